@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Constants fixed when the launcher is built. The one instance is the global BuildConfig.
+class Config
+{
+public:
+    // Source-control identity as compiled in; the constructor derives the channel from it.
+    struct SourceControl
+    {
+        QString commit;
+        QString tag;
+        QString refspec;
+    };
+
+    Config();
+    explicit Config(const SourceControl& compiled);
+
+    QString versionString() const;
+    QString printableVersionString() const;
+    QString compilerID() const;
+    QString systemID() const;
+
+    QString applicationName = "QuillmereLauncher";
+    QString binaryName = "quillmere-launcher";
+    QString displayName = "Quillmere Launcher";
+    QString legalNotice;
+    QString organisationDomain;
+    QString settingsFileName = "quillmere-launcher.cfg";
+    QString sourceRepositoryUrl;
+    QString desktopFileName;
+    QString environmentPrefix = "QUILLMERELAUNCHER";
+
+    int versionMajor = 0;
+    int versionMinor = 0;
+    int versionPatch = 0;
+    QString buildChannel;
+    bool javaDownloadsEnabled = true;
+
+    QString buildPlatform;
+    QString buildArtifact;
+    QString buildDate = "2026-11-30";
+    QString compilerName;
+    QString compilerVersion;
+    QString systemName;
+    QString systemVersion;
+    QString systemProcessor;
+    QString updateSignaturePublicKey;
+    QString userAgent;
+
+    QString gitCommit;
+    QString gitTag;
+    QString gitRefspec;
+
+    QString newsFeedUrl;
+    QString wikiUrl;
+    QString helpUrlTemplate;
+    QString loginRedirectUrl;
+    QString imgurClientId;
+    QString msaClientId;
+    QString curseForgeApiKey;
+    QString metaUrl;
+    QString glfwLibraryName = "libglfw.so";
+    QString openalLibraryName = "libopenal.so";
+    QString bugTrackerUrl;
+    QString translationsPageUrl;
+    QString matrixUrl;
+    QString discordUrl;
+    QString redditUrl;
+    QString assetsBaseUrl = "https://resources.download.minecraft.net/";
+    QString librariesBaseUrl = "https://libraries.minecraft.net/";
+    QString imgurBaseUrl = "https://api.imgur.com/3/";
+    QString fmlLibsBaseUrl;
+    QString translationsBaseUrl;
+    QString ftbApiBaseUrl = "https://api.feed-the-beast.com/v1/modpacks/public";
+    QString legacyFtbCdnBaseUrl = "https://dist.creeper.host/FTB2/";
+    QString atlauncherDownloadBaseUrl = "https://download.nodecdn.net/containers/atl/";
+    QString atlauncherApiBaseUrl = "https://api.atlauncher.com/v1/";
+    QString technicApiBaseUrl = "https://api.technicpack.net/";
+    QString technicApiBuild = "orvidex";
+    QString modrinthStagingUrl = "https://staging-api.modrinth.com/v2";
+    QString modrinthProductionUrl = "https://api.modrinth.com/v2";
+    QStringList trustedDownloadHosts = {"cdn.modrinth.com", "github.com", "raw.githubusercontent.com", "gitlab.com"};
+    QString modrinthCdnHost = "cdn.modrinth.com";
+    QString curseForgeApiBaseUrl = "https://api.curseforge.com/v1";
+    QString curseForgeCdnHost = "edge.forgecdn.net";
+};
+
+extern const Config BuildConfig;

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDir>
+#include <QFileInfo>
+#include <QString>
+
+#include "filesystem/FileSystemException.h"
+
+// Whole-file reading and atomic writing. The throwing functions throw FS::FileSystemException.
+namespace FS {
+QByteArray read(const QString& path);
+void write(const QString& path, const QByteArray& data);
+void append(const QString& path, const QByteArray& data);
+void appendSafe(const QString& path, const QByteArray& data);
+void ensureExists(const QDir& folder);
+
+bool ensureFilePathExists(const QString& path);
+bool ensureFolderPathExists(const QFileInfo& info);
+bool ensureFolderPathExists(const QString& path);
+bool updateTimestamp(const QString& path);
+}  // namespace FS

@@ -1,0 +1,23 @@
+#include "TSaveFile.h"
+
+#include <QFileInfo>
+
+#include "app/SavePathRegistry.h"
+
+TSaveFile::TSaveFile(const QString& path) : QSaveFile(path)
+{
+    addPath(path);
+}
+
+TSaveFile::~TSaveFile()
+{
+    if (auto* registry = SavePathRegistry::active())
+        registry->removeQSavePath(m_prefix);
+}
+
+void TSaveFile::addPath(const QString& path)
+{
+    m_prefix = QFileInfo(path).absoluteFilePath() + ".";
+    if (auto* registry = SavePathRegistry::active())
+        registry->addQSavePath(m_prefix);
+}

@@ -1,0 +1,190 @@
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <sys/stat.h>
+
+#include "TestRegistry.h"
+#include "app/SavePathRegistry.h"
+#include "filesystem/FileIO.h"
+#include "filesystem/TSaveFile.h"
+
+class FileIOTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        QVERIFY(m_dir.isValid());
+        SavePathRegistry::setActive(&m_registry);
+    }
+    void cleanup() { SavePathRegistry::setActive(nullptr); }
+
+    void writeCreatesMissingFoldersAndReadsBack()
+    {
+        const QString path = m_dir.filePath("a/b/c/file.txt");
+        FS::write(path, "hello");
+        QCOMPARE(FS::read(path), QByteArray("hello"));
+        FS::write(path, "replaced");
+        QCOMPARE(FS::read(path), QByteArray("replaced"));
+    }
+
+    void readEmptyFile()
+    {
+        const QString path = m_dir.filePath("empty");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QCOMPARE(FS::read(path), QByteArray());
+    }
+
+    void readMissingFileThrows()
+    {
+        const QString path = m_dir.filePath("missing.txt");
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^Exception: \"Unable to open .*missing.txt"));
+        try {
+            FS::read(path);
+            QFAIL("no exception");
+        } catch (const FS::FileSystemException& e) {
+            QVERIFY2(QString(e.what()).startsWith("Unable to open " + path + " for reading: "), e.what());
+            QVERIFY(QString(e.what()).size() > QString("Unable to open " + path + " for reading: ").size());
+        }
+    }
+
+    void writeUnderAFileThrowsFolderMessage()
+    {
+        const QString blocker = m_dir.filePath("blocker");
+        FS::write(blocker, "x");
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^Exception:"));
+        try {
+            FS::write(blocker + "/sub/file.txt", "data");
+            QFAIL("no exception");
+        } catch (const FS::FileSystemException& e) {
+            const QString expected = "Unable to create folder sub (" + m_dir.filePath("blocker/sub") + ")";
+            QCOMPARE(QString(e.what()), expected);
+        }
+        QCOMPARE(FS::read(blocker), QByteArray("x"));
+    }
+
+    void failedWriteLeavesTargetUntouched()
+    {
+        const QString folder = m_dir.filePath("ro");
+        const QString target = folder + "/keep.txt";
+        FS::write(target, "original");
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+        if (QFileInfo(folder).isWritable())
+            QSKIP("running with privileges that ignore folder permissions");
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^Exception:"));
+        QVERIFY_THROWS_EXCEPTION(FS::FileSystemException, FS::write(target, "new"));
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QCOMPARE(FS::read(target), QByteArray("original"));
+    }
+
+    void writeOverFolderThrowsOpenMessage()
+    {
+        const QString folder = m_dir.filePath("isdir");
+        QVERIFY(QDir().mkpath(folder + "/child"));
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^Exception:"));
+        try {
+            FS::write(folder, "x");
+            QFAIL("no exception");
+        } catch (const FS::FileSystemException& e) {
+            QVERIFY2(QString(e.what()).startsWith("Couldn't open " + folder + " for writing: "), e.what());
+        }
+        QVERIFY(QFileInfo(folder + "/child").isDir());
+    }
+
+    void saveFileRegistersPrefixWhileOpen()
+    {
+        const QString path = m_dir.filePath("target.json");
+        const QString absolute = QFileInfo(path).absoluteFilePath();
+        {
+            TSaveFile save(path);
+            QVERIFY(save.open(QIODevice::WriteOnly));
+            QVERIFY(m_registry.checkQSavePath(absolute + ".x"));
+            QVERIFY(m_registry.checkQSavePath(absolute + ".AbC123"));
+            QVERIFY(!m_registry.checkQSavePath(absolute));
+            save.write("{}");
+            QVERIFY(save.commit());
+            QVERIFY(m_registry.checkQSavePath(absolute + ".x"));
+        }
+        QVERIFY(!m_registry.checkQSavePath(absolute + ".x"));
+        QVERIFY(!m_registry.checkQSavePath(absolute));
+    }
+
+    void saveFileWithoutRegistryOnlyRecordsPrefix()
+    {
+        SavePathRegistry::setActive(nullptr);
+        TSaveFile save(m_dir.filePath("f"));
+        QCOMPARE(save.savePrefix(), QFileInfo(m_dir.filePath("f")).absoluteFilePath() + ".");
+    }
+
+    void uncommittedSaveDiscardsData()
+    {
+        const QString path = m_dir.filePath("cancel.txt");
+        FS::write(path, "before");
+        {
+            TSaveFile save(path);
+            QVERIFY(save.open(QIODevice::WriteOnly));
+            save.write("after");
+        }
+        QCOMPARE(FS::read(path), QByteArray("before"));
+    }
+
+    void appendVariants()
+    {
+        const QString safe = m_dir.filePath("sub/safe.log");
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^Exception: \"Unable to open"));
+        FS::appendSafe(safe, "one");
+        FS::appendSafe(safe, "two");
+        QCOMPARE(FS::read(safe), QByteArray("onetwo"));
+
+        const QString plain = m_dir.filePath("sub2/plain.log");
+        FS::append(plain, "a");
+        FS::append(plain, "b");
+        QCOMPARE(FS::read(plain), QByteArray("ab"));
+    }
+
+    void ensurePaths()
+    {
+        QVERIFY(FS::ensureFilePathExists(m_dir.filePath("x/y/z.txt")));
+        QVERIFY(QFileInfo(m_dir.filePath("x/y")).isDir());
+        QVERIFY(!QFileInfo::exists(m_dir.filePath("x/y/z.txt")));
+
+        const QString file = m_dir.filePath("regular");
+        FS::write(file, "r");
+        QVERIFY(FS::ensureFolderPathExists(file));
+        QVERIFY(QFileInfo(file).isFile());
+        QVERIFY(FS::ensureFolderPathExists(m_dir.filePath("p/q")));
+        QVERIFY(QFileInfo(m_dir.filePath("p/q")).isDir());
+        QVERIFY(!FS::ensureFolderPathExists(file + "/inside"));
+    }
+
+    void updateTimestampTouchesFile()
+    {
+        const QString path = m_dir.filePath("stamp");
+        FS::write(path, "s");
+        const QDateTime old = QDateTime::currentDateTime().addDays(-3);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(old, QFileDevice::FileModificationTime));
+        file.close();
+        QVERIFY(FS::updateTimestamp(path));
+        QVERIFY(QFileInfo(path).lastModified() > old.addDays(1));
+        QVERIFY(!FS::updateTimestamp(m_dir.filePath("nope")));
+    }
+
+    void emptyExceptionMessage()
+    {
+        QTest::ignoreMessage(QtCriticalMsg, "Exception: \"\"");
+        const FS::FileSystemException e{QString()};
+        QVERIFY(e.what() != nullptr);
+        QCOMPARE(e.what()[0], '\0');
+    }
+
+private:
+    QTemporaryDir m_dir;
+    SavePathRegistry m_registry;
+};
+
+QUILL_TEST(FileIOTest)
+#include "FileIOTest.moc"
