@@ -1,0 +1,183 @@
+#include "tasks/Task.h"
+
+#include <QDebug>
+
+Q_LOGGING_CATEGORY(taskLogC, "launcher.task")
+
+Task::Task(bool logStateChanges) : m_logStateChanges(logStateChanges)
+{
+    // The records travel through queued connections when a task runs on a pool thread.
+    static const int registered = [] {
+        qRegisterMetaType<TaskStepProgress>("TaskStepProgress");
+        qRegisterMetaType<TaskStepState>("TaskStepState");
+        return 0;
+    }();
+    Q_UNUSED(registered)
+    // A pool that runs the task must never delete it: its owner holds it through Task::Ptr.
+    setAutoDelete(false);
+}
+
+Task::~Task()
+{
+    if (isRunning())
+        qCWarning(taskLogC) << "Task" << describe() << "disposed while running!";
+}
+
+bool Task::isFinished() const
+{
+    return m_state == State::Succeeded || m_state == State::Failed || m_state == State::AbortedByUser;
+}
+
+QString Task::describe() const
+{
+    QString name = objectName();
+    if (name.isEmpty())
+        name = QStringLiteral("0x") + QString::number(reinterpret_cast<quintptr>(this), 16);
+    return QString::fromLatin1(metaObject()->className()) + '(' + name +
+           " ID: " + m_uid.toString(QUuid::WithoutBraces) + ')';
+}
+
+void Task::logWarning(const QString& line)
+{
+    qWarning().noquote() << line;
+    m_warnings.append(line);
+    emit warningLogged(line);
+}
+
+void Task::propagateFromOther(Task* other)
+{
+    connect(other, &Task::status, this, &Task::setStatus);
+    connect(other, &Task::details, this, &Task::setDetails);
+    connect(other, &Task::progress, this, &Task::setProgress);
+    connect(other, &Task::stepProgress, this, &Task::propagateStepProgress);
+
+    setStatus(other->getStatusText());
+    setDetails(other->getDetailsText());
+    setProgress(other->getProgressValue(), other->getProgressTotal());
+    const TaskStepProgressList records = other->getStepProgress();
+    for (const auto& record : records)
+        propagateStepProgress(*record);
+}
+
+void Task::run()
+{
+    start();
+}
+
+void Task::start()
+{
+    switch (m_state) {
+        case State::Running:
+            if (m_logStateChanges)
+                qCWarning(taskLogC) << "The launcher tried to start task" << describe()
+                                    << "while it was already running!";
+            return;
+        case State::Inactive:
+            if (m_logStateChanges)
+                qCDebug(taskLogC) << "Task" << describe() << "starting for the first time";
+            break;
+        case State::Succeeded:
+            if (m_logStateChanges)
+                qCDebug(taskLogC) << "Task" << describe() << "restarting for after succeeding at first";
+            break;
+        case State::Failed:
+            if (m_logStateChanges)
+                qCDebug(taskLogC) << "Task" << describe() << "restarting for after failing at first";
+            break;
+        case State::AbortedByUser:
+            if (m_logStateChanges)
+                qCDebug(taskLogC) << "Task" << describe() << "restarting for after being aborted by user";
+            break;
+    }
+    m_state = State::Running;
+    emit started();
+    executeTask();
+}
+
+bool Task::abort()
+{
+    if (canAbort() && isRunning())
+        emitAborted();
+    return canAbort();
+}
+
+void Task::setAbortable(bool can_abort)
+{
+    m_canAbort = can_abort;
+    emit abortStatusChanged(can_abort);
+}
+
+void Task::setAbortButtonText(QString text)
+{
+    emit abortButtonTextChanged(text);
+}
+
+void Task::setStatus(const QString& status)
+{
+    if (m_status == status)
+        return;
+    m_status = status;
+    emit this->status(status);
+}
+
+void Task::setDetails(const QString& details)
+{
+    if (m_details == details)
+        return;
+    m_details = details;
+    emit this->details(details);
+}
+
+void Task::setProgress(qint64 current, qint64 total)
+{
+    if (m_progress == current && m_progressTotal == total)
+        return;
+    m_progress = current;
+    m_progressTotal = total;
+    emit progress(current, total);
+}
+
+void Task::emitSucceeded()
+{
+    if (!isRunning()) {
+        qCCritical(taskLogC) << "Task" << describe() << "succeeded while not running!!!!";
+        return;
+    }
+    m_state = State::Succeeded;
+    if (m_logStateChanges)
+        qCDebug(taskLogC) << "Task" << describe() << "succeeded";
+    emit succeeded();
+    emit finished();
+}
+
+void Task::emitAborted()
+{
+    if (!isRunning()) {
+        qCCritical(taskLogC) << "Task" << describe() << "aborted while not running!!!!";
+        return;
+    }
+    m_state = State::AbortedByUser;
+    m_failReason = tr("Aborted");
+    if (m_logStateChanges)
+        qCDebug(taskLogC) << "Task" << describe() << "aborted.";
+    emit aborted();
+    emit finished();
+}
+
+void Task::emitFailed(QString reason)
+{
+    if (!isRunning()) {
+        qCCritical(taskLogC) << "Task" << describe() << "failed while not running!!!!:" << reason;
+        return;
+    }
+    m_state = State::Failed;
+    m_failReason = reason;
+    qCCritical(taskLogC) << "Task" << describe() << "failed:" << reason;
+    emit failed(reason);
+    emit finished();
+}
+
+void Task::propagateStepProgress(const TaskStepProgress& task_progress)
+{
+    emit stepProgress(task_progress);
+}
