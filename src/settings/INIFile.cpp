@@ -1,0 +1,242 @@
+#include "INIFile.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QStringList>
+#include <QTemporaryFile>
+
+#include "filesystem/FileIO.h"
+#include "util/Json.h"
+
+namespace {
+// Qt's INI writer syncs its file to disk; composing the text on the per-user runtime folder (memory-backed
+// on most systems, and private to the user) keeps that from doubling the cost of every save.
+QString iniScratchTemplate()
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::tempPath();
+    return folder + "/quillmere-ini-XXXXXX";
+}
+
+const QString iniConfigVersionKey = QStringLiteral("ConfigVersion");
+const QString iniCurrentConfigVersion = QStringLiteral("1.3");
+
+QString iniUnescape(const QString& orig)
+{
+    QString out;
+    out.reserve(orig.size());
+    for (qsizetype i = 0; i < orig.size(); ++i) {
+        const QChar c = orig.at(i);
+        if (c != '\\') {
+            out += c;
+            continue;
+        }
+        if (++i == orig.size())
+            break;
+        const QChar next = orig.at(i);
+        if (next == 't')
+            out += '\t';
+        else if (next == 'n')
+            out += '\n';
+        else
+            out += next;
+    }
+    return out;
+}
+
+QString iniUnquote(const QString& str)
+{
+    const bool hasSpecial = str.contains(';') || str.contains('=') || str.contains(',');
+    if (!str.isEmpty() && hasSpecial && str.startsWith('"') && str.endsWith('"'))
+        return str.mid(1, str.size() - 2);
+    return str;
+}
+
+// A number sign starts a comment unless a backslash stands right before it.
+qsizetype iniCommentStart(const QString& line)
+{
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (line.at(i) == '#' && (i == 0 || line.at(i - 1) != '\\'))
+            return i;
+    }
+    return -1;
+}
+
+QMap<QString, QVariant> parseOldFileFormat(const QByteArray& data)
+{
+    QMap<QString, QVariant> out;
+    const QStringList lines = QString::fromUtf8(data).split('\n');
+    for (QString line : lines) {
+        if (const qsizetype comment = iniCommentStart(line); comment >= 0)
+            line.truncate(comment);
+        line = line.trimmed();
+        if (line.isEmpty())
+            continue;
+        const qsizetype eq = line.indexOf('=');
+        if (eq < 0)
+            continue;
+        const QString key = line.left(eq).trimmed();
+        const QString value = line.mid(eq + 1).trimmed();
+        out.insert(key, iniUnquote(iniUnescape(value)));
+    }
+    return out;
+}
+
+bool isOtherByteArrayKey(const QString& key)
+{
+    static const QStringList otherByteArrays = {
+        "MainWindowState",    "MainWindowGeometry",     "ConsoleWindowState",  "ConsoleWindowGeometry",
+        "PagedGeometry",      "NewInstanceGeometry",    "ModDownloadGeometry", "RPDownloadGeometry",
+        "TPDownloadGeometry", "ShaderDownloadGeometry",
+    };
+    return otherByteArrays.contains(key);
+}
+
+// Older versions stored raw bytes and native lists; the current one keeps them as text.
+QVariant migrateQByteArrayToBase64(const QString& key, const QVariant& value)
+{
+    if (key.startsWith("WideBarVisibility_") || (key.startsWith("UI/") && key.endsWith("_Page/Columns")))
+        return QString::fromLatin1(value.toByteArray().toBase64());
+    if (isOtherByteArrayKey(key))
+        return QString::fromUtf8(value.toByteArray());
+    if (key == "linkedInstances")
+        return Json::fromStringList(value.toStringList());
+    if (key == "Env")
+        return Json::fromMap(value.toMap());
+    return value;
+}
+}  // namespace
+
+bool INIFile::saveFile(const QString& fileName)
+{
+    if (!contains(iniConfigVersionKey))
+        insert(iniConfigVersionKey, iniCurrentConfigVersion);
+
+    // QSettings composes the text in a scratch file; the target itself is only ever replaced atomically.
+    QTemporaryFile scratch(iniScratchTemplate());
+    if (!scratch.open()) {
+        qCritical() << "An access error occurred while saving INI file" << fileName << "(is the file read-only?)";
+        return false;
+    }
+    scratch.close();
+
+    QSettings::Status status;
+    {
+        QSettings settings(scratch.fileName(), QSettings::IniFormat);
+        settings.setFallbacksEnabled(false);
+        settings.clear();
+        for (auto it = cbegin(); it != cend(); ++it)
+            settings.setValue(it.key(), it.value());
+        settings.sync();
+        status = settings.status();
+    }
+    if (status == QSettings::NoError) {
+        try {
+            FS::write(fileName, FS::read(scratch.fileName()));
+        } catch (const FS::FileSystemException&) {
+            status = QSettings::AccessError;
+        }
+    }
+
+    switch (status) {
+        case QSettings::NoError:
+            return true;
+        case QSettings::AccessError:
+            qCritical() << "An access error occurred while saving INI file" << fileName << "(is the file read-only?)";
+            break;
+        case QSettings::FormatError:
+            qCritical() << "A format error occurred while saving INI file" << fileName
+                        << "(this shouldn't be possible!)";
+            break;
+    }
+    return false;
+}
+
+bool INIFile::loadFile(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (file.exists())
+            qCritical() << "An access error occurred while loading INI file" << fileName;
+        return false;
+    }
+    const QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        qCritical() << "An access error occurred while loading INI file" << fileName;
+        return false;
+    }
+    return loadData(data, fileName);
+}
+
+bool INIFile::loadFile(const QByteArray& data)
+{
+    return loadData(data, {});
+}
+
+bool INIFile::loadData(const QByteArray& data, const QString& fileName)
+{
+    // QSettings parses a private copy: it caches files by name and would not notice a rewrite of the real
+    // file that kept its size within the same millisecond.
+    QTemporaryFile scratch(iniScratchTemplate());
+    if (!scratch.open())
+        return false;
+    scratch.write(data);
+    scratch.flush();
+    scratch.close();
+    const QString shownName = fileName.isEmpty() ? scratch.fileName() : fileName;
+
+    QSettings settings(scratch.fileName(), QSettings::IniFormat);
+    settings.setFallbacksEnabled(false);
+    switch (settings.status()) {
+        case QSettings::NoError:
+            break;
+        case QSettings::AccessError:
+            qCritical() << "An access error occurred while loading INI file" << shownName;
+            return false;
+        case QSettings::FormatError:
+            qCritical() << "A format error occurred while loading INI file" << shownName
+                        << "(is the file malformed or corrupted?)";
+            return false;
+    }
+
+    const QVariant version = settings.value(iniConfigVersionKey);
+    if (!version.isValid()) {
+        const QMap<QString, QVariant> parsed = parseOldFileFormat(data);
+        for (auto it = parsed.cbegin(); it != parsed.cend(); ++it)
+            insert(it.key(), migrateQByteArrayToBase64(it.key(), it.value()));
+        insert(iniConfigVersionKey, iniCurrentConfigVersion);
+        return true;
+    }
+
+    const QString versionText = version.toString();
+    const bool migrate = versionText == "1.1" || versionText == "1.2";
+    for (const QString& key : settings.allKeys()) {
+        QVariant value = settings.value(key);
+        if (migrate)
+            value = migrateQByteArrayToBase64(key, value);
+        if (versionText == "1.1") {
+            const QString text = value.toString();
+            if (const QString unquoted = iniUnquote(text); unquoted != text)
+                value = unquoted;
+        }
+        insert(key, value);
+    }
+    if (migrate)
+        insert(iniConfigVersionKey, iniCurrentConfigVersion);
+    return true;
+}
+
+QVariant INIFile::get(const QString& key, QVariant def) const
+{
+    return value(key, def);
+}
+
+void INIFile::set(const QString& key, QVariant val)
+{
+    insert(key, std::move(val));
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+#include <QVariant>
+
+// The contents of an INI settings file as an ordered key-to-value map. Reads the current format and the
+// older ones (versions "1.1" and "1.2", and the plain line format without a version mark); always writes
+// the current format through an atomic save.
+class INIFile : public QMap<QString, QVariant>
+{
+public:
+    INIFile() = default;
+
+    bool saveFile(const QString& fileName);
+    // Merges the file into the map: entries the file does not hold stay.
+    bool loadFile(const QString& fileName);
+    // The same for INI or key=value text held in memory.
+    bool loadFile(const QByteArray& data);
+
+    QVariant get(const QString& key, QVariant def) const;
+    void set(const QString& key, QVariant val);
+
+private:
+    // `fileName` names the data in log lines; empty for data that came from memory.
+    bool loadData(const QByteArray& data, const QString& fileName);
+};

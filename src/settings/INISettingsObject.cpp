@@ -1,0 +1,121 @@
+#include "INISettingsObject.h"
+
+#include <QDebug>
+#include <QFileInfo>
+
+#include "settings/SettingsFiles.h"
+
+INISettingsObject::INISettingsObject(const QString& path, QObject* parent) : SettingsObject(parent), m_filePath(path)
+{
+    loadFromDisk();
+}
+
+INISettingsObject::INISettingsObject(const QStringList& paths, QObject* parent)
+    : SettingsObject(parent), m_filePath(paths.value(0))
+{
+    Q_ASSERT(!paths.isEmpty());
+    SettingsFiles::copyOlderFile(paths);
+    loadFromDisk();
+}
+
+void INISettingsObject::setFilePath(const QString& filePath)
+{
+    m_filePath = filePath;
+}
+
+bool INISettingsObject::loadFromDisk()
+{
+    if (m_ini.loadFile(m_filePath)) {
+        m_unsafeToOverwrite.clear();
+        return true;
+    }
+    // A missing file simply starts empty; one that exists but cannot be read must survive the next save.
+    if (!QFileInfo(m_filePath).isFile())
+        return false;
+    const QString kept = SettingsFiles::keepBrokenFile(m_filePath);
+    if (kept.isEmpty()) {
+        m_unsafeToOverwrite = m_filePath;
+        qCritical() << "Settings file" << m_filePath << "could not be read or copied aside; it will not be overwritten";
+    } else {
+        qWarning() << "Settings file" << m_filePath << "could not be read; its content is kept in" << kept;
+    }
+    return false;
+}
+
+bool INISettingsObject::reload()
+{
+    if (!loadFromDisk())
+        return false;
+
+    const bool wasSuspended = m_suspendSave;
+    const bool wasPending = m_doSave;
+    m_suspendSave = true;
+    const bool result = SettingsObject::reload();
+    m_suspendSave = wasSuspended;
+    m_doSave = wasPending;
+    return result;
+}
+
+void INISettingsObject::suspendSave()
+{
+    m_suspendSave = true;
+}
+
+void INISettingsObject::resumeSave()
+{
+    m_suspendSave = false;
+    if (m_doSave) {
+        m_doSave = false;
+        doSave();
+    }
+}
+
+void INISettingsObject::changeSetting(const Setting& setting, QVariant value)
+{
+    if (!contains(setting.id()))
+        return;
+    const QStringList keys = setting.configKeys();
+    if (value.isValid()) {
+        m_ini.set(keys.first(), std::move(value));
+        for (qsizetype i = 1; i < keys.size(); ++i)
+            m_ini.remove(keys.at(i));
+    } else {
+        for (const QString& key : keys)
+            m_ini.remove(key);
+    }
+    doSave();
+}
+
+void INISettingsObject::resetSetting(const Setting& setting)
+{
+    if (!contains(setting.id()))
+        return;
+    for (const QString& key : setting.configKeys())
+        m_ini.remove(key);
+    doSave();
+}
+
+QVariant INISettingsObject::retrieveValue(const Setting& setting) const
+{
+    if (!contains(setting.id()))
+        return {};
+    for (const QString& key : setting.configKeys()) {
+        if (auto it = m_ini.constFind(key); it != m_ini.cend())
+            return it.value();
+    }
+    return {};
+}
+
+void INISettingsObject::doSave()
+{
+    if (m_suspendSave) {
+        m_doSave = true;
+        return;
+    }
+    if (!m_unsafeToOverwrite.isEmpty() && m_unsafeToOverwrite == m_filePath) {
+        qCritical() << "Not saving INI settings to" << m_filePath << "because its unreadable content would be lost";
+        return;
+    }
+    qDebug() << "Saving INI settings to" << m_filePath;
+    m_ini.saveFile(m_filePath);
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "settings/INIFile.h"
+#include "settings/SettingsObject.h"
+
+// A settings registry stored in one INI file. The file is loaded once; afterwards the map in memory is the
+// truth and the whole file is rewritten after every change, unless saving is suspended.
+class INISettingsObject : public SettingsObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(INISettingsObject)
+public:
+    explicit INISettingsObject(const QString& path, QObject* parent = nullptr);
+    // The current file name first, then older names: when the current file is missing, the first older
+    // file that exists is copied to it before loading.
+    explicit INISettingsObject(const QStringList& paths, QObject* parent = nullptr);
+
+    QString filePath() const { return m_filePath; }
+    // The next save writes to the new path; nothing is loaded or saved now.
+    void setFilePath(const QString& filePath);
+
+    // Merges the file's current content into memory, then announces every setting again without saving.
+    bool reload() override;
+
+    void suspendSave() override;
+    void resumeSave() override;
+
+protected Q_SLOTS:
+    void changeSetting(const Setting& setting, QVariant value) override;
+    void resetSetting(const Setting& setting) override;
+
+protected:
+    QVariant retrieveValue(const Setting& setting) const override;
+
+private:
+    bool loadFromDisk();
+    void doSave();
+
+    INIFile m_ini;
+    QString m_filePath;
+    // A file that failed to load and could not be kept aside; saving over it would lose its content.
+    QString m_unsafeToOverwrite;
+};

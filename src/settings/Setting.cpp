@@ -1,0 +1,43 @@
+#include "Setting.h"
+
+#include "settings/SettingsObject.h"
+
+Setting::Setting(QStringList synonyms, QVariant defVal) : m_synonyms(std::move(synonyms)), m_defVal(std::move(defVal))
+{}
+
+QString Setting::id() const
+{
+    return m_synonyms.first();
+}
+
+QStringList Setting::configKeys() const
+{
+    return m_synonyms;
+}
+
+QVariant Setting::get() const
+{
+    if (m_storage) {
+        QVariant stored = m_storage->retrieveValue(*this);
+        if (stored.isValid())
+            return stored;
+    }
+    return defValue();
+}
+
+QVariant Setting::defValue() const
+{
+    return m_defVal;
+}
+
+void Setting::set(QVariant value)
+{
+    if (value == get())
+        return;
+    emit SettingChanged(*this, value);
+}
+
+void Setting::reset()
+{
+    emit settingReset(*this);
+}

@@ -1,0 +1,63 @@
+#include "SettingsFiles.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+
+#include "filesystem/FileIO.h"
+
+namespace SettingsFiles {
+namespace {
+bool fileHoldsBytes(const QString& path, const QByteArray& expected)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() != expected.size())
+        return false;
+    return file.readAll() == expected;
+}
+}  // namespace
+
+QString copyOlderFile(const QStringList& paths)
+{
+    if (paths.isEmpty() || QFileInfo::exists(paths.first()))
+        return {};
+    const QString& target = paths.first();
+    for (qsizetype i = 1; i < paths.size(); ++i) {
+        const QString& source = paths.at(i);
+        if (!QFileInfo::exists(source))
+            continue;
+        if (!QFile::copy(source, target)) {
+            qWarning() << "Could not copy settings from" << source << "to" << target;
+            return {};
+        }
+        qDebug() << "Copied settings from" << source << "to" << target;
+        return source;
+    }
+    return {};
+}
+
+QString keepBrokenFile(const QString& path)
+{
+    QFile original(path);
+    if (!original.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray content = original.readAll();
+    if (original.error() != QFileDevice::NoError)
+        return {};
+    original.close();
+
+    for (int n = 0;; ++n) {
+        const QString candidate = path + ".broken" + (n == 0 ? QString() : "." + QString::number(n));
+        if (!QFileInfo::exists(candidate)) {
+            try {
+                FS::write(candidate, content);
+            } catch (const FS::FileSystemException&) {
+                return {};
+            }
+            return candidate;
+        }
+        if (fileHoldsBytes(candidate, content))
+            return candidate;
+    }
+}
+}  // namespace SettingsFiles

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Housekeeping of settings files on disk, around the registry that reads them.
+namespace SettingsFiles {
+// Takes over an older settings file once: when the first path names no file, the first of the other paths
+// that exists is copied to it (never overwriting). Returns the path copied from, or empty when nothing was
+// copied.
+QString copyOlderFile(const QStringList& paths);
+
+// Keeps a copy of a settings file that could not be read beside it ("<name>.broken", then "<name>.broken.1",
+// ...), so the next save does not lose its content. An identical copy kept earlier is reused. Returns the
+// copy's path, or empty when no copy could be made.
+QString keepBrokenFile(const QString& path);
+}  // namespace SettingsFiles

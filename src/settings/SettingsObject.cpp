@@ -1,0 +1,116 @@
+#include "SettingsObject.h"
+
+#include <QDebug>
+
+#include "settings/OverrideSetting.h"
+#include "settings/PassthroughSetting.h"
+
+namespace {
+void logDuplicateSetting(const QString& id)
+{
+    qCritical().noquote() << QString("Failed to register setting %1. ID already exists.").arg(id);
+}
+}  // namespace
+
+SettingsObject::SettingsObject(QObject* parent) : QObject(parent) {}
+
+SettingsObject::~SettingsObject() = default;
+
+SettingPtr SettingsObject::registerOverride(SettingPtr original, SettingPtr gate)
+{
+    if (contains(original->id())) {
+        logDuplicateSetting(original->id());
+        return nullptr;
+    }
+    return adopt(std::make_shared<OverrideSetting>(std::move(original), std::move(gate)));
+}
+
+SettingPtr SettingsObject::registerPassthrough(SettingPtr original, SettingPtr gate)
+{
+    if (contains(original->id())) {
+        logDuplicateSetting(original->id());
+        return nullptr;
+    }
+    return adopt(std::make_shared<PassthroughSetting>(std::move(original), std::move(gate)));
+}
+
+SettingPtr SettingsObject::registerSetting(QStringList synonyms, QVariant defVal)
+{
+    if (synonyms.isEmpty())
+        return nullptr;
+    if (contains(synonyms.first())) {
+        logDuplicateSetting(synonyms.first());
+        return nullptr;
+    }
+    return adopt(std::make_shared<Setting>(std::move(synonyms), std::move(defVal)));
+}
+
+SettingPtr SettingsObject::registerSetting(const QString& id, QVariant defVal)
+{
+    return registerSetting(QStringList{id}, std::move(defVal));
+}
+
+SettingPtr SettingsObject::adopt(SettingPtr setting)
+{
+    setting->m_storage = this;
+    connectSignals(*setting);
+    m_settings.insert(setting->id(), setting);
+    return setting;
+}
+
+SettingPtr SettingsObject::getSetting(const QString& id) const
+{
+    return m_settings.value(id);
+}
+
+QVariant SettingsObject::get(const QString& id) const
+{
+    const SettingPtr setting = getSetting(id);
+    return setting ? setting->get() : QVariant();
+}
+
+bool SettingsObject::set(const QString& id, QVariant value)
+{
+    const SettingPtr setting = getSetting(id);
+    if (!setting) {
+        qCritical().noquote() << QString("Error changing setting %1. Setting doesn't exist.").arg(id);
+        return false;
+    }
+    setting->set(std::move(value));
+    return true;
+}
+
+void SettingsObject::reset(const QString& id) const
+{
+    if (const SettingPtr setting = getSetting(id))
+        setting->reset();
+}
+
+bool SettingsObject::contains(const QString& id) const
+{
+    return m_settings.contains(id);
+}
+
+SettingPtr SettingsObject::getOrRegisterSetting(const QString& id, QVariant defVal)
+{
+    if (const SettingPtr setting = getSetting(id))
+        return setting;
+    return registerSetting(id, std::move(defVal));
+}
+
+bool SettingsObject::reload()
+{
+    const QList<SettingPtr> snapshot = m_settings.values();
+    for (const SettingPtr& setting : snapshot)
+        setting->set(setting->get());
+    return true;
+}
+
+void SettingsObject::connectSignals(const Setting& setting)
+{
+    // Connection order matters: the storage stores the value before listeners of the registry hear of it.
+    connect(&setting, &Setting::SettingChanged, this, &SettingsObject::changeSetting);
+    connect(&setting, &Setting::SettingChanged, this, &SettingsObject::SettingChanged);
+    connect(&setting, &Setting::settingReset, this, &SettingsObject::resetSetting);
+    connect(&setting, &Setting::settingReset, this, &SettingsObject::settingReset);
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QMap>
+#include <QObject>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+
+#include "settings/Setting.h"
+
+// A registry of settings keyed by id. Storage is left to subclasses; a change reaches the storage before the
+// registry repeats it to its own listeners.
+class SettingsObject : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SettingsObject)
+public:
+    explicit SettingsObject(QObject* parent = nullptr);
+    ~SettingsObject() override;
+
+    // Registers a setting whose value falls back to `original` unless `gate` reads true.
+    SettingPtr registerOverride(SettingPtr original, SettingPtr gate);
+    // Registers a setting that writes through to `original`; with a gate that reads true it also keeps a
+    // value of its own. The gate may be null.
+    SettingPtr registerPassthrough(SettingPtr original, SettingPtr gate);
+
+    // `synonyms`: the id first, then older keys. Null for an empty list or an id that is already registered.
+    SettingPtr registerSetting(QStringList synonyms, QVariant defVal = QVariant());
+    SettingPtr registerSetting(const QString& id, QVariant defVal = QVariant());
+
+    SettingPtr getSetting(const QString& id) const;
+    QVariant get(const QString& id) const;
+    bool set(const QString& id, QVariant value);
+    void reset(const QString& id) const;
+    bool contains(const QString& id) const;
+    SettingPtr getOrRegisterSetting(const QString& id, QVariant defVal = QVariant());
+
+    // Announces every setting again with its current value, so layered settings write through.
+    virtual bool reload();
+
+    // Holds saving back until resumeSave, which saves once if anything changed meanwhile.
+    virtual void suspendSave() = 0;
+    virtual void resumeSave() = 0;
+
+Q_SIGNALS:
+    void SettingChanged(const Setting& setting, QVariant value);
+    void settingReset(const Setting& setting);
+
+protected Q_SLOTS:
+    virtual void changeSetting(const Setting& setting, QVariant value) = 0;
+    virtual void resetSetting(const Setting& setting) = 0;
+
+protected:
+    // The stored value, or an invalid QVariant when nothing is stored.
+    virtual QVariant retrieveValue(const Setting& setting) const = 0;
+
+    void connectSignals(const Setting& setting);
+
+    bool m_suspendSave = false;
+    bool m_doSave = false;
+
+private:
+    friend class Setting;
+
+    SettingPtr adopt(SettingPtr setting);
+
+    QMap<QString, SettingPtr> m_settings;
+};
+
+using SettingsObjectPtr = std::shared_ptr<SettingsObject>;

@@ -1,0 +1,289 @@
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "IniFixtures.h"
+#include "TestRegistry.h"
+#include "settings/INISettingsObject.h"
+
+using IniFixtures::iniOnDisk;
+using IniFixtures::readBytes;
+using IniFixtures::writeBytes;
+using IniFixtures::writeWithQSettings;
+
+namespace {
+// Marks a file so a test can tell whether anything rewrote it since.
+const QByteArray untouchedMark = "[General]\nConfigVersion=1.3\nMarker=untouched\n";
+}  // namespace
+
+class INISettingsObjectTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        m_dir.reset(new QTemporaryDir);
+        QVERIFY(m_dir->isValid());
+        m_path = m_dir->filePath("quillmere-launcher.cfg");
+    }
+
+    void synonymIsReadUntilTheFirstChange()
+    {
+        writeWithQSettings(m_path, {{"ConfigVersion", "1.3"}, {"ModsDir", "/m"}});
+        INISettingsObject settings(m_path);
+        settings.registerSetting(QStringList{"CentralModsDir", "ModsDir"}, "mods");
+        QCOMPARE(settings.get("CentralModsDir"), QVariant("/m"));
+
+        settings.set("CentralModsDir", "/n");
+        const QVariantMap onDisk = iniOnDisk(m_path);
+        QCOMPARE(onDisk.value("CentralModsDir"), QVariant("/n"));
+        QVERIFY(!onDisk.contains("ModsDir"));
+    }
+
+    void idWinsOverSynonym()
+    {
+        writeWithQSettings(m_path, {{"ConfigVersion", "1.3"}, {"ModsDir", "/old"}, {"CentralModsDir", "/new"}});
+        INISettingsObject settings(m_path);
+        settings.registerSetting(QStringList{"CentralModsDir", "ModsDir"}, "mods");
+        QCOMPARE(settings.get("CentralModsDir"), QVariant("/new"));
+    }
+
+    void emptyStoredTextIsAValue()
+    {
+        writeWithQSettings(m_path, {{"ConfigVersion", "1.3"}, {"JvmArgs", ""}});
+        INISettingsObject settings(m_path);
+        settings.registerSetting("JvmArgs", "-Xss1M");
+        QCOMPARE(settings.get("JvmArgs"), QVariant(""));
+    }
+
+    void removalPathsDropEveryKey_data()
+    {
+        QTest::addColumn<bool>("byReset");
+        QTest::newRow("reset") << true;
+        QTest::newRow("invalid value") << false;
+    }
+    void removalPathsDropEveryKey()
+    {
+        QFETCH(bool, byReset);
+        writeWithQSettings(m_path, {{"ConfigVersion", "1.3"}, {"ModsDir", "/m"}, {"Other", "kept"}});
+        INISettingsObject settings(m_path);
+        settings.registerSetting(QStringList{"CentralModsDir", "ModsDir"}, "mods");
+        if (byReset)
+            settings.reset("CentralModsDir");
+        else
+            settings.set("CentralModsDir", QVariant());
+        QCOMPARE(iniOnDisk(m_path), (QVariantMap{{"ConfigVersion", "1.3"}, {"Other", "kept"}}));
+        QCOMPARE(settings.get("CentralModsDir"), QVariant("mods"));
+    }
+
+    void suspendedChangesAreWrittenOnceAtResume()
+    {
+        INISettingsObject settings(m_path);
+        settings.registerSetting("A", 0);
+        settings.registerSetting("B", 0);
+        settings.set("A", 1);
+        QVERIFY(writeBytes(m_path, untouchedMark));
+
+        settings.suspendSave();
+        settings.set("A", 2);
+        settings.set("B", 3);
+        settings.reset("A");
+        QCOMPARE(readBytes(m_path), untouchedMark);
+
+        settings.resumeSave();
+        QCOMPARE(iniOnDisk(m_path), (QVariantMap{{"B", "3"}, {"ConfigVersion", "1.3"}}));
+
+        QVERIFY(writeBytes(m_path, untouchedMark));
+        settings.resumeSave();
+        QCOMPARE(readBytes(m_path), untouchedMark);
+    }
+
+    void equalValueWritesNothing()
+    {
+        INISettingsObject settings(m_path);
+        settings.registerSetting("A", 0);
+        settings.set("A", 0);
+        QVERIFY(!QFile::exists(m_path));
+
+        settings.set("A", 5);
+        QVERIFY(writeBytes(m_path, untouchedMark));
+        settings.set("A", 5);
+        QCOMPARE(readBytes(m_path), untouchedMark);
+    }
+
+    void unclaimedKeysSurviveSaves()
+    {
+        writeWithQSettings(m_path, {{"ConfigVersion", "1.3"}, {"FromANewerVersion", "x"}});
+        INISettingsObject settings(m_path);
+        settings.registerSetting("A", 0);
+        settings.set("A", 1);
+        QCOMPARE(iniOnDisk(m_path).value("FromANewerVersion"), QVariant("x"));
+    }
+
+    void oldFormatFileIsUpgradedByTheNextSave()
+    {
+        QVERIFY(writeBytes(m_path, "InstanceDir=instances\nJvmArgs=\"-Da=b;c\"\n"));
+        INISettingsObject settings(m_path);
+        settings.registerSetting("InstanceDir", "x");
+        settings.registerSetting("MaxMemAlloc", 4096);
+        QCOMPARE(settings.get("InstanceDir"), QVariant("instances"));
+        settings.set("MaxMemAlloc", 2048);
+        QCOMPARE(iniOnDisk(m_path), (QVariantMap{{"ConfigVersion", "1.3"},
+                                                 {"InstanceDir", "instances"},
+                                                 {"JvmArgs", "-Da=b;c"},
+                                                 {"MaxMemAlloc", "2048"}}));
+    }
+
+    void reloadMergesWithoutSaving()
+    {
+        writeWithQSettings(m_path, {{"ConfigVersion", "1.3"}, {"A", "1"}, {"B", "1"}});
+        INISettingsObject settings(m_path);
+        settings.registerSetting("A", 0);
+        settings.registerSetting("B", 0);
+        const QByteArray edited = "[General]\nConfigVersion=1.3\nA=2\n";
+        QVERIFY(writeBytes(m_path, edited));
+
+        QSignalSpy changed(&settings, &SettingsObject::SettingChanged);
+        QVERIFY(settings.reload());
+        QCOMPARE(settings.get("A"), QVariant("2"));
+        QCOMPARE(settings.get("B"), QVariant("1"));  // removed by the other program, kept in memory
+        QCOMPARE(changed.count(), 0);
+        settings.suspendSave();
+        settings.resumeSave();  // the reload left no save pending
+        QCOMPARE(readBytes(m_path), edited);
+    }
+
+    void reloadKeepsAPendingSave()
+    {
+        INISettingsObject settings(m_path);
+        settings.registerSetting("A", 0);
+        settings.set("A", 1);
+        settings.suspendSave();
+        settings.set("A", 2);
+        QVERIFY(settings.reload());
+        QCOMPARE(iniOnDisk(m_path).value("A"), QVariant("1"));
+        settings.resumeSave();
+        QCOMPARE(iniOnDisk(m_path).value("A"), QVariant("1"));  // the reload read the file's 1 back
+        QCOMPARE(settings.get("A"), QVariant("1"));
+    }
+
+    void reloadOfAMissingFileFails()
+    {
+        INISettingsObject settings(m_path);
+        settings.registerSetting("A", 0);
+        QVERIFY(!settings.reload());
+    }
+
+    void setFilePathMovesLaterSaves()
+    {
+        INISettingsObject settings(m_path);
+        settings.registerSetting("A", 0);
+        const QString moved = m_dir->filePath("moved/instance.cfg");
+        settings.setFilePath(moved);
+        QCOMPARE(settings.filePath(), moved);
+        QVERIFY(!QFile::exists(moved));
+        settings.set("A", 1);
+        QCOMPARE(iniOnDisk(moved).value("A"), QVariant("1"));
+        QVERIFY(!QFile::exists(m_path));
+    }
+
+    void olderSettingsFileIsCopiedOnce_data()
+    {
+        QTest::addColumn<QStringList>("present");
+        QTest::addColumn<QString>("loadedFrom");
+        QTest::newRow("only orvidex") << QStringList{"orvidex.cfg"} << "orvidex.cfg";
+        QTest::newRow("lundra before orvidex") << QStringList{"lundra.cfg", "orvidex.cfg"} << "lundra.cfg";
+        QTest::newRow("current file wins")
+            << QStringList{"quillmere-launcher.cfg", "lundra.cfg", "orvidex.cfg"} << "quillmere-launcher.cfg";
+        QTest::newRow("nothing to copy") << QStringList{} << "";
+    }
+    void olderSettingsFileIsCopiedOnce()
+    {
+        QFETCH(QStringList, present);
+        QFETCH(QString, loadedFrom);
+        for (const QString& name : present)
+            writeWithQSettings(m_dir->filePath(name), {{"ConfigVersion", "1.3"}, {"Origin", name}});
+        const QStringList paths{m_path, m_dir->filePath("lundra.cfg"), m_dir->filePath("orvidex.cfg")};
+
+        INISettingsObject settings(paths);
+        settings.registerSetting("Origin", "");
+        QCOMPARE(settings.filePath(), m_path);
+        QCOMPARE(settings.get("Origin").toString(), loadedFrom);
+        for (const QString& name : present)
+            QCOMPARE(iniOnDisk(m_dir->filePath(name)).value("Origin").toString(), name);
+        QCOMPARE(QFile::exists(m_path), !loadedFrom.isEmpty());
+
+        // Once the current file exists, older files are never taken again.
+        settings.set("Origin", "changed");
+        writeWithQSettings(m_dir->filePath("orvidex.cfg"), {{"ConfigVersion", "1.3"}, {"Origin", "late"}});
+        INISettingsObject again(paths);
+        again.registerSetting("Origin", "");
+        QCOMPARE(again.get("Origin"), QVariant("changed"));
+    }
+
+    void unreadableFileIsKeptAside()
+    {
+        const QByteArray broken = "[General\nConfigVersion=1.3\nMaxMemAlloc=8192\n";
+        QVERIFY(writeBytes(m_path, broken));
+        expectBrokenFileMessages();
+        INISettingsObject settings(m_path);
+        settings.registerSetting("MaxMemAlloc", 4096);
+        QCOMPARE(settings.get("MaxMemAlloc"), QVariant(4096));
+        QCOMPARE(readBytes(m_path + ".broken"), broken);
+
+        settings.set("MaxMemAlloc", 2048);
+        QCOMPARE(iniOnDisk(m_path).value("MaxMemAlloc"), QVariant("2048"));
+        QCOMPARE(readBytes(m_path + ".broken"), broken);
+    }
+
+    void keptCopiesAreNeitherDuplicatedNorOverwritten()
+    {
+        const QByteArray first = "[General\nA=1\n";
+        const QByteArray second = "[General\nA=2\n";
+        QVERIFY(writeBytes(m_path, first));
+        expectBrokenFileMessages();
+        {
+            INISettingsObject settings(m_path);
+        }
+        expectBrokenFileMessages();
+        {
+            INISettingsObject settings(m_path);
+        }
+        QVERIFY(!QFile::exists(m_path + ".broken.1"));
+
+        QVERIFY(writeBytes(m_path, second));
+        expectBrokenFileMessages();
+        {
+            INISettingsObject settings(m_path);
+        }
+        QCOMPARE(readBytes(m_path + ".broken"), first);
+        QCOMPARE(readBytes(m_path + ".broken.1"), second);
+    }
+
+    void failedReloadKeepsTheFileAsideAndMemoryAsIs()
+    {
+        writeWithQSettings(m_path, {{"ConfigVersion", "1.3"}, {"A", "1"}});
+        INISettingsObject settings(m_path);
+        settings.registerSetting("A", 0);
+        const QByteArray broken = "[General\nA=9\n";
+        QVERIFY(writeBytes(m_path, broken));
+        expectBrokenFileMessages();
+        QVERIFY(!settings.reload());
+        QCOMPARE(settings.get("A"), QVariant("1"));
+        QCOMPARE(readBytes(m_path + ".broken"), broken);
+    }
+
+private:
+    void expectBrokenFileMessages()
+    {
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^A format error occurred while loading INI file"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Settings file .* could not be read; its content is "
+                                                              "kept in \".*\\.broken(\\.\\d+)?\"$"));
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_path;
+};
+
+QUILL_TEST(INISettingsObjectTest)
+#include "INISettingsObjectTest.moc"

@@ -1,0 +1,163 @@
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "IniFixtures.h"
+#include "TestRegistry.h"
+#include "settings/INISettingsObject.h"
+
+using IniFixtures::iniOnDisk;
+
+namespace {
+// A launcher-wide registry and one instance registry over it, each in its own file.
+struct TwoLevels
+{
+    explicit TwoLevels(const QTemporaryDir& dir)
+        : globalPath(dir.filePath("quillmere-launcher.cfg"))
+        , instancePath(dir.filePath("instance.cfg"))
+        , global(std::make_unique<INISettingsObject>(globalPath))
+        , instance(std::make_unique<INISettingsObject>(instancePath))
+    {
+        globalSetting = global->registerSetting("MaxMemAlloc", 4096);
+        gate = instance->registerSetting("OverrideMemory", false);
+    }
+
+    QString globalPath;
+    QString instancePath;
+    std::unique_ptr<INISettingsObject> global;
+    std::unique_ptr<INISettingsObject> instance;
+    SettingPtr globalSetting;
+    SettingPtr gate;
+};
+}  // namespace
+
+class LayeredSettingTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+    }
+
+    void overrideGateTable_data()
+    {
+        QTest::addColumn<bool>("gateOn");
+        QTest::addColumn<QVariant>("instanceValue");
+        QTest::addColumn<QVariant>("expected");
+        QTest::newRow("gate off, instance value stored") << false << QVariant(1024) << QVariant(2048);
+        QTest::newRow("gate on, nothing stored") << true << QVariant() << QVariant(2048);
+        QTest::newRow("gate on, instance value stored") << true << QVariant(1024) << QVariant(1024);
+        QTest::newRow("gate off, nothing stored") << false << QVariant() << QVariant(2048);
+    }
+    void overrideGateTable()
+    {
+        QFETCH(bool, gateOn);
+        QFETCH(QVariant, instanceValue);
+        QFETCH(QVariant, expected);
+        TwoLevels levels(*m_dir);
+        const SettingPtr layer = levels.instance->registerOverride(levels.globalSetting, levels.gate);
+        QCOMPARE(layer->id(), QString("MaxMemAlloc"));
+        levels.global->set("MaxMemAlloc", 2048);
+        if (instanceValue.isValid())
+            levels.instance->set("MaxMemAlloc", instanceValue);
+        levels.gate->set(gateOn);
+        QCOMPARE(levels.instance->get("MaxMemAlloc").toInt(), expected.toInt());
+    }
+
+    void overrideWithNothingStoredFollowsTheGlobalValue()
+    {
+        TwoLevels levels(*m_dir);
+        const SettingPtr layer = levels.instance->registerOverride(levels.globalSetting, levels.gate);
+        levels.gate->set(true);
+        QCOMPARE(layer->get().toInt(), 4096);
+        levels.global->set("MaxMemAlloc", 3000);
+        QCOMPARE(layer->get().toInt(), 3000);
+        QCOMPARE(layer->defValue().toInt(), 3000);
+    }
+
+    void overrideValueSetWhileGateOffWaitsForTheGate()
+    {
+        TwoLevels levels(*m_dir);
+        const SettingPtr layer = levels.instance->registerOverride(levels.globalSetting, levels.gate);
+        layer->set(1024);
+        QCOMPARE(iniOnDisk(levels.instancePath).value("MaxMemAlloc").toInt(), 1024);
+        QCOMPARE(layer->get().toInt(), 4096);
+        levels.gate->set(true);
+        QCOMPARE(layer->get().toInt(), 1024);
+        QCOMPARE(levels.globalSetting->get().toInt(), 4096);
+    }
+
+    void overrideEqualToGlobalWritesNothing()
+    {
+        TwoLevels levels(*m_dir);
+        const SettingPtr layer = levels.instance->registerOverride(levels.globalSetting, levels.gate);
+        layer->set(4096);
+        QVERIFY(!QFile::exists(levels.instancePath));
+    }
+
+    void overrideResetLeavesTheGlobalValue()
+    {
+        TwoLevels levels(*m_dir);
+        levels.global->set("MaxMemAlloc", 2048);
+        const SettingPtr layer = levels.instance->registerOverride(levels.globalSetting, levels.gate);
+        levels.gate->set(true);
+        layer->set(1024);
+        layer->reset();
+        QVERIFY(!iniOnDisk(levels.instancePath).contains("MaxMemAlloc"));
+        QCOMPARE(layer->get().toInt(), 2048);
+        QCOMPARE(iniOnDisk(levels.globalPath).value("MaxMemAlloc").toInt(), 2048);
+    }
+
+    void passthroughWithoutGateIsTheGlobalSetting()
+    {
+        TwoLevels levels(*m_dir);
+        const SettingPtr layer = levels.instance->registerPassthrough(levels.globalSetting, nullptr);
+        QCOMPARE(layer->get().toInt(), 4096);
+        QCOMPARE(layer->defValue().toInt(), 4096);
+        layer->set(512);
+        QCOMPARE(levels.globalSetting->get().toInt(), 512);
+        QCOMPARE(iniOnDisk(levels.globalPath).value("MaxMemAlloc").toInt(), 512);
+        QCOMPARE(layer->defValue().toInt(), 4096);
+        layer->reset();
+        QCOMPARE(levels.globalSetting->get().toInt(), 4096);
+        QVERIFY(!iniOnDisk(levels.globalPath).contains("MaxMemAlloc"));
+        QVERIFY(!QFile::exists(levels.instancePath));
+    }
+
+    void passthroughWithOpenGateWritesBothLevels()
+    {
+        TwoLevels levels(*m_dir);
+        const SettingPtr layer = levels.instance->registerPassthrough(levels.globalSetting, levels.gate);
+        levels.gate->set(true);
+        layer->set(512);
+        QCOMPARE(iniOnDisk(levels.instancePath).value("MaxMemAlloc").toInt(), 512);
+        QCOMPARE(iniOnDisk(levels.globalPath).value("MaxMemAlloc").toInt(), 512);
+        QCOMPARE(layer->defValue().toInt(), 512);
+
+        layer->reset();
+        QVERIFY(!iniOnDisk(levels.instancePath).contains("MaxMemAlloc"));
+        QVERIFY(!iniOnDisk(levels.globalPath).contains("MaxMemAlloc"));
+        QCOMPARE(layer->get().toInt(), 4096);
+    }
+
+    void reloadPushesAnOpenPassthroughValueToTheGlobalSetting()
+    {
+        IniFixtures::writeBytes(m_dir->filePath("instance.cfg"),
+                                "[General]\nConfigVersion=1.3\nOverrideMemory=true\nMaxMemAlloc=1536\n");
+        TwoLevels levels(*m_dir);
+        const SettingPtr layer = levels.instance->registerPassthrough(levels.globalSetting, levels.gate);
+        QCOMPARE(layer->get().toInt(), 1536);
+        QCOMPARE(levels.globalSetting->get().toInt(), 4096);
+        QVERIFY(levels.instance->reload());
+        QCOMPARE(levels.globalSetting->get().toInt(), 1536);
+        QCOMPARE(iniOnDisk(levels.globalPath).value("MaxMemAlloc").toInt(), 1536);
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+QUILL_TEST(LayeredSettingTest)
+#include "LayeredSettingTest.moc"
