@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <functional>
 
 #include "tasks/Task.h"
@@ -15,12 +16,26 @@ public:
     // Runs inside executeTask(), after the execution was counted.
     std::function<void(ControlledTask*)> onExecute;
 
-    State currentState() const { return m_state; }
     void succeed() { emitSucceeded(); }
     void fail(const QString& reason) { emitFailed(reason); }
     void abortSelf() { emitAborted(); }
-    using Task::emitFailed;
-    using Task::emitSucceeded;
+    // "ok", "abort" or "fail:" followed by the reason.
+    void endWith(const QString& outcome)
+    {
+        if (outcome == "ok")
+            succeed();
+        else if (outcome == "abort")
+            abortSelf();
+        else
+            fail(outcome.mid(int(qstrlen("fail:"))));
+    }
+    // Ends the task with `outcome` as soon as it starts.
+    static shared_qobject_ptr<ControlledTask> endingWith(const QString& outcome)
+    {
+        auto task = makeShared<ControlledTask>();
+        task->onExecute = [outcome](ControlledTask* self) { self->endWith(outcome); };
+        return task;
+    }
 
 protected:
     void executeTask() override
@@ -39,3 +54,20 @@ public:
     bool canAbort() const override { return true; }
     bool abort() override { return false; }
 };
+
+// Reads any task's state; the state is protected in Task.
+struct TaskStateReader : Task
+{
+    static State of(const Task* task) { return task->*(&TaskStateReader::m_state); }
+};
+inline Task::State stateOf(const Task* task)
+{
+    return TaskStateReader::of(task);
+}
+
+// Runs queued calls, and the calls they queue in turn, a bounded number of rounds deep.
+inline void settleQueuedCalls()
+{
+    for (int round = 0; round < 20; ++round)
+        QCoreApplication::sendPostedEvents();
+}

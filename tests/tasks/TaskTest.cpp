@@ -86,7 +86,7 @@ private Q_SLOTS:
         } else {
             QVERIFY(task->abort());
         }
-        QCOMPARE(int(task->currentState()), state);
+        QCOMPARE(int(stateOf(task.get())), state);
         QVERIFY(task->isFinished());
         QVERIFY(!task->isRunning());
         QCOMPARE(ends.seen, signalsSeen);
@@ -95,7 +95,7 @@ private Q_SLOTS:
         // A second end of the same run changes nothing and only logs.
         QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("succeeded while not running!!!!$"));
         task->succeed();
-        QCOMPARE(int(task->currentState()), state);
+        QCOMPARE(int(stateOf(task.get())), state);
         QCOMPARE(ends.seen, signalsSeen);
     }
 
