@@ -75,6 +75,21 @@ private Q_SLOTS:
         QCOMPARE(composite->getStatusText(), QString("Executing 0 task(s) (10 out of 10 are done)"));
     }
 
+    void nonPositiveLimitStillRunsOneAtATime()
+    {
+        auto composite = makeShared<ConcurrentTask>("no limit given", 0);
+        Fleet fleet(composite.get(), 2);
+        composite->start();
+        settleQueuedCalls();
+        QCOMPARE(fleet.executions(), 1);
+        fleet.tasks[0]->succeed();
+        settleQueuedCalls();
+        fleet.tasks[1]->succeed();
+        settleQueuedCalls();
+        QVERIFY(composite->wasSuccessful());
+        QCOMPARE(fleet.mostRunning, 1);
+    }
+
     void emptyComposites_data()
     {
         QTest::addColumn<bool>("sequential");
