@@ -1,0 +1,184 @@
+#include "FileOperations.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <filesystem>
+#include <system_error>
+
+#include "filesystem/DesktopServices.h"
+#include "filesystem/FileCopy.h"
+#include "filesystem/FileIO.h"
+#include "filesystem/PathUtils.h"
+#include "filesystem/StdPath.h"
+
+namespace fs = std::filesystem;
+
+namespace FS {
+bool copyFileAttributes(const QString& src, const QString& dst)
+{
+    std::error_code err;
+    const fs::file_status status = fs::status(toStdPath(src), err);
+    if (err || !fs::exists(status))
+        return false;
+    fs::perms perms = status.permissions();
+    // A folder must stay writable and searchable for us, or the files that follow could not land in it.
+    if (fs::is_directory(status))
+        perms |= fs::perms::owner_all;
+    fs::permissions(toStdPath(dst), perms, fs::perm_options::replace, err);
+    return !err;
+}
+
+void copyFolderAttributes(const QString& srcRoot, const QString& dstRoot, const QString& relative)
+{
+    const QString root = QDir::cleanPath(srcRoot);
+    const QDir rootDir(root);
+    QString current = PathCombine(srcRoot, relative);
+    while (true) {
+        const QString parent = QFileInfo(current).path();
+        if (parent == current || parent.size() < root.size())
+            return;
+        current = parent;
+        const QString rel = rootDir.relativeFilePath(current);
+        copyFileAttributes(current, rel.isEmpty() || rel == "." ? dstRoot : PathCombine(dstRoot, rel));
+        if (QDir::cleanPath(current) == root)
+            return;
+    }
+}
+
+bool moveByCopy(const QString& src, const QString& dst)
+{
+    FS::copy copier(src, dst);
+    if (!copier(false)) {
+        qDebug() << "Copy of" << src << "to" << dst << "failed!";
+        return false;
+    }
+    if (!deletePath(src)) {
+        qDebug() << "Deletion of" << src << "failed!";
+        return false;
+    }
+    return true;
+}
+
+bool move(const QString& src, const QString& dst)
+{
+    ensureFilePathExists(dst);
+    std::error_code err;
+    fs::rename(toStdPath(src), toStdPath(dst), err);
+    if (!err)
+        return true;
+    if (moveByCopy(src, dst))
+        return true;
+    qDebug() << "Move of" << src << "to" << dst << "failed!";
+    qWarning() << "Failed to move file:" << systemErrorText(err) << err.value();
+    return false;
+}
+
+bool deletePath(const QString& path)
+{
+    std::error_code err;
+    fs::remove_all(toStdPath(path), err);
+    if (err) {
+        qWarning() << "Failed to remove files:" << systemErrorText(err);
+        return false;
+    }
+    return true;
+}
+
+bool deleteContents(const QString& path)
+{
+    const fs::path folder = toStdPath(path);
+    std::error_code err;
+    // A link is not followed: its target lies outside the folder the caller asked to empty.
+    const fs::file_status status = fs::symlink_status(folder, err);
+    if (status.type() == fs::file_type::not_found)
+        return true;
+    if (err) {
+        qWarning() << "Could not examine" << path << ":" << systemErrorText(err);
+        return false;
+    }
+    if (!fs::is_directory(status)) {
+        qWarning() << "Attempted to delete contents of non-directory path:" << path;
+        return false;
+    }
+    bool ok = true;
+    fs::directory_iterator it(folder, err);
+    const fs::directory_iterator end;
+    while (!err && it != end) {
+        const QString entry = fromStdPath(it->path());
+        std::error_code removeErr;
+        fs::remove_all(it->path(), removeErr);
+        if (removeErr) {
+            ok = false;
+            qWarning().nospace() << "Could not delete directory entry " << QDir(entry) << ": "
+                                 << systemErrorText(removeErr);
+        }
+        it.increment(err);
+    }
+    if (err) {
+        qWarning().nospace() << "Could not list the contents of " << QDir(path) << ": " << systemErrorText(err);
+        return false;
+    }
+    return ok;
+}
+
+bool trash(const QString& path, QString* pathInTrash)
+{
+    if (DesktopServices::isFlatpak())
+        return false;
+    return QFile::moveToTrash(path, pathInTrash);
+}
+
+bool overrideFolder(const QString& target, const QString& override)
+{
+    if (!ensureFolderPathExists(target))
+        return false;
+    std::error_code err;
+    fs::copy(toStdPath(override), toStdPath(target), fs::copy_options::recursive | fs::copy_options::overwrite_existing,
+             err);
+    if (err) {
+        qCritical() << QString("Failed to apply override from %1 to %2").arg(override, target);
+        qCritical() << "Reason:" << systemErrorText(err);
+        return false;
+    }
+    return true;
+}
+
+bool removeFiles(const QStringList& files)
+{
+    for (const QString& file : files) {
+        if (!QFile::remove(file))
+            return false;
+    }
+    return true;
+}
+
+QString getUniqueResourceName(const QString& path)
+{
+    static const QString disabledSuffix = QStringLiteral(".disabled");
+    if (!path.endsWith(disabledSuffix))
+        return path;
+    if (!QFileInfo::exists(path.chopped(disabledSuffix.size())))
+        return path;
+
+    const QFileInfo info(path);
+    const QString base = info.completeBaseName();
+    const QString dir = info.absolutePath();
+    QString candidate = PathCombine(dir, base + ".duplicate");
+    for (int n = 2; QFileInfo::exists(candidate); ++n)
+        candidate = PathCombine(dir, base + ".duplicate" + QString::number(n));
+    return candidate;
+}
+
+int hardLinkCount(const QString& path)
+{
+    std::error_code err;
+    const auto count = fs::hard_link_count(toStdPath(path), err);
+    if (err) {
+        qWarning() << "Failed to count hard links for" << path << ":" << systemErrorText(err);
+        return 0;
+    }
+    return static_cast<int>(count);
+}
+}  // namespace FS

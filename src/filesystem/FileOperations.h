@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Moving, replacing, deleting and recycling files and folders. Nothing here throws: each operation reports
+// by its result and logs its own failure.
+namespace FS {
+// Linux has no Windows attribute bits; the permission bits stand in for them.
+bool copyFileAttributes(const QString& src, const QString& dst);
+void copyFolderAttributes(const QString& srcRoot, const QString& dstRoot, const QString& relative);
+
+bool moveByCopy(const QString& src, const QString& dst);
+bool move(const QString& src, const QString& dst);
+// Removes recursively; symbolic links are removed themselves, never followed.
+bool deletePath(const QString& path);
+bool deleteContents(const QString& path);
+bool trash(const QString& path, QString* pathInTrash = nullptr);
+bool overrideFolder(const QString& target, const QString& override);
+bool removeFiles(const QStringList& files);
+
+QString getUniqueResourceName(const QString& path);
+int hardLinkCount(const QString& path);
+}  // namespace FS

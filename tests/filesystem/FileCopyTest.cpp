@@ -1,0 +1,187 @@
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "TestRegistry.h"
+#include "filesystem/FileCopy.h"
+
+namespace {
+void writeFile(const QString& path, const QByteArray& content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+QStringList signalNames(const QSignalSpy& spy)
+{
+    QStringList names;
+    for (const QList<QVariant>& args : spy)
+        names << args.at(0).toString();
+    names.sort();
+    return names;
+}
+}  // namespace
+
+class FileCopyTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        QVERIFY(m_dir.isValid());
+        m_src = m_dir.filePath("src");
+        m_dst = m_dir.filePath("dst");
+    }
+    void cleanup()
+    {
+        QDir(m_dir.path()).removeRecursively();
+        QDir().mkpath(m_dir.path());
+    }
+
+    void dryRunCountsAndCreatesNothing()
+    {
+        const QStringList files{"a", "b.jar", ".hidden", "sub/c", "sub/d.jar", "sub/deep/e", "other/f"};
+        for (const QString& file : files)
+            writeFile(m_src + '/' + file, file.toUtf8());
+        FS::copy copier(m_src, m_dst);
+        QSignalSpy copied(&copier, &FS::copy::fileCopied);
+
+        QVERIFY(copier(true));
+        QCOMPARE(copier.copiedCount(), 7);
+        QStringList expected = files;
+        expected.sort();
+        QCOMPARE(signalNames(copied), expected);
+        QVERIFY(!QFileInfo::exists(m_dst));
+    }
+
+    void copiesTreeWithHiddenFilesButNotEmptyFolders()
+    {
+        writeFile(m_src + "/a.txt", "a");
+        writeFile(m_src + "/.config/opt", "hidden");
+        writeFile(m_src + "/sub/deep/b.txt", "b");
+        QDir().mkpath(m_src + "/empty");
+
+        FS::copy copier(m_src, m_dst);
+        QVERIFY(copier());
+        QCOMPARE(copier.copiedCount(), 3);
+        QCOMPARE(readFile(m_dst + "/a.txt"), QByteArray("a"));
+        QCOMPARE(readFile(m_dst + "/.config/opt"), QByteArray("hidden"));
+        QCOMPARE(readFile(m_dst + "/sub/deep/b.txt"), QByteArray("b"));
+        QVERIFY(!QFileInfo::exists(m_dst + "/empty"));
+        QVERIFY(copier.failedPaths().isEmpty());
+    }
+
+    void existingDestinationFailsWithoutOverwrite()
+    {
+        writeFile(m_src + "/a.txt", "new a");
+        writeFile(m_src + "/b.txt", "new b");
+        writeFile(m_dst + "/a.txt", "old a");
+        FS::copy copier(m_src, m_dst);
+        QSignalSpy failed(&copier, &FS::copy::copyFailed);
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Failed to copy files: \"File exists\""));
+        QVERIFY(!copier());
+        QCOMPARE(copier.failedPaths(), QStringList{m_dst + "/a.txt"});
+        QCOMPARE(signalNames(failed), QStringList{"a.txt"});
+        QCOMPARE(copier.copiedCount(), 1);
+        QCOMPARE(readFile(m_dst + "/a.txt"), QByteArray("old a"));
+        QCOMPARE(readFile(m_dst + "/b.txt"), QByteArray("new b"));
+
+        copier.setOverwrite(true);
+        QVERIFY(copier());
+        QVERIFY(copier.failedPaths().isEmpty());
+        QCOMPARE(copier.copiedCount(), 2);
+        QCOMPARE(readFile(m_dst + "/a.txt"), QByteArray("new a"));
+    }
+
+    void singleFileCopiesToTheDestinationPath()
+    {
+        writeFile(m_src + "/pack.zip", "zip");
+        FS::copy copier(m_src + "/pack.zip", m_dir.filePath("out/renamed.zip"));
+        QSignalSpy copied(&copier, &FS::copy::fileCopied);
+        QStringList seen;
+        copier.setMatcher([&seen](const QString& rel) {
+            seen << rel;
+            return false;
+        });
+        QVERIFY(copier());
+        QCOMPARE(seen, QStringList{QString()});
+        QCOMPARE(signalNames(copied), QStringList{QString()});
+        QCOMPARE(readFile(m_dir.filePath("out/renamed.zip")), QByteArray("zip"));
+    }
+
+    void matcherSelectsFiles_data()
+    {
+        QTest::addColumn<bool>("allowList");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("allow-list copies only the jars") << true << QStringList{"mods/b.jar", "x.jar"};
+        QTest::newRow("deny-list copies all but the jars") << false << QStringList{"a.txt", "mods/c.toml"};
+    }
+    void matcherSelectsFiles()
+    {
+        QFETCH(bool, allowList);
+        QFETCH(QStringList, expected);
+        for (const QString& file : {"a.txt", "x.jar", "mods/b.jar", "mods/c.toml"})
+            writeFile(m_src + '/' + file, "x");
+        FS::copy copier(m_src, m_dst);
+        copier.setMatcher([](const QString& rel) { return rel.endsWith(".jar"); }).setMatcherIsAllowList(allowList);
+        QSignalSpy copied(&copier, &FS::copy::fileCopied);
+
+        QVERIFY(copier());
+        QCOMPARE(signalNames(copied), expected);
+        QCOMPARE(copier.copiedCount(), expected.size());
+        for (const QString& file : {"a.txt", "x.jar", "mods/b.jar", "mods/c.toml"})
+            QCOMPARE(QFileInfo::exists(m_dst + '/' + file), expected.contains(file));
+    }
+
+    void offsetCopiesOnlyThatSubtree()
+    {
+        writeFile(m_src + "/saves/world/level.dat", "level");
+        writeFile(m_src + "/mods/a.jar", "a");
+        FS::copy copier(m_src, m_dst);
+        QSignalSpy copied(&copier, &FS::copy::fileCopied);
+        QVERIFY(copier("saves"));
+        QCOMPARE(signalNames(copied), QStringList{"world/level.dat"});
+
+        QCOMPARE(readFile(m_dst + "/saves/world/level.dat"), QByteArray("level"));
+        QVERIFY(!QFileInfo::exists(m_dst + "/mods"));
+    }
+
+    void symbolicLinkIsCopiedAsItsContents()
+    {
+        writeFile(m_src + "/real.txt", "real");
+        QVERIFY(QFile::link(m_src + "/real.txt", m_src + "/link.txt"));
+        FS::copy copier(m_src, m_dst);
+        QVERIFY(copier());
+        QVERIFY(!QFileInfo(m_dst + "/link.txt").isSymLink());
+        QCOMPARE(readFile(m_dst + "/link.txt"), QByteArray("real"));
+    }
+
+    void missingSourceFails()
+    {
+        FS::copy copier(m_dir.filePath("missing"), m_dst);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Failed to copy files:"));
+        QVERIFY(!copier());
+        QCOMPARE(copier.failedPaths(), QStringList{m_dst});
+        QCOMPARE(copier.copiedCount(), 0);
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_src;
+    QString m_dst;
+};
+
+QUILL_TEST(FileCopyTest)
+#include "FileCopyTest.moc"
