@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QStringList>
 #include <QTemporaryFile>
 
@@ -13,13 +12,14 @@
 #include "util/Json.h"
 
 namespace {
-// Qt's INI writer syncs its file to disk; composing the text on the per-user runtime folder (memory-backed
-// on most systems, and private to the user) keeps that from doubling the cost of every save.
+// Qt's INI writer syncs its file to disk; composing the text in the per-user runtime folder (memory-backed
+// and private to the user on desktop systems) keeps that from doubling the cost of every save.
 QString iniScratchTemplate()
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        folder = QDir::tempPath();
+    static const QString folder = [] {
+        const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+        return !runtime.isEmpty() && QFileInfo(runtime).isDir() ? runtime : QDir::tempPath();
+    }();
     return folder + "/quillmere-ini-XXXXXX";
 }
 

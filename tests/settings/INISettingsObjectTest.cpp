@@ -1,8 +1,8 @@
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "IniFixtures.h"
+#include "SettingSignals.h"
 #include "TestRegistry.h"
 #include "settings/INISettingsObject.h"
 
@@ -143,11 +143,11 @@ private Q_SLOTS:
         const QByteArray edited = "[General]\nConfigVersion=1.3\nA=2\n";
         QVERIFY(writeBytes(m_path, edited));
 
-        QSignalSpy changed(&settings, &SettingsObject::SettingChanged);
+        SettingSignals announced(settings);
         QVERIFY(settings.reload());
         QCOMPARE(settings.get("A"), QVariant("2"));
         QCOMPARE(settings.get("B"), QVariant("1"));  // removed by the other program, kept in memory
-        QCOMPARE(changed.count(), 0);
+        QCOMPARE(announced.changes.size(), 0);
         settings.suspendSave();
         settings.resumeSave();  // the reload left no save pending
         QCOMPARE(readBytes(m_path), edited);
@@ -258,6 +258,28 @@ private Q_SLOTS:
         }
         QCOMPARE(readBytes(m_path + ".broken"), first);
         QCOMPARE(readBytes(m_path + ".broken.1"), second);
+    }
+
+    void fileThatCannotBeKeptAsideIsNeverOverwritten()
+    {
+        // The name leaves no room for the ".broken" suffix, so no copy can be made beside it.
+        const QString path = m_dir->filePath(QString(246, 's') + ".cfg");
+        const QByteArray broken = "[General\nA=1\n";
+        QVERIFY(writeBytes(path, broken));
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^A format error occurred while loading INI file"));
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^Exception: "));
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("could not be read or copied aside; it will not be "
+                                                               "overwritten$"));
+        INISettingsObject settings(path);
+        settings.registerSetting("A", 0);
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^Not saving INI settings to .* because its unreadable "
+                                                               "content would be lost$"));
+        settings.set("A", 2);
+        QCOMPARE(readBytes(path), broken);
+
+        settings.setFilePath(m_path);
+        settings.set("A", 3);
+        QCOMPARE(iniOnDisk(m_path).value("A"), QVariant("3"));
     }
 
     void failedReloadKeepsTheFileAsideAndMemoryAsIs()

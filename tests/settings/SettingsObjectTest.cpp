@@ -1,6 +1,6 @@
-#include <QSignalSpy>
 #include <QTest>
 
+#include "SettingSignals.h"
 #include "TestRegistry.h"
 #include "settings/SettingsObject.h"
 
@@ -104,9 +104,9 @@ private Q_SLOTS:
         settings.registerSetting("ConsoleMaxLines", withDefault ? QVariant(25) : QVariant());
         if (stored.isValid())
             settings.stored.insert("ConsoleMaxLines", stored);
-        QSignalSpy changed(&settings, &SettingsObject::SettingChanged);
+        SettingSignals announced(settings);
         QVERIFY(settings.set("ConsoleMaxLines", value));
-        QCOMPARE(changed.count(), 0);
+        QCOMPARE(announced.changes.size(), 0);
         QCOMPARE(settings.writes, 0);
     }
 
@@ -128,10 +128,10 @@ private Q_SLOTS:
         MemorySettings settings;
         settings.registerSetting("IconTheme", "pe_colored");
         settings.set("IconTheme", "flat");
-        QSignalSpy changed(&settings, &SettingsObject::SettingChanged);
+        SettingSignals announced(settings);
         settings.set("IconTheme", QVariant());
-        QCOMPARE(changed.count(), 1);
-        QVERIFY(!changed.at(0).at(1).value<QVariant>().isValid());
+        QCOMPARE(announced.changes.size(), 1);
+        QVERIFY(!announced.changes.at(0).second.isValid());
         QVERIFY(!settings.stored.contains("IconTheme"));
         QCOMPARE(settings.get("IconTheme"), QVariant("pe_colored"));
     }
@@ -140,14 +140,14 @@ private Q_SLOTS:
     {
         MemorySettings settings;
         settings.registerSetting("ShowConsole", false);
-        QSignalSpy reset(&settings, &SettingsObject::settingReset);
+        SettingSignals announced(settings);
         settings.reset("ShowConsole");
-        QCOMPARE(reset.count(), 1);
+        QCOMPARE(announced.resets, QStringList{"ShowConsole"});
         QCOMPARE(settings.writes, 1);
 
         settings.set("ShowConsole", true);
         settings.reset("ShowConsole");
-        QCOMPARE(reset.count(), 2);
+        QCOMPARE(announced.resets.size(), 2);
         QCOMPARE(settings.get("ShowConsole"), QVariant(false));
     }
 
@@ -169,9 +169,9 @@ private Q_SLOTS:
         settings.registerSetting("B", "b");
         settings.set("A", 2);
         const int writes = settings.writes;
-        QSignalSpy changed(&settings, &SettingsObject::SettingChanged);
+        SettingSignals announced(settings);
         QVERIFY(settings.reload());
-        QCOMPARE(changed.count(), 0);
+        QCOMPARE(announced.changes.size(), 0);
         QCOMPARE(settings.writes, writes);
     }
 };
