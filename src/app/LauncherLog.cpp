@@ -1,0 +1,254 @@
+#include "LauncherLog.h"
+
+#include <unistd.h>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QList>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QThread>
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+
+#include "app/BuildConfig.h"
+#include "app/LogModel.h"
+#include "filesystem/FileIO.h"
+#include "filesystem/FileOperations.h"
+#include "filesystem/PathUtils.h"
+
+namespace {
+constexpr int launcherLogGenerations = 5;
+
+struct LauncherLogState
+{
+    std::mutex mutex;
+    QFile* file = nullptr;
+    LogModel* model = nullptr;
+    // Lines waiting for the model, in the order the handler saw them.
+    QList<std::pair<MessageLevel, QString>> pending;
+    bool drainPosted = false;
+    std::atomic<bool> ansi = false;
+};
+
+LauncherLogState& launcherLogState()
+{
+    static LauncherLogState state;
+    return state;
+}
+
+// Runs on the model's thread, outside the handler's lock, so a view that logs while it reacts to new rows
+// cannot deadlock; lines logged meanwhile are picked up by the same loop.
+void drainLauncherLogLines()
+{
+    static thread_local bool draining = false;
+    if (draining)
+        return;
+    draining = true;
+    auto& state = launcherLogState();
+    for (;;) {
+        QList<std::pair<MessageLevel, QString>> lines;
+        LogModel* model = nullptr;
+        {
+            std::lock_guard lock(state.mutex);
+            lines.swap(state.pending);
+            state.drainPosted = false;
+            model = state.model;
+        }
+        if (lines.isEmpty() || !model)
+            break;
+        for (auto& [level, line] : lines)
+            model->append(level, std::move(line));
+    }
+    draining = false;
+}
+
+void appDebugOutput(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    auto& state = launcherLogState();
+    bool drainHere = false;
+    {
+        std::lock_guard lock(state.mutex);
+        const bool ansi = state.ansi;
+        if (ansi)
+            qSetMessagePattern(LauncherLog::defaultLogFormat());
+        const QString line = qFormatLogMessage(type, context, message);
+
+        if (state.model) {
+            state.pending.append({MessageLevel::fromQtMsgType(type), line});
+            if (QThread::currentThread() == state.model->thread()) {
+                drainHere = true;
+            } else if (!state.drainPosted) {
+                state.drainPosted = true;
+                QMetaObject::invokeMethod(state.model, &drainLauncherLogLines, Qt::QueuedConnection);
+            }
+        }
+
+        if (state.file && state.file->isOpen()) {
+            state.file->write((line + '\n').toUtf8());
+            state.file->flush();
+        }
+
+        QString errorLine = line;
+        if (ansi) {
+            qSetMessagePattern(LauncherLog::ansiLogFormat());
+            errorLine = qFormatLogMessage(type, context, message);
+        }
+        errorLine += '\n';
+        std::fputs(errorLine.toLocal8Bit().constData(), stderr);
+        std::fflush(stderr);
+    }
+    if (drainHere)
+        drainLauncherLogLines();
+}
+
+QString launcherLogGeneration(const QString& folder, int generation)
+{
+    return FS::PathCombine(folder, LauncherLog::logBase().arg(generation));
+}
+}  // namespace
+
+namespace LauncherLog {
+QString defaultLogFormat()
+{
+    static const QString format =
+        "%{time process} "
+        "%{if-debug}Debug:%{endif}%{if-info}Info:%{endif}%{if-warning}Warning:%{endif}"
+        "%{if-critical}Critical:%{endif}%{if-fatal}Fatal:%{endif} "
+        "%{if-category}[%{category}] %{endif}%{message} (%{function}:%{line})";
+    return format;
+}
+
+QString ansiLogFormat()
+{
+    static const QString format =
+        "\033[2m%{time process}\033[0m "
+        "%{if-debug}\033[1m\033[32mD:\033[0m%{endif}"
+        "%{if-info}\033[1m\033[34mI:\033[0m%{endif}"
+        "%{if-warning}\033[1m\033[33mW:\033[22m%{endif}"
+        "%{if-critical}\033[1m\033[31mC:\033[22m%{endif}"
+        "%{if-fatal}\033[1m\033[7m\033[31mF:\033[22m%{endif} "
+        "%{if-category}\033[1m[%{category}]\033[22m %{endif}"
+        "%{message} \033[0m\033[2m(%{function}:%{line})\033[0m";
+    return format;
+}
+
+QString baseLogFile()
+{
+    return BuildConfig.applicationName + "-%0.log";
+}
+
+QString logBase()
+{
+    return FS::PathCombine("logs", baseLogFile());
+}
+
+void rotate(const QString& dataPath)
+{
+    if (FS::ensureFolderPathExists(FS::PathCombine(dataPath, "logs"))) {
+        for (int generation = 0; generation < launcherLogGenerations; ++generation) {
+            const QString old = FS::PathCombine(dataPath, baseLogFile().arg(generation));
+            if (QFileInfo::exists(old))
+                FS::move(old, launcherLogGeneration(dataPath, generation));
+        }
+    }
+    for (int generation = launcherLogGenerations - 2; generation >= 0; --generation) {
+        const QString source = launcherLogGeneration(dataPath, generation);
+        if (QFileInfo::exists(source))
+            FS::move(source, launcherLogGeneration(dataPath, generation + 1));
+    }
+}
+
+std::unique_ptr<QFile> openCurrent(const QString& dataPath)
+{
+    auto file = std::make_unique<QFile>(launcherLogGeneration(dataPath, 0));
+    FS::ensureFilePathExists(file->fileName());
+    file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text);
+    return file;
+}
+
+bool stderrIsColorTerminal()
+{
+    return isatty(STDERR_FILENO) == 1;
+}
+
+void setAnsiColorConsole(bool enabled)
+{
+    launcherLogState().ansi = enabled;
+}
+
+void install(QFile* file, LogModel* model)
+{
+    auto& state = launcherLogState();
+    {
+        std::lock_guard lock(state.mutex);
+        state.file = file;
+        state.model = model;
+        state.pending.clear();
+        state.drainPosted = false;
+    }
+    qInstallMessageHandler(appDebugOutput);
+    qSetMessagePattern(defaultLogFormat());
+}
+
+void uninstall()
+{
+    qInstallMessageHandler(nullptr);
+    auto& state = launcherLogState();
+    std::lock_guard lock(state.mutex);
+    state.file = nullptr;
+    state.model = nullptr;
+    state.pending.clear();
+}
+
+void closeFile()
+{
+    auto& state = launcherLogState();
+    std::lock_guard lock(state.mutex);
+    if (state.file) {
+        state.file->flush();
+        state.file->close();
+    }
+}
+
+void applyLoggingRules(const QString& dataPath, bool searchStandardLocations)
+{
+    const QString inData = FS::PathCombine(dataPath, "qtlogging.ini");
+    qInfo() << "Testing" << inData << "...";
+    if (QFileInfo::exists(inData)) {
+        loadLoggingRules(inData);
+        return;
+    }
+    if (searchStandardLocations) {
+        const QString found =
+            QStandardPaths::locate(QStandardPaths::AppDataLocation, FS::PathCombine("..", "qtlogging.ini"));
+        if (!found.isEmpty()) {
+            qInfo() << "Found" << found << "...";
+            loadLoggingRules(found);
+            return;
+        }
+    }
+    const QString besideProgram = FS::PathCombine(QCoreApplication::applicationDirPath(), "qtlogging.ini");
+    qInfo() << "Testing" << besideProgram << "...";
+    if (QFileInfo::exists(besideProgram))
+        loadLoggingRules(besideProgram);
+}
+
+void loadLoggingRules(const QString& path)
+{
+    qInfo() << "Loading logging rules from:" << path;
+    QSettings file(path, QSettings::IniFormat);
+    file.beginGroup("Rules");
+    qInfo() << "Setting log rules:";
+    QStringList rules;
+    for (const QString& key : file.allKeys()) {
+        const QString rule = QString("%1=%2").arg(key, file.value(key).toString());
+        qInfo() << "    " << rule;
+        rules << rule;
+    }
+    QLoggingCategory::setFilterRules(rules.join('\n'));
+}
+}  // namespace LauncherLog

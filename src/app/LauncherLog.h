@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+class QFile;
+class LogModel;
+
+// The launcher's own log: rotated files in the "logs" folder of the data folder, and one message handler
+// that writes every message to the current file, to standard error and to the launcher log model.
+namespace LauncherLog {
+// Message pattern of the log file and the log model.
+QString defaultLogFormat();
+// Message pattern of standard error on a colour terminal.
+QString ansiLogFormat();
+
+// "QuillmereLauncher-%0.log": %0 is the generation, 0 the current file, 4 the oldest.
+QString baseLogFile();
+// The same template inside the "logs" folder.
+QString logBase();
+
+// Moves log files that older versions left in the data folder itself into "logs", then shifts the
+// generations 0..3 up by one, so at most five files remain after the new current one is opened.
+void rotate(const QString& dataPath);
+// Opens generation 0 for appending; on failure the returned file is closed and holds the error text.
+std::unique_ptr<QFile> openCurrent(const QString& dataPath);
+
+// Whether standard error is a terminal that shows ANSI colours.
+bool stderrIsColorTerminal();
+void setAnsiColorConsole(bool enabled);
+
+// Installs the handler and the default pattern. The model may be null; it must live on the thread that
+// should own it (the GUI thread): lines logged elsewhere reach it through that thread's event loop.
+void install(QFile* file, LogModel* model);
+// Restores Qt's default handler; afterwards nothing touches the file or the model.
+void uninstall();
+// Flushes and closes the current file; later messages still reach standard error and the model.
+void closeFile();
+
+// Looks for "qtlogging.ini" in the data folder, then (when the data folder is the default one) in the
+// standard data locations, then beside the program, and applies the first one found.
+void applyLoggingRules(const QString& dataPath, bool searchStandardLocations);
+// Applies the "Rules" group of one rules file.
+void loadLoggingRules(const QString& path);
+}  // namespace LauncherLog

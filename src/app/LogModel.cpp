@@ -1,0 +1,95 @@
+#include "LogModel.h"
+
+#include <algorithm>
+
+LogModel::LogModel(QObject* parent) : QAbstractListModel(parent)
+{
+    m_content.resize(m_maxLines);
+}
+
+int LogModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_numLines;
+}
+
+QVariant LogModel::data(const QModelIndex& index, int role) const
+{
+    const int row = index.row();
+    if (row < 0 || row >= m_numLines)
+        return {};
+    switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+            return at(row).line;
+        case LevelRole:
+            return static_cast<int>(at(row).level);
+        default:
+            return {};
+    }
+}
+
+void LogModel::append(MessageLevel level, QString line)
+{
+    if (m_suspended)
+        return;
+    if (m_numLines == m_maxLines) {
+        if (m_stopOnOverflow)
+            return;
+        beginRemoveRows(QModelIndex(), 0, 0);
+        m_firstLine = (m_firstLine + 1) % m_maxLines;
+        m_numLines -= 1;
+        endRemoveRows();
+    } else if (m_numLines + 1 == m_maxLines && m_stopOnOverflow) {
+        level = MessageLevel::Fatal;
+        line = m_overflowMessage;
+    }
+    beginInsertRows(QModelIndex(), m_numLines, m_numLines);
+    entry& slot = m_content[(m_firstLine + m_numLines) % m_maxLines];
+    slot.level = level;
+    slot.line = std::move(line);
+    m_numLines += 1;
+    endInsertRows();
+}
+
+void LogModel::clear()
+{
+    beginResetModel();
+    m_firstLine = 0;
+    m_numLines = 0;
+    endResetModel();
+}
+
+QString LogModel::toPlainText() const
+{
+    QString out;
+    out.reserve(qsizetype(m_numLines) * 80);
+    for (int row = 0; row < m_numLines; ++row) {
+        out += at(row).line;
+        out += '\n';
+    }
+    return out;
+}
+
+void LogModel::setMaxLines(int maxLines)
+{
+    maxLines = std::max(maxLines, 1);
+    if (maxLines == m_maxLines)
+        return;
+    const int dropped = std::max(m_numLines - maxLines, 0);
+    if (dropped > 0)
+        beginRemoveRows(QModelIndex(), 0, dropped - 1);
+    QList<entry> content(maxLines);
+    for (int row = dropped; row < m_numLines; ++row)
+        content[row - dropped] = at(row);
+    m_content = std::move(content);
+    m_numLines -= dropped;
+    m_firstLine = 0;
+    m_maxLines = maxLines;
+    if (dropped > 0)
+        endRemoveRows();
+}
+
+MessageLevel LogModel::previousLevel() const
+{
+    return m_numLines > 0 ? at(m_numLines - 1).level : MessageLevel(MessageLevel::Unrecognised);
+}

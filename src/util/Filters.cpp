@@ -1,0 +1,24 @@
+#include "Filters.h"
+
+namespace Filters {
+Filter equals(const QString& pattern)
+{
+    return [pattern](const QString& text) { return text == pattern; };
+}
+
+Filter startsWith(const QString& prefix)
+{
+    return [prefix](const QString& text) { return text.startsWith(prefix); };
+}
+
+Filter any(QList<Filter> filters)
+{
+    return [filters = std::move(filters)](const QString& text) {
+        for (const auto& filter : filters) {
+            if (filter(text))
+                return true;
+        }
+        return false;
+    };
+}
+}  // namespace Filters

@@ -1,0 +1,219 @@
+#include <fcntl.h>
+#include <pty.h>
+#include <unistd.h>
+#include <QDir>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include "TestRegistry.h"
+#include "app/LauncherLog.h"
+#include "app/LogModel.h"
+#include "filesystem/FileIO.h"
+
+Q_LOGGING_CATEGORY(launcherLogTestC, "launcher.logtest")
+
+namespace {
+QString generationPath(const QString& data, int generation)
+{
+    return QDir(data).filePath(LauncherLog::logBase().arg(generation));
+}
+
+QStringList rowsOf(const LogModel& model)
+{
+    QStringList rows;
+    for (int row = 0; row < model.rowCount(); ++row)
+        rows << model.data(model.index(row)).toString();
+    return rows;
+}
+
+// Sends standard error into a file for the life of the object.
+class StderrCapture
+{
+public:
+    explicit StderrCapture(const QString& path)
+    {
+        std::fflush(stderr);
+        m_saved = dup(STDERR_FILENO);
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(fd, STDERR_FILENO);
+        ::close(fd);
+    }
+    ~StderrCapture()
+    {
+        std::fflush(stderr);
+        dup2(m_saved, STDERR_FILENO);
+        ::close(m_saved);
+    }
+
+private:
+    int m_saved = -1;
+};
+
+// Installs the handler over a fresh log file and model and removes it again.
+class InstalledLauncherLog
+{
+public:
+    explicit InstalledLauncherLog(const QString& data) : file(LauncherLog::openCurrent(data))
+    {
+        LauncherLog::install(file.get(), &model);
+    }
+    ~InstalledLauncherLog()
+    {
+        LauncherLog::uninstall();
+        LauncherLog::setAnsiColorConsole(false);
+    }
+    std::unique_ptr<QFile> file;
+    LogModel model;
+};
+}  // namespace
+
+class LauncherLogTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void sixStartsKeepFiveGenerations()
+    {
+        QTemporaryDir data;
+        for (int start = 1; start <= 6; ++start) {
+            LauncherLog::rotate(data.path());
+            auto file = LauncherLog::openCurrent(data.path());
+            QVERIFY(file->isOpen());
+            file->write(QByteArray("start ") + QByteArray::number(start) + "\n");
+        }
+        const QStringList files = QDir(data.filePath("logs")).entryList(QDir::Files, QDir::Name);
+        QStringList expected;
+        for (int generation = 0; generation < 5; ++generation)
+            expected << LauncherLog::baseLogFile().arg(generation);
+        QCOMPARE(files, expected);
+        QCOMPARE(FS::read(generationPath(data.path(), 0)), QByteArray("start 6\n"));
+        QCOMPARE(FS::read(generationPath(data.path(), 4)), QByteArray("start 2\n"));
+    }
+
+    void oldLogInDataFolderIsTakenOver()
+    {
+        QTemporaryDir data;
+        FS::write(data.filePath(LauncherLog::baseLogFile().arg(2)), "old two");
+        LauncherLog::rotate(data.path());
+        QVERIFY(!QFile::exists(data.filePath(LauncherLog::baseLogFile().arg(2))));
+        QCOMPARE(FS::read(generationPath(data.path(), 3)), QByteArray("old two"));
+    }
+
+    void unwritableFolderFailsToOpen()
+    {
+        if (geteuid() == 0)
+            QSKIP("root writes into read-only folders");
+        QTemporaryDir data;
+        QDir(data.path()).mkdir("logs");
+        QFile::setPermissions(data.filePath("logs"), QFile::ReadOwner | QFile::ExeOwner);
+        auto file = LauncherLog::openCurrent(data.path());
+        QVERIFY(!file->isOpen());
+        QVERIFY(!file->errorString().isEmpty());
+    }
+
+    void messagesReachFileModelAndStderr()
+    {
+        QTemporaryDir data;
+        const QString errPath = data.filePath("stderr.txt");
+        {
+            StderrCapture capture(errPath);
+            InstalledLauncherLog log(data.path());
+            qInfo() << "plain" << QString("value");
+            qCWarning(launcherLogTestC) << "categorised";
+        }
+        const QString fileText = QString::fromUtf8(FS::read(generationPath(data.path(), 0)));
+        const QStringList lines = fileText.split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 2);
+        const QRegularExpression pattern(
+            R"(^\s*\d+\.\d{3} (Debug|Info|Warning|Critical|Fatal): (\[[a-z.]+\] )?.+ \(.*:\d+\)$)");
+        for (const QString& line : lines)
+            QVERIFY2(pattern.match(line).hasMatch(), qPrintable(line));
+        QVERIFY(lines[0].contains("Info: plain \"value\""));
+        QVERIFY(lines[1].contains("Warning: [launcher.logtest] categorised"));
+        QVERIFY(!fileText.contains('\033'));
+        const QString errText = QString::fromLocal8Bit(FS::read(errPath));
+        QCOMPARE(errText, fileText);
+    }
+
+    void ansiColoursOnlyOnStderr()
+    {
+        QTemporaryDir data;
+        const QString errPath = data.filePath("stderr.txt");
+        LogModel* model = nullptr;
+        {
+            StderrCapture capture(errPath);
+            InstalledLauncherLog log(data.path());
+            LauncherLog::setAnsiColorConsole(true);
+            qWarning() << "coloured";
+            QCOMPARE(log.model.rowCount(), 1);
+            QVERIFY(!log.model.data(log.model.index(0)).toString().contains('\033'));
+            model = &log.model;
+        }
+        Q_UNUSED(model);
+        QVERIFY(FS::read(errPath).contains("\033[1m\033[33mW:"));
+        QVERIFY(!FS::read(generationPath(data.path(), 0)).contains('\033'));
+    }
+
+    void terminalDetection()
+    {
+        QTemporaryDir data;
+        {
+            StderrCapture capture(data.filePath("stderr.txt"));
+            QVERIFY(!LauncherLog::stderrIsColorTerminal());
+        }
+        int master = -1;
+        int slave = -1;
+        QCOMPARE(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+        const int saved = dup(STDERR_FILENO);
+        dup2(slave, STDERR_FILENO);
+        const bool onTerminal = LauncherLog::stderrIsColorTerminal();
+        dup2(saved, STDERR_FILENO);
+        ::close(saved);
+        ::close(slave);
+        ::close(master);
+        QVERIFY(onTerminal);
+    }
+
+    void workerLinesArriveInOrderOnGuiThread()
+    {
+        QTemporaryDir data;
+        StderrCapture capture(data.filePath("stderr.txt"));
+        InstalledLauncherLog log(data.path());
+        qInfo() << "first";
+        QThread* worker = QThread::create([] {
+            qInfo() << "from worker";
+            qInfo() << "worker again";
+        });
+        worker->start();
+        QVERIFY(worker->wait(5000));
+        delete worker;
+        qInfo() << "last";
+        const QStringList rows = rowsOf(log.model);
+        QCOMPARE(rows.size(), 4);
+        QVERIFY(rows[0].contains("first"));
+        QVERIFY(rows[1].contains("from worker"));
+        QVERIFY(rows[2].contains("worker again"));
+        QVERIFY(rows[3].contains("last"));
+    }
+
+    void loggingRulesFromDataFolder()
+    {
+        QTemporaryDir data;
+        FS::write(data.filePath("qtlogging.ini"), "[Rules]\nlauncher.logtest.debug=false\n");
+        StderrCapture capture(data.filePath("stderr.txt"));
+        InstalledLauncherLog log(data.path());
+        LauncherLog::applyLoggingRules(data.path(), false);
+        qCDebug(launcherLogTestC) << "silenced";
+        QLoggingCategory::setFilterRules(QString());
+        const QString text = QString::fromUtf8(FS::read(generationPath(data.path(), 0)));
+        QVERIFY(text.contains("Loading logging rules from:"));
+        QVERIFY(text.contains("     \"launcher.logtest.debug=false\""));
+        QVERIFY(!text.contains("silenced"));
+    }
+};
+
+QUILL_TEST(LauncherLogTest)
+#include "LauncherLogTest.moc"
