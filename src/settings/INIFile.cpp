@@ -8,19 +8,26 @@
 #include <QStringList>
 #include <QTemporaryFile>
 
+#include <memory>
+
 #include "filesystem/FileIO.h"
 #include "util/Json.h"
 
 namespace {
 // Qt's INI writer syncs its file to disk; composing the text in the per-user runtime folder (memory-backed
-// and private to the user on desktop systems) keeps that from doubling the cost of every save.
-QString iniScratchTemplate()
+// and private to the user on desktop systems) keeps that from doubling the cost of every save. The
+// temporary folder stands in when there is no usable runtime folder.
+std::unique_ptr<QTemporaryFile> openIniScratch()
 {
-    static const QString folder = [] {
-        const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-        return !runtime.isEmpty() && QFileInfo(runtime).isDir() ? runtime : QDir::tempPath();
-    }();
-    return folder + "/quillmere-ini-XXXXXX";
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    for (const QString& folder : {runtime, QDir::tempPath()}) {
+        if (folder.isEmpty())
+            continue;
+        auto scratch = std::make_unique<QTemporaryFile>(folder + "/quillmere-ini-XXXXXX");
+        if (scratch->open())
+            return scratch;
+    }
+    return nullptr;
 }
 
 const QString iniConfigVersionKey = QStringLiteral("ConfigVersion");
@@ -118,16 +125,16 @@ bool INIFile::saveFile(const QString& fileName)
         insert(iniConfigVersionKey, iniCurrentConfigVersion);
 
     // QSettings composes the text in a scratch file; the target itself is only ever replaced atomically.
-    QTemporaryFile scratch(iniScratchTemplate());
-    if (!scratch.open()) {
+    const std::unique_ptr<QTemporaryFile> scratch = openIniScratch();
+    if (!scratch) {
         qCritical() << "An access error occurred while saving INI file" << fileName << "(is the file read-only?)";
         return false;
     }
-    scratch.close();
+    scratch->close();
 
     QSettings::Status status;
     {
-        QSettings settings(scratch.fileName(), QSettings::IniFormat);
+        QSettings settings(scratch->fileName(), QSettings::IniFormat);
         settings.setFallbacksEnabled(false);
         settings.clear();
         for (auto it = cbegin(); it != cend(); ++it)
@@ -137,7 +144,7 @@ bool INIFile::saveFile(const QString& fileName)
     }
     if (status == QSettings::NoError) {
         try {
-            FS::write(fileName, FS::read(scratch.fileName()));
+            FS::write(fileName, FS::read(scratch->fileName()));
         } catch (const FS::FileSystemException&) {
             status = QSettings::AccessError;
         }
@@ -182,15 +189,15 @@ bool INIFile::loadData(const QByteArray& data, const QString& fileName)
 {
     // QSettings parses a private copy: it caches files by name and would not notice a rewrite of the real
     // file that kept its size within the same millisecond.
-    QTemporaryFile scratch(iniScratchTemplate());
-    if (!scratch.open())
+    const std::unique_ptr<QTemporaryFile> scratch = openIniScratch();
+    if (!scratch)
         return false;
-    scratch.write(data);
-    scratch.flush();
-    scratch.close();
-    const QString shownName = fileName.isEmpty() ? scratch.fileName() : fileName;
+    scratch->write(data);
+    scratch->flush();
+    scratch->close();
+    const QString shownName = fileName.isEmpty() ? scratch->fileName() : fileName;
 
-    QSettings settings(scratch.fileName(), QSettings::IniFormat);
+    QSettings settings(scratch->fileName(), QSettings::IniFormat);
     settings.setFallbacksEnabled(false);
     switch (settings.status()) {
         case QSettings::NoError:
