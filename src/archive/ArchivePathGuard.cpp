@@ -1,0 +1,30 @@
+#include "ArchivePathGuard.h"
+
+#include <QDir>
+
+namespace OvxZip {
+
+bool isStrictlyInside(const QString& root, const QString& path)
+{
+    const QString cleanRoot = QDir::cleanPath(root);
+    const QString cleanPath = QDir::cleanPath(path);
+    if (cleanRoot.isEmpty() || cleanPath.isEmpty())
+        return false;
+    const QString prefix = cleanRoot.endsWith('/') ? cleanRoot : cleanRoot + '/';
+    return cleanPath.size() > prefix.size() && cleanPath.startsWith(prefix);
+}
+
+std::optional<QString> confinedPath(const QString& root, const QString& name, bool allowRoot)
+{
+    const QString normalized = QDir::fromNativeSeparators(name);
+    const bool driveLetter = normalized.size() >= 2 && normalized.at(1) == ':' && normalized.at(0).isLetter();
+    if (normalized.startsWith('/') || driveLetter)
+        return std::nullopt;
+    const QString cleanRoot = QDir::cleanPath(QDir(root).absolutePath());
+    const QString place = QDir::cleanPath(cleanRoot + '/' + normalized);
+    if (isStrictlyInside(cleanRoot, place) || (allowRoot && place == cleanRoot))
+        return place;
+    return std::nullopt;
+}
+
+}  // namespace OvxZip

@@ -1,0 +1,304 @@
+#include "ArchiveReader.h"
+
+#include <QDebug>
+#include <QFile>
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <cmath>
+
+#include "archive/ArchivePathGuard.h"
+
+namespace OvxZip {
+namespace {
+
+QString decodeLibArchivePath(archive_entry* entry,
+                             const char* (*utf8Getter)(archive_entry*),
+                             const char* (*nativeGetter)(archive_entry*))
+{
+    const char* utf8 = utf8Getter(entry);
+    QString decoded = QString::fromUtf8(utf8 ? utf8 : "");
+    if (!decoded.isEmpty())
+        return decoded;
+    const char* native = nativeGetter(entry);
+    return QString::fromLocal8Bit(native ? native : "");
+}
+
+QString archiveErrorText(archive* handle)
+{
+    const char* text = archive_error_string(handle);
+    return QString::fromUtf8(text ? text : "");
+}
+
+// A ".." after a named step may climb out of a folder that a link reached, which a purely textual check
+// cannot see; link targets may only climb before they descend.
+bool climbsOnlyAtStart(const QString& linkTarget)
+{
+    bool descended = false;
+    for (const QString& part : linkTarget.split('/', Qt::SkipEmptyParts)) {
+        if (part == ".")
+            continue;
+        if (part != "..")
+            descended = true;
+        else if (descended)
+            return false;
+    }
+    return true;
+}
+
+bool isSpecialFileType(unsigned int type)
+{
+    return type == AE_IFCHR || type == AE_IFBLK || type == AE_IFIFO || type == AE_IFSOCK;
+}
+
+}  // namespace
+
+ArchiveReader::File::File() : m_archive(archive_read_new()) {}
+
+ArchiveReader::File::~File()
+{
+    archive_read_free(m_archive);
+}
+
+QString ArchiveReader::File::filename() const
+{
+    return decodeLibArchivePath(m_entry, archive_entry_pathname_utf8, archive_entry_pathname);
+}
+
+QByteArray ArchiveReader::File::readAll(int* status)
+{
+    QByteArray result;
+    const void* block = nullptr;
+    size_t size = 0;
+    la_int64_t offset = 0;
+    int code;
+    while ((code = archive_read_data_block(m_archive, &block, &size, &offset)) == ARCHIVE_OK)
+        result.append(static_cast<const char*>(block), static_cast<qsizetype>(size));
+    if (code != ARCHIVE_EOF)
+        qWarning() << "libarchive read error:" << error();
+    if (status)
+        *status = code;
+    return result;
+}
+
+QDateTime ArchiveReader::File::dateTime() const
+{
+    const auto seconds = static_cast<qint64>(archive_entry_mtime(m_entry));
+    const auto millis = static_cast<qint64>(std::trunc(archive_entry_mtime_nsec(m_entry) / 1000000.0));
+    return QDateTime::fromSecsSinceEpoch(seconds).addMSecs(millis);
+}
+
+int ArchiveReader::File::readNextHeader()
+{
+    return archive_read_next_header(m_archive, &m_entry);
+}
+
+bool ArchiveReader::File::skip()
+{
+    return archive_read_data_skip(m_archive) == ARCHIVE_OK;
+}
+
+bool ArchiveReader::File::isFile() const
+{
+    return archive_entry_filetype(m_entry) == AE_IFREG;
+}
+
+bool ArchiveReader::File::isFolder() const
+{
+    return archive_entry_filetype(m_entry) == AE_IFDIR;
+}
+
+bool ArchiveReader::File::isHardLink() const
+{
+    return !decodeLibArchivePath(m_entry, archive_entry_hardlink_utf8, archive_entry_hardlink).isEmpty();
+}
+
+QString ArchiveReader::File::error() const
+{
+    return archiveErrorText(m_archive);
+}
+
+bool ArchiveReader::File::writeFile(archive* out, const QString& targetName, bool notBlock)
+{
+    return writeFile(out, targetName, std::nullopt, notBlock);
+}
+
+bool ArchiveReader::File::writeFile(archive* out, const QString& targetName, std::optional<QDir> root, bool notBlock)
+{
+    using EntryPtr = std::unique_ptr<archive_entry, decltype(&archive_entry_free)>;
+    EntryPtr clone(nullptr, archive_entry_free);
+    archive_entry* entry = m_entry;
+    const auto writableEntry = [&]() {
+        if (!clone) {
+            clone.reset(archive_entry_clone(m_entry));
+            entry = clone.get();
+        }
+        return entry;
+    };
+    if (!targetName.isEmpty()) {
+        // The disk writer uses the native form; Qt's file-name encoding keeps it independent of the C locale.
+        archive_entry_copy_pathname(writableEntry(), QFile::encodeName(targetName).constData());
+    }
+
+    if (root) {
+        const auto refuse = [&](const char* why) {
+            qCritical() << "Failed to write header to entry:" << filename() << "-" << why;
+            return false;
+        };
+        if (isSpecialFileType(archive_entry_filetype(entry)))
+            return refuse("special file");
+        const QString rootPath = QDir::cleanPath(root->absolutePath());
+        const QString pathName = targetName.isEmpty()
+                                     ? decodeLibArchivePath(entry, archive_entry_pathname_utf8, archive_entry_pathname)
+                                     : targetName;
+        if (!pathName.isEmpty()) {
+            const QString place = QDir::cleanPath(root->filePath(pathName));
+            const bool isFolder = archive_entry_filetype(entry) == AE_IFDIR;
+            if (!isStrictlyInside(rootPath, place) && !(isFolder && place == rootPath))
+                return refuse("file outside root");
+
+            const QString symlink = decodeLibArchivePath(entry, archive_entry_symlink_utf8, archive_entry_symlink);
+            const QString hardlink = decodeLibArchivePath(entry, archive_entry_hardlink_utf8, archive_entry_hardlink);
+            if (!symlink.isEmpty()) {
+                const QString resolved = QDir::isRelativePath(symlink)
+                                             ? QDir::cleanPath(QFileInfo(place).path() + '/' + symlink)
+                                             : QDir::cleanPath(symlink);
+                if (!climbsOnlyAtStart(symlink) || !isStrictlyInside(rootPath, resolved))
+                    return refuse("file outside root");
+            } else if (!hardlink.isEmpty()) {
+                const QString resolved = QDir::isRelativePath(hardlink) ? QDir::cleanPath(rootPath + '/' + hardlink)
+                                                                        : QDir::cleanPath(hardlink);
+                if (!isStrictlyInside(rootPath, resolved))
+                    return refuse("file outside root");
+                // libarchive would resolve a relative target against the current folder, not the root.
+                archive_entry_copy_hardlink(writableEntry(), QFile::encodeName(resolved).constData());
+            }
+        }
+    }
+
+    if (archive_write_header(out, entry) < ARCHIVE_OK) {
+        qCritical() << "Failed to write header to entry:" << filename() << "-" << archiveErrorText(out) << targetName;
+        return false;
+    }
+
+    // Some writers of streamed archives record no size; such a regular file still carries data.
+    const bool hasData = archive_entry_size(m_entry) > 0 || (!archive_entry_size_is_set(m_entry) && isFile());
+    if (hasData) {
+        const void* block = nullptr;
+        size_t size = 0;
+        la_int64_t offset = 0;
+        la_int64_t failure = ARCHIVE_OK;
+        for (;;) {
+            const int readResult = archive_read_data_block(m_archive, &block, &size, &offset);
+            if (readResult == ARCHIVE_EOF)
+                break;
+            if (readResult < ARCHIVE_OK) {
+                qCritical() << "Failed reading data block:" << error();
+                failure = readResult;
+                break;
+            }
+            const la_int64_t written =
+                notBlock ? archive_write_data(out, block, size) : archive_write_data_block(out, block, size, offset);
+            if (written < ARCHIVE_OK) {
+                qCritical() << "Failed writing data block:" << archiveErrorText(out);
+                failure = written;
+                break;
+            }
+        }
+        if (failure != ARCHIVE_OK) {
+            qCritical() << "Failed reading data block:" << archiveErrorText(out);
+            if (failure < ARCHIVE_WARN)
+                return false;
+        }
+    }
+
+    const int finished = archive_write_finish_entry(out);
+    if (finished < ARCHIVE_OK)
+        qCritical() << "Failed to finish writing entry:" << archiveErrorText(out);
+    return finished >= ARCHIVE_WARN;
+}
+
+ArchiveReader::ArchiveReader(QString archivePath, size_t blockSize)
+    : m_archivePath(std::move(archivePath)), m_blockSize(blockSize)
+{}
+
+std::unique_ptr<ArchiveReader::File> ArchiveReader::openWalk()
+{
+    auto file = std::make_unique<File>();
+    archive_read_support_format_all(file->m_archive);
+    archive_read_support_filter_all(file->m_archive);
+    // Qt's own file-name encoding, so non-ASCII paths open whatever the C locale is.
+    if (archive_read_open_filename(file->m_archive, QFile::encodeName(m_archivePath).constData(), m_blockSize) !=
+        ARCHIVE_OK) {
+        qCritical() << "Failed to open archive file:" << m_archivePath << "-" << file->error();
+        return nullptr;
+    }
+    return file;
+}
+
+bool ArchiveReader::collectFiles(bool onlyFiles)
+{
+    return parse([this, onlyFiles](File* file) {
+        if (!onlyFiles || file->isFile())
+            m_fileNames << file->filename();
+        return file->skip();
+    });
+}
+
+bool ArchiveReader::parse(const std::function<bool(File*, bool&)>& callback)
+{
+    const auto file = openWalk();
+    if (!file)
+        return false;
+    while (file->readNextHeader() == ARCHIVE_OK) {
+        bool stop = false;
+        if (!callback(file.get(), stop)) {
+            qCritical() << "Failed to parse file:" << file->filename() << "-" << file->error();
+            return false;
+        }
+        if (stop)
+            break;
+    }
+    archive_read_close(file->m_archive);
+    return true;
+}
+
+bool ArchiveReader::parse(const std::function<bool(File*)>& callback)
+{
+    return parse([&callback](File* file, bool&) { return callback(file); });
+}
+
+std::unique_ptr<ArchiveReader::File> ArchiveReader::goToFile(const QString& name)
+{
+    auto file = openWalk();
+    if (!file)
+        return nullptr;
+    while (file->readNextHeader() == ARCHIVE_OK) {
+        if (file->filename() == name)
+            return file;
+        file->skip();
+    }
+    archive_read_close(file->m_archive);
+    return nullptr;
+}
+
+bool ArchiveReader::exists(const QString& path) const
+{
+    if (path.isEmpty() || path == "/")
+        return true;
+    QString cleaned = QDir::cleanPath(path);
+    if (cleaned.startsWith('/'))
+        cleaned.remove(0, 1);
+    if (cleaned == ".")
+        return true;
+    if (cleaned == "..")
+        return false;
+    if (m_fileNames.contains(cleaned, Qt::CaseInsensitive))
+        return true;
+    const QString folder = cleaned + '/';
+    return std::any_of(m_fileNames.cbegin(), m_fileNames.cend(),
+                       [&folder](const QString& name) { return name.startsWith(folder, Qt::CaseInsensitive); });
+}
+
+}  // namespace OvxZip

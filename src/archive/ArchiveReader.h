@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QDir>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+struct archive;
+struct archive_entry;
+
+namespace OvxZip {
+
+// Reads one archive of any format and filter libarchive knows, as forward walks over its entries.
+// Each walk opens the file anew, so a reader can be walked any number of times.
+class ArchiveReader
+{
+public:
+    // One open read handle positioned at an entry.
+    class File
+    {
+    public:
+        File();
+        virtual ~File();
+        Q_DISABLE_COPY_MOVE(File)
+
+        QString filename() const;
+        QByteArray readAll(int* status = nullptr);
+        QDateTime dateTime() const;
+        int readNextHeader();
+        bool skip();
+        bool isFile() const;
+        bool isFolder() const;
+        // A hard link is a regular-file entry that names another entry instead of carrying content.
+        bool isHardLink() const;
+        QString error() const;
+
+        bool writeFile(archive* out, const QString& targetName, bool notBlock = false);
+        // With a root folder, links whose target leaves the root and special files are refused, and a
+        // hard-link target is rewritten to its absolute place inside the root.
+        bool writeFile(archive* out, const QString& targetName, std::optional<QDir> root, bool notBlock = false);
+
+    private:
+        friend class ArchiveReader;
+        archive* m_archive = nullptr;
+        archive_entry* m_entry = nullptr;
+    };
+
+    explicit ArchiveReader(QString archivePath, size_t blockSize = 10240);
+    virtual ~ArchiveReader() = default;
+
+    bool collectFiles(bool onlyFiles = true);
+    QStringList getFiles() const { return m_fileNames; }
+    QString getZipName() const { return m_archivePath; }
+
+    bool parse(const std::function<bool(File*, bool&)>& callback);
+    bool parse(const std::function<bool(File*)>& callback);
+    std::unique_ptr<File> goToFile(const QString& name);
+
+    // Answers from the names gathered by collectFiles().
+    bool exists(const QString& path) const;
+
+private:
+    std::unique_ptr<File> openWalk();
+
+    QString m_archivePath;
+    size_t m_blockSize;
+    QStringList m_fileNames;
+};
+
+}  // namespace OvxZip

@@ -1,0 +1,137 @@
+#include "Hashing.h"
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QDebug>
+#include <QFile>
+
+namespace Hashing {
+namespace {
+
+// Large reads keep hashing at disk speed; Qt's own device overload reads 1 KiB at a time.
+constexpr qint64 g_digestBlockSize = qint64(1) << 20;
+constexpr unsigned long long g_murmurBlockSize = 4 * 1024 * 1024;
+
+bool isFingerprintWhitespace(char c)
+{
+    return c == 9 || c == 10 || c == 13 || c == 32;
+}
+
+QCryptographicHash::Algorithm toQtAlgorithm(Algorithm algorithm)
+{
+    switch (algorithm) {
+        case Md4:
+            return QCryptographicHash::Md4;
+        case Md5:
+            return QCryptographicHash::Md5;
+        case Sha1:
+            return QCryptographicHash::Sha1;
+        case Sha256:
+            return QCryptographicHash::Sha256;
+        default:
+            return QCryptographicHash::Sha512;
+    }
+}
+
+}  // namespace
+
+QString algorithmToString(Algorithm algorithm)
+{
+    switch (algorithm) {
+        case Md4:
+            return "md4";
+        case Md5:
+            return "md5";
+        case Sha1:
+            return "sha1";
+        case Sha256:
+            return "sha256";
+        case Sha512:
+            return "sha512";
+        case Murmur2:
+            return "murmur2";
+        default:
+            return "unknown";
+    }
+}
+
+Algorithm algorithmFromString(const QString& name)
+{
+    for (const Algorithm algorithm : {Md4, Md5, Sha1, Sha256, Sha512, Murmur2}) {
+        if (name == algorithmToString(algorithm))
+            return algorithm;
+    }
+    return Unrecognized;
+}
+
+QString hash(QIODevice* device, Algorithm algorithm)
+{
+    if (!device->isOpen() && !device->open(QIODevice::ReadOnly))
+        return {};
+    QString result;
+    switch (algorithm) {
+        case Md4:
+        case Md5:
+        case Sha1:
+        case Sha256:
+        case Sha512: {
+            QCryptographicHash digest(toQtAlgorithm(algorithm));
+            QByteArray buffer(g_digestBlockSize, Qt::Uninitialized);
+            qint64 read;
+            while ((read = device->read(buffer.data(), g_digestBlockSize)) > 0)
+                digest.addData(QByteArrayView(buffer.constData(), read));
+            if (read < 0)
+                qCritical() << "Failed to read JAR to create hash!";
+            result = QString::fromLatin1(digest.result().toHex());
+            break;
+        }
+        case Murmur2: {
+            QIODeviceReader reader(device);
+            result = QString::number(Murmur2::hash(&reader, g_murmurBlockSize, isFingerprintWhitespace));
+            break;
+        }
+        default:
+            break;
+    }
+    device->close();
+    return result;
+}
+
+QString hash(const QString& path, Algorithm algorithm)
+{
+    QFile file(path);
+    // Unbuffered: the blocks go straight from the kernel into the hash.
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return {};
+    return hash(&file, algorithm);
+}
+
+QString hash(const QByteArray& data, Algorithm algorithm)
+{
+    QByteArray copy = data;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    return hash(&buffer, algorithm);
+}
+
+int QIODeviceReader::read(char* buffer, int length)
+{
+    return static_cast<int>(m_device->read(buffer, length));
+}
+
+bool QIODeviceReader::eof()
+{
+    return m_device->atEnd();
+}
+
+void QIODeviceReader::goToBeginning()
+{
+    m_device->seek(0);
+}
+
+void QIODeviceReader::close()
+{
+    m_device->close();
+}
+
+}  // namespace Hashing

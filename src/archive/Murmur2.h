@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+// The CurseForge fingerprint: 32-bit MurmurHash2, seed 1, over the bytes a predicate does not skip.
+namespace Murmur2 {
+
+// Byte source read twice: once to count the kept bytes (the length seeds the hash), once to mix them.
+class Reader
+{
+public:
+    virtual ~Reader() = default;
+    // Returns the number of bytes read; zero or less ends the current pass.
+    virtual int read(char* buffer, int length) = 0;
+    virtual bool eof() = 0;
+    virtual void goToBeginning() = 0;
+    virtual void close() = 0;
+};
+
+struct IncrementalHashInfo
+{
+    uint32_t hash;
+    uint32_t len;
+};
+
+uint32_t hash(Reader* reader, unsigned long long blockSize, const std::function<bool(char)>& skip);
+
+// One step for callers that feed the stream themselves: a 4-byte block while `len` is 4 or more, else the
+// tail and the final mix.
+void FourBytes_MurmurHash2(const unsigned char* bytes, IncrementalHashInfo& info);
+
+}  // namespace Murmur2

@@ -1,0 +1,267 @@
+#include "OvxZip.h"
+
+#include <QDebug>
+#include <QDir>
+
+#include "archive/ArchivePathGuard.h"
+#include "filesystem/FileIO.h"
+#include "filesystem/FileOperations.h"
+#include "filesystem/PathUtils.h"
+
+namespace OvxZip {
+namespace {
+
+// A zip holding only its end-of-central-directory record.
+constexpr qint64 g_emptyZipSize = 22;
+
+bool isFolderEntry(ArchiveReader::File* file, const QString& name)
+{
+    return name.endsWith('/') || file->isFolder();
+}
+
+}  // namespace
+
+bool isEmptyZipFile(const QString& archivePath)
+{
+    return QFileInfo(archivePath).size() == g_emptyZipSize;
+}
+
+bool createModdedJar(const QString& sourceJar, const QString& targetJar, const QList<JarModSource>& mods)
+{
+    ArchiveWriter writer(targetJar);
+    if (!writer.open()) {
+        FS::deletePath(targetJar);
+        qCritical() << "Failed to open the minecraft.jar for modding";
+        return false;
+    }
+    const auto fail = [&](auto... message) {
+        writer.close();
+        FS::deletePath(targetJar);
+        (qCritical() << ... << message);
+        return false;
+    };
+
+    QSet<QString> addedFiles;
+    for (auto it = mods.crbegin(); it != mods.crend(); ++it) {
+        const JarModSource& mod = *it;
+        if (!mod.enabled)
+            continue;
+        bool added = false;
+        switch (mod.kind) {
+            case JarModKind::ZipFile:
+                added = mergeZipFiles(writer, mod.file, addedFiles);
+                break;
+            case JarModKind::SingleFile:
+                added = writer.addFile(mod.file.absoluteFilePath(), mod.file.fileName());
+                if (added)
+                    addedFiles.insert(mod.file.fileName());
+                break;
+            case JarModKind::Folder: {
+                const QString folder = mod.file.absoluteFilePath();
+                QList<QFileInfo> files;
+                added = collectFileListRecursively(folder, QString(), &files) &&
+                        compressDirFiles(writer, mod.file.absolutePath(), files);
+                if (added)
+                    qDebug() << "Adding folder" << mod.file.fileName() << "from" << folder;
+                break;
+            }
+            default:
+                return fail("Failed to add unknown mod type", mod.file.fileName(), "to the jar.");
+        }
+        if (!added)
+            return fail("Failed to add", mod.file.fileName(), "to the jar.");
+    }
+
+    // The game's signature files would not match the patched content.
+    const auto notMetaInf = [](const QString& name) { return !name.contains("META-INF"); };
+    if (!mergeZipFiles(writer, QFileInfo(sourceJar), addedFiles, notMetaInf))
+        return fail("Failed to insert minecraft.jar contents.");
+
+    if (!writer.close()) {
+        FS::deletePath(targetJar);
+        qCritical() << "Failed to finalize minecraft.jar!";
+        return false;
+    }
+    return true;
+}
+
+bool mergeZipFiles(ArchiveWriter& writer,
+                   const QFileInfo& source,
+                   QSet<QString>& addedFiles,
+                   const std::function<bool(const QString&)>& filter)
+{
+    ArchiveReader reader(source.absoluteFilePath());
+    return reader.parse([&](ArchiveReader::File* file) {
+        const QString name = file->filename();
+        if (filter && !filter(name)) {
+            qDebug() << "Skipping file" << name << "from" << source.fileName() << "- filtered";
+            file->skip();
+            return true;
+        }
+        if (addedFiles.contains(name)) {
+            qDebug() << "Skipping already contained file" << name << "from" << source.fileName();
+            file->skip();
+            return true;
+        }
+        addedFiles.insert(name);
+        if (!writer.addFile(file)) {
+            qCritical() << "Failed to copy data of" << name << "into the jar";
+            return false;
+        }
+        return true;
+    });
+}
+
+bool compressDirFiles(ArchiveWriter& writer, const QString& baseFolder, const QList<QFileInfo>& files)
+{
+    const QDir base(baseFolder);
+    if (!base.exists())
+        return false;
+    for (const QFileInfo& file : files) {
+        if (!writer.addFile(file.absoluteFilePath(), base.relativeFilePath(file.absoluteFilePath())))
+            return false;
+    }
+    return true;
+}
+
+bool collectFileListRecursively(const QString& rootDir,
+                                const QString& subDir,
+                                QList<QFileInfo>* files,
+                                const std::function<bool(const QFileInfo&)>& excludeFilter)
+{
+    const QDir root(rootDir);
+    if (!root.exists())
+        return false;
+    const QDir folder(subDir.isEmpty() ? rootDir : subDir);
+    if (!folder.exists())
+        return false;
+
+    const auto subFolders = folder.entryInfoList(QDir::AllDirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::NoSort);
+    for (const QFileInfo& sub : subFolders) {
+        if (!collectFileListRecursively(rootDir, sub.filePath(), files, excludeFilter))
+            return false;
+    }
+    const auto entries = folder.entryInfoList(QDir::Files, QDir::NoSort);
+    for (const QFileInfo& file : entries) {
+        if (excludeFilter && excludeFilter(file)) {
+            qDebug() << "Skipping file" << root.relativeFilePath(file.filePath());
+            continue;
+        }
+        files->append(file);
+    }
+    return true;
+}
+
+QString prepareExtractionTarget(const QString& target)
+{
+    if (!FS::ensureFolderPathExists(target))
+        return {};
+    return QFileInfo(target).canonicalFilePath();
+}
+
+std::optional<ExtractionPlace> placeEntry(const QString& entryName,
+                                          const QString& prefix,
+                                          const QString& target,
+                                          bool isFolder)
+{
+    if (!entryName.startsWith(prefix))
+        return std::nullopt;
+    ExtractionPlace place;
+    place.relativeName = QDir::fromNativeSeparators(entryName.mid(prefix.size()));
+    QString relative = place.relativeName;
+    if (relative.startsWith('/'))
+        relative.remove(0, 1);
+    // An absolute entry name stays refused even when a prefix has been cut from it.
+    if (QDir::fromNativeSeparators(entryName).startsWith('/'))
+        return place;
+    const auto confined = confinedPath(target, relative, isFolder);
+    if (!confined)
+        return place;
+    QString destination = *confined;
+    if (isFolder) {
+        destination += '/';
+    } else if (!FS::ensureFolderPathExists(QFileInfo(destination).path())) {
+        qWarning() << "Could not create the folder of" << destination;
+    }
+    place.destination = destination;
+    return place;
+}
+
+std::optional<QStringList> extractSubDir(ArchiveReader* reader, const QString& subdir, const QString& target)
+{
+    qDebug() << "Extracting subdir" << subdir << "from" << reader->getZipName() << "to" << target;
+    if (!reader->collectFiles(true)) {
+        qWarning() << "Failed to enumerate files in archive";
+        return std::nullopt;
+    }
+    if (reader->getFiles().isEmpty()) {
+        qDebug() << "Extracting empty archives seems odd...";
+        return QStringList();
+    }
+    const QString root = prepareExtractionTarget(target);
+    if (root.isEmpty()) {
+        qWarning() << "Failed to create the target folder" << target;
+        return std::nullopt;
+    }
+
+    QStringList extracted;
+    const auto diskWriter = ArchiveWriter::createDiskWriter();
+    const bool walked = reader->parse([&](ArchiveReader::File* file) {
+        const QString name = FS::RemoveInvalidPathChars(file->filename());
+        const auto place = placeEntry(name, subdir, root, isFolderEntry(file, name));
+        if (!place) {
+            file->skip();
+            return true;
+        }
+        if (!place->destination) {
+            qWarning() << "Extracting" << place->relativeName
+                       << "was cancelled, because it was effectively outside of the target path" << target;
+            return false;
+        }
+        if (!file->writeFile(diskWriter.get(), *place->destination, QDir(root), false)) {
+            qWarning() << "Failed to extract file" << place->relativeName << "to" << *place->destination;
+            return false;
+        }
+        extracted.append(*place->destination);
+        qDebug() << "Extracted file" << place->relativeName << "to" << *place->destination;
+        return true;
+    });
+    if (!walked) {
+        qWarning() << "Failed to parse file" << reader->getZipName();
+        FS::removeFiles(extracted);
+        return std::nullopt;
+    }
+    return extracted;
+}
+
+std::optional<QStringList> extractDir(const QString& archivePath, const QString& target)
+{
+    return extractDir(archivePath, QString(), target);
+}
+
+std::optional<QStringList> extractDir(const QString& archivePath, const QString& subdir, const QString& target)
+{
+    if (isEmptyZipFile(archivePath))
+        return QStringList();
+    ArchiveReader reader(archivePath);
+    return extractSubDir(&reader, subdir, target);
+}
+
+bool extractFile(const QString& archivePath, const QString& entryName, const QString& destination)
+{
+    if (isEmptyZipFile(archivePath))
+        return true;
+    ArchiveReader reader(archivePath);
+    const auto file = reader.goToFile(entryName);
+    if (!file)
+        return false;
+    // Links and special files could point the write anywhere; only plain content is taken.
+    if (!file->isFile() || file->isHardLink()) {
+        qWarning() << "Refusing to extract" << entryName << "- not a regular file";
+        return false;
+    }
+    const auto diskWriter = ArchiveWriter::createDiskWriter();
+    return file->writeFile(diskWriter.get(), destination, false);
+}
+
+}  // namespace OvxZip

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QFileInfo>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+#include "archive/ArchiveReader.h"
+#include "archive/ArchiveWriter.h"
+
+// Archive operations: the patched game jar, merging and collecting files, and extraction onto disk.
+namespace OvxZip {
+
+// Same values as the resource folders' ResourceType.
+enum class JarModKind { Unknown = 0, ZipFile = 1, SingleFile = 2, Folder = 3, LiteMod = 4 };
+
+// What the patched jar reads of one jar mod.
+struct JarModSource
+{
+    bool enabled = false;
+    JarModKind kind = JarModKind::Unknown;
+    QFileInfo file;
+};
+
+bool createModdedJar(const QString& sourceJar, const QString& targetJar, const QList<JarModSource>& mods);
+
+// Takes the resource folder's mods directly (anything with enabled(), type() and fileinfo()).
+template <typename ModT>
+bool createModdedJar(const QString& sourceJar, const QString& targetJar, const QList<ModT*>& mods)
+{
+    QList<JarModSource> sources;
+    sources.reserve(mods.size());
+    for (const ModT* mod : mods)
+        sources.append({mod->enabled(), static_cast<JarModKind>(mod->type()), mod->fileinfo()});
+    return createModdedJar(sourceJar, targetJar, sources);
+}
+
+bool mergeZipFiles(ArchiveWriter& writer,
+                   const QFileInfo& source,
+                   QSet<QString>& addedFiles,
+                   const std::function<bool(const QString&)>& filter = {});
+bool compressDirFiles(ArchiveWriter& writer, const QString& baseFolder, const QList<QFileInfo>& files);
+bool collectFileListRecursively(const QString& rootDir,
+                                const QString& subDir,
+                                QList<QFileInfo>* files,
+                                const std::function<bool(const QFileInfo&)>& excludeFilter = {});
+
+std::optional<QStringList> extractSubDir(ArchiveReader* reader, const QString& subdir, const QString& target);
+std::optional<QStringList> extractDir(const QString& archivePath, const QString& target);
+std::optional<QStringList> extractDir(const QString& archivePath, const QString& subdir, const QString& target);
+// Extracts one regular-file entry to `destination`.
+bool extractFile(const QString& archivePath, const QString& entryName, const QString& destination);
+
+// True for a zip made of nothing but its end record, which is treated as empty without opening it.
+bool isEmptyZipFile(const QString& archivePath);
+
+// Where an entry below `prefix` lands inside `target` (a canonical, existing folder), or nothing when the
+// entry is not below the prefix. Parent folders are created only for places already checked to be inside.
+struct ExtractionPlace
+{
+    QString relativeName;                // the rest of the name after the prefix, for messages
+    std::optional<QString> destination;  // nothing: the entry would leave the target
+};
+std::optional<ExtractionPlace> placeEntry(const QString& entryName,
+                                          const QString& prefix,
+                                          const QString& target,
+                                          bool isFolder);
+
+// The folder extraction writes into, created and with links in its own path resolved (the disk writer
+// refuses to write through links), or empty when it cannot be made.
+QString prepareExtractionTarget(const QString& target);
+
+}  // namespace OvxZip

@@ -1,0 +1,273 @@
+#include <QDirIterator>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "ArchiveFixture.h"
+#include "TestRegistry.h"
+#include "archive/OvxZip.h"
+
+using ArchiveFixture::Entry;
+using OvxZip::ArchiveReader;
+using OvxZip::JarModKind;
+using OvxZip::JarModSource;
+
+Q_DECLARE_METATYPE(QList<Entry>)
+
+namespace {
+void writeText(const QString& path, const QByteArray& data)
+{
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+QByteArray readText(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+QMap<QString, QByteArray> zipContents(const QString& path)
+{
+    QMap<QString, QByteArray> contents;
+    ArchiveReader reader(path);
+    reader.parse([&](ArchiveReader::File* f) {
+        contents.insert(f->filename(), f->readAll());
+        return true;
+    });
+    return contents;
+}
+
+// Every path below `root` with its content (links by their target), skipping `skip`.
+QMap<QString, QByteArray> snapshot(const QString& root, const QString& skip)
+{
+    QMap<QString, QByteArray> state;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (path.startsWith(skip))
+            continue;
+        const QFileInfo info(path);
+        state.insert(path, info.isSymLink() ? info.symLinkTarget().toUtf8()
+                                            : (info.isFile() ? readText(path) : QByteArray("<dir>")));
+    }
+    return state;
+}
+}  // namespace
+
+class OvxZipTest : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+
+    QString makeZip(const QString& name, const QList<Entry>& entries, const QString& format = "zip")
+    {
+        const QString path = m_dir.filePath(name);
+        if (!ArchiveFixture::write(path, entries, format))
+            qFatal("fixture %s not written", qPrintable(name));
+        return path;
+    }
+
+private Q_SLOTS:
+    void moddedJarLayersModsOverTheGameJar()
+    {
+        using ArchiveFixture::file;
+        const QString source = makeZip(
+            "minecraft.jar", {file("META-INF/MANIFEST.MF", "m"), file("a.class", "game-a"), file("b.class", "game-b"),
+                              file("c.class", "game-c"), file("sub/META-INF/x", "sig")});
+        const QString mod1 = makeZip("mod1.zip", {file("a.class", "mod1-a"), file("m1.class", "m1")});
+        const QString mod2 = makeZip("mod2.zip", {file("a.class", "mod2-a")});
+        const QString disabled = makeZip("off.zip", {file("c.class", "off-c")});
+        writeText(m_dir.filePath("single/b.class"), "single-b");
+        writeText(m_dir.filePath("mods/extra/a/b.class"), "folder-b");
+
+        const QList<JarModSource> mods{{true, JarModKind::ZipFile, QFileInfo(mod1)},
+                                       {true, JarModKind::ZipFile, QFileInfo(mod2)},
+                                       {false, JarModKind::ZipFile, QFileInfo(disabled)},
+                                       {true, JarModKind::SingleFile, QFileInfo(m_dir.filePath("single/b.class"))},
+                                       {true, JarModKind::Folder, QFileInfo(m_dir.filePath("mods/extra"))}};
+        const QString target = m_dir.filePath("patched.jar");
+        QVERIFY(OvxZip::createModdedJar(source, target, mods));
+        const auto contents = zipContents(target);
+        QCOMPARE(contents.value("a.class"), QByteArray("mod2-a"));
+        QCOMPARE(contents.value("b.class"), QByteArray("single-b"));
+        QCOMPARE(contents.value("c.class"), QByteArray("game-c"));
+        QCOMPARE(contents.value("m1.class"), QByteArray("m1"));
+        QCOMPARE(contents.value("extra/a/b.class"), QByteArray("folder-b"));
+        QCOMPARE(contents.size(), 5);
+    }
+
+    void moddedJarWithoutModsDropsSignatures()
+    {
+        const QString source =
+            makeZip("plain.jar", {ArchiveFixture::file("META-INF/MANIFEST.MF", "m"),
+                                  ArchiveFixture::file("x/META-INF/y", "s"), ArchiveFixture::file("a.class", "a")});
+        const QString target = m_dir.filePath("plain-patched.jar");
+        QVERIFY(OvxZip::createModdedJar(source, target, QList<JarModSource>{}));
+        QCOMPARE(zipContents(target).keys(), QStringList{"a.class"});
+    }
+
+    void moddedJarFailuresLeaveNoJar_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("lite mod") << int(JarModKind::LiteMod) << "Failed to add unknown mod type";
+        QTest::newRow("unknown") << int(JarModKind::Unknown) << "Failed to add unknown mod type";
+        QTest::newRow("broken zip mod") << int(JarModKind::ZipFile) << "Failed to add";
+    }
+    void moddedJarFailuresLeaveNoJar()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, message);
+        const QString source = makeZip("game.jar", {ArchiveFixture::file("a.class", "a")});
+        writeText(m_dir.filePath("notazip.zip"), "garbage");
+        const QString target = m_dir.filePath("failed.jar");
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^" + message + " \"notazip.zip\" to the jar."));
+        QVERIFY(!OvxZip::createModdedJar(source, target,
+                                         {{true, JarModKind(kind), QFileInfo(m_dir.filePath("notazip.zip"))}}));
+        QVERIFY(!QFileInfo::exists(target));
+    }
+
+    void collectFileList()
+    {
+        const QString root = m_dir.filePath("tree");
+        writeText(root + "/top.txt", "t");
+        writeText(root + "/.hidden.txt", "h");
+        writeText(root + "/.git/config", "c");
+        writeText(root + "/sub/deep/d.txt", "d");
+        writeText(root + "/sub/skip.log", "s");
+
+        QList<QFileInfo> files;
+        QVERIFY(OvxZip::collectFileListRecursively(root, QString(), &files,
+                                                   [](const QFileInfo& f) { return f.suffix() == "log"; }));
+        QStringList names;
+        for (const auto& f : files)
+            names << QDir(root).relativeFilePath(f.absoluteFilePath());
+        names.sort();
+        QCOMPARE(names, (QStringList{".git/config", "sub/deep/d.txt", "top.txt"}));
+
+        QList<QFileInfo> none;
+        QVERIFY(!OvxZip::collectFileListRecursively(m_dir.filePath("absent"), QString(), &none));
+        QVERIFY(!OvxZip::collectFileListRecursively(root, root + "/absent", &none));
+        QVERIFY(none.isEmpty());
+    }
+
+    void extractWholeAndSubFolder()
+    {
+        const QString zip = makeZip(
+            "pack.zip", {ArchiveFixture::folder("overrides/"), ArchiveFixture::file("overrides/config/a.cfg", "a"),
+                         ArchiveFixture::file("overrides/x", "x"), ArchiveFixture::file("manifest.json", "{}")});
+        const QString all = m_dir.filePath("all");
+        const auto everything = OvxZip::extractDir(zip, all);
+        QVERIFY(everything);
+        QCOMPARE(readText(all + "/overrides/config/a.cfg"), QByteArray("a"));
+        QCOMPARE(readText(all + "/manifest.json"), QByteArray("{}"));
+        QCOMPARE(everything->size(), 4);
+
+        const QString sub = m_dir.filePath("sub");
+        const auto part = OvxZip::extractDir(zip, "overrides/", sub);
+        QVERIFY(part);
+        QCOMPARE(readText(sub + "/config/a.cfg"), QByteArray("a"));
+        QCOMPARE(readText(sub + "/x"), QByteArray("x"));
+        QVERIFY(!QFileInfo::exists(sub + "/manifest.json"));
+
+        // A plain text prefix: "over" also takes "overrides/x" as "rides/x".
+        const QString loose = m_dir.filePath("loose");
+        QVERIFY(OvxZip::extractDir(zip, "over", loose));
+        QCOMPARE(readText(loose + "/rides/x"), QByteArray("x"));
+    }
+
+    void extractThroughLinkedTargetFolder()
+    {
+        const QString zip = makeZip("linked.zip", {ArchiveFixture::file("a/b.txt", "b")});
+        const QString real = m_dir.filePath("realTarget");
+        QVERIFY(QDir().mkpath(real));
+        QVERIFY(QFile::link(real, m_dir.filePath("linkTarget")));
+        QVERIFY(OvxZip::extractDir(zip, m_dir.filePath("linkTarget")));
+        QCOMPARE(readText(real + "/a/b.txt"), QByteArray("b"));
+    }
+
+    void emptyArchives()
+    {
+        const QString folders = makeZip("folders.zip", {ArchiveFixture::folder("a/"), ArchiveFixture::folder("a/b/")});
+        const auto result = OvxZip::extractDir(folders, m_dir.filePath("emptyOut"));
+        QVERIFY(result);
+        QVERIFY(result->isEmpty());
+
+        const QString bare = makeZip("bare.zip", {});
+        QCOMPARE(QFileInfo(bare).size(), qint64(22));
+        QVERIFY(OvxZip::extractDir(bare, m_dir.filePath("bareOut")));
+        QVERIFY(OvxZip::extractFile(bare, "anything", m_dir.filePath("bareOut/file")));
+        QVERIFY(!QFileInfo::exists(m_dir.filePath("bareOut/file")));
+    }
+
+    void extractSingleFile()
+    {
+        const QString zip = makeZip("single.zip", {ArchiveFixture::file("dir/level.dat", "level"),
+                                                   ArchiveFixture::symlink("link", "/etc/passwd")});
+        const QString out = m_dir.filePath("singleOut/level.dat");
+        QVERIFY(OvxZip::extractFile(zip, "dir/level.dat", out));
+        QCOMPARE(readText(out), QByteArray("level"));
+        QVERIFY(!OvxZip::extractFile(zip, "DIR/level.dat", out));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Refusing to extract"));
+        QVERIFY(!OvxZip::extractFile(zip, "link", m_dir.filePath("singleOut/link")));
+        QVERIFY(!QFileInfo(m_dir.filePath("singleOut/link")).isSymLink());
+    }
+
+    void hostileArchivesChangeNothingOutside_data()
+    {
+        namespace AF = ArchiveFixture;
+        QTest::addColumn<QList<Entry>>("entries");
+        QTest::addColumn<QString>("format");
+        QTest::newRow("dot dot") << QList<Entry>{AF::file("ok.txt", "ok"), AF::file("../evil", "e")} << "zip";
+        QTest::newRow("climbing after a folder")
+            << QList<Entry>{AF::file("ok.txt", "ok"), AF::file("a/../../evil", "e")} << "zip";
+        QTest::newRow("absolute name") << QList<Entry>{AF::file("ok.txt", "ok"), AF::file("/tmp/quill-evil", "e")}
+                                       << "pax";
+        QTest::newRow("link out then through it")
+            << QList<Entry>{AF::file("ok.txt", "ok"), AF::symlink("l", "../../x"), AF::file("l/f", "e")} << "zip";
+        QTest::newRow("link inside then through it")
+            << QList<Entry>{AF::file("ok.txt", "ok"), AF::folder("d/"), AF::symlink("l", "d"), AF::file("l/f", "e")}
+            << "zip";
+        QTest::newRow("absolute link") << QList<Entry>{AF::file("ok.txt", "ok"), AF::symlink("pw", "/etc/passwd")}
+                                       << "zip";
+        QTest::newRow("hard link to the data folder's config")
+            << QList<Entry>{AF::file("ok.txt", "ok"), AF::hardlink("cfg", "quillmere-launcher.cfg")} << "pax";
+        QTest::newRow("hard link climbing")
+            << QList<Entry>{AF::file("ok.txt", "ok"), AF::hardlink("cfg", "../../cfg")} << "pax";
+        Entry fifo{"pipe", {}, Entry::Kind::Fifo};
+        QTest::newRow("fifo") << QList<Entry>{AF::file("ok.txt", "ok"), fifo} << "pax";
+    }
+    void hostileArchivesChangeNothingOutside()
+    {
+        QFETCH(QList<Entry>, entries);
+        QFETCH(QString, format);
+        QTemporaryDir work;
+        const QString base = QDir(work.path()).canonicalPath();
+        const QString data = base + "/data";
+        writeText(data + "/quillmere-launcher.cfg", "Language=en");
+        const QString target = data + "/instances/inst";
+        QVERIFY(QDir().mkpath(target));
+        const QString archive = base + "/hostile." + format;
+        QVERIFY(ArchiveFixture::write(archive, entries, format));
+        const auto before = snapshot(base, target);
+
+        // The data folder is the current folder, as in the running launcher.
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(data);
+        const auto result = OvxZip::extractDir(archive, target);
+        QDir::setCurrent(previous);
+
+        QVERIFY(!result);
+        QCOMPARE(snapshot(base, target), before);
+        QCOMPARE(readText(data + "/quillmere-launcher.cfg"), QByteArray("Language=en"));
+        QVERIFY(!QFileInfo::exists("/tmp/quill-evil"));
+        QVERIFY2(!QFileInfo::exists(target + "/ok.txt"), "entries written before the refusal are removed");
+    }
+};
+
+QUILL_TEST(OvxZipTest)
+#include "OvxZipTest.moc"
