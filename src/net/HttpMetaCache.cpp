@@ -1,0 +1,268 @@
+#include "HttpMetaCache.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "app/LoggingCategories.h"
+#include "filesystem/FileOperations.h"
+#include "filesystem/PathUtils.h"
+#include "util/Json.h"
+
+namespace {
+constexpr int g_metaCacheSaveDelayMs = 30000;
+
+qint64 readTimestamp(const QJsonObject& object, const QString& key)
+{
+    return static_cast<qint64>(object.value(key).toDouble());
+}
+}  // namespace
+
+HttpMetaCache::HttpMetaCache(const QString& path)
+    : m_indexFile(path), m_now([] { return QDateTime::currentSecsSinceEpoch(); })
+{
+    m_saveTimer.setSingleShot(true);
+    m_saveTimer.setTimerType(Qt::VeryCoarseTimer);
+    connect(&m_saveTimer, &QTimer::timeout, this, &HttpMetaCache::SaveNow);
+}
+
+HttpMetaCache::~HttpMetaCache()
+{
+    m_saveTimer.stop();
+    SaveNow();
+}
+
+void HttpMetaCache::setClock(std::function<qint64()> currentSecsSinceEpoch)
+{
+    m_now = std::move(currentSecsSinceEpoch);
+}
+
+void HttpMetaCache::addBase(const QString& base, const QString& baseRoot)
+{
+    if (m_bases.contains(base))
+        return;
+    m_bases[base].basePath = baseRoot;
+}
+
+QString HttpMetaCache::getBasePath(const QString& base) const
+{
+    const auto it = m_bases.constFind(base);
+    return it == m_bases.constEnd() ? QString() : it->basePath;
+}
+
+MetaEntry::Ptr HttpMetaCache::getEntry(const QString& base, const QString& resourcePath) const
+{
+    const auto it = m_bases.constFind(base);
+    if (it == m_bases.constEnd())
+        return nullptr;
+    return it->entries.value(resourcePath);
+}
+
+MetaEntry::Ptr HttpMetaCache::staleEntry(const QString& base, const QString& resourcePath) const
+{
+    auto entry = std::make_shared<MetaEntry>();
+    entry->m_baseId = base;
+    entry->m_basePath = getBasePath(base);
+    entry->m_relativePath = resourcePath;
+    entry->m_stale = true;
+    return entry;
+}
+
+void HttpMetaCache::removeEntry(const QString& base, const QString& resourcePath)
+{
+    auto it = m_bases.find(base);
+    if (it != m_bases.end())
+        it->entries.remove(resourcePath);
+}
+
+MetaEntry::Ptr HttpMetaCache::resolveEntry(const QString& base,
+                                           const QString& resourcePath,
+                                           const QString& expectedETag)
+{
+    const QString path = FS::RemoveInvalidPathChars(resourcePath, '-');
+    if (!MetaEntry::isConfinedRelativePath(path)) {
+        // Its full path stays empty, so a download into it fails instead of writing elsewhere.
+        qCWarning(taskHttpMetaCacheLogC) << "Refusing cache path that leaves its base:" << base << path;
+        return staleEntry(base, path);
+    }
+    const MetaEntry::Ptr entry = getEntry(base, path);
+    if (!entry)
+        return staleEntry(base, path);
+
+    const QString realPath = FS::PathCombine(getBasePath(base), path);
+    const QFileInfo info(realPath);
+    if (!info.isFile() || !info.isReadable()) {
+        removeEntry(base, path);
+        return staleEntry(base, path);
+    }
+    if (!expectedETag.isEmpty() && expectedETag != entry->m_etag) {
+        removeEntry(base, path);
+        return staleEntry(base, path);
+    }
+
+    const qint64 fileTime = info.fileTime(QFileDevice::FileModificationTime).toUTC().toMSecsSinceEpoch();
+    if (fileTime != entry->m_localChangedTimestamp) {
+        QFile input(realPath);
+        if (!input.open(QIODevice::ReadOnly)) {
+            qWarning() << "Failed to open file" << realPath << "for reading:" << input.errorString();
+            return staleEntry(base, path);
+        }
+        QCryptographicHash md5(QCryptographicHash::Md5);
+        md5.addData(&input);
+        if (QString::fromLatin1(md5.result().toHex()) != entry->m_md5sum) {
+            removeEntry(base, path);
+            return staleEntry(base, path);
+        }
+        entry->m_localChangedTimestamp = fileTime;
+        SaveEventually();
+    }
+
+    const bool fresh = entry->m_isEternal || entry->m_currentAge < fileTime / 1000 + entry->m_maxAge - m_now();
+    if (!fresh) {
+        qCWarning(taskNetLogC) << "[HttpMetaCache]"
+                               << "Removing cache entry because of old age!";
+        removeEntry(base, path);
+        return staleEntry(base, path);
+    }
+    entry->m_basePath = getBasePath(base);
+    return entry;
+}
+
+bool HttpMetaCache::updateEntry(const MetaEntry::Ptr& entry)
+{
+    if (!entry)
+        return false;
+    if (!m_bases.contains(entry->m_baseId)) {
+        qCCritical(taskHttpMetaCacheLogC) << "Cannot add entry with unknown base:" << entry->m_baseId;
+        return false;
+    }
+    if (entry->m_stale) {
+        qCCritical(taskHttpMetaCacheLogC) << "Cannot add stale entry:" << entry->getFullPath();
+        return false;
+    }
+    if (!MetaEntry::isConfinedRelativePath(entry->m_relativePath)) {
+        qCCritical(taskHttpMetaCacheLogC) << "Cannot add entry outside its base:" << entry->m_relativePath;
+        return false;
+    }
+    m_bases[entry->m_baseId].entries.insert(entry->m_relativePath, entry);
+    SaveEventually();
+    return true;
+}
+
+bool HttpMetaCache::evictEntry(const MetaEntry::Ptr& entry)
+{
+    if (!entry)
+        return false;
+    entry->m_stale = true;
+    SaveEventually();
+    return true;
+}
+
+bool HttpMetaCache::evictAll()
+{
+    bool ok = true;
+    for (auto it = m_bases.begin(); it != m_bases.end(); ++it) {
+        qCDebug(taskHttpMetaCacheLogC) << "Evicting base" << it.key();
+        for (const MetaEntry::Ptr& entry : std::as_const(it->entries)) {
+            if (!evictEntry(entry))
+                qCWarning(taskHttpMetaCacheLogC) << "Unexpected missing cache entry" << it.key();
+        }
+        it->entries.clear();
+        ok = FS::deleteContents(it->basePath) && ok;
+    }
+    return ok;
+}
+
+void HttpMetaCache::Load()
+{
+    if (m_indexFile.isEmpty())
+        return;
+    QFile index(m_indexFile);
+    if (!index.open(QIODevice::ReadOnly))
+        return;
+
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(index.readAll(), &error);
+    if (error.error != QJsonParseError::NoError) {
+        qCritical() << QString("Failed to parse HttpMetaCache file: %1 at offset %2")
+                           .arg(error.errorString(), QString::number(error.offset));
+        return;
+    }
+    if (!document.isObject()) {
+        qCritical() << "HttpMetaCache root should be an object.";
+        return;
+    }
+    const QJsonObject root = document.object();
+    if (root.value("version").toString() != "1")
+        return;
+
+    for (const QJsonValue& value : root.value("entries").toArray()) {
+        const QJsonObject object = value.toObject();
+        const QString base = object.value("base").toString();
+        if (!m_bases.contains(base))
+            continue;
+        const QString path = object.value("path").toString();
+        if (!MetaEntry::isConfinedRelativePath(path))
+            continue;
+        auto entry = std::make_shared<MetaEntry>();
+        entry->m_baseId = base;
+        entry->m_relativePath = path;
+        entry->m_md5sum = object.value("md5sum").toString();
+        entry->m_etag = object.value("etag").toString();
+        entry->m_localChangedTimestamp = readTimestamp(object, "last_changed_timestamp");
+        entry->m_remoteChangedTimestamp = object.value("remote_changed_timestamp").toString();
+        entry->m_isEternal = object.value("eternal").toBool(false);
+        if (!entry->m_isEternal) {
+            entry->m_currentAge = readTimestamp(object, "current_age");
+            entry->m_maxAge = readTimestamp(object, "max_age");
+        }
+        entry->m_stale = false;
+        m_bases[base].entries.insert(path, entry);
+    }
+}
+
+void HttpMetaCache::SaveEventually()
+{
+    m_saveTimer.stop();
+    m_saveTimer.start(g_metaCacheSaveDelayMs);
+}
+
+void HttpMetaCache::SaveNow()
+{
+    if (m_indexFile.isEmpty())
+        return;
+    QJsonArray entries;
+    for (auto base = m_bases.cbegin(); base != m_bases.cend(); ++base) {
+        for (const MetaEntry::Ptr& entry : base->entries) {
+            if (entry->m_stale)
+                continue;
+            QJsonObject object;
+            Json::writeString(object, "base", entry->m_baseId);
+            Json::writeString(object, "path", entry->m_relativePath);
+            Json::writeString(object, "md5sum", entry->m_md5sum);
+            Json::writeString(object, "etag", entry->m_etag);
+            object.insert("last_changed_timestamp", double(entry->m_localChangedTimestamp));
+            Json::writeString(object, "remote_changed_timestamp", entry->m_remoteChangedTimestamp);
+            if (entry->m_isEternal) {
+                object.insert("eternal", true);
+            } else {
+                object.insert("current_age", double(entry->m_currentAge));
+                object.insert("max_age", double(entry->m_maxAge));
+            }
+            entries.append(object);
+        }
+    }
+    QJsonObject root;
+    root.insert("version", "1");
+    root.insert("entries", entries);
+    try {
+        Json::write(root, m_indexFile);
+    } catch (const Exception& e) {
+        qCWarning(taskHttpMetaCacheLogC) << "Error writing cache:" << e.what();
+    }
+}

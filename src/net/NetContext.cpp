@@ -1,0 +1,49 @@
+#include "NetContext.h"
+
+#include "app/BuildConfig.h"
+
+namespace Net {
+namespace {
+const Context* g_installedContext = nullptr;
+
+const Context& builtInContext()
+{
+    static const Context context;
+    return context;
+}
+}  // namespace
+
+ApiHosts Context::apiHosts() const
+{
+    return {BuildConfig.curseForgeApiBaseUrl, BuildConfig.curseForgeCdnHost, BuildConfig.modrinthProductionUrl,
+            BuildConfig.modrinthStagingUrl, BuildConfig.modrinthCdnHost};
+}
+
+QString Context::userAgent() const
+{
+    QString agent = userAgentOverride();
+    if (agent.isEmpty())
+        return BuildConfig.userAgent;
+    return agent.replace("$LAUNCHER_VER", BuildConfig.printableVersionString());
+}
+
+const Context& Context::current()
+{
+    return g_installedContext ? *g_installedContext : builtInContext();
+}
+
+void Context::install(const Context* context)
+{
+    g_installedContext = context;
+}
+
+ScopedContext::ScopedContext(const Context* context) : m_previous(g_installedContext)
+{
+    Context::install(context);
+}
+
+ScopedContext::~ScopedContext()
+{
+    Context::install(m_previous);
+}
+}  // namespace Net
