@@ -32,6 +32,8 @@ struct LauncherLogState
     QList<std::pair<MessageLevel, QString>> pending;
     bool drainPosted = false;
     std::atomic<bool> ansi = false;
+    // The handler that was active before ours, put back by uninstall.
+    QtMessageHandler previousHandler = nullptr;
 };
 
 LauncherLogState& launcherLogState()
@@ -190,15 +192,18 @@ void install(QFile* file, LogModel* model)
         state.pending.clear();
         state.drainPosted = false;
     }
-    qInstallMessageHandler(appDebugOutput);
+    const QtMessageHandler previous = qInstallMessageHandler(appDebugOutput);
+    if (previous != appDebugOutput)
+        state.previousHandler = previous;
     qSetMessagePattern(defaultLogFormat());
 }
 
 void uninstall()
 {
-    qInstallMessageHandler(nullptr);
     auto& state = launcherLogState();
+    qInstallMessageHandler(state.previousHandler);
     std::lock_guard lock(state.mutex);
+    state.previousHandler = nullptr;
     state.file = nullptr;
     state.model = nullptr;
     state.pending.clear();

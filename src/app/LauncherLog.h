@@ -32,7 +32,7 @@ void setAnsiColorConsole(bool enabled);
 // Installs the handler and the default pattern. The model may be null; it must live on the thread that
 // should own it (the GUI thread): lines logged elsewhere reach it through that thread's event loop.
 void install(QFile* file, LogModel* model);
-// Restores Qt's default handler; afterwards nothing touches the file or the model.
+// Restores the handler that was active before install; afterwards nothing touches the file or the model.
 void uninstall();
 // Flushes and closes the current file; later messages still reach standard error and the model.
 void closeFile();

@@ -1,0 +1,238 @@
+#include "GlobalSettings.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFont>
+#include <QFontInfo>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include "app/LauncherSettingsObject.h"
+#include "app/LogModel.h"
+#include "util/HardwareInfo.h"
+#include "util/SysInfo.h"
+
+namespace {
+struct SettingRow
+{
+    QStringList keys;
+    QVariant defaultValue;
+};
+
+void registerRows(LauncherSettingsObject* settings, std::initializer_list<SettingRow> rows)
+{
+    for (const auto& row : rows)
+        settings->registerSetting(row.keys, row.defaultValue);
+}
+
+QString detectConsoleFont()
+{
+    QFont font("Courier");
+    font.setStyleHint(QFont::Monospace);
+    font.setFixedPitch(true);
+    const QString family = QFontInfo(font).family();
+    qDebug().noquote() << "Detected default console font: " + family +
+                              ", substitutions: " + QFont::substitutions().join(',');
+    return family;
+}
+
+// The launcher log's capacity from "ConsoleMaxLines": a stored non-number falls back to the default, and a
+// capacity below one line is clamped, since the log ring divides by it.
+int launcherLogCapacity(LauncherSettingsObject* settings)
+{
+    const SettingPtr setting = settings->getSetting("ConsoleMaxLines");
+    bool ok = false;
+    int lines = setting->get().toInt(&ok);
+    if (!ok) {
+        lines = setting->defValue().toInt();
+        qWarning() << "ConsoleMaxLines has nonsensical value, defaulting to" << lines;
+    }
+    return std::max(lines, 1);
+}
+
+void configureLauncherLog(LauncherSettingsObject* settings, LogModel* model)
+{
+    if (!model)
+        return;
+    model->setMaxLines(launcherLogCapacity(settings));
+    model->setStopOnOverflow(settings->get("ConsoleOverflowStop").toBool());
+    model->setOverflowMessage(QCoreApplication::translate("Application",
+                                                          "Cannot display this log since the log length surpassed "
+                                                          "%1 lines.")
+                                  .arg(model->getMaxLines()));
+}
+
+void migratePasteService(LauncherSettingsObject* settings, const QString& type0DefaultBase)
+{
+    const QString oldUrl = settings->get("PastebinURL").toString();
+    if (!oldUrl.isEmpty() && oldUrl != type0DefaultBase) {
+        settings->set("PastebinType", 0);
+        settings->set("PastebinCustomAPIBase", oldUrl);
+        settings->reset("PastebinURL");
+    }
+    bool ok = false;
+    const int type = settings->get("PastebinType").toInt(&ok);
+    if (!ok || type < 0 || type > 3) {
+        settings->reset("PastebinType");
+        settings->reset("PastebinCustomAPIBase");
+    }
+}
+
+// An address override that is not an http(s) address is dropped at start-up.
+void checkUrlOverride(LauncherSettingsObject* settings, const QString& id)
+{
+    const QString value = settings->get(id).toString();
+    if (value.isEmpty())
+        return;
+    const QUrl url(value);
+    if (!url.isValid() || (url.scheme() != "http" && url.scheme() != "https"))
+        settings->reset(id);
+}
+}  // namespace
+
+void registerGlobalSettings(LauncherSettingsObject* settings, const GlobalSettingsContext& context)
+{
+    for (const char* secret : {"ProxyPass", "FlameKeyOverride", "ModrinthToken"})
+        settings->protectSetting(secret);
+    // The repairs below write the file once, at the end.
+    settings->suspendSave();
+
+    registerRows(settings, {
+                               {{"IconTheme"}, QString("pe_colored")},
+                               {{"BackgroundCat"}, QString("mauvel")},
+                               {{"LastUsedGroupForNewInstance"}, QString()},
+                               {{"MenuBarInsteadOfToolBar"}, false},
+                               {{"NumberOfConcurrentTasks"}, 10},
+                               {{"NumberOfConcurrentDownloads"}, 6},
+                               {{"NumberOfManualRetries"}, 1},
+                               {{"RequestTimeout"}, 60},
+                           });
+    const QString consoleFont = detectConsoleFont();
+    registerRows(settings, {
+                               {{"ConsoleFont"}, consoleFont},
+                               {{"ConsoleFontSize"}, 10},
+                               {{"ConsoleMaxLines"}, 100000},
+                               {{"ConsoleOverflowStop"}, true},
+                           });
+    configureLauncherLog(settings, context.logModel);
+
+    registerRows(settings, {
+                               {{"InstanceDir"}, QString("instances")},
+                               {{"CentralModsDir", "ModsDir"}, QString("mods")},
+                               {{"IconsDir"}, QString("icons")},
+                               {{"DownloadsDir"}, QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)},
+                               {{"DownloadsDirWatchRecursive"}, false},
+                               {{"MoveModsFromDownloadsDir"}, false},
+                               {{"SkinsDir"}, QString("skins")},
+                               {{"JavaDir"}, QString("java")},
+                               {{"JsonEditor"}, QString()},
+                               {{"Language"}, QString("fr")},
+                               {{"UseSystemLocale"}, false},
+                               {{"ShowConsole"}, false},
+                               {{"AutoCloseConsole"}, false},
+                               {{"ShowConsoleOnError"}, true},
+                               {{"LogPrePostOutput"}, true},
+                               {{"LaunchMaximized", "MCWindowMaximize"}, false},
+                               {{"MinecraftWinWidth", "MCWindowWidth"}, 854},
+                               {{"MinecraftWinHeight", "MCWindowHeight"}, 480},
+                               {{"ProxyType"}, QString("None")},
+                               {{"ProxyAddr", "ProxyHostName"}, QString("127.0.0.1")},
+                               {{"ProxyPort"}, 8080},
+                               {{"ProxyUser", "ProxyUsername"}, QString()},
+                               {{"ProxyPass", "ProxyPassword"}, QString()},
+                               {{"MinMemAlloc", "MinMemoryAlloc"}, 512},
+                           });
+    const quint64 totalRam = context.totalRamMiB > 0 ? context.totalRamMiB : HardwareInfo::totalRamMiB();
+    registerRows(settings, {
+                               {{"MaxMemAlloc", "MaxMemoryAlloc"}, SysInfo::defaultMaxJvmMem(totalRam)},
+                               {{"PermGen"}, 128},
+                               {{"LowMemWarning"}, true},
+                               {{"JavaPath"}, QString()},
+                               {{"JavaSignature"}, QString()},
+                               {{"JavaArchitecture"}, QString()},
+                               {{"JavaRealArchitecture"}, QString()},
+                               {{"JavaVersion"}, QString()},
+                               {{"JavaVendor"}, QString()},
+                               {{"LastHostname"}, QString()},
+                               {{"JvmArgs"}, QString()},
+                               {{"IgnoreJavaCompatibility"}, false},
+                               {{"IgnoreJavaWizard"}, false},
+                           });
+    // A user who had picked a Java program keeps automatic switching and download off unless set explicitly.
+    const bool automaticJava = settings->get("JavaPath").toString().isEmpty();
+    registerRows(settings, {
+                               {{"AutomaticJavaSwitch"}, automaticJava},
+                               {{"AutomaticJavaDownload"}, automaticJava},
+                               {{"UserAskedAboutAutomaticJavaDownload"}, false},
+                               {{"OnlineFixes"}, false},
+                               {{"UseNativeOpenAL"}, false},
+                               {{"CustomOpenALPath"}, QString()},
+                               {{"UseNativeGLFW"}, false},
+                               {{"CustomGLFWPath"}, QString()},
+                               {{"EnableFeralGamemode"}, false},
+                               {{"EnableMangoHud"}, false},
+                               {{"UseDiscreteGpu"}, false},
+                               {{"UseZink"}, false},
+                               {{"ShowGameTime"}, true},
+                               {{"ShowGlobalGameTime"}, true},
+                               {{"RecordGameTime"}, true},
+                               {{"ShowGameTimeWithoutDays"}, false},
+                               {{"ModMetadataDisabled"}, false},
+                               {{"ModDependenciesDisabled"}, false},
+                               {{"SkipModpackUpdatePrompt"}, false},
+                               {{"ShowModIncompat"}, false},
+                               {{"LastOfflinePlayerName"}, QString()},
+                               {{"WrapperCommand"}, QString()},
+                               {{"PreLaunchCommand", "PreLaunchCmd"}, QString()},
+                               {{"PostExitCommand", "PostExitCmd"}, QString()},
+                               {{"TheCat"}, false},
+                               {{"CatOpacity"}, 100},
+                               {{"CatFit"}, QString("fit")},
+                               {{"StatusBarVisible"}, true},
+                               {{"ToolbarsLocked"}, false},
+                               {{"InstSortMode"}, QString("Name")},
+                               {{"InstRenamingMode"}, QString("AskEverytime")},
+                               {{"SelectedInstance"}, QString()},
+                               {{"QuillmereInstanceId"}, QString()},
+                               {{"QuillmereLocalMode"}, false},
+                               {{"QuillmereLocalState"}, QString()},
+                               {{"QuillmereMicrosoftDevTest"}, false},
+                               {{"QuillmerePackVersion"}, QString()},
+                               {{"QuillmerePackHash"}, QString()},
+                               {{"QuillmereJoinOnPlay"}, false},
+                           });
+    for (const char* windowState :
+         {"MainWindowState", "MainWindowGeometry", "ConsoleWindowState", "ConsoleWindowGeometry", "SettingsGeometry",
+          "PagedGeometry", "NewInstanceGeometry", "UpdateDialogGeometry", "NewsGeometry", "ModDownloadGeometry",
+          "RPDownloadGeometry", "TPDownloadGeometry", "ShaderDownloadGeometry", "DataPackDownloadGeometry",
+          "WorldManagementGeometry"})
+        settings->registerSetting(windowState, QString());
+    registerRows(settings, {
+                               {{"PastebinURL"}, QString()},
+                               {{"PastebinType"}, 3},
+                               {{"PastebinCustomAPIBase"}, QString()},
+                           });
+    migratePasteService(settings, context.pasteType0DefaultBase);
+
+    settings->registerSetting("MetaURLOverride", QString());
+    checkUrlOverride(settings, "MetaURLOverride");
+    settings->registerSetting({"ResourceURLOverride", "ResourceURL"}, QString());
+    checkUrlOverride(settings, "ResourceURLOverride");
+    settings->registerSetting("LegacyFMLLibsURLOverride", QString());
+    checkUrlOverride(settings, "LegacyFMLLibsURLOverride");
+
+    registerRows(settings, {
+                               {{"CloseAfterLaunch"}, false},
+                               {{"QuitAfterGameStop"}, false},
+                               {{"Env"}, QString("{}")},
+                               {{"MSAClientIDOverride"}, QString()},
+                               {{"FlameKeyOverride", "CFKeyOverride"}, QString()},
+                               {{"FallbackMRBlockedMods"}, true},
+                               {{"ModrinthToken"}, QString()},
+                               {{"UserAgentOverride"}, QString()},
+                               {{"FTBAppInstancesPath"}, QString()},
+                               {{"TechnicClientID"}, QString()},
+                           });
+    settings->sealClearSecrets();
+    settings->resumeSave();
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+class LauncherSettingsObject;
+class LogModel;
+
+// What the launcher-wide registrations need from services that are not settings themselves.
+struct GlobalSettingsContext
+{
+    // The launcher log model, sized from the console settings; may be null.
+    LogModel* logModel = nullptr;
+    // Default base address of the file-host paste service (paste type 0), for migrating "PastebinURL".
+    QString pasteType0DefaultBase;
+    // Memory total for the default Java heap; 0 reads it from the machine.
+    quint64 totalRamMiB = 0;
+};
+
+// Registers every launcher-wide setting with its older keys and default, in a fixed order, and repairs
+// bad stored values on the way (paste service, override addresses, clear-text secrets).
+void registerGlobalSettings(LauncherSettingsObject* settings, const GlobalSettingsContext& context);

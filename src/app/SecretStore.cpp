@@ -1,0 +1,168 @@
+#include "SecretStore.h"
+
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+const QString sealedPrefix = "sealed:v1:";
+constexpr int secretKeySize = 32;
+constexpr int secretNonceSize = 12;
+constexpr int secretTagSize = 16;
+
+using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
+
+CipherContext newCipherContext()
+{
+    return CipherContext(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
+}
+
+std::optional<QByteArray> readSecretKey(const QString& path)
+{
+    const QByteArray encoded = QFile::encodeName(path);
+    const int fd = ::open(encoded.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat info
+    {
+    };
+    QByteArray key(secretKeySize + 1, '\0');
+    const bool statOk = ::fstat(fd, &info) == 0;
+    const ssize_t got = ::read(fd, key.data(), key.size());
+    ::close(fd);
+    if (!statOk || info.st_uid != ::getuid() || (info.st_mode & 077) != 0 || got != secretKeySize) {
+        qWarning() << "The secret key file" << path
+                   << "is not a private key file of this user; secrets stay unreadable";
+        return QByteArray();
+    }
+    key.truncate(secretKeySize);
+    return key;
+}
+
+QByteArray createSecretKey(const QString& path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    QDir().mkpath(folder);
+    ::chmod(QFile::encodeName(folder).constData(), 0700);
+    QByteArray key(secretKeySize, '\0');
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(key.data()), secretKeySize) != 1)
+        return {};
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        // Another launcher may have created it meanwhile.
+        return readSecretKey(path).value_or(QByteArray());
+    }
+    const bool written = ::write(fd, key.constData(), secretKeySize) == secretKeySize && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!written) {
+        ::unlink(QFile::encodeName(path).constData());
+        return {};
+    }
+    return key;
+}
+}  // namespace
+
+SecretStore::SecretStore() : SecretStore(defaultKeyPath()) {}
+
+SecretStore::SecretStore(QString keyPath) : m_keyPath(std::move(keyPath)) {}
+
+QString SecretStore::defaultKeyPath()
+{
+    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (config.isEmpty() || !QDir::isAbsolutePath(config))
+        config = QDir::homePath() + "/.config";
+    return config + "/quillmere-launcher/user.key";
+}
+
+bool SecretStore::isSealed(const QString& stored)
+{
+    return stored.startsWith(sealedPrefix);
+}
+
+std::optional<QByteArray> SecretStore::key(bool create)
+{
+    if (!m_key.isEmpty())
+        return m_key;
+    std::optional<QByteArray> key = readSecretKey(m_keyPath);
+    if (!key && create)
+        key = createSecretKey(m_keyPath);
+    if (!key || key->isEmpty())
+        return std::nullopt;
+    m_key = *key;
+    return m_key;
+}
+
+QString SecretStore::seal(const QString& clear, const QString& context)
+{
+    const auto secretKey = key(true);
+    if (!secretKey) {
+        qWarning() << "No secret key available at" << m_keyPath << "- the secret is not stored";
+        return {};
+    }
+    const QByteArray plain = clear.toUtf8();
+    const QByteArray aad = context.toUtf8();
+    QByteArray nonce(secretNonceSize, '\0');
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(nonce.data()), secretNonceSize) != 1)
+        return {};
+
+    auto ctx = newCipherContext();
+    QByteArray cipher(plain.size(), '\0');
+    QByteArray tag(secretTagSize, '\0');
+    int length = 0;
+    const auto* keyBytes = reinterpret_cast<const unsigned char*>(secretKey->constData());
+    const bool ok =
+        ctx && EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, secretNonceSize, nullptr) == 1 &&
+        EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, keyBytes,
+                           reinterpret_cast<const unsigned char*>(nonce.constData())) == 1 &&
+        EVP_EncryptUpdate(ctx.get(), nullptr, &length, reinterpret_cast<const unsigned char*>(aad.constData()),
+                          int(aad.size())) == 1 &&
+        EVP_EncryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(cipher.data()), &length,
+                          reinterpret_cast<const unsigned char*>(plain.constData()), int(plain.size())) == 1 &&
+        EVP_EncryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(cipher.data()) + length, &length) == 1 &&
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, secretTagSize, tag.data()) == 1;
+    if (!ok)
+        return {};
+    return sealedPrefix + QString::fromLatin1((nonce + cipher + tag).toBase64());
+}
+
+std::optional<QString> SecretStore::open(const QString& sealed, const QString& context)
+{
+    if (!isSealed(sealed))
+        return std::nullopt;
+    const auto secretKey = key(false);
+    if (!secretKey)
+        return std::nullopt;
+    const QByteArray raw = QByteArray::fromBase64(sealed.mid(sealedPrefix.size()).toLatin1());
+    if (raw.size() < secretNonceSize + secretTagSize)
+        return std::nullopt;
+    const QByteArray nonce = raw.left(secretNonceSize);
+    QByteArray tag = raw.right(secretTagSize);
+    const QByteArray cipher = raw.mid(secretNonceSize, raw.size() - secretNonceSize - secretTagSize);
+    const QByteArray aad = context.toUtf8();
+
+    auto ctx = newCipherContext();
+    QByteArray plain(cipher.size(), '\0');
+    int length = 0;
+    const auto* keyBytes = reinterpret_cast<const unsigned char*>(secretKey->constData());
+    const bool ok =
+        ctx && EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, secretNonceSize, nullptr) == 1 &&
+        EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, keyBytes,
+                           reinterpret_cast<const unsigned char*>(nonce.constData())) == 1 &&
+        EVP_DecryptUpdate(ctx.get(), nullptr, &length, reinterpret_cast<const unsigned char*>(aad.constData()),
+                          int(aad.size())) == 1 &&
+        EVP_DecryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(plain.data()), &length,
+                          reinterpret_cast<const unsigned char*>(cipher.constData()), int(cipher.size())) == 1 &&
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, secretTagSize, tag.data()) == 1 &&
+        EVP_DecryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(plain.data()) + length, &length) == 1;
+    if (!ok)
+        return std::nullopt;
+    return QString::fromUtf8(plain);
+}

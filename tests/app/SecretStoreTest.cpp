@@ -1,0 +1,79 @@
+#include <sys/stat.h>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "TestRegistry.h"
+#include "app/SecretStore.h"
+#include "filesystem/FileIO.h"
+
+class SecretStoreTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void sealsAndOpensWithPrivateKey()
+    {
+        QTemporaryDir home;
+        const QString keyPath = home.filePath("config/quillmere-launcher/user.key");
+        SecretStore store(keyPath);
+        const QString sealed = store.seal("s3cr3tXYZ", "ProxyPass");
+        QVERIFY(SecretStore::isSealed(sealed));
+        QVERIFY(!sealed.contains("s3cr3tXYZ"));
+        QCOMPARE(store.open(sealed, "ProxyPass"), std::optional<QString>("s3cr3tXYZ"));
+        QVERIFY(store.seal("s3cr3tXYZ", "ProxyPass") != sealed);
+
+        struct stat info
+        {
+        };
+        QCOMPARE(::stat(QFile::encodeName(keyPath).constData(), &info), 0);
+        QCOMPARE(info.st_mode & 0777, 0600u);
+        QCOMPARE(info.st_size, 32);
+
+        // A second store over the same key file opens what the first sealed.
+        SecretStore again(keyPath);
+        QCOMPARE(again.open(sealed, "ProxyPass"), std::optional<QString>("s3cr3tXYZ"));
+        QCOMPARE(again.open(store.seal(QString(), "ModrinthToken"), "ModrinthToken"), std::optional<QString>(""));
+    }
+
+    void refusesWhatItCannotVouchFor()
+    {
+        QTemporaryDir home;
+        SecretStore store(home.filePath("a/user.key"));
+        const QString sealed = store.seal("token-value", "ModrinthToken");
+
+        QVERIFY(!store.open(sealed, "FlameKeyOverride"));
+        QString altered = sealed;
+        altered[altered.size() - 3] = altered.at(altered.size() - 3) == 'A' ? 'B' : 'A';
+        QVERIFY(!store.open(altered, "ModrinthToken"));
+        QVERIFY(!store.open("token-value", "ModrinthToken"));
+
+        SecretStore otherUser(home.filePath("b/user.key"));
+        otherUser.seal("x", "x");
+        QVERIFY(!otherUser.open(sealed, "ModrinthToken"));
+    }
+
+    void openKeyFileIsNotUsed()
+    {
+        QTemporaryDir home;
+        const QString keyPath = home.filePath("user.key");
+        FS::write(keyPath, QByteArray(32, 'k'));
+        QFile::setPermissions(keyPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+        SecretStore store(keyPath);
+        QVERIFY(store.seal("secret", "ProxyPass").isEmpty());
+        QCOMPARE(FS::read(keyPath), QByteArray(32, 'k'));
+    }
+
+    void defaultKeyLivesInConfigHome()
+    {
+        const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", "/tmp/cfg-home");
+        QCOMPARE(SecretStore::defaultKeyPath(), QString("/tmp/cfg-home/quillmere-launcher/user.key"));
+        qunsetenv("XDG_CONFIG_HOME");
+        QCOMPARE(SecretStore::defaultKeyPath(), QDir::homePath() + "/.config/quillmere-launcher/user.key");
+        if (!saved.isNull())
+            qputenv("XDG_CONFIG_HOME", saved);
+    }
+};
+
+QUILL_TEST(SecretStoreTest)
+#include "SecretStoreTest.moc"
