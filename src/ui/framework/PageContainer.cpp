@@ -1,6 +1,5 @@
 #include "PageContainer.h"
 
-#include <QDesktopServices>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -15,6 +14,7 @@
 #include "PageModel.h"
 #include "PageView.h"
 #include "app/BuildConfig.h"
+#include "filesystem/DesktopServices.h"
 
 PageContainer::PageContainer(BasePageProvider* pageProvider, QString defaultId, QWidget* parent) : QWidget(parent)
 {
@@ -191,7 +191,7 @@ void PageContainer::help()
         return;
     QString address = BuildConfig.helpUrlTemplate;
     address.replace("%1", pageName);
-    QDesktopServices::openUrl(QUrl(address));
+    DesktopServices::openUrl(QUrl(address));
 }
 
 void PageContainer::currentChanged(const QModelIndex& current)

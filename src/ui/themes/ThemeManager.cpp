@@ -1,0 +1,181 @@
+#include "ThemeManager.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QObject>
+
+#include "BasicCatPack.h"
+#include "BrightTheme.h"
+#include "FileCatPack.h"
+#include "JsonCatPack.h"
+#include "ThemeLog.h"
+#include "settings/SettingsObject.h"
+#include "util/Exception.h"
+
+ThemeManager::ThemeManager(SettingsObject* settings, const QString& iconThemesFolder, const QString& catPacksFolder)
+    : m_settings(settings), m_iconThemeFolder(iconThemesFolder), m_catPacksFolder(catPacksFolder)
+{
+    // The libraries are static: their resources must be registered by hand before the first look-up.
+    Q_INIT_RESOURCE(themeicons);
+    Q_INIT_RESOURCE(catbackgrounds);
+
+    QIcon::setFallbackThemeName(QIcon::themeName());
+    QIcon::setThemeSearchPaths(QIcon::themeSearchPaths() << m_iconThemeFolder.path());
+    initializeIcons();
+    initializeCatPacks();
+}
+
+ThemeManager::~ThemeManager() = default;
+
+void ThemeManager::initializeIcons()
+{
+    themeDebugLog() << "<> Initializing Icon Themes";
+    for (const QString& id : m_builtinIcons) {
+        IconTheme theme(id, QString(":/icons/%1").arg(id));
+        if (theme.load()) {
+            addIconTheme(theme);
+            themeDebugLog() << "Loaded Built-In Icon Theme" << id;
+        } else {
+            themeWarningLog() << "Couldn't load built-in icon theme" << id;
+        }
+    }
+
+    if (!m_iconThemeFolder.mkpath("."))
+        themeWarningLog() << "Couldn't create icon theme folder";
+    themeDebugLog() << "Icon Theme Folder Path:" << m_iconThemeFolder.absolutePath();
+
+    const QFileInfoList folders = m_iconThemeFolder.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QFileInfo& folder : folders) {
+        IconTheme theme(folder.fileName(), folder.absoluteFilePath());
+        if (theme.load()) {
+            addIconTheme(theme);
+            themeDebugLog() << "Loaded Custom Icon Theme from" << folder.absoluteFilePath();
+        }
+    }
+    themeDebugLog() << "<> Icon themes initialized.";
+}
+
+QString ThemeManager::addIconTheme(IconTheme theme)
+{
+    const QString id = theme.id();
+    if (m_icons.count(id))
+        themeWarningLog() << "IconTheme(" << id << ") not added to prevent id duplication";
+    else
+        m_icons.emplace(id, std::move(theme));
+    return id;
+}
+
+void ThemeManager::setIconTheme(const QString& id)
+{
+    if (!m_icons.count(id)) {
+        themeWarningLog() << "Tried to set invalid icon theme:" << id;
+        return;
+    }
+    QIcon::setThemeName(id);
+}
+
+bool ThemeManager::isValidIconTheme(const QString& id) const
+{
+    return !id.isEmpty() && m_icons.count(id);
+}
+
+QList<IconTheme*> ThemeManager::getValidIconThemes()
+{
+    QList<IconTheme*> themes;
+    for (auto& [id, theme] : m_icons)
+        themes.append(&theme);
+    return themes;
+}
+
+void ThemeManager::refresh()
+{
+    m_icons.clear();
+    m_catPacks.clear();
+    initializeIcons();
+    initializeCatPacks();
+}
+
+void ThemeManager::applyAppearance(bool initial)
+{
+    setIconTheme(m_settings ? m_settings->get("IconTheme").toString() : QString());
+    // Qt 6.4 has no colour-scheme hint to set; the light palette below is what makes the theme light.
+    BrightTheme theme;
+    theme.apply(initial);
+    m_logColors = ITheme::defaultLogColors(theme.colorScheme());
+    themeDebugLog() << "Applied light theme with window color"
+                    << QApplication::palette().color(QPalette::Window).name();
+}
+
+void ThemeManager::initializeCatPacks()
+{
+    const std::pair<const char*, QString> builtins[] = {
+        {"mauvel", QObject::tr("Background Cat (from Orvidex)")},
+        {"tibo", QObject::tr("Tibo ID 11 (drawn by Vellari)")},
+        {"tibo-flat", QObject::tr("Tibo ID 11 (flat edition, drawn by Vellari)")},
+        {"pondle", QObject::tr("Pondle (drawn by Brisklow)")},
+    };
+    for (const auto& [id, name] : builtins)
+        addCatPack(std::make_unique<BasicCatPack>(id, name));
+
+    if (!m_catPacksFolder.mkpath("."))
+        themeWarningLog() << "Couldn't create catpacks folder";
+    themeDebugLog() << "CatPacks Folder Path:" << m_catPacksFolder.absolutePath();
+
+    const QStringList imageFilters = catPackImageFilters();
+    loadCatPackFiles(m_catPacksFolder, imageFilters);
+
+    const QFileInfoList folders = m_catPacksFolder.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QFileInfo& folder : folders) {
+        const QFileInfo manifest(QDir(folder.absoluteFilePath()).filePath("catpack.json"));
+        if (!manifest.isFile()) {
+            loadCatPackFiles(QDir(folder.absoluteFilePath()), imageFilters);
+            continue;
+        }
+        themeDebugLog() << "Loading background manifest from:" << manifest.absoluteFilePath();
+        try {
+            addCatPack(std::make_unique<JsonCatPack>(manifest));
+        } catch (const Exception& e) {
+            themeWarningLog() << "Couldn't load catpack json:" << e.what();
+        }
+    }
+}
+
+void ThemeManager::loadCatPackFiles(const QDir& folder, const QStringList& imageFilters)
+{
+    const QFileInfoList files = folder.entryInfoList(imageFilters, QDir::Files);
+    for (const QFileInfo& file : files) {
+        themeDebugLog() << "Loading CatPack from:" << file.absoluteFilePath();
+        addCatPack(std::make_unique<FileCatPack>(file.baseName(), file));
+    }
+}
+
+QString ThemeManager::addCatPack(std::unique_ptr<CatPack> pack)
+{
+    const QString id = pack->id();
+    if (m_catPacks.count(id))
+        themeWarningLog() << "CatPack(" << id << ") not added to prevent id duplication";
+    else
+        m_catPacks.emplace(id, std::move(pack));
+    return id;
+}
+
+QString ThemeManager::getCatPack(QString id)
+{
+    if (id.isEmpty() && m_settings)
+        id = m_settings->get("BackgroundCat").toString();
+    auto found = m_catPacks.find(id);
+    if (found != m_catPacks.end()) {
+        themeDebugLog() << "applying catpack" << id;
+        return found->second->path();
+    }
+    themeWarningLog() << "Tried to get invalid catPack:" << id;
+    return m_catPacks.begin()->second->path();
+}
+
+QList<CatPack*> ThemeManager::getValidCatPacks()
+{
+    QList<CatPack*> packs;
+    for (auto& [id, pack] : m_catPacks)
+        packs.append(pack.get());
+    return packs;
+}

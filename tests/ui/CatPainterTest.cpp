@@ -1,0 +1,138 @@
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "TestRegistry.h"
+#include "settings/INISettingsObject.h"
+#include "ui/themes/CatPainter.h"
+
+namespace {
+struct PainterFixture
+{
+    PainterFixture() : settings(dir.filePath("launcher.cfg"))
+    {
+        settings.registerSetting("CatFit", "fit");
+        settings.registerSetting("CatOpacity", 100);
+        picture = dir.filePath("cat.png");
+        QImage image(20, 10, QImage::Format_ARGB32);
+        image.fill(Qt::red);
+        image.save(picture, "PNG");
+    }
+    // Paints into a transparent 100 x 100 canvas and returns it.
+    QImage paint(const QString& path, double opacityBefore = 1.0)
+    {
+        CatPainter cat(path, &settings);
+        QImage canvas(100, 100, QImage::Format_ARGB32);
+        canvas.fill(Qt::transparent);
+        QPainter painter(&canvas);
+        painter.setOpacity(opacityBefore);
+        cat.paint(&painter, canvas.rect());
+        opacityAfter = painter.opacity();
+        return canvas;
+    }
+
+    QTemporaryDir dir;
+    INISettingsObject settings;
+    QString picture;
+    double opacityAfter = -1;
+};
+
+bool isRed(const QImage& image, int x, int y)
+{
+    return image.pixel(x, y) == qRgba(255, 0, 0, 255);
+}
+}  // namespace
+
+class CatPainterTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void scaling_data()
+    {
+        QTest::addColumn<QString>("fit");
+        QTest::addColumn<QRect>("covered");
+        QTest::newRow("fit keeps a small picture at its size") << "fit" << QRect(80, 90, 20, 10);
+        QTest::newRow("fill enlarges until one side meets") << "fill" << QRect(0, 50, 100, 50);
+        QTest::newRow("stretch fills the viewport") << "strech" << QRect(0, 0, 100, 100);
+    }
+    void scaling()
+    {
+        QFETCH(QString, fit);
+        QFETCH(QRect, covered);
+        PainterFixture f;
+        f.settings.set("CatFit", fit);
+        const QImage canvas = f.paint(f.picture);
+        for (int y = 0; y < 100; y += 3) {
+            for (int x = 0; x < 100; x += 3) {
+                const bool inside = covered.adjusted(1, 1, -1, -1).contains(x, y);
+                const bool outside = !covered.adjusted(-1, -1, 1, 1).contains(x, y);
+                if (inside)
+                    QVERIFY2(isRed(canvas, x, y), qPrintable(QString("%1,%2").arg(x).arg(y)));
+                else if (outside)
+                    QVERIFY2(qAlpha(canvas.pixel(x, y)) == 0, qPrintable(QString("%1,%2").arg(x).arg(y)));
+            }
+        }
+        QVERIFY(isRed(canvas, 99, 99));
+    }
+
+    void fitShrinksLargePictures()
+    {
+        PainterFixture f;
+        QImage big(400, 100, QImage::Format_ARGB32);
+        big.fill(Qt::red);
+        big.save(f.picture, "PNG");
+        const QImage canvas = f.paint(f.picture);
+        QVERIFY(isRed(canvas, 1, 99));
+        QVERIFY(isRed(canvas, 1, 76));
+        QCOMPARE(qAlpha(canvas.pixel(1, 73)), 0);
+    }
+
+    void opacity_data()
+    {
+        QTest::addColumn<int>("percent");
+        QTest::addColumn<int>("alpha");
+        QTest::newRow("transparent") << 0 << 0;
+        QTest::newRow("half") << 50 << 128;
+        QTest::newRow("opaque") << 100 << 255;
+    }
+    void opacity()
+    {
+        QFETCH(int, percent);
+        QFETCH(int, alpha);
+        PainterFixture f;
+        f.settings.set("CatOpacity", percent);
+        const QImage canvas = f.paint(f.picture, 0.3);
+        QVERIFY(qAbs(qAlpha(canvas.pixel(95, 95)) - alpha) <= 1);
+        QCOMPARE(f.opacityAfter, 1.0);
+    }
+
+    void undecodablePicturePaintsNothing()
+    {
+        PainterFixture f;
+        QFile broken(f.dir.filePath("broken.png"));
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write("not a picture");
+        broken.close();
+        const QImage canvas = f.paint(broken.fileName());
+        QCOMPARE(qAlpha(canvas.pixel(99, 99)), 0);
+        QCOMPARE(f.opacityAfter, 1.0);
+        QCOMPARE(qAlpha(f.paint(f.dir.filePath("missing.png")).pixel(99, 99)), 0);
+    }
+
+    void withoutSettingsPaintsFittedAndOpaque()
+    {
+        PainterFixture f;
+        CatPainter cat(f.picture, nullptr);
+        QImage canvas(100, 100, QImage::Format_ARGB32);
+        canvas.fill(Qt::transparent);
+        QPainter painter(&canvas);
+        cat.paint(&painter, canvas.rect());
+        painter.end();
+        QVERIFY(isRed(canvas, 85, 95));
+        QCOMPARE(qAlpha(canvas.pixel(70, 95)), 0);
+    }
+};
+
+QUILL_TEST(CatPainterTest)
+#include "CatPainterTest.moc"
