@@ -18,7 +18,7 @@
 
 namespace FS {
 namespace {
-std::error_code lastSystemError()
+std::error_code cloneSystemError()
 {
     return {errno, std::system_category()};
 }
@@ -152,7 +152,7 @@ bool ioctl_clone(const QString& src, const QString& dst, std::error_code& err)
 
     const CloneFd in(::open(srcName.constData(), O_RDONLY | O_CLOEXEC));
     if (in.get() < 0) {
-        err = lastSystemError();
+        err = cloneSystemError();
         qDebug() << "Failed to open source file" << src;
         return false;
     }
@@ -160,21 +160,21 @@ bool ioctl_clone(const QString& src, const QString& dst, std::error_code& err)
     {
     };
     if (::fstat(in.get(), &info) != 0) {
-        err = lastSystemError();
+        err = cloneSystemError();
         qDebug() << "Failed to read source file info" << src;
         return false;
     }
     const mode_t mode = info.st_mode & 07777;
     CloneFd out(::open(dstName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
     if (out.get() < 0) {
-        err = lastSystemError();
+        err = cloneSystemError();
         qDebug() << "Failed to open dest file" << dst;
         return false;
     }
 
     // From here on the destination is ours: any failure removes it again.
     const auto fail = [&](const char* message, const QString& path) {
-        err = lastSystemError();
+        err = cloneSystemError();
         qDebug() << message << path;
         ::close(out.release());
         ::unlink(dstName.constData());
@@ -182,7 +182,7 @@ bool ioctl_clone(const QString& src, const QString& dst, std::error_code& err)
     };
 
     if (::ioctl(out.get(), FICLONE, in.get()) != 0) {
-        err = lastSystemError();
+        err = cloneSystemError();
         qDebug() << "Failed copy-on-write cloning of" << src << "to" << dst << "with error" << err.value();
         ::close(out.release());
         ::unlink(dstName.constData());
@@ -197,7 +197,7 @@ bool ioctl_clone(const QString& src, const QString& dst, std::error_code& err)
     if (::fsync(out.get()) != 0)
         return fail("Failed to flush dest file buffer", dst);
     if (::close(out.release()) != 0) {
-        err = lastSystemError();
+        err = cloneSystemError();
         qDebug() << "Failed to close dest file" << dst;
         ::unlink(dstName.constData());
         return false;

@@ -8,7 +8,7 @@ namespace {
 // Far above any real link list; keeps a confused peer from making us buffer without end.
 constexpr quint32 kMaxLinkBlockSize = 256u * 1024u * 1024u;
 
-QByteArray withSizePrefix(const QByteArray& body)
+QByteArray linkBlockWithSize(const QByteArray& body)
 {
     QByteArray block;
     QDataStream out(&block, QIODevice::WriteOnly);
@@ -62,7 +62,7 @@ QByteArray encodeRequest(const QList<LinkPair>& pairs)
     out << static_cast<qint32>(pairs.size());
     for (const LinkPair& pair : pairs)
         out << pair.src << pair.dst;
-    return withSizePrefix(body);
+    return linkBlockWithSize(body);
 }
 
 QByteArray encodeResults(const QList<LinkResult>& results)
@@ -72,7 +72,7 @@ QByteArray encodeResults(const QList<LinkResult>& results)
     out << static_cast<qint32>(results.size());
     for (const LinkResult& result : results)
         out << result.src << result.dst << result.err_msg << static_cast<qint32>(result.err_value);
-    return withSizePrefix(body);
+    return linkBlockWithSize(body);
 }
 
 ReadState readRequest(QIODevice& device, quint32& blockSize, QList<LinkPair>& pairs)
