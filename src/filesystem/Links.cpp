@@ -308,8 +308,10 @@ void create_link::readResults()
 
     QList<LinkResult> results;
     const auto state = LinkProtocol::readResults(*m_helperSocket, m_resultBlockSize, results);
-    if (state == LinkProtocol::ReadState::NeedMore)
+    if (state == LinkProtocol::ReadState::NeedMore) {
+        qDebug() << "bytes available" << m_helperSocket->bytesAvailable();
         return;
+    }
     if (state == LinkProtocol::ReadState::Malformed) {
         qWarning() << "The link helper sent a malformed result block";
         m_helperSocket->disconnectFromServer();
