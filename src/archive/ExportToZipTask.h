@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFuture>
+#include <QFutureWatcher>
+#include <QHash>
+#include <QPromise>
+
+#include <optional>
+
+#include "archive/ArchiveWriter.h"
+#include "tasks/Task.h"
+
+namespace OvxZip {
+
+// Writes files below a base folder (under their relative paths, behind an optional prefix) and extra
+// in-memory entries into a new zip, on the global thread pool.
+class ExportToZipTask : public Task
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ExportToZipTask)
+public:
+    ExportToZipTask(QString outputPath,
+                    QDir dir,
+                    QList<QFileInfo> files,
+                    QString destinationPrefix = "",
+                    bool followSymlinks = false);
+    ExportToZipTask(QString outputPath,
+                    const QString& dir,
+                    QList<QFileInfo> files,
+                    QString destinationPrefix = "",
+                    bool followSymlinks = false);
+    ~ExportToZipTask() override;
+
+    // Both are set before the task starts; the run reads them without locking.
+    void setExcludeFiles(QStringList excludeFiles) { m_excludeFiles = std::move(excludeFiles); }
+    void addExtraFile(const QString& fileName, const QByteArray& data) { m_extraFiles.insert(fileName, data); }
+
+    using ZipResult = std::optional<QString>;
+
+public Q_SLOTS:
+    bool abort() override;
+
+protected:
+    void executeTask() override;
+
+private:
+    ZipResult exportZip(QPromise<ZipResult>& promise);
+    void finish();
+
+    QString m_outputPath;
+    ArchiveWriter m_output;
+    QDir m_dir;
+    QList<QFileInfo> m_files;
+    QString m_destinationPrefix;
+    bool m_followSymlinks;
+    QStringList m_excludeFiles;
+    QHash<QString, QByteArray> m_extraFiles;
+
+    QFuture<ZipResult> m_build;
+    QFutureWatcher<ZipResult> m_buildWatcher;
+};
+
+}  // namespace OvxZip

@@ -1,0 +1,199 @@
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "ArchiveFixture.h"
+#include "TestRegistry.h"
+#include "ThreadPoolBlocker.h"
+#include "archive/ArchiveReader.h"
+#include "archive/ExportToZipTask.h"
+#include "archive/ExtractZipTask.h"
+
+using OvxZip::ArchiveReader;
+using OvxZip::ExportToZipTask;
+using OvxZip::ExtractZipTask;
+
+namespace {
+void writeText(const QString& path, const QByteArray& data)
+{
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+QMap<QString, QByteArray> zipContents(const QString& path)
+{
+    QMap<QString, QByteArray> contents;
+    ArchiveReader reader(path);
+    reader.parse([&](ArchiveReader::File* f) {
+        contents.insert(f->filename(), f->isFile() ? f->readAll() : QByteArray("<link>"));
+        return true;
+    });
+    return contents;
+}
+
+bool runToEnd(Task* task)
+{
+    QSignalSpy finished(task, &Task::finished);
+    task->start();
+    return !finished.isEmpty() || finished.wait(10000);
+}
+}  // namespace
+
+class ArchiveTasksTest : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+
+private Q_SLOTS:
+    void exportFilesAndExtras()
+    {
+        const QString base = m_dir.filePath("instance");
+        writeText(base + "/options.txt", "opts");
+        writeText(base + "/mods/a.jar", "jar");
+        writeText(base + "/logs/latest.log", "log");
+        QVERIFY(QFile::link("options.txt", base + "/link.txt"));
+        const QList<QFileInfo> files{QFileInfo(base + "/options.txt"), QFileInfo(base + "/mods/a.jar"),
+                                     QFileInfo(base + "/logs/latest.log"), QFileInfo(base + "/link.txt")};
+
+        const QString out = m_dir.filePath("export.zip");
+        auto task = makeShared<ExportToZipTask>(out, base, files, "overrides/");
+        QVERIFY(task->canAbort());
+        task->setExcludeFiles({"logs/latest.log"});
+        task->addExtraFile("manifest.json", "{}");
+        QVERIFY(runToEnd(task.get()));
+        QVERIFY2(task->wasSuccessful(), qPrintable(task->failReason()));
+        QCOMPARE(task->getProgressValue(), qint64(4));
+        QCOMPARE(task->getProgressTotal(), qint64(4));
+        const auto contents = zipContents(out);
+        QCOMPARE(contents.keys(),
+                 (QStringList{"manifest.json", "overrides/link.txt", "overrides/mods/a.jar", "overrides/options.txt"}));
+        QCOMPARE(contents.value("overrides/link.txt"), QByteArray("<link>"));
+
+        const QString followed = m_dir.filePath("followed.zip");
+        auto following = makeShared<ExportToZipTask>(followed, QDir(base), files, "", true);
+        QVERIFY(runToEnd(following.get()));
+        QVERIFY(following->wasSuccessful());
+        QCOMPARE(zipContents(followed).value("link.txt"), QByteArray("opts"));
+    }
+
+    void exportNothingMakesAnEmptyZip()
+    {
+        const QString out = m_dir.filePath("empty.zip");
+        auto task = makeShared<ExportToZipTask>(out, m_dir.path(), QList<QFileInfo>{});
+        QVERIFY(runToEnd(task.get()));
+        QVERIFY(task->wasSuccessful());
+        QCOMPARE(QFileInfo(out).size(), qint64(22));
+    }
+
+    void exportFailures()
+    {
+        const QString out = m_dir.filePath("nofolder.zip");
+        writeText(out, "old");
+        auto missing = makeShared<ExportToZipTask>(out, m_dir.filePath("absent"), QList<QFileInfo>{});
+        QVERIFY(runToEnd(missing.get()));
+        QCOMPARE(missing->failReason(), QString("Folder doesn't exist"));
+        QVERIFY(!QFileInfo::exists(out));
+
+        const QString badExtra = m_dir.filePath("badextra.zip");
+        auto extra = makeShared<ExportToZipTask>(badExtra, m_dir.path(), QList<QFileInfo>{});
+        extra->addExtraFile("", "data");
+        QVERIFY(runToEnd(extra.get()));
+        QCOMPARE(extra->failReason(), QString("Could not add:"));
+        QVERIFY(!QFileInfo::exists(badExtra));
+
+        const QString badFile = m_dir.filePath("badfile.zip");
+        auto gone =
+            makeShared<ExportToZipTask>(badFile, m_dir.path(), QList<QFileInfo>{QFileInfo(m_dir.filePath("gone"))});
+        QVERIFY(runToEnd(gone.get()));
+        QCOMPARE(gone->failReason(), QString("Could not read and compress gone"));
+        QVERIFY(!QFileInfo::exists(badFile));
+    }
+
+    void exportAbortBeforeTheRunStarts()
+    {
+        writeText(m_dir.filePath("abort/a.txt"), "a");
+        const QString out = m_dir.filePath("aborted.zip");
+        auto task = makeShared<ExportToZipTask>(out, m_dir.filePath("abort"),
+                                                QList<QFileInfo>{QFileInfo(m_dir.filePath("abort/a.txt"))});
+        QSignalSpy finished(task.get(), &Task::finished);
+        {
+            ThreadPoolBlocker blocker;
+            task->start();
+            QVERIFY(task->abort());
+        }
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(task->failReason(), QString("Aborted"));
+        QVERIFY(!task->wasSuccessful());
+        QVERIFY(!QFileInfo::exists(out));
+        QVERIFY(!task->abort());
+    }
+
+    void extractSubfolder()
+    {
+        const QString zip = m_dir.filePath("pack.zip");
+        QVERIFY(ArchiveFixture::write(
+            zip, {ArchiveFixture::folder("overrides/"), ArchiveFixture::file("overrides/config/a.cfg", "a"),
+                  ArchiveFixture::file("manifest.json", "{}")}));
+        const QString out = m_dir.filePath("extracted");
+        auto task = makeShared<ExtractZipTask>(zip, QDir(out), "overrides/");
+        QVERIFY(!task->canAbort());
+        QVERIFY(runToEnd(task.get()));
+        QVERIFY2(task->wasSuccessful(), qPrintable(task->failReason()));
+        QFile a(out + "/config/a.cfg");
+        QVERIFY(a.open(QIODevice::ReadOnly));
+        QCOMPARE(a.readAll(), QByteArray("a"));
+        QVERIFY(!QFileInfo::exists(out + "/manifest.json"));
+        // Every entry counts, the total only regular files.
+        QCOMPARE(task->getProgressValue(), qint64(3));
+        QCOMPARE(task->getProgressTotal(), qint64(2));
+    }
+
+    void extractFoldersOnlyWarns()
+    {
+        const QString zip = m_dir.filePath("folders.zip");
+        QVERIFY(ArchiveFixture::write(zip, {ArchiveFixture::folder("a/")}));
+        auto task = makeShared<ExtractZipTask>(zip, QDir(m_dir.filePath("foldersOut")));
+        QVERIFY(runToEnd(task.get()));
+        QVERIFY(task->wasSuccessful());
+        QCOMPARE(task->warnings(), QStringList{"Extracting empty archives seems odd..."});
+    }
+
+    void extractRefusesEntriesOutside()
+    {
+        const QString zip = m_dir.filePath("evil.zip");
+        QVERIFY(ArchiveFixture::write(
+            zip, {ArchiveFixture::file("good.txt", "g"), ArchiveFixture::file("a/../../evil.txt", "e")}));
+        const QString out = m_dir.filePath("evilOut");
+        auto task = makeShared<ExtractZipTask>(zip, QDir(out));
+        QVERIFY(runToEnd(task.get()));
+        QCOMPARE(task->failReason(),
+                 QString("Extracting a/../../evil.txt was cancelled, because it was effectively outside of the "
+                         "target path %1")
+                     .arg(out));
+        QVERIFY(!QFileInfo::exists(out + "/good.txt"));
+        QVERIFY(!QFileInfo::exists(m_dir.filePath("evil.txt")));
+    }
+
+    void extractAbort()
+    {
+        const QString zip = m_dir.filePath("abortable.zip");
+        QVERIFY(ArchiveFixture::write(zip, {ArchiveFixture::file("x.txt", "x")}));
+        const QString out = m_dir.filePath("abortOut");
+        auto task = makeShared<ExtractZipTask>(zip, QDir(out));
+        QSignalSpy finished(task.get(), &Task::finished);
+        {
+            ThreadPoolBlocker blocker;
+            task->start();
+            QVERIFY(task->abort());
+        }
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(task->failReason(), QString("Aborted"));
+        QVERIFY(!QFileInfo::exists(out + "/x.txt"));
+    }
+};
+
+QUILL_TEST(ArchiveTasksTest)
+#include "ArchiveTasksTest.moc"
