@@ -28,7 +28,7 @@ class FakePage : public QWidget, public BasePage
 {
 public:
     explicit FakePage(const QString& id, bool display = true, bool accepts = true, const QString& help = QString())
-        : m_id(id), m_display(display), m_accepts(accepts), m_help(help)
+        : m_display(display), m_accepts(accepts), m_id(id), m_help(help)
     {}
     QString id() const override { return m_id; }
     QString displayName() const override { return m_id.toUpper(); }
