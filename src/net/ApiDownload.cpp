@@ -1,0 +1,26 @@
+#include "ApiDownload.h"
+
+#include "net/ApiHeaderProxy.h"
+
+namespace Net::ApiDownload {
+Download::Ptr makeCached(const QUrl& url, MetaEntry::Ptr entry, NetRequest::Options options)
+{
+    Download::Ptr download = Download::makeCached(url, std::move(entry), options);
+    download->addHeaderProxy(new ApiHeaderProxy);
+    return download;
+}
+
+std::pair<Download::Ptr, QByteArray*> makeByteArray(const QUrl& url, NetRequest::Options options)
+{
+    auto result = Download::makeByteArray(url, options);
+    result.first->addHeaderProxy(new ApiHeaderProxy);
+    return result;
+}
+
+Download::Ptr makeFile(const QUrl& url, const QString& path, NetRequest::Options options, ModrinthDownloadMeta meta)
+{
+    Download::Ptr download = Download::makeFile(url, path, options);
+    download->addHeaderProxy(new ApiHeaderProxy(std::move(meta)));
+    return download;
+}
+}  // namespace Net::ApiDownload

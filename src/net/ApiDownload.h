@@ -1,0 +1,17 @@
+#pragma once
+
+#include "net/Download.h"
+#include "net/ModrinthDownloadMeta.h"
+
+// Downloads that carry the mod platforms' headers (ApiHeaderProxy).
+namespace Net::ApiDownload {
+Download::Ptr makeCached(const QUrl& url,
+                         MetaEntry::Ptr entry,
+                         NetRequest::Options options = NetRequest::Option::NoOptions);
+std::pair<Download::Ptr, QByteArray*> makeByteArray(const QUrl& url,
+                                                    NetRequest::Options options = NetRequest::Option::NoOptions);
+Download::Ptr makeFile(const QUrl& url,
+                       const QString& path,
+                       NetRequest::Options options = NetRequest::Option::NoOptions,
+                       ModrinthDownloadMeta meta = {});
+}  // namespace Net::ApiDownload

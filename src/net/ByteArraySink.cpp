@@ -1,0 +1,38 @@
+#include "ByteArraySink.h"
+
+#include <QCoreApplication>
+
+namespace Net {
+Task::State ByteArraySink::init(QNetworkRequest& request)
+{
+    m_output.clear();
+    if (initAllValidators(request))
+        return Task::State::Running;
+    m_failReason = QCoreApplication::translate("Net::Sink", "Failed to initialize validators");
+    return Task::State::Failed;
+}
+
+Task::State ByteArraySink::write(QByteArray& data)
+{
+    m_output.append(data);
+    if (writeAllValidators(data))
+        return Task::State::Running;
+    m_failReason = QCoreApplication::translate("Net::Sink", "Failed to write validators");
+    return Task::State::Failed;
+}
+
+Task::State ByteArraySink::abort()
+{
+    abortAllValidators();
+    m_failReason = QCoreApplication::translate("Net::Sink", "Aborted");
+    return Task::State::Failed;
+}
+
+Task::State ByteArraySink::finalize(QNetworkReply& reply)
+{
+    if (finalizeAllValidators(reply))
+        return Task::State::Succeeded;
+    m_failReason = QCoreApplication::translate("Net::Sink", "Failed to finalize validators");
+    return Task::State::Failed;
+}
+}  // namespace Net

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+#include "filesystem/TSaveFile.h"
+#include "net/Sink.h"
+
+namespace Net {
+// Writes the body to a temporary file beside the target and moves it into place only once every validator
+// has passed; any failure leaves the previous target untouched and no temporary file behind.
+class FileSink : public Sink
+{
+public:
+    explicit FileSink(const QString& target);
+    ~FileSink() override;
+
+    Task::State init(QNetworkRequest& request) override;
+    Task::State write(QByteArray& data) override;
+    Task::State abort() override;
+    Task::State finalize(QNetworkReply& reply) override;
+    bool hasLocalData() override;
+
+protected:
+    // Cache hooks: a plain file sink always downloads and keeps no record.
+    virtual Task::State initCache(QNetworkRequest&) { return Task::State::Running; }
+    virtual Task::State finalizeCache(QNetworkReply&) { return Task::State::Succeeded; }
+
+    void dropSaveFile();
+
+    QString m_filename;
+    bool m_wroteAnyData = false;
+    // Set when the last finalize replaced the target.
+    bool m_committed = false;
+    std::unique_ptr<TSaveFile> m_output;
+};
+}  // namespace Net

@@ -1,0 +1,40 @@
+#include "NetErrors.h"
+
+#include <QSet>
+
+namespace Net {
+namespace {
+const QSet<QNetworkReply::NetworkError>& serverErrors()
+{
+    static const QSet<QNetworkReply::NetworkError> errors = {
+        QNetworkReply::InternalServerError, QNetworkReply::OperationNotImplementedError,
+        QNetworkReply::ServiceUnavailableError, QNetworkReply::UnknownServerError};
+    return errors;
+}
+
+const QSet<QNetworkReply::NetworkError>& applicationErrors()
+{
+    static const QSet<QNetworkReply::NetworkError> errors =
+        serverErrors() + QSet<QNetworkReply::NetworkError>{QNetworkReply::ContentAccessDenied,
+                                                           QNetworkReply::ContentOperationNotPermittedError,
+                                                           QNetworkReply::ContentNotFoundError,
+                                                           QNetworkReply::AuthenticationRequiredError,
+                                                           QNetworkReply::ContentConflictError,
+                                                           QNetworkReply::ContentGoneError,
+                                                           QNetworkReply::UnknownContentError,
+                                                           QNetworkReply::ProtocolInvalidOperationError,
+                                                           QNetworkReply::ProxyAuthenticationRequiredError};
+    return errors;
+}
+}  // namespace
+
+bool isServerError(QNetworkReply::NetworkError error)
+{
+    return serverErrors().contains(error);
+}
+
+bool isApplicationError(QNetworkReply::NetworkError error)
+{
+    return applicationErrors().contains(error);
+}
+}  // namespace Net

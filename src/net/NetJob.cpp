@@ -1,0 +1,142 @@
+#include "NetJob.h"
+
+#include <QMetaObject>
+
+#include "net/NetContext.h"
+#include "net/RetryPrompt.h"
+
+namespace {
+constexpr int g_defaultDownloadLimit = 6;
+constexpr int g_automaticRetryPasses = 2;
+}  // namespace
+
+NetJob::NetJob(const QString& name, QNetworkAccessManager* network, int limit)
+    : ConcurrentTask(name, g_defaultDownloadLimit), m_network(network)
+{
+    if (limit < 0)
+        limit = Net::Context::current().numberOfConcurrentDownloads();
+    if (limit > 0)
+        m_limit = limit;
+}
+
+NetJob::~NetJob() = default;
+
+bool NetJob::addNetAction(const Net::NetRequest::Ptr& action)
+{
+    action->setNetwork(m_network);
+    addTask(action);
+    return true;
+}
+
+int NetJob::size() const
+{
+    return totalSize();
+}
+
+bool NetJob::canAbort() const
+{
+    for (const Task::Ptr& task : m_queue)
+        if (!task->canAbort())
+            return false;
+    for (const Task::Ptr& task : m_doing)
+        if (!task->canAbort())
+            return false;
+    return true;
+}
+
+QList<Net::NetRequest*> NetJob::getFailedActions() const
+{
+    QList<Net::NetRequest*> failed;
+    for (const Task::Ptr& task : m_failed)
+        if (auto* request = qobject_cast<Net::NetRequest*>(task.get()))
+            failed.append(request);
+    return failed;
+}
+
+QList<QString> NetJob::getFailedFiles() const
+{
+    QList<QString> files;
+    for (const Net::NetRequest* request : getFailedActions())
+        files.append(request->url().toString(QUrl::RemoveUserInfo));
+    return files;
+}
+
+bool NetJob::isOnline() const
+{
+    for (const Net::NetRequest* request : getFailedActions()) {
+        const QNetworkReply::NetworkError error = request->error();
+        if (error != QNetworkReply::HostNotFoundError && error != QNetworkReply::NetworkSessionFailedError)
+            return true;
+    }
+    return false;
+}
+
+void NetJob::executeNextSubTask()
+{
+    if (isRunning() && m_queue.isEmpty() && m_doing.isEmpty() && !m_failed.isEmpty() &&
+        m_try <= g_automaticRetryPasses) {
+        ++m_try;
+        const QList<Task*> failed = m_failed.keys();
+        int requeued = 0;
+        for (Task* key : failed) {
+            const auto* request = qobject_cast<Net::NetRequest*>(key);
+            if (request && request->replyStatusCode() == 404)
+                continue;
+            m_queue.append(m_failed.take(key));
+            m_done.remove(key);
+            ++requeued;
+        }
+        // The pass runs with the job's limit, like the first one; this call starts one request.
+        for (int i = 1; i < qMin(requeued, m_limit); ++i)
+            QMetaObject::invokeMethod(this, &NetJob::executeNextSubTask, Qt::QueuedConnection);
+    }
+    ConcurrentTask::executeNextSubTask();
+}
+
+void NetJob::emitFailed(QString reason)
+{
+    const Net::Context& context = Net::Context::current();
+    Net::RetryPrompt* prompt = context.retryPrompt();
+    if (!isRunning() || !prompt || !m_askRetry || m_manualTry >= context.numberOfManualRetries() || !isOnline()) {
+        Task::emitFailed(reason);
+        return;
+    }
+    ++m_manualTry;
+    Net::RetryQuestion question;
+    question.jobName = objectName();
+    question.attempts = m_try;
+    question.requests = int(m_done.size());
+    for (const Net::NetRequest* request : getFailedActions())
+        question.failed.append({request->url(), request->errorString()});
+    // The job stays running while the user thinks; an abort meanwhile wins over the answer.
+    prompt->ask(question, this, [this, reason](bool retry) {
+        if (!isRunning())
+            return;
+        if (retry) {
+            m_try = 0;
+            executeNextSubTask();
+        } else {
+            Task::emitFailed(reason);
+        }
+    });
+}
+
+bool NetJob::abort()
+{
+    // Requests that never ran count as failed, so the job's failed list names them.
+    if (!isRunning())
+        return true;
+    for (const Task::Ptr& task : std::as_const(m_queue)) {
+        m_failed.insert(task.get(), task);
+        m_done.insert(task.get(), task);
+    }
+    return ConcurrentTask::abort();
+}
+
+void NetJob::updateState()
+{
+    const int total = totalSize();
+    emit progress(m_done.size(), total);
+    setStatus(tr("Executing %1 task(s) (%2 out of %3 are done)")
+                  .arg(QString::number(m_doing.size()), QString::number(m_done.size()), QString::number(total)));
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include "net/NetRequest.h"
+#include "tasks/ConcurrentTask.h"
+
+class QNetworkAccessManager;
+
+// The unit in which HTTP transfers run: requests at most N at once, up to two automatic retry passes over
+// the failed ones (a 404 is never retried), then, when allowed, the question whether to try again.
+class NetJob : public ConcurrentTask
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(NetJob)
+public:
+    using Ptr = shared_qobject_ptr<NetJob>;
+
+    // A negative limit takes "NumberOfConcurrentDownloads"; a limit that ends up 0 or less means 6.
+    NetJob(const QString& name, QNetworkAccessManager* network, int limit = -1);
+    ~NetJob() override;
+
+    bool addNetAction(const Net::NetRequest::Ptr& action);
+
+    int size() const;
+    bool canAbort() const override;
+    QList<Net::NetRequest*> getFailedActions() const;
+    QList<QString> getFailedFiles() const;
+    // False when every failure says the network itself is missing.
+    bool isOnline() const;
+    // Jobs that run in the background never ask the user.
+    void setAskRetry(bool askRetry) { m_askRetry = askRetry; }
+
+public Q_SLOTS:
+    bool abort() override;
+    void emitFailed(QString reason) override;
+
+protected Q_SLOTS:
+    void executeNextSubTask() override;
+
+protected:
+    void updateState() override;
+
+private:
+    QNetworkAccessManager* m_network;
+    int m_try = 1;
+    bool m_askRetry = true;
+    int m_manualTry = 0;
+};

@@ -1,0 +1,420 @@
+#include "NetRequest.h"
+
+#include <QDateTime>
+#include <QHostAddress>
+#include <QLocale>
+#include <QNetworkAccessManager>
+#include <QSslCertificate>
+
+#include "app/LoggingCategories.h"
+#include "net/HttpDate.h"
+#include "net/NetContext.h"
+#include "util/StringUtils.h"
+#include "util/Time.h"
+
+namespace Net {
+namespace {
+// Bounds what a reply may buffer while the sink catches up, so a large download streams.
+constexpr qint64 g_replyReadBufferBytes = 4 * 1024 * 1024;
+// Error bodies are only logged; a hostile server must not fill the memory with one.
+constexpr qint64 g_maxLoggedErrorBody = 64 * 1024;
+constexpr qint64 g_maxRateLimitWaitSecs = 60;
+constexpr int g_maxRateLimitWaits = 4;
+
+const QList<QByteArray>& credentialHeaders()
+{
+    static const QList<QByteArray> names = {"Authorization", "x-api-key"};
+    return names;
+}
+
+bool isLoopbackHost(const QString& host)
+{
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
+bool sameOrigin(const QUrl& a, const QUrl& b)
+{
+    return a.scheme() == b.scheme() && a.host() == b.host() && a.port(-1) == b.port(-1);
+}
+
+QString loggableUrl(const QUrl& url)
+{
+    return url.toString(QUrl::RemoveUserInfo);
+}
+}  // namespace
+
+NetRequest::NetRequest() : Task(true), m_logCategory(&taskUploadLogC)
+{
+    m_retryTimer.setSingleShot(true);
+    m_retryTimer.setTimerType(Qt::VeryCoarseTimer);
+    connect(&m_retryTimer, &QTimer::timeout, this, &NetRequest::executeTask);
+}
+
+NetRequest::~NetRequest()
+{
+    if (m_reply) {
+        m_reply->disconnect(this);
+        m_reply->abort();
+        m_reply->deleteLater();
+    }
+}
+
+void NetRequest::addValidator(Validator* validator)
+{
+    if (validator && m_sink)
+        m_sink->addValidator(validator);
+    else
+        delete validator;
+}
+
+void NetRequest::addHeaderProxy(HeaderProxy* proxy)
+{
+    if (proxy)
+        m_headerProxies.append(std::shared_ptr<HeaderProxy>(proxy));
+}
+
+void NetRequest::enableAutoRetry(bool enable)
+{
+    m_options.setFlag(Option::AutoRetry, enable);
+}
+
+int NetRequest::replyStatusCode() const
+{
+    if (!m_reply)
+        return -1;
+    return m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+}
+
+QString NetRequest::errorString() const
+{
+    return m_reply ? m_reply->errorString() : QString();
+}
+
+QNetworkReply::NetworkError NetRequest::error() const
+{
+    return m_reply ? m_reply->error() : QNetworkReply::NoError;
+}
+
+QString NetRequest::uidText() const
+{
+    return getUuid().toString();
+}
+
+void NetRequest::report(Task::State outcome, const QString& reason)
+{
+    m_outcome = outcome;
+    switch (outcome) {
+        case Task::State::Succeeded:
+            emitSucceeded();
+            break;
+        case Task::State::AbortedByUser:
+            emitAborted();
+            break;
+        default:
+            emitFailed(reason);
+            break;
+    }
+}
+
+void NetRequest::failWithoutReply(const QString& reason)
+{
+    m_sink->abort();
+    report(Task::State::Failed, reason);
+}
+
+void NetRequest::executeTask()
+{
+    if (!m_followingRedirect)
+        m_redirectCount = 0;
+    m_followingRedirect = false;
+    m_outcome = Task::State::Running;
+    m_failReasonOverride.clear();
+    if (!m_originUrl.isValid())
+        m_originUrl = m_url;
+
+    setStatus(tr("Requesting %1").arg(StringUtils::truncateUrlHumanFriendly(m_url, 80, false)));
+
+    if (!m_sink) {
+        report(Task::State::Failed, tr("The request has nowhere to put its answer"));
+        return;
+    }
+
+    QNetworkRequest request(m_url);
+    m_outcome = m_sink->init(request);
+    switch (m_outcome) {
+        case Task::State::Running:
+            qCDebug(logCategory()) << uidText() << "Running" << loggableUrl(m_url);
+            break;
+        case Task::State::Succeeded:
+            qCDebug(logCategory()) << uidText() << "Request cache hit" << loggableUrl(m_url);
+            report(Task::State::Succeeded);
+            return;
+        case Task::State::AbortedByUser:
+            report(Task::State::AbortedByUser);
+            return;
+        default:
+            report(Task::State::Failed, m_sink->failReason());
+            return;
+    }
+
+    request.setHeader(QNetworkRequest::UserAgentHeader, Context::current().userAgent().toUtf8());
+    for (const auto& proxy : std::as_const(m_headerProxies))
+        proxy->writeHeaders(request);
+    applySafeHeaders(request);
+    request.setTransferTimeout(Context::current().requestTimeout() * 1000);
+    // Redirects are ours to follow, under the rules in handleRedirect.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+
+    m_attemptTimer.start();
+    m_bytesAtAttemptStart = 0;
+
+    QNetworkReply* reply = getReply(request);
+    if (!reply)
+        return;
+    if (m_reply) {
+        m_reply->disconnect(this);
+        m_reply->deleteLater();
+    }
+    m_reply = reply;
+    m_reply->setReadBufferSize(g_replyReadBufferBytes);
+    connect(m_reply, &QNetworkReply::uploadProgress, this, &NetRequest::onProgress);
+    connect(m_reply, &QNetworkReply::downloadProgress, this, &NetRequest::onProgress);
+    connect(m_reply, &QNetworkReply::finished, this, &NetRequest::downloadFinished);
+    connect(m_reply, &QNetworkReply::errorOccurred, this, &NetRequest::downloadError);
+    connect(m_reply, &QNetworkReply::sslErrors, this, &NetRequest::sslErrors);
+    connect(m_reply, &QNetworkReply::readyRead, this, &NetRequest::downloadReadyRead);
+}
+
+void NetRequest::applySafeHeaders(QNetworkRequest& request) const
+{
+    // Keys and tokens travel only over https (or to this machine) and only to the origin they were meant for.
+    const bool secure = m_url.scheme() == "https" || isLoopbackHost(m_url.host());
+    if (secure && sameOrigin(m_url, m_originUrl))
+        return;
+    for (const QByteArray& name : credentialHeaders()) {
+        if (!request.hasRawHeader(name))
+            continue;
+        qCWarning(logCategory()) << uidText() << "Not sending" << name << "to" << m_url.host()
+                                 << (secure ? "after a redirect to another origin" : "over an insecure connection");
+        request.setRawHeader(name, QByteArray());
+    }
+}
+
+void NetRequest::onProgress(qint64 bytesReceived, qint64 bytesTotal)
+{
+    const QString size = tr("%1 / %2").arg(StringUtils::humanReadableFileSize(double(bytesReceived), false, 1),
+                                           StringUtils::humanReadableFileSize(double(bytesTotal), false, 1));
+    const qint64 elapsedNs = m_attemptTimer.nsecsElapsed();
+    QString speed;
+    if (elapsedNs < 1000000) {
+        speed = tr("0 B/s");
+    } else {
+        const qint64 elapsedMs = elapsedNs / 1000000;
+        const double bytesPerSecond = double(bytesReceived - m_bytesAtAttemptStart) / double(elapsedMs) * 1000.0;
+        const QString remaining =
+            bytesTotal < 1 || bytesPerSecond <= 0
+                ? tr("unknown")
+                : Time::humanReadableDuration(double(bytesTotal - bytesReceived) / bytesPerSecond, 0);
+        speed = tr("%1 /s (%2)").arg(StringUtils::humanReadableFileSize(bytesPerSecond, false, 1), remaining);
+    }
+    setDetails(size + "\n" + speed);
+    setProgress(bytesReceived, bytesTotal);
+}
+
+void NetRequest::downloadError(QNetworkReply::NetworkError error)
+{
+    if (error == QNetworkReply::OperationCanceledError) {
+        qCCritical(logCategory()) << uidText() << "Aborted" << loggableUrl(m_url);
+        m_outcome = Task::State::Failed;
+        return;
+    }
+    if (m_reply && replyStatusCode() == 429 && m_options.testFlag(Option::AutoRetry)) {
+        qCDebug(logCategory()) << uidText() << "Rate Limited!";
+        qint64 wait = 10LL << qMin(m_retryCount, 20);
+        if (m_reply->hasRawHeader("Retry-After")) {
+            const QString value = QString::fromUtf8(m_reply->rawHeader("Retry-After")).trimmed();
+            if (value.endsWith("GMT")) {
+                const QDateTime at = parseHttpDate(value);
+                wait = at.isValid() ? QDateTime::currentDateTimeUtc().secsTo(at) : 0;
+            } else {
+                bool ok = false;
+                wait = value.toLongLong(&ok);
+                if (!ok)
+                    wait = 0;
+            }
+        }
+        handleAutoRetry(wait);
+        return;
+    }
+    if (m_options.testFlag(Option::AcceptLocalFiles) && m_sink->hasLocalData()) {
+        m_outcome = Task::State::Succeeded;
+        return;
+    }
+    qCCritical(logCategory()) << uidText() << "Failed" << loggableUrl(m_url) << "with error" << error;
+    if (m_reply)
+        qCCritical(logCategory()) << uidText() << "HTTP status:" << replyStatusCode() << m_reply->errorString();
+    m_outcome = Task::State::Failed;
+}
+
+void NetRequest::handleAutoRetry(qint64 seconds)
+{
+    const int previousWaits = m_retryCount++;
+    // A date in the past or a negative number: the server is ready now.
+    seconds = qMax<qint64>(seconds, 0);
+    if (seconds <= g_maxRateLimitWaitSecs && previousWaits < g_maxRateLimitWaits) {
+        qCDebug(logCategory()) << uidText() << "Retyring Request in" << seconds << "seconds";
+        setStatus(tr("Rate Limited: Waiting %n second(s)", "seconds", int(seconds)));
+        m_retryTimer.start(int(seconds * 1000));
+        return;
+    }
+    m_outcome = Task::State::Failed;
+    const QString when =
+        QLocale::system().toString(QDateTime::currentDateTime().addSecs(seconds), QLocale::ShortFormat);
+    m_failReasonOverride =
+        tr("Request Rate Limited for %n second(s): Retry After %1", "seconds", int(seconds)).arg(when);
+}
+
+void NetRequest::sslErrors(const QList<QSslError>& errors)
+{
+    int number = 1;
+    for (const QSslError& error : errors) {
+        qCCritical(logCategory()).noquote() << uidText() + " Request " + loggableUrl(m_url) + " SSL Error #" +
+                                                   QString::number(number) + ": " + error.errorString();
+        qCCritical(logCategory()).noquote() << "Certificate in question:\n" + error.certificate().toText();
+        ++number;
+    }
+}
+
+void NetRequest::downloadReadyRead()
+{
+    if (m_outcome != Task::State::Running) {
+        qCCritical(logCategory()) << uidText() << "Cannot write download data! illegal status" << getStatusText();
+        return;
+    }
+    QByteArray data = m_reply->readAll();
+    if (replyStatusCode() > 399 && m_errorBody.size() < g_maxLoggedErrorBody)
+        m_errorBody += data.left(g_maxLoggedErrorBody - m_errorBody.size());
+    m_outcome = m_sink->write(data);
+    if (m_outcome != Task::State::Failed)
+        return;
+    // The sink cannot take more: stop the transfer now and say why.
+    qCCritical(logCategory()) << uidText() << "Failed to process response chunk:" << m_sink->failReason();
+    m_reply->disconnect(this);
+    m_reply->abort();
+    m_sink->abort();
+    report(Task::State::Failed, m_sink->failReason());
+}
+
+bool NetRequest::handleRedirect()
+{
+    static const QList<int> redirectStatuses = {301, 302, 303, 307, 308};
+    const int status = replyStatusCode();
+    if (!redirectStatuses.contains(status))
+        return false;
+    const QByteArray location = m_reply->rawHeader("Location");
+    if (location.isEmpty())
+        return false;
+
+    // Relative forms ("/path", "//host/path", "path") are read against the address that answered.
+    const QUrl target = m_url.resolved(QUrl(QString::fromUtf8(location), QUrl::TolerantMode));
+    QString refusal;
+    if (!target.isValid() || (target.scheme() != "http" && target.scheme() != "https")) {
+        qCWarning(logCategory()) << uidText() << "Failed to parse redirect URL:" << location;
+        refusal = tr("The server sent an invalid redirect");
+    } else if (m_url.scheme() == "https" && target.scheme() != "https") {
+        refusal = tr("Refusing to follow a redirect from https to http");
+    } else if (m_redirectCount >= maxRedirects) {
+        refusal = tr("Too many redirects");
+    }
+    if (!refusal.isEmpty()) {
+        qCWarning(logCategory()) << uidText() << refusal << loggableUrl(target);
+        m_outcome = Task::State::Failed;
+        m_failReasonOverride = refusal;
+        return false;
+    }
+
+    qCDebug(logCategory()) << uidText() << "Location header:" << loggableUrl(target);
+    ++m_redirectCount;
+    if (status == 303)
+        m_redirectToGet = true;
+    m_url = target;
+    qCDebug(logCategory()) << uidText() << "Following redirect to" << loggableUrl(m_url);
+    m_followingRedirect = true;
+    executeTask();
+    return true;
+}
+
+void NetRequest::downloadFinished()
+{
+    if (m_retryTimer.isActive())
+        return;
+    if (m_outcome == Task::State::Running && handleRedirect()) {
+        qCDebug(logCategory()) << uidText() << "Request redirected:" << loggableUrl(m_url);
+        return;
+    }
+
+    switch (m_outcome) {
+        case Task::State::AbortedByUser:
+            qCDebug(logCategory()) << uidText() << "Request aborted in previous step:" << loggableUrl(m_url);
+            m_sink->abort();
+            report(Task::State::AbortedByUser);
+            return;
+        case Task::State::Failed:
+            qCDebug(logCategory()) << uidText() << "Request failed in previous step:" << loggableUrl(m_url);
+            if (!m_errorBody.isEmpty())
+                qCCritical(logCategory()) << uidText() << "Response from server:" << m_errorBody;
+            m_sink->abort();
+            report(Task::State::Failed, m_failReasonOverride.isEmpty() ? m_reply->errorString() : m_failReasonOverride);
+            return;
+        case Task::State::Succeeded:
+            qCDebug(logCategory()) << uidText()
+                                   << "Request failed but we are allowed to proceed:" << loggableUrl(m_url);
+            m_sink->abort();
+            report(Task::State::Succeeded);
+            return;
+        default:
+            break;
+    }
+
+    QByteArray data = m_reply->readAll();
+    if (!data.isEmpty()) {
+        qCDebug(logCategory()) << uidText() << "Writing extra" << data.size() << "bytes";
+        m_outcome = m_sink->write(data);
+        if (m_outcome == Task::State::Failed) {
+            qCDebug(logCategory()) << uidText() << "Request failed to write:" << loggableUrl(m_url);
+            m_sink->abort();
+            report(Task::State::Failed, m_sink->failReason());
+            return;
+        }
+    }
+    m_outcome = m_sink->finalize(*m_reply);
+    if (m_outcome == Task::State::Succeeded) {
+        qCDebug(logCategory()) << uidText() << "Request succeeded:" << loggableUrl(m_url);
+        report(Task::State::Succeeded);
+        return;
+    }
+    qCDebug(logCategory()) << uidText() << "Request failed to finalize:" << loggableUrl(m_url);
+    m_sink->abort();
+    report(Task::State::Failed, m_sink->failReason());
+}
+
+bool NetRequest::abort()
+{
+    if (!isRunning())
+        return true;
+    m_outcome = Task::State::AbortedByUser;
+    // Also cuts a rate-limit wait short.
+    m_retryTimer.stop();
+    if (m_reply) {
+        m_reply->disconnect(this);
+        if (m_reply->isRunning())
+            m_reply->abort();
+    }
+    qCDebug(logCategory()) << uidText() << "Request aborted:" << loggableUrl(m_url);
+    if (m_sink)
+        m_sink->abort();
+    report(Task::State::AbortedByUser);
+    return true;
+}
+}  // namespace Net

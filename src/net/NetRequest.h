@@ -1,0 +1,119 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QFlags>
+#include <QList>
+#include <QLoggingCategory>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QSslError>
+#include <QTimer>
+#include <QUrl>
+#include <memory>
+
+#include "net/HeaderProxy.h"
+#include "net/Sink.h"
+#include "tasks/Task.h"
+
+class QNetworkAccessManager;
+
+namespace Net {
+// One HTTP transfer run as a task. Each attempt asks the sink whether it is needed at all, sends the
+// request with the user agent, the proxies' headers and a time-out, streams every chunk into the sink and
+// lets the sink finalise the result. Rate-limited answers are waited out when asked to, redirects are
+// followed under strict rules, and the whole runs on the event loop of the GUI thread.
+class NetRequest : public Task
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(NetRequest)
+public:
+    using Ptr = shared_qobject_ptr<NetRequest>;
+
+    enum class Option { NoOptions = 0, AcceptLocalFiles = 1, MakeEternal = 2, AutoRetry = 4 };
+    Q_DECLARE_FLAGS(Options, Option)
+
+    // Redirects followed by one attempt before it fails.
+    static constexpr int maxRedirects = 10;
+
+    NetRequest();
+    ~NetRequest() override;
+
+    // Validators go to the sink, so add them after the sink is set. Null is ignored.
+    void addValidator(Validator* validator);
+    void addHeaderProxy(HeaderProxy* proxy);
+    void setNetwork(QNetworkAccessManager* network) { m_network = network; }
+    QNetworkAccessManager* network() const { return m_network; }
+    void enableAutoRetry(bool enable);
+    Options options() const { return m_options; }
+
+    QUrl url() const { return m_url; }
+    // The HTTP status of the last reply, -1 before the first.
+    int replyStatusCode() const;
+    QString errorString() const;
+    QNetworkReply::NetworkError error() const;
+
+    bool canAbort() const override { return true; }
+
+public Q_SLOTS:
+    bool abort() override;
+
+protected Q_SLOTS:
+    void onProgress(qint64 bytesReceived, qint64 bytesTotal);
+    void downloadError(QNetworkReply::NetworkError error);
+    void sslErrors(const QList<QSslError>& errors);
+    void downloadFinished();
+    void downloadReadyRead();
+    void executeTask() override;
+
+protected:
+    // Sends the prepared request on network(). A kind that cannot produce a reply fails the request itself
+    // (through failWithoutReply) and returns null.
+    virtual QNetworkReply* getReply(QNetworkRequest& request) = 0;
+    // Set by a followed 303: the next attempt is a plain GET.
+    bool redirectedToGet() const { return m_redirectToGet; }
+    void failWithoutReply(const QString& reason);
+
+    void setSink(Sink* sink) { m_sink.reset(sink); }
+    Sink* sink() const { return m_sink.get(); }
+    void setUrl(const QUrl& url) { m_url = url; }
+    void setOptions(Options options) { m_options = options; }
+    void setLogCategory(const QLoggingCategory& (*category)()) { m_logCategory = category; }
+
+private:
+    const QLoggingCategory& logCategory() const { return m_logCategory(); }
+    QString uidText() const;
+    void handleAutoRetry(qint64 seconds);
+    bool handleRedirect();
+    void applySafeHeaders(QNetworkRequest& request) const;
+    void stopReply();
+    void report(Task::State outcome, const QString& reason = QString());
+    void reportFailure();
+
+    std::unique_ptr<Sink> m_sink;
+    Options m_options;
+    const QLoggingCategory& (*m_logCategory)();
+    QElapsedTimer m_attemptTimer;
+    qint64 m_bytesAtAttemptStart = 0;
+    QPointer<QNetworkAccessManager> m_network;
+    // Owned by the network manager too, which may go first.
+    QPointer<QNetworkReply> m_reply;
+    QByteArray m_errorBody;
+    QUrl m_url;
+    // The first address: headers with keys stay with its scheme, host and port.
+    QUrl m_originUrl;
+    QList<std::shared_ptr<HeaderProxy>> m_headerProxies;
+    int m_retryCount = 0;
+    QTimer m_retryTimer;
+
+    // Where the current attempt stands; reported once the reply has finished.
+    Task::State m_outcome = Task::State::Inactive;
+    // A reason that replaces the reply's error text (rate limit, sink write, redirect refusal).
+    QString m_failReasonOverride;
+    int m_redirectCount = 0;
+    bool m_followingRedirect = false;
+    bool m_redirectToGet = false;
+};
+}  // namespace Net
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(Net::NetRequest::Options)

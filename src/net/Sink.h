@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <memory>
+
+#include "net/Validator.h"
+#include "tasks/Task.h"
+
+class QNetworkRequest;
+class QNetworkReply;
+
+namespace Net {
+// Where a request's body goes. init, write and finalize answer with the state the request takes on:
+// Running goes on, Succeeded ends the request (from init: answered without traffic), Failed stops it with
+// failReason(), AbortedByUser aborts it. The sink owns its validators and runs them in the order added.
+class Sink
+{
+public:
+    Sink() = default;
+    virtual ~Sink() = default;
+    Q_DISABLE_COPY_MOVE(Sink)
+
+    virtual Task::State init(QNetworkRequest& request) = 0;
+    virtual Task::State write(QByteArray& data) = 0;
+    virtual Task::State abort() = 0;
+    virtual Task::State finalize(QNetworkReply& reply) = 0;
+    // Whether an earlier download left usable data behind.
+    virtual bool hasLocalData() = 0;
+
+    QString failReason() const { return m_failReason; }
+    // Takes ownership; null is ignored.
+    void addValidator(Validator* validator);
+
+protected:
+    // Each stops at the first validator that answers false.
+    bool initAllValidators(QNetworkRequest& request);
+    bool writeAllValidators(QByteArray& data);
+    bool finalizeAllValidators(QNetworkReply& reply);
+    bool abortAllValidators();
+
+    QList<std::shared_ptr<Validator>> m_validators;
+    QString m_failReason;
+};
+}  // namespace Net

@@ -1,0 +1,245 @@
+#include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "LoopbackHttpServer.h"
+#include "NetTestSupport.h"
+#include "TestRegistry.h"
+#include "filesystem/FileIO.h"
+#include "net/Download.h"
+#include "net/HttpDate.h"
+#include "net/HttpMetaCache.h"
+
+using Response = LoopbackHttpServer::Response;
+Q_DECLARE_METATYPE(LoopbackHttpServer::Response)
+
+namespace {
+QString md5Hex(const QByteArray& data)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex());
+}
+
+QByteArray httpDateIn(qint64 seconds)
+{
+    return QLocale::c()
+        .toString(QDateTime::currentDateTimeUtc().addSecs(seconds), "ddd, dd MMM yyyy HH:mm:ss 'GMT'")
+        .toLatin1();
+}
+}  // namespace
+
+// Cached downloads: the cache sink against a real cache and the loopback server.
+class CachedDownloadTest : public QObject
+{
+    Q_OBJECT
+
+    LoopbackHttpServer* m_server = nullptr;
+    QNetworkAccessManager* m_network = nullptr;
+    QTemporaryDir* m_dir = nullptr;
+    HttpMetaCache* m_cache = nullptr;
+    TestNetContext* m_context = nullptr;
+    Net::ScopedContext* m_installed = nullptr;
+
+    Net::Download::Ptr cachedDownload(const QString& path,
+                                      const MetaEntry::Ptr& entry,
+                                      Net::NetRequest::Options options = Net::NetRequest::Option::NoOptions)
+    {
+        auto download = Net::Download::makeCached(m_server->url(path), entry, options);
+        download->setNetwork(m_network);
+        return download;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_server = new LoopbackHttpServer;
+        QVERIFY(m_server->start());
+        m_network = new QNetworkAccessManager;
+        m_network->setProxy(QNetworkProxy::NoProxy);
+        m_dir = new QTemporaryDir;
+        m_cache = new HttpMetaCache(m_dir->filePath("metacache"));
+        m_cache->addBase("general", m_dir->filePath("cache"));
+        m_context = new TestNetContext;
+        m_context->cache = m_cache;
+        m_installed = new Net::ScopedContext(m_context);
+    }
+    void cleanup()
+    {
+        delete m_installed;
+        delete m_context;
+        delete m_cache;
+        delete m_network;
+        delete m_server;
+        delete m_dir;
+    }
+
+    void freshThenRevalidated()
+    {
+        const QByteArray body = "{\"index\":1}";
+        m_server->route("GET", "/index.json",
+                        Response::ok(body).header("ETag", "\"v1\"").header("Cache-Control", "public, max-age=3600"));
+
+        // First download: recorded with the file's MD5.
+        MetaEntry::Ptr entry = m_cache->resolveEntry("general", "index.json");
+        auto first = cachedDownload("/index.json", entry);
+        QCOMPARE(first->objectName(), "CACHE:" + m_server->url("/index.json").toString());
+        QVERIFY(runToEnd(first.get()));
+        QVERIFY2(first->wasSuccessful(), qPrintable(first->failReason()));
+        QCOMPARE(FS::read(entry->getFullPath()), body);
+        QCOMPARE(entry->getMD5Sum(), md5Hex(body));
+        QCOMPARE(entry->getETag(), "\"v1\"");
+        QCOMPARE(entry->getMaximumAge(), 3600);
+        QVERIFY(!entry->isStale());
+        m_cache->SaveNow();
+        const QJsonObject saved = QJsonDocument::fromJson(FS::read(m_dir->filePath("metacache"))).object();
+        QCOMPARE(saved["entries"].toArray()[0].toObject()["md5sum"].toString(), md5Hex(body));
+
+        // Inside max-age nothing is sent.
+        MetaEntry::Ptr again = m_cache->resolveEntry("general", "index.json");
+        QCOMPARE(again, entry);
+        auto second = cachedDownload("/index.json", again);
+        QSignalSpy progress(second.get(), &Task::progress);
+        QVERIFY(runToEnd(second.get()));
+        QVERIFY(second->wasSuccessful());
+        QCOMPARE(m_server->requestCount("/index.json"), 1);
+        QCOMPARE(progress.count(), 0);
+
+        // Stale: a conditional request, answered 304, leaves the file alone.
+        const QDateTime modified = QFileInfo(entry->getFullPath()).lastModified();
+        QTest::qWait(20);
+        QVERIFY(m_cache->evictEntry(again));
+        auto third = cachedDownload("/index.json", again);
+        QVERIFY(runToEnd(third.get()));
+        QVERIFY2(third->wasSuccessful(), qPrintable(third->failReason()));
+        QCOMPARE(m_server->requestCount("/index.json"), 2);
+        QCOMPARE(m_server->requests().last().header("If-None-Match"), QByteArray("\"v1\""));
+        QCOMPARE(third->replyStatusCode(), 304);
+        QCOMPARE(FS::read(entry->getFullPath()), body);
+        QCOMPARE(QFileInfo(entry->getFullPath()).lastModified(), modified);
+        QCOMPARE(again->getMD5Sum(), md5Hex(body));
+        QVERIFY(!again->isStale());
+        QCOMPARE(m_cache->getEntry("general", "index.json"), again);
+    }
+
+    void conditionalHeadersOnlyWithAFile()
+    {
+        MetaEntry::Ptr entry = m_cache->resolveEntry("general", "f.txt");
+        entry->setETag("\"old\"");
+        entry->setRemoteChangedTimestamp("Sun, 06 Nov 1994 08:49:37 GMT");
+        m_server->route("GET", "/f.txt", Response::ok("fresh"));
+
+        QVERIFY(runToEnd(cachedDownload("/f.txt", entry).get()));
+        QVERIFY(!m_server->requests().last().hasHeader("If-None-Match"));
+
+        entry->setStale(true);
+        entry->setETag("\"old\"");
+        entry->setRemoteChangedTimestamp("Sun, 06 Nov 1994 08:49:37 GMT");
+        QVERIFY(runToEnd(cachedDownload("/f.txt", entry).get()));
+        QCOMPARE(m_server->requests().last().header("If-None-Match"), QByteArray("\"old\""));
+        QCOMPARE(m_server->requests().last().header("If-Modified-Since"), QByteArray("Sun, 06 Nov 1994 08:49:37 GMT"));
+    }
+
+    void freshnessFromTheReply_data()
+    {
+        QTest::addColumn<Response>("response");
+        QTest::addColumn<qint64>("minMaxAge");
+        QTest::addColumn<qint64>("maxMaxAge");
+        QTest::addColumn<qint64>("currentAge");
+        const Response ok = Response::ok("body");
+        QTest::newRow("max-age") << ok.header("Cache-Control", "max-age=120") << qint64(120) << qint64(120)
+                                 << qint64(0);
+        QTest::newRow("no max-age directive")
+            << ok.header("Cache-Control", "no-cache") << qint64(0) << qint64(0) << qint64(0);
+        QTest::newRow("cache-control wins over expires")
+            << ok.header("Cache-Control", "max-age=5").header("Expires", httpDateIn(1000)) << qint64(5) << qint64(5)
+            << qint64(0);
+        QTest::newRow("expires ahead") << ok.header("Expires", httpDateIn(100)) << qint64(98) << qint64(100)
+                                       << qint64(0);
+        QTest::newRow("expires in the past")
+            << ok.header("Expires", httpDateIn(-100)) << qint64(-102) << qint64(-98) << qint64(0);
+        QTest::newRow("expires unreadable") << ok.header("Expires", "soon") << qint64(-1) << qint64(-1) << qint64(0);
+        QTest::newRow("nothing said") << ok << qint64(604800) << qint64(604800) << qint64(0);
+        QTest::newRow("age") << ok.header("Cache-Control", "max-age=600").header("Age", "42") << qint64(600)
+                             << qint64(600) << qint64(42);
+    }
+    void freshnessFromTheReply()
+    {
+        QFETCH(Response, response);
+        QFETCH(qint64, minMaxAge);
+        QFETCH(qint64, maxMaxAge);
+        QFETCH(qint64, currentAge);
+        m_server->route("GET", "/f", response);
+        MetaEntry::Ptr entry = m_cache->resolveEntry("general", "f");
+        QVERIFY(runToEnd(cachedDownload("/f", entry).get()));
+        QVERIFY(entry->getMaximumAge() >= minMaxAge && entry->getMaximumAge() <= maxMaxAge);
+        QCOMPARE(entry->getCurrentAge(), currentAge);
+        QVERIFY(!entry->isEternal());
+    }
+
+    void eternalDownloads()
+    {
+        m_server->route("GET", "/lib.jar", Response::ok("jar").header("Cache-Control", "max-age=0"));
+        MetaEntry::Ptr entry = m_cache->resolveEntry("general", "lib.jar");
+        QVERIFY(runToEnd(cachedDownload("/lib.jar", entry, Net::NetRequest::Option::MakeEternal).get()));
+        QVERIFY(entry->isEternal());
+        QVERIFY(!m_cache->resolveEntry("general", "lib.jar")->isStale());
+    }
+
+    void emptyBodyIsRecordedAsEmpty()
+    {
+        m_server->route("GET", "/empty", Response::ok());
+        MetaEntry::Ptr entry = m_cache->resolveEntry("general", "empty");
+        entry->setMD5Sum("stale-digest");
+        QVERIFY(runToEnd(cachedDownload("/empty", entry).get()));
+        QVERIFY(QFileInfo::exists(entry->getFullPath()));
+        QCOMPARE(entry->getMD5Sum(), md5Hex(QByteArray()));
+        QCOMPARE(m_cache->resolveEntry("general", "empty"), entry);
+    }
+
+    void failedDownloadLeavesTheEntryAlone()
+    {
+        m_server->route("GET", "/f", Response::withStatus(500));
+        MetaEntry::Ptr entry = m_cache->resolveEntry("general", "f");
+        QVERIFY(runToEnd(cachedDownload("/f", entry).get()));
+        QVERIFY(entry->isStale());
+        QVERIFY(!m_cache->getEntry("general", "f"));
+    }
+
+    void escapingPathDownloadsNothing()
+    {
+        m_server->route("GET", "/evil", Response::ok("pwned"));
+        MetaEntry::Ptr entry = m_cache->resolveEntry("general", "../../evil.txt");
+        auto download = cachedDownload("/evil", entry);
+        QVERIFY(runToEnd(download.get()));
+        QVERIFY(!download->wasSuccessful());
+        QCOMPARE(download->failReason(), "Invalid download target");
+        QCOMPARE(m_server->requestCount("/evil"), 0);
+        QVERIFY(!QFileInfo::exists(m_dir->filePath("evil.txt")));
+    }
+
+    void httpDates_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDateTime>("expected");
+        const QDateTime when(QDate(1994, 11, 6), QTime(8, 49, 37), Qt::UTC);
+        QTest::newRow("IMF-fixdate") << "Sun, 06 Nov 1994 08:49:37 GMT" << when;
+        QTest::newRow("RFC 850") << "Sunday, 06-Nov-94 08:49:37 GMT" << when;
+        QTest::newRow("asctime") << "Sun Nov  6 08:49:37 1994" << when;
+        QTest::newRow("wrong weekday still dated") << "Mon, 06 Nov 1994 08:49:37 GMT" << when;
+        QTest::newRow("not a date") << "tomorrow" << QDateTime();
+        QTest::newRow("impossible day") << "Sun, 31 Feb 1994 08:49:37 GMT" << QDateTime();
+    }
+    void httpDates()
+    {
+        QFETCH(QString, text);
+        QFETCH(QDateTime, expected);
+        QCOMPARE(Net::parseHttpDate(text), expected);
+    }
+};
+
+QUILL_TEST(CachedDownloadTest)
+#include "CachedDownloadTest.moc"

@@ -1,0 +1,416 @@
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "LoopbackHttpServer.h"
+#include "NetTestSupport.h"
+#include "TestRegistry.h"
+#include "app/BuildConfig.h"
+#include "filesystem/FileIO.h"
+#include "net/ChecksumValidator.h"
+#include "net/Download.h"
+#include "net/HttpMetaCache.h"
+#include "net/RawHeaderProxy.h"
+#include "net/Upload.h"
+
+using Response = LoopbackHttpServer::Response;
+Q_DECLARE_METATYPE(LoopbackHttpServer::Response)
+
+namespace {
+QString hexOf(const QByteArray& data, QCryptographicHash::Algorithm algorithm)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(data, algorithm).toHex());
+}
+
+// Refuses the body from its first chunk on.
+class RefusingValidator : public Net::Validator
+{
+public:
+    bool init(QNetworkRequest&) override { return true; }
+    bool write(QByteArray&) override { return false; }
+    bool abort() override { return true; }
+    bool validate(QNetworkReply&) override { return true; }
+};
+
+// Everything in the folder but the named file: temporary files must never stay behind.
+QStringList leftoversBeside(const QString& target)
+{
+    QStringList names = QFileInfo(target).dir().entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    names.removeAll(QFileInfo(target).fileName());
+    return names;
+}
+}  // namespace
+
+class DownloadTest : public QObject
+{
+    Q_OBJECT
+
+    LoopbackHttpServer* m_server = nullptr;
+    QNetworkAccessManager* m_network = nullptr;
+    QTemporaryDir* m_dir = nullptr;
+    TestNetContext* m_context = nullptr;
+    Net::ScopedContext* m_installed = nullptr;
+
+    QString target() const { return m_dir->filePath("files/target.bin"); }
+
+    template <typename Request>
+    Request prepared(Request request)
+    {
+        request->setNetwork(m_network);
+        return request;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_server = new LoopbackHttpServer;
+        QVERIFY(m_server->start());
+        m_network = new QNetworkAccessManager;
+        m_network->setProxy(QNetworkProxy::NoProxy);
+        m_dir = new QTemporaryDir;
+        m_context = new TestNetContext;
+        m_installed = new Net::ScopedContext(m_context);
+    }
+    void cleanup()
+    {
+        delete m_installed;
+        delete m_context;
+        delete m_network;
+        delete m_server;
+        delete m_dir;
+    }
+
+    void fileDownloadWritesTheBody()
+    {
+        const QByteArray body(100000, 'q');
+        m_server->route("GET", "/file", Response::ok(body).slow(8192, 1).chunked());
+        auto download = prepared(Net::Download::makeFile(m_server->url("/file"), target()));
+        QCOMPARE(download->objectName(), "FILE:" + m_server->url("/file").toString());
+        QVERIFY(runToEnd(download.get()));
+        QVERIFY2(download->wasSuccessful(), qPrintable(download->failReason()));
+        QCOMPARE(FS::read(target()), body);
+        QCOMPARE(leftoversBeside(target()), QStringList());
+    }
+
+    void failedDownloadsLeaveTheOldFile_data()
+    {
+        QTest::addColumn<Response>("response");
+        QTest::addColumn<QString>("expectedSha1");
+        QTest::addColumn<QString>("reason");
+        const QByteArray body = "new content";
+        QTest::newRow("wrong checksum") << Response::ok(body) << hexOf("other", QCryptographicHash::Sha1)
+                                        << "Failed to finalize validators";
+        QTest::newRow("checksum too short")
+            << Response::ok(body) << QString("abcdef") << "Failed to initialize validators";
+        QTest::newRow("checksum of another algorithm")
+            << Response::ok(body) << hexOf(body, QCryptographicHash::Md5) << "Failed to initialize validators";
+        QTest::newRow("connection dropped")
+            << Response::ok(QByteArray(50000, 'x')).dropAfter(1000) << QString() << QString();
+        QTest::newRow("server error") << Response::withStatus(500, "oops") << QString() << QString();
+    }
+    void failedDownloadsLeaveTheOldFile()
+    {
+        QFETCH(Response, response);
+        QFETCH(QString, expectedSha1);
+        QFETCH(QString, reason);
+        FS::write(target(), "old content");
+        m_server->route("GET", "/file", response);
+        auto download = prepared(Net::Download::makeFile(m_server->url("/file"), target()));
+        if (!expectedSha1.isEmpty())
+            download->addValidator(new Net::ChecksumValidator(QCryptographicHash::Sha1, expectedSha1));
+        QVERIFY(runToEnd(download.get()));
+        QVERIFY(download->isFinished() && !download->wasSuccessful());
+        if (!reason.isEmpty())
+            QCOMPARE(download->failReason(), reason);
+        QVERIFY(!download->failReason().isEmpty());
+        QCOMPARE(FS::read(target()), QByteArray("old content"));
+        QCOMPARE(leftoversBeside(target()), QStringList());
+    }
+
+    void malformedChecksumSendsNothing()
+    {
+        m_server->route("GET", "/file", Response::ok("x"));
+        auto download = prepared(Net::Download::makeFile(m_server->url("/file"), target()));
+        download->addValidator(new Net::ChecksumValidator(QCryptographicHash::Sha256, "not hex at all"));
+        QVERIFY(runToEnd(download.get()));
+        QVERIFY(!download->wasSuccessful());
+        QCOMPARE(m_server->requestCount("/file"), 0);
+    }
+
+    void matchingChecksumInUpperCasePasses()
+    {
+        const QByteArray body = "checked";
+        m_server->route("GET", "/file", Response::ok(body));
+        auto download = prepared(Net::Download::makeFile(m_server->url("/file"), target()));
+        download->addValidator(
+            new Net::ChecksumValidator(QCryptographicHash::Sha1, hexOf(body, QCryptographicHash::Sha1).toUpper()));
+        QVERIFY(runToEnd(download.get()));
+        QVERIFY2(download->wasSuccessful(), qPrintable(download->failReason()));
+        QCOMPARE(FS::read(target()), body);
+    }
+
+    void sinkWriteFailureStopsTheTransferAtOnce()
+    {
+        FS::write(target(), "old content");
+        // Two seconds of body if it were read to the end.
+        m_server->route("GET", "/slow", Response::ok(QByteArray(40 * 1024, 'x')).slow(1024, 50));
+        auto download = prepared(Net::Download::makeFile(m_server->url("/slow"), target()));
+        download->addValidator(new RefusingValidator);
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(runToEnd(download.get()));
+        QVERIFY2(timer.elapsed() < 1500, qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(download->failReason(), QString("Failed writing into %1: Validators failed").arg(target()));
+        QCOMPARE(FS::read(target()), QByteArray("old content"));
+        QCOMPARE(leftoversBeside(target()), QStringList());
+    }
+
+    void inMemoryChecksumFailureReadsAborted()
+    {
+        m_server->route("GET", "/data", Response::ok("abc"));
+        auto [download, output] = Net::Download::makeByteArray(m_server->url("/data"));
+        prepared(download)->addValidator(
+            new Net::ChecksumValidator(QCryptographicHash::Md5, hexOf("xyz", QCryptographicHash::Md5)));
+        QVERIFY(runToEnd(download.get()));
+        QCOMPARE(download->failReason(), "Aborted");
+    }
+
+    void existingLocalFileIsAcceptedWhenAsked()
+    {
+        FS::write(target(), "kept");
+        m_server->route("GET", "/gone", Response::withStatus(404));
+        auto download = prepared(
+            Net::Download::makeFile(m_server->url("/gone"), target(), Net::NetRequest::Option::AcceptLocalFiles));
+        QVERIFY(runToEnd(download.get()));
+        QVERIFY(download->wasSuccessful());
+        QCOMPARE(FS::read(target()), QByteArray("kept"));
+        QCOMPARE(download->replyStatusCode(), 404);
+    }
+
+    void nothingKnownBeforeTheFirstAttempt()
+    {
+        auto download = Net::Download::makeFile(m_server->url("/x"), target());
+        QCOMPARE(download->replyStatusCode(), -1);
+        QCOMPARE(download->errorString(), QString());
+        QCOMPARE(download->error(), QNetworkReply::NoError);
+    }
+
+    void userAgent_data()
+    {
+        QTest::addColumn<QString>("override");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("built in") << QString() << BuildConfig.userAgent;
+        QTest::newRow("override with version") << "Quill/$LAUNCHER_VER (test)"
+                                               << "Quill/" + BuildConfig.printableVersionString() + " (test)";
+    }
+    void userAgent()
+    {
+        QFETCH(QString, override);
+        QFETCH(QString, expected);
+        m_context->agentOverride = override;
+        m_server->route("GET", "/ua", Response::ok());
+        auto [download, output] = Net::Download::makeByteArray(m_server->url("/ua"));
+        QVERIFY(runToEnd(prepared(download).get()));
+        QCOMPARE(QString::fromUtf8(m_server->requests().last().header("User-Agent")), expected);
+    }
+
+    void timeoutFailsTheRequest()
+    {
+        m_context->timeoutSeconds = 1;
+        m_server->route("GET", "/late", Response::ok("late").delayed(4000));
+        auto [download, output] = Net::Download::makeByteArray(m_server->url("/late"));
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(runToEnd(prepared(download).get()));
+        QVERIFY(!download->wasSuccessful());
+        QVERIFY(timer.elapsed() < 3000);
+    }
+
+    void uploadsSendJsonUnlessToldOtherwise_data()
+    {
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("default") << QByteArray() << QByteArray("application/json");
+        QTest::newRow("from a proxy") << QByteArray("text/plain") << QByteArray("text/plain");
+    }
+    void uploadsSendJsonUnlessToldOtherwise()
+    {
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, expected);
+        m_server->route("POST", "/echo", [](const LoopbackHttpServer::Request& r) {
+            return Response::ok(r.header("Content-Type") + "|" + r.body);
+        });
+        auto [upload, output] = Net::Upload::makeByteArray(m_server->url("/echo"), "{\"a\":1}");
+        if (!contentType.isEmpty())
+            upload->addHeaderProxy(new Net::RawHeaderProxy({{"Content-Type", contentType}}));
+        QVERIFY(runToEnd(prepared(upload).get()));
+        QVERIFY(upload->wasSuccessful());
+        QCOMPARE(*output, expected + "|{\"a\":1}");
+    }
+
+    void redirects_data()
+    {
+        QTest::addColumn<QByteArray>("status");
+        QTest::addColumn<QByteArray>("location");
+        QTest::addColumn<bool>("followed");
+        QTest::newRow("302 bare path") << QByteArray("302") << QByteArray("/target") << true;
+        QTest::newRow("301 relative") << QByteArray("301") << QByteArray("target") << true;
+        QTest::newRow("307 scheme relative") << QByteArray("307") << QByteArray("//127.0.0.1:PORT/target") << true;
+        QTest::newRow("308 absolute") << QByteArray("308") << QByteArray("http://127.0.0.1:PORT/target") << true;
+        QTest::newRow("200 with a location") << QByteArray("200") << QByteArray("/target") << false;
+        QTest::newRow("not a web address") << QByteArray("302") << QByteArray("file:///etc/passwd") << false;
+    }
+    void redirects()
+    {
+        QFETCH(QByteArray, status);
+        QFETCH(QByteArray, location);
+        QFETCH(bool, followed);
+        location.replace("PORT", QByteArray::number(m_server->port()));
+        m_server->route("GET", "/start", Response::withStatus(status.toInt(), "moved").header("Location", location));
+        m_server->route("GET", "/target", Response::ok("arrived"));
+        auto [download, output] = Net::Download::makeByteArray(m_server->url("/start"));
+        QVERIFY(runToEnd(prepared(download).get()));
+        QCOMPARE(m_server->requestCount("/target"), followed ? 1 : 0);
+        if (followed) {
+            QVERIFY(download->wasSuccessful());
+            QCOMPARE(*output, QByteArray("arrived"));
+            QCOMPARE(download->url(), m_server->url("/target"));
+            QVERIFY(download->getStatusText().contains("/target"));
+        } else if (status == "302") {
+            QCOMPARE(download->failReason(), "The server sent an invalid redirect");
+        }
+    }
+
+    void redirectLoopsEnd()
+    {
+        m_server->route("GET", "/loop", Response::withStatus(302).header("Location", "/loop"));
+        auto [download, output] = Net::Download::makeByteArray(m_server->url("/loop"));
+        QVERIFY(runToEnd(prepared(download).get()));
+        QCOMPARE(download->failReason(), "Too many redirects");
+        QCOMPARE(m_server->requestCount("/loop"), Net::NetRequest::maxRedirects + 1);
+    }
+
+    void seeOtherTurnsAPostIntoAGet()
+    {
+        m_server->route("POST", "/submit", Response::withStatus(303).header("Location", "/result"));
+        m_server->route("GET", "/result", Response::ok("done"));
+        auto [upload, output] = Net::Upload::makeByteArray(m_server->url("/submit"), "{}");
+        QVERIFY(runToEnd(prepared(upload).get()));
+        QVERIFY(upload->wasSuccessful());
+        QCOMPARE(*output, QByteArray("done"));
+    }
+
+    void credentialsStayWithTheirOrigin()
+    {
+        LoopbackHttpServer other;
+        QVERIFY(other.start());
+        other.route("GET", "/land", Response::ok("landed"));
+        m_server->route("GET", "/go", Response::withStatus(302).header("Location", other.url("/land").toEncoded()));
+        auto [download, output] = Net::Download::makeByteArray(m_server->url("/go"));
+        download->addHeaderProxy(new Net::RawHeaderProxy(
+            {{"Authorization", "Bearer secret"}, {"x-api-key", "key"}, {"Accept", "text/plain"}}));
+        QVERIFY(runToEnd(prepared(download).get()));
+        QVERIFY(download->wasSuccessful());
+        const auto first = m_server->requests().last();
+        QCOMPARE(first.header("Authorization"), QByteArray("Bearer secret"));
+        QCOMPARE(first.header("x-api-key"), QByteArray("key"));
+        const auto second = other.requests().last();
+        QVERIFY(!second.hasHeader("Authorization"));
+        QVERIFY(!second.hasHeader("x-api-key"));
+        QCOMPARE(second.header("Accept"), QByteArray("text/plain"));
+    }
+
+    void rateLimitedThenServed()
+    {
+        const Response limited = Response::withStatus(429, "limited").header("Retry-After", "1");
+        m_server->routeSequence("GET", "/busy", {limited, limited, limited, Response::ok("final")});
+        auto [download, output] = Net::Download::makeByteArray(m_server->url("/busy"));
+        download->enableAutoRetry(true);
+        QVERIFY(runToEnd(prepared(download).get(), 15000));
+        QVERIFY2(download->wasSuccessful(), qPrintable(download->failReason()));
+        QCOMPARE(*output, QByteArray("final"));
+        QCOMPARE(m_server->requestCount("/busy"), 4);
+    }
+
+    void rateLimitWaitsFromAnHttpDate()
+    {
+        const QByteArray soon =
+            QLocale::c()
+                .toString(QDateTime::currentDateTimeUtc().addSecs(2), "ddd, dd MMM yyyy HH:mm:ss 'GMT'")
+                .toLatin1();
+        m_server->routeSequence("GET", "/busy",
+                                {Response::withStatus(429).header("Retry-After", soon), Response::ok("final")});
+        auto [download, output] = Net::Download::makeByteArray(m_server->url("/busy"));
+        download->enableAutoRetry(true);
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(runToEnd(prepared(download).get(), 10000));
+        QVERIFY(download->wasSuccessful());
+        QVERIFY(timer.elapsed() >= 900);
+    }
+
+    void longRateLimitFailsAtOnce()
+    {
+        m_server->route("GET", "/busy", Response::withStatus(429).header("Retry-After", "61"));
+        auto [download, output] = Net::Download::makeByteArray(m_server->url("/busy"));
+        download->enableAutoRetry(true);
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(runToEnd(prepared(download).get()));
+        QVERIFY(timer.elapsed() < 2000);
+        QVERIFY2(download->failReason().startsWith("Request Rate Limited for 61 second(s): Retry After "),
+                 qPrintable(download->failReason()));
+        QCOMPARE(m_server->requestCount("/busy"), 1);
+    }
+
+    void rateLimitWithoutAutoRetryFails()
+    {
+        m_server->route("GET", "/busy", Response::withStatus(429).header("Retry-After", "1"));
+        auto [download, output] = Net::Download::makeByteArray(m_server->url("/busy"));
+        QVERIFY(runToEnd(prepared(download).get()));
+        QVERIFY(download->isFinished() && !download->wasSuccessful());
+        QCOMPARE(download->failReason(), download->errorString());
+        QCOMPARE(m_server->requestCount("/busy"), 1);
+    }
+
+    void abortEndsARateLimitWaitAtOnce()
+    {
+        m_server->route("GET", "/busy", Response::withStatus(429).header("Retry-After", "30"));
+        auto [download, output] = Net::Download::makeByteArray(m_server->url("/busy"));
+        download->enableAutoRetry(true);
+        QSignalSpy aborted(download.get(), &Task::aborted);
+        QSignalSpy failed(download.get(), &Task::failed);
+        prepared(download)->start();
+        QTRY_VERIFY_WITH_TIMEOUT(download->getStatusText().startsWith("Rate Limited"), 5000);
+        QVERIFY(download->abort());
+        QCOMPARE(aborted.count(), 1);
+        QVERIFY(download->isFinished() && !download->isRunning());
+        QCOMPARE(download->failReason(), "Aborted");
+        QTest::qWait(100);
+        QCOMPARE(failed.count(), 0);
+        QCOMPARE(m_server->requestCount("/busy"), 1);
+    }
+
+    void abortDuringTheBody()
+    {
+        FS::write(target(), "old content");
+        m_server->route("GET", "/slow", Response::ok(QByteArray(100 * 1024, 'x')).slow(1024, 20));
+        auto download = prepared(Net::Download::makeFile(m_server->url("/slow"), target()));
+        QSignalSpy aborted(download.get(), &Task::aborted);
+        QSignalSpy failed(download.get(), &Task::failed);
+        download->start();
+        QTRY_VERIFY_WITH_TIMEOUT(download->getProgressValue() > 0, 5000);
+        QVERIFY(download->abort());
+        QCOMPARE(aborted.count(), 1);
+        QCOMPARE(failed.count(), 0);
+        QCOMPARE(FS::read(target()), QByteArray("old content"));
+        QCOMPARE(leftoversBeside(target()), QStringList());
+    }
+};
+
+QUILL_TEST(DownloadTest)
+#include "DownloadTest.moc"

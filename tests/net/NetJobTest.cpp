@@ -1,0 +1,224 @@
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QTest>
+
+#include "LoopbackHttpServer.h"
+#include "NetTestSupport.h"
+#include "TestRegistry.h"
+#include "net/Download.h"
+#include "net/NetJob.h"
+#include "net/RetryPrompt.h"
+
+using Response = LoopbackHttpServer::Response;
+
+namespace {
+// Answers the retry question as told and remembers what it was asked.
+class ScriptedRetryPrompt : public Net::RetryPrompt
+{
+public:
+    bool retry = true;
+    QList<Net::RetryQuestion> questions;
+
+    void ask(const Net::RetryQuestion& question, QObject* context, std::function<void(bool)> answer) override
+    {
+        questions.append(question);
+        // Answered later, as a dialog would be.
+        QMetaObject::invokeMethod(
+            context, [answer, r = retry] { answer(r); }, Qt::QueuedConnection);
+    }
+};
+}  // namespace
+
+class NetJobTest : public QObject
+{
+    Q_OBJECT
+
+    LoopbackHttpServer* m_server = nullptr;
+    QNetworkAccessManager* m_network = nullptr;
+    TestNetContext* m_context = nullptr;
+    Net::ScopedContext* m_installed = nullptr;
+    ScriptedRetryPrompt* m_prompt = nullptr;
+
+    NetJob::Ptr jobOf(const QStringList& paths, int limit = -1)
+    {
+        auto job = makeShared<NetJob>("test job", m_network, limit);
+        for (const QString& path : paths)
+            job->addNetAction(Net::Download::makeByteArray(m_server->url(path)).first);
+        return job;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_server = new LoopbackHttpServer;
+        QVERIFY(m_server->start());
+        m_network = new QNetworkAccessManager;
+        m_network->setProxy(QNetworkProxy::NoProxy);
+        m_context = new TestNetContext;
+        m_prompt = new ScriptedRetryPrompt;
+        m_installed = new Net::ScopedContext(m_context);
+    }
+    void cleanup()
+    {
+        delete m_installed;
+        delete m_prompt;
+        delete m_context;
+        delete m_network;
+        delete m_server;
+    }
+
+    void retryPassesSkipNotFound()
+    {
+        m_server->route("GET", "/missing", Response::withStatus(404));
+        m_server->route("GET", "/broken", Response::withStatus(500));
+        m_server->route("GET", "/fine", Response::ok("ok"));
+        auto job = jobOf({"/missing", "/broken", "/fine"});
+        QVERIFY(runToEnd(job.get()));
+        QVERIFY(!job->wasSuccessful());
+        QCOMPARE(m_server->requestCount("/missing"), 1);
+        QCOMPARE(m_server->requestCount("/broken"), 3);
+        QCOMPARE(m_server->requestCount("/fine"), 1);
+        QVERIFY(job->failReason().startsWith("Multiple subtasks failed\n"));
+        QStringList failed = job->getFailedFiles();
+        failed.sort();
+        QCOMPARE(failed, QStringList({m_server->url("/broken").toString(), m_server->url("/missing").toString()}));
+        QCOMPARE(job->size(), 3);
+    }
+
+    void concurrencyLimit_data()
+    {
+        QTest::addColumn<int>("setting");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("setting 2") << 2 << -1 << 2;
+        QTest::newRow("setting 3") << 3 << -1 << 3;
+        QTest::newRow("no setting") << 0 << -1 << 6;
+        QTest::newRow("one at a time whatever the setting") << 3 << 1 << 1;
+        QTest::newRow("zero means six") << 2 << 0 << 6;
+    }
+    void concurrencyLimit()
+    {
+        QFETCH(int, setting);
+        QFETCH(int, limit);
+        QFETCH(int, expected);
+        m_context->concurrentDownloads = setting;
+        QStringList paths;
+        for (int i = 0; i < 8; ++i) {
+            paths.append(QString("/slow%1").arg(i));
+            m_server->route("GET", paths.last(), Response::ok(QByteArray(2048, 'x')).slow(1024, 60));
+        }
+        auto job = jobOf(paths, limit);
+        QVERIFY(runToEnd(job.get(), 20000));
+        QVERIFY(job->wasSuccessful());
+        QCOMPARE(m_server->maxConcurrentRequests(), expected);
+        QVERIFY(m_server->maxConcurrentConnections() <= expected);
+    }
+
+    void retryQuestionRerunsOnlyTheFailed()
+    {
+        m_context->prompt = m_prompt;
+        const Response broken = Response::withStatus(500);
+        m_server->routeSequence("GET", "/flaky", {broken, broken, broken, Response::ok("at last")});
+        m_server->route("GET", "/missing", Response::withStatus(404));
+        m_server->route("GET", "/fine", Response::ok("ok"));
+        auto job = jobOf({"/flaky", "/missing", "/fine"});
+        QVERIFY(runToEnd(job.get()));
+        QCOMPARE(m_prompt->questions.size(), 1);
+        const Net::RetryQuestion question = m_prompt->questions.first();
+        QCOMPARE(question.jobName, "test job");
+        QCOMPARE(question.attempts, 3);
+        QCOMPARE(question.requests, 3);
+        QCOMPARE(question.failed.size(), 2);
+        QCOMPARE(m_server->requestCount("/flaky"), 4);
+        QCOMPARE(m_server->requestCount("/missing"), 1);
+        QCOMPARE(m_server->requestCount("/fine"), 1);
+        // The 404 is still failed; asked once only, the job then fails.
+        QVERIFY(!job->wasSuccessful());
+        QCOMPARE(job->getFailedFiles(), QStringList({m_server->url("/missing").toString()}));
+    }
+
+    void noQuestionWhenNotAllowed_data()
+    {
+        QTest::addColumn<int>("manualRetries");
+        QTest::addColumn<bool>("askRetry");
+        QTest::addColumn<bool>("withPrompt");
+        QTest::newRow("no manual retries") << 0 << true << true;
+        QTest::newRow("background job") << 1 << false << true;
+        QTest::newRow("nobody to ask") << 1 << true << false;
+    }
+    void noQuestionWhenNotAllowed()
+    {
+        QFETCH(int, manualRetries);
+        QFETCH(bool, askRetry);
+        QFETCH(bool, withPrompt);
+        m_context->manualRetries = manualRetries;
+        m_context->prompt = withPrompt ? m_prompt : nullptr;
+        m_server->route("GET", "/broken", Response::withStatus(500));
+        auto job = jobOf({"/broken"});
+        job->setAskRetry(askRetry);
+        QVERIFY(runToEnd(job.get()));
+        QVERIFY(!job->wasSuccessful());
+        QVERIFY(m_prompt->questions.isEmpty());
+        QCOMPARE(m_server->requestCount("/broken"), 3);
+    }
+
+    void declinedQuestionFailsTheJob()
+    {
+        m_context->prompt = m_prompt;
+        m_prompt->retry = false;
+        m_server->route("GET", "/broken", Response::withStatus(500));
+        auto job = jobOf({"/broken"});
+        QVERIFY(runToEnd(job.get()));
+        QCOMPARE(m_prompt->questions.size(), 1);
+        QVERIFY(!job->wasSuccessful());
+        QCOMPARE(m_server->requestCount("/broken"), 3);
+    }
+
+    void abortBeforeAnythingRunsStartsNothing()
+    {
+        m_server->route("GET", "/a", Response::ok("a"));
+        auto job = jobOf({"/a", "/a", "/a"});
+        QSignalSpy aborted(job.get(), &Task::aborted);
+        QSignalSpy finished(job.get(), &Task::finished);
+        job->start();
+        QVERIFY(job->abort());
+        QCOMPARE(aborted.count(), 1);
+        QCOMPARE(finished.count(), 1);
+        QVERIFY(!job->isRunning());
+        QTest::qWait(200);
+        QCOMPARE(m_server->requestCount("/a"), 0);
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(job->getFailedActions().size(), 3);
+    }
+
+    void abortWhileRequestsRun()
+    {
+        m_server->route("GET", "/slow", Response::ok(QByteArray(64 * 1024, 'x')).slow(1024, 30));
+        auto job = jobOf({"/slow", "/slow"});
+        QSignalSpy aborted(job.get(), &Task::aborted);
+        QSignalSpy failed(job.get(), &Task::failed);
+        job->start();
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->requestCount("/slow"), 2, 5000);
+        QVERIFY(job->abort());
+        QCOMPARE(aborted.count(), 1);
+        QTest::qWait(100);
+        QCOMPARE(failed.count(), 0);
+        QCOMPARE(m_server->requestCount("/slow"), 2);
+    }
+
+    void singleRequestJobReportsItsProgress()
+    {
+        m_server->route("GET", "/one", Response::ok(QByteArray(4096, 'x')));
+        auto job = jobOf({"/one"});
+        QSignalSpy progress(job.get(), &Task::progress);
+        QVERIFY(runToEnd(job.get()));
+        QVERIFY(job->wasSuccessful());
+        QVERIFY(!progress.isEmpty());
+        QCOMPARE(progress.first().at(0).toLongLong(), 0);
+        QCOMPARE(progress.first().at(1).toLongLong(), 1);
+        QCOMPARE(progress.last().at(0).toLongLong(), 1);
+    }
+};
+
+QUILL_TEST(NetJobTest)
+#include "NetJobTest.moc"
