@@ -1,0 +1,226 @@
+#include "FileIgnoreProxy.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileSystemModel>
+#include <QStack>
+
+#include "filesystem/FileIO.h"
+#include "filesystem/PathUtils.h"
+#include "util/Exception.h"
+#include "util/StringUtils.h"
+
+FileIgnoreProxy::FileIgnoreProxy(const QString& root, QObject* parent) : QSortFilterProxyModel(parent), m_root(root) {}
+
+QString FileIgnoreProxy::relPath(const QString& path) const
+{
+    return QDir(m_root).relativeFilePath(path);
+}
+
+QString FileIgnoreProxy::relPathOfIndex(const QModelIndex& proxyIndex) const
+{
+    const auto* fsm = qobject_cast<const QFileSystemModel*>(sourceModel());
+    if (!fsm)
+        return {};
+    return relPath(fsm->filePath(mapToSource(proxyIndex)));
+}
+
+QVariant FileIgnoreProxy::data(const QModelIndex& index, int role) const
+{
+    if (index.column() == 0 && role == Qt::CheckStateRole) {
+        const QString path = relPathOfIndex(index);
+        if (!m_blocked.cover(path).isNull())
+            return int(Qt::Unchecked);
+        if (m_blocked.exists(path))
+            return int(Qt::PartiallyChecked);
+        return int(Qt::Checked);
+    }
+    return sourceModel()->data(mapToSource(index), role);
+}
+
+bool FileIgnoreProxy::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (index.column() == 0 && role == Qt::CheckStateRole)
+        return setFilterState(index, Qt::CheckState(value.toInt()));
+    return sourceModel()->setData(mapToSource(index), value, role);
+}
+
+Qt::ItemFlags FileIgnoreProxy::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    const QModelIndex sourceIndex = mapToSource(index);
+    Qt::ItemFlags flags = sourceModel()->flags(sourceIndex);
+    if (index.column() == 0) {
+        flags |= Qt::ItemIsUserCheckable;
+        if (sourceModel()->hasChildren(sourceIndex))
+            flags |= Qt::ItemIsAutoTristate;
+    }
+    return flags;
+}
+
+bool FileIgnoreProxy::setFilterState(const QModelIndex& index, Qt::CheckState state)
+{
+    if (!qobject_cast<QFileSystemModel*>(sourceModel()))
+        return false;
+    const QString path = relPathOfIndex(index);
+    switch (state) {
+        case Qt::Unchecked:
+            m_blocked.insert(path);
+            break;
+        case Qt::PartiallyChecked:
+        case Qt::Checked:
+            if (!m_blocked.remove(path)) {
+                const QString cover = m_blocked.cover(path);
+                if (cover.isNull())
+                    return true;
+                qDebug() << "Blocked by cover" << cover;
+                unblockBelowCover(cover, path);
+            }
+            break;
+        default:
+            return true;
+    }
+    announceCheckStateChange(index);
+    return true;
+}
+
+// Only the rows off the way from the cover down to the checked path stay blocked; the checked path and
+// everything below it are left unblocked, so checking a folder exports all of it.
+void FileIgnoreProxy::unblockBelowCover(const QString& cover, const QString& path)
+{
+    auto* fsm = qobject_cast<QFileSystemModel*>(sourceModel());
+    m_blocked.remove(cover);
+    QStack<QModelIndex> pending;
+    pending.push(fsm->index(FS::PathCombine(m_root, cover)));
+    while (!pending.isEmpty()) {
+        const QModelIndex parent = pending.pop();
+        for (int row = 0; row < fsm->rowCount(parent); row++) {
+            const QString childPath = relPath(fsm->filePath(fsm->index(row, 0, parent)));
+            if (childPath == path)
+                continue;
+            if (path.startsWith(childPath + '/'))
+                pending.push(fsm->index(row, 0, parent));
+            else
+                m_blocked.insert(childPath);
+        }
+    }
+}
+
+void FileIgnoreProxy::announceCheckStateChange(const QModelIndex& index)
+{
+    const QList<int> roles{Qt::CheckStateRole};
+    for (QModelIndex at = index; at.isValid(); at = at.parent()) {
+        const QModelIndex first = at.siblingAtColumn(0);
+        emit dataChanged(first, first, roles);
+    }
+    announceDescendants(index.siblingAtColumn(0));
+}
+
+void FileIgnoreProxy::announceDescendants(const QModelIndex& index)
+{
+    const QList<int> roles{Qt::CheckStateRole};
+    for (int row = 0; row < rowCount(index); row++) {
+        const QModelIndex child = this->index(row, 0, index);
+        emit dataChanged(child, child, roles);
+        announceDescendants(child);
+    }
+}
+
+bool FileIgnoreProxy::shouldExpand(const QModelIndex& index) const
+{
+    const auto* node = m_blocked.find(relPathOfIndex(index));
+    return node && node->hasChildren();
+}
+
+bool FileIgnoreProxy::ignoreFile(const QFileInfo& file) const
+{
+    const QString name = file.fileName();
+    if (m_ignoredNames.contains(name))
+        return true;
+    for (const auto& suffix : m_ignoredSuffixes) {
+        if (name.endsWith(suffix))
+            return true;
+    }
+    return m_ignoredPaths.covers(relPath(file.absoluteFilePath()));
+}
+
+bool FileIgnoreProxy::filterFile(const QFileInfo& file) const
+{
+    return m_blocked.covers(relPath(file.absoluteFilePath())) || ignoreFile(file);
+}
+
+void FileIgnoreProxy::setBlockedPaths(const QStringList& paths)
+{
+    beginResetModel();
+    m_blocked.clear();
+    m_blocked.insert(paths);
+    endResetModel();
+}
+
+void FileIgnoreProxy::loadBlockedPathsFromFile(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    setBlockedPaths(QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts));
+}
+
+void FileIgnoreProxy::saveBlockedPathsToFile(const QString& fileName)
+{
+    try {
+        FS::write(fileName, m_blocked.toStringList().join('\n').toUtf8());
+    } catch (const Exception& e) {
+        qWarning() << e.cause();
+    }
+}
+
+bool FileIgnoreProxy::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const
+{
+    const auto* fsm = qobject_cast<const QFileSystemModel*>(sourceModel());
+    if (!fsm)
+        return true;
+    return !ignoreFile(fsm->fileInfo(fsm->index(sourceRow, 0, sourceParent)));
+}
+
+bool FileIgnoreProxy::filterAcceptsColumn(int sourceColumn, const QModelIndex&) const
+{
+    // The type and date columns of the file-system model; the view shows name and size.
+    return sourceColumn != 2 && sourceColumn != 3;
+}
+
+bool FileIgnoreProxy::lessThan(const QModelIndex& left, const QModelIndex& right) const
+{
+    const auto* fsm = qobject_cast<const QFileSystemModel*>(sourceModel());
+    if (!fsm)
+        return QSortFilterProxyModel::lessThan(left, right);
+
+    const bool ascending = sortOrder() == Qt::AscendingOrder;
+    const bool leftIsDir = fsm->isDir(left);
+    const bool rightIsDir = fsm->isDir(right);
+    // Folders stay first in both directions.
+    if (!leftIsDir && rightIsDir)
+        return !ascending;
+    if (leftIsDir && !rightIsDir)
+        return ascending;
+
+    const auto byName = [&] {
+        return StringUtils::naturalCompare(fsm->fileName(left), fsm->fileName(right), Qt::CaseInsensitive);
+    };
+    switch (left.column()) {
+        case 0:
+            return byName() < 0;
+        case 1: {
+            const qint64 leftSize = fsm->size(left);
+            const qint64 rightSize = fsm->size(right);
+            if (leftSize != rightSize && !(leftIsDir && rightIsDir))
+                return leftSize < rightSize;
+            // Equal sizes and folders keep their names ascending whatever the order.
+            const int names = byName();
+            return ascending ? names < 0 : names > 0;
+        }
+        default:
+            return QSortFilterProxyModel::lessThan(left, right);
+    }
+}
