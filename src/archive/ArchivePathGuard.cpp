@@ -4,14 +4,14 @@
 
 namespace OvxZip {
 
-bool isStrictlyInside(const QString& root, const QString& path)
+bool isStrictlyInside(const QString& cleanRoot, const QString& cleanPath)
 {
-    const QString cleanRoot = QDir::cleanPath(root);
-    const QString cleanPath = QDir::cleanPath(path);
     if (cleanRoot.isEmpty() || cleanPath.isEmpty())
         return false;
-    const QString prefix = cleanRoot.endsWith('/') ? cleanRoot : cleanRoot + '/';
-    return cleanPath.size() > prefix.size() && cleanPath.startsWith(prefix);
+    if (cleanRoot.endsWith('/'))
+        return cleanPath.size() > cleanRoot.size() && cleanPath.startsWith(cleanRoot);
+    return cleanPath.size() > cleanRoot.size() + 1 && cleanPath.at(cleanRoot.size()) == '/' &&
+           cleanPath.startsWith(cleanRoot);
 }
 
 std::optional<QString> confinedPath(const QString& root, const QString& name, bool allowRoot)

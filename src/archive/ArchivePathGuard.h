@@ -8,8 +8,8 @@
 // to the extraction root in this one spot.
 namespace OvxZip {
 
-// True when the cleaned `path` lies strictly below the cleaned absolute `root`.
-bool isStrictlyInside(const QString& root, const QString& path);
+// True when `cleanPath` lies strictly below `cleanRoot`; both must already be cleaned (QDir::cleanPath).
+bool isStrictlyInside(const QString& cleanRoot, const QString& cleanPath);
 
 // The cleaned absolute place of an archive-relative `name` below `root`, or nothing when the name is
 // absolute (also a drive-letter form) or leaves the root after cleaning. The root itself counts as

@@ -4,6 +4,7 @@
 #include <QThreadPool>
 #include <QtConcurrent>
 
+#include "archive/ArchiveLogging.h"
 #include "archive/ArchiveWriter.h"
 #include "archive/OvxZip.h"
 #include "filesystem/FileOperations.h"
@@ -33,7 +34,8 @@ void ExtractZipTask::executeTask()
 ExtractZipTask::ZipResult ExtractZipTask::extractZip(QPromise<ZipResult>& promise)
 {
     const QString target = m_outputDir.absolutePath();
-    qDebug() << "Extracting subdir" << m_subdirectory << "from" << m_input.getZipName() << "to" << target;
+    qCDebug(archiveDefaultLog) << "Extracting subdir" << m_subdirectory << "from" << m_input.getZipName() << "to"
+                               << target;
 
     if (!m_input.collectFiles(true))
         return tr("Failed to enumerate files in archive");
@@ -71,7 +73,7 @@ ExtractZipTask::ZipResult ExtractZipTask::extractZip(QPromise<ZipResult>& promis
             return false;
         }
         extracted.append(*place->destination);
-        qDebug() << "Extracted file" << place->relativeName << "to" << *place->destination;
+        qCDebug(archiveDefaultLog) << "Extracted file" << place->relativeName << "to" << *place->destination;
         return true;
     });
     if (!walked) {

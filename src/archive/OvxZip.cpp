@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QDir>
 
+#include "archive/ArchiveLogging.h"
 #include "archive/ArchivePathGuard.h"
 #include "filesystem/FileIO.h"
 #include "filesystem/FileOperations.h"
@@ -62,7 +63,7 @@ bool createModdedJar(const QString& sourceJar, const QString& targetJar, const Q
                 added = collectFileListRecursively(folder, QString(), &files) &&
                         compressDirFiles(writer, mod.file.absolutePath(), files);
                 if (added)
-                    qDebug() << "Adding folder" << mod.file.fileName() << "from" << folder;
+                    qCDebug(archiveDefaultLog) << "Adding folder" << mod.file.fileName() << "from" << folder;
                 break;
             }
             default:
@@ -94,12 +95,12 @@ bool mergeZipFiles(ArchiveWriter& writer,
     return reader.parse([&](ArchiveReader::File* file) {
         const QString name = file->filename();
         if (filter && !filter(name)) {
-            qDebug() << "Skipping file" << name << "from" << source.fileName() << "- filtered";
+            qCDebug(archiveDefaultLog) << "Skipping file" << name << "from" << source.fileName() << "- filtered";
             file->skip();
             return true;
         }
         if (addedFiles.contains(name)) {
-            qDebug() << "Skipping already contained file" << name << "from" << source.fileName();
+            qCDebug(archiveDefaultLog) << "Skipping already contained file" << name << "from" << source.fileName();
             file->skip();
             return true;
         }
@@ -144,7 +145,7 @@ bool collectFileListRecursively(const QString& rootDir,
     const auto entries = folder.entryInfoList(QDir::Files, QDir::NoSort);
     for (const QFileInfo& file : entries) {
         if (excludeFilter && excludeFilter(file)) {
-            qDebug() << "Skipping file" << root.relativeFilePath(file.filePath());
+            qCDebug(archiveDefaultLog) << "Skipping file" << root.relativeFilePath(file.filePath());
             continue;
         }
         files->append(file);
@@ -177,25 +178,20 @@ std::optional<ExtractionPlace> placeEntry(const QString& entryName,
     const auto confined = confinedPath(target, relative, isFolder);
     if (!confined)
         return place;
-    QString destination = *confined;
-    if (isFolder) {
-        destination += '/';
-    } else if (!FS::ensureFolderPathExists(QFileInfo(destination).path())) {
-        qWarning() << "Could not create the folder of" << destination;
-    }
-    place.destination = destination;
+    // Missing parent folders are made by the disk writer, only after this check.
+    place.destination = isFolder ? *confined + '/' : *confined;
     return place;
 }
 
 std::optional<QStringList> extractSubDir(ArchiveReader* reader, const QString& subdir, const QString& target)
 {
-    qDebug() << "Extracting subdir" << subdir << "from" << reader->getZipName() << "to" << target;
+    qCDebug(archiveDefaultLog) << "Extracting subdir" << subdir << "from" << reader->getZipName() << "to" << target;
     if (!reader->collectFiles(true)) {
         qWarning() << "Failed to enumerate files in archive";
         return std::nullopt;
     }
     if (reader->getFiles().isEmpty()) {
-        qDebug() << "Extracting empty archives seems odd...";
+        qCDebug(archiveDefaultLog) << "Extracting empty archives seems odd...";
         return QStringList();
     }
     const QString root = prepareExtractionTarget(target);
@@ -223,7 +219,7 @@ std::optional<QStringList> extractSubDir(ArchiveReader* reader, const QString& s
             return false;
         }
         extracted.append(*place->destination);
-        qDebug() << "Extracted file" << place->relativeName << "to" << *place->destination;
+        qCDebug(archiveDefaultLog) << "Extracted file" << place->relativeName << "to" << *place->destination;
         return true;
     });
     if (!walked) {
