@@ -1,0 +1,440 @@
+#include "BaseInstance.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUuid>
+
+#include "app/BuildConfig.h"
+#include "util/Commandline.h"
+#include "util/Json.h"
+
+namespace {
+QString newInstanceUuid()
+{
+    return QUuid::createUuid().toString(QUuid::Id128);
+}
+}  // namespace
+
+BaseInstance::BaseInstance(SettingsObject* globalSettings,
+                           std::unique_ptr<SettingsObject> settings,
+                           const QString& rootDir)
+    : QObject(nullptr)
+    , m_settings(std::move(settings))
+    , m_rootDir(rootDir)
+    , m_id(QFileInfo(rootDir).fileName())
+    , m_globalSettings(globalSettings)
+{
+    m_settings->registerSetting("name", "Unnamed Instance");
+    m_settings->registerSetting("iconKey", "default");
+    m_settings->registerSetting("notes", "");
+    m_settings->registerSetting("lastLaunchTime", 0);
+    m_settings->registerSetting("totalTimePlayed", 0);
+    if (m_settings->get("totalTimePlayed").toLongLong() < 0)
+        m_settings->reset("totalTimePlayed");
+
+    m_settings->registerSetting("lastTimePlayed", 0);
+    m_settings->registerSetting("linkedInstances", "[]");
+    m_settings->registerSetting("shortcuts", QString());
+    m_settings->registerSetting("uuid", QString());
+    m_uuid = m_settings->get("uuid").toString();
+    if (m_uuid.isEmpty())
+        regenerateUuid();
+
+    const SettingPtr gameTimeGate = m_settings->registerSetting("OverrideGameTime", false);
+    registerGlobalOverride("ShowGameTime", gameTimeGate);
+    registerGlobalOverride("RecordGameTime", gameTimeGate);
+
+    if (!m_settings->contains("InstanceType"))
+        m_settings->registerSetting("InstanceType", "");
+
+    const SettingPtr commandsGate = m_settings->registerSetting({"OverrideCommands", "OverrideLaunchCmd"}, false);
+    registerGlobalOverride("PreLaunchCommand", commandsGate);
+    registerGlobalOverride("WrapperCommand", commandsGate);
+    registerGlobalOverride("PostExitCommand", commandsGate);
+
+    const SettingPtr consoleGate = m_settings->registerSetting("OverrideConsole", false);
+    registerGlobalOverride("ShowConsole", consoleGate);
+    registerGlobalOverride("AutoCloseConsole", consoleGate);
+    registerGlobalOverride("ShowConsoleOnError", consoleGate);
+    registerGlobalOverride("LogPrePostOutput", consoleGate);
+
+    registerGlobalPassthrough("ConsoleMaxLines");
+    registerGlobalPassthrough("ConsoleOverflowStop");
+
+    m_settings->registerSetting("ManagedPack", false);
+    m_settings->registerSetting("ManagedPackType", "");
+    m_settings->registerSetting("ManagedPackID", "");
+    m_settings->registerSetting("ManagedPackName", "");
+    m_settings->registerSetting("ManagedPackVersionID", "");
+    m_settings->registerSetting("ManagedPackVersionName", "");
+    m_settings->registerSetting("ManagedPackURL", "");
+    m_settings->registerSetting("Profiler", "");
+}
+
+BaseInstance::~BaseInstance() = default;
+
+SettingPtr BaseInstance::registerGlobalOverride(const QString& id, const SettingPtr& gate)
+{
+    const SettingPtr global = m_globalSettings ? m_globalSettings->getSetting(id) : nullptr;
+    if (!global) {
+        qCritical() << "Instance" << m_id << "cannot mirror the global setting" << id << "because it is not registered";
+        return nullptr;
+    }
+    return m_settings->registerOverride(global, gate);
+}
+
+SettingPtr BaseInstance::registerGlobalPassthrough(const QString& id)
+{
+    const SettingPtr global = m_globalSettings ? m_globalSettings->getSetting(id) : nullptr;
+    if (!global) {
+        qCritical() << "Instance" << m_id << "cannot mirror the global setting" << id << "because it is not registered";
+        return nullptr;
+    }
+    return m_settings->registerPassthrough(global, nullptr);
+}
+
+QString BaseInstance::instanceType() const
+{
+    return m_settings->get("InstanceType").toString();
+}
+
+void BaseInstance::regenerateUuid()
+{
+    m_uuid = newInstanceUuid();
+    m_settings->set("uuid", m_uuid);
+}
+
+QString BaseInstance::windowTitle() const
+{
+    return BuildConfig.displayName + ": " + name();
+}
+
+QString BaseInstance::name() const
+{
+    return m_settings->get("name").toString();
+}
+
+void BaseInstance::setName(const QString& name)
+{
+    m_settings->set("name", name);
+    emit propertiesChanged(this);
+}
+
+QString BaseInstance::iconKey() const
+{
+    return m_settings->get("iconKey").toString();
+}
+
+void BaseInstance::setIconKey(const QString& key)
+{
+    m_settings->set("iconKey", key);
+    emit propertiesChanged(this);
+}
+
+QString BaseInstance::notes() const
+{
+    return m_settings->get("notes").toString();
+}
+
+void BaseInstance::setNotes(const QString& notes)
+{
+    m_settings->set("notes", notes);
+}
+
+qint64 BaseInstance::lastLaunch() const
+{
+    return m_settings->get("lastLaunchTime").toLongLong();
+}
+
+void BaseInstance::setLastLaunch(qint64 msecsSinceEpoch)
+{
+    m_settings->set("lastLaunchTime", msecsSinceEpoch);
+    emit propertiesChanged(this);
+}
+
+qint64 BaseInstance::totalTimePlayed() const
+{
+    qint64 total = m_settings->get("totalTimePlayed").toLongLong();
+    if (m_isRunning && m_timeStarted.isValid())
+        total += m_timeStarted.secsTo(QDateTime::currentDateTimeUtc());
+    return total;
+}
+
+qint64 BaseInstance::lastTimePlayed() const
+{
+    if (m_isRunning && m_timeStarted.isValid())
+        return m_timeStarted.secsTo(QDateTime::currentDateTimeUtc());
+    return m_settings->get("lastTimePlayed").toLongLong();
+}
+
+void BaseInstance::resetTimePlayed()
+{
+    settings()->reset("totalTimePlayed");
+    settings()->reset("lastTimePlayed");
+}
+
+void BaseInstance::setMinecraftRunning(bool running)
+{
+    if (!settings()->get("RecordGameTime").toBool())
+        return;
+    if (running) {
+        m_timeStarted = QDateTime::currentDateTimeUtc();
+        setLastLaunch(m_timeStarted.toMSecsSinceEpoch());
+        return;
+    }
+    // Without a recorded start (the start was never seen) there is no session to count.
+    if (!m_timeStarted.isValid())
+        return;
+    const qint64 session = m_timeStarted.secsTo(QDateTime::currentDateTimeUtc());
+    const qint64 total = settings()->get("totalTimePlayed").toLongLong();
+    settings()->set("totalTimePlayed", total + session);
+    settings()->set("lastTimePlayed", session);
+    // The next launch must not count from this session's start before its own game starts.
+    m_timeStarted = QDateTime();
+    emit propertiesChanged(this);
+}
+
+QString BaseInstance::getPreLaunchCommand()
+{
+    return settings()->get("PreLaunchCommand").toString();
+}
+
+QString BaseInstance::getWrapperCommand()
+{
+    return settings()->get("WrapperCommand").toString();
+}
+
+QString BaseInstance::getPostExitCommand()
+{
+    return settings()->get("PostExitCommand").toString();
+}
+
+QStringList BaseInstance::extraArguments()
+{
+    return Commandline::splitArgs(settings()->get("JvmArgs").toString());
+}
+
+bool BaseInstance::isLegacy()
+{
+    const QSet<QString> flags = traits();
+    return flags.contains("legacyLaunch") || flags.contains("alphaLaunch");
+}
+
+bool BaseInstance::isManagedPack() const
+{
+    return m_settings->get("ManagedPack").toBool();
+}
+
+QString BaseInstance::getManagedPackType() const
+{
+    return m_settings->get("ManagedPackType").toString();
+}
+
+QString BaseInstance::getManagedPackID() const
+{
+    return m_settings->get("ManagedPackID").toString();
+}
+
+QString BaseInstance::getManagedPackName() const
+{
+    return m_settings->get("ManagedPackName").toString();
+}
+
+QString BaseInstance::getManagedPackVersionID() const
+{
+    return m_settings->get("ManagedPackVersionID").toString();
+}
+
+QString BaseInstance::getManagedPackVersionName() const
+{
+    return m_settings->get("ManagedPackVersionName").toString();
+}
+
+void BaseInstance::setManagedPack(const QString& type,
+                                  const QString& id,
+                                  const QString& name,
+                                  const QString& versionId,
+                                  const QString& versionName)
+{
+    m_settings->set("ManagedPack", true);
+    m_settings->set("ManagedPackType", type);
+    m_settings->set("ManagedPackID", id);
+    m_settings->set("ManagedPackName", name);
+    m_settings->set("ManagedPackVersionID", versionId);
+    m_settings->set("ManagedPackVersionName", versionName);
+}
+
+void BaseInstance::copyManagedPack(BaseInstance& other)
+{
+    m_settings->set("ManagedPack", other.isManagedPack());
+    m_settings->set("ManagedPackType", other.getManagedPackType());
+    m_settings->set("ManagedPackID", other.getManagedPackID());
+    m_settings->set("ManagedPackName", other.getManagedPackName());
+    m_settings->set("ManagedPackVersionID", other.getManagedPackVersionID());
+    m_settings->set("ManagedPackVersionName", other.getManagedPackVersionName());
+
+    // A new pack may need another Java: let the automatic choice run again.
+    const bool automaticSwitch = m_globalSettings && m_globalSettings->get("AutomaticJavaSwitch").toBool();
+    if (automaticSwitch && m_settings->get("AutomaticJava").toBool() &&
+        m_settings->get("OverrideJavaLocation").toBool()) {
+        m_settings->set("OverrideJavaLocation", false);
+        m_settings->set("JavaPath", "");
+    }
+}
+
+QStringList BaseInstance::getLinkedInstances() const
+{
+    return Json::toStringList(m_settings->get("linkedInstances").toString());
+}
+
+void BaseInstance::setLinkedInstances(const QStringList& ids)
+{
+    m_settings->set("linkedInstances", Json::fromStringList(ids));
+}
+
+void BaseInstance::addLinkedInstanceId(const QString& id)
+{
+    QStringList ids = getLinkedInstances();
+    ids.append(id);
+    setLinkedInstances(ids);
+}
+
+bool BaseInstance::removeLinkedInstanceId(const QString& id)
+{
+    QStringList ids = getLinkedInstances();
+    const bool removed = ids.removeAll(id) > 0;
+    setLinkedInstances(ids);
+    return removed;
+}
+
+bool BaseInstance::isLinkedToInstanceId(const QString& id) const
+{
+    return getLinkedInstances().contains(id);
+}
+
+QList<ShortcutData> BaseInstance::shortcuts() const
+{
+    QList<ShortcutData> result;
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(m_settings->get("shortcuts").toString().toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isArray())
+        return result;
+    const QJsonArray entries = doc.array();
+    for (const QJsonValue& entry : entries) {
+        if (!entry.isObject())
+            continue;
+        const QJsonObject object = entry.toObject();
+        if (!object.contains("name") || !object.contains("filePath") || !object.contains("target"))
+            continue;
+        const int target = object.value("target").toInt(-1);
+        if (!object.value("name").isString() || !object.value("filePath").isString() || target < 0 || target > 2)
+            continue;
+        ShortcutData shortcut{object.value("name").toString(), object.value("filePath").toString(),
+                              static_cast<ShortcutTarget>(target)};
+        if (!QFileInfo::exists(shortcut.filePath)) {
+            qWarning() << "Shortcut" << shortcut.name << "for instance" << name() << "have non-existent path"
+                       << shortcut.filePath;
+            continue;
+        }
+        result.append(shortcut);
+    }
+    return result;
+}
+
+void BaseInstance::setShortcuts(const QList<ShortcutData>& shortcuts)
+{
+    QJsonArray entries;
+    for (const ShortcutData& shortcut : shortcuts) {
+        QJsonObject object;
+        object.insert("name", shortcut.name);
+        object.insert("filePath", shortcut.filePath);
+        object.insert("target", static_cast<int>(shortcut.target));
+        entries.append(object);
+    }
+    m_settings->set("shortcuts", QString::fromUtf8(QJsonDocument(entries).toJson(QJsonDocument::Compact)));
+}
+
+void BaseInstance::registerShortcut(const ShortcutData& shortcut)
+{
+    QList<ShortcutData> list = shortcuts();
+    list.append(shortcut);
+    qDebug() << "Registering shortcut for instance" << id() << "with name" << shortcut.name << "and path"
+             << shortcut.filePath;
+    setShortcuts(list);
+}
+
+void BaseInstance::setRunning(bool running)
+{
+    if (m_isRunning == running)
+        return;
+    m_isRunning = running;
+    emit runningStatusChanged(running);
+}
+
+void BaseInstance::reloadSettings()
+{
+    m_settings->reload();
+    // The file may have been replaced as a whole (a pack update commits over it).
+    const QString storedUuid = m_settings->get("uuid").toString();
+    if (!storedUuid.isEmpty())
+        m_uuid = storedUuid;
+}
+
+bool BaseInstance::syncInstanceDirName(const QString& newRoot) const
+{
+    if (newRoot == m_rootDir)
+        return true;
+    return QDir().rename(m_rootDir, newRoot);
+}
+
+void BaseInstance::invalidate()
+{
+    changeStatus(Gone);
+    qDebug() << "Instance" << id() << "has been invalidated.";
+}
+
+void BaseInstance::changeStatus(Status status)
+{
+    const Status previous = m_status;
+    if (previous == status)
+        return;
+    m_status = status;
+    emit statusChanged(previous, status);
+}
+
+void BaseInstance::setLaunchTask(shared_qobject_ptr<LaunchTask> task)
+{
+    m_launchTask = std::move(task);
+    emit launchTaskChanged(m_launchTask.get());
+}
+
+void BaseInstance::setCrashed(bool crashed)
+{
+    if (m_crashed == crashed)
+        return;
+    m_crashed = crashed;
+    emit propertiesChanged(this);
+}
+
+void BaseInstance::setVersionBroken(bool broken)
+{
+    if (m_versionBroken == broken)
+        return;
+    m_versionBroken = broken;
+    emit propertiesChanged(this);
+}
+
+SettingsObject* BaseInstance::settings()
+{
+    loadSpecificSettings();
+    return m_settings.get();
+}
+
+bool BaseInstance::canLaunch() const
+{
+    return !isRunning() && !hasVersionBroken();
+}

@@ -1,0 +1,160 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QProcessEnvironment>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+#include "instances/ShortcutData.h"
+#include "settings/SettingsObject.h"
+#include "tasks/Task.h"
+#include "util/SharedQObjectPtr.h"
+
+class AuthSession;
+class LaunchTask;
+class MinecraftTarget;
+class QMenu;
+
+// One instance: a folder in the instances folder with its own "instance.cfg", layered over the launcher's
+// global settings. Everything that depends on the kind of game is left to subclasses.
+class BaseInstance : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(BaseInstance)
+public:
+    enum Status { Present, Gone };
+    Q_ENUM(Status)
+
+    ~BaseInstance() override;
+
+    QString id() const { return m_id; }
+    QString instanceRoot() const { return m_rootDir; }
+    QString instanceType() const;
+    QString uuid() const { return m_uuid; }
+    void regenerateUuid();
+    QString windowTitle() const;
+
+    QString name() const;
+    void setName(const QString& name);
+    QString iconKey() const;
+    void setIconKey(const QString& key);
+    QString notes() const;
+    void setNotes(const QString& notes);
+
+    qint64 lastLaunch() const;
+    void setLastLaunch(qint64 msecsSinceEpoch);
+    qint64 totalTimePlayed() const;
+    qint64 lastTimePlayed() const;
+    void resetTimePlayed();
+    // Called with true when the game process gets the go-ahead and with false when it has ended.
+    void setMinecraftRunning(bool running);
+
+    QString getPreLaunchCommand();
+    QString getWrapperCommand();
+    QString getPostExitCommand();
+    bool isLegacy();
+
+    bool isManagedPack() const;
+    QString getManagedPackType() const;
+    QString getManagedPackID() const;
+    QString getManagedPackName() const;
+    QString getManagedPackVersionID() const;
+    QString getManagedPackVersionName() const;
+    void setManagedPack(const QString& type,
+                        const QString& id,
+                        const QString& name,
+                        const QString& versionId,
+                        const QString& versionName);
+    void copyManagedPack(BaseInstance& other);
+
+    QStringList getLinkedInstances() const;
+    void setLinkedInstances(const QStringList& ids);
+    void addLinkedInstanceId(const QString& id);
+    bool removeLinkedInstanceId(const QString& id);
+    bool isLinkedToInstanceId(const QString& id) const;
+
+    QList<ShortcutData> shortcuts() const;
+    void setShortcuts(const QList<ShortcutData>& shortcuts);
+    void registerShortcut(const ShortcutData& shortcut);
+
+    bool isRunning() const { return m_isRunning; }
+    void setRunning(bool running);
+    shared_qobject_ptr<LaunchTask> getLaunchTask() const { return m_launchTask; }
+    void reloadSettings();
+    // Renames the folder only; the instance keeps its root path and the list picks up the renamed folder.
+    bool syncInstanceDirName(const QString& newRoot) const;
+
+    void invalidate();
+    Status currentStatus() const { return m_status; }
+
+    bool hasCrashed() const { return m_crashed; }
+    void setCrashed(bool crashed);
+    bool hasVersionBroken() const { return m_versionBroken; }
+    void setVersionBroken(bool broken);
+
+    SettingsObject* globalSettings() const { return m_globalSettings; }
+
+    virtual void saveNow() = 0;
+    virtual QString gameRoot() const { return instanceRoot(); }
+    virtual QString modsRoot() const = 0;
+    virtual QStringList extraArguments();
+    virtual QSet<QString> traits() const = 0;
+    // Registers the subclass's own keys first, so every key of the instance kind is there.
+    virtual SettingsObject* settings();
+    virtual void loadSpecificSettings() = 0;
+    virtual QList<Task::Ptr> createUpdateTask() = 0;
+    virtual shared_qobject_ptr<LaunchTask> createLaunchTask(std::shared_ptr<AuthSession> session,
+                                                            std::shared_ptr<MinecraftTarget> target) = 0;
+    virtual QProcessEnvironment createEnvironment() = 0;
+    virtual QProcessEnvironment createLaunchEnvironment() = 0;
+    virtual QStringList getLogFileSearchPaths() = 0;
+    virtual QString getStatusbarDescription() = 0;
+    virtual QString instanceConfigFolder() const = 0;
+    virtual QMap<QString, QString> getVariables() = 0;
+    virtual QString typeName() const = 0;
+    virtual void updateRuntimeContext() {}
+    virtual bool canLaunch() const;
+    virtual bool canEdit() const = 0;
+    virtual bool canExport() const = 0;
+    virtual void populateLaunchMenu(QMenu* menu) = 0;
+    virtual QStringList verboseDescription(std::shared_ptr<AuthSession> session,
+                                           std::shared_ptr<MinecraftTarget> target) = 0;
+
+Q_SIGNALS:
+    void propertiesChanged(BaseInstance* inst);
+    void launchTaskChanged(LaunchTask* task);
+    void runningStatusChanged(bool running);
+    void profilerChanged();
+    void statusChanged(BaseInstance::Status from, BaseInstance::Status to);
+
+protected:
+    BaseInstance(SettingsObject* globalSettings, std::unique_ptr<SettingsObject> settings, const QString& rootDir);
+
+    void changeStatus(Status status);
+    // Replaces the previous launch task, which goes away with its last reference.
+    void setLaunchTask(shared_qobject_ptr<LaunchTask> task);
+
+    // The instance's own settings; subclasses register their keys here in loadSpecificSettings.
+    std::unique_ptr<SettingsObject> m_settings;
+    bool m_specificSettingsLoaded = false;
+
+private:
+    SettingPtr registerGlobalOverride(const QString& id, const SettingPtr& gate);
+    SettingPtr registerGlobalPassthrough(const QString& id);
+
+    QString m_rootDir;
+    QString m_id;
+    bool m_isRunning = false;
+    shared_qobject_ptr<LaunchTask> m_launchTask;
+    QDateTime m_timeStarted;
+    QString m_uuid;
+    Status m_status = Present;
+    bool m_crashed = false;
+    bool m_versionBroken = false;
+    SettingsObject* m_globalSettings = nullptr;
+};

@@ -1,0 +1,153 @@
+#include "InstanceCreationTask.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+
+#include "instances/BaseInstance.h"
+#include "instances/InstanceFactory.h"
+#include "tasks/SequentialTask.h"
+
+InstanceCreationTask::InstanceCreationTask() = default;
+
+InstanceCreationTask::~InstanceCreationTask() = default;
+
+void InstanceCreationTask::scheduleToDelete(QWidget* parent, const QDir& base, const QString& path, bool checkDisabled)
+{
+    if (path.isEmpty())
+        return;
+    // The list of old files comes from a pack: it must never reach outside the instance or name it whole.
+    const QString cleaned = QDir::cleanPath(path);
+    if (QDir::isAbsolutePath(cleaned) || cleaned == "." || cleaned == ".." || cleaned.startsWith("../")) {
+        qWarning() << "Refusing to schedule" << path << "for removal: it is not a path inside the instance";
+        return;
+    }
+    if (cleaned.startsWith("saves/")) {
+        if (m_deleteSavesChoice == DeleteSavesChoice::NotAsked)
+            m_deleteSavesChoice = askIfShouldDeleteSaves(parent);
+        if (m_deleteSavesChoice == DeleteSavesChoice::Keep)
+            return;
+    }
+    qDebug() << "Scheduling" << cleaned << "for removal";
+    m_filesToRemove.append(base.absoluteFilePath(cleaned));
+    if (!checkDisabled)
+        return;
+    if (cleaned.endsWith(".disabled"))
+        m_filesToRemove.append(base.absoluteFilePath(cleaned.chopped(9)));
+    else
+        m_filesToRemove.append(base.absoluteFilePath(cleaned + ".disabled"));
+}
+
+bool InstanceCreationTask::stopIfAborted()
+{
+    if (!m_aborted)
+        return false;
+    if (isRunning())
+        emitAborted();
+    return true;
+}
+
+void InstanceCreationTask::executeTask()
+{
+    setAbortable(true);
+    if (updateInstance()) {
+        emitSucceeded();
+        return;
+    }
+    if (stopIfAborted())
+        return;
+
+    m_createdInstance = createInstance();
+    if (!m_createdInstance) {
+        if (stopIfAborted())
+            return;
+        qWarning() << "Instance creation failed!";
+        if (!m_errorMessage.isEmpty()) {
+            qWarning() << "Reason:" << m_errorMessage;
+            emitFailed(tr("Error while creating new instance:\n%1").arg(m_errorMessage));
+        } else {
+            emitFailed(tr("Error while creating new instance."));
+        }
+        return;
+    }
+
+    // An abort that came while the instance was being built must not cost the old instance its files.
+    if (stopIfAborted())
+        return;
+
+    if (m_overrideExisting && !removeOldFiles()) {
+        emitFailed(tr("Failed to remove old conflicting files."));
+        return;
+    }
+
+    if (stopIfAborted())
+        return;
+
+    startGameFilesDownload();
+}
+
+bool InstanceCreationTask::removeOldFiles()
+{
+    setAbortable(false);
+    setStatus(tr("Removing old conflicting files..."));
+    qDebug() << "Removing old files";
+    bool allRemoved = true;
+    for (const QString& path : std::as_const(m_filesToRemove)) {
+        const QFileInfo info(path);
+        if (!info.exists() && !info.isSymLink())
+            continue;
+        // Only files and links: a pack's file list must never take a whole folder tree with it.
+        if (info.isDir() && !info.isSymLink()) {
+            qWarning() << "Not removing" << path << "because it is a folder";
+            continue;
+        }
+        qDebug() << "Removing" << path;
+        if (!QFile::remove(path)) {
+            qCritical() << "Could not remove" << path;
+            allRemoved = false;
+        }
+    }
+    return allRemoved;
+}
+
+void InstanceCreationTask::startGameFilesDownload()
+{
+    setAbortable(true);
+    setAbortButtonText(tr("Skip"));
+    qDebug() << "Downloading game files";
+
+    const QList<Task::Ptr> updateTasks = m_createdInstance->createUpdateTask();
+    if (updateTasks.isEmpty()) {
+        emitSucceeded();
+        return;
+    }
+    auto gameFiles = makeShared<SequentialTask>();
+    if (Task::Ptr loadAndCheck = InstanceFactory::createLoadAndCheckTask(m_createdInstance.get()))
+        gameFiles->addTask(loadAndCheck);
+    for (const Task::Ptr& task : updateTasks)
+        gameFiles->addTask(task);
+    connect(gameFiles.get(), &Task::finished, this, &InstanceCreationTask::gameFilesFinished);
+    propagateFromOther(gameFiles.get());
+    setDetails(tr("Downloading game files"));
+    m_gameFilesTask = gameFiles;
+    m_gameFilesTask->start();
+}
+
+void InstanceCreationTask::gameFilesFinished()
+{
+    // A skipped download still leaves a usable instance; the game fetches what is missing at launch.
+    if (m_gameFilesTask->wasSuccessful() || m_aborted)
+        emitSucceeded();
+    else
+        emitFailed(tr("Could not download game files: %1").arg(m_gameFilesTask->failReason()));
+}
+
+bool InstanceCreationTask::abort()
+{
+    if (!canAbort())
+        return false;
+    m_aborted = true;
+    if (m_gameFilesTask)
+        return m_gameFilesTask->abort();
+    return Task::abort();
+}

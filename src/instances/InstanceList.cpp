@@ -1,0 +1,660 @@
+#include "InstanceList.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QHash>
+#include <QMimeData>
+#include <QUuid>
+#include <algorithm>
+
+#include "filesystem/FileIO.h"
+#include "filesystem/FileOperations.h"
+#include "filesystem/PathUtils.h"
+#include "instances/InstanceFactory.h"
+#include "instances/InstanceGroupFile.h"
+#include "instances/InstanceName.h"
+#include "instances/InstanceStaging.h"
+#include "instances/InstanceTask.h"
+#include "instances/WatchLock.h"
+#include "settings/INISettingsObject.h"
+#include "settings/SettingsFiles.h"
+
+namespace {
+const QString instanceIdMimeType = QStringLiteral("application/x-instanceid");
+
+// An id names one folder directly inside the instances folder.
+bool isPlainInstanceFolderName(const QString& id)
+{
+    return !id.isEmpty() && id != "." && id != ".." && !id.contains('/');
+}
+}  // namespace
+
+InstanceList::InstanceList(SettingsObject* globalSettings, const QString& instancesFolder, QObject* parent)
+    : QAbstractListModel(parent), m_globalSettings(globalSettings)
+{
+    resumeWatch();
+    if (!QFileInfo::exists(instancesFolder))
+        QDir().mkpath(instancesFolder);
+    connect(this, &InstanceList::instancesChanged, this, &InstanceList::providerUpdated);
+    m_instDir = QFileInfo(instancesFolder).canonicalFilePath();
+    if (m_instDir.isEmpty()) {
+        qCritical() << "The instances folder" << instancesFolder << "could not be created";
+        m_instDir = QFileInfo(instancesFolder).absoluteFilePath();
+    }
+    m_watcher = new QFileSystemWatcher(this);
+    connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &InstanceList::instanceDirContentsChanged);
+    m_watcher->addPath(m_instDir);
+}
+
+InstanceList::~InstanceList() = default;
+
+QStringList InstanceList::discoverInstances()
+{
+    qInfo() << "Discovering instances in" << m_instDir;
+    QStringList ids;
+    QDirIterator it(m_instDir, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Readable | QDir::Hidden,
+                    QDirIterator::FollowSymlinks);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (!QFileInfo::exists(FS::PathCombine(path, "instance.cfg")))
+            continue;
+        const QFileInfo info = it.fileInfo();
+        if (info.isSymLink()) {
+            const QString targetParent = QFileInfo(QFileInfo(info.symLinkTarget()).absolutePath()).canonicalFilePath();
+            if (targetParent == m_instDir) {
+                qDebug() << "Ignoring symlink" << path << "that leads into the instances folder";
+                continue;
+            }
+        }
+        const QString id = info.fileName();
+        ids.append(id);
+        qInfo() << "Found instance ID" << id;
+    }
+    m_instanceFolderIds = QSet<QString>(ids.cbegin(), ids.cend());
+    m_instancesProbed = true;
+    return ids;
+}
+
+std::unique_ptr<BaseInstance> InstanceList::loadInstance(const QString& id)
+{
+    if (!m_groupsLoaded)
+        loadGroupList();
+    return createInstanceObject(id);
+}
+
+std::unique_ptr<BaseInstance> InstanceList::createInstanceObject(const QString& id) const
+{
+    const QString root = FS::PathCombine(m_instDir, id);
+    auto settings = std::make_unique<INISettingsObject>(FS::PathCombine(root, "instance.cfg"));
+    settings->registerSetting("InstanceType", "");
+    const QString type = settings->get("InstanceType").toString();
+    std::unique_ptr<BaseInstance> instance = InstanceFactory::create(type, m_globalSettings, std::move(settings), root);
+    qDebug() << "Loaded instance" << instance->name() << "from" << instance->instanceRoot();
+    const qsizetype shortcutCount = instance->shortcuts().size();
+    if (shortcutCount > 0)
+        qDebug() << "Loaded" << shortcutCount << "shortcut(s) for instance" << instance->name();
+    return instance;
+}
+
+std::vector<std::unique_ptr<BaseInstance>> InstanceList::loadNewInstances(const QStringList& ids)
+{
+    std::vector<std::unique_ptr<BaseInstance>> loaded;
+    if (ids.isEmpty())
+        return loaded;
+    // One attempt per reload: a broken group file is not read again for every new instance.
+    if (!m_groupsLoaded)
+        loadGroupList();
+    loaded.reserve(size_t(ids.size()));
+    for (const QString& id : ids)
+        loaded.push_back(createInstanceObject(id));
+    return loaded;
+}
+
+int InstanceList::loadList()
+{
+    QHash<QString, int> existing;
+    existing.reserve(count());
+    for (int row = 0; row < count(); ++row) {
+        const QString id = at(row)->id();
+        if (existing.contains(id))
+            qWarning() << "Duplicate ID" << id << "in instance list";
+        existing.insert(id, row);
+    }
+
+    const QStringList discovered = discoverInstances();
+    QStringList newIds;
+    for (const QString& id : discovered) {
+        if (existing.remove(id)) {
+            qInfo() << "Should keep and soft-reload" << id;
+            continue;
+        }
+        newIds.append(id);
+    }
+    std::vector<std::unique_ptr<BaseInstance>> loaded = loadNewInstances(newIds);
+
+    removeVanishedRows(existing.values());
+    if (!loaded.empty())
+        add(std::move(loaded));
+
+    m_dirty = false;
+    updateTotalPlayTime();
+    return 0;
+}
+
+void InstanceList::removeVanishedRows(QList<int> rows)
+{
+    std::sort(rows.begin(), rows.end(), std::greater<>());
+    for (int row : rows)
+        at(row)->invalidate();
+    // Runs of adjacent rows, bottom first, so the rows still to come keep their numbers.
+    for (qsizetype i = 0; i < rows.size();) {
+        const int high = rows.at(i);
+        int low = high;
+        qsizetype next = i + 1;
+        while (next < rows.size() && rows.at(next) == low - 1)
+            low = rows.at(next++);
+        beginRemoveRows(QModelIndex(), low, high);
+        for (int row = low; row <= high; ++row) {
+            BaseInstance* gone = m_instances[size_t(row)].release();
+            disconnect(gone, nullptr, this, nullptr);
+            // Whoever was told of its status change may still be on the stack holding it.
+            gone->deleteLater();
+        }
+        m_instances.erase(m_instances.begin() + low, m_instances.begin() + high + 1);
+        endRemoveRows();
+        i = next;
+    }
+}
+
+void InstanceList::add(std::vector<std::unique_ptr<BaseInstance>> instances)
+{
+    if (instances.empty())
+        return;
+    const int first = count();
+    beginInsertRows(QModelIndex(), first, first + int(instances.size()) - 1);
+    for (auto& instance : instances) {
+        connect(instance.get(), &BaseInstance::propertiesChanged, this, &InstanceList::propertiesChanged);
+        m_instances.push_back(std::move(instance));
+    }
+    endInsertRows();
+}
+
+void InstanceList::saveNow()
+{
+    for (const auto& instance : m_instances)
+        instance->saveNow();
+}
+
+BaseInstance* InstanceList::getInstanceById(const QString& id) const
+{
+    if (id.isEmpty())
+        return nullptr;
+    for (const auto& instance : m_instances) {
+        if (instance->id() == id || instance->uuid() == id)
+            return instance.get();
+    }
+    return nullptr;
+}
+
+BaseInstance* InstanceList::getInstanceByManagedName(const QString& name) const
+{
+    if (name.isEmpty())
+        return nullptr;
+    for (const auto& instance : m_instances) {
+        if (instance->getManagedPackName() == name)
+            return instance.get();
+    }
+    return nullptr;
+}
+
+int InstanceList::getInstIndex(BaseInstance* instance) const
+{
+    for (int row = 0; row < count(); ++row) {
+        if (at(row) == instance)
+            return row;
+    }
+    return -1;
+}
+
+QModelIndex InstanceList::getInstanceIndexById(const QString& id) const
+{
+    return index(getInstIndex(getInstanceById(id)));
+}
+
+QStringList InstanceList::getLinkedInstancesById(const QString& id) const
+{
+    QStringList linked;
+    for (const auto& instance : m_instances) {
+        if (instance->isLinkedToInstanceId(id))
+            linked.append(instance->id());
+    }
+    return linked;
+}
+
+void InstanceList::updateTotalPlayTime()
+{
+    m_totalPlayTime = 0;
+    for (const auto& instance : m_instances)
+        m_totalPlayTime += instance->totalTimePlayed();
+}
+
+qint64 InstanceList::getTotalPlayTime()
+{
+    updateTotalPlayTime();
+    return m_totalPlayTime;
+}
+
+void InstanceList::suspendWatch()
+{
+    m_watchLevel--;
+}
+
+void InstanceList::resumeWatch()
+{
+    if (m_watchLevel > 0) {
+        qWarning() << "Bad suspend level resume in instance list";
+        return;
+    }
+    m_watchLevel++;
+    if (m_watchLevel > 0 && m_dirty)
+        loadList();
+}
+
+void InstanceList::propertiesChanged(BaseInstance* instance)
+{
+    const int row = getInstIndex(instance);
+    if (row < 0)
+        return;
+    emit dataChanged(index(row), index(row));
+    updateTotalPlayTime();
+}
+
+void InstanceList::providerUpdated()
+{
+    m_dirty = true;
+    if (m_watchLevel == 1)
+        loadList();
+}
+
+void InstanceList::instanceDirContentsChanged(const QString&)
+{
+    emit instancesChanged();
+}
+
+void InstanceList::on_InstFolderChanged(const Setting&, QVariant value)
+{
+    const QString requested = value.toString();
+    if (requested.isEmpty()) {
+        qWarning() << "Refusing an empty path as the instances folder";
+        return;
+    }
+    if (!QFileInfo::exists(requested) && !QDir().mkpath(requested)) {
+        qWarning() << "Could not create the instances folder" << requested;
+        return;
+    }
+    const QString newDir = QFileInfo(requested).canonicalFilePath();
+    if (newDir.isEmpty() || newDir == m_instDir)
+        return;
+
+    if (m_groupsLoaded)
+        saveGroupList();
+    m_watcher->removePath(m_instDir);
+    m_instDir = newDir;
+    m_watcher->addPath(m_instDir);
+    m_groupsLoaded = false;
+    m_groupFileUnusable = false;
+
+    if (!m_instances.empty()) {
+        beginRemoveRows(QModelIndex(), 0, count() - 1);
+        for (auto& instance : m_instances) {
+            disconnect(instance.get(), nullptr, this, nullptr);
+            instance.release()->deleteLater();
+        }
+        m_instances.clear();
+        endRemoveRows();
+    }
+    emit instancesChanged();
+}
+
+// Groups
+
+QString InstanceList::getInstanceGroup(const QString& id) const
+{
+    const BaseInstance* instance = getInstanceById(id);
+    if (!instance)
+        return {};
+    return m_instanceGroupIndex.value(instance->id());
+}
+
+void InstanceList::setInstanceGroup(const QString& id, QString name)
+{
+    BaseInstance* instance = getInstanceById(id);
+    if (!instance) {
+        qDebug() << "Attempt to set a null instance's group" << id;
+        return;
+    }
+    const QString instanceId = instance->id();
+    if (auto it = m_instanceGroupIndex.constFind(instanceId); it != m_instanceGroupIndex.cend()) {
+        if (it.value() == name)
+            return;
+        if (!it.value().isEmpty())
+            decreaseGroupCount(it.value());
+    }
+    m_instanceGroupIndex.insert(instanceId, name);
+    increaseGroupCount(name);
+    emitGroupChanged(getInstIndex(instance));
+    saveGroupList();
+}
+
+QStringList InstanceList::getGroups() const
+{
+    return m_groupNameCache.keys();
+}
+
+void InstanceList::deleteGroup(const QString& name)
+{
+    m_groupNameCache.remove(name);
+    m_collapsedGroups.remove(name);
+    qDebug() << "Delete group" << name;
+    bool changed = false;
+    for (int row = 0; row < count(); ++row) {
+        const QString id = at(row)->id();
+        if (m_instanceGroupIndex.value(id) != name)
+            continue;
+        m_instanceGroupIndex.remove(id);
+        qDebug() << "Remove" << id << "from group" << name;
+        emitGroupChanged(row);
+        changed = true;
+    }
+    if (changed)
+        saveGroupList();
+}
+
+void InstanceList::renameGroup(const QString& oldName, const QString& newName)
+{
+    m_groupNameCache.remove(oldName);
+    if (m_collapsedGroups.remove(oldName))
+        m_collapsedGroups.insert(newName);
+    qDebug() << "Rename group" << oldName << "to" << newName;
+    bool changed = false;
+    for (int row = 0; row < count(); ++row) {
+        const QString id = at(row)->id();
+        if (m_instanceGroupIndex.value(id) != oldName)
+            continue;
+        m_instanceGroupIndex.insert(id, newName);
+        increaseGroupCount(newName);
+        qDebug() << "Set" << id << "group to" << newName;
+        emitGroupChanged(row);
+        changed = true;
+    }
+    if (changed)
+        saveGroupList();
+}
+
+bool InstanceList::isGroupCollapsed(const QString& name) const
+{
+    return m_collapsedGroups.contains(name);
+}
+
+void InstanceList::on_GroupStateChanged(const QString& group, bool collapsed)
+{
+    qDebug() << "Group" << group << (collapsed ? "collapsed" : "expanded");
+    if (collapsed)
+        m_collapsedGroups.insert(group);
+    else
+        m_collapsedGroups.remove(group);
+    saveGroupList();
+}
+
+void InstanceList::increaseGroupCount(const QString& group)
+{
+    if (!group.isEmpty())
+        ++m_groupNameCache[group];
+}
+
+void InstanceList::decreaseGroupCount(const QString& group)
+{
+    if (--m_groupNameCache[group] <= 0) {
+        m_groupNameCache.remove(group);
+        m_collapsedGroups.remove(group);
+    }
+}
+
+void InstanceList::emitGroupChanged(int row)
+{
+    if (row < 0)
+        return;
+    emit dataChanged(index(row), index(row), {GroupNameRole});
+}
+
+void InstanceList::saveGroupList()
+{
+    qDebug() << "Will save group list now.";
+    if (!m_instancesProbed) {
+        qDebug() << "Group saving prevented because we don't know the full list of instances yet.";
+        return;
+    }
+    WatchLock lock(m_watcher, m_instDir);
+    const QString groupFile = m_instDir + "/instgroups.json";
+
+    if (m_groupFileUnusable && QFileInfo::exists(groupFile)) {
+        const QString kept = SettingsFiles::keepBrokenFile(groupFile);
+        if (kept.isEmpty()) {
+            qCritical() << "Not saving the instance groups: the unreadable file" << groupFile
+                        << "could not be kept aside and would be lost";
+            return;
+        }
+        qWarning() << "The unreadable instance group file was kept as" << kept;
+    }
+    m_groupFileUnusable = false;
+
+    QMap<QString, QSet<QString>> members;
+    for (auto it = m_instanceGroupIndex.cbegin(); it != m_instanceGroupIndex.cend(); ++it) {
+        if (it.value().isEmpty())
+            continue;
+        if (!m_instanceFolderIds.contains(it.key())) {
+            qDebug() << "Skipping saving missing instance" << it.key() << "to groups list.";
+            continue;
+        }
+        members[it.value()].insert(it.key());
+    }
+    try {
+        FS::write(groupFile, InstanceGroupFile::compose(members, m_collapsedGroups));
+        qDebug() << "Group list saved.";
+    } catch (const FS::FileSystemException& e) {
+        qCritical() << "Failed to write instance group file :" << e.cause();
+    }
+}
+
+void InstanceList::loadGroupList()
+{
+    qDebug() << "Will load group list now.";
+    InstanceGroupFile::Contents contents;
+    switch (InstanceGroupFile::read(m_instDir + "/instgroups.json", contents)) {
+        case InstanceGroupFile::ReadResult::Missing:
+            return;
+        case InstanceGroupFile::ReadResult::Unusable:
+            m_groupFileUnusable = true;
+            return;
+        case InstanceGroupFile::ReadResult::Read:
+            break;
+    }
+    m_instanceGroupIndex = std::move(contents.groupOfInstance);
+    m_groupNameCache = std::move(contents.memberCounts);
+    m_collapsedGroups.unite(contents.collapsed);
+    m_groupFileUnusable = false;
+    m_groupsLoaded = true;
+    qDebug() << "Group list loaded.";
+}
+
+// Staging
+
+InstanceStaging* InstanceList::wrapInstanceTask(InstanceTask* task)
+{
+    return new InstanceStaging(this, task, m_globalSettings);
+}
+
+QString InstanceList::getStagedInstancePath()
+{
+    const QString root = FS::PathCombine(m_instDir, ".tmp");
+    for (int attempt = 0; attempt < 256; ++attempt) {
+        const QString key = QUuid::createUuid().toString(QUuid::Id128).left(6);
+        const QString candidate = FS::PathCombine(root, key);
+        if (QFileInfo::exists(candidate))
+            continue;
+        if (!QDir().mkpath(candidate))
+            return {};
+        return candidate;
+    }
+    return {};
+}
+
+bool InstanceList::commitStagedInstance(const QString& stagingPath,
+                                        const InstanceName& name,
+                                        QString group,
+                                        const InstanceTask& task)
+{
+    // The group about to be recorded must not be replaced by a group file read later in this commit.
+    if (!m_groupsLoaded)
+        loadGroupList();
+
+    const QString instanceId =
+        task.shouldOverride() ? task.originalInstanceID() : FS::DirNameFromString(name.modifiedName(), m_instDir);
+    if (!isPlainInstanceFolderName(instanceId)) {
+        qWarning() << "Cannot commit" << stagingPath << "as instance" << instanceId
+                   << "- that is no folder name inside the instances folder";
+        return false;
+    }
+    {
+        WatchLock lock(m_watcher, m_instDir);
+        const QString destination = FS::PathCombine(m_instDir, instanceId);
+        if (task.shouldOverride()) {
+            if (!FS::overrideFolder(destination, stagingPath)) {
+                qWarning() << "Failed to override" << stagingPath << "to" << destination;
+                return false;
+            }
+            // The kept object must not write its old settings back over the new ones.
+            if (BaseInstance* replaced = getInstanceById(instanceId); replaced && replaced->id() == instanceId) {
+                replaced->reloadSettings();
+                emit replaced->propertiesChanged(replaced);
+            }
+        } else {
+            if (!FS::move(stagingPath, destination)) {
+                qWarning() << "Failed to move" << stagingPath << "to" << destination;
+                return false;
+            }
+            m_instanceGroupIndex.insert(instanceId, group);
+            increaseGroupCount(group);
+        }
+        m_instanceFolderIds.insert(instanceId);
+        emit instancesChanged();
+        emit instanceSelectRequest(instanceId);
+    }
+    saveGroupList();
+    return true;
+}
+
+bool InstanceList::destroyStagingPath(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    return FS::deletePath(path);
+}
+
+// Model
+
+QModelIndex InstanceList::index(int row, int column, const QModelIndex& parent) const
+{
+    // A flat list: items have no children, and there is one column.
+    if (parent.isValid() || column != 0 || row < 0 || row >= count())
+        return {};
+    return createIndex(row, column, at(row));
+}
+
+int InstanceList::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : count();
+}
+
+QVariant InstanceList::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.model() != this || index.row() >= count())
+        return {};
+    const BaseInstance* instance = at(index.row());
+    switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+            return instance->name();
+        case Qt::DecorationRole:
+            return instance->iconKey();
+        case Qt::ToolTipRole:
+            return instance->instanceRoot();
+        case Qt::AccessibleTextRole:
+            return tr("%1 Instance").arg(instance->name());
+        case GroupNameRole:
+            return m_instanceGroupIndex.value(instance->id());
+        case InstanceObjectRole:
+            return QVariant::fromValue(static_cast<void*>(const_cast<BaseInstance*>(instance)));
+        case InstanceIdRole:
+            return instance->id();
+        default:
+            return {};
+    }
+}
+
+bool InstanceList::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::EditRole || !index.isValid() || index.model() != this || index.row() >= count())
+        return false;
+    BaseInstance* instance = at(index.row());
+    const QString newName = value.toString();
+    if (newName != instance->name())
+        instance->setName(newName);
+    return true;
+}
+
+QStringList InstanceList::mimeTypes() const
+{
+    QStringList types = QAbstractListModel::mimeTypes();
+    types.append(instanceIdMimeType);
+    return types;
+}
+
+QMimeData* InstanceList::mimeData(const QModelIndexList& indexes) const
+{
+    QMimeData* mime = QAbstractListModel::mimeData(indexes);
+    if (mime && indexes.size() == 1)
+        mime->setData(instanceIdMimeType, indexes.first().data(InstanceIdRole).toString().toUtf8());
+    return mime;
+}
+
+bool InstanceList::canDropMimeData(const QMimeData* data, Qt::DropAction, int, int, const QModelIndex&) const
+{
+    return data && data->hasFormat(instanceIdMimeType);
+}
+
+bool InstanceList::dropMimeData(const QMimeData* data, Qt::DropAction, int, int, const QModelIndex&)
+{
+    // The instance view applies a drop itself, through setInstanceGroup.
+    return data && data->hasFormat(instanceIdMimeType);
+}
+
+Qt::DropActions InstanceList::supportedDropActions() const
+{
+    return Qt::MoveAction;
+}
+
+Qt::DropActions InstanceList::supportedDragActions() const
+{
+    return Qt::MoveAction;
+}
+
+Qt::ItemFlags InstanceList::flags(const QModelIndex& index) const
+{
+    if (!index.isValid() || index.model() != this || index.row() >= count())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsEnabled;
+}

@@ -1,0 +1,135 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QMap>
+#include <QSet>
+#include <QString>
+#include <memory>
+#include <vector>
+
+#include "instances/BaseInstance.h"
+
+class InstanceName;
+class InstanceStaging;
+class InstanceTask;
+class QFileSystemWatcher;
+class Setting;
+class SettingsObject;
+
+// The one list of all instances: it owns every instance object, finds the instance folders in the instances
+// folder and follows changes there, keeps the groups and their file "instgroups.json", and commits new
+// instances built in its staging folder ".tmp". Serves the instances to views as a one-column list model.
+class InstanceList : public QAbstractListModel
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(InstanceList)
+public:
+    enum AdditionalRoles {
+        GroupNameRole = Qt::UserRole,
+        InstanceObjectRole = 0x34B1CB48,
+        InstanceIdRole = 0x34B1CB49,
+    };
+
+    // `globalSettings` is the launcher's settings object, handed to every instance; not owned.
+    InstanceList(SettingsObject* globalSettings, const QString& instancesFolder, QObject* parent = nullptr);
+    ~InstanceList() override;
+
+    QString instancesFolder() const { return m_instDir; }
+
+    int loadList();
+    QStringList discoverInstances();
+    std::unique_ptr<BaseInstance> loadInstance(const QString& id);
+    void add(std::vector<std::unique_ptr<BaseInstance>> instances);
+    void saveNow();
+
+    int count() const { return int(m_instances.size()); }
+    BaseInstance* at(int row) const { return m_instances.at(size_t(row)).get(); }
+    // By folder name or by uuid.
+    BaseInstance* getInstanceById(const QString& id) const;
+    BaseInstance* getInstanceByManagedName(const QString& name) const;
+    int getInstIndex(BaseInstance* instance) const;
+    QModelIndex getInstanceIndexById(const QString& id) const;
+    QStringList getLinkedInstancesById(const QString& id) const;
+    void updateTotalPlayTime();
+    qint64 getTotalPlayTime();
+
+    void suspendWatch();
+    void resumeWatch();
+
+    QString getInstanceGroup(const QString& id) const;
+    void setInstanceGroup(const QString& id, QString name);
+    QStringList getGroups() const;
+    void deleteGroup(const QString& name);
+    void renameGroup(const QString& oldName, const QString& newName);
+    bool isGroupCollapsed(const QString& name) const;
+    void saveGroupList();
+    void loadGroupList();
+    void increaseGroupCount(const QString& group);
+    void decreaseGroupCount(const QString& group);
+
+    // The caller owns the returned task; it owns `task`.
+    InstanceStaging* wrapInstanceTask(InstanceTask* task);
+    QString getStagedInstancePath();
+    bool commitStagedInstance(const QString& stagingPath,
+                              const InstanceName& name,
+                              QString group,
+                              const InstanceTask& task);
+    bool destroyStagingPath(const QString& path);
+
+    QModelIndex index(int row, int column = 0, const QModelIndex& parent = QModelIndex()) const override;
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    QStringList mimeTypes() const override;
+    QMimeData* mimeData(const QModelIndexList& indexes) const override;
+    bool canDropMimeData(const QMimeData* data,
+                         Qt::DropAction action,
+                         int row,
+                         int column,
+                         const QModelIndex& parent) const override;
+    bool dropMimeData(const QMimeData* data,
+                      Qt::DropAction action,
+                      int row,
+                      int column,
+                      const QModelIndex& parent) override;
+    Qt::DropActions supportedDropActions() const override;
+    Qt::DropActions supportedDragActions() const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+public Q_SLOTS:
+    void on_InstFolderChanged(const Setting& setting, QVariant value);
+    void on_GroupStateChanged(const QString& group, bool collapsed);
+
+private Q_SLOTS:
+    void propertiesChanged(BaseInstance* instance);
+    void providerUpdated();
+    void instanceDirContentsChanged(const QString& path);
+
+Q_SIGNALS:
+    void dataIsInvalid();
+    void instancesChanged();
+    void instanceSelectRequest(QString instanceId);
+    void groupsChanged(QSet<QString> groups);
+
+private:
+    std::vector<std::unique_ptr<BaseInstance>> loadNewInstances(const QStringList& ids);
+    std::unique_ptr<BaseInstance> createInstanceObject(const QString& id) const;
+    void removeVanishedRows(QList<int> rows);
+    void emitGroupChanged(int row);
+
+    int m_watchLevel = 0;
+    qint64 m_totalPlayTime = 0;
+    bool m_dirty = false;
+    std::vector<std::unique_ptr<BaseInstance>> m_instances;
+    QMap<QString, int> m_groupNameCache;
+    SettingsObject* m_globalSettings;
+    QString m_instDir;
+    QFileSystemWatcher* m_watcher;
+    QSet<QString> m_collapsedGroups;
+    QMap<QString, QString> m_instanceGroupIndex;
+    QSet<QString> m_instanceFolderIds;
+    bool m_groupsLoaded = false;
+    bool m_instancesProbed = false;
+    // The group file on disk could not be used; it is kept aside before the next save replaces it.
+    bool m_groupFileUnusable = false;
+};

@@ -1,0 +1,92 @@
+#include "InstanceStaging.h"
+
+#include <QDebug>
+
+#include "instances/InstanceList.h"
+
+InstanceStaging::InstanceStaging(InstanceList* parent, InstanceTask* child, SettingsObject* globalSettings)
+    : Task(true), m_parent(parent), m_child(child)
+{
+    m_stagingPath = m_parent->getStagedInstancePath();
+    m_child->setStagingPath(m_stagingPath);
+    m_child->setGlobalSettings(globalSettings);
+
+    connect(child, &Task::succeeded, this, &InstanceStaging::childSucceeded);
+    connect(child, &Task::failed, this, &InstanceStaging::childFailed);
+    connect(child, &Task::aborted, this, &InstanceStaging::childAborted);
+    connect(child, &Task::abortStatusChanged, this, &Task::setAbortable);
+    connect(child, &Task::abortButtonTextChanged, this, &Task::setAbortButtonText);
+    connect(child, &Task::status, this, &Task::setStatus);
+    connect(child, &Task::details, this, &Task::setDetails);
+    connect(child, &Task::progress, this, &Task::setProgress);
+    connect(child, &Task::stepProgress, this, &InstanceStaging::propagateStepProgress);
+    connect(&m_backoffTimer, &QTimer::timeout, this, &InstanceStaging::childSucceeded);
+}
+
+InstanceStaging::~InstanceStaging() = default;
+
+QStringList InstanceStaging::warnings() const
+{
+    return m_child->warnings();
+}
+
+bool InstanceStaging::canAbort() const
+{
+    if (m_backoffTimer.isActive())
+        return true;
+    return m_child && m_child->canAbort();
+}
+
+bool InstanceStaging::abort()
+{
+    if (!canAbort())
+        return false;
+    // Between commit attempts the child is done: giving up means dropping its result.
+    if (m_backoffTimer.isActive()) {
+        m_backoffTimer.stop();
+        m_parent->destroyStagingPath(m_stagingPath);
+        emitAborted();
+        return true;
+    }
+    return m_child->abort();
+}
+
+void InstanceStaging::executeTask()
+{
+    if (m_stagingPath.isEmpty()) {
+        emitFailed(tr("Could not create staging folder"));
+        return;
+    }
+    m_child->start();
+}
+
+void InstanceStaging::childSucceeded()
+{
+    const quint32 backoff = m_backoff();
+    if (m_parent->commitStagedInstance(m_stagingPath, *m_child, m_child->group(), *m_child)) {
+        m_backoffTimer.stop();
+        emitSucceeded();
+        return;
+    }
+    if (backoff == maxBackoff) {
+        m_backoffTimer.stop();
+        emitFailed(tr("Failed to commit instance, even after multiple retries. It is being blocked by something."));
+        return;
+    }
+    qDebug() << "Failed to commit instance" << m_child->name() << "Initiating backoff:" << backoff;
+    m_backoffTimer.start(int(backoff) * 500);
+}
+
+void InstanceStaging::childFailed(const QString& reason)
+{
+    m_backoffTimer.stop();
+    m_parent->destroyStagingPath(m_stagingPath);
+    emitFailed(reason);
+}
+
+void InstanceStaging::childAborted()
+{
+    m_backoffTimer.stop();
+    m_parent->destroyStagingPath(m_stagingPath);
+    emitAborted();
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <QTimer>
+#include <memory>
+
+#include "instances/BackoffSeries.h"
+#include "instances/InstanceTask.h"
+
+class InstanceList;
+class SettingsObject;
+
+// Runs an instance task in a fresh staging folder under ".tmp" and, when it succeeds, commits the folder
+// into the instances folder; a blocked commit is retried with growing waits. A failed or aborted task
+// leaves no staging folder behind.
+class InstanceStaging : public Task
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(InstanceStaging)
+public:
+    static constexpr quint32 minBackoff = 1;
+    static constexpr quint32 maxBackoff = 16;
+
+    InstanceStaging(InstanceList* parent, InstanceTask* child, SettingsObject* globalSettings);
+    ~InstanceStaging() override;
+
+    QStringList warnings() const override;
+    bool canAbort() const override;
+    QString stagingPath() const { return m_stagingPath; }
+
+public Q_SLOTS:
+    bool abort() override;
+
+protected:
+    void executeTask() override;
+
+private Q_SLOTS:
+    void childSucceeded();
+    void childFailed(const QString& reason);
+    void childAborted();
+
+private:
+    InstanceList* m_parent;
+    BackoffSeries m_backoff{minBackoff, maxBackoff};
+    QString m_stagingPath;
+    std::unique_ptr<InstanceTask> m_child;
+    QTimer m_backoffTimer;
+};

@@ -1,0 +1,5 @@
+#include "InstanceTask.h"
+
+InstanceTask::InstanceTask() : Task(true) {}
+
+InstanceTask::~InstanceTask() = default;

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+
+#include "instances/InstanceName.h"
+#include "tasks/Task.h"
+
+class SettingsObject;
+
+// Base of every task that produces an instance. It builds the instance inside the staging folder it is
+// given and never writes into the instances folder; the staging wrapper commits the result. The task is
+// itself the name of the instance it produces.
+class InstanceTask : public Task, public InstanceName
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(InstanceTask)
+public:
+    InstanceTask();
+    ~InstanceTask() override;
+
+    void setName(const InstanceName& name) { InstanceName::setName(name); }
+
+    SettingsObject* globalSettings() const { return m_globalSettings; }
+    void setGlobalSettings(SettingsObject* settings) { m_globalSettings = settings; }
+    QString iconKey() const { return m_iconKey; }
+    void setIconKey(const QString& key) { m_iconKey = key; }
+    QString group() const { return m_group; }
+    void setGroup(const QString& group) { m_group = group; }
+    QString stagingPath() const { return m_stagingPath; }
+    void setStagingPath(const QString& path) { m_stagingPath = path; }
+    bool shouldConfirmUpdate() const { return m_confirmUpdate; }
+    void setConfirmUpdate(bool confirm) { m_confirmUpdate = confirm; }
+    bool shouldOverride() const { return m_overrideExisting; }
+    QString originalInstanceID() const { return m_overrideInstanceId; }
+    void setOverride(bool override, const QString& instanceId = {})
+    {
+        m_overrideExisting = override;
+        if (!instanceId.isEmpty())
+            m_overrideInstanceId = instanceId;
+    }
+
+protected:
+    SettingsObject* m_globalSettings = nullptr;
+    QString m_iconKey;
+    QString m_group;
+    QString m_stagingPath;
+    bool m_overrideExisting = false;
+    bool m_confirmUpdate = true;
+    QString m_overrideInstanceId;
+};

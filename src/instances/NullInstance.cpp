@@ -1,0 +1,14 @@
+#include "NullInstance.h"
+
+NullInstance::NullInstance(SettingsObject* globalSettings,
+                           std::unique_ptr<SettingsObject> settings,
+                           const QString& rootDir)
+    : BaseInstance(globalSettings, std::move(settings), rootDir)
+{
+    setVersionBroken(true);
+}
+
+QString NullInstance::getStatusbarDescription()
+{
+    return tr("Unknown instance type");
+}

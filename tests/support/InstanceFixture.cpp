@@ -1,0 +1,72 @@
+#include "InstanceFixture.h"
+
+#include <QDir>
+
+#include "filesystem/PathUtils.h"
+#include "instances/BaseInstance.h"
+#include "instances/InstanceFactory.h"
+#include "settings/INIFile.h"
+#include "settings/INISettingsObject.h"
+
+InstanceFixture::InstanceFixture()
+{
+    QDir(m_dir.path()).mkpath("instances");
+    m_global = std::make_unique<INISettingsObject>(m_dir.filePath("quillmere-launcher.cfg"));
+    registerInstanceGlobals(m_global.get());
+}
+
+InstanceFixture::~InstanceFixture() = default;
+
+QString InstanceFixture::instancesPath() const
+{
+    return m_dir.filePath("instances");
+}
+
+void InstanceFixture::registerInstanceGlobals(SettingsObject* settings)
+{
+    settings->registerSetting("ShowGameTime", true);
+    settings->registerSetting("RecordGameTime", true);
+    settings->registerSetting({"PreLaunchCommand", "PreLaunchCmd"}, "");
+    settings->registerSetting("WrapperCommand", "");
+    settings->registerSetting({"PostExitCommand", "PostExitCmd"}, "");
+    settings->registerSetting("ShowConsole", false);
+    settings->registerSetting("AutoCloseConsole", false);
+    settings->registerSetting("ShowConsoleOnError", true);
+    settings->registerSetting("LogPrePostOutput", true);
+    settings->registerSetting("ConsoleMaxLines", 100000);
+    settings->registerSetting("ConsoleOverflowStop", true);
+    settings->registerSetting("AutomaticJavaSwitch", false);
+    settings->registerSetting("JvmArgs", "");
+    settings->registerSetting("Env", "{}");
+    settings->registerSetting("SkipModpackUpdatePrompt", false);
+}
+
+QString InstanceFixture::makeInstance(const QString& id, const QVariantMap& values) const
+{
+    const QString root = FS::PathCombine(instancesPath(), id);
+    QDir().mkpath(root);
+    INIFile ini;
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        ini.set(it.key(), it.value());
+    ini.saveFile(FS::PathCombine(root, "instance.cfg"));
+    return root;
+}
+
+std::unique_ptr<BaseInstance> InstanceFixture::loadInstance(const QString& id) const
+{
+    const QString root = FS::PathCombine(instancesPath(), id);
+    auto settings = std::make_unique<INISettingsObject>(FS::PathCombine(root, "instance.cfg"));
+    settings->registerSetting("InstanceType", "");
+    const QString type = settings->get("InstanceType").toString();
+    return InstanceFactory::create(type, m_global.get(), std::move(settings), root);
+}
+
+QVariantMap InstanceFixture::configOnDisk(const QString& id) const
+{
+    INIFile ini;
+    ini.loadFile(FS::PathCombine(instancesPath(), id, "instance.cfg"));
+    QVariantMap out;
+    for (auto it = ini.cbegin(); it != ini.cend(); ++it)
+        out.insert(it.key(), it.value());
+    return out;
+}
