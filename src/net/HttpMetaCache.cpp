@@ -17,7 +17,7 @@
 namespace {
 constexpr int g_metaCacheSaveDelayMs = 30000;
 
-qint64 readTimestamp(const QJsonObject& object, const QString& key)
+qint64 metaCacheReadTimestamp(const QJsonObject& object, const QString& key)
 {
     return static_cast<qint64>(object.value(key).toDouble());
 }
@@ -214,12 +214,12 @@ void HttpMetaCache::Load()
         entry->m_relativePath = path;
         entry->m_md5sum = object.value("md5sum").toString();
         entry->m_etag = object.value("etag").toString();
-        entry->m_localChangedTimestamp = readTimestamp(object, "last_changed_timestamp");
+        entry->m_localChangedTimestamp = metaCacheReadTimestamp(object, "last_changed_timestamp");
         entry->m_remoteChangedTimestamp = object.value("remote_changed_timestamp").toString();
         entry->m_isEternal = object.value("eternal").toBool(false);
         if (!entry->m_isEternal) {
-            entry->m_currentAge = readTimestamp(object, "current_age");
-            entry->m_maxAge = readTimestamp(object, "max_age");
+            entry->m_currentAge = metaCacheReadTimestamp(object, "current_age");
+            entry->m_maxAge = metaCacheReadTimestamp(object, "max_age");
         }
         entry->m_stale = false;
         m_bases[base].entries.insert(path, entry);

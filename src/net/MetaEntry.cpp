@@ -7,7 +7,7 @@
 #include "filesystem/PathUtils.h"
 
 namespace {
-bool isPlainRelativePath(const QString& path)
+bool metaEntryIsPlainRelativePath(const QString& path)
 {
     const QString slashed = QString(path).replace('\\', '/');
     if (slashed.isEmpty() || slashed.startsWith('/') || QDir::isAbsolutePath(slashed))
@@ -22,7 +22,8 @@ bool isPlainRelativePath(const QString& path)
 
 bool MetaEntry::isConfinedRelativePath(const QString& relativePath)
 {
-    return isPlainRelativePath(relativePath) && isPlainRelativePath(QUrl::fromPercentEncoding(relativePath.toUtf8()));
+    return metaEntryIsPlainRelativePath(relativePath) &&
+           metaEntryIsPlainRelativePath(QUrl::fromPercentEncoding(relativePath.toUtf8()));
 }
 
 QString MetaEntry::getFullPath() const

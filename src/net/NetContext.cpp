@@ -4,9 +4,9 @@
 
 namespace Net {
 namespace {
-const Context* g_installedContext = nullptr;
+const Context* g_installedNetContext = nullptr;
 
-const Context& builtInContext()
+const Context& netBuiltInContext()
 {
     static const Context context;
     return context;
@@ -29,15 +29,15 @@ QString Context::userAgent() const
 
 const Context& Context::current()
 {
-    return g_installedContext ? *g_installedContext : builtInContext();
+    return g_installedNetContext ? *g_installedNetContext : netBuiltInContext();
 }
 
 void Context::install(const Context* context)
 {
-    g_installedContext = context;
+    g_installedNetContext = context;
 }
 
-ScopedContext::ScopedContext(const Context* context) : m_previous(g_installedContext)
+ScopedContext::ScopedContext(const Context* context) : m_previous(g_installedNetContext)
 {
     Context::install(context);
 }

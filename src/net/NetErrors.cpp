@@ -4,7 +4,7 @@
 
 namespace Net {
 namespace {
-const QSet<QNetworkReply::NetworkError>& serverErrors()
+const QSet<QNetworkReply::NetworkError>& netServerErrors()
 {
     static const QSet<QNetworkReply::NetworkError> errors = {
         QNetworkReply::InternalServerError, QNetworkReply::OperationNotImplementedError,
@@ -12,29 +12,29 @@ const QSet<QNetworkReply::NetworkError>& serverErrors()
     return errors;
 }
 
-const QSet<QNetworkReply::NetworkError>& applicationErrors()
+const QSet<QNetworkReply::NetworkError>& netApplicationErrors()
 {
     static const QSet<QNetworkReply::NetworkError> errors =
-        serverErrors() + QSet<QNetworkReply::NetworkError>{QNetworkReply::ContentAccessDenied,
-                                                           QNetworkReply::ContentOperationNotPermittedError,
-                                                           QNetworkReply::ContentNotFoundError,
-                                                           QNetworkReply::AuthenticationRequiredError,
-                                                           QNetworkReply::ContentConflictError,
-                                                           QNetworkReply::ContentGoneError,
-                                                           QNetworkReply::UnknownContentError,
-                                                           QNetworkReply::ProtocolInvalidOperationError,
-                                                           QNetworkReply::ProxyAuthenticationRequiredError};
+        netServerErrors() + QSet<QNetworkReply::NetworkError>{QNetworkReply::ContentAccessDenied,
+                                                              QNetworkReply::ContentOperationNotPermittedError,
+                                                              QNetworkReply::ContentNotFoundError,
+                                                              QNetworkReply::AuthenticationRequiredError,
+                                                              QNetworkReply::ContentConflictError,
+                                                              QNetworkReply::ContentGoneError,
+                                                              QNetworkReply::UnknownContentError,
+                                                              QNetworkReply::ProtocolInvalidOperationError,
+                                                              QNetworkReply::ProxyAuthenticationRequiredError};
     return errors;
 }
 }  // namespace
 
 bool isServerError(QNetworkReply::NetworkError error)
 {
-    return serverErrors().contains(error);
+    return netServerErrors().contains(error);
 }
 
 bool isApplicationError(QNetworkReply::NetworkError error)
 {
-    return applicationErrors().contains(error);
+    return netApplicationErrors().contains(error);
 }
 }  // namespace Net

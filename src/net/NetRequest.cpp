@@ -21,24 +21,24 @@ constexpr qint64 g_maxLoggedErrorBody = 64 * 1024;
 constexpr qint64 g_maxRateLimitWaitSecs = 60;
 constexpr int g_maxRateLimitWaits = 4;
 
-const QList<QByteArray>& credentialHeaders()
+const QList<QByteArray>& netCredentialHeaders()
 {
     static const QList<QByteArray> names = {"Authorization", "x-api-key"};
     return names;
 }
 
-bool isLoopbackHost(const QString& host)
+bool netIsLoopbackHost(const QString& host)
 {
     const QHostAddress address(host);
     return !address.isNull() && address.isLoopback();
 }
 
-bool sameOrigin(const QUrl& a, const QUrl& b)
+bool netSameOrigin(const QUrl& a, const QUrl& b)
 {
     return a.scheme() == b.scheme() && a.host() == b.host() && a.port(-1) == b.port(-1);
 }
 
-QString loggableUrl(const QUrl& url)
+QString netLoggableUrl(const QUrl& url)
 {
     return url.toString(QUrl::RemoveUserInfo);
 }
@@ -144,10 +144,10 @@ void NetRequest::executeTask()
     m_outcome = m_sink->init(request);
     switch (m_outcome) {
         case Task::State::Running:
-            qCDebug(logCategory()) << uidText() << "Running" << loggableUrl(m_url);
+            qCDebug(logCategory()) << uidText() << "Running" << netLoggableUrl(m_url);
             break;
         case Task::State::Succeeded:
-            qCDebug(logCategory()) << uidText() << "Request cache hit" << loggableUrl(m_url);
+            qCDebug(logCategory()) << uidText() << "Request cache hit" << netLoggableUrl(m_url);
             report(Task::State::Succeeded);
             return;
         case Task::State::AbortedByUser:
@@ -189,10 +189,10 @@ void NetRequest::executeTask()
 void NetRequest::applySafeHeaders(QNetworkRequest& request) const
 {
     // Keys and tokens travel only over https (or to this machine) and only to the origin they were meant for.
-    const bool secure = m_url.scheme() == "https" || isLoopbackHost(m_url.host());
-    if (secure && sameOrigin(m_url, m_originUrl))
+    const bool secure = m_url.scheme() == "https" || netIsLoopbackHost(m_url.host());
+    if (secure && netSameOrigin(m_url, m_originUrl))
         return;
-    for (const QByteArray& name : credentialHeaders()) {
+    for (const QByteArray& name : netCredentialHeaders()) {
         if (!request.hasRawHeader(name))
             continue;
         qCWarning(logCategory()) << uidText() << "Not sending" << name << "to" << m_url.host()
@@ -225,7 +225,7 @@ void NetRequest::onProgress(qint64 bytesReceived, qint64 bytesTotal)
 void NetRequest::downloadError(QNetworkReply::NetworkError error)
 {
     if (error == QNetworkReply::OperationCanceledError) {
-        qCCritical(logCategory()) << uidText() << "Aborted" << loggableUrl(m_url);
+        qCCritical(logCategory()) << uidText() << "Aborted" << netLoggableUrl(m_url);
         m_outcome = Task::State::Failed;
         return;
     }
@@ -251,7 +251,7 @@ void NetRequest::downloadError(QNetworkReply::NetworkError error)
         m_outcome = Task::State::Succeeded;
         return;
     }
-    qCCritical(logCategory()) << uidText() << "Failed" << loggableUrl(m_url) << "with error" << error;
+    qCCritical(logCategory()) << uidText() << "Failed" << netLoggableUrl(m_url) << "with error" << error;
     if (m_reply)
         qCCritical(logCategory()) << uidText() << "HTTP status:" << replyStatusCode() << m_reply->errorString();
     m_outcome = Task::State::Failed;
@@ -279,7 +279,7 @@ void NetRequest::sslErrors(const QList<QSslError>& errors)
 {
     int number = 1;
     for (const QSslError& error : errors) {
-        qCCritical(logCategory()).noquote() << uidText() + " Request " + loggableUrl(m_url) + " SSL Error #" +
+        qCCritical(logCategory()).noquote() << uidText() + " Request " + netLoggableUrl(m_url) + " SSL Error #" +
                                                    QString::number(number) + ": " + error.errorString();
         qCCritical(logCategory()).noquote() << "Certificate in question:\n" + error.certificate().toText();
         ++number;
@@ -328,18 +328,18 @@ bool NetRequest::handleRedirect()
         refusal = tr("Too many redirects");
     }
     if (!refusal.isEmpty()) {
-        qCWarning(logCategory()) << uidText() << refusal << loggableUrl(target);
+        qCWarning(logCategory()) << uidText() << refusal << netLoggableUrl(target);
         m_outcome = Task::State::Failed;
         m_failReasonOverride = refusal;
         return false;
     }
 
-    qCDebug(logCategory()) << uidText() << "Location header:" << loggableUrl(target);
+    qCDebug(logCategory()) << uidText() << "Location header:" << netLoggableUrl(target);
     ++m_redirectCount;
     if (status == 303)
         m_redirectToGet = true;
     m_url = target;
-    qCDebug(logCategory()) << uidText() << "Following redirect to" << loggableUrl(m_url);
+    qCDebug(logCategory()) << uidText() << "Following redirect to" << netLoggableUrl(m_url);
     m_followingRedirect = true;
     executeTask();
     return true;
@@ -350,18 +350,18 @@ void NetRequest::downloadFinished()
     if (m_retryTimer.isActive())
         return;
     if (m_outcome == Task::State::Running && handleRedirect()) {
-        qCDebug(logCategory()) << uidText() << "Request redirected:" << loggableUrl(m_url);
+        qCDebug(logCategory()) << uidText() << "Request redirected:" << netLoggableUrl(m_url);
         return;
     }
 
     switch (m_outcome) {
         case Task::State::AbortedByUser:
-            qCDebug(logCategory()) << uidText() << "Request aborted in previous step:" << loggableUrl(m_url);
+            qCDebug(logCategory()) << uidText() << "Request aborted in previous step:" << netLoggableUrl(m_url);
             m_sink->abort();
             report(Task::State::AbortedByUser);
             return;
         case Task::State::Failed:
-            qCDebug(logCategory()) << uidText() << "Request failed in previous step:" << loggableUrl(m_url);
+            qCDebug(logCategory()) << uidText() << "Request failed in previous step:" << netLoggableUrl(m_url);
             if (!m_errorBody.isEmpty())
                 qCCritical(logCategory()) << uidText() << "Response from server:" << m_errorBody;
             m_sink->abort();
@@ -369,7 +369,7 @@ void NetRequest::downloadFinished()
             return;
         case Task::State::Succeeded:
             qCDebug(logCategory()) << uidText()
-                                   << "Request failed but we are allowed to proceed:" << loggableUrl(m_url);
+                                   << "Request failed but we are allowed to proceed:" << netLoggableUrl(m_url);
             m_sink->abort();
             report(Task::State::Succeeded);
             return;
@@ -382,7 +382,7 @@ void NetRequest::downloadFinished()
         qCDebug(logCategory()) << uidText() << "Writing extra" << data.size() << "bytes";
         m_outcome = m_sink->write(data);
         if (m_outcome == Task::State::Failed) {
-            qCDebug(logCategory()) << uidText() << "Request failed to write:" << loggableUrl(m_url);
+            qCDebug(logCategory()) << uidText() << "Request failed to write:" << netLoggableUrl(m_url);
             m_sink->abort();
             report(Task::State::Failed, m_sink->failReason());
             return;
@@ -390,11 +390,11 @@ void NetRequest::downloadFinished()
     }
     m_outcome = m_sink->finalize(*m_reply);
     if (m_outcome == Task::State::Succeeded) {
-        qCDebug(logCategory()) << uidText() << "Request succeeded:" << loggableUrl(m_url);
+        qCDebug(logCategory()) << uidText() << "Request succeeded:" << netLoggableUrl(m_url);
         report(Task::State::Succeeded);
         return;
     }
-    qCDebug(logCategory()) << uidText() << "Request failed to finalize:" << loggableUrl(m_url);
+    qCDebug(logCategory()) << uidText() << "Request failed to finalize:" << netLoggableUrl(m_url);
     m_sink->abort();
     report(Task::State::Failed, m_sink->failReason());
 }
@@ -411,7 +411,7 @@ bool NetRequest::abort()
         if (m_reply->isRunning())
             m_reply->abort();
     }
-    qCDebug(logCategory()) << uidText() << "Request aborted:" << loggableUrl(m_url);
+    qCDebug(logCategory()) << uidText() << "Request aborted:" << netLoggableUrl(m_url);
     if (m_sink)
         m_sink->abort();
     report(Task::State::AbortedByUser);

@@ -96,6 +96,26 @@ private Q_SLOTS:
         QCOMPARE(leftoversBeside(target()), QStringList());
     }
 
+    void largeBodiesStreamToTheFile()
+    {
+        constexpr qint64 size = 48LL * 1024 * 1024;
+        QCryptographicHash expected(QCryptographicHash::Sha1);
+        QByteArray piece(1024 * 1024, Qt::Uninitialized);
+        for (qint64 offset = 0; offset < size; offset += piece.size()) {
+            for (int i = 0; i < piece.size(); ++i)
+                piece[i] = Response::generatedByte(offset + i);
+            expected.addData(piece);
+        }
+        m_server->route("GET", "/big", Response::generated(size));
+        auto download = prepared(Net::Download::makeFile(m_server->url("/big"), target()));
+        download->addValidator(
+            new Net::ChecksumValidator(QCryptographicHash::Sha1, QString::fromLatin1(expected.result().toHex())));
+        QVERIFY(runToEnd(download.get(), 30000));
+        QVERIFY2(download->wasSuccessful(), qPrintable(download->failReason()));
+        QCOMPARE(QFileInfo(target()).size(), size);
+        QCOMPARE(download->getProgressValue(), size);
+    }
+
     void failedDownloadsLeaveTheOldFile_data()
     {
         QTest::addColumn<Response>("response");

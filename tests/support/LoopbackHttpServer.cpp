@@ -15,6 +15,7 @@ struct LoopbackHttpServer::Connection : QObject
     bool counted = false;  // counted in the in-flight requests
     Response response;
     qint64 sent = 0;
+    bool draining = false;  // a generated body waits for the socket to drain
 };
 
 namespace {
@@ -68,6 +69,18 @@ QByteArray headerIn(const LoopbackHttpServer::HeaderList& headers, const QByteAr
     return {};
 }
 
+// One piece of the generated body plus one period of its pattern, so any offset can be cut out of it.
+const QByteArray& generatedPattern()
+{
+    static const QByteArray pattern = [] {
+        QByteArray bytes(64 * 1024 + 251, Qt::Uninitialized);
+        for (int i = 0; i < bytes.size(); ++i)
+            bytes[i] = LoopbackHttpServer::Response::generatedByte(i);
+        return bytes;
+    }();
+    return pattern;
+}
+
 QString routeKey(const QByteArray& method, const QString& path)
 {
     return QString::fromLatin1(method.toUpper()) + ' ' + path;
@@ -97,6 +110,13 @@ LoopbackHttpServer::Response LoopbackHttpServer::Response::withStatus(int status
     Response response;
     response.status = status;
     response.body = body;
+    return response;
+}
+
+LoopbackHttpServer::Response LoopbackHttpServer::Response::generated(qint64 size)
+{
+    Response response;
+    response.generatedSize = size;
     return response;
 }
 
@@ -218,6 +238,11 @@ void LoopbackHttpServer::onNewConnection()
             if (Connection* c = m_open.value(socket))
                 readFrom(c);
         });
+        connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] {
+            Connection* c = m_open.value(socket);
+            if (c && c->draining)
+                sendGeneratedBody(c);
+        });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             Connection* c = m_open.take(socket);
             if (!c)
@@ -315,7 +340,9 @@ void LoopbackHttpServer::sendHead(Connection* connection)
     if (response.chunkedEncoding && !bodyless)
         head += "Transfer-Encoding: chunked\r\n";
     else if (!bodyless)
-        head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+        head += "Content-Length: " +
+                QByteArray::number(response.generatedSize >= 0 ? response.generatedSize : response.body.size()) +
+                "\r\n";
     if (!m_keepAlive)
         head += "Connection: close\r\n";
     head += "\r\n";
@@ -324,7 +351,10 @@ void LoopbackHttpServer::sendHead(Connection* connection)
         finishResponse(connection);
         return;
     }
-    sendBodyPiece(connection);
+    if (response.generatedSize >= 0)
+        sendGeneratedBody(connection);
+    else
+        sendBodyPiece(connection);
 }
 
 void LoopbackHttpServer::sendBodyPiece(Connection* connection)
@@ -352,6 +382,23 @@ void LoopbackHttpServer::sendBodyPiece(Connection* connection)
         if (Connection* c = m_open.value(socket))
             sendBodyPiece(c);
     });
+}
+
+void LoopbackHttpServer::sendGeneratedBody(Connection* connection)
+{
+    constexpr qint64 piece = 64 * 1024;
+    constexpr qint64 highWater = 1024 * 1024;
+    const qint64 size = connection->response.generatedSize;
+    connection->draining = false;
+    while (connection->sent < size && connection->socket->bytesToWrite() < highWater) {
+        const qint64 length = qMin(piece, size - connection->sent);
+        writeBodyBytes(connection, generatedPattern().mid(connection->sent % 251, length));
+        connection->sent += length;
+    }
+    if (connection->sent >= size)
+        finishResponse(connection);
+    else
+        connection->draining = true;
 }
 
 void LoopbackHttpServer::writeBodyBytes(Connection* connection, const QByteArray& bytes)

@@ -21,6 +21,7 @@ class QTcpSocket;
 //   server.route("GET", "/a.txt", Response::ok("hello").header("ETag", "\"v1\""));   // 304 on If-None-Match
 //   server.route("GET", "/slow", Response::ok(QByteArray(4096, 'x')).slow(512, 20)); // 512 bytes every 20 ms
 //   server.route("GET", "/cut", Response::ok(QByteArray(4096, 'x')).dropAfter(100)); // closes mid-body
+//   server.route("GET", "/huge", Response::generated(1LL << 30));                    // 1 GiB, made on the fly
 //   server.routeSequence("GET", "/busy", {Response::status(429).header("Retry-After", "1"), Response::ok("x")});
 //   server.route("POST", "/echo", [](const LoopbackHttpServer::Request& r) { return Response::ok(r.body); });
 //   QUrl url = server.url("/a.txt");
@@ -59,9 +60,13 @@ public:
         bool chunkedEncoding = false;
         qint64 dropAfterBytes = -1;  // close the connection after this many body bytes
         bool honourEtag = true;      // answer 304 when If-None-Match equals this response's ETag
+        qint64 generatedSize = -1;   // a body of this size made while sending (generatedByte), never held
 
         static Response ok(const QByteArray& body = {});
         static Response withStatus(int status, const QByteArray& body = {});
+        // A large body that costs no memory: byte i is generatedByte(i).
+        static Response generated(qint64 size);
+        static char generatedByte(qint64 index) { return char(index % 251); }
 
         Response header(const QByteArray& name, const QByteArray& value) const;
         Response delayed(int ms) const;
@@ -108,6 +113,7 @@ private:
     void sendBodyPiece(Connection* connection);
     void finishResponse(Connection* connection);
     void writeBodyBytes(Connection* connection, const QByteArray& bytes);
+    void sendGeneratedBody(Connection* connection);
 
     QTcpServer m_server;
     QHash<QString, Handler> m_routes;
