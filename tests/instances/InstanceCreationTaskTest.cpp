@@ -1,0 +1,435 @@
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+#include <functional>
+
+#include "InstanceFixture.h"
+#include "TestRegistry.h"
+#include "instances/InstanceCreationTask.h"
+#include "instances/InstanceFactory.h"
+#include "instances/InstanceName.h"
+#include "instances/NullInstance.h"
+#include "instances/PendingGameInstance.h"
+#include "settings/INISettingsObject.h"
+
+namespace {
+// A sub-task that records its start and ends as told.
+class ScriptedStep : public Task
+{
+public:
+    ScriptedStep(QString name, QString outcome, QStringList* journal)
+        : m_name(std::move(name)), m_outcome(std::move(outcome)), m_journal(journal)
+    {
+        setAbortable(true);
+    }
+
+protected:
+    void executeTask() override
+    {
+        m_journal->append(m_name);
+        if (m_outcome == "ok")
+            emitSucceeded();
+        else if (m_outcome.startsWith("fail:"))
+            emitFailed(m_outcome.mid(5));
+    }
+
+private:
+    QString m_name;
+    QString m_outcome;
+    QStringList* m_journal;
+};
+
+// A game-type instance whose update steps the test chooses.
+class StepsInstance final : public BaseInstance
+{
+public:
+    StepsInstance(SettingsObject* global, const QString& root, QList<Task::Ptr> steps)
+        : BaseInstance(global, std::make_unique<INISettingsObject>(root + "/instance.cfg"), root)
+        , m_steps(std::move(steps))
+    {}
+    void saveNow() override {}
+    QString modsRoot() const override { return {}; }
+    QSet<QString> traits() const override { return {}; }
+    void loadSpecificSettings() override { m_specificSettingsLoaded = true; }
+    QList<Task::Ptr> createUpdateTask() override { return m_steps; }
+    shared_qobject_ptr<LaunchTask> createLaunchTask(std::shared_ptr<AuthSession>,
+                                                    std::shared_ptr<MinecraftTarget>) override
+    {
+        return nullptr;
+    }
+    QProcessEnvironment createEnvironment() override { return {}; }
+    QProcessEnvironment createLaunchEnvironment() override { return {}; }
+    QStringList getLogFileSearchPaths() override { return {}; }
+    QString getStatusbarDescription() override { return {}; }
+    QString instanceConfigFolder() const override { return {}; }
+    QMap<QString, QString> getVariables() override { return {}; }
+    QString typeName() const override { return "Steps"; }
+    bool canEdit() const override { return true; }
+    bool canExport() const override { return true; }
+    void populateLaunchMenu(QMenu*) override {}
+    QStringList verboseDescription(std::shared_ptr<AuthSession>, std::shared_ptr<MinecraftTarget>) override
+    {
+        return {};
+    }
+
+private:
+    QList<Task::Ptr> m_steps;
+};
+
+class ScriptedCreationTask : public InstanceCreationTask
+{
+public:
+    std::function<bool(ScriptedCreationTask*)> onUpdate;
+    std::function<std::unique_ptr<BaseInstance>(ScriptedCreationTask*)> onCreate;
+    int creations = 0;
+
+    void markAborted() { m_aborted = true; }
+    void fail(const QString& reason) { setError(reason); }
+
+protected:
+    bool updateInstance() override { return onUpdate ? onUpdate(this) : false; }
+    std::unique_ptr<BaseInstance> createInstance() override
+    {
+        ++creations;
+        return onCreate ? onCreate(this) : nullptr;
+    }
+};
+
+class RecordingQuestions final : public InstanceQuestions
+{
+public:
+    UpdateChoice updateAnswer = UpdateChoice::UpdateExisting;
+    DeleteSavesChoice savesAnswer = DeleteSavesChoice::Keep;
+    int updateQuestions = 0;
+    int savesQuestions = 0;
+    QString lastVersionText;
+
+    UpdateChoice askIfShouldUpdate(QWidget*, const QString& versionText) override
+    {
+        ++updateQuestions;
+        lastVersionText = versionText;
+        return updateAnswer;
+    }
+    DeleteSavesChoice askIfShouldDeleteSaves(QWidget*) override
+    {
+        ++savesQuestions;
+        return savesAnswer;
+    }
+    bool askForChangingInstanceName(QWidget*, const QString&, const QString&) override { return false; }
+};
+
+void writeFile(const QString& path, const QByteArray& data = "x")
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(data);
+}
+}  // namespace
+
+class InstanceCreationTaskTest : public QObject
+{
+    Q_OBJECT
+private:
+    RecordingQuestions m_questions;
+
+    std::unique_ptr<BaseInstance> pendingInstance(const InstanceFixture& fixture, const QString& id) const
+    {
+        fixture.makeInstance(id);
+        return fixture.loadInstance(id);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_questions = RecordingQuestions();
+        InstanceQuestions::install(&m_questions);
+    }
+    void cleanup()
+    {
+        InstanceQuestions::install(nullptr);
+        InstanceFactory::registerGameType({});
+    }
+
+    void instanceNames_data()
+    {
+        QTest::addColumn<QString>("original");
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("modified");
+        QTest::newRow("typed name wins") << "Pack"
+                                         << "1.2"
+                                         << "My pack"
+                                         << "My pack"
+                                         << "My pack";
+        QTest::newRow("version joins the shown name") << "Pack"
+                                                      << "1.2"
+                                                      << ""
+                                                      << "Pack 1.2"
+                                                      << "Pack";
+        QTest::newRow("original alone") << "Pack"
+                                        << ""
+                                        << ""
+                                        << "Pack"
+                                        << "Pack";
+    }
+    void instanceNames()
+    {
+        QFETCH(QString, original);
+        QFETCH(QString, version);
+        QFETCH(QString, typed);
+        QFETCH(QString, name);
+        QFETCH(QString, modified);
+        InstanceName instanceName(original, version);
+        instanceName.setTypedName(typed);
+        QCOMPARE(instanceName.name(), name);
+        QCOMPARE(instanceName.modifiedName(), modified);
+        QCOMPARE(instanceName.originalName(), original);
+        QCOMPARE(instanceName.version(), version);
+    }
+
+    void scheduleToDelete_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("checkDisabled");
+        QTest::addColumn<QStringList>("queued");
+        QTest::newRow("with disabled twin") << "mods/a.jar" << true << QStringList{"mods/a.jar", "mods/a.jar.disabled"};
+        QTest::newRow("disabled form") << "mods/a.jar.disabled" << true
+                                       << QStringList{"mods/a.jar.disabled", "mods/a.jar"};
+        QTest::newRow("without twin") << "config/x.toml" << false << QStringList{"config/x.toml"};
+        QTest::newRow("cleaned") << "./mods//b.jar" << false << QStringList{"mods/b.jar"};
+        QTest::newRow("other letter case of saves") << "Saves/w/level.dat" << false << QStringList{"Saves/w/level.dat"};
+        QTest::newRow("empty") << "" << true << QStringList{};
+        QTest::newRow("absolute") << "/etc/passwd" << true << QStringList{};
+        QTest::newRow("leaves the folder") << "mods/../../outside.jar" << true << QStringList{};
+        QTest::newRow("the folder itself") << "mods/.." << false << QStringList{};
+    }
+    void scheduleToDelete()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, checkDisabled);
+        QFETCH(QStringList, queued);
+        QTemporaryDir base;
+        ScriptedCreationTask task;
+        if (queued.isEmpty() && !path.isEmpty())
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Refusing to schedule .* for removal.*"));
+        task.scheduleToDelete(nullptr, QDir(base.path()), path, checkDisabled);
+        QStringList expected;
+        for (const QString& relative : queued)
+            expected.append(base.path() + "/" + relative);
+        QCOMPARE(task.filesToRemove(), expected);
+        QCOMPARE(m_questions.savesQuestions, 0);
+    }
+
+    void savesAreAskedAboutOnce_data()
+    {
+        QTest::addColumn<DeleteSavesChoice>("answer");
+        QTest::addColumn<int>("queued");
+        QTest::newRow("keep") << DeleteSavesChoice::Keep << 1;
+        QTest::newRow("delete") << DeleteSavesChoice::Delete << 3;
+    }
+    void savesAreAskedAboutOnce()
+    {
+        QFETCH(DeleteSavesChoice, answer);
+        QFETCH(int, queued);
+        m_questions.savesAnswer = answer;
+        QTemporaryDir base;
+        ScriptedCreationTask task;
+        task.scheduleToDelete(nullptr, QDir(base.path()), "saves/w/level.dat");
+        task.scheduleToDelete(nullptr, QDir(base.path()), "mods/a.jar");
+        task.scheduleToDelete(nullptr, QDir(base.path()), "mods/../saves/w/region.mca");
+        QCOMPARE(m_questions.savesQuestions, 1);
+        QCOMPARE(task.filesToRemove().size(), queued);
+    }
+
+    void unattendedQuestionsKeepTheUsersData()
+    {
+        InstanceQuestions::install(nullptr);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("No one to ask whether to remove old save files.*"));
+        QCOMPARE(askIfShouldDeleteSaves(nullptr), DeleteSavesChoice::Keep);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("No one to ask whether to update.*"));
+        QCOMPARE(askIfShouldUpdate(nullptr, "", nullptr), UpdateChoice::CreateNew);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("No one to ask whether to rename.*"));
+        QVERIFY(askForChangingInstanceName(nullptr, "Pack 1", "Pack 2"));
+    }
+
+    void updatePromptCanBeSkippedBySetting()
+    {
+        InstanceFixture fixture;
+        QCOMPARE(askIfShouldUpdate(nullptr, " (version 1)", fixture.globalSettings()), UpdateChoice::UpdateExisting);
+        QCOMPARE(m_questions.lastVersionText, QString(" (version 1)"));
+        fixture.globalSettings()->set("SkipModpackUpdatePrompt", true);
+        QCOMPARE(askIfShouldUpdate(nullptr, "", fixture.globalSettings()), UpdateChoice::CreateNew);
+        QCOMPARE(m_questions.updateQuestions, 1);
+    }
+
+    void updateThatDoesTheWholeJobSucceeds()
+    {
+        ScriptedCreationTask task;
+        task.onUpdate = [](ScriptedCreationTask*) { return true; };
+        QSignalSpy succeeded(&task, &Task::succeeded);
+        task.start();
+        QCOMPARE(succeeded.count(), 1);
+        QCOMPARE(task.creations, 0);
+    }
+
+    void cancelledUpdateQuestionAborts()
+    {
+        ScriptedCreationTask task;
+        task.onUpdate = [](ScriptedCreationTask* self) {
+            self->markAborted();
+            return false;
+        };
+        QSignalSpy aborted(&task, &Task::aborted);
+        task.start();
+        QCOMPARE(aborted.count(), 1);
+        QCOMPARE(task.creations, 0);
+    }
+
+    void creationFailures_data()
+    {
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("with a reason") << "no space"
+                                       << "Error while creating new instance:\nno space";
+        QTest::newRow("without a reason") << ""
+                                          << "Error while creating new instance.";
+    }
+    void creationFailures()
+    {
+        QFETCH(QString, reason);
+        QFETCH(QString, failure);
+        ScriptedCreationTask task;
+        task.onCreate = [reason](ScriptedCreationTask* self) {
+            self->fail(reason);
+            return nullptr;
+        };
+        QSignalSpy failed(&task, &Task::failed);
+        QTest::ignoreMessage(QtWarningMsg, "Instance creation failed!");
+        if (!reason.isEmpty())
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Reason: .*"));
+        task.start();
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(failed.first().first().toString(), failure);
+    }
+
+    void overrideRemovesOnlyOldFilesAndLinks()
+    {
+        InstanceFixture fixture;
+        QTemporaryDir old;
+        QTemporaryDir outside;
+        writeFile(old.path() + "/mods/a.jar");
+        writeFile(old.path() + "/mods/keep.jar");
+        writeFile(outside.path() + "/target/data.txt");
+        QVERIFY(QFile::link(outside.path() + "/target", old.path() + "/mods/linked"));
+        QVERIFY(QFile::link(old.path() + "/missing", old.path() + "/mods/dangling.jar"));
+        QDir(old.path()).mkpath("config/sub");
+        writeFile(old.path() + "/config/sub/file.cfg");
+
+        ScriptedCreationTask task;
+        task.onUpdate = [&](ScriptedCreationTask* self) {
+            self->setOverride(true, "old");
+            for (const QString& path : {"mods/a.jar", "mods/linked", "mods/dangling.jar", "config/sub", "mods/none"})
+                self->scheduleToDelete(nullptr, QDir(old.path()), path);
+            return false;
+        };
+        task.onCreate = [&](ScriptedCreationTask*) { return pendingInstance(fixture, "new"); };
+        QSignalSpy succeeded(&task, &Task::succeeded);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Not removing .*config/sub.* because it is a folder"));
+        task.start();
+        QCOMPARE(succeeded.count(), 1);
+        QVERIFY(!QFileInfo::exists(old.path() + "/mods/a.jar"));
+        QVERIFY(!QFileInfo(old.path() + "/mods/linked").isSymLink());
+        QVERIFY(!QFileInfo(old.path() + "/mods/dangling.jar").isSymLink());
+        QVERIFY(QFileInfo::exists(outside.path() + "/target/data.txt"));
+        QVERIFY(QFileInfo::exists(old.path() + "/config/sub/file.cfg"));
+        QVERIFY(QFileInfo::exists(old.path() + "/mods/keep.jar"));
+    }
+
+    void abortWhileCreatingKeepsTheOldFiles_data()
+    {
+        QTest::addColumn<bool>("returnsInstance");
+        QTest::newRow("instance returned") << true;
+        QTest::newRow("nothing returned") << false;
+    }
+    void abortWhileCreatingKeepsTheOldFiles()
+    {
+        QFETCH(bool, returnsInstance);
+        InstanceFixture fixture;
+        QTemporaryDir old;
+        writeFile(old.path() + "/mods/a.jar");
+        ScriptedCreationTask task;
+        task.onUpdate = [&](ScriptedCreationTask* self) {
+            self->setOverride(true, "old");
+            self->scheduleToDelete(nullptr, QDir(old.path()), "mods/a.jar");
+            return false;
+        };
+        task.onCreate = [&](ScriptedCreationTask* self) -> std::unique_ptr<BaseInstance> {
+            // The user aborts while the instance is being built (a nested event loop in real tasks).
+            self->abort();
+            return returnsInstance ? pendingInstance(fixture, "new") : nullptr;
+        };
+        QSignalSpy aborted(&task, &Task::aborted);
+        QSignalSpy finished(&task, &Task::finished);
+        task.start();
+        QCOMPARE(aborted.count(), 1);
+        QCOMPARE(finished.count(), 1);
+        QVERIFY(QFileInfo::exists(old.path() + "/mods/a.jar"));
+    }
+
+    void gameFilesAreDownloadedInOrder_data()
+    {
+        QTest::addColumn<QString>("secondOutcome");
+        QTest::addColumn<bool>("abortDuring");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("all succeed") << "ok" << false << "succeeded";
+        QTest::newRow("a step fails") << "fail:offline" << false << "Could not download game files: offline";
+        QTest::newRow("skipped by abort") << "wait" << true << "succeeded";
+    }
+    void gameFilesAreDownloadedInOrder()
+    {
+        QFETCH(QString, secondOutcome);
+        QFETCH(bool, abortDuring);
+        QFETCH(QString, result);
+        InstanceFixture fixture;
+        QStringList journal;
+        InstanceFactory::registerGameType(
+            {}, [&journal](BaseInstance*) { return Task::Ptr(makeShared<ScriptedStep>("load", "ok", &journal)); });
+        ScriptedCreationTask task;
+        task.onCreate = [&](ScriptedCreationTask*) -> std::unique_ptr<BaseInstance> {
+            const QString root = fixture.makeInstance("new");
+            return std::make_unique<StepsInstance>(
+                fixture.globalSettings(), root,
+                QList<Task::Ptr>{makeShared<ScriptedStep>("folders", "ok", &journal),
+                                 makeShared<ScriptedStep>("libraries", secondOutcome, &journal)});
+        };
+        QSignalSpy finished(&task, &Task::finished);
+        QSignalSpy buttonText(&task, &Task::abortButtonTextChanged);
+        task.start();
+        if (abortDuring) {
+            QTRY_COMPARE(journal.size(), 3);
+            QVERIFY(task.canAbort());
+            QVERIFY(task.abort());
+        }
+        QVERIFY(finished.count() == 1 || finished.wait(2000));
+        QCOMPARE(journal, (QStringList{"load", "folders", "libraries"}));
+        QCOMPARE(task.wasSuccessful() ? QString("succeeded") : task.failReason(), result);
+        QCOMPARE(buttonText.first().first().toString(), QString("Skip"));
+    }
+
+    void noUpdateStepsSucceedsAtOnce()
+    {
+        InstanceFixture fixture;
+        ScriptedCreationTask task;
+        task.onCreate = [&](ScriptedCreationTask*) { return pendingInstance(fixture, "new"); };
+        QSignalSpy succeeded(&task, &Task::succeeded);
+        task.start();
+        QCOMPARE(succeeded.count(), 1);
+        QVERIFY(qobject_cast<PendingGameInstance*>(task.createdInstance()));
+    }
+};
+
+QUILL_TEST(InstanceCreationTaskTest)
+#include "InstanceCreationTaskTest.moc"

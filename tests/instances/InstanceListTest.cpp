@@ -1,0 +1,308 @@
+#include <QAbstractItemModelTester>
+#include <QDir>
+#include <QFile>
+#include <QMimeData>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "InstanceFixture.h"
+#include "TestRegistry.h"
+#include "filesystem/PathUtils.h"
+#include "instances/InstanceFactory.h"
+#include "instances/InstanceList.h"
+#include "instances/NullInstance.h"
+#include "instances/PendingGameInstance.h"
+#include "settings/Setting.h"
+
+namespace {
+QStringList idsInRowOrder(const InstanceList& list)
+{
+    QStringList ids;
+    for (int row = 0; row < list.count(); ++row)
+        ids.append(list.at(row)->id());
+    return ids;
+}
+
+QList<QPair<int, int>> removedRanges(const QSignalSpy& spy)
+{
+    QList<QPair<int, int>> ranges;
+    for (const QList<QVariant>& call : spy)
+        ranges.append({call.at(1).toInt(), call.at(2).toInt()});
+    return ranges;
+}
+}  // namespace
+
+class InstanceListTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void emptyFolderGivesEmptyModelAndCountsAsDiscovered()
+    {
+        InstanceFixture fixture;
+        InstanceList list(fixture.globalSettings(), fixture.instancesPath());
+        QCOMPARE(list.loadList(), 0);
+        QCOMPARE(list.rowCount(), 0);
+        // Saving is allowed once a discovery has run.
+        list.on_GroupStateChanged("", true);
+        QVERIFY(QFileInfo::exists(fixture.instancesPath() + "/instgroups.json"));
+    }
+
+    void missingInstancesFolderIsCreated()
+    {
+        InstanceFixture fixture;
+        const QString folder = fixture.dataPath() + "/deep/new/instances";
+        InstanceList list(fixture.globalSettings(), folder);
+        QVERIFY(QFileInfo(folder).isDir());
+        QCOMPARE(list.instancesFolder(), QFileInfo(folder).canonicalFilePath());
+    }
+
+    void discoveryFindsInstanceFolders()
+    {
+        InstanceFixture fixture;
+        fixture.makeInstance("plain");
+        fixture.makeInstance(".hidden");
+        QDir(fixture.instancesPath()).mkpath("no-config");
+        QFile stray(fixture.instancesPath() + "/file.txt");
+        QVERIFY(stray.open(QIODevice::WriteOnly));
+        stray.close();
+        QVERIFY(QFile::link(fixture.instancesPath() + "/plain", fixture.instancesPath() + "/link-inside"));
+        QDir(fixture.dataPath()).mkpath("elsewhere/outer");
+        QFile(fixture.dataPath() + "/elsewhere/outer/instance.cfg").open(QIODevice::WriteOnly);
+        QVERIFY(QFile::link(fixture.dataPath() + "/elsewhere/outer", fixture.instancesPath() + "/link-outside"));
+
+        InstanceList list(fixture.globalSettings(), fixture.instancesPath());
+        QStringList found = list.discoverInstances();
+        found.sort();
+        QCOMPARE(found, (QStringList{".hidden", "link-outside", "plain"}));
+    }
+
+    void typeChoosesTheClass_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<bool>("game");
+        QTest::newRow("missing") << QString() << true;
+        QTest::newRow("OneSix") << "OneSix" << true;
+        QTest::newRow("other letter case") << "ONESIX" << false;
+        QTest::newRow("unknown") << "Foo" << false;
+    }
+    void typeChoosesTheClass()
+    {
+        QFETCH(QString, type);
+        QFETCH(bool, game);
+        InstanceFixture fixture;
+        QVariantMap values;
+        if (!type.isNull())
+            values.insert("InstanceType", type);
+        fixture.makeInstance("a", values);
+        InstanceList list(fixture.globalSettings(), fixture.instancesPath());
+        list.loadList();
+        QCOMPARE(list.count(), 1);
+        BaseInstance* instance = list.at(0);
+        QCOMPARE(qobject_cast<PendingGameInstance*>(instance) != nullptr, game);
+        QCOMPARE(qobject_cast<NullInstance*>(instance) != nullptr, !game);
+        QVERIFY(!instance->canLaunch());
+    }
+
+    void registeredGameTypeIsUsed()
+    {
+        InstanceFixture fixture;
+        fixture.makeInstance("game", {{"InstanceType", "OneSix"}});
+        fixture.makeInstance("other", {{"InstanceType", "Foo"}});
+        int made = 0;
+        InstanceFactory::registerGameType([&made](SettingsObject* global, std::unique_ptr<SettingsObject> settings,
+                                                  const QString& root) -> std::unique_ptr<BaseInstance> {
+            ++made;
+            auto instance = std::make_unique<PendingGameInstance>(global, std::move(settings), root);
+            instance->setObjectName("registered");
+            return instance;
+        });
+        InstanceList list(fixture.globalSettings(), fixture.instancesPath());
+        list.loadList();
+        InstanceFactory::registerGameType({});
+        QCOMPARE(made, 1);
+        QCOMPARE(list.getInstanceById("game")->objectName(), QString("registered"));
+        QVERIFY(qobject_cast<NullInstance*>(list.getInstanceById("other")));
+    }
+
+    void reloadRemovesVanishedRowsInRunsAndAppendsNewOnes()
+    {
+        InstanceFixture fixture;
+        for (const QString& id : {"a", "b", "c", "d", "e", "f"})
+            fixture.makeInstance(id);
+        InstanceList list(fixture.globalSettings(), fixture.instancesPath());
+        QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        list.loadList();
+        const QStringList before = idsInRowOrder(list);
+        QCOMPARE(before.size(), 6);
+
+        QList<QPointer<BaseInstance>> objects;
+        for (int row = 0; row < list.count(); ++row)
+            objects.append(list.at(row));
+        QSignalSpy statusOfRow3(list.at(3), &BaseInstance::statusChanged);
+        for (int row : {2, 3, 5})
+            QVERIFY(QDir(fixture.instancesPath() + "/" + before.at(row)).removeRecursively());
+        fixture.makeInstance("new");
+
+        QSignalSpy removals(&list, &QAbstractItemModel::rowsAboutToBeRemoved);
+        QSignalSpy inserts(&list, &QAbstractItemModel::rowsInserted);
+        list.loadList();
+        QCOMPARE(removedRanges(removals), (QList<QPair<int, int>>{{5, 5}, {2, 3}}));
+        QCOMPARE(inserts.count(), 1);
+        QCOMPARE(statusOfRow3.count(), 1);
+        QCOMPARE(idsInRowOrder(list), (QStringList{before.at(0), before.at(1), before.at(4), "new"}));
+        QCOMPARE(list.at(0), objects.at(0).data());
+        QCOMPARE(list.at(1), objects.at(1).data());
+        QCOMPARE(list.at(2), objects.at(4).data());
+        QTRY_VERIFY(objects.at(2).isNull() && objects.at(3).isNull() && objects.at(5).isNull());
+    }
+
+    void folderWatcherReloadsTheList()
+    {
+        InstanceFixture fixture;
+        fixture.makeInstance("a");
+        InstanceList list(fixture.globalSettings(), fixture.instancesPath());
+        list.loadList();
+        fixture.makeInstance("b");
+        QTRY_COMPARE(list.count(), 2);
+        QVERIFY(QDir(fixture.instancesPath() + "/a").removeRecursively());
+        QTRY_COMPARE(idsInRowOrder(list), QStringList{"b"});
+    }
+
+    void modelRoles()
+    {
+        InstanceFixture fixture;
+        const QString root = fixture.makeInstance("folder", {{"name", "Shown"}, {"iconKey", "flame"}, {"uuid", "u1"}});
+        InstanceList list(fixture.globalSettings(), fixture.instancesPath());
+        list.loadList();
+        list.setInstanceGroup("folder", "G");
+        const QModelIndex index = list.index(0);
+        QCOMPARE(index.data(Qt::DisplayRole).toString(), QString("Shown"));
+        QCOMPARE(index.data(Qt::EditRole).toString(), QString("Shown"));
+        QCOMPARE(index.data(Qt::DecorationRole).toString(), QString("flame"));
+        QCOMPARE(index.data(Qt::ToolTipRole).toString(), QFileInfo(root).canonicalFilePath());
+        QCOMPARE(index.data(Qt::AccessibleTextRole).toString(), QString("Shown Instance"));
+        QCOMPARE(index.data(InstanceList::GroupNameRole).toString(), QString("G"));
+        QCOMPARE(index.data(InstanceList::InstanceIdRole).toString(), QString("folder"));
+        QCOMPARE(index.data(InstanceList::InstanceObjectRole).value<void*>(), static_cast<void*>(list.at(0)));
+        QVERIFY(!index.data(Qt::UserRole + 7).isValid());
+        QVERIFY(!list.index(1).isValid());
+        QCOMPARE(int(list.flags(index)), 0x23);
+        QCOMPARE(list.flags(QModelIndex()), Qt::NoItemFlags);
+    }
+
+    void setDataRenamesOnlyThroughTheEditRole()
+    {
+        InstanceFixture fixture;
+        fixture.makeInstance("a", {{"name", "Old"}});
+        InstanceList list(fixture.globalSettings(), fixture.instancesPath());
+        list.loadList();
+        QSignalSpy changed(&list, &QAbstractItemModel::dataChanged);
+        QVERIFY(list.setData(list.index(0), "Old", Qt::EditRole));
+        QCOMPARE(changed.count(), 0);
+        QVERIFY(!list.setData(list.index(0), "Other", Qt::DisplayRole));
+        QVERIFY(!list.setData(QModelIndex(), "Other", Qt::EditRole));
+        QCOMPARE(list.at(0)->name(), QString("Old"));
+        QVERIFY(list.setData(list.index(0), " New ", Qt::EditRole));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(fixture.configOnDisk("a").value("name").toString(), QString(" New "));
+    }
+
+    void mimeDataCarriesOneInstanceId()
+    {
+        InstanceFixture fixture;
+        fixture.makeInstance("a");
+        fixture.makeInstance("b");
+        InstanceList list(fixture.globalSettings(), fixture.instancesPath());
+        list.loadList();
+        QVERIFY(list.mimeTypes().contains("application/x-instanceid"));
+        std::unique_ptr<QMimeData> one(list.mimeData({list.index(1)}));
+        QCOMPARE(one->data("application/x-instanceid"), list.at(1)->id().toUtf8());
+        std::unique_ptr<QMimeData> two(list.mimeData({list.index(0), list.index(1)}));
+        QVERIFY(!two->hasFormat("application/x-instanceid"));
+        QVERIFY(list.canDropMimeData(one.get(), Qt::MoveAction, -1, -1, {}));
+        QVERIFY(!list.canDropMimeData(two.get(), Qt::MoveAction, -1, -1, {}));
+        QVERIFY(!list.canDropMimeData(nullptr, Qt::MoveAction, -1, -1, {}));
+        QCOMPARE(list.supportedDragActions(), Qt::MoveAction);
+    }
+
+    void lookUps()
+    {
+        InstanceFixture fixture;
+        fixture.makeInstance("a", {{"uuid", "uuid-of-a"}, {"ManagedPackName", "Pack"}});
+        fixture.makeInstance("b", {{"linkedInstances", R"(["a"])"}, {"totalTimePlayed", 20}});
+        fixture.makeInstance("c", {{"linkedInstances", R"(["b"])"}, {"totalTimePlayed", 22}});
+        InstanceList list(fixture.globalSettings(), fixture.instancesPath());
+        list.loadList();
+        BaseInstance* a = list.getInstanceById("a");
+        QVERIFY(a);
+        QCOMPARE(list.getInstanceById("uuid-of-a"), a);
+        QVERIFY(!list.getInstanceById(""));
+        QVERIFY(!list.getInstanceById("A"));
+        QCOMPARE(list.getInstanceByManagedName("Pack"), a);
+        QVERIFY(!list.getInstanceByManagedName(""));
+        QCOMPARE(list.getInstanceIndexById("uuid-of-a").row(), list.getInstIndex(a));
+        QVERIFY(!list.getInstanceIndexById("zzz").isValid());
+        QCOMPARE(list.getInstIndex(nullptr), -1);
+        QCOMPARE(list.getLinkedInstancesById("a"), QStringList{"b"});
+        QCOMPARE(list.getTotalPlayTime(), qint64(42));
+    }
+
+    void instancesFolderSetting_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QStringList>("ids");
+        QTest::newRow("same folder spelled otherwise") << "instances/./" << QStringList{"a"};
+        QTest::newRow("other folder") << "other" << QStringList{"x"};
+        QTest::newRow("missing folder is created") << "missing/deep" << QStringList{};
+        QTest::newRow("empty path is refused") << "" << QStringList{"a"};
+    }
+    void instancesFolderSetting()
+    {
+        QFETCH(QString, target);
+        QFETCH(QStringList, ids);
+        InstanceFixture fixture;
+        fixture.makeInstance("a");
+        QDir(fixture.dataPath()).mkpath("other/x");
+        QFile(fixture.dataPath() + "/other/x/instance.cfg").open(QIODevice::WriteOnly);
+        InstanceList list(fixture.globalSettings(), fixture.instancesPath());
+        QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        list.loadList();
+        QPointer<BaseInstance> a = list.at(0);
+
+        const QString value = target.isEmpty() ? QString() : fixture.dataPath() + "/" + target;
+        if (target.isEmpty())
+            QTest::ignoreMessage(QtWarningMsg, "Refusing an empty path as the instances folder");
+        Setting setting({"InstanceDir"});
+        list.on_InstFolderChanged(setting, value);
+        QCOMPARE(idsInRowOrder(list), ids);
+        if (ids == QStringList{"a"}) {
+            QCOMPARE(list.at(0), a.data());
+            return;
+        }
+        QCOMPARE(list.instancesFolder(), QFileInfo(value).canonicalFilePath());
+        QVERIFY(QFileInfo(value).isDir());
+        // The new folder is watched from now on.
+        QDir(value).mkpath("late");
+        QFile(value + "/late/instance.cfg").open(QIODevice::WriteOnly);
+        QTRY_VERIFY(idsInRowOrder(list).contains("late"));
+    }
+
+    void watchSuspension()
+    {
+        InstanceFixture fixture;
+        InstanceList list(fixture.globalSettings(), fixture.instancesPath());
+        list.loadList();
+        list.suspendWatch();
+        fixture.makeInstance("a");
+        emit list.instancesChanged();
+        QCOMPARE(list.count(), 0);
+        list.resumeWatch();
+        QCOMPARE(list.count(), 1);
+        QTest::ignoreMessage(QtWarningMsg, "Bad suspend level resume in instance list");
+        list.resumeWatch();
+    }
+};
+
+QUILL_TEST(InstanceListTest)
+#include "InstanceListTest.moc"

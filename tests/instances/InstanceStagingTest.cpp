@@ -1,0 +1,262 @@
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "InstanceFixture.h"
+#include "StagedTask.h"
+#include "TestRegistry.h"
+#include "instances/BackoffSeries.h"
+#include "instances/InstanceList.h"
+#include "instances/InstanceStaging.h"
+
+namespace {
+QStringList stagingLeftovers(const QString& instances)
+{
+    return QDir(instances + "/.tmp").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+}
+
+QByteArray fileContent(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void makeRegularFile(const QString& path)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+}
+}  // namespace
+
+class InstanceStagingTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void backoffSeries()
+    {
+        BackoffSeries series(1, 16);
+        QList<quint32> values;
+        for (int i = 0; i < 7; ++i)
+            values.append(series());
+        QCOMPARE(values, (QList<quint32>{1, 2, 4, 8, 16, 16, 16}));
+    }
+
+    void newInstanceIsCommittedUnderAFreeName_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("taken name gets a number") << "Pack"
+                                                  << "Pack(1)";
+        QTest::newRow("characters not allowed in folder names") << "a/b:c"
+                                                                << "a-b-c";
+        QTest::newRow("name of the parent folder") << ".."
+                                                   << "..(1)";
+    }
+    void newInstanceIsCommittedUnderAFreeName()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, folder);
+        InstanceFixture fixture;
+        fixture.makeInstance("Pack");
+        InstanceList list(fixture.globalSettings(), fixture.instancesPath());
+        list.loadList();
+
+        auto* child = new StagedTask;
+        child->setName(InstanceName("Original", "1.0"));
+        child->setTypedName(typed);
+        child->setGroup("Packs");
+        std::unique_ptr<InstanceStaging> staging(list.wrapInstanceTask(child));
+        QCOMPARE(child->globalSettings(), fixture.globalSettings());
+        QSignalSpy select(&list, &InstanceList::instanceSelectRequest);
+        QSignalSpy succeeded(staging.get(), &Task::succeeded);
+        staging->start();
+        QCOMPARE(succeeded.count(), 1);
+        QCOMPARE(select.count(), 1);
+        QCOMPARE(select.first().first().toString(), folder);
+        QVERIFY(child->seenStagingPath.startsWith(list.instancesFolder() + "/.tmp/"));
+        QCOMPARE(stagingLeftovers(fixture.instancesPath()), QStringList());
+        BaseInstance* committed = list.getInstanceById(folder);
+        QVERIFY(committed);
+        QCOMPARE(committed->name(), QString("Staged"));
+        QCOMPARE(list.getInstanceGroup(folder), QString("Packs"));
+        QVERIFY(QFileInfo::exists(fixture.instancesPath() + "/instgroups.json"));
+    }
+
+    void stagingFoldersAreSixHexDigits()
+    {
+        InstanceFixture fixture;
+        InstanceList list(fixture.globalSettings(), fixture.instancesPath());
+        const QString path = list.getStagedInstancePath();
+        QVERIFY(QFileInfo(path).isDir());
+        QVERIFY(QRegularExpression("/\\.tmp/[0-9a-f]{6}$").match(path).hasMatch());
+        QVERIFY(list.destroyStagingPath(path));
+        QVERIFY(!QFileInfo::exists(path));
+    }
+
+    void childThatDoesNotSucceedLeavesNoStagingFolder_data()
+    {
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("failed") << "fail:Broken pack";
+        QTest::newRow("aborted") << "abort";
+    }
+    void childThatDoesNotSucceedLeavesNoStagingFolder()
+    {
+        QFETCH(QString, outcome);
+        InstanceFixture fixture;
+        InstanceList list(fixture.globalSettings(), fixture.instancesPath());
+        list.loadList();
+        auto* child = new StagedTask;
+        child->outcome = outcome;
+        child->setName(InstanceName("X", ""));
+        std::unique_ptr<InstanceStaging> staging(list.wrapInstanceTask(child));
+        QSignalSpy failed(staging.get(), &Task::failed);
+        QSignalSpy aborted(staging.get(), &Task::aborted);
+        staging->start();
+        if (outcome == "abort") {
+            QCOMPARE(aborted.count(), 1);
+        } else {
+            QCOMPARE(failed.count(), 1);
+            QCOMPARE(failed.first().first().toString(), QString("Broken pack"));
+        }
+        QCOMPARE(stagingLeftovers(fixture.instancesPath()), QStringList());
+        QCOMPARE(list.count(), 0);
+    }
+
+    void noStagingFolderMeansTheChildNeverRuns()
+    {
+        InstanceFixture fixture;
+        InstanceList list(fixture.globalSettings(), fixture.instancesPath());
+        makeRegularFile(fixture.instancesPath() + "/.tmp");
+        auto* child = new StagedTask;
+        std::unique_ptr<InstanceStaging> staging(list.wrapInstanceTask(child));
+        QSignalSpy failed(staging.get(), &Task::failed);
+        staging->start();
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(failed.first().first().toString(), QString("Could not create staging folder"));
+        QCOMPARE(child->executions, 0);
+    }
+
+    void overrideKeepsTheInstanceAndItsGroup()
+    {
+        InstanceFixture fixture;
+        fixture.makeInstance("Old", {{"name", "Old pack"}, {"uuid", "old-uuid"}, {"ManagedPackVersionID", "1"}});
+        QFile keep(fixture.instancesPath() + "/Old/keep.txt");
+        QVERIFY(keep.open(QIODevice::WriteOnly));
+        keep.write("user data");
+        keep.close();
+        InstanceList list(fixture.globalSettings(), fixture.instancesPath());
+        list.loadList();
+        list.setInstanceGroup("Old", "G");
+        QPointer<BaseInstance> kept = list.getInstanceById("Old");
+
+        auto* child = new StagedTask;
+        child->setName(InstanceName("Old pack", "2"));
+        child->setOverride(true, "Old");
+        child->files = {{"instance.cfg", "name=Old pack\nuuid=old-uuid\nManagedPackVersionID=2\n"},
+                        {"mods/new.jar", "jar"}};
+        std::unique_ptr<InstanceStaging> staging(list.wrapInstanceTask(child));
+        QSignalSpy select(&list, &InstanceList::instanceSelectRequest);
+        QSignalSpy succeeded(staging.get(), &Task::succeeded);
+        staging->start();
+        QCOMPARE(succeeded.count(), 1);
+        QCOMPARE(select.first().first().toString(), QString("Old"));
+        QCOMPARE(list.count(), 1);
+        QCOMPARE(list.getInstanceById("Old"), kept.data());
+        QCOMPARE(list.getInstanceGroup("Old"), QString("G"));
+        QCOMPARE(fileContent(fixture.instancesPath() + "/Old/keep.txt"), QByteArray("user data"));
+        QCOMPARE(fileContent(fixture.instancesPath() + "/Old/mods/new.jar"), QByteArray("jar"));
+        // The object kept in the list reads the new settings and does not write its old ones back.
+        QCOMPARE(kept->getManagedPackVersionID(), QString("2"));
+        kept->setNotes("edited");
+        QCOMPARE(fixture.configOnDisk("Old").value("ManagedPackVersionID").toString(), QString("2"));
+    }
+
+    void overrideOfAPathOutsideIsRefused()
+    {
+        InstanceFixture fixture;
+        InstanceList list(fixture.globalSettings(), fixture.instancesPath());
+        list.loadList();
+        StagedTask task;
+        task.setOverride(true, "../escape");
+        const QString staging = list.getStagedInstancePath();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Cannot commit .* as instance \"../escape\".*"));
+        QVERIFY(!list.commitStagedInstance(staging, task, "", task));
+        QVERIFY(!QFileInfo::exists(fixture.dataPath() + "/escape"));
+    }
+
+    void blockedCommitIsRetriedUntilFree()
+    {
+        InstanceFixture fixture;
+        InstanceList list(fixture.globalSettings(), fixture.instancesPath());
+        list.loadList();
+        // A plain file where the instance folder should be blocks the override.
+        const QString blocker = fixture.instancesPath() + "/Target";
+        makeRegularFile(blocker);
+        auto* child = new StagedTask;
+        child->setOverride(true, "Target");
+        std::unique_ptr<InstanceStaging> staging(list.wrapInstanceTask(child));
+        QSignalSpy succeeded(staging.get(), &Task::succeeded);
+        QElapsedTimer clock;
+        clock.start();
+        staging->start();
+        QCOMPARE(succeeded.count(), 0);
+        QVERIFY(staging->isRunning());
+        QTest::qWait(700);
+        QVERIFY(staging->isRunning());
+        QVERIFY(QFile::remove(blocker));
+        QVERIFY(succeeded.wait(3000));
+        QVERIFY(clock.elapsed() >= 1400);
+        QVERIFY(QFileInfo::exists(blocker + "/instance.cfg"));
+    }
+
+    void abortWhileWaitingToRetryDropsTheResult()
+    {
+        InstanceFixture fixture;
+        InstanceList list(fixture.globalSettings(), fixture.instancesPath());
+        list.loadList();
+        makeRegularFile(fixture.instancesPath() + "/Target");
+        auto* child = new StagedTask;
+        child->setOverride(true, "Target");
+        std::unique_ptr<InstanceStaging> staging(list.wrapInstanceTask(child));
+        QSignalSpy aborted(staging.get(), &Task::aborted);
+        staging->start();
+        QVERIFY(staging->canAbort());
+        QVERIFY(staging->abort());
+        QCOMPARE(aborted.count(), 1);
+        QCOMPARE(stagingLeftovers(fixture.instancesPath()), QStringList());
+        QTest::qWait(600);
+        QVERIFY(!staging->isRunning());
+    }
+};
+
+// Separate, so its seven and a half seconds of waiting run beside the other tests.
+class InstanceStagingGiveUpTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void commitBlockedFiveTimesFails()
+    {
+        InstanceFixture fixture;
+        InstanceList list(fixture.globalSettings(), fixture.instancesPath());
+        list.loadList();
+        makeRegularFile(fixture.instancesPath() + "/Target");
+        auto* child = new StagedTask;
+        child->setOverride(true, "Target");
+        std::unique_ptr<InstanceStaging> staging(list.wrapInstanceTask(child));
+        QSignalSpy failed(staging.get(), &Task::failed);
+        QElapsedTimer clock;
+        clock.start();
+        staging->start();
+        QVERIFY(failed.wait(10000));
+        QVERIFY(clock.elapsed() >= 7400);
+        QCOMPARE(failed.first().first().toString(),
+                 QString("Failed to commit instance, even after multiple retries. It is being blocked by something."));
+        QCOMPARE(stagingLeftovers(fixture.instancesPath()).size(), 1);
+    }
+};
+
+QUILL_TEST(InstanceStagingTest)
+QUILL_TEST(InstanceStagingGiveUpTest)
+#include "InstanceStagingTest.moc"
