@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+#include <QUrl>
+
+#include "net/Mode.h"
+#include "tasks/Task.h"
+
+namespace Meta {
+class BaseEntityLoadTask;
+
+// One file of the metadata server held in memory: it knows its place on the server and in the local
+// folder, the SHA-256 its parent list announces, the SHA-256 of what was loaded and where it came from.
+class BaseEntity
+{
+    friend class BaseEntityLoadTask;
+
+public:
+    enum class LoadStatus { NotLoaded = 0, Local = 1, Remote = 2 };
+
+    BaseEntity() = default;
+    virtual ~BaseEntity();
+    Q_DISABLE_COPY_MOVE(BaseEntity)
+
+    // Relative to the local metadata folder and to the server's base address.
+    virtual QString localFilename() const = 0;
+    virtual QUrl url() const;
+    // Reads a file's object into the entity; throws Exception when the content is unusable.
+    virtual void parse(const QJsonObject& json) = 0;
+
+    // The running load task when there is one, else a new one; the caller starts it.
+    Task::Ptr loadTask(Net::Mode mode = Net::Mode::Online, bool forceReload = false);
+    // Whether the entity holds what the server currently publishes.
+    bool isLoaded() const;
+    void setSha256(const QString& sha256) { m_expectedSha256 = sha256; }
+    QString expectedSha256() const { return m_expectedSha256; }
+    QString loadedSha256() const { return m_loadedSha256; }
+    LoadStatus status() const { return m_loadStatus; }
+
+private:
+    QString m_expectedSha256;
+    QString m_loadedSha256;
+    LoadStatus m_loadStatus = LoadStatus::NotLoaded;
+    shared_qobject_ptr<BaseEntityLoadTask> m_currentLoadTask;
+};
+
+// Digests are hex text in either letter case.
+bool sameSha256(const QString& a, const QString& b);
+}  // namespace Meta

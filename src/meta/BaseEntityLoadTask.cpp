@@ -1,0 +1,216 @@
+#include "BaseEntityLoadTask.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QtConcurrent>
+
+#include "archive/Hashing.h"
+#include "filesystem/FileIO.h"
+#include "filesystem/FileOperations.h"
+#include "meta/BaseEntity.h"
+#include "meta/MetaContext.h"
+#include "meta/MetaPaths.h"
+#include "meta/ParsingValidator.h"
+#include "net/ApiDownload.h"
+#include "net/ChecksumValidator.h"
+#include "net/HttpMetaCache.h"
+#include "util/Json.h"
+
+namespace Meta {
+namespace {
+BaseEntityLoadTask::LocalCopy readMetaLocalCopy(const QString& path, bool parseJson)
+{
+    BaseEntityLoadTask::LocalCopy copy;
+    QByteArray data;
+    try {
+        data = FS::read(path);
+    } catch (const Exception& e) {
+        copy.readError = e.cause();
+        return copy;
+    }
+    copy.sha256 = Hashing::hash(data, Hashing::Sha256);
+    if (parseJson) {
+        try {
+            copy.object = Json::requireObject(Json::requireDocument(data, path), path);
+        } catch (const Exception& e) {
+            copy.jsonError = e.cause();
+        }
+    }
+    return copy;
+}
+}  // namespace
+
+BaseEntityLoadTask::BaseEntityLoadTask(BaseEntity* entity, Net::Mode mode, bool forceReload)
+    : Task(true), m_entity(entity), m_mode(mode), m_forceReload(forceReload)
+{}
+
+BaseEntityLoadTask::~BaseEntityLoadTask() = default;
+
+bool BaseEntityLoadTask::canAbort() const
+{
+    return m_downloadJob ? m_downloadJob->canAbort() : false;
+}
+
+bool BaseEntityLoadTask::abort()
+{
+    Task::abort();
+    if (m_downloadJob)
+        return m_downloadJob->abort();
+    return canAbort();
+}
+
+void BaseEntityLoadTask::forgetEntity()
+{
+    m_entity = nullptr;
+    // The parsing validator writes into the entity; it must not see another byte.
+    if (m_downloadJob && m_downloadJob->isRunning())
+        m_downloadJob->abort();
+}
+
+void BaseEntityLoadTask::executeTask()
+{
+    if (!m_entity) {
+        emitFailed(tr("The metadata entity no longer exists"));
+        return;
+    }
+    const QString relative = m_entity->localFilename();
+    m_localPath = confinedPath(Context::current().localFolder(), relative);
+    if (m_localPath.isEmpty()) {
+        qCritical() << "Refusing to load metadata file with an unsafe name:" << relative;
+        emitFailed(tr("The metadata file name %1 is not a safe path").arg(relative));
+        return;
+    }
+
+    if (!QFileInfo::exists(m_localPath)) {
+        decide(false);
+        return;
+    }
+    const bool notLoaded = m_entity->m_loadStatus == BaseEntity::LoadStatus::NotLoaded;
+    if (!notLoaded && !m_entity->m_loadedSha256.isEmpty()) {
+        decide(checkLocalCopy(nullptr));
+        return;
+    }
+
+    setStatus(tr("Loading local file"));
+    auto* watcher = new QFutureWatcher<LocalCopy>(this);
+    connect(watcher, &QFutureWatcher<LocalCopy>::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        localCopyRead(watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::run(readMetaLocalCopy, m_localPath, notLoaded));
+}
+
+void BaseEntityLoadTask::localCopyRead(const LocalCopy& copy)
+{
+    if (!m_entity) {
+        emitFailed(tr("The metadata entity no longer exists"));
+        return;
+    }
+    if (!copy.readError.isEmpty()) {
+        discardLocalCopy(copy.readError);
+        decide(false);
+        return;
+    }
+    m_entity->m_loadedSha256 = copy.sha256;
+    decide(checkLocalCopy(&copy));
+}
+
+bool BaseEntityLoadTask::checkLocalCopy(const LocalCopy* copy)
+{
+    const QString expected = m_entity->m_expectedSha256;
+    const QString loaded = m_entity->m_loadedSha256;
+    const bool hashMatches = sameSha256(expected, loaded);
+    if (m_mode == Net::Mode::Online && !expected.isEmpty() && !hashMatches) {
+        discardLocalCopy(QString("Checksum mismatch, expected sha256: %1, got: %2").arg(expected, loaded));
+        return false;
+    }
+    if (m_entity->m_loadStatus != BaseEntity::LoadStatus::NotLoaded)
+        return hashMatches;
+    // Nothing is loaded, so the copy was read just now.
+    Q_ASSERT(copy);
+    // A copy that does not parse is never up to date, whatever its hash says: it is fetched again.
+    if (!copy->jsonError.isEmpty()) {
+        discardLocalCopy(copy->jsonError);
+        return false;
+    }
+    try {
+        m_entity->parse(copy->object);
+    } catch (const Exception& e) {
+        discardLocalCopy(e.cause());
+        return false;
+    }
+    m_entity->m_loadStatus = BaseEntity::LoadStatus::Local;
+    return hashMatches;
+}
+
+void BaseEntityLoadTask::discardLocalCopy(const QString& message)
+{
+    qCritical().noquote() << QString("Unable to parse file %1: %2").arg(m_localPath, message);
+    FS::deletePath(m_localPath);
+    m_entity->m_loadStatus = BaseEntity::LoadStatus::NotLoaded;
+}
+
+void BaseEntityLoadTask::decide(bool hashMatches)
+{
+    const BaseEntity::LoadStatus status = m_entity->m_loadStatus;
+    if (status != BaseEntity::LoadStatus::NotLoaded && m_mode == Net::Mode::Offline) {
+        emitSucceeded();
+        return;
+    }
+    const bool upToDate = m_entity->m_expectedSha256.isEmpty() ? status == BaseEntity::LoadStatus::Remote : hashMatches;
+    if (upToDate && !m_forceReload) {
+        emitSucceeded();
+        return;
+    }
+    fetch();
+}
+
+void BaseEntityLoadTask::fetch()
+{
+    const Context& context = Context::current();
+    if (!context.network() || !context.metacache()) {
+        emitFailed(tr("The metadata server cannot be reached: no network access is set up"));
+        return;
+    }
+    const QString relative = m_entity->localFilename();
+    m_downloadJob = makeShared<NetJob>(QCoreApplication::translate("QObject", "Download of meta file %1").arg(relative),
+                                       context.network());
+
+    MetaEntry::Ptr entry = context.metacache()->resolveEntry("meta", relative);
+    if (m_forceReload) {
+        entry->setETag({});
+        entry->setRemoteChangedTimestamp({});
+    }
+    entry->setStale(true);
+
+    auto download = Net::ApiDownload::makeCached(m_entity->url(), entry);
+    // In this order: a body with the wrong hash is never parsed.
+    if (!m_entity->m_expectedSha256.isEmpty())
+        download->addValidator(new Net::ChecksumValidator(QCryptographicHash::Sha256, m_entity->m_expectedSha256));
+    download->addValidator(new ParsingValidator(m_entity));
+    m_downloadJob->addNetAction(download);
+    m_downloadJob->setAskRetry(false);
+
+    NetJob* job = m_downloadJob.get();
+    connect(job, &NetJob::failed, this, [this](const QString& reason) { emitFailed(reason); });
+    connect(job, &NetJob::aborted, this, [this] {
+        if (isRunning())
+            emitAborted();
+    });
+    connect(job, &NetJob::succeeded, this, [this] {
+        if (!m_entity) {
+            emitFailed(tr("The metadata entity no longer exists"));
+            return;
+        }
+        m_entity->m_loadStatus = BaseEntity::LoadStatus::Remote;
+        m_entity->m_loadedSha256 = m_entity->m_expectedSha256;
+        emitSucceeded();
+    });
+    connect(job, &NetJob::progress, this, &BaseEntityLoadTask::setProgress);
+    connect(job, &NetJob::stepProgress, this, &BaseEntityLoadTask::propagateStepProgress);
+    connect(job, &NetJob::status, this, &BaseEntityLoadTask::setStatus);
+    connect(job, &NetJob::details, this, &BaseEntityLoadTask::setDetails);
+    m_downloadJob->start();
+}
+}  // namespace Meta

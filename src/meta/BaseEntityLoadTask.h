@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+
+#include "net/Mode.h"
+#include "net/NetJob.h"
+#include "tasks/Task.h"
+
+namespace Meta {
+class BaseEntity;
+
+// Loads one metadata entity: its local copy first (read, hashed and parsed as JSON on the thread pool,
+// merged on this thread), then, when the mode and the entity's state call for it, the server's file
+// through the download cache, which keeps the body only when it hashes and parses.
+class BaseEntityLoadTask : public Task
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(BaseEntityLoadTask)
+public:
+    BaseEntityLoadTask(BaseEntity* entity, Net::Mode mode, bool forceReload);
+    ~BaseEntityLoadTask() override;
+
+    bool canAbort() const override;
+    // The entity is going away: stop using it.
+    void forgetEntity();
+
+    // What the thread pool learnt from the local copy.
+    struct LocalCopy
+    {
+        QString readError;
+        QString sha256;
+        QJsonObject object;
+        QString jsonError;
+    };
+
+public Q_SLOTS:
+    bool abort() override;
+
+protected:
+    void executeTask() override;
+
+private:
+    void localCopyRead(const LocalCopy& copy);
+    // Compares the loaded hash with the announced one and parses a copy not yet loaded; answers whether
+    // the copy is usable and matches.
+    bool checkLocalCopy(const LocalCopy* copy);
+    void discardLocalCopy(const QString& message);
+    void decide(bool hashMatches);
+    void fetch();
+
+    BaseEntity* m_entity;
+    const Net::Mode m_mode;
+    const bool m_forceReload;
+    QString m_localPath;
+    NetJob::Ptr m_downloadJob;
+};
+}  // namespace Meta

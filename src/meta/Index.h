@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QHash>
+#include <QList>
+#include <memory>
+
+#include "meta/BaseEntity.h"
+#include "meta/VersionList.h"
+
+namespace Meta {
+// The packages the metadata server publishes, one row per package. It hands out version lists and
+// versions by uid (placeholders until loaded), merges every package index read into the lists it already
+// has, and builds the task that loads one version with what it needs.
+class Index : public QAbstractListModel, public BaseEntity
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(Index)
+public:
+    enum Roles { PackageUidRole = Qt::UserRole, PackageNameRole, VersionListRole };
+
+    explicit Index(QObject* parent = nullptr);
+    explicit Index(const QList<VersionList::Ptr>& lists, QObject* parent = nullptr);
+    ~Index() override;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    QString localFilename() const override { return "index.json"; }
+    void parse(const QJsonObject& json) override;
+
+    bool hasUid(const QString& uid) const;
+    // The list of the package; a new, empty row when the uid is unknown.
+    VersionList::Ptr get(const QString& uid);
+    Version::Ptr get(const QString& uid, const QString& version);
+    // Not started. Online: the index (unless fetched in this run and not forced), the list, the version;
+    // offline: the version alone.
+    Task::Ptr loadVersion(const QString& uid,
+                          const QString& version,
+                          Net::Mode mode = Net::Mode::Online,
+                          bool force = false);
+    // Loads online in a nested event loop; the entry comes back whether the load worked or not.
+    Version::Ptr getLoadedVersion(const QString& uid, const QString& version);
+
+    void merge(const std::shared_ptr<Index>& other);
+    QList<VersionList::Ptr> lists() const { return m_lists; }
+
+private:
+    void connectVersionList(int row, const VersionList::Ptr& list);
+
+    QList<VersionList::Ptr> m_lists;
+    QHash<QString, VersionList::Ptr> m_listsByUid;
+};
+}  // namespace Meta

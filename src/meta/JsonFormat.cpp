@@ -1,0 +1,171 @@
+#include "JsonFormat.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSet>
+
+#include "meta/ComponentData.h"
+#include "meta/Index.h"
+#include "meta/MetaPaths.h"
+#include "meta/ParseException.h"
+#include "meta/Version.h"
+#include "meta/VersionList.h"
+#include "util/Json.h"
+
+namespace Meta {
+namespace {
+void requireKnownFormat(const QJsonObject& obj)
+{
+    if (parseFormatVersion(obj, true) == MetadataVersion::Invalid)
+        throw ParseException(QCoreApplication::translate("QObject", "Unknown format version!"));
+}
+
+// A uid that names the file itself must be safe; it becomes part of every path below it.
+QString requireSafeUid(const QJsonObject& obj)
+{
+    const QString uid = Json::requireIsType<QString>(obj, "uid");
+    if (!isSafePathComponent(uid))
+        throw Exception(QString("Package uid '%1' is not a safe path component").arg(uid));
+    return uid;
+}
+
+qint64 metaReleaseSeconds(const QString& text)
+{
+    const QDateTime time = QDateTime::fromString(text, Qt::ISODate);
+    return time.isValid() ? time.toMSecsSinceEpoch() / 1000 : 0;
+}
+}  // namespace
+
+MetadataVersion parseFormatVersion(const QJsonObject& obj, bool required)
+{
+    if (!obj.contains("formatVersion"))
+        return required ? MetadataVersion::Invalid : MetadataVersion::InitialRelease;
+    const QJsonValue value = obj.value("formatVersion");
+    if (!value.isDouble())
+        return MetadataVersion::Invalid;
+    switch (value.toInt()) {
+        case 0:
+        case 1:
+            return MetadataVersion::InitialRelease;
+        default:
+            return MetadataVersion::Invalid;
+    }
+}
+
+void serializeFormatVersion(QJsonObject& obj, MetadataVersion version)
+{
+    if (version == MetadataVersion::Invalid)
+        return;
+    obj.insert("formatVersion", static_cast<int>(version));
+}
+
+MetadataVersion currentFormatVersion()
+{
+    return MetadataVersion::InitialRelease;
+}
+
+void parseIndex(const QJsonObject& obj, Index* index)
+{
+    requireKnownFormat(obj);
+    QList<VersionList::Ptr> lists;
+    QSet<QString> seen;
+    for (const QJsonObject& package : Json::requireIsArrayOf<QJsonObject>(obj, "packages")) {
+        const QString uid = Json::requireIsType<QString>(package, "uid");
+        if (!isSafePathComponent(uid)) {
+            qWarning() << "Skipping package with unsafe uid" << uid;
+            continue;
+        }
+        // One list per uid: the index hands out lists by uid.
+        if (seen.contains(uid))
+            continue;
+        seen.insert(uid);
+        auto list = std::make_shared<VersionList>(uid);
+        list->setName(package.value("name").toString());
+        list->setSha256(package.value("sha256").toString());
+        lists.append(list);
+    }
+    index->merge(std::make_shared<Index>(lists));
+}
+
+void parseVersionList(const QJsonObject& obj, VersionList* list)
+{
+    requireKnownFormat(obj);
+    const QString uid = requireSafeUid(obj);
+    QList<Version::Ptr> versions;
+    for (const QJsonObject& entry : Json::requireIsArrayOf<QJsonObject>(obj, "versions")) {
+        const QJsonValue id = entry.value("version");
+        if (id.isString() && !isSafePathComponent(id.toString())) {
+            qWarning() << "Skipping version with unsafe id" << id.toString() << "of" << uid;
+            continue;
+        }
+        Version::Ptr version = parseCommonVersion(uid, entry);
+        version->setProvidesRecommendations();
+        versions.append(version);
+    }
+    auto fresh = std::make_shared<VersionList>(uid);
+    fresh->setName(obj.value("name").toString());
+    fresh->setVersions(versions);
+    list->merge(fresh);
+}
+
+void parseVersion(const QJsonObject& obj, Version* version)
+{
+    requireKnownFormat(obj);
+    const QString uid = requireSafeUid(obj);
+    Version::Ptr fresh = parseCommonVersion(uid, obj);
+    const QString fileName = QString("%1/%2.json").arg(fresh->uid(), fresh->version());
+    fresh->setData(componentReader()(QJsonDocument(obj), fileName, obj.contains("order")));
+    version->merge(fresh);
+}
+
+Version::Ptr parseCommonVersion(const QString& uid, const QJsonObject& obj)
+{
+    const QString id = Json::requireIsType<QString>(obj, "version");
+    if (!isSafePathComponent(id))
+        throw Exception(QString("Version id '%1' of %2 is not a safe path component").arg(id, uid));
+    auto version = std::make_shared<Version>(uid, id);
+    version->setTime(metaReleaseSeconds(Json::requireIsType<QString>(obj, "releaseTime")));
+    version->setType(obj.value("type").toString());
+    version->setRecommended(obj.value("recommended").toBool(false));
+    version->setVolatile(obj.value("volatile").toBool(false));
+    RequireSet requirements;
+    RequireSet conflicts;
+    parseRequires(obj, &requirements, "requires");
+    parseRequires(obj, &conflicts, "conflicts");
+    version->setRequires(requirements, conflicts);
+    const QString sha256 = obj.value("sha256").toString();
+    if (!sha256.isEmpty())
+        version->setSha256(sha256);
+    return version;
+}
+
+void parseRequires(const QJsonObject& obj, RequireSet* set, const char* key)
+{
+    if (!obj.contains(key))
+        return;
+    for (const QJsonValue& element : Json::requireIsType<QJsonArray>(obj, key)) {
+        const QJsonObject require = Json::requireIsType<QJsonObject>(element);
+        set->insert(Require{Json::requireIsType<QString>(require, "uid"), require.value("equals").toString(),
+                            require.value("suggests").toString()});
+    }
+}
+
+void serializeRequires(QJsonObject& obj, const RequireSet* set, const char* key)
+{
+    if (!set || set->empty())
+        return;
+    QJsonArray array;
+    for (const Require& require : *set) {
+        QJsonObject entry{{"uid", require.uid}};
+        if (!require.equals.isEmpty())
+            entry.insert("equals", require.equals);
+        if (!require.suggests.isEmpty())
+            entry.insert("suggests", require.suggests);
+        array.append(entry);
+    }
+    obj.insert(key, array);
+}
+}  // namespace Meta

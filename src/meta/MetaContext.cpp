@@ -1,0 +1,69 @@
+#include "MetaContext.h"
+
+#include <QDir>
+
+#include "app/BuildConfig.h"
+#include "meta/Index.h"
+#include "net/HttpMetaCache.h"
+#include "settings/SettingsObject.h"
+
+namespace Meta {
+namespace {
+Context* g_installedMetaContext = nullptr;
+
+Context& builtInMetaContext()
+{
+    static Context context;
+    return context;
+}
+}  // namespace
+
+Context::Context(SettingsObject* settings, QNetworkAccessManager* network, HttpMetaCache* metacache)
+    : m_settings(settings), m_network(network), m_metacache(metacache)
+{}
+
+Context::~Context() = default;
+
+QUrl Context::baseUrl() const
+{
+    const QString override = m_settings ? m_settings->get("MetaURLOverride").toString() : QString();
+    return QUrl(override.isEmpty() ? BuildConfig.metaUrl : override);
+}
+
+QString Context::localFolder() const
+{
+    if (m_metacache) {
+        const QString base = m_metacache->getBasePath("meta");
+        if (!base.isEmpty())
+            return QDir(base).absolutePath();
+    }
+    return QDir::current().absoluteFilePath("meta");
+}
+
+Index* Context::metadataIndex() const
+{
+    if (!m_index)
+        m_index = std::make_unique<Index>();
+    return m_index.get();
+}
+
+Context& Context::current()
+{
+    return g_installedMetaContext ? *g_installedMetaContext : builtInMetaContext();
+}
+
+void Context::install(Context* context)
+{
+    g_installedMetaContext = context;
+}
+
+ScopedContext::ScopedContext(Context* context) : m_previous(g_installedMetaContext)
+{
+    Context::install(context);
+}
+
+ScopedContext::~ScopedContext()
+{
+    Context::install(m_previous);
+}
+}  // namespace Meta

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <memory>
+
+#include "meta/BaseEntity.h"
+#include "meta/BaseVersionList.h"
+#include "meta/Version.h"
+
+namespace Meta {
+// Every known version of one package: the model that version choosers show and the owner of the
+// entries. Entries are only ever added; a reload merges into the entries already known.
+class VersionList : public BaseVersionList, public BaseEntity
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(VersionList)
+    Q_PROPERTY(QString uid READ uid CONSTANT)
+    Q_PROPERTY(QString name READ name NOTIFY nameChanged)
+public:
+    using Ptr = std::shared_ptr<VersionList>;
+
+    enum Roles { UidRole = Qt::UserRole + 100, TimeRole, RequiresRole, VersionPtrRole };
+
+    explicit VersionList(const QString& uid, QObject* parent = nullptr);
+    ~VersionList() override;
+
+    Task::Ptr getLoadTask(bool forceReload = false) override;
+    bool isLoaded() override { return BaseEntity::isLoaded(); }
+    BaseVersion::Ptr at(int row) const override;
+    int count() const override { return m_versions.size(); }
+    QList<int> providesRoles() const override { return m_providedRoles; }
+    BaseVersion::Ptr getRecommended() const override { return m_recommended; }
+    void sortVersions() override;
+
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    QString localFilename() const override;
+    void parse(const QJsonObject& json) override;
+
+    void setProvidedRoles(const QList<int>& roles) { m_providedRoles = roles; }
+    QString uid() const { return m_uid; }
+    QString name() const { return m_name; }
+    QString humanReadable() const;
+    const QList<Version::Ptr>& versions() const { return m_versions; }
+
+    // The entry for the id; a new placeholder row when no entry has it.
+    Version::Ptr getVersion(const QString& id);
+    bool hasVersion(const QString& id) const;
+    void setName(const QString& name);
+
+    // Fills a freshly made list, newest first.
+    void setVersions(const QList<Version::Ptr>& versions);
+    // Brings a freshly parsed list into this one: name, announced hash and entries.
+    void merge(const Ptr& other);
+    // What the package index says: name and announced hash only.
+    void mergeFromIndex(const Ptr& other);
+
+    void addExternalRecommends(const QList<QString>& recommends) { m_externalRecommends += recommends; }
+    void clearExternalRecommends() { m_externalRecommends.clear(); }
+
+    // Runs the load task in a nested event loop unless the list is loaded already.
+    void waitToLoad();
+    // The first recommended entry that requires exactly that parent version.
+    Version::Ptr getRecommendedForParent(const QString& uid, const QString& version) const;
+    // The best entry, recommended or not, that requires exactly that parent version.
+    Version::Ptr getLatestForParent(const QString& uid, const QString& version) const;
+
+public Q_SLOTS:
+    void updateListData(QList<BaseVersion::Ptr>) override {}
+
+Q_SIGNALS:
+    void nameChanged(QString name);
+
+private:
+    void setupAddedVersion(int row, const Version::Ptr& version);
+    void mergeNameAndHash(const Ptr& other);
+
+    QList<Version::Ptr> m_versions;
+    QStringList m_externalRecommends;
+    QHash<QString, Version::Ptr> m_lookup;
+    const QString m_uid;
+    QString m_name;
+    Version::Ptr m_recommended;
+    QList<int> m_providedRoles;
+    bool m_resetting = false;
+};
+}  // namespace Meta
+
+Q_DECLARE_METATYPE(Meta::VersionList::Ptr)

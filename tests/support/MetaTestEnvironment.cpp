@@ -1,0 +1,95 @@
+#include "MetaTestEnvironment.h"
+
+#include <QDir>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+
+#include "meta/MetaContext.h"
+#include "net/HttpMetaCache.h"
+#include "net/NetContext.h"
+#include "settings/INISettingsObject.h"
+
+namespace {
+class MetaTestNetContext final : public Net::Context
+{
+public:
+    explicit MetaTestNetContext(HttpMetaCache* cache) : m_cache(cache) {}
+    HttpMetaCache* metacache() const override { return m_cache; }
+
+private:
+    HttpMetaCache* m_cache;
+};
+}  // namespace
+
+struct MetaTestEnvironment::Private
+{
+    QString dataFolder;
+    std::unique_ptr<INISettingsObject> settings;
+    std::unique_ptr<QNetworkAccessManager> network;
+    std::unique_ptr<HttpMetaCache> cache;
+    std::unique_ptr<MetaTestNetContext> netContext;
+    std::unique_ptr<Net::ScopedContext> netInstalled;
+    std::unique_ptr<Meta::Context> metaContext;
+    std::unique_ptr<Meta::ScopedContext> metaInstalled;
+};
+
+MetaTestEnvironment::MetaTestEnvironment(const QString& dataFolder, const QUrl& metaBaseUrl) : d(new Private)
+{
+    d->dataFolder = dataFolder;
+    QDir().mkpath(dataFolder);
+    d->settings = std::make_unique<INISettingsObject>(QDir(dataFolder).filePath("test-launcher.cfg"));
+    d->settings->registerSetting("MetaURLOverride", QString());
+    d->settings->set("MetaURLOverride", metaBaseUrl.toString());
+    d->network = std::make_unique<QNetworkAccessManager>();
+    d->network->setProxy(QNetworkProxy::NoProxy);
+    d->cache = std::make_unique<HttpMetaCache>(QDir(dataFolder).filePath("metacache"));
+    d->cache->addBase("meta", QDir(dataFolder).filePath("meta"));
+    d->cache->Load();
+    d->netContext = std::make_unique<MetaTestNetContext>(d->cache.get());
+    d->netInstalled = std::make_unique<Net::ScopedContext>(d->netContext.get());
+    d->metaContext = std::make_unique<Meta::Context>(d->settings.get(), d->network.get(), d->cache.get());
+    d->metaInstalled = std::make_unique<Meta::ScopedContext>(d->metaContext.get());
+}
+
+MetaTestEnvironment::~MetaTestEnvironment()
+{
+    d->metaInstalled.reset();
+    d->metaContext.reset();
+    d->netInstalled.reset();
+    d->cache->SaveNow();
+}
+
+Meta::Index* MetaTestEnvironment::index() const
+{
+    return d->metaContext->metadataIndex();
+}
+
+Meta::Context* MetaTestEnvironment::context() const
+{
+    return d->metaContext.get();
+}
+
+HttpMetaCache* MetaTestEnvironment::cache() const
+{
+    return d->cache.get();
+}
+
+SettingsObject* MetaTestEnvironment::settings() const
+{
+    return d->settings.get();
+}
+
+QNetworkAccessManager* MetaTestEnvironment::network() const
+{
+    return d->network.get();
+}
+
+QString MetaTestEnvironment::metaFolder() const
+{
+    return QDir(d->dataFolder).filePath("meta");
+}
+
+QString MetaTestEnvironment::metaFile(const QString& relativePath) const
+{
+    return QDir(metaFolder()).filePath(relativePath);
+}

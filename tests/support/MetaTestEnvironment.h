@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+#include <memory>
+
+class HttpMetaCache;
+class QNetworkAccessManager;
+class SettingsObject;
+
+namespace Meta {
+class Context;
+class Index;
+}  // namespace Meta
+
+// The services of a running launcher that the metadata client needs, over one data folder: settings with
+// "MetaURLOverride" set to the given address, a network manager without proxy, the download cache with
+// its base "meta" in <data>/meta, both contexts installed. Destroying it and making another over the same
+// folder is a launcher restart: the cache index is saved and read again, the package index starts empty.
+class MetaTestEnvironment
+{
+public:
+    MetaTestEnvironment(const QString& dataFolder, const QUrl& metaBaseUrl);
+    ~MetaTestEnvironment();
+    Q_DISABLE_COPY_MOVE(MetaTestEnvironment)
+
+    Meta::Index* index() const;
+    Meta::Context* context() const;
+    HttpMetaCache* cache() const;
+    SettingsObject* settings() const;
+    QNetworkAccessManager* network() const;
+    // <data>/meta
+    QString metaFolder() const;
+    QString metaFile(const QString& relativePath) const;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
