@@ -1,0 +1,10 @@
+#include "BaseWizardPage.h"
+
+#include <QEvent>
+
+void BaseWizardPage::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWizardPage::changeEvent(event);
+}

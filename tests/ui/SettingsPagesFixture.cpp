@@ -1,0 +1,82 @@
+#include "SettingsPagesFixture.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFile>
+
+#include "app/GlobalSettings.h"
+#include "app/LauncherSettingsObject.h"
+#include "app/SecretStore.h"
+
+namespace {
+std::unique_ptr<LauncherSettingsObject> loadFixtureSettings(const QTemporaryDir& dir)
+{
+    auto settings = std::make_unique<LauncherSettingsObject>(QStringList{dir.filePath("launcher.cfg")},
+                                                             std::make_unique<SecretStore>(dir.filePath("user.key")));
+    registerGlobalSettings(settings.get(), {nullptr, QString(), 4096});
+    return settings;
+}
+}  // namespace
+
+SettingsPagesFixture::SettingsPagesFixture() : m_settings(loadFixtureSettings(m_dir)) {}
+
+SettingsPagesFixture::~SettingsPagesFixture() = default;
+
+SettingsObject* SettingsPagesFixture::settings() const
+{
+    return m_settings.get();
+}
+
+QString SettingsPagesFixture::path(const QString& relative) const
+{
+    return m_dir.filePath(relative);
+}
+
+QString SettingsPagesFixture::cfgText() const
+{
+    QFile file(m_dir.filePath("launcher.cfg"));
+    if (!file.open(QFile::ReadOnly))
+        return QString();
+    return QString::fromUtf8(file.readAll());
+}
+
+std::unique_ptr<LauncherSettingsObject> SettingsPagesFixture::reload() const
+{
+    return loadFixtureSettings(m_dir);
+}
+
+ModalAnswerer::ModalAnswerer()
+{
+    m_timer.setInterval(10);
+    QObject::connect(&m_timer, &QTimer::timeout, [this] { poll(); });
+    m_timer.start();
+}
+
+ModalAnswerer::~ModalAnswerer() = default;
+
+void ModalAnswerer::then(Handler handler)
+{
+    m_handlers.append(std::move(handler));
+}
+
+void ModalAnswerer::thenAnswer(QMessageBox::StandardButton button, QString* text)
+{
+    then([button, text](QWidget* widget) {
+        auto* box = qobject_cast<QMessageBox*>(widget);
+        if (!box)
+            return false;
+        if (text)
+            *text = box->text();
+        box->button(button)->click();
+        return true;
+    });
+}
+
+void ModalAnswerer::poll()
+{
+    if (m_handlers.isEmpty())
+        return;
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && modal->isVisible() && m_handlers.first()(modal))
+        m_handlers.removeFirst();
+}
