@@ -1,18 +1,20 @@
-#include <QApplication>
-
-#include "app/BuildConfig.h"
+#include "app/gui/Application.h"
 #include "ui/mainwindow/MainWindow.h"
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(BuildConfig.applicationName);
-    QCoreApplication::setOrganizationDomain(BuildConfig.organisationDomain);
-    QCoreApplication::setApplicationName(BuildConfig.applicationName);
-    QCoreApplication::setApplicationVersion(BuildConfig.printableVersionString());
-    QGuiApplication::setDesktopFileName(BuildConfig.desktopFileName);
-
-    MainWindow window;
-    window.show();
-    return app.exec();
+    Application app(argc, argv);
+    switch (app.status()) {
+        case Application::StartingUp:
+        case Application::Initialized: {
+            MainWindow window;
+            window.show();
+            return app.exec();
+        }
+        case Application::Failed:
+            return 1;
+        case Application::Succeeded:
+            return 0;
+    }
+    return -1;
 }

@@ -1,0 +1,38 @@
+#include "LauncherNetContext.h"
+
+#include "app/NetworkSettings.h"
+#include "settings/SettingsObject.h"
+
+LauncherNetContext::LauncherNetContext(const SettingsObject* settings, HttpMetaCache* metacache)
+    : m_settings(settings), m_metacache(metacache)
+{}
+
+int LauncherNetContext::numberOfConcurrentDownloads() const
+{
+    return m_settings->get("NumberOfConcurrentDownloads").toInt();
+}
+
+int LauncherNetContext::numberOfManualRetries() const
+{
+    return m_settings->get("NumberOfManualRetries").toInt();
+}
+
+int LauncherNetContext::requestTimeout() const
+{
+    return m_settings->get("RequestTimeout").toInt();
+}
+
+QString LauncherNetContext::userAgentOverride() const
+{
+    return m_settings->get("UserAgentOverride").toString();
+}
+
+QString LauncherNetContext::curseForgeApiKey() const
+{
+    return NetworkSettings::flameApiKey(m_settings);
+}
+
+QString LauncherNetContext::modrinthApiToken() const
+{
+    return NetworkSettings::modrinthApiToken(m_settings);
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "net/NetContext.h"
+
+class SettingsObject;
+
+// The network layer's view of the running launcher: its settings, keys and download cache.
+class LauncherNetContext final : public Net::Context
+{
+public:
+    LauncherNetContext(const SettingsObject* settings, HttpMetaCache* metacache);
+
+    int numberOfConcurrentDownloads() const override;
+    int numberOfManualRetries() const override;
+    int requestTimeout() const override;
+    QString userAgentOverride() const override;
+    QString curseForgeApiKey() const override;
+    QString modrinthApiToken() const override;
+    HttpMetaCache* metacache() const override { return m_metacache; }
+
+    void setMetacache(HttpMetaCache* metacache) { m_metacache = metacache; }
+
+private:
+    const SettingsObject* m_settings;
+    HttpMetaCache* m_metacache;
+};

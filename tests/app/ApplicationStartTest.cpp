@@ -1,0 +1,125 @@
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "TestRegistry.h"
+#include "app/LauncherLog.h"
+#include "filesystem/FileIO.h"
+
+namespace {
+QString launcherProgram()
+{
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../quillmere-launcher");
+}
+
+// Runs the launcher over a private home until its start-up reached the download cache, then stops it.
+class LauncherRun
+{
+public:
+    explicit LauncherRun(const QString& home)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", home);
+        env.insert("XDG_DATA_HOME", home + "/data");
+        env.insert("XDG_CONFIG_HOME", home + "/config");
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("QT_LOGGING_RULES", "*.debug=true;qt.*.debug=false");
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::SeparateChannels);
+        process.start(launcherProgram(), {});
+    }
+    ~LauncherRun()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+    bool waitForStartUp()
+    {
+        QDeadlineTimer deadline(15000);
+        while (!deadline.hasExpired()) {
+            errors += process.readAllStandardError();
+            if (errors.contains("<> Cache initialized."))
+                return true;
+            if (process.state() == QProcess::NotRunning)
+                return false;
+            process.waitForReadyRead(50);
+        }
+        return false;
+    }
+    QByteArray stop()
+    {
+        process.terminate();
+        process.waitForFinished(5000);
+        return errors + process.readAllStandardError();
+    }
+    QProcess process;
+    QByteArray errors;
+};
+}  // namespace
+
+class ApplicationStartTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (!QFileInfo(launcherProgram()).isExecutable())
+            QSKIP("the launcher program is not built");
+    }
+
+    void sixStartsKeepFiveLogGenerations()
+    {
+        QTemporaryDir home;
+        const QString data = home.filePath("data/QuillmereLauncher");
+        const QString currentLog = QDir(data).filePath(LauncherLog::logBase().arg(0));
+        QByteArray stderrText;
+        for (int start = 0; start < 6; ++start) {
+            LauncherRun run(home.path());
+            QVERIFY2(run.waitForStartUp(), qPrintable(QString("start %1").arg(start)));
+            stderrText = run.stop();
+        }
+        QStringList expected;
+        for (int generation = 0; generation < 5; ++generation)
+            expected << LauncherLog::baseLogFile().arg(generation);
+        QCOMPARE(QDir(QDir(data).filePath("logs")).entryList(QDir::Files, QDir::Name), expected);
+
+        const QRegularExpression linePattern(
+            R"(^\s*\d+\.\d{3} (Debug|Info|Warning|Critical|Fatal): (\[[A-Za-z0-9_.]+\] )?.*\(.*:\d+\)$)");
+        const QStringList lines = QString::fromUtf8(FS::read(currentLog)).split('\n', Qt::SkipEmptyParts);
+        QVERIFY(!lines.isEmpty());
+        for (const QString& line : lines)
+            QVERIFY2(linePattern.match(line).hasMatch(), qPrintable(line));
+        // Standard error is a pipe here, not a terminal: no colour codes.
+        QVERIFY(stderrText.contains("<> Log initialized."));
+        QVERIFY(!stderrText.contains('\033'));
+    }
+
+    void clearProxyPasswordIsSealedAtStart()
+    {
+        QTemporaryDir home;
+        const QString data = home.filePath("data/QuillmereLauncher");
+        const QString cfg = QDir(data).filePath("quillmere-launcher.cfg");
+        FS::write(cfg, "ProxyType=HTTP\nProxyPassword=s3cr3tXYZ\nProxyUsername=someone\n");
+        QByteArray stderrText;
+        {
+            LauncherRun run(home.path());
+            QVERIFY(run.waitForStartUp());
+            stderrText = run.stop();
+        }
+        QVERIFY(!FS::read(cfg).contains("s3cr3tXYZ"));
+        QVERIFY(FS::read(cfg).contains("sealed:v1:"));
+        QVERIFY(!stderrText.contains("s3cr3tXYZ"));
+        for (const QString& log : QDir(QDir(data).filePath("logs")).entryList(QDir::Files))
+            QVERIFY(!FS::read(QDir(data).filePath("logs/" + log)).contains("s3cr3tXYZ"));
+        QFileInfo key(home.filePath("config/quillmere-launcher/user.key"));
+        QVERIFY(key.exists());
+        QCOMPARE(key.permissions() & (QFile::ReadGroup | QFile::ReadOther), QFileDevice::Permissions());
+    }
+};
+
+QUILL_TEST(ApplicationStartTest)
+#include "ApplicationStartTest.moc"

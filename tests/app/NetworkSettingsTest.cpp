@@ -1,0 +1,150 @@
+#include <QCoreApplication>
+#include <QDir>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUuid>
+
+#include "LoopbackHttpServer.h"
+#include "TestRegistry.h"
+#include "app/BuildConfig.h"
+#include "app/GlobalSettings.h"
+#include "app/LauncherNetContext.h"
+#include "app/LauncherSettingsObject.h"
+#include "app/NetworkSettings.h"
+#include "filesystem/FileIO.h"
+#include "net/Download.h"
+
+namespace {
+struct NetworkSettingsFixture
+{
+    NetworkSettingsFixture()
+    {
+        settings = std::make_unique<LauncherSettingsObject>(QStringList{data.filePath("launcher.cfg")},
+                                                            std::make_unique<SecretStore>(data.filePath("user.key")));
+        registerGlobalSettings(settings.get(), {nullptr, QString(), 4096});
+    }
+    QTemporaryDir data;
+    std::unique_ptr<LauncherSettingsObject> settings;
+};
+}  // namespace
+
+class NetworkSettingsTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void userAgent_data()
+    {
+        QTest::addColumn<QString>("override");
+        QTest::addColumn<QString>("expected");
+        const QString version = BuildConfig.printableVersionString();
+        QTest::newRow("none") << "" << BuildConfig.userAgent;
+        QTest::newRow("marker twice") << "Quill/$LAUNCHER_VER ($LAUNCHER_VER)" << QString("Quill/%1 (%1)").arg(version);
+        QTest::newRow("no marker") << "Custom/1"
+                                   << "Custom/1";
+        QTest::newRow("lower-case marker") << "Custom/$launcher_ver"
+                                           << "Custom/$launcher_ver";
+    }
+    void userAgent()
+    {
+        QFETCH(QString, override);
+        QFETCH(QString, expected);
+        NetworkSettingsFixture fixture;
+        fixture.settings->set("UserAgentOverride", override);
+        QCOMPARE(NetworkSettings::userAgent(fixture.settings.get()), expected);
+        QCOMPARE(LauncherNetContext(fixture.settings.get(), nullptr).userAgent(), expected);
+    }
+
+    void userAgentReachesServer()
+    {
+        NetworkSettingsFixture fixture;
+        fixture.settings->set("UserAgentOverride", "Quill/$LAUNCHER_VER");
+        LauncherNetContext context(fixture.settings.get(), nullptr);
+        Net::ScopedContext scoped(&context);
+        LoopbackHttpServer server;
+        QVERIFY(server.start());
+        server.route("GET", "/ua", LoopbackHttpServer::Response::ok("x"));
+        QNetworkAccessManager network;
+        auto [download, output] = Net::Download::makeByteArray(server.url("/ua"));
+        download->setNetwork(&network);
+        QSignalSpy finished(download.get(), &Task::finished);
+        download->start();
+        QVERIFY(finished.wait(5000));
+        QVERIFY(download->wasSuccessful());
+        QCOMPARE(server.requests().last().header("User-Agent"),
+                 ("Quill/" + BuildConfig.printableVersionString()).toUtf8());
+    }
+
+    void keysAndCapabilities()
+    {
+        NetworkSettingsFixture fixture;
+        auto* settings = fixture.settings.get();
+        QCOMPARE(NetworkSettings::flameApiKey(settings), BuildConfig.curseForgeApiKey);
+        QVERIFY(NetworkSettings::modrinthApiToken(settings).isNull());
+        const int before = NetworkSettings::capabilities(settings);
+        QCOMPARE(bool(before & NetworkSettings::SupportsFlame), !BuildConfig.curseForgeApiKey.isEmpty());
+        QCOMPARE(bool(before & NetworkSettings::SupportsMSA), !BuildConfig.msaClientId.isEmpty());
+
+        settings->set("FlameKeyOverride", "cf-key");
+        settings->set("ModrinthToken", "mrp_token");
+        settings->set("MSAClientIDOverride", "00000000-0000-0000-0000-000000000001");
+        QCOMPARE(NetworkSettings::flameApiKey(settings), QString("cf-key"));
+        QCOMPARE(NetworkSettings::modrinthApiToken(settings), QString("mrp_token"));
+        QCOMPARE(NetworkSettings::msaClientId(settings), QString("00000000-0000-0000-0000-000000000001"));
+        QCOMPARE(NetworkSettings::capabilities(settings),
+                 NetworkSettings::SupportsMSA | NetworkSettings::SupportsFlame);
+        LauncherNetContext context(settings, nullptr);
+        QCOMPARE(context.curseForgeApiKey(), QString("cf-key"));
+        QCOMPARE(context.modrinthApiToken(), QString("mrp_token"));
+        QCOMPARE(context.numberOfConcurrentDownloads(), 6);
+    }
+
+    void proxyByType_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<int>("proxyType");
+        QTest::newRow("socks5") << "SOCKS5" << int(QNetworkProxy::Socks5Proxy);
+        QTest::newRow("http") << "HTTP" << int(QNetworkProxy::HttpProxy);
+        QTest::newRow("none") << "None" << int(QNetworkProxy::NoProxy);
+        // Any other spelling means the system's configuration, whatever that is here.
+        QTest::newRow("socks5 other case") << "Socks5" << -1;
+    }
+    void proxyByType()
+    {
+        QFETCH(QString, type);
+        QFETCH(int, proxyType);
+        QNetworkAccessManager network;
+        NetworkSettings::applyProxy(&network, type, "127.0.0.1", 3128, "user", "pa55word");
+        if (proxyType < 0)
+            QVERIFY(network.proxy().type() != QNetworkProxy::Socks5Proxy || network.proxy().port() != 3128);
+        else
+            QCOMPARE(int(network.proxy().type()), proxyType);
+        if (proxyType == QNetworkProxy::Socks5Proxy || proxyType == QNetworkProxy::HttpProxy) {
+            QCOMPARE(network.proxy().port(), quint16(3128));
+            QCOMPARE(network.proxy().password(), QString("pa55word"));
+        }
+        QNetworkProxyFactory::setUseSystemConfiguration(false);
+        QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+    }
+
+    void jarLookupOrder()
+    {
+        QTemporaryDir root;
+        const QString name = QUuid::createUuid().toString(QUuid::WithoutBraces) + ".jar";
+        QCOMPARE(NetworkSettings::jarPath(name, root.path()), QString());
+        QVERIFY(NetworkSettings::jarPath(name, root.path()).isNull());
+
+        const QString above = QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../jars/" + name);
+        FS::write(above, "jar");
+        QCOMPARE(QDir::cleanPath(NetworkSettings::jarPath(name, root.path())), above);
+        FS::write(root.filePath("jars/" + name), "jar");
+        QCOMPARE(NetworkSettings::jarPath(name, root.path()), root.filePath("jars/" + name));
+        QFile::remove(above);
+        QDir().rmdir(QFileInfo(above).absolutePath());
+    }
+};
+
+QUILL_TEST(NetworkSettingsTest)
+#include "NetworkSettingsTest.moc"
