@@ -28,6 +28,9 @@ public:
     virtual QUrl url() const;
     // Reads a file's object into the entity; throws Exception when the content is unusable.
     virtual void parse(const QJsonObject& json) = 0;
+    // Whether the uid and version id that name the file are safe path components; an entity with an
+    // unsafe name is never loaded.
+    virtual bool hasSafeName() const { return true; }
 
     // The running load task when there is one, else a new one; the caller starts it.
     Task::Ptr loadTask(Net::Mode mode = Net::Mode::Online, bool forceReload = false);

@@ -75,7 +75,7 @@ void BaseEntityLoadTask::executeTask()
         return;
     }
     const QString relative = m_entity->localFilename();
-    m_localPath = confinedPath(Context::current().localFolder(), relative);
+    m_localPath = m_entity->hasSafeName() ? confinedPath(Context::current().localFolder(), relative) : QString();
     if (m_localPath.isEmpty()) {
         qCritical() << "Refusing to load metadata file with an unsafe name:" << relative;
         emitFailed(tr("The metadata file name %1 is not a safe path").arg(relative));
@@ -122,7 +122,13 @@ bool BaseEntityLoadTask::checkLocalCopy(const LocalCopy* copy)
     const QString loaded = m_entity->m_loadedSha256;
     const bool hashMatches = sameSha256(expected, loaded);
     if (m_mode == Net::Mode::Online && !expected.isEmpty() && !hashMatches) {
-        discardLocalCopy(QString("Checksum mismatch, expected sha256: %1, got: %2").arg(expected, loaded));
+        // The copy stays on disk until a download that passes every check replaces it; that download must
+        // not be answered with "not modified" for the copy the cache knows.
+        qCritical().noquote()
+            << QString("Unable to parse file %1: %2")
+                   .arg(m_localPath, QString("Checksum mismatch, expected sha256: %1, got: %2").arg(expected, loaded));
+        m_entity->m_loadStatus = BaseEntity::LoadStatus::NotLoaded;
+        m_unconditionalFetch = true;
         return false;
     }
     if (m_entity->m_loadStatus != BaseEntity::LoadStatus::NotLoaded)
@@ -178,7 +184,7 @@ void BaseEntityLoadTask::fetch()
                                        context.network());
 
     MetaEntry::Ptr entry = context.metacache()->resolveEntry("meta", relative);
-    if (m_forceReload) {
+    if (m_forceReload || m_unconditionalFetch) {
         entry->setETag({});
         entry->setRemoteChangedTimestamp({});
     }

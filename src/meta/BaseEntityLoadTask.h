@@ -43,7 +43,7 @@ protected:
 private:
     void localCopyRead(const LocalCopy& copy);
     // Compares the loaded hash with the announced one and parses a copy not yet loaded; answers whether
-    // the copy is usable and matches.
+    // the copy is usable and matches. A copy that cannot be read or parsed is deleted.
     bool checkLocalCopy(const LocalCopy* copy);
     void discardLocalCopy(const QString& message);
     void decide(bool hashMatches);
@@ -52,6 +52,7 @@ private:
     BaseEntity* m_entity;
     const Net::Mode m_mode;
     const bool m_forceReload;
+    bool m_unconditionalFetch = false;
     QString m_localPath;
     NetJob::Ptr m_downloadJob;
 };

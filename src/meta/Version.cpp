@@ -1,6 +1,7 @@
 #include "Version.h"
 
 #include "meta/JsonFormat.h"
+#include "meta/MetaPaths.h"
 #include "util/Version.h"
 
 namespace Meta {
@@ -24,6 +25,11 @@ QString Version::name() const
 QString Version::localFilename() const
 {
     return m_uid + '/' + m_version + ".json";
+}
+
+bool Version::hasSafeName() const
+{
+    return isSafePathComponent(m_uid) && isSafePathComponent(m_version);
 }
 
 void Version::parse(const QJsonObject& json)

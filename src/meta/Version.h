@@ -32,6 +32,7 @@ public:
 
     QString localFilename() const override;
     void parse(const QJsonObject& json) override;
+    bool hasSafeName() const override;
 
     QString uid() const { return m_uid; }
     QString version() const { return m_version; }

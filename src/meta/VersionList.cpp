@@ -7,6 +7,7 @@
 #include "meta/Index.h"
 #include "meta/JsonFormat.h"
 #include "meta/MetaContext.h"
+#include "meta/MetaPaths.h"
 #include "tasks/SequentialTask.h"
 
 namespace Meta {
@@ -122,6 +123,11 @@ QHash<int, QByteArray> VersionList::roleNames() const
 QString VersionList::localFilename() const
 {
     return m_uid + "/index.json";
+}
+
+bool VersionList::hasSafeName() const
+{
+    return isSafePathComponent(m_uid);
 }
 
 void VersionList::parse(const QJsonObject& json)

@@ -39,6 +39,7 @@ public:
 
     QString localFilename() const override;
     void parse(const QJsonObject& json) override;
+    bool hasSafeName() const override;
 
     void setProvidedRoles(const QList<int>& roles) { m_providedRoles = roles; }
     QString uid() const { return m_uid; }

@@ -1,0 +1,340 @@
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "FakeMetaServer.h"
+#include "LoopbackHttpServer.h"
+#include "MetaTestEnvironment.h"
+#include "TestRegistry.h"
+#include "filesystem/FileIO.h"
+#include "meta/Index.h"
+#include "meta/MetaContext.h"
+#include "meta/MetaPaths.h"
+#include "settings/SettingsObject.h"
+
+namespace {
+bool runMetaTask(const Task::Ptr& task, int timeoutMs = 10000)
+{
+    QSignalSpy finished(task.get(), &Task::finished);
+    task->start();
+    return !finished.isEmpty() || finished.wait(timeoutMs);
+}
+
+QStringList requestPaths(const LoopbackHttpServer& server)
+{
+    QStringList paths;
+    for (const LoopbackHttpServer::Request& request : server.requests())
+        paths.append(request.path);
+    return paths;
+}
+}  // namespace
+
+// Loading metadata entities against a fake metadata server on the loopback interface.
+class MetaLoadTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<LoopbackHttpServer> m_http;
+    std::unique_ptr<FakeMetaServer> m_meta;
+    std::unique_ptr<QTemporaryDir> m_data;
+    std::unique_ptr<MetaTestEnvironment> m_env;
+
+    void restart()
+    {
+        m_env.reset();
+        m_env = std::make_unique<MetaTestEnvironment>(m_data->path(), m_meta->baseUrl());
+        m_http->clearLog();
+    }
+    QByteArray localFile(const QString& relative) const { return FS::read(m_env->metaFile(relative)); }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_http = std::make_unique<LoopbackHttpServer>();
+        QVERIFY(m_http->start());
+        m_meta = std::make_unique<FakeMetaServer>(m_http.get());
+        m_meta->addPackage("net.minecraft", "Minecraft");
+        m_meta->addVersion("net.minecraft", {"1.20.1",
+                                             "release",
+                                             "2023-06-12T13:25:51+00:00",
+                                             true,
+                                             {},
+                                             QJsonObject{{"name", "Minecraft"}, {"mainClass", "Main"}}});
+        m_meta->addVersion("net.minecraft", {"23w31a", "snapshot", "2023-08-01T10:00:00+00:00"});
+        m_meta->addVersion("net.minecraft", {"1.19.4", "release", "2023-03-14T12:56:18+00:00"});
+        m_meta->addPackage("org.lwjgl3", "LWJGL 3");
+        m_meta->addVersion("org.lwjgl3", {"3.3.1", "release", "2022-05-18T00:00:00+00:00"});
+        m_meta->publish();
+        m_data = std::make_unique<QTemporaryDir>();
+        m_env = std::make_unique<MetaTestEnvironment>(m_data->path(), m_meta->baseUrl());
+    }
+    void cleanup()
+    {
+        m_env.reset();
+        m_meta.reset();
+        m_http.reset();
+        m_data.reset();
+    }
+
+    void coldLoadFetchesThreeFilesAndStoresThemAsServed()
+    {
+        const Meta::Version::Ptr version = m_env->index()->getLoadedVersion("net.minecraft", "1.20.1");
+        QVERIFY(version->isLoaded());
+        QCOMPARE(version->status(), Meta::BaseEntity::LoadStatus::Remote);
+        QCOMPARE(version->name(), QString("Minecraft"));
+        QCOMPARE(requestPaths(*m_http),
+                 QStringList({"/v1/index.json", "/v1/net.minecraft/index.json", "/v1/net.minecraft/1.20.1.json"}));
+        QCOMPARE(localFile("index.json"), m_meta->indexFile());
+        QCOMPARE(localFile("net.minecraft/index.json"), m_meta->listFile("net.minecraft"));
+        QCOMPARE(localFile("net.minecraft/1.20.1.json"), m_meta->versionFile("net.minecraft", "1.20.1"));
+
+        const Meta::VersionList::Ptr list = m_env->index()->get("net.minecraft");
+        QVERIFY(list->isLoaded());
+        QCOMPARE(list->getRecommended()->descriptor(), QString("1.20.1"));
+        QCOMPARE(list->count(), 3);
+        QCOMPARE(m_env->index()->rowCount(), 2);
+    }
+
+    void restartSendsOnlyTheConditionalIndexRequest()
+    {
+        m_env->index()->getLoadedVersion("net.minecraft", "1.20.1");
+        restart();
+
+        const Meta::Version::Ptr version = m_env->index()->getLoadedVersion("net.minecraft", "1.20.1");
+        QVERIFY(version->isLoaded());
+        QCOMPARE(version->status(), Meta::BaseEntity::LoadStatus::Local);
+        QCOMPARE(version->name(), QString("Minecraft"));
+        QCOMPARE(requestPaths(*m_http), QStringList({"/v1/index.json"}));
+        QVERIFY(!m_http->requests().first().header("If-None-Match").isEmpty());
+        QCOMPARE(m_env->index()->status(), Meta::BaseEntity::LoadStatus::Remote);
+
+        // Fetched in this run: a later load of another version needs no index request.
+        m_http->clearLog();
+        QVERIFY(m_env->index()->getLoadedVersion("net.minecraft", "1.19.4")->isLoaded());
+        QCOMPARE(requestPaths(*m_http), QStringList({"/v1/net.minecraft/1.19.4.json"}));
+    }
+
+    void listWithAnotherHashFailsAndKeepsTheEarlierFile()
+    {
+        m_env->index()->getLoadedVersion("net.minecraft", "1.20.1");
+        const QByteArray earlier = localFile("net.minecraft/index.json");
+        restart();
+        m_meta->serveRaw("net.minecraft/index.json", earlier + "\n");
+        // The server now announces a list that its own file does not match.
+        m_meta->serveRaw(
+            "index.json",
+            QString(m_meta->indexFile()).replace(FakeMetaServer::sha256(earlier), QString(64, 'a')).toUtf8());
+
+        const Meta::VersionList::Ptr list = m_env->index()->get("net.minecraft");
+        const Task::Ptr task = list->getLoadTask();
+        QVERIFY(runMetaTask(task));
+        QVERIFY(!task->wasSuccessful());
+        QVERIFY(!list->isLoaded());
+        QCOMPARE(list->count(), 0);
+        QCOMPARE(localFile("net.minecraft/index.json"), earlier);
+        // The copy the cache knew was not revalidated: the body was asked for in full.
+        QVERIFY(!m_http->requests().last().hasHeader("If-None-Match"));
+    }
+
+    void downloadedListWithWrongHashLeavesTheFileUntouched()
+    {
+        const Meta::VersionList::Ptr list = m_env->index()->get("net.minecraft");
+        QVERIFY(runMetaTask(list->getLoadTask()));
+        const QByteArray earlier = localFile("net.minecraft/index.json");
+
+        list->setSha256(QString(64, 'b'));
+        const Task::Ptr task = list->loadTask(Net::Mode::Online, true);
+        QVERIFY(runMetaTask(task));
+        QVERIFY(!task->wasSuccessful());
+        QCOMPARE(localFile("net.minecraft/index.json"), earlier);
+    }
+
+    void localCopyWithRightHashButBrokenJsonIsFetchedAgain()
+    {
+        const QByteArray broken = "{ not json";
+        m_meta->serveRaw("net.minecraft/index.json", broken);
+        m_meta->serveRaw("index.json", QString(m_meta->indexFile())
+                                           .replace(FakeMetaServer::sha256(m_meta->listFile("net.minecraft")),
+                                                    FakeMetaServer::sha256(broken))
+                                           .toUtf8());
+        FS::write(m_env->metaFile("net.minecraft/index.json"), broken);
+        const Meta::VersionList::Ptr list = m_env->index()->get("net.minecraft");
+        list->setSha256(FakeMetaServer::sha256(broken));
+
+        const Task::Ptr task = list->loadTask(Net::Mode::Online);
+        QVERIFY(runMetaTask(task));
+        // The copy was discarded and fetched again; the server's broken body is refused too.
+        QCOMPARE(m_http->requestCount("/v1/net.minecraft/index.json"), 3);
+        QVERIFY(!task->wasSuccessful());
+        QCOMPARE(list->status(), Meta::BaseEntity::LoadStatus::NotLoaded);
+        QVERIFY(!QFileInfo::exists(m_env->metaFile("net.minecraft/index.json")));
+    }
+
+    void upperCaseAnnouncedHashMatchesTheLocalCopy()
+    {
+        const Meta::VersionList::Ptr list = m_env->index()->get("org.lwjgl3");
+        FS::write(m_env->metaFile("org.lwjgl3/index.json"), m_meta->listFile("org.lwjgl3"));
+        list->setSha256(FakeMetaServer::sha256(m_meta->listFile("org.lwjgl3")).toUpper());
+
+        QVERIFY(runMetaTask(list->loadTask(Net::Mode::Online)));
+        QCOMPARE(list->status(), Meta::BaseEntity::LoadStatus::Local);
+        QVERIFY(list->isLoaded());
+        QCOMPARE(m_meta->totalRequests(), 0);
+        QCOMPARE(list->count(), 1);
+    }
+
+    void offlineLoads()
+    {
+        const Meta::VersionList::Ptr list = m_env->index()->get("org.lwjgl3");
+        // Nothing local: even offline the file is fetched.
+        Task::Ptr task = list->loadTask(Net::Mode::Offline);
+        QVERIFY(runMetaTask(task));
+        QVERIFY(task->wasSuccessful());
+        QCOMPARE(m_meta->requestCount("org.lwjgl3/index.json"), 1);
+
+        // Offline with a copy that does not match the announcement: used as it is.
+        restart();
+        const Meta::VersionList::Ptr again = m_env->index()->get("org.lwjgl3");
+        again->setSha256(QString(64, 'c'));
+        task = again->loadTask(Net::Mode::Offline);
+        QVERIFY(runMetaTask(task));
+        QVERIFY(task->wasSuccessful());
+        QCOMPARE(again->status(), Meta::BaseEntity::LoadStatus::Local);
+        QVERIFY(!again->isLoaded());
+        QCOMPARE(m_meta->totalRequests(), 0);
+        QVERIFY(QFileInfo::exists(m_env->metaFile("org.lwjgl3/index.json")));
+
+        // Offline loading of a version goes to the version alone.
+        task = m_env->index()->loadVersion("org.lwjgl3", "3.3.1", Net::Mode::Offline);
+        QVERIFY(runMetaTask(task));
+        QCOMPARE(requestPaths(*m_http), QStringList({"/v1/org.lwjgl3/3.3.1.json"}));
+    }
+
+    void forcedReloadIsUnconditional()
+    {
+        const Meta::VersionList::Ptr list = m_env->index()->get("org.lwjgl3");
+        QVERIFY(runMetaTask(list->loadTask(Net::Mode::Online)));
+        QVERIFY(runMetaTask(list->loadTask(Net::Mode::Online)));
+        QCOMPARE(m_meta->requestCount("org.lwjgl3/index.json"), 1);
+
+        m_http->clearLog();
+        const Task::Ptr forced = list->loadTask(Net::Mode::Online, true);
+        QVERIFY(runMetaTask(forced));
+        QVERIFY(forced->wasSuccessful());
+        QCOMPARE(m_http->requests().size(), 1);
+        QVERIFY(!m_http->requests().first().hasHeader("If-None-Match"));
+        QVERIFY(!m_http->requests().first().hasHeader("If-Modified-Since"));
+    }
+
+    void runningLoadIsShared()
+    {
+        const Meta::VersionList::Ptr list = m_env->index()->get("org.lwjgl3");
+        const Task::Ptr first = list->loadTask(Net::Mode::Online);
+        first->start();
+        QCOMPARE(list->loadTask(Net::Mode::Offline, true), first);
+        QSignalSpy finished(first.get(), &Task::finished);
+        QVERIFY(finished.wait(10000));
+        QVERIFY(list->loadTask(Net::Mode::Online) != first);
+    }
+
+    void abortStopsTheFetch()
+    {
+        m_http->route("GET", "/v1/org.lwjgl3/index.json",
+                      LoopbackHttpServer::Response::ok(m_meta->listFile("org.lwjgl3")).delayed(5000));
+        const Meta::VersionList::Ptr list = m_env->index()->get("org.lwjgl3");
+        const Task::Ptr notStarted = list->loadTask(Net::Mode::Online);
+        QVERIFY(!notStarted->abort());
+
+        const Task::Ptr task = list->loadTask(Net::Mode::Online);
+        QSignalSpy aborted(task.get(), &Task::aborted);
+        task->start();
+        QTRY_VERIFY_WITH_TIMEOUT(task->canAbort(), 5000);
+        QVERIFY(task->abort());
+        QVERIFY(aborted.count() == 1 || aborted.wait(5000));
+        QVERIFY(!list->isLoaded());
+    }
+
+    void downloadedBodyThatDoesNotParseIsNotStored()
+    {
+        m_meta->serveRaw("org.lwjgl3/index.json", R"({"formatVersion": 2, "uid": "org.lwjgl3", "versions": []})");
+        const Meta::VersionList::Ptr list = m_env->index()->get("org.lwjgl3");
+        const Task::Ptr task = list->loadTask(Net::Mode::Online);
+        QVERIFY(runMetaTask(task));
+        QVERIFY(!task->wasSuccessful());
+        QVERIFY(!QFileInfo::exists(m_env->metaFile("org.lwjgl3/index.json")));
+    }
+
+    void unsafeNamesNeverReachDiskOrServer_data()
+    {
+        QTest::addColumn<QString>("uid");
+        QTest::addColumn<QString>("version");
+        QTest::newRow("version ..") << "net.minecraft"
+                                    << "..";
+        QTest::newRow("version with separator") << "net.minecraft"
+                                                << "../../index";
+        QTest::newRow("uid ..") << ".."
+                                << "1";
+        QTest::newRow("uid with separator") << "a/b"
+                                            << "1";
+        QTest::newRow("uid with control character") << "a\tb"
+                                                    << "1";
+    }
+    void unsafeNamesNeverReachDiskOrServer()
+    {
+        QFETCH(QString, uid);
+        QFETCH(QString, version);
+        FS::write(m_env->metaFile("index.json"), m_meta->indexFile());
+        QList<Task::Ptr> tasks{m_env->index()->get(uid, version)->loadTask(Net::Mode::Online)};
+        if (!Meta::isSafePathComponent(uid))
+            tasks.append(m_env->index()->get(uid)->loadTask(Net::Mode::Offline));
+        for (const Task::Ptr& task : tasks) {
+            QVERIFY(runMetaTask(task));
+            QVERIFY(!task->wasSuccessful());
+        }
+        QCOMPARE(m_meta->totalRequests(), 0);
+        QCOMPARE(FS::read(m_env->metaFile("index.json")), m_meta->indexFile());
+    }
+
+    void address_data()
+    {
+        QTest::addColumn<QString>("override");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("with trailing slash") << "https://meta.example.org/v9/"
+                                             << "https://meta.example.org/v9/net.minecraft/index.json";
+        QTest::newRow("without trailing slash the last segment is replaced")
+            << "https://meta.example.org/v9"
+            << "https://meta.example.org/net.minecraft/index.json";
+        QTest::newRow("no override: the build constant") << ""
+                                                         << "";
+    }
+    void address()
+    {
+        QFETCH(QString, override);
+        QFETCH(QString, expected);
+        m_env->settings()->set("MetaURLOverride", override);
+        const QUrl url = m_env->index()->get("net.minecraft")->url();
+        if (expected.isEmpty()) {
+            QVERIFY(url.path().startsWith("/v1/"));
+            QVERIFY(url.toString().endsWith("/v1/net.minecraft/index.json"));
+        } else {
+            QCOMPARE(url.toString(), expected);
+        }
+        QCOMPARE(m_env->index()->url().toString().endsWith("index.json"), true);
+        QCOMPARE(m_env->index()->get("a:b", "1+2")->url().path().endsWith("/a:b/1+2.json"), true);
+    }
+
+    void indexFetchFailureStopsTheVersionLoad()
+    {
+        m_env->index()->getLoadedVersion("net.minecraft", "1.20.1");
+        restart();
+        m_http->route("GET", "/v1/index.json", LoopbackHttpServer::Response::withStatus(404));
+        const Meta::Version::Ptr version = m_env->index()->getLoadedVersion("net.minecraft", "1.20.1");
+        QVERIFY(!version->isLoaded());
+        QCOMPARE(requestPaths(*m_http), QStringList({"/v1/index.json"}));
+        // The index itself was read from its local copy.
+        QCOMPARE(m_env->index()->status(), Meta::BaseEntity::LoadStatus::Local);
+    }
+};
+
+QUILL_TEST(MetaLoadTest)
+#include "MetaLoadTest.moc"
