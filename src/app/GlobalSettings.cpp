@@ -13,13 +13,13 @@
 #include "util/SysInfo.h"
 
 namespace {
-struct SettingRow
+struct GlobalSettingRow
 {
     QStringList keys;
     QVariant defaultValue;
 };
 
-void registerRows(LauncherSettingsObject* settings, std::initializer_list<SettingRow> rows)
+void registerGlobalSettingRows(LauncherSettingsObject* settings, std::initializer_list<GlobalSettingRow> rows)
 {
     for (const auto& row : rows)
         settings->registerSetting(row.keys, row.defaultValue);
@@ -97,121 +97,122 @@ void registerGlobalSettings(LauncherSettingsObject* settings, const GlobalSettin
     // The repairs below write the file once, at the end.
     settings->suspendSave();
 
-    registerRows(settings, {
-                               {{"IconTheme"}, QString("pe_colored")},
-                               {{"BackgroundCat"}, QString("mauvel")},
-                               {{"LastUsedGroupForNewInstance"}, QString()},
-                               {{"MenuBarInsteadOfToolBar"}, false},
-                               {{"NumberOfConcurrentTasks"}, 10},
-                               {{"NumberOfConcurrentDownloads"}, 6},
-                               {{"NumberOfManualRetries"}, 1},
-                               {{"RequestTimeout"}, 60},
-                           });
+    registerGlobalSettingRows(settings, {
+                                            {{"IconTheme"}, QString("pe_colored")},
+                                            {{"BackgroundCat"}, QString("mauvel")},
+                                            {{"LastUsedGroupForNewInstance"}, QString()},
+                                            {{"MenuBarInsteadOfToolBar"}, false},
+                                            {{"NumberOfConcurrentTasks"}, 10},
+                                            {{"NumberOfConcurrentDownloads"}, 6},
+                                            {{"NumberOfManualRetries"}, 1},
+                                            {{"RequestTimeout"}, 60},
+                                        });
     const QString consoleFont = detectConsoleFont();
-    registerRows(settings, {
-                               {{"ConsoleFont"}, consoleFont},
-                               {{"ConsoleFontSize"}, 10},
-                               {{"ConsoleMaxLines"}, 100000},
-                               {{"ConsoleOverflowStop"}, true},
-                           });
+    registerGlobalSettingRows(settings, {
+                                            {{"ConsoleFont"}, consoleFont},
+                                            {{"ConsoleFontSize"}, 10},
+                                            {{"ConsoleMaxLines"}, 100000},
+                                            {{"ConsoleOverflowStop"}, true},
+                                        });
     configureLauncherLog(settings, context.logModel);
 
-    registerRows(settings, {
-                               {{"InstanceDir"}, QString("instances")},
-                               {{"CentralModsDir", "ModsDir"}, QString("mods")},
-                               {{"IconsDir"}, QString("icons")},
-                               {{"DownloadsDir"}, QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)},
-                               {{"DownloadsDirWatchRecursive"}, false},
-                               {{"MoveModsFromDownloadsDir"}, false},
-                               {{"SkinsDir"}, QString("skins")},
-                               {{"JavaDir"}, QString("java")},
-                               {{"JsonEditor"}, QString()},
-                               {{"Language"}, QString("fr")},
-                               {{"UseSystemLocale"}, false},
-                               {{"ShowConsole"}, false},
-                               {{"AutoCloseConsole"}, false},
-                               {{"ShowConsoleOnError"}, true},
-                               {{"LogPrePostOutput"}, true},
-                               {{"LaunchMaximized", "MCWindowMaximize"}, false},
-                               {{"MinecraftWinWidth", "MCWindowWidth"}, 854},
-                               {{"MinecraftWinHeight", "MCWindowHeight"}, 480},
-                               {{"ProxyType"}, QString("None")},
-                               {{"ProxyAddr", "ProxyHostName"}, QString("127.0.0.1")},
-                               {{"ProxyPort"}, 8080},
-                               {{"ProxyUser", "ProxyUsername"}, QString()},
-                               {{"ProxyPass", "ProxyPassword"}, QString()},
-                               {{"MinMemAlloc", "MinMemoryAlloc"}, 512},
-                           });
+    registerGlobalSettingRows(
+        settings, {
+                      {{"InstanceDir"}, QString("instances")},
+                      {{"CentralModsDir", "ModsDir"}, QString("mods")},
+                      {{"IconsDir"}, QString("icons")},
+                      {{"DownloadsDir"}, QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)},
+                      {{"DownloadsDirWatchRecursive"}, false},
+                      {{"MoveModsFromDownloadsDir"}, false},
+                      {{"SkinsDir"}, QString("skins")},
+                      {{"JavaDir"}, QString("java")},
+                      {{"JsonEditor"}, QString()},
+                      {{"Language"}, QString("fr")},
+                      {{"UseSystemLocale"}, false},
+                      {{"ShowConsole"}, false},
+                      {{"AutoCloseConsole"}, false},
+                      {{"ShowConsoleOnError"}, true},
+                      {{"LogPrePostOutput"}, true},
+                      {{"LaunchMaximized", "MCWindowMaximize"}, false},
+                      {{"MinecraftWinWidth", "MCWindowWidth"}, 854},
+                      {{"MinecraftWinHeight", "MCWindowHeight"}, 480},
+                      {{"ProxyType"}, QString("None")},
+                      {{"ProxyAddr", "ProxyHostName"}, QString("127.0.0.1")},
+                      {{"ProxyPort"}, 8080},
+                      {{"ProxyUser", "ProxyUsername"}, QString()},
+                      {{"ProxyPass", "ProxyPassword"}, QString()},
+                      {{"MinMemAlloc", "MinMemoryAlloc"}, 512},
+                  });
     const quint64 totalRam = context.totalRamMiB > 0 ? context.totalRamMiB : HardwareInfo::totalRamMiB();
-    registerRows(settings, {
-                               {{"MaxMemAlloc", "MaxMemoryAlloc"}, SysInfo::defaultMaxJvmMem(totalRam)},
-                               {{"PermGen"}, 128},
-                               {{"LowMemWarning"}, true},
-                               {{"JavaPath"}, QString()},
-                               {{"JavaSignature"}, QString()},
-                               {{"JavaArchitecture"}, QString()},
-                               {{"JavaRealArchitecture"}, QString()},
-                               {{"JavaVersion"}, QString()},
-                               {{"JavaVendor"}, QString()},
-                               {{"LastHostname"}, QString()},
-                               {{"JvmArgs"}, QString()},
-                               {{"IgnoreJavaCompatibility"}, false},
-                               {{"IgnoreJavaWizard"}, false},
-                           });
+    registerGlobalSettingRows(settings, {
+                                            {{"MaxMemAlloc", "MaxMemoryAlloc"}, SysInfo::defaultMaxJvmMem(totalRam)},
+                                            {{"PermGen"}, 128},
+                                            {{"LowMemWarning"}, true},
+                                            {{"JavaPath"}, QString()},
+                                            {{"JavaSignature"}, QString()},
+                                            {{"JavaArchitecture"}, QString()},
+                                            {{"JavaRealArchitecture"}, QString()},
+                                            {{"JavaVersion"}, QString()},
+                                            {{"JavaVendor"}, QString()},
+                                            {{"LastHostname"}, QString()},
+                                            {{"JvmArgs"}, QString()},
+                                            {{"IgnoreJavaCompatibility"}, false},
+                                            {{"IgnoreJavaWizard"}, false},
+                                        });
     // A user who had picked a Java program keeps automatic switching and download off unless set explicitly.
     const bool automaticJava = settings->get("JavaPath").toString().isEmpty();
-    registerRows(settings, {
-                               {{"AutomaticJavaSwitch"}, automaticJava},
-                               {{"AutomaticJavaDownload"}, automaticJava},
-                               {{"UserAskedAboutAutomaticJavaDownload"}, false},
-                               {{"OnlineFixes"}, false},
-                               {{"UseNativeOpenAL"}, false},
-                               {{"CustomOpenALPath"}, QString()},
-                               {{"UseNativeGLFW"}, false},
-                               {{"CustomGLFWPath"}, QString()},
-                               {{"EnableFeralGamemode"}, false},
-                               {{"EnableMangoHud"}, false},
-                               {{"UseDiscreteGpu"}, false},
-                               {{"UseZink"}, false},
-                               {{"ShowGameTime"}, true},
-                               {{"ShowGlobalGameTime"}, true},
-                               {{"RecordGameTime"}, true},
-                               {{"ShowGameTimeWithoutDays"}, false},
-                               {{"ModMetadataDisabled"}, false},
-                               {{"ModDependenciesDisabled"}, false},
-                               {{"SkipModpackUpdatePrompt"}, false},
-                               {{"ShowModIncompat"}, false},
-                               {{"LastOfflinePlayerName"}, QString()},
-                               {{"WrapperCommand"}, QString()},
-                               {{"PreLaunchCommand", "PreLaunchCmd"}, QString()},
-                               {{"PostExitCommand", "PostExitCmd"}, QString()},
-                               {{"TheCat"}, false},
-                               {{"CatOpacity"}, 100},
-                               {{"CatFit"}, QString("fit")},
-                               {{"StatusBarVisible"}, true},
-                               {{"ToolbarsLocked"}, false},
-                               {{"InstSortMode"}, QString("Name")},
-                               {{"InstRenamingMode"}, QString("AskEverytime")},
-                               {{"SelectedInstance"}, QString()},
-                               {{"QuillmereInstanceId"}, QString()},
-                               {{"QuillmereLocalMode"}, false},
-                               {{"QuillmereLocalState"}, QString()},
-                               {{"QuillmereMicrosoftDevTest"}, false},
-                               {{"QuillmerePackVersion"}, QString()},
-                               {{"QuillmerePackHash"}, QString()},
-                               {{"QuillmereJoinOnPlay"}, false},
-                           });
+    registerGlobalSettingRows(settings, {
+                                            {{"AutomaticJavaSwitch"}, automaticJava},
+                                            {{"AutomaticJavaDownload"}, automaticJava},
+                                            {{"UserAskedAboutAutomaticJavaDownload"}, false},
+                                            {{"OnlineFixes"}, false},
+                                            {{"UseNativeOpenAL"}, false},
+                                            {{"CustomOpenALPath"}, QString()},
+                                            {{"UseNativeGLFW"}, false},
+                                            {{"CustomGLFWPath"}, QString()},
+                                            {{"EnableFeralGamemode"}, false},
+                                            {{"EnableMangoHud"}, false},
+                                            {{"UseDiscreteGpu"}, false},
+                                            {{"UseZink"}, false},
+                                            {{"ShowGameTime"}, true},
+                                            {{"ShowGlobalGameTime"}, true},
+                                            {{"RecordGameTime"}, true},
+                                            {{"ShowGameTimeWithoutDays"}, false},
+                                            {{"ModMetadataDisabled"}, false},
+                                            {{"ModDependenciesDisabled"}, false},
+                                            {{"SkipModpackUpdatePrompt"}, false},
+                                            {{"ShowModIncompat"}, false},
+                                            {{"LastOfflinePlayerName"}, QString()},
+                                            {{"WrapperCommand"}, QString()},
+                                            {{"PreLaunchCommand", "PreLaunchCmd"}, QString()},
+                                            {{"PostExitCommand", "PostExitCmd"}, QString()},
+                                            {{"TheCat"}, false},
+                                            {{"CatOpacity"}, 100},
+                                            {{"CatFit"}, QString("fit")},
+                                            {{"StatusBarVisible"}, true},
+                                            {{"ToolbarsLocked"}, false},
+                                            {{"InstSortMode"}, QString("Name")},
+                                            {{"InstRenamingMode"}, QString("AskEverytime")},
+                                            {{"SelectedInstance"}, QString()},
+                                            {{"QuillmereInstanceId"}, QString()},
+                                            {{"QuillmereLocalMode"}, false},
+                                            {{"QuillmereLocalState"}, QString()},
+                                            {{"QuillmereMicrosoftDevTest"}, false},
+                                            {{"QuillmerePackVersion"}, QString()},
+                                            {{"QuillmerePackHash"}, QString()},
+                                            {{"QuillmereJoinOnPlay"}, false},
+                                        });
     for (const char* windowState :
          {"MainWindowState", "MainWindowGeometry", "ConsoleWindowState", "ConsoleWindowGeometry", "SettingsGeometry",
           "PagedGeometry", "NewInstanceGeometry", "UpdateDialogGeometry", "NewsGeometry", "ModDownloadGeometry",
           "RPDownloadGeometry", "TPDownloadGeometry", "ShaderDownloadGeometry", "DataPackDownloadGeometry",
           "WorldManagementGeometry"})
         settings->registerSetting(windowState, QString());
-    registerRows(settings, {
-                               {{"PastebinURL"}, QString()},
-                               {{"PastebinType"}, 3},
-                               {{"PastebinCustomAPIBase"}, QString()},
-                           });
+    registerGlobalSettingRows(settings, {
+                                            {{"PastebinURL"}, QString()},
+                                            {{"PastebinType"}, 3},
+                                            {{"PastebinCustomAPIBase"}, QString()},
+                                        });
     migratePasteService(settings, context.pasteType0DefaultBase);
 
     settings->registerSetting("MetaURLOverride", QString());
@@ -221,18 +222,18 @@ void registerGlobalSettings(LauncherSettingsObject* settings, const GlobalSettin
     settings->registerSetting("LegacyFMLLibsURLOverride", QString());
     checkUrlOverride(settings, "LegacyFMLLibsURLOverride");
 
-    registerRows(settings, {
-                               {{"CloseAfterLaunch"}, false},
-                               {{"QuitAfterGameStop"}, false},
-                               {{"Env"}, QString("{}")},
-                               {{"MSAClientIDOverride"}, QString()},
-                               {{"FlameKeyOverride", "CFKeyOverride"}, QString()},
-                               {{"FallbackMRBlockedMods"}, true},
-                               {{"ModrinthToken"}, QString()},
-                               {{"UserAgentOverride"}, QString()},
-                               {{"FTBAppInstancesPath"}, QString()},
-                               {{"TechnicClientID"}, QString()},
-                           });
+    registerGlobalSettingRows(settings, {
+                                            {{"CloseAfterLaunch"}, false},
+                                            {{"QuitAfterGameStop"}, false},
+                                            {{"Env"}, QString("{}")},
+                                            {{"MSAClientIDOverride"}, QString()},
+                                            {{"FlameKeyOverride", "CFKeyOverride"}, QString()},
+                                            {{"FallbackMRBlockedMods"}, true},
+                                            {{"ModrinthToken"}, QString()},
+                                            {{"UserAgentOverride"}, QString()},
+                                            {{"FTBAppInstancesPath"}, QString()},
+                                            {{"TechnicClientID"}, QString()},
+                                        });
     settings->sealClearSecrets();
     settings->resumeSave();
 }

@@ -16,11 +16,11 @@ constexpr int secretKeySize = 32;
 constexpr int secretNonceSize = 12;
 constexpr int secretTagSize = 16;
 
-using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
+using SecretCipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
 
-CipherContext newCipherContext()
+SecretCipherContext newSecretCipherContext()
 {
-    return CipherContext(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
+    return SecretCipherContext(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
 }
 
 std::optional<QByteArray> readSecretKey(const QString& path)
@@ -111,7 +111,7 @@ QString SecretStore::seal(const QString& clear, const QString& context)
     if (RAND_bytes(reinterpret_cast<unsigned char*>(nonce.data()), secretNonceSize) != 1)
         return {};
 
-    auto ctx = newCipherContext();
+    auto ctx = newSecretCipherContext();
     QByteArray cipher(plain.size(), '\0');
     QByteArray tag(secretTagSize, '\0');
     int length = 0;
@@ -147,7 +147,7 @@ std::optional<QString> SecretStore::open(const QString& sealed, const QString& c
     const QByteArray cipher = raw.mid(secretNonceSize, raw.size() - secretNonceSize - secretTagSize);
     const QByteArray aad = context.toUtf8();
 
-    auto ctx = newCipherContext();
+    auto ctx = newSecretCipherContext();
     QByteArray plain(cipher.size(), '\0');
     int length = 0;
     const auto* keyBytes = reinterpret_cast<const unsigned char*>(secretKey->constData());
