@@ -20,6 +20,8 @@ InstanceStaging::InstanceStaging(InstanceList* parent, InstanceTask* child, Sett
     connect(child, &Task::details, this, &Task::setDetails);
     connect(child, &Task::progress, this, &Task::setProgress);
     connect(child, &Task::stepProgress, this, &InstanceStaging::propagateStepProgress);
+    // The waits between commit attempts are part of the contract; a coarse timer may end them early.
+    m_backoffTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_backoffTimer, &QTimer::timeout, this, &InstanceStaging::childSucceeded);
 }
 
