@@ -17,7 +17,7 @@
 
 namespace Meta {
 namespace {
-void requireKnownFormat(const QJsonObject& obj)
+void requireKnownMetaFormat(const QJsonObject& obj)
 {
     if (parseFormatVersion(obj, true) == MetadataVersion::Invalid)
         throw ParseException(QCoreApplication::translate("QObject", "Unknown format version!"));
@@ -69,7 +69,7 @@ MetadataVersion currentFormatVersion()
 
 void parseIndex(const QJsonObject& obj, Index* index)
 {
-    requireKnownFormat(obj);
+    requireKnownMetaFormat(obj);
     QList<VersionList::Ptr> lists;
     QSet<QString> seen;
     for (const QJsonObject& package : Json::requireIsArrayOf<QJsonObject>(obj, "packages")) {
@@ -92,7 +92,7 @@ void parseIndex(const QJsonObject& obj, Index* index)
 
 void parseVersionList(const QJsonObject& obj, VersionList* list)
 {
-    requireKnownFormat(obj);
+    requireKnownMetaFormat(obj);
     const QString uid = requireSafeUid(obj);
     QList<Version::Ptr> versions;
     for (const QJsonObject& entry : Json::requireIsArrayOf<QJsonObject>(obj, "versions")) {
@@ -113,7 +113,7 @@ void parseVersionList(const QJsonObject& obj, VersionList* list)
 
 void parseVersion(const QJsonObject& obj, Version* version)
 {
-    requireKnownFormat(obj);
+    requireKnownMetaFormat(obj);
     const QString uid = requireSafeUid(obj);
     Version::Ptr fresh = parseCommonVersion(uid, obj);
     const QString fileName = QString("%1/%2.json").arg(fresh->uid(), fresh->version());

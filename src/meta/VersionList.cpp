@@ -29,7 +29,7 @@ Version::Ptr getBetterVersion(const Version::Ptr& a, const Version::Ptr& b)
     return a->type() == "release" ? a : b;
 }
 
-bool requiresParent(const Version::Ptr& version, const QString& uid, const QString& parentVersion)
+bool versionRequiresParent(const Version::Ptr& version, const QString& uid, const QString& parentVersion)
 {
     const RequireSet& requirements = version->requirements();
     return std::any_of(requirements.begin(), requirements.end(),
@@ -232,7 +232,7 @@ void VersionList::waitToLoad()
 Version::Ptr VersionList::getRecommendedForParent(const QString& uid, const QString& version) const
 {
     for (const Version::Ptr& entry : m_versions)
-        if (entry->isRecommended() && requiresParent(entry, uid, version))
+        if (entry->isRecommended() && versionRequiresParent(entry, uid, version))
             return entry;
     return {};
 }
@@ -241,7 +241,7 @@ Version::Ptr VersionList::getLatestForParent(const QString& uid, const QString& 
 {
     Version::Ptr latest;
     for (const Version::Ptr& entry : m_versions)
-        if (requiresParent(entry, uid, version))
+        if (versionRequiresParent(entry, uid, version))
             latest = getBetterVersion(latest, entry);
     return latest;
 }
