@@ -1,0 +1,25 @@
+#include "InstancePageProvider.h"
+
+#include "filesystem/PathUtils.h"
+#include "instances/BaseInstance.h"
+#include "ui/pages/instance/ScreenshotsPage.h"
+
+InstancePageProvider::InstancePageProvider(BaseInstance* instance, QNetworkAccessManager* network, QObject* parent)
+    : QObject(parent), m_instance(instance), m_network(network)
+{}
+
+QList<BasePage*> InstancePageProvider::getPages()
+{
+    // The order is the order of the window's page list; the pages of the other instance areas (log,
+    // version, resource folders, notes, worlds, servers, settings, other logs) take their places around
+    // the screenshots as they are built.
+    QList<BasePage*> pages;
+    pages.append(new ScreenshotsPage(FS::PathCombine(m_instance->gameRoot(), "screenshots"),
+                                     m_instance->globalSettings(), m_network));
+    return pages;
+}
+
+QString InstancePageProvider::dialogTitle() const
+{
+    return tr("Edit Instance (%1)").arg(m_instance->name());
+}

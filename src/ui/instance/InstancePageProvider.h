@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QObject>
+
+#include "ui/framework/BasePageProvider.h"
+
+class BaseInstance;
+class QNetworkAccessManager;
+
+// Makes the pages of one instance, always all of them and in their fixed order; each page decides
+// itself whether it is listed.
+class InstancePageProvider final : public QObject, public BasePageProvider
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(InstancePageProvider)
+public:
+    // `network` carries the pages' uploads.
+    InstancePageProvider(BaseInstance* instance, QNetworkAccessManager* network, QObject* parent = nullptr);
+    ~InstancePageProvider() override = default;
+
+    QList<BasePage*> getPages() override;
+    QString dialogTitle() const override;
+
+private:
+    BaseInstance* m_instance;
+    QNetworkAccessManager* m_network;
+};

@@ -1,0 +1,137 @@
+#include "InstanceWindow.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPushButton>
+#include <QSpacerItem>
+#include <QToolButton>
+
+#include "settings/SettingsObject.h"
+#include "ui/framework/PageContainer.h"
+#include "ui/instance/InstancePageProvider.h"
+
+InstanceWindow::InstanceWindow(BaseInstance* instance, QNetworkAccessManager* network, QWidget* parent)
+    : QMainWindow(parent), m_instance(instance)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(tr("Console window for ") + m_instance->name());
+
+    {
+        InstancePageProvider provider(m_instance, network);
+        m_container = new PageContainer(&provider, "console", this);
+    }
+    m_container->setParentContainer(this);
+    setCentralWidget(m_container);
+    setContentsMargins(0, 0, 0, 0);
+
+    auto* buttons = new QHBoxLayout();
+    buttons->setObjectName("horizontalLayout");
+    buttons->setContentsMargins(0, 0, 6, 6);
+
+    auto* helpButton = new QPushButton(tr("Help"), this);
+    connect(helpButton, &QPushButton::clicked, m_container, &PageContainer::help);
+    buttons->addWidget(helpButton);
+    buttons->addSpacerItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+
+    m_launchButton = new QToolButton(this);
+    m_launchButton->setText(tr("&Launch"));
+    m_launchButton->setToolTip(tr("Launch the instance"));
+    m_launchButton->setPopupMode(QToolButton::MenuButtonPopup);
+    m_launchButton->setMinimumWidth(80);
+    connect(m_launchButton, &QToolButton::clicked, this, [this] { emit launchRequested(m_instance); });
+    buttons->addWidget(m_launchButton);
+
+    m_killButton = new QPushButton(tr("&Kill"), this);
+    m_killButton->setToolTip(tr("Kill the running instance"));
+    m_killButton->setShortcut(QKeySequence(tr("Ctrl+K")));
+    connect(m_killButton, &QPushButton::clicked, this, [this] { emit killRequested(m_instance); });
+    buttons->addWidget(m_killButton);
+
+    updateButtons();
+
+    m_closeButton = new QPushButton(tr("Close"), this);
+    connect(m_closeButton, &QPushButton::clicked, this, &QWidget::close);
+    buttons->addWidget(m_closeButton);
+    m_container->addButtons(buttons);
+
+    connect(m_instance, &BaseInstance::profilerChanged, this, &InstanceWindow::updateButtons);
+
+    SettingsObject* settings = m_instance->globalSettings();
+    restoreState(QByteArray::fromBase64(settings->get("ConsoleWindowState").toString().toUtf8()));
+    restoreGeometry(QByteArray::fromBase64(settings->get("ConsoleWindowGeometry").toString().toUtf8()));
+
+    connect(m_instance, &BaseInstance::runningStatusChanged, this, &InstanceWindow::runningStateChanged);
+    connect(m_instance, &BaseInstance::statusChanged, this, &InstanceWindow::on_instanceStatusChanged);
+
+    show();
+}
+
+void InstanceWindow::updateButtons()
+{
+    m_launchButton->setEnabled(m_instance->canLaunch());
+    m_killButton->setEnabled(m_instance->isRunning());
+    if (!m_launchMenu) {
+        m_launchMenu = new QMenu(this);
+        m_launchButton->setMenu(m_launchMenu);
+    }
+    m_launchMenu->clear();
+    m_instance->populateLaunchMenu(m_launchMenu);
+}
+
+void InstanceWindow::runningStateChanged(bool running)
+{
+    updateButtons();
+    m_container->refreshContainer();
+    if (running)
+        selectPage("console");
+}
+
+void InstanceWindow::on_instanceStatusChanged(BaseInstance::Status, BaseInstance::Status newStatus)
+{
+    if (newStatus == BaseInstance::Gone) {
+        m_doNotSave = true;
+        close();
+    }
+}
+
+void InstanceWindow::closeEvent(QCloseEvent* event)
+{
+    if (!m_doNotSave && !m_container->prepareToClose()) {
+        event->ignore();
+        return;
+    }
+    SettingsObject* settings = m_instance->globalSettings();
+    settings->set("ConsoleWindowState", QString::fromUtf8(saveState().toBase64()));
+    settings->set("ConsoleWindowGeometry", QString::fromUtf8(saveGeometry().toBase64()));
+    emit isClosing();
+    event->accept();
+}
+
+bool InstanceWindow::saveAll()
+{
+    return m_container->saveAll();
+}
+
+bool InstanceWindow::selectPage(QString pageId)
+{
+    return m_container->selectPage(pageId);
+}
+
+BasePage* InstanceWindow::selectedPage() const
+{
+    return m_container->selectedPage();
+}
+
+void InstanceWindow::refreshContainer()
+{
+    m_container->refreshContainer();
+}
+
+bool InstanceWindow::requestClose()
+{
+    if (!m_container->prepareToClose())
+        return false;
+    close();
+    return true;
+}

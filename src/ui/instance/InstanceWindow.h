@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QMainWindow>
+
+#include "instances/BaseInstance.h"
+#include "ui/framework/BasePageContainer.h"
+
+class PageContainer;
+class QMenu;
+class QNetworkAccessManager;
+class QPushButton;
+class QToolButton;
+
+// The console window of one instance: all of its pages, with help, launch, kill and close buttons. It
+// deletes itself when closed and follows the instance's running state.
+class InstanceWindow final : public QMainWindow, public BasePageContainer
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(InstanceWindow)
+public:
+    // Builds and shows the window. `network` carries the pages' uploads.
+    InstanceWindow(BaseInstance* instance, QNetworkAccessManager* network, QWidget* parent = nullptr);
+    ~InstanceWindow() override = default;
+
+    bool selectPage(QString pageId) override;
+    BasePage* selectedPage() const override;
+    void refreshContainer() override;
+    bool requestClose() override;
+
+    bool saveAll();
+    QString instanceId() const { return m_instance->id(); }
+    PageContainer* container() const { return m_container; }
+
+signals:
+    void isClosing();
+    // The user asked to launch the instance with the default launch mode.
+    void launchRequested(BaseInstance* instance);
+    void killRequested(BaseInstance* instance);
+
+public slots:
+    // Follows whether the instance can launch, whether it runs, and its launch menu.
+    void updateButtons();
+
+private slots:
+    void runningStateChanged(bool running);
+    void on_instanceStatusChanged(BaseInstance::Status oldStatus, BaseInstance::Status newStatus);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    BaseInstance* m_instance;
+    bool m_doNotSave = false;
+    PageContainer* m_container = nullptr;
+    QToolButton* m_launchButton = nullptr;
+    QMenu* m_launchMenu = nullptr;
+    QPushButton* m_killButton = nullptr;
+    QPushButton* m_closeButton = nullptr;
+};

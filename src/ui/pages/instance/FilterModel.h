@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QFileSystemWatcher>
+#include <QIcon>
+#include <QIdentityProxyModel>
+#include <QSet>
+#include <QThreadPool>
+#include <memory>
+
+#include "ui/pages/instance/RWStorage.h"
+
+// Shows screenshot files without their ".png" ending, renames them with the ending put back and serves a
+// thumbnail for each file, made on a small private thread pool. Until a thumbnail exists the placeholder
+// is shown; a file that changes on disk gets a new thumbnail while the old one stays in view.
+class FilterModel final : public QIdentityProxyModel
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(FilterModel)
+public:
+    explicit FilterModel(QObject* parent = nullptr);
+    ~FilterModel() override;
+
+    QVariant data(const QModelIndex& proxyIndex, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+
+private slots:
+    void thumbnailReady(const QString& path);
+    void thumbnailFailed(const QString& path);
+    void fileChanged(const QString& path);
+
+private:
+    // Schedules one job for the path unless one is already queued or running.
+    void thumbnailImage(const QString& path);
+    void jobEnded(const QString& path);
+    void emitRowChanged(const QString& path);
+
+    std::shared_ptr<RWStorage<QString, QIcon>> m_thumbnailCache;
+    QThreadPool m_thumbnailPool;
+    QSet<QString> m_failedPaths;
+    QSet<QString> m_watchedPaths;
+    // Paths with a job queued or running, and those whose file changed meanwhile.
+    QSet<QString> m_pendingPaths;
+    QSet<QString> m_rerunPaths;
+    QFileSystemWatcher m_watcher;
+};

@@ -1,0 +1,210 @@
+#include <QFile>
+#include <QFileSystemModel>
+#include <QIcon>
+#include <QImage>
+#include <QLoggingCategory>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "TestRegistry.h"
+#include "ui/pages/instance/FilterModel.h"
+#include "ui/pages/instance/RWStorage.h"
+#include "ui/pages/instance/ThumbnailRunnable.h"
+
+namespace {
+QStringList& thumbnailLog()
+{
+    static QStringList log;
+    return log;
+}
+
+void captureThumbnailLog(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    thumbnailLog().append(message);
+}
+
+void enableThumbnailDebug(QLoggingCategory* category)
+{
+    category->setEnabled(QtDebugMsg, true);
+}
+
+// Captures the debug log for the life of the object.
+class ThumbnailLogCapture
+{
+public:
+    ThumbnailLogCapture()
+        : m_filter(QLoggingCategory::installFilter(enableThumbnailDebug))
+        , m_handler(qInstallMessageHandler(captureThumbnailLog))
+    {
+        thumbnailLog().clear();
+    }
+    ~ThumbnailLogCapture()
+    {
+        qInstallMessageHandler(m_handler);
+        QLoggingCategory::installFilter(m_filter);
+    }
+    Q_DISABLE_COPY_MOVE(ThumbnailLogCapture)
+
+    static int count(const QString& part) { return int(thumbnailLog().filter(part).size()); }
+
+private:
+    QLoggingCategory::CategoryFilter m_filter;
+    QtMessageHandler m_handler;
+};
+
+bool writeSolidPng(const QString& path, int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    return image.save(path, "PNG");
+}
+
+// A screenshots folder shown through the thumbnail model.
+struct ThumbnailFolder
+{
+    ThumbnailFolder()
+    {
+        files.setFilter(QDir::Files);
+        files.setNameFilters({"*.png"});
+        files.setNameFilterDisables(false);
+        files.setReadOnly(false);
+        model.setSourceModel(&files);
+    }
+    bool load()
+    {
+        QSignalSpy loaded(&files, &QFileSystemModel::directoryLoaded);
+        files.setRootPath(dir.path());
+        return loaded.wait(5000);
+    }
+    QModelIndex indexOf(const QString& name) const { return model.mapFromSource(files.index(dir.filePath(name))); }
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    QTemporaryDir dir;
+    QFileSystemModel files;
+    FilterModel model;
+};
+}  // namespace
+
+class ScreenshotThumbnailTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void imageIsLetterBoxed_data()
+    {
+        QTest::addColumn<QSize>("source");
+        QTest::addColumn<QRect>("picture");
+        QTest::newRow("landscape 1920x1080") << QSize(1920, 1080) << QRect(0, 56, 256, 144);
+        QTest::newRow("portrait 1080x1920") << QSize(1080, 1920) << QRect(56, 0, 144, 256);
+        QTest::newRow("small square is enlarged") << QSize(300, 300) << QRect(0, 0, 256, 256);
+    }
+
+    void imageIsLetterBoxed()
+    {
+        QFETCH(QSize, source);
+        QFETCH(QRect, picture);
+        QImage image(source, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        const QImage thumbnail = ThumbnailRunnable::makeThumbnail(image);
+        QCOMPARE(thumbnail.size(), QSize(256, 256));
+        QCOMPARE(thumbnail.format(), QImage::Format_ARGB32);
+        for (int y = 0; y < 256; y += 5) {
+            for (int x = 0; x < 256; x += 5) {
+                const int alpha = thumbnail.pixelColor(x, y).alpha();
+                QCOMPARE(alpha, picture.contains(x, y) ? 255 : 0);
+            }
+        }
+        QCOMPARE(thumbnail.pixelColor(picture.topLeft()), QColor(Qt::red));
+        QCOMPARE(thumbnail.pixelColor(picture.bottomRight()), QColor(Qt::red));
+    }
+
+    void storeKeepsStaleValuesUntilReplaced()
+    {
+        RWStorage<QString, int> store;
+        store.setStale("a");
+        QVERIFY(store.stale("a"));
+        int value = -1;
+        QVERIFY(!store.get("a", value));
+        QCOMPARE(value, -1);
+
+        store.add("a", 1);
+        QVERIFY(!store.stale("a"));
+        store.setStale("a");
+        QVERIFY(store.stale("a"));
+        QVERIFY(store.get("a", value));
+        QCOMPARE(value, 1);
+        store.add("a", 2);
+        QVERIFY(!store.stale("a"));
+        QCOMPARE(store.get("a"), 2);
+    }
+
+    void thumbnailReplacesPlaceholderInItsOwnRowOnly()
+    {
+        ThumbnailFolder folder;
+        QVERIFY(writeSolidPng(folder.path("wide.png"), 1920, 1080));
+        QVERIFY(writeSolidPng(folder.path("tall.png"), 1080, 1920));
+        QVERIFY(folder.load());
+        const QPersistentModelIndex wide = folder.indexOf("wide.png");
+        QVERIFY(wide.isValid());
+        QCOMPARE(folder.model.data(wide, Qt::DisplayRole).toString(), QString("wide"));
+
+        QSignalSpy changed(&folder.model, &QAbstractItemModel::dataChanged);
+        QVERIFY(folder.model.data(wide, Qt::DecorationRole).value<QIcon>().isNull());
+        QTRY_COMPARE_WITH_TIMEOUT(changed.size(), 1, 5000);
+        QCOMPARE(changed[0][0].toModelIndex(), QModelIndex(wide));
+        QCOMPARE(changed[0][1].toModelIndex(), QModelIndex(wide));
+        QCOMPARE(changed[0][2].value<QList<int>>(), QList<int>{Qt::DecorationRole});
+
+        const QImage shown = folder.model.data(wide, Qt::DecorationRole).value<QIcon>().pixmap(256, 256).toImage();
+        QCOMPARE(shown.size(), QSize(256, 256));
+        QCOMPARE(shown.pixelColor(128, 20).alpha(), 0);
+        QCOMPARE(shown.pixelColor(128, 128), QColor(Qt::red));
+    }
+
+    void corruptFileKeepsPlaceholderAndIsDecodedOnce()
+    {
+        ThumbnailFolder folder;
+        {
+            QFile bad(folder.path("broken.png"));
+            QVERIFY(bad.open(QFile::WriteOnly));
+            bad.write("not an image at all");
+        }
+        QVERIFY(folder.load());
+        const QModelIndex broken = folder.indexOf("broken.png");
+        QVERIFY(broken.isValid());
+
+        ThumbnailLogCapture capture;
+        // Repaints while the job is pending and after it failed.
+        for (int i = 0; i < 5; ++i)
+            QVERIFY(folder.model.data(broken, Qt::DecorationRole).value<QIcon>().isNull());
+        QTRY_COMPARE_WITH_TIMEOUT(ThumbnailLogCapture::count("Error loading screenshot"), 1, 5000);
+        for (int i = 0; i < 5; ++i) {
+            QVERIFY(folder.model.data(broken, Qt::DecorationRole).value<QIcon>().isNull());
+            QTest::qWait(20);
+        }
+        QCOMPARE(ThumbnailLogCapture::count("Error loading screenshot"), 1);
+
+        // A valid picture written over it gets its thumbnail after all.
+        QSignalSpy changed(&folder.model, &QAbstractItemModel::dataChanged);
+        QVERIFY(writeSolidPng(folder.path("broken.png"), 640, 480));
+        QTRY_VERIFY_WITH_TIMEOUT(!changed.isEmpty(), 5000);
+        QVERIFY(!folder.model.data(broken, Qt::DecorationRole).value<QIcon>().isNull());
+    }
+
+    void renamingKeepsThePngEnding()
+    {
+        ThumbnailFolder folder;
+        QVERIFY(writeSolidPng(folder.path("Shot.png"), 10, 10));
+        QVERIFY(folder.load());
+        const QModelIndex shot = folder.indexOf("Shot.png");
+        QCOMPARE(folder.model.data(shot, Qt::EditRole).toString(), QString("Shot"));
+        QVERIFY(!folder.model.setData(shot, "Ignored", Qt::DisplayRole));
+        QVERIFY(folder.model.setData(shot, "Trip", Qt::EditRole));
+        QVERIFY(QFile::exists(folder.path("Trip.png")));
+        QVERIFY(!QFile::exists(folder.path("Shot.png")));
+    }
+};
+
+QUILL_TEST(ScreenshotThumbnailTest)
+#include "ScreenshotThumbnailTest.moc"
