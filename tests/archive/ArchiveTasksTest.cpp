@@ -121,6 +121,7 @@ private Q_SLOTS:
         QSignalSpy finished(task.get(), &Task::finished);
         {
             ThreadPoolBlocker blocker;
+            QVERIFY(blocker.isBlocking());
             task->start();
             QVERIFY(task->abort());
         }
@@ -186,6 +187,7 @@ private Q_SLOTS:
         QSignalSpy finished(task.get(), &Task::finished);
         {
             ThreadPoolBlocker blocker;
+            QVERIFY(blocker.isBlocking());
             task->start();
             QVERIFY(task->abort());
         }

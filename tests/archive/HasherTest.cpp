@@ -64,6 +64,7 @@ private Q_SLOTS:
         QSignalSpy finished(&hasher, &Task::finished);
         {
             ThreadPoolBlocker blocker;
+            QVERIFY(blocker.isBlocking());
             hasher.start();
             QVERIFY(hasher.abort());
         }

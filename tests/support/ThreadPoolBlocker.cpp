@@ -1,16 +1,21 @@
 #include "ThreadPoolBlocker.h"
 
-ThreadPoolBlocker::ThreadPoolBlocker()
-    : m_previousMax(QThreadPool::globalInstance()->maxThreadCount()), m_blockers(m_previousMax)
+namespace {
+constexpr int kPoolWaitMs = 20000;
+}
+
+ThreadPoolBlocker::ThreadPoolBlocker() : m_blockers(QThreadPool::globalInstance()->maxThreadCount())
 {
     QThreadPool* pool = QThreadPool::globalInstance();
+    // Work left over from an earlier test would hold a thread and keep the blockers from all starting.
+    pool->waitForDone(kPoolWaitMs);
     for (int i = 0; i < m_blockers; ++i) {
-        pool->start([this] {
-            m_started.release();
-            m_gate.acquire();
+        pool->start([gates = m_gates] {
+            gates->started.release();
+            gates->open.acquire();
         });
     }
-    m_started.acquire(m_blockers);
+    m_blocking = m_gates->started.tryAcquire(m_blockers, kPoolWaitMs);
 }
 
 ThreadPoolBlocker::~ThreadPoolBlocker()
@@ -23,5 +28,5 @@ void ThreadPoolBlocker::release()
     if (m_released)
         return;
     m_released = true;
-    m_gate.release(m_blockers);
+    m_gates->open.release(m_blockers);
 }

@@ -2,20 +2,27 @@
 
 #include <QSemaphore>
 #include <QThreadPool>
+#include <memory>
 
 // Occupies every thread of the global pool until released, so work queued meanwhile has provably not
-// started yet (abort-before-start cases).
+// started yet (abort-before-start cases). Every wait is bounded: check isBlocking() before relying on it.
 class ThreadPoolBlocker
 {
 public:
     ThreadPoolBlocker();
     ~ThreadPoolBlocker();
     void release();
+    bool isBlocking() const { return m_blocking; }
 
 private:
-    int m_previousMax;
+    // Shared with the blocking runs: they may still be waking up after this object is gone.
+    struct Gates
+    {
+        QSemaphore started;
+        QSemaphore open;
+    };
+    std::shared_ptr<Gates> m_gates = std::make_shared<Gates>();
     int m_blockers;
-    QSemaphore m_started;
-    QSemaphore m_gate;
+    bool m_blocking = false;
     bool m_released = false;
 };
