@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QHash>
@@ -18,6 +19,7 @@
 #include "instances/InstanceName.h"
 #include "instances/InstanceStaging.h"
 #include "instances/InstanceTask.h"
+#include "instances/ShortcutData.h"
 #include "instances/WatchLock.h"
 #include "settings/INISettingsObject.h"
 #include "settings/SettingsFiles.h"
@@ -29,6 +31,22 @@ const QString instanceIdMimeType = QStringLiteral("application/x-instanceid");
 bool isPlainInstanceFolderName(const QString& id)
 {
     return !id.isEmpty() && id != "." && id != ".." && !id.contains('/');
+}
+
+// A freedesktop trash keeps "files/<name>" beside "info/<name>.trashinfo"; once the file has been taken back
+// out, its info entry would make the trash list an item that is no longer there.
+void removeTrashInfoOfRestoredItem(const QString& trashPath)
+{
+    const QFileInfo item(trashPath);
+    const QDir filesFolder = item.dir();
+    if (filesFolder.dirName() != "files")
+        return;
+    const QString info = QDir::cleanPath(filesFolder.absoluteFilePath("../info/" + item.fileName() + ".trashinfo"));
+    const QFileInfo infoFile(info);
+    if (!infoFile.isFile() || infoFile.isSymLink())
+        return;
+    if (!QFile::remove(info))
+        qWarning() << "Could not remove the trash entry" << info;
 }
 }  // namespace
 
@@ -488,6 +506,142 @@ void InstanceList::loadGroupList()
     m_groupFileUnusable = false;
     m_groupsLoaded = true;
     qDebug() << "Group list loaded.";
+}
+
+// Trash
+
+void InstanceList::removeInstanceFromGroup(const QString& id)
+{
+    const QString group = m_instanceGroupIndex.value(id);
+    m_instanceGroupIndex.remove(id);
+    if (!group.isEmpty())
+        decreaseGroupCount(group);
+    saveGroupList();
+}
+
+bool InstanceList::trashInstance(const QString& id)
+{
+    BaseInstance* instance = getInstanceById(id);
+    if (!instance) {
+        qWarning() << "Cannot trash instance" << id << ". No such instance is present (deleted externally?).";
+        return false;
+    }
+    const QString instanceId = instance->id();
+    const QString group = m_instanceGroupIndex.value(instanceId);
+    qDebug() << "Will trash instance" << instanceId;
+    removeInstanceFromGroup(instanceId);
+
+    QString trashedPath;
+    if (!FS::trash(instance->instanceRoot(), &trashedPath)) {
+        qWarning() << "Trash of instance" << instanceId << "has not been completely successful...";
+        return false;
+    }
+    qDebug() << "Instance" << instanceId << "has been trashed by the launcher.";
+    TrashHistoryItem item{instanceId, instance->instanceRoot(), trashedPath, group, {}};
+
+    for (const ShortcutData& shortcut : instance->shortcuts()) {
+        if (!isRemovableShortcutFile(shortcut.filePath)) {
+            qWarning() << "Not removing" << shortcut.filePath << "for instance" << instanceId
+                       << "- it is no shortcut file the launcher made";
+            continue;
+        }
+        QString shortcutTrashPath;
+        if (FS::trash(shortcut.filePath, &shortcutTrashPath)) {
+            qDebug() << "Shortcut" << shortcut.name << "at path" << shortcut.filePath << "for instance" << instanceId
+                     << "has been trashed by the launcher.";
+            item.shortcuts.append({shortcut, shortcutTrashPath});
+            continue;
+        }
+        qWarning() << "Trash of shortcut" << shortcut.name << "at path" << shortcut.filePath << "for instance"
+                   << instanceId << "has not been successful, trying to delete it instead...";
+        if (FS::deletePath(shortcut.filePath)) {
+            qDebug() << "Shortcut" << shortcut.name << "at path" << shortcut.filePath << "for instance" << instanceId
+                     << "has been deleted by the launcher.";
+        } else {
+            qWarning() << "Deletion of shortcut" << shortcut.name << "at path" << shortcut.filePath << "for instance"
+                       << instanceId << "has not been successful, given up...";
+        }
+    }
+    m_trashHistory.append(std::move(item));
+    return true;
+}
+
+bool InstanceList::undoTrashInstance()
+{
+    if (m_trashHistory.isEmpty()) {
+        qWarning() << "Nothing to recover from trash.";
+        return true;
+    }
+    TrashHistoryItem item = m_trashHistory.takeLast();
+
+    // A folder made meanwhile under the old name keeps it; the restored instance takes a free one.
+    while (QDir(item.rootPath).exists()) {
+        item.id += '1';
+        item.rootPath += '1';
+    }
+    if (!QDir().rename(item.trashPath, item.rootPath)) {
+        qWarning() << "Moving" << item.trashPath << "back to" << item.rootPath << "failed!";
+        return false;
+    }
+    qDebug() << "Moving" << item.trashPath << "back to" << item.rootPath;
+    removeTrashInfoOfRestoredItem(item.trashPath);
+
+    bool result = true;
+    for (const TrashShortcutItem& shortcutItem : item.shortcuts) {
+        const QString& filePath = shortcutItem.shortcut.filePath;
+        if (QDir(filePath).exists()) {
+            qWarning() << "Shortcut" << shortcutItem.trashPath << "original directory" << filePath << "already exists!";
+            result = false;
+            continue;
+        }
+        if (!QFile::rename(shortcutItem.trashPath, filePath)) {
+            qWarning() << "Moving shortcut from" << shortcutItem.trashPath << "back to" << filePath << "failed!";
+            result = false;
+            continue;
+        }
+        qDebug() << "Moving shortcut from" << shortcutItem.trashPath << "back to" << filePath;
+        removeTrashInfoOfRestoredItem(shortcutItem.trashPath);
+    }
+
+    m_instanceGroupIndex.insert(item.id, item.groupName);
+    increaseGroupCount(item.groupName);
+    // The folder is back before the watcher has said so; the group file must keep its entry.
+    m_instanceFolderIds.insert(item.id);
+    saveGroupList();
+    emit instancesChanged();
+    return result;
+}
+
+void InstanceList::deleteInstance(const QString& id)
+{
+    BaseInstance* instance = getInstanceById(id);
+    if (!instance) {
+        qWarning() << "Cannot delete instance" << id << ". No such instance is present (deleted externally?).";
+        return;
+    }
+    const QString instanceId = instance->id();
+    removeInstanceFromGroup(instanceId);
+    qDebug() << "Will delete instance" << instanceId;
+    if (!FS::deletePath(instance->instanceRoot())) {
+        qWarning() << "Deletion of instance" << instanceId << "has not been completely successful...";
+        return;
+    }
+    qDebug() << "Instance" << instanceId << "has been deleted by the launcher.";
+
+    for (const ShortcutData& shortcut : instance->shortcuts()) {
+        if (!isRemovableShortcutFile(shortcut.filePath)) {
+            qWarning() << "Not removing" << shortcut.filePath << "for instance" << instanceId
+                       << "- it is no shortcut file the launcher made";
+            continue;
+        }
+        if (FS::deletePath(shortcut.filePath)) {
+            qDebug() << "Shortcut" << shortcut.name << "at path" << shortcut.filePath << "for instance" << instanceId
+                     << "has been deleted by the launcher.";
+        } else {
+            qWarning() << "Deletion of shortcut" << shortcut.name << "at path" << shortcut.filePath << "for instance"
+                       << instanceId << "has not been successful...";
+        }
+    }
 }
 
 // Staging

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "instances/BaseInstance.h"
+#include "instances/TrashHistoryItem.h"
 
 class InstanceName;
 class InstanceStaging;
@@ -67,6 +68,13 @@ public:
     void increaseGroupCount(const QString& group);
     void decreaseGroupCount(const QString& group);
 
+    // Moves the instance folder and its shortcut files to the recycle bin; false when the folder stayed.
+    bool trashInstance(const QString& id);
+    bool trashedSomething() const { return !m_trashHistory.isEmpty(); }
+    // Brings back the most recently trashed instance; true when all of it came back or nothing was trashed.
+    bool undoTrashInstance();
+    void deleteInstance(const QString& id);
+
     // The caller owns the returned task; it owns `task`.
     InstanceStaging* wrapInstanceTask(InstanceTask* task);
     QString getStagedInstancePath();
@@ -116,6 +124,7 @@ private:
     std::unique_ptr<BaseInstance> createInstanceObject(const QString& id) const;
     void removeVanishedRows(QList<int> rows);
     void emitGroupChanged(int row);
+    void removeInstanceFromGroup(const QString& id);
 
     int m_watchLevel = 0;
     qint64 m_totalPlayTime = 0;
@@ -132,4 +141,6 @@ private:
     bool m_instancesProbed = false;
     // The group file on disk could not be used; it is kept aside before the next save replaces it.
     bool m_groupFileUnusable = false;
+    // Oldest first; lives only for this run.
+    QList<TrashHistoryItem> m_trashHistory;
 };

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QFileInfo>
+#include <QIcon>
+#include <QMap>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include "instances/OvxIcon.h"
+#include "util/SharedQObjectPtr.h"
+
+class QDir;
+class QFileSystemWatcher;
+class Setting;
+
+// The catalogue of instance icons: the built-in images, looked up in the icon theme, merged with the image
+// files of the user's icons folder, which is watched. A user file whose key is a built-in key shows in place
+// of the built-in image. Serves the icons as a list model and copies image files dropped onto it into the
+// icons folder.
+class IconList : public QAbstractListModel
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(IconList)
+public:
+    // `builtinPaths` are resource folders whose file names are the built-in keys; `path` is the icons folder.
+    IconList(const QStringList& builtinPaths, const QString& path, QObject* parent = nullptr);
+    ~IconList() override;
+
+    // The launcher's own built-in icon folders, with their resources loaded.
+    static QStringList builtInFolders();
+
+    int getIconIndex(const QString& key) const;
+    // Valid until the list next changes; null for an unknown key.
+    const OvxIcon* icon(const QString& key) const;
+    // Unknown keys give the image of "grass", and a null icon when that is missing too.
+    QIcon getIcon(const QString& key) const;
+    bool iconFileExists(const QString& key) const;
+
+    bool addIcon(const QString& key, const QString& name, const QString& path, IconType type);
+    bool addThemeIcon(const QString& key);
+    void installIcons(const QStringList& iconFiles);
+    // Copies an image file into the icons folder, as `name` when given. `name` must be a plain file name: a
+    // name from outside (a pack's logo) that holds a path is refused. The entry appears through the watcher.
+    bool installIcon(const QString& file, const QString& name);
+    bool deleteIcon(const QString& key);
+    bool trashIcon(const QString& key);
+    void saveIcon(const QString& key, const QString& path, const char* format) const;
+
+    QString getDirectory() const;
+    QString iconDirectory(const QString& key) const;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QStringList mimeTypes() const override;
+    Qt::DropActions supportedDropActions() const override;
+    bool dropMimeData(const QMimeData* data,
+                      Qt::DropAction action,
+                      int row,
+                      int column,
+                      const QModelIndex& parent) override;
+
+Q_SIGNALS:
+    // The image or the position of this key's icon may have changed; empty once after construction.
+    void iconUpdated(QString key);
+
+public Q_SLOTS:
+    void directoryChanged(const QString& path);
+    void fileChanged(const QString& path);
+    void SettingChanged(const Setting& setting, QVariant value);
+
+private:
+    void rescan();
+    void startWatching();
+    void stopWatching();
+    bool addPathRecursively(const QString& path, QSet<QString>& visited);
+    QStringList getIconFilePaths() const;
+    QString keyOfFile(const QString& path) const;
+    void sortIconList();
+    void rebuildKeyIndex();
+    void reindex();
+
+    shared_qobject_ptr<QFileSystemWatcher> m_watcher;
+    bool m_isWatching = false;
+    QMap<QString, int> m_nameIndex;
+    QList<OvxIcon> m_icons;
+    // Absolute; empty until the first folder is set.
+    QString m_folder;
+};
+
+// The display name of an icon file: its base name, led by its folder path below the icons folder.
+QString formatName(const QDir& iconsDir, const QFileInfo& iconFile);

@@ -1,0 +1,273 @@
+#include "InstanceCopyTask.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QThreadPool>
+#include <QtConcurrent>
+
+#include "filesystem/Clone.h"
+#include "filesystem/FileIO.h"
+#include "filesystem/FileOperations.h"
+#include "filesystem/FileSystemException.h"
+#include "filesystem/Links.h"
+#include "filesystem/PathUtils.h"
+#include "instances/BaseInstance.h"
+#include "instances/NullInstance.h"
+#include "settings/INISettingsObject.h"
+
+InstanceCopyTask::InstanceCopyTask(BaseInstance* source, const InstanceCopyPrefs& prefs)
+    : m_origInstance(source)
+    , m_keepPlaytime(prefs.isKeepPlaytimeEnabled())
+    , m_useSymLinks(prefs.isUseSymLinksEnabled())
+    , m_useHardLinks(prefs.isLinkRecursivelyEnabled() && prefs.isUseHardLinksEnabled())
+    , m_copySavesSeparately(prefs.isLinkRecursivelyEnabled() && prefs.isDontLinkSavesEnabled() &&
+                            prefs.isCopySavesEnabled())
+    , m_linkRecursively(prefs.isLinkRecursivelyEnabled())
+    , m_useClone(prefs.isUseCloneEnabled())
+{
+    // Worlds copied on their own stay out of the link tree.
+    QString filters = prefs.getSelectedFiltersAsRegex(m_copySavesSeparately ? QStringList{"saves"} : QStringList{});
+    if (m_useSymLinks || m_useHardLinks) {
+        // The settings file is never linked: the copy gets a real one of its own.
+        if (!filters.isEmpty())
+            filters += '|';
+        filters += "instance.cfg";
+    }
+    qDebug() << "CopyFilters:" << filters;
+    if (!filters.isEmpty()) {
+        const QRegularExpression expression(filters, QRegularExpression::CaseInsensitiveOption);
+        m_pathFilter = [expression](const QString& relative) { return expression.match(relative).hasMatch(); };
+    }
+}
+
+InstanceCopyTask::~InstanceCopyTask()
+{
+    if (m_copyFuture.isRunning()) {
+        m_cancelRequested = true;
+        m_copyFuture.waitForFinished();
+    }
+}
+
+void InstanceCopyTask::executeTask()
+{
+    setStatus(tr("Copying instance %1").arg(m_origInstance->name()));
+    m_sourceId = m_origInstance->id();
+    m_sourceRoot = m_origInstance->instanceRoot();
+    m_sourceGameRoot = m_origInstance->gameRoot();
+
+    m_copyFuture = QtConcurrent::run(QThreadPool::globalInstance(), [this] { return copyInstanceFolder(); });
+    connect(&m_copyFutureWatcher, &QFutureWatcher<bool>::finished, this, &InstanceCopyTask::copyFinished);
+    m_copyFutureWatcher.setFuture(m_copyFuture);
+}
+
+bool InstanceCopyTask::abort()
+{
+    if (!m_copyFutureWatcher.isRunning() || m_abortRequested)
+        return false;
+    m_abortRequested = true;
+    m_cancelRequested = true;
+    return true;
+}
+
+void InstanceCopyTask::advanceProgress()
+{
+    setProgress(getProgressValue() + 1, getProgressTotal());
+}
+
+bool InstanceCopyTask::copyInstanceFolder()
+{
+    // Once cancelled every entry still to come is skipped, which ends the running operation quickly.
+    const FS::PathMatcher filter = [this](const QString& relative) {
+        return m_cancelRequested.load() || (m_pathFilter && m_pathFilter(relative));
+    };
+    bool ok;
+    if (m_useClone)
+        ok = cloneFolder(filter);
+    else if (m_useSymLinks || m_useHardLinks)
+        ok = linkFolder(filter) && copySettingsFile();
+    else
+        ok = copyFolder(filter);
+    return ok && !m_cancelRequested.load();
+}
+
+bool InstanceCopyTask::cloneFolder(const FS::PathMatcher& filter)
+{
+    FS::clone folderClone(m_sourceRoot, stagingPath());
+    folderClone.setMatcher(filter);
+    if (!folderClone(true))
+        return false;
+    setProgress(0, folderClone.clonedCount());
+    connect(&folderClone, &FS::clone::fileCloned, [this] { advanceProgress(); });
+    return folderClone();
+}
+
+bool InstanceCopyTask::copyFolder(const FS::PathMatcher& filter)
+{
+    FS::copy folderCopy(m_sourceRoot, stagingPath());
+    folderCopy.setMatcher(filter);
+    folderCopy(true);
+    setProgress(0, folderCopy.copiedCount());
+    connect(&folderCopy, &FS::copy::fileCopied, [this] { advanceProgress(); });
+    return folderCopy();
+}
+
+bool InstanceCopyTask::linkFolder(const FS::PathMatcher& filter)
+{
+    qint64 total = 0;
+    std::unique_ptr<FS::copy> savesCopy;
+    const QString savesSource = FS::PathCombine(m_sourceGameRoot, "saves");
+    // A source without worlds has nothing to copy separately.
+    if (m_copySavesSeparately && QFileInfo(savesSource).isDir()) {
+        savesCopy = std::make_unique<FS::copy>(savesSource, FS::PathCombine(newGameRoot(), "saves"));
+        savesCopy->setMatcher([this](const QString&) { return m_cancelRequested.load(); });
+        (*savesCopy)(true);
+        total = savesCopy->copiedCount();
+        setProgress(0, total);
+        connect(savesCopy.get(), &FS::copy::fileCopied, [this] { advanceProgress(); });
+    }
+    const auto copySaves = [&savesCopy] { return !savesCopy || (*savesCopy)(); };
+
+    FS::create_link folderLink(m_sourceRoot, stagingPath());
+    folderLink.setRecursive(true)
+        .setMaxDepth(m_linkRecursively ? -1 : 0)
+        .setUseHardLinks(m_useHardLinks)
+        .setMatcher(filter)
+        .setDebugLogging(true);
+    folderLink(true);
+    total += folderLink.plannedLinkCount();
+    setProgress(0, total);
+    connect(&folderLink, &FS::create_link::fileLinked, [this] { advanceProgress(); });
+    if (m_cancelRequested.load())
+        return false;
+
+    if (folderLink())
+        return copySaves();
+    if (m_useHardLinks)
+        return false;
+
+    setProgress(0, total);
+    qDebug() << "EXPECTED: Link failure, Windows requires permissions for symlinks";
+    qDebug() << "attempting to run with privelage";
+    // The link helper talks to a local server that lives on this thread, so this thread runs the loop and
+    // needs nothing of the GUI thread meanwhile.
+    QEventLoop loop;
+    bool ended = false;
+    bool gotResults = false;
+    connect(&folderLink, &FS::create_link::finishedPrivileged, &loop, [&](bool results) {
+        if (!results)
+            qDebug() << "Privileged run exited without results!";
+        gotResults = results;
+        ended = true;
+        loop.quit();
+    });
+    folderLink.runPrivileged();
+    // A run that cannot start ends inside runPrivileged, before the loop could be entered.
+    if (!ended)
+        loop.exec();
+
+    bool failed = false;
+    for (const FS::LinkResult& result : folderLink.linkResults()) {
+        if (result.err_value != 0)
+            failed = true;
+    }
+    if (!copySaves())
+        failed = true;
+    return gotResults && !failed;
+}
+
+bool InstanceCopyTask::copySettingsFile()
+{
+    // The copy keeps the source's settings in a file of its own, which the finishing step then rewrites.
+    const QString source = FS::PathCombine(m_sourceRoot, "instance.cfg");
+    if (!QFileInfo(source).isFile())
+        return true;
+    const QString target = FS::PathCombine(stagingPath(), "instance.cfg");
+    if (!QFile::copy(source, target)) {
+        qWarning() << "Could not copy the settings file" << source << "to" << target;
+        return false;
+    }
+    QFile(target).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                 QFileDevice::ReadOther);
+    return true;
+}
+
+// The copy's game folder sits where the source's does, relative to its instance folder.
+QString InstanceCopyTask::newGameRoot() const
+{
+    const QString relative = QDir(m_sourceRoot).relativeFilePath(m_sourceGameRoot);
+    if (relative == ".")
+        return stagingPath();
+    if (!relative.startsWith("..") && !QDir::isAbsolutePath(relative))
+        return FS::PathCombine(stagingPath(), relative);
+    const QString dotted = FS::PathCombine(stagingPath(), ".minecraft");
+    const QString plain = FS::PathCombine(stagingPath(), "minecraft");
+    return QFileInfo(dotted).isDir() && !QFileInfo::exists(plain) ? dotted : plain;
+}
+
+void InstanceCopyTask::copyFinished()
+{
+    if (m_abortRequested) {
+        copyAborted();
+        return;
+    }
+    if (!m_copyFuture.result()) {
+        emitFailed(tr("Instance folder copy failed."));
+        return;
+    }
+
+    {
+        auto settings = std::make_unique<INISettingsObject>(FS::PathCombine(stagingPath(), "instance.cfg"));
+        NullInstance copied(globalSettings(), std::move(settings), stagingPath());
+        copied.settings()->suspendSave();
+        copied.setName(name());
+        copied.setIconKey(iconKey());
+        copied.regenerateUuid();
+        // The shortcuts belong to the source: removing the copy must never remove them.
+        copied.settings()->reset("shortcuts");
+        if (!m_keepPlaytime)
+            copied.resetTimePlayed();
+        if (m_useSymLinks)
+            copied.addLinkedInstanceId(m_sourceId);
+        copied.settings()->resumeSave();
+    }
+    if (m_useSymLinks)
+        writeAllowedSymlinks();
+    emitSucceeded();
+}
+
+void InstanceCopyTask::copyAborted()
+{
+    emitFailed(tr("Instance folder copy has been aborted."));
+}
+
+void InstanceCopyTask::writeAllowedSymlinks()
+{
+    const QString gameRoot = newGameRoot();
+    const QFileInfo gameFolder(gameRoot);
+    // A linked game folder is the source's own: writing into it would change the source.
+    if (gameFolder.isSymLink() || !gameFolder.isDir()) {
+        qDebug() << "Not adding allowed_symlinks.txt to" << gameRoot << "- it is not a folder of the copy";
+        return;
+    }
+    const QString file = FS::PathCombine(gameRoot, "allowed_symlinks.txt");
+    try {
+        QByteArray content;
+        if (QFileInfo::exists(file)) {
+            content = FS::read(file);
+            if (!content.endsWith('\n'))
+                content.append('\n');
+        }
+        content.append(m_sourceGameRoot.toUtf8());
+        content.append('\n');
+        // A link into the source is replaced by a file of the copy's own.
+        if (QFileInfo(file).isSymLink())
+            FS::deletePath(file);
+        FS::write(file, content);
+    } catch (const FS::FileSystemException& e) {
+        qCritical() << "Failed to write symlink :" << e.cause();
+    }
+}

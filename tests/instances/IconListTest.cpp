@@ -1,0 +1,319 @@
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+#include <memory>
+
+#include "TestRegistry.h"
+#include "instances/IconList.h"
+#include "instances/IconUtils.h"
+#include "instances/OvxIcon.h"
+#include "settings/Setting.h"
+
+namespace {
+void writeIconImage(const QString& path, QColor colour, const char* format = "PNG")
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(colour);
+    QVERIFY(image.save(path, format));
+}
+
+QColor centreColour(const QIcon& icon)
+{
+    const QImage image = icon.pixmap(QSize(32, 32)).toImage();
+    return image.isNull() ? QColor() : image.pixelColor(image.width() / 2, image.height() / 2);
+}
+
+QStringList keysInOrder(const IconList& list)
+{
+    QStringList keys;
+    for (int row = 0; row < list.rowCount(); ++row)
+        keys.append(list.index(row).data(Qt::UserRole).toString());
+    return keys;
+}
+}  // namespace
+
+class IconListTest : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<IconList> m_list;
+
+    QString iconsFolder() const { return m_dir.path() + "/icons"; }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        Q_INIT_RESOURCE(themeicons);
+        QIcon::setThemeSearchPaths({":/icons"});
+        QIcon::setThemeName("orvidex");
+    }
+
+    void init()
+    {
+        QDir(iconsFolder()).removeRecursively();
+        m_list = std::make_unique<IconList>(IconList::builtInFolders(), iconsFolder());
+    }
+
+    void cleanup() { m_list.reset(); }
+
+    void builtInKeysAreListedOnceAndSorted()
+    {
+        QCOMPARE(m_list->rowCount(), 58);
+        const QStringList keys = keysInOrder(*m_list);
+        QCOMPARE(keys.first(), QString("bee"));
+        QCOMPARE(keys.last(), QString("tnt_legacy"));
+        QVERIFY(keys.indexOf("grass") < keys.indexOf("grass_legacy"));
+        QVERIFY(QFileInfo(iconsFolder()).isDir());
+        const OvxIcon* grass = m_list->icon("grass");
+        QVERIFY(grass);
+        QVERIFY(grass->isBuiltIn());
+        QCOMPARE(grass->getFilePath(), QString());
+        QVERIFY(!m_list->getIcon("tnt").isNull());
+    }
+
+    void unknownKeysFallBackToGrass()
+    {
+        QCOMPARE(m_list->getIconIndex("default"), m_list->getIconIndex("grass"));
+        QCOMPARE(m_list->getIconIndex("nope"), -1);
+        QVERIFY(!m_list->icon("nope"));
+        const QIcon fallback = m_list->getIcon("nope");
+        QVERIFY(!fallback.isNull());
+        QCOMPARE(fallback.name(), QString("grass"));
+        QCOMPARE(centreColour(fallback), centreColour(m_list->getIcon("grass")));
+
+        IconList empty({}, m_dir.path() + "/empty");
+        QVERIFY(empty.getIcon("nope").isNull());
+        QCOMPARE(empty.rowCount(), 0);
+    }
+
+    void aUserFileOverridesTheBuiltInUntilItIsDeleted()
+    {
+        const QColor builtIn = centreColour(m_list->getIcon("grass"));
+        const int row = m_list->getIconIndex("grass");
+        QSignalSpy updated(m_list.get(), &IconList::iconUpdated);
+        writeIconImage(iconsFolder() + "/grass.png", Qt::red);
+
+        QTRY_VERIFY(m_list->iconFileExists("grass"));
+        QVERIFY(updated.contains(QVariantList{QString("grass")}));
+        QCOMPARE(m_list->icon("grass")->type(), FromFile);
+        QCOMPARE(m_list->index(m_list->getIconIndex("grass")).data().toString(), QString("grass"));
+        QCOMPARE(centreColour(m_list->getIcon("grass")), QColor(Qt::red));
+        QCOMPARE(m_list->rowCount(), 58);
+        QVERIFY(m_list->iconFileExists("default"));
+
+        QVERIFY(m_list->deleteIcon("grass"));
+        QTRY_VERIFY(!m_list->iconFileExists("grass"));
+        QVERIFY(m_list->icon("grass")->isBuiltIn());
+        QCOMPARE(m_list->getIconIndex("grass"), row);
+        QCOMPARE(centreColour(m_list->getIcon("grass")), builtIn);
+    }
+
+    void userFilesGetKeysAndNamesFromTheirPaths()
+    {
+        writeIconImage(iconsFolder() + "/my.icon.png", Qt::blue);
+        writeIconImage(iconsFolder() + "/pack/x.png", Qt::green);
+        m_list->directoryChanged(iconsFolder());
+
+        QVERIFY(m_list->icon("my.icon"));
+        QCOMPARE(m_list->icon("my.icon")->name(), QString("my.icon"));
+        QVERIFY(m_list->icon("x"));
+        QCOMPARE(m_list->icon("x")->name(), QString("pack » x"));
+        QCOMPARE(m_list->iconDirectory("x"), iconsFolder() + "/pack");
+        QCOMPARE(m_list->iconDirectory("grass"), iconsFolder());
+        QCOMPARE(m_list->iconDirectory("nope"), iconsFolder());
+        QCOMPARE(m_list->rowCount(), 60);
+        // Rows follow the key order after every scan.
+        const QStringList keys = keysInOrder(*m_list);
+        QVERIFY(keys.indexOf("my.icon") < keys.indexOf("netherstar"));
+        QCOMPARE(m_list->getIconIndex("x"), keys.indexOf("x"));
+    }
+
+    void removedUserFilesLeaveTheList()
+    {
+        writeIconImage(iconsFolder() + "/mine.png", Qt::blue);
+        QTRY_VERIFY(m_list->icon("mine"));
+        QVERIFY(QFile::remove(iconsFolder() + "/mine.png"));
+        QTRY_VERIFY(!m_list->icon("mine"));
+        QCOMPARE(m_list->rowCount(), 58);
+    }
+
+    void aChangedFileIsReloadedInPlace()
+    {
+        writeIconImage(iconsFolder() + "/mine.png", Qt::blue);
+        m_list->directoryChanged(iconsFolder());
+        QCOMPARE(centreColour(m_list->getIcon("mine")), QColor(Qt::blue));
+        QSignalSpy updated(m_list.get(), &IconList::iconUpdated);
+        writeIconImage(iconsFolder() + "/mine.png", Qt::yellow);
+        QTRY_COMPARE(centreColour(m_list->getIcon("mine")), QColor(Qt::yellow));
+        QVERIFY(updated.contains(QVariantList{QString("mine")}));
+    }
+
+    void filesThatGiveNoImageAreSkipped()
+    {
+        QFile text(iconsFolder() + "/broken.png");
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write("not an image");
+        text.close();
+        m_list->directoryChanged(iconsFolder());
+        QVERIFY(!m_list->icon("broken"));
+    }
+
+    void installIconCopiesOnlyIconFilesUnderPlainNames_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("expectedFile");
+        QTest::newRow("own name") << "logo.png" << QString() << "logo.png";
+        QTest::newRow("given name") << "logo.png"
+                                    << "pack_logo.png"
+                                    << "pack_logo.png";
+        QTest::newRow("parent folder in the name") << "logo.png"
+                                                   << "../evil.png" << QString();
+        QTest::newRow("sub folder in the name") << "logo.png"
+                                                << "sub/evil.png" << QString();
+        QTest::newRow("absolute name") << "logo.png"
+                                       << "/tmp/evil.png" << QString();
+        QTest::newRow("backslash in the name") << "logo.png"
+                                               << "..\\evil.png" << QString();
+        QTest::newRow("dot dot alone") << "logo.png"
+                                       << ".." << QString();
+        QTest::newRow("upper case suffix") << "LOGO.PNG" << QString() << QString();
+        QTest::newRow("not an icon suffix") << "logo.txt" << QString() << QString();
+    }
+    void installIconCopiesOnlyIconFilesUnderPlainNames()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, name);
+        QFETCH(QString, expectedFile);
+        const QString sourcePath = m_dir.path() + "/src/" + source;
+        writeIconImage(sourcePath, Qt::blue, "PNG");
+
+        QCOMPARE(m_list->installIcon(sourcePath, name), !expectedFile.isEmpty());
+        QStringList expected;
+        if (!expectedFile.isEmpty())
+            expected << expectedFile;
+        QCOMPARE(QDir(iconsFolder()).entryList(QDir::Files), expected);
+        QVERIFY(!QFileInfo::exists(m_dir.path() + "/evil.png"));
+        QVERIFY(!QFileInfo::exists(iconsFolder() + "/sub"));
+        QVERIFY(!QFileInfo::exists("/tmp/evil.png"));
+        QDir(m_dir.path() + "/src").removeRecursively();
+    }
+
+    void installIconNeverReplacesAFile()
+    {
+        writeIconImage(iconsFolder() + "/taken.png", Qt::blue);
+        writeIconImage(m_dir.path() + "/new/taken.png", Qt::red);
+        QVERIFY(!m_list->installIcon(m_dir.path() + "/new/taken.png", {}));
+        m_list->directoryChanged(iconsFolder());
+        QCOMPARE(centreColour(m_list->getIcon("taken")), QColor(Qt::blue));
+    }
+
+    void droppedLocalFilesAreInstalled()
+    {
+        writeIconImage(m_dir.path() + "/drop/dropped.png", Qt::blue);
+        QMimeData data;
+        data.setUrls(
+            {QUrl("https://example.invalid/remote.png"), QUrl::fromLocalFile(m_dir.path() + "/drop/dropped.png")});
+        QVERIFY(m_list->dropMimeData(&data, Qt::IgnoreAction, -1, -1, {}));
+        QVERIFY(!QFileInfo::exists(iconsFolder() + "/dropped.png"));
+        QVERIFY(!m_list->dropMimeData(&data, Qt::MoveAction, -1, -1, {}));
+        QVERIFY(!m_list->dropMimeData(nullptr, Qt::CopyAction, -1, -1, {}));
+        QVERIFY(m_list->dropMimeData(&data, Qt::CopyAction, -1, -1, {}));
+        QVERIFY(QFileInfo::exists(iconsFolder() + "/dropped.png"));
+        QTRY_VERIFY(m_list->icon("dropped"));
+        QCOMPARE(m_list->mimeTypes(), QStringList{"text/uri-list"});
+        QVERIFY(m_list->flags(m_list->index(0)) & Qt::ItemIsDropEnabled);
+    }
+
+    void builtInIconsCannotBeRemoved()
+    {
+        QVERIFY(!m_list->deleteIcon("grass"));
+        QVERIFY(!m_list->trashIcon("grass"));
+        QVERIFY(!m_list->deleteIcon("nope"));
+        QVERIFY(m_list->icon("grass"));
+    }
+
+    void aNewIconsFolderReplacesTheOldOnesIcons()
+    {
+        writeIconImage(iconsFolder() + "/old.png", Qt::blue);
+        writeIconImage(m_dir.path() + "/other/fresh.png", Qt::red);
+        m_list->directoryChanged(iconsFolder());
+        QVERIFY(m_list->icon("old"));
+
+        Setting unrelated({"InstanceDir"}, QString());
+        m_list->SettingChanged(unrelated, m_dir.path() + "/other");
+        QCOMPARE(m_list->getDirectory(), iconsFolder());
+
+        Setting iconsDir({"IconsDir"}, QString());
+        m_list->SettingChanged(iconsDir, m_dir.path() + "/other");
+        QCOMPARE(m_list->getDirectory(), m_dir.path() + "/other");
+        QVERIFY(!m_list->icon("old"));
+        QVERIFY(m_list->icon("fresh"));
+        QDir(m_dir.path() + "/other").removeRecursively();
+    }
+
+    void saveIconWritesA128PixelImage()
+    {
+        const QString target = m_dir.path() + "/saved.png";
+        m_list->saveIcon("nope", target, "PNG");
+        const QImage saved(target);
+        QCOMPARE(saved.size(), QSize(128, 128));
+        QFile::remove(target);
+    }
+
+    void slotsFollowTheirOrder()
+    {
+        OvxIcon entry("k", QString());
+        QCOMPARE(entry.type(), Unset);
+        QVERIFY(entry.icon().isNull());
+        QCOMPARE(entry.name(), QString("k"));
+        entry.replace(BuiltIn, "grass");
+        QCOMPARE(entry.type(), BuiltIn);
+        QVERIFY(entry.has(BuiltIn));
+        QVERIFY(!entry.has(FromFile));
+        QImage image(4, 4, QImage::Format_ARGB32);
+        image.fill(Qt::red);
+        entry.replace(FromFile, QIcon(QPixmap::fromImage(image)), "/b.png");
+        QCOMPARE(entry.type(), FromFile);
+        QCOMPARE(entry.getFilePath(), QString("/b.png"));
+        entry.remove(FromFile);
+        QCOMPARE(entry.type(), BuiltIn);
+        QCOMPARE(entry.getFilePath(), QString());
+        entry.remove(BuiltIn);
+        // The theme name of a slot outlives its removal.
+        QCOMPARE(entry.type(), BuiltIn);
+    }
+
+    void iconSuffixes()
+    {
+        QVERIFY(IconUtils::isIconSuffix("png"));
+        QVERIFY(IconUtils::isIconSuffix("webp"));
+        QVERIFY(!IconUtils::isIconSuffix("PNG"));
+        QVERIFY(!IconUtils::isIconSuffix("txt"));
+        QCOMPARE(IconUtils::getIconFilter(), QString("(*.svg *.png *.ico *.gif *.jpg *.jpeg *.webp)"));
+    }
+
+    void findBestIconLooksOnlyDirectlyInTheFolder()
+    {
+        const QString pack = m_dir.path() + "/pack";
+        writeIconImage(pack + "/sub/logo.png", Qt::blue);
+        QCOMPARE(IconUtils::findBestIconIn(pack, "logo"), QString());
+        writeIconImage(pack + "/logo.txt", Qt::blue, "PNG");
+        QCOMPARE(IconUtils::findBestIconIn(pack, "logo"), QString());
+        writeIconImage(pack + "/icon.png", Qt::blue);
+        QCOMPARE(IconUtils::findBestIconIn(pack, "icon.png"), pack + "/icon.png");
+        QCOMPARE(IconUtils::findBestIconIn(pack, "icon"), pack + "/icon.png");
+        QDir(pack).removeRecursively();
+    }
+};
+
+QUILL_TEST(IconListTest)
+#include "IconListTest.moc"

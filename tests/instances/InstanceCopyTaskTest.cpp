@@ -1,0 +1,365 @@
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTest>
+#include <memory>
+
+#include "InstanceFixture.h"
+#include "TestRegistry.h"
+#include "ThreadPoolBlocker.h"
+#include "filesystem/FileOperations.h"
+#include "instances/BaseInstance.h"
+#include "instances/InstanceCopyPrefs.h"
+#include "instances/InstanceCopyTask.h"
+#include "instances/InstanceList.h"
+#include "instances/InstanceStaging.h"
+#include "settings/INISettingsObject.h"
+
+namespace {
+// A game instance whose game files live in ".minecraft" or "minecraft" inside the instance folder.
+class CopySourceInstance final : public BaseInstance
+{
+public:
+    CopySourceInstance(SettingsObject* global, const QString& root)
+        : BaseInstance(global, std::make_unique<INISettingsObject>(root + "/instance.cfg"), root)
+    {}
+
+    QString gameRoot() const override
+    {
+        const QString dotted = instanceRoot() + "/.minecraft";
+        return QFileInfo(dotted).isDir() ? dotted : instanceRoot() + "/minecraft";
+    }
+    void saveNow() override {}
+    QString modsRoot() const override { return gameRoot() + "/mods"; }
+    QSet<QString> traits() const override { return {}; }
+    void loadSpecificSettings() override { m_specificSettingsLoaded = true; }
+    QList<Task::Ptr> createUpdateTask() override { return {}; }
+    shared_qobject_ptr<LaunchTask> createLaunchTask(std::shared_ptr<AuthSession>,
+                                                    std::shared_ptr<MinecraftTarget>) override
+    {
+        return nullptr;
+    }
+    QProcessEnvironment createEnvironment() override { return {}; }
+    QProcessEnvironment createLaunchEnvironment() override { return {}; }
+    QStringList getLogFileSearchPaths() override { return {}; }
+    QString getStatusbarDescription() override { return {}; }
+    QString instanceConfigFolder() const override { return instanceRoot(); }
+    QMap<QString, QString> getVariables() override { return {}; }
+    QString typeName() const override { return "Test"; }
+    bool canEdit() const override { return false; }
+    bool canExport() const override { return false; }
+    void populateLaunchMenu(QMenu*) override {}
+    QStringList verboseDescription(std::shared_ptr<AuthSession>, std::shared_ptr<MinecraftTarget>) override
+    {
+        return {};
+    }
+};
+
+void writeCopyTestFile(const QString& path, const QByteArray& content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+QByteArray readCopyTestFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every file below the folder with its content, links followed.
+QMap<QString, QByteArray> folderSnapshot(const QString& root)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files.insert(QDir(root).relativeFilePath(path), readCopyTestFile(path));
+    }
+    return files;
+}
+}  // namespace
+
+class InstanceCopyTaskTest : public QObject
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<InstanceFixture> m_fixture;
+    std::unique_ptr<InstanceList> m_list;
+    std::unique_ptr<CopySourceInstance> m_source;
+    QString m_sourceRoot;
+
+    // Runs the copy through the list's staging, as the main window does; returns the task's failure text.
+    QString runCopy(const InstanceCopyPrefs& prefs, const QString& name, const QString& group = {})
+    {
+        auto* task = new InstanceCopyTask(m_source.get(), prefs);
+        task->setTypedName(name);
+        task->setGroup(group);
+        task->setIconKey("diamond");
+        std::unique_ptr<InstanceStaging> staging(m_list->wrapInstanceTask(task));
+        QSignalSpy finished(staging.get(), &Task::finished);
+        staging->start();
+        if (!finished.wait(10000))
+            return "timed out";
+        return staging->wasSuccessful() ? QString() : staging->failReason();
+    }
+
+    QString instancePath(const QString& id) const { return m_fixture->instancesPath() + "/" + id; }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_fixture = std::make_unique<InstanceFixture>();
+        m_sourceRoot = m_fixture->makeInstance("Src", {{"name", "Source"},
+                                                       {"notes", "keep me"},
+                                                       {"totalTimePlayed", 3600},
+                                                       {"uuid", "source-uuid"},
+                                                       {"shortcuts", R"([{"name":"S","filePath":"/x","target":0}])"}});
+        writeCopyTestFile(m_sourceRoot + "/.minecraft/saves/World/level.dat", "world");
+        writeCopyTestFile(m_sourceRoot + "/.minecraft/mods/a.jar", "mod");
+        writeCopyTestFile(m_sourceRoot + "/.minecraft/modsbackup/old.jar", "old");
+        writeCopyTestFile(m_sourceRoot + "/.minecraft/options.txt", "opts");
+        writeCopyTestFile(m_sourceRoot + "/.minecraft/allowed_symlinks.txt", "/already/allowed");
+        writeCopyTestFile(m_sourceRoot + "/mmc-pack.json", "{}");
+        m_source = std::make_unique<CopySourceInstance>(m_fixture->globalSettings(), m_sourceRoot);
+        m_list = std::make_unique<InstanceList>(m_fixture->globalSettings(), m_fixture->instancesPath());
+        m_list->loadList();
+    }
+
+    void cleanup()
+    {
+        m_list.reset();
+        m_source.reset();
+        m_fixture.reset();
+    }
+
+    void exclusionExpression_data()
+    {
+        QTest::addColumn<QStringList>("unchecked");
+        QTest::addColumn<QStringList>("extra");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("everything copied") << QStringList{} << QStringList{} << QString();
+        QTest::newRow("play time is no file") << QStringList{"playtime"} << QStringList{} << QString();
+        QTest::newRow("worlds and mods")
+            << QStringList{"saves", "mods"} << QStringList{}
+            << "[.]?minecraft/saves|[.]?minecraft/coremods|[.]?minecraft/mods|[.]?minecraft/config";
+        QTest::newRow("resource packs take texture packs along")
+            << QStringList{"resourcepacks"} << QStringList{}
+            << "[.]?minecraft/resourcepacks|[.]?minecraft/texturepacks";
+        QTest::newRow("servers")
+            << QStringList{"servers"} << QStringList{}
+            << "[.]?minecraft/servers.dat|[.]?minecraft/servers.dat_old|[.]?minecraft/server-resource-packs";
+        QTest::newRow("extra entries come last")
+            << QStringList{"screenshots", "options"} << QStringList{"saves"}
+            << "[.]?minecraft/options.txt|[.]?minecraft/screenshots|[.]?minecraft/saves";
+    }
+    void exclusionExpression()
+    {
+        QFETCH(QStringList, unchecked);
+        QFETCH(QStringList, extra);
+        QFETCH(QString, expected);
+        InstanceCopyPrefs prefs;
+        prefs.enableCopySaves(!unchecked.contains("saves"));
+        prefs.enableKeepPlaytime(!unchecked.contains("playtime"));
+        prefs.enableCopyGameOptions(!unchecked.contains("options"));
+        prefs.enableCopyResourcePacks(!unchecked.contains("resourcepacks"));
+        prefs.enableCopyServers(!unchecked.contains("servers"));
+        prefs.enableCopyMods(!unchecked.contains("mods"));
+        prefs.enableCopyScreenshots(!unchecked.contains("screenshots"));
+        const QString expression = prefs.getSelectedFiltersAsRegex(extra);
+        QCOMPARE(expression, expected);
+        QCOMPARE(expression.isNull(), expected.isEmpty());
+        QCOMPARE(prefs.allTrue(), unchecked.isEmpty());
+    }
+
+    void allTrueIgnoresTheModeFlags()
+    {
+        InstanceCopyPrefs prefs;
+        prefs.enableUseSymLinks(true);
+        prefs.enableUseClone(true);
+        QVERIFY(prefs.allTrue());
+        prefs.enableCopyShaderPacks(false);
+        QVERIFY(!prefs.allTrue());
+    }
+
+    void copyWithoutSavesGetsANewIdentity()
+    {
+        InstanceCopyPrefs prefs;
+        prefs.enableCopySaves(false);
+        QCOMPARE(runCopy(prefs, "Copy", "Group A"), QString());
+
+        const QString copy = instancePath("Copy");
+        QVERIFY(!QFileInfo::exists(copy + "/.minecraft/saves"));
+        QCOMPARE(readCopyTestFile(copy + "/.minecraft/mods/a.jar"), QByteArray("mod"));
+        QCOMPARE(readCopyTestFile(copy + "/mmc-pack.json"), QByteArray("{}"));
+        QVERIFY(!QFileInfo(copy + "/.minecraft/mods/a.jar").isSymLink());
+
+        const QVariantMap config = m_fixture->configOnDisk("Copy");
+        QCOMPARE(config.value("name").toString(), QString("Copy"));
+        QCOMPARE(config.value("iconKey").toString(), QString("diamond"));
+        QCOMPARE(config.value("notes").toString(), QString("keep me"));
+        QCOMPARE(config.value("totalTimePlayed").toInt(), 3600);
+        const QString uuid = config.value("uuid").toString();
+        QVERIFY(!uuid.isEmpty());
+        QVERIFY(uuid != "source-uuid");
+        QVERIFY(config.value("shortcuts").toString().isEmpty());
+
+        m_list->loadList();
+        QCOMPARE(m_list->getInstanceGroup("Copy"), QString("Group A"));
+        // The source is untouched.
+        QCOMPARE(m_fixture->configOnDisk("Src").value("uuid").toString(), QString("source-uuid"));
+        QCOMPARE(readCopyTestFile(m_sourceRoot + "/.minecraft/saves/World/level.dat"), QByteArray("world"));
+    }
+
+    void uncheckedModsLeaveOutEveryFolderNamedLikeThem()
+    {
+        InstanceCopyPrefs prefs;
+        prefs.enableCopyMods(false);
+        prefs.enableKeepPlaytime(false);
+        QCOMPARE(runCopy(prefs, "NoMods"), QString());
+        const QString copy = instancePath("NoMods");
+        QVERIFY(!QFileInfo::exists(copy + "/.minecraft/mods"));
+        // The match is unanchored: a folder whose name begins with "mods" goes as well.
+        QVERIFY(!QFileInfo::exists(copy + "/.minecraft/modsbackup"));
+        QVERIFY(QFileInfo::exists(copy + "/.minecraft/saves/World/level.dat"));
+        QCOMPARE(m_fixture->configOnDisk("NoMods").value("totalTimePlayed").toInt(), 0);
+    }
+
+    void symbolicLinkCopyLinksTopLevelEntriesAndKeepsItsOwnSettings()
+    {
+        const QMap<QString, QByteArray> sourceBefore = folderSnapshot(m_sourceRoot);
+        InstanceCopyPrefs prefs;
+        prefs.enableUseSymLinks(true);
+        QCOMPARE(runCopy(prefs, "Linked"), QString());
+
+        const QString copy = instancePath("Linked");
+        const QFileInfoList entries = QDir(copy).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        QStringList names;
+        for (const QFileInfo& entry : entries) {
+            names.append(entry.fileName());
+            if (entry.fileName() == "instance.cfg")
+                QVERIFY2(!entry.isSymLink() && entry.isFile(), "the settings file must be the copy's own");
+            else
+                QVERIFY2(entry.isSymLink(), qPrintable(entry.fileName()));
+        }
+        QCOMPARE(names.size(), 3);
+
+        const QVariantMap config = m_fixture->configOnDisk("Linked");
+        QCOMPARE(config.value("name").toString(), QString("Linked"));
+        QCOMPARE(config.value("notes").toString(), QString("keep me"));
+        QVERIFY(config.value("uuid").toString() != "source-uuid");
+        QVERIFY(config.value("shortcuts").toString().isEmpty());
+        QVERIFY(config.value("linkedInstances").toString().contains("Src"));
+        // The game folder is the source's: nothing was written into it.
+        QCOMPARE(readCopyTestFile(m_sourceRoot + "/.minecraft/allowed_symlinks.txt"), QByteArray("/already/allowed"));
+        QCOMPARE(m_fixture->configOnDisk("Src").value("name").toString(), QString("Source"));
+
+        m_list->loadList();
+        m_list->deleteInstance("Linked");
+        QVERIFY(!QFileInfo::exists(copy));
+        QCOMPARE(folderSnapshot(m_sourceRoot), sourceBefore);
+    }
+
+    void recursiveSymbolicLinksAllowTheSourceGameFolder()
+    {
+        InstanceCopyPrefs prefs;
+        prefs.enableUseSymLinks(true);
+        prefs.enableLinkRecursively(true);
+        prefs.enableDontLinkSaves(true);
+        QCOMPARE(runCopy(prefs, "Deep"), QString());
+
+        const QString copyGame = instancePath("Deep") + "/.minecraft";
+        QVERIFY(!QFileInfo(copyGame).isSymLink());
+        QVERIFY(QFileInfo(copyGame + "/mods/a.jar").isSymLink());
+        // Worlds are real copies when they are not to be linked.
+        QVERIFY(QFileInfo(copyGame + "/saves/World/level.dat").isFile());
+        QVERIFY(!QFileInfo(copyGame + "/saves/World/level.dat").isSymLink());
+        QVERIFY(!QFileInfo(copyGame + "/saves").isSymLink());
+
+        const QFileInfo allowed(copyGame + "/allowed_symlinks.txt");
+        QVERIFY(!allowed.isSymLink());
+        QCOMPARE(readCopyTestFile(allowed.filePath()),
+                 QByteArray("/already/allowed\n") + m_source->gameRoot().toUtf8() + "\n");
+        QCOMPARE(readCopyTestFile(m_sourceRoot + "/.minecraft/allowed_symlinks.txt"), QByteArray("/already/allowed"));
+    }
+
+    void hardLinkCopySharesFilesButNotSettings()
+    {
+        InstanceCopyPrefs prefs;
+        prefs.enableUseHardLinks(true);
+        prefs.enableLinkRecursively(true);
+        QCOMPARE(runCopy(prefs, "Hard"), QString());
+
+        const QString copy = instancePath("Hard");
+        QCOMPARE(FS::hardLinkCount(copy + "/.minecraft/mods/a.jar"), 2);
+        QVERIFY(!QFileInfo(copy + "/.minecraft/mods/a.jar").isSymLink());
+        QCOMPARE(FS::hardLinkCount(copy + "/instance.cfg"), 1);
+        QCOMPARE(FS::hardLinkCount(m_sourceRoot + "/instance.cfg"), 1);
+        // Hard links record no link to the source.
+        QVERIFY(!m_fixture->configOnDisk("Hard").value("linkedInstances").toString().contains("Src"));
+        QCOMPARE(m_fixture->configOnDisk("Src").value("name").toString(), QString("Source"));
+    }
+
+    void hardLinksNeedRecursiveLinking()
+    {
+        InstanceCopyPrefs prefs;
+        prefs.enableUseHardLinks(true);
+        QCOMPARE(runCopy(prefs, "Plain"), QString());
+        const QString mod = instancePath("Plain") + "/.minecraft/mods/a.jar";
+        QCOMPARE(FS::hardLinkCount(mod), 1);
+        QVERIFY(!QFileInfo(mod).isSymLink());
+    }
+
+    void abortStopsTheWorkerBeforeStagingIsRemoved()
+    {
+        for (int i = 0; i < 50; ++i)
+            writeCopyTestFile(QString("%1/.minecraft/config/file%2.txt").arg(m_sourceRoot).arg(i), "x");
+        auto* task = new InstanceCopyTask(m_source.get(), InstanceCopyPrefs());
+        task->setTypedName("Aborted");
+        std::unique_ptr<InstanceStaging> staging(m_list->wrapInstanceTask(task));
+        QSignalSpy failed(staging.get(), &Task::failed);
+        QVERIFY(!task->abort());
+
+        ThreadPoolBlocker blocker;
+        staging->start();
+        QVERIFY(task->abort());
+        QVERIFY(!task->abort());
+        // The worker has not stopped yet, so the task has not ended and staging is still there.
+        QTest::qWait(50);
+        QCOMPARE(failed.count(), 0);
+        QVERIFY(QFileInfo::exists(staging->stagingPath()));
+
+        blocker.release();
+        QVERIFY(failed.wait(10000));
+        QCOMPARE(failed.first().first().toString(), QString("Instance folder copy has been aborted."));
+        QVERIFY(!QFileInfo::exists(staging->stagingPath()));
+        QVERIFY(!QFileInfo::exists(instancePath("Aborted")));
+        QVERIFY(QFileInfo::exists(m_sourceRoot + "/.minecraft/config/file49.txt"));
+    }
+
+    void cloneCopiesOrFailsWhole()
+    {
+        InstanceCopyPrefs prefs;
+        prefs.enableUseClone(true);
+        prefs.enableCopySaves(false);
+        const QString reason = runCopy(prefs, "Cloned");
+        const QString copy = instancePath("Cloned");
+        // Clones need a file system with copy-on-write; elsewhere the copy fails and leaves nothing behind.
+        if (!reason.isEmpty()) {
+            QCOMPARE(reason, QString("Instance folder copy failed."));
+            QVERIFY(!QFileInfo::exists(copy));
+            return;
+        }
+        QCOMPARE(readCopyTestFile(copy + "/.minecraft/mods/a.jar"), QByteArray("mod"));
+        QVERIFY(!QFileInfo(copy + "/.minecraft/mods/a.jar").isSymLink());
+        QVERIFY(!QFileInfo::exists(copy + "/.minecraft/saves"));
+        QCOMPARE(m_fixture->configOnDisk("Cloned").value("name").toString(), QString("Cloned"));
+    }
+};
+
+QUILL_TEST(InstanceCopyTaskTest)
+#include "InstanceCopyTaskTest.moc"

@@ -1,0 +1,187 @@
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "InstanceFixture.h"
+#include "TestRegistry.h"
+#include "instances/BaseInstance.h"
+#include "instances/InstanceList.h"
+
+namespace {
+void writeTrashTestFile(const QString& path, const QByteArray& content = "x")
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+QString shortcutsJson(const QStringList& paths)
+{
+    QStringList entries;
+    for (const QString& path : paths)
+        entries.append(QString(R"({"name":"%1","filePath":"%2","target":1})").arg(QFileInfo(path).baseName(), path));
+    return "[" + entries.join(',') + "]";
+}
+}  // namespace
+
+class InstanceTrashTest : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir m_home;
+    QByteArray m_oldHome;
+    QByteArray m_oldDataHome;
+    std::unique_ptr<InstanceFixture> m_fixture;
+    std::unique_ptr<InstanceList> m_list;
+
+    QString trashFolder() const { return m_home.path() + "/data/Trash"; }
+    QString applicationsFolder() const
+    {
+        return QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation);
+    }
+    QString instancePath(const QString& id) const { return m_fixture->instancesPath() + "/" + id; }
+    QStringList trashInfoEntries() const { return QDir(trashFolder() + "/info").entryList(QDir::Files | QDir::Hidden); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_home.isValid());
+        // The user's trash and applications folder go into the test's own folder.
+        m_oldHome = qgetenv("HOME");
+        m_oldDataHome = qgetenv("XDG_DATA_HOME");
+        qputenv("HOME", QFile::encodeName(m_home.path()));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(m_home.path() + "/data"));
+        QDir().mkpath(m_home.path() + "/data/applications");
+    }
+
+    void cleanupTestCase()
+    {
+        qputenv("HOME", m_oldHome);
+        qputenv("XDG_DATA_HOME", m_oldDataHome);
+    }
+
+    void init()
+    {
+        m_fixture = std::make_unique<InstanceFixture>();
+        m_fixture->makeInstance("Pack", {{"name", "Pack"}});
+        writeTrashTestFile(instancePath("Pack") + "/.minecraft/options.txt", "opts");
+        m_fixture->makeInstance("Other", {{"name", "Other"}});
+        m_list = std::make_unique<InstanceList>(m_fixture->globalSettings(), m_fixture->instancesPath());
+        m_list->loadList();
+        m_list->setInstanceGroup("Pack", "Solo");
+        m_list->setInstanceGroup("Other", "Shared");
+    }
+
+    void cleanup()
+    {
+        m_list.reset();
+        m_fixture.reset();
+        QDir(trashFolder()).removeRecursively();
+    }
+
+    void trashThenUndoRestoresFolderGroupAndTrashEntry()
+    {
+        QVERIFY(!m_list->trashedSomething());
+        QVERIFY(m_list->trashInstance("Pack"));
+        QVERIFY(m_list->trashedSomething());
+        QVERIFY(!QFileInfo::exists(instancePath("Pack")));
+        QCOMPARE(trashInfoEntries().size(), 1);
+        // Its group had only this member and is gone with it.
+        QVERIFY(!m_list->getGroups().contains("Solo"));
+
+        QSignalSpy changed(m_list.get(), &InstanceList::instancesChanged);
+        QVERIFY(m_list->undoTrashInstance());
+        QVERIFY(!m_list->trashedSomething());
+        QVERIFY(changed.count() >= 1);
+        QCOMPARE(trashInfoEntries(), QStringList());
+        QCOMPARE(QDir(trashFolder() + "/files").entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+
+        QFile options(instancePath("Pack") + "/.minecraft/options.txt");
+        QVERIFY(options.open(QIODevice::ReadOnly));
+        QCOMPARE(options.readAll(), QByteArray("opts"));
+        m_list->loadList();
+        QCOMPARE(m_list->getInstanceGroup("Pack"), QString("Solo"));
+        QVERIFY(m_list->getGroups().contains("Solo"));
+        QVERIFY(QFile::exists(m_fixture->instancesPath() + "/instgroups.json"));
+    }
+
+    void undoWithNothingTrashedSucceeds() { QVERIFY(m_list->undoTrashInstance()); }
+
+    void undoGoesBackwards()
+    {
+        QVERIFY(m_list->trashInstance("Pack"));
+        QVERIFY(m_list->trashInstance("Other"));
+        QVERIFY(m_list->undoTrashInstance());
+        QVERIFY(QFileInfo::exists(instancePath("Other")));
+        QVERIFY(!QFileInfo::exists(instancePath("Pack")));
+        QVERIFY(m_list->undoTrashInstance());
+        QVERIFY(QFileInfo::exists(instancePath("Pack")));
+        QVERIFY(trashInfoEntries().isEmpty());
+    }
+
+    void aFolderMadeMeanwhileKeepsItsName()
+    {
+        QVERIFY(m_list->trashInstance("Pack"));
+        m_fixture->makeInstance("Pack", {{"name", "New Pack"}});
+        QVERIFY(m_list->undoTrashInstance());
+        QCOMPARE(m_fixture->configOnDisk("Pack").value("name").toString(), QString("New Pack"));
+        QCOMPARE(m_fixture->configOnDisk("Pack1").value("name").toString(), QString("Pack"));
+        m_list->loadList();
+        QCOMPARE(m_list->getInstanceGroup("Pack1"), QString("Solo"));
+        QCOMPARE(m_list->getInstanceGroup("Pack"), QString());
+    }
+
+    void unknownInstancesAreLeftAlone()
+    {
+        QVERIFY(!m_list->trashInstance("Nope"));
+        m_list->deleteInstance("Nope");
+        QVERIFY(!m_list->trashedSomething());
+        QVERIFY(QFileInfo::exists(instancePath("Pack")));
+        QCOMPARE(m_list->getInstanceGroup("Pack"), QString("Solo"));
+    }
+
+    void shortcutsGoToTheTrashAndComeBack()
+    {
+        const QString shortcut = applicationsFolder() + "/Pack.desktop";
+        writeTrashTestFile(shortcut, "[Desktop Entry]\n");
+        BaseInstance* pack = m_list->getInstanceById("Pack");
+        pack->settings()->set("shortcuts", shortcutsJson({shortcut}));
+
+        QVERIFY(m_list->trashInstance("Pack"));
+        QVERIFY(!QFileInfo::exists(shortcut));
+        QCOMPARE(trashInfoEntries().size(), 2);
+
+        QVERIFY(m_list->undoTrashInstance());
+        QVERIFY(QFileInfo(shortcut).isFile());
+        QVERIFY(trashInfoEntries().isEmpty());
+    }
+
+    void deleteRemovesFolderAndOnlyItsOwnShortcutFiles()
+    {
+        const QString shortcut = applicationsFolder() + "/Pack.desktop";
+        writeTrashTestFile(shortcut, "[Desktop Entry]\n");
+        // A shortcut entry naming a file elsewhere comes from an edited settings file; that file stays.
+        const QString foreign = m_fixture->dataPath() + "/precious.desktop";
+        writeTrashTestFile(foreign, "keep");
+        BaseInstance* pack = m_list->getInstanceById("Pack");
+        pack->settings()->set("shortcuts", shortcutsJson({shortcut, foreign}));
+
+        // The instance is found by its uuid as well.
+        m_list->deleteInstance(pack->uuid());
+        QVERIFY(!QFileInfo::exists(instancePath("Pack")));
+        QVERIFY(!QFileInfo::exists(shortcut));
+        QVERIFY(QFileInfo::exists(foreign));
+        QVERIFY(!m_list->trashedSomething());
+        QVERIFY(!m_list->getGroups().contains("Solo"));
+        QVERIFY(m_list->getGroups().contains("Shared"));
+    }
+};
+
+QUILL_TEST(InstanceTrashTest)
+#include "InstanceTrashTest.moc"
