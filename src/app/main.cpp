@@ -1,16 +1,12 @@
 #include "app/gui/Application.h"
-#include "ui/mainwindow/MainWindow.h"
 
 int main(int argc, char* argv[])
 {
     Application app(argc, argv);
     switch (app.status()) {
         case Application::StartingUp:
-        case Application::Initialized: {
-            MainWindow window;
-            window.show();
+        case Application::Initialized:
             return app.exec();
-        }
         case Application::Failed:
             return 1;
         case Application::Succeeded:

@@ -27,6 +27,9 @@ public:
 
     void suspendSave() override;
     void resumeSave() override;
+    // Writes the file now (unless saving is suspended), also when nothing changed: a fresh data folder
+    // gets its settings file this way.
+    void saveNow() { doSave(); }
 
 protected Q_SLOTS:
     void changeSetting(const Setting& setting, QVariant value) override;

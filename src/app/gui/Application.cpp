@@ -1,23 +1,53 @@
 #include "Application.h"
 
+#include <QCommandLineParser>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFileOpenEvent>
+#include <QHostInfo>
+#include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QStandardPaths>
+#include <QWindow>
+#include <cstdio>
 
+#include "app/ApplicationId.h"
 #include "app/BuildConfig.h"
+#include "app/DataFolderChoice.h"
 #include "app/GlobalSettings.h"
 #include "app/LauncherLog.h"
 #include "app/LauncherNetContext.h"
 #include "app/LauncherSettingsObject.h"
+#include "app/LocalPeer.h"
 #include "app/LogModel.h"
 #include "app/NetworkSettings.h"
+#include "app/SetupQuestions.h"
+#include "app/gui/LaunchServices.h"
+#include "app/gui/LifetimeTracker.h"
+#include "app/gui/UpdaterMarkerCheck.h"
+#include "filesystem/DesktopServices.h"
 #include "filesystem/FileIO.h"
+#include "filesystem/FileOperations.h"
 #include "filesystem/PathUtils.h"
+#include "instances/IconList.h"
+#include "instances/InstanceList.h"
+#include "meta/MetaContext.h"
 #include "net/HttpMetaCache.h"
+#include "settings/Setting.h"
 #include "ui/dialogs/CustomMessageBox.h"
+#include "ui/framework/GenericPageProvider.h"
+#include "ui/framework/PageDialog.h"
+#include "ui/instance/InstanceWindow.h"
+#include "ui/mainwindow/MainWindow.h"
+#include "ui/settings/APIPage.h"
+#include "ui/settings/AppearancePage.h"
+#include "ui/settings/LauncherPage.h"
+#include "ui/settings/ProxyPage.h"
+#include "ui/settings/SetupWizard.h"
+#include "ui/settings/ThemeWizardPage.h"
 #include "ui/themes/ThemeManager.h"
+#include "util/ui/ToolTipFilter.h"
 
 namespace {
 // Named folders of the download cache, relative to the data folder.
@@ -38,6 +68,20 @@ const std::pair<const char*, const char*> metaCacheBases[] = {
     {"java", "cache/java"},
     {"feed", "cache/feed"},
 };
+
+const char* const persistentDataReason = "Persistent data path";
+
+// Restores saving of the settings also when the settings dialog ends by an exception.
+class SettingsSaveSuspension
+{
+public:
+    explicit SettingsSaveSuspension(SettingsObject* settings) : m_settings(settings) { m_settings->suspendSave(); }
+    ~SettingsSaveSuspension() { m_settings->resumeSave(); }
+    Q_DISABLE_COPY_MOVE(SettingsSaveSuspension)
+
+private:
+    SettingsObject* m_settings;
+};
 }  // namespace
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv)
@@ -52,25 +96,71 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     setApplicationVersion(BuildConfig.printableVersionString() + "\n" + BuildConfig.gitCommit);
     setDesktopFileName(BuildConfig.desktopFileName);
     m_startTime = QDateTime::currentDateTime();
-    m_rootPath = QCoreApplication::applicationDirPath();
+    // The launcher itself decides when to end: when no window and no game remain.
+    setQuitOnLastWindowClosed(false);
+    setQuitLockEnabled(false);
 
+    if (!parseCommandLine())
+        return;
+
+    const QString workDirBefore = QDir::currentPath();
+    m_rootPath = QCoreApplication::applicationDirPath();
     const QString persistentData =
         QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/..").absolutePath();
-    if (!useDataFolder(persistentData) || !initLogging())
+    const DataFolderChoice dataFolder = DataFolderChoice::choose(
+        m_options.dataDir, qEnvironmentVariable(qPrintable(DataFolderChoice::environmentVariable())), m_rootPath,
+        persistentData);
+    m_portable = dataFolder.portable;
+    if (!useDataFolder(dataFolder.path))
         return;
-    LauncherLog::applyLoggingRules(m_dataPath, true);
+    if (forwardToRunningLauncher())
+        return;
+    if (!initLogging())
+        return;
+    LauncherLog::applyLoggingRules(m_dataPath, dataFolder.reason == persistentDataReason);
     qInfo() << "<> Log initialized.";
+    logBanner(workDirBefore, dataFolder.reason);
+    if (m_options.liveCheck)
+        writeLiveCheck();
+
     initSettings();
+    initSettingsPages();
     qInfo() << "<> Settings loaded.";
     initNetwork();
     qInfo() << "<> Network done.";
+    initIcons();
+    qInfo() << "<> Instance icons initialized.";
     initThemes();
+    initInstances();
     initMetaCache();
     qInfo() << "<> Cache initialized.";
 
     connect(
-        this, &QCoreApplication::aboutToQuit, this, [] { LauncherLog::closeFile(); }, Qt::DirectConnection);
+        this, &QCoreApplication::aboutToQuit, this,
+        [this] {
+            if (m_instances) {
+                m_instances->saveNow();
+                m_instances->saveGroupList();
+            }
+            LauncherLog::closeFile();
+        },
+        Qt::DirectConnection);
     updateCapabilities();
+
+    if (!answerUpdaterMarkers(m_dataPath)) {
+        qDebug() << "Exiting because update lockfile is present";
+        // The event loop that main starts ends at once with this code.
+        QMetaObject::invokeMethod(
+            this, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+        return;
+    }
+    if (qEnvironmentVariable("XDG_CURRENT_DESKTOP") == "gamescope")
+        installEventFilter(new ToolTipFilter(this));
+
+    if (!createSetupWizard()) {
+        m_themeManager->applyAppearance(true);
+        performMainStartupAction();
+    }
 }
 
 Application::~Application()
@@ -79,41 +169,81 @@ Application::~Application()
     LauncherLog::uninstall();
     m_logModel.reset();
     m_logFile.reset();
-    Net::Context::install(nullptr);
+    // Windows use the services below; they go first.
+    delete m_setupWizard.data();
+    delete m_mainWindow.data();
+    m_lifetime.reset();
     m_themeManager.reset();
+    m_globalSettingsProvider.reset();
+    m_icons.reset();
+    m_instances.reset();
+    Net::Context::install(nullptr);
     m_netContext.reset();
     m_settings.reset();
+    Meta::Context::install(nullptr);
+    m_metaContext.reset();
     m_metacache.reset();
     m_network.reset();
     SavePathRegistry::setActive(nullptr);
 }
 
-void Application::fail(const QString& title, const QString& text)
+// Start-up steps
+
+bool Application::parseCommandLine()
 {
-    m_status = Failed;
-    QMessageBox* box = CustomMessageBox::selectable(nullptr, title, text, QMessageBox::Critical, QMessageBox::Ok);
-    box->exec();
-    delete box;
+    QCommandLineParser parser;
+    StartupOptions::addOptions(parser);
+    parser.process(arguments());
+    m_options = StartupOptions::fromParser(parser);
+    if (m_options.launchOptionsWithoutLaunch()) {
+        std::fprintf(stderr, "--server, --profile and --offline can only be used in combination with --launch!\n");
+        m_status = Failed;
+        return false;
+    }
+    return true;
 }
 
 bool Application::useDataFolder(const QString& dataPath)
 {
     if (!FS::ensureFolderPathExists(dataPath)) {
-        fail("The launcher data folder could not be created.",
-             QString("The launcher data folder could not be created.\n\nMake sure you have the right permissions to "
-                     "the launcher data folder and any folder needed to access it.\n(%1)\n\nThe launcher cannot "
-                     "continue until you fix this problem.")
-                 .arg(dataPath));
+        showFatalErrorMessage(
+            "The launcher data folder could not be created.",
+            QString("The launcher data folder could not be created.\n\nMake sure you have the right permissions to "
+                    "the launcher data folder and any folder needed to access it.\n(%1)\n\nThe launcher cannot "
+                    "continue until you fix this problem.")
+                .arg(dataPath));
         return false;
     }
     if (!QDir::setCurrent(dataPath)) {
-        fail("The launcher data folder could not be opened.",
-             QString("The launcher data folder could not be opened.\n\nMake sure you have the right permissions to "
-                     "the launcher data folder.\n(%1)\n\nThe launcher cannot continue until you fix this problem.")
-                 .arg(dataPath));
+        showFatalErrorMessage(
+            "The launcher data folder could not be opened.",
+            QString("The launcher data folder could not be opened.\n\nMake sure you have the right permissions to "
+                    "the launcher data folder.\n(%1)\n\nThe launcher cannot continue until you fix this problem.")
+                .arg(dataPath));
         return false;
     }
     m_dataPath = dataPath;
+    return true;
+}
+
+bool Application::forwardToRunningLauncher()
+{
+    const ApplicationId id =
+        ApplicationId::fromPathAndVersion(QDir::current().absolutePath(), BuildConfig.printableVersionString());
+    m_peer = new LocalPeer(this, id);
+    connect(m_peer, &LocalPeer::messageReceived, this, &Application::messageReceived);
+    if (!m_peer->isClient())
+        return false;
+
+    bool delivered = false;
+    for (const ApplicationMessage& message : m_options.forwardedMessages())
+        delivered = m_peer->sendMessage(message.serialize(), 2000);
+    if (!delivered) {
+        std::fprintf(stderr, "Unable to redirect command to already running instance\n");
+        m_status = Failed;
+    } else {
+        m_status = Succeeded;
+    }
     return true;
 }
 
@@ -122,15 +252,63 @@ bool Application::initLogging()
     LauncherLog::rotate(m_dataPath);
     m_logFile = LauncherLog::openCurrent(m_dataPath);
     if (!m_logFile->isOpen()) {
-        fail("The launcher data folder is not writable!",
-             QString("The launcher couldn't create a log file - %1.\n\nMake sure you have write permissions to the "
-                     "data folder.\n(%2)\n\nThe launcher cannot continue until you fix this problem.")
-                 .arg(m_logFile->errorString(), m_dataPath));
+        showFatalErrorMessage(
+            "The launcher data folder is not writable!",
+            QString("The launcher couldn't create a log file - %1.\n\nMake sure you have write permissions to the "
+                    "data folder.\n(%2)\n\nThe launcher cannot continue until you fix this problem.")
+                .arg(m_logFile->errorString(), m_dataPath));
         return false;
     }
     m_logModel = std::make_unique<LogModel>();
     LauncherLog::install(m_logFile.get(), m_logModel.get());
     return true;
+}
+
+void Application::logBanner(const QString& workDirBefore, const QString& adjustedBy)
+{
+    qInfo().noquote() << BuildConfig.displayName + ", " + QString(BuildConfig.legalNotice).replace('\n', ", ");
+    qInfo() << "Version                    :" << BuildConfig.printableVersionString();
+    qInfo() << "Platform                   :" << BuildConfig.buildPlatform;
+    qInfo() << "Git commit                 :" << BuildConfig.gitCommit;
+    qInfo() << "Git refspec                :" << BuildConfig.gitRefspec;
+    qInfo() << "Compiled for               :" << BuildConfig.systemID();
+    qInfo() << "Compiled by                :" << BuildConfig.compilerID();
+    qInfo() << "Build Artifact             :" << BuildConfig.buildArtifact;
+    qInfo() << "Updates Enabled            :" << (updaterEnabled() ? "Yes" : "No");
+    if (adjustedBy.isEmpty()) {
+        qInfo() << "Work dir                   :" << QDir::currentPath();
+    } else {
+        qInfo() << "Work dir before adjustment :" << workDirBefore;
+        qInfo() << "Work dir after adjustment  :" << QDir::currentPath();
+        qInfo() << "Adjusted by                :" << adjustedBy;
+    }
+    qInfo() << "Binary path                :" << QCoreApplication::applicationDirPath();
+    qInfo() << "Application root path      :" << m_rootPath;
+    if (!m_options.instanceIdToLaunch.isEmpty())
+        qInfo() << "ID of instance to launch   :" << m_options.instanceIdToLaunch;
+    if (!m_options.serverToJoin.isEmpty())
+        qInfo() << "Address of server to join  :" << m_options.serverToJoin;
+    else if (!m_options.worldToJoin.isEmpty())
+        qInfo() << "Name of the world to join  :" << m_options.worldToJoin;
+    qInfo() << "<> Paths set.";
+}
+
+void Application::writeLiveCheck()
+{
+    QFile check(FS::PathCombine(m_dataPath, "live.check"));
+    if (!check.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        qWarning() << "Could not open"
+                   << "live.check"
+                   << "for writing:" << check.errorString();
+        return;
+    }
+    const QByteArray payload = m_peer->applicationId().toString().toUtf8();
+    if (check.write(payload) != payload.size()) {
+        qWarning() << "Could not write into"
+                   << "live.check"
+                   << "error:" << check.errorString();
+        check.remove();
+    }
 }
 
 void Application::initSettings()
@@ -139,6 +317,18 @@ void Application::initSettings()
         QStringList{BuildConfig.settingsFileName, "lundra.cfg", "orvidex.cfg"}, std::make_unique<SecretStore>());
     // The paste service's own table is not part of the launcher yet; its type-0 address comes with it.
     registerGlobalSettings(m_settings.get(), {m_logModel.get(), QString(), 0});
+    // Settings are written on change; a fresh data folder gets its file now.
+    if (!QFileInfo::exists(m_settings->filePath()))
+        m_settings->saveNow();
+}
+
+void Application::initSettingsPages()
+{
+    m_globalSettingsProvider = std::make_unique<GenericPageProvider>(tr("Settings"));
+    m_globalSettingsProvider->addPage([this] { return new LauncherPage(m_settings.get(), updater()); });
+    m_globalSettingsProvider->addPage([this] { return new AppearancePage(m_settings.get(), m_themeManager.get()); });
+    m_globalSettingsProvider->addPage([this] { return new APIPage(m_settings.get()); });
+    m_globalSettingsProvider->addPage([this] { return new ProxyPage(m_settings.get(), m_network.get()); });
 }
 
 void Application::initNetwork()
@@ -151,9 +341,38 @@ void Application::initNetwork()
     Net::Context::install(m_netContext.get());
 }
 
+void Application::initIcons()
+{
+    m_icons = std::make_unique<IconList>(IconList::builtInFolders(), m_settings->get("IconsDir").toString());
+    connect(m_settings->getSetting("IconsDir").get(), &Setting::SettingChanged, m_icons.get(),
+            &IconList::SettingChanged);
+}
+
 void Application::initThemes()
 {
     m_themeManager = std::make_unique<ThemeManager>(m_settings.get());
+}
+
+void Application::initInstances()
+{
+    const QString instanceFolder = m_settings->get("InstanceDir").toString();
+    qInfo() << "Instance path              :" << instanceFolder;
+    if (FS::checkProblemticPathJava(QDir(instanceFolder)))
+        qWarning() << "Your instance path contains '!' and this is known to cause java problems!";
+    m_instances = std::make_unique<InstanceList>(m_settings.get(), instanceFolder);
+    connect(m_settings->getSetting("InstanceDir").get(), &Setting::SettingChanged, m_instances.get(),
+            &InstanceList::on_InstFolderChanged);
+    qInfo() << "Loading Instances...";
+    m_instances->loadList();
+    qInfo() << "<> Instances loaded.";
+
+    m_lifetime = std::make_unique<LifetimeTracker>(
+        [this](BaseInstance* instance) { return new InstanceWindow(instance, m_network.get()); },
+        [](int exitCode) { QCoreApplication::exit(exitCode); });
+    m_lifetime->setProfilers(m_profilerFactories);
+    connect(m_lifetime.get(), &LifetimeTracker::updateAllowedChanged, this, &Application::updateAllowedChanged);
+    connect(m_lifetime.get(), &LifetimeTracker::lastGameFinished, this,
+            [this](bool succeeded) { m_status = succeeded ? Succeeded : Failed; });
 }
 
 void Application::initMetaCache()
@@ -163,6 +382,304 @@ void Application::initMetaCache()
         m_metacache->addBase(base, QDir(folder).absolutePath());
     m_metacache->Load();
     m_netContext->setMetacache(m_metacache.get());
+    m_metaContext = std::make_unique<Meta::Context>(m_settings.get(), m_network.get(), m_metacache.get());
+    Meta::Context::install(m_metaContext.get());
+}
+
+bool Application::createSetupWizard()
+{
+    const SetupQuestions open = SetupQuestions::ask(
+        {updaterEnabled(), BuildConfig.javaDownloadsEnabled}, m_settings.get(),
+        [this](const QString& id) { return m_themeManager->isValidIconTheme(id); }, QHostInfo::localHostName());
+    // Only the questions whose page this build has are asked; the others stay open for a build that has them.
+    if (!open.iconTheme)
+        return false;
+
+    m_settings->set("IconTheme", "pe_colored");
+    m_themeManager->applyAppearance(true);
+    m_setupWizard = new SetupWizard();
+    m_setupWizard->addPage(new ThemeWizardPage(m_settings.get(), m_themeManager.get(), m_setupWizard));
+    connect(m_setupWizard, &QDialog::finished, this, &Application::setupWizardFinished);
+    m_setupWizard->show();
+    return true;
+}
+
+void Application::setupWizardFinished(int result)
+{
+    qDebug() << "Wizard result =" << result;
+    performMainStartupAction();
+}
+
+void Application::performMainStartupAction()
+{
+    m_status = Initialized;
+    if (!m_options.instanceIdToLaunch.isEmpty()) {
+        if (BaseInstance* instance = m_instances->getInstanceById(m_options.instanceIdToLaunch)) {
+            qDebug() << "<> Instance" << m_options.instanceIdToLaunch << "launching";
+            std::shared_ptr<MinecraftTarget> target;
+            if (!m_options.serverToJoin.isEmpty()) {
+                target = LaunchServices::parseTarget(m_options.serverToJoin, false);
+                qDebug() << "   Launching with server" << m_options.serverToJoin;
+            } else if (!m_options.worldToJoin.isEmpty()) {
+                target = LaunchServices::parseTarget(m_options.worldToJoin, true);
+                qDebug() << "   Launching with world" << m_options.worldToJoin;
+            }
+            shared_qobject_ptr<MinecraftAccount> account;
+            bool launched = false;
+            if (!m_options.profileToUse.isEmpty())
+                account = LaunchServices::findAccountByProfileName(m_options.profileToUse);
+            if (!m_options.profileToUse.isEmpty() && !account) {
+                // Ending here would leave a process with no window and no game.
+                reportLaunchProblem(tr("The instance \"%1\" was not launched: no account has the profile name \"%2\".")
+                                        .arg(m_options.instanceIdToLaunch, m_options.profileToUse));
+            } else {
+                if (account)
+                    qDebug() << "   Launching with account" << m_options.profileToUse;
+                launched = launch(instance, m_options.offline ? LaunchMode::Offline : LaunchMode::Normal, target,
+                                  account, m_options.offlineName);
+                if (!launched)
+                    reportLaunchProblem(tr("The instance \"%1\" could not be launched: %2")
+                                            .arg(m_options.instanceIdToLaunch, instance->getStatusbarDescription()));
+            }
+            if (launched && !m_options.mainWindowRequested)
+                return;
+        }
+    }
+    if (!m_options.instanceIdToShowWindow.isEmpty()) {
+        if (BaseInstance* instance = m_instances->getInstanceById(m_options.instanceIdToShowWindow)) {
+            qDebug() << "<> Showing window of instance " << m_options.instanceIdToShowWindow;
+            showInstanceWindow(instance, QString());
+            return;
+        }
+    }
+    // A refused launch above may have brought the main window up already.
+    if (!m_mainWindow)
+        showMainWindow(false);
+    qDebug() << "<> Main window shown.";
+    if (updaterEnabled())
+        qDebug() << "This platform has no self-updater; updates are not checked";
+    FS::deletePath(FS::PathCombine(m_settings->get("InstanceDir").toString(), ".tmp"));
+    if (!m_options.urlsToImport.isEmpty()) {
+        qDebug() << "<> Importing from url:" << m_options.urlsToImport;
+        importUrls(m_options.urlsToImport);
+    }
+}
+
+// Requests of other launcher processes
+
+void Application::messageReceived(const QByteArray& message)
+{
+    ApplicationMessage received;
+    bool valid = true;
+    try {
+        received.parse(message);
+    } catch (const Exception&) {
+        valid = false;
+    }
+
+    if (m_status != Initialized) {
+        // Sign-in replies must reach the wizard's or the start-up's sign-in; everything else waits for nothing.
+        const bool launcherUrl = valid && received.command == "import" && !received.args.value("url").isEmpty() &&
+                                 normalizeImportUrl(received.args.value("url")).scheme() == BuildConfig.binaryName;
+        if (!launcherUrl) {
+            qDebug() << "Received message" << message << "while still initializing. It will be ignored.";
+            return;
+        }
+    }
+
+    if (!valid) {
+        qWarning() << "Received invalid message" << message;
+        return;
+    }
+    const QString& command = received.command;
+    qDebug() << "Received request" << command;
+    if (command == "activate") {
+        showMainWindow(false);
+    } else if (command == "import") {
+        const QString url = received.args.value("url");
+        if (url.isEmpty()) {
+            qWarning() << "Received" << command << "message without a zip path/URL.";
+            return;
+        }
+        if (!m_mainWindow)
+            showMainWindow(false);
+        importUrls({normalizeImportUrl(url)});
+    } else if (command == "launch") {
+        const QString id = received.args.value("id");
+        const QString server = received.args.value("server");
+        const QString world = received.args.value("world");
+        const QString profile = received.args.value("profile");
+        const bool offline = received.args.value("offline_enabled") == "true";
+        const QString offlineName = received.args.value("offline_name");
+        if (id.isEmpty()) {
+            qWarning() << "Launch command called without an instance ID...";
+            return;
+        }
+        BaseInstance* instance = m_instances->getInstanceById(id);
+        if (!instance) {
+            qWarning() << "Launch command requires an valid instance ID. " << id << "resolves to nothing.";
+            return;
+        }
+        std::shared_ptr<MinecraftTarget> target;
+        if (!server.isEmpty())
+            target = LaunchServices::parseTarget(server, false);
+        else if (!world.isEmpty())
+            target = LaunchServices::parseTarget(world, true);
+        shared_qobject_ptr<MinecraftAccount> account;
+        if (!profile.isEmpty()) {
+            account = LaunchServices::findAccountByProfileName(profile);
+            if (!account) {
+                qWarning() << "Launch command requires the specified profile to be valid. " << profile
+                           << "does not resolve to any account.";
+                return;
+            }
+        }
+        if (!launch(instance, offline ? LaunchMode::Offline : LaunchMode::Normal, target, account, offlineName))
+            reportLaunchProblem(
+                tr("The instance \"%1\" could not be launched: %2").arg(id, instance->getStatusbarDescription()));
+    } else {
+        qWarning() << "Received invalid message" << message;
+    }
+}
+
+void Application::importUrls(const QList<QUrl>& urls)
+{
+    if (!m_mainWindow)
+        showMainWindow(false);
+    m_mainWindow->processURLs(urls);
+}
+
+void Application::reportLaunchProblem(const QString& text)
+{
+    qWarning().noquote() << text;
+    MainWindow* window = showMainWindow(false);
+    QMessageBox* box =
+        CustomMessageBox::selectable(window, tr("Launch failed"), text, QMessageBox::Warning, QMessageBox::Ok);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+void Application::showFatalErrorMessage(const QString& title, const QString& content)
+{
+    m_status = Failed;
+    std::unique_ptr<QMessageBox> box(
+        CustomMessageBox::selectable(nullptr, title, content, QMessageBox::Critical, QMessageBox::Ok));
+    box->exec();
+}
+
+// Running games and windows
+
+bool Application::launch(BaseInstance* instance,
+                         LaunchMode mode,
+                         std::shared_ptr<MinecraftTarget> targetToJoin,
+                         shared_qobject_ptr<MinecraftAccount> accountToUse,
+                         const QString& offlineName)
+{
+    return m_lifetime->launch(instance, mode, std::move(targetToJoin), std::move(accountToUse), offlineName);
+}
+
+bool Application::kill(BaseInstance* instance)
+{
+    return m_lifetime->kill(instance);
+}
+
+void Application::addRunningInstance()
+{
+    m_lifetime->addRunningInstance();
+}
+
+void Application::subRunningInstance()
+{
+    m_lifetime->subRunningInstance();
+}
+
+bool Application::updatesAreAllowed() const
+{
+    return m_lifetime->updatesAreAllowed();
+}
+
+void Application::updateIsRunning(bool running)
+{
+    m_lifetime->updateIsRunning(running);
+}
+
+bool Application::shouldExitNow() const
+{
+    return m_lifetime->shouldExitNow();
+}
+
+MainWindow* Application::showMainWindow(bool minimized)
+{
+    if (m_mainWindow) {
+        m_mainWindow->setWindowState(m_mainWindow->windowState() & ~Qt::WindowMinimized);
+        m_mainWindow->raise();
+        m_mainWindow->activateWindow();
+        return m_mainWindow;
+    }
+    auto* window = new MainWindow();
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    m_mainWindow = window;
+    window->restoreState(QByteArray::fromBase64(m_settings->get("MainWindowState").toString().toUtf8()), 0);
+    window->restoreGeometry(QByteArray::fromBase64(m_settings->get("MainWindowGeometry").toString().toUtf8()));
+    if (minimized)
+        window->showMinimized();
+    else
+        window->show();
+    m_lifetime->trackWindow(window, true);
+    return window;
+}
+
+InstanceWindow* Application::showInstanceWindow(BaseInstance* instance, QString page)
+{
+    return m_lifetime->showInstanceWindow(instance, page);
+}
+
+void Application::closeCurrentWindow()
+{
+    if (QWindow* window = QGuiApplication::focusWindow())
+        window->close();
+}
+
+void Application::ShowGlobalSettings(QWidget* parent, QString open)
+{
+    if (!m_globalSettingsProvider)
+        return;
+    emit globalSettingsAboutToOpen();
+    SettingsSaveSuspension suspension(m_settings.get());
+    PageDialog dialog(m_globalSettingsProvider.get(), open, parent, m_settings.get());
+    connect(&dialog, &PageDialog::applied, this, &Application::globalSettingsApplied);
+    dialog.exec();
+}
+
+QList<BasePage*> Application::createQuillmereSettingsPages()
+{
+    return m_globalSettingsProvider ? m_globalSettingsProvider->getPages() : QList<BasePage*>();
+}
+
+bool Application::openJsonEditor(const QString& filename)
+{
+    const QString path = QDir(QDir::currentPath()).absoluteFilePath(filename);
+    const QString editor = m_settings->get("JsonEditor").toString();
+    if (!editor.isEmpty())
+        return DesktopServices::run(editor, {path}, QString());
+    return DesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+bool Application::event(QEvent* event)
+{
+    if (event->type() == QEvent::FileOpen) {
+        if (!m_mainWindow)
+            showMainWindow(false);
+        m_mainWindow->processURLs({static_cast<QFileOpenEvent*>(event)->url()});
+    }
+    return QApplication::event(event);
+}
+
+// Services
+
+Meta::Index* Application::metadataIndex()
+{
+    return m_metaContext ? m_metaContext->metadataIndex() : nullptr;
 }
 
 SettingsObject* Application::settings() const

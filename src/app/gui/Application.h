@@ -4,29 +4,47 @@
 #include <QDateTime>
 #include <QIcon>
 #include <QList>
+#include <QMap>
+#include <QPointer>
 #include <QUrl>
 #include <QVariantMap>
 #include <memory>
 
 #include "app/SavePathRegistry.h"
+#include "app/StartupOptions.h"
+#include "app/gui/LaunchControllerBase.h"
 
+class BasePage;
+class ExternalUpdater;
+class GenericPageProvider;
 class HttpMetaCache;
+class IconList;
+class InstanceList;
+class InstanceWindow;
 class LauncherNetContext;
 class LauncherSettingsObject;
+class LifetimeTracker;
 class LocalPeer;
 class LogModel;
+class MainWindow;
 class QFile;
 class QNetworkAccessManager;
 class SettingsObject;
+class SetupWizard;
 class ThemeManager;
+namespace Meta {
+class Context;
+class Index;
+}  // namespace Meta
 
 #if defined(APPLICATION)
 #undef APPLICATION
 #endif
 #define APPLICATION (static_cast<Application*>(QCoreApplication::instance()))
 
-// The launcher's application object and service locator: it owns the shared services for the life of the
-// process and hands them out. Services are created in start-up order and released in reverse.
+// The launcher's application object and service locator: it runs the start-up, owns the shared services
+// for the life of the process and hands them out, starts games and tracks the windows, and ends the
+// process when no window and no game remain. Services are released in reverse order of creation.
 class Application final : public QApplication
 {
     Q_OBJECT
@@ -52,7 +70,14 @@ public:
     SettingsObject* settings() const;
     QNetworkAccessManager* network() const { return m_network.get(); }
     HttpMetaCache* metacache() const { return m_metacache.get(); }
+    InstanceList* instances() const { return m_instances.get(); }
+    IconList* icons() const { return m_icons.get(); }
     ThemeManager* themeManager() const { return m_themeManager.get(); }
+    // Made on first use; the same object afterwards.
+    Meta::Index* metadataIndex();
+    // Null: this platform has no self-updater.
+    ExternalUpdater* updater() const { return nullptr; }
+    const QMap<QString, std::shared_ptr<BaseProfilerFactory>>& profilers() const { return m_profilerFactories; }
     LogModel* logModel() const { return m_logModel.get(); }
     LocalPeer* peer() const { return m_peer; }
 
@@ -78,6 +103,34 @@ public:
     bool updaterEnabled() const;
     QString updaterBinaryName() const;
 
+    // Running games and windows.
+    void addRunningInstance();
+    void subRunningInstance();
+    bool updatesAreAllowed() const;
+    void updateIsRunning(bool running);
+    bool shouldExitNow() const;
+    MainWindow* showMainWindow(bool minimized = false);
+    // Null for a null instance.
+    InstanceWindow* showInstanceWindow(BaseInstance* instance, QString page = QString());
+    void ShowGlobalSettings(QWidget* parent, QString open = QString());
+    QList<BasePage*> createQuillmereSettingsPages();
+    bool openJsonEditor(const QString& filename);
+
+    static QUrl normalizeImportUrl(const QString& url) { return StartupOptions::normalizeImportUrl(url); }
+
+    // Starts a game through one launch controller per instance; false when refused.
+    bool launch(BaseInstance* instance,
+                LaunchMode mode = LaunchMode::Normal,
+                std::shared_ptr<MinecraftTarget> targetToJoin = nullptr,
+                shared_qobject_ptr<MinecraftAccount> accountToUse = nullptr,
+                const QString& offlineName = QString());
+    bool kill(BaseInstance* instance);
+
+public Q_SLOTS:
+    void closeCurrentWindow();
+    void messageReceived(const QByteArray& message);
+    void setupWizardFinished(int result);
+
 Q_SIGNALS:
     void updateAllowedChanged(bool status);
     void globalSettingsAboutToOpen();
@@ -85,31 +138,56 @@ Q_SIGNALS:
     void currentCatChanged(int index);
     void oauthReplyRecieved(QVariantMap);
 
-private:
-    // Start-up steps, in the order they must run; each returns false when start-up cannot go on.
-    bool useDataFolder(const QString& dataPath);
-    bool initLogging();
-    void initSettings();
-    void initNetwork();
-    void initMetaCache();
-    void initThemes();
+protected:
+    bool event(QEvent* event) override;
 
-    void fail(const QString& title, const QString& text);
+private:
+    // Start-up steps, in the order they run; those returning bool stop the start-up on false.
+    bool parseCommandLine();
+    bool useDataFolder(const QString& dataPath);
+    bool forwardToRunningLauncher();
+    bool initLogging();
+    void logBanner(const QString& workDirBefore, const QString& adjustedBy);
+    void writeLiveCheck();
+    void initSettings();
+    void initSettingsPages();
+    void initNetwork();
+    void initIcons();
+    void initThemes();
+    void initInstances();
+    void initMetaCache();
+    bool createSetupWizard();
+    void performMainStartupAction();
+
+    void importUrls(const QList<QUrl>& urls);
+    // A requested launch was refused or could not be set up: say so over the main window.
+    void reportLaunchProblem(const QString& text);
+    void showFatalErrorMessage(const QString& title, const QString& content);
 
     // Declaration order is release order, reversed: services made later go first.
     SavePathRegistry m_savePaths;
     QDateTime m_startTime;
     std::unique_ptr<QNetworkAccessManager> m_network;
     std::unique_ptr<HttpMetaCache> m_metacache;
+    std::unique_ptr<Meta::Context> m_metaContext;
     std::unique_ptr<LauncherSettingsObject> m_settings;
     std::unique_ptr<LauncherNetContext> m_netContext;
+    std::unique_ptr<InstanceList> m_instances;
+    std::unique_ptr<IconList> m_icons;
+    std::unique_ptr<GenericPageProvider> m_globalSettingsProvider;
     std::unique_ptr<ThemeManager> m_themeManager;
+    QMap<QString, std::shared_ptr<BaseProfilerFactory>> m_profilerFactories;
     QString m_rootPath;
     QString m_dataPath;
     Status m_status = StartingUp;
     int m_capabilities = 0;
     bool m_portable = false;
+    // Instance windows, launch controllers and the counts behind the quit rule.
+    std::unique_ptr<LifetimeTracker> m_lifetime;
+    QPointer<MainWindow> m_mainWindow;
     LocalPeer* m_peer = nullptr;
+    QPointer<SetupWizard> m_setupWizard;
+    StartupOptions m_options;
     std::unique_ptr<QFile> m_logFile;
     std::unique_ptr<LogModel> m_logModel;
 };

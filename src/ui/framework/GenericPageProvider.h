@@ -16,6 +16,8 @@ public:
     {
         m_creators.append([] { return static_cast<BasePage*>(new PageClass()); });
     }
+    // For pages that need services handed to them; `create` makes a new page on every call.
+    void addPage(std::function<BasePage*()> create) { m_creators.append(std::move(create)); }
 
     QList<BasePage*> getPages() override
     {

@@ -1,0 +1,30 @@
+#include "DataFolderChoice.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "app/BuildConfig.h"
+#include "filesystem/PathUtils.h"
+
+QString DataFolderChoice::environmentVariable()
+{
+    return QString("%1_DATA_DIR").arg(BuildConfig.applicationName.toUpper());
+}
+
+DataFolderChoice DataFolderChoice::choose(const QString& dirOption,
+                                          const QString& environmentValue,
+                                          const QString& rootPath,
+                                          const QString& persistentPath)
+{
+    if (!dirOption.isEmpty())
+        return {dirOption, "Command line", false};
+    if (!environmentValue.isEmpty())
+        return {environmentValue, "System environment", false};
+
+    const QString userData = FS::PathCombine(rootPath, "UserData");
+    if (QFileInfo(userData).isDir())
+        return {userData, "Portable user data path", true};
+    if (QFileInfo::exists(FS::PathCombine(rootPath, "portable.txt")))
+        return {rootPath, "Portable data path", true};
+    return {persistentPath, "Persistent data path", false};
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <memory>
+
+#include "tasks/Task.h"
+#include "util/SharedQObjectPtr.h"
+
+class BaseInstance;
+class BaseProfilerFactory;
+class MinecraftAccount;
+class MinecraftTarget;
+
+// How a game is started: with the chosen account, or offline under a player name.
+enum class LaunchMode { Normal = 0, Offline = 1 };
+
+// One launch of one instance as the application drives it: the launch pipeline's controller gets its
+// inputs before it is started and reports its end through Task::finished.
+class LaunchControllerBase : public Task
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(LaunchControllerBase)
+public:
+    LaunchControllerBase() = default;
+    ~LaunchControllerBase() override = default;
+
+    void setInstance(BaseInstance* instance) { m_instance = instance; }
+    BaseInstance* instance() const { return m_instance; }
+    void setLaunchMode(LaunchMode mode) { m_mode = mode; }
+    void setProfiler(std::shared_ptr<BaseProfilerFactory> profiler) { m_profiler = std::move(profiler); }
+    void setTarget(std::shared_ptr<MinecraftTarget> target) { m_target = std::move(target); }
+    void setAccountToUse(shared_qobject_ptr<MinecraftAccount> account) { m_account = std::move(account); }
+    void setOfflineName(const QString& name) { m_offlineName = name; }
+    // Dialogs of the launch (account choice, player name, kill question) open over this widget.
+    void setParentWidget(QWidget* widget) { m_parentWidget = widget; }
+    QWidget* parentWidget() const { return m_parentWidget; }
+
+protected:
+    BaseInstance* m_instance = nullptr;
+    LaunchMode m_mode = LaunchMode::Normal;
+    std::shared_ptr<BaseProfilerFactory> m_profiler;
+    std::shared_ptr<MinecraftTarget> m_target;
+    shared_qobject_ptr<MinecraftAccount> m_account;
+    QString m_offlineName;
+    QPointer<QWidget> m_parentWidget;
+};

@@ -1,0 +1,55 @@
+#include "LaunchServices.h"
+
+namespace {
+struct RegisteredLaunchServices
+{
+    LaunchServices::ControllerMaker makeController;
+    LaunchServices::TargetParser parseTarget;
+    LaunchServices::AccountFinder findAccount;
+};
+
+// Registered once at start-up on the GUI thread, read there afterwards.
+RegisteredLaunchServices& registeredLaunchServices()
+{
+    static RegisteredLaunchServices services;
+    return services;
+}
+}  // namespace
+
+namespace LaunchServices {
+void registerLaunchPipeline(ControllerMaker makeController, TargetParser parseTarget)
+{
+    registeredLaunchServices().makeController = std::move(makeController);
+    registeredLaunchServices().parseTarget = std::move(parseTarget);
+}
+
+void registerAccountFinder(AccountFinder findAccount)
+{
+    registeredLaunchServices().findAccount = std::move(findAccount);
+}
+
+bool canLaunchGames()
+{
+    return bool(registeredLaunchServices().makeController);
+}
+
+std::unique_ptr<LaunchControllerBase> makeController()
+{
+    const auto& make = registeredLaunchServices().makeController;
+    return make ? make() : nullptr;
+}
+
+std::shared_ptr<MinecraftTarget> parseTarget(const QString& text, bool isWorld)
+{
+    const auto& parse = registeredLaunchServices().parseTarget;
+    if (!parse || text.isEmpty())
+        return nullptr;
+    return parse(text, isWorld);
+}
+
+shared_qobject_ptr<MinecraftAccount> findAccountByProfileName(const QString& profileName)
+{
+    const auto& find = registeredLaunchServices().findAccount;
+    return find ? find(profileName) : nullptr;
+}
+}  // namespace LaunchServices

@@ -1,0 +1,257 @@
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "TestRegistry.h"
+#include "app/ApplicationId.h"
+#include "app/BuildConfig.h"
+#include "filesystem/FileIO.h"
+
+namespace {
+QString launcherProgramPath()
+{
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../quillmere-launcher");
+}
+
+// A private home for launcher processes: its own data, config and runtime folders, so the processes of a
+// test see each other and nothing else.
+class LauncherHome
+{
+public:
+    LauncherHome()
+    {
+        QDir(m_home.path()).mkpath("runtime");
+        QFile::setPermissions(path("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    QString path(const QString& relative = QString()) const
+    {
+        return relative.isEmpty() ? m_home.path() : m_home.filePath(relative);
+    }
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", path());
+        env.insert("XDG_DATA_HOME", path("data"));
+        env.insert("XDG_CONFIG_HOME", path("config"));
+        env.insert("XDG_RUNTIME_DIR", path("runtime"));
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("QT_LOGGING_RULES", "*.debug=true;qt.*.debug=false");
+        env.remove("QUILLMERELAUNCHER_DATA_DIR");
+        return env;
+    }
+
+private:
+    QTemporaryDir m_home;
+};
+
+// One launcher process; killed when the test is done with it.
+class LauncherProcess
+{
+public:
+    LauncherProcess(const LauncherHome& home,
+                    const QStringList& arguments,
+                    const QString& program = launcherProgramPath(),
+                    const QProcessEnvironment& extra = {})
+    {
+        QProcessEnvironment env = home.environment();
+        for (const QString& key : extra.keys())
+            env.insert(key, extra.value(key));
+        process.setProcessEnvironment(env);
+        process.start(program, arguments);
+    }
+    ~LauncherProcess()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+    Q_DISABLE_COPY_MOVE(LauncherProcess)
+
+    // Waits until standard error holds `text`; false when the process ended or time ran out first.
+    bool waitForError(const QByteArray& text, int timeoutMs = 20000)
+    {
+        QDeadlineTimer deadline(timeoutMs);
+        while (!deadline.hasExpired()) {
+            errors += process.readAllStandardError();
+            if (errors.contains(text))
+                return true;
+            if (process.state() == QProcess::NotRunning)
+                return false;
+            process.waitForReadyRead(50);
+        }
+        return false;
+    }
+    // Waits for the end; -1 when the process had to be killed.
+    int waitForExit(int timeoutMs = 20000)
+    {
+        if (!process.waitForFinished(timeoutMs))
+            return -1;
+        errors += process.readAllStandardError();
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+    bool isRunning() const { return process.state() != QProcess::NotRunning; }
+
+    QProcess process;
+    QByteArray errors;
+};
+
+const QByteArray mainWindowShown = "<> Main window shown.";
+}  // namespace
+
+class LauncherProcessTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        if (!QFileInfo(launcherProgramPath()).isExecutable())
+            QSKIP("the launcher program is not built");
+    }
+
+    void launchOptionsWithoutLaunchAreRefused_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("server") << QStringList{"--server", "h"};
+        QTest::newRow("world") << QStringList{"-w", "World"};
+        QTest::newRow("offline") << QStringList{"--offline", "Alex"};
+    }
+    void launchOptionsWithoutLaunchAreRefused()
+    {
+        QFETCH(QStringList, arguments);
+        LauncherHome home;
+        LauncherProcess launcher(home, QStringList{"--dir", home.path("d")} + arguments);
+        QCOMPARE(launcher.waitForExit(), 1);
+        QVERIFY(launcher.errors.contains(
+            "--server, --profile and --offline can only be used in combination with --launch!\n"));
+        // Nothing was set up: not even the data folder.
+        QVERIFY(!QFileInfo::exists(home.path("d")));
+    }
+
+    void freshDataFolderReachesTheMainWindow()
+    {
+        LauncherHome home;
+        LauncherProcess launcher(home, {});
+        QVERIFY2(launcher.waitForError(mainWindowShown), launcher.errors.constData());
+        const QString data = home.path("data/QuillmereLauncher");
+        QVERIFY(QFileInfo(data + "/quillmere-launcher.cfg").isFile());
+        QVERIFY(QFileInfo(data + "/logs/QuillmereLauncher-0.log").isFile());
+        QVERIFY(launcher.errors.contains("Adjusted by                : \"Persistent data path\""));
+        const QByteArray log = FS::read(data + "/logs/QuillmereLauncher-0.log");
+        for (const QByteArray milestone : {"<> Log initialized.", "<> Paths set.", "<> Settings loaded.",
+                                           "<> Network done.", "<> Instance icons initialized.", "<> Instances loaded.",
+                                           "<> Cache initialized.", "<> Main window shown."})
+            QVERIFY2(log.contains(milestone), milestone.constData());
+        QVERIFY(log.indexOf("<> Instances loaded.") < log.indexOf("<> Cache initialized."));
+    }
+
+    void dirOptionWinsOverTheEnvironment()
+    {
+        LauncherHome home;
+        QProcessEnvironment env;
+        env.insert("QUILLMERELAUNCHER_DATA_DIR", home.path("fromEnvironment"));
+        LauncherProcess launcher(home, {"--dir", home.path("fromCommandLine")}, launcherProgramPath(), env);
+        QVERIFY2(launcher.waitForError(mainWindowShown), launcher.errors.constData());
+        QVERIFY(launcher.errors.contains("Adjusted by                : \"Command line\""));
+        QVERIFY(QFileInfo(home.path("fromCommandLine/logs/QuillmereLauncher-0.log")).isFile());
+        QVERIFY(!QFileInfo::exists(home.path("fromEnvironment")));
+    }
+
+    void environmentChoosesTheDataFolder()
+    {
+        LauncherHome home;
+        QProcessEnvironment env;
+        env.insert("QUILLMERELAUNCHER_DATA_DIR", home.path("fromEnvironment"));
+        LauncherProcess launcher(home, {}, launcherProgramPath(), env);
+        QVERIFY2(launcher.waitForError(mainWindowShown), launcher.errors.constData());
+        QVERIFY(launcher.errors.contains("Adjusted by                : \"System environment\""));
+        QVERIFY(QFileInfo(home.path("fromEnvironment/quillmere-launcher.cfg")).isFile());
+    }
+
+    void portableMarkerMakesTheProgramFolderTheDataFolder()
+    {
+        LauncherHome home;
+        QDir(home.path()).mkpath("install");
+        const QString program = home.path("install/quillmere-launcher");
+        QVERIFY(QFile::copy(launcherProgramPath(), program));
+        QFile::setPermissions(program, QFile::permissions(program) | QFile::ExeUser);
+        FS::write(home.path("install/portable.txt"), "");
+        LauncherProcess launcher(home, {}, program);
+        QVERIFY2(launcher.waitForError(mainWindowShown), launcher.errors.constData());
+        QVERIFY(launcher.errors.contains("Adjusted by                : \"Portable data path\""));
+        QVERIFY(QFileInfo(home.path("install/quillmere-launcher.cfg")).isFile());
+        QVERIFY(QFileInfo(home.path("install/logs/QuillmereLauncher-0.log")).isFile());
+        QVERIFY(!QFileInfo::exists(home.path("data/QuillmereLauncher")));
+    }
+
+    void aliveWritesTheApplicationId()
+    {
+        LauncherHome home;
+        const QString data = home.path("d");
+        LauncherProcess launcher(home, {"--dir", data, "--alive"});
+        QVERIFY2(launcher.waitForError(mainWindowShown), launcher.errors.constData());
+        const QString written = QString::fromUtf8(FS::read(data + "/live.check"));
+        QVERIFY(QRegularExpression("^vk[0-9a-f]{12}$").match(written).hasMatch());
+        QCOMPARE(written,
+                 ApplicationId::fromPathAndVersion(QDir(data).absolutePath(), BuildConfig.printableVersionString())
+                     .toString());
+    }
+
+    void secondLauncherForwardsItsRequests()
+    {
+        LauncherHome home;
+        const QString data = home.path("d");
+        LauncherProcess first(home, {"--dir", data});
+        QVERIFY2(first.waitForError(mainWindowShown), first.errors.constData());
+
+        LauncherProcess second(home, {"--dir", data, "-I", "a", "-I", "https://x/p.zip"});
+        QCOMPARE(second.waitForExit(), 0);
+        // The second process set nothing up: no second log generation.
+        QVERIFY(!second.errors.contains("<> Log initialized."));
+        QVERIFY(first.waitForError("\"https://x/p.zip\""));
+        const qsizetype activate = first.errors.indexOf("Received request \"activate\"");
+        const qsizetype firstImport = first.errors.indexOf("Cannot import \"http://a\"");
+        const qsizetype secondImport = first.errors.indexOf("Cannot import \"https://x/p.zip\"");
+        QVERIFY2(activate >= 0 && firstImport > activate && secondImport > firstImport, first.errors.constData());
+        QVERIFY(first.isRunning());
+    }
+
+    void launchersOnOtherDataFoldersStartOnTheirOwn()
+    {
+        LauncherHome home;
+        LauncherProcess first(home, {"--dir", home.path("one")});
+        QVERIFY(first.waitForError(mainWindowShown));
+        LauncherProcess second(home, {"--dir", home.path("two")});
+        QVERIFY2(second.waitForError(mainWindowShown), second.errors.constData());
+    }
+
+    void refusedStartUpLaunchStillShowsTheMainWindow_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("message");
+        QTest::newRow("unknown profile") << QStringList{"--launch", "inst", "--profile", "nosuch"}
+                                         << QByteArray("no account has the profile name \"nosuch\"");
+        QTest::newRow("instance type that cannot launch yet")
+            << QStringList{"--launch", "inst"} << QByteArray("this launcher build cannot launch it yet");
+    }
+    void refusedStartUpLaunchStillShowsTheMainWindow()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, message);
+        LauncherHome home;
+        const QString data = home.path("d");
+        QVERIFY(QDir().mkpath(data + "/instances/inst"));
+        FS::write(data + "/instances/inst/instance.cfg", "InstanceType=OneSix\nname=Inst\n");
+        LauncherProcess launcher(home, QStringList{"--dir", data} + arguments);
+        QVERIFY2(launcher.waitForError(mainWindowShown), launcher.errors.constData());
+        QVERIFY2(launcher.errors.contains(message), launcher.errors.constData());
+        QTest::qWait(200);
+        QVERIFY(launcher.isRunning());
+    }
+};
+
+QUILL_TEST(LauncherProcessTest)
+#include "LauncherProcessTest.moc"

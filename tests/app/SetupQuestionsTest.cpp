@@ -1,0 +1,119 @@
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "TestRegistry.h"
+#include "app/GlobalSettings.h"
+#include "app/LauncherSettingsObject.h"
+#include "app/SetupQuestions.h"
+#include "filesystem/FileIO.h"
+
+namespace {
+// Launcher settings at their defaults plus the given stored values, over a temporary file.
+struct SetupSettingsFixture
+{
+    explicit SetupSettingsFixture(const QByteArray& cfg = {})
+    {
+        const QString cfgPath = data.filePath("quillmere-launcher.cfg");
+        FS::write(cfgPath, cfg);
+        settings = std::make_unique<LauncherSettingsObject>(QStringList{cfgPath},
+                                                            std::make_unique<SecretStore>(data.filePath("user.key")));
+        registerGlobalSettings(settings.get(), {nullptr, QString(), 3000});
+    }
+    SetupQuestions ask(SetupQuestions::Build build, const QString& host = "this-host")
+    {
+        return SetupQuestions::ask(
+            build, settings.get(), [](const QString& id) { return id == "pe_colored" || id == "pe_dark"; }, host);
+    }
+
+    QTemporaryDir data;
+    std::unique_ptr<LauncherSettingsObject> settings;
+};
+
+const SetupQuestions::Build plainBuild{false, false};
+const SetupQuestions::Build javaDownloadBuild{false, true};
+}  // namespace
+
+class SetupQuestionsTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void updaterBuildsAndLocalModeAskNothing_data()
+    {
+        QTest::addColumn<bool>("updater");
+        QTest::addColumn<QByteArray>("cfg");
+        QTest::newRow("updater build") << true << QByteArray("IconTheme=nosuch\nLanguage=\n");
+        QTest::newRow("community local mode") << false << QByteArray("IconTheme=nosuch\nQuillmereLocalMode=true\n");
+    }
+    void updaterBuildsAndLocalModeAskNothing()
+    {
+        QFETCH(bool, updater);
+        QFETCH(QByteArray, cfg);
+        SetupSettingsFixture f(cfg);
+        const SetupQuestions open = f.ask({updater, false});
+        QVERIFY(!open.any());
+        // Nothing was read far enough to store the host name.
+        QVERIFY(f.settings->get("LastHostname").toString().isEmpty());
+    }
+
+    void onlyAnUnknownIconThemeAsksForTheTheme()
+    {
+        SetupSettingsFixture f("IconTheme=nosuch\nIgnoreJavaWizard=true\n");
+        const SetupQuestions open = f.ask(plainBuild);
+        QVERIFY(open.iconTheme);
+        QVERIFY(!open.language && !open.java && !open.automaticJava && !open.pasteService);
+    }
+
+    void javaQuestionFollowsTheComputer()
+    {
+        SetupSettingsFixture f("AutomaticJavaDownload=false\nJavaPath=/no/such/java\n");
+        QVERIFY(f.ask(plainBuild, "first-host").java);
+        // The new host name is stored at once, whatever the wizard does later.
+        QCOMPARE(f.settings->get("LastHostname").toString(), QString("first-host"));
+        // Same computer: open only while the Java path finds no program.
+        QVERIFY(f.ask(plainBuild, "first-host").java);
+        f.settings->set("JavaPath", "/bin/sh");
+        QVERIFY(!f.ask(plainBuild, "first-host").java);
+        QVERIFY(f.ask(plainBuild, "second-host").java);
+    }
+
+    void automaticJavaQuestion_data()
+    {
+        QTest::addColumn<QByteArray>("cfg");
+        QTest::addColumn<bool>("java");
+        QTest::addColumn<bool>("automaticJava");
+        QTest::newRow("automatic download on: neither") << QByteArray("AutomaticJavaDownload=true\n") << false << false;
+        QTest::newRow("java wizard ignored, never asked: automatic")
+            << QByteArray("AutomaticJavaDownload=false\nAutomaticJavaSwitch=false\nIgnoreJavaWizard=true\n") << false
+            << true;
+        QTest::newRow("already asked")
+            << QByteArray(
+                   "AutomaticJavaDownload=false\nIgnoreJavaWizard=true\nUserAskedAboutAutomaticJavaDownload=true\n")
+            << false << false;
+        QTest::newRow("java question open wins") << QByteArray("AutomaticJavaDownload=false\n") << true << false;
+    }
+    void automaticJavaQuestion()
+    {
+        QFETCH(QByteArray, cfg);
+        QFETCH(bool, java);
+        QFETCH(bool, automaticJava);
+        SetupSettingsFixture f(cfg);
+        const SetupQuestions open = f.ask(javaDownloadBuild);
+        QCOMPARE(open.java, java);
+        QCOMPARE(open.automaticJava, automaticJava);
+    }
+
+    void languageAndPasteQuestions()
+    {
+        SetupSettingsFixture f("Language=\nIgnoreJavaWizard=true\n");
+        QVERIFY(f.ask(plainBuild).language);
+        QVERIFY(!f.ask(plainBuild).pasteService);
+        f.settings->set("Language", "de");
+        f.settings->set("PastebinURL", "https://paste.example/");
+        const SetupQuestions open = f.ask(plainBuild);
+        QVERIFY(!open.language);
+        QVERIFY(open.pasteService);
+    }
+};
+
+QUILL_TEST(SetupQuestionsTest)
+#include "SetupQuestionsTest.moc"

@@ -1,0 +1,138 @@
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "MessageBoxAnswerer.h"
+#include "TestRegistry.h"
+#include "app/UpdaterMarkers.h"
+#include "app/gui/UpdaterMarkerCheck.h"
+#include "filesystem/FileIO.h"
+
+namespace {
+QMessageBox* openUpdateSucceededBox()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(widget);
+        if (box && box->isVisible() && box->windowTitle() == "Update Succeeded")
+            return box;
+    }
+    return nullptr;
+}
+}  // namespace
+
+class UpdaterMarkersTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void lockFileValues_data()
+    {
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("validTime");
+        QTest::newRow("all keys")
+            << "timestamp=2024-05-01T10:20:30\nfrom=1.0\nto=1.1\ntarget=/opt/launcher\ndata_path=/data\n"
+            << "1.0"
+            << "/opt/launcher" << true;
+        QTest::newRow("upper-case keys") << "TIMESTAMP=2024-05-01T10:20:30\nFrom=1.0\nTARGET=/t"
+                                         << "1.0"
+                                         << "/t" << true;
+        QTest::newRow("value keeps later equals signs") << "from=a=b=c\ntarget=x"
+                                                        << "a=b=c"
+                                                        << "x" << false;
+        QTest::newRow("last occurrence wins, odd lines ignored") << "from=old\njunk line\n\nfrom=new\nother=1"
+                                                                 << "new"
+                                                                 << "" << false;
+        QTest::newRow("bad timestamp") << "timestamp=yesterday\nfrom=1"
+                                       << "1"
+                                       << "" << false;
+    }
+    void lockFileValues()
+    {
+        QFETCH(QString, content);
+        QFETCH(QString, from);
+        QFETCH(QString, target);
+        QFETCH(bool, validTime);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("lock");
+        FS::write(path, content.toUtf8());
+        const UpdateLockInfo info = read_lock_File(path);
+        QCOMPARE(info.from, from);
+        QCOMPARE(info.target, target);
+        QCOMPARE(info.timestamp.isValid(), validTime);
+    }
+
+    void noMarkersLetStartUpGoOn()
+    {
+        QTemporaryDir data;
+        MessageBoxAnswerer answerer({});
+        QVERIFY(answerUpdaterMarkers(data.path()));
+        QVERIFY(answerer.titles().isEmpty());
+    }
+
+    void ignoredLockShowsItsValuesAndGoes()
+    {
+        QTemporaryDir data;
+        const QString lock = UpdaterMarkers::lockPath(data.path());
+        FS::write(lock, "timestamp=2024-05-01T10:20:30\nfrom=1.0\nto=1.1\ntarget=/opt/launcher\ndata_path=/d\n");
+        MessageBoxAnswerer answerer({QMessageBox::Ignore});
+        QVERIFY(answerUpdaterMarkers(data.path()));
+        QCOMPARE(answerer.titles(), QStringList{"Update In Progress"});
+        const QString text = answerer.texts().first();
+        for (const QString& part : {QString("Timestamp: 2024-05-01T10:20:30"), QString("from version 1.0 to 1.1"),
+                                    QString("Target install path: /opt/launcher"), QString("Data Path: /d"),
+                                    QFileInfo(lock).absoluteFilePath(), UpdaterMarkers::logPath(data.path())})
+            QVERIFY2(text.contains(part), qPrintable(part));
+        QVERIFY(!QFileInfo::exists(lock));
+    }
+
+    void abortedMarkerStopsStartUpAndStays_data()
+    {
+        QTest::addColumn<bool>("lock");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("lock") << true << "Update In Progress";
+        QTest::newRow("failure") << false << "Update Failed";
+    }
+    void abortedMarkerStopsStartUpAndStays()
+    {
+        QFETCH(bool, lock);
+        QFETCH(QString, title);
+        QTemporaryDir data;
+        const QString marker = lock ? UpdaterMarkers::lockPath(data.path()) : UpdaterMarkers::failurePath(data.path());
+        FS::write(marker, "");
+        // The success marker is not looked at once start-up stops.
+        FS::write(UpdaterMarkers::successPath(data.path()), "");
+        MessageBoxAnswerer answerer({QMessageBox::Abort});
+        QVERIFY(!answerUpdaterMarkers(data.path()));
+        QCOMPARE(answerer.titles(), QStringList{title});
+        QVERIFY(QFileInfo::exists(marker));
+        QVERIFY(QFileInfo::exists(UpdaterMarkers::successPath(data.path())));
+        QVERIFY(!openUpdateSucceededBox());
+    }
+
+    void ignoredFailureIsFollowedBySuccessReport()
+    {
+        QTemporaryDir data;
+        QDir(data.path()).mkpath("logs");
+        FS::write(UpdaterMarkers::logPath(data.path()), "updater says hello");
+        FS::write(UpdaterMarkers::failurePath(data.path()), "");
+        FS::write(UpdaterMarkers::successPath(data.path()), "");
+        MessageBoxAnswerer answerer({QMessageBox::Ignore});
+        QVERIFY(answerUpdaterMarkers(data.path()));
+        QCOMPARE(answerer.titles(), QStringList{"Update Failed"});
+        QVERIFY(!QFileInfo::exists(UpdaterMarkers::failurePath(data.path())));
+        QVERIFY(!QFileInfo::exists(UpdaterMarkers::successPath(data.path())));
+        // The success report does not block.
+        QMessageBox* box = openUpdateSucceededBox();
+        QVERIFY(box);
+        QCOMPARE(box->windowModality(), Qt::NonModal);
+        QCOMPARE(box->detailedText(), QString("updater says hello"));
+        box->close();
+    }
+};
+
+QUILL_TEST(UpdaterMarkersTest)
+#include "UpdaterMarkersTest.moc"
