@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QFileInfo>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class QNetworkAccessManager;
+class QWidget;
+class SettingsObject;
+
+// Helpers that many dialogs and pages share: uploading logs to the paste service, the clipboard and the
+// open-file pickers that remember where the user last looked.
+namespace GuiUtil {
+// What the paste upload takes from the running launcher; the application installs its own. Without
+// settings the default service (the log-sharing one) is used; without a network manager a private one.
+struct PasteServices
+{
+    SettingsObject* settings = nullptr;  // "PastebinType", "PastebinCustomAPIBase"
+    QNetworkAccessManager* network = nullptr;
+};
+void setPasteServices(const PasteServices& services);
+
+// The link of the new paste; none when the user declined, the upload failed or was aborted, or the
+// service answered with an empty link.
+std::optional<QString> uploadPaste(const QString& name, const QString& text, QWidget* parentWidget);
+// Reads the file whole; an unreadable file throws FS::FileSystemException before anything is asked.
+std::optional<QString> uploadPaste(const QString& name, const QFileInfo& filePath, QWidget* parentWidget);
+
+// Keeps the head and the tail of a log too long for the log-sharing service, with a banner between.
+QString truncateLogForMclogs(const QString& text);
+
+// Puts the anonymised text on the clipboard.
+void setClipboardText(QString text);
+
+QString BrowseForFile(QString context, QString caption, QString filter, QString defaultPath, QWidget* parentWidget);
+QStringList BrowseForFiles(QString context,
+                           QString caption,
+                           QString filter,
+                           QString defaultPath,
+                           QWidget* parentWidget);
+}  // namespace GuiUtil

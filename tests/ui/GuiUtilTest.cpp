@@ -1,0 +1,255 @@
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QUrlQuery>
+#include <memory>
+
+#include "LoopbackHttpServer.h"
+#include "MessageBoxAnswerer.h"
+#include "TestRegistry.h"
+#include "filesystem/FileIO.h"
+#include "logs/PasteUpload.h"
+#include "settings/INISettingsObject.h"
+#include "ui/GuiUtil.h"
+
+using Response = LoopbackHttpServer::Response;
+
+namespace {
+QString numberedLines(int pieces)
+{
+    QStringList lines;
+    for (int i = 0; i < pieces; i++)
+        lines.append(QString::number(i));
+    return lines.join('\n');
+}
+
+// Works the file dialog that the picker opens: notes where it started, moves to a folder, then picks a
+// file there or cancels.
+struct FileDialogDriver
+{
+    QString goTo;
+    QString pick;  // empty: cancel
+    QString startedIn;
+
+    void arm()
+    {
+        auto* timer = new QTimer;
+        timer->setInterval(10);
+        QObject::connect(timer, &QTimer::timeout, timer, [this, timer] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            timer->deleteLater();
+            timer->stop();
+            startedIn = dialog->directory().absolutePath();
+            if (!goTo.isEmpty())
+                dialog->setDirectory(goTo);
+            if (pick.isEmpty()) {
+                dialog->reject();
+                return;
+            }
+            dialog->selectFile(pick);
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        timer->start();
+    }
+};
+}  // namespace
+
+class GuiUtilTest : public QObject
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<QTemporaryDir> m_tmp;
+    std::unique_ptr<LoopbackHttpServer> m_server;
+    std::unique_ptr<QNetworkAccessManager> m_network;
+    std::unique_ptr<INISettingsObject> m_settings;
+
+    void usePasteService(int type, const QString& base)
+    {
+        m_settings->set("PastebinType", type);
+        m_settings->set("PastebinCustomAPIBase", base);
+    }
+    QString serverBase() const { return m_server->url("").toString(QUrl::StripTrailingSlash); }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_tmp = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_tmp->isValid());
+        m_server = std::make_unique<LoopbackHttpServer>();
+        QVERIFY(m_server->start());
+        m_network = std::make_unique<QNetworkAccessManager>();
+        m_settings = std::make_unique<INISettingsObject>(m_tmp->filePath("settings.cfg"));
+        m_settings->registerSetting("PastebinType", 3);
+        m_settings->registerSetting("PastebinCustomAPIBase", QString());
+        GuiUtil::setPasteServices({m_settings.get(), m_network.get()});
+    }
+    void cleanup()
+    {
+        GuiUtil::setPasteServices({});
+        m_settings.reset();
+        m_network.reset();
+        m_server.reset();
+        m_tmp.reset();
+    }
+
+    void truncationKeepsHeadAndTail()
+    {
+        const QString whole = numberedLines(25000);
+        QCOMPARE(GuiUtil::truncateLogForMclogs(whole), whole);
+
+        const QString log = numberedLines(25001) + '\n';  // the final line feed leaves an empty last piece
+        const QString shortened = GuiUtil::truncateLogForMclogs(log);
+        const QString service = PasteUpload::PasteTypes[PasteUpload::LogShare].name;
+        const QString hyphens(60, '-');
+        const QString banner = QString(10, '\n') + hyphens +
+                               "\n----------------------- Log truncated ----------------------\n" + hyphens +
+                               "\n----- Middle portion omitted to fit " + service + " size limits ----\n" + hyphens +
+                               '\n' + QString(10, '\n');
+        const QStringList pieces = log.split('\n');
+        QCOMPARE(shortened, pieces.mid(0, 10000).join('\n') + banner + pieces.mid(pieces.size() - 14901).join('\n'));
+        QVERIFY(shortened.endsWith("25000\n"));
+    }
+
+    void uploadSendsTheAnonymisedTextAndCopiesTheLink()
+    {
+        usePasteService(PasteUpload::LogShare, serverBase());
+        m_server->route("POST", "/1/log", Response::ok("{\"success\":true,\"url\":\"https://logs.example/abc\"}"));
+        MessageBoxAnswerer answerer({QMessageBox::Yes, QMessageBox::Ok});
+
+        const auto link = GuiUtil::uploadPaste("latest.log", "user /home/bob/x", nullptr);
+        QCOMPARE(link, std::optional<QString>("https://logs.example/abc"));
+        QCOMPARE(answerer.titles(), (QStringList{"Confirm Upload", "Upload finished"}));
+        QVERIFY(answerer.texts().first().contains("\"latest.log\" to 127.0.0.1."));
+        QCOMPARE(QGuiApplication::clipboard()->text(), "https://logs.example/abc");
+
+        QCOMPARE(m_server->requests().size(), 1);
+        const QUrlQuery sent(QString::fromUtf8(m_server->requests().first().body));
+        QCOMPARE(sent.queryItemValue("content", QUrl::FullyDecoded), "user /home/********/x");
+    }
+
+    void decliningSendsNothing()
+    {
+        usePasteService(PasteUpload::LogShare, serverBase());
+        MessageBoxAnswerer answerer({QMessageBox::No});
+        QCOMPARE(GuiUtil::uploadPaste("latest.log", "x", nullptr), std::nullopt);
+        QCOMPARE(answerer.titles(), QStringList{"Confirm Upload"});
+        QVERIFY(m_server->requests().isEmpty());
+    }
+
+    void emptyLinkIsAFailure()
+    {
+        usePasteService(PasteUpload::FileHost, serverBase());
+        m_server->route("POST", "/", Response::ok(""));
+        MessageBoxAnswerer answerer({QMessageBox::Yes});
+        QCOMPARE(GuiUtil::uploadPaste("latest.log", "x", nullptr), std::nullopt);
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.titles().size(), 2, 5000);
+        QCOMPARE(answerer.titles().last(), "Failed to upload logs!");
+        QCOMPARE(answerer.texts().last(), "The upload link is empty");
+    }
+
+    void failedUploadShowsTheReason()
+    {
+        usePasteService(PasteUpload::Hastebin, serverBase());
+        m_server->route("POST", "/documents", Response::ok("not json"));
+        MessageBoxAnswerer answerer({QMessageBox::Yes});
+        QCOMPARE(GuiUtil::uploadPaste("latest.log", "x", nullptr), std::nullopt);
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.titles(), (QStringList{"Confirm Upload", "Failed to upload logs!"}), 5000);
+        QVERIFY2(answerer.texts().last().startsWith("Failed to parse response from hastebin server"),
+                 qPrintable(answerer.texts().last()));
+    }
+
+    void longLogsForTheLogServiceOfferTruncation_data()
+    {
+        QTest::addColumn<int>("lineFeeds");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("at the limit") << 25000 << false;
+        QTest::newRow("over the limit") << 25001 << true;
+    }
+    void longLogsForTheLogServiceOfferTruncation()
+    {
+        QFETCH(int, lineFeeds);
+        QFETCH(bool, asked);
+        // The service's own address is routed to the loopback server, which refuses the tunnel: nothing leaves.
+        m_network->setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, "127.0.0.1", m_server->port()));
+        usePasteService(PasteUpload::LogShare, QString());
+        MessageBoxAnswerer answerer({QMessageBox::Yes, QMessageBox::Cancel});
+        const auto link = GuiUtil::uploadPaste("latest.log", QString(lineFeeds, '\n'), nullptr);
+        QCOMPARE(link, std::nullopt);
+        if (asked) {
+            QCOMPARE(answerer.titles(), (QStringList{"Confirm Upload", "Confirm Truncation"}));
+            QVERIFY(answerer.texts().last().startsWith("The log has 25001 lines, exceeding "));
+            QVERIFY(m_server->requests().isEmpty());
+        } else {
+            // No question between the confirmation and the failure of the refused tunnel.
+            QTRY_COMPARE_WITH_TIMEOUT(answerer.titles(), (QStringList{"Confirm Upload", "Failed to upload logs!"}),
+                                      5000);
+        }
+    }
+
+    void aCustomBaseNeverOffersTruncation()
+    {
+        const QString base = PasteUpload::PasteTypes[PasteUpload::LogShare].defaultBase;
+        usePasteService(PasteUpload::LogShare, serverBase());
+        m_server->route("POST", "/1/log", Response::ok(R"({"success":true,"url":"u"})"));
+        MessageBoxAnswerer answerer({QMessageBox::Yes, QMessageBox::Ok});
+        QCOMPARE(GuiUtil::uploadPaste("latest.log", QString(25001, '\n'), nullptr), std::optional<QString>("u"));
+        QCOMPARE(answerer.titles(), (QStringList{"Confirm Upload", "Upload finished"}));
+        QCOMPARE(m_server->requests().size(), 1);
+        QVERIFY(!base.isEmpty());
+    }
+
+    void unreadableFilesThrowBeforeAsking()
+    {
+        MessageBoxAnswerer answerer({QMessageBox::Yes});
+        QVERIFY_THROWS_EXCEPTION(FS::FileSystemException,
+                                 GuiUtil::uploadPaste("x", QFileInfo(m_tmp->filePath("missing.log")), nullptr));
+        QVERIFY(answerer.titles().isEmpty());
+    }
+
+    void clipboardTextIsAnonymised()
+    {
+        GuiUtil::setClipboardText("at /home/alice/x");
+        QCOMPARE(QGuiApplication::clipboard()->text(), "at /home/********/x");
+    }
+
+    void pickersRememberTheirFolderPerContext()
+    {
+        const QString first = m_tmp->filePath("first");
+        const QString second = m_tmp->filePath("second");
+        const QString fallback = m_tmp->filePath("fallback");
+        for (const auto& folder : {first, second, fallback})
+            QVERIFY(QDir().mkpath(folder));
+        FS::write(second + "/a.txt", "a");
+        const QString context = "ctx-" + QString::number(QDateTime::currentMSecsSinceEpoch());
+
+        FileDialogDriver cancel{first, {}, {}};
+        cancel.arm();
+        QCOMPARE(GuiUtil::BrowseForFile(context, "Pick", "*", fallback, nullptr), QString());
+        QCOMPARE(cancel.startedIn, fallback);
+
+        FileDialogDriver pick{second, second + "/a.txt", {}};
+        pick.arm();
+        QCOMPARE(GuiUtil::BrowseForFiles(context, "Pick", "*", fallback, nullptr), QStringList{second + "/a.txt"});
+        QCOMPARE(pick.startedIn, first);  // cancelling still remembered the folder
+
+        FileDialogDriver again{{}, {}, {}};
+        again.arm();
+        GuiUtil::BrowseForFile(context, "Pick", "*", fallback, nullptr);
+        QCOMPARE(again.startedIn, second);
+
+        FileDialogDriver other{{}, {}, {}};
+        other.arm();
+        GuiUtil::BrowseForFile(context + "-other", "Pick", "*", fallback, nullptr);
+        QCOMPARE(other.startedIn, fallback);
+    }
+};
+
+QUILL_TEST(GuiUtilTest)
+#include "GuiUtilTest.moc"
