@@ -219,6 +219,57 @@ private slots:
         QVERIFY(first.isRunning());
     }
 
+    void requestsWaitForTheSetupWizardExceptSignInReplies()
+    {
+        LauncherHome home;
+        const QString data = home.path("d");
+        FS::ensureFolderPathExists(data);
+        // An icon theme that no theme has opens the setup wizard with its theme page.
+        FS::write(data + "/quillmere-launcher.cfg", "IconTheme=nosuch\n");
+        LauncherProcess first(home, {"--dir", data});
+        QVERIFY2(first.waitForError("<> Cache initialized."), first.errors.constData());
+        QTRY_VERIFY_WITH_TIMEOUT(FS::read(data + "/quillmere-launcher.cfg").contains("IconTheme=pe_colored"), 10000);
+
+        LauncherProcess second(home, {"--dir", data, "quillmere-launcher://oauth?code=abc"});
+        QCOMPARE(second.waitForExit(), 0);
+        QVERIFY(first.waitForError("Received request \"import\""));
+        QVERIFY2(first.errors.contains("while still initializing. It will be ignored."), first.errors.constData());
+        QVERIFY(first.errors.indexOf("activate") < first.errors.indexOf("while still initializing"));
+        // The start-up action waits for the wizard.
+        QVERIFY(!first.errors.contains(mainWindowShown));
+    }
+
+    void showOptionOpensOnlyTheInstanceWindow()
+    {
+        LauncherHome home;
+        const QString data = home.path("d");
+        QVERIFY(QDir().mkpath(data + "/instances/inst"));
+        FS::write(data + "/instances/inst/instance.cfg", "InstanceType=OneSix\nname=Inst\n");
+        LauncherProcess launcher(home, {"--dir", data, "--show", "inst", "-I", "https://x/p.zip"});
+        QVERIFY2(launcher.waitForError("<> Showing window of instance  \"inst\""), launcher.errors.constData());
+        QTest::qWait(200);
+        QVERIFY(launcher.isRunning());
+        QVERIFY(!launcher.errors.contains(mainWindowShown));
+        QVERIFY(!launcher.errors.contains("p.zip"));
+    }
+
+    void forwardedLaunchThatCannotStartIsReported()
+    {
+        LauncherHome home;
+        const QString data = home.path("d");
+        QVERIFY(QDir().mkpath(data + "/instances/inst"));
+        FS::write(data + "/instances/inst/instance.cfg", "InstanceType=OneSix\nname=Inst\n");
+        LauncherProcess first(home, {"--dir", data});
+        QVERIFY2(first.waitForError(mainWindowShown), first.errors.constData());
+
+        LauncherProcess second(home, {"--dir", data, "--launch", "inst", "--server", "h:25566"});
+        QCOMPARE(second.waitForExit(), 0);
+        QVERIFY2(first.waitForError("The instance \"inst\" could not be launched"), first.errors.constData());
+        LauncherProcess third(home, {"--dir", data, "--launch", "nosuch"});
+        QCOMPARE(third.waitForExit(), 0);
+        QVERIFY(first.waitForError("Launch command requires an valid instance ID."));
+    }
+
     void launchersOnOtherDataFoldersStartOnTheirOwn()
     {
         LauncherHome home;

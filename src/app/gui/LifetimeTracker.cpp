@@ -13,7 +13,12 @@ LifetimeTracker::LifetimeTracker(InstanceWindowMaker makeInstanceWindow, ExitFun
     : QObject(parent), m_makeInstanceWindow(std::move(makeInstanceWindow)), m_exit(std::move(exit))
 {}
 
-LifetimeTracker::~LifetimeTracker() = default;
+LifetimeTracker::~LifetimeTracker()
+{
+    // Windows still open at the end would outlive the instances they show.
+    for (auto& [id, entry] : m_instanceEntries)
+        delete entry.window.data();
+}
 
 bool LifetimeTracker::launch(BaseInstance* instance,
                              LaunchMode mode,
