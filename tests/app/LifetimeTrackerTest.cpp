@@ -192,8 +192,11 @@ private slots:
             LaunchServices::registerLaunchPipeline({}, {});
         QSignalSpy allowed(f.tracker.get(), &LifetimeTracker::updateAllowedChanged);
         if (refusal != "update")
-            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot be launched"));
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("The launch was refused"));
         QVERIFY(!f.launch(0));
+        QVERIFY(!f.tracker->lastRefusal().isEmpty());
+        if (refusal == "noPipeline")
+            QCOMPARE(f.tracker->lastRefusal(), QString("this launcher build cannot start games yet"));
         QCOMPARE(f.tracker->runningInstances(), 0);
         QCOMPARE(f.tracker->openWindows(), 0);
         QVERIFY(f.controllers.isEmpty());

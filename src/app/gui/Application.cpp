@@ -410,40 +410,43 @@ void Application::setupWizardFinished(int result)
     performMainStartupAction();
 }
 
+bool Application::launchFromCommandLine(BaseInstance* instance)
+{
+    qDebug() << "<> Instance" << m_options.instanceIdToLaunch << "launching";
+    std::shared_ptr<MinecraftTarget> target;
+    if (!m_options.serverToJoin.isEmpty()) {
+        target = LaunchServices::parseTarget(m_options.serverToJoin, false);
+        qDebug() << "   Launching with server" << m_options.serverToJoin;
+    } else if (!m_options.worldToJoin.isEmpty()) {
+        target = LaunchServices::parseTarget(m_options.worldToJoin, true);
+        qDebug() << "   Launching with world" << m_options.worldToJoin;
+    }
+    shared_qobject_ptr<MinecraftAccount> account;
+    if (!m_options.profileToUse.isEmpty()) {
+        account = LaunchServices::findAccountByProfileName(m_options.profileToUse);
+        if (!account) {
+            // Ending the start-up silently here would leave a process with no window and no game.
+            reportLaunchProblem(tr("The instance \"%1\" was not launched: no account has the profile name \"%2\".")
+                                    .arg(m_options.instanceIdToLaunch, m_options.profileToUse));
+            return false;
+        }
+        qDebug() << "   Launching with account" << m_options.profileToUse;
+    }
+    if (launch(instance, m_options.offline ? LaunchMode::Offline : LaunchMode::Normal, target, account,
+               m_options.offlineName))
+        return true;
+    reportLaunchProblem(tr("The instance \"%1\" could not be launched: %2")
+                            .arg(m_options.instanceIdToLaunch, m_lifetime->lastRefusal()));
+    return false;
+}
+
 void Application::performMainStartupAction()
 {
     m_status = Initialized;
-    if (!m_options.instanceIdToLaunch.isEmpty()) {
-        if (BaseInstance* instance = m_instances->getInstanceById(m_options.instanceIdToLaunch)) {
-            qDebug() << "<> Instance" << m_options.instanceIdToLaunch << "launching";
-            std::shared_ptr<MinecraftTarget> target;
-            if (!m_options.serverToJoin.isEmpty()) {
-                target = LaunchServices::parseTarget(m_options.serverToJoin, false);
-                qDebug() << "   Launching with server" << m_options.serverToJoin;
-            } else if (!m_options.worldToJoin.isEmpty()) {
-                target = LaunchServices::parseTarget(m_options.worldToJoin, true);
-                qDebug() << "   Launching with world" << m_options.worldToJoin;
-            }
-            shared_qobject_ptr<MinecraftAccount> account;
-            bool launched = false;
-            if (!m_options.profileToUse.isEmpty())
-                account = LaunchServices::findAccountByProfileName(m_options.profileToUse);
-            if (!m_options.profileToUse.isEmpty() && !account) {
-                // Ending here would leave a process with no window and no game.
-                reportLaunchProblem(tr("The instance \"%1\" was not launched: no account has the profile name \"%2\".")
-                                        .arg(m_options.instanceIdToLaunch, m_options.profileToUse));
-            } else {
-                if (account)
-                    qDebug() << "   Launching with account" << m_options.profileToUse;
-                launched = launch(instance, m_options.offline ? LaunchMode::Offline : LaunchMode::Normal, target,
-                                  account, m_options.offlineName);
-                if (!launched)
-                    reportLaunchProblem(tr("The instance \"%1\" could not be launched: %2")
-                                            .arg(m_options.instanceIdToLaunch, instance->getStatusbarDescription()));
-            }
-            if (launched && !m_options.mainWindowRequested)
-                return;
-        }
+    if (BaseInstance* instance = m_instances->getInstanceById(m_options.instanceIdToLaunch)) {
+        // Without show-window the launcher runs without a window until the game ends.
+        if (launchFromCommandLine(instance) && !m_options.mainWindowRequested)
+            return;
     }
     if (!m_options.instanceIdToShowWindow.isEmpty()) {
         if (BaseInstance* instance = m_instances->getInstanceById(m_options.instanceIdToShowWindow)) {
@@ -535,8 +538,7 @@ void Application::messageReceived(const QByteArray& message)
             }
         }
         if (!launch(instance, offline ? LaunchMode::Offline : LaunchMode::Normal, target, account, offlineName))
-            reportLaunchProblem(
-                tr("The instance \"%1\" could not be launched: %2").arg(id, instance->getStatusbarDescription()));
+            reportLaunchProblem(tr("The instance \"%1\" could not be launched: %2").arg(id, m_lifetime->lastRefusal()));
     } else {
         qWarning() << "Received invalid message" << message;
     }

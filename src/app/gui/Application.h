@@ -158,6 +158,8 @@ private:
     void initMetaCache();
     bool createSetupWizard();
     void performMainStartupAction();
+    // True when the instance's launch went ahead (or its window was shown instead).
+    bool launchFromCommandLine(BaseInstance* instance);
 
     void importUrls(const QList<QUrl>& urls);
     // A requested launch was refused or could not be set up: say so over the main window.

@@ -30,6 +30,7 @@ bool LifetimeTracker::launch(BaseInstance* instance,
     if (m_updateRunning) {
         qDebug() << "Cannot launch instances while an update is running. Please try again when updates are "
                     "completed.";
+        m_lastRefusal = tr("an update is running");
         return false;
     }
     if (!instance->canLaunch()) {
@@ -41,8 +42,7 @@ bool LifetimeTracker::launch(BaseInstance* instance,
             showInstanceWindow(instance, "");
             return true;
         }
-        qWarning() << "Instance" << instance->id() << "cannot be launched:" << instance->getStatusbarDescription();
-        return false;
+        return refuse(instance->getStatusbarDescription());
     }
 
     const QString id = instance->id();
@@ -53,12 +53,10 @@ bool LifetimeTracker::launch(BaseInstance* instance,
         showInstanceWindow(instance, "console");
         return true;
     }
-    if (!LaunchServices::canLaunchGames()) {
-        qWarning() << "Instance" << id << "cannot be launched: this launcher build cannot start games yet";
-        return false;
-    }
+    if (!LaunchServices::canLaunchGames())
+        return refuse(tr("this launcher build cannot start games yet"));
     if (entry.window && !entry.window->saveAll())
-        return false;
+        return refuse(tr("a page of its window could not save its changes"));
     // Saving may have asked the user something; a launch made meanwhile wins.
     if (entry.controller) {
         showInstanceWindow(instance, "console");
@@ -79,6 +77,13 @@ bool LifetimeTracker::launch(BaseInstance* instance,
     addRunningInstance();
     QMetaObject::invokeMethod(started, &Task::start, Qt::QueuedConnection);
     return true;
+}
+
+bool LifetimeTracker::refuse(const QString& reason)
+{
+    m_lastRefusal = reason;
+    qWarning().noquote() << "The launch was refused:" << reason;
+    return false;
 }
 
 void LifetimeTracker::controllerFinished()

@@ -36,6 +36,8 @@ public:
                 std::shared_ptr<MinecraftTarget> targetToJoin,
                 shared_qobject_ptr<MinecraftAccount> accountToUse,
                 const QString& offlineName);
+    // Why the last refused launch was refused, for the user.
+    QString lastRefusal() const { return m_lastRefusal; }
     bool kill(BaseInstance* instance);
     // Null for a null instance.
     InstanceWindow* showInstanceWindow(BaseInstance* instance, const QString& page);
@@ -84,6 +86,7 @@ private:
     };
 
     void trackedWindowClosed(QObject* window, bool isMainWindow);
+    bool refuse(const QString& reason);
     void instanceWindowClosed(const QString& instanceId);
 
     InstanceWindowMaker m_makeInstanceWindow;
@@ -95,4 +98,5 @@ private:
     qint64 m_runningInstances = 0;
     bool m_updateRunning = false;
     QPointer<QWidget> m_mainWindow;
+    QString m_lastRefusal;
 };
