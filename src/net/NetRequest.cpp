@@ -383,8 +383,7 @@ void NetRequest::downloadFinished()
         m_outcome = m_sink->write(data);
         if (m_outcome == Task::State::Failed) {
             qCDebug(logCategory()) << uidText() << "Request failed to write:" << netLoggableUrl(m_url);
-            m_sink->abort();
-            report(Task::State::Failed, m_sink->failReason());
+            failWithSinkReason();
             return;
         }
     }
@@ -395,8 +394,15 @@ void NetRequest::downloadFinished()
         return;
     }
     qCDebug(logCategory()) << uidText() << "Request failed to finalize:" << netLoggableUrl(m_url);
+    failWithSinkReason();
+}
+
+void NetRequest::failWithSinkReason()
+{
+    // Aborting the sink may overwrite its reason; the user needs the one that made it fail.
+    const QString reason = m_sink->failReason();
     m_sink->abort();
-    report(Task::State::Failed, m_sink->failReason());
+    report(Task::State::Failed, reason);
 }
 
 bool NetRequest::abort()

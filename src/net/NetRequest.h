@@ -73,6 +73,7 @@ protected:
     // Set by a followed 303: the next attempt is a plain GET.
     bool redirectedToGet() const { return m_redirectToGet; }
     void failWithoutReply(const QString& reason);
+    void failWithSinkReason();
 
     void setSink(Sink* sink) { m_sink.reset(sink); }
     Sink* sink() const { return m_sink.get(); }

@@ -151,6 +151,18 @@ private Q_SLOTS:
         QCOMPARE(leftoversBeside(target()), QStringList());
     }
 
+    void byteArrayDownloadKeepsTheValidatorsReason()
+    {
+        m_server->route("GET", "/data", Response::ok("payload"));
+        auto [download, output] = Net::Download::makeByteArray(m_server->url("/data"));
+        prepared(download);
+        download->addValidator(
+            new Net::ChecksumValidator(QCryptographicHash::Sha1, hexOf("other", QCryptographicHash::Sha1)));
+        QVERIFY(runToEnd(download.get()));
+        QVERIFY(!download->wasSuccessful());
+        QCOMPARE(download->failReason(), QString("Failed to finalize validators"));
+    }
+
     void malformedChecksumSendsNothing()
     {
         m_server->route("GET", "/file", Response::ok("x"));
@@ -187,16 +199,6 @@ private Q_SLOTS:
         QCOMPARE(download->failReason(), QString("Failed writing into %1: Validators failed").arg(target()));
         QCOMPARE(FS::read(target()), QByteArray("old content"));
         QCOMPARE(leftoversBeside(target()), QStringList());
-    }
-
-    void inMemoryChecksumFailureReadsAborted()
-    {
-        m_server->route("GET", "/data", Response::ok("abc"));
-        auto [download, output] = Net::Download::makeByteArray(m_server->url("/data"));
-        prepared(download)->addValidator(
-            new Net::ChecksumValidator(QCryptographicHash::Md5, hexOf("xyz", QCryptographicHash::Md5)));
-        QVERIFY(runToEnd(download.get()));
-        QCOMPARE(download->failReason(), "Aborted");
     }
 
     void existingLocalFileIsAcceptedWhenAsked()
