@@ -17,23 +17,47 @@ private Q_SLOTS:
         QTest::addColumn<QString>("finalCommit");
 
         const QString commit = "0123456789abcdef0123456789abcdef01234567";
-        QTest::newRow("empty refspec falls back to stable")
-            << commit << "v0.2.10" << "" << "stable" << "0.2.10" << "";
-        QTest::newRow("missing git dir") << commit << "v0.2.10" << "GITDIR-NOTFOUND" << "stable" << "0.2.10" << "";
-        QTest::newRow("missing git tag") << commit << "GIT-NOTFOUND" << "refs/heads/develop" << "stable" << "0.2.10"
+        QTest::newRow("empty refspec falls back to stable") << commit << "v0.2.10"
+                                                            << ""
+                                                            << "stable"
+                                                            << "0.2.10"
+                                                            << "";
+        QTest::newRow("missing git dir") << commit << "v0.2.10"
+                                         << "GITDIR-NOTFOUND"
+                                         << "stable"
+                                         << "0.2.10"
                                          << "";
-        QTest::newRow("branch with slash, foreign tag")
-            << commit << "v9.9.9" << "refs/heads/feature/x" << "feature/x" << "0.2.10-feature/x" << commit;
-        QTest::newRow("matching v tag suppresses suffix")
-            << commit << "v0.2.10" << "refs/heads/develop" << "develop" << "0.2.10" << commit;
-        QTest::newRow("matching plain tag suppresses suffix")
-            << commit << "0.2.10" << "refs/heads/develop" << "develop" << "0.2.10" << commit;
-        QTest::newRow("stable never gets a suffix")
-            << commit << "v1.0.0" << "refs/heads/stable" << "stable" << "0.2.10" << commit;
-        QTest::newRow("detached refspec uses commit prefix")
-            << commit << "v1.0.0" << "refs/tags/v1.0.0" << "01234567" << "0.2.10-01234567" << commit;
-        QTest::newRow("detached refspec without commit") << "" << "v1.0.0" << "refs/tags/v1.0.0" << "unknown"
-                                                         << "0.2.10-unknown" << "";
+        QTest::newRow("missing git tag") << commit << "GIT-NOTFOUND"
+                                         << "refs/heads/develop"
+                                         << "stable"
+                                         << "0.2.10"
+                                         << "";
+        QTest::newRow("branch with slash, foreign tag") << commit << "v9.9.9"
+                                                        << "refs/heads/feature/x"
+                                                        << "feature/x"
+                                                        << "0.2.10-feature/x" << commit;
+        QTest::newRow("matching v tag suppresses suffix") << commit << "v0.2.10"
+                                                          << "refs/heads/develop"
+                                                          << "develop"
+                                                          << "0.2.10" << commit;
+        QTest::newRow("matching plain tag suppresses suffix") << commit << "0.2.10"
+                                                              << "refs/heads/develop"
+                                                              << "develop"
+                                                              << "0.2.10" << commit;
+        QTest::newRow("stable never gets a suffix") << commit << "v1.0.0"
+                                                    << "refs/heads/stable"
+                                                    << "stable"
+                                                    << "0.2.10" << commit;
+        QTest::newRow("detached refspec uses commit prefix") << commit << "v1.0.0"
+                                                             << "refs/tags/v1.0.0"
+                                                             << "01234567"
+                                                             << "0.2.10-01234567" << commit;
+        QTest::newRow("detached refspec without commit") << ""
+                                                         << "v1.0.0"
+                                                         << "refs/tags/v1.0.0"
+                                                         << "unknown"
+                                                         << "0.2.10-unknown"
+                                                         << "";
     }
     void channelAndVersion()
     {
