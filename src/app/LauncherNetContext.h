@@ -17,10 +17,14 @@ public:
     QString curseForgeApiKey() const override;
     QString modrinthApiToken() const override;
     HttpMetaCache* metacache() const override { return m_metacache; }
+    Net::RetryPrompt* retryPrompt() const override { return m_retryPrompt; }
 
     void setMetacache(HttpMetaCache* metacache) { m_metacache = metacache; }
+    // Not owned; the widget-side prompt is made by the application.
+    void setRetryPrompt(Net::RetryPrompt* prompt) { m_retryPrompt = prompt; }
 
 private:
     const SettingsObject* m_settings;
     HttpMetaCache* m_metacache;
+    Net::RetryPrompt* m_retryPrompt = nullptr;
 };

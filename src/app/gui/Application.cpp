@@ -23,6 +23,7 @@
 #include "app/LogModel.h"
 #include "app/NetworkSettings.h"
 #include "app/SetupQuestions.h"
+#include "app/gui/DataMigrationPrompt.h"
 #include "app/gui/LaunchServices.h"
 #include "app/gui/LifetimeTracker.h"
 #include "app/gui/UpdaterMarkerCheck.h"
@@ -32,10 +33,14 @@
 #include "filesystem/PathUtils.h"
 #include "instances/IconList.h"
 #include "instances/InstanceList.h"
+#include "instances/ui/InstanceQuestionBoxes.h"
+#include "logs/PasteUpload.h"
 #include "meta/MetaContext.h"
 #include "net/HttpMetaCache.h"
 #include "settings/Setting.h"
+#include "ui/GuiUtil.h"
 #include "ui/dialogs/CustomMessageBox.h"
+#include "ui/dialogs/NetworkJobFailedPrompt.h"
 #include "ui/framework/GenericPageProvider.h"
 #include "ui/framework/PageDialog.h"
 #include "ui/instance/InstanceWindow.h"
@@ -177,8 +182,12 @@ Application::~Application()
     m_globalSettingsProvider.reset();
     m_icons.reset();
     m_instances.reset();
+    InstanceQuestions::install(nullptr);
+    m_instanceQuestions.reset();
+    GuiUtil::setPasteServices({});
     Net::Context::install(nullptr);
     m_netContext.reset();
+    m_retryPrompt.reset();
     m_settings.reset();
     Meta::Context::install(nullptr);
     m_metaContext.reset();
@@ -315,8 +324,7 @@ void Application::initSettings()
 {
     m_settings = std::make_unique<LauncherSettingsObject>(
         QStringList{BuildConfig.settingsFileName, "lundra.cfg", "orvidex.cfg"}, std::make_unique<SecretStore>());
-    // The paste service's own table is not part of the launcher yet; its type-0 address comes with it.
-    registerGlobalSettings(m_settings.get(), {m_logModel.get(), QString(), 0});
+    registerGlobalSettings(m_settings.get(), {m_logModel.get(), PasteUpload::PasteTypes[0].defaultBase, 0});
     // Settings are written on change; a fresh data folder gets its file now.
     if (!QFileInfo::exists(m_settings->filePath()))
         m_settings->saveNow();
@@ -338,7 +346,10 @@ void Application::initNetwork()
                         qint16(m_settings->get("ProxyPort").toInt()), m_settings->get("ProxyUser").toString(),
                         m_settings->get("ProxyPass").toString());
     m_netContext = std::make_unique<LauncherNetContext>(m_settings.get(), nullptr);
+    m_retryPrompt = std::make_unique<NetworkJobFailedPrompt>();
+    m_netContext->setRetryPrompt(m_retryPrompt.get());
     Net::Context::install(m_netContext.get());
+    GuiUtil::setPasteServices({m_settings.get(), m_network.get()});
 }
 
 void Application::initIcons()
@@ -359,6 +370,8 @@ void Application::initInstances()
     qInfo() << "Instance path              :" << instanceFolder;
     if (FS::checkProblemticPathJava(QDir(instanceFolder)))
         qWarning() << "Your instance path contains '!' and this is known to cause java problems!";
+    m_instanceQuestions = std::make_unique<InstanceQuestionBoxes>();
+    InstanceQuestions::install(m_instanceQuestions.get());
     m_instances = std::make_unique<InstanceList>(m_settings.get(), instanceFolder);
     connect(m_settings->getSetting("InstanceDir").get(), &Setting::SettingChanged, m_instances.get(),
             &InstanceList::on_InstFolderChanged);
@@ -656,6 +669,14 @@ void Application::ShowGlobalSettings(QWidget* parent, QString open)
 QList<BasePage*> Application::createQuillmereSettingsPages()
 {
     return m_globalSettingsProvider ? m_globalSettingsProvider->getPages() : QList<BasePage*>();
+}
+
+void Application::handleDataMigration(const QString& currentData,
+                                      const QString& oldData,
+                                      const QString& oldName,
+                                      const QString& configFile) const
+{
+    DataMigrationPrompt::handle(currentData, oldData, oldName, configFile);
 }
 
 bool Application::openJsonEditor(const QString& filename)

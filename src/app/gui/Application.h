@@ -14,6 +14,8 @@
 #include "app/StartupOptions.h"
 #include "app/gui/LaunchControllerBase.h"
 
+class InstanceQuestionBoxes;
+class NetworkJobFailedPrompt;
 class BasePage;
 class ExternalUpdater;
 class GenericPageProvider;
@@ -115,6 +117,11 @@ public:
     void ShowGlobalSettings(QWidget* parent, QString open = QString());
     QList<BasePage*> createQuillmereSettingsPages();
     bool openJsonEditor(const QString& filename);
+    // Offers to copy an older installation's data folder into the current one.
+    void handleDataMigration(const QString& currentData,
+                             const QString& oldData,
+                             const QString& oldName,
+                             const QString& configFile) const;
 
     static QUrl normalizeImportUrl(const QString& url) { return StartupOptions::normalizeImportUrl(url); }
 
@@ -174,6 +181,8 @@ private:
     std::unique_ptr<Meta::Context> m_metaContext;
     std::unique_ptr<LauncherSettingsObject> m_settings;
     std::unique_ptr<LauncherNetContext> m_netContext;
+    std::unique_ptr<NetworkJobFailedPrompt> m_retryPrompt;
+    std::unique_ptr<InstanceQuestionBoxes> m_instanceQuestions;
     std::unique_ptr<InstanceList> m_instances;
     std::unique_ptr<IconList> m_icons;
     std::unique_ptr<GenericPageProvider> m_globalSettingsProvider;
