@@ -47,7 +47,7 @@ private slots:
         QCOMPARE(window->windowTitle(), QString("Console window for My Pack"));
         QCOMPARE(window->instanceId(), QString("inst1"));
         QVERIFY(window->selectedPage());
-        QCOMPARE(window->selectedPage()->id(), QString("screenshots"));
+        QCOMPARE(window->selectedPage()->id(), QString("notes"));
         QVERIFY(window->getPage("screenshots") == nullptr);
         QVERIFY(window->container()->getPage("screenshots"));
 
@@ -107,6 +107,7 @@ private slots:
         QVERIFY(QDir().mkpath(QDir(f.instance->gameRoot()).filePath("screenshots")));
         QVERIFY(image.save(QDir(f.instance->gameRoot()).filePath("screenshots/shot.png")));
         QPointer<InstanceWindow> window = new InstanceWindow(f.instance.get(), &f.network);
+        QVERIFY(window->selectPage("screenshots"));
         auto* page = static_cast<ScreenshotsPage*>(window->container()->getPage("screenshots"));
         page->setImageHost(server.url("/3/"), "https://img.example/a/%1");
         auto* list = page->findChild<QListView*>("listView");

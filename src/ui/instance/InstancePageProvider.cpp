@@ -2,6 +2,7 @@
 
 #include "filesystem/PathUtils.h"
 #include "instances/BaseInstance.h"
+#include "ui/pages/instance/NotesPage.h"
 #include "ui/pages/instance/ScreenshotsPage.h"
 
 InstancePageProvider::InstancePageProvider(BaseInstance* instance, QNetworkAccessManager* network, QObject* parent)
@@ -14,6 +15,7 @@ QList<BasePage*> InstancePageProvider::getPages()
     // version, resource folders, notes, worlds, servers, settings, other logs) take their places around
     // the screenshots as they are built.
     QList<BasePage*> pages;
+    pages.append(new NotesPage(m_instance));
     pages.append(new ScreenshotsPage(FS::PathCombine(m_instance->gameRoot(), "screenshots"),
                                      m_instance->globalSettings(), m_network));
     return pages;

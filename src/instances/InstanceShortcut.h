@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QIcon>
+#include <QString>
+#include <QStringList>
+
+#include "instances/ShortcutData.h"
+
+class BaseInstance;
+
+// Writes a desktop entry that starts the launcher on one instance, with the instance's icon beside it,
+// and registers it with the instance so that trashing or deleting the instance takes it along.
+namespace InstanceShortcut {
+enum class Error { None, NoInstance, IconNotOpened, IconNotSaved, ShortcutNotCreated };
+
+struct Result
+{
+    Error error = Error::None;
+    // The written desktop entry.
+    QString filePath;
+    // The file error when the icon could not be opened.
+    QString detail;
+    bool ok() const { return error == Error::None; }
+};
+
+// The file every shortcut of an instance shares for its image, in the instance's root folder.
+QString iconFilePath(const BaseInstance& instance);
+
+// "--launch", the instance's uuid, then `extraArgs` (a world, server or profile to use).
+QStringList launchArguments(const BaseInstance& instance, const QStringList& extraArgs);
+
+// `filePath` is the entry's path without ".desktop"; `program` is what the entry starts.
+Result create(BaseInstance* instance,
+              const QString& name,
+              const QStringList& extraArgs,
+              const QIcon& icon,
+              ShortcutTarget target,
+              const QString& filePath,
+              const QString& program);
+}  // namespace InstanceShortcut

@@ -1,0 +1,166 @@
+#include "CreateShortcutDialog.h"
+
+#include <QPushButton>
+
+#include "filesystem/PathUtils.h"
+#include "instances/BaseInstance.h"
+#include "instances/IconList.h"
+#include "instances/ShortcutData.h"
+#include "ui/instances/IconPickerDialog.h"
+#include "ui/instances/ShortcutUtils.h"
+#include "ui_CreateShortcutDialog.h"
+
+CreateShortcutDialog::CreateShortcutDialog(BaseInstance* instance, ShortcutDialogSources sources, QWidget* parent)
+    : QDialog(parent)
+    , ui(std::make_unique<Ui::CreateShortcutDialog>())
+    , m_iconKey(instance->iconKey())
+    , m_instance(instance)
+    , m_sources(std::move(sources))
+{
+    ui->setupUi(this);
+    ui->serverLabel->hide();
+    if (m_sources.icons)
+        ui->iconButton->setIcon(m_sources.icons->getIcon(m_iconKey));
+    ui->instNameTextBox->setPlaceholderText(instance->name());
+
+    m_quickPlay = instance->traits().contains("feature:is_quick_play_singleplayer");
+    if (!m_quickPlay || m_sources.worlds.isEmpty()) {
+        ui->worldTarget->hide();
+        ui->worldSelectionBox->hide();
+        ui->serverTarget->setChecked(true);
+        ui->serverTarget->hide();
+        ui->serverLabel->show();
+    }
+
+    if (!FS::getDesktopDir().isEmpty())
+        ui->saveTargetSelectionBox->addItem(tr("Desktop"), int(ShortcutTarget::Desktop));
+    if (!FS::getApplicationsDir().isEmpty())
+        ui->saveTargetSelectionBox->addItem(tr("Applications"), int(ShortcutTarget::ApplicationsMenu));
+    ui->saveTargetSelectionBox->addItem(tr("Other..."), int(ShortcutTarget::Other));
+    ui->saveTargetSelectionBox->setCurrentIndex(0);
+
+    if (m_quickPlay) {
+        for (const ShortcutWorld& world : std::as_const(m_sources.worlds)) {
+            ui->worldSelectionBox->addItem(
+                tr("%1 [%2] - Last Played: %3").arg(world.name, world.gameType, world.lastPlayed.toString(Qt::ISODate)),
+                world.name);
+        }
+    }
+
+    if (m_sources.accounts.isEmpty()) {
+        ui->overrideAccountCheckbox->setEnabled(false);
+    } else {
+        for (const ShortcutAccount& account : std::as_const(m_sources.accounts)) {
+            const QString text = account.inUse ? tr("%1 (in use)").arg(account.profileName) : account.profileName;
+            const QIcon icon = account.face.isNull() ? QIcon::fromTheme("noaccount") : account.face;
+            ui->accountSelectionBox->addItem(icon, text, account.profileName);
+        }
+        if (m_sources.defaultAccount >= 0 && m_sources.defaultAccount < m_sources.accounts.size())
+            ui->accountSelectionBox->setCurrentIndex(m_sources.defaultAccount);
+    }
+    ui->accountSelectionBox->setIconSize(QSize(64, 64));
+
+    ui->worldSelectionBox->setEnabled(ui->worldTarget->isChecked());
+    ui->serverAddressBox->setEnabled(ui->serverTarget->isChecked());
+    stateChanged();
+}
+
+CreateShortcutDialog::~CreateShortcutDialog() = default;
+
+void CreateShortcutDialog::on_iconButton_clicked()
+{
+    if (!m_sources.icons)
+        return;
+    IconPickerDialog picker(m_sources.icons, this);
+    if (picker.execWithSelection(m_iconKey) == QDialog::Accepted) {
+        m_iconKey = picker.chosenIconKey;
+        ui->iconButton->setIcon(m_sources.icons->getIcon(m_iconKey));
+    }
+}
+
+void CreateShortcutDialog::on_overrideAccountCheckbox_stateChanged(int state)
+{
+    ui->accountOptionsGroup->setEnabled(state == Qt::Checked);
+}
+
+void CreateShortcutDialog::on_targetCheckbox_stateChanged(int state)
+{
+    ui->targetOptionsGroup->setEnabled(state == Qt::Checked);
+    ui->worldSelectionBox->setEnabled(ui->worldTarget->isChecked());
+    ui->serverAddressBox->setEnabled(ui->serverTarget->isChecked());
+    stateChanged();
+}
+
+void CreateShortcutDialog::on_worldTarget_toggled(bool checked)
+{
+    ui->worldSelectionBox->setEnabled(checked);
+    stateChanged();
+}
+
+void CreateShortcutDialog::on_serverTarget_toggled(bool checked)
+{
+    ui->serverAddressBox->setEnabled(checked);
+    stateChanged();
+}
+
+void CreateShortcutDialog::on_worldSelectionBox_currentIndexChanged(int)
+{
+    stateChanged();
+}
+
+void CreateShortcutDialog::on_serverAddressBox_textChanged(const QString&)
+{
+    stateChanged();
+}
+
+void CreateShortcutDialog::stateChanged()
+{
+    QString suggested = m_instance->name();
+    const bool joins = ui->targetCheckbox->isChecked();
+    if (joins) {
+        if (ui->worldTarget->isChecked())
+            suggested = tr("%1 - %2").arg(suggested, ui->worldSelectionBox->currentData().toString());
+        else if (ui->serverTarget->isChecked())
+            suggested = tr("%1 - Server %2").arg(suggested, ui->serverAddressBox->text());
+    }
+    ui->instNameTextBox->setPlaceholderText(suggested);
+
+    bool ok = true;
+    if (joins) {
+        ok = (ui->worldTarget->isChecked() && ui->worldSelectionBox->currentIndex() != -1) ||
+             (ui->serverTarget->isChecked() && !ui->serverAddressBox->text().isEmpty());
+    }
+    ui->buttonBox->button(QDialogButtonBox::Ok)->setEnabled(ok);
+}
+
+bool CreateShortcutDialog::createShortcut()
+{
+    QString targetString = tr("instance");
+    QStringList extraArgs;
+    if (ui->targetCheckbox->isChecked()) {
+        if (ui->worldTarget->isChecked()) {
+            targetString = tr("world");
+            extraArgs = {"--world", ui->worldSelectionBox->currentData().toString()};
+        } else if (ui->serverTarget->isChecked()) {
+            targetString = tr("server");
+            extraArgs = {"--server", ui->serverAddressBox->text()};
+        }
+    }
+    const auto target = ShortcutTarget(ui->saveTargetSelectionBox->currentData().toInt());
+    const QString name =
+        ui->instNameTextBox->text().isEmpty() ? ui->instNameTextBox->placeholderText() : ui->instNameTextBox->text();
+    if (ui->overrideAccountCheckbox->isChecked())
+        extraArgs += {"--profile", ui->accountSelectionBox->currentData().toString()};
+
+    const ShortcutUtils::Shortcut shortcut{m_instance, name,      targetString, this,
+                                           extraArgs,  m_iconKey, target,       m_sources.icons};
+    switch (target) {
+        case ShortcutTarget::ApplicationsMenu:
+            return ShortcutUtils::createInstanceShortcutInApplications(shortcut);
+        case ShortcutTarget::Other:
+            return ShortcutUtils::createInstanceShortcutInOther(shortcut);
+        case ShortcutTarget::Desktop:
+            break;
+    }
+    return ShortcutUtils::createInstanceShortcutOnDesktop(shortcut);
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QDateTime>
+#include <QDialog>
+#include <QIcon>
+#include <QList>
+#include <memory>
+
+class BaseInstance;
+class IconList;
+
+namespace Ui {
+class CreateShortcutDialog;
+}
+
+// An account the shortcut may use instead of the default one.
+struct ShortcutAccount
+{
+    QString profileName;
+    // Used by a running instance right now.
+    bool inUse = false;
+    // The skin's face; null shows the "noaccount" icon.
+    QIcon face;
+};
+
+// A world of the instance that the shortcut may join.
+struct ShortcutWorld
+{
+    // The level name, or the folder name when the level has none.
+    QString name;
+    QString gameType;
+    QDateTime lastPlayed;
+};
+
+// What the dialog offers besides the instance itself. The caller gathers the accounts and the instance's
+// freshly scanned worlds.
+struct ShortcutDialogSources
+{
+    // Not owned; must outlive the dialog.
+    IconList* icons = nullptr;
+    QList<ShortcutAccount> accounts;
+    // Index into accounts; -1 when there is no default account.
+    int defaultAccount = -1;
+    QList<ShortcutWorld> worlds;
+};
+
+// Collects where a shortcut to an instance goes, its name and icon, and optionally an account and a world
+// or server to join. Run it with exec(); after acceptance createShortcut() writes the shortcut.
+class CreateShortcutDialog final : public QDialog
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CreateShortcutDialog)
+public:
+    CreateShortcutDialog(BaseInstance* instance, ShortcutDialogSources sources, QWidget* parent = nullptr);
+    ~CreateShortcutDialog() override;
+
+    // True when the shortcut was written and registered.
+    bool createShortcut();
+
+private Q_SLOTS:
+    void on_iconButton_clicked();
+    void on_overrideAccountCheckbox_stateChanged(int state);
+    void on_targetCheckbox_stateChanged(int state);
+    void on_worldTarget_toggled(bool checked);
+    void on_serverTarget_toggled(bool checked);
+    void on_worldSelectionBox_currentIndexChanged(int index);
+    void on_serverAddressBox_textChanged(const QString& text);
+
+private:
+    void stateChanged();
+
+    std::unique_ptr<Ui::CreateShortcutDialog> ui;
+    QString m_iconKey;
+    BaseInstance* m_instance;
+    ShortcutDialogSources m_sources;
+    bool m_quickPlay = false;
+};

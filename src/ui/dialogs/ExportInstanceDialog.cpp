@@ -1,0 +1,129 @@
+#include "ExportInstanceDialog.h"
+
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "archive/ExportToZipTask.h"
+#include "filesystem/FileCopy.h"
+#include "filesystem/FileIgnoreProxy.h"
+#include "filesystem/PathUtils.h"
+#include "instances/BaseInstance.h"
+#include "instances/IconList.h"
+#include "instances/InstanceExportFiles.h"
+#include "ui/dialogs/CustomMessageBox.h"
+#include "ui/dialogs/ProgressDialog.h"
+#include "ui_ExportInstanceDialog.h"
+
+ExportInstanceDialog::ExportInstanceDialog(BaseInstance* instance, IconList* icons, QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::ExportInstanceDialog>()), m_instance(instance), m_icons(icons)
+{
+    ui->setupUi(this);
+    auto* model = new QFileSystemModel(this);
+    model->setIconProvider(&m_iconProvider);
+
+    const QString root = m_instance->instanceRoot();
+    m_ignoreProxy = new FileIgnoreProxy(root, this);
+    m_ignoreProxy->setSourceModel(model);
+
+    const QString gameFolder = QDir(root).relativeFilePath(m_instance->gameRoot());
+    const bool gameIsRoot = gameFolder == ".";
+    for (const char* hidden : {"logs", "crash-reports", ".cache", ".fabric", ".quilt"})
+        m_ignoreProxy->ignoredPaths().insert(gameIsRoot ? QString(hidden) : FS::PathCombine(gameFolder, hidden));
+    m_ignoreProxy->ignoredNames() << ".DS_Store"
+                                  << "thumbs.db"
+                                  << "Thumbs.db";
+    m_ignoreProxy->loadBlockedPathsFromFile(ignoreFileName());
+
+    ui->treeView->setModel(m_ignoreProxy);
+    ui->treeView->sortByColumn(0, Qt::AscendingOrder);
+
+    connect(m_ignoreProxy, &QAbstractItemModel::rowsInserted, this, &ExportInstanceDialog::rowsInserted);
+
+    model->setFilter(QDir::AllEntries | QDir::Drives | QDir::AllDirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    model->setRootPath(root);
+    ui->treeView->setRootIndex(m_ignoreProxy->mapFromSource(model->index(root)));
+
+    QHeaderView* header = ui->treeView->header();
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+
+    ui->buttonBox->button(QDialogButtonBox::Cancel)->setText(tr("Cancel"));
+    ui->buttonBox->button(QDialogButtonBox::Ok)->setText(tr("OK"));
+}
+
+ExportInstanceDialog::~ExportInstanceDialog() = default;
+
+QString ExportInstanceDialog::ignoreFileName() const
+{
+    return FS::PathCombine(m_instance->instanceRoot(), ".packignore");
+}
+
+void ExportInstanceDialog::rowsInserted(const QModelIndex& parent, int first, int last)
+{
+    for (int row = first; row <= last; ++row) {
+        const QModelIndex index = m_ignoreProxy->index(row, 0, parent);
+        if (index.isValid() && m_ignoreProxy->shouldExpand(index))
+            ui->treeView->expand(index);
+    }
+}
+
+void ExportInstanceDialog::done(int result)
+{
+    m_ignoreProxy->saveBlockedPathsToFile(ignoreFileName());
+    if (result == QDialog::Accepted) {
+        doExport();
+        return;
+    }
+    QDialog::done(result);
+}
+
+void ExportInstanceDialog::doExport()
+{
+    const QString name = m_instance->name();
+    const QString proposal = FS::PathCombine(QDir::homePath(), FS::RemoveInvalidFilenameChars(name, '-') + ".zip");
+    const QString output = QFileDialog::getSaveFileName(this, tr("Export %1").arg(name), proposal, "Zip (*.zip)");
+    if (output.isEmpty()) {
+        QDialog::done(QDialog::Rejected);
+        return;
+    }
+
+    SaveIcon(m_instance, m_icons);
+
+    QList<QFileInfo> files;
+    const auto exclude = [this](const QFileInfo& file) { return m_ignoreProxy->filterFile(file); };
+    if (!InstanceExportFiles::collect(m_instance->instanceRoot(), exclude, &files)) {
+        QMessageBox::warning(this, tr("Error"), tr("Unable to export instance"));
+        QDialog::done(QDialog::Rejected);
+        return;
+    }
+
+    // The collected links all stay inside the instances folder; their contents belong in the archive.
+    auto task = std::make_unique<OvxZip::ExportToZipTask>(output, m_instance->instanceRoot(), files, "", true);
+    connect(task.get(), &Task::failed, this, [this](const QString& reason) {
+        QWidget* owner = parentWidget();
+        QMessageBox* box = CustomMessageBox::selectable(owner, tr("Error"), reason, QMessageBox::Critical);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->show();
+    });
+
+    ProgressDialog progress(this);
+    progress.setSkipButton(true, tr("Abort"));
+    const int result = progress.execWithTask(task.get());
+    QDialog::done(result);
+}
+
+void SaveIcon(BaseInstance* instance, IconList* icons)
+{
+    if (!icons)
+        return;
+    const OvxIcon* icon = icons->icon(instance->iconKey());
+    if (!icon || icon->isBuiltIn())
+        return;
+    const QString path = icon->getFilePath();
+    if (path.isEmpty())
+        return;
+    FS::copy copy(path, FS::PathCombine(instance->instanceRoot(), QFileInfo(path).fileName()));
+    copy();
+}

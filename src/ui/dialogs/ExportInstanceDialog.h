@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QDialog>
+#include <memory>
+
+#include "ui/FastFileIconProvider.h"
+
+class BaseInstance;
+class FileIgnoreProxy;
+class IconList;
+
+namespace Ui {
+class ExportInstanceDialog;
+}
+
+// Exports one instance folder as a zip archive that can be imported again. The user unchecks what to leave
+// out; the unchecked paths are kept per instance in ".packignore". Run it modally; it does the export itself.
+class ExportInstanceDialog final : public QDialog
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ExportInstanceDialog)
+public:
+    // Neither is owned; both outlive the dialog.
+    ExportInstanceDialog(BaseInstance* instance, IconList* icons, QWidget* parent = nullptr);
+    ~ExportInstanceDialog() override;
+
+    void done(int result) override;
+    QString ignoreFileName() const;
+    FileIgnoreProxy* ignoreProxy() const { return m_ignoreProxy; }
+
+private Q_SLOTS:
+    void rowsInserted(const QModelIndex& parent, int first, int last);
+
+private:
+    void doExport();
+
+    std::unique_ptr<Ui::ExportInstanceDialog> ui;
+    BaseInstance* m_instance;
+    IconList* m_icons;
+    FileIgnoreProxy* m_ignoreProxy = nullptr;
+    FastFileIconProvider m_iconProvider;
+};
+
+// Copies the instance's user icon file into its root folder, so that it travels with an export; a built-in
+// icon or a file already there is left alone.
+void SaveIcon(BaseInstance* instance, IconList* icons);

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <functional>
+
+class BasePage;
+class NewInstanceDialog;
+
+// Makes one creation-source page for the new-instance dialog; the page calls back the dialog with its
+// suggestions. The container takes the page over.
+using NewInstancePageMaker = std::function<BasePage*(NewInstanceDialog*)>;
+
+// The page that imports an archive or address; the dialog hands it an address to import.
+class NewInstanceImportPage
+{
+public:
+    virtual ~NewInstanceImportPage() = default;
+    virtual void setUrl(const QString& url) = 0;
+    virtual void setExtraInfo(const QMap<QString, QString>& extraInfo) = 0;
+};
+
+namespace NewInstancePages {
+// The creation sources in the dialog's order: custom game version, import, ATLauncher, CurseForge (only
+// with `capabilities` saying a CurseForge key is there), FTB, FTB Legacy, FTB App import, Modrinth, Technic.
+// Each source's page joins the list here as its area is built.
+QList<NewInstancePageMaker> standard(int capabilities);
+
+// The flag of the application's capabilities that says a CurseForge key is available.
+inline constexpr int CurseForgeCapability = 2;
+}  // namespace NewInstancePages

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "instances/ShortcutData.h"
+
+class BaseInstance;
+class IconList;
+class QWidget;
+
+// Puts a shortcut that launches one instance on the desktop, in the applications menu or in a chosen file,
+// and tells the user how it went.
+namespace ShortcutUtils {
+struct Shortcut
+{
+    // Null makes every operation return false.
+    BaseInstance* instance = nullptr;
+    // Shown name; cleaned, also the file name.
+    QString name;
+    // What the shortcut launches ("instance", "world", "server"), for the messages.
+    QString targetString;
+    QWidget* parent = nullptr;
+    QStringList extraArgs;
+    // Empty: the instance's icon.
+    QString iconKey;
+    ShortcutTarget target = ShortcutTarget::Desktop;
+    // Where the image comes from; not owned.
+    IconList* icons = nullptr;
+};
+
+bool createInstanceShortcutOnDesktop(const Shortcut& shortcut);
+bool createInstanceShortcutInApplications(const Shortcut& shortcut);
+bool createInstanceShortcutInOther(const Shortcut& shortcut);
+// `filePath` is without ".desktop".
+bool createInstanceShortcut(const Shortcut& shortcut, const QString& filePath);
+}  // namespace ShortcutUtils
