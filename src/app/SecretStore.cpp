@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <cstdlib>
 
 namespace {
 const QString sealedPrefix = "sealed:v1:";
@@ -53,18 +55,24 @@ QByteArray createSecretKey(const QString& path)
     QByteArray key(secretKeySize, '\0');
     if (RAND_bytes(reinterpret_cast<unsigned char*>(key.data()), secretKeySize) != 1)
         return {};
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        // Another launcher may have created it meanwhile.
-        return readSecretKey(path).value_or(QByteArray());
-    }
-    const bool written = ::write(fd, key.constData(), secretKeySize) == secretKeySize && ::fsync(fd) == 0;
-    ::close(fd);
-    if (!written) {
-        ::unlink(QFile::encodeName(path).constData());
+    // The key is written in full to a private temporary file and only then linked into place, so a launcher
+    // starting at the same moment (or after a crash) never finds a half-written key file.
+    QByteArray temporary = QFile::encodeName(path) + ".XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
         return {};
-    }
-    return key;
+    const bool written =
+        ::fchmod(fd, 0600) == 0 && ::write(fd, key.constData(), secretKeySize) == secretKeySize && ::fsync(fd) == 0;
+    ::close(fd);
+    const bool linked = written && ::link(temporary.constData(), QFile::encodeName(path).constData()) == 0;
+    const int linkError = errno;
+    ::unlink(temporary.constData());
+    if (linked)
+        return key;
+    // Another launcher may have created it meanwhile.
+    if (written && linkError == EEXIST)
+        return readSecretKey(path).value_or(QByteArray());
+    return {};
 }
 }  // namespace
 

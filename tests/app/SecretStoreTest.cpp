@@ -2,6 +2,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
+#include <thread>
+#include <vector>
 
 #include "TestRegistry.h"
 #include "app/SecretStore.h"
@@ -61,6 +64,36 @@ private Q_SLOTS:
         SecretStore store(keyPath);
         QVERIFY(store.seal("secret", "ProxyPass").isEmpty());
         QCOMPARE(FS::read(keyPath), QByteArray(32, 'k'));
+    }
+
+    void concurrentFirstUseAgreesOnOneKey()
+    {
+        // Launchers starting together must never see a half-written key file: each one either creates the
+        // key or reads the complete one.
+        for (int round = 0; round < 5; ++round) {
+            QTemporaryDir home;
+            const QString keyPath = home.filePath("config/user.key");
+            constexpr int storeCount = 8;
+            std::vector<std::unique_ptr<SecretStore>> stores;
+            for (int i = 0; i < storeCount; ++i)
+                stores.push_back(std::make_unique<SecretStore>(keyPath));
+            std::atomic<int> ready{0};
+            QStringList sealed(storeCount);
+            std::vector<std::thread> threads;
+            for (int i = 0; i < storeCount; ++i) {
+                threads.emplace_back([&, i] {
+                    ++ready;
+                    while (ready.load() < storeCount) {
+                    }
+                    sealed[i] = stores[i]->seal("value", "ProxyPass");
+                });
+            }
+            for (auto& thread : threads)
+                thread.join();
+            SecretStore reader(keyPath);
+            for (int i = 0; i < storeCount; ++i)
+                QCOMPARE(reader.open(sealed.at(i), "ProxyPass"), std::optional<QString>("value"));
+        }
     }
 
     void defaultKeyLivesInConfigHome()
