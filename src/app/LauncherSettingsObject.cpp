@@ -40,7 +40,11 @@ void LauncherSettingsObject::sealClearSecrets()
         if (!setting)
             continue;
         const QVariant stored = INISettingsObject::retrieveValue(*setting);
-        if (stored.isValid() && !stored.toString().isEmpty() && !SecretStore::isSealed(stored.toString()))
-            changeSetting(*setting, stored);
+        if (!stored.isValid() || stored.toString().isEmpty() || SecretStore::isSealed(stored.toString()))
+            continue;
+        // Without a key the value stays as the older version left it rather than being erased.
+        const QString sealed = m_secrets->seal(stored.toString(), setting->id());
+        if (!sealed.isEmpty())
+            INISettingsObject::changeSetting(*setting, sealed);
     }
 }

@@ -228,6 +228,21 @@ private Q_SLOTS:
         QCOMPARE(fixture.load()->get("ProxyPass").toString(), QString());
         QVERIFY(!fixture.fileText().contains("s3cr3tXYZ"));
     }
+
+    // Without a usable key the clear value an older version left cannot be sealed; it must not be erased.
+    void clearSecretStaysWhenItCannotBeSealed()
+    {
+        GlobalSettingsFixture fixture("ProxyPassword=s3cr3tXYZ\n");
+        FS::write(fixture.keyPath, QByteArray(32, 'k'));
+        QFile::setPermissions(fixture.keyPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not a private key file"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("secret is not stored"));
+        QCOMPARE(fixture.load()->get("ProxyPass").toString(), QString("s3cr3tXYZ"));
+        fixture.settings.reset();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not a private key file"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("secret is not stored"));
+        QCOMPARE(fixture.load()->get("ProxyPass").toString(), QString("s3cr3tXYZ"));
+    }
 };
 
 QUILL_TEST(GlobalSettingsTest)
