@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include <QDirIterator>
 #include <QTemporaryDir>
 #include <QTest>
@@ -266,6 +267,46 @@ private Q_SLOTS:
         QCOMPARE(readText(data + "/quillmere-launcher.cfg"), QByteArray("Language=en"));
         QVERIFY(!QFileInfo::exists("/tmp/quill-evil"));
         QVERIFY2(!QFileInfo::exists(target + "/ok.txt"), "entries written before the refusal are removed");
+    }
+
+    // The destination may already hold links the player made (a shared saves folder, say); entries that
+    // meet such a link must not reach what it points at.
+    void linksAlreadyInTheDestinationLeadNowhere_data()
+    {
+        namespace AF = ArchiveFixture;
+        QTest::addColumn<QList<Entry>>("entries");
+        QTest::addColumn<QString>("format");
+        QTest::newRow("file through the link") << QList<Entry>{AF::file("out/secret", "e")} << "zip";
+        QTest::newRow("new file through the link") << QList<Entry>{AF::file("out/new", "e")} << "zip";
+        QTest::newRow("hard link through the link") << QList<Entry>{AF::hardlink("h", "out/secret")} << "pax";
+        QTest::newRow("file named like the link") << QList<Entry>{AF::file("out", "e")} << "zip";
+        QTest::newRow("file named like the file link") << QList<Entry>{AF::file("secretlink", "e")} << "zip";
+        QTest::newRow("hard link to the file link")
+            << QList<Entry>{AF::hardlink("h", "secretlink"), AF::file("h", "e")} << "pax";
+    }
+    void linksAlreadyInTheDestinationLeadNowhere()
+    {
+        QFETCH(QList<Entry>, entries);
+        QFETCH(QString, format);
+        QTemporaryDir work;
+        const QString base = QDir(work.path()).canonicalPath();
+        writeText(base + "/outside/secret", "keep");
+        const QString target = base + "/inst";
+        QVERIFY(QDir().mkpath(target));
+        QVERIFY(QFile::link(base + "/outside", target + "/out"));
+        QVERIFY(QFile::link(base + "/outside/secret", target + "/secretlink"));
+        const QString archive = base + "/hostile." + format;
+        QVERIFY(ArchiveFixture::write(archive, entries, format));
+        const auto before = snapshot(base + "/outside", base + "/inst");
+
+        OvxZip::extractDir(archive, target);
+
+        QCOMPARE(snapshot(base + "/outside", base + "/inst"), before);
+        struct stat outsideInfo
+        {
+        };
+        QCOMPARE(::stat(QFile::encodeName(base + "/outside/secret").constData(), &outsideInfo), 0);
+        QCOMPARE(outsideInfo.st_nlink, nlink_t(1));
     }
 };
 
