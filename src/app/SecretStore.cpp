@@ -28,15 +28,20 @@ SecretCipherContext newSecretCipherContext()
 std::optional<QByteArray> readSecretKey(const QString& path)
 {
     const QByteArray encoded = QFile::encodeName(path);
-    const int fd = ::open(encoded.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0)
+    // Non-blocking, so a FIFO planted under the key's name cannot stall start-up.
+    const int fd = ::open(encoded.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0 && errno == ENOENT)
         return std::nullopt;
+    if (fd < 0) {
+        qWarning() << "The secret key file" << path << "cannot be read; secrets stay unreadable";
+        return QByteArray();
+    }
     struct stat info
     {
     };
     QByteArray key(secretKeySize + 1, '\0');
-    const bool statOk = ::fstat(fd, &info) == 0;
-    const ssize_t got = ::read(fd, key.data(), key.size());
+    const bool statOk = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    const ssize_t got = statOk ? ::read(fd, key.data(), key.size()) : -1;
     ::close(fd);
     if (!statOk || info.st_uid != ::getuid() || (info.st_mode & 077) != 0 || got != secretKeySize) {
         qWarning() << "The secret key file" << path
@@ -74,6 +79,19 @@ QByteArray createSecretKey(const QString& path)
         return readSecretKey(path).value_or(QByteArray());
     return {};
 }
+bool setAsideUnusableKey(const QString& path)
+{
+    for (int n = 0; n < 100; ++n) {
+        const QString aside = path + (n == 0 ? QString(".broken") : QString(".broken.%1").arg(n));
+        if (QFileInfo::exists(aside) || QFileInfo(aside).isSymLink())
+            continue;
+        if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) != 0)
+            return false;
+        qWarning() << "The unusable secret key file was moved to" << aside << "and a new key is made";
+        return true;
+    }
+    return false;
+}
 }  // namespace
 
 SecretStore::SecretStore() : SecretStore(defaultKeyPath()) {}
@@ -98,6 +116,10 @@ std::optional<QByteArray> SecretStore::key(bool create)
     if (!m_key.isEmpty())
         return m_key;
     std::optional<QByteArray> key = readSecretKey(m_keyPath);
+    // An unusable key file would make every new secret be dropped from now on; it is kept aside (values
+    // sealed under it were unreadable anyway) and a new key takes its place.
+    if (key && key->isEmpty() && create && setAsideUnusableKey(m_keyPath))
+        key.reset();
     if (!key && create)
         key = createSecretKey(m_keyPath);
     if (!key || key->isEmpty())

@@ -233,13 +233,15 @@ private Q_SLOTS:
     void clearSecretStaysWhenItCannotBeSealed()
     {
         GlobalSettingsFixture fixture("ProxyPassword=s3cr3tXYZ\n");
-        FS::write(fixture.keyPath, QByteArray(32, 'k'));
-        QFile::setPermissions(fixture.keyPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not a private key file"));
+        // A file where the key's folder should be: no key can be read or made.
+        const QString keyFolder = QFileInfo(fixture.keyPath).absolutePath();
+        QDir(keyFolder).removeRecursively();
+        FS::write(keyFolder, "not a folder");
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot be read"));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("secret is not stored"));
         QCOMPARE(fixture.load()->get("ProxyPass").toString(), QString("s3cr3tXYZ"));
         fixture.settings.reset();
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not a private key file"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot be read"));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("secret is not stored"));
         QCOMPARE(fixture.load()->get("ProxyPass").toString(), QString("s3cr3tXYZ"));
     }

@@ -55,15 +55,46 @@ private Q_SLOTS:
         QVERIFY(!otherUser.open(sealed, "ModrinthToken"));
     }
 
-    void openKeyFileIsNotUsed()
+    void unusableKeyFileIsSetAsideAndReplaced_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("readableByOthers");
+        QTest::newRow("readable by others") << QByteArray(32, 'k') << true;
+        QTest::newRow("too short") << QByteArray(5, 'k') << false;
+        QTest::newRow("empty") << QByteArray() << false;
+    }
+    void unusableKeyFileIsSetAsideAndReplaced()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, readableByOthers);
+        QTemporaryDir home;
+        const QString keyPath = home.filePath("user.key");
+        FS::write(keyPath, content);
+        QFile::setPermissions(keyPath, QFile::ReadOwner | QFile::WriteOwner |
+                                           (readableByOthers ? QFile::ReadOther : QFile::Permissions()));
+        {
+            // Reading never replaces the key.
+            SecretStore reader(keyPath);
+            QVERIFY(!reader.open("sealed:v1:AAAA", "ProxyPass"));
+            QCOMPARE(FS::read(keyPath), content);
+        }
+        SecretStore store(keyPath);
+        const QString sealed = store.seal("secret", "ProxyPass");
+        QVERIFY(SecretStore::isSealed(sealed));
+        QCOMPARE(FS::read(keyPath + ".broken"), content);
+        QCOMPARE(QFileInfo(keyPath).permissions() & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
+        QCOMPARE(FS::read(keyPath).size(), 32);
+        QCOMPARE(SecretStore(keyPath).open(sealed, "ProxyPass"), std::optional<QString>("secret"));
+    }
+
+    void fifoInPlaceOfTheKeyDoesNotHang()
     {
         QTemporaryDir home;
         const QString keyPath = home.filePath("user.key");
-        FS::write(keyPath, QByteArray(32, 'k'));
-        QFile::setPermissions(keyPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+        QCOMPARE(::mkfifo(QFile::encodeName(keyPath).constData(), 0600), 0);
         SecretStore store(keyPath);
-        QVERIFY(store.seal("secret", "ProxyPass").isEmpty());
-        QCOMPARE(FS::read(keyPath), QByteArray(32, 'k'));
+        QVERIFY(SecretStore::isSealed(store.seal("secret", "ProxyPass")));
+        QVERIFY(QFileInfo(keyPath).isFile());
     }
 
     void concurrentFirstUseAgreesOnOneKey()
