@@ -124,7 +124,11 @@ bool ArchiveReader::File::writeFile(archive* out, const QString& targetName, boo
     return writeFile(out, targetName, std::nullopt, notBlock);
 }
 
-bool ArchiveReader::File::writeFile(archive* out, const QString& targetName, std::optional<QDir> root, bool notBlock)
+bool ArchiveReader::File::writeFile(archive* out,
+                                    const QString& targetName,
+                                    std::optional<QDir> root,
+                                    bool notBlock,
+                                    const QString& entryPrefix)
 {
     using EntryPtr = std::unique_ptr<archive_entry, decltype(&archive_entry_free)>;
     EntryPtr clone(nullptr, archive_entry_free);
@@ -159,7 +163,7 @@ bool ArchiveReader::File::writeFile(archive* out, const QString& targetName, std
                 return refuse("file outside root");
 
             const QString symlink = decodeLibArchivePath(entry, archive_entry_symlink_utf8, archive_entry_symlink);
-            const QString hardlink = decodeLibArchivePath(entry, archive_entry_hardlink_utf8, archive_entry_hardlink);
+            QString hardlink = decodeLibArchivePath(entry, archive_entry_hardlink_utf8, archive_entry_hardlink);
             if (!symlink.isEmpty()) {
                 const QString resolved = QDir::isRelativePath(symlink)
                                              ? QDir::cleanPath(QFileInfo(place).path() + '/' + symlink)
@@ -167,6 +171,10 @@ bool ArchiveReader::File::writeFile(archive* out, const QString& targetName, std
                 if (!climbsOnlyAtStart(symlink) || !isStrictlyInside(rootPath, resolved))
                     return refuse("file outside root");
             } else if (!hardlink.isEmpty()) {
+                // A link to an entry outside the extracted sub-folder has nothing to point at.
+                if (!entryPrefix.isEmpty() && !hardlink.startsWith(entryPrefix))
+                    return refuse("link outside the extracted folder");
+                hardlink.remove(0, entryPrefix.size());
                 const QString resolved = QDir::isRelativePath(hardlink) ? QDir::cleanPath(rootPath + '/' + hardlink)
                                                                         : QDir::cleanPath(hardlink);
                 if (!isStrictlyInside(rootPath, resolved))

@@ -41,8 +41,13 @@ public:
 
         bool writeFile(archive* out, const QString& targetName, bool notBlock = false);
         // With a root folder, links whose target leaves the root and special files are refused, and a
-        // hard-link target is rewritten to its absolute place inside the root.
-        bool writeFile(archive* out, const QString& targetName, std::optional<QDir> root, bool notBlock = false);
+        // hard-link target is rewritten to its absolute place inside the root. `entryPrefix` is the part cut
+        // from entry names when a sub-folder is extracted; hard-link targets are entry names and lose it too.
+        bool writeFile(archive* out,
+                       const QString& targetName,
+                       std::optional<QDir> root,
+                       bool notBlock = false,
+                       const QString& entryPrefix = QString());
 
     private:
         friend class ArchiveReader;

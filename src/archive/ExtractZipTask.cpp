@@ -68,7 +68,7 @@ ExtractZipTask::ZipResult ExtractZipTask::extractZip(QPromise<ZipResult>& promis
                         .arg(place->relativeName, target);
             return false;
         }
-        if (!file->writeFile(diskWriter.get(), *place->destination, QDir(root), false)) {
+        if (!file->writeFile(diskWriter.get(), *place->destination, QDir(root), false, m_subdirectory)) {
             error = tr("Failed to extract file %1 to %2").arg(place->relativeName, *place->destination);
             return false;
         }

@@ -214,7 +214,7 @@ std::optional<QStringList> extractSubDir(ArchiveReader* reader, const QString& s
                        << "was cancelled, because it was effectively outside of the target path" << target;
             return false;
         }
-        if (!file->writeFile(diskWriter.get(), *place->destination, QDir(root), false)) {
+        if (!file->writeFile(diskWriter.get(), *place->destination, QDir(root), false, subdir)) {
             qWarning() << "Failed to extract file" << place->relativeName << "to" << *place->destination;
             return false;
         }

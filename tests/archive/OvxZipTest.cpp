@@ -6,6 +6,7 @@
 #include "ArchiveFixture.h"
 #include "TestRegistry.h"
 #include "archive/OvxZip.h"
+#include "filesystem/FileOperations.h"
 
 using ArchiveFixture::Entry;
 using OvxZip::ArchiveReader;
@@ -179,6 +180,24 @@ private Q_SLOTS:
         const QString loose = m_dir.filePath("loose");
         QVERIFY(OvxZip::extractDir(zip, "over", loose));
         QCOMPARE(readText(loose + "/rides/x"), QByteArray("x"));
+    }
+
+    void hardLinksInAnExtractedSubFolder()
+    {
+        namespace AF = ArchiveFixture;
+        const QString tar = makeZip(
+            "pack.tar", {AF::file("overrides/a.txt", "A"), AF::hardlink("overrides/b.txt", "overrides/a.txt")}, "pax");
+        const QString sub = m_dir.filePath("hardSub");
+        QVERIFY(OvxZip::extractDir(tar, "overrides/", sub));
+        QCOMPARE(readText(sub + "/b.txt"), QByteArray("A"));
+        QCOMPARE(FS::hardLinkCount(sub + "/b.txt"), 2);
+
+        // A link to an entry that is not extracted has nothing to point at.
+        const QString outside =
+            makeZip("outside.tar", {AF::file("other.txt", "O"), AF::hardlink("overrides/c.txt", "other.txt")}, "pax");
+        const QString refused = m_dir.filePath("hardRefused");
+        QVERIFY(!OvxZip::extractDir(outside, "overrides/", refused));
+        QVERIFY(!QFileInfo::exists(refused + "/c.txt"));
     }
 
     void extractThroughLinkedTargetFolder()
