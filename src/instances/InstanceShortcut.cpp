@@ -2,6 +2,7 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QPixmap>
 
 #include "filesystem/PathUtils.h"
 #include "filesystem/Shortcuts.h"
@@ -31,21 +32,26 @@ Result create(BaseInstance* instance,
     if (!instance)
         return {Error::NoInstance, {}, {}};
 
-    const QString iconPath = iconFilePath(*instance);
+    // An icon without any image (no icon theme loaded) still gets a working shortcut, just without a picture.
+    const QPixmap image = icon.pixmap(64, 64);
+    const QString iconPath = image.isNull() ? QString() : iconFilePath(*instance);
     QFile iconFile(iconPath);
-    if (!iconFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return {Error::IconNotOpened, {}, iconFile.errorString()};
-    const bool iconSaved = icon.pixmap(64, 64).save(&iconFile, "PNG");
-    iconFile.close();
-    if (!iconSaved) {
-        iconFile.remove();
-        return {Error::IconNotSaved, {}, {}};
+    if (!image.isNull()) {
+        if (!iconFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return {Error::IconNotOpened, {}, iconFile.errorString()};
+        const bool iconSaved = image.save(&iconFile, "PNG");
+        iconFile.close();
+        if (!iconSaved) {
+            iconFile.remove();
+            return {Error::IconNotSaved, {}, {}};
+        }
     }
 
     const QString written =
         FS::createShortcut(filePath, program, launchArguments(*instance, extraArgs), name, iconPath);
     if (written.isEmpty()) {
-        iconFile.remove();
+        if (!iconPath.isEmpty())
+            iconFile.remove();
         return {Error::ShortcutNotCreated, {}, {}};
     }
     instance->registerShortcut(ShortcutData{name, written, target});

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "DesktopEntryReader.h"
 #include "InstanceFixture.h"
 #include "TestRegistry.h"
 #include "instances/BaseInstance.h"
@@ -13,64 +14,6 @@
 #include "instances/InstanceShortcut.h"
 
 namespace {
-// Reads an Exec value back the way a desktop reads it: string escapes first, then quoted arguments.
-QStringList parseShortcutExec(const QString& value)
-{
-    QString unescaped;
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        if (value[i] == '\\' && i + 1 < value.size()) {
-            const QChar next = value[++i];
-            unescaped += next == 's' ? QChar(' ') : next == 'n' ? QChar('\n') : next == 't' ? QChar('\t') : next;
-        } else {
-            unescaped += value[i];
-        }
-    }
-    QStringList args;
-    QString current;
-    bool quoted = false;
-    bool inArg = false;
-    for (qsizetype i = 0; i < unescaped.size(); ++i) {
-        const QChar c = unescaped[i];
-        if (c == '%' && i + 1 < unescaped.size() && unescaped[i + 1] == '%') {
-            current += '%';
-            ++i;
-            inArg = true;
-        } else if (quoted) {
-            if (c == '\\' && i + 1 < unescaped.size())
-                current += unescaped[++i];
-            else if (c == '"')
-                quoted = false;
-            else
-                current += c;
-        } else if (c == '"') {
-            quoted = inArg = true;
-        } else if (c == ' ') {
-            if (inArg)
-                args << current;
-            current.clear();
-            inArg = false;
-        } else {
-            current += c;
-            inArg = true;
-        }
-    }
-    if (inArg)
-        args << current;
-    return args;
-}
-
-QString shortcutEntryValue(const QString& path, const QString& key)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    for (const QString& line : QString::fromUtf8(file.readAll()).split('\n')) {
-        if (line.startsWith(key + '='))
-            return line.mid(key.size() + 1);
-    }
-    return {};
-}
-
 QIcon solidShortcutIcon()
 {
     QPixmap pixmap(64, 64);
@@ -132,9 +75,9 @@ private Q_SLOTS:
         QVERIFY2(validate.exitCode() == 0, validate.readAllStandardOutput().constData());
         QVERIFY2(validate.readAllStandardOutput().isEmpty(), "desktop-file-validate had remarks");
 
-        const QStringList exec = parseShortcutExec(shortcutEntryValue(result.filePath, "Exec"));
+        const QStringList exec = DesktopEntryReader::execArguments(DesktopEntryReader::value(result.filePath, "Exec"));
         QCOMPARE(exec, QStringList({program, "--launch", instance->uuid()}) + extraArgs);
-        QCOMPARE(shortcutEntryValue(result.filePath, "Icon"), InstanceShortcut::iconFilePath(*instance));
+        QCOMPARE(DesktopEntryReader::value(result.filePath, "Icon"), InstanceShortcut::iconFilePath(*instance));
         QImage icon(InstanceShortcut::iconFilePath(*instance));
         QCOMPARE(icon.size(), QSize(64, 64));
 
@@ -147,7 +90,7 @@ private Q_SLOTS:
         QVERIFY(!QDir(fixture.instancesPath()).exists("pack"));
     }
 
-    void failuresLeaveNothingRegistered()
+    void failuresLeaveNothingRegisteredAndImagelessIconsStillWork()
     {
         InstanceFixture fixture;
         const QString root = fixture.makeInstance("pack", {{"name", "Pack"}});
@@ -167,6 +110,15 @@ private Q_SLOTS:
         QCOMPARE(iconBlocked.error, InstanceShortcut::Error::IconNotOpened);
         QVERIFY(!iconBlocked.detail.isEmpty());
         QVERIFY(!QFile::exists(target + ".desktop"));
+
+        QVERIFY(QDir().rmdir(InstanceShortcut::iconFilePath(*instance)));
+        const auto withoutImage = InstanceShortcut::create(instance.get(), "Pack", {}, QIcon(), ShortcutTarget::Desktop,
+                                                           target, QCoreApplication::applicationFilePath());
+        QVERIFY(withoutImage.ok());
+        QVERIFY(DesktopEntryReader::value(withoutImage.filePath, "Icon").isEmpty());
+        QVERIFY(!QFile::exists(InstanceShortcut::iconFilePath(*instance)));
+        QCOMPARE(instance->shortcuts().size(), 1);
+        instance->setShortcuts({});
 
         QCOMPARE(InstanceShortcut::create(nullptr, "Pack", {}, {}, ShortcutTarget::Desktop, target, root).error,
                  InstanceShortcut::Error::NoInstance);

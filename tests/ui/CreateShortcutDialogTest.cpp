@@ -1,0 +1,202 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "DesktopEntryReader.h"
+#include "InstanceFixture.h"
+#include "SettingsPagesFixture.h"
+#include "TestGameInstance.h"
+#include "TestRegistry.h"
+#include "instances/IconList.h"
+#include "ui/dialogs/CreateShortcutDialog.h"
+
+class CreateShortcutDialogTest : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir m_home;
+    std::unique_ptr<InstanceFixture> m_fixture;
+    std::unique_ptr<IconList> m_icons;
+
+    QString desktop() const { return m_home.filePath("desk"); }
+
+    std::unique_ptr<TestGameInstance> makeInstance(bool quickPlay)
+    {
+        const QString root = m_fixture->makeInstance("pack", {{"name", "My Pack"}});
+        QSet<QString> traits;
+        if (quickPlay)
+            traits.insert("feature:is_quick_play_singleplayer");
+        return std::make_unique<TestGameInstance>(m_fixture->globalSettings(), root, traits);
+    }
+
+    ShortcutDialogSources sources(QList<ShortcutWorld> worlds = {}, QList<ShortcutAccount> accounts = {}) const
+    {
+        // The second account is the default one.
+        const int defaultAccount = accounts.size() > 1 ? 1 : -1;
+        return {m_icons.get(), std::move(accounts), defaultAccount, std::move(worlds)};
+    }
+
+    static QPushButton* ok(CreateShortcutDialog& dialog)
+    {
+        return dialog.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok);
+    }
+
+    template <typename T>
+    static T* child(CreateShortcutDialog& dialog, const char* name)
+    {
+        return dialog.findChild<T*>(name);
+    }
+
+    // Accepts the information box that reports success, and nothing else.
+    static void expectSuccessBox(ModalAnswerer& answerer, QString* text) { answerer.thenAnswer(QMessageBox::Ok, text); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QIcon::setThemeSearchPaths({":/icons"});
+        QIcon::setThemeName("orvidex");
+        qputenv("XDG_DATA_HOME", m_home.filePath("data").toUtf8());
+        qputenv("XDG_CONFIG_HOME", m_home.filePath("config").toUtf8());
+        QDir().mkpath(m_home.filePath("config"));
+        QFile dirs(m_home.filePath("config/user-dirs.dirs"));
+        QVERIFY(dirs.open(QIODevice::WriteOnly));
+        dirs.write("XDG_DESKTOP_DIR=\"" + desktop().toUtf8() + "\"\n");
+        dirs.close();
+        QDir().mkpath(desktop());
+    }
+
+    void init()
+    {
+        m_fixture = std::make_unique<InstanceFixture>();
+        m_icons = std::make_unique<IconList>(IconList::builtInFolders(), m_home.filePath("icons"));
+        QDir(desktop()).removeRecursively();
+        QDir().mkpath(desktop());
+    }
+
+    void cleanup()
+    {
+        m_icons.reset();
+        m_fixture.reset();
+    }
+
+    void withoutWorldsOnlyAServerCanBeJoined()
+    {
+        auto instance = makeInstance(true);
+        CreateShortcutDialog dialog(instance.get(), sources());
+        QVERIFY(child<QRadioButton>(dialog, "worldTarget")->isHidden());
+        QVERIFY(child<QComboBox>(dialog, "worldSelectionBox")->isHidden());
+        QVERIFY(child<QRadioButton>(dialog, "serverTarget")->isHidden());
+        QVERIFY(child<QRadioButton>(dialog, "serverTarget")->isChecked());
+        QVERIFY(!child<QLabel>(dialog, "serverLabel")->isHidden());
+        QVERIFY(!child<QCheckBox>(dialog, "overrideAccountCheckbox")->isEnabled());
+        QVERIFY(ok(dialog)->isEnabled());
+
+        child<QCheckBox>(dialog, "targetCheckbox")->click();
+        QVERIFY(child<QGroupBox>(dialog, "targetOptionsGroup")->isEnabled());
+        QVERIFY(!ok(dialog)->isEnabled());
+        child<QLineEdit>(dialog, "serverAddressBox")->setText("play.example.org");
+        QVERIFY(ok(dialog)->isEnabled());
+        QCOMPARE(child<QLineEdit>(dialog, "instNameTextBox")->placeholderText(),
+                 QString("My Pack - Server play.example.org"));
+    }
+
+    void worldsNeedQuickPlay()
+    {
+        auto instance = makeInstance(false);
+        CreateShortcutDialog dialog(instance.get(), sources({{"World", "Survival", QDateTime::currentDateTime()}}));
+        QVERIFY(child<QRadioButton>(dialog, "worldTarget")->isHidden());
+        QCOMPARE(child<QComboBox>(dialog, "worldSelectionBox")->count(), 0);
+    }
+
+    void worldTargetWithAccountOverride()
+    {
+        auto instance = makeInstance(true);
+        const QDateTime played(QDate(2024, 5, 6), QTime(7, 8, 9));
+        CreateShortcutDialog dialog(instance.get(), sources({{"Level \"One\" $x", "Creative", played}},
+                                                            {{"Steve", true, {}}, {"Alex Two", false, {}}}));
+        auto* worlds = child<QComboBox>(dialog, "worldSelectionBox");
+        QCOMPARE(worlds->itemText(0), QString("Level \"One\" $x [Creative] - Last Played: 2024-05-06T07:08:09"));
+        auto* accounts = child<QComboBox>(dialog, "accountSelectionBox");
+        QCOMPARE(accounts->itemText(0), QString("Steve (in use)"));
+        QCOMPARE(accounts->currentText(), QString("Alex Two"));
+
+        child<QCheckBox>(dialog, "targetCheckbox")->click();
+        QVERIFY(!ok(dialog)->isEnabled());
+        child<QRadioButton>(dialog, "worldTarget")->click();
+        QVERIFY(ok(dialog)->isEnabled());
+        QCOMPARE(child<QLineEdit>(dialog, "instNameTextBox")->placeholderText(), QString("My Pack - Level \"One\" $x"));
+        child<QCheckBox>(dialog, "overrideAccountCheckbox")->click();
+        QVERIFY(child<QGroupBox>(dialog, "accountOptionsGroup")->isEnabled());
+
+        ModalAnswerer answerer;
+        QString text;
+        expectSuccessBox(answerer, &text);
+        QVERIFY2(dialog.createShortcut(), qPrintable(text));
+        QCOMPARE(text, QString("Created a shortcut to this world on your desktop!"));
+
+        QCOMPARE(instance->shortcuts().size(), 1);
+        const QString file = instance->shortcuts().first().filePath;
+        QCOMPARE(QFileInfo(file).absolutePath(), desktop());
+        QVERIFY(QFile::exists(file));
+        QCOMPARE(DesktopEntryReader::execArguments(DesktopEntryReader::value(file, "Exec")).mid(1),
+                 (QStringList{"--launch", instance->uuid(), "--world", "Level \"One\" $x", "--profile", "Alex Two"}));
+        QCOMPARE(instance->shortcuts().size(), 1);
+        QCOMPARE(instance->shortcuts().first().name, QString("My Pack - Level \"One\" $x"));
+        QCOMPARE(QImage(DesktopEntryReader::value(file, "Icon")).size(), QSize(64, 64));
+    }
+
+    void typedNameIsCleanedOnlyForTheFile()
+    {
+        auto instance = makeInstance(false);
+        CreateShortcutDialog dialog(instance.get(), sources());
+        child<QLineEdit>(dialog, "instNameTextBox")->setText("a/b");
+        ModalAnswerer answerer;
+        QString text;
+        expectSuccessBox(answerer, &text);
+        QVERIFY(dialog.createShortcut());
+        QVERIFY(QFile::exists(QDir(desktop()).filePath("a-b.desktop")));
+        QCOMPARE(instance->shortcuts().first().name, QString("a/b"));
+        QCOMPARE(DesktopEntryReader::value(QDir(desktop()).filePath("a-b.desktop"), "Name"), QString("a/b"));
+    }
+
+    void otherPlaceKeepsTheChosenFileName()
+    {
+        auto instance = makeInstance(false);
+        CreateShortcutDialog dialog(instance.get(), sources());
+        auto* where = child<QComboBox>(dialog, "saveTargetSelectionBox");
+        where->setCurrentIndex(where->findText("Other..."));
+        const QString chosen = m_home.filePath("elsewhere/Pack.desktop");
+        QDir().mkpath(m_home.filePath("elsewhere"));
+
+        ModalAnswerer answerer;
+        answerer.then([chosen](QWidget* modal) {
+            auto* files = qobject_cast<QFileDialog*>(modal);
+            if (!files)
+                return false;
+            files->selectFile(chosen);
+            static_cast<QDialog*>(files)->accept();
+            return true;
+        });
+        QString text;
+        expectSuccessBox(answerer, &text);
+        QVERIFY(dialog.createShortcut());
+        QCOMPARE(text, QString("Created a shortcut to this instance!"));
+        QVERIFY(QFile::exists(chosen));
+        QVERIFY(!QFile::exists(chosen + ".desktop"));
+        QCOMPARE(instance->shortcuts().first().target, ShortcutTarget::Other);
+    }
+};
+
+QUILL_TEST(CreateShortcutDialogTest)
+#include "CreateShortcutDialogTest.moc"

@@ -1,0 +1,181 @@
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QImage>
+#include <QProcess>
+#include <QTest>
+#include <QTreeView>
+
+#include "InstanceFixture.h"
+#include "SettingsPagesFixture.h"
+#include "TestGameInstance.h"
+#include "TestRegistry.h"
+#include "filesystem/FileIgnoreProxy.h"
+#include "instances/IconList.h"
+#include "ui/dialogs/ExportInstanceDialog.h"
+
+namespace {
+void writeExportedFile(const QString& path, const QByteArray& content = "x")
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+QStringList zipEntries(const QString& archive)
+{
+    QProcess unzip;
+    unzip.start("unzip", {"-Z1", archive});
+    if (!unzip.waitForFinished(10000) || unzip.exitCode() != 0)
+        return {"<unzip failed>"};
+    QStringList entries = QString::fromUtf8(unzip.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    entries.sort();
+    return entries;
+}
+
+QString readExportText(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString("<missing>");
+}
+
+// Answers the save question with `target`, or cancels it when `target` is empty.
+void answerSaveDialog(ModalAnswerer& answerer, const QString& target, QString* caption = nullptr)
+{
+    answerer.then([target, caption](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        if (!dialog)
+            return false;
+        if (caption)
+            *caption = dialog->windowTitle();
+        if (target.isEmpty()) {
+            dialog->reject();
+        } else {
+            dialog->selectFile(target);
+            static_cast<QDialog*>(dialog)->accept();
+        }
+        return true;
+    });
+}
+}  // namespace
+
+class ExportInstanceDialogTest : public QObject
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<InstanceFixture> m_fixture;
+    std::unique_ptr<TestGameInstance> m_instance;
+    std::unique_ptr<IconList> m_icons;
+    QString m_root;
+
+    QString iconsFolder() const { return QDir(m_fixture->dataPath()).filePath("icons"); }
+    QString outside() const { return QDir(m_fixture->dataPath()).filePath("home"); }
+    QString target(const QString& name) const { return QDir(m_fixture->dataPath()).filePath(name); }
+
+    static void uncheck(ExportInstanceDialog& dialog, const QString& path)
+    {
+        FileIgnoreProxy* proxy = dialog.ignoreProxy();
+        auto* files = qobject_cast<QFileSystemModel*>(proxy->sourceModel());
+        const QModelIndex index = proxy->mapFromSource(files->index(path));
+        QVERIFY(index.isValid());
+        QVERIFY(proxy->setData(index, Qt::Unchecked, Qt::CheckStateRole));
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_fixture = std::make_unique<InstanceFixture>();
+        m_root = m_fixture->makeInstance("pack", {{"name", "My: Pack/1"}, {"iconKey", "my.icon"}});
+        m_instance = std::make_unique<TestGameInstance>(m_fixture->globalSettings(), m_root);
+        for (const char* file :
+             {"minecraft/logs/latest.log", "minecraft/crash-reports/crash.txt", "minecraft/.cache/c",
+              "minecraft/.fabric/f", "minecraft/.quilt/q", "minecraft/.DS_Store", "minecraft/mods/Thumbs.db",
+              "minecraft/mods/thumbs.db", "minecraft/mods/THUMBS.DB", "minecraft/mods/a.jar",
+              "minecraft/saves/w/level.dat", "minecraft/options.txt", "logs/kept.log"})
+            writeExportedFile(QDir(m_root).filePath(file));
+        writeExportedFile(QDir(outside()).filePath("secret.txt"));
+        QVERIFY(QFile::link(outside(), QDir(m_root).filePath("minecraft/home")));
+
+        QImage image(8, 8, QImage::Format_ARGB32);
+        image.fill(Qt::red);
+        QDir().mkpath(iconsFolder());
+        QVERIFY(image.save(QDir(iconsFolder()).filePath("my.icon.png")));
+        m_icons = std::make_unique<IconList>(IconList::builtInFolders(), iconsFolder());
+    }
+
+    void cleanup()
+    {
+        m_icons.reset();
+        m_instance.reset();
+        m_fixture.reset();
+    }
+
+    void exportLeavesOutHiddenAndUncheckedPaths()
+    {
+        const QString archive = target("out.zip");
+        {
+            ExportInstanceDialog dialog(m_instance.get(), m_icons.get());
+            uncheck(dialog, QDir(m_root).filePath("minecraft/saves"));
+            ModalAnswerer answerer;
+            QString caption;
+            answerSaveDialog(answerer, archive, &caption);
+            dialog.accept();
+            QCOMPARE(dialog.result(), int(QDialog::Accepted));
+            QCOMPARE(caption, QString("Export My: Pack/1"));
+        }
+        QCOMPARE(zipEntries(archive), (QStringList{"instance.cfg", "logs/kept.log", "minecraft/mods/THUMBS.DB",
+                                                   "minecraft/mods/a.jar", "minecraft/options.txt", "my.icon.png"}));
+        QCOMPARE(readExportText(QDir(m_root).filePath(".packignore")), QString("minecraft/saves"));
+    }
+
+    void cancelKeepsTheUncheckedPathsForNextTime()
+    {
+        {
+            ExportInstanceDialog dialog(m_instance.get(), m_icons.get());
+            uncheck(dialog, QDir(m_root).filePath("minecraft/saves"));
+            dialog.reject();
+        }
+        QCOMPARE(readExportText(QDir(m_root).filePath(".packignore")), QString("minecraft/saves"));
+
+        ExportInstanceDialog again(m_instance.get(), m_icons.get());
+        FileIgnoreProxy* proxy = again.ignoreProxy();
+        auto* files = qobject_cast<QFileSystemModel*>(proxy->sourceModel());
+        auto* tree = again.findChild<QTreeView*>("treeView");
+        QTRY_VERIFY_WITH_TIMEOUT(
+            tree->isExpanded(proxy->mapFromSource(files->index(QDir(m_root).filePath("minecraft")))), 5000);
+        const QModelIndex saves = proxy->mapFromSource(files->index(QDir(m_root).filePath("minecraft/saves")));
+        QCOMPARE(saves.data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+    }
+
+    void cancelledSaveQuestionWritesNothing()
+    {
+        ExportInstanceDialog dialog(m_instance.get(), m_icons.get());
+        ModalAnswerer answerer;
+        answerSaveDialog(answerer, QString());
+        dialog.accept();
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QVERIFY(!QFile::exists(QDir(m_root).filePath("my.icon.png")));
+        QVERIFY(QFile::exists(QDir(m_root).filePath(".packignore")));
+    }
+
+    void userIconIsCopiedOnceAndBuiltInIconsNever()
+    {
+        writeExportedFile(QDir(m_root).filePath("my.icon.png"), "kept");
+        SaveIcon(m_instance.get(), m_icons.get());
+        QCOMPARE(readExportText(QDir(m_root).filePath("my.icon.png")), QString("kept"));
+
+        QFile::remove(QDir(m_root).filePath("my.icon.png"));
+        SaveIcon(m_instance.get(), m_icons.get());
+        QVERIFY(QFile::exists(QDir(m_root).filePath("my.icon.png")));
+
+        m_instance->setIconKey("grass");
+        const QStringList before = QDir(m_root).entryList(QDir::Files);
+        SaveIcon(m_instance.get(), m_icons.get());
+        QCOMPARE(QDir(m_root).entryList(QDir::Files), before);
+    }
+};
+
+QUILL_TEST(ExportInstanceDialogTest)
+#include "ExportInstanceDialogTest.moc"
