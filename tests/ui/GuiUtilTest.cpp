@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -40,21 +41,31 @@ struct FileDialogDriver
     {
         auto* timer = new QTimer;
         timer->setInterval(10);
-        QObject::connect(timer, &QTimer::timeout, timer, [this, timer] {
+        auto attached = std::make_shared<QPointer<QFileDialog>>();
+        auto attempts = std::make_shared<int>(0);
+        QObject::connect(timer, &QTimer::timeout, timer, [this, timer, attached, attempts] {
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (*attempts > 0 && (!dialog || dialog != attached->data())) {
+                // Our dialog has closed; never touch a later one.
+                timer->stop();
+                timer->deleteLater();
+                return;
+            }
             if (!dialog)
                 return;
-            timer->deleteLater();
-            timer->stop();
-            startedIn = dialog->directory().absolutePath();
-            if (!goTo.isEmpty())
-                dialog->setDirectory(goTo);
-            if (pick.isEmpty()) {
+            if ((*attempts)++ == 0) {
+                *attached = dialog;
+                startedIn = dialog->directory().absolutePath();
+                if (!goTo.isEmpty())
+                    dialog->setDirectory(goTo);
+            }
+            // The dialog may still be loading the folder and ignore the pick; it is retried, for about 5 s.
+            if (pick.isEmpty() || *attempts > 500) {
                 dialog->reject();
                 return;
             }
             dialog->selectFile(pick);
-            QMetaObject::invokeMethod(dialog, "accept");
+            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
         });
         timer->start();
     }
