@@ -2,6 +2,7 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QSet>
 
 #include "archive/ArchiveLogging.h"
 #include "archive/ArchivePathGuard.h"
@@ -125,6 +126,39 @@ bool compressDirFiles(ArchiveWriter& writer, const QString& baseFolder, const QL
     return true;
 }
 
+namespace {
+// `walking` holds the real paths of the folders on the current path of the walk, so a folder link back to one of
+// them is skipped instead of walked forever.
+bool collectFilesBelow(const QDir& root,
+                       const QDir& folder,
+                       QList<QFileInfo>* files,
+                       const std::function<bool(const QFileInfo&)>& excludeFilter,
+                       QSet<QString>& walking)
+{
+    const QString here = QFileInfo(folder.absolutePath()).canonicalFilePath();
+    if (walking.contains(here)) {
+        qCWarning(archiveDefaultLog) << "Skipping folder link that loops back:" << folder.absolutePath();
+        return true;
+    }
+    walking.insert(here);
+    const auto subFolders = folder.entryInfoList(QDir::AllDirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::NoSort);
+    for (const QFileInfo& sub : subFolders) {
+        if (!collectFilesBelow(root, QDir(sub.filePath()), files, excludeFilter, walking))
+            return false;
+    }
+    walking.remove(here);
+    const auto entries = folder.entryInfoList(QDir::Files, QDir::NoSort);
+    for (const QFileInfo& file : entries) {
+        if (excludeFilter && excludeFilter(file)) {
+            qCDebug(archiveDefaultLog) << "Skipping file" << root.relativeFilePath(file.filePath());
+            continue;
+        }
+        files->append(file);
+    }
+    return true;
+}
+}  // namespace
+
 bool collectFileListRecursively(const QString& rootDir,
                                 const QString& subDir,
                                 QList<QFileInfo>* files,
@@ -136,21 +170,8 @@ bool collectFileListRecursively(const QString& rootDir,
     const QDir folder(subDir.isEmpty() ? rootDir : subDir);
     if (!folder.exists())
         return false;
-
-    const auto subFolders = folder.entryInfoList(QDir::AllDirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::NoSort);
-    for (const QFileInfo& sub : subFolders) {
-        if (!collectFileListRecursively(rootDir, sub.filePath(), files, excludeFilter))
-            return false;
-    }
-    const auto entries = folder.entryInfoList(QDir::Files, QDir::NoSort);
-    for (const QFileInfo& file : entries) {
-        if (excludeFilter && excludeFilter(file)) {
-            qCDebug(archiveDefaultLog) << "Skipping file" << root.relativeFilePath(file.filePath());
-            continue;
-        }
-        files->append(file);
-    }
-    return true;
+    QSet<QString> walking;
+    return collectFilesBelow(root, folder, files, excludeFilter, walking);
 }
 
 QString prepareExtractionTarget(const QString& target)

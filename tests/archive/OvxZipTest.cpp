@@ -157,6 +157,24 @@ private Q_SLOTS:
         QVERIFY(none.isEmpty());
     }
 
+    void collectFileListSurvivesFolderLinkLoops()
+    {
+        const QString root = m_dir.filePath("loops");
+        writeText(root + "/a/x.txt", "x");
+        writeText(root + "/b/y.txt", "y");
+        QVERIFY(QFile::link(root, root + "/a/up"));          // back to the root
+        QVERIFY(QFile::link(root + "/b", root + "/a/tob"));  // a sibling: followed
+        QVERIFY(QFile::link(root + "/a", root + "/b/toa"));  // and back: a two-link cycle
+
+        QList<QFileInfo> files;
+        QVERIFY(OvxZip::collectFileListRecursively(root, QString(), &files));
+        QStringList names;
+        for (const auto& f : files)
+            names << QDir(root).relativeFilePath(f.absoluteFilePath());
+        names.sort();
+        QCOMPARE(names, (QStringList{"a/tob/y.txt", "a/x.txt", "b/toa/x.txt", "b/y.txt"}));
+    }
+
     void extractWholeAndSubFolder()
     {
         const QString zip = makeZip(
