@@ -3,7 +3,7 @@
 NullInstance::NullInstance(SettingsObject* globalSettings,
                            std::unique_ptr<SettingsObject> settings,
                            const QString& rootDir)
-    : BaseInstance(globalSettings, std::move(settings), rootDir)
+    : InertInstance(globalSettings, std::move(settings), rootDir)
 {
     setVersionBroken(true);
 }

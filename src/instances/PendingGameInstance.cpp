@@ -3,7 +3,7 @@
 PendingGameInstance::PendingGameInstance(SettingsObject* globalSettings,
                                          std::unique_ptr<SettingsObject> settings,
                                          const QString& rootDir)
-    : BaseInstance(globalSettings, std::move(settings), rootDir)
+    : InertInstance(globalSettings, std::move(settings), rootDir)
 {}
 
 QString PendingGameInstance::getStatusbarDescription()
