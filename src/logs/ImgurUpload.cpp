@@ -47,15 +47,6 @@ public:
         return Task::State::Succeeded;
     }
 
-    // The request stops every failed attempt through abort(); the reason found in finalize must survive it.
-    Task::State abort() override
-    {
-        if (m_failReason.isEmpty())
-            return ByteArraySink::abort();
-        abortAllValidators();
-        return Task::State::Failed;
-    }
-
 private:
     ScreenShot::Ptr m_screenshot;
 };

@@ -49,15 +49,6 @@ public:
         return m_upload->readReply(*output(), m_failReason);
     }
 
-    // The request stops every failed attempt through abort(); the reason found in finalize must survive it.
-    Task::State abort() override
-    {
-        if (m_failReason.isEmpty())
-            return ByteArraySink::abort();
-        abortAllValidators();
-        return Task::State::Failed;
-    }
-
     Task::State init(QNetworkRequest& request) override
     {
         m_failReason.clear();
