@@ -593,6 +593,11 @@ bool Application::launch(BaseInstance* instance,
     return m_lifetime->launch(instance, mode, std::move(targetToJoin), std::move(accountToUse), offlineName);
 }
 
+QString Application::lastLaunchRefusal() const
+{
+    return m_lifetime->lastRefusal();
+}
+
 bool Application::kill(BaseInstance* instance)
 {
     return m_lifetime->kill(instance);

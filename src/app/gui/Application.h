@@ -131,6 +131,8 @@ public:
                 std::shared_ptr<MinecraftTarget> targetToJoin = nullptr,
                 shared_qobject_ptr<MinecraftAccount> accountToUse = nullptr,
                 const QString& offlineName = QString());
+    // Why the last refused launch was refused, for the user.
+    QString lastLaunchRefusal() const;
     bool kill(BaseInstance* instance);
 
 public Q_SLOTS:

@@ -1,0 +1,82 @@
+#include "ApplicationMainWindowHost.h"
+
+#include <QUrl>
+
+#include "app/gui/Application.h"
+#include "filesystem/DesktopServices.h"
+
+ApplicationMainWindowHost::ApplicationMainWindowHost(Application* application, QObject* parent)
+    : MainWindowHost(parent), m_application(application)
+{
+    connect(application, &Application::globalSettingsApplied, this, &MainWindowHost::globalSettingsApplied);
+}
+
+SettingsObject* ApplicationMainWindowHost::settings() const
+{
+    return m_application->settings();
+}
+
+InstanceList* ApplicationMainWindowHost::instances() const
+{
+    return m_application->instances();
+}
+
+IconList* ApplicationMainWindowHost::icons() const
+{
+    return m_application->icons();
+}
+
+ThemeManager* ApplicationMainWindowHost::themeManager() const
+{
+    return m_application->themeManager();
+}
+
+QString ApplicationMainWindowHost::javaPath() const
+{
+    return m_application->javaPath();
+}
+
+QList<NewInstancePageMaker> ApplicationMainWindowHost::newInstancePages() const
+{
+    return NewInstancePages::standard(m_application->capabilities());
+}
+
+bool ApplicationMainWindowHost::launch(BaseInstance* instance)
+{
+    return m_application->launch(instance);
+}
+
+QString ApplicationMainWindowHost::lastLaunchRefusal() const
+{
+    return m_application->lastLaunchRefusal();
+}
+
+void ApplicationMainWindowHost::kill(BaseInstance* instance)
+{
+    m_application->kill(instance);
+}
+
+void ApplicationMainWindowHost::showInstanceWindow(BaseInstance* instance, const QString& page)
+{
+    m_application->showInstanceWindow(instance, page);
+}
+
+void ApplicationMainWindowHost::showGlobalSettings(QWidget* parent, const QString& page)
+{
+    m_application->ShowGlobalSettings(parent, page);
+}
+
+void ApplicationMainWindowHost::closeCurrentWindow()
+{
+    m_application->closeCurrentWindow();
+}
+
+void ApplicationMainWindowHost::openPath(const QString& path, bool ensureFolderExists)
+{
+    DesktopServices::openPath(path, ensureFolderExists);
+}
+
+void ApplicationMainWindowHost::openUrl(const QUrl& url)
+{
+    DesktopServices::openUrl(url);
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "ui/mainwindow/MainWindowHost.h"
+
+class Application;
+
+// The main window's view of the running application.
+class ApplicationMainWindowHost final : public MainWindowHost
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ApplicationMainWindowHost)
+public:
+    // `application` outlives the host.
+    explicit ApplicationMainWindowHost(Application* application, QObject* parent = nullptr);
+
+    SettingsObject* settings() const override;
+    InstanceList* instances() const override;
+    IconList* icons() const override;
+    ThemeManager* themeManager() const override;
+    QString javaPath() const override;
+    QList<NewInstancePageMaker> newInstancePages() const override;
+
+    bool launch(BaseInstance* instance) override;
+    QString lastLaunchRefusal() const override;
+    void kill(BaseInstance* instance) override;
+    void showInstanceWindow(BaseInstance* instance, const QString& page) override;
+    void showGlobalSettings(QWidget* parent, const QString& page) override;
+    void closeCurrentWindow() override;
+
+    void openPath(const QString& path, bool ensureFolderExists) override;
+    void openUrl(const QUrl& url) override;
+
+private:
+    Application* m_application;
+};

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include "ui/dialogs/NewInstancePages.h"
+
+class BaseInstance;
+class IconList;
+class InstanceList;
+class QUrl;
+class QWidget;
+class SettingsObject;
+class ThemeManager;
+
+// What the main window needs from the launcher around it: the shared services, launching and stopping
+// games, the other windows, and the system's file browser and web browser. The application provides the
+// real one; tests provide their own.
+class MainWindowHost : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(MainWindowHost)
+public:
+    explicit MainWindowHost(QObject* parent = nullptr) : QObject(parent) {}
+    ~MainWindowHost() override = default;
+
+    virtual SettingsObject* settings() const = 0;
+    virtual InstanceList* instances() const = 0;
+    virtual IconList* icons() const = 0;
+    // Null: the icon theme and cat pack folders are not offered.
+    virtual ThemeManager* themeManager() const = 0;
+    virtual QString javaPath() const = 0;
+    virtual QList<NewInstancePageMaker> newInstancePages() const = 0;
+
+    // False when the launch was refused; lastLaunchRefusal() then says why.
+    virtual bool launch(BaseInstance* instance) = 0;
+    virtual QString lastLaunchRefusal() const = 0;
+    virtual void kill(BaseInstance* instance) = 0;
+    virtual void showInstanceWindow(BaseInstance* instance, const QString& page) = 0;
+    virtual void showGlobalSettings(QWidget* parent, const QString& page) = 0;
+    virtual void closeCurrentWindow() = 0;
+
+    virtual void openPath(const QString& path, bool ensureFolderExists) = 0;
+    virtual void openUrl(const QUrl& url) = 0;
+
+Q_SIGNALS:
+    // The launcher-wide settings were applied.
+    void globalSettingsApplied();
+};

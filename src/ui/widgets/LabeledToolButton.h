@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QIcon>
+#include <QToolButton>
+
+class QLabel;
+
+// A tool button whose face is a label: a word-wrapped text, or a picture 80 px high and at most 160 px
+// wide. Whichever was set last is shown.
+class LabeledToolButton final : public QToolButton
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(LabeledToolButton)
+public:
+    explicit LabeledToolButton(QWidget* parent = nullptr);
+    ~LabeledToolButton() override = default;
+
+    QString text() const;
+    void setText(const QString& text);
+    void setIcon(const QIcon& icon);
+    QSize sizeHint() const override;
+
+public Q_SLOTS:
+    void resetIcon();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QLabel* m_label;
+    QIcon m_icon;
+};

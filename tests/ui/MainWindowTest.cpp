@@ -1,0 +1,461 @@
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QUrl>
+
+#include "InstanceFixture.h"
+#include "SettingsPagesFixture.h"
+#include "TestGameInstance.h"
+#include "TestRegistry.h"
+#include "app/gui/LifetimeTracker.h"
+#include "instances/BaseInstance.h"
+#include "instances/IconList.h"
+#include "instances/InstanceFactory.h"
+#include "instances/InstanceList.h"
+#include "settings/SettingsObject.h"
+#include "ui/dialogs/CopyInstanceDialog.h"
+#include "ui/dialogs/NewInstanceDialog.h"
+#include "ui/mainwindow/MainWindow.h"
+#include "ui/mainwindow/MainWindowHost.h"
+#include "ui/widgets/LabeledToolButton.h"
+
+namespace {
+// The launcher around the window: real settings, instance list, icons and launch refusals, with the
+// system's file browser and the other windows recorded instead of opened.
+class TestMainWindowHost final : public MainWindowHost
+{
+public:
+    TestMainWindowHost()
+        : m_icons(IconList::builtInFolders(), m_settingsFixture.path("icons"))
+        , m_tracker([this](BaseInstance*) { return nullptr; }, [](int) {})
+    {
+        SettingsObject* global = m_settingsFixture.settings();
+        global->set("InstanceDir", m_instanceFixture.instancesPath());
+        m_instanceFixture.makeInstance("alpha", {{"name", "Alpha"}});
+        m_instanceFixture.makeInstance("beta", {{"name", "Beta"}});
+        m_instances = std::make_unique<InstanceList>(global, m_instanceFixture.instancesPath());
+        m_instances->loadList();
+    }
+
+    SettingsObject* settings() const override { return m_settingsFixture.settings(); }
+    InstanceList* instances() const override { return m_instances.get(); }
+    IconList* icons() const override { return const_cast<IconList*>(&m_icons); }
+    ThemeManager* themeManager() const override { return nullptr; }
+    QString javaPath() const override { return "java"; }
+    QList<NewInstancePageMaker> newInstancePages() const override { return {}; }
+
+    bool launch(BaseInstance* instance) override
+    {
+        return m_tracker.launch(instance, LaunchMode::Normal, nullptr, nullptr, QString());
+    }
+    QString lastLaunchRefusal() const override { return m_tracker.lastRefusal(); }
+    void kill(BaseInstance* instance) override { m_tracker.kill(instance); }
+    void showInstanceWindow(BaseInstance* instance, const QString& page) override
+    {
+        shownInstanceWindows << instance->id() + "/" + page;
+    }
+    void showGlobalSettings(QWidget*, const QString& page) override { shownSettings << page; }
+    void closeCurrentWindow() override {}
+    void openPath(const QString& path, bool ensureFolderExists) override
+    {
+        openedPaths << path + (ensureFolderExists ? " (made)" : "");
+    }
+    void openUrl(const QUrl& url) override { openedPaths << url.toString(); }
+
+    const LifetimeTracker& tracker() const { return m_tracker; }
+    QString instancePath(const QString& id) const { return m_instanceFixture.instancesPath() + "/" + id; }
+
+    QStringList shownInstanceWindows;
+    QStringList shownSettings;
+    QStringList openedPaths;
+
+private:
+    SettingsPagesFixture m_settingsFixture;
+    InstanceFixture m_instanceFixture;
+    IconList m_icons;
+    std::unique_ptr<InstanceList> m_instances;
+    LifetimeTracker m_tracker;
+};
+
+QAction* mainWindowAction(MainWindow& window, const QString& name)
+{
+    return window.findChild<QAction*>(name);
+}
+
+QStringList selectionActionNames()
+{
+    return {"actionEditInstance",   "actionChangeInstGroup", "actionViewSelectedInstFolder",
+            "actionDeleteInstance", "actionCopyInstance",    "actionCreateInstanceShortcut"};
+}
+
+// The non-blocking message box the window shows with that title, once it is there.
+QMessageBox* shownBox(MainWindow& window, const QString& title)
+{
+    for (QMessageBox* box : window.findChildren<QMessageBox*>())
+        if (box->windowTitle() == title && box->isVisible())
+            return box;
+    return nullptr;
+}
+
+int viewRows(MainWindow& window)
+{
+    return window.instanceView()->model()->rowCount();
+}
+}  // namespace
+
+class MainWindowTest : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir m_home;
+    QByteArray m_oldHome;
+    QByteArray m_oldDataHome;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_home.isValid());
+        // Trashed instances and desktop entries go into the test's own folder.
+        m_oldHome = qgetenv("HOME");
+        m_oldDataHome = qgetenv("XDG_DATA_HOME");
+        qputenv("HOME", QFile::encodeName(m_home.path()));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(m_home.path() + "/data"));
+        QVERIFY(QDir().mkpath(m_home.path() + "/data"));
+    }
+
+    void cleanupTestCase()
+    {
+        qputenv("HOME", m_oldHome);
+        qputenv("XDG_DATA_HOME", m_oldDataHome);
+    }
+
+    void cleanup() { InstanceFactory::registerGameType({}); }
+
+    void actionsFollowTheSelection()
+    {
+        TestMainWindowHost host;
+        MainWindow window(&host);
+        QCOMPARE(viewRows(window), 2);
+        auto* toolBar = window.findChild<QToolBar*>("instanceToolBar");
+        auto* status = window.statusBar()->findChildren<QLabel*>().value(0);
+        QVERIFY(toolBar && status);
+
+        QVERIFY(!window.selectedInstance());
+        QVERIFY(!toolBar->isEnabled());
+        for (const QString& name : selectionActionNames())
+            QVERIFY2(!mainWindowAction(window, name)->isEnabled(), qPrintable(name));
+        QCOMPARE(status->text(), QString("No instance selected"));
+
+        window.setSelectedInstanceById("alpha");
+        QVERIFY(window.selectedInstance());
+        QCOMPARE(window.selectedInstance()->id(), QString("alpha"));
+        QVERIFY(toolBar->isEnabled());
+        for (const QString& name : selectionActionNames())
+            QVERIFY2(mainWindowAction(window, name)->isEnabled(), qPrintable(name));
+        // A game instance that this build cannot run: no launch, no export, nothing to kill.
+        QVERIFY(!mainWindowAction(window, "actionLaunchInstance")->isEnabled());
+        QVERIFY(!mainWindowAction(window, "actionExportInstance")->isEnabled());
+        QVERIFY(!mainWindowAction(window, "actionKillInstance")->isEnabled());
+        QCOMPARE(window.findChild<LabeledToolButton*>("renameButton")->text(), QString("Alpha"));
+        QCOMPARE(status->text(), window.selectedInstance()->getStatusbarDescription());
+        QCOMPARE(host.settings()->get("SelectedInstance").toString(), QString("alpha"));
+
+        window.instanceView()->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::Clear);
+        QVERIFY(!window.selectedInstance());
+        QVERIFY(!toolBar->isEnabled());
+        QVERIFY(!mainWindowAction(window, "actionDeleteInstance")->isEnabled());
+        QCOMPARE(window.findChild<LabeledToolButton*>("renameButton")->text(), QString("Rename Instance"));
+        QCOMPARE(host.settings()->get("SelectedInstance").toString(), QString());
+    }
+
+    void rememberedSelectionComesBack()
+    {
+        TestMainWindowHost host;
+        host.settings()->set("SelectedInstance", "beta");
+        MainWindow first(&host);
+        QCOMPARE(first.selectedInstance()->id(), QString("beta"));
+
+        host.settings()->set("SelectedInstance", "gone");
+        MainWindow second(&host);
+        QVERIFY(!second.selectedInstance());
+    }
+
+    void instancesThatCanBeEditedAndExported()
+    {
+        InstanceFactory::registerGameType(
+            [](SettingsObject* global, std::unique_ptr<SettingsObject>, const QString& root) {
+                return std::make_unique<TestGameInstance>(global, root);
+            });
+        TestMainWindowHost host;
+        MainWindow window(&host);
+        window.setSelectedInstanceById("beta");
+        QVERIFY(mainWindowAction(window, "actionExportInstance")->isEnabled());
+        QVERIFY(mainWindowAction(window, "actionLaunchInstance")->isEnabled());
+
+        mainWindowAction(window, "actionEditInstance")->trigger();
+        QCOMPARE(host.shownInstanceWindows, QStringList{"beta/"});
+
+        // Launching is refused by the launcher, which cannot start games yet; the user is told.
+        mainWindowAction(window, "actionLaunchInstance")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(shownBox(window, "Launch failed"), 2000);
+        QVERIFY(shownBox(window, "Launch failed")->text().contains("cannot start games yet"));
+        QCOMPARE(host.tracker().runningInstances(), 0);
+    }
+
+    void editOfAnInstanceThatCannotBeEdited()
+    {
+        TestMainWindowHost host;
+        MainWindow window(&host);
+        window.setSelectedInstanceById("alpha");
+        mainWindowAction(window, "actionEditInstance")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(shownBox(window, "Instance not editable"), 2000);
+        QVERIFY(host.shownInstanceWindows.isEmpty());
+    }
+
+    void activatingAPendingInstanceIsRefused()
+    {
+        TestMainWindowHost host;
+        MainWindow window(&host);
+        window.setSelectedInstanceById("alpha");
+        emit window.instanceView()->activated(window.instanceView()->currentIndex());
+
+        QTRY_VERIFY_WITH_TIMEOUT(shownBox(window, "Launch failed"), 2000);
+        QMessageBox* box = shownBox(window, "Launch failed");
+        QVERIFY(box->text().startsWith("The instance \"Alpha\" could not be launched: "));
+        QVERIFY(box->text().endsWith(window.selectedInstance()->getStatusbarDescription()));
+        QCOMPARE(host.tracker().runningInstances(), 0);
+        QVERIFY(!host.tracker().controllerOf("alpha"));
+        QVERIFY(!window.selectedInstance()->isRunning());
+    }
+
+    void deleteAsksAndUndoRestores_data()
+    {
+        QTest::addColumn<QMessageBox::StandardButton>("answer");
+        QTest::newRow("confirmed") << QMessageBox::Yes;
+        QTest::newRow("declined") << QMessageBox::No;
+    }
+    void deleteAsksAndUndoRestores()
+    {
+        QFETCH(QMessageBox::StandardButton, answer);
+        TestMainWindowHost host;
+        host.instances()->setInstanceGroup("alpha", "Solo");
+        MainWindow window(&host);
+        window.setSelectedInstanceById("alpha");
+        QAction* undo = mainWindowAction(window, "actionUndoTrashInstance");
+        QVERIFY(!undo->isEnabled());
+
+        ModalAnswerer answerer;
+        QString question;
+        answerer.thenAnswer(answer, &question);
+        mainWindowAction(window, "actionDeleteInstance")->trigger();
+        QCOMPARE(answerer.remaining(), 0);
+        QCOMPARE(question, QString("You are about to delete \"Alpha\".\nThis may be permanent and will completely "
+                                   "delete the instance.\n\nAre you sure?"));
+        if (answer == QMessageBox::No) {
+            QVERIFY(QFileInfo(host.instancePath("alpha")).isDir());
+            QCOMPARE(window.selectedInstance()->id(), QString("alpha"));
+            QVERIFY(!undo->isEnabled());
+            return;
+        }
+
+        QVERIFY(!QFileInfo::exists(host.instancePath("alpha")));
+        QVERIFY(!window.selectedInstance());
+        QCOMPARE(host.settings()->get("SelectedInstance").toString(), QString());
+        QVERIFY(undo->isEnabled());
+        QTRY_COMPARE_WITH_TIMEOUT(viewRows(window), 1, 5000);
+
+        undo->trigger();
+        QVERIFY(QFileInfo(host.instancePath("alpha")).isDir());
+        QTRY_COMPARE_WITH_TIMEOUT(viewRows(window), 2, 5000);
+        QCOMPARE(host.instances()->getInstanceGroup("alpha"), QString("Solo"));
+        QVERIFY(!undo->isEnabled());
+    }
+
+    void runningInstanceIsNotDeleted()
+    {
+        TestMainWindowHost host;
+        MainWindow window(&host);
+        window.setSelectedInstanceById("alpha");
+        window.selectedInstance()->setRunning(true);
+
+        ModalAnswerer answerer;
+        QString refusal;
+        answerer.thenAnswer(QMessageBox::Ok, &refusal);
+        mainWindowAction(window, "actionDeleteInstance")->trigger();
+        QCOMPARE(answerer.remaining(), 0);
+        QVERIFY(refusal.startsWith("The selected instance is currently running"));
+        QVERIFY(QFileInfo(host.instancePath("alpha")).isDir());
+        window.selectedInstance()->setRunning(false);
+    }
+
+    void commandOpensItsDialog_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("dialogClass");
+        QTest::newRow("add") << "actionAddInstance"
+                             << "NewInstanceDialog";
+        QTest::newRow("copy") << "actionCopyInstance"
+                              << "CopyInstanceDialog";
+        QTest::newRow("icon") << "actionChangeInstIcon"
+                              << "IconPickerDialog";
+        QTest::newRow("group") << "actionChangeInstGroup"
+                               << "QInputDialog";
+        QTest::newRow("shortcut") << "actionCreateInstanceShortcut"
+                                  << "CreateShortcutDialog";
+    }
+    void commandOpensItsDialog()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, dialogClass);
+        TestMainWindowHost host;
+        host.settings()->set("LastUsedGroupForNewInstance", "Modded");
+        MainWindow window(&host);
+        window.setSelectedInstanceById("alpha");
+
+        QString seen;
+        QString preselectedGroup;
+        ModalAnswerer answerer;
+        answerer.then([&](QWidget* modal) {
+            seen = QString::fromLatin1(modal->metaObject()->className());
+            if (auto* newInstance = qobject_cast<NewInstanceDialog*>(modal))
+                preselectedGroup = newInstance->instGroup();
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+            return true;
+        });
+        mainWindowAction(window, action)->trigger();
+        QCOMPARE(answerer.remaining(), 0);
+        QCOMPARE(seen, dialogClass);
+        if (dialogClass == "NewInstanceDialog")
+            QCOMPARE(preselectedGroup, QString("Modded"));
+        // A cancelled dialog changes nothing.
+        QCOMPARE(viewRows(window), 2);
+        QCOMPARE(window.selectedInstance()->iconKey(), host.instances()->getInstanceById("alpha")->iconKey());
+        QCOMPARE(host.instances()->getInstanceGroup("alpha"), QString());
+    }
+
+    void copyIsStagedAndSelected()
+    {
+        TestMainWindowHost host;
+        MainWindow window(&host);
+        window.setSelectedInstanceById("alpha");
+
+        ModalAnswerer answerer;
+        answerer.then([](QWidget* modal) {
+            auto* dialog = qobject_cast<CopyInstanceDialog*>(modal);
+            if (!dialog)
+                return false;
+            dialog->findChild<QLineEdit*>("instNameTextBox")->setText("Alpha Copy");
+            dialog->accept();
+            return true;
+        });
+        mainWindowAction(window, "actionCopyInstance")->trigger();
+        QCOMPARE(answerer.remaining(), 0);
+
+        QTRY_COMPARE_WITH_TIMEOUT(viewRows(window), 3, 5000);
+        QVERIFY(window.selectedInstance());
+        QCOMPARE(window.selectedInstance()->name(), QString("Alpha Copy"));
+        QVERIFY(QFileInfo(window.selectedInstance()->instanceRoot()).isDir());
+        QVERIFY(window.selectedInstance()->id() != "alpha");
+        QVERIFY(!shownBox(window, "Error"));
+    }
+
+    void inPlaceRenameMovesTheFolderAndKeepsTheGroup()
+    {
+        TestMainWindowHost host;
+        host.settings()->set("InstRenamingMode", "PhysicalDir");
+        host.instances()->setInstanceGroup("alpha", "Solo");
+        MainWindow window(&host);
+        window.show();
+        window.setSelectedInstanceById("alpha");
+
+        mainWindowAction(window, "actionRenameInstance")->trigger();
+        QLineEdit* editor = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((editor = window.instanceView()->findChild<QLineEdit*>()) != nullptr, 2000);
+        editor->setText("Gamma");
+        QTest::keyClick(editor, Qt::Key_Return);
+
+        QTRY_VERIFY_WITH_TIMEOUT(window.selectedInstance() && window.selectedInstance()->id() == "Gamma", 5000);
+        QVERIFY(QFileInfo(host.instancePath("Gamma")).isDir());
+        QVERIFY(!QFileInfo::exists(host.instancePath("alpha")));
+        QCOMPARE(window.selectedInstance()->name(), QString("Gamma"));
+        QCOMPARE(host.instances()->getInstanceGroup("Gamma"), QString("Solo"));
+        QCOMPARE(host.settings()->get("SelectedInstance").toString(), QString("Gamma"));
+    }
+
+    void foldersOpenInTheFileBrowser()
+    {
+        TestMainWindowHost host;
+        MainWindow window(&host);
+        window.setSelectedInstanceById("beta");
+        mainWindowAction(window, "actionViewSelectedInstFolder")->trigger();
+        mainWindowAction(window, "actionViewInstanceFolder")->trigger();
+        mainWindowAction(window, "actionViewCentralModsFolder")->trigger();
+        mainWindowAction(window, "actionViewLauncherRootFolder")->trigger();
+        QCOMPARE(host.openedPaths, (QStringList{host.instancePath("beta"),
+                                                host.settings()->get("InstanceDir").toString(), "mods (made)", "."}));
+        // Without a theme manager there are no theme folders to offer.
+        QVERIFY(!mainWindowAction(window, "actionViewIconThemeFolder")->isVisible());
+
+        mainWindowAction(window, "actionSettings")->trigger();
+        QCOMPARE(host.shownSettings, QStringList{"global-settings"});
+    }
+
+    void contextMenuOnAnInstanceListsItsCommands()
+    {
+        TestMainWindowHost host;
+        MainWindow window(&host);
+        window.show();
+        window.setSelectedInstanceById("alpha");
+        QAbstractItemView* view = window.instanceView();
+        const QPoint onAlpha = view->visualRect(view->currentIndex()).center();
+
+        QStringList entries;
+        // The menu is a popup, not a modal widget.
+        QTimer popupPoll;
+        connect(&popupPoll, &QTimer::timeout, [&] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                for (QAction* action : menu->actions())
+                    entries << (action->isSeparator() ? QString("-") : action->objectName());
+                menu->close();
+                popupPoll.stop();
+            }
+        });
+        popupPoll.start(10);
+        emit view->customContextMenuRequested(onAlpha);
+        QCOMPARE(entries,
+                 (QStringList{"", "-", "actionRenameInstance", "actionChangeInstIcon", "-", "actionLaunchInstance",
+                              "actionKillInstance", "-", "actionEditInstance", "actionChangeInstGroup",
+                              "actionViewSelectedInstFolder", "actionExportInstance", "actionCopyInstance",
+                              "actionDeleteInstance", "actionCreateInstanceShortcut", "-"}));
+    }
+
+    void closingStoresTheWindowState()
+    {
+        TestMainWindowHost host;
+        MainWindow window(&host);
+        window.show();
+        QSignalSpy closing(&window, &MainWindow::isClosing);
+        QVERIFY(window.close());
+        QCOMPARE(closing.size(), 1);
+        QVERIFY(!host.settings()->get("MainWindowState").toString().isEmpty());
+        QVERIFY(!host.settings()->get("MainWindowGeometry").toString().isEmpty());
+        QVERIFY(!host.settings()->get("WideBarVisibility_instanceToolBar").toString().isEmpty());
+    }
+};
+
+QUILL_TEST(MainWindowTest)
+#include "MainWindowTest.moc"
