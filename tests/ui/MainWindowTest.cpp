@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
 #include <QSignalSpy>
@@ -123,6 +124,8 @@ private:
     QTemporaryDir m_home;
     QByteArray m_oldHome;
     QByteArray m_oldDataHome;
+    QStringList m_oldThemePaths;
+    QString m_oldTheme;
 
 private slots:
     void initTestCase()
@@ -134,12 +137,19 @@ private slots:
         qputenv("HOME", QFile::encodeName(m_home.path()));
         qputenv("XDG_DATA_HOME", QFile::encodeName(m_home.path() + "/data"));
         QVERIFY(QDir().mkpath(m_home.path() + "/data"));
+        // The built-in instance icons come from the launcher's icon theme.
+        m_oldThemePaths = QIcon::themeSearchPaths();
+        m_oldTheme = QIcon::themeName();
+        QIcon::setThemeSearchPaths({":/icons"});
+        QIcon::setThemeName("orvidex");
     }
 
     void cleanupTestCase()
     {
         qputenv("HOME", m_oldHome);
         qputenv("XDG_DATA_HOME", m_oldDataHome);
+        QIcon::setThemeSearchPaths(m_oldThemePaths);
+        QIcon::setThemeName(m_oldTheme);
     }
 
     void cleanup() { InstanceFactory::registerGameType({}); }
@@ -170,6 +180,7 @@ private slots:
         QVERIFY(!mainWindowAction(window, "actionExportInstance")->isEnabled());
         QVERIFY(!mainWindowAction(window, "actionKillInstance")->isEnabled());
         QCOMPARE(window.findChild<LabeledToolButton*>("renameButton")->text(), QString("Alpha"));
+        QVERIFY(!mainWindowAction(window, "actionChangeInstIcon")->icon().isNull());
         QCOMPARE(status->text(), window.selectedInstance()->getStatusbarDescription());
         QCOMPARE(host.settings()->get("SelectedInstance").toString(), QString("alpha"));
 
@@ -441,6 +452,27 @@ private slots:
                               "actionKillInstance", "-", "actionEditInstance", "actionChangeInstGroup",
                               "actionViewSelectedInstFolder", "actionExportInstance", "actionCopyInstance",
                               "actionDeleteInstance", "actionCreateInstanceShortcut", "-"}));
+    }
+
+    void altTogglesTheHiddenMenuBar()
+    {
+        TestMainWindowHost host;
+        MainWindow window(&host);
+        window.show();
+        QVERIFY(!window.menuBar()->isVisible());
+        QVERIFY(window.findChild<QToolBar*>("mainToolBar")->isVisible());
+        QTest::keyRelease(&window, Qt::Key_Alt);
+        QVERIFY(window.menuBar()->isVisible());
+        QTest::keyRelease(&window, Qt::Key_Alt);
+        QVERIFY(!window.menuBar()->isVisible());
+
+        host.settings()->set("MenuBarInsteadOfToolBar", true);
+        MainWindow menuWindow(&host);
+        menuWindow.show();
+        QVERIFY(menuWindow.menuBar()->isVisible());
+        QVERIFY(!menuWindow.findChild<QToolBar*>("mainToolBar")->isVisible());
+        QTest::keyRelease(&menuWindow, Qt::Key_Alt);
+        QVERIFY(menuWindow.menuBar()->isVisible());
     }
 
     void closingStoresTheWindowState()

@@ -186,7 +186,6 @@ void MainWindow::buildInstanceView()
     view->setMovement(QListView::Static);
     view->setResizeMode(QListView::Adjust);
     view->setWordWrap(true);
-    view->setUniformItemSizes(true);
     view->setIconSize(QSize(48, 48));
     view->setGridSize(QSize(128, 96));
     view->setEditTriggers(QAbstractItemView::EditKeyPressed);
