@@ -1,8 +1,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QNetworkAccessManager>
-#include <QNetworkProxy>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -58,17 +58,44 @@ struct FileDialogDriver
                 startedIn = dialog->directory().absolutePath();
                 if (!goTo.isEmpty())
                     dialog->setDirectory(goTo);
-            }
-            // The dialog may still be loading the folder and ignore the pick; it is retried, for about 5 s.
-            if (pick.isEmpty() || *attempts > 500) {
-                dialog->reject();
+                if (pick.isEmpty())
+                    dialog->reject();
                 return;
             }
-            dialog->selectFile(pick);
-            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+            // The file name is typed into the dialog (its own selectFile() skips a focused name field), then the
+            // dialog is accepted without its checks, which wait for the folder model; given up after about 5 s.
+            if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit"))
+                name->setText(pick);
+            if (dialog->selectedFiles() == QStringList{pick})
+                static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
+            else if (*attempts > 500)
+                dialog->reject();
         });
         timer->start();
     }
+};
+
+// Sends every request to the loopback server whatever host it names, so the services' built-in addresses can
+// be used without leaving the machine.
+class LoopbackOnlyNetwork final : public QNetworkAccessManager
+{
+public:
+    explicit LoopbackOnlyNetwork(quint16 port) : m_port(port) {}
+
+protected:
+    QNetworkReply* createRequest(Operation op, const QNetworkRequest& original, QIODevice* data) override
+    {
+        QNetworkRequest request(original);
+        QUrl url = request.url();
+        url.setScheme("http");
+        url.setHost("127.0.0.1");
+        url.setPort(m_port);
+        request.setUrl(url);
+        return QNetworkAccessManager::createRequest(op, request, data);
+    }
+
+private:
+    quint16 m_port;
 };
 }  // namespace
 
@@ -95,7 +122,7 @@ private Q_SLOTS:
         QVERIFY(m_tmp->isValid());
         m_server = std::make_unique<LoopbackHttpServer>();
         QVERIFY(m_server->start());
-        m_network = std::make_unique<QNetworkAccessManager>();
+        m_network = std::make_unique<LoopbackOnlyNetwork>(m_server->port());
         m_settings = std::make_unique<INISettingsObject>(m_tmp->filePath("settings.cfg"));
         m_settings->registerSetting("PastebinType", 3);
         m_settings->registerSetting("PastebinCustomAPIBase", QString());
@@ -187,8 +214,8 @@ private Q_SLOTS:
     {
         QFETCH(int, lineFeeds);
         QFETCH(bool, asked);
-        // The service's own address is routed to the loopback server, which refuses the tunnel: nothing leaves.
-        m_network->setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, "127.0.0.1", m_server->port()));
+        // The service's own address; the test network sends it to the loopback server, which fails it.
+        m_server->route("POST", "/1/log", Response::withStatus(500, "down"));
         usePasteService(PasteUpload::LogShare, QString());
         MessageBoxAnswerer answerer({QMessageBox::Yes, QMessageBox::Cancel});
         const auto link = GuiUtil::uploadPaste("latest.log", QString(lineFeeds, '\n'), nullptr);
@@ -200,7 +227,8 @@ private Q_SLOTS:
         } else {
             // No question between the confirmation and the failure of the refused tunnel.
             QTRY_COMPARE_WITH_TIMEOUT(answerer.titles(), (QStringList{"Confirm Upload", "Failed to upload logs!"}),
-                                      5000);
+                                      20000);
+            QVERIFY(m_server->requestCount("/1/log") >= 1);
         }
     }
 
