@@ -1,3 +1,4 @@
+#include <QMainWindow>
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QTest>
@@ -10,7 +11,6 @@
 #include "instances/BaseInstance.h"
 #include "settings/INISettingsObject.h"
 #include "ui/instance/InstanceWindow.h"
-#include "ui/mainwindow/MainWindow.h"
 
 namespace {
 // A game instance that can launch as far as the instance is concerned; its game never really runs.
@@ -131,6 +131,24 @@ struct TrackerFixture
 };
 }  // namespace
 
+// A counted window like the main window: it announces its closing.
+class ClosingWindow final : public QMainWindow
+{
+    Q_OBJECT
+public:
+    ClosingWindow() = default;
+
+Q_SIGNALS:
+    void isClosing();
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        Q_EMIT isClosing();
+        QMainWindow::closeEvent(event);
+    }
+};
+
 class LifetimeTrackerTest : public QObject
 {
     Q_OBJECT
@@ -138,7 +156,7 @@ private slots:
     void launchHandsOverTheRequestAndStartsLater()
     {
         TrackerFixture f;
-        auto* mainWindow = new MainWindow();
+        auto* mainWindow = new ClosingWindow();
         f.tracker->trackWindow(mainWindow, true);
         QSignalSpy allowed(f.tracker.get(), &LifetimeTracker::updateAllowedChanged);
 
@@ -262,7 +280,7 @@ private slots:
     void windowsKeepTheProcessWhileGamesRun()
     {
         TrackerFixture f;
-        QPointer<MainWindow> mainWindow = new MainWindow();
+        QPointer<ClosingWindow> mainWindow = new ClosingWindow();
         mainWindow->show();
         f.tracker->trackWindow(mainWindow.data(), true);
         TrackerTestController* controller = f.startGame(0);
@@ -290,7 +308,7 @@ private slots:
     void lastWindowClosingWithNoGameEndsTheProcess()
     {
         TrackerFixture f;
-        auto* mainWindow = new MainWindow();
+        auto* mainWindow = new ClosingWindow();
         mainWindow->show();
         f.tracker->trackWindow(mainWindow, true);
         f.tracker->showInstanceWindow(f.game(0), QString());

@@ -47,8 +47,17 @@
 #include "ui/widgets/WideBar.h"
 #include "util/Time.h"
 
-MainWindow::MainWindow(QWidget* parent)
-    : MainWindow(new ApplicationMainWindowHost(static_cast<Application*>(QCoreApplication::instance())), parent)
+namespace {
+Application* runningApplication()
+{
+    auto* application = qobject_cast<Application*>(QCoreApplication::instance());
+    if (!application)
+        qFatal("The main window without a host needs the launcher's application object");
+    return application;
+}
+}  // namespace
+
+MainWindow::MainWindow(QWidget* parent) : MainWindow(new ApplicationMainWindowHost(runningApplication()), parent)
 {
     // The application's host lives exactly as long as the window.
     m_host->setParent(this);
