@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "InstanceFixture.h"
+#include "TestInstanceBase.h"
 #include "TestRegistry.h"
 #include "app/gui/LaunchServices.h"
 #include "app/gui/LifetimeTracker.h"
@@ -14,40 +15,19 @@
 
 namespace {
 // A game instance that can launch as far as the instance is concerned; its game never really runs.
-class TrackerTestInstance final : public BaseInstance
+class TrackerTestInstance final : public TestInstanceBase
 {
 public:
     TrackerTestInstance(SettingsObject* global, std::unique_ptr<SettingsObject> settings, const QString& root)
-        : BaseInstance(global, std::move(settings), root)
+        : TestInstanceBase(global, std::move(settings), root)
     {}
     bool launchable = true;
     bool editable = false;
 
-    void saveNow() override {}
-    QString modsRoot() const override { return {}; }
-    QSet<QString> traits() const override { return {}; }
-    void loadSpecificSettings() override { m_specificSettingsLoaded = true; }
-    QList<Task::Ptr> createUpdateTask() override { return {}; }
-    shared_qobject_ptr<LaunchTask> createLaunchTask(std::shared_ptr<AuthSession>,
-                                                    std::shared_ptr<MinecraftTarget>) override
-    {
-        return nullptr;
-    }
-    QProcessEnvironment createEnvironment() override { return {}; }
-    QProcessEnvironment createLaunchEnvironment() override { return {}; }
-    QStringList getLogFileSearchPaths() override { return {}; }
     QString getStatusbarDescription() override { return "test instance"; }
-    QString instanceConfigFolder() const override { return instanceRoot(); }
-    QMap<QString, QString> getVariables() override { return {}; }
-    QString typeName() const override { return "Test"; }
     bool canLaunch() const override { return launchable && BaseInstance::canLaunch(); }
     bool canEdit() const override { return editable; }
     bool canExport() const override { return false; }
-    void populateLaunchMenu(QMenu*) override {}
-    QStringList verboseDescription(std::shared_ptr<AuthSession>, std::shared_ptr<MinecraftTarget>) override
-    {
-        return {};
-    }
 };
 
 // Stands for the launch pipeline's controller: it starts, then waits for the test to end it.

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QtEndian>
 
+#include "TestFiles.h"
 #include "TestRegistry.h"
 #include "filesystem/FileOperations.h"
 #include "filesystem/LinkProtocol.h"
@@ -18,14 +19,6 @@
 
 namespace {
 const QString g_helperProgram = QStringLiteral(QUILL_FILELINK_PROGRAM);
-
-void writeFile(const QString& path, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
 
 // Plays the launcher's side against the real helper program.
 struct HelperRun

@@ -1,7 +1,7 @@
+#include <sys/stat.h>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <sys/stat.h>
 
 #include "TestRegistry.h"
 #include "app/SavePathRegistry.h"

@@ -6,25 +6,12 @@
 
 #include <sys/stat.h>
 
+#include "TestFiles.h"
 #include "TestRegistry.h"
 #include "filesystem/FileOperations.h"
 #include "filesystem/Links.h"
 
 namespace {
-void writeFile(const QString& path, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
 mode_t modeOf(const QString& path)
 {
     struct stat info

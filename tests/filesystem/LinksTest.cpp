@@ -13,20 +13,13 @@
 
 #include <sys/stat.h>
 
+#include "TestFiles.h"
 #include "TestRegistry.h"
 #include "filesystem/FileOperations.h"
 #include "filesystem/LinkProtocol.h"
 #include "filesystem/Links.h"
 
 namespace {
-void writeFile(const QString& path, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
-
 QStringList destinations(const QSignalSpy& spy)
 {
     QStringList values;

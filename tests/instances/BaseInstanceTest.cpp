@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "InstanceFixture.h"
+#include "TestInstanceBase.h"
 #include "TestRegistry.h"
 #include "filesystem/PathUtils.h"
 #include "instances/BaseInstance.h"
@@ -15,16 +16,14 @@
 
 namespace {
 // A game-like instance that registers the Java keys the managed-pack copy looks at.
-class JavaKeysInstance final : public BaseInstance
+class JavaKeysInstance final : public TestInstanceBase
 {
 public:
     JavaKeysInstance(SettingsObject* global, const QString& root)
-        : BaseInstance(global, std::make_unique<INISettingsObject>(root + "/instance.cfg"), root)
+        : TestInstanceBase(global, std::make_unique<INISettingsObject>(root + "/instance.cfg"), root)
     {
         loadSpecificSettings();
     }
-    void saveNow() override {}
-    QString modsRoot() const override { return {}; }
     QSet<QString> traits() const override { return m_traits; }
     void loadSpecificSettings() override
     {
@@ -35,26 +34,7 @@ public:
         m_settings->registerSetting("JavaPath", "");
         m_specificSettingsLoaded = true;
     }
-    QList<Task::Ptr> createUpdateTask() override { return {}; }
-    shared_qobject_ptr<LaunchTask> createLaunchTask(std::shared_ptr<AuthSession>,
-                                                    std::shared_ptr<MinecraftTarget>) override
-    {
-        return nullptr;
-    }
-    QProcessEnvironment createEnvironment() override { return {}; }
-    QProcessEnvironment createLaunchEnvironment() override { return {}; }
-    QStringList getLogFileSearchPaths() override { return {}; }
-    QString getStatusbarDescription() override { return {}; }
     QString instanceConfigFolder() const override { return {}; }
-    QMap<QString, QString> getVariables() override { return {}; }
-    QString typeName() const override { return "Test"; }
-    bool canEdit() const override { return true; }
-    bool canExport() const override { return true; }
-    void populateLaunchMenu(QMenu*) override {}
-    QStringList verboseDescription(std::shared_ptr<AuthSession>, std::shared_ptr<MinecraftTarget>) override
-    {
-        return {};
-    }
 
     QSet<QString> m_traits;
 };

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "InstanceFixture.h"
+#include "TestInstanceBase.h"
 #include "TestRegistry.h"
 #include "ThreadPoolBlocker.h"
 #include "filesystem/FileOperations.h"
@@ -19,11 +20,11 @@
 
 namespace {
 // A game instance whose game files live in ".minecraft" or "minecraft" inside the instance folder.
-class CopySourceInstance final : public BaseInstance
+class CopySourceInstance final : public TestInstanceBase
 {
 public:
     CopySourceInstance(SettingsObject* global, const QString& root)
-        : BaseInstance(global, std::make_unique<INISettingsObject>(root + "/instance.cfg"), root)
+        : TestInstanceBase(global, std::make_unique<INISettingsObject>(root + "/instance.cfg"), root)
     {}
 
     QString gameRoot() const override
@@ -31,30 +32,9 @@ public:
         const QString dotted = instanceRoot() + "/.minecraft";
         return QFileInfo(dotted).isDir() ? dotted : instanceRoot() + "/minecraft";
     }
-    void saveNow() override {}
     QString modsRoot() const override { return gameRoot() + "/mods"; }
-    QSet<QString> traits() const override { return {}; }
-    void loadSpecificSettings() override { m_specificSettingsLoaded = true; }
-    QList<Task::Ptr> createUpdateTask() override { return {}; }
-    shared_qobject_ptr<LaunchTask> createLaunchTask(std::shared_ptr<AuthSession>,
-                                                    std::shared_ptr<MinecraftTarget>) override
-    {
-        return nullptr;
-    }
-    QProcessEnvironment createEnvironment() override { return {}; }
-    QProcessEnvironment createLaunchEnvironment() override { return {}; }
-    QStringList getLogFileSearchPaths() override { return {}; }
-    QString getStatusbarDescription() override { return {}; }
-    QString instanceConfigFolder() const override { return instanceRoot(); }
-    QMap<QString, QString> getVariables() override { return {}; }
-    QString typeName() const override { return "Test"; }
     bool canEdit() const override { return false; }
     bool canExport() const override { return false; }
-    void populateLaunchMenu(QMenu*) override {}
-    QStringList verboseDescription(std::shared_ptr<AuthSession>, std::shared_ptr<MinecraftTarget>) override
-    {
-        return {};
-    }
 };
 
 void writeCopyTestFile(const QString& path, const QByteArray& content)

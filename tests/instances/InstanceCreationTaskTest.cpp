@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "InstanceFixture.h"
+#include "TestInstanceBase.h"
 #include "TestRegistry.h"
 #include "instances/InstanceCreationTask.h"
 #include "instances/InstanceFactory.h"
@@ -41,37 +42,16 @@ private:
 };
 
 // A game-type instance whose update steps the test chooses.
-class StepsInstance final : public BaseInstance
+class StepsInstance final : public TestInstanceBase
 {
 public:
     StepsInstance(SettingsObject* global, const QString& root, QList<Task::Ptr> steps)
-        : BaseInstance(global, std::make_unique<INISettingsObject>(root + "/instance.cfg"), root)
+        : TestInstanceBase(global, std::make_unique<INISettingsObject>(root + "/instance.cfg"), root)
         , m_steps(std::move(steps))
     {}
-    void saveNow() override {}
-    QString modsRoot() const override { return {}; }
-    QSet<QString> traits() const override { return {}; }
-    void loadSpecificSettings() override { m_specificSettingsLoaded = true; }
     QList<Task::Ptr> createUpdateTask() override { return m_steps; }
-    shared_qobject_ptr<LaunchTask> createLaunchTask(std::shared_ptr<AuthSession>,
-                                                    std::shared_ptr<MinecraftTarget>) override
-    {
-        return nullptr;
-    }
-    QProcessEnvironment createEnvironment() override { return {}; }
-    QProcessEnvironment createLaunchEnvironment() override { return {}; }
-    QStringList getLogFileSearchPaths() override { return {}; }
-    QString getStatusbarDescription() override { return {}; }
     QString instanceConfigFolder() const override { return {}; }
-    QMap<QString, QString> getVariables() override { return {}; }
     QString typeName() const override { return "Steps"; }
-    bool canEdit() const override { return true; }
-    bool canExport() const override { return true; }
-    void populateLaunchMenu(QMenu*) override {}
-    QStringList verboseDescription(std::shared_ptr<AuthSession>, std::shared_ptr<MinecraftTarget>) override
-    {
-        return {};
-    }
 
 private:
     QList<Task::Ptr> m_steps;
