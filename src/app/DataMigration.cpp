@@ -7,7 +7,7 @@
 #include <QFileInfo>
 #include <QLocale>
 
-#include "app/BuildConfig.h"
+#include "base/BuildConfig.h"
 #include "filesystem/PathUtils.h"
 
 DataMigration::DataMigration(QString currentData, QString oldData, QString oldName, QString configFile)

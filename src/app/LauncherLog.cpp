@@ -14,7 +14,7 @@
 #include <cstdio>
 #include <mutex>
 
-#include "app/BuildConfig.h"
+#include "base/BuildConfig.h"
 #include "app/LogModel.h"
 #include "filesystem/FileIO.h"
 #include "filesystem/FileOperations.h"

@@ -7,7 +7,7 @@
 #include <QNetworkProxy>
 #include <QNetworkProxyFactory>
 
-#include "app/BuildConfig.h"
+#include "base/BuildConfig.h"
 #include "filesystem/PathUtils.h"
 #include "settings/SettingsObject.h"
 

@@ -3,7 +3,7 @@
 #include <QCommandLineParser>
 #include <QFileInfo>
 
-#include "app/BuildConfig.h"
+#include "base/BuildConfig.h"
 
 void StartupOptions::addOptions(QCommandLineParser& parser)
 {

@@ -3,7 +3,7 @@
 #include <QCommandLineParser>
 #include <QDebug>
 
-#include "app/BuildConfig.h"
+#include "base/BuildConfig.h"
 #include "filesystem/LinkProtocol.h"
 #include "filesystem/StdPath.h"
 

@@ -12,7 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "app/BuildConfig.h"
+#include "base/BuildConfig.h"
 #include "filesystem/ExternalLinkFileProcess.h"
 #include "filesystem/FileIO.h"
 #include "filesystem/LinkProtocol.h"

@@ -2,7 +2,7 @@
 
 #include <QFileInfo>
 
-#include "app/SavePathRegistry.h"
+#include "base/SavePathRegistry.h"
 
 TSaveFile::TSaveFile(const QString& path) : QSaveFile(path)
 {

@@ -8,7 +8,7 @@
 #include <QJsonObject>
 #include <QUuid>
 
-#include "app/BuildConfig.h"
+#include "base/BuildConfig.h"
 #include "util/Commandline.h"
 #include "util/Json.h"
 

@@ -7,7 +7,7 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 
-#include "app/BuildConfig.h"
+#include "base/BuildConfig.h"
 #include "net/ByteArraySink.h"
 #include "net/RawHeaderProxy.h"
 

@@ -2,7 +2,7 @@
 
 #include <QDir>
 
-#include "app/BuildConfig.h"
+#include "base/BuildConfig.h"
 #include "meta/Index.h"
 #include "net/HttpMetaCache.h"
 #include "settings/SettingsObject.h"

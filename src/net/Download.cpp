@@ -2,7 +2,7 @@
 
 #include <QNetworkAccessManager>
 
-#include "app/LoggingCategories.h"
+#include "base/LoggingCategories.h"
 #include "net/ByteArraySink.h"
 #include "net/ChecksumValidator.h"
 #include "net/FileSink.h"

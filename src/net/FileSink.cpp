@@ -4,7 +4,7 @@
 #include <QFileInfo>
 #include <QNetworkReply>
 
-#include "app/LoggingCategories.h"
+#include "base/LoggingCategories.h"
 #include "filesystem/FileIO.h"
 
 namespace Net {

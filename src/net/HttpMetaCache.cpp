@@ -9,7 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "app/LoggingCategories.h"
+#include "base/LoggingCategories.h"
 #include "filesystem/FileOperations.h"
 #include "filesystem/PathUtils.h"
 #include "util/Json.h"

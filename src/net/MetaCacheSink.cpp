@@ -5,7 +5,7 @@
 #include <QNetworkReply>
 #include <QRegularExpression>
 
-#include "app/LoggingCategories.h"
+#include "base/LoggingCategories.h"
 #include "net/HttpDate.h"
 #include "net/HttpMetaCache.h"
 #include "net/NetContext.h"

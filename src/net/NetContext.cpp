@@ -1,6 +1,6 @@
 #include "NetContext.h"
 
-#include "app/BuildConfig.h"
+#include "base/BuildConfig.h"
 
 namespace Net {
 namespace {

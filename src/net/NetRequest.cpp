@@ -6,7 +6,7 @@
 #include <QNetworkAccessManager>
 #include <QSslCertificate>
 
-#include "app/LoggingCategories.h"
+#include "base/LoggingCategories.h"
 #include "net/HttpDate.h"
 #include "net/NetContext.h"
 #include "util/StringUtils.h"

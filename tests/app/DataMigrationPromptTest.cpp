@@ -4,7 +4,7 @@
 
 #include "MessageBoxAnswerer.h"
 #include "TestRegistry.h"
-#include "app/BuildConfig.h"
+#include "base/BuildConfig.h"
 #include "app/gui/DataMigrationPrompt.h"
 #include "filesystem/FileIO.h"
 

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "TestRegistry.h"
-#include "app/BuildConfig.h"
+#include "base/BuildConfig.h"
 #include "app/DataMigration.h"
 #include "app/DataMigrationTask.h"
 #include "filesystem/FileIO.h"

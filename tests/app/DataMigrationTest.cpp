@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "TestRegistry.h"
-#include "app/BuildConfig.h"
+#include "base/BuildConfig.h"
 #include "app/DataMigration.h"
 #include "filesystem/FileIO.h"
 

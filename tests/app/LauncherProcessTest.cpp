@@ -7,7 +7,7 @@
 
 #include "TestRegistry.h"
 #include "app/ApplicationId.h"
-#include "app/BuildConfig.h"
+#include "base/BuildConfig.h"
 #include "filesystem/FileIO.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "LoopbackHttpServer.h"
 #include "TestRegistry.h"
-#include "app/BuildConfig.h"
+#include "base/BuildConfig.h"
 #include "app/GlobalSettings.h"
 #include "app/LauncherNetContext.h"
 #include "app/LauncherSettingsObject.h"

@@ -4,7 +4,7 @@
 #include <QTest>
 
 #include "TestRegistry.h"
-#include "app/SavePathRegistry.h"
+#include "base/SavePathRegistry.h"
 #include "filesystem/FileIO.h"
 #include "filesystem/TSaveFile.h"
 

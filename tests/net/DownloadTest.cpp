@@ -9,7 +9,7 @@
 #include "LoopbackHttpServer.h"
 #include "NetTestSupport.h"
 #include "TestRegistry.h"
-#include "app/BuildConfig.h"
+#include "base/BuildConfig.h"
 #include "filesystem/FileIO.h"
 #include "net/ChecksumValidator.h"
 #include "net/Download.h"

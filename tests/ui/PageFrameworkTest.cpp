@@ -9,7 +9,7 @@
 #include <QUrl>
 
 #include "TestRegistry.h"
-#include "app/BuildConfig.h"
+#include "base/BuildConfig.h"
 #include "settings/INISettingsObject.h"
 #include "ui/framework/BasePage.h"
 #include "ui/framework/GenericPageProvider.h"

@@ -13,7 +13,7 @@
 #include <cstdio>
 
 #include "app/ApplicationId.h"
-#include "app/BuildConfig.h"
+#include "base/BuildConfig.h"
 #include "app/DataFolderChoice.h"
 #include "app/GlobalSettings.h"
 #include "app/LauncherLog.h"

@@ -10,7 +10,7 @@
 #include <QVariantMap>
 #include <memory>
 
-#include "app/SavePathRegistry.h"
+#include "base/SavePathRegistry.h"
 #include "app/StartupOptions.h"
 #include "app/gui/LaunchControllerBase.h"
 

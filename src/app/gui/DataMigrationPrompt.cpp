@@ -4,7 +4,7 @@
 #include <QDebug>
 #include <QMessageBox>
 
-#include "app/BuildConfig.h"
+#include "base/BuildConfig.h"
 #include "app/DataMigration.h"
 #include "app/DataMigrationTask.h"
 #include "ui/dialogs/ProgressDialog.h"

@@ -4,7 +4,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
-#include "app/BuildConfig.h"
+#include "base/BuildConfig.h"
 #include "app/UpdaterMarkers.h"
 #include "filesystem/FileIO.h"
 #include "filesystem/FileOperations.h"

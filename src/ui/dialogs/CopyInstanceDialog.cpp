@@ -5,7 +5,7 @@
 #include <QStyle>
 #include <QUrl>
 
-#include "app/BuildConfig.h"
+#include "base/BuildConfig.h"
 #include "filesystem/DesktopServices.h"
 #include "instances/BaseInstance.h"
 #include "instances/IconList.h"

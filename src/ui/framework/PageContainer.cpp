@@ -13,7 +13,7 @@
 #include "PageEntryFilterModel.h"
 #include "PageModel.h"
 #include "PageView.h"
-#include "app/BuildConfig.h"
+#include "base/BuildConfig.h"
 #include "filesystem/DesktopServices.h"
 
 PageContainer::PageContainer(BasePageProvider* pageProvider, QString defaultId, QWidget* parent) : QWidget(parent)

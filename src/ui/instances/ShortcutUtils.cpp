@@ -4,7 +4,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
-#include "app/BuildConfig.h"
+#include "base/BuildConfig.h"
 #include "filesystem/FileIO.h"
 #include "filesystem/PathUtils.h"
 #include "instances/BaseInstance.h"

@@ -21,7 +21,7 @@
 #include <QUrlQuery>
 #include <algorithm>
 
-#include "app/BuildConfig.h"
+#include "base/BuildConfig.h"
 #include "app/gui/Application.h"
 #include "app/gui/ApplicationMainWindowHost.h"
 #include "instances/BaseInstance.h"

@@ -11,7 +11,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "app/BuildConfig.h"
+#include "base/BuildConfig.h"
 #include "logs/PasteUpload.h"
 #include "settings/SettingsObject.h"
 #include "ui/settings/SecretSetting.h"

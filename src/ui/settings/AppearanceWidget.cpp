@@ -14,7 +14,7 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-#include "app/BuildConfig.h"
+#include "base/BuildConfig.h"
 #include "filesystem/DesktopServices.h"
 #include "settings/SettingsObject.h"
 #include "ui/themes/CatPack.h"

@@ -16,7 +16,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "app/BuildConfig.h"
+#include "base/BuildConfig.h"
 #include "filesystem/PathUtils.h"
 #include "settings/SettingsObject.h"
 #include "updater/ExternalUpdater.h"

@@ -3,7 +3,7 @@
 #include <QAbstractButton>
 #include <QEvent>
 
-#include "app/BuildConfig.h"
+#include "base/BuildConfig.h"
 #include "ui/settings/BaseWizardPage.h"
 
 SetupWizard::SetupWizard(QWidget* parent) : QWizard(parent)

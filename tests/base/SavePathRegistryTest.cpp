@@ -2,7 +2,7 @@
 #include <QtConcurrent>
 
 #include "TestRegistry.h"
-#include "app/SavePathRegistry.h"
+#include "base/SavePathRegistry.h"
 
 class SavePathRegistryTest : public QObject
 {

@@ -1,7 +1,7 @@
 #include <QTest>
 
 #include "TestRegistry.h"
-#include "app/BuildConfig.h"
+#include "base/BuildConfig.h"
 
 class BuildConfigTest : public QObject
 {
