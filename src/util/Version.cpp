@@ -30,6 +30,25 @@ bool endsVersionSection(QChar c, Version::Section::Kind kind)
     return numeric ? !isVersionDigit(c) : isVersionDigit(c);
 }
 
+// Sections fall into ranks so that comparing across kinds stays transitive: pre-releases below a missing
+// section, a missing one below everything else, and text placed around the numbers by its first character,
+// which is where comparing it with a number by code units would put it.
+int sectionRank(const Version::Section& section)
+{
+    using Kind = Version::Section::Kind;
+    switch (section.kind) {
+        case Kind::PreRelease:
+            return 0;
+        case Kind::Missing:
+            return 1;
+        case Kind::Numeric:
+            return section.text.isEmpty() ? 2 : 4;
+        case Kind::Text:
+            break;
+    }
+    return section.text.isEmpty() || section.text.front() < QChar('0') ? 3 : 5;
+}
+
 }  // namespace
 
 Version::Version(QString version) : m_string(std::move(version))
@@ -75,18 +94,14 @@ void Version::parse()
 
 std::strong_ordering Version::Section::operator<=>(const Section& other) const
 {
+    const int rank = sectionRank(*this);
+    const int otherRank = sectionRank(other);
+    if (rank != otherRank)
+        return rank <=> otherRank;
     if (kind == Kind::Numeric && other.kind == Kind::Numeric) {
         if (text.size() != other.text.size())
             return text.size() <=> other.text.size();
-        return compareCodeUnits(text, other.text);
     }
-    if (kind == Kind::Missing) {
-        if (other.kind == Kind::Missing)
-            return std::strong_ordering::equal;
-        return other.kind == Kind::PreRelease ? std::strong_ordering::greater : std::strong_ordering::less;
-    }
-    if (other.kind == Kind::Missing)
-        return kind == Kind::PreRelease ? std::strong_ordering::less : std::strong_ordering::greater;
     return compareCodeUnits(text, other.text);
 }
 

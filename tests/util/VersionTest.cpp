@@ -1,3 +1,4 @@
+#include <QRandomGenerator>
 #include <QTest>
 
 #include "TestRegistry.h"
@@ -56,6 +57,16 @@ private Q_SLOTS:
                                          << "0.15.9" << 1;
         QTest::newRow("beta numbers") << "1.0-beta.2"
                                       << "1.0-beta.10" << -1;
+        QTest::newRow("digit above dot") << "2"
+                                         << "." << 1;
+        QTest::newRow("pre-release below text") << "1.0-rc1"
+                                                << "1.0(2)" << -1;
+        QTest::newRow("pre-release below lone hyphen") << "1.0-beta"
+                                                       << "1.0-2" << -1;
+        QTest::newRow("pre-release below zero") << "1.-beta"
+                                                << "1.0" << -1;
+        // By code units a letter would fall between ASCII and Arabic-Indic digits, and break the order.
+        QTest::newRow("letters above numbers of other scripts") << "1.a" << QString::fromUtf8("1.\u0661\u0660") << 1;
         QTest::newRow("arabic-indic digits")
             << QString::fromUtf8("1.\u0661\u0660") << QString::fromUtf8("1.\u0669") << 1;
     }
@@ -72,6 +83,53 @@ private Q_SLOTS:
         const auto backward = vb <=> va;
         QCOMPARE(backward < 0 ? -1 : (backward > 0 ? 1 : 0), -expected);
         QCOMPARE(va == vb, expected == 0);
+    }
+
+    // Sorting needs a strict weak ordering; mixed section kinds are where it used to break.
+    void orderingLawsHoldOverGeneratedVersions()
+    {
+        const QString alphabet = QString::fromUtf8("0129.-+ a(z_\u0661\u0669");
+        QRandomGenerator random(20261217);
+        QList<Version> versions;
+        for (const char* seed : {"1.0-rc1", "1.0", "1.0(2)", "1.0-2", "1.0-beta", "", " beta"})
+            versions.append(Version(QString::fromUtf8(seed)));
+        while (versions.size() < 150) {
+            QString text;
+            const int length = random.bounded(1, 9);
+            for (int i = 0; i < length; ++i)
+                text += alphabet.at(random.bounded(alphabet.size()));
+            versions.append(Version(text));
+        }
+        const qsizetype n = versions.size();
+        QList<int> sign(n * n);
+        for (qsizetype i = 0; i < n; ++i) {
+            for (qsizetype j = 0; j < n; ++j) {
+                const auto order = versions.at(i) <=> versions.at(j);
+                sign[i * n + j] = order < 0 ? -1 : (order > 0 ? 1 : 0);
+            }
+        }
+        auto describe = [&](const char* law, std::initializer_list<qsizetype> indexes) {
+            QStringList texts;
+            for (qsizetype index : indexes)
+                texts.append('"' + versions.at(index).toString() + '"');
+            return law + texts.join(", ").toUtf8();
+        };
+        for (qsizetype a = 0; a < n; ++a) {
+            if (sign[a * n + a] != 0)
+                QFAIL(describe("not irreflexive: ", {a}).constData());
+            for (qsizetype b = 0; b < n; ++b) {
+                if (sign[a * n + b] != -sign[b * n + a])
+                    QFAIL(describe("not antisymmetric: ", {a, b}).constData());
+                // Transitive both for "smaller" and for "equal", and mixing the two keeps the strict result.
+                for (qsizetype c = 0; c < n; ++c) {
+                    const int ab = sign[a * n + b];
+                    const int bc = sign[b * n + c];
+                    const int expected = ab == 0 ? bc : (bc == 0 || bc == ab ? ab : sign[a * n + c]);
+                    if (sign[a * n + c] != expected)
+                        QFAIL(describe("not transitive: ", {a, b, c}).constData());
+                }
+            }
+        }
     }
 
     void sections()
