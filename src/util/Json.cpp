@@ -1,6 +1,7 @@
 #include "Json.h"
 
 #include <cmath>
+#include <limits>
 
 #include "filesystem/FileIO.h"
 
@@ -143,7 +144,9 @@ template <>
 int requireIsType<int>(const QJsonValue& value, const QString& what)
 {
     const double number = requireIsType<double>(value, what);
-    if (std::fmod(number, 1) != 0)
+    // A number outside int's range cannot be converted at all, so it is no integer either.
+    const bool inRange = number >= std::numeric_limits<int>::min() && number <= std::numeric_limits<int>::max();
+    if (!inRange || std::fmod(number, 1) != 0)
         throw JsonException(what + " is not an integer");
     return static_cast<int>(number);
 }

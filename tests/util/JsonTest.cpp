@@ -29,6 +29,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("message");
         QTest::newRow("fraction as int") << "3.5" << "int" << "Value is not an integer";
+        QTest::newRow("huge number as int") << "1e30" << "int" << "Value is not an integer";
+        QTest::newRow("just above int") << "2147483648" << "int" << "Value is not an integer";
+        QTest::newRow("just below int") << "-2147483649" << "int" << "Value is not an integer";
         QTest::newRow("string as int") << "\"3\"" << "int" << "Value is not a double";
         QTest::newRow("number as bool") << "1" << "bool" << "Value is not a bool";
         QTest::newRow("number as string") << "1" << "string" << "Value is not a string";
@@ -72,6 +75,8 @@ private Q_SLOTS:
     {
         QCOMPARE(Json::requireIsType<int>(QJsonValue(3.0)), 3);
         QCOMPARE(Json::requireIsType<int>(QJsonValue(-7.0)), -7);
+        QCOMPARE(Json::requireIsType<int>(QJsonValue(2147483647.0)), 2147483647);
+        QCOMPARE(Json::requireIsType<int>(QJsonValue(-2147483648.0)), -2147483647 - 1);
         QCOMPARE(Json::requireIsType<QUrl>(QJsonValue(QString())), QUrl());
         QCOMPARE(Json::requireIsType<QUrl>(QJsonValue("https://a.example/x")), QUrl("https://a.example/x"));
         const QUuid uuid = QUuid::createUuid();
