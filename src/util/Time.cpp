@@ -23,6 +23,10 @@ QString prettifyDuration(qint64 seconds, bool noDays)
 
 QString humanReadableDuration(double seconds, int precision)
 {
+    // Beyond this many days the whole days no longer fit the 64-bit count; such estimates mean nothing anyway.
+    constexpr double dayLimit = 9223372036854775808.0;
+    if (!std::isfinite(seconds) || std::abs(seconds) / 86400.0 >= dayLimit)
+        return QCoreApplication::translate("QObject", "unknown");
     QString result;
     QTextStream os(&result);
     os.setFieldWidth(0);

@@ -1,5 +1,8 @@
 #include <QTest>
 
+#include <cmath>
+#include <limits>
+
 #include "TestRegistry.h"
 #include "util/Time.h"
 
@@ -45,6 +48,12 @@ private Q_SLOTS:
         QTest::newRow("day") << 86400.0 << 0 << "1days  0 s";
         QTest::newRow("day and more") << 90061.0 << 0 << "1days  1 h   1 m   1 s";
         QTest::newRow("negative") << -65.0 << 0 << "- 1 m   5 s";
+        QTest::newRow("not a number") << std::nan("") << 0 << "unknown";
+        QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << 0 << "unknown";
+        QTest::newRow("minus infinite") << -std::numeric_limits<double>::infinity() << 0 << "unknown";
+        QTest::newRow("days beyond 64 bits") << 8e23 << 0 << "unknown";
+        QTest::newRow("negative days beyond 64 bits") << -8e23 << 0 << "unknown";
+        QTest::newRow("days just inside 64 bits") << 86400.0 * 1e18 << 0 << "1000000000000000000days  0 s";
     }
     void humanReadable()
     {
