@@ -74,7 +74,7 @@ qsizetype iniCommentStart(const QString& line)
     return -1;
 }
 
-QMap<QString, QVariant> parseOldFileFormat(const QByteArray& data)
+QMap<QString, QVariant> parseOldFileFormat(const QByteArray& data, const QString& fileName)
 {
     QMap<QString, QVariant> out;
     const QStringList lines = QString::fromUtf8(data).split('\n');
@@ -88,6 +88,11 @@ QMap<QString, QVariant> parseOldFileFormat(const QByteArray& data)
         if (eq < 0)
             continue;
         const QString key = line.left(eq).trimmed();
+        if (key.isEmpty()) {
+            // Qt's writer would drop it on the next save; better to say so now.
+            qWarning() << "Skipping a line without a key in INI file" << fileName;
+            continue;
+        }
         const QString value = line.mid(eq + 1).trimmed();
         out.insert(key, iniUnquote(iniUnescape(value)));
     }
@@ -213,7 +218,7 @@ bool INIFile::loadData(const QByteArray& data, const QString& fileName)
 
     const QVariant version = settings.value(iniConfigVersionKey);
     if (!version.isValid()) {
-        const QMap<QString, QVariant> parsed = parseOldFileFormat(data);
+        const QMap<QString, QVariant> parsed = parseOldFileFormat(data, shownName);
         for (auto it = parsed.cbegin(); it != parsed.cend(); ++it)
             insert(it.key(), migrateQByteArrayToBase64(it.key(), it.value()));
         insert(iniConfigVersionKey, iniCurrentConfigVersion);

@@ -1,3 +1,4 @@
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -57,6 +58,17 @@ private Q_SLOTS:
         if (expected.isValid())
             QCOMPARE(ini.value(key).toString(), expected.toString());
         QCOMPARE(ini.value("ConfigVersion"), QVariant("1.3"));
+    }
+
+    void oldLineFormatSkipsEmptyKeysWithAWarning()
+    {
+        const QString path = m_dir.filePath("old.cfg");
+        QVERIFY(writeBytes(path, " = lost\nk=kept\n"));
+        INIFile ini;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Skipping a line without a key in INI file"));
+        QVERIFY(ini.loadFile(path));
+        QVERIFY(!ini.contains(QString()));
+        QCOMPARE(ini.value("k").toString(), QString("kept"));
     }
 
     void oldLineFormatIsSavedInTheCurrentFormat()
