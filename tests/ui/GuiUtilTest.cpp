@@ -36,19 +36,19 @@ struct FileDialogDriver
     QString goTo;
     QString pick;  // empty: cancel
     QString startedIn;
+    // Owned here so that it stops and goes away with the driver, whether or not its dialog ever closed.
+    std::unique_ptr<QTimer> timer = std::make_unique<QTimer>();
 
     void arm()
     {
-        auto* timer = new QTimer;
         timer->setInterval(10);
         auto attached = std::make_shared<QPointer<QFileDialog>>();
         auto attempts = std::make_shared<int>(0);
-        QObject::connect(timer, &QTimer::timeout, timer, [this, timer, attached, attempts] {
+        QObject::connect(timer.get(), &QTimer::timeout, timer.get(), [this, attached, attempts] {
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             if (*attempts > 0 && (!dialog || dialog != attached->data())) {
                 // Our dialog has closed; never touch a later one.
                 timer->stop();
-                timer->deleteLater();
                 return;
             }
             if (!dialog)
