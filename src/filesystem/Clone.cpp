@@ -1,7 +1,6 @@
 #include "Clone.h"
 
 #include <QDebug>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -55,18 +54,6 @@ private:
 
 clone::clone(const QString& src, const QString& dst, QObject* parent) : QObject(parent), m_src(src), m_dst(dst) {}
 
-clone& clone::setMatcher(PathMatcher matcher)
-{
-    m_matcher = std::move(matcher);
-    return *this;
-}
-
-clone& clone::setMatcherIsAllowList(bool allowList)
-{
-    m_allowList = allowList;
-    return *this;
-}
-
 bool clone::operator()(const QString& offset, bool dryRun)
 {
     const QString srcRoot = m_src.absolutePath();
@@ -85,39 +72,27 @@ bool clone::operator()(const QString& offset, bool dryRun)
     const QString src = PathCombine(srcRoot, offset);
     const QString dst = PathCombine(dstRoot, offset);
 
-    QDirIterator it(src, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    const QDir srcDir(src);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString relative = srcDir.relativeFilePath(path);
-        if (m_matcher && m_matcher(relative) != m_allowList)
-            continue;
-        cloneOne(path, PathCombine(dst, relative), dryRun);
-    }
-
-    if (!QFileInfo(src).isDir() && (!m_matcher || m_matcher(QString()) == m_allowList))
-        cloneOne(src, dst, dryRun);
-
+    m_walker.walk(src, dst, [&](const TreeEntry& entry) { cloneOne(entry, dryRun); });
     return m_failedClones.isEmpty();
 }
 
-void clone::cloneOne(const QString& path, const QString& target, bool dryRun)
+void clone::cloneOne(const TreeEntry& entry, bool dryRun)
 {
     std::error_code err;
     if (!dryRun) {
-        ensureFilePathExists(target);
-        clone_file(path, target, err);
+        ensureFilePathExists(entry.target);
+        clone_file(entry.source, entry.target, err);
     }
     if (err) {
         qDebug() << "Failed to clone files: error" << err.value() << "message" << systemErrorText(err);
-        qDebug() << "Source file:" << path;
-        qDebug() << "Destination file:" << target;
-        m_failedClones.append({path, target});
-        emit cloneFailed(path, target);
+        qDebug() << "Source file:" << entry.source;
+        qDebug() << "Destination file:" << entry.target;
+        m_failedClones.append({entry.source, entry.target});
+        emit cloneFailed(entry.source, entry.target);
         return;
     }
     m_cloned++;
-    emit fileCloned(path, target);
+    emit fileCloned(entry.source, entry.target);
 }
 
 bool clone_file(const QString& src, const QString& dst, std::error_code& err)

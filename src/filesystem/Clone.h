@@ -6,40 +6,33 @@
 #include <QPair>
 #include <system_error>
 
-#include "filesystem/FileCopy.h"
+#include "filesystem/TreeOperation.h"
 
 namespace FS {
 // Copies one file or a folder tree by copy-on-write cloning (reflinks). Both ends must be on one volume
 // whose file system can clone; a clone never replaces an existing file and never reproduces links.
-class clone final : public QObject
+class clone final : public QObject, public TreeOperation<clone>
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(clone)
 public:
     clone(const QString& src, const QString& dst, QObject* parent = nullptr);
 
-    clone& setMatcher(PathMatcher matcher);
-    clone& setMatcherIsAllowList(bool allowList);
-
     qint64 clonedCount() const { return m_cloned; }
     QList<QPair<QString, QString>> failedClones() const { return m_failedClones; }
 
+    using TreeOperation::operator();
     // Clones the part below offset (relative to both roots). False when the volumes cannot clone or any
     // file failed.
     bool operator()(const QString& offset, bool dryRun = false);
-    bool operator()(bool dryRun = false) { return operator()(QString(), dryRun); }
-    // Keeps a literal offset from converting to the dry-run flag.
-    bool operator()(const char* offset, bool dryRun = false) { return operator()(QString::fromUtf8(offset), dryRun); }
 
 signals:
     void fileCloned(const QString& src, const QString& dst);
     void cloneFailed(const QString& src, const QString& dst);
 
 private:
-    void cloneOne(const QString& path, const QString& target, bool dryRun);
+    void cloneOne(const TreeEntry& entry, bool dryRun);
 
-    PathMatcher m_matcher;
-    bool m_allowList = false;
     QDir m_src;
     QDir m_dst;
     qint64 m_cloned = 0;

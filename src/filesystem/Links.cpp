@@ -2,8 +2,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
-#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
@@ -127,27 +125,15 @@ create_link& create_link::setUseHardLinks(bool useHardLinks)
     return *this;
 }
 
-create_link& create_link::setMatcher(PathMatcher matcher)
-{
-    m_matcher = std::move(matcher);
-    return *this;
-}
-
-create_link& create_link::setMatcherIsAllowList(bool allowList)
-{
-    m_allowList = allowList;
-    return *this;
-}
-
 create_link& create_link::setRecursive(bool recursive)
 {
-    m_recursive = recursive;
+    m_walker.setRecursive(recursive);
     return *this;
 }
 
 create_link& create_link::setMaxDepth(int depth)
 {
-    m_maxDepth = depth;
+    m_walker.setMaxDepth(depth);
     return *this;
 }
 
@@ -176,48 +162,26 @@ bool create_link::operator()(const QString& offset, bool dryRun)
 
 void create_link::make_link_list(const QString& offset)
 {
+    // A hard link to a folder is impossible, so hard links always go file by file.
+    if (m_useHardLinks)
+        m_walker.setRecursive(true);
+
+    const auto take = [this](const TreeEntry& entry) { m_links.append({entry.source, entry.target}); };
+    const auto refuse = [](const TreeEntry& entry) {
+        qDebug() << "path" << entry.relative << "in black list or not in whitelist";
+    };
     for (const LinkPair& pair : m_pairs) {
         const QString src = PathCombine(QDir(pair.src).absolutePath(), offset);
         const QString dst = PathCombine(QDir(pair.dst).absolutePath(), offset);
-
-        // A hard link to a folder is impossible, so hard links always go file by file.
-        if (m_useHardLinks)
-            m_recursive = true;
-
-        if (m_recursive && QFileInfo(src).isDir()) {
-            if (m_debug)
+        if (m_debug) {
+            if (m_walker.entersFolder(src))
                 qDebug().noquote().nospace()
-                    << "linking recursively: " << src << " to " << dst << ", max_depth: " << m_maxDepth;
-            const QDir srcDir(src);
-            QStringList taken;
-            QDirIterator it(src, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-            while (it.hasNext()) {
-                QString path = it.next();
-                QString relative = srcDir.relativeFilePath(path);
-                if (m_maxDepth >= 0 && pathDepth(relative) > m_maxDepth) {
-                    relative = pathTruncate(relative, m_maxDepth);
-                    path = srcDir.filePath(relative);
-                    if (taken.contains(path))
-                        continue;
-                }
-                taken.append(path);
-                offer(path, relative, dst);
-            }
-        } else {
-            if (m_debug)
+                    << "linking recursively: " << src << " to " << dst << ", max_depth: " << m_walker.maxDepth();
+            else
                 qDebug() << "linking single file or dir:" << src << "to" << dst;
-            offer(src, QString(), dst);
         }
+        m_walker.walk(src, dst, take, refuse);
     }
-}
-
-void create_link::offer(const QString& path, const QString& relative, const QString& dstRoot)
-{
-    if (m_matcher && m_matcher(relative) != m_allowList) {
-        qDebug() << "path" << relative << "in black list or not in whitelist";
-        return;
-    }
-    m_links.append({path, PathCombine(dstRoot, relative)});
 }
 
 bool create_link::make_links()

@@ -7,7 +7,7 @@
 #include <functional>
 #include <system_error>
 
-#include "filesystem/FileCopy.h"
+#include "filesystem/TreeOperation.h"
 
 class QLocalServer;
 class QLocalSocket;
@@ -44,7 +44,7 @@ void runLinkHelper(const QString& program, const QString& serverName, bool useHa
 
 // Mirrors sources at destinations by links: in-process, or through the link helper program over a local
 // socket (the privileged run, for systems where links need other rights than the launcher has).
-class create_link final : public QObject
+class create_link final : public QObject, public TreeOperation<create_link>
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(create_link)
@@ -54,8 +54,6 @@ public:
     ~create_link() override;
 
     create_link& setUseHardLinks(bool useHardLinks);
-    create_link& setMatcher(PathMatcher matcher);
-    create_link& setMatcherIsAllowList(bool allowList);
     create_link& setRecursive(bool recursive);
     create_link& setMaxDepth(int depth);
     create_link& setDebugLogging(bool logging);
@@ -66,12 +64,10 @@ public:
     int plannedLinkCount() const { return static_cast<int>(m_links.size()); }
     QList<LinkResult> linkResults() const { return m_results; }
 
+    using TreeOperation::operator();
     // Builds the link list for offset and, unless dryRun, makes the links in-process; stops at the first
     // failure.
     bool operator()(const QString& offset, bool dryRun = false);
-    bool operator()(bool dryRun = false) { return operator()(QString(), dryRun); }
-    // Keeps a literal offset from converting to the dry-run flag.
-    bool operator()(const char* offset, bool dryRun = false) { return operator()(QString::fromUtf8(offset), dryRun); }
 
     // Hands the link list to the helper; returns at once and ends with finishedPrivileged. The caller's
     // thread must run its event loop until then.
@@ -85,16 +81,11 @@ signals:
 private:
     void make_link_list(const QString& offset);
     bool make_links();
-    void offer(const QString& path, const QString& relative, const QString& dstRoot);
     void sendRequest();
     void readResults();
     void helperExited();
 
     bool m_useHardLinks = false;
-    PathMatcher m_matcher;
-    bool m_allowList = false;
-    bool m_recursive = true;
-    int m_maxDepth = -1;
     QList<LinkPair> m_pairs;
     QList<LinkResult> m_results;
     QList<LinkPair> m_links;

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+namespace FS {
+// Selects entries by their path relative to the root being copied, cloned or linked.
+using PathMatcher = std::function<bool(const QString&)>;
+
+// One entry of a walk, mirrored from the source root onto the destination root.
+struct TreeEntry
+{
+    QString source;
+    QString target;
+    // The path below the source root, '/'-separated; empty when the entry is the root itself.
+    QString relative;
+};
+
+// Walks a source root for the tree copy, the clone and the link maker, so that all three see the same
+// entries and filter them by one rule.
+//
+// Entries: every file below the root, hidden ones included, in the iterator's order; sub-folders are entered
+// but links to folders are not. A root that is not a folder (a file, a link to a file, a missing path), or
+// any root when recursion is off, is a single entry with an empty relative path. With a maximum depth
+// d >= 0, a file inside more than d folders stands for its ancestor folder with d + 1 components, and each
+// such folder is an entry once.
+//
+// Filter rule: with no matcher every entry is kept. Otherwise the matcher is asked once per entry with the
+// entry's relative path (after depth truncation; empty for the root itself), and the entry is kept when the
+// answer equals the allow-list flag: an allow-list keeps what the matcher accepts, a deny-list (the
+// default) keeps what it rejects. The matcher sees nothing else: no absolute paths, no folders on the way.
+class TreeWalker final
+{
+public:
+    using Visitor = std::function<void(const TreeEntry&)>;
+
+    void setMatcher(PathMatcher matcher) { m_matcher = std::move(matcher); }
+    void setMatcherIsAllowList(bool allowList) { m_allowList = allowList; }
+    void setRecursive(bool recursive) { m_recursive = recursive; }
+    // Negative: no limit.
+    void setMaxDepth(int depth) { m_maxDepth = depth; }
+    int maxDepth() const { return m_maxDepth; }
+
+    // True when a walk of root goes through its contents rather than taking the root as one entry.
+    bool entersFolder(const QString& root) const;
+    bool accepts(const QString& relative) const;
+
+    // Calls keep for each entry the filter keeps and, when given, drop for each one it drops.
+    void walk(const QString& sourceRoot,
+              const QString& targetRoot,
+              const Visitor& keep,
+              const Visitor& drop = {}) const;
+
+private:
+    PathMatcher m_matcher;
+    bool m_allowList = false;
+    bool m_recursive = true;
+    int m_maxDepth = -1;
+};
+}  // namespace FS

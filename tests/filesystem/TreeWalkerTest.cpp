@@ -1,0 +1,117 @@
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "TestFiles.h"
+#include "TestRegistry.h"
+#include "filesystem/PathUtils.h"
+#include "filesystem/TreeWalker.h"
+
+class TreeWalkerTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        const QString tree = m_dir.filePath("tree");
+        for (const QString& file : {"a.txt", ".hidden", "mods/x.jar", "mods/deep/y.jar", "saves/w/level.dat"})
+            writeFile(tree + '/' + file, "x");
+        QDir().mkpath(tree + "/empty");
+        QVERIFY(QFile::link(tree + "/a.txt", tree + "/link.txt"));
+        QVERIFY(QFile::link(tree + "/mods", tree + "/linked-mods"));
+    }
+
+    void entriesAndFilter_data()
+    {
+        QTest::addColumn<QString>("root");
+        QTest::addColumn<bool>("recursive");
+        QTest::addColumn<int>("maxDepth");
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<bool>("allowList");
+        QTest::addColumn<QStringList>("kept");
+        QTest::addColumn<QStringList>("dropped");
+
+        const QStringList allFiles{".hidden",         "a.txt",      "link.txt",
+                                   "mods/deep/y.jar", "mods/x.jar", "saves/w/level.dat"};
+        QTest::newRow("files below, hidden ones and file links included, folder links not entered")
+            << "tree" << true << -1 << QString() << false << allFiles << QStringList{};
+        QTest::newRow("depth 0 stands each top-level folder for its files once")
+            << "tree" << true << 0 << QString() << false << QStringList{".hidden", "a.txt", "link.txt", "mods", "saves"}
+            << QStringList{};
+        QTest::newRow("depth 1 keeps second-level files and folders")
+            << "tree" << true << 1 << QString() << false
+            << QStringList{".hidden", "a.txt", "link.txt", "mods/deep", "mods/x.jar", "saves/w"} << QStringList{};
+        QTest::newRow("a deny-list keeps what the matcher rejects")
+            << "tree" << true << -1 << "\\.jar$" << false
+            << QStringList{".hidden", "a.txt", "link.txt", "saves/w/level.dat"}
+            << QStringList{"mods/deep/y.jar", "mods/x.jar"};
+        QTest::newRow("an allow-list keeps what the matcher accepts")
+            << "tree" << true << -1 << "\\.jar$" << true << QStringList{"mods/deep/y.jar", "mods/x.jar"}
+            << QStringList{".hidden", "a.txt", "link.txt", "saves/w/level.dat"};
+        QTest::newRow("the matcher sees the truncated folder, not the files below it")
+            << "tree" << true << 0 << "^mods$" << false << QStringList{".hidden", "a.txt", "link.txt", "saves"}
+            << QStringList{"mods"};
+        QTest::newRow("a file root is one entry with an empty relative path")
+            << "tree/a.txt" << true << -1 << "^$" << true << QStringList{QString()} << QStringList{};
+        QTest::newRow("a missing root is one entry")
+            << "missing" << true << -1 << "^$" << false << QStringList{} << QStringList{QString()};
+        QTest::newRow("without recursion a folder root is one entry")
+            << "tree" << false << -1 << QString() << false << QStringList{QString()} << QStringList{};
+    }
+    void entriesAndFilter()
+    {
+        QFETCH(QString, root);
+        QFETCH(bool, recursive);
+        QFETCH(int, maxDepth);
+        QFETCH(QString, pattern);
+        QFETCH(bool, allowList);
+        QFETCH(QStringList, kept);
+        QFETCH(QStringList, dropped);
+
+        const QString source = m_dir.filePath(root);
+        const QString target = m_dir.filePath("out");
+        QStringList asked;
+        FS::TreeWalker walker;
+        walker.setRecursive(recursive);
+        walker.setMaxDepth(maxDepth);
+        walker.setMatcherIsAllowList(allowList);
+        if (!pattern.isNull()) {
+            walker.setMatcher([&asked, expression = QRegularExpression(pattern)](const QString& relative) {
+                asked << relative;
+                return expression.match(relative).hasMatch();
+            });
+        }
+
+        QStringList keptSeen;
+        QStringList droppedSeen;
+        const auto record = [&](QStringList& into) {
+            return [&, source, target](const FS::TreeEntry& entry) {
+                into << entry.relative;
+                QCOMPARE(entry.source, FS::PathCombine(source, entry.relative));
+                QCOMPARE(entry.target, FS::PathCombine(target, entry.relative));
+            };
+        };
+        walker.walk(source, target, record(keptSeen), record(droppedSeen));
+
+        keptSeen.sort();
+        droppedSeen.sort();
+        QCOMPARE(keptSeen, kept);
+        QCOMPARE(droppedSeen, dropped);
+        if (!pattern.isNull()) {
+            // Asked once per entry, with nothing but the relative paths.
+            asked.sort();
+            QStringList everything = kept + dropped;
+            everything.sort();
+            QCOMPARE(asked, everything);
+        }
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+QUILL_TEST(TreeWalkerTest)
+#include "TreeWalkerTest.moc"
