@@ -104,7 +104,7 @@ private Q_SLOTS:
         writeCopyTestFile(m_sourceRoot + "/.minecraft/modsbackup/old.jar", "old");
         writeCopyTestFile(m_sourceRoot + "/.minecraft/options.txt", "opts");
         writeCopyTestFile(m_sourceRoot + "/.minecraft/allowed_symlinks.txt", "/already/allowed");
-        writeCopyTestFile(m_sourceRoot + "/mmc-pack.json", "{}");
+        writeCopyTestFile(m_sourceRoot + "/ovx-pack.json", "{}");
         m_source = std::make_unique<CopySourceInstance>(m_fixture->globalSettings(), m_sourceRoot);
         m_list = std::make_unique<InstanceList>(m_fixture->globalSettings(), m_fixture->instancesPath());
         m_list->loadList();
@@ -175,7 +175,7 @@ private Q_SLOTS:
         const QString copy = instancePath("Copy");
         QVERIFY(!QFileInfo::exists(copy + "/.minecraft/saves"));
         QCOMPARE(readCopyTestFile(copy + "/.minecraft/mods/a.jar"), QByteArray("mod"));
-        QCOMPARE(readCopyTestFile(copy + "/mmc-pack.json"), QByteArray("{}"));
+        QCOMPARE(readCopyTestFile(copy + "/ovx-pack.json"), QByteArray("{}"));
         QVERIFY(!QFileInfo(copy + "/.minecraft/mods/a.jar").isSymLink());
 
         const QVariantMap config = m_fixture->configOnDisk("Copy");
