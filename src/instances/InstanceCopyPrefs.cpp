@@ -1,5 +1,7 @@
 #include "InstanceCopyPrefs.h"
 
+#include <QRegularExpression>
+
 bool InstanceCopyPrefs::allTrue() const
 {
     return copySaves && keepPlaytime && copyGameOptions && copyResourcePacks && copyShaderPacks && copyServers &&
@@ -37,6 +39,9 @@ QString InstanceCopyPrefs::getSelectedFiltersAsRegex(const QStringList& addition
 
     if (entries.isEmpty())
         return {};
-    static const QString gameFolderPrefix = QStringLiteral("[.]?minecraft/");
-    return gameFolderPrefix + entries.join('|' + gameFolderPrefix);
+    // Entries are names, not patterns. Each leaves out itself and what lies below it, and only directly in the
+    // game folder: "mods" keeps "modsbackup", and a "minecraft/mods" deeper down stays.
+    for (QString& entry : entries)
+        entry = QRegularExpression::escape(entry);
+    return "^[.]?minecraft/(?:" + entries.join('|') + ")(?:/|$)";
 }

@@ -8,7 +8,8 @@ class InstanceCopyPrefs
 {
 public:
     bool allTrue() const;
-    // The case-insensitive expression of the entries left out; a null string when nothing is left out.
+    // The case-insensitive expression of the entries left out, matched against paths relative to the instance
+    // folder: an entry of the game folder and everything below it. A null string when nothing is left out.
     QString getSelectedFiltersAsRegex() const;
     QString getSelectedFiltersAsRegex(const QStringList& additionalFilters) const;
 

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QThreadPool>
 #include <QtConcurrent>
+#include <optional>
 
 #include "filesystem/Clone.h"
 #include "filesystem/FileIO.h"
@@ -18,6 +19,25 @@
 #include "instances/BaseInstance.h"
 #include "instances/NullInstance.h"
 #include "settings/INISettingsObject.h"
+
+namespace {
+const QString settingsFileName = QStringLiteral("instance.cfg");
+
+// Leaves out what the expression matches and, when asked, the settings file at the top of the instance.
+FS::PathMatcher exclusionFilter(const QString& filters, bool skipSettingsFile)
+{
+    if (filters.isEmpty() && !skipSettingsFile)
+        return {};
+    // An empty expression would match every path.
+    std::optional<QRegularExpression> expression;
+    if (!filters.isEmpty())
+        expression.emplace(filters, QRegularExpression::CaseInsensitiveOption);
+    return [expression, skipSettingsFile](const QString& relative) {
+        return (skipSettingsFile && relative == settingsFileName) ||
+               (expression && expression->match(relative).hasMatch());
+    };
+}
+}  // namespace
 
 InstanceCopyTask::InstanceCopyTask(BaseInstance* source, const InstanceCopyPrefs& prefs)
     : m_origInstance(source)
@@ -30,18 +50,12 @@ InstanceCopyTask::InstanceCopyTask(BaseInstance* source, const InstanceCopyPrefs
     , m_useClone(prefs.isUseCloneEnabled())
 {
     // Worlds copied on their own stay out of the link tree.
-    QString filters = prefs.getSelectedFiltersAsRegex(m_copySavesSeparately ? QStringList{"saves"} : QStringList{});
-    if (m_useSymLinks || m_useHardLinks) {
-        // The settings file is never linked: the copy gets a real one of its own.
-        if (!filters.isEmpty())
-            filters += '|';
-        filters += "instance.cfg";
-    }
-    qDebug() << "CopyFilters:" << filters;
-    if (!filters.isEmpty()) {
-        const QRegularExpression expression(filters, QRegularExpression::CaseInsensitiveOption);
-        m_pathFilter = [expression](const QString& relative) { return expression.match(relative).hasMatch(); };
-    }
+    const QString filters =
+        prefs.getSelectedFiltersAsRegex(m_copySavesSeparately ? QStringList{"saves"} : QStringList{});
+    // The settings file is never linked: the copy gets a real one of its own.
+    const bool skipSettingsFile = m_useSymLinks || m_useHardLinks;
+    qDebug() << "CopyFilters:" << filters << (skipSettingsFile ? "and the settings file" : "");
+    m_pathFilter = exclusionFilter(filters, skipSettingsFile);
 }
 
 InstanceCopyTask::~InstanceCopyTask()
@@ -182,10 +196,10 @@ bool InstanceCopyTask::linkFolder(const FS::PathMatcher& filter)
 bool InstanceCopyTask::copySettingsFile()
 {
     // The copy keeps the source's settings in a file of its own, which the finishing step then rewrites.
-    const QString source = FS::PathCombine(m_sourceRoot, "instance.cfg");
+    const QString source = FS::PathCombine(m_sourceRoot, settingsFileName);
     if (!QFileInfo(source).isFile())
         return true;
-    const QString target = FS::PathCombine(stagingPath(), "instance.cfg");
+    const QString target = FS::PathCombine(stagingPath(), settingsFileName);
     if (!QFile::copy(source, target)) {
         qWarning() << "Could not copy the settings file" << source << "to" << target;
         return false;
@@ -220,7 +234,7 @@ void InstanceCopyTask::copyFinished()
     }
 
     {
-        auto settings = std::make_unique<INISettingsObject>(FS::PathCombine(stagingPath(), "instance.cfg"));
+        auto settings = std::make_unique<INISettingsObject>(FS::PathCombine(stagingPath(), settingsFileName));
         NullInstance copied(globalSettings(), std::move(settings), stagingPath());
         copied.settings()->suspendSave();
         copied.setName(name());

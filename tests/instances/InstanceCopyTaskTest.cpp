@@ -2,6 +2,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
@@ -124,18 +125,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
         QTest::newRow("everything copied") << QStringList{} << QStringList{} << QString();
         QTest::newRow("play time is no file") << QStringList{"playtime"} << QStringList{} << QString();
-        QTest::newRow("worlds and mods")
-            << QStringList{"saves", "mods"} << QStringList{}
-            << "[.]?minecraft/saves|[.]?minecraft/coremods|[.]?minecraft/mods|[.]?minecraft/config";
+        QTest::newRow("worlds and mods") << QStringList{"saves", "mods"} << QStringList{}
+                                         << "^[.]?minecraft/(?:saves|coremods|mods|config)(?:/|$)";
         QTest::newRow("resource packs take texture packs along")
-            << QStringList{"resourcepacks"} << QStringList{}
-            << "[.]?minecraft/resourcepacks|[.]?minecraft/texturepacks";
-        QTest::newRow("servers")
+            << QStringList{"resourcepacks"} << QStringList{} << "^[.]?minecraft/(?:resourcepacks|texturepacks)(?:/|$)";
+        QTest::newRow("servers, names escaped")
             << QStringList{"servers"} << QStringList{}
-            << "[.]?minecraft/servers.dat|[.]?minecraft/servers.dat_old|[.]?minecraft/server-resource-packs";
-        QTest::newRow("extra entries come last")
-            << QStringList{"screenshots", "options"} << QStringList{"saves"}
-            << "[.]?minecraft/options.txt|[.]?minecraft/screenshots|[.]?minecraft/saves";
+            << "^[.]?minecraft/(?:servers\\.dat|servers\\.dat_old|server\\-resource\\-packs)(?:/|$)";
+        QTest::newRow("extra entries come last") << QStringList{"screenshots", "options"} << QStringList{"saves"}
+                                                 << "^[.]?minecraft/(?:options\\.txt|screenshots|saves)(?:/|$)";
     }
     void exclusionExpression()
     {
@@ -154,6 +152,34 @@ private Q_SLOTS:
         QCOMPARE(expression, expected);
         QCOMPARE(expression.isNull(), expected.isEmpty());
         QCOMPARE(prefs.allTrue(), unchecked.isEmpty());
+    }
+
+    void exclusionMatchesWholeEntriesOfTheGameFolder_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("leftOut");
+        QTest::newRow("a file below an entry") << ".minecraft/mods/a.jar" << true;
+        QTest::newRow("the entry itself, as a linked folder") << "minecraft/mods" << true;
+        QTest::newRow("a file entry") << ".minecraft/options.txt" << true;
+        QTest::newRow("letter case does not matter") << "Minecraft/MODS/a.jar" << true;
+        QTest::newRow("a sibling that begins with the entry") << ".minecraft/modsbackup/old.jar" << false;
+        QTest::newRow("a file that begins with the entry") << ".minecraft/options.txt.bak" << false;
+        QTest::newRow("a dot is no wildcard") << ".minecraft/options_txt" << false;
+        QTest::newRow("a game folder inside a world") << ".minecraft/saves/w/minecraft/mods/a.jar" << false;
+        QTest::newRow("a game folder deeper down") << "other/.minecraft/mods/a.jar" << false;
+        QTest::newRow("a folder that ends like the game folder") << "notminecraft/mods/a.jar" << false;
+    }
+    void exclusionMatchesWholeEntriesOfTheGameFolder()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, leftOut);
+        InstanceCopyPrefs prefs;
+        prefs.enableCopyMods(false);
+        prefs.enableCopyGameOptions(false);
+        const QRegularExpression expression(prefs.getSelectedFiltersAsRegex(),
+                                            QRegularExpression::CaseInsensitiveOption);
+        QVERIFY(expression.isValid());
+        QCOMPARE(expression.match(path).hasMatch(), leftOut);
     }
 
     void allTrueIgnoresTheModeFlags()
@@ -195,7 +221,7 @@ private Q_SLOTS:
         QCOMPARE(readCopyTestFile(m_sourceRoot + "/.minecraft/saves/World/level.dat"), QByteArray("world"));
     }
 
-    void uncheckedModsLeaveOutEveryFolderNamedLikeThem()
+    void uncheckedModsLeaveOutOnlyTheModsFolders()
     {
         InstanceCopyPrefs prefs;
         prefs.enableCopyMods(false);
@@ -203,8 +229,8 @@ private Q_SLOTS:
         QCOMPARE(runCopy(prefs, "NoMods"), QString());
         const QString copy = instancePath("NoMods");
         QVERIFY(!QFileInfo::exists(copy + "/.minecraft/mods"));
-        // The match is unanchored: a folder whose name begins with "mods" goes as well.
-        QVERIFY(!QFileInfo::exists(copy + "/.minecraft/modsbackup"));
+        // A folder whose name only begins with "mods" is the user's own and stays.
+        QCOMPARE(readCopyTestFile(copy + "/.minecraft/modsbackup/old.jar"), QByteArray("old"));
         QVERIFY(QFileInfo::exists(copy + "/.minecraft/saves/World/level.dat"));
         QCOMPARE(m_fixture->configOnDisk("NoMods").value("totalTimePlayed").toInt(), 0);
     }
@@ -282,6 +308,34 @@ private Q_SLOTS:
         // Hard links record no link to the source.
         QVERIFY(!m_fixture->configOnDisk("Hard").value("linkedInstances").toString().contains("Src"));
         QCOMPARE(m_fixture->configOnDisk("Src").value("name").toString(), QString("Source"));
+    }
+
+    void linkedCopyKeepsOnlyTheTopSettingsFileOut_data()
+    {
+        QTest::addColumn<bool>("hard");
+        QTest::addColumn<bool>("recursive");
+        QTest::newRow("symbolic links, top-level entries") << false << false;
+        QTest::newRow("symbolic links, file by file") << false << true;
+        QTest::newRow("hard links") << true << true;
+    }
+    void linkedCopyKeepsOnlyTheTopSettingsFileOut()
+    {
+        QFETCH(bool, hard);
+        QFETCH(bool, recursive);
+        writeCopyTestFile(m_sourceRoot + "/.minecraft/config/myinstance.cfg", "mine");
+        writeCopyTestFile(m_sourceRoot + "/.minecraft/instance.cfg", "game");
+        InstanceCopyPrefs prefs;
+        prefs.enableUseSymLinks(!hard);
+        prefs.enableUseHardLinks(hard);
+        prefs.enableLinkRecursively(recursive);
+        QCOMPARE(runCopy(prefs, "Linked"), QString());
+
+        const QString copy = instancePath("Linked");
+        QCOMPARE(readCopyTestFile(copy + "/.minecraft/config/myinstance.cfg"), QByteArray("mine"));
+        QCOMPARE(readCopyTestFile(copy + "/.minecraft/instance.cfg"), QByteArray("game"));
+        QVERIFY(!QFileInfo(copy + "/instance.cfg").isSymLink());
+        QCOMPARE(FS::hardLinkCount(copy + "/instance.cfg"), 1);
+        QCOMPARE(m_fixture->configOnDisk("Linked").value("name").toString(), QString("Linked"));
     }
 
     void hardLinksNeedRecursiveLinking()
