@@ -14,6 +14,7 @@
 
 #include "TestFiles.h"
 #include "TestRegistry.h"
+#include "TreeTestFixture.h"
 #include "filesystem/Clone.h"
 #include "filesystem/FilesystemType.h"
 
@@ -56,15 +57,6 @@ bool extentsShared(const QString& path)
             return false;
     }
     return true;
-}
-
-QStringList secondArguments(const QSignalSpy& spy)
-{
-    QStringList values;
-    for (const QList<QVariant>& args : spy)
-        values << args.at(1).toString();
-    values.sort();
-    return values;
 }
 }  // namespace
 
@@ -175,7 +167,7 @@ private Q_SLOTS:
         QSignalSpy cloned(&cloner, &FS::clone::fileCloned);
         QVERIFY(cloner());
         QCOMPARE(cloner.clonedCount(), 3);
-        QCOMPARE(secondArguments(cloned),
+        QCOMPARE(sortedSignalArguments(cloned, 1),
                  (QStringList{root + "/dst/.hidden", root + "/dst/big.bin", root + "/dst/sub/empty"}));
         QCOMPARE(readFile(root + "/dst/big.bin"), big);
         QCOMPARE(readFile(root + "/dst/sub/empty"), QByteArray());
@@ -201,14 +193,14 @@ private Q_SLOTS:
         QSignalSpy cloned(&cloner, &FS::clone::fileCloned);
         QVERIFY(cloner(true));
         QCOMPARE(cloner.clonedCount(), 2);
-        QCOMPARE(secondArguments(cloned), (QStringList{root + "/dst/a.jar", root + "/dst/b.jar"}));
+        QCOMPARE(sortedSignalArguments(cloned, 1), (QStringList{root + "/dst/a.jar", root + "/dst/b.jar"}));
         QVERIFY(!QFileInfo::exists(root + "/dst/b.jar"));
 
         cloned.clear();
         QSignalSpy failed(&cloner, &FS::clone::cloneFailed);
         QVERIFY(!cloner());
         QCOMPARE(cloner.clonedCount(), 1);
-        QCOMPARE(secondArguments(cloned), QStringList{root + "/dst/b.jar"});
+        QCOMPARE(sortedSignalArguments(cloned, 1), QStringList{root + "/dst/b.jar"});
         QCOMPARE(cloner.failedClones(), (QList<QPair<QString, QString>>{{root + "/src/a.jar", root + "/dst/a.jar"}}));
         QCOMPARE(failed.size(), 1);
         QCOMPARE(readFile(root + "/dst/a.jar"), QByteArray("existing"));

@@ -7,35 +7,13 @@
 
 #include "TestFiles.h"
 #include "TestRegistry.h"
+#include "TreeTestFixture.h"
 #include "filesystem/FileCopy.h"
 
-namespace {
-QStringList signalNames(const QSignalSpy& spy)
-{
-    QStringList names;
-    for (const QList<QVariant>& args : spy)
-        names << args.at(0).toString();
-    names.sort();
-    return names;
-}
-}  // namespace
-
-class FileCopyTest : public QObject
+class FileCopyTest : public TreeTestFixture
 {
     Q_OBJECT
 private Q_SLOTS:
-    void init()
-    {
-        QVERIFY(m_dir.isValid());
-        m_src = m_dir.filePath("src");
-        m_dst = m_dir.filePath("dst");
-    }
-    void cleanup()
-    {
-        QDir(m_dir.path()).removeRecursively();
-        QDir().mkpath(m_dir.path());
-    }
-
     void dryRunCountsAndCreatesNothing()
     {
         const QStringList files{"a", "b.jar", ".hidden", "sub/c", "sub/d.jar", "sub/deep/e", "other/f"};
@@ -48,7 +26,7 @@ private Q_SLOTS:
         QCOMPARE(copier.copiedCount(), 7);
         QStringList expected = files;
         expected.sort();
-        QCOMPARE(signalNames(copied), expected);
+        QCOMPARE(sortedSignalArguments(copied, 0), expected);
         QVERIFY(!QFileInfo::exists(m_dst));
     }
 
@@ -80,7 +58,7 @@ private Q_SLOTS:
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Failed to copy files: \"File exists\""));
         QVERIFY(!copier());
         QCOMPARE(copier.failedPaths(), QStringList{m_dst + "/a.txt"});
-        QCOMPARE(signalNames(failed), QStringList{"a.txt"});
+        QCOMPARE(sortedSignalArguments(failed, 0), QStringList{"a.txt"});
         QCOMPARE(copier.copiedCount(), 1);
         QCOMPARE(readFile(m_dst + "/a.txt"), QByteArray("old a"));
         QCOMPARE(readFile(m_dst + "/b.txt"), QByteArray("new b"));
@@ -104,7 +82,7 @@ private Q_SLOTS:
         });
         QVERIFY(copier());
         QCOMPARE(seen, QStringList{QString()});
-        QCOMPARE(signalNames(copied), QStringList{QString()});
+        QCOMPARE(sortedSignalArguments(copied, 0), QStringList{QString()});
         QCOMPARE(readFile(m_dir.filePath("out/renamed.zip")), QByteArray("zip"));
     }
 
@@ -126,7 +104,7 @@ private Q_SLOTS:
         QSignalSpy copied(&copier, &FS::copy::fileCopied);
 
         QVERIFY(copier());
-        QCOMPARE(signalNames(copied), expected);
+        QCOMPARE(sortedSignalArguments(copied, 0), expected);
         QCOMPARE(copier.copiedCount(), expected.size());
         for (const QString& file : {"a.txt", "x.jar", "mods/b.jar", "mods/c.toml"})
             QCOMPARE(QFileInfo::exists(m_dst + '/' + file), expected.contains(file));
@@ -139,7 +117,7 @@ private Q_SLOTS:
         FS::copy copier(m_src, m_dst);
         QSignalSpy copied(&copier, &FS::copy::fileCopied);
         QVERIFY(copier("saves"));
-        QCOMPARE(signalNames(copied), QStringList{"world/level.dat"});
+        QCOMPARE(sortedSignalArguments(copied, 0), QStringList{"world/level.dat"});
 
         QCOMPARE(readFile(m_dst + "/saves/world/level.dat"), QByteArray("level"));
         QVERIFY(!QFileInfo::exists(m_dst + "/mods"));
@@ -163,11 +141,6 @@ private Q_SLOTS:
         QCOMPARE(copier.failedPaths(), QStringList{m_dst});
         QCOMPARE(copier.copiedCount(), 0);
     }
-
-private:
-    QTemporaryDir m_dir;
-    QString m_src;
-    QString m_dst;
 };
 
 QUILL_TEST(FileCopyTest)

@@ -15,19 +15,12 @@
 
 #include "TestFiles.h"
 #include "TestRegistry.h"
+#include "TreeTestFixture.h"
 #include "filesystem/FileOperations.h"
 #include "filesystem/LinkProtocol.h"
 #include "filesystem/Links.h"
 
 namespace {
-QStringList destinations(const QSignalSpy& spy)
-{
-    QStringList values;
-    for (const QList<QVariant>& args : spy)
-        values << args.at(1).toString();
-    return values;
-}
-
 // What a fake helper saw and did, filled on the helper thread and read after the run.
 struct FakeHelperLog
 {
@@ -83,22 +76,10 @@ FS::LinkHelperRunner fakeHelper(FakeHelperLog& log, int pieces, int errValue, co
 }
 }  // namespace
 
-class LinksTest : public QObject
+class LinksTest : public TreeTestFixture
 {
     Q_OBJECT
 private Q_SLOTS:
-    void init()
-    {
-        QVERIFY(m_dir.isValid());
-        m_src = m_dir.filePath("src");
-        m_dst = m_dir.filePath("dst");
-    }
-    void cleanup()
-    {
-        QDir(m_dir.path()).removeRecursively();
-        QDir().mkpath(m_dir.path());
-    }
-
     void dryRunListsByDepth_data()
     {
         QTest::addColumn<int>("maxDepth");
@@ -161,7 +142,7 @@ private Q_SLOTS:
         FS::create_link links(m_src + "/options.txt", m_dir.filePath("instance/options.txt"));
         QSignalSpy linked(&links, &FS::create_link::fileLinked);
         QVERIFY(links());
-        QCOMPARE(destinations(linked), QStringList{m_dir.filePath("instance/options.txt")});
+        QCOMPARE(sortedSignalArguments(linked, 1), QStringList{m_dir.filePath("instance/options.txt")});
         QCOMPARE(QFileInfo(m_dir.filePath("instance/options.txt")).symLinkTarget(), m_src + "/options.txt");
     }
 
@@ -174,7 +155,7 @@ private Q_SLOTS:
         links.setMatcher([](const QString& rel) { return rel.endsWith(".jar"); }).setMatcherIsAllowList(false);
         QSignalSpy linked(&links, &FS::create_link::fileLinked);
         QVERIFY(links());
-        QCOMPARE(destinations(linked), QStringList{m_dst + "/b.txt"});
+        QCOMPARE(sortedSignalArguments(linked, 1), QStringList{m_dst + "/b.txt"});
         QVERIFY(!QFileInfo::exists(m_dst + "/a.jar"));
     }
 
@@ -190,7 +171,7 @@ private Q_SLOTS:
         QSignalSpy failed(&links, &FS::create_link::linkFailed);
         QTest::ignoreMessage(QtWarningMsg, "Failed to link files: \"File exists\"");
         QVERIFY(!links());
-        QCOMPARE(destinations(linked), QStringList{m_dst + "/1"});
+        QCOMPARE(sortedSignalArguments(linked, 1), QStringList{m_dst + "/1"});
         QCOMPARE(failed.size(), 1);
         QCOMPARE(failed.at(0).at(1).toString(), m_dst + "/2");
         QCOMPARE(failed.at(0).at(3).toInt(), EEXIST);
@@ -344,11 +325,6 @@ private Q_SLOTS:
         QCOMPARE(finished.at(0).at(0).toBool(), false);
         QVERIFY(!QFileInfo::exists(m_dst));
     }
-
-private:
-    QTemporaryDir m_dir;
-    QString m_src;
-    QString m_dst;
 };
 
 QUILL_TEST(LinksTest)
