@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # ./dev.sh run   installs what is missing, builds and starts the launcher
 # ./dev.sh test  installs what is missing, builds and runs every test
+# QUILL_SANITIZE=address,undefined (or thread) builds with those sanitizers; give it its own QUILL_BUILD_DIR.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -21,7 +22,8 @@ unity=${QUILL_UNITY:-OFF}
 jobs=$(nproc)
 
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=${QUILL_BUILD_TYPE:-RelWithDebInfo} \
-    -DCMAKE_UNITY_BUILD="$unity" -DQUILL_BUILD_TESTS=$([ "$mode" = test ] && echo ON || echo OFF) >/dev/null
+    -DCMAKE_UNITY_BUILD="$unity" -DQUILL_SANITIZE="${QUILL_SANITIZE:-}" \
+    -DQUILL_BUILD_TESTS=$([ "$mode" = test ] && echo ON || echo OFF) >/dev/null
 cmake --build "$build_dir" -j "$jobs"
 
 if [ "$mode" = run ]; then

@@ -1,0 +1,54 @@
+#include "FuzzSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+QTemporaryDir* scratchRoot()
+{
+    static QTemporaryDir* root = new QTemporaryDir;
+    return root;
+}
+}  // namespace
+
+// Qt's file, locale and text code expects an application object; the readers' warnings would only slow
+// the run down, so they are dropped.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    static QCoreApplication application(*argc, *argv);
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    std::atexit([] { delete scratchRoot(); });
+    return 0;
+}
+
+namespace Fuzz {
+
+QByteArray bytes(const uint8_t* data, size_t size)
+{
+    return QByteArray(reinterpret_cast<const char*>(data), qsizetype(size));
+}
+
+QString text(const uint8_t* data, size_t size)
+{
+    return QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
+}
+
+QString freshScratchFolder()
+{
+    const QString folder = scratchRoot()->filePath("work");
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    return folder;
+}
+
+void fail(const char* property, const QString& detail)
+{
+    std::fprintf(stderr, "==fuzz== property broken: %s\n==fuzz== %s\n", property, qUtf8Printable(detail));
+    std::abort();
+}
+
+}  // namespace Fuzz

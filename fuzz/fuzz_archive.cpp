@@ -1,0 +1,69 @@
+// Archives of any format libarchive reads: extraction never writes or links outside its target folder, and
+// every entry name the guard accepts lies strictly inside the root it was confined to.
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+#include "FuzzSupport.h"
+#include "archive/ArchivePathGuard.h"
+#include "archive/ArchiveReader.h"
+#include "archive/OvxZip.h"
+
+namespace {
+bool inside(const QString& folder, const QString& path)
+{
+    return path.startsWith(folder + '/');
+}
+
+void checkNamesAreConfined(OvxZip::ArchiveReader& reader)
+{
+    const QString root = "/base/root";
+    for (const QString& name : reader.getFiles()) {
+        if (const auto place = OvxZip::confinedPath(root, name))
+            FUZZ_CHECK(inside(root, *place) && QDir::cleanPath(*place) == *place, name + " -> " + *place);
+        if (const auto place = OvxZip::confinedPath(root, name, true))
+            FUZZ_CHECK(inside(root, *place) || *place == root, name + " -> " + *place);
+    }
+}
+
+// Everything in the work folder is the archive itself or lies in the target; links in the target point
+// inside it.
+void checkNothingEscaped(const QString& work, const QString& target)
+{
+    QDirIterator it(work, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info = it.fileInfo();
+        if (path == work + "/input" || path == target)
+            continue;
+        FUZZ_CHECK(inside(target, path), path);
+        if (info.isSymLink()) {
+            const QString linkTarget = QDir::cleanPath(info.symLinkTarget());
+            FUZZ_CHECK(linkTarget == target || inside(target, linkTarget), path + " -> " + linkTarget);
+        }
+    }
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QString work = Fuzz::freshScratchFolder();
+    const QString archivePath = work + "/input";
+    QFile file(archivePath);
+    if (!file.open(QIODevice::WriteOnly))
+        return 0;
+    file.write(Fuzz::bytes(data, size));
+    file.close();
+
+    OvxZip::ArchiveReader reader(archivePath);
+    if (!reader.collectFiles(false))
+        return 0;
+    checkNamesAreConfined(reader);
+
+    const QString target = QDir(work).canonicalPath() + "/target";
+    OvxZip::extractDir(archivePath, target);
+    checkNothingEscaped(QDir(work).canonicalPath(), target);
+    return 0;
+}
