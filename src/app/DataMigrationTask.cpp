@@ -4,18 +4,16 @@
 #include <QFileInfo>
 #include <QtConcurrent>
 
+#include "filesystem/ConfinedPath.h"
+
 DataMigrationTask::DataMigrationTask(const QString& sourcePath,
                                      const QString& targetPath,
                                      std::function<bool(const QString&)> matcher)
     : Task(true), m_matcher(std::move(matcher)), m_copy(sourcePath, targetPath)
 {
     // Links inside the old installation may point anywhere; only what really lies inside it is copied.
-    const QDir source(sourcePath);
-    const QString root = source.canonicalPath();
-    m_copy.setMatcher([source, root, matcher = m_matcher](const QString& relative) {
-        if (root.isEmpty() || !matcher(relative))
-            return false;
-        return QFileInfo(source.filePath(relative)).canonicalFilePath().startsWith(root + '/');
+    m_copy.setMatcher([sourcePath, matcher = m_matcher](const QString& relative) {
+        return matcher(relative) && FS::ConfinedPath(sourcePath, relative, FS::ConfinedPath::ResolveLinks).isValid();
     });
     m_copy.setMatcherIsAllowList(true);
 }

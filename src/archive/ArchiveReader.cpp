@@ -8,7 +8,7 @@
 
 #include <cmath>
 
-#include "archive/ArchivePathGuard.h"
+#include "filesystem/ConfinedPath.h"
 
 namespace OvxZip {
 namespace {
@@ -29,22 +29,6 @@ QString archiveErrorText(archive* handle)
 {
     const char* text = archive_error_string(handle);
     return QString::fromUtf8(text ? text : "");
-}
-
-// A ".." after a named step may climb out of a folder that a link reached, which a purely textual check
-// cannot see; link targets may only climb before they descend.
-bool climbsOnlyAtStart(const QString& linkTarget)
-{
-    bool descended = false;
-    for (const QString& part : linkTarget.split('/', Qt::SkipEmptyParts)) {
-        if (part == ".")
-            continue;
-        if (part != "..")
-            descended = true;
-        else if (descended)
-            return false;
-    }
-    return true;
 }
 
 bool isSpecialFileType(unsigned int type)
@@ -157,30 +141,28 @@ bool ArchiveReader::File::writeFile(archive* out,
                                      ? decodeLibArchivePath(entry, archive_entry_pathname_utf8, archive_entry_pathname)
                                      : targetName;
         if (!pathName.isEmpty()) {
-            const QString place = QDir::cleanPath(root->filePath(pathName));
             const bool isFolder = archive_entry_filetype(entry) == AE_IFDIR;
-            if (!isStrictlyInside(rootPath, place) && !(isFolder && place == rootPath))
+            // A chosen target is absolute; measured from the root it must still stay inside.
+            const FS::ConfinedPath place(rootPath, QDir(rootPath).relativeFilePath(root->absoluteFilePath(pathName)),
+                                         isFolder ? FS::ConfinedPath::AllowBase : FS::ConfinedPath::NoOptions);
+            if (!place.isValid())
                 return refuse("file outside root");
 
             const QString symlink = decodeLibArchivePath(entry, archive_entry_symlink_utf8, archive_entry_symlink);
             QString hardlink = decodeLibArchivePath(entry, archive_entry_hardlink_utf8, archive_entry_hardlink);
             if (!symlink.isEmpty()) {
-                const QString resolved = QDir::isRelativePath(symlink)
-                                             ? QDir::cleanPath(QFileInfo(place).path() + '/' + symlink)
-                                             : QDir::cleanPath(symlink);
-                if (!climbsOnlyAtStart(symlink) || !isStrictlyInside(rootPath, resolved))
+                if (!FS::ConfinedPath::linkTarget(rootPath, place.path(), symlink).isValid())
                     return refuse("file outside root");
             } else if (!hardlink.isEmpty()) {
                 // A link to an entry outside the extracted sub-folder has nothing to point at.
                 if (!entryPrefix.isEmpty() && !hardlink.startsWith(entryPrefix))
                     return refuse("link outside the extracted folder");
                 hardlink.remove(0, entryPrefix.size());
-                const QString resolved = QDir::isRelativePath(hardlink) ? QDir::cleanPath(rootPath + '/' + hardlink)
-                                                                        : QDir::cleanPath(hardlink);
-                if (!isStrictlyInside(rootPath, resolved))
+                const FS::ConfinedPath linked(rootPath, hardlink);
+                if (!linked.isValid())
                     return refuse("file outside root");
                 // libarchive would resolve a relative target against the current folder, not the root.
-                archive_entry_copy_hardlink(writableEntry(), QFile::encodeName(resolved).constData());
+                archive_entry_copy_hardlink(writableEntry(), QFile::encodeName(linked.path()).constData());
             }
         }
     }

@@ -5,7 +5,7 @@
 #include <QSet>
 
 #include "archive/ArchiveLogging.h"
-#include "archive/ArchivePathGuard.h"
+#include "filesystem/ConfinedPath.h"
 #include "filesystem/FileIO.h"
 #include "filesystem/FileOperations.h"
 #include "filesystem/PathUtils.h"
@@ -189,18 +189,17 @@ std::optional<ExtractionPlace> placeEntry(const QString& entryName,
     if (!entryName.startsWith(prefix))
         return std::nullopt;
     ExtractionPlace place;
-    place.relativeName = QDir::fromNativeSeparators(entryName.mid(prefix.size()));
-    QString relative = place.relativeName;
-    if (relative.startsWith('/'))
-        relative.remove(0, 1);
-    // An absolute entry name stays refused even when a prefix has been cut from it.
-    if (QDir::fromNativeSeparators(entryName).startsWith('/'))
-        return place;
-    const auto confined = confinedPath(target, relative, isFolder);
-    if (!confined)
+    place.relativeName = entryName.mid(prefix.size());
+    const auto options = isFolder ? FS::ConfinedPath::AllowBase : FS::ConfinedPath::NoOptions;
+    // The whole name is checked too: an absolute name stays refused even when a prefix has been cut from it.
+    const auto refusal = FS::ConfinedPath::checkRelative(entryName, FS::ConfinedPath::AllowBase);
+    // A prefix without its trailing separator leaves one in front of the rest.
+    const QString rest = place.relativeName.startsWith('/') ? place.relativeName.mid(1) : place.relativeName;
+    const FS::ConfinedPath confined(target, rest, options);
+    if (refusal != FS::ConfinedPath::Refusal::None || !confined.isValid())
         return place;
     // Missing parent folders are made by the disk writer, only after this check.
-    place.destination = isFolder ? *confined + '/' : *confined;
+    place.destination = isFolder ? confined.path() + '/' : confined.path();
     return place;
 }
 

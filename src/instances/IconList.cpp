@@ -10,6 +10,7 @@
 #include <QUrl>
 #include <algorithm>
 
+#include "filesystem/ConfinedPath.h"
 #include "filesystem/FileIO.h"
 #include "filesystem/FileOperations.h"
 #include "filesystem/PathUtils.h"
@@ -29,12 +30,6 @@ QIcon loadIconFromFile(const QString& path)
     else if (QImageReader(path).canRead())
         icon.addFile(path, QSize(), QIcon::Normal, QIcon::Off);
     return icon;
-}
-
-bool isPlainIconFileName(const QString& name)
-{
-    return !name.isEmpty() && name != "." && name != ".." && !name.contains('/') && !name.contains('\\') &&
-           !name.contains(QChar(0));
 }
 
 bool iconKeyOrderLess(const OvxIcon& a, const OvxIcon& b)
@@ -352,17 +347,12 @@ bool IconList::installIcon(const QString& file, const QString& name)
     if (!source.isReadable() || !source.isFile() || !IconUtils::isIconSuffix(source.suffix()))
         return false;
     const QString targetName = name.isEmpty() ? source.fileName() : name;
-    if (!isPlainIconFileName(targetName)) {
-        qWarning() << "Refusing to install an icon as" << targetName << "- that is no plain file name";
+    const FS::ConfinedPath target(getDirectory(), targetName, FS::ConfinedPath::OneName);
+    if (!target.isValid()) {
+        qWarning() << "Refusing to install an icon as" << targetName << "-" << target.reason();
         return false;
     }
-    const QString folder = getDirectory();
-    const QString target = FS::PathCombine(folder, targetName);
-    if (QFileInfo(target).absolutePath() != QDir::cleanPath(folder)) {
-        qWarning() << "Refusing to install an icon outside the icons folder:" << target;
-        return false;
-    }
-    return QFile::copy(file, target);
+    return QFile::copy(file, target.path());
 }
 
 bool IconList::deleteIcon(const QString& key)

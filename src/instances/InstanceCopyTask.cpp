@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "filesystem/Clone.h"
+#include "filesystem/ConfinedPath.h"
 #include "filesystem/FileIO.h"
 #include "filesystem/FileOperations.h"
 #include "filesystem/FileSystemException.h"
@@ -215,8 +216,9 @@ QString InstanceCopyTask::newGameRoot() const
     const QString relative = QDir(m_sourceRoot).relativeFilePath(m_sourceGameRoot);
     if (relative == ".")
         return stagingPath();
-    if (!relative.startsWith("..") && !QDir::isAbsolutePath(relative))
-        return FS::PathCombine(stagingPath(), relative);
+    const FS::ConfinedPath inside(stagingPath(), relative);
+    if (inside.isValid())
+        return inside.path();
     const QString dotted = FS::PathCombine(stagingPath(), ".minecraft");
     const QString plain = FS::PathCombine(stagingPath(), "minecraft");
     return QFileInfo(dotted).isDir() && !QFileInfo::exists(plain) ? dotted : plain;

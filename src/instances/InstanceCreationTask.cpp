@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "filesystem/ConfinedPath.h"
 #include "instances/BaseInstance.h"
 #include "instances/InstanceFactory.h"
 #include "tasks/SequentialTask.h"
@@ -17,11 +18,12 @@ void InstanceCreationTask::scheduleToDelete(QWidget* parent, const QDir& base, c
     if (path.isEmpty())
         return;
     // The list of old files comes from a pack: it must never reach outside the instance or name it whole.
-    const QString cleaned = QDir::cleanPath(path);
-    if (QDir::isAbsolutePath(cleaned) || cleaned == "." || cleaned == ".." || cleaned.startsWith("../")) {
-        qWarning() << "Refusing to schedule" << path << "for removal: it is not a path inside the instance";
+    const FS::ConfinedPath confined(base.absolutePath(), path);
+    if (!confined.isValid()) {
+        qWarning() << "Refusing to schedule" << path << "for removal:" << confined.reason();
         return;
     }
+    const QString cleaned = confined.relativePath();
     if (cleaned.startsWith("saves/")) {
         if (m_deleteSavesChoice == DeleteSavesChoice::NotAsked)
             m_deleteSavesChoice = askIfShouldDeleteSaves(parent);
@@ -29,13 +31,13 @@ void InstanceCreationTask::scheduleToDelete(QWidget* parent, const QDir& base, c
             return;
     }
     qDebug() << "Scheduling" << cleaned << "for removal";
-    m_filesToRemove.append(base.absoluteFilePath(cleaned));
+    m_filesToRemove.append(confined.path());
     if (!checkDisabled)
         return;
     if (cleaned.endsWith(".disabled"))
-        m_filesToRemove.append(base.absoluteFilePath(cleaned.chopped(9)));
+        m_filesToRemove.append(confined.path().chopped(9));
     else
-        m_filesToRemove.append(base.absoluteFilePath(cleaned + ".disabled"));
+        m_filesToRemove.append(confined.path() + ".disabled");
 }
 
 bool InstanceCreationTask::stopIfAborted()

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QStringList>
 
+#include "filesystem/ConfinedPath.h"
+
 namespace InstanceExportFiles {
 namespace {
 struct ExportWalk
@@ -57,7 +59,7 @@ void walkExportFolder(ExportWalk& walk, const QString& folderPath, const QString
 
 bool isLinkTargetAllowed(const QString& canonicalInstancesFolder, const QString& canonicalTarget)
 {
-    if (canonicalInstancesFolder.isEmpty() || !canonicalTarget.startsWith(canonicalInstancesFolder + '/'))
+    if (!FS::ConfinedPath::isBelow(canonicalInstancesFolder, canonicalTarget))
         return false;
     // Below an instance's root, not the root itself.
     const QString inside = canonicalTarget.mid(canonicalInstancesFolder.size() + 1);

@@ -11,6 +11,7 @@
 #include <QUuid>
 #include <algorithm>
 
+#include "filesystem/ConfinedPath.h"
 #include "filesystem/FileIO.h"
 #include "filesystem/FileOperations.h"
 #include "filesystem/PathUtils.h"
@@ -26,12 +27,6 @@
 
 namespace {
 const QString instanceIdMimeType = QStringLiteral("application/x-instanceid");
-
-// An id names one folder directly inside the instances folder.
-bool isPlainInstanceFolderName(const QString& id)
-{
-    return !id.isEmpty() && id != "." && id != ".." && !id.contains('/');
-}
 
 // A freedesktop trash keeps "files/<name>" beside "info/<name>.trashinfo"; once the file has been taken back
 // out, its info entry would make the trash list an item that is no longer there.
@@ -677,7 +672,7 @@ bool InstanceList::commitStagedInstance(const QString& stagingPath,
 
     const QString instanceId =
         task.shouldOverride() ? task.originalInstanceID() : FS::DirNameFromString(name.modifiedName(), m_instDir);
-    if (!isPlainInstanceFolderName(instanceId)) {
+    if (!FS::ConfinedPath::isOneName(instanceId)) {
         qWarning() << "Cannot commit" << stagingPath << "as instance" << instanceId
                    << "- that is no folder name inside the instances folder";
         return false;

@@ -3,19 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "filesystem/ConfinedPath.h"
 #include "filesystem/PathUtils.h"
-
-namespace {
-bool shortcutFileIsBelow(const QString& canonicalFile, const QString& folder)
-{
-    if (folder.isEmpty())
-        return false;
-    const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
-    if (canonicalFolder.isEmpty())
-        return false;
-    return canonicalFile.startsWith(canonicalFolder + '/');
-}
-}  // namespace
 
 bool isRemovableShortcutFile(const QString& filePath)
 {
@@ -25,6 +14,6 @@ bool isRemovableShortcutFile(const QString& filePath)
     if (!info.fileName().endsWith(".desktop"))
         return false;
     const QString canonical = info.canonicalFilePath();
-    return shortcutFileIsBelow(canonical, FS::getDesktopDir()) ||
-           shortcutFileIsBelow(canonical, FS::getApplicationsDir());
+    return FS::ConfinedPath::isBelow(FS::getDesktopDir(), canonical, FS::ConfinedPath::ResolveLinks) ||
+           FS::ConfinedPath::isBelow(FS::getApplicationsDir(), canonical, FS::ConfinedPath::ResolveLinks);
 }

@@ -6,11 +6,11 @@
 #include <QtConcurrent>
 
 #include "archive/Hashing.h"
+#include "filesystem/ConfinedPath.h"
 #include "filesystem/FileIO.h"
 #include "filesystem/FileOperations.h"
 #include "meta/BaseEntity.h"
 #include "meta/MetaContext.h"
-#include "meta/MetaPaths.h"
 #include "meta/ParsingValidator.h"
 #include "net/ApiDownload.h"
 #include "net/ChecksumValidator.h"
@@ -75,7 +75,8 @@ void BaseEntityLoadTask::executeTask()
         return;
     }
     const QString relative = m_entity->localFilename();
-    m_localPath = m_entity->hasSafeName() ? confinedPath(Context::current().localFolder(), relative) : QString();
+    m_localPath =
+        m_entity->hasSafeName() ? FS::ConfinedPath(Context::current().localFolder(), relative).path() : QString();
     if (m_localPath.isEmpty()) {
         qCritical() << "Refusing to load metadata file with an unsafe name:" << relative;
         emitFailed(tr("The metadata file name %1 is not a safe path").arg(relative));

@@ -7,9 +7,9 @@
 #include <QJsonDocument>
 #include <QSet>
 
+#include "filesystem/ConfinedPath.h"
 #include "meta/ComponentData.h"
 #include "meta/Index.h"
-#include "meta/MetaPaths.h"
 #include "meta/ParseException.h"
 #include "meta/Version.h"
 #include "meta/VersionList.h"
@@ -27,7 +27,7 @@ void requireKnownMetaFormat(const QJsonObject& obj)
 QString requireSafeUid(const QJsonObject& obj)
 {
     const QString uid = Json::requireIsType<QString>(obj, "uid");
-    if (!isSafePathComponent(uid))
+    if (!FS::ConfinedPath::isOneName(uid))
         throw Exception(QString("Package uid '%1' is not a safe path component").arg(uid));
     return uid;
 }
@@ -74,7 +74,7 @@ void parseIndex(const QJsonObject& obj, Index* index)
     QSet<QString> seen;
     for (const QJsonObject& package : Json::requireIsArrayOf<QJsonObject>(obj, "packages")) {
         const QString uid = Json::requireIsType<QString>(package, "uid");
-        if (!isSafePathComponent(uid)) {
+        if (!FS::ConfinedPath::isOneName(uid)) {
             qWarning() << "Skipping package with unsafe uid" << uid;
             continue;
         }
@@ -97,7 +97,7 @@ void parseVersionList(const QJsonObject& obj, VersionList* list)
     QList<Version::Ptr> versions;
     for (const QJsonObject& entry : Json::requireIsArrayOf<QJsonObject>(obj, "versions")) {
         const QJsonValue id = entry.value("version");
-        if (id.isString() && !isSafePathComponent(id.toString())) {
+        if (id.isString() && !FS::ConfinedPath::isOneName(id.toString())) {
             qWarning() << "Skipping version with unsafe id" << id.toString() << "of" << uid;
             continue;
         }
@@ -124,7 +124,7 @@ void parseVersion(const QJsonObject& obj, Version* version)
 Version::Ptr parseCommonVersion(const QString& uid, const QJsonObject& obj)
 {
     const QString id = Json::requireIsType<QString>(obj, "version");
-    if (!isSafePathComponent(id))
+    if (!FS::ConfinedPath::isOneName(id))
         throw Exception(QString("Version id '%1' of %2 is not a safe path component").arg(id, uid));
     auto version = std::make_shared<Version>(uid, id);
     version->setTime(metaReleaseSeconds(Json::requireIsType<QString>(obj, "releaseTime")));

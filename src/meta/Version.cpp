@@ -1,7 +1,7 @@
 #include "Version.h"
 
+#include "filesystem/ConfinedPath.h"
 #include "meta/JsonFormat.h"
-#include "meta/MetaPaths.h"
 #include "util/Version.h"
 
 namespace Meta {
@@ -29,7 +29,7 @@ QString Version::localFilename() const
 
 bool Version::hasSafeName() const
 {
-    return isSafePathComponent(m_uid) && isSafePathComponent(m_version);
+    return FS::ConfinedPath::isOneName(m_uid) && FS::ConfinedPath::isOneName(m_version);
 }
 
 void Version::parse(const QJsonObject& json)

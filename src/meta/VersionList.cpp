@@ -4,10 +4,10 @@
 #include <QEventLoop>
 #include <algorithm>
 
+#include "filesystem/ConfinedPath.h"
 #include "meta/Index.h"
 #include "meta/JsonFormat.h"
 #include "meta/MetaContext.h"
-#include "meta/MetaPaths.h"
 #include "tasks/SequentialTask.h"
 
 namespace Meta {
@@ -127,7 +127,7 @@ QString VersionList::localFilename() const
 
 bool VersionList::hasSafeName() const
 {
-    return isSafePathComponent(m_uid);
+    return FS::ConfinedPath::isOneName(m_uid);
 }
 
 void VersionList::parse(const QJsonObject& json)

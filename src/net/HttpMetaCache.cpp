@@ -10,6 +10,7 @@
 #include <QJsonObject>
 
 #include "base/LoggingCategories.h"
+#include "filesystem/ConfinedPath.h"
 #include "filesystem/FileOperations.h"
 #include "filesystem/PathUtils.h"
 #include "util/Json.h"
@@ -94,7 +95,7 @@ MetaEntry::Ptr HttpMetaCache::resolveEntry(const QString& base,
     if (!entry)
         return staleEntry(base, path);
 
-    const QString realPath = FS::PathCombine(getBasePath(base), path);
+    const QString realPath = FS::ConfinedPath(getBasePath(base), path).path();
     const QFileInfo info(realPath);
     if (!info.isFile() || !info.isReadable()) {
         removeEntry(base, path);

@@ -41,7 +41,7 @@ public:
     void setStale(bool stale) { m_stale = stale; }
 
     // A path from outside (URL part, server reply, index file) that stays inside its base folder once
-    // joined: relative, without ".." parts, also after percent-decoding.
+    // joined, also after percent-decoding.
     static bool isConfinedRelativePath(const QString& relativePath);
 
 private:

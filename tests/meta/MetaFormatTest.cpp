@@ -8,7 +8,6 @@
 #include "meta/ComponentData.h"
 #include "meta/Index.h"
 #include "meta/JsonFormat.h"
-#include "meta/MetaPaths.h"
 #include "meta/ParseException.h"
 #include "meta/Version.h"
 #include "meta/VersionList.h"
@@ -224,38 +223,6 @@ private Q_SLOTS:
                      file.insert("uid", "good");
                      Meta::parseVersion(file, &version);
                  }).isEmpty());
-    }
-
-    void safePathComponents_data()
-    {
-        QTest::addColumn<QString>("component");
-        QTest::addColumn<bool>("safe");
-        QTest::newRow("uid") << "net.minecraft" << true;
-        QTest::newRow("version with plus") << "0.14.21+build.1" << true;
-        QTest::newRow("empty") << "" << false;
-        QTest::newRow("dot") << "." << false;
-        QTest::newRow("dot dot") << ".." << false;
-        QTest::newRow("slash") << "a/b" << false;
-        QTest::newRow("backslash") << "a\\b" << false;
-        QTest::newRow("newline") << "a\nb" << false;
-        QTest::newRow("nul") << QString(QChar(0)) << false;
-        QTest::newRow("dots inside") << "1..2" << true;
-    }
-    void safePathComponents()
-    {
-        QFETCH(QString, component);
-        QFETCH(bool, safe);
-        QCOMPARE(Meta::isSafePathComponent(component), safe);
-    }
-
-    void confinedPaths()
-    {
-        QCOMPARE(Meta::confinedPath("/data/meta/", "net.minecraft/1.20.1.json"),
-                 QString("/data/meta/net.minecraft/1.20.1.json"));
-        QCOMPARE(Meta::confinedPath("/data/meta", "index.json"), QString("/data/meta/index.json"));
-        QVERIFY(Meta::confinedPath("/data/meta", "a/../../x.json").isEmpty());
-        QVERIFY(Meta::confinedPath("/data/meta", "/etc/passwd").isEmpty());
-        QVERIFY(Meta::confinedPath("/data/meta", "../index.json").isEmpty());
     }
 
     void versionFileHandsTheWholeObjectToTheComponentReader()

@@ -6,10 +6,10 @@
 #include "LoopbackHttpServer.h"
 #include "MetaTestEnvironment.h"
 #include "TestRegistry.h"
+#include "filesystem/ConfinedPath.h"
 #include "filesystem/FileIO.h"
 #include "meta/Index.h"
 #include "meta/MetaContext.h"
-#include "meta/MetaPaths.h"
 #include "settings/SettingsObject.h"
 
 namespace {
@@ -285,7 +285,7 @@ private Q_SLOTS:
         QFETCH(QString, version);
         FS::write(m_env->metaFile("index.json"), m_meta->indexFile());
         QList<Task::Ptr> tasks{m_env->index()->get(uid, version)->loadTask(Net::Mode::Online)};
-        if (!Meta::isSafePathComponent(uid))
+        if (!FS::ConfinedPath::isOneName(uid))
             tasks.append(m_env->index()->get(uid)->loadTask(Net::Mode::Offline));
         for (const Task::Ptr& task : tasks) {
             QVERIFY(runMetaTask(task));

@@ -6,7 +6,7 @@
 #include <climits>
 #include <cmath>
 
-#include "filesystem/PathUtils.h"
+#include "filesystem/ConfinedPath.h"
 #include "util/Json.h"
 
 namespace {
@@ -24,12 +24,10 @@ int catPackDateField(const QJsonObject& date, const QString& key)
 // Pack files are named by the manifest, which comes from outside: keep them inside the pack folder.
 QString catPackFileInside(const QString& packFolder, const QString& relative)
 {
-    if (QDir::isAbsolutePath(relative))
-        throw Json::JsonException(QString("Catpack path is absolute: %1").arg(relative));
-    const QString joined = FS::PathCombine(packFolder, relative);
-    if (joined != packFolder && !joined.startsWith(packFolder + '/'))
-        throw Json::JsonException(QString("Catpack path leaves the pack folder: %1").arg(relative));
-    return joined;
+    const FS::ConfinedPath inside(packFolder, relative);
+    if (!inside.isValid())
+        throw Json::JsonException(QString("Catpack path %1 leaves the pack folder: %2").arg(relative, inside.reason()));
+    return inside.path();
 }
 }  // namespace
 
