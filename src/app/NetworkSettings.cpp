@@ -1,14 +1,11 @@
 #include "NetworkSettings.h"
 
-#include <QCoreApplication>
 #include <QDebug>
-#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkProxyFactory>
 
 #include "base/BuildConfig.h"
-#include "filesystem/PathUtils.h"
 #include "settings/SettingsObject.h"
 
 namespace {
@@ -96,17 +93,5 @@ QString userAgent(const SettingsObject* settings)
     if (agent.isEmpty())
         return BuildConfig.userAgent;
     return agent.replace("$LAUNCHER_VER", BuildConfig.printableVersionString());
-}
-
-QString jarPath(const QString& jarFile, const QString& rootPath)
-{
-    const QString programFolder = QCoreApplication::applicationDirPath();
-    for (const QString& folder : {FS::PathCombine(rootPath, "jars"), FS::PathCombine(programFolder, "jars"),
-                                  FS::PathCombine(programFolder, "..", "jars")}) {
-        const QString path = FS::PathCombine(folder, jarFile);
-        if (QFileInfo(path).isFile())
-            return path;
-    }
-    return {};
 }
 }  // namespace NetworkSettings

@@ -30,8 +30,4 @@ QString flameApiKey(const SettingsObject* settings);
 // A null text when no token is set, so callers can tell "none" from "empty".
 QString modrinthApiToken(const SettingsObject* settings);
 QString userAgent(const SettingsObject* settings);
-
-// The first of rootPath/jars, <program folder>/jars and <program folder>/../jars that holds the jar;
-// a null text when none does.
-QString jarPath(const QString& jarFile, const QString& rootPath);
 }  // namespace NetworkSettings

@@ -9,11 +9,12 @@
 
 #include "LoopbackHttpServer.h"
 #include "TestRegistry.h"
-#include "base/BuildConfig.h"
 #include "app/GlobalSettings.h"
 #include "app/LauncherNetContext.h"
 #include "app/LauncherSettingsObject.h"
 #include "app/NetworkSettings.h"
+#include "base/BuildConfig.h"
+#include "base/LauncherJars.h"
 #include "filesystem/FileIO.h"
 #include "net/Download.h"
 
@@ -133,14 +134,14 @@ private Q_SLOTS:
     {
         QTemporaryDir root;
         const QString name = QUuid::createUuid().toString(QUuid::WithoutBraces) + ".jar";
-        QCOMPARE(NetworkSettings::jarPath(name, root.path()), QString());
-        QVERIFY(NetworkSettings::jarPath(name, root.path()).isNull());
+        QCOMPARE(LauncherJars::find(name, root.path()), QString());
+        QVERIFY(LauncherJars::find(name, root.path()).isNull());
 
         const QString above = QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../jars/" + name);
         FS::write(above, "jar");
-        QCOMPARE(QDir::cleanPath(NetworkSettings::jarPath(name, root.path())), above);
+        QCOMPARE(QDir::cleanPath(LauncherJars::find(name, root.path())), above);
         FS::write(root.filePath("jars/" + name), "jar");
-        QCOMPARE(NetworkSettings::jarPath(name, root.path()), root.filePath("jars/" + name));
+        QCOMPARE(LauncherJars::find(name, root.path()), root.filePath("jars/" + name));
         QFile::remove(above);
         QDir().rmdir(QFileInfo(above).absolutePath());
     }

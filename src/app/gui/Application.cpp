@@ -13,7 +13,6 @@
 #include <cstdio>
 
 #include "app/ApplicationId.h"
-#include "base/BuildConfig.h"
 #include "app/DataFolderChoice.h"
 #include "app/GlobalSettings.h"
 #include "app/LauncherLog.h"
@@ -27,6 +26,8 @@
 #include "app/gui/LaunchServices.h"
 #include "app/gui/LifetimeTracker.h"
 #include "app/gui/UpdaterMarkerCheck.h"
+#include "base/BuildConfig.h"
+#include "base/LauncherJars.h"
 #include "filesystem/DesktopServices.h"
 #include "filesystem/FileIO.h"
 #include "filesystem/FileOperations.h"
@@ -756,7 +757,7 @@ QString Application::getUserAgent() const
 
 QString Application::getJarPath(const QString& jarFile) const
 {
-    return NetworkSettings::jarPath(jarFile, m_rootPath);
+    return LauncherJars::find(jarFile, m_rootPath);
 }
 
 QString Application::javaPath() const
