@@ -49,11 +49,13 @@ for target in "${targets[@]}"; do
     findings="$build_dir/fuzz-findings/$target"
     log="$build_dir/fuzz-logs/$target.log"
     mkdir -p "$corpus" "$findings" "$(dirname "$log")"
-    seeds=fuzz/corpus/${target#fuzz_}
-    [ -d "$seeds" ] || seeds=
+    seeds=()
+    if [ -d "fuzz/corpus/${target#fuzz_}" ]; then
+        seeds=("fuzz/corpus/${target#fuzz_}")
+    fi
     # Bounded twice: libFuzzer's own clock, and a hard stop should a single input hang.
     timeout $((seconds + 60)) "$build_dir/fuzz/$target" -max_total_time="$seconds" -timeout=10 \
-        -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" $seeds \
+        -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" "${seeds[@]}" \
         >"$log" 2>&1 || true
     executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
     found=$(find "$findings" -type f | wc -l)
