@@ -5,17 +5,14 @@
 #include <QDebug>
 #include <QFile>
 
+#include "archive/Digest.h"
+
 namespace Hashing {
 namespace {
 
 // Large reads keep hashing at disk speed; Qt's own device overload reads 1 KiB at a time.
 constexpr qint64 g_digestBlockSize = qint64(1) << 20;
 constexpr unsigned long long g_murmurBlockSize = 4 * 1024 * 1024;
-
-bool isFingerprintWhitespace(char c)
-{
-    return c == 9 || c == 10 || c == 13 || c == 32;
-}
 
 QCryptographicHash::Algorithm toQtAlgorithm(Algorithm algorithm)
 {
@@ -75,7 +72,7 @@ QString hash(QIODevice* device, Algorithm algorithm)
         case Sha1:
         case Sha256:
         case Sha512: {
-            QCryptographicHash digest(toQtAlgorithm(algorithm));
+            Digest digest(toQtAlgorithm(algorithm));
             QByteArray buffer(g_digestBlockSize, Qt::Uninitialized);
             qint64 read;
             while ((read = device->read(buffer.data(), g_digestBlockSize)) > 0)
@@ -87,7 +84,7 @@ QString hash(QIODevice* device, Algorithm algorithm)
         }
         case Murmur2: {
             QIODeviceReader reader(device);
-            result = QString::number(Murmur2::hash(&reader, g_murmurBlockSize, isFingerprintWhitespace));
+            result = QString::number(Murmur2::hash(&reader, g_murmurBlockSize, Murmur2::isFingerprintWhitespace));
             break;
         }
         default:
@@ -108,6 +105,8 @@ QString hash(const QString& path, Algorithm algorithm)
 
 QString hash(const QByteArray& data, Algorithm algorithm)
 {
+    if (algorithm == Murmur2)
+        return QString::number(Murmur2::hash(data.constData(), size_t(data.size()), Murmur2::isFingerprintWhitespace));
     QByteArray copy = data;
     QBuffer buffer(&copy);
     buffer.open(QIODevice::ReadOnly);

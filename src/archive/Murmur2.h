@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -25,6 +26,11 @@ struct IncrementalHashInfo
 };
 
 uint32_t hash(Reader* reader, unsigned long long blockSize, const std::function<bool(char)>& skip);
+// The same over bytes already in memory.
+uint32_t hash(const char* data, size_t size, const std::function<bool(char)>& skip);
+
+// The bytes the platform leaves out of its fingerprint: tab, line feed, carriage return and space.
+bool isFingerprintWhitespace(char c);
 
 // One step for callers that feed the stream themselves: a 4-byte block while `len` is 4 or more, else the
 // tail and the final mix.

@@ -177,6 +177,62 @@ private Q_SLOTS:
         }
     }
 
+    // The vector path works on 16-byte lanes and stops 32 bytes before the end; every input here puts a
+    // kept or skipped byte on one of those edges.
+    void fingerprintFastPathMatchesReference_data()
+    {
+        QTest::addColumn<QByteArray>("input");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("all whitespace, 1000 bytes") << QByteArray(" \t\r\n").repeated(250);
+        QTest::newRow("whitespace but the last byte") << QByteArray(63, ' ') + 'x';
+        QTest::newRow("whitespace but the first byte") << 'x' + QByteArray(64, '\n');
+        for (const qsizetype size : {1, 3, 4, 5, 15, 16, 17, 31, 32, 33, 47, 48, 49, 65536, 65537, 200003}) {
+            QTest::addRow("%lld random bytes", qlonglong(size)) << randomBytes(size);
+            QByteArray dense = randomBytes(size);
+            for (qsizetype i = 0; i < dense.size(); i += 3)
+                dense[i] = "\t\n\r "[i % 4];
+            QTest::addRow("%lld bytes, every third whitespace", qlonglong(size)) << dense;
+        }
+        QByteArray edges = randomBytes(4096);
+        for (qsizetype i = 15; i < edges.size(); i += 16) {
+            edges[i] = ' ';
+            edges[i - 15] = '\t';
+        }
+        QTest::newRow("whitespace on every lane edge") << edges;
+        QTest::newRow("bytes next to whitespace values")
+            << QByteArray("\x08\x0b\x0c\x0e\x1f\x21\x89\x8a\x8d\xa0").repeated(40);
+    }
+    void fingerprintFastPathMatchesReference()
+    {
+        QFETCH(QByteArray, input);
+        const QString expected = QString::number(referenceMurmur2(input));
+        QCOMPARE(Hashing::hash(input, Hashing::Murmur2), expected);
+        const QString path = m_dir.filePath("fingerprint.bin");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(input), input.size());
+        file.close();
+        QCOMPARE(Hashing::hash(path, Hashing::Murmur2), expected);
+        for (unsigned long long block : {4ull, 17ull, 4194304ull}) {
+            ChunkedMurmurReader reader(input);
+            QCOMPARE(QString::number(Murmur2::hash(&reader, block, Murmur2::isFingerprintWhitespace)), expected);
+        }
+    }
+
+    // Any other skip set takes the one-byte-at-a-time path and must agree with the same sum done by hand.
+    void fingerprintWithOtherSkipSet()
+    {
+        const QByteArray input = randomBytes(1001);
+        const auto skipLowBytes = [](char c) { return static_cast<unsigned char>(c) < 0x40; };
+        QByteArray kept;
+        for (char c : input)
+            if (!skipLowBytes(c))
+                kept += c;
+        ChunkedMurmurReader reader(input);
+        QCOMPARE(Murmur2::hash(&reader, 64, skipLowBytes), referenceMurmur2(kept));
+        QCOMPARE(Murmur2::hash(input.constData(), size_t(input.size()), skipLowBytes), referenceMurmur2(kept));
+    }
+
     void fingerprintEndsOnFailingReads()
     {
         FailingMurmurReader reader;

@@ -1,0 +1,61 @@
+#include "Digest.h"
+
+#include <openssl/evp.h>
+
+namespace Hashing {
+namespace {
+const EVP_MD* libcryptoAlgorithm(QCryptographicHash::Algorithm algorithm)
+{
+    switch (algorithm) {
+        case QCryptographicHash::Md5:
+            return EVP_md5();
+        case QCryptographicHash::Sha1:
+            return EVP_sha1();
+        case QCryptographicHash::Sha256:
+            return EVP_sha256();
+        case QCryptographicHash::Sha512:
+            return EVP_sha512();
+        default:
+            return nullptr;
+    }
+}
+}  // namespace
+
+void Digest::ContextDeleter::operator()(evp_md_ctx_st* context) const
+{
+    EVP_MD_CTX_free(context);
+}
+
+Digest::Digest(QCryptographicHash::Algorithm algorithm)
+{
+    if (const EVP_MD* md = libcryptoAlgorithm(algorithm)) {
+        m_context.reset(EVP_MD_CTX_new());
+        if (m_context && EVP_DigestInit_ex(m_context.get(), md, nullptr) == 1)
+            return;
+        m_context.reset();
+    }
+    m_fallback = std::make_unique<QCryptographicHash>(algorithm);
+}
+
+Digest::~Digest() = default;
+
+void Digest::addData(QByteArrayView data)
+{
+    if (m_context)
+        EVP_DigestUpdate(m_context.get(), data.data(), size_t(data.size()));
+    else
+        m_fallback->addData(data);
+}
+
+QByteArray Digest::result()
+{
+    if (!m_context)
+        return m_fallback->result();
+    QByteArray digest(EVP_MAX_MD_SIZE, Qt::Uninitialized);
+    unsigned int length = 0;
+    EVP_DigestFinal_ex(m_context.get(), reinterpret_cast<unsigned char*>(digest.data()), &length);
+    digest.truncate(int(length));
+    return digest;
+}
+
+}  // namespace Hashing

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QCryptographicHash>
+#include <memory>
+
+struct evp_md_ctx_st;
+
+namespace Hashing {
+
+// A running digest. libcrypto computes it where it knows the algorithm, since it uses the CPU's SHA
+// instructions; Qt's own code, several times slower for SHA-256, covers the rest (MD4).
+class Digest final
+{
+public:
+    explicit Digest(QCryptographicHash::Algorithm algorithm);
+    ~Digest();
+    Q_DISABLE_COPY_MOVE(Digest)
+
+    void addData(QByteArrayView data);
+    // Ends the digest: take it once.
+    QByteArray result();
+
+private:
+    struct ContextDeleter
+    {
+        void operator()(evp_md_ctx_st* context) const;
+    };
+    std::unique_ptr<evp_md_ctx_st, ContextDeleter> m_context;
+    std::unique_ptr<QCryptographicHash> m_fallback;
+};
+
+}  // namespace Hashing
