@@ -7,9 +7,14 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <algorithm>
 
 #include "LoopbackHttpServer.h"
+#include "PlainQtDownloader.h"
 #include "net/Download.h"
+#include "net/HttpMetaCache.h"
+#include "net/NetContext.h"
 #include "net/NetJob.h"
 
 namespace {
@@ -25,6 +30,50 @@ qint64 peakResidentKiB()
     return -1;
 }
 
+// The cache that cached downloads record themselves in.
+class BenchContext final : public Net::Context
+{
+public:
+    explicit BenchContext(HttpMetaCache* cache) : m_cache(cache) {}
+    HttpMetaCache* metacache() const override { return m_cache; }
+
+private:
+    HttpMetaCache* m_cache;
+};
+
+// The server answers from a thread of its own, so it does not take turns with the client it measures.
+class BenchServerThread
+{
+public:
+    ~BenchServerThread()
+    {
+        if (m_server)
+            QMetaObject::invokeMethod(
+                m_server, [this] { delete m_server; }, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+    bool start(const std::function<void(LoopbackHttpServer&)>& setUp)
+    {
+        m_thread.start();
+        m_server = new LoopbackHttpServer;
+        m_server->moveToThread(&m_thread);
+        bool started = false;
+        QMetaObject::invokeMethod(
+            m_server,
+            [&] {
+                started = m_server->start();
+                setUp(*m_server);
+            },
+            Qt::BlockingQueuedConnection);
+        return started;
+    }
+
+private:
+    QThread m_thread;
+    LoopbackHttpServer* m_server = nullptr;
+};
+
 bool finishes(Task* task, int timeoutMs)
 {
     QSignalSpy finished(task, &Task::finished);
@@ -33,7 +82,7 @@ bool finishes(Task* task, int timeoutMs)
 }
 }  // namespace
 
-// Downloads must stream: memory stays flat for a huge file, and many small files keep pace with curl.
+// Downloads must stream: memory stays flat for a huge file, and many small files keep pace with plain Qt.
 class NetBench : public QObject
 {
     Q_OBJECT
@@ -59,50 +108,109 @@ private Q_SLOTS:
         QVERIFY(growthMiB <= 64);
     }
 
-    void manySmallFilesKeepPaceWithCurl()
+    // 2,000 cached files of 2-20 KiB, six at a time, against the plain Qt loop and curl doing the same, in
+    // interleaved rounds; the job may cost at most a fifth more than the plain loop.
+    void manySmallFilesKeepPaceWithPlainQt()
     {
         constexpr int files = 2000;
-        LoopbackHttpServer server;
-        QVERIFY(server.start());
-        QByteArray curlConfig;
-        for (int i = 0; i < files; ++i) {
-            const QString path = QString("/f/%1").arg(i);
-            server.route("GET", path, LoopbackHttpServer::Response::ok(QByteArray(2048, char('a' + i % 26))));
-            curlConfig += "url = \"" + server.url(path).toEncoded() + "\"\noutput = \"/dev/null\"\n";
+        constexpr int parallel = 6;
+        constexpr int rounds = 5;
+        BenchServerThread server;
+        QList<QUrl> urls;
+        QVERIFY(server.start([&](LoopbackHttpServer& http) {
+            for (int i = 0; i < files; ++i) {
+                const QString path = QString("/f/%1").arg(i);
+                const int size = 2048 + (i * 7919) % (18 * 1024);
+                http.route("GET", path, LoopbackHttpServer::Response::ok(QByteArray(size, char('a' + i % 26))));
+                urls.append(http.url(path));
+            }
+        }));
+        const QString curl = QStandardPaths::findExecutable("curl");
+
+        QList<qint64> ours, plain, theirs;
+        for (int round = 0; round < rounds; ++round) {
+            ours.append(timeNetJob(urls, parallel));
+            plain.append(timePlainQt(urls, parallel));
+            if (!curl.isEmpty())
+                theirs.append(timeCurl(curl, urls, parallel));
+            QVERIFY(ours.last() > 0 && plain.last() > 0 && (theirs.isEmpty() || theirs.last() > 0));
         }
+        const double job = median(ours), qt = median(plain);
+        qInfo().noquote() << QString("%1 files, medians of %2 rounds: NetJob %3 ms, plain Qt %4 ms (%5x)")
+                                 .arg(files)
+                                 .arg(rounds)
+                                 .arg(job)
+                                 .arg(qt)
+                                 .arg(job / qt, 0, 'f', 2);
+        if (!theirs.isEmpty())
+            qInfo().noquote() << QString("curl %1 ms: NetJob %2x curl, plain Qt %3x curl")
+                                     .arg(median(theirs))
+                                     .arg(job / median(theirs), 0, 'f', 2)
+                                     .arg(qt / median(theirs), 0, 'f', 2);
+        QVERIFY(job <= qt * 1.2);
+    }
+
+private:
+    static double median(QList<qint64> values)
+    {
+        std::sort(values.begin(), values.end());
+        return double(values[values.size() / 2]);
+    }
+
+    // Each returns the time in ms, or -1 when a download failed.
+    static qint64 timeNetJob(const QList<QUrl>& urls, int parallel)
+    {
+        QTemporaryDir dir;
+        HttpMetaCache cache(dir.filePath("index.json"));
+        cache.addBase("bench", dir.filePath("cache"));
+        BenchContext context(&cache);
+        Net::ScopedContext scope(&context);
         QNetworkAccessManager network;
         network.setProxy(QNetworkProxy::NoProxy);
 
-        auto job = makeShared<NetJob>("small files", &network, 6);
-        QList<QByteArray*> outputs;
-        for (int i = 0; i < files; ++i) {
-            auto [download, output] = Net::Download::makeByteArray(server.url(QString("/f/%1").arg(i)));
-            job->addNetAction(download);
-            outputs.append(output);
-        }
         QElapsedTimer timer;
         timer.start();
-        QVERIFY(finishes(job.get(), 600000));
-        QVERIFY(job->wasSuccessful());
-        const qint64 ours = timer.elapsed();
+        auto job = makeShared<NetJob>("small files", &network, parallel);
+        for (int i = 0; i < urls.size(); ++i)
+            job->addNetAction(Net::Download::makeCached(urls[i], cache.resolveEntry("bench", QString::number(i))));
+        if (!finishes(job.get(), 600000) || !job->wasSuccessful())
+            return -1;
+        return timer.elapsed();
+    }
 
-        const QString curl = QStandardPaths::findExecutable("curl");
-        if (curl.isEmpty())
-            QSKIP(qPrintable(QString("curl not found; NetJob took %1 ms").arg(ours)));
+    static qint64 timePlainQt(const QList<QUrl>& urls, int parallel)
+    {
+        QTemporaryDir dir;
+        QNetworkAccessManager network;
+        network.setProxy(QNetworkProxy::NoProxy);
+        PlainQtDownloader downloader(&network, urls, dir.path(), parallel);
+        bool done = false;
+        QElapsedTimer timer;
+        timer.start();
+        downloader.start([&] { done = true; });
+        if (!QTest::qWaitFor([&] { return done; }, 600000) || downloader.failures() > 0)
+            return -1;
+        return timer.elapsed();
+    }
+
+    static qint64 timeCurl(const QString& curl, const QList<QUrl>& urls, int parallel)
+    {
         QTemporaryDir dir;
         QFile config(dir.filePath("urls.txt"));
-        QVERIFY(config.open(QIODevice::WriteOnly));
-        config.write(curlConfig);
+        if (!config.open(QIODevice::WriteOnly))
+            return -1;
+        for (int i = 0; i < urls.size(); ++i)
+            config.write("url = \"" + urls[i].toEncoded() + "\"\noutput = \"" +
+                         dir.filePath(QString::number(i)).toUtf8() + "\"\n");
         config.close();
         QProcess process;
-        QSignalSpy done(&process, &QProcess::finished);
-        timer.restart();
-        process.start(curl,
-                      {"--silent", "--parallel", "--parallel-max", "6", "--noproxy", "*", "-K", config.fileName()});
-        QVERIFY(done.wait(600000));
-        const qint64 theirs = timer.elapsed();
-        qInfo() << files << "files: NetJob" << ours << "ms, curl" << theirs << "ms";
-        QVERIFY(ours <= theirs * 3 / 2);
+        QElapsedTimer timer;
+        timer.start();
+        process.start(curl, {"--silent", "--fail", "--parallel", "--parallel-max", QString::number(parallel),
+                             "--noproxy", "*", "-K", config.fileName()});
+        if (!process.waitForFinished(600000) || process.exitCode() != 0)
+            return -1;
+        return timer.elapsed();
     }
 };
 

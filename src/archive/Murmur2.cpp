@@ -103,8 +103,17 @@ public:
         size_t kept = 0;
 #ifdef __SSE2__
         if (m_whitespaceOnly) {
-            for (; i + 16 <= length; i += 16)
-                kept += 16 - size_t(__builtin_popcount(whitespaceMask(bytes + i)));
+            // Byte-wide counters take at most 255 steps before they are summed up.
+            const size_t vectorEnd = length - length % 16;
+            while (i < vectorEnd) {
+                const size_t runEnd = std::min(vectorEnd, i + 255 * 16);
+                __m128i skipped = _mm_setzero_si128();
+                for (; i < runEnd; i += 16)
+                    skipped = _mm_sub_epi8(skipped, whitespaceHits(bytes + i));
+                const __m128i sums = _mm_sad_epu8(skipped, _mm_setzero_si128());
+                kept -= size_t(_mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4));
+            }
+            kept += i;
         }
 #endif
         for (; i < length; ++i)
@@ -144,13 +153,18 @@ public:
 
 private:
 #ifdef __SSE2__
-    static unsigned whitespaceMask(const unsigned char* bytes)
+    // 0xff in each lane that holds one of the skipped bytes.
+    static __m128i whitespaceHits(const unsigned char* bytes)
     {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
         const __m128i hits =
             _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(9)), _mm_cmpeq_epi8(v, _mm_set1_epi8(10))),
                          _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(13)), _mm_cmpeq_epi8(v, _mm_set1_epi8(32))));
-        return unsigned(_mm_movemask_epi8(hits));
+        return hits;
+    }
+    static unsigned whitespaceMask(const unsigned char* bytes)
+    {
+        return unsigned(_mm_movemask_epi8(whitespaceHits(bytes)));
     }
     static void copy16(const unsigned char* from, unsigned char* to)
     {

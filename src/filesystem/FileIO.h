@@ -19,4 +19,6 @@ bool ensureFilePathExists(const QString& path);
 bool ensureFolderPathExists(const QFileInfo& info);
 bool ensureFolderPathExists(const QString& path);
 bool updateTimestamp(const QString& path);
+// Puts every pending write of the file system that holds path on disk; false when that failed.
+bool syncFileSystemOf(const QString& path);
 }  // namespace FS

@@ -47,7 +47,7 @@ Task::State FileSink::init(QNetworkRequest& request)
 
     m_wroteAnyData = false;
     dropSaveFile();
-    m_output = std::make_unique<TSaveFile>(m_filename);
+    m_output = std::make_unique<StagedFile>(m_filename, commitSync());
     if (!m_output->open(QIODevice::WriteOnly)) {
         m_failReason = fileSinkText("Could not open %1 for writing: %2").arg(m_filename, m_output->errorString());
         qCCritical(taskNetLogC) << m_failReason;

@@ -3,7 +3,7 @@
 #include <QString>
 #include <memory>
 
-#include "filesystem/TSaveFile.h"
+#include "filesystem/StagedFile.h"
 #include "net/Sink.h"
 
 namespace Net {
@@ -25,6 +25,8 @@ protected:
     // Cache hooks: a plain file sink always downloads and keeps no record.
     virtual Task::State initCache(QNetworkRequest&) { return Task::State::Running; }
     virtual Task::State finalizeCache(QNetworkReply&) { return Task::State::Succeeded; }
+    // A plain file is on disk before it replaces the target, since nothing checks it later.
+    virtual StagedFile::Sync commitSync() const { return StagedFile::Sync::BeforeRename; }
 
     void dropSaveFile();
 
@@ -32,6 +34,6 @@ protected:
     bool m_wroteAnyData = false;
     // Set when the last finalize replaced the target.
     bool m_committed = false;
-    std::unique_ptr<TSaveFile> m_output;
+    std::unique_ptr<StagedFile> m_output;
 };
 }  // namespace Net

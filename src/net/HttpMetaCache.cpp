@@ -11,6 +11,7 @@
 
 #include "base/LoggingCategories.h"
 #include "filesystem/ConfinedPath.h"
+#include "filesystem/FileIO.h"
 #include "filesystem/FileOperations.h"
 #include "filesystem/PathUtils.h"
 #include "util/Json.h"
@@ -151,6 +152,8 @@ bool HttpMetaCache::updateEntry(const MetaEntry::Ptr& entry)
         return false;
     }
     m_bases[entry->m_baseId].entries.insert(entry->m_relativePath, entry);
+    // Cached downloads land unsynced; the index may name them only once they are on disk.
+    m_basesToSync.insert(entry->m_baseId);
     SaveEventually();
     return true;
 }
@@ -237,6 +240,16 @@ void HttpMetaCache::SaveNow()
 {
     if (m_indexFile.isEmpty())
         return;
+    for (const QString& base : std::as_const(m_basesToSync)) {
+        // A folder that is gone holds no file the index could vouch for.
+        const QString folder = getBasePath(base);
+        if (QFileInfo::exists(folder) && !FS::syncFileSystemOf(folder)) {
+            // The old index stays: it names only files that reached the disk.
+            qCWarning(taskHttpMetaCacheLogC) << "Not saving the cache index: could not sync" << folder;
+            return;
+        }
+    }
+    m_basesToSync.clear();
     QJsonArray entries;
     for (auto base = m_bases.cbegin(); base != m_bases.cend(); ++base) {
         for (const MetaEntry::Ptr& entry : base->entries) {

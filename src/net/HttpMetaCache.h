@@ -2,6 +2,7 @@
 
 #include <QMap>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 #include <functional>
@@ -52,6 +53,8 @@ private:
     void removeEntry(const QString& base, const QString& resourcePath);
 
     QMap<QString, EntryMap> m_bases;
+    // Bases with files written since the index was last saved.
+    QSet<QString> m_basesToSync;
     QString m_indexFile;
     QTimer m_saveTimer;
     std::function<qint64()> m_now;

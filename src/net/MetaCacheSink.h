@@ -18,6 +18,9 @@ public:
 protected:
     Task::State initCache(QNetworkRequest& request) override;
     Task::State finalizeCache(QNetworkReply& reply) override;
+    // The cache syncs its files before its index records them, and checks a changed file's MD5 on use, so
+    // a download here skips the sync of its own.
+    StagedFile::Sync commitSync() const override { return StagedFile::Sync::Never; }
 
 private:
     MetaEntry::Ptr m_entry;

@@ -1,0 +1,107 @@
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "TestFiles.h"
+#include "TestRegistry.h"
+#include "base/SavePathRegistry.h"
+#include "filesystem/StagedFile.h"
+
+// What a folder scan would see besides the target: leftovers of the staged writes.
+namespace {
+QStringList filesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+}  // namespace
+
+class StagedFileTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        // A fresh folder each time, so every test sees only its own files.
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        SavePathRegistry::setActive(&m_registry);
+    }
+    void cleanup() { SavePathRegistry::setActive(nullptr); }
+
+    void commitReplacesTheTarget_data()
+    {
+        QTest::addColumn<int>("sync");
+        QTest::addColumn<bool>("targetExists");
+        QTest::newRow("synced, new target") << int(StagedFile::Sync::BeforeRename) << false;
+        QTest::newRow("synced, over old target") << int(StagedFile::Sync::BeforeRename) << true;
+        QTest::newRow("unsynced, over old target") << int(StagedFile::Sync::Never) << true;
+    }
+    void commitReplacesTheTarget()
+    {
+        QFETCH(int, sync);
+        QFETCH(bool, targetExists);
+        const QString target = m_dir->filePath("file.bin");
+        if (targetExists)
+            writeFile(target, "old");
+        StagedFile file(target, StagedFile::Sync(sync));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(m_registry.checkQSavePath(file.fileName()));
+        file.write("new content");
+        // Until the commit, readers still see the old file.
+        QCOMPARE(readFile(target), targetExists ? QByteArray("old") : QByteArray("<missing>"));
+        QVERIFY2(file.commit(), qPrintable(file.errorString()));
+        QCOMPARE(readFile(target), QByteArray("new content"));
+        QCOMPARE(filesIn(m_dir->path()), QStringList{"file.bin"});
+    }
+
+    void cancelAndDestructionLeaveTheTargetAlone()
+    {
+        const QString target = m_dir->filePath("keep.txt");
+        writeFile(target, "old");
+        {
+            StagedFile cancelled(target, StagedFile::Sync::Never);
+            QVERIFY(cancelled.open(QIODevice::WriteOnly));
+            cancelled.write("half");
+            cancelled.cancelWriting();
+            QVERIFY(!cancelled.commit());
+            StagedFile abandoned(target, StagedFile::Sync::Never);
+            QVERIFY(abandoned.open(QIODevice::WriteOnly));
+            abandoned.write("half");
+        }
+        QCOMPARE(readFile(target), QByteArray("old"));
+        QCOMPARE(filesIn(m_dir->path()), QStringList{"keep.txt"});
+        QVERIFY(!m_registry.checkQSavePath(m_dir->filePath("keep.txt.abc")));
+    }
+
+    void failedRenameKeepsTargetAndRemovesTemporary()
+    {
+        // A folder in the target's place cannot be replaced by a file.
+        const QString target = m_dir->filePath("taken");
+        QVERIFY(QDir(m_dir->path()).mkdir("taken"));
+        writeFile(target + "/inside", "x");
+        StagedFile file(target, StagedFile::Sync::Never);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("data");
+        QVERIFY(!file.commit());
+        QVERIFY(!file.errorString().isEmpty());
+        QVERIFY(QFileInfo(target).isDir());
+        QCOMPARE(filesIn(m_dir->path()), QStringList());
+    }
+
+    void opensOnlyOnceForWriting()
+    {
+        StagedFile readOnly(m_dir->filePath("r"), StagedFile::Sync::Never);
+        QVERIFY(!readOnly.open(QIODevice::ReadOnly));
+        StagedFile twice(m_dir->filePath("t"), StagedFile::Sync::Never);
+        QVERIFY(twice.open(QIODevice::WriteOnly));
+        QVERIFY(!twice.open(QIODevice::WriteOnly));
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    SavePathRegistry m_registry;
+};
+
+QUILL_TEST(StagedFileTest)
+#include "StagedFileTest.moc"
