@@ -56,6 +56,7 @@ Task::State FileSink::init(QNetworkRequest& request)
     }
     if (!initAllValidators(request)) {
         m_failReason = fileSinkText("Failed to initialize validators");
+        dropSaveFile();
         return Task::State::Failed;
     }
     return Task::State::Running;
