@@ -1,5 +1,6 @@
 #include "ArchiveReader.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
 
@@ -129,38 +130,48 @@ bool ArchiveReader::File::writeFile(archive* out,
         archive_entry_copy_pathname(writableEntry(), QFile::encodeName(targetName).constData());
     }
 
+    m_writeError.clear();
     if (root) {
         const auto refuse = [&](const char* why) {
             qCritical() << "Failed to write header to entry:" << filename() << "-" << why;
+            m_writeError = QCoreApplication::translate("OvxZip::ArchiveReader", why);
             return false;
         };
         if (isSpecialFileType(archive_entry_filetype(entry)))
-            return refuse("special file");
+            return refuse(QT_TRANSLATE_NOOP("OvxZip::ArchiveReader", "special file"));
         const QString rootPath = QDir::cleanPath(root->absolutePath());
         const QString pathName = targetName.isEmpty()
                                      ? decodeLibArchivePath(entry, archive_entry_pathname_utf8, archive_entry_pathname)
                                      : targetName;
+        const bool isFolder = archive_entry_filetype(entry) == AE_IFDIR;
+        // The owner can always read and write what was extracted and enter its folders; other bits stay as
+        // stored (set-id and sticky bits are never kept).
+        if (isFolder || archive_entry_filetype(entry) == AE_IFREG) {
+            const auto stored = archive_entry_perm(entry) & 07777;
+            const auto usable = (stored & 0777) | (isFolder ? 0700 : 0600);
+            if (usable != stored)
+                archive_entry_set_perm(writableEntry(), usable);
+        }
         if (!pathName.isEmpty()) {
-            const bool isFolder = archive_entry_filetype(entry) == AE_IFDIR;
             // A chosen target is absolute; measured from the root it must still stay inside.
             const FS::ConfinedPath place(rootPath, QDir(rootPath).relativeFilePath(root->absoluteFilePath(pathName)),
                                          isFolder ? FS::ConfinedPath::AllowBase : FS::ConfinedPath::NoOptions);
             if (!place.isValid())
-                return refuse("file outside root");
+                return refuse(QT_TRANSLATE_NOOP("OvxZip::ArchiveReader", "file outside root"));
 
             const QString symlink = decodeLibArchivePath(entry, archive_entry_symlink_utf8, archive_entry_symlink);
             QString hardlink = decodeLibArchivePath(entry, archive_entry_hardlink_utf8, archive_entry_hardlink);
             if (!symlink.isEmpty()) {
                 if (!FS::ConfinedPath::linkTarget(rootPath, place.path(), symlink).isValid())
-                    return refuse("file outside root");
+                    return refuse(QT_TRANSLATE_NOOP("OvxZip::ArchiveReader", "file outside root"));
             } else if (!hardlink.isEmpty()) {
                 // A link to an entry outside the extracted sub-folder has nothing to point at.
                 if (!entryPrefix.isEmpty() && !hardlink.startsWith(entryPrefix))
-                    return refuse("link outside the extracted folder");
+                    return refuse(QT_TRANSLATE_NOOP("OvxZip::ArchiveReader", "link outside the extracted folder"));
                 hardlink.remove(0, entryPrefix.size());
                 const FS::ConfinedPath linked(rootPath, hardlink);
                 if (!linked.isValid())
-                    return refuse("file outside root");
+                    return refuse(QT_TRANSLATE_NOOP("OvxZip::ArchiveReader", "file outside root"));
                 // libarchive would resolve a relative target against the current folder, not the root.
                 archive_entry_copy_hardlink(writableEntry(), QFile::encodeName(linked.path()).constData());
             }
@@ -168,7 +179,8 @@ bool ArchiveReader::File::writeFile(archive* out,
     }
 
     if (archive_write_header(out, entry) < ARCHIVE_OK) {
-        qCritical() << "Failed to write header to entry:" << filename() << "-" << archiveErrorText(out) << targetName;
+        m_writeError = archiveErrorText(out);
+        qCritical() << "Failed to write header to entry:" << filename() << "-" << m_writeError << targetName;
         return false;
     }
 
@@ -198,14 +210,18 @@ bool ArchiveReader::File::writeFile(archive* out,
         }
         if (failure != ARCHIVE_OK) {
             qCritical() << "Failed reading data block:" << archiveErrorText(out);
-            if (failure < ARCHIVE_WARN)
+            if (failure < ARCHIVE_WARN) {
+                m_writeError = archiveErrorText(out).isEmpty() ? error() : archiveErrorText(out);
                 return false;
+            }
         }
     }
 
     const int finished = archive_write_finish_entry(out);
     if (finished < ARCHIVE_OK)
         qCritical() << "Failed to finish writing entry:" << archiveErrorText(out);
+    if (finished < ARCHIVE_WARN)
+        m_writeError = archiveErrorText(out);
     return finished >= ARCHIVE_WARN;
 }
 

@@ -38,6 +38,8 @@ public:
         // A hard link is a regular-file entry that names another entry instead of carrying content.
         bool isHardLink() const;
         QString error() const;
+        // Why the last writeFile failed (a refusal or the writer's error), for messages.
+        QString writeError() const { return m_writeError; }
 
         bool writeFile(archive* out, const QString& targetName, bool notBlock = false);
         // With a root folder, links whose target leaves the root and special files are refused, and a
@@ -53,6 +55,7 @@ public:
         friend class ArchiveReader;
         archive* m_archive = nullptr;
         archive_entry* m_entry = nullptr;
+        QString m_writeError;
     };
 
     explicit ArchiveReader(QString archivePath, size_t blockSize = 10240);

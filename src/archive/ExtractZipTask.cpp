@@ -39,47 +39,19 @@ ExtractZipTask::ZipResult ExtractZipTask::extractZip(QPromise<ZipResult>& promis
 
     if (!m_input.collectFiles(true))
         return tr("Failed to enumerate files in archive");
-    if (m_input.getFiles().isEmpty()) {
-        logWarning(tr("Extracting empty archives seems odd..."));
-        return std::nullopt;
-    }
-    const QString root = prepareExtractionTarget(target);
-    if (root.isEmpty())
-        return tr("Could not create the folder %1").arg(target);
 
-    const auto diskWriter = ArchiveWriter::createDiskWriter();
     setStatus("Extracting files...");
     setProgress(0, m_input.getFiles().size());
-    QStringList extracted;
-    ZipResult error;
-    const bool walked = m_input.parse([&](ArchiveReader::File* file) {
-        if (promise.isCanceled())
-            return false;
-        setProgress(m_progress + 1, m_progressTotal);
-        const QString name = file->filename();
-        const auto place = placeEntry(name, m_subdirectory, root, name.endsWith('/') || file->isFolder());
-        if (!place) {
-            file->skip();
-            return true;
-        }
-        setStatus("Unpacking: " + place->relativeName);
-        if (!place->destination) {
-            error = tr("Extracting %1 was cancelled, because it was effectively outside of the target path %2")
-                        .arg(place->relativeName, target);
-            return false;
-        }
-        if (!file->writeFile(diskWriter.get(), *place->destination, QDir(root), false, m_subdirectory)) {
-            error = tr("Failed to extract file %1 to %2").arg(place->relativeName, *place->destination);
-            return false;
-        }
-        extracted.append(*place->destination);
-        qCDebug(archiveDefaultLog) << "Extracted file" << place->relativeName << "to" << *place->destination;
-        return true;
-    });
-    if (!walked) {
-        FS::removeFiles(extracted);
-        return error ? error : tr("Failed to parse file %1").arg(m_input.getZipName());
-    }
+    // Archives without regular files are still walked: a link or device in them must fail the extraction.
+    ExtractionHooks hooks;
+    hooks.cancelled = [&promise] { return promise.isCanceled(); };
+    hooks.entryRead = [this] { setProgress(m_progress + 1, m_progressTotal); };
+    hooks.unpacking = [this](const QString& relativeName) { setStatus("Unpacking: " + relativeName); };
+    const ExtractionOutcome outcome = extractEntries(m_input, m_subdirectory, target, hooks);
+    if (!outcome.error.isEmpty())
+        return outcome.error;
+    if (m_input.getFiles().isEmpty())
+        logWarning(tr("Extracting empty archives seems odd..."));
     return std::nullopt;
 }
 

@@ -112,9 +112,14 @@ bool unzip(const QByteArray& compressed, QByteArray& output, qint64 maxOutputSiz
     qint64 capacity = std::min<qint64>(compressed.size(), maxOutputSize);
     output.resize(capacity);
 
+    // A failure leaves nothing behind: a partial result could be taken for the whole.
+    const auto fail = [&output] {
+        output = QByteArray();
+        return false;
+    };
     z_stream stream{};
     if (inflateInit2(&stream, g_gzipWindowBits) != Z_OK)
-        return false;
+        return fail();
     GzipSource source{compressed.constData(), compressed.size()};
     qint64 produced = 0;
     int ret = Z_OK;
@@ -134,10 +139,10 @@ bool unzip(const QByteArray& compressed, QByteArray& output, qint64 maxOutputSiz
     }
     if (ret != Z_STREAM_END) {
         inflateEnd(&stream);
-        return false;
+        return fail();
     }
     if (inflateEnd(&stream) != Z_OK)
-        return false;
+        return fail();
     output.resize(produced);
     return true;
 }

@@ -1,5 +1,6 @@
 #include "OvxZip.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QSet>
@@ -196,11 +197,74 @@ std::optional<ExtractionPlace> placeEntry(const QString& entryName,
     // A prefix without its trailing separator leaves one in front of the rest.
     const QString rest = place.relativeName.startsWith('/') ? place.relativeName.mid(1) : place.relativeName;
     const FS::ConfinedPath confined(target, rest, options);
-    if (refusal != FS::ConfinedPath::Refusal::None || !confined.isValid())
+    if (refusal != FS::ConfinedPath::Refusal::None || !confined.isValid()) {
+        const FS::ConfinedPath refused = confined.isValid() ? FS::ConfinedPath(target, entryName) : confined;
+        place.refusal = refused.reason();
+        place.leavesTarget = refused.refusal() == FS::ConfinedPath::Refusal::Absolute ||
+                             refused.refusal() == FS::ConfinedPath::Refusal::Climbs ||
+                             refused.refusal() == FS::ConfinedPath::Refusal::LeavesBase;
         return place;
+    }
     // Missing parent folders are made by the disk writer, only after this check.
     place.destination = isFolder ? confined.path() + '/' : confined.path();
     return place;
+}
+
+ExtractionOutcome extractEntries(ArchiveReader& reader,
+                                 const QString& prefix,
+                                 const QString& target,
+                                 const ExtractionHooks& hooks)
+{
+    ExtractionOutcome outcome;
+    const QString root = prepareExtractionTarget(target);
+    if (root.isEmpty()) {
+        outcome.error =
+            QCoreApplication::translate("OvxZip::ExtractZipTask", "Could not create the folder %1").arg(target);
+        return outcome;
+    }
+    const auto diskWriter = ArchiveWriter::createDiskWriter();
+    const bool walked = reader.parse([&](ArchiveReader::File* file) {
+        if (hooks.cancelled && hooks.cancelled())
+            return false;
+        if (hooks.entryRead)
+            hooks.entryRead();
+        const QString name =
+            hooks.replaceInvalidPathChars ? FS::RemoveInvalidPathChars(file->filename()) : file->filename();
+        const auto place = placeEntry(name, prefix, root, isFolderEntry(file, name));
+        if (!place) {
+            file->skip();
+            return true;
+        }
+        if (hooks.unpacking)
+            hooks.unpacking(place->relativeName);
+        if (!place->destination) {
+            outcome.error =
+                place->leavesTarget
+                    ? QCoreApplication::translate(
+                          "OvxZip::ExtractZipTask",
+                          "Extracting %1 was cancelled, because it was effectively outside of the target path %2")
+                          .arg(place->relativeName, target)
+                    : QCoreApplication::translate("OvxZip::ExtractZipTask", "Refused to extract %1: %2")
+                          .arg(place->relativeName, place->refusal);
+            return false;
+        }
+        if (!file->writeFile(diskWriter.get(), *place->destination, QDir(root), false, prefix)) {
+            outcome.error = QCoreApplication::translate("OvxZip::ExtractZipTask", "Failed to extract file %1 to %2: %3")
+                                .arg(place->relativeName, *place->destination, file->writeError());
+            return false;
+        }
+        outcome.written.append(*place->destination);
+        qCDebug(archiveDefaultLog) << "Extracted file" << place->relativeName << "to" << *place->destination;
+        return true;
+    });
+    if (!walked) {
+        FS::removeFiles(outcome.written);
+        outcome.written.clear();
+        if (outcome.error.isEmpty())
+            outcome.error = QCoreApplication::translate("OvxZip::ExtractZipTask", "Failed to parse file %1")
+                                .arg(reader.getZipName());
+    }
+    return outcome;
 }
 
 std::optional<QStringList> extractSubDir(ArchiveReader* reader, const QString& subdir, const QString& target)
@@ -210,44 +274,19 @@ std::optional<QStringList> extractSubDir(ArchiveReader* reader, const QString& s
         qWarning() << "Failed to enumerate files in archive";
         return std::nullopt;
     }
+    // Archives without regular files are still walked: a link or device in them must fail the extraction.
+    ExtractionHooks hooks;
+    hooks.replaceInvalidPathChars = true;
+    const ExtractionOutcome outcome = extractEntries(*reader, subdir, target, hooks);
+    if (!outcome.error.isEmpty()) {
+        qWarning() << outcome.error;
+        return std::nullopt;
+    }
     if (reader->getFiles().isEmpty()) {
         qCDebug(archiveDefaultLog) << "Extracting empty archives seems odd...";
         return QStringList();
     }
-    const QString root = prepareExtractionTarget(target);
-    if (root.isEmpty()) {
-        qWarning() << "Failed to create the target folder" << target;
-        return std::nullopt;
-    }
-
-    QStringList extracted;
-    const auto diskWriter = ArchiveWriter::createDiskWriter();
-    const bool walked = reader->parse([&](ArchiveReader::File* file) {
-        const QString name = FS::RemoveInvalidPathChars(file->filename());
-        const auto place = placeEntry(name, subdir, root, isFolderEntry(file, name));
-        if (!place) {
-            file->skip();
-            return true;
-        }
-        if (!place->destination) {
-            qWarning() << "Extracting" << place->relativeName
-                       << "was cancelled, because it was effectively outside of the target path" << target;
-            return false;
-        }
-        if (!file->writeFile(diskWriter.get(), *place->destination, QDir(root), false, subdir)) {
-            qWarning() << "Failed to extract file" << place->relativeName << "to" << *place->destination;
-            return false;
-        }
-        extracted.append(*place->destination);
-        qCDebug(archiveDefaultLog) << "Extracted file" << place->relativeName << "to" << *place->destination;
-        return true;
-    });
-    if (!walked) {
-        qWarning() << "Failed to parse file" << reader->getZipName();
-        FS::removeFiles(extracted);
-        return std::nullopt;
-    }
-    return extracted;
+    return outcome.written;
 }
 
 std::optional<QStringList> extractDir(const QString& archivePath, const QString& target)
@@ -277,7 +316,7 @@ bool extractFile(const QString& archivePath, const QString& entryName, const QSt
         return false;
     }
     const auto diskWriter = ArchiveWriter::createDiskWriter();
-    return file->writeFile(diskWriter.get(), destination, false);
+    return file->writeFile(diskWriter.get(), destination, QDir(QFileInfo(destination).absolutePath()), false);
 }
 
 }  // namespace OvxZip

@@ -64,11 +64,36 @@ struct ExtractionPlace
 {
     QString relativeName;                // the rest of the name after the prefix, for messages
     std::optional<QString> destination;  // nothing: the entry would leave the target
+    QString refusal;                     // why there is no destination
+    bool leavesTarget = false;           // the refusal is about leaving the target, not a malformed name
 };
 std::optional<ExtractionPlace> placeEntry(const QString& entryName,
                                           const QString& prefix,
                                           const QString& target,
                                           bool isFolder);
+
+// What an extraction walk tells its caller, and asks it.
+struct ExtractionHooks
+{
+    std::function<bool()> cancelled;                             // asked before each entry
+    std::function<void()> entryRead;                             // every entry, also those not extracted
+    std::function<void(const QString& relativeName)> unpacking;  // before an entry is written
+    bool replaceInvalidPathChars = false;                        // in entry names, before placing them
+};
+
+struct ExtractionOutcome
+{
+    QStringList written;  // every destination written, folders with a trailing slash
+    QString error;        // empty on success; otherwise names the entry and the reason
+};
+
+// Writes the entries below `prefix` into `target`, creating it. Any entry that is
+// refused (a name leaving the root, a link leading out, a device, pipe or socket) or fails stops the walk,
+// and whatever was written is removed again.
+ExtractionOutcome extractEntries(ArchiveReader& reader,
+                                 const QString& prefix,
+                                 const QString& target,
+                                 const ExtractionHooks& hooks = {});
 
 // The folder extraction writes into, created and with links in its own path resolved (the disk writer
 // refuses to write through links), or empty when it cannot be made.

@@ -178,6 +178,19 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(m_dir.filePath("evil.txt")));
     }
 
+    void extractOfOnlyALinkFailsNamingIt()
+    {
+        const QString zip = m_dir.filePath("link.zip");
+        QVERIFY(ArchiveFixture::write(zip, {ArchiveFixture::symlink("passwd-link", "/etc/passwd")}));
+        const QString out = m_dir.filePath("linkOut");
+        auto task = makeShared<ExtractZipTask>(zip, QDir(out));
+        QVERIFY(runToEnd(task.get()));
+        QVERIFY(!task->wasSuccessful());
+        QVERIFY2(task->failReason().contains("passwd-link"), qPrintable(task->failReason()));
+        QVERIFY2(task->failReason().contains("file outside root"), qPrintable(task->failReason()));
+        QVERIFY(!QFileInfo(out + "/passwd-link").isSymLink());
+    }
+
     void extractAbort()
     {
         const QString zip = m_dir.filePath("abortable.zip");

@@ -79,8 +79,9 @@ private Q_SLOTS:
     void refusesWhatIsNotGzip()
     {
         QFETCH(QByteArray, input);
-        QByteArray out;
+        QByteArray out("left over");
         QVERIFY(!GZip::unzip(input, out));
+        QVERIFY(out.isEmpty());
     }
 
     void outputLimit()
@@ -88,7 +89,7 @@ private Q_SLOTS:
         const QByteArray bomb = gzipOf(QByteArray(4 * 1024 * 1024, 'a'));
         QByteArray out;
         QVERIFY(!GZip::unzip(bomb, out, 1024 * 1024));
-        QVERIFY(out.size() <= 1024 * 1024);
+        QVERIFY2(out.isEmpty(), "no partial output after a failure");
         QVERIFY(GZip::unzip(bomb, out, 4 * 1024 * 1024));
         QCOMPARE(out.size(), 4 * 1024 * 1024);
     }

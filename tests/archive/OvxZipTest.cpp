@@ -242,6 +242,68 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(m_dir.filePath("bareOut/file")));
     }
 
+    // Stored modes may lock the owner out; extraction keeps every file and folder usable by its owner.
+    void extractedEntriesStayUsableByTheOwner_data()
+    {
+        QTest::addColumn<QList<Entry>>("entries");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("checked");
+        QTest::addColumn<int>("required");
+        Entry locked = ArchiveFixture::file("locked.txt", "l");
+        locked.perm = 0;
+        Entry closedFolder = ArchiveFixture::folder("d/");
+        closedFolder.perm = 0644;
+        Entry setId = ArchiveFixture::file("tool", "t");
+        setId.perm = 06755;
+        QTest::newRow("file with no mode bits") << QList<Entry>{locked} << "zip"
+                                                << "locked.txt" << 0600;
+        QTest::newRow("folder without execute bits")
+            << QList<Entry>{closedFolder, ArchiveFixture::file("d/f.txt", "f")} << "pax"
+            << "d" << 0700;
+        QTest::newRow("file below it") << QList<Entry>{closedFolder, ArchiveFixture::file("d/f.txt", "f")} << "pax"
+                                       << "d/f.txt" << 0600;
+        QTest::newRow("set-id bits") << QList<Entry>{setId} << "pax"
+                                     << "tool" << 0700;
+    }
+    void extractedEntriesStayUsableByTheOwner()
+    {
+        QFETCH(QList<Entry>, entries);
+        QFETCH(QString, format);
+        QFETCH(QString, checked);
+        QFETCH(int, required);
+        QTemporaryDir work;
+        const QString archive = work.filePath("modes." + format);
+        QVERIFY(ArchiveFixture::write(archive, entries, format));
+        QVERIFY(OvxZip::extractDir(archive, work.filePath("out")));
+        struct stat info
+        {
+        };
+        QCOMPARE(::stat(QFile::encodeName(work.filePath("out/" + checked)).constData(), &info), 0);
+        QCOMPARE(int(info.st_mode & 0700), required | int(info.st_mode & 0100));
+        QCOMPARE(int(info.st_mode & 07000), 0);
+    }
+
+    // Refused entries fail the extraction even when nothing else is in the archive.
+    void archiveOfOnlyRefusedEntriesFails_data()
+    {
+        QTest::addColumn<QList<Entry>>("entries");
+        QTest::addColumn<QString>("format");
+        QTest::newRow("link to a system file") << QList<Entry>{ArchiveFixture::symlink("pw", "/etc/passwd")} << "zip";
+        QTest::newRow("pipe") << QList<Entry>{Entry{"pw", {}, Entry::Kind::Fifo}} << "pax";
+        QTest::newRow("climbing name") << QList<Entry>{ArchiveFixture::file("../pw", "e")} << "zip";
+    }
+    void archiveOfOnlyRefusedEntriesFails()
+    {
+        QFETCH(QList<Entry>, entries);
+        QFETCH(QString, format);
+        QTemporaryDir work;
+        const QString archive = work.filePath("refused." + format);
+        QVERIFY(ArchiveFixture::write(archive, entries, format));
+        QVERIFY(!OvxZip::extractDir(archive, work.filePath("out")));
+        QVERIFY(!QFileInfo(work.filePath("out/pw")).isSymLink());
+        QVERIFY(!QFileInfo::exists(work.filePath("out/pw")));
+    }
+
     void extractSingleFile()
     {
         const QString zip = makeZip("single.zip", {ArchiveFixture::file("dir/level.dat", "level"),
