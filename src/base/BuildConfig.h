@@ -71,6 +71,9 @@ public:
     QString redditUrl;
     QString assetsBaseUrl = "https://resources.download.minecraft.net/";
     QString librariesBaseUrl = "https://libraries.minecraft.net/";
+    // Hosts of the asset indexes that old version files name only by id.
+    QString gameMetaHostUrl = "https://launchermeta.mojang.com";
+    QString legacyAssetStoreUrl = "https://s3.amazonaws.com";
     QString imgurBaseUrl = "https://api.imgur.com/3/";
     QString fmlLibsBaseUrl;
     QString translationsBaseUrl;

@@ -11,6 +11,7 @@
 #include "base/BuildConfig.h"
 #include "util/Commandline.h"
 #include "util/Json.h"
+#include "util/SysInfo.h"
 
 namespace {
 QString newInstanceUuid()
@@ -28,6 +29,7 @@ BaseInstance::BaseInstance(SettingsObject* globalSettings,
     , m_id(QFileInfo(rootDir).fileName())
     , m_globalSettings(globalSettings)
 {
+    m_runtimeContext.system = SysInfo::currentSystem();
     m_settings->registerSetting("name", "Unnamed Instance");
     m_settings->registerSetting("iconKey", "default");
     m_settings->registerSetting("notes", "");

@@ -14,6 +14,7 @@
 #include "settings/SettingsObject.h"
 #include "tasks/Task.h"
 #include "util/SharedQObjectPtr.h"
+#include "versionmodel/RuntimeContext.h"
 
 class AuthSession;
 class LaunchTask;
@@ -117,6 +118,8 @@ public:
     virtual QString instanceConfigFolder() const = 0;
     virtual QMap<QString, QString> getVariables() = 0;
     virtual QString typeName() const = 0;
+    // The system and Java runtime that library rules and natives are evaluated for.
+    const RuntimeContext& runtimeContext() const { return m_runtimeContext; }
     virtual void updateRuntimeContext() {}
     virtual bool canLaunch() const;
     virtual bool canEdit() const = 0;
@@ -142,6 +145,8 @@ protected:
     // The instance's own settings; subclasses register their keys here in loadSpecificSettings.
     std::unique_ptr<SettingsObject> m_settings;
     bool m_specificSettingsLoaded = false;
+    // Architectures stay empty until the game instance reads them from its settings.
+    RuntimeContext m_runtimeContext;
 
 private:
     SettingPtr registerGlobalOverride(const QString& id, const SettingPtr& gate);
