@@ -36,7 +36,7 @@ private:
     int m_major = 0;
     int m_minor = 0;
     int m_security = 0;
-    QString m_name = QString("");
+    QString m_name = QStringLiteral("");
     bool m_parsed = false;
     QString m_prerelease;
 };

@@ -77,7 +77,7 @@ QString Library::getCompatibleNative(const RuntimeContext& context) const
     if (found == m_natives.cend())
         return {};
     // An empty classifier still counts as found.
-    return found->isNull() ? QString("") : *found;
+    return found->isNull() ? QStringLiteral("") : *found;
 }
 
 GradleSpecifier Library::nativeName(const RuntimeContext& context) const

@@ -9,7 +9,7 @@
 #include "TestRegistry.h"
 #include "base/BuildConfig.h"
 #include "net/HttpMetaCache.h"
-#include "net/NetContext.h"
+#include "net/NetTestSupport.h"
 #include "versionmodel/Library.h"
 
 using Response = LoopbackHttpServer::Response;
@@ -36,13 +36,6 @@ MojangDownloadInfo::Ptr record(const QString& url, const QString& sha1 = {})
     info->sha1 = sha1;
     return info;
 }
-
-class CacheContext : public Net::Context
-{
-public:
-    HttpMetaCache* cache = nullptr;
-    HttpMetaCache* metacache() const override { return cache; }
-};
 }  // namespace
 
 // The downloads a library asks for, run against the loopback server and a real download cache.
@@ -54,7 +47,7 @@ class LibraryDownloadsTest : public QObject
     QNetworkAccessManager* m_network = nullptr;
     QTemporaryDir* m_dir = nullptr;
     HttpMetaCache* m_cache = nullptr;
-    CacheContext m_context;
+    TestNetContext m_context;
     Net::ScopedContext* m_installed = nullptr;
 
     QString libraries() const { return m_dir->filePath("libraries"); }
@@ -73,13 +66,7 @@ class LibraryDownloadsTest : public QObject
     // Runs the one expected request; true when it succeeded.
     bool runOnly(const QList<Net::NetRequest::Ptr>& downloads)
     {
-        if (downloads.size() != 1)
-            return false;
-        QSignalSpy finished(downloads.first().get(), &Task::finished);
-        downloads.first()->start();
-        if (finished.isEmpty() && !finished.wait(10000))
-            return false;
-        return downloads.first()->wasSuccessful();
+        return downloads.size() == 1 && runToEnd(downloads.first().get()) && downloads.first()->wasSuccessful();
     }
 
     Library served(const QString& name)

@@ -29,7 +29,7 @@ struct Files
     QStringList jar, native, native32, native64;
 };
 
-Files applicableFiles(const Library& library, const RuntimeContext& ctx, const QString& overridePath = {})
+Files filesFor(const Library& library, const RuntimeContext& ctx, const QString& overridePath = {})
 {
     Files files;
     library.getApplicableFiles(ctx, files.jar, files.native, files.native32, files.native64, overridePath);
@@ -228,7 +228,7 @@ private Q_SLOTS:
 
     void defaultPrefixIsBelowTheCurrentFolder()
     {
-        const Files files = applicableFiles(Library("g:a:1"), context("linux", "amd64"));
+        const Files files = filesFor(Library("g:a:1"), context("linux", "amd64"));
         QCOMPARE(files.jar, QStringList{QDir::current().absoluteFilePath("libraries/g/a/1/a-1.jar")});
     }
 
@@ -240,15 +240,14 @@ private Q_SLOTS:
         local.setHint("local");
         local.setStoragePrefix(dir.filePath("shared"));
 
-        QCOMPARE(applicableFiles(local, ctx, dir.filePath("instance/libraries")).jar,
+        QCOMPARE(filesFor(local, ctx, dir.filePath("instance/libraries")).jar,
                  QStringList{dir.filePath("instance/libraries/customjar-1.jar")});
-        QCOMPARE(applicableFiles(local, ctx).jar,
-                 QStringList{dir.filePath("shared/custom/customjar/1/customjar-1.jar")});
+        QCOMPARE(filesFor(local, ctx).jar, QStringList{dir.filePath("shared/custom/customjar/1/customjar-1.jar")});
 
         // The override folder is only for local libraries.
         Library shared("custom:customjar:1");
         shared.setStoragePrefix(dir.filePath("shared"));
-        QCOMPARE(applicableFiles(shared, ctx, dir.filePath("instance/libraries")).jar,
+        QCOMPARE(filesFor(shared, ctx, dir.filePath("instance/libraries")).jar,
                  QStringList{dir.filePath("shared/custom/customjar/1/customjar-1.jar")});
     }
 
@@ -301,7 +300,7 @@ private Q_SLOTS:
 
         for (const QString& overridePath : {QString(), dir.filePath("instance")}) {
             library.setHint(overridePath.isEmpty() ? "" : "local");
-            const Files files = applicableFiles(library, context("linux", "amd64"), overridePath);
+            const Files files = filesFor(library, context("linux", "amd64"), overridePath);
             QVERIFY(files.jar.isEmpty());
             QVERIFY(files.native.isEmpty());
         }
@@ -351,7 +350,7 @@ private Q_SLOTS:
             library.setMojangDownloads(downloads);
         }
         QCOMPARE(library.getProblemSeverity(), broken ? ProblemSeverity::Error : ProblemSeverity::None);
-        QCOMPARE(applicableFiles(library, context("linux", "amd64")).jar.isEmpty(), broken);
+        QCOMPARE(filesFor(library, context("linux", "amd64")).jar.isEmpty(), broken);
     }
 };
 
