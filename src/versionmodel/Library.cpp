@@ -2,11 +2,11 @@
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QDir>
 #include <QFileInfo>
 #include <QUrl>
 
 #include "base/BuildConfig.h"
+#include "filesystem/ConfinedPath.h"
 #include "filesystem/PathUtils.h"
 #include "net/ApiDownload.h"
 #include "net/ChecksumValidator.h"
@@ -25,14 +25,6 @@ bool isWebUrl(const QString& text)
 QString withArch(QString text, const QString& bits)
 {
     return text.replace(archToken, bits);
-}
-
-// The joined path, or empty when it does not lie below the root.
-QString confinedPath(const QString& root, const QString& relative)
-{
-    const QString absoluteRoot = QDir::cleanPath(QFileInfo(root).absoluteFilePath());
-    const QString path = QDir::cleanPath(QFileInfo(FS::PathCombine(root, relative)).absoluteFilePath());
-    return path.startsWith(absoluteRoot + '/') ? path : QString();
 }
 }  // namespace
 
@@ -114,12 +106,12 @@ QString Library::absolutePath(const QString& storage, const QString& overridePat
 {
     if (isLocal() && !overridePath.isEmpty())
         return localFilePath(storage, overridePath);
-    return confinedPath(storagePrefix(), FS::RemoveInvalidPathChars(storage));
+    return FS::ConfinedPath(storagePrefix(), FS::RemoveInvalidPathChars(storage)).path();
 }
 
 QString Library::localFilePath(const QString& storage, const QString& overridePath) const
 {
-    return confinedPath(overridePath, QFileInfo(storage).fileName());
+    return FS::ConfinedPath(overridePath, QFileInfo(storage).fileName(), FS::ConfinedPath::OneName).path();
 }
 
 void Library::getApplicableFiles(const RuntimeContext& context,
@@ -205,7 +197,7 @@ Net::NetRequest::Ptr Library::makeDownload(const FileDownload& file,
     }
 
     MetaEntry::Ptr entry = cache->resolveEntry("libraries", file.storage);
-    if (confinedPath(cache->getBasePath("libraries"), file.storage).isEmpty() || entry->getFullPath().isEmpty()) {
+    if (!FS::ConfinedPath(cache->getBasePath("libraries"), file.storage).isValid() || entry->getFullPath().isEmpty()) {
         qWarning().noquote() << "Refusing to store library" << m_name.serialize()
                              << "outside the library folder:" << file.storage;
         return nullptr;
