@@ -2,7 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QtConcurrent>
+#include <QScopeGuard>
 
 #include "filesystem/ConfinedPath.h"
 
@@ -18,12 +18,6 @@ DataMigrationTask::DataMigrationTask(const QString& sourcePath,
     m_copy.setMatcherIsAllowList(true);
 }
 
-DataMigrationTask::~DataMigrationTask()
-{
-    // The runs use this object's copy operation.
-    m_copyFuture.waitForFinished();
-}
-
 QString DataMigrationTask::copyingStatus(const QString& relativeName)
 {
     QString shown = relativeName;
@@ -32,58 +26,46 @@ QString DataMigrationTask::copyingStatus(const QString& relativeName)
     return tr("Copying %1…").arg(shown);
 }
 
-void DataMigrationTask::watch(void (DataMigrationTask::*finished)(), void (DataMigrationTask::*cancelled)())
-{
-    connect(&m_copyFutureWatcher, &QFutureWatcher<bool>::finished, this, finished);
-    connect(&m_copyFutureWatcher, &QFutureWatcher<bool>::canceled, this, cancelled);
-    m_copyFutureWatcher.setFuture(m_copyFuture);
-}
-
 void DataMigrationTask::executeTask()
 {
     setStatus(tr("Scanning files..."));
-    m_copyFuture = QtConcurrent::run(QThreadPool::globalInstance(), [this] { return m_copy(true); });
-    watch(&DataMigrationTask::dryRunFinished, &DataMigrationTask::dryRunAborted);
+    m_work.start([this](std::stop_token, PoolReporter&) { return m_copy(true); },
+                 [this](const PoolOutcome<bool>& outcome) { dryRunFinished(outcome); });
 }
 
-void DataMigrationTask::dryRunFinished()
+void DataMigrationTask::dryRunFinished(const PoolOutcome<bool>& outcome)
 {
-    m_copyFutureWatcher.disconnect(this);
-    if (!m_copyFuture.isValid() || !m_copyFuture.result()) {
+    if (m_work.endStoppedOrThrown(outcome))
+        return;
+    if (!outcome.value) {
         emitFailed(tr("Failed to scan source path."));
         return;
     }
-    m_toCopy = m_copy.copiedCount();
-    m_copied = 0;
-    // The copy reports from its worker thread; progress is written here, on the task's own thread.
-    connect(
-        &m_copy, &FS::copy::fileCopied, this,
-        [this](const QString& relativeName) {
-            setProgress(++m_copied, m_toCopy);
-            setStatus(copyingStatus(relativeName));
-        },
-        Qt::QueuedConnection);
-    m_copyFuture = QtConcurrent::run(QThreadPool::globalInstance(), [this] { return m_copy(false); });
-    watch(&DataMigrationTask::copyFinished, &DataMigrationTask::copyAborted);
+    m_work.start([this, toCopy = m_copy.copiedCount()](std::stop_token,
+                                                       PoolReporter& report) { return copyFiles(toCopy, report); },
+                 [this](const PoolOutcome<bool>& outcome) { copyFinished(outcome); });
 }
 
-void DataMigrationTask::copyFinished()
+bool DataMigrationTask::copyFiles(qint64 toCopy, PoolReporter& report)
 {
-    m_copyFutureWatcher.disconnect(this);
-    disconnect(&m_copy, nullptr, this, nullptr);
-    if (!m_copyFuture.isValid() || !m_copyFuture.result()) {
+    qint64 copied = 0;
+    // The copy reports on this worker thread; the reporter carries it over to the task's thread.
+    const QMetaObject::Connection connection =
+        connect(&m_copy, &FS::copy::fileCopied, [&copied, toCopy, &report](const QString& relativeName) {
+            report.setProgress(++copied, toCopy);
+            report.setStatus(copyingStatus(relativeName));
+        });
+    const auto disconnectAfter = qScopeGuard([&connection] { disconnect(connection); });
+    return m_copy(false);
+}
+
+void DataMigrationTask::copyFinished(const PoolOutcome<bool>& outcome)
+{
+    if (m_work.endStoppedOrThrown(outcome))
+        return;
+    if (!outcome.value) {
         emitFailed(tr("Some paths could not be copied!"));
         return;
     }
     emitSucceeded();
-}
-
-void DataMigrationTask::dryRunAborted()
-{
-    emitAborted();
-}
-
-void DataMigrationTask::copyAborted()
-{
-    emitAborted();
 }

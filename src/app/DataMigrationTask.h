@@ -1,10 +1,9 @@
 #pragma once
 
-#include <QFuture>
-#include <QFutureWatcher>
 #include <functional>
 
 #include "filesystem/FileCopy.h"
+#include "tasks/PoolWork.h"
 #include "tasks/Task.h"
 
 // Copies the files of a folder tree that the matcher selects into another folder on the global thread
@@ -18,7 +17,6 @@ public:
     DataMigrationTask(const QString& sourcePath,
                       const QString& targetPath,
                       std::function<bool(const QString&)> matcher);
-    ~DataMigrationTask() override;
 
     // The status shown while copying one file, shortened for long relative names.
     static QString copyingStatus(const QString& relativeName);
@@ -26,20 +24,13 @@ public:
 protected:
     void executeTask() override;
 
-protected slots:
-    void dryRunFinished();
-    void dryRunAborted();
-    void copyFinished();
-    void copyAborted();
-
 private:
-    void watch(void (DataMigrationTask::*finished)(), void (DataMigrationTask::*cancelled)());
+    void dryRunFinished(const PoolOutcome<bool>& outcome);
+    void copyFinished(const PoolOutcome<bool>& outcome);
+    bool copyFiles(qint64 toCopy, PoolReporter& report);
 
     std::function<bool(const QString&)> m_matcher;
+    // Used by one run on the pool at a time; read here only between runs.
     FS::copy m_copy;
-    qint64 m_toCopy = 0;
-    // Counted on the task's thread from the copy's reports, never read from the worker.
-    qint64 m_copied = 0;
-    QFuture<bool> m_copyFuture;
-    QFutureWatcher<bool> m_copyFutureWatcher;
+    PoolWork m_work{this};
 };

@@ -1,8 +1,5 @@
 #include "ExportToZipTask.h"
 
-#include <QThreadPool>
-#include <QtConcurrent>
-
 #include "filesystem/FileOperations.h"
 
 namespace OvxZip {
@@ -21,7 +18,6 @@ ExportToZipTask::ExportToZipTask(QString outputPath,
     , m_followSymlinks(followSymlinks)
 {
     setAbortable(true);
-    connect(&m_buildWatcher, &QFutureWatcher<ZipResult>::finished, this, &ExportToZipTask::finish);
 }
 
 ExportToZipTask::ExportToZipTask(QString outputPath,
@@ -32,23 +28,15 @@ ExportToZipTask::ExportToZipTask(QString outputPath,
     : ExportToZipTask(std::move(outputPath), QDir(dir), std::move(files), std::move(destinationPrefix), followSymlinks)
 {}
 
-ExportToZipTask::~ExportToZipTask()
-{
-    // The run holds a plain reference to this task.
-    m_buildWatcher.disconnect();
-    m_build.waitForFinished();
-}
-
 void ExportToZipTask::executeTask()
 {
     setStatus("Adding files...");
     setProgress(0, m_files.length());
-    m_build = QtConcurrent::run(QThreadPool::globalInstance(),
-                                [this](QPromise<ZipResult>& promise) { promise.addResult(exportZip(promise)); });
-    m_buildWatcher.setFuture(m_build);
+    m_work.start([this](std::stop_token stop, PoolReporter& report) { return exportZip(stop, report); },
+                 [this](const PoolOutcome<ZipResult>& outcome) { finish(outcome); });
 }
 
-ExportToZipTask::ZipResult ExportToZipTask::exportZip(QPromise<ZipResult>& promise)
+ExportToZipTask::ZipResult ExportToZipTask::exportZip(const std::stop_token& stop, PoolReporter& report)
 {
     if (!m_dir.exists())
         return tr("Folder doesn't exist");
@@ -56,19 +44,19 @@ ExportToZipTask::ZipResult ExportToZipTask::exportZip(QPromise<ZipResult>& promi
         return tr("Could not create file");
 
     for (auto it = m_extraFiles.cbegin(); it != m_extraFiles.cend(); ++it) {
-        if (promise.isCanceled())
+        if (stop.stop_requested())
             return std::nullopt;
         if (!m_output.addFile(it.key(), it.value()))
             return tr("Could not add:") + it.key();
     }
 
     for (const QFileInfo& file : m_files) {
-        if (promise.isCanceled())
+        if (stop.stop_requested())
             return std::nullopt;
         QString absolute = file.absoluteFilePath();
         const QString relative = m_dir.relativeFilePath(absolute);
-        setStatus("Compressing: " + relative);
-        setProgress(m_progress + 1, m_progressTotal);
+        report.setStatus("Compressing: " + relative);
+        report.advanceProgress();
         if (m_followSymlinks)
             absolute = file.isSymLink() ? file.symLinkTarget() : file.canonicalFilePath();
         if (m_excludeFiles.contains(relative))
@@ -82,32 +70,22 @@ ExportToZipTask::ZipResult ExportToZipTask::exportZip(QPromise<ZipResult>& promi
     return std::nullopt;
 }
 
-void ExportToZipTask::finish()
+void ExportToZipTask::finish(const PoolOutcome<ZipResult>& outcome)
 {
-    if (m_build.isCanceled()) {
-        // Release the half-written file before deleting it.
-        m_output.close();
-        FS::deletePath(m_outputPath);
-        emitAborted();
+    if (outcome.end == PoolEnd::Returned && !outcome.value) {
+        emitSucceeded();
         return;
     }
-    const ZipResult result = m_build.result();
-    if (result) {
-        m_output.close();
-        FS::deletePath(m_outputPath);
-        emitFailed(*result);
-        return;
-    }
-    emitSucceeded();
+    // Release the half-written file before deleting it.
+    m_output.close();
+    FS::deletePath(m_outputPath);
+    if (!m_work.endStoppedOrThrown(outcome))
+        emitFailed(*outcome.value);
 }
 
 bool ExportToZipTask::abort()
 {
-    if (m_build.isRunning()) {
-        m_build.cancel();
-        return true;
-    }
-    return false;
+    return m_work.requestStop();
 }
 
 }  // namespace OvxZip

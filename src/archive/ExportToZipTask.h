@@ -2,14 +2,12 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QFuture>
-#include <QFutureWatcher>
 #include <QHash>
-#include <QPromise>
 
 #include <optional>
 
 #include "archive/ArchiveWriter.h"
+#include "tasks/PoolWork.h"
 #include "tasks/Task.h"
 
 namespace OvxZip {
@@ -31,7 +29,6 @@ public:
                     QList<QFileInfo> files,
                     QString destinationPrefix = "",
                     bool followSymlinks = false);
-    ~ExportToZipTask() override;
 
     // Both are set before the task starts; the run reads them without locking.
     void setExcludeFiles(QStringList excludeFiles) { m_excludeFiles = std::move(excludeFiles); }
@@ -46,8 +43,8 @@ protected:
     void executeTask() override;
 
 private:
-    ZipResult exportZip(QPromise<ZipResult>& promise);
-    void finish();
+    ZipResult exportZip(const std::stop_token& stop, PoolReporter& report);
+    void finish(const PoolOutcome<ZipResult>& outcome);
 
     QString m_outputPath;
     ArchiveWriter m_output;
@@ -57,9 +54,7 @@ private:
     bool m_followSymlinks;
     QStringList m_excludeFiles;
     QHash<QString, QByteArray> m_extraFiles;
-
-    QFuture<ZipResult> m_build;
-    QFutureWatcher<ZipResult> m_buildWatcher;
+    PoolWork m_work{this};
 };
 
 }  // namespace OvxZip

@@ -1,13 +1,11 @@
 #pragma once
 
 #include <QDir>
-#include <QFuture>
-#include <QFutureWatcher>
-#include <QPromise>
 
 #include <optional>
 
 #include "archive/ArchiveReader.h"
+#include "tasks/PoolWork.h"
 #include "tasks/Task.h"
 
 namespace OvxZip {
@@ -20,7 +18,6 @@ class ExtractZipTask : public Task
     Q_DISABLE_COPY_MOVE(ExtractZipTask)
 public:
     ExtractZipTask(QString input, QDir outputDir, QString subdirectory = "");
-    ~ExtractZipTask() override;
 
     using ZipResult = std::optional<QString>;
 
@@ -31,15 +28,12 @@ protected:
     void executeTask() override;
 
 private:
-    ZipResult extractZip(QPromise<ZipResult>& promise);
-    void finish();
+    ZipResult extractZip(const std::stop_token& stop, PoolReporter& report);
 
     ArchiveReader m_input;
     QDir m_outputDir;
     QString m_subdirectory;
-
-    QFuture<ZipResult> m_zipFuture;
-    QFutureWatcher<ZipResult> m_zipWatcher;
+    PoolWork m_work{this};
 };
 
 }  // namespace OvxZip

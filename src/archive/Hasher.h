@@ -1,10 +1,9 @@
 #pragma once
 
-#include <QFuture>
-#include <QFutureWatcher>
 #include <QString>
 
 #include "archive/Hashing.h"
+#include "tasks/PoolWork.h"
 #include "tasks/Task.h"
 
 namespace Hashing {
@@ -19,7 +18,6 @@ public:
 
     Hasher(QString filePath, const QString& type);
     Hasher(QString filePath, Algorithm algorithm);
-    ~Hasher() override;
 
     QString result() const { return m_result; }
 
@@ -33,13 +31,10 @@ protected:
     void executeTask() override;
 
 private:
-    void completed();
-
     QString m_path;
     Algorithm m_algorithm;
     QString m_result;
-    QFuture<QString> m_future;
-    QFutureWatcher<QString> m_watcher;
+    PoolWork m_work{this};
 };
 
 Hasher::Ptr createHasher(const QString& filePath, const QString& type);

@@ -6,8 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QThreadPool>
-#include <QtConcurrent>
 #include <optional>
 
 #include "filesystem/Clone.h"
@@ -59,14 +57,6 @@ InstanceCopyTask::InstanceCopyTask(BaseInstance* source, const InstanceCopyPrefs
     m_pathFilter = exclusionFilter(filters, skipSettingsFile);
 }
 
-InstanceCopyTask::~InstanceCopyTask()
-{
-    if (m_copyFuture.isRunning()) {
-        m_cancelRequested = true;
-        m_copyFuture.waitForFinished();
-    }
-}
-
 void InstanceCopyTask::executeTask()
 {
     setStatus(tr("Copying instance %1").arg(m_origInstance->name()));
@@ -74,63 +64,53 @@ void InstanceCopyTask::executeTask()
     m_sourceRoot = m_origInstance->instanceRoot();
     m_sourceGameRoot = m_origInstance->gameRoot();
 
-    m_copyFuture = QtConcurrent::run(QThreadPool::globalInstance(), [this] { return copyInstanceFolder(); });
-    connect(&m_copyFutureWatcher, &QFutureWatcher<bool>::finished, this, &InstanceCopyTask::copyFinished);
-    m_copyFutureWatcher.setFuture(m_copyFuture);
+    m_work.start([this](std::stop_token stop, PoolReporter& report) { return copyInstanceFolder(stop, report); },
+                 [this](const PoolOutcome<bool>& outcome) { copyFinished(outcome); });
 }
 
 bool InstanceCopyTask::abort()
 {
-    if (!m_copyFutureWatcher.isRunning() || m_abortRequested)
-        return false;
-    m_abortRequested = true;
-    m_cancelRequested = true;
-    return true;
+    return m_work.requestStop();
 }
 
-void InstanceCopyTask::advanceProgress()
-{
-    setProgress(getProgressValue() + 1, getProgressTotal());
-}
-
-bool InstanceCopyTask::copyInstanceFolder()
+bool InstanceCopyTask::copyInstanceFolder(const std::stop_token& stop, PoolReporter& report)
 {
     // Once cancelled every entry still to come is skipped, which ends the running operation quickly.
-    const FS::PathMatcher filter = [this](const QString& relative) {
-        return m_cancelRequested.load() || (m_pathFilter && m_pathFilter(relative));
+    const FS::PathMatcher filter = [this, stop](const QString& relative) {
+        return stop.stop_requested() || (m_pathFilter && m_pathFilter(relative));
     };
     bool ok;
     if (m_useClone)
-        ok = cloneFolder(filter);
+        ok = cloneFolder(filter, report);
     else if (m_useSymLinks || m_useHardLinks)
-        ok = linkFolder(filter) && copySettingsFile();
+        ok = linkFolder(filter, stop, report) && copySettingsFile();
     else
-        ok = copyFolder(filter);
-    return ok && !m_cancelRequested.load();
+        ok = copyFolder(filter, report);
+    return ok && !stop.stop_requested();
 }
 
-bool InstanceCopyTask::cloneFolder(const FS::PathMatcher& filter)
+bool InstanceCopyTask::cloneFolder(const FS::PathMatcher& filter, PoolReporter& report)
 {
     FS::clone folderClone(m_sourceRoot, stagingPath());
     folderClone.setMatcher(filter);
     if (!folderClone(true))
         return false;
-    setProgress(0, folderClone.clonedCount());
-    connect(&folderClone, &FS::clone::fileCloned, [this] { advanceProgress(); });
+    report.setProgress(0, folderClone.clonedCount());
+    connect(&folderClone, &FS::clone::fileCloned, [&report] { report.advanceProgress(); });
     return folderClone();
 }
 
-bool InstanceCopyTask::copyFolder(const FS::PathMatcher& filter)
+bool InstanceCopyTask::copyFolder(const FS::PathMatcher& filter, PoolReporter& report)
 {
     FS::copy folderCopy(m_sourceRoot, stagingPath());
     folderCopy.setMatcher(filter);
     folderCopy(true);
-    setProgress(0, folderCopy.copiedCount());
-    connect(&folderCopy, &FS::copy::fileCopied, [this] { advanceProgress(); });
+    report.setProgress(0, folderCopy.copiedCount());
+    connect(&folderCopy, &FS::copy::fileCopied, [&report] { report.advanceProgress(); });
     return folderCopy();
 }
 
-bool InstanceCopyTask::linkFolder(const FS::PathMatcher& filter)
+bool InstanceCopyTask::linkFolder(const FS::PathMatcher& filter, const std::stop_token& stop, PoolReporter& report)
 {
     qint64 total = 0;
     std::unique_ptr<FS::copy> savesCopy;
@@ -138,11 +118,11 @@ bool InstanceCopyTask::linkFolder(const FS::PathMatcher& filter)
     // A source without worlds has nothing to copy separately.
     if (m_copySavesSeparately && QFileInfo(savesSource).isDir()) {
         savesCopy = std::make_unique<FS::copy>(savesSource, FS::PathCombine(newGameRoot(), "saves"));
-        savesCopy->setMatcher([this](const QString&) { return m_cancelRequested.load(); });
+        savesCopy->setMatcher([stop](const QString&) { return stop.stop_requested(); });
         (*savesCopy)(true);
         total = savesCopy->copiedCount();
-        setProgress(0, total);
-        connect(savesCopy.get(), &FS::copy::fileCopied, [this] { advanceProgress(); });
+        report.setProgress(0, total);
+        connect(savesCopy.get(), &FS::copy::fileCopied, [&report] { report.advanceProgress(); });
     }
     const auto copySaves = [&savesCopy] { return !savesCopy || (*savesCopy)(); };
 
@@ -154,9 +134,9 @@ bool InstanceCopyTask::linkFolder(const FS::PathMatcher& filter)
         .setDebugLogging(true);
     folderLink(true);
     total += folderLink.plannedLinkCount();
-    setProgress(0, total);
-    connect(&folderLink, &FS::create_link::fileLinked, [this] { advanceProgress(); });
-    if (m_cancelRequested.load())
+    report.setProgress(0, total);
+    connect(&folderLink, &FS::create_link::fileLinked, [&report] { report.advanceProgress(); });
+    if (stop.stop_requested())
         return false;
 
     if (folderLink())
@@ -164,7 +144,7 @@ bool InstanceCopyTask::linkFolder(const FS::PathMatcher& filter)
     if (m_useHardLinks)
         return false;
 
-    setProgress(0, total);
+    report.setProgress(0, total);
     qDebug() << "EXPECTED: Link failure, Windows requires permissions for symlinks";
     qDebug() << "attempting to run with privelage";
     // The link helper talks to a local server that lives on this thread, so this thread runs the loop and
@@ -224,13 +204,15 @@ QString InstanceCopyTask::newGameRoot() const
     return QFileInfo(dotted).isDir() && !QFileInfo::exists(plain) ? dotted : plain;
 }
 
-void InstanceCopyTask::copyFinished()
+void InstanceCopyTask::copyFinished(const PoolOutcome<bool>& outcome)
 {
-    if (m_abortRequested) {
-        copyAborted();
+    if (outcome.end == PoolEnd::Stopped) {
+        emitFailed(tr("Instance folder copy has been aborted."));
         return;
     }
-    if (!m_copyFuture.result()) {
+    if (outcome.end == PoolEnd::Threw)
+        qCritical() << "Instance folder copy stopped by an error:" << outcome.error;
+    if (outcome.end == PoolEnd::Threw || !outcome.value) {
         emitFailed(tr("Instance folder copy failed."));
         return;
     }
@@ -253,11 +235,6 @@ void InstanceCopyTask::copyFinished()
     if (m_useSymLinks)
         writeAllowedSymlinks();
     emitSucceeded();
-}
-
-void InstanceCopyTask::copyAborted()
-{
-    emitFailed(tr("Instance folder copy has been aborted."));
 }
 
 void InstanceCopyTask::writeAllowedSymlinks()

@@ -1,13 +1,11 @@
 #pragma once
 
-#include <QFuture>
-#include <QFutureWatcher>
 #include <QString>
-#include <atomic>
 
 #include "filesystem/FileCopy.h"
 #include "instances/InstanceCopyPrefs.h"
 #include "instances/InstanceTask.h"
+#include "tasks/PoolWork.h"
 
 class BaseInstance;
 
@@ -20,8 +18,6 @@ class InstanceCopyTask final : public InstanceTask
 public:
     // `source` is only read and must outlive the task.
     InstanceCopyTask(BaseInstance* source, const InstanceCopyPrefs& prefs);
-    // Stops a worker that is still running and waits for it: it writes into the staging folder.
-    ~InstanceCopyTask() override;
 
 public Q_SLOTS:
     bool abort() override;
@@ -29,23 +25,17 @@ public Q_SLOTS:
 protected:
     void executeTask() override;
 
-private Q_SLOTS:
-    void copyFinished();
-    void copyAborted();
-
 private:
-    bool copyInstanceFolder();
-    bool cloneFolder(const FS::PathMatcher& filter);
-    bool linkFolder(const FS::PathMatcher& filter);
-    bool copyFolder(const FS::PathMatcher& filter);
+    bool copyInstanceFolder(const std::stop_token& stop, PoolReporter& report);
+    bool cloneFolder(const FS::PathMatcher& filter, PoolReporter& report);
+    bool linkFolder(const FS::PathMatcher& filter, const std::stop_token& stop, PoolReporter& report);
+    bool copyFolder(const FS::PathMatcher& filter, PoolReporter& report);
     bool copySettingsFile();
     QString newGameRoot() const;
+    void copyFinished(const PoolOutcome<bool>& outcome);
     void writeAllowedSymlinks();
-    void advanceProgress();
 
     BaseInstance* m_origInstance;
-    QFuture<bool> m_copyFuture;
-    QFutureWatcher<bool> m_copyFutureWatcher;
     FS::PathMatcher m_pathFilter;
     bool m_keepPlaytime;
     bool m_useSymLinks;
@@ -59,7 +49,7 @@ private:
     QString m_sourceRoot;
     QString m_sourceGameRoot;
 
-    // Set by abort: the worker skips everything still to come and the task ends once it has stopped.
-    std::atomic_bool m_cancelRequested = false;
-    bool m_abortRequested = false;
+    // Stops a worker that is still running and waits for it before the members it uses go: it writes into
+    // the staging folder. Abort stops it too: it skips everything still to come.
+    PoolWork m_work{this};
 };

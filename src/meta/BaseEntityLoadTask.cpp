@@ -2,8 +2,6 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QFutureWatcher>
-#include <QtConcurrent>
 
 #include "archive/Hashing.h"
 #include "filesystem/ConfinedPath.h"
@@ -94,16 +92,16 @@ void BaseEntityLoadTask::executeTask()
     }
 
     setStatus(tr("Loading local file"));
-    auto* watcher = new QFutureWatcher<LocalCopy>(this);
-    connect(watcher, &QFutureWatcher<LocalCopy>::finished, this, [this, watcher] {
-        watcher->deleteLater();
-        localCopyRead(watcher->result());
-    });
-    watcher->setFuture(QtConcurrent::run(readMetaLocalCopy, m_localPath, notLoaded));
+    m_work.start(
+        [path = m_localPath, notLoaded](std::stop_token, PoolReporter&) { return readMetaLocalCopy(path, notLoaded); },
+        [this](const PoolOutcome<LocalCopy>& outcome) { localCopyRead(outcome); });
 }
 
-void BaseEntityLoadTask::localCopyRead(const LocalCopy& copy)
+void BaseEntityLoadTask::localCopyRead(const PoolOutcome<LocalCopy>& outcome)
 {
+    if (m_work.endStoppedOrThrown(outcome))
+        return;
+    const LocalCopy& copy = outcome.value;
     if (!m_entity) {
         emitFailed(tr("The metadata entity no longer exists"));
         return;

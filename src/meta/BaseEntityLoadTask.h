@@ -5,6 +5,7 @@
 
 #include "net/Mode.h"
 #include "net/NetJob.h"
+#include "tasks/PoolWork.h"
 #include "tasks/Task.h"
 
 namespace Meta {
@@ -41,7 +42,7 @@ protected:
     void executeTask() override;
 
 private:
-    void localCopyRead(const LocalCopy& copy);
+    void localCopyRead(const PoolOutcome<LocalCopy>& outcome);
     // Compares the loaded hash with the announced one and parses a copy not yet loaded; answers whether
     // the copy is usable and matches. A copy that cannot be read or parsed is deleted.
     bool checkLocalCopy(const LocalCopy* copy);
@@ -55,5 +56,6 @@ private:
     bool m_unconditionalFetch = false;
     QString m_localPath;
     NetJob::Ptr m_downloadJob;
+    PoolWork m_work{this};
 };
 }  // namespace Meta

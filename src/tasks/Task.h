@@ -77,6 +77,9 @@ public Q_SLOTS:
 protected:
     virtual void executeTask() = 0;
 
+    // Ends the task for work it ran on the thread pool.
+    friend class PoolWork;
+
 protected Q_SLOTS:
     virtual void emitSucceeded();
     virtual void emitAborted();

@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "ArchiveFixture.h"
+#include "TaskThreadProbe.h"
 #include "TestRegistry.h"
 #include "ThreadPoolBlocker.h"
 #include "archive/ArchiveReader.h"
@@ -189,6 +190,44 @@ private Q_SLOTS:
         QVERIFY2(task->failReason().contains("passwd-link"), qPrintable(task->failReason()));
         QVERIFY2(task->failReason().contains("file outside root"), qPrintable(task->failReason()));
         QVERIFY(!QFileInfo(out + "/passwd-link").isSymLink());
+    }
+
+    // A progress dialog reads the task's texts and numbers on its own thread while the work runs.
+    void statusAndProgressChangeOnlyOnTheTaskThread_data()
+    {
+        QTest::addColumn<bool>("exporting");
+        QTest::newRow("export") << true;
+        QTest::newRow("extract") << false;
+    }
+    void statusAndProgressChangeOnlyOnTheTaskThread()
+    {
+        QFETCH(bool, exporting);
+        constexpr int kFiles = 200;
+        const QString base = m_dir.filePath(exporting ? "busyExport" : "busyExtract");
+        QList<QFileInfo> files;
+        QList<ArchiveFixture::Entry> entries;
+        for (int i = 0; i < kFiles; ++i) {
+            const QString name = QString("f%1.txt").arg(i);
+            writeText(base + "/" + name, "data");
+            files.append(QFileInfo(base + "/" + name));
+            entries.append(ArchiveFixture::file(name, "data"));
+        }
+        const QString zip = base + ".zip";
+        Task::Ptr task;
+        if (exporting) {
+            task = makeShared<ExportToZipTask>(zip, base, files);
+        } else {
+            QVERIFY(ArchiveFixture::write(zip, entries));
+            task = makeShared<ExtractZipTask>(zip, QDir(base + "Out"));
+        }
+        TaskThreadProbe probe(task.get());
+        QVERIFY(runToEnd(task.get()));
+        QVERIFY2(task->wasSuccessful(), qPrintable(task->failReason()));
+        QVERIFY(probe.changes() > 0);
+        QCOMPARE(probe.foreignChanges(), 0);
+        QCOMPARE(task->getProgressValue(), qint64(kFiles));
+        QCOMPARE(task->getProgressTotal(), qint64(kFiles));
+        QVERIFY(task->getStatusText().endsWith(QString("f%1.txt").arg(kFiles - 1)));
     }
 
     void extractAbort()

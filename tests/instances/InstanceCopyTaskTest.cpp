@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "InstanceFixture.h"
+#include "TaskThreadProbe.h"
 #include "TestInstanceBase.h"
 #include "TestRegistry.h"
 #include "ThreadPoolBlocker.h"
@@ -373,6 +374,27 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(staging->stagingPath()));
         QVERIFY(!QFileInfo::exists(instancePath("Aborted")));
         QVERIFY(QFileInfo::exists(m_sourceRoot + "/.minecraft/config/file49.txt"));
+    }
+
+    // The copy dialog reads the task's progress on its own thread while the worker copies.
+    void progressChangesOnlyOnTheTaskThread()
+    {
+        for (int i = 0; i < 100; ++i)
+            writeCopyTestFile(QString("%1/.minecraft/config/file%2.txt").arg(m_sourceRoot).arg(i), "x");
+        auto* task = new InstanceCopyTask(m_source.get(), InstanceCopyPrefs());
+        task->setTypedName("Watched");
+        std::unique_ptr<InstanceStaging> staging(m_list->wrapInstanceTask(task));
+        TaskThreadProbe probe(task);
+        QSignalSpy finished(staging.get(), &Task::finished);
+        staging->start();
+        QVERIFY(finished.wait(10000));
+        QVERIFY2(staging->wasSuccessful(), qPrintable(staging->failReason()));
+        QVERIFY(probe.changes() > 0);
+        QCOMPARE(probe.foreignChanges(), 0);
+        // Every file of the source counts once.
+        const qint64 files = folderSnapshot(m_sourceRoot).size();
+        QCOMPARE(task->getProgressTotal(), files);
+        QCOMPARE(task->getProgressValue(), files);
     }
 
     void cloneCopiesOrFailsWhole()

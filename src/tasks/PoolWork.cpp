@@ -1,0 +1,165 @@
+#include "tasks/PoolWork.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QMutexLocker>
+#include <QThreadPool>
+#include <QtConcurrent>
+#include <utility>
+
+#include "tasks/Task.h"
+#include "util/Exception.h"
+
+PoolReporter::PoolReporter(Task* task, qint64 current, qint64 total) : m_task(task), m_current(current), m_total(total)
+{}
+
+void PoolReporter::setStatus(const QString& status)
+{
+    QMutexLocker lock(&m_mutex);
+    m_status = status;
+    queueDelivery();
+}
+
+void PoolReporter::setDetails(const QString& details)
+{
+    QMutexLocker lock(&m_mutex);
+    m_details = details;
+    queueDelivery();
+}
+
+void PoolReporter::setProgress(qint64 current, qint64 total)
+{
+    QMutexLocker lock(&m_mutex);
+    m_current = current;
+    m_total = total;
+    m_progressChanged = true;
+    queueDelivery();
+}
+
+void PoolReporter::advanceProgress(qint64 step)
+{
+    QMutexLocker lock(&m_mutex);
+    m_current += step;
+    m_progressChanged = true;
+    queueDelivery();
+}
+
+void PoolReporter::logWarning(const QString& line)
+{
+    QMutexLocker lock(&m_mutex);
+    m_warnings.append(line);
+    queueDelivery();
+}
+
+void PoolReporter::queueDelivery()
+{
+    if (m_deliveryQueued)
+        return;
+    m_deliveryQueued = true;
+    // Holds the reporter: the run may end and drop it before the delivery arrives.
+    QMetaObject::invokeMethod(
+        m_task, [self = shared_from_this()] { self->deliver(); }, Qt::QueuedConnection);
+}
+
+void PoolReporter::deliver()
+{
+    QMutexLocker lock(&m_mutex);
+    m_deliveryQueued = false;
+    const std::optional<QString> status = std::exchange(m_status, std::nullopt);
+    const std::optional<QString> details = std::exchange(m_details, std::nullopt);
+    const bool progressChanged = std::exchange(m_progressChanged, false);
+    const qint64 current = m_current;
+    const qint64 total = m_total;
+    const QStringList warnings = std::exchange(m_warnings, {});
+    // The task's listeners may take their time; the worker must not wait for them.
+    lock.unlock();
+
+    for (const QString& line : warnings)
+        m_task->logWarning(line);
+    if (status)
+        m_task->setStatus(*status);
+    if (details)
+        m_task->setDetails(*details);
+    if (progressChanged)
+        m_task->setProgress(current, total);
+}
+
+PoolWork::PoolWork(Task* task) : m_task(task) {}
+
+PoolWork::~PoolWork()
+{
+    m_stop.request_stop();
+    m_future.waitForFinished();
+}
+
+bool PoolWork::requestStop()
+{
+    if (!m_running || m_stop.stop_requested())
+        return false;
+    return m_stop.request_stop();
+}
+
+void PoolWork::launch(Body body, Finish finish)
+{
+    if (m_running) {
+        qCWarning(taskLogC) << "Task" << m_task->describe() << "started pool work while its last run was going";
+        return;
+    }
+    // The last worker may still be on its way out after handing over its end.
+    m_future.waitForFinished();
+    m_running = true;
+    m_stop = std::stop_source();
+    std::shared_ptr<PoolReporter> reporter(
+        new PoolReporter(m_task, m_task->getProgressValue(), m_task->getProgressTotal()));
+    m_future = QtConcurrent::run(
+        QThreadPool::globalInstance(),
+        [this, reporter, body = std::move(body), finish = std::move(finish), stop = m_stop.get_token()]() mutable {
+            PoolEnd end = PoolEnd::Returned;
+            QString error;
+            if (stop.stop_requested()) {
+                end = PoolEnd::Stopped;
+            } else {
+                try {
+                    body(stop, *reporter);
+                } catch (const Exception& e) {
+                    end = PoolEnd::Threw;
+                    error = e.cause();
+                } catch (const std::exception& e) {
+                    end = PoolEnd::Threw;
+                    error = QString::fromLocal8Bit(e.what());
+                } catch (...) {
+                    end = PoolEnd::Threw;
+                    error = QCoreApplication::translate("PoolWork", "An unknown error occurred");
+                }
+            }
+            QMetaObject::invokeMethod(
+                m_task,
+                [this, end, error, reporter, finish = std::move(finish)]() mutable {
+                    conclude(end, error, *reporter, finish);
+                },
+                Qt::QueuedConnection);
+        });
+}
+
+void PoolWork::conclude(PoolEnd end, const QString& error, PoolReporter& reporter, Finish& finish)
+{
+    // Everything the work reported lands before its end.
+    reporter.deliver();
+    m_running = false;
+    finish(m_stop.stop_requested() ? PoolEnd::Stopped : end, error);
+}
+
+bool PoolWork::endStoppedOrThrown(PoolEnd end, const QString& error)
+{
+    switch (end) {
+        case PoolEnd::Returned:
+            return false;
+        case PoolEnd::Stopped:
+            m_task->emitAborted();
+            return true;
+        case PoolEnd::Threw:
+            m_task->emitFailed(error);
+            return true;
+    }
+    return false;
+}

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <QFuture>
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <type_traits>
+
+class Task;
+
+// Carries status, details, progress and warnings from a pool thread to a task on the task's own thread.
+// Reports are merged until that thread takes them, so a hot loop keeps at most one delivery queued.
+class PoolReporter : public std::enable_shared_from_this<PoolReporter>
+{
+public:
+    void setStatus(const QString& status);
+    void setDetails(const QString& details);
+    void setProgress(qint64 current, qint64 total);
+    // Adds to the last reported progress and keeps its total.
+    void advanceProgress(qint64 step = 1);
+    void logWarning(const QString& line);
+
+private:
+    friend class PoolWork;
+    PoolReporter(Task* task, qint64 current, qint64 total);
+    // Queues a delivery unless one is waiting already; call with the mutex held.
+    void queueDelivery();
+    // Hands everything reported so far to the task; on the task's thread only.
+    void deliver();
+
+    Task* const m_task;
+    QMutex m_mutex;
+    std::optional<QString> m_status;
+    std::optional<QString> m_details;
+    qint64 m_current;
+    qint64 m_total;
+    bool m_progressChanged = false;
+    QStringList m_warnings;
+    bool m_deliveryQueued = false;
+};
+
+enum class PoolEnd { Returned, Stopped, Threw };
+
+// How a run on the pool ended. A run that was asked to stop counts as stopped whatever the work did.
+template <typename Result>
+struct PoolOutcome
+{
+    PoolEnd end;
+    // What the work returned; default-built unless the run returned.
+    Result value;
+    // What the work threw, as text.
+    QString error;
+};
+
+// Runs a task's work on the global thread pool. The work gets a stop token and a reporter and touches
+// nothing of the task that its thread reads meanwhile; the continuation runs once per start on the task's
+// thread, after every report has arrived. Declare it after everything the work uses: its destructor asks
+// the work to stop and waits for it.
+class PoolWork
+{
+public:
+    explicit PoolWork(Task* task);
+    ~PoolWork();
+    PoolWork(const PoolWork&) = delete;
+    PoolWork& operator=(const PoolWork&) = delete;
+
+    // `work(std::stop_token, PoolReporter&)` runs on the pool, `done(PoolOutcome<Result>)` afterwards on the
+    // task's thread. Refused while a run is going.
+    template <typename Work, typename Done>
+    void start(Work work, Done done)
+    {
+        using Result = std::invoke_result_t<Work&, std::stop_token, PoolReporter&>;
+        auto value = std::make_shared<Result>();
+        launch([work = std::move(work), value](std::stop_token stop,
+                                               PoolReporter& reporter) mutable { *value = work(stop, reporter); },
+               [done = std::move(done), value](PoolEnd end, const QString& error) mutable {
+                   done(PoolOutcome<Result>{end, std::move(*value), error});
+               });
+    }
+
+    // From start until the continuation runs.
+    bool isRunning() const { return m_running; }
+    // Asks the current run to stop; answers whether this request will end it as stopped (false when idle
+    // or asked already).
+    bool requestStop();
+
+    // The usual ending: a stopped run aborts the task, a throwing one fails it with what was thrown.
+    // Answers whether it ended the task.
+    template <typename Result>
+    bool endStoppedOrThrown(const PoolOutcome<Result>& outcome)
+    {
+        return endStoppedOrThrown(outcome.end, outcome.error);
+    }
+
+private:
+    using Body = std::function<void(std::stop_token, PoolReporter&)>;
+    using Finish = std::function<void(PoolEnd, const QString&)>;
+
+    void launch(Body body, Finish finish);
+    void conclude(PoolEnd end, const QString& error, PoolReporter& reporter, Finish& finish);
+    bool endStoppedOrThrown(PoolEnd end, const QString& error);
+
+    Task* const m_task;
+    std::stop_source m_stop;
+    QFuture<void> m_future;
+    bool m_running = false;
+};
