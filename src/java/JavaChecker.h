@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QMetaType>
+#include <QProcess>
+#include <QString>
+#include <QTimer>
+
+#include "java/JavaVersion.h"
+#include "tasks/Task.h"
+#include "util/SharedQObjectPtr.h"
+
+// Runs a Java executable on the launcher's probe jar and reports what runtime it is. Every run ends with
+// exactly one checkFinished(), emitted before the task itself ends.
+class JavaChecker final : public Task
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(JavaChecker)
+public:
+    using Ptr = shared_qobject_ptr<JavaChecker>;
+
+    struct Result
+    {
+        enum class Validity { ProbeFailed = 0, InvalidOutput = 1, Valid = 2 };
+
+        QString path;
+        int id = 0;
+        QString architecture;
+        QString realArchitecture;
+        JavaVersion javaVersion;
+        QString javaVendor;
+        QString standardOutput;
+        QString standardError;
+        bool is64Bit = false;
+        Validity validity = Validity::ProbeFailed;
+    };
+
+    static constexpr int defaultTimeLimitMs = 15000;
+
+    JavaChecker(QString path, QString args, int minMem, int maxMem, int permGen, int id);
+    ~JavaChecker() override;
+
+    int timeLimit() const { return m_timeLimitMs; }
+    void setTimeLimit(int milliseconds) { m_timeLimitMs = milliseconds; }
+    // Defaults to the jar installed beside the launcher.
+    void setCheckJarPath(const QString& path) { m_checkJarPath = path; }
+
+    // The arguments the executable is started with, for a probe jar at `jarPath`.
+    QStringList processArguments(const QString& jarPath) const;
+
+Q_SIGNALS:
+    void checkFinished(const JavaChecker::Result& result);
+
+protected:
+    void executeTask() override;
+
+private Q_SLOTS:
+    void timeout();
+    void finished(int exitcode, QProcess::ExitStatus status);
+    void error(QProcess::ProcessError err);
+    void stdoutReady();
+    void stderrReady();
+
+private:
+    Result baseResult() const;
+    void report(const Result& result);
+
+    shared_qobject_ptr<QProcess> m_process;
+    QTimer m_timer;
+    QString m_standardOutput;
+    QString m_standardError;
+    QString m_javaPath;
+    QString m_jvmArguments;
+    int m_minMemory = 0;
+    int m_maxMemory = 0;
+    int m_permGen = 0;
+    int m_id = 0;
+    int m_timeLimitMs = defaultTimeLimitMs;
+    QString m_checkJarPath;
+    bool m_reported = false;
+};
+
+Q_DECLARE_METATYPE(JavaChecker::Result)
