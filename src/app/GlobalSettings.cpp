@@ -9,7 +9,7 @@
 
 #include "app/LauncherSettingsObject.h"
 #include "app/LogModel.h"
-#include "util/HardwareInfo.h"
+#include "platform/HardwareInfo.h"
 #include "util/SysInfo.h"
 
 namespace {

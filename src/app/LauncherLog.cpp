@@ -1,6 +1,5 @@
 #include "LauncherLog.h"
 
-#include <unistd.h>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -14,11 +13,12 @@
 #include <cstdio>
 #include <mutex>
 
-#include "base/BuildConfig.h"
 #include "app/LogModel.h"
+#include "base/BuildConfig.h"
 #include "filesystem/FileIO.h"
 #include "filesystem/FileOperations.h"
 #include "filesystem/PathUtils.h"
+#include "platform/ProcessFacts.h"
 
 namespace {
 constexpr int launcherLogGenerations = 5;
@@ -174,7 +174,7 @@ std::unique_ptr<QFile> openCurrent(const QString& dataPath)
 
 bool stderrIsColorTerminal()
 {
-    return isatty(STDERR_FILENO) == 1;
+    return Platform::stderrIsTerminal();
 }
 
 void setAnsiColorConsole(bool enabled)

@@ -1,16 +1,14 @@
 #include "SecretStore.h"
 
-#include <fcntl.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <cerrno>
-#include <cstdlib>
+#include <cstdio>
+
+#include "platform/PrivateFile.h"
 
 namespace {
 const QString sealedPrefix = "sealed:v1:";
@@ -27,56 +25,39 @@ SecretCipherContext newSecretCipherContext()
 
 std::optional<QByteArray> readSecretKey(const QString& path)
 {
-    const QByteArray encoded = QFile::encodeName(path);
-    // Non-blocking, so a FIFO planted under the key's name cannot stall start-up.
-    const int fd = ::open(encoded.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0 && errno == ENOENT)
+    const Platform::PrivateFileRead read = Platform::readPrivateFile(path, secretKeySize);
+    if (read.state == Platform::PrivateFileRead::State::Missing)
         return std::nullopt;
-    if (fd < 0) {
+    if (read.state == Platform::PrivateFileRead::State::Unreadable) {
         qWarning() << "The secret key file" << path << "cannot be read; secrets stay unreadable";
         return QByteArray();
     }
-    struct stat info
-    {
-    };
-    QByteArray key(secretKeySize + 1, '\0');
-    const bool statOk = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    const ssize_t got = statOk ? ::read(fd, key.data(), key.size()) : -1;
-    ::close(fd);
-    if (!statOk || info.st_uid != ::getuid() || (info.st_mode & 077) != 0 || got != secretKeySize) {
+    if (read.state == Platform::PrivateFileRead::State::Unusable) {
         qWarning() << "The secret key file" << path
                    << "is not a private key file of this user; secrets stay unreadable";
         return QByteArray();
     }
-    key.truncate(secretKeySize);
-    return key;
+    return read.data;
 }
 
 QByteArray createSecretKey(const QString& path)
 {
     const QString folder = QFileInfo(path).absolutePath();
     QDir().mkpath(folder);
-    ::chmod(QFile::encodeName(folder).constData(), 0700);
+    Platform::restrictFolderToUser(folder);
     QByteArray key(secretKeySize, '\0');
     if (RAND_bytes(reinterpret_cast<unsigned char*>(key.data()), secretKeySize) != 1)
         return {};
-    // The key is written in full to a private temporary file and only then linked into place, so a launcher
-    // starting at the same moment (or after a crash) never finds a half-written key file.
-    QByteArray temporary = QFile::encodeName(path) + ".XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0)
-        return {};
-    const bool written =
-        ::fchmod(fd, 0600) == 0 && ::write(fd, key.constData(), secretKeySize) == secretKeySize && ::fsync(fd) == 0;
-    ::close(fd);
-    const bool linked = written && ::link(temporary.constData(), QFile::encodeName(path).constData()) == 0;
-    const int linkError = errno;
-    ::unlink(temporary.constData());
-    if (linked)
-        return key;
-    // Another launcher may have created it meanwhile.
-    if (written && linkError == EEXIST)
-        return readSecretKey(path).value_or(QByteArray());
+    // A launcher starting at the same moment (or after a crash) never finds a half-written key file.
+    switch (Platform::publishPrivateFile(path, key)) {
+        case Platform::PublishResult::Created:
+            return key;
+        case Platform::PublishResult::AlreadyExists:
+            // Another launcher created it meanwhile.
+            return readSecretKey(path).value_or(QByteArray());
+        case Platform::PublishResult::Failed:
+            break;
+    }
     return {};
 }
 bool setAsideUnusableKey(const QString& path)
@@ -85,7 +66,7 @@ bool setAsideUnusableKey(const QString& path)
         const QString aside = path + (n == 0 ? QString(".broken") : QString(".broken.%1").arg(n));
         if (QFileInfo::exists(aside) || QFileInfo(aside).isSymLink())
             continue;
-        if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) != 0)
+        if (std::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) != 0)
             return false;
         qWarning() << "The unusable secret key file was moved to" << aside << "and a new key is made";
         return true;

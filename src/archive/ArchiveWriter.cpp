@@ -6,10 +6,9 @@
 
 #include <archive.h>
 #include <archive_entry.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <optional>
 
-#include <climits>
+#include "platform/FileFacts.h"
 
 namespace OvxZip {
 namespace {
@@ -100,33 +99,32 @@ bool ArchiveWriter::addFile(const QString& filePath, const QString& entryName)
     }
     archive_entry_set_pathname_utf8(entry.get(), entryName.toUtf8().constData());
 
-    // Like opening the file, stat follows a link: times, size and permission bits come from its target.
-    struct stat st
-    {
-    };
-    const QByteArray nativePath = QFile::encodeName(info.absoluteFilePath());
-    if (::stat(nativePath.constData(), &st) != 0 || S_ISDIR(st.st_mode)) {
+    // Like opening the file, the facts follow a link: times, size and permission bits come from its target.
+    const std::optional<Platform::FileFacts> facts = Platform::fileFacts(info.absoluteFilePath());
+    if (!facts || facts->kind == Platform::FileFacts::Kind::Directory) {
         qCritical() << "Failed to stat file:" << filePath;
         return false;
     }
-    archive_entry_copy_stat(entry.get(), &st);
+    archive_entry_set_perm(entry.get(), facts->mode);
+    archive_entry_set_size(entry.get(), facts->size);
+    archive_entry_set_atime(entry.get(), facts->accessed.seconds, facts->accessed.nanoseconds);
+    archive_entry_set_mtime(entry.get(), facts->modified.seconds, facts->modified.nanoseconds);
+    archive_entry_set_ctime(entry.get(), facts->changed.seconds, facts->changed.nanoseconds);
     // Owner ids mean nothing on another machine.
     archive_entry_set_uid(entry.get(), 0);
     archive_entry_set_gid(entry.get(), 0);
 
     if (info.isSymLink()) {
         // The link text as stored, so relative links stay relative inside the archive.
-        QByteArray target(PATH_MAX, '\0');
-        const ssize_t length = ::readlink(nativePath.constData(), target.data(), target.size());
-        if (length <= 0) {
+        const QByteArray target = Platform::symbolicLinkText(info.absoluteFilePath());
+        if (target.isEmpty()) {
             qCritical() << "Failed to stat file:" << filePath;
             return false;
         }
-        target.truncate(length);
         archive_entry_set_filetype(entry.get(), AE_IFLNK);
         archive_entry_copy_symlink(entry.get(), target.constData());
         archive_entry_set_size(entry.get(), 0);
-    } else if (S_ISREG(st.st_mode)) {
+    } else if (facts->kind == Platform::FileFacts::Kind::Regular) {
         archive_entry_set_filetype(entry.get(), AE_IFREG);
     } else {
         qCritical() << "Unsupported file type:" << filePath;
@@ -134,7 +132,7 @@ bool ArchiveWriter::addFile(const QString& filePath, const QString& entryName)
     }
     // Readable by standard tools even when the source carries no useful bits.
     if ((archive_entry_perm(entry.get()) & 0444) == 0)
-        archive_entry_set_perm(entry.get(), (st.st_mode & 0111) ? 0755 : 0644);
+        archive_entry_set_perm(entry.get(), (facts->mode & 0111) ? 0755 : 0644);
 
     if (archive_write_header(m_archive, entry.get()) != ARCHIVE_OK) {
         qCritical() << "Failed to write header for:" << entryName << "-" << writerErrorText(m_archive);

@@ -41,7 +41,4 @@ private:
 
 // Clones one file; err is clear on success.
 bool clone_file(const QString& src, const QString& dst, std::error_code& err);
-// The reflink primitive (FICLONE): the destination is created exclusively, gets the source's permissions
-// and access and modification times, and is removed again when any step fails.
-bool ioctl_clone(const QString& src, const QString& dst, std::error_code& err);
 }  // namespace FS

@@ -1,12 +1,9 @@
 #include "FileIO.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QFile>
 
 #include "filesystem/TSaveFile.h"
+#include "platform/FileFacts.h"
 
 namespace FS {
 namespace {
@@ -90,16 +87,11 @@ bool ensureFolderPathExists(const QString& path)
 
 bool updateTimestamp(const QString& path)
 {
-    // Null times set both access and modification time to now.
-    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), nullptr, 0) == 0;
+    return Platform::touchFile(path);
 }
+
 bool syncFileSystemOf(const QString& path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool synced = ::syncfs(fd) == 0;
-    ::close(fd);
-    return synced;
+    return Platform::syncFileSystemOf(path);
 }
 }  // namespace FS

@@ -2,7 +2,8 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QStorageInfo>
+
+#include "platform/Volume.h"
 
 namespace FS {
 const QMap<FilesystemType, QStringList> s_filesystem_type_names = {
@@ -78,15 +79,15 @@ QString nearestExistentAncestor(const QString& path)
 FilesystemInfo statFS(const QString& path)
 {
     FilesystemInfo info;
-    const QStorageInfo storage(nearestExistentAncestor(path));
-    info.fsTypeName = QString::fromUtf8(storage.fileSystemType());
+    const Platform::Volume volume = Platform::volumeOf(nearestExistentAncestor(path));
+    info.fsTypeName = volume.typeName;
     info.fsType = getFilesystemTypeFuzzy(info.fsTypeName);
-    info.blockSize = storage.blockSize();
-    info.bytesAvailable = storage.bytesAvailable();
-    info.bytesFree = storage.bytesFree();
-    info.bytesTotal = storage.bytesTotal();
-    info.name = storage.name();
-    info.rootPath = storage.rootPath();
+    info.blockSize = volume.blockSize;
+    info.bytesAvailable = volume.bytesAvailable;
+    info.bytesFree = volume.bytesFree;
+    info.bytesTotal = volume.bytesTotal;
+    info.name = volume.name;
+    info.rootPath = volume.rootPath;
     return info;
 }
 

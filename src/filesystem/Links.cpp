@@ -7,15 +7,13 @@
 #include <QProcess>
 #include <filesystem>
 
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include "base/BuildConfig.h"
 #include "filesystem/ExternalLinkFileProcess.h"
 #include "filesystem/FileIO.h"
 #include "filesystem/LinkProtocol.h"
 #include "filesystem/PathUtils.h"
 #include "filesystem/StdPath.h"
+#include "platform/PeerCredentials.h"
 #include "util/StringUtils.h"
 
 namespace fs = std::filesystem;
@@ -26,13 +24,7 @@ namespace {
 // that got hold of the connection some other way.
 bool linkPeerIsCurrentUser(const QLocalSocket& socket)
 {
-    struct ucred cred
-    {
-    };
-    socklen_t len = sizeof(cred);
-    if (::getsockopt(static_cast<int>(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0)
-        return false;
-    return cred.uid == ::geteuid();
+    return Platform::peerIsCurrentUser(socket.socketDescriptor());
 }
 }  // namespace
 

@@ -2,7 +2,7 @@
 
 #include <QSysInfo>
 
-#include "util/HardwareInfo.h"
+#include "platform/HardwareInfo.h"
 
 namespace SysInfo {
 QString currentSystem()

@@ -9,7 +9,7 @@
 
 #include "TestRegistry.h"
 #include "app/LocalPeer.h"
-#include "app/LockedFile.h"
+#include "platform/LockedFile.h"
 
 namespace {
 const ApplicationId localPeerTestId = ApplicationId::fromCustomId("peertest");

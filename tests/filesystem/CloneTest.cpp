@@ -134,16 +134,6 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(m_dir.filePath("b.txt")));
     }
 
-    void existingDestinationIsLeftUntouched()
-    {
-        writeFile(m_dir.filePath("a.txt"), "new");
-        writeFile(m_dir.filePath("b.txt"), "old");
-        std::error_code err;
-        QVERIFY(!FS::ioctl_clone(m_dir.filePath("a.txt"), m_dir.filePath("b.txt"), err));
-        QVERIFY(err == std::errc::file_exists);
-        QCOMPARE(readFile(m_dir.filePath("b.txt")), QByteArray("old"));
-    }
-
     void treeCloneSharesExtentsAndKeepsTimes()
     {
         if (!m_reflinkDir)

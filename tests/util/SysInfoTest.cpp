@@ -4,7 +4,7 @@
 
 #include "TestRegistry.h"
 #include "filesystem/FileIO.h"
-#include "util/HardwareInfo.h"
+#include "platform/HardwareInfo.h"
 #include "util/SysInfo.h"
 
 namespace {

@@ -5,7 +5,9 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <cerrno>
 
+namespace Platform {
 bool isPrivateUserFolder(const QString& path)
 {
     struct stat info
@@ -34,3 +36,4 @@ QString userRuntimeFolder()
     }
     return fallback;
 }
+}  // namespace Platform

@@ -5,28 +5,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "ScopedEnv.h"
 #include "TestRegistry.h"
-#include "app/UserRuntimeFolder.h"
+#include "platform/UserRuntimeFolder.h"
 
 namespace {
-// Sets a variable for one scope and puts the old value back.
-struct ScopedRuntimeEnv
-{
-    ScopedRuntimeEnv(const char* name, const QByteArray& value) : name(name), saved(qgetenv(name))
-    {
-        qputenv(name, value);
-    }
-    ~ScopedRuntimeEnv()
-    {
-        if (saved.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, saved);
-    }
-    const char* name;
-    QByteArray saved;
-};
-
 void setMode(const QString& path, mode_t mode)
 {
     QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode), 0);
@@ -41,8 +24,8 @@ private Q_SLOTS:
     {
         QTemporaryDir runtime;
         setMode(runtime.path(), 0700);
-        ScopedRuntimeEnv env("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
-        QCOMPARE(userRuntimeFolder(), QDir::cleanPath(runtime.path()));
+        ScopedEnv env("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        QCOMPARE(Platform::userRuntimeFolder(), QDir::cleanPath(runtime.path()));
     }
 
     // A runtime folder others can write into, or a link to one, is not taken; the private fallback is.
@@ -66,10 +49,10 @@ private Q_SLOTS:
         if (asLink)
             QVERIFY(QFile::link(real, runtime));
         QTemporaryDir temp;
-        ScopedRuntimeEnv envRuntime("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
-        ScopedRuntimeEnv envTemp("TMPDIR", QFile::encodeName(temp.path()));
+        ScopedEnv envRuntime("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+        ScopedEnv envTemp("TMPDIR", QFile::encodeName(temp.path()));
 
-        const QString folder = userRuntimeFolder();
+        const QString folder = Platform::userRuntimeFolder();
         QCOMPARE(folder, QDir(temp.path()).absolutePath() + QString("/quillmere-launcher-%1").arg(::getuid()));
         struct stat info
         {
@@ -99,10 +82,10 @@ private Q_SLOTS:
             QVERIFY(QDir().mkpath(fallback));
             setMode(fallback, 0777);
         }
-        ScopedRuntimeEnv envRuntime("XDG_RUNTIME_DIR", QByteArray());
-        ScopedRuntimeEnv envTemp("TMPDIR", QFile::encodeName(temp.path()));
+        ScopedEnv envRuntime("XDG_RUNTIME_DIR", QByteArray());
+        ScopedEnv envTemp("TMPDIR", QFile::encodeName(temp.path()));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Refusing the runtime folder"));
-        QCOMPARE(userRuntimeFolder(), QString());
+        QCOMPARE(Platform::userRuntimeFolder(), QString());
     }
 };
 

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+#include <system_error>
+
+namespace Platform {
+// Copy-on-write clone (reflink) of one file. The destination is created exclusively, gets the source's
+// permissions and access and modification times, and is removed again when any step fails; err is clear
+// on success.
+bool cloneFile(const QString& src, const QString& dst, std::error_code& err);
+}  // namespace Platform

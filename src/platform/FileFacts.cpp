@@ -1,0 +1,62 @@
+#include "FileFacts.h"
+
+#include <QFile>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <climits>
+
+namespace Platform {
+namespace {
+FileTime fileTime(const struct timespec& time)
+{
+    return {time.tv_sec, time.tv_nsec};
+}
+}  // namespace
+
+std::optional<FileFacts> fileFacts(const QString& path)
+{
+    struct stat st
+    {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return std::nullopt;
+    FileFacts facts;
+    facts.kind = S_ISREG(st.st_mode)   ? FileFacts::Kind::Regular
+                 : S_ISDIR(st.st_mode) ? FileFacts::Kind::Directory
+                                       : FileFacts::Kind::Other;
+    facts.mode = st.st_mode & 07777;
+    facts.size = st.st_size;
+    facts.accessed = fileTime(st.st_atim);
+    facts.modified = fileTime(st.st_mtim);
+    facts.changed = fileTime(st.st_ctim);
+    return facts;
+}
+
+QByteArray symbolicLinkText(const QString& path)
+{
+    QByteArray target(PATH_MAX, '\0');
+    const ssize_t length = ::readlink(QFile::encodeName(path).constData(), target.data(), target.size());
+    if (length <= 0)
+        return {};
+    target.truncate(length);
+    return target;
+}
+
+bool touchFile(const QString& path)
+{
+    // Null times set both access and modification time to now.
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), nullptr, 0) == 0;
+}
+
+bool syncFileSystemOf(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::syncfs(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+}  // namespace Platform

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+namespace Platform {
+struct FileTime
+{
+    qint64 seconds = 0;
+    long nanoseconds = 0;
+};
+
+// What the system records about one file, with the permission bits in full (set-id and sticky included).
+struct FileFacts
+{
+    enum class Kind { Regular, Directory, Other };
+    Kind kind = Kind::Other;
+    quint32 mode = 0;
+    qint64 size = 0;
+    FileTime accessed;
+    FileTime modified;
+    FileTime changed;
+};
+
+// Facts of the file a path names, following links; nothing when it cannot be read.
+std::optional<FileFacts> fileFacts(const QString& path);
+// The text stored in a symbolic link as written, so relative links stay relative; empty for no link.
+QByteArray symbolicLinkText(const QString& path);
+// Sets access and modification time to now; false when the file is missing or cannot be changed.
+bool touchFile(const QString& path);
+// Flushes everything written to the file system that holds the path to disk.
+bool syncFileSystemOf(const QString& path);
+}  // namespace Platform

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QtGlobal>
+
+namespace Platform {
+// True while a process with this id exists, including one of another user.
+bool processIsRunning(qint64 pid);
+// True when standard error goes to a terminal (and so understands colour codes).
+bool stderrIsTerminal();
+}  // namespace Platform

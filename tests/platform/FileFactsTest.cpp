@@ -1,0 +1,89 @@
+#include <sys/stat.h>
+#include <QDateTime>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "TestFiles.h"
+#include "TestRegistry.h"
+#include "platform/FileClone.h"
+#include "platform/FileFacts.h"
+#include "platform/Volume.h"
+
+class FileFactsTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { QVERIFY(m_dir.isValid()); }
+
+    // A link reports its target's facts, as opening it would read the target.
+    void factsFollowLinks()
+    {
+        writeFile(m_dir.filePath("tool"), "12345");
+        QCOMPARE(::chmod(QFile::encodeName(m_dir.filePath("tool")).constData(), 04750), 0);
+        QVERIFY(QFile::link("tool", m_dir.filePath("link")));
+
+        const auto facts = Platform::fileFacts(m_dir.filePath("link"));
+        QVERIFY(facts);
+        QCOMPARE(facts->kind, Platform::FileFacts::Kind::Regular);
+        QCOMPARE(facts->mode, 04750u);
+        QCOMPARE(facts->size, 5);
+        QVERIFY(facts->modified.seconds > 0);
+
+        QCOMPARE(Platform::fileFacts(m_dir.path())->kind, Platform::FileFacts::Kind::Directory);
+        QVERIFY(!Platform::fileFacts(m_dir.filePath("missing")));
+        QVERIFY(QFile::link("missing", m_dir.filePath("dangling")));
+        QVERIFY(!Platform::fileFacts(m_dir.filePath("dangling")));
+    }
+
+    void linkTextIsKeptAsWritten()
+    {
+        QVERIFY(QFile::link("../elsewhere/target", m_dir.filePath("relative")));
+        QCOMPARE(Platform::symbolicLinkText(m_dir.filePath("relative")), QByteArray("../elsewhere/target"));
+        writeFile(m_dir.filePath("plain"), "x");
+        QCOMPARE(Platform::symbolicLinkText(m_dir.filePath("plain")), QByteArray());
+    }
+
+    void touchSetsModificationTimeToNow()
+    {
+        const QString path = m_dir.filePath("old");
+        writeFile(path, "x");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addDays(-3), QFileDevice::FileModificationTime));
+        file.close();
+        QVERIFY(Platform::touchFile(path));
+        QVERIFY(QFileInfo(path).lastModified().secsTo(QDateTime::currentDateTime()) < 60);
+        QVERIFY(!Platform::touchFile(m_dir.filePath("missing")));
+    }
+
+    // A clone never replaces a file, and a failed one leaves nothing behind.
+    void failedCloneLeavesDestinationAlone()
+    {
+        writeFile(m_dir.filePath("a.txt"), "new");
+        writeFile(m_dir.filePath("b.txt"), "old");
+        std::error_code err;
+        QVERIFY(!Platform::cloneFile(m_dir.filePath("a.txt"), m_dir.filePath("b.txt"), err));
+        QVERIFY(err == std::errc::file_exists);
+        QCOMPARE(readFile(m_dir.filePath("b.txt")), QByteArray("old"));
+
+        QVERIFY(!Platform::cloneFile(m_dir.filePath("missing"), m_dir.filePath("c.txt"), err));
+        QVERIFY(err == std::errc::no_such_file_or_directory);
+        QVERIFY(!QFileInfo::exists(m_dir.filePath("c.txt")));
+    }
+
+    void volumeOfAFolderIsNamed()
+    {
+        const Platform::Volume volume = Platform::volumeOf(m_dir.path());
+        QVERIFY(!volume.rootPath.isEmpty());
+        QVERIFY(m_dir.path().startsWith(volume.rootPath));
+        QVERIFY(!volume.typeName.isEmpty());
+        QVERIFY(volume.bytesTotal > 0);
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+QUILL_TEST(FileFactsTest)
+#include "FileFactsTest.moc"
