@@ -12,6 +12,7 @@
 #include "filesystem/FileIO.h"
 #include "filesystem/PathUtils.h"
 #include "filesystem/StdPath.h"
+#include "platform/Trash.h"
 
 namespace fs = std::filesystem;
 
@@ -127,7 +128,11 @@ bool trash(const QString& path, QString* pathInTrash)
 {
     if (DesktopServices::isFlatpak())
         return false;
-    return QFile::moveToTrash(path, pathInTrash);
+    QString error;
+    if (Platform::moveToTrash(path, pathInTrash, &error))
+        return true;
+    qWarning() << "Not moved to the trash:" << error;
+    return false;
 }
 
 bool overrideFolder(const QString& target, const QString& override)

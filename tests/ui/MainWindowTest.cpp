@@ -12,13 +12,16 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 
 #include "InstanceFixture.h"
+#include "ScopedEnv.h"
 #include "SettingsPagesFixture.h"
+#include "TestFiles.h"
 #include "TestGameInstance.h"
 #include "TestRegistry.h"
 #include "app/gui/LifetimeTracker.h"
@@ -293,6 +296,35 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(viewRows(window), 2, 5000);
         QCOMPARE(host.instances()->getInstanceGroup("alpha"), QString("Solo"));
         QVERIFY(!undo->isEnabled());
+    }
+
+    // With no trash to be had the user is told and decides: delete for good, or keep the instance.
+    void refusedTrashOffersDeletion_data()
+    {
+        QTest::addColumn<QMessageBox::StandardButton>("answer");
+        QTest::newRow("delete") << QMessageBox::Yes;
+        QTest::newRow("keep") << QMessageBox::No;
+    }
+    void refusedTrashOffersDeletion()
+    {
+        QFETCH(QMessageBox::StandardButton, answer);
+        TestMainWindowHost host;
+        QTemporaryDir blocked;
+        writeFile(blocked.filePath("file"), "a file where the trash would go");
+        const ScopedEnv dataHome("XDG_DATA_HOME", QFile::encodeName(blocked.filePath("file/data")));
+        MainWindow window(&host);
+        window.setSelectedInstanceById("alpha");
+
+        ModalAnswerer answerer;
+        QString offer;
+        answerer.thenAnswer(QMessageBox::Yes);
+        answerer.thenAnswer(answer, &offer);
+        mainWindowAction(window, "actionDeleteInstance")->trigger();
+        QCOMPARE(answerer.remaining(), 0);
+        QVERIFY2(offer.startsWith("\"Alpha\" could not be moved to the trash"), qPrintable(offer));
+        QCOMPARE(QFileInfo::exists(host.instancePath("alpha")), answer == QMessageBox::No);
+        QVERIFY(!mainWindowAction(window, "actionUndoTrashInstance")->isEnabled());
+        QCOMPARE(QDir(blocked.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"file"});
     }
 
     void runningInstanceIsNotDeleted()

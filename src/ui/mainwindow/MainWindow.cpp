@@ -21,9 +21,9 @@
 #include <QUrlQuery>
 #include <algorithm>
 
-#include "base/BuildConfig.h"
 #include "app/gui/Application.h"
 #include "app/gui/ApplicationMainWindowHost.h"
+#include "base/BuildConfig.h"
 #include "instances/BaseInstance.h"
 #include "instances/IconList.h"
 #include "instances/InstanceCopyTask.h"
@@ -660,10 +660,21 @@ void MainWindow::on_actionDeleteInstance_triggered()
     InstanceList* instances = m_host->instances();
     if (!checkLinkedInstances(id, this, tr("Deleting"), *instances))
         return;
-    if (instances->trashInstance(id))
+    const QString name = instance->name();
+    if (instances->trashInstance(id)) {
         m_ui->actionUndoTrashInstance->setEnabled(instances->trashedSomething());
-    else
+    } else {
+        // Deleting for good is the user's call, never a silent stand-in for the trash.
+        std::unique_ptr<QMessageBox> fallback(CustomMessageBox::selectable(
+            this, tr("Cannot Move to Trash"),
+            tr("\"%1\" could not be moved to the trash; the launcher log says why.\n\nDelete it permanently "
+               "instead?")
+                .arg(name),
+            QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No, QMessageBox::No));
+        if (fallback->exec() != QMessageBox::Yes)
+            return;
         instances->deleteInstance(id);
+    }
     m_host->settings()->set("SelectedInstance", QString());
     selectionBad();
 }
