@@ -1,9 +1,12 @@
 #include "INIFile.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStringList>
 #include <QTemporaryFile>
@@ -11,23 +14,43 @@
 #include <memory>
 
 #include "filesystem/FileIO.h"
+#include "platform/ProcessFacts.h"
+#include "platform/UserRuntimeFolder.h"
 #include "util/Json.h"
 
 namespace {
+const QString iniScratchPrefix = QStringLiteral("quillmere-ini-");
+// A scratch file lives for the milliseconds of one load or save; an unmarked one this old was left behind.
+constexpr qint64 unmarkedScratchMaxAgeSecs = 10 * 60;
+
 // Qt's INI writer syncs its file to disk; composing the text in the per-user runtime folder (memory-backed
-// and private to the user on desktop systems) keeps that from doubling the cost of every save. The
-// temporary folder stands in when there is no usable runtime folder.
-std::unique_ptr<QTemporaryFile> openIniScratch()
+// and private to the user on desktop systems) keeps that from doubling the cost of every save. Without a
+// runtime folder the scratch goes beside the settings file, never loose into a shared temporary folder; only
+// text with no file behind it falls back to the temporary folder. The name carries the process id, so a
+// scratch copy left by a killed launcher can be told from one in use.
+std::unique_ptr<QTemporaryFile> openIniScratch(const QString& settingsFile)
 {
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    for (const QString& folder : {runtime, QDir::tempPath()}) {
+    const QString name = iniScratchPrefix + QString::number(QCoreApplication::applicationPid()) + "-XXXXXX";
+    QStringList folders{Platform::userRuntimeFolder()};
+    folders << (settingsFile.isEmpty() ? QDir::tempPath() : QFileInfo(settingsFile).absolutePath());
+    for (const QString& folder : folders) {
         if (folder.isEmpty())
             continue;
-        auto scratch = std::make_unique<QTemporaryFile>(folder + "/quillmere-ini-XXXXXX");
+        auto scratch = std::make_unique<QTemporaryFile>(folder + "/" + name);
         if (scratch->open())
             return scratch;
     }
     return nullptr;
+}
+
+// Scratch copies and what QSettings makes beside them (its lock and save files) share the owner's prefix.
+bool isStaleScratch(const QFileInfo& file)
+{
+    static const QRegularExpression marked("^" + QRegularExpression::escape(iniScratchPrefix) + "(\\d+)-");
+    const QRegularExpressionMatch match = marked.match(file.fileName());
+    if (match.hasMatch())
+        return !Platform::processIsRunning(match.captured(1).toLongLong());
+    return file.lastModified().secsTo(QDateTime::currentDateTime()) > unmarkedScratchMaxAgeSecs;
 }
 
 const QString iniConfigVersionKey = QStringLiteral("ConfigVersion");
@@ -130,7 +153,7 @@ bool INIFile::saveFile(const QString& fileName)
         insert(iniConfigVersionKey, iniCurrentConfigVersion);
 
     // QSettings composes the text in a scratch file; the target itself is only ever replaced atomically.
-    const std::unique_ptr<QTemporaryFile> scratch = openIniScratch();
+    const std::unique_ptr<QTemporaryFile> scratch = openIniScratch(fileName);
     if (!scratch) {
         qCritical() << "An access error occurred while saving INI file" << fileName << "(is the file read-only?)";
         return false;
@@ -194,7 +217,7 @@ bool INIFile::loadData(const QByteArray& data, const QString& fileName)
 {
     // QSettings parses a private copy: it caches files by name and would not notice a rewrite of the real
     // file that kept its size within the same millisecond.
-    const std::unique_ptr<QTemporaryFile> scratch = openIniScratch();
+    const std::unique_ptr<QTemporaryFile> scratch = openIniScratch(fileName);
     if (!scratch)
         return false;
     scratch->write(data);
@@ -251,4 +274,23 @@ QVariant INIFile::get(const QString& key, QVariant def) const
 void INIFile::set(const QString& key, QVariant val)
 {
     insert(key, std::move(val));
+}
+
+int INIFile::removeStaleScratchFiles()
+{
+    int removed = 0;
+    // The temporary folder is where older versions put them.
+    for (const QString& folder : {Platform::userRuntimeFolder(), QDir::tempPath()}) {
+        if (folder.isEmpty())
+            continue;
+        const QFileInfoList found =
+            QDir(folder).entryInfoList({iniScratchPrefix + "*"}, QDir::Files | QDir::Hidden | QDir::System);
+        for (const QFileInfo& file : found) {
+            if (isStaleScratch(file) && QFile::remove(file.absoluteFilePath()))
+                ++removed;
+        }
+    }
+    if (removed > 0)
+        qDebug() << "Removed" << removed << "settings scratch files left by launchers that were killed";
+    return removed;
 }

@@ -19,6 +19,10 @@ public:
     // The same for INI or key=value text held in memory.
     bool loadFile(const QByteArray& data);
 
+    // Removes the scratch copies of settings (and their lock files) that launchers killed while loading or
+    // saving left behind; those of running processes stay. Returns how many files went.
+    static int removeStaleScratchFiles();
+
     QVariant get(const QString& key, QVariant def) const;
     void set(const QString& key, QVariant val);
 
