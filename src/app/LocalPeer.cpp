@@ -7,9 +7,9 @@
 #include <QTimer>
 #include <QtEndian>
 
-#include "app/LockedFile.h"
-#include "app/UserRuntimeFolder.h"
 #include "filesystem/PathUtils.h"
+#include "platform/LockedFile.h"
+#include "platform/UserRuntimeFolder.h"
 
 namespace {
 const QByteArray localPeerAck = "ack";
@@ -23,7 +23,7 @@ struct IncomingPeerMessage
 };
 }  // namespace
 
-LocalPeer::LocalPeer(QObject* parent, const ApplicationId& id) : LocalPeer(parent, id, userRuntimeFolder()) {}
+LocalPeer::LocalPeer(QObject* parent, const ApplicationId& id) : LocalPeer(parent, id, Platform::userRuntimeFolder()) {}
 
 LocalPeer::LocalPeer(QObject* parent, const ApplicationId& id, const QString& folder)
     : QObject(parent), m_id(id), m_server(new QLocalServer(this))
@@ -113,11 +113,11 @@ void LocalPeer::acceptConnection(QLocalSocket* socket)
     wholeTimer->setSingleShot(true);
     stallTimer->setSingleShot(true);
 
-    auto drop = [socket, state](const char* why) {
+    auto drop = [this, socket, state](const char* why) {
         if (state->done)
             return;
         state->done = true;
-        qWarning() << "Dropped a single-instance message:" << why;
+        m_log.warn(QString("Dropped a single-instance message: ") + why);
         socket->abort();
         socket->deleteLater();
     };

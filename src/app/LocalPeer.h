@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/ApplicationId.h"
+#include "app/PeerMessageLog.h"
 
 class QLocalServer;
 class QLocalSocket;
@@ -43,6 +44,7 @@ private:
     QString m_socketName;
     QLocalServer* m_server = nullptr;
     std::unique_ptr<LockedFile> m_lockFile;
+    PeerMessageLog m_log;
     int m_wholeMessageTimeout = 30000;
     int m_stallTimeout = 2000;
 };

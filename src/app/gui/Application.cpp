@@ -38,6 +38,7 @@
 #include "logs/PasteUpload.h"
 #include "meta/MetaContext.h"
 #include "net/HttpMetaCache.h"
+#include "settings/INIFile.h"
 #include "settings/Setting.h"
 #include "ui/GuiUtil.h"
 #include "ui/dialogs/CustomMessageBox.h"
@@ -129,6 +130,7 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     if (m_options.liveCheck)
         writeLiveCheck();
 
+    INIFile::removeStaleScratchFiles();
     initSettings();
     initSettingsPages();
     qInfo() << "<> Settings loaded.";
@@ -486,55 +488,49 @@ void Application::performMainStartupAction()
 
 void Application::messageReceived(const QByteArray& message)
 {
-    ApplicationMessage received;
-    bool valid = true;
-    try {
-        received.parse(message);
-    } catch (const Exception&) {
-        valid = false;
-    }
+    const std::optional<ApplicationMessage> received = m_peerLog.read(message);
 
     if (m_status != Initialized) {
         // Sign-in replies must reach the wizard's or the start-up's sign-in; everything else waits for nothing.
-        const bool launcherUrl = valid && received.command == "import" && !received.args.value("url").isEmpty() &&
-                                 normalizeImportUrl(received.args.value("url")).scheme() == BuildConfig.binaryName;
+        const bool launcherUrl = received && received->command == "import" && !received->args.value("url").isEmpty() &&
+                                 normalizeImportUrl(received->args.value("url")).scheme() == BuildConfig.binaryName;
         if (!launcherUrl) {
-            qDebug() << "Received message" << message << "while still initializing. It will be ignored.";
+            m_peerLog.debug("Received message " + PeerMessageLog::summary(message) +
+                            " while still initializing. It will be ignored.");
             return;
         }
     }
 
-    if (!valid) {
-        qWarning() << "Received invalid message" << message;
+    if (!received)
         return;
-    }
-    const QString& command = received.command;
+    const QString& command = received->command;
     qDebug() << "Received request" << command;
     if (command == "activate") {
         showMainWindow(false);
     } else if (command == "import") {
-        const QString url = received.args.value("url");
+        const QString url = received->args.value("url");
         if (url.isEmpty()) {
-            qWarning() << "Received" << command << "message without a zip path/URL.";
+            m_peerLog.warn("Received an import request without a zip path or URL.");
             return;
         }
         if (!m_mainWindow)
             showMainWindow(false);
         importUrls({normalizeImportUrl(url)});
     } else if (command == "launch") {
-        const QString id = received.args.value("id");
-        const QString server = received.args.value("server");
-        const QString world = received.args.value("world");
-        const QString profile = received.args.value("profile");
-        const bool offline = received.args.value("offline_enabled") == "true";
-        const QString offlineName = received.args.value("offline_name");
+        const QString id = received->args.value("id");
+        const QString server = received->args.value("server");
+        const QString world = received->args.value("world");
+        const QString profile = received->args.value("profile");
+        const bool offline = received->args.value("offline_enabled") == "true";
+        const QString offlineName = received->args.value("offline_name");
         if (id.isEmpty()) {
-            qWarning() << "Launch command called without an instance ID...";
+            m_peerLog.warn("Received a launch request without an instance ID.");
             return;
         }
         BaseInstance* instance = m_instances->getInstanceById(id);
         if (!instance) {
-            qWarning() << "Launch command requires an valid instance ID. " << id << "resolves to nothing.";
+            m_peerLog.warn("Received a launch request for an unknown instance ID " +
+                           PeerMessageLog::summary(id.toUtf8()));
             return;
         }
         std::shared_ptr<MinecraftTarget> target;
@@ -546,15 +542,15 @@ void Application::messageReceived(const QByteArray& message)
         if (!profile.isEmpty()) {
             account = LaunchServices::findAccountByProfileName(profile);
             if (!account) {
-                qWarning() << "Launch command requires the specified profile to be valid. " << profile
-                           << "does not resolve to any account.";
+                m_peerLog.warn("Received a launch request for an unknown profile " +
+                               PeerMessageLog::summary(profile.toUtf8()));
                 return;
             }
         }
         if (!launch(instance, offline ? LaunchMode::Offline : LaunchMode::Normal, target, account, offlineName))
             reportLaunchProblem(tr("The instance \"%1\" could not be launched: %2").arg(id, m_lifetime->lastRefusal()));
     } else {
-        qWarning() << "Received invalid message" << message;
+        m_peerLog.warn("Received unknown request " + PeerMessageLog::summary(message));
     }
 }
 

@@ -10,9 +10,10 @@
 #include <QVariantMap>
 #include <memory>
 
-#include "base/SavePathRegistry.h"
+#include "app/PeerMessageLog.h"
 #include "app/StartupOptions.h"
 #include "app/gui/LaunchControllerBase.h"
+#include "base/SavePathRegistry.h"
 
 class InstanceQuestionBoxes;
 class NetworkJobFailedPrompt;
@@ -199,6 +200,7 @@ private:
     std::unique_ptr<LifetimeTracker> m_lifetime;
     QPointer<MainWindow> m_mainWindow;
     LocalPeer* m_peer = nullptr;
+    PeerMessageLog m_peerLog;
     QPointer<SetupWizard> m_setupWizard;
     StartupOptions m_options;
     std::unique_ptr<QFile> m_logFile;

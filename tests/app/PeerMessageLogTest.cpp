@@ -1,0 +1,142 @@
+#include <QMutex>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtConcurrent>
+
+#include "TestRegistry.h"
+#include "app/LocalPeer.h"
+#include "app/PeerMessageLog.h"
+
+namespace {
+// Collects every log line while it lives.
+class CapturedLog
+{
+public:
+    CapturedLog()
+    {
+        s_current = this;
+        m_previous = qInstallMessageHandler(&CapturedLog::handle);
+    }
+    ~CapturedLog()
+    {
+        qInstallMessageHandler(m_previous);
+        s_current = nullptr;
+    }
+    QStringList lines() const
+    {
+        const QMutexLocker locker(&m_mutex);
+        return m_lines;
+    }
+    // Bytes these lines take in the launcher's log, with room for its time, level and source columns.
+    qint64 logBytes() const
+    {
+        qint64 total = 0;
+        for (const QString& line : lines())
+            total += line.toUtf8().size() + 120;
+        return total;
+    }
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext&, const QString& text)
+    {
+        const QMutexLocker locker(&s_current->m_mutex);
+        s_current->m_lines << text;
+    }
+    static inline CapturedLog* s_current = nullptr;
+    QtMessageHandler m_previous = nullptr;
+    mutable QMutex m_mutex;
+    QStringList m_lines;
+};
+}  // namespace
+
+class PeerMessageLogTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void summaryIsShortAndOneLine_data()
+    {
+        QTest::addColumn<QByteArray>("message");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("short") << QByteArray("{\"command\":1}") << "\"{\"command\":1}\" (13 bytes)";
+        QTest::newRow("empty") << QByteArray() << "\"\" (0 bytes)";
+        QTest::newRow("long") << QByteArray(90000, 'g') << "\"" + QString(48, 'g') + "...\" (90000 bytes)";
+        QTest::newRow("control and non-ascii") << QByteArray("a\nb\\\xff") << "\"a\\x0ab\\x5c\\xff\" (5 bytes)";
+    }
+    void summaryIsShortAndOneLine()
+    {
+        QFETCH(QByteArray, message);
+        QFETCH(QString, expected);
+        QCOMPARE(PeerMessageLog::summary(message), expected);
+    }
+
+    void warningsAreLimitedPerWindow()
+    {
+        qint64 now = 1000;
+        PeerMessageLog log([&now] { return now; });
+        const CapturedLog captured;
+        for (int i = 0; i < 25; ++i)
+            log.warn(QString("bad %1").arg(i));
+        now += PeerMessageLog::windowMs - 1;
+        log.debug("still in the window");
+        QCOMPARE(captured.lines().size(), PeerMessageLog::linesPerWindow);
+        QCOMPARE(captured.lines().last(), QString("bad %1").arg(PeerMessageLog::linesPerWindow - 1));
+
+        now += 1;
+        log.warn("next window");
+        log.warn("and another");
+        const QStringList lines = captured.lines();
+        QCOMPARE(lines.size(), PeerMessageLog::linesPerWindow + 2);
+        QVERIFY2(lines.at(lines.size() - 2).startsWith("next window (16 similar lines"), qPrintable(lines.join('\n')));
+        QCOMPARE(lines.last(), QString("and another"));
+    }
+
+    void readParsesValidAndRejectsInvalid()
+    {
+        PeerMessageLog log;
+        const CapturedLog captured;
+        const auto valid = log.read("{\"args\":{\"id\":\"a\"},\"command\":\"launch\"}");
+        QVERIFY(valid);
+        QCOMPARE(valid->command, QString("launch"));
+        QCOMPARE(valid->args.value("id"), QString("a"));
+        QVERIFY(!log.read("[1,2]"));
+        QVERIFY(!log.read("not json"));
+        QCOMPARE(captured.lines().size(), 2);
+    }
+
+    // A flood of garbage on the socket leaves the log small, and a good message after it still arrives.
+    void floodOfInvalidMessagesKeepsTheLogSmall()
+    {
+        QTemporaryDir folder;
+        const ApplicationId id = ApplicationId::fromCustomId("flood");
+        LocalPeer primary(nullptr, id, folder.path());
+        QVERIFY(!primary.isClient());
+        PeerMessageLog log;
+        QList<ApplicationMessage> forwarded;
+        connect(&primary, &LocalPeer::messageReceived, this, [&](const QByteArray& message) {
+            if (const auto received = log.read(message))
+                forwarded << *received;
+        });
+
+        const CapturedLog captured;
+        const QString path = folder.path();
+        QFuture<int> sender = QtConcurrent::run([path, id] {
+            LocalPeer client(nullptr, id, path);
+            int acknowledged = 0;
+            for (int i = 0; i < 1000; ++i)
+                acknowledged += client.sendMessage(QByteArray(9000, char('a' + i % 26)), 4000) ? 1 : 0;
+            ApplicationMessage activate;
+            activate.command = "activate";
+            acknowledged += client.sendMessage(activate.serialize(), 4000) ? 1 : 0;
+            return acknowledged;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(sender.isFinished(), 120000);
+        QCOMPARE(sender.result(), 1001);
+        QTRY_COMPARE_WITH_TIMEOUT(forwarded.size(), 1, 5000);
+        QCOMPARE(forwarded.first().command, QString("activate"));
+        QVERIFY2(captured.logBytes() < 100 * 1024, qPrintable(QString::number(captured.logBytes())));
+        QVERIFY(captured.lines().size() >= 1);
+    }
+};
+
+QUILL_TEST(PeerMessageLogTest)
+#include "PeerMessageLogTest.moc"
