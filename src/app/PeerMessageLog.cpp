@@ -2,8 +2,7 @@
 
 #include <QDebug>
 #include <QElapsedTimer>
-
-#include "util/Exception.h"
+#include <QJsonDocument>
 
 PeerMessageLog::PeerMessageLog(Clock clock) : m_clock(std::move(clock))
 {
@@ -35,13 +34,14 @@ QString PeerMessageLog::summary(const QByteArray& message)
 
 std::optional<ApplicationMessage> PeerMessageLog::read(const QByteArray& message)
 {
-    ApplicationMessage received;
-    try {
-        received.parse(message);
-    } catch (const Exception&) {
+    // Checked before parsing: a parse error would log the whole text through its exception.
+    QJsonParseError error{};
+    if (!QJsonDocument::fromJson(message, &error).isObject()) {
         warn("Received invalid message " + summary(message));
         return std::nullopt;
     }
+    ApplicationMessage received;
+    received.parse(message);
     return received;
 }
 

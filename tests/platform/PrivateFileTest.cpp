@@ -26,7 +26,8 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath("key");
         QCOMPARE(Platform::publishPrivateFile(path, "12345678"), Platform::PublishResult::Created);
-        QCOMPARE(QFileInfo(path).permissions() & 0x0fff, QFile::ReadOwner | QFile::WriteOwner);
+        QCOMPARE(QFileInfo(path).permissions(),
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
         QCOMPARE(Platform::publishPrivateFile(path, "abcdefgh"), Platform::PublishResult::AlreadyExists);
 
         const Platform::PrivateFileRead read = Platform::readPrivateFile(path, keySize);

@@ -67,8 +67,9 @@ private Q_SLOTS:
         makeOld(m_temp.filePath("quillmere-ini-Stale2"));
 
         QCOMPARE(INIFile::removeStaleScratchFiles(), 5);
-        QCOMPARE(entries(m_runtime.path()),
-                 QStringList({"quillmere-ini-Fresh1", liveName, liveName + ".lock", "unrelated-1"}));
+        QStringList kept{"quillmere-ini-Fresh1", liveName, liveName + ".lock", "unrelated-1"};
+        kept.sort();
+        QCOMPARE(entries(m_runtime.path()), kept);
         QCOMPARE(entries(m_temp.path()), QStringList());
     }
 
