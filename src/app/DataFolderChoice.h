@@ -21,4 +21,9 @@ struct DataFolderChoice
                                    const QString& environmentValue,
                                    const QString& rootPath,
                                    const QString& persistentPath);
+
+    // The absolute folder that another start (a desktop shortcut) must name with "--dir" to land on this
+    // data folder; empty when a plain start, without option or variable, finds the same folder anyway.
+    // Relative paths count from the working folder, so ask before changing into the data folder.
+    QString folderToNameForOtherStarts(const QString& rootPath, const QString& persistentPath) const;
 };

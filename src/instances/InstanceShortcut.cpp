@@ -16,9 +16,12 @@ QString iconFilePath(const BaseInstance& instance)
     return FS::PathCombine(instance.instanceRoot(), "icon.png");
 }
 
-QStringList launchArguments(const BaseInstance& instance, const QStringList& extraArgs)
+QStringList launchArguments(const BaseInstance& instance, const QString& dataFolder, const QStringList& extraArgs)
 {
-    return QStringList{"--launch", instance.uuid()} + extraArgs;
+    QStringList arguments;
+    if (!dataFolder.isEmpty())
+        arguments << "--dir" << dataFolder;
+    return arguments + QStringList{"--launch", instance.uuid()} + extraArgs;
 }
 
 Result create(BaseInstance* instance,
@@ -27,7 +30,7 @@ Result create(BaseInstance* instance,
               const QIcon& icon,
               ShortcutTarget target,
               const QString& filePath,
-              const QString& program)
+              const Launcher& launcher)
 {
     if (!instance)
         return {Error::NoInstance, {}, {}};
@@ -47,8 +50,8 @@ Result create(BaseInstance* instance,
         }
     }
 
-    const QString written =
-        FS::createShortcut(filePath, program, launchArguments(*instance, extraArgs), name, iconPath);
+    const QString written = FS::createShortcut(
+        filePath, launcher.program, launchArguments(*instance, launcher.dataFolder, extraArgs), name, iconPath);
     if (written.isEmpty()) {
         if (!iconPath.isEmpty())
             iconFile.remove();

@@ -26,15 +26,25 @@ struct Result
 // The file every shortcut of an instance shares for its image, in the instance's root folder.
 QString iconFilePath(const BaseInstance& instance);
 
-// "--launch", the instance's uuid, then `extraArgs` (a world, server or profile to use).
-QStringList launchArguments(const BaseInstance& instance, const QStringList& extraArgs);
+// What a shortcut starts.
+struct Launcher
+{
+    QString program;
+    // Named with "--dir" so that the shortcut opens the data folder the instance lives in; empty when
+    // the launcher finds that folder without being told.
+    QString dataFolder;
+};
 
-// `filePath` is the entry's path without ".desktop"; `program` is what the entry starts.
+// "--dir" and the data folder when there is one, "--launch", the instance's uuid, then `extraArgs`
+// (a world, server or profile to use).
+QStringList launchArguments(const BaseInstance& instance, const QString& dataFolder, const QStringList& extraArgs);
+
+// `filePath` is the entry's path without ".desktop".
 Result create(BaseInstance* instance,
               const QString& name,
               const QStringList& extraArgs,
               const QIcon& icon,
               ShortcutTarget target,
               const QString& filePath,
-              const QString& program);
+              const Launcher& launcher);
 }  // namespace InstanceShortcut

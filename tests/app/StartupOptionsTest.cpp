@@ -178,6 +178,75 @@ private slots:
         QCOMPARE(choice.portable, portable);
         QCOMPARE(DataFolderChoice::environmentVariable(), QString("QUILLMERELAUNCHER_DATA_DIR"));
     }
+
+    // <root> is the program's folder, <persistent> the user's application data, <elsewhere> any other folder.
+    void shortcutsNameTheDataFolderOnlyWhenAPlainStartMissesIt_data()
+    {
+        QTest::addColumn<QString>("dirOption");
+        QTest::addColumn<QString>("environment");
+        QTest::addColumn<QString>("besideProgram");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("plain start") << ""
+                                     << ""
+                                     << ""
+                                     << "";
+        QTest::newRow("command line folder") << "<elsewhere>"
+                                             << ""
+                                             << ""
+                                             << "<elsewhere>";
+        QTest::newRow("environment folder") << ""
+                                            << "<elsewhere>"
+                                            << ""
+                                            << "<elsewhere>";
+        QTest::newRow("relative command line folder is made absolute") << "."
+                                                                       << ""
+                                                                       << ""
+                                                                       << "<cwd>";
+        QTest::newRow("command line naming the default folder") << "<persistent>/../persistent/"
+                                                                << ""
+                                                                << ""
+                                                                << "";
+        QTest::newRow("portable install") << ""
+                                          << ""
+                                          << "UserData/"
+                                          << "";
+        QTest::newRow("command line naming the portable folder") << "<root>/UserData"
+                                                                 << ""
+                                                                 << "UserData/"
+                                                                 << "";
+        QTest::newRow("command line naming the default folder of a portable install") << "<persistent>"
+                                                                                      << ""
+                                                                                      << "portable.txt"
+                                                                                      << "<persistent>";
+    }
+    void shortcutsNameTheDataFolderOnlyWhenAPlainStartMissesIt()
+    {
+        QFETCH(QString, dirOption);
+        QFETCH(QString, environment);
+        QFETCH(QString, besideProgram);
+        QFETCH(QString, expected);
+        QTemporaryDir folders;
+        const QString root = folders.filePath("root");
+        const QString persistent = folders.filePath("persistent");
+        const QString elsewhere = folders.filePath("elsewhere");
+        for (const QString& folder : {root, persistent, elsewhere})
+            QVERIFY(QDir().mkpath(folder));
+        for (const QString& entry : besideProgram.split(',', Qt::SkipEmptyParts)) {
+            if (entry.endsWith('/'))
+                QDir(root).mkpath(entry);
+            else
+                FS::write(QDir(root).filePath(entry), "");
+        }
+        const auto expand = [&](QString text) {
+            return text.replace("<root>", root)
+                .replace("<persistent>", persistent)
+                .replace("<elsewhere>", elsewhere)
+                .replace("<cwd>", QDir::currentPath());
+        };
+        const DataFolderChoice choice =
+            DataFolderChoice::choose(expand(dirOption), expand(environment), root, persistent);
+        QCOMPARE(choice.folderToNameForOtherStarts(root, persistent), expand(expected));
+    }
 };
 
 QUILL_TEST(StartupOptionsTest)

@@ -46,15 +46,20 @@ private Q_SLOTS:
     void shortcutLaunchesWithQuotedTargetsAndGoesWithTheInstance_data()
     {
         QTest::addColumn<QStringList>("extraArgs");
-        QTest::newRow("instance only") << QStringList{};
+        QTest::addColumn<QString>("dataFolder");
+        QTest::newRow("instance only") << QStringList{} << QString();
         QTest::newRow("world and profile")
-            << QStringList{"--world", R"(My "World" $HOME `x` 100% \ end)", "--profile", "Steve Two"};
-        QTest::newRow("server") << QStringList{"--server", "play.example.org:25565"};
-        QTest::newRow("world with field code look-alike") << QStringList{"--world", "%u %f;rm -rf ~"};
+            << QStringList{"--world", R"(My "World" $HOME `x` 100% \ end)", "--profile", "Steve Two"} << QString();
+        QTest::newRow("server") << QStringList{"--server", "play.example.org:25565"} << QString();
+        QTest::newRow("world with field code look-alike") << QStringList{"--world", "%u %f;rm -rf ~"} << QString();
+        QTest::newRow("chosen data folder") << QStringList{} << QString("/srv/quill data/launcher");
+        QTest::newRow("chosen data folder and server")
+            << QStringList{"--server", "play.example.org"} << QString("/home/u/Games/Quill $data");
     }
     void shortcutLaunchesWithQuotedTargetsAndGoesWithTheInstance()
     {
         QFETCH(QStringList, extraArgs);
+        QFETCH(QString, dataFolder);
         InstanceFixture fixture;
         fixture.makeInstance("pack", {{"name", "My Pack"}});
         InstanceList list(fixture.globalSettings(), fixture.instancesPath());
@@ -65,7 +70,7 @@ private Q_SLOTS:
         const QString program = QCoreApplication::applicationFilePath();
         const auto result =
             InstanceShortcut::create(instance, "My Pack", extraArgs, solidShortcutIcon(), ShortcutTarget::Desktop,
-                                     QDir(desktop()).filePath("My Pack"), program);
+                                     QDir(desktop()).filePath("My Pack"), {program, dataFolder});
         QVERIFY(result.ok());
         QCOMPARE(result.filePath, QDir(desktop()).filePath("My Pack.desktop"));
 
@@ -76,7 +81,8 @@ private Q_SLOTS:
         QVERIFY2(validate.readAllStandardOutput().isEmpty(), "desktop-file-validate had remarks");
 
         const QStringList exec = DesktopEntryReader::execArguments(DesktopEntryReader::value(result.filePath, "Exec"));
-        QCOMPARE(exec, QStringList({program, "--launch", instance->uuid()}) + extraArgs);
+        const QStringList dataFolderArgs = dataFolder.isEmpty() ? QStringList() : QStringList{"--dir", dataFolder};
+        QCOMPARE(exec, (QStringList{program} + dataFolderArgs + QStringList{"--launch", instance->uuid()} + extraArgs));
         QCOMPARE(DesktopEntryReader::value(result.filePath, "Icon"), InstanceShortcut::iconFilePath(*instance));
         QImage icon(InstanceShortcut::iconFilePath(*instance));
         QCOMPARE(icon.size(), QSize(64, 64));
@@ -99,28 +105,28 @@ private Q_SLOTS:
 
         const auto missingProgram =
             InstanceShortcut::create(instance.get(), "Pack", {}, solidShortcutIcon(), ShortcutTarget::Desktop, target,
-                                     root + "/no-such-program");
+                                     {root + "/no-such-program", {}});
         QCOMPARE(missingProgram.error, InstanceShortcut::Error::ShortcutNotCreated);
         QVERIFY(!QFile::exists(InstanceShortcut::iconFilePath(*instance)));
 
         QVERIFY(QDir().mkpath(InstanceShortcut::iconFilePath(*instance)));
         const auto iconBlocked =
             InstanceShortcut::create(instance.get(), "Pack", {}, solidShortcutIcon(), ShortcutTarget::Desktop, target,
-                                     QCoreApplication::applicationFilePath());
+                                     {QCoreApplication::applicationFilePath(), {}});
         QCOMPARE(iconBlocked.error, InstanceShortcut::Error::IconNotOpened);
         QVERIFY(!iconBlocked.detail.isEmpty());
         QVERIFY(!QFile::exists(target + ".desktop"));
 
         QVERIFY(QDir().rmdir(InstanceShortcut::iconFilePath(*instance)));
         const auto withoutImage = InstanceShortcut::create(instance.get(), "Pack", {}, QIcon(), ShortcutTarget::Desktop,
-                                                           target, QCoreApplication::applicationFilePath());
+                                                           target, {QCoreApplication::applicationFilePath(), {}});
         QVERIFY(withoutImage.ok());
         QVERIFY(DesktopEntryReader::value(withoutImage.filePath, "Icon").isEmpty());
         QVERIFY(!QFile::exists(InstanceShortcut::iconFilePath(*instance)));
         QCOMPARE(instance->shortcuts().size(), 1);
         instance->setShortcuts({});
 
-        QCOMPARE(InstanceShortcut::create(nullptr, "Pack", {}, {}, ShortcutTarget::Desktop, target, root).error,
+        QCOMPARE(InstanceShortcut::create(nullptr, "Pack", {}, {}, ShortcutTarget::Desktop, target, {root, {}}).error,
                  InstanceShortcut::Error::NoInstance);
         QVERIFY(instance->shortcuts().isEmpty());
     }

@@ -40,11 +40,13 @@ private:
         return std::make_unique<TestGameInstance>(m_fixture->globalSettings(), root, traits);
     }
 
-    ShortcutDialogSources sources(QList<ShortcutWorld> worlds = {}, QList<ShortcutAccount> accounts = {}) const
+    ShortcutDialogSources sources(QList<ShortcutWorld> worlds = {},
+                                  QList<ShortcutAccount> accounts = {},
+                                  const QString& dataFolder = {}) const
     {
         // The second account is the default one.
         const int defaultAccount = accounts.size() > 1 ? 1 : -1;
-        return {m_icons.get(), std::move(accounts), defaultAccount, std::move(worlds)};
+        return {m_icons.get(), std::move(accounts), defaultAccount, std::move(worlds), dataFolder};
     }
 
     static QPushButton* ok(CreateShortcutDialog& dialog)
@@ -168,6 +170,19 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(QDir(desktop()).filePath("a-b.desktop")));
         QCOMPARE(instance->shortcuts().first().name, QString("a/b"));
         QCOMPARE(DesktopEntryReader::value(QDir(desktop()).filePath("a-b.desktop"), "Name"), QString("a/b"));
+    }
+
+    void shortcutOpensTheLauncherOnItsChosenDataFolder()
+    {
+        auto instance = makeInstance(false);
+        CreateShortcutDialog dialog(instance.get(), sources({}, {}, m_home.filePath("chosen data")));
+        ModalAnswerer answerer;
+        QString text;
+        expectSuccessBox(answerer, &text);
+        QVERIFY2(dialog.createShortcut(), qPrintable(text));
+        const QString file = instance->shortcuts().first().filePath;
+        QCOMPARE(DesktopEntryReader::execArguments(DesktopEntryReader::value(file, "Exec")).mid(1),
+                 (QStringList{"--dir", m_home.filePath("chosen data"), "--launch", instance->uuid()}));
     }
 
     void otherPlaceKeepsTheChosenFileName()

@@ -59,6 +59,7 @@ public:
     IconList* icons() const override { return const_cast<IconList*>(&m_icons); }
     ThemeManager* themeManager() const override { return nullptr; }
     QString javaPath() const override { return "java"; }
+    QString dataFolderForShortcuts() const override { return {}; }
     QList<NewInstancePageMaker> newInstancePages() const override { return {}; }
 
     bool launch(BaseInstance* instance) override

@@ -118,6 +118,7 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
         m_options.dataDir, qEnvironmentVariable(qPrintable(DataFolderChoice::environmentVariable())), m_rootPath,
         persistentData);
     m_portable = dataFolder.portable;
+    m_dataFolderForShortcuts = dataFolder.folderToNameForOtherStarts(m_rootPath, persistentData);
     if (!useDataFolder(dataFolder.path))
         return;
     if (forwardToRunningLauncher())

@@ -90,6 +90,8 @@ public:
     QDateTime startTime() const { return m_startTime; }
     QString rootPath() const { return m_rootPath; }
     QString dataPath() const { return m_dataPath; }
+    // What shortcuts pass with "--dir"; empty when they find the data folder without it.
+    QString dataFolderForShortcuts() const { return m_dataFolderForShortcuts; }
 
     void updateProxySettings(const QString& proxyTypeStr,
                              const QString& addr,
@@ -193,6 +195,7 @@ private:
     QMap<QString, std::shared_ptr<BaseProfilerFactory>> m_profilerFactories;
     QString m_rootPath;
     QString m_dataPath;
+    QString m_dataFolderForShortcuts;
     Status m_status = StartingUp;
     int m_capabilities = 0;
     bool m_portable = false;

@@ -36,6 +36,11 @@ QString ApplicationMainWindowHost::javaPath() const
     return m_application->javaPath();
 }
 
+QString ApplicationMainWindowHost::dataFolderForShortcuts() const
+{
+    return m_application->dataFolderForShortcuts();
+}
+
 QList<NewInstancePageMaker> ApplicationMainWindowHost::newInstancePages() const
 {
     return NewInstancePages::standard(m_application->capabilities());

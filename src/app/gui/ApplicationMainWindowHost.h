@@ -18,6 +18,7 @@ public:
     IconList* icons() const override;
     ThemeManager* themeManager() const override;
     QString javaPath() const override;
+    QString dataFolderForShortcuts() const override;
     QList<NewInstancePageMaker> newInstancePages() const override;
 
     bool launch(BaseInstance* instance) override;

@@ -152,8 +152,8 @@ bool CreateShortcutDialog::createShortcut()
     if (ui->overrideAccountCheckbox->isChecked())
         extraArgs += {"--profile", ui->accountSelectionBox->currentData().toString()};
 
-    const ShortcutUtils::Shortcut shortcut{m_instance, name,      targetString, this,
-                                           extraArgs,  m_iconKey, target,       m_sources.icons};
+    const ShortcutUtils::Shortcut shortcut{
+        m_instance, name, targetString, this, extraArgs, m_iconKey, target, m_sources.icons, m_sources.dataFolder};
     switch (target) {
         case ShortcutTarget::ApplicationsMenu:
             return ShortcutUtils::createInstanceShortcutInApplications(shortcut);

@@ -42,6 +42,8 @@ struct ShortcutDialogSources
     // Index into accounts; -1 when there is no default account.
     int defaultAccount = -1;
     QList<ShortcutWorld> worlds;
+    // Passed to the launcher with "--dir"; empty for the data folder a plain start finds.
+    QString dataFolder;
 };
 
 // Collects where a shortcut to an instance goes, its name and icon, and optionally an account and a world

@@ -36,8 +36,9 @@ bool createInstanceShortcut(const Shortcut& shortcut, const QString& filePath)
     const QString key = shortcut.iconKey.isEmpty() ? shortcut.instance->iconKey() : shortcut.iconKey;
     const QIcon icon = shortcut.icons ? shortcut.icons->getIcon(key) : QIcon();
 
+    const InstanceShortcut::Launcher launcher{QCoreApplication::applicationFilePath(), shortcut.dataFolder};
     const auto result = InstanceShortcut::create(shortcut.instance, shortcut.name, shortcut.extraArgs, icon,
-                                                 shortcut.target, filePath, QCoreApplication::applicationFilePath());
+                                                 shortcut.target, filePath, launcher);
     switch (result.error) {
         case InstanceShortcut::Error::None:
             return true;

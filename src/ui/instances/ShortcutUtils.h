@@ -27,6 +27,8 @@ struct Shortcut
     ShortcutTarget target = ShortcutTarget::Desktop;
     // Where the image comes from; not owned.
     IconList* icons = nullptr;
+    // Empty: the launcher finds its data folder without being told.
+    QString dataFolder;
 };
 
 bool createInstanceShortcutOnDesktop(const Shortcut& shortcut);

@@ -755,6 +755,7 @@ void MainWindow::on_actionCreateInstanceShortcut_triggered()
         return;
     ShortcutDialogSources sources;
     sources.icons = m_host->icons();
+    sources.dataFolder = m_host->dataFolderForShortcuts();
     CreateShortcutDialog dialog(m_selectedInstance, sources, this);
     if (dialog.exec() == QDialog::Accepted)
         dialog.createShortcut();

@@ -31,6 +31,8 @@ public:
     // Null: the icon theme and cat pack folders are not offered.
     virtual ThemeManager* themeManager() const = 0;
     virtual QString javaPath() const = 0;
+    // The data folder that shortcuts must name; empty when the launcher finds it by itself.
+    virtual QString dataFolderForShortcuts() const = 0;
     virtual QList<NewInstancePageMaker> newInstancePages() const = 0;
 
     // False when the launch was refused; lastLaunchRefusal() then says why.
