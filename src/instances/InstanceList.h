@@ -114,10 +114,8 @@ private Q_SLOTS:
     void instanceDirContentsChanged(const QString& path);
 
 Q_SIGNALS:
-    void dataIsInvalid();
     void instancesChanged();
     void instanceSelectRequest(QString instanceId);
-    void groupsChanged(QSet<QString> groups);
 
 private:
     std::vector<std::unique_ptr<BaseInstance>> loadNewInstances(const QStringList& ids);

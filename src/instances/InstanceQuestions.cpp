@@ -24,7 +24,7 @@ bool askForChangingInstanceName(QWidget* parent, const QString& oldName, const Q
     if (InstanceQuestions* questions = InstanceQuestions::installed())
         return questions->askForChangingInstanceName(parent, oldName, newName);
     qWarning() << "No one to ask whether to rename" << oldName << "to" << newName << "- keeping the name";
-    return true;
+    return false;
 }
 
 UpdateChoice askIfShouldUpdate(QWidget* parent, const QString& versionText, SettingsObject* globalSettings)

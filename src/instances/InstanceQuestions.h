@@ -18,7 +18,7 @@ public:
 
     virtual UpdateChoice askIfShouldUpdate(QWidget* parent, const QString& versionText) = 0;
     virtual DeleteSavesChoice askIfShouldDeleteSaves(QWidget* parent) = 0;
-    // Yes means false: the caller renames the instance only then.
+    // True when the user wants the instance to take the new name.
     virtual bool askForChangingInstanceName(QWidget* parent, const QString& oldName, const QString& newName) = 0;
 
     // Not owned; null removes the installed questions.

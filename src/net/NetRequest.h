@@ -87,9 +87,7 @@ private:
     void handleAutoRetry(qint64 seconds);
     bool handleRedirect();
     void applySafeHeaders(QNetworkRequest& request) const;
-    void stopReply();
     void report(Task::State outcome, const QString& reason = QString());
-    void reportFailure();
 
     std::unique_ptr<Sink> m_sink;
     Options m_options;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHash>
 #include <QNetworkAccessManager>
 #include <QSet>
@@ -10,7 +11,6 @@
 #include <QUrl>
 #include <stdexcept>
 
-#include "filesystem/FileIO.h"
 #include "logs/AnonymizeLog.h"
 #include "logs/PasteUpload.h"
 #include "net/NetJob.h"
@@ -108,11 +108,6 @@ QString truncateLogForMclogs(const QString& text)
                            '\n' + hyphens + '\n' + QString(10, '\n');
     return pieces.mid(0, g_mclogsHeadLines).join('\n') + banner +
            pieces.mid(pieces.size() - (g_mclogsTailLines + 1)).join('\n');
-}
-
-std::optional<QString> uploadPaste(const QString& name, const QFileInfo& filePath, QWidget* parentWidget)
-{
-    return uploadPaste(name, QString::fromUtf8(FS::read(filePath.absoluteFilePath())), parentWidget);
 }
 
 std::optional<QString> uploadPaste(const QString& name, const QString& text, QWidget* parentWidget)

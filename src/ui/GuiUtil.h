@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -24,8 +23,6 @@ void setPasteServices(const PasteServices& services);
 // The link of the new paste; none when the user declined, the upload failed or was aborted, or the
 // service answered with an empty link.
 std::optional<QString> uploadPaste(const QString& name, const QString& text, QWidget* parentWidget);
-// Reads the file whole; an unreadable file throws FS::FileSystemException before anything is asked.
-std::optional<QString> uploadPaste(const QString& name, const QFileInfo& filePath, QWidget* parentWidget);
 
 // Keeps the head and the tail of a log too long for the log-sharing service, with a banner between.
 QString truncateLogForMclogs(const QString& text);

@@ -232,7 +232,7 @@ private Q_SLOTS:
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("No one to ask whether to update.*"));
         QCOMPARE(askIfShouldUpdate(nullptr, "", nullptr), UpdateChoice::CreateNew);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("No one to ask whether to rename.*"));
-        QVERIFY(askForChangingInstanceName(nullptr, "Pack 1", "Pack 2"));
+        QVERIFY(!askForChangingInstanceName(nullptr, "Pack 1", "Pack 2"));
     }
 
     void updatePromptCanBeSkippedBySetting()

@@ -84,19 +84,19 @@ private Q_SLOTS:
     void renameQuestion_data()
     {
         QTest::addColumn<QString>("button");
-        QTest::addColumn<bool>("keepName");
-        QTest::newRow("yes") << "Yes" << false;
-        QTest::newRow("no") << "No" << true;
+        QTest::addColumn<bool>("rename");
+        QTest::newRow("yes") << "Yes" << true;
+        QTest::newRow("no") << "No" << false;
     }
     void renameQuestion()
     {
         QFETCH(QString, button);
-        QFETCH(bool, keepName);
+        QFETCH(bool, rename);
         InstanceQuestionBoxes boxes;
         QString title;
         QString text;
         answerNextBox(button, &title, &text);
-        QCOMPARE(boxes.askForChangingInstanceName(nullptr, "Pack 1.0", "Pack 2.0"), keepName);
+        QCOMPARE(boxes.askForChangingInstanceName(nullptr, "Pack 1.0", "Pack 2.0"), rename);
         QCOMPARE(title, QString("Change instance name"));
         QVERIFY(text.endsWith("Old name: Pack 1.0\nNew name: Pack 2.0"));
     }

@@ -244,14 +244,6 @@ private Q_SLOTS:
         QVERIFY(!base.isEmpty());
     }
 
-    void unreadableFilesThrowBeforeAsking()
-    {
-        MessageBoxAnswerer answerer({QMessageBox::Yes});
-        QVERIFY_THROWS_EXCEPTION(FS::FileSystemException,
-                                 GuiUtil::uploadPaste("x", QFileInfo(m_tmp->filePath("missing.log")), nullptr));
-        QVERIFY(answerer.titles().isEmpty());
-    }
-
     void clipboardTextIsAnonymised()
     {
         GuiUtil::setClipboardText("at /home/alice/x");

@@ -4,8 +4,8 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
-#include "base/BuildConfig.h"
 #include "app/UpdaterMarkers.h"
+#include "base/BuildConfig.h"
 #include "filesystem/FileIO.h"
 #include "filesystem/FileOperations.h"
 #include "filesystem/FileSystemException.h"
@@ -33,13 +33,6 @@ bool askToIgnoreUpdaterMarker(const QString& title, const QString& text, const Q
     box.setMinimumWidth(460);
     box.adjustSize();
     return box.exec() == QMessageBox::Ignore;
-}
-
-void stopForUpdaterMarker()
-{
-    qDebug() << "Exiting because update lockfile is present";
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
 }
 }  // namespace
 

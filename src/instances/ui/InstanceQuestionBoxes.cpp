@@ -56,5 +56,5 @@ bool InstanceQuestionBoxes::askForChangingInstanceName(QWidget* parent, const QS
                                         "like to update it?\n\nOld name: %1\nNew name: %2")
                                          .arg(oldName, newName),
                                      QMessageBox::Question, QMessageBox::Yes | QMessageBox::No);
-    return box->exec() != QMessageBox::Yes;
+    return box->exec() == QMessageBox::Yes;
 }

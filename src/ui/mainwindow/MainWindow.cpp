@@ -123,7 +123,6 @@ MainWindow::MainWindow(MainWindowHost* host, QWidget* parent)
     connect(m_instanceView->selectionModel(), &QItemSelectionModel::currentChanged, this, &MainWindow::instanceChanged);
     connect(m_host->icons(), &IconList::iconUpdated, this, &MainWindow::iconUpdated);
     InstanceList* instances = m_host->instances();
-    connect(instances, &InstanceList::dataIsInvalid, this, &MainWindow::selectionBad);
     connect(instances, &InstanceList::instanceSelectRequest, this, &MainWindow::instanceSelectRequest);
     connect(m_host, &MainWindowHost::globalSettingsApplied, this, &MainWindow::globalSettingsClosed);
 
