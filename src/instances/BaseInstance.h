@@ -19,7 +19,6 @@
 class AuthSession;
 class LaunchTask;
 class MinecraftTarget;
-class QMenu;
 
 // One instance: a folder in the instances folder with its own "instance.cfg", layered over the launcher's
 // global settings. Everything that depends on the kind of game is left to subclasses.
@@ -124,7 +123,6 @@ public:
     virtual bool canLaunch() const;
     virtual bool canEdit() const = 0;
     virtual bool canExport() const = 0;
-    virtual void populateLaunchMenu(QMenu* menu) = 0;
     virtual QStringList verboseDescription(std::shared_ptr<AuthSession> session,
                                            std::shared_ptr<MinecraftTarget> target) = 0;
 

@@ -29,5 +29,4 @@ public:
     bool canLaunch() const override { return false; }
     bool canEdit() const override { return false; }
     bool canExport() const override { return false; }
-    void populateLaunchMenu(QMenu*) override {}
 };

@@ -9,11 +9,11 @@
 #include "instances/InstanceFactory.h"
 #include "tasks/SequentialTask.h"
 
-InstanceCreationTask::InstanceCreationTask() = default;
+InstanceCreationTask::InstanceCreationTask(InstanceQuestions* questions) : m_questions(questions) {}
 
 InstanceCreationTask::~InstanceCreationTask() = default;
 
-void InstanceCreationTask::scheduleToDelete(QWidget* parent, const QDir& base, const QString& path, bool checkDisabled)
+void InstanceCreationTask::scheduleToDelete(const QDir& base, const QString& path, bool checkDisabled)
 {
     if (path.isEmpty())
         return;
@@ -26,7 +26,7 @@ void InstanceCreationTask::scheduleToDelete(QWidget* parent, const QDir& base, c
     const QString cleaned = confined.relativePath();
     if (cleaned.startsWith("saves/")) {
         if (m_deleteSavesChoice == DeleteSavesChoice::NotAsked)
-            m_deleteSavesChoice = askIfShouldDeleteSaves(parent);
+            m_deleteSavesChoice = askIfShouldDeleteSaves(m_questions);
         if (m_deleteSavesChoice == DeleteSavesChoice::Keep)
             return;
     }

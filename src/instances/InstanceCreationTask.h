@@ -17,12 +17,13 @@ class InstanceCreationTask : public InstanceTask
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(InstanceCreationTask)
 public:
-    InstanceCreationTask();
+    // `questions` (not owned, may be null: nobody is asked and saves stay) must outlive the task.
+    explicit InstanceCreationTask(InstanceQuestions* questions = nullptr);
     ~InstanceCreationTask() override;
 
     // Queues a file of the old pack version, given relative to `base`, for removal. Paths that are absolute
     // or lead out of `base` are refused. The first save file met asks once whether saves may go.
-    void scheduleToDelete(QWidget* parent, const QDir& base, const QString& path, bool checkDisabled = false);
+    void scheduleToDelete(const QDir& base, const QString& path, bool checkDisabled = false);
 
     QStringList filesToRemove() const { return m_filesToRemove; }
     BaseInstance* createdInstance() const { return m_createdInstance.get(); }
@@ -41,6 +42,7 @@ protected:
 
     void setError(const QString& message) { m_errorMessage = message; }
 
+    InstanceQuestions* m_questions;
     bool m_aborted = false;
     QStringList m_filesToRemove;
     DeleteSavesChoice m_deleteSavesChoice = DeleteSavesChoice::NotAsked;

@@ -1,46 +1,31 @@
 #include "InstanceQuestions.h"
 
-#include <QAtomicPointer>
 #include <QDebug>
 
 #include "settings/SettingsObject.h"
 
-namespace {
-QAtomicPointer<InstanceQuestions> installedInstanceQuestions;
-}  // namespace
-
-void InstanceQuestions::install(InstanceQuestions* questions)
+bool askForChangingInstanceName(InstanceQuestions* questions, const QString& oldName, const QString& newName)
 {
-    installedInstanceQuestions.storeRelease(questions);
-}
-
-InstanceQuestions* InstanceQuestions::installed()
-{
-    return installedInstanceQuestions.loadAcquire();
-}
-
-bool askForChangingInstanceName(QWidget* parent, const QString& oldName, const QString& newName)
-{
-    if (InstanceQuestions* questions = InstanceQuestions::installed())
-        return questions->askForChangingInstanceName(parent, oldName, newName);
+    if (questions)
+        return questions->askForChangingInstanceName(oldName, newName);
     qWarning() << "No one to ask whether to rename" << oldName << "to" << newName << "- keeping the name";
     return false;
 }
 
-UpdateChoice askIfShouldUpdate(QWidget* parent, const QString& versionText, SettingsObject* globalSettings)
+UpdateChoice askIfShouldUpdate(InstanceQuestions* questions, const QString& versionText, SettingsObject* globalSettings)
 {
     if (globalSettings && globalSettings->get("SkipModpackUpdatePrompt").toBool())
         return UpdateChoice::CreateNew;
-    if (InstanceQuestions* questions = InstanceQuestions::installed())
-        return questions->askIfShouldUpdate(parent, versionText);
+    if (questions)
+        return questions->askIfShouldUpdate(versionText);
     qWarning() << "No one to ask whether to update the existing pack instance - creating a new one";
     return UpdateChoice::CreateNew;
 }
 
-DeleteSavesChoice askIfShouldDeleteSaves(QWidget* parent)
+DeleteSavesChoice askIfShouldDeleteSaves(InstanceQuestions* questions)
 {
-    if (InstanceQuestions* questions = InstanceQuestions::installed())
-        return questions->askIfShouldDeleteSaves(parent);
+    if (questions)
+        return questions->askIfShouldDeleteSaves();
     qWarning() << "No one to ask whether to remove old save files - keeping them";
     return DeleteSavesChoice::Keep;
 }

@@ -315,5 +315,5 @@ private Q_SLOTS:
     }
 };
 
-QUILL_TEST(IconListTest)
+QUILL_GUI_TEST(IconListTest)
 #include "IconListTest.moc"

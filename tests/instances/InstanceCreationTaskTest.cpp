@@ -60,6 +60,8 @@ private:
 class ScriptedCreationTask : public InstanceCreationTask
 {
 public:
+    explicit ScriptedCreationTask(InstanceQuestions* questions) : InstanceCreationTask(questions) {}
+
     std::function<bool(ScriptedCreationTask*)> onUpdate;
     std::function<std::unique_ptr<BaseInstance>(ScriptedCreationTask*)> onCreate;
     int creations = 0;
@@ -85,18 +87,18 @@ public:
     int savesQuestions = 0;
     QString lastVersionText;
 
-    UpdateChoice askIfShouldUpdate(QWidget*, const QString& versionText) override
+    UpdateChoice askIfShouldUpdate(const QString& versionText) override
     {
         ++updateQuestions;
         lastVersionText = versionText;
         return updateAnswer;
     }
-    DeleteSavesChoice askIfShouldDeleteSaves(QWidget*) override
+    DeleteSavesChoice askIfShouldDeleteSaves() override
     {
         ++savesQuestions;
         return savesAnswer;
     }
-    bool askForChangingInstanceName(QWidget*, const QString&, const QString&) override { return false; }
+    bool askForChangingInstanceName(const QString&, const QString&) override { return false; }
 };
 
 void writeFile(const QString& path, const QByteArray& data = "x")
@@ -121,16 +123,8 @@ private:
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        m_questions = RecordingQuestions();
-        InstanceQuestions::install(&m_questions);
-    }
-    void cleanup()
-    {
-        InstanceQuestions::install(nullptr);
-        InstanceFactory::registerGameType({});
-    }
+    void init() { m_questions = RecordingQuestions(); }
+    void cleanup() { InstanceFactory::registerGameType({}); }
 
     void instanceNames_data()
     {
@@ -192,10 +186,10 @@ private Q_SLOTS:
         QFETCH(bool, checkDisabled);
         QFETCH(QStringList, queued);
         QTemporaryDir base;
-        ScriptedCreationTask task;
+        ScriptedCreationTask task(&m_questions);
         if (queued.isEmpty() && !path.isEmpty())
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Refusing to schedule .* for removal.*"));
-        task.scheduleToDelete(nullptr, QDir(base.path()), path, checkDisabled);
+        task.scheduleToDelete(QDir(base.path()), path, checkDisabled);
         QStringList expected;
         for (const QString& relative : queued)
             expected.append(base.path() + "/" + relative);
@@ -216,38 +210,45 @@ private Q_SLOTS:
         QFETCH(int, queued);
         m_questions.savesAnswer = answer;
         QTemporaryDir base;
-        ScriptedCreationTask task;
-        task.scheduleToDelete(nullptr, QDir(base.path()), "saves/w/level.dat");
-        task.scheduleToDelete(nullptr, QDir(base.path()), "mods/a.jar");
-        task.scheduleToDelete(nullptr, QDir(base.path()), "mods/../saves/w/region.mca");
+        ScriptedCreationTask task(&m_questions);
+        task.scheduleToDelete(QDir(base.path()), "saves/w/level.dat");
+        task.scheduleToDelete(QDir(base.path()), "mods/a.jar");
+        task.scheduleToDelete(QDir(base.path()), "mods/../saves/w/region.mca");
         QCOMPARE(m_questions.savesQuestions, 1);
         QCOMPARE(task.filesToRemove().size(), queued);
     }
 
     void unattendedQuestionsKeepTheUsersData()
     {
-        InstanceQuestions::install(nullptr);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("No one to ask whether to remove old save files.*"));
         QCOMPARE(askIfShouldDeleteSaves(nullptr), DeleteSavesChoice::Keep);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("No one to ask whether to update.*"));
         QCOMPARE(askIfShouldUpdate(nullptr, "", nullptr), UpdateChoice::CreateNew);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("No one to ask whether to rename.*"));
         QVERIFY(!askForChangingInstanceName(nullptr, "Pack 1", "Pack 2"));
+
+        QTemporaryDir base;
+        ScriptedCreationTask unattended(nullptr);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("No one to ask whether to remove old save files.*"));
+        unattended.scheduleToDelete(QDir(base.path()), "saves/w/level.dat");
+        unattended.scheduleToDelete(QDir(base.path()), "mods/a.jar");
+        QCOMPARE(unattended.filesToRemove(), QStringList{base.filePath("mods/a.jar")});
     }
 
     void updatePromptCanBeSkippedBySetting()
     {
         InstanceFixture fixture;
-        QCOMPARE(askIfShouldUpdate(nullptr, " (version 1)", fixture.globalSettings()), UpdateChoice::UpdateExisting);
+        QCOMPARE(askIfShouldUpdate(&m_questions, " (version 1)", fixture.globalSettings()),
+                 UpdateChoice::UpdateExisting);
         QCOMPARE(m_questions.lastVersionText, QString(" (version 1)"));
         fixture.globalSettings()->set("SkipModpackUpdatePrompt", true);
-        QCOMPARE(askIfShouldUpdate(nullptr, "", fixture.globalSettings()), UpdateChoice::CreateNew);
+        QCOMPARE(askIfShouldUpdate(&m_questions, "", fixture.globalSettings()), UpdateChoice::CreateNew);
         QCOMPARE(m_questions.updateQuestions, 1);
     }
 
     void updateThatDoesTheWholeJobSucceeds()
     {
-        ScriptedCreationTask task;
+        ScriptedCreationTask task(&m_questions);
         task.onUpdate = [](ScriptedCreationTask*) { return true; };
         QSignalSpy succeeded(&task, &Task::succeeded);
         task.start();
@@ -257,7 +258,7 @@ private Q_SLOTS:
 
     void cancelledUpdateQuestionAborts()
     {
-        ScriptedCreationTask task;
+        ScriptedCreationTask task(&m_questions);
         task.onUpdate = [](ScriptedCreationTask* self) {
             self->markAborted();
             return false;
@@ -281,7 +282,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, reason);
         QFETCH(QString, failure);
-        ScriptedCreationTask task;
+        ScriptedCreationTask task(&m_questions);
         task.onCreate = [reason](ScriptedCreationTask* self) {
             self->fail(reason);
             return nullptr;
@@ -308,11 +309,11 @@ private Q_SLOTS:
         QDir(old.path()).mkpath("config/sub");
         writeFile(old.path() + "/config/sub/file.cfg");
 
-        ScriptedCreationTask task;
+        ScriptedCreationTask task(&m_questions);
         task.onUpdate = [&](ScriptedCreationTask* self) {
             self->setOverride(true, "old");
             for (const QString& path : {"mods/a.jar", "mods/linked", "mods/dangling.jar", "config/sub", "mods/none"})
-                self->scheduleToDelete(nullptr, QDir(old.path()), path);
+                self->scheduleToDelete(QDir(old.path()), path);
             return false;
         };
         task.onCreate = [&](ScriptedCreationTask*) { return pendingInstance(fixture, "new"); };
@@ -340,10 +341,10 @@ private Q_SLOTS:
         InstanceFixture fixture;
         QTemporaryDir old;
         writeFile(old.path() + "/mods/a.jar");
-        ScriptedCreationTask task;
+        ScriptedCreationTask task(&m_questions);
         task.onUpdate = [&](ScriptedCreationTask* self) {
             self->setOverride(true, "old");
-            self->scheduleToDelete(nullptr, QDir(old.path()), "mods/a.jar");
+            self->scheduleToDelete(QDir(old.path()), "mods/a.jar");
             return false;
         };
         task.onCreate = [&](ScriptedCreationTask* self) -> std::unique_ptr<BaseInstance> {
@@ -377,7 +378,7 @@ private Q_SLOTS:
         QStringList journal;
         InstanceFactory::registerGameType(
             {}, [&journal](BaseInstance*) { return Task::Ptr(makeShared<ScriptedStep>("load", "ok", &journal)); });
-        ScriptedCreationTask task;
+        ScriptedCreationTask task(&m_questions);
         task.onCreate = [&](ScriptedCreationTask*) -> std::unique_ptr<BaseInstance> {
             const QString root = fixture.makeInstance("new");
             return std::make_unique<StepsInstance>(
@@ -402,7 +403,7 @@ private Q_SLOTS:
     void noUpdateStepsSucceedsAtOnce()
     {
         InstanceFixture fixture;
-        ScriptedCreationTask task;
+        ScriptedCreationTask task(&m_questions);
         task.onCreate = [&](ScriptedCreationTask*) { return pendingInstance(fixture, "new"); };
         QSignalSpy succeeded(&task, &Task::succeeded);
         task.start();

@@ -97,5 +97,5 @@ private Q_SLOTS:
     }
 };
 
-QUILL_TEST(InstanceProxyModelTest)
+QUILL_GUI_TEST(InstanceProxyModelTest)
 #include "InstanceProxyModelTest.moc"

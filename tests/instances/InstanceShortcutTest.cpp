@@ -132,5 +132,5 @@ private Q_SLOTS:
     }
 };
 
-QUILL_TEST(InstanceShortcutTest)
+QUILL_GUI_TEST(InstanceShortcutTest)
 #include "InstanceShortcutTest.moc"

@@ -265,5 +265,5 @@ private Q_SLOTS:
     }
 };
 
-QUILL_TEST(VersionProxyModelTest)
+QUILL_GUI_TEST(VersionProxyModelTest)
 #include "VersionProxyModelTest.moc"

@@ -186,7 +186,6 @@ Application::~Application()
     m_globalSettingsProvider.reset();
     m_icons.reset();
     m_instances.reset();
-    InstanceQuestions::install(nullptr);
     m_instanceQuestions.reset();
     GuiUtil::setPasteServices({});
     Net::Context::install(nullptr);
@@ -198,6 +197,11 @@ Application::~Application()
     m_metacache.reset();
     m_network.reset();
     SavePathRegistry::setActive(nullptr);
+}
+
+InstanceQuestions* Application::instanceQuestions() const
+{
+    return m_instanceQuestions.get();
 }
 
 // Start-up steps
@@ -375,7 +379,6 @@ void Application::initInstances()
     if (FS::checkProblemticPathJava(QDir(instanceFolder)))
         qWarning() << "Your instance path contains '!' and this is known to cause java problems!";
     m_instanceQuestions = std::make_unique<InstanceQuestionBoxes>();
-    InstanceQuestions::install(m_instanceQuestions.get());
     m_instances = std::make_unique<InstanceList>(m_settings.get(), instanceFolder);
     connect(m_settings->getSetting("InstanceDir").get(), &Setting::SettingChanged, m_instances.get(),
             &InstanceList::on_InstFolderChanged);

@@ -16,6 +16,7 @@
 #include "base/SavePathRegistry.h"
 
 class InstanceQuestionBoxes;
+class InstanceQuestions;
 class NetworkJobFailedPrompt;
 class BasePage;
 class ExternalUpdater;
@@ -75,6 +76,8 @@ public:
     HttpMetaCache* metacache() const { return m_metacache.get(); }
     InstanceList* instances() const { return m_instances.get(); }
     IconList* icons() const { return m_icons.get(); }
+    // What pack installing tasks ask the user through.
+    InstanceQuestions* instanceQuestions() const;
     ThemeManager* themeManager() const { return m_themeManager.get(); }
     // Made on first use; the same object afterwards.
     Meta::Index* metadataIndex();

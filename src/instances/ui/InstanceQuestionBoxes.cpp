@@ -1,5 +1,6 @@
 #include "InstanceQuestionBoxes.h"
 
+#include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <memory>
@@ -18,10 +19,10 @@ std::unique_ptr<QMessageBox> selectableQuestionBox(QWidget* parent,
 }
 }  // namespace
 
-UpdateChoice InstanceQuestionBoxes::askIfShouldUpdate(QWidget* parent, const QString& versionText)
+UpdateChoice InstanceQuestionBoxes::askIfShouldUpdate(const QString& versionText)
 {
     auto box = selectableQuestionBox(
-        parent, tr("Similar modpack was found!"),
+        QApplication::activeWindow(), tr("Similar modpack was found!"),
         tr("One or more of your instances are from this same modpack%1. Do you want to create a "
            "separate instance, or update the existing one?\n\nNOTE: Make sure you made a backup of your "
            "important instance data before updating, as worlds can be corrupted and some configuration "
@@ -39,19 +40,19 @@ UpdateChoice InstanceQuestionBoxes::askIfShouldUpdate(QWidget* parent, const QSt
     return UpdateChoice::Cancel;
 }
 
-DeleteSavesChoice InstanceQuestionBoxes::askIfShouldDeleteSaves(QWidget* parent)
+DeleteSavesChoice InstanceQuestionBoxes::askIfShouldDeleteSaves()
 {
     auto box = selectableQuestionBox(
-        parent, tr("Delete Existing Save Files"),
+        QApplication::activeWindow(), tr("Delete Existing Save Files"),
         tr("An earlier version of this mod pack installed save files.\nWould you like to remove those "
            "existing saves as part of this update?"),
         QMessageBox::Question, QMessageBox::Yes | QMessageBox::No);
     return box->exec() == QMessageBox::Yes ? DeleteSavesChoice::Delete : DeleteSavesChoice::Keep;
 }
 
-bool InstanceQuestionBoxes::askForChangingInstanceName(QWidget* parent, const QString& oldName, const QString& newName)
+bool InstanceQuestionBoxes::askForChangingInstanceName(const QString& oldName, const QString& newName)
 {
-    auto box = selectableQuestionBox(parent, tr("Change instance name"),
+    auto box = selectableQuestionBox(QApplication::activeWindow(), tr("Change instance name"),
                                      tr("The instance's name seems to include the old version. Would you "
                                         "like to update it?\n\nOld name: %1\nNew name: %2")
                                          .arg(oldName, newName),

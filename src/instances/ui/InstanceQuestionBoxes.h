@@ -4,13 +4,14 @@
 
 #include "instances/InstanceQuestions.h"
 
-// The pack installers' questions as modal message boxes with selectable text.
+// The pack installers' questions as modal message boxes with selectable text, over the window that is
+// active when the question comes.
 class InstanceQuestionBoxes final : public InstanceQuestions
 {
     Q_DECLARE_TR_FUNCTIONS(InstanceQuestionBoxes)
 
 public:
-    UpdateChoice askIfShouldUpdate(QWidget* parent, const QString& versionText) override;
-    DeleteSavesChoice askIfShouldDeleteSaves(QWidget* parent) override;
-    bool askForChangingInstanceName(QWidget* parent, const QString& oldName, const QString& newName) override;
+    UpdateChoice askIfShouldUpdate(const QString& versionText) override;
+    DeleteSavesChoice askIfShouldDeleteSaves() override;
+    bool askForChangingInstanceName(const QString& oldName, const QString& newName) override;
 };

@@ -10,6 +10,7 @@
 #include "settings/SettingsObject.h"
 #include "ui/framework/PageContainer.h"
 #include "ui/instance/InstancePageProvider.h"
+#include "ui/instances/InstanceLaunchMenu.h"
 
 InstanceWindow::InstanceWindow(BaseInstance* instance, QNetworkAccessManager* network, QWidget* parent)
     : QMainWindow(parent), m_instance(instance)
@@ -75,8 +76,7 @@ void InstanceWindow::updateButtons()
         m_launchMenu = new QMenu(this);
         m_launchButton->setMenu(m_launchMenu);
     }
-    m_launchMenu->clear();
-    m_instance->populateLaunchMenu(m_launchMenu);
+    InstanceLaunchMenu::fill(m_launchMenu, m_instance);
 }
 
 void InstanceWindow::runningStateChanged(bool running)

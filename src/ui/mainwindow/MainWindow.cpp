@@ -38,6 +38,7 @@
 #include "ui/dialogs/NewInstanceDialog.h"
 #include "ui/dialogs/ProgressDialog.h"
 #include "ui/instances/IconPickerDialog.h"
+#include "ui/instances/InstanceLaunchMenu.h"
 #include "ui/instances/InstanceRenaming.h"
 #include "ui/mainwindow/InstanceNameDelegate.h"
 #include "ui/mainwindow/MainWindowHost.h"
@@ -461,12 +462,9 @@ void MainWindow::setInstanceActionsEnabled(bool enabled)
 void MainWindow::updateLaunchButton()
 {
     auto* menu = qobject_cast<QMenu*>(m_ui->actionLaunchInstance->menu());
-    if (menu)
-        menu->clear();
-    else
+    if (!menu)
         menu = new QMenu(this);
-    if (m_selectedInstance)
-        m_selectedInstance->populateLaunchMenu(menu);
+    InstanceLaunchMenu::fill(menu, m_selectedInstance);
     m_ui->actionLaunchInstance->setMenu(menu);
 }
 

@@ -4,8 +4,8 @@
 
 #include "MessageBoxAnswerer.h"
 #include "TestRegistry.h"
-#include "base/BuildConfig.h"
 #include "app/gui/DataMigrationPrompt.h"
+#include "base/BuildConfig.h"
 #include "filesystem/FileIO.h"
 
 namespace {

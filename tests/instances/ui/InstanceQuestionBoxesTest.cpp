@@ -56,7 +56,7 @@ private Q_SLOTS:
         QString title;
         QString text;
         answerNextBox(button, &title, &text);
-        QCOMPARE(boxes.askIfShouldUpdate(nullptr, " (version 1.2)"), choice);
+        QCOMPARE(boxes.askIfShouldUpdate(" (version 1.2)"), choice);
         QCOMPARE(title, QString("Similar modpack was found!"));
         QVERIFY(text.startsWith("One or more of your instances are from this same modpack (version 1.2). Do you"));
     }
@@ -77,7 +77,7 @@ private Q_SLOTS:
         QString title;
         QString text;
         answerNextBox(button, &title, &text);
-        QCOMPARE(boxes.askIfShouldDeleteSaves(nullptr), choice);
+        QCOMPARE(boxes.askIfShouldDeleteSaves(), choice);
         QCOMPARE(title, QString("Delete Existing Save Files"));
     }
 
@@ -96,7 +96,7 @@ private Q_SLOTS:
         QString title;
         QString text;
         answerNextBox(button, &title, &text);
-        QCOMPARE(boxes.askForChangingInstanceName(nullptr, "Pack 1.0", "Pack 2.0"), rename);
+        QCOMPARE(boxes.askForChangingInstanceName("Pack 1.0", "Pack 2.0"), rename);
         QCOMPARE(title, QString("Change instance name"));
         QVERIFY(text.endsWith("Old name: Pack 1.0\nNew name: Pack 2.0"));
     }

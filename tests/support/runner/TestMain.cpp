@@ -1,0 +1,83 @@
+#include <QTest>
+#include <cstdio>
+#include <map>
+#include <memory>
+
+#include "TestRegistry.h"
+
+#ifdef QUILL_TEST_WIDGETS
+#include <QApplication>
+#else
+#include <QGuiApplication>
+#endif
+
+namespace {
+struct Registration
+{
+    QuillTest::Factory factory;
+    bool needsGui = false;
+};
+
+std::map<QByteArray, Registration>& registry()
+{
+    static std::map<QByteArray, Registration> tests;
+    return tests;
+}
+
+// Widget tests get a QApplication; core tests only the application object their class asked for, so
+// anything that needs more than that fails in the core programs.
+std::unique_ptr<QCoreApplication> makeApplication(int& argc, char** argv, bool needsGui)
+{
+#ifdef QUILL_TEST_WIDGETS
+    Q_UNUSED(needsGui)
+    return std::make_unique<QApplication>(argc, argv);
+#else
+    if (needsGui)
+        return std::make_unique<QGuiApplication>(argc, argv);
+    return std::make_unique<QCoreApplication>(argc, argv);
+#endif
+}
+
+int runClass(const QuillTest::Factory& factory, int argc, char** argv)
+{
+    std::unique_ptr<QObject> test(factory());
+    return QTest::qExec(test.get(), argc, argv);
+}
+}  // namespace
+
+bool QuillTest::registerTestClass(const char* name, Factory factory, bool needsGui)
+{
+    registry().emplace(name, Registration{std::move(factory), needsGui});
+    return true;
+}
+
+// Usage: <program> [ClassName [Qt Test options]] | --list
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    if (argc >= 2 && QByteArray(argv[1]) == "--list") {
+        for (const auto& entry : registry())
+            std::printf("%s\n", entry.first.constData());
+        return 0;
+    }
+    if (argc >= 2 && argv[1][0] != '-') {
+        auto it = registry().find(argv[1]);
+        if (it == registry().end()) {
+            std::fprintf(stderr, "No test class named %s\n", argv[1]);
+            return 2;
+        }
+        const auto app = makeApplication(argc, argv, it->second.needsGui);
+        argv[1] = argv[0];
+        return runClass(it->second.factory, argc - 1, argv + 1);
+    }
+    bool anyNeedsGui = false;
+    for (const auto& entry : registry())
+        anyNeedsGui = anyNeedsGui || entry.second.needsGui;
+    const auto app = makeApplication(argc, argv, anyNeedsGui);
+    int failures = 0;
+    for (const auto& entry : registry())
+        failures += runClass(entry.second.factory, argc, argv);
+    return failures;
+}
