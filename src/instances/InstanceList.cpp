@@ -3,7 +3,6 @@
 #include <QDebug>
 #include <QDir>
 #include <QDirIterator>
-#include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QHash>
@@ -12,41 +11,22 @@
 #include <algorithm>
 
 #include "filesystem/ConfinedPath.h"
-#include "filesystem/FileIO.h"
 #include "filesystem/FileOperations.h"
 #include "filesystem/PathUtils.h"
 #include "instances/InstanceFactory.h"
-#include "instances/InstanceGroupFile.h"
 #include "instances/InstanceName.h"
 #include "instances/InstanceStaging.h"
 #include "instances/InstanceTask.h"
 #include "instances/ShortcutData.h"
 #include "instances/WatchLock.h"
 #include "settings/INISettingsObject.h"
-#include "settings/SettingsFiles.h"
 
 namespace {
 const QString instanceIdMimeType = QStringLiteral("application/x-instanceid");
-
-// A freedesktop trash keeps "files/<name>" beside "info/<name>.trashinfo"; once the file has been taken back
-// out, its info entry would make the trash list an item that is no longer there.
-void removeTrashInfoOfRestoredItem(const QString& trashPath)
-{
-    const QFileInfo item(trashPath);
-    const QDir filesFolder = item.dir();
-    if (filesFolder.dirName() != "files")
-        return;
-    const QString info = QDir::cleanPath(filesFolder.absoluteFilePath("../info/" + item.fileName() + ".trashinfo"));
-    const QFileInfo infoFile(info);
-    if (!infoFile.isFile() || infoFile.isSymLink())
-        return;
-    if (!QFile::remove(info))
-        qWarning() << "Could not remove the trash entry" << info;
-}
 }  // namespace
 
 InstanceList::InstanceList(SettingsObject* globalSettings, const QString& instancesFolder, QObject* parent)
-    : QAbstractListModel(parent), m_globalSettings(globalSettings)
+    : QAbstractListModel(parent), m_globalSettings(globalSettings), m_groups(QString())
 {
     resumeWatch();
     if (!QFileInfo::exists(instancesFolder))
@@ -57,6 +37,7 @@ InstanceList::InstanceList(SettingsObject* globalSettings, const QString& instan
         qCritical() << "The instances folder" << instancesFolder << "could not be created";
         m_instDir = QFileInfo(instancesFolder).absoluteFilePath();
     }
+    m_groups.setFolder(m_instDir);
     m_watcher = new QFileSystemWatcher(this);
     connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &InstanceList::instanceDirContentsChanged);
     m_watcher->addPath(m_instDir);
@@ -93,7 +74,7 @@ QStringList InstanceList::discoverInstances()
 
 std::unique_ptr<BaseInstance> InstanceList::loadInstance(const QString& id)
 {
-    if (!m_groupsLoaded)
+    if (!m_groups.isLoaded())
         loadGroupList();
     return createInstanceObject(id);
 }
@@ -118,7 +99,7 @@ std::vector<std::unique_ptr<BaseInstance>> InstanceList::loadNewInstances(const 
     if (ids.isEmpty())
         return loaded;
     // One attempt per reload: a broken group file is not read again for every new instance.
-    if (!m_groupsLoaded)
+    if (!m_groups.isLoaded())
         loadGroupList();
     loaded.reserve(size_t(ids.size()));
     for (const QString& id : ids)
@@ -312,13 +293,12 @@ void InstanceList::on_InstFolderChanged(const Setting&, QVariant value)
     if (newDir.isEmpty() || newDir == m_instDir)
         return;
 
-    if (m_groupsLoaded)
+    if (m_groups.isLoaded())
         saveGroupList();
     m_watcher->removePath(m_instDir);
     m_instDir = newDir;
     m_watcher->addPath(m_instDir);
-    m_groupsLoaded = false;
-    m_groupFileUnusable = false;
+    m_groups.setFolder(m_instDir);
 
     if (!m_instances.empty()) {
         beginRemoveRows(QModelIndex(), 0, count() - 1);
@@ -339,7 +319,7 @@ QString InstanceList::getInstanceGroup(const QString& id) const
     const BaseInstance* instance = getInstanceById(id);
     if (!instance)
         return {};
-    return m_instanceGroupIndex.value(instance->id());
+    return m_groups.groupOf(instance->id());
 }
 
 void InstanceList::setInstanceGroup(const QString& id, QString name)
@@ -349,91 +329,62 @@ void InstanceList::setInstanceGroup(const QString& id, QString name)
         qDebug() << "Attempt to set a null instance's group" << id;
         return;
     }
-    const QString instanceId = instance->id();
-    if (auto it = m_instanceGroupIndex.constFind(instanceId); it != m_instanceGroupIndex.cend()) {
-        if (it.value() == name)
-            return;
-        if (!it.value().isEmpty())
-            decreaseGroupCount(it.value());
-    }
-    m_instanceGroupIndex.insert(instanceId, name);
-    increaseGroupCount(name);
+    if (!m_groups.setGroup(instance->id(), name))
+        return;
     emitGroupChanged(getInstIndex(instance));
     saveGroupList();
 }
 
 QStringList InstanceList::getGroups() const
 {
-    return m_groupNameCache.keys();
+    return m_groups.names();
+}
+
+QStringList InstanceList::loadedMembers(const QString& group) const
+{
+    QStringList members;
+    for (const auto& instance : m_instances)
+        if (m_groups.groupOf(instance->id()) == group)
+            members.append(instance->id());
+    return members;
 }
 
 void InstanceList::deleteGroup(const QString& name)
 {
-    m_groupNameCache.remove(name);
-    m_collapsedGroups.remove(name);
     qDebug() << "Delete group" << name;
-    bool changed = false;
-    for (int row = 0; row < count(); ++row) {
-        const QString id = at(row)->id();
-        if (m_instanceGroupIndex.value(id) != name)
-            continue;
-        m_instanceGroupIndex.remove(id);
+    const QStringList members = loadedMembers(name);
+    m_groups.deleteGroup(name, members);
+    for (const QString& id : members) {
         qDebug() << "Remove" << id << "from group" << name;
-        emitGroupChanged(row);
-        changed = true;
+        emitGroupChanged(getInstIndex(getInstanceById(id)));
     }
-    if (changed)
+    if (!members.isEmpty())
         saveGroupList();
 }
 
 void InstanceList::renameGroup(const QString& oldName, const QString& newName)
 {
-    m_groupNameCache.remove(oldName);
-    if (m_collapsedGroups.remove(oldName))
-        m_collapsedGroups.insert(newName);
     qDebug() << "Rename group" << oldName << "to" << newName;
-    bool changed = false;
-    for (int row = 0; row < count(); ++row) {
-        const QString id = at(row)->id();
-        if (m_instanceGroupIndex.value(id) != oldName)
-            continue;
-        m_instanceGroupIndex.insert(id, newName);
-        increaseGroupCount(newName);
+    const QStringList members = loadedMembers(oldName);
+    m_groups.renameGroup(oldName, newName, members);
+    for (const QString& id : members) {
         qDebug() << "Set" << id << "group to" << newName;
-        emitGroupChanged(row);
-        changed = true;
+        emitGroupChanged(getInstIndex(getInstanceById(id)));
     }
-    if (changed)
+    if (!members.isEmpty())
         saveGroupList();
 }
 
 bool InstanceList::isGroupCollapsed(const QString& name) const
 {
-    return m_collapsedGroups.contains(name);
+    return m_groups.isCollapsed(name);
 }
 
 void InstanceList::on_GroupStateChanged(const QString& group, bool collapsed)
 {
     qDebug() << "Group" << group << (collapsed ? "collapsed" : "expanded");
-    if (collapsed)
-        m_collapsedGroups.insert(group);
-    else
-        m_collapsedGroups.remove(group);
+    m_groups.setCollapsed(group, collapsed);
     saveGroupList();
-}
-
-void InstanceList::increaseGroupCount(const QString& group)
-{
-    if (!group.isEmpty())
-        ++m_groupNameCache[group];
-}
-
-void InstanceList::decreaseGroupCount(const QString& group)
-{
-    if (--m_groupNameCache[group] <= 0) {
-        m_groupNameCache.remove(group);
-        m_collapsedGroups.remove(group);
-    }
 }
 
 void InstanceList::emitGroupChanged(int row)
@@ -451,66 +402,19 @@ void InstanceList::saveGroupList()
         return;
     }
     WatchLock lock(m_watcher, m_instDir);
-    const QString groupFile = m_instDir + "/instgroups.json";
-
-    if (m_groupFileUnusable && QFileInfo::exists(groupFile)) {
-        const QString kept = SettingsFiles::keepBrokenFile(groupFile);
-        if (kept.isEmpty()) {
-            qCritical() << "Not saving the instance groups: the unreadable file" << groupFile
-                        << "could not be kept aside and would be lost";
-            return;
-        }
-        qWarning() << "The unreadable instance group file was kept as" << kept;
-    }
-    m_groupFileUnusable = false;
-
-    QMap<QString, QSet<QString>> members;
-    for (auto it = m_instanceGroupIndex.cbegin(); it != m_instanceGroupIndex.cend(); ++it) {
-        if (it.value().isEmpty())
-            continue;
-        if (!m_instanceFolderIds.contains(it.key())) {
-            qDebug() << "Skipping saving missing instance" << it.key() << "to groups list.";
-            continue;
-        }
-        members[it.value()].insert(it.key());
-    }
-    try {
-        FS::write(groupFile, InstanceGroupFile::compose(members, m_collapsedGroups));
-        qDebug() << "Group list saved.";
-    } catch (const FS::FileSystemException& e) {
-        qCritical() << "Failed to write instance group file :" << e.cause();
-    }
+    m_groups.save(m_instanceFolderIds);
 }
 
 void InstanceList::loadGroupList()
 {
-    qDebug() << "Will load group list now.";
-    InstanceGroupFile::Contents contents;
-    switch (InstanceGroupFile::read(m_instDir + "/instgroups.json", contents)) {
-        case InstanceGroupFile::ReadResult::Missing:
-            return;
-        case InstanceGroupFile::ReadResult::Unusable:
-            m_groupFileUnusable = true;
-            return;
-        case InstanceGroupFile::ReadResult::Read:
-            break;
-    }
-    m_instanceGroupIndex = std::move(contents.groupOfInstance);
-    m_groupNameCache = std::move(contents.memberCounts);
-    m_collapsedGroups.unite(contents.collapsed);
-    m_groupFileUnusable = false;
-    m_groupsLoaded = true;
-    qDebug() << "Group list loaded.";
+    m_groups.load();
 }
 
 // Trash
 
 void InstanceList::removeInstanceFromGroup(const QString& id)
 {
-    const QString group = m_instanceGroupIndex.value(id);
-    m_instanceGroupIndex.remove(id);
-    if (!group.isEmpty())
-        decreaseGroupCount(group);
+    m_groups.remove(id);
     saveGroupList();
 }
 
@@ -522,7 +426,7 @@ bool InstanceList::trashInstance(const QString& id)
         return false;
     }
     const QString instanceId = instance->id();
-    const QString group = m_instanceGroupIndex.value(instanceId);
+    const QString group = m_groups.groupOf(instanceId);
     qDebug() << "Will trash instance" << instanceId;
     removeInstanceFromGroup(instanceId);
 
@@ -557,7 +461,7 @@ bool InstanceList::trashInstance(const QString& id)
                        << instanceId << "has not been successful, given up...";
         }
     }
-    m_trashHistory.append(std::move(item));
+    m_trashHistory.record(std::move(item));
     return true;
 }
 
@@ -567,44 +471,15 @@ bool InstanceList::undoTrashInstance()
         qWarning() << "Nothing to recover from trash.";
         return true;
     }
-    TrashHistoryItem item = m_trashHistory.takeLast();
-
-    // A folder made meanwhile under the old name keeps it; the restored instance takes a free one.
-    while (QDir(item.rootPath).exists()) {
-        item.id += '1';
-        item.rootPath += '1';
-    }
-    if (!QDir().rename(item.trashPath, item.rootPath)) {
-        qWarning() << "Moving" << item.trashPath << "back to" << item.rootPath << "failed!";
+    const InstanceTrashHistory::Restored restored = m_trashHistory.restoreNewest();
+    if (!restored.folderRestored)
         return false;
-    }
-    qDebug() << "Moving" << item.trashPath << "back to" << item.rootPath;
-    removeTrashInfoOfRestoredItem(item.trashPath);
-
-    bool result = true;
-    for (const TrashShortcutItem& shortcutItem : item.shortcuts) {
-        const QString& filePath = shortcutItem.shortcut.filePath;
-        if (QDir(filePath).exists()) {
-            qWarning() << "Shortcut" << shortcutItem.trashPath << "original directory" << filePath << "already exists!";
-            result = false;
-            continue;
-        }
-        if (!QFile::rename(shortcutItem.trashPath, filePath)) {
-            qWarning() << "Moving shortcut from" << shortcutItem.trashPath << "back to" << filePath << "failed!";
-            result = false;
-            continue;
-        }
-        qDebug() << "Moving shortcut from" << shortcutItem.trashPath << "back to" << filePath;
-        removeTrashInfoOfRestoredItem(shortcutItem.trashPath);
-    }
-
-    m_instanceGroupIndex.insert(item.id, item.groupName);
-    increaseGroupCount(item.groupName);
+    m_groups.setGroup(restored.item.id, restored.item.groupName);
     // The folder is back before the watcher has said so; the group file must keep its entry.
-    m_instanceFolderIds.insert(item.id);
+    m_instanceFolderIds.insert(restored.item.id);
     saveGroupList();
     emit instancesChanged();
-    return result;
+    return restored.shortcutsRestored;
 }
 
 void InstanceList::deleteInstance(const QString& id)
@@ -667,7 +542,7 @@ bool InstanceList::commitStagedInstance(const QString& stagingPath,
                                         const InstanceTask& task)
 {
     // The group about to be recorded must not be replaced by a group file read later in this commit.
-    if (!m_groupsLoaded)
+    if (!m_groups.isLoaded())
         loadGroupList();
 
     const QString instanceId =
@@ -695,8 +570,7 @@ bool InstanceList::commitStagedInstance(const QString& stagingPath,
                 qWarning() << "Failed to move" << stagingPath << "to" << destination;
                 return false;
             }
-            m_instanceGroupIndex.insert(instanceId, group);
-            increaseGroupCount(group);
+            m_groups.setGroup(instanceId, group);
         }
         m_instanceFolderIds.insert(instanceId);
         emit instancesChanged();
@@ -744,7 +618,7 @@ QVariant InstanceList::data(const QModelIndex& index, int role) const
         case Qt::AccessibleTextRole:
             return tr("%1 Instance").arg(instance->name());
         case GroupNameRole:
-            return m_instanceGroupIndex.value(instance->id());
+            return m_groups.groupOf(instance->id());
         case InstanceObjectRole:
             return QVariant::fromValue(static_cast<void*>(const_cast<BaseInstance*>(instance)));
         case InstanceIdRole:

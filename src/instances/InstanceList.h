@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "instances/BaseInstance.h"
-#include "instances/TrashHistoryItem.h"
+#include "instances/InstanceGroups.h"
+#include "instances/InstanceTrashHistory.h"
 
 class InstanceName;
 class InstanceStaging;
@@ -18,8 +19,9 @@ class Setting;
 class SettingsObject;
 
 // The one list of all instances: it owns every instance object, finds the instance folders in the instances
-// folder and follows changes there, keeps the groups and their file "instgroups.json", and commits new
-// instances built in its staging folder ".tmp". Serves the instances to views as a one-column list model.
+// folder and follows changes there, and commits new instances built in its staging folder ".tmp". Serves the
+// instances to views as a one-column list model. The groups (InstanceGroups) and the trash history
+// (InstanceTrashHistory) are kept by their own classes; the list keeps them in step with its instances.
 class InstanceList : public QAbstractListModel
 {
     Q_OBJECT
@@ -65,8 +67,6 @@ public:
     bool isGroupCollapsed(const QString& name) const;
     void saveGroupList();
     void loadGroupList();
-    void increaseGroupCount(const QString& group);
-    void decreaseGroupCount(const QString& group);
 
     // Moves the instance folder and its shortcut files to the recycle bin; false when the folder stayed.
     bool trashInstance(const QString& id);
@@ -123,22 +123,18 @@ private:
     void removeVanishedRows(QList<int> rows);
     void emitGroupChanged(int row);
     void removeInstanceFromGroup(const QString& id);
+    // Ids of the loaded instances in the group.
+    QStringList loadedMembers(const QString& group) const;
 
     int m_watchLevel = 0;
     qint64 m_totalPlayTime = 0;
     bool m_dirty = false;
     std::vector<std::unique_ptr<BaseInstance>> m_instances;
-    QMap<QString, int> m_groupNameCache;
     SettingsObject* m_globalSettings;
     QString m_instDir;
     QFileSystemWatcher* m_watcher;
-    QSet<QString> m_collapsedGroups;
-    QMap<QString, QString> m_instanceGroupIndex;
+    InstanceGroups m_groups;
     QSet<QString> m_instanceFolderIds;
-    bool m_groupsLoaded = false;
     bool m_instancesProbed = false;
-    // The group file on disk could not be used; it is kept aside before the next save replaces it.
-    bool m_groupFileUnusable = false;
-    // Oldest first; lives only for this run.
-    QList<TrashHistoryItem> m_trashHistory;
+    InstanceTrashHistory m_trashHistory;
 };

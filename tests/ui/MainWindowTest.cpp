@@ -19,7 +19,7 @@
 #include <QUrl>
 
 #include "InstanceFixture.h"
-#include "ScopedEnv.h"
+#include "ScopedEnvironment.h"
 #include "SettingsPagesFixture.h"
 #include "TestFiles.h"
 #include "TestGameInstance.h"
@@ -61,6 +61,7 @@ public:
     QString javaPath() const override { return "java"; }
     QString dataFolderForShortcuts() const override { return {}; }
     QList<NewInstancePageMaker> newInstancePages() const override { return {}; }
+    QIcon logo() const override { return {}; }
 
     bool launch(BaseInstance* instance) override
     {
@@ -79,6 +80,7 @@ public:
         openedPaths << path + (ensureFolderExists ? " (made)" : "");
     }
     void openUrl(const QUrl& url) override { openedPaths << url.toString(); }
+    void deliverSignInReply(const QVariantMap& reply) override { signInReplies << reply; }
 
     const LifetimeTracker& tracker() const { return m_tracker; }
     QString instancePath(const QString& id) const { return m_instanceFixture.instancesPath() + "/" + id; }
@@ -86,6 +88,7 @@ public:
     QStringList shownInstanceWindows;
     QStringList shownSettings;
     QStringList openedPaths;
+    QList<QVariantMap> signInReplies;
 
 private:
     SettingsPagesFixture m_settingsFixture;
@@ -126,8 +129,7 @@ class MainWindowTest : public QObject
     Q_OBJECT
 private:
     QTemporaryDir m_home;
-    QByteArray m_oldHome;
-    QByteArray m_oldDataHome;
+    ScopedEnvironment m_environment;
     QStringList m_oldThemePaths;
     QString m_oldTheme;
 
@@ -136,10 +138,8 @@ private slots:
     {
         QVERIFY(m_home.isValid());
         // Trashed instances and desktop entries go into the test's own folder.
-        m_oldHome = qgetenv("HOME");
-        m_oldDataHome = qgetenv("XDG_DATA_HOME");
-        qputenv("HOME", QFile::encodeName(m_home.path()));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(m_home.path() + "/data"));
+        m_environment.set("HOME", QFile::encodeName(m_home.path()));
+        m_environment.set("XDG_DATA_HOME", QFile::encodeName(m_home.path() + "/data"));
         QVERIFY(QDir().mkpath(m_home.path() + "/data"));
         // The built-in instance icons come from the launcher's icon theme.
         m_oldThemePaths = QIcon::themeSearchPaths();
@@ -150,8 +150,6 @@ private slots:
 
     void cleanupTestCase()
     {
-        qputenv("HOME", m_oldHome);
-        qputenv("XDG_DATA_HOME", m_oldDataHome);
         QIcon::setThemeSearchPaths(m_oldThemePaths);
         QIcon::setThemeName(m_oldTheme);
     }
@@ -343,6 +341,16 @@ private slots:
         QVERIFY(refusal.startsWith("The selected instance is currently running"));
         QVERIFY(QFileInfo(host.instancePath("alpha")).isDir());
         window.selectedInstance()->setRunning(false);
+    }
+
+    void signInRepliesGoToTheHost()
+    {
+        TestMainWindowHost host;
+        MainWindow window(&host);
+        window.processURLs({QUrl("quillmere-launcher://oauth?code=abc&state=x%20y")});
+        QCOMPARE(host.signInReplies.size(), 1);
+        QCOMPARE(host.signInReplies.first().value("code").toString(), QString("abc"));
+        QCOMPARE(host.signInReplies.first().value("state").toString(), QString("x y"));
     }
 
     void commandOpensItsDialog_data()

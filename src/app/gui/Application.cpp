@@ -22,7 +22,9 @@
 #include "app/LogModel.h"
 #include "app/NetworkSettings.h"
 #include "app/SetupQuestions.h"
+#include "app/gui/ApplicationMainWindowHost.h"
 #include "app/gui/DataMigrationPrompt.h"
+#include "app/gui/InstalledServices.h"
 #include "app/gui/LaunchServices.h"
 #include "app/gui/LifetimeTracker.h"
 #include "app/gui/UpdaterMarkerCheck.h"
@@ -93,7 +95,8 @@ private:
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 {
-    SavePathRegistry::setActive(&m_savePaths);
+    m_services = std::make_unique<InstalledServices>();
+    m_services->installSavePaths(&m_savePaths);
     LauncherLog::setAnsiColorConsole(LauncherLog::stderrIsColorTerminal());
 
     setOrganizationName(BuildConfig.applicationName);
@@ -187,16 +190,14 @@ Application::~Application()
     m_icons.reset();
     m_instances.reset();
     m_instanceQuestions.reset();
-    GuiUtil::setPasteServices({});
-    Net::Context::install(nullptr);
+    // Nothing may reach the services below through their installed pointers once they start to go.
+    m_services.reset();
     m_netContext.reset();
     m_retryPrompt.reset();
     m_settings.reset();
-    Meta::Context::install(nullptr);
     m_metaContext.reset();
     m_metacache.reset();
     m_network.reset();
-    SavePathRegistry::setActive(nullptr);
 }
 
 InstanceQuestions* Application::instanceQuestions() const
@@ -356,8 +357,7 @@ void Application::initNetwork()
     m_netContext = std::make_unique<LauncherNetContext>(m_settings.get(), nullptr);
     m_retryPrompt = std::make_unique<NetworkJobFailedPrompt>();
     m_netContext->setRetryPrompt(m_retryPrompt.get());
-    Net::Context::install(m_netContext.get());
-    GuiUtil::setPasteServices({m_settings.get(), m_network.get()});
+    m_services->installNetwork(m_netContext.get(), {m_settings.get(), m_network.get()});
 }
 
 void Application::initIcons()
@@ -403,7 +403,7 @@ void Application::initMetaCache()
     m_metacache->Load();
     m_netContext->setMetacache(m_metacache.get());
     m_metaContext = std::make_unique<Meta::Context>(m_settings.get(), m_network.get(), m_metacache.get());
-    Meta::Context::install(m_metaContext.get());
+    m_services->installMetadata(m_metaContext.get());
 }
 
 bool Application::createSetupWizard()
@@ -637,7 +637,10 @@ MainWindow* Application::showMainWindow(bool minimized)
         m_mainWindow->activateWindow();
         return m_mainWindow;
     }
-    auto* window = new MainWindow();
+    auto* host = new ApplicationMainWindowHost(this);
+    auto* window = new MainWindow(host);
+    // The host lives exactly as long as the window.
+    host->setParent(window);
     window->setAttribute(Qt::WA_DeleteOnClose);
     m_mainWindow = window;
     window->restoreState(QByteArray::fromBase64(m_settings->get("MainWindowState").toString().toUtf8()), 0);

@@ -15,6 +15,7 @@
 #include "app/gui/LaunchControllerBase.h"
 #include "base/SavePathRegistry.h"
 
+class InstalledServices;
 class InstanceQuestionBoxes;
 class InstanceQuestions;
 class NetworkJobFailedPrompt;
@@ -183,6 +184,7 @@ private:
 
     // Declaration order is release order, reversed: services made later go first.
     SavePathRegistry m_savePaths;
+    std::unique_ptr<InstalledServices> m_services;
     QDateTime m_startTime;
     std::unique_ptr<QNetworkAccessManager> m_network;
     std::unique_ptr<HttpMetaCache> m_metacache;

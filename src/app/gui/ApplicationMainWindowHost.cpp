@@ -46,6 +46,11 @@ QList<NewInstancePageMaker> ApplicationMainWindowHost::newInstancePages() const
     return NewInstancePages::standard(m_application->capabilities());
 }
 
+QIcon ApplicationMainWindowHost::logo() const
+{
+    return m_application->logo();
+}
+
 bool ApplicationMainWindowHost::launch(BaseInstance* instance)
 {
     return m_application->launch(instance);
@@ -84,4 +89,9 @@ void ApplicationMainWindowHost::openPath(const QString& path, bool ensureFolderE
 void ApplicationMainWindowHost::openUrl(const QUrl& url)
 {
     DesktopServices::openUrl(url);
+}
+
+void ApplicationMainWindowHost::deliverSignInReply(const QVariantMap& reply)
+{
+    emit m_application->oauthReplyRecieved(reply);
 }

@@ -20,6 +20,7 @@ public:
     QString javaPath() const override;
     QString dataFolderForShortcuts() const override;
     QList<NewInstancePageMaker> newInstancePages() const override;
+    QIcon logo() const override;
 
     bool launch(BaseInstance* instance) override;
     QString lastLaunchRefusal() const override;
@@ -30,6 +31,7 @@ public:
 
     void openPath(const QString& path, bool ensureFolderExists) override;
     void openUrl(const QUrl& url) override;
+    void deliverSignInReply(const QVariantMap& reply) override;
 
 private:
     Application* m_application;

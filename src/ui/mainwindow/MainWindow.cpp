@@ -21,8 +21,6 @@
 #include <QUrlQuery>
 #include <algorithm>
 
-#include "app/gui/Application.h"
-#include "app/gui/ApplicationMainWindowHost.h"
 #include "base/BuildConfig.h"
 #include "instances/BaseInstance.h"
 #include "instances/IconList.h"
@@ -48,28 +46,11 @@
 #include "ui/widgets/WideBar.h"
 #include "util/Time.h"
 
-namespace {
-Application* runningApplication()
-{
-    auto* application = qobject_cast<Application*>(QCoreApplication::instance());
-    if (!application)
-        qFatal("The main window without a host needs the launcher's application object");
-    return application;
-}
-}  // namespace
-
-MainWindow::MainWindow(QWidget* parent) : MainWindow(new ApplicationMainWindowHost(runningApplication()), parent)
-{
-    // The application's host lives exactly as long as the window.
-    m_host->setParent(this);
-}
-
 MainWindow::MainWindow(MainWindowHost* host, QWidget* parent)
     : QMainWindow(parent), m_host(host), m_ui(std::make_unique<Ui_MainWindow>())
 {
     m_ui->setupUi(this);
-    if (auto* application = qobject_cast<Application*>(QCoreApplication::instance()))
-        setWindowIcon(application->logo());
+    setWindowIcon(m_host->logo());
     setWindowTitle(QGuiApplication::applicationDisplayName());
     setAccessibleName(BuildConfig.displayName);
 
@@ -354,8 +335,7 @@ void MainWindow::processURLs(const QList<QUrl>& urls)
             QVariantMap reply;
             for (const auto& [key, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded))
                 reply.insert(key, value);
-            if (auto* application = qobject_cast<Application*>(QCoreApplication::instance()))
-                emit application->oauthReplyRecieved(reply);
+            m_host->deliverSignInReply(reply);
             continue;
         }
         qWarning() << "Cannot import" << url.toString() << ": importing is not available in this launcher build yet";

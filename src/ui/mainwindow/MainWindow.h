@@ -28,9 +28,7 @@ class MainWindow final : public QMainWindow
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(MainWindow)
 public:
-    // Serves the running application.
-    explicit MainWindow(QWidget* parent = nullptr);
-    // `host` outlives the window.
+    // `host` outlives the window; the window reaches the launcher only through it.
     explicit MainWindow(MainWindowHost* host, QWidget* parent = nullptr);
     ~MainWindow() override;
 

@@ -6,6 +6,9 @@
 
 #include "ui/dialogs/NewInstancePages.h"
 
+#include <QIcon>
+#include <QVariantMap>
+
 class BaseInstance;
 class IconList;
 class InstanceList;
@@ -34,6 +37,7 @@ public:
     // The data folder that shortcuts must name; empty when the launcher finds it by itself.
     virtual QString dataFolderForShortcuts() const = 0;
     virtual QList<NewInstancePageMaker> newInstancePages() const = 0;
+    virtual QIcon logo() const = 0;
 
     // False when the launch was refused; lastLaunchRefusal() then says why.
     virtual bool launch(BaseInstance* instance) = 0;
@@ -45,6 +49,8 @@ public:
 
     virtual void openPath(const QString& path, bool ensureFolderExists) = 0;
     virtual void openUrl(const QUrl& url) = 0;
+    // A reply to a sign-in, from a link with the launcher's own scheme.
+    virtual void deliverSignInReply(const QVariantMap& reply) = 0;
 
 Q_SIGNALS:
     // The launcher-wide settings were applied.

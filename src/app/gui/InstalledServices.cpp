@@ -1,0 +1,35 @@
+#include "InstalledServices.h"
+
+#include "base/SavePathRegistry.h"
+#include "meta/MetaContext.h"
+#include "net/NetContext.h"
+
+InstalledServices::~InstalledServices()
+{
+    while (!m_uninstall.empty()) {
+        m_uninstall.back()();
+        m_uninstall.pop_back();
+    }
+}
+
+void InstalledServices::installSavePaths(SavePathRegistry* registry)
+{
+    SavePathRegistry::setActive(registry);
+    m_uninstall.push_back([] { SavePathRegistry::setActive(nullptr); });
+}
+
+void InstalledServices::installNetwork(const Net::Context* context, const GuiUtil::PasteServices& paste)
+{
+    Net::Context::install(context);
+    GuiUtil::setPasteServices(paste);
+    m_uninstall.push_back([] {
+        GuiUtil::setPasteServices({});
+        Net::Context::install(nullptr);
+    });
+}
+
+void InstalledServices::installMetadata(Meta::Context* context)
+{
+    Meta::Context::install(context);
+    m_uninstall.push_back([] { Meta::Context::install(nullptr); });
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "ui/GuiUtil.h"
+
+class SavePathRegistry;
+namespace Net {
+class Context;
+}  // namespace Net
+namespace Meta {
+class Context;
+}  // namespace Meta
+
+// The one place where the launcher installs the services that code below it reaches without being handed
+// them: the registry of atomic saves in progress, the network and metadata contexts and the paste upload's
+// services. It takes them away again, newest first, when it goes, which must happen before the services
+// themselves go.
+class InstalledServices final
+{
+public:
+    InstalledServices() = default;
+    ~InstalledServices();
+    Q_DISABLE_COPY_MOVE(InstalledServices)
+
+    // Each service is not owned and must outlive this object.
+    void installSavePaths(SavePathRegistry* registry);
+    void installNetwork(const Net::Context* context, const GuiUtil::PasteServices& paste);
+    void installMetadata(Meta::Context* context);
+
+private:
+    std::vector<std::function<void()>> m_uninstall;
+};

@@ -1,0 +1,135 @@
+#include "InstanceGroups.h"
+
+#include <QDebug>
+#include <QFileInfo>
+
+#include "filesystem/FileIO.h"
+#include "filesystem/FileSystemException.h"
+#include "instances/InstanceGroupFile.h"
+#include "settings/SettingsFiles.h"
+
+void InstanceGroups::setFolder(const QString& folder)
+{
+    m_folder = folder;
+    m_loaded = false;
+    m_fileUnusable = false;
+}
+
+QString InstanceGroups::filePath() const
+{
+    return m_folder + "/instgroups.json";
+}
+
+void InstanceGroups::load()
+{
+    qDebug() << "Will load group list now.";
+    InstanceGroupFile::Contents contents;
+    switch (InstanceGroupFile::read(filePath(), contents)) {
+        case InstanceGroupFile::ReadResult::Missing:
+            return;
+        case InstanceGroupFile::ReadResult::Unusable:
+            m_fileUnusable = true;
+            return;
+        case InstanceGroupFile::ReadResult::Read:
+            break;
+    }
+    m_groupOfInstance = std::move(contents.groupOfInstance);
+    m_memberCounts = std::move(contents.memberCounts);
+    m_collapsed.unite(contents.collapsed);
+    m_fileUnusable = false;
+    m_loaded = true;
+    qDebug() << "Group list loaded.";
+}
+
+void InstanceGroups::save(const QSet<QString>& existingIds)
+{
+    const QString groupFile = filePath();
+    if (m_fileUnusable && QFileInfo::exists(groupFile)) {
+        const QString kept = SettingsFiles::keepBrokenFile(groupFile);
+        if (kept.isEmpty()) {
+            qCritical() << "Not saving the instance groups: the unreadable file" << groupFile
+                        << "could not be kept aside and would be lost";
+            return;
+        }
+        qWarning() << "The unreadable instance group file was kept as" << kept;
+    }
+    m_fileUnusable = false;
+
+    QMap<QString, QSet<QString>> members;
+    for (auto it = m_groupOfInstance.cbegin(); it != m_groupOfInstance.cend(); ++it) {
+        if (it.value().isEmpty())
+            continue;
+        if (!existingIds.contains(it.key())) {
+            qDebug() << "Skipping saving missing instance" << it.key() << "to groups list.";
+            continue;
+        }
+        members[it.value()].insert(it.key());
+    }
+    try {
+        FS::write(groupFile, InstanceGroupFile::compose(members, m_collapsed));
+        qDebug() << "Group list saved.";
+    } catch (const FS::FileSystemException& e) {
+        qCritical() << "Failed to write instance group file :" << e.cause();
+    }
+}
+
+bool InstanceGroups::setGroup(const QString& id, const QString& group)
+{
+    if (auto it = m_groupOfInstance.constFind(id); it != m_groupOfInstance.cend()) {
+        if (it.value() == group)
+            return false;
+        if (!it.value().isEmpty())
+            removeMember(it.value());
+    }
+    m_groupOfInstance.insert(id, group);
+    addMember(group);
+    return true;
+}
+
+void InstanceGroups::remove(const QString& id)
+{
+    const QString group = m_groupOfInstance.take(id);
+    if (!group.isEmpty())
+        removeMember(group);
+}
+
+void InstanceGroups::deleteGroup(const QString& name, const QStringList& members)
+{
+    m_memberCounts.remove(name);
+    m_collapsed.remove(name);
+    for (const QString& id : members)
+        m_groupOfInstance.remove(id);
+}
+
+void InstanceGroups::renameGroup(const QString& oldName, const QString& newName, const QStringList& members)
+{
+    m_memberCounts.remove(oldName);
+    if (m_collapsed.remove(oldName))
+        m_collapsed.insert(newName);
+    for (const QString& id : members) {
+        m_groupOfInstance.insert(id, newName);
+        addMember(newName);
+    }
+}
+
+void InstanceGroups::setCollapsed(const QString& name, bool collapsed)
+{
+    if (collapsed)
+        m_collapsed.insert(name);
+    else
+        m_collapsed.remove(name);
+}
+
+void InstanceGroups::addMember(const QString& group)
+{
+    if (!group.isEmpty())
+        ++m_memberCounts[group];
+}
+
+void InstanceGroups::removeMember(const QString& group)
+{
+    if (--m_memberCounts[group] <= 0) {
+        m_memberCounts.remove(group);
+        m_collapsed.remove(group);
+    }
+}

@@ -1,0 +1,61 @@
+#include "InstanceTrashHistory.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+// A freedesktop trash keeps "files/<name>" beside "info/<name>.trashinfo"; once the file has been taken back
+// out, its info entry would make the trash list an item that is no longer there.
+void removeTrashInfoOfRestoredItem(const QString& trashPath)
+{
+    const QFileInfo item(trashPath);
+    const QDir filesFolder = item.dir();
+    if (filesFolder.dirName() != "files")
+        return;
+    const QString info = QDir::cleanPath(filesFolder.absoluteFilePath("../info/" + item.fileName() + ".trashinfo"));
+    const QFileInfo infoFile(info);
+    if (!infoFile.isFile() || infoFile.isSymLink())
+        return;
+    if (!QFile::remove(info))
+        qWarning() << "Could not remove the trash entry" << info;
+}
+}  // namespace
+
+InstanceTrashHistory::Restored InstanceTrashHistory::restoreNewest()
+{
+    Restored restored{m_items.takeLast(), false, true};
+    TrashHistoryItem& item = restored.item;
+
+    // A folder made meanwhile under the old name keeps it; the restored instance takes a free one.
+    while (QDir(item.rootPath).exists()) {
+        item.id += '1';
+        item.rootPath += '1';
+    }
+    if (!QDir().rename(item.trashPath, item.rootPath)) {
+        qWarning() << "Moving" << item.trashPath << "back to" << item.rootPath << "failed!";
+        restored.shortcutsRestored = false;
+        return restored;
+    }
+    qDebug() << "Moving" << item.trashPath << "back to" << item.rootPath;
+    removeTrashInfoOfRestoredItem(item.trashPath);
+    restored.folderRestored = true;
+
+    for (const TrashShortcutItem& shortcutItem : item.shortcuts) {
+        const QString& filePath = shortcutItem.shortcut.filePath;
+        if (QDir(filePath).exists()) {
+            qWarning() << "Shortcut" << shortcutItem.trashPath << "original directory" << filePath << "already exists!";
+            restored.shortcutsRestored = false;
+            continue;
+        }
+        if (!QFile::rename(shortcutItem.trashPath, filePath)) {
+            qWarning() << "Moving shortcut from" << shortcutItem.trashPath << "back to" << filePath << "failed!";
+            restored.shortcutsRestored = false;
+            continue;
+        }
+        qDebug() << "Moving shortcut from" << shortcutItem.trashPath << "back to" << filePath;
+        removeTrashInfoOfRestoredItem(shortcutItem.trashPath);
+    }
+    return restored;
+}
