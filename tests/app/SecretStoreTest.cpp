@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "ScopedEnvironment.h"
 #include "TestRegistry.h"
 #include "app/SecretStore.h"
 #include "filesystem/FileIO.h"
@@ -129,13 +130,11 @@ private Q_SLOTS:
 
     void defaultKeyLivesInConfigHome()
     {
-        const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", "/tmp/cfg-home");
+        ScopedEnvironment environment;
+        environment.set("XDG_CONFIG_HOME", "/tmp/cfg-home");
         QCOMPARE(SecretStore::defaultKeyPath(), QString("/tmp/cfg-home/quillmere-launcher/user.key"));
-        qunsetenv("XDG_CONFIG_HOME");
+        environment.unset("XDG_CONFIG_HOME");
         QCOMPARE(SecretStore::defaultKeyPath(), QDir::homePath() + "/.config/quillmere-launcher/user.key");
-        if (!saved.isNull())
-            qputenv("XDG_CONFIG_HOME", saved);
     }
 };
 

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "ScopedEnvironment.h"
 #include "TestRegistry.h"
 #include "filesystem/Shortcuts.h"
 
@@ -180,14 +181,14 @@ private Q_SLOTS:
 
     void emptyDestinationGoesToTheDesktop()
     {
-        const QByteArray oldHome = qgetenv("HOME");
-        const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
-        qputenv("HOME", QFile::encodeName(m_dir.filePath("home")));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath("home/.config")));
-        const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-        const QString path = FS::createShortcut({}, m_target, {"--launch", "x"}, "a/b", {});
-        qputenv("HOME", oldHome);
-        qputenv("XDG_CONFIG_HOME", oldConfig);
+        QString desktop;
+        QString path;
+        {
+            const ScopedEnvironment environment{{"HOME", QFile::encodeName(m_dir.filePath("home"))},
+                                                {"XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath("home/.config"))}};
+            desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+            path = FS::createShortcut({}, m_target, {"--launch", "x"}, "a/b", {});
+        }
 
         QVERIFY2(desktop.startsWith(m_dir.filePath("home")), qPrintable(desktop));
         QCOMPARE(path, desktop + "/a-b.desktop");

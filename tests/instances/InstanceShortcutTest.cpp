@@ -8,6 +8,7 @@
 
 #include "DesktopEntryReader.h"
 #include "InstanceFixture.h"
+#include "ScopedEnvironment.h"
 #include "TestRegistry.h"
 #include "instances/BaseInstance.h"
 #include "instances/InstanceList.h"
@@ -27,14 +28,15 @@ class InstanceShortcutTest : public QObject
     Q_OBJECT
 private:
     QTemporaryDir m_home;
+    ScopedEnvironment m_environment;
 
     QString desktop() const { return m_home.filePath("desk"); }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        qputenv("XDG_DATA_HOME", m_home.filePath("data").toUtf8());
-        qputenv("XDG_CONFIG_HOME", m_home.filePath("config").toUtf8());
+        m_environment.set("XDG_DATA_HOME", m_home.filePath("data").toUtf8());
+        m_environment.set("XDG_CONFIG_HOME", m_home.filePath("config").toUtf8());
         QDir().mkpath(m_home.filePath("config"));
         QFile dirs(m_home.filePath("config/user-dirs.dirs"));
         QVERIFY(dirs.open(QIODevice::WriteOnly));

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "InstanceFixture.h"
+#include "ScopedEnvironment.h"
 #include "TestRegistry.h"
 #include "instances/BaseInstance.h"
 #include "instances/InstanceList.h"
@@ -35,8 +36,7 @@ class InstanceTrashTest : public QObject
     Q_OBJECT
 private:
     QTemporaryDir m_home;
-    QByteArray m_oldHome;
-    QByteArray m_oldDataHome;
+    ScopedEnvironment m_environment;
     std::unique_ptr<InstanceFixture> m_fixture;
     std::unique_ptr<InstanceList> m_list;
 
@@ -53,17 +53,9 @@ private Q_SLOTS:
     {
         QVERIFY(m_home.isValid());
         // The user's trash and applications folder go into the test's own folder.
-        m_oldHome = qgetenv("HOME");
-        m_oldDataHome = qgetenv("XDG_DATA_HOME");
-        qputenv("HOME", QFile::encodeName(m_home.path()));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(m_home.path() + "/data"));
+        m_environment.set("HOME", QFile::encodeName(m_home.path()));
+        m_environment.set("XDG_DATA_HOME", QFile::encodeName(m_home.path() + "/data"));
         QDir().mkpath(m_home.path() + "/data/applications");
-    }
-
-    void cleanupTestCase()
-    {
-        qputenv("HOME", m_oldHome);
-        qputenv("XDG_DATA_HOME", m_oldDataHome);
     }
 
     void init()

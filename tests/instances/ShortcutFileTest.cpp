@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "ScopedEnvironment.h"
 #include "TestRegistry.h"
 #include "instances/ShortcutData.h"
 
@@ -12,6 +13,7 @@ class ShortcutFileTest : public QObject
     Q_OBJECT
 private:
     QTemporaryDir m_home;
+    ScopedEnvironment m_environment;
 
     QString makeFile(const QString& relative) const
     {
@@ -25,8 +27,8 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        qputenv("XDG_DATA_HOME", m_home.filePath("data").toUtf8());
-        qputenv("XDG_CONFIG_HOME", m_home.filePath("config").toUtf8());
+        m_environment.set("XDG_DATA_HOME", m_home.filePath("data").toUtf8());
+        m_environment.set("XDG_CONFIG_HOME", m_home.filePath("config").toUtf8());
         QDir().mkpath(m_home.filePath("config"));
         QFile dirs(m_home.filePath("config/user-dirs.dirs"));
         QVERIFY(dirs.open(QIODevice::WriteOnly));

@@ -15,6 +15,7 @@
 
 #include "DesktopEntryReader.h"
 #include "InstanceFixture.h"
+#include "ScopedEnvironment.h"
 #include "SettingsPagesFixture.h"
 #include "TestGameInstance.h"
 #include "TestRegistry.h"
@@ -26,6 +27,7 @@ class CreateShortcutDialogTest : public QObject
     Q_OBJECT
 private:
     QTemporaryDir m_home;
+    ScopedEnvironment m_environment;
     std::unique_ptr<InstanceFixture> m_fixture;
     std::unique_ptr<IconList> m_icons;
 
@@ -68,8 +70,8 @@ private Q_SLOTS:
     {
         QIcon::setThemeSearchPaths({":/icons"});
         QIcon::setThemeName("orvidex");
-        qputenv("XDG_DATA_HOME", m_home.filePath("data").toUtf8());
-        qputenv("XDG_CONFIG_HOME", m_home.filePath("config").toUtf8());
+        m_environment.set("XDG_DATA_HOME", m_home.filePath("data").toUtf8());
+        m_environment.set("XDG_CONFIG_HOME", m_home.filePath("config").toUtf8());
         QDir().mkpath(m_home.filePath("config"));
         QFile dirs(m_home.filePath("config/user-dirs.dirs"));
         QVERIFY(dirs.open(QIODevice::WriteOnly));

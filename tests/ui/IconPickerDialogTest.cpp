@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <memory>
 
+#include "ScopedEnvironment.h"
 #include "TestRegistry.h"
 #include "instances/IconList.h"
 #include "ui/instances/IconPickerDialog.h"
@@ -37,7 +38,7 @@ class IconPickerDialogTest : public QObject
     Q_OBJECT
 private:
     QTemporaryDir m_dir;
-    QByteArray m_oldDataHome;
+    ScopedEnvironment m_environment;
     std::unique_ptr<IconList> m_icons;
 
     QString iconsFolder() const { return m_dir.path() + "/icons"; }
@@ -64,13 +65,7 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        m_oldDataHome = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir.path() + "/data"));
-    }
-
-    void cleanupTestCase() { qputenv("XDG_DATA_HOME", m_oldDataHome); }
+    void initTestCase() { m_environment.set("XDG_DATA_HOME", QFile::encodeName(m_dir.path() + "/data")); }
 
     void init()
     {
