@@ -5,7 +5,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "ScopedEnv.h"
+#include "ScopedEnvironment.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
 #include "platform/Trash.h"
@@ -37,7 +37,7 @@ private Q_SLOTS:
     void itemMovesWithARecordOfWhereItCameFrom()
     {
         QTemporaryDir dir;
-        const ScopedEnv dataHome("XDG_DATA_HOME", QFile::encodeName(dir.filePath("data-home")));
+        const ScopedEnvironment dataHome{{"XDG_DATA_HOME", QFile::encodeName(dir.filePath("data-home"))}};
         const QString item = dir.filePath("my instance/sub");
         writeFile(item + "/file.txt", "bye");
 
@@ -61,7 +61,7 @@ private Q_SLOTS:
     void sameNameGetsAFreshSlot()
     {
         QTemporaryDir dir;
-        const ScopedEnv dataHome("XDG_DATA_HOME", QFile::encodeName(dir.filePath("data-home")));
+        const ScopedEnvironment dataHome{{"XDG_DATA_HOME", QFile::encodeName(dir.filePath("data-home"))}};
         writeFile(dir.filePath("a/shot.png"), "first");
         writeFile(dir.filePath("b/shot.png"), "second");
         QString first;
@@ -81,8 +81,8 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         QVERIFY(QDir().mkpath(dir.filePath("home")));
-        const ScopedEnv dataHome("XDG_DATA_HOME", QByteArray());
-        const ScopedEnv home("HOME", QFile::encodeName(dir.filePath("home")));
+        const ScopedEnvironment dataHome{{"XDG_DATA_HOME", QByteArray()}};
+        const ScopedEnvironment home{{"HOME", QFile::encodeName(dir.filePath("home"))}};
         writeFile(dir.filePath("item"), "x");
         QString inTrash;
         QVERIFY(Platform::moveToTrash(dir.filePath("item"), &inTrash, nullptr));
@@ -117,8 +117,8 @@ private Q_SLOTS:
         const auto absolute = [&](const QString& path) {
             return path.isEmpty() ? QByteArray() : QFile::encodeName(path == "relative" ? path : dir.filePath(path));
         };
-        const ScopedEnv dataHomeEnv("XDG_DATA_HOME", absolute(dataHome));
-        const ScopedEnv homeEnv("HOME", absolute(home));
+        const ScopedEnvironment dataHomeEnv{{"XDG_DATA_HOME", absolute(dataHome)}};
+        const ScopedEnvironment homeEnv{{"HOME", absolute(home)}};
         const ScopedWorkingFolder working(dataFolder);
 
         QString inTrash;
@@ -134,7 +134,7 @@ private Q_SLOTS:
     void missingItemIsReported()
     {
         QTemporaryDir dir;
-        const ScopedEnv dataHome("XDG_DATA_HOME", QFile::encodeName(dir.filePath("data-home")));
+        const ScopedEnvironment dataHome{{"XDG_DATA_HOME", QFile::encodeName(dir.filePath("data-home"))}};
         QString error;
         QVERIFY(!Platform::moveToTrash(dir.filePath("missing"), nullptr, &error));
         QVERIFY(error.contains("missing"));

@@ -5,7 +5,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "ScopedEnv.h"
+#include "ScopedEnvironment.h"
 #include "TestRegistry.h"
 #include "platform/UserRuntimeFolder.h"
 
@@ -24,7 +24,7 @@ private Q_SLOTS:
     {
         QTemporaryDir runtime;
         setMode(runtime.path(), 0700);
-        ScopedEnv env("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        ScopedEnvironment env{{"XDG_RUNTIME_DIR", QFile::encodeName(runtime.path())}};
         QCOMPARE(Platform::userRuntimeFolder(), QDir::cleanPath(runtime.path()));
     }
 
@@ -49,8 +49,8 @@ private Q_SLOTS:
         if (asLink)
             QVERIFY(QFile::link(real, runtime));
         QTemporaryDir temp;
-        ScopedEnv envRuntime("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
-        ScopedEnv envTemp("TMPDIR", QFile::encodeName(temp.path()));
+        ScopedEnvironment envRuntime{{"XDG_RUNTIME_DIR", QFile::encodeName(runtime)}};
+        ScopedEnvironment envTemp{{"TMPDIR", QFile::encodeName(temp.path())}};
 
         const QString folder = Platform::userRuntimeFolder();
         QCOMPARE(folder, QDir(temp.path()).absolutePath() + QString("/quillmere-launcher-%1").arg(::getuid()));
@@ -82,8 +82,8 @@ private Q_SLOTS:
             QVERIFY(QDir().mkpath(fallback));
             setMode(fallback, 0777);
         }
-        ScopedEnv envRuntime("XDG_RUNTIME_DIR", QByteArray());
-        ScopedEnv envTemp("TMPDIR", QFile::encodeName(temp.path()));
+        ScopedEnvironment envRuntime{{"XDG_RUNTIME_DIR", QByteArray()}};
+        ScopedEnvironment envTemp{{"TMPDIR", QFile::encodeName(temp.path())}};
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Refusing the runtime folder"));
         QCOMPARE(Platform::userRuntimeFolder(), QString());
     }

@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "ScopedEnv.h"
+#include "ScopedEnvironment.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
 #include "settings/INIFile.h"
@@ -50,8 +50,8 @@ private Q_SLOTS:
     // Copies left by killed launchers go; those of running ones, fresh unmarked ones and other files stay.
     void staleScratchFilesAreRemovedAtStart()
     {
-        const ScopedEnv runtime("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
-        const ScopedEnv temp("TMPDIR", QFile::encodeName(m_temp.path()));
+        const ScopedEnvironment runtime{{"XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path())}};
+        const ScopedEnvironment temp{{"TMPDIR", QFile::encodeName(m_temp.path())}};
         const qint64 dead = endedProcessId();
         QVERIFY(dead > 0);
         const QString deadName = QString("quillmere-ini-%1-Ab12Cd").arg(dead);
@@ -76,8 +76,8 @@ private Q_SLOTS:
     // Without a runtime folder no copy of the settings ever sits loose in the shared temporary folder.
     void savingWithoutRuntimeFolderLeavesNothingInTemp()
     {
-        const ScopedEnv runtime("XDG_RUNTIME_DIR", QByteArray());
-        const ScopedEnv temp("TMPDIR", QFile::encodeName(m_temp.path()));
+        const ScopedEnvironment runtime{{"XDG_RUNTIME_DIR", QByteArray()}};
+        const ScopedEnvironment temp{{"TMPDIR", QFile::encodeName(m_temp.path())}};
         const QTemporaryDir data;
         INIFile ini;
         ini.set("AccountToken", "secret");

@@ -26,10 +26,14 @@ public:
     }
     Q_DISABLE_COPY_MOVE(ScopedEnvironment)
 
+    // A null value unsets the variable.
     void set(const char* name, const QByteArray& value)
     {
         m_saved.append({name, qgetenv(name)});
-        qputenv(name, value);
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
     }
     void unset(const char* name)
     {

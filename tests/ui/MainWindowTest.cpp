@@ -310,7 +310,7 @@ private slots:
         TestMainWindowHost host;
         QTemporaryDir blocked;
         writeFile(blocked.filePath("file"), "a file where the trash would go");
-        const ScopedEnv dataHome("XDG_DATA_HOME", QFile::encodeName(blocked.filePath("file/data")));
+        const ScopedEnvironment dataHome{{"XDG_DATA_HOME", QFile::encodeName(blocked.filePath("file/data"))}};
         MainWindow window(&host);
         window.setSelectedInstanceById("alpha");
 
