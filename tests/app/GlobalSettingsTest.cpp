@@ -247,5 +247,5 @@ private Q_SLOTS:
     }
 };
 
-QUILL_TEST(GlobalSettingsTest)
+QUILL_GUI_TEST(GlobalSettingsTest)
 #include "GlobalSettingsTest.moc"

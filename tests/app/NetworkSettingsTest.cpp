@@ -147,5 +147,5 @@ private Q_SLOTS:
     }
 };
 
-QUILL_TEST(NetworkSettingsTest)
+QUILL_GUI_TEST(NetworkSettingsTest)
 #include "NetworkSettingsTest.moc"

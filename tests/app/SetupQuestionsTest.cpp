@@ -115,5 +115,5 @@ private slots:
     }
 };
 
-QUILL_TEST(SetupQuestionsTest)
+QUILL_GUI_TEST(SetupQuestionsTest)
 #include "SetupQuestionsTest.moc"

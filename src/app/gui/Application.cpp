@@ -514,7 +514,7 @@ void Application::messageReceived(const QByteArray& message)
     } else if (command == "import") {
         const QString url = received->args.value("url");
         if (url.isEmpty()) {
-            m_peerLog.warn("Received an import request without a zip path or URL.");
+            m_peerLog.warn("Received " + command + " message without a zip path/URL.");
             return;
         }
         if (!m_mainWindow)
@@ -528,13 +528,13 @@ void Application::messageReceived(const QByteArray& message)
         const bool offline = received->args.value("offline_enabled") == "true";
         const QString offlineName = received->args.value("offline_name");
         if (id.isEmpty()) {
-            m_peerLog.warn("Received a launch request without an instance ID.");
+            m_peerLog.warn("Launch command called without an instance ID...");
             return;
         }
         BaseInstance* instance = m_instances->getInstanceById(id);
         if (!instance) {
-            m_peerLog.warn("Received a launch request for an unknown instance ID " +
-                           PeerMessageLog::summary(id.toUtf8()));
+            m_peerLog.warn("Launch command requires an valid instance ID. " + PeerMessageLog::summary(id.toUtf8()) +
+                           " resolves to nothing.");
             return;
         }
         std::shared_ptr<MinecraftTarget> target;
@@ -546,15 +546,15 @@ void Application::messageReceived(const QByteArray& message)
         if (!profile.isEmpty()) {
             account = LaunchServices::findAccountByProfileName(profile);
             if (!account) {
-                m_peerLog.warn("Received a launch request for an unknown profile " +
-                               PeerMessageLog::summary(profile.toUtf8()));
+                m_peerLog.warn("Launch command requires the specified profile to be valid. " +
+                               PeerMessageLog::summary(profile.toUtf8()) + " does not resolve to any account.");
                 return;
             }
         }
         if (!launch(instance, offline ? LaunchMode::Offline : LaunchMode::Normal, target, account, offlineName))
             reportLaunchProblem(tr("The instance \"%1\" could not be launched: %2").arg(id, m_lifetime->lastRefusal()));
     } else {
-        m_peerLog.warn("Received unknown request " + PeerMessageLog::summary(message));
+        m_peerLog.warn("Received invalid message " + PeerMessageLog::summary(message));
     }
 }
 

@@ -3,9 +3,9 @@
 #include <QTest>
 #include <QWidget>
 
-#include "FakeJava.h"
 #include "MessageBoxAnswerer.h"
 #include "TestRegistry.h"
+#include "java/FakeJava.h"
 #include "java/ui/JavaCommon.h"
 
 namespace {
