@@ -5,10 +5,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include <unistd.h>
-
 #include "base/SavePathRegistry.h"
 #include "filesystem/StdPath.h"
+#include "platform/FileFacts.h"
 
 namespace {
 constexpr int g_nameAttempts = 16;
@@ -54,7 +53,7 @@ bool StagedFile::commit()
         return false;
     }
     bool ok = flush() && error() == NoError;
-    if (ok && m_sync == Sync::BeforeRename && ::fdatasync(handle()) != 0) {
+    if (ok && m_sync == Sync::BeforeRename && !Platform::syncFileData(handle())) {
         setErrorString(tr("Could not write the file to disk"));
         ok = false;
     }

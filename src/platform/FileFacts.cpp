@@ -59,4 +59,9 @@ bool syncFileSystemOf(const QString& path)
     ::close(fd);
     return synced;
 }
+
+bool syncFileData(int descriptor)
+{
+    return ::fdatasync(descriptor) == 0;
+}
 }  // namespace Platform

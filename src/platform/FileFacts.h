@@ -31,4 +31,6 @@ QByteArray symbolicLinkText(const QString& path);
 bool touchFile(const QString& path);
 // Flushes everything written to the file system that holds the path to disk.
 bool syncFileSystemOf(const QString& path);
+// Flushes the data written through an open file descriptor to disk (metadata only where reading needs it).
+bool syncFileData(int descriptor);
 }  // namespace Platform

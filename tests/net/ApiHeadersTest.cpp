@@ -5,7 +5,7 @@
 
 #include "LoopbackHttpServer.h"
 
-#include "NetTestSupport.h"
+#include "NetTestFixture.h"
 #include "TestRegistry.h"
 #include "net/ApiDownload.h"
 #include "net/ApiHeaderProxy.h"

@@ -2,18 +2,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include "LoopbackHttpServer.h"
-#include "NetTestSupport.h"
+#include "NetTestFixture.h"
 #include "TestRegistry.h"
 #include "filesystem/FileIO.h"
 #include "net/Download.h"
 #include "net/HttpDate.h"
-#include "net/HttpMetaCache.h"
 
 using Response = LoopbackHttpServer::Response;
 Q_DECLARE_METATYPE(LoopbackHttpServer::Response)
@@ -37,56 +33,38 @@ class CachedDownloadTest : public QObject
 {
     Q_OBJECT
 
-    LoopbackHttpServer* m_server = nullptr;
-    QNetworkAccessManager* m_network = nullptr;
-    QTemporaryDir* m_dir = nullptr;
-    HttpMetaCache* m_cache = nullptr;
-    TestNetContext* m_context = nullptr;
-    Net::ScopedContext* m_installed = nullptr;
+    std::unique_ptr<NetTestFixture> m_net;
 
     Net::Download::Ptr cachedDownload(const QString& path,
                                       const MetaEntry::Ptr& entry,
                                       Net::NetRequest::Options options = Net::NetRequest::Option::NoOptions)
     {
-        auto download = Net::Download::makeCached(m_server->url(path), entry, options);
-        download->setNetwork(m_network);
+        auto download = Net::Download::makeCached(m_net->server()->url(path), entry, options);
+        download->setNetwork(m_net->network());
         return download;
     }
 
 private Q_SLOTS:
     void init()
     {
-        m_server = new LoopbackHttpServer;
-        QVERIFY(m_server->start());
-        m_network = new QNetworkAccessManager;
-        m_network->setProxy(QNetworkProxy::NoProxy);
-        m_dir = new QTemporaryDir;
-        m_cache = new HttpMetaCache(m_dir->filePath("metacache"));
-        m_cache->addBase("general", m_dir->filePath("cache"));
-        m_context = new TestNetContext;
-        m_context->cache = m_cache;
-        m_installed = new Net::ScopedContext(m_context);
+        m_net = std::make_unique<NetTestFixture>();
+        QVERIFY(m_net->start());
+        HttpMetaCache* cache = m_net->useCache(m_net->dir()->filePath("metacache"));
+        cache->addBase("general", m_net->dir()->filePath("cache"));
     }
-    void cleanup()
-    {
-        delete m_installed;
-        delete m_context;
-        delete m_cache;
-        delete m_network;
-        delete m_server;
-        delete m_dir;
-    }
+    void cleanup() { m_net.reset(); }
 
     void freshThenRevalidated()
     {
         const QByteArray body = "{\"index\":1}";
-        m_server->route("GET", "/index.json",
-                        Response::ok(body).header("ETag", "\"v1\"").header("Cache-Control", "public, max-age=3600"));
+        m_net->server()->route(
+            "GET", "/index.json",
+            Response::ok(body).header("ETag", "\"v1\"").header("Cache-Control", "public, max-age=3600"));
 
         // First download: recorded with the file's MD5.
-        MetaEntry::Ptr entry = m_cache->resolveEntry("general", "index.json");
+        MetaEntry::Ptr entry = m_net->cache()->resolveEntry("general", "index.json");
         auto first = cachedDownload("/index.json", entry);
-        QCOMPARE(first->objectName(), "CACHE:" + m_server->url("/index.json").toString());
+        QCOMPARE(first->objectName(), "CACHE:" + m_net->server()->url("/index.json").toString());
         QVERIFY(runToEnd(first.get()));
         QVERIFY2(first->wasSuccessful(), qPrintable(first->failReason()));
         QCOMPARE(FS::read(entry->getFullPath()), body);
@@ -94,53 +72,54 @@ private Q_SLOTS:
         QCOMPARE(entry->getETag(), "\"v1\"");
         QCOMPARE(entry->getMaximumAge(), 3600);
         QVERIFY(!entry->isStale());
-        m_cache->SaveNow();
-        const QJsonObject saved = QJsonDocument::fromJson(FS::read(m_dir->filePath("metacache"))).object();
+        m_net->cache()->SaveNow();
+        const QJsonObject saved = QJsonDocument::fromJson(FS::read(m_net->dir()->filePath("metacache"))).object();
         QCOMPARE(saved["entries"].toArray()[0].toObject()["md5sum"].toString(), md5Hex(body));
 
         // Inside max-age nothing is sent.
-        MetaEntry::Ptr again = m_cache->resolveEntry("general", "index.json");
+        MetaEntry::Ptr again = m_net->cache()->resolveEntry("general", "index.json");
         QCOMPARE(again, entry);
         auto second = cachedDownload("/index.json", again);
         QSignalSpy progress(second.get(), &Task::progress);
         QVERIFY(runToEnd(second.get()));
         QVERIFY(second->wasSuccessful());
-        QCOMPARE(m_server->requestCount("/index.json"), 1);
+        QCOMPARE(m_net->server()->requestCount("/index.json"), 1);
         QCOMPARE(progress.count(), 0);
 
         // Stale: a conditional request, answered 304, leaves the file alone.
         const QDateTime modified = QFileInfo(entry->getFullPath()).lastModified();
         QTest::qWait(20);
-        QVERIFY(m_cache->evictEntry(again));
+        QVERIFY(m_net->cache()->evictEntry(again));
         auto third = cachedDownload("/index.json", again);
         QVERIFY(runToEnd(third.get()));
         QVERIFY2(third->wasSuccessful(), qPrintable(third->failReason()));
-        QCOMPARE(m_server->requestCount("/index.json"), 2);
-        QCOMPARE(m_server->requests().last().header("If-None-Match"), QByteArray("\"v1\""));
+        QCOMPARE(m_net->server()->requestCount("/index.json"), 2);
+        QCOMPARE(m_net->server()->requests().last().header("If-None-Match"), QByteArray("\"v1\""));
         QCOMPARE(third->replyStatusCode(), 304);
         QCOMPARE(FS::read(entry->getFullPath()), body);
         QCOMPARE(QFileInfo(entry->getFullPath()).lastModified(), modified);
         QCOMPARE(again->getMD5Sum(), md5Hex(body));
         QVERIFY(!again->isStale());
-        QCOMPARE(m_cache->getEntry("general", "index.json"), again);
+        QCOMPARE(m_net->cache()->getEntry("general", "index.json"), again);
     }
 
     void conditionalHeadersOnlyWithAFile()
     {
-        MetaEntry::Ptr entry = m_cache->resolveEntry("general", "f.txt");
+        MetaEntry::Ptr entry = m_net->cache()->resolveEntry("general", "f.txt");
         entry->setETag("\"old\"");
         entry->setRemoteChangedTimestamp("Sun, 06 Nov 1994 08:49:37 GMT");
-        m_server->route("GET", "/f.txt", Response::ok("fresh"));
+        m_net->server()->route("GET", "/f.txt", Response::ok("fresh"));
 
         QVERIFY(runToEnd(cachedDownload("/f.txt", entry).get()));
-        QVERIFY(!m_server->requests().last().hasHeader("If-None-Match"));
+        QVERIFY(!m_net->server()->requests().last().hasHeader("If-None-Match"));
 
         entry->setStale(true);
         entry->setETag("\"old\"");
         entry->setRemoteChangedTimestamp("Sun, 06 Nov 1994 08:49:37 GMT");
         QVERIFY(runToEnd(cachedDownload("/f.txt", entry).get()));
-        QCOMPARE(m_server->requests().last().header("If-None-Match"), QByteArray("\"old\""));
-        QCOMPARE(m_server->requests().last().header("If-Modified-Since"), QByteArray("Sun, 06 Nov 1994 08:49:37 GMT"));
+        QCOMPARE(m_net->server()->requests().last().header("If-None-Match"), QByteArray("\"old\""));
+        QCOMPARE(m_net->server()->requests().last().header("If-Modified-Since"),
+                 QByteArray("Sun, 06 Nov 1994 08:49:37 GMT"));
     }
 
     void freshnessFromTheReply_data()
@@ -172,8 +151,8 @@ private Q_SLOTS:
         QFETCH(qint64, minMaxAge);
         QFETCH(qint64, maxMaxAge);
         QFETCH(qint64, currentAge);
-        m_server->route("GET", "/f", response);
-        MetaEntry::Ptr entry = m_cache->resolveEntry("general", "f");
+        m_net->server()->route("GET", "/f", response);
+        MetaEntry::Ptr entry = m_net->cache()->resolveEntry("general", "f");
         QVERIFY(runToEnd(cachedDownload("/f", entry).get()));
         QVERIFY(entry->getMaximumAge() >= minMaxAge && entry->getMaximumAge() <= maxMaxAge);
         QCOMPARE(entry->getCurrentAge(), currentAge);
@@ -182,43 +161,43 @@ private Q_SLOTS:
 
     void eternalDownloads()
     {
-        m_server->route("GET", "/lib.jar", Response::ok("jar").header("Cache-Control", "max-age=0"));
-        MetaEntry::Ptr entry = m_cache->resolveEntry("general", "lib.jar");
+        m_net->server()->route("GET", "/lib.jar", Response::ok("jar").header("Cache-Control", "max-age=0"));
+        MetaEntry::Ptr entry = m_net->cache()->resolveEntry("general", "lib.jar");
         QVERIFY(runToEnd(cachedDownload("/lib.jar", entry, Net::NetRequest::Option::MakeEternal).get()));
         QVERIFY(entry->isEternal());
-        QVERIFY(!m_cache->resolveEntry("general", "lib.jar")->isStale());
+        QVERIFY(!m_net->cache()->resolveEntry("general", "lib.jar")->isStale());
     }
 
     void emptyBodyIsRecordedAsEmpty()
     {
-        m_server->route("GET", "/empty", Response::ok());
-        MetaEntry::Ptr entry = m_cache->resolveEntry("general", "empty");
+        m_net->server()->route("GET", "/empty", Response::ok());
+        MetaEntry::Ptr entry = m_net->cache()->resolveEntry("general", "empty");
         entry->setMD5Sum("stale-digest");
         QVERIFY(runToEnd(cachedDownload("/empty", entry).get()));
         QVERIFY(QFileInfo::exists(entry->getFullPath()));
         QCOMPARE(entry->getMD5Sum(), md5Hex(QByteArray()));
-        QCOMPARE(m_cache->resolveEntry("general", "empty"), entry);
+        QCOMPARE(m_net->cache()->resolveEntry("general", "empty"), entry);
     }
 
     void failedDownloadLeavesTheEntryAlone()
     {
-        m_server->route("GET", "/f", Response::withStatus(500));
-        MetaEntry::Ptr entry = m_cache->resolveEntry("general", "f");
+        m_net->server()->route("GET", "/f", Response::withStatus(500));
+        MetaEntry::Ptr entry = m_net->cache()->resolveEntry("general", "f");
         QVERIFY(runToEnd(cachedDownload("/f", entry).get()));
         QVERIFY(entry->isStale());
-        QVERIFY(!m_cache->getEntry("general", "f"));
+        QVERIFY(!m_net->cache()->getEntry("general", "f"));
     }
 
     void escapingPathDownloadsNothing()
     {
-        m_server->route("GET", "/evil", Response::ok("pwned"));
-        MetaEntry::Ptr entry = m_cache->resolveEntry("general", "../../evil.txt");
+        m_net->server()->route("GET", "/evil", Response::ok("pwned"));
+        MetaEntry::Ptr entry = m_net->cache()->resolveEntry("general", "../../evil.txt");
         auto download = cachedDownload("/evil", entry);
         QVERIFY(runToEnd(download.get()));
         QVERIFY(!download->wasSuccessful());
         QCOMPARE(download->failReason(), "Invalid download target");
-        QCOMPARE(m_server->requestCount("/evil"), 0);
-        QVERIFY(!QFileInfo::exists(m_dir->filePath("evil.txt")));
+        QCOMPARE(m_net->server()->requestCount("/evil"), 0);
+        QVERIFY(!QFileInfo::exists(m_net->dir()->filePath("evil.txt")));
     }
 
     void httpDates_data()

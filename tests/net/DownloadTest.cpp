@@ -1,19 +1,15 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include "LoopbackHttpServer.h"
-#include "NetTestSupport.h"
+#include "NetTestFixture.h"
 #include "TestRegistry.h"
 #include "base/BuildConfig.h"
 #include "filesystem/FileIO.h"
 #include "net/ChecksumValidator.h"
 #include "net/Download.h"
-#include "net/HttpMetaCache.h"
 #include "net/RawHeaderProxy.h"
 #include "net/Upload.h"
 
@@ -49,47 +45,31 @@ class DownloadTest : public QObject
 {
     Q_OBJECT
 
-    LoopbackHttpServer* m_server = nullptr;
-    QNetworkAccessManager* m_network = nullptr;
-    QTemporaryDir* m_dir = nullptr;
-    TestNetContext* m_context = nullptr;
-    Net::ScopedContext* m_installed = nullptr;
+    std::unique_ptr<NetTestFixture> m_net;
 
-    QString target() const { return m_dir->filePath("files/target.bin"); }
+    QString target() const { return m_net->dir()->filePath("files/target.bin"); }
 
     template <typename Request>
     Request prepared(Request request)
     {
-        request->setNetwork(m_network);
+        request->setNetwork(m_net->network());
         return request;
     }
 
 private Q_SLOTS:
     void init()
     {
-        m_server = new LoopbackHttpServer;
-        QVERIFY(m_server->start());
-        m_network = new QNetworkAccessManager;
-        m_network->setProxy(QNetworkProxy::NoProxy);
-        m_dir = new QTemporaryDir;
-        m_context = new TestNetContext;
-        m_installed = new Net::ScopedContext(m_context);
+        m_net = std::make_unique<NetTestFixture>();
+        QVERIFY(m_net->start());
     }
-    void cleanup()
-    {
-        delete m_installed;
-        delete m_context;
-        delete m_network;
-        delete m_server;
-        delete m_dir;
-    }
+    void cleanup() { m_net.reset(); }
 
     void fileDownloadWritesTheBody()
     {
         const QByteArray body(100000, 'q');
-        m_server->route("GET", "/file", Response::ok(body).slow(8192, 1).chunked());
-        auto download = prepared(Net::Download::makeFile(m_server->url("/file"), target()));
-        QCOMPARE(download->objectName(), "FILE:" + m_server->url("/file").toString());
+        m_net->server()->route("GET", "/file", Response::ok(body).slow(8192, 1).chunked());
+        auto download = prepared(Net::Download::makeFile(m_net->server()->url("/file"), target()));
+        QCOMPARE(download->objectName(), "FILE:" + m_net->server()->url("/file").toString());
         QVERIFY(runToEnd(download.get()));
         QVERIFY2(download->wasSuccessful(), qPrintable(download->failReason()));
         QCOMPARE(FS::read(target()), body);
@@ -106,8 +86,8 @@ private Q_SLOTS:
                 piece[i] = Response::generatedByte(offset + i);
             expected.addData(piece);
         }
-        m_server->route("GET", "/big", Response::generated(size));
-        auto download = prepared(Net::Download::makeFile(m_server->url("/big"), target()));
+        m_net->server()->route("GET", "/big", Response::generated(size));
+        auto download = prepared(Net::Download::makeFile(m_net->server()->url("/big"), target()));
         download->addValidator(
             new Net::ChecksumValidator(QCryptographicHash::Sha1, QString::fromLatin1(expected.result().toHex())));
         QVERIFY(runToEnd(download.get(), 30000));
@@ -138,8 +118,8 @@ private Q_SLOTS:
         QFETCH(QString, expectedSha1);
         QFETCH(QString, reason);
         FS::write(target(), "old content");
-        m_server->route("GET", "/file", response);
-        auto download = prepared(Net::Download::makeFile(m_server->url("/file"), target()));
+        m_net->server()->route("GET", "/file", response);
+        auto download = prepared(Net::Download::makeFile(m_net->server()->url("/file"), target()));
         if (!expectedSha1.isEmpty())
             download->addValidator(new Net::ChecksumValidator(QCryptographicHash::Sha1, expectedSha1));
         QVERIFY(runToEnd(download.get()));
@@ -153,8 +133,8 @@ private Q_SLOTS:
 
     void byteArrayDownloadKeepsTheValidatorsReason()
     {
-        m_server->route("GET", "/data", Response::ok("payload"));
-        auto [download, output] = Net::Download::makeByteArray(m_server->url("/data"));
+        m_net->server()->route("GET", "/data", Response::ok("payload"));
+        auto [download, output] = Net::Download::makeByteArray(m_net->server()->url("/data"));
         prepared(download);
         download->addValidator(
             new Net::ChecksumValidator(QCryptographicHash::Sha1, hexOf("other", QCryptographicHash::Sha1)));
@@ -165,19 +145,19 @@ private Q_SLOTS:
 
     void malformedChecksumSendsNothing()
     {
-        m_server->route("GET", "/file", Response::ok("x"));
-        auto download = prepared(Net::Download::makeFile(m_server->url("/file"), target()));
+        m_net->server()->route("GET", "/file", Response::ok("x"));
+        auto download = prepared(Net::Download::makeFile(m_net->server()->url("/file"), target()));
         download->addValidator(new Net::ChecksumValidator(QCryptographicHash::Sha256, "not hex at all"));
         QVERIFY(runToEnd(download.get()));
         QVERIFY(!download->wasSuccessful());
-        QCOMPARE(m_server->requestCount("/file"), 0);
+        QCOMPARE(m_net->server()->requestCount("/file"), 0);
     }
 
     void matchingChecksumInUpperCasePasses()
     {
         const QByteArray body = "checked";
-        m_server->route("GET", "/file", Response::ok(body));
-        auto download = prepared(Net::Download::makeFile(m_server->url("/file"), target()));
+        m_net->server()->route("GET", "/file", Response::ok(body));
+        auto download = prepared(Net::Download::makeFile(m_net->server()->url("/file"), target()));
         download->addValidator(
             new Net::ChecksumValidator(QCryptographicHash::Sha1, hexOf(body, QCryptographicHash::Sha1).toUpper()));
         QVERIFY(runToEnd(download.get()));
@@ -189,8 +169,8 @@ private Q_SLOTS:
     {
         FS::write(target(), "old content");
         // Two seconds of body if it were read to the end.
-        m_server->route("GET", "/slow", Response::ok(QByteArray(40 * 1024, 'x')).slow(1024, 50));
-        auto download = prepared(Net::Download::makeFile(m_server->url("/slow"), target()));
+        m_net->server()->route("GET", "/slow", Response::ok(QByteArray(40 * 1024, 'x')).slow(1024, 50));
+        auto download = prepared(Net::Download::makeFile(m_net->server()->url("/slow"), target()));
         download->addValidator(new RefusingValidator);
         QElapsedTimer timer;
         timer.start();
@@ -204,9 +184,9 @@ private Q_SLOTS:
     void existingLocalFileIsAcceptedWhenAsked()
     {
         FS::write(target(), "kept");
-        m_server->route("GET", "/gone", Response::withStatus(404));
-        auto download = prepared(
-            Net::Download::makeFile(m_server->url("/gone"), target(), Net::NetRequest::Option::AcceptLocalFiles));
+        m_net->server()->route("GET", "/gone", Response::withStatus(404));
+        auto download = prepared(Net::Download::makeFile(m_net->server()->url("/gone"), target(),
+                                                         Net::NetRequest::Option::AcceptLocalFiles));
         QVERIFY(runToEnd(download.get()));
         QVERIFY(download->wasSuccessful());
         QCOMPARE(FS::read(target()), QByteArray("kept"));
@@ -215,7 +195,7 @@ private Q_SLOTS:
 
     void nothingKnownBeforeTheFirstAttempt()
     {
-        auto download = Net::Download::makeFile(m_server->url("/x"), target());
+        auto download = Net::Download::makeFile(m_net->server()->url("/x"), target());
         QCOMPARE(download->replyStatusCode(), -1);
         QCOMPARE(download->errorString(), QString());
         QCOMPARE(download->error(), QNetworkReply::NoError);
@@ -233,18 +213,18 @@ private Q_SLOTS:
     {
         QFETCH(QString, override);
         QFETCH(QString, expected);
-        m_context->agentOverride = override;
-        m_server->route("GET", "/ua", Response::ok());
-        auto [download, output] = Net::Download::makeByteArray(m_server->url("/ua"));
+        m_net->context()->agentOverride = override;
+        m_net->server()->route("GET", "/ua", Response::ok());
+        auto [download, output] = Net::Download::makeByteArray(m_net->server()->url("/ua"));
         QVERIFY(runToEnd(prepared(download).get()));
-        QCOMPARE(QString::fromUtf8(m_server->requests().last().header("User-Agent")), expected);
+        QCOMPARE(QString::fromUtf8(m_net->server()->requests().last().header("User-Agent")), expected);
     }
 
     void timeoutFailsTheRequest()
     {
-        m_context->timeoutSeconds = 1;
-        m_server->route("GET", "/late", Response::ok("late").delayed(4000));
-        auto [download, output] = Net::Download::makeByteArray(m_server->url("/late"));
+        m_net->context()->timeoutSeconds = 1;
+        m_net->server()->route("GET", "/late", Response::ok("late").delayed(4000));
+        auto [download, output] = Net::Download::makeByteArray(m_net->server()->url("/late"));
         QElapsedTimer timer;
         timer.start();
         QVERIFY(runToEnd(prepared(download).get()));
@@ -263,10 +243,10 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, contentType);
         QFETCH(QByteArray, expected);
-        m_server->route("POST", "/echo", [](const LoopbackHttpServer::Request& r) {
+        m_net->server()->route("POST", "/echo", [](const LoopbackHttpServer::Request& r) {
             return Response::ok(r.header("Content-Type") + "|" + r.body);
         });
-        auto [upload, output] = Net::Upload::makeByteArray(m_server->url("/echo"), "{\"a\":1}");
+        auto [upload, output] = Net::Upload::makeByteArray(m_net->server()->url("/echo"), "{\"a\":1}");
         if (!contentType.isEmpty())
             upload->addHeaderProxy(new Net::RawHeaderProxy({{"Content-Type", contentType}}));
         QVERIFY(runToEnd(prepared(upload).get()));
@@ -291,16 +271,17 @@ private Q_SLOTS:
         QFETCH(QByteArray, status);
         QFETCH(QByteArray, location);
         QFETCH(bool, followed);
-        location.replace("PORT", QByteArray::number(m_server->port()));
-        m_server->route("GET", "/start", Response::withStatus(status.toInt(), "moved").header("Location", location));
-        m_server->route("GET", "/target", Response::ok("arrived"));
-        auto [download, output] = Net::Download::makeByteArray(m_server->url("/start"));
+        location.replace("PORT", QByteArray::number(m_net->server()->port()));
+        m_net->server()->route("GET", "/start",
+                               Response::withStatus(status.toInt(), "moved").header("Location", location));
+        m_net->server()->route("GET", "/target", Response::ok("arrived"));
+        auto [download, output] = Net::Download::makeByteArray(m_net->server()->url("/start"));
         QVERIFY(runToEnd(prepared(download).get()));
-        QCOMPARE(m_server->requestCount("/target"), followed ? 1 : 0);
+        QCOMPARE(m_net->server()->requestCount("/target"), followed ? 1 : 0);
         if (followed) {
             QVERIFY(download->wasSuccessful());
             QCOMPARE(*output, QByteArray("arrived"));
-            QCOMPARE(download->url(), m_server->url("/target"));
+            QCOMPARE(download->url(), m_net->server()->url("/target"));
             QVERIFY(download->getStatusText().contains("/target"));
         } else if (status == "302") {
             QCOMPARE(download->failReason(), "The server sent an invalid redirect");
@@ -309,18 +290,18 @@ private Q_SLOTS:
 
     void redirectLoopsEnd()
     {
-        m_server->route("GET", "/loop", Response::withStatus(302).header("Location", "/loop"));
-        auto [download, output] = Net::Download::makeByteArray(m_server->url("/loop"));
+        m_net->server()->route("GET", "/loop", Response::withStatus(302).header("Location", "/loop"));
+        auto [download, output] = Net::Download::makeByteArray(m_net->server()->url("/loop"));
         QVERIFY(runToEnd(prepared(download).get()));
         QCOMPARE(download->failReason(), "Too many redirects");
-        QCOMPARE(m_server->requestCount("/loop"), Net::NetRequest::maxRedirects + 1);
+        QCOMPARE(m_net->server()->requestCount("/loop"), Net::NetRequest::maxRedirects + 1);
     }
 
     void seeOtherTurnsAPostIntoAGet()
     {
-        m_server->route("POST", "/submit", Response::withStatus(303).header("Location", "/result"));
-        m_server->route("GET", "/result", Response::ok("done"));
-        auto [upload, output] = Net::Upload::makeByteArray(m_server->url("/submit"), "{}");
+        m_net->server()->route("POST", "/submit", Response::withStatus(303).header("Location", "/result"));
+        m_net->server()->route("GET", "/result", Response::ok("done"));
+        auto [upload, output] = Net::Upload::makeByteArray(m_net->server()->url("/submit"), "{}");
         QVERIFY(runToEnd(prepared(upload).get()));
         QVERIFY(upload->wasSuccessful());
         QCOMPARE(*output, QByteArray("done"));
@@ -331,13 +312,14 @@ private Q_SLOTS:
         LoopbackHttpServer other;
         QVERIFY(other.start());
         other.route("GET", "/land", Response::ok("landed"));
-        m_server->route("GET", "/go", Response::withStatus(302).header("Location", other.url("/land").toEncoded()));
-        auto [download, output] = Net::Download::makeByteArray(m_server->url("/go"));
+        m_net->server()->route("GET", "/go",
+                               Response::withStatus(302).header("Location", other.url("/land").toEncoded()));
+        auto [download, output] = Net::Download::makeByteArray(m_net->server()->url("/go"));
         download->addHeaderProxy(new Net::RawHeaderProxy(
             {{"Authorization", "Bearer secret"}, {"x-api-key", "key"}, {"Accept", "text/plain"}}));
         QVERIFY(runToEnd(prepared(download).get()));
         QVERIFY(download->wasSuccessful());
-        const auto first = m_server->requests().last();
+        const auto first = m_net->server()->requests().last();
         QCOMPARE(first.header("Authorization"), QByteArray("Bearer secret"));
         QCOMPARE(first.header("x-api-key"), QByteArray("key"));
         const auto second = other.requests().last();
@@ -349,13 +331,13 @@ private Q_SLOTS:
     void rateLimitedThenServed()
     {
         const Response limited = Response::withStatus(429, "limited").header("Retry-After", "1");
-        m_server->routeSequence("GET", "/busy", {limited, limited, limited, Response::ok("final")});
-        auto [download, output] = Net::Download::makeByteArray(m_server->url("/busy"));
+        m_net->server()->routeSequence("GET", "/busy", {limited, limited, limited, Response::ok("final")});
+        auto [download, output] = Net::Download::makeByteArray(m_net->server()->url("/busy"));
         download->enableAutoRetry(true);
         QVERIFY(runToEnd(prepared(download).get(), 15000));
         QVERIFY2(download->wasSuccessful(), qPrintable(download->failReason()));
         QCOMPARE(*output, QByteArray("final"));
-        QCOMPARE(m_server->requestCount("/busy"), 4);
+        QCOMPARE(m_net->server()->requestCount("/busy"), 4);
     }
 
     void rateLimitWaitsFromAnHttpDate()
@@ -364,9 +346,9 @@ private Q_SLOTS:
             QLocale::c()
                 .toString(QDateTime::currentDateTimeUtc().addSecs(2), "ddd, dd MMM yyyy HH:mm:ss 'GMT'")
                 .toLatin1();
-        m_server->routeSequence("GET", "/busy",
-                                {Response::withStatus(429).header("Retry-After", soon), Response::ok("final")});
-        auto [download, output] = Net::Download::makeByteArray(m_server->url("/busy"));
+        m_net->server()->routeSequence("GET", "/busy",
+                                       {Response::withStatus(429).header("Retry-After", soon), Response::ok("final")});
+        auto [download, output] = Net::Download::makeByteArray(m_net->server()->url("/busy"));
         download->enableAutoRetry(true);
         QElapsedTimer timer;
         timer.start();
@@ -377,8 +359,8 @@ private Q_SLOTS:
 
     void longRateLimitFailsAtOnce()
     {
-        m_server->route("GET", "/busy", Response::withStatus(429).header("Retry-After", "61"));
-        auto [download, output] = Net::Download::makeByteArray(m_server->url("/busy"));
+        m_net->server()->route("GET", "/busy", Response::withStatus(429).header("Retry-After", "61"));
+        auto [download, output] = Net::Download::makeByteArray(m_net->server()->url("/busy"));
         download->enableAutoRetry(true);
         QElapsedTimer timer;
         timer.start();
@@ -386,23 +368,23 @@ private Q_SLOTS:
         QVERIFY(timer.elapsed() < 2000);
         QVERIFY2(download->failReason().startsWith("Request Rate Limited for 61 second(s): Retry After "),
                  qPrintable(download->failReason()));
-        QCOMPARE(m_server->requestCount("/busy"), 1);
+        QCOMPARE(m_net->server()->requestCount("/busy"), 1);
     }
 
     void rateLimitWithoutAutoRetryFails()
     {
-        m_server->route("GET", "/busy", Response::withStatus(429).header("Retry-After", "1"));
-        auto [download, output] = Net::Download::makeByteArray(m_server->url("/busy"));
+        m_net->server()->route("GET", "/busy", Response::withStatus(429).header("Retry-After", "1"));
+        auto [download, output] = Net::Download::makeByteArray(m_net->server()->url("/busy"));
         QVERIFY(runToEnd(prepared(download).get()));
         QVERIFY(download->isFinished() && !download->wasSuccessful());
         QCOMPARE(download->failReason(), download->errorString());
-        QCOMPARE(m_server->requestCount("/busy"), 1);
+        QCOMPARE(m_net->server()->requestCount("/busy"), 1);
     }
 
     void abortEndsARateLimitWaitAtOnce()
     {
-        m_server->route("GET", "/busy", Response::withStatus(429).header("Retry-After", "30"));
-        auto [download, output] = Net::Download::makeByteArray(m_server->url("/busy"));
+        m_net->server()->route("GET", "/busy", Response::withStatus(429).header("Retry-After", "30"));
+        auto [download, output] = Net::Download::makeByteArray(m_net->server()->url("/busy"));
         download->enableAutoRetry(true);
         QSignalSpy aborted(download.get(), &Task::aborted);
         QSignalSpy failed(download.get(), &Task::failed);
@@ -414,14 +396,14 @@ private Q_SLOTS:
         QCOMPARE(download->failReason(), "Aborted");
         QTest::qWait(100);
         QCOMPARE(failed.count(), 0);
-        QCOMPARE(m_server->requestCount("/busy"), 1);
+        QCOMPARE(m_net->server()->requestCount("/busy"), 1);
     }
 
     void abortDuringTheBody()
     {
         FS::write(target(), "old content");
-        m_server->route("GET", "/slow", Response::ok(QByteArray(100 * 1024, 'x')).slow(1024, 20));
-        auto download = prepared(Net::Download::makeFile(m_server->url("/slow"), target()));
+        m_net->server()->route("GET", "/slow", Response::ok(QByteArray(100 * 1024, 'x')).slow(1024, 20));
+        auto download = prepared(Net::Download::makeFile(m_net->server()->url("/slow"), target()));
         QSignalSpy aborted(download.get(), &Task::aborted);
         QSignalSpy failed(download.get(), &Task::failed);
         download->start();

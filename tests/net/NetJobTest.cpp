@@ -1,9 +1,7 @@
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
 #include <QTest>
 
 #include "LoopbackHttpServer.h"
-#include "NetTestSupport.h"
+#include "NetTestFixture.h"
 #include "TestRegistry.h"
 #include "net/Download.h"
 #include "net/NetJob.h"
@@ -33,55 +31,46 @@ class NetJobTest : public QObject
 {
     Q_OBJECT
 
-    LoopbackHttpServer* m_server = nullptr;
-    QNetworkAccessManager* m_network = nullptr;
-    TestNetContext* m_context = nullptr;
-    Net::ScopedContext* m_installed = nullptr;
-    ScriptedRetryPrompt* m_prompt = nullptr;
+    std::unique_ptr<NetTestFixture> m_net;
+    std::unique_ptr<ScriptedRetryPrompt> m_prompt;
 
     NetJob::Ptr jobOf(const QStringList& paths, int limit = -1)
     {
-        auto job = makeShared<NetJob>("test job", m_network, limit);
+        auto job = makeShared<NetJob>("test job", m_net->network(), limit);
         for (const QString& path : paths)
-            job->addNetAction(Net::Download::makeByteArray(m_server->url(path)).first);
+            job->addNetAction(Net::Download::makeByteArray(m_net->server()->url(path)).first);
         return job;
     }
 
 private Q_SLOTS:
     void init()
     {
-        m_server = new LoopbackHttpServer;
-        QVERIFY(m_server->start());
-        m_network = new QNetworkAccessManager;
-        m_network->setProxy(QNetworkProxy::NoProxy);
-        m_context = new TestNetContext;
-        m_prompt = new ScriptedRetryPrompt;
-        m_installed = new Net::ScopedContext(m_context);
+        m_net = std::make_unique<NetTestFixture>();
+        QVERIFY(m_net->start());
+        m_prompt = std::make_unique<ScriptedRetryPrompt>();
     }
     void cleanup()
     {
-        delete m_installed;
-        delete m_prompt;
-        delete m_context;
-        delete m_network;
-        delete m_server;
+        m_net.reset();
+        m_prompt.reset();
     }
 
     void retryPassesSkipNotFound()
     {
-        m_server->route("GET", "/missing", Response::withStatus(404));
-        m_server->route("GET", "/broken", Response::withStatus(500));
-        m_server->route("GET", "/fine", Response::ok("ok"));
+        m_net->server()->route("GET", "/missing", Response::withStatus(404));
+        m_net->server()->route("GET", "/broken", Response::withStatus(500));
+        m_net->server()->route("GET", "/fine", Response::ok("ok"));
         auto job = jobOf({"/missing", "/broken", "/fine"});
         QVERIFY(runToEnd(job.get()));
         QVERIFY(!job->wasSuccessful());
-        QCOMPARE(m_server->requestCount("/missing"), 1);
-        QCOMPARE(m_server->requestCount("/broken"), 3);
-        QCOMPARE(m_server->requestCount("/fine"), 1);
+        QCOMPARE(m_net->server()->requestCount("/missing"), 1);
+        QCOMPARE(m_net->server()->requestCount("/broken"), 3);
+        QCOMPARE(m_net->server()->requestCount("/fine"), 1);
         QVERIFY(job->failReason().startsWith("Multiple subtasks failed\n"));
         QStringList failed = job->getFailedFiles();
         failed.sort();
-        QCOMPARE(failed, QStringList({m_server->url("/broken").toString(), m_server->url("/missing").toString()}));
+        QCOMPARE(failed, QStringList({m_net->server()->url("/broken").toString(),
+                                      m_net->server()->url("/missing").toString()}));
         QCOMPARE(job->size(), 3);
     }
 
@@ -101,26 +90,26 @@ private Q_SLOTS:
         QFETCH(int, setting);
         QFETCH(int, limit);
         QFETCH(int, expected);
-        m_context->concurrentDownloads = setting;
+        m_net->context()->concurrentDownloads = setting;
         QStringList paths;
         for (int i = 0; i < 8; ++i) {
             paths.append(QString("/slow%1").arg(i));
-            m_server->route("GET", paths.last(), Response::ok(QByteArray(2048, 'x')).slow(1024, 60));
+            m_net->server()->route("GET", paths.last(), Response::ok(QByteArray(2048, 'x')).slow(1024, 60));
         }
         auto job = jobOf(paths, limit);
         QVERIFY(runToEnd(job.get(), 20000));
         QVERIFY(job->wasSuccessful());
-        QCOMPARE(m_server->maxConcurrentRequests(), expected);
-        QVERIFY(m_server->maxConcurrentConnections() <= expected);
+        QCOMPARE(m_net->server()->maxConcurrentRequests(), expected);
+        QVERIFY(m_net->server()->maxConcurrentConnections() <= expected);
     }
 
     void retryQuestionRerunsOnlyTheFailed()
     {
-        m_context->prompt = m_prompt;
+        m_net->context()->prompt = m_prompt.get();
         const Response broken = Response::withStatus(500);
-        m_server->routeSequence("GET", "/flaky", {broken, broken, broken, Response::ok("at last")});
-        m_server->route("GET", "/missing", Response::withStatus(404));
-        m_server->route("GET", "/fine", Response::ok("ok"));
+        m_net->server()->routeSequence("GET", "/flaky", {broken, broken, broken, Response::ok("at last")});
+        m_net->server()->route("GET", "/missing", Response::withStatus(404));
+        m_net->server()->route("GET", "/fine", Response::ok("ok"));
         auto job = jobOf({"/flaky", "/missing", "/fine"});
         QVERIFY(runToEnd(job.get()));
         QCOMPARE(m_prompt->questions.size(), 1);
@@ -129,12 +118,12 @@ private Q_SLOTS:
         QCOMPARE(question.attempts, 3);
         QCOMPARE(question.requests, 3);
         QCOMPARE(question.failed.size(), 2);
-        QCOMPARE(m_server->requestCount("/flaky"), 4);
-        QCOMPARE(m_server->requestCount("/missing"), 1);
-        QCOMPARE(m_server->requestCount("/fine"), 1);
+        QCOMPARE(m_net->server()->requestCount("/flaky"), 4);
+        QCOMPARE(m_net->server()->requestCount("/missing"), 1);
+        QCOMPARE(m_net->server()->requestCount("/fine"), 1);
         // The 404 is still failed; asked once only, the job then fails.
         QVERIFY(!job->wasSuccessful());
-        QCOMPARE(job->getFailedFiles(), QStringList({m_server->url("/missing").toString()}));
+        QCOMPARE(job->getFailedFiles(), QStringList({m_net->server()->url("/missing").toString()}));
     }
 
     void noQuestionWhenNotAllowed_data()
@@ -151,32 +140,32 @@ private Q_SLOTS:
         QFETCH(int, manualRetries);
         QFETCH(bool, askRetry);
         QFETCH(bool, withPrompt);
-        m_context->manualRetries = manualRetries;
-        m_context->prompt = withPrompt ? m_prompt : nullptr;
-        m_server->route("GET", "/broken", Response::withStatus(500));
+        m_net->context()->manualRetries = manualRetries;
+        m_net->context()->prompt = withPrompt ? m_prompt.get() : nullptr;
+        m_net->server()->route("GET", "/broken", Response::withStatus(500));
         auto job = jobOf({"/broken"});
         job->setAskRetry(askRetry);
         QVERIFY(runToEnd(job.get()));
         QVERIFY(!job->wasSuccessful());
         QVERIFY(m_prompt->questions.isEmpty());
-        QCOMPARE(m_server->requestCount("/broken"), 3);
+        QCOMPARE(m_net->server()->requestCount("/broken"), 3);
     }
 
     void declinedQuestionFailsTheJob()
     {
-        m_context->prompt = m_prompt;
+        m_net->context()->prompt = m_prompt.get();
         m_prompt->retry = false;
-        m_server->route("GET", "/broken", Response::withStatus(500));
+        m_net->server()->route("GET", "/broken", Response::withStatus(500));
         auto job = jobOf({"/broken"});
         QVERIFY(runToEnd(job.get()));
         QCOMPARE(m_prompt->questions.size(), 1);
         QVERIFY(!job->wasSuccessful());
-        QCOMPARE(m_server->requestCount("/broken"), 3);
+        QCOMPARE(m_net->server()->requestCount("/broken"), 3);
     }
 
     void abortBeforeAnythingRunsStartsNothing()
     {
-        m_server->route("GET", "/a", Response::ok("a"));
+        m_net->server()->route("GET", "/a", Response::ok("a"));
         auto job = jobOf({"/a", "/a", "/a"});
         QSignalSpy aborted(job.get(), &Task::aborted);
         QSignalSpy finished(job.get(), &Task::finished);
@@ -186,29 +175,29 @@ private Q_SLOTS:
         QCOMPARE(finished.count(), 1);
         QVERIFY(!job->isRunning());
         QTest::qWait(200);
-        QCOMPARE(m_server->requestCount("/a"), 0);
+        QCOMPARE(m_net->server()->requestCount("/a"), 0);
         QCOMPARE(finished.count(), 1);
         QCOMPARE(job->getFailedActions().size(), 3);
     }
 
     void abortWhileRequestsRun()
     {
-        m_server->route("GET", "/slow", Response::ok(QByteArray(64 * 1024, 'x')).slow(1024, 30));
+        m_net->server()->route("GET", "/slow", Response::ok(QByteArray(64 * 1024, 'x')).slow(1024, 30));
         auto job = jobOf({"/slow", "/slow"});
         QSignalSpy aborted(job.get(), &Task::aborted);
         QSignalSpy failed(job.get(), &Task::failed);
         job->start();
-        QTRY_COMPARE_WITH_TIMEOUT(m_server->requestCount("/slow"), 2, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_net->server()->requestCount("/slow"), 2, 5000);
         QVERIFY(job->abort());
         QCOMPARE(aborted.count(), 1);
         QTest::qWait(100);
         QCOMPARE(failed.count(), 0);
-        QCOMPARE(m_server->requestCount("/slow"), 2);
+        QCOMPARE(m_net->server()->requestCount("/slow"), 2);
     }
 
     void singleRequestJobReportsItsProgress()
     {
-        m_server->route("GET", "/one", Response::ok(QByteArray(4096, 'x')));
+        m_net->server()->route("GET", "/one", Response::ok(QByteArray(4096, 'x')));
         auto job = jobOf({"/one"});
         QSignalSpy progress(job.get(), &Task::progress);
         QVERIFY(runToEnd(job.get()));

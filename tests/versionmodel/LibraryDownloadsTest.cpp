@@ -1,15 +1,11 @@
 #include <QCryptographicHash>
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include "LoopbackHttpServer.h"
+#include "NetTestFixture.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
 #include "base/BuildConfig.h"
-#include "net/HttpMetaCache.h"
-#include "net/NetTestSupport.h"
 #include "versionmodel/Library.h"
 
 using Response = LoopbackHttpServer::Response;
@@ -43,23 +39,19 @@ class LibraryDownloadsTest : public QObject
 {
     Q_OBJECT
 
-    LoopbackHttpServer* m_server = nullptr;
-    QNetworkAccessManager* m_network = nullptr;
-    QTemporaryDir* m_dir = nullptr;
-    HttpMetaCache* m_cache = nullptr;
-    TestNetContext m_context;
-    Net::ScopedContext* m_installed = nullptr;
+    std::unique_ptr<NetTestFixture> m_net;
 
-    QString libraries() const { return m_dir->filePath("libraries"); }
+    QString libraries() const { return m_net->dir()->filePath("libraries"); }
 
     QList<Net::NetRequest::Ptr> downloadsOf(const Library& library,
                                             QStringList* failedLocal = nullptr,
                                             const QString& overridePath = {})
     {
         QStringList failed;
-        auto downloads = library.getDownloads(linuxAmd64(), m_cache, failedLocal ? *failedLocal : failed, overridePath);
+        auto downloads =
+            library.getDownloads(linuxAmd64(), m_net->cache(), failedLocal ? *failedLocal : failed, overridePath);
         for (const auto& download : downloads)
-            download->setNetwork(m_network);
+            download->setNetwork(m_net->network());
         return downloads;
     }
 
@@ -72,60 +64,47 @@ class LibraryDownloadsTest : public QObject
     Library served(const QString& name)
     {
         Library library(name);
-        library.setRepositoryUrl(m_server->url("/maven").toString());
+        library.setRepositoryUrl(m_net->server()->url("/maven").toString());
         return library;
     }
 
 private Q_SLOTS:
     void init()
     {
-        m_server = new LoopbackHttpServer;
-        QVERIFY(m_server->start());
-        m_network = new QNetworkAccessManager;
-        m_network->setProxy(QNetworkProxy::NoProxy);
-        m_dir = new QTemporaryDir;
-        m_cache = new HttpMetaCache;
-        m_cache->addBase("libraries", libraries());
-        m_context.cache = m_cache;
-        m_installed = new Net::ScopedContext(&m_context);
+        m_net = std::make_unique<NetTestFixture>();
+        QVERIFY(m_net->start());
+        m_net->useCache()->addBase("libraries", libraries());
     }
-    void cleanup()
-    {
-        delete m_installed;
-        delete m_cache;
-        delete m_network;
-        delete m_server;
-        delete m_dir;
-    }
+    void cleanup() { m_net.reset(); }
 
     void checksummedArtifact()
     {
         const QByteArray body = "jar bytes";
-        m_server->route("GET", "/a.jar", Response::ok(body));
+        m_net->server()->route("GET", "/a.jar", Response::ok(body));
         auto downloads = std::make_shared<MojangLibraryDownloadInfo>();
         Library library("com.example:lib:1.0");
         library.setMojangDownloads(downloads);
 
-        downloads->artifact = record(m_server->url("/a.jar").toString(), sha1Hex("other bytes"));
+        downloads->artifact = record(m_net->server()->url("/a.jar").toString(), sha1Hex("other bytes"));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Checksum mismatch for URL:"));
         QVERIFY(!runOnly(downloadsOf(library)));
         QVERIFY(!QFileInfo::exists(libraries() + "/com/example/lib/1.0/lib-1.0.jar"));
 
-        downloads->artifact = record(m_server->url("/a.jar").toString(), sha1Hex(body));
+        downloads->artifact = record(m_net->server()->url("/a.jar").toString(), sha1Hex(body));
         QVERIFY(runOnly(downloadsOf(library)));
         QCOMPARE(readFile(libraries() + "/com/example/lib/1.0/lib-1.0.jar"), body);
-        QCOMPARE(m_server->requestCount("/a.jar"), 2);
+        QCOMPARE(m_net->server()->requestCount("/a.jar"), 2);
 
         // Present and current: nothing to fetch.
         QVERIFY(downloadsOf(library).isEmpty());
-        QCOMPARE(m_server->requestCount("/a.jar"), 2);
+        QCOMPARE(m_net->server()->requestCount("/a.jar"), 2);
     }
 
     void artifactWithoutChecksumTakesAnyBody()
     {
-        m_server->route("GET", "/a.jar", Response::ok("whatever"));
+        m_net->server()->route("GET", "/a.jar", Response::ok("whatever"));
         auto downloads = std::make_shared<MojangLibraryDownloadInfo>();
-        downloads->artifact = record(m_server->url("/a.jar").toString());
+        downloads->artifact = record(m_net->server()->url("/a.jar").toString());
         Library library("g:a:1");
         library.setMojangDownloads(downloads);
         QVERIFY(runOnly(downloadsOf(library)));
@@ -134,8 +113,8 @@ private Q_SLOTS:
 
     void alwaysStaleFetchesEveryTime()
     {
-        m_server->routeSequence("GET", "/maven/g/a/1/a-1.jar",
-                                {Response::ok("first"), Response::ok("second"), Response::withStatus(500)});
+        m_net->server()->routeSequence("GET", "/maven/g/a/1/a-1.jar",
+                                       {Response::ok("first"), Response::ok("second"), Response::withStatus(500)});
         Library library = served("g:a:1");
         library.setHint("always-stale");
         const QString file = libraries() + "/g/a/1/a-1.jar";
@@ -147,18 +126,18 @@ private Q_SLOTS:
         // A failed fetch still counts while the file is there.
         QVERIFY(runOnly(downloadsOf(library)));
         QCOMPARE(readFile(file), QByteArray("second"));
-        QCOMPARE(m_server->requestCount("/maven/g/a/1/a-1.jar"), 3);
+        QCOMPARE(m_net->server()->requestCount("/maven/g/a/1/a-1.jar"), 3);
     }
 
     void failedFetchWithoutHintFails()
     {
-        m_server->route("GET", "/maven/g/a/1/a-1.jar", Response::withStatus(500));
+        m_net->server()->route("GET", "/maven/g/a/1/a-1.jar", Response::withStatus(500));
         QVERIFY(!runOnly(downloadsOf(served("g:a:1"))));
     }
 
     void localLibrariesAreNeverFetched()
     {
-        const QString instanceLibraries = m_dir->filePath("instance/libraries");
+        const QString instanceLibraries = m_net->dir()->filePath("instance/libraries");
         Library missing("custom:customjar:1");
         missing.setHint("local");
         Library present("custom:present:1");
@@ -169,7 +148,7 @@ private Q_SLOTS:
         QVERIFY(downloadsOf(missing, &failed, instanceLibraries).isEmpty());
         QVERIFY(downloadsOf(present, &failed, instanceLibraries).isEmpty());
         QCOMPARE(failed, QStringList{instanceLibraries + "/customjar-1.jar"});
-        QVERIFY(m_server->requests().isEmpty());
+        QVERIFY(m_net->server()->requests().isEmpty());
     }
 
     void addresses_data()
@@ -204,15 +183,15 @@ private Q_SLOTS:
 
     void archNativesWithoutRecords()
     {
-        m_server->route("GET", "/maven/g/n/1/n-1-natives-linux-32.jar", Response::ok("32"));
-        m_server->route("GET", "/maven/g/n/1/n-1-natives-linux-64.jar", Response::ok("64"));
+        m_net->server()->route("GET", "/maven/g/n/1/n-1-natives-linux-32.jar", Response::ok("32"));
+        m_net->server()->route("GET", "/maven/g/n/1/n-1-natives-linux-64.jar", Response::ok("64"));
         Library library = served("g:n:1");
         library.setNatives({{"linux", "natives-linux-${arch}"}});
 
         const auto downloads = downloadsOf(library);
         QCOMPARE(downloads.size(), 2);
-        QCOMPARE(downloads[0]->url(), m_server->url("/maven/g/n/1/n-1-natives-linux-32.jar"));
-        QCOMPARE(downloads[1]->url(), m_server->url("/maven/g/n/1/n-1-natives-linux-64.jar"));
+        QCOMPARE(downloads[0]->url(), m_net->server()->url("/maven/g/n/1/n-1-natives-linux-32.jar"));
+        QCOMPARE(downloads[1]->url(), m_net->server()->url("/maven/g/n/1/n-1-natives-linux-64.jar"));
         QVERIFY(runOnly({downloads[0]}));
         QVERIFY(runOnly({downloads[1]}));
         QCOMPARE(readFile(libraries() + "/g/n/1/n-1-natives-linux-32.jar"), QByteArray("32"));
@@ -271,14 +250,14 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(QString, filename);
         QFETCH(QString, url);
-        m_server->route("GET", "/evil", Response::ok("evil"));
+        m_net->server()->route("GET", "/evil", Response::ok("evil"));
         Library library(name);
         library.setFilename(filename);
-        library.setAbsoluteUrl(url.isEmpty() ? m_server->url("/evil").toString() : url);
+        library.setAbsoluteUrl(url.isEmpty() ? m_net->server()->url("/evil").toString() : url);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Not downloading broken library"));
         QVERIFY(downloadsOf(library).isEmpty());
-        QVERIFY(m_server->requests().isEmpty());
-        QVERIFY(!QFileInfo::exists(m_dir->filePath("evil.jar")));
+        QVERIFY(m_net->server()->requests().isEmpty());
+        QVERIFY(!QFileInfo::exists(m_net->dir()->filePath("evil.jar")));
     }
 };
 

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "LoopbackHttpServer.h"
+#include "net/HttpMetaCache.h"
+#include "net/NetContext.h"
+#include "tasks/Task.h"
+
+// A network context whose every answer a test can set.
+class TestNetContext : public Net::Context
+{
+public:
+    int concurrentDownloads = 0;
+    int manualRetries = 1;
+    int timeoutSeconds = 60;
+    QString agentOverride;
+    QString flameKey;
+    QString modrinthToken;
+    Net::ApiHosts hosts = Net::Context::current().apiHosts();
+    HttpMetaCache* cache = nullptr;
+    Net::RetryPrompt* prompt = nullptr;
+
+    int numberOfConcurrentDownloads() const override { return concurrentDownloads; }
+    int numberOfManualRetries() const override { return manualRetries; }
+    int requestTimeout() const override { return timeoutSeconds; }
+    QString userAgentOverride() const override { return agentOverride; }
+    QString curseForgeApiKey() const override { return flameKey; }
+    QString modrinthApiToken() const override { return modrinthToken; }
+    Net::ApiHosts apiHosts() const override { return hosts; }
+    HttpMetaCache* metacache() const override { return cache; }
+    Net::RetryPrompt* retryPrompt() const override { return prompt; }
+};
+
+// Starts the task and waits (bounded) until it finished; false on time-out.
+inline bool runToEnd(Task* task, int timeoutMs = 10000)
+{
+    QSignalSpy finished(task, &Task::finished);
+    task->start();
+    return !finished.isEmpty() || finished.wait(timeoutMs);
+}
+
+// What one network test stands on: a loopback server, a network that takes no proxy, a temporary folder and
+// a test context installed as the current one until the fixture goes. Members go in reverse order, so the
+// cache saves its index while the folder still exists.
+class NetTestFixture
+{
+public:
+    NetTestFixture() { m_network.setProxy(QNetworkProxy::NoProxy); }
+    Q_DISABLE_COPY_MOVE(NetTestFixture)
+
+    // False when the server could not listen.
+    bool start() { return m_server.start(); }
+
+    LoopbackHttpServer* server() { return &m_server; }
+    QNetworkAccessManager* network() { return &m_network; }
+    QTemporaryDir* dir() { return &m_dir; }
+    TestNetContext* context() { return &m_context; }
+    HttpMetaCache* cache() { return m_cache.get(); }
+
+    // A metadata cache with its index at the path (none: kept in memory) that the context hands out.
+    HttpMetaCache* useCache(const QString& indexPath = {})
+    {
+        m_cache = std::make_unique<HttpMetaCache>(indexPath);
+        m_context.cache = m_cache.get();
+        return m_cache.get();
+    }
+
+private:
+    LoopbackHttpServer m_server;
+    QNetworkAccessManager m_network;
+    QTemporaryDir m_dir;
+    TestNetContext m_context;
+    std::unique_ptr<HttpMetaCache> m_cache;
+    Net::ScopedContext m_installed{&m_context};
+};
