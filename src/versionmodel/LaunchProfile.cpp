@@ -1,0 +1,177 @@
+#include "LaunchProfile.h"
+
+#include <QDir>
+
+#include "util/Version.h"
+
+namespace {
+void replaceIfSet(QString& field, const QString& value)
+{
+    if (!value.isEmpty())
+        field = value;
+}
+
+// The position of the one entry that is the same library in another version; none when no entry or
+// several entries match.
+qsizetype findSameLibrary(const QList<Library::Ptr>& list, const GradleSpecifier& name)
+{
+    qsizetype found = -1;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (!list[i]->name().matchName(name))
+            continue;
+        if (found != -1)
+            return -1;
+        found = i;
+    }
+    return found;
+}
+
+// A newer version replaces the entry in place; an older or equal one is dropped.
+void findOrReplace(QList<Library::Ptr>& list, const Library::Ptr& incoming)
+{
+    Library::Ptr copy = Library::limitedCopy(incoming);
+    const qsizetype position = findSameLibrary(list, copy->name());
+    if (position == -1) {
+        list.append(copy);
+        return;
+    }
+    if (Version(copy->name().version()) > Version(list[position]->name().version()))
+        list[position] = copy;
+}
+}  // namespace
+
+void LaunchProfile::applyMinecraftVersion(const QString& id)
+{
+    replaceIfSet(m_minecraftVersion, id);
+}
+
+void LaunchProfile::applyMinecraftVersionType(const QString& type)
+{
+    replaceIfSet(m_minecraftVersionType, type);
+}
+
+void LaunchProfile::applyMinecraftAssets(const MojangAssetIndexInfo::Ptr& assets)
+{
+    if (assets)
+        m_minecraftAssets = assets;
+}
+
+void LaunchProfile::applyMainJar(const Library::Ptr& jar)
+{
+    if (jar)
+        m_mainJar = jar;
+}
+
+void LaunchProfile::applyMainClass(const QString& mainClass)
+{
+    replaceIfSet(m_mainClass, mainClass);
+}
+
+void LaunchProfile::applyAppletClass(const QString& appletClass)
+{
+    replaceIfSet(m_appletClass, appletClass);
+}
+
+void LaunchProfile::applyMinecraftArguments(const QString& arguments)
+{
+    replaceIfSet(m_minecraftArguments, arguments);
+}
+
+void LaunchProfile::applyAddnJvmArguments(const QStringList& arguments)
+{
+    m_addnJvmArguments.append(arguments);
+}
+
+void LaunchProfile::applyTweakers(const QStringList& tweakers)
+{
+    // A tweaker named again moves to its new place, so the last component decides the order.
+    m_tweakers.removeIf([&](const QString& tweaker) { return tweakers.contains(tweaker); });
+    m_tweakers.append(tweakers);
+}
+
+void LaunchProfile::applyJarMods(const QList<Library::Ptr>& jarMods)
+{
+    m_jarMods.append(jarMods);
+}
+
+void LaunchProfile::applyMods(const QList<Library::Ptr>& mods)
+{
+    for (const Library::Ptr& mod : mods)
+        findOrReplace(m_mods, mod);
+}
+
+void LaunchProfile::applyTraits(const QSet<QString>& traits)
+{
+    m_traits.unite(traits);
+}
+
+void LaunchProfile::applyCompatibleJavaMajors(const QList<int>& majors)
+{
+    m_compatibleJavaMajors.append(majors);
+}
+
+void LaunchProfile::applyCompatibleJavaName(const QString& name)
+{
+    replaceIfSet(m_compatibleJavaName, name);
+}
+
+void LaunchProfile::applyLibrary(const Library::Ptr& library, const RuntimeContext& context)
+{
+    if (!library->isActive(context))
+        return;
+    findOrReplace(library->isNative() ? m_nativeLibraries : m_libraries, library);
+}
+
+void LaunchProfile::applyMavenFile(const Library::Ptr& file, const RuntimeContext& context)
+{
+    if (!file->isActive(context) || file->isNative())
+        return;
+    m_mavenFiles.append(Library::limitedCopy(file));
+}
+
+void LaunchProfile::applyAgent(const Agent& agent, const RuntimeContext& context)
+{
+    if (!agent.library->isActive(context) || agent.library->isNative())
+        return;
+    m_agents.append(agent);
+}
+
+void LaunchProfile::applyProblemSeverity(ProblemSeverity severity)
+{
+    if (severity > m_problemSeverity)
+        m_problemSeverity = severity;
+}
+
+MojangAssetIndexInfo::Ptr LaunchProfile::getMinecraftAssets() const
+{
+    if (m_minecraftAssets)
+        return m_minecraftAssets;
+    return std::make_shared<MojangAssetIndexInfo>("legacy");
+}
+
+void LaunchProfile::getLibraryFiles(const RuntimeContext& context,
+                                    QStringList& jars,
+                                    QStringList& nativeJars,
+                                    const QString& overridePath,
+                                    const QString& tempPath,
+                                    bool addJarMods) const
+{
+    jars.clear();
+    nativeJars.clear();
+    QStringList native32;
+    QStringList native64;
+    for (const Library::Ptr& library : m_libraries)
+        library->getApplicableFiles(context, jars, nativeJars, native32, native64, overridePath);
+    if (m_mainJar) {
+        if (addJarMods && !m_jarMods.isEmpty())
+            jars.append(QDir(tempPath).absoluteFilePath("minecraft.jar"));
+        else
+            m_mainJar->getApplicableFiles(context, jars, nativeJars, native32, native64, overridePath);
+    }
+    for (const Library::Ptr& library : m_nativeLibraries)
+        library->getApplicableFiles(context, jars, nativeJars, native32, native64, overridePath);
+    if (context.javaArchitecture == "32")
+        nativeJars.append(native32);
+    else if (context.javaArchitecture == "64")
+        nativeJars.append(native64);
+}
