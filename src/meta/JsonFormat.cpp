@@ -8,12 +8,12 @@
 #include <QSet>
 
 #include "filesystem/ConfinedPath.h"
-#include "meta/ComponentData.h"
 #include "meta/Index.h"
 #include "meta/ParseException.h"
 #include "meta/Version.h"
 #include "meta/VersionList.h"
 #include "util/Json.h"
+#include "versionmodel/OneSixVersionFormat.h"
 
 namespace Meta {
 namespace {
@@ -27,7 +27,7 @@ void requireKnownMetaFormat(const QJsonObject& obj)
 QString requireSafeUid(const QJsonObject& obj)
 {
     const QString uid = Json::requireIsType<QString>(obj, "uid");
-    if (!FS::ConfinedPath::isOneName(uid))
+    if (!OneSixVersionFormat::isValidUid(uid))
         throw Exception(QString("Package uid '%1' is not a safe path component").arg(uid));
     return uid;
 }
@@ -74,7 +74,7 @@ void parseIndex(const QJsonObject& obj, Index* index)
     QSet<QString> seen;
     for (const QJsonObject& package : Json::requireIsArrayOf<QJsonObject>(obj, "packages")) {
         const QString uid = Json::requireIsType<QString>(package, "uid");
-        if (!FS::ConfinedPath::isOneName(uid)) {
+        if (!OneSixVersionFormat::isValidUid(uid)) {
             qWarning() << "Skipping package with unsafe uid" << uid;
             continue;
         }
@@ -117,7 +117,7 @@ void parseVersion(const QJsonObject& obj, Version* version)
     const QString uid = requireSafeUid(obj);
     Version::Ptr fresh = parseCommonVersion(uid, obj);
     const QString fileName = QString("%1/%2.json").arg(fresh->uid(), fresh->version());
-    fresh->setData(componentReader()(QJsonDocument(obj), fileName, obj.contains("order")));
+    fresh->setData(OneSixVersionFormat::versionFileFromJson(QJsonDocument(obj), fileName, obj.contains("order")));
     version->merge(fresh);
 }
 

@@ -3,6 +3,7 @@
 #include "filesystem/ConfinedPath.h"
 #include "meta/JsonFormat.h"
 #include "util/Version.h"
+#include "versionmodel/OneSixVersionFormat.h"
 
 namespace Meta {
 namespace {
@@ -19,7 +20,7 @@ Version::~Version() = default;
 
 QString Version::name() const
 {
-    return m_data ? m_data->name() : m_uid;
+    return m_data ? m_data->name : m_uid;
 }
 
 QString Version::localFilename() const
@@ -29,7 +30,7 @@ QString Version::localFilename() const
 
 bool Version::hasSafeName() const
 {
-    return FS::ConfinedPath::isOneName(m_uid) && FS::ConfinedPath::isOneName(m_version);
+    return OneSixVersionFormat::isValidUid(m_uid) && FS::ConfinedPath::isOneName(m_version);
 }
 
 void Version::parse(const QJsonObject& json)

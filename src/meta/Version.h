@@ -7,14 +7,14 @@
 
 #include "meta/BaseEntity.h"
 #include "meta/BaseVersion.h"
-#include "meta/ComponentData.h"
 #include "meta/Require.h"
+#include "versionmodel/VersionFile.h"
 
 class Version;
 
 namespace Meta {
 // One version of one package: what the package's version list says about it and, once its own file is
-// loaded, the component data. Entries keep their identity across reloads; reloads merge into them.
+// loaded, its version file. Entries keep their identity across reloads; reloads merge into them.
 class Version : public QObject, public BaseVersion, public BaseEntity
 {
     Q_OBJECT
@@ -45,7 +45,8 @@ public:
     bool isRecommended() const { return m_recommended; }
     bool isVolatile() const { return m_volatile; }
     bool providesRecommendations() const { return m_providesRecommendations; }
-    std::shared_ptr<ComponentData> data() const { return m_data; }
+    // Null until the version's own file is loaded; it also holds the managed Java runtimes.
+    VersionFile::Ptr data() const { return m_data; }
     ::Version toComparableVersion() const;
 
     void setType(const QString& type);
@@ -53,13 +54,13 @@ public:
     void setRequires(const RequireSet& requirements, const RequireSet& conflicts);
     void setRecommended(bool recommended) { m_recommended = recommended; }
     void setVolatile(bool isVolatile) { m_volatile = isVolatile; }
-    void setData(const std::shared_ptr<ComponentData>& data) { m_data = data; }
+    void setData(const VersionFile::Ptr& data) { m_data = data; }
     // Only entries read from a version list may change another entry's recommendation in a merge.
     void setProvidesRecommendations() { m_providesRecommendations = true; }
 
     // Takes over what a version list says of this version.
     void mergeFromList(const Ptr& other);
-    // Takes over a version's own file: the list's fields, then its component data when it has some.
+    // Takes over a version's own file: the list's fields, then its version file when it has one.
     void merge(const Ptr& other);
 
 Q_SIGNALS:
@@ -77,7 +78,7 @@ private:
     RequireSet m_requires;
     RequireSet m_conflicts;
     bool m_volatile = false;
-    std::shared_ptr<ComponentData> m_data;
+    VersionFile::Ptr m_data;
 };
 }  // namespace Meta
 

@@ -9,6 +9,7 @@
 #include "meta/JsonFormat.h"
 #include "meta/MetaContext.h"
 #include "tasks/SequentialTask.h"
+#include "versionmodel/OneSixVersionFormat.h"
 
 namespace Meta {
 namespace {
@@ -127,7 +128,7 @@ QString VersionList::localFilename() const
 
 bool VersionList::hasSafeName() const
 {
-    return FS::ConfinedPath::isOneName(m_uid);
+    return OneSixVersionFormat::isValidUid(m_uid);
 }
 
 void VersionList::parse(const QJsonObject& json)

@@ -5,7 +5,6 @@
 #include <QTest>
 
 #include "TestRegistry.h"
-#include "meta/ComponentData.h"
 #include "meta/Index.h"
 #include "meta/JsonFormat.h"
 #include "meta/ParseException.h"
@@ -194,6 +193,7 @@ private Q_SLOTS:
         Meta::parseIndex(
             QJsonObject{{"formatVersion", 1},
                         {"packages", QJsonArray{QJsonObject{{"uid", "../evil"}}, QJsonObject{{"uid", ".."}},
+                                                QJsonObject{{"uid", "a b"}}, QJsonObject{{"uid", "a..b"}},
                                                 QJsonObject{{"uid", "good"}}}}},
             &index);
         QCOMPARE(index.rowCount(), 1);
@@ -225,38 +225,34 @@ private Q_SLOTS:
                  }).isEmpty());
     }
 
-    void versionFileHandsTheWholeObjectToTheComponentReader()
+    void versionFileLoadsAsVersionFile()
     {
-        QString seenName;
-        bool seenOrder = false;
-        QJsonObject seenObject;
-        Meta::setComponentReader([&](const QJsonDocument& doc, const QString& name, bool order) {
-            seenName = name;
-            seenOrder = order;
-            seenObject = doc.object();
-            return std::make_shared<Meta::RawComponentData>(QJsonObject{{"name", "Reader's name"}});
-        });
         QJsonObject file = versionEntry("1.20.1");
         file.insert("formatVersion", 1);
         file.insert("uid", "net.minecraft");
+        file.insert("name", "Minecraft");
         file.insert("order", -2);
         file.insert("mainClass", "x.Main");
         Meta::Version version("net.minecraft", "1.20.1");
         QCOMPARE(version.name(), QString("net.minecraft"));
         Meta::parseVersion(file, &version);
-        Meta::setComponentReader({});
 
-        QCOMPARE(seenName, QString("net.minecraft/1.20.1.json"));
-        QVERIFY(seenOrder);
-        QCOMPARE(seenObject, file);
-        QCOMPARE(version.name(), QString("Reader's name"));
-        QCOMPARE(version.type(), QString("release"));
-
-        // Without an installed reader the raw object is kept.
-        file.remove("order");
-        file.insert("name", "Minecraft");
-        Meta::parseVersion(file, &version);
+        QVERIFY(version.data());
         QCOMPARE(version.name(), QString("Minecraft"));
+        QCOMPARE(version.data()->mainClass, QString("x.Main"));
+        QCOMPARE(version.data()->order, -2);
+        QCOMPARE(version.type(), QString("release"));
+    }
+
+    void versionFileTheReaderRefusesMergesNothing()
+    {
+        QJsonObject file = versionEntry("1.20.1");
+        file.insert("formatVersion", 1);
+        file.insert("uid", "net.minecraft");
+        file.insert("volatile", "yes");
+        Meta::Version version("net.minecraft", "1.20.1");
+        QCOMPARE(thrownBy([&] { Meta::parseVersion(file, &version); }), QString("'volatile' is not a bool"));
+        QVERIFY(!version.data());
     }
 };
 

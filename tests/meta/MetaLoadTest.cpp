@@ -11,6 +11,7 @@
 #include "meta/Index.h"
 #include "meta/MetaContext.h"
 #include "settings/SettingsObject.h"
+#include "versionmodel/OneSixVersionFormat.h"
 
 namespace {
 bool runMetaTask(const Task::Ptr& task, int timeoutMs = 10000)
@@ -278,6 +279,10 @@ private Q_SLOTS:
                                             << "1";
         QTest::newRow("uid with control character") << "a\tb"
                                                     << "1";
+        QTest::newRow("uid with blank") << "a b"
+                                        << "1";
+        QTest::newRow("uid with empty segment") << "a..b"
+                                                << "1";
     }
     void unsafeNamesNeverReachDiskOrServer()
     {
@@ -285,7 +290,7 @@ private Q_SLOTS:
         QFETCH(QString, version);
         FS::write(m_env->metaFile("index.json"), m_meta->indexFile());
         QList<Task::Ptr> tasks{m_env->index()->get(uid, version)->loadTask(Net::Mode::Online)};
-        if (!FS::ConfinedPath::isOneName(uid))
+        if (!OneSixVersionFormat::isValidUid(uid))
             tasks.append(m_env->index()->get(uid)->loadTask(Net::Mode::Offline));
         for (const Task::Ptr& task : tasks) {
             QVERIFY(runMetaTask(task));

@@ -252,8 +252,13 @@ private Q_SLOTS:
                  (QList<int>{Meta::VersionList::TimeRole, BaseVersionList::SortRole}));
 
         // After sorting by name the handlers name the new rows.
-        list.getVersion("a")->setData(std::make_shared<Meta::RawComponentData>(QJsonObject{{"name", "x"}}));
-        list.getVersion("b")->setData(std::make_shared<Meta::RawComponentData>(QJsonObject{{"name", "y"}}));
+        auto named = [](const QString& name) {
+            auto file = std::make_shared<VersionFile>();
+            file->name = name;
+            return file;
+        };
+        list.getVersion("a")->setData(named("x"));
+        list.getVersion("b")->setData(named("y"));
         QCOMPARE(rowIds(list), QStringList({"b", "a"}));
         list.sortVersions();
         QCOMPARE(rowIds(list), QStringList({"a", "b"}));
