@@ -1,0 +1,8 @@
+#include "Registry.h"
+
+namespace Platform {
+const Registry* systemRegistry()
+{
+    return nullptr;
+}
+}  // namespace Platform
