@@ -12,11 +12,23 @@ JavaListLoadTask::JavaListLoadTask(JavaInstallList* list, bool onlyManagedVersio
 void JavaListLoadTask::executeTask()
 {
     setStatus(tr("Detecting Java installations..."));
-    const QStringList found = m_managedOnly ? getTavroJavaBundle(m_settings.places.managedFolder)
-                                            : JavaUtils(m_settings.places).FindJavaPaths();
-    // A runtime reached through several links is probed, and listed, once.
-    const QStringList candidates = withoutDuplicateFiles(found);
+    // Scanning folders is disk work: it runs on the pool, the probes then start from this thread.
+    m_discovery.start(
+        [places = m_settings.places, managedOnly = m_managedOnly](std::stop_token, PoolReporter&) {
+            const QStringList found =
+                managedOnly ? getTavroJavaBundle(places.managedFolder) : JavaUtils(places).FindJavaPaths();
+            // A runtime reached through several links is probed, and listed, once.
+            return withoutDuplicateFiles(found);
+        },
+        [this](const PoolOutcome<QStringList>& outcome) {
+            if (outcome.end == PoolEnd::Threw)
+                qCWarning(javaLogC) << "Looking for Java installations failed:" << outcome.error;
+            probe(outcome.value);
+        });
+}
 
+void JavaListLoadTask::probe(const QStringList& candidates)
+{
     m_probeJob = makeShared<ConcurrentTask>("Java detection", m_settings.probeLimit);
     // finished() follows success, failure and abort alike, so the list is always delivered.
     connect(m_probeJob.get(), &Task::finished, this, &JavaListLoadTask::javaCheckerFinished);

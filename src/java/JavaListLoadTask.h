@@ -6,6 +6,7 @@
 #include "java/JavaChecker.h"
 #include "java/JavaUtils.h"
 #include "tasks/ConcurrentTask.h"
+#include "tasks/PoolWork.h"
 #include "tasks/Task.h"
 
 class JavaInstallList;
@@ -34,9 +35,13 @@ private Q_SLOTS:
     void javaCheckerFinished();
 
 private:
+    void probe(const QStringList& candidates);
+
     ConcurrentTask::Ptr m_probeJob;
     QPointer<JavaInstallList> m_list;
     QList<JavaChecker::Result> m_results;
     bool m_managedOnly;
     JavaScanSettings m_settings;
+    // Last: its destructor waits for the folder scan, which reads the settings.
+    PoolWork m_discovery{this};
 };
