@@ -11,34 +11,31 @@ void replaceIfSet(QString& field, const QString& value)
         field = value;
 }
 
-// The position of the one entry that is the same library in another version; none when no entry or
-// several entries match.
-qsizetype findSameLibrary(const QList<Library::Ptr>& list, const GradleSpecifier& name)
+// Libraries that are the same library in another version share this key.
+QString sameLibraryKey(const GradleSpecifier& name)
 {
-    qsizetype found = -1;
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        if (!list[i]->name().matchName(name))
-            continue;
-        if (found != -1)
-            return -1;
-        found = i;
-    }
-    return found;
-}
-
-// A newer version replaces the entry in place; an older or equal one is dropped.
-void findOrReplace(QList<Library::Ptr>& list, const Library::Ptr& incoming)
-{
-    Library::Ptr copy = Library::limitedCopy(incoming);
-    const qsizetype position = findSameLibrary(list, copy->name());
-    if (position == -1) {
-        list.append(copy);
-        return;
-    }
-    if (Version(copy->name().version()) > Version(list[position]->name().version()))
-        list[position] = copy;
+    return name.groupId() + ':' + name.artifactId() + ':' + name.classifier();
 }
 }  // namespace
+
+// Every entry of a merged list arrives through here, so a key never matches more than one entry and the
+// index stays exact; entries are only appended or replaced in place.
+void LaunchProfile::findOrReplace(MergedList& target, const Library::Ptr& incoming)
+{
+    Library::Ptr copy = Library::limitedCopy(incoming);
+    const GradleSpecifier name = copy->name();
+    const QString key = sameLibraryKey(name);
+    const auto existing = target.positions.constFind(key);
+    if (existing == target.positions.constEnd()) {
+        target.positions.insert(key, target.entries.size());
+        target.entries.append(copy);
+        return;
+    }
+    // A newer version replaces the entry where it is; an older or equal one is dropped.
+    Library::Ptr& entry = target.entries[*existing];
+    if (Version(name.version()) > Version(entry->name().version()))
+        entry = copy;
+}
 
 void LaunchProfile::applyMinecraftVersion(const QString& id)
 {
@@ -160,7 +157,7 @@ void LaunchProfile::getLibraryFiles(const RuntimeContext& context,
     nativeJars.clear();
     QStringList native32;
     QStringList native64;
-    for (const Library::Ptr& library : m_libraries)
+    for (const Library::Ptr& library : m_libraries.entries)
         library->getApplicableFiles(context, jars, nativeJars, native32, native64, overridePath);
     if (m_mainJar) {
         if (addJarMods && !m_jarMods.isEmpty())
@@ -168,7 +165,7 @@ void LaunchProfile::getLibraryFiles(const RuntimeContext& context,
         else
             m_mainJar->getApplicableFiles(context, jars, nativeJars, native32, native64, overridePath);
     }
-    for (const Library::Ptr& library : m_nativeLibraries)
+    for (const Library::Ptr& library : m_nativeLibraries.entries)
         library->getApplicableFiles(context, jars, nativeJars, native32, native64, overridePath);
     if (context.javaArchitecture == "32")
         nativeJars.append(native32);

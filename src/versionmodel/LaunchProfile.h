@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -48,8 +49,8 @@ public:
     const QStringList& getTweakers() const { return m_tweakers; }
     const QSet<QString>& getTraits() const { return m_traits; }
     const QList<Library::Ptr>& getJarMods() const { return m_jarMods; }
-    const QList<Library::Ptr>& getLibraries() const { return m_libraries; }
-    const QList<Library::Ptr>& getNativeLibraries() const { return m_nativeLibraries; }
+    const QList<Library::Ptr>& getLibraries() const { return m_libraries.entries; }
+    const QList<Library::Ptr>& getNativeLibraries() const { return m_nativeLibraries.entries; }
     const QList<Library::Ptr>& getMavenFiles() const { return m_mavenFiles; }
     const QList<Agent>& getAgents() const { return m_agents; }
     const QList<int>& getCompatibleJavaMajors() const { return m_compatibleJavaMajors; }
@@ -72,6 +73,14 @@ public:
                          bool addJarMods) const;
 
 private:
+    struct MergedList
+    {
+        QList<Library::Ptr> entries;
+        // Group, artifact and classifier to the entry's position.
+        QHash<QString, qsizetype> positions;
+    };
+    static void findOrReplace(MergedList& target, const Library::Ptr& incoming);
+
     QString m_minecraftVersion;
     QString m_minecraftVersionType;
     MojangAssetIndexInfo::Ptr m_minecraftAssets;
@@ -80,14 +89,14 @@ private:
     QStringList m_tweakers;
     QString m_mainClass;
     QString m_appletClass;
-    QList<Library::Ptr> m_libraries;
+    MergedList m_libraries;
     QList<Library::Ptr> m_mavenFiles;
     QList<Agent> m_agents;
     Library::Ptr m_mainJar;
-    QList<Library::Ptr> m_nativeLibraries;
+    MergedList m_nativeLibraries;
     QSet<QString> m_traits;
     QList<Library::Ptr> m_jarMods;
-    QList<Library::Ptr> m_mods;
+    MergedList m_mods;
     QList<int> m_compatibleJavaMajors;
     QString m_compatibleJavaName;
     ProblemSeverity m_problemSeverity = ProblemSeverity::None;
