@@ -11,14 +11,8 @@ constexpr int vendorDocumentBytes = 100 * 1024;
 constexpr int profileComponentCount = 5;
 constexpr int profileLibraryCount = 2000;
 
-RuntimeContext linux64()
-{
-    RuntimeContext context;
-    context.system = "linux";
-    context.javaArchitecture = "64";
-    context.javaRealArchitecture = "amd64";
-    return context;
-}
+// Java architecture, the runtime's own architecture name, system.
+const RuntimeContext linux64{"64", "amd64", "linux"};
 
 QJsonObject download(const QString& path)
 {
@@ -111,7 +105,7 @@ private Q_SLOTS:
     {
         const QByteArray bytes = vendorDocument();
         QVERIFY(bytes.size() >= vendorDocumentBytes);
-        const RuntimeContext context = linux64();
+        const RuntimeContext context = linux64;
         QBENCHMARK
         {
             const VersionFile::Ptr file =
@@ -125,7 +119,7 @@ private Q_SLOTS:
     void buildProfileOf2000LibrariesOver5Components()
     {
         const QList<VersionFile::Ptr> components = profileComponents();
-        const RuntimeContext context = linux64();
+        const RuntimeContext context = linux64;
         QBENCHMARK
         {
             LaunchProfile profile;

@@ -5,14 +5,8 @@
 #include "versionmodel/LaunchProfile.h"
 
 namespace {
-RuntimeContext linux64()
-{
-    RuntimeContext context;
-    context.system = "linux";
-    context.javaArchitecture = "64";
-    context.javaRealArchitecture = "amd64";
-    return context;
-}
+// Java architecture, the runtime's own architecture name, system.
+const RuntimeContext linux64{"64", "amd64", "linux"};
 
 Library::Ptr lib(const QString& name, const QMap<QString, QString>& natives = {})
 {
@@ -29,7 +23,7 @@ QStringList names(const QList<Library::Ptr>& libraries)
     return result;
 }
 
-LaunchProfile::Ptr merge(const QList<VersionFile::Ptr>& files, const RuntimeContext& context = linux64())
+LaunchProfile::Ptr merge(const QList<VersionFile::Ptr>& files, const RuntimeContext& context = linux64)
 {
     auto profile = std::make_shared<LaunchProfile>();
     for (const VersionFile::Ptr& file : files)
@@ -207,7 +201,7 @@ private Q_SLOTS:
 
         QStringList jars{"stale"};
         QStringList natives{"stale"};
-        profile->getLibraryFiles(linux64(), jars, natives, "/libs", "/tmp/bin", addJarMods);
+        profile->getLibraryFiles(linux64, jars, natives, "/libs", "/tmp/bin", addJarMods);
         QCOMPARE(jars.size(), 3);
         QVERIFY(jars[0].endsWith("g/a/1/a-1.jar"));
         QVERIFY(jars[1].endsWith("g/b/1/b-1.jar"));
@@ -215,7 +209,7 @@ private Q_SLOTS:
         QCOMPARE(natives.size(), 1);
         QVERIFY(natives[0].endsWith("n-1-natives-linux-64.jar"));
 
-        RuntimeContext unprobed = linux64();
+        RuntimeContext unprobed = linux64;
         unprobed.javaArchitecture.clear();
         profile->getLibraryFiles(unprobed, jars, natives, "/libs", "/tmp/bin", addJarMods);
         QVERIFY(natives.isEmpty());
