@@ -1,8 +1,13 @@
 #include <QDir>
 #include <QFile>
+#include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
+#include <csignal>
+#include <memory>
 
 #include "TestFiles.h"
 #include "TestRegistry.h"
@@ -35,9 +40,9 @@ public:
         if (arch == "failing")
             exit = "1";
         const QByteArray log = "'" + path("log").toUtf8() + "'";
-        writeFile(path(relative), "#!/bin/sh\necho '+ " + name.toUtf8() + "' >> " + log + "\nsleep " + sleep +
-                                      "\necho '- " + name.toUtf8() + "' >> " + log + "\nprintf '" + output +
-                                      "'\nexit " + exit + "\n");
+        writeFile(path(relative), "#!/bin/sh\necho '+ " + name.toUtf8() + "' >> " + log + "\necho $$ > '" +
+                                      path(relative).toUtf8() + ".pid'\nsleep " + sleep + "\necho '- " + name.toUtf8() +
+                                      "' >> " + log + "\nprintf '" + output + "'\nexit " + exit + "\n");
         QFile::setPermissions(path(relative), QFile::permissions(path(relative)) | QFile::ExeOwner);
         return path(relative);
     }
@@ -48,6 +53,8 @@ public:
         return text == "<missing>" ? QStringList() : QString::fromUtf8(text).split('\n', Qt::SkipEmptyParts);
     }
     int runs(const QString& relative) const { return log().count("+ " + relative); }
+
+    qint64 pid(const QString& relative) const { return readFile(path(relative) + ".pid").trimmed().toLongLong(); }
 
     // Places that find nothing on their own; the launcher's Java paths variable names the candidates.
     JavaScanSettings settings(const QStringList& candidates, int probeLimit = 10) const
@@ -83,6 +90,13 @@ QStringList rows(const JavaInstallList& list, const FakeJavas& javas)
                            java->javaVersion.toString());
     }
     return result;
+}
+
+QStringList s_log;
+
+void captureLog(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    s_log.append(message);
 }
 
 BaseVersion::Ptr install(const QString& arch, const QString& version, const QString& path)
@@ -151,6 +165,37 @@ private slots:
         QCOMPARE(fakes.log().size(), 60);
     }
 
+    void reportsInTheOrderFoundWhateverOrderProbesEnd()
+    {
+        FakeJavas fakes;
+        // Ends third, second and first.
+        const QStringList candidates = {fakes.add("a/java", "amd64", "17.0.2", "0.4"),
+                                        fakes.add("b/java", "amd64", "17.0.2", "0.8"),
+                                        fakes.add("c/java", "amd64", "17.0.2", "0")};
+        JavaInstallList list(nullptr, false, [&] { return fakes.settings(candidates); });
+        const_cast<QLoggingCategory&>(javaLogC()).setEnabled(QtDebugMsg, true);
+        s_log.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(captureLog);
+        list.getLoadTask();
+        const bool loaded = QTest::qWaitFor([&] { return list.isLoaded(); }, 20000);
+        qInstallMessageHandler(previous);
+        const_cast<QLoggingCategory&>(javaLogC()).setEnabled(QtDebugMsg, false);
+        QVERIFY(loaded);
+
+        const QStringList ended = fakes.log().filter(QRegularExpression("^- "));
+        QCOMPARE(ended, QStringList({"- c/java", "- a/java", "- b/java"}));
+        const qsizetype found = s_log.indexOf("Found the following valid Java installations:");
+        QVERIFY(found >= 0);
+        QStringList reported;
+        for (const QString& line : s_log.mid(found + 1)) {
+            for (const QString& candidate : candidates) {
+                if (line.contains(candidate))
+                    reported << candidate;
+            }
+        }
+        QCOMPARE(reported, candidates);
+    }
+
     void sharesTheRunningScanAndRescansALoadedList()
     {
         FakeJavas fakes;
@@ -179,6 +224,19 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(list.isLoaded(), 20000);
         QCOMPARE(fakes.runs("jdk/bin/java"), 2);
         QCOMPARE(list.count(), 1);
+    }
+
+    void droppingAScanningListStopsItsProbes()
+    {
+        FakeJavas fakes;
+        const QStringList candidates = {fakes.add("slow/java", "amd64", "17.0.2", "15")};
+        auto list = std::make_unique<JavaInstallList>(nullptr, false, [&] { return fakes.settings(candidates); });
+        list->getLoadTask();
+        QTRY_VERIFY_WITH_TIMEOUT(fakes.pid("slow/java") > 0, 10000);
+        const qint64 pid = fakes.pid("slow/java");
+
+        list.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(::kill(pid_t(pid), 0) != 0 && errno == ESRCH, 10000);
     }
 
     void managedOnlyProbesOnlyTheManagedFolder()
