@@ -71,6 +71,8 @@ public:
     QString redditUrl;
     QString assetsBaseUrl = "https://resources.download.minecraft.net/";
     QString librariesBaseUrl = "https://libraries.minecraft.net/";
+    // Skin and cape images; stored addresses of this host in plain http are upgraded to https.
+    QString textureHost = "textures.minecraft.net";
     // Hosts of the asset indexes that old version files name only by id.
     QString gameMetaHostUrl = "https://launchermeta.mojang.com";
     QString legacyAssetStoreUrl = "https://s3.amazonaws.com";

@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <memory>
 
+#include "accounts/LaunchMode.h"
 #include "tasks/Task.h"
 #include "util/SharedQObjectPtr.h"
 
@@ -12,9 +13,6 @@ class BaseInstance;
 class BaseProfilerFactory;
 class MinecraftAccount;
 class MinecraftTarget;
-
-// How a game is started: with the chosen account, or offline under a player name.
-enum class LaunchMode { Normal = 0, Offline = 1 };
 
 // One launch of one instance as the application drives it: the launch pipeline's controller gets its
 // inputs before it is started and reports its end through Task::finished.

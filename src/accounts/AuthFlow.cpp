@@ -1,0 +1,133 @@
+#include "AuthFlow.h"
+
+#include <QtDebug>
+
+#include "accounts/AccountData.h"
+
+namespace {
+// Holds the place of the Microsoft sign-in chain (Microsoft token, Xbox user token, Xbox authorization
+// for the game services, game login, profile, skin) until those steps exist: it fails softly, so the
+// account keeps its tokens and is never marked as confirmed without a real sign-in.
+class MicrosoftSignInUnavailableStep final : public AuthStep
+{
+public:
+    using AuthStep::AuthStep;
+
+    QString describe() override { return AuthFlow::tr("Signing in with Microsoft."); }
+
+    void perform() override
+    {
+        emit finished(AccountTaskState::ErrorSoft,
+                      AuthFlow::tr("Signing in with Microsoft is not available in this version of the launcher."));
+    }
+};
+}  // namespace
+
+AuthFlow::AuthFlow(AccountData* data, Action action) : Task(true), m_data(data)
+{
+    setAbortable(true);
+    if (data->kind == AccountKind::Microsoft)
+        appendMicrosoftSteps(action);
+    changeState(AccountTaskState::Waiting);
+}
+
+AuthFlow::AuthFlow(AccountData* data, QList<AuthStep::Ptr> steps) : Task(true), m_data(data), m_steps(std::move(steps))
+{
+    setAbortable(true);
+    changeState(AccountTaskState::Waiting);
+}
+
+void AuthFlow::appendMicrosoftSteps(Action action)
+{
+    Q_UNUSED(action)  // picks the browser or device-code token step once those exist
+    m_steps.append(makeShared<MicrosoftSignInUnavailableStep>(m_data));
+}
+
+void AuthFlow::executeTask()
+{
+    // A listener of started() may already have aborted the run.
+    if (!isRunning())
+        return;
+    changeState(AccountTaskState::Busy, tr("Initializing"));
+    nextStep();
+}
+
+void AuthFlow::nextStep()
+{
+    if (!isRunning())
+        return;
+    if (m_steps.isEmpty()) {
+        m_currentStep.reset();
+        succeed();
+        return;
+    }
+    m_currentStep = m_steps.takeFirst();
+    const QString description = m_currentStep->describe();
+    qDebug() << "AuthFlow:" << description;
+    setStatus(description);
+    connect(m_currentStep.get(), &AuthStep::finished, this, &AuthFlow::stepFinished, Qt::DirectConnection);
+    m_currentStep->perform();
+}
+
+void AuthFlow::stepFinished(AccountTaskState resultingState, QString message)
+{
+    if (changeState(resultingState, message))
+        nextStep();
+}
+
+void AuthFlow::succeed()
+{
+    m_data->validity = ValidityLevel::Verified;
+    changeState(AccountTaskState::Done, tr("Finished all authentication steps"));
+}
+
+bool AuthFlow::abort()
+{
+    if (m_currentStep)
+        m_currentStep->abort();
+    emitAborted();
+    return true;
+}
+
+bool AuthFlow::changeState(AccountTaskState newState, QString reason)
+{
+    m_taskState = newState;
+    setDetails(reason);
+    auto fail = [&](const QString& status, AccountState state) {
+        setStatus(status);
+        m_data->lastErrorText = reason;
+        m_data->accountState = state;
+        emitFailed(reason);
+        return false;
+    };
+    switch (newState) {
+        case AccountTaskState::Waiting:
+            setStatus(tr("Waiting..."));
+            m_data->lastErrorText.clear();
+            return true;
+        case AccountTaskState::Busy:
+            if (!m_currentStep)
+                setStatus(tr("Preparing to log in..."));
+            m_data->accountState = AccountState::Working;
+            return true;
+        case AccountTaskState::Done:
+            setStatus(tr("Authentication task succeeded."));
+            m_data->accountState = AccountState::Ready;
+            emitSucceeded();
+            return false;
+        case AccountTaskState::ClientChanged:
+            return fail(tr("Client ID has changed. New session needs to be created."), AccountState::Disabled);
+        case AccountTaskState::ErrorSoft:
+            return fail(tr("Encountered an error during authentication."), AccountState::Errored);
+        case AccountTaskState::SessionExpired:
+            return fail(tr("Failed to authenticate. The session has expired."), AccountState::Expired);
+        case AccountTaskState::AccountGone:
+            return fail(tr("Failed to authenticate. The account no longer exists."), AccountState::Gone);
+        case AccountTaskState::ServerUnreachable:
+            return fail(tr("Failed to contact the authentication server."), AccountState::Offline);
+    }
+    setStatus("...");
+    m_data->accountState = AccountState::Errored;
+    emitFailed(tr("Unknown account task state: %1").arg(static_cast<int>(newState)));
+    return false;
+}

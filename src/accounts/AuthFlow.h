@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+#include "accounts/AuthStep.h"
+#include "tasks/Task.h"
+
+struct AccountData;
+
+// Runs the sign-in steps of one account record one after another and turns their outcome into the
+// record's account state, its last error and the task's result.
+class AuthFlow : public Task
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(AuthFlow)
+public:
+    using Ptr = shared_qobject_ptr<AuthFlow>;
+
+    enum class Action { SilentRefresh = 0, BrowserLogin = 1, DeviceLogin = 2 };
+
+    AuthFlow(AccountData* data, Action action);
+    // A flow over the given steps, in this order.
+    AuthFlow(AccountData* data, QList<AuthStep::Ptr> steps);
+    ~AuthFlow() override = default;
+
+    AccountTaskState taskState() const { return m_taskState; }
+
+Q_SIGNALS:
+    // The sign-in page the user must open in the browser.
+    void authorizeWithBrowser(QUrl url);
+    // The verification page, the code to enter there and its lifetime in seconds.
+    void authorizeWithBrowserWithExtra(QString url, QString code, int expiresIn);
+
+public Q_SLOTS:
+    bool abort() override;
+    // False when the state ends the flow.
+    bool changeState(AccountTaskState newState, QString reason = QString());
+
+protected:
+    void executeTask() override;
+
+private Q_SLOTS:
+    void stepFinished(AccountTaskState resultingState, QString message);
+
+private:
+    void appendMicrosoftSteps(Action action);
+    void nextStep();
+    void succeed();
+
+    AccountData* m_data;
+    QList<AuthStep::Ptr> m_steps;
+    AuthStep::Ptr m_currentStep;
+    AccountTaskState m_taskState = AccountTaskState::Waiting;
+};

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QObject>
+#include <QPixmap>
+#include <QString>
+#include <QUuid>
+
+#include "accounts/AccountData.h"
+#include "accounts/AuthFlow.h"
+#include "accounts/AuthSession.h"
+#include "accounts/Usable.h"
+#include "util/SharedQObjectPtr.h"
+
+// One player account: its record, its sign-in flows, whether a refresh is due, its use by running games,
+// the player's face and the credentials of a launch.
+class MinecraftAccount : public QObject, public Usable
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(MinecraftAccount)
+public:
+    using Ptr = shared_qobject_ptr<MinecraftAccount>;
+
+    explicit MinecraftAccount(QObject* parent = nullptr);
+    ~MinecraftAccount() override = default;
+
+    // Null when the entry is refused.
+    static Ptr loadFromJsonV3(const QJsonObject& entry);
+    static Ptr createBlankMSA();
+    static Ptr createOffline(const QString& username);
+    // The name-based identity of an offline player.
+    static QUuid uuidFromUsername(QString username);
+
+    QJsonObject saveToJson() const { return m_data.saveState(); }
+
+    AccountData* accountData() { return &m_data; }
+    const AccountData* accountData() const { return &m_data; }
+    AccountKind kind() const { return m_data.kind; }
+    QString internalId() const { return m_data.internalId; }
+    QString profileId() const { return m_data.profileId(); }
+    QString profileName() const { return m_data.profileName(); }
+    QString lastError() const { return m_data.lastError(); }
+    AccountState accountState() const { return m_data.accountState; }
+    QString displayName() const;
+
+    // The face and hat layer of the stored skin; null without a usable skin.
+    QPixmap getFace(int width, int height) const;
+
+    // A new interactive sign-in flow, not started.
+    AuthFlow::Ptr login(bool useDeviceCode);
+    // The running flow, or a new silent refresh flow, not started.
+    AuthFlow::Ptr refresh();
+    AuthFlow::Ptr currentTask() const { return m_currentTask; }
+    bool isActive() const { return bool(m_currentTask); }
+    bool isInUse() const { return m_useCount > 0; }
+
+    bool shouldRefresh() const;
+    bool shouldRefresh(const QDateTime& nowUtc) const;
+
+    void fillSession(AuthSession::Ptr session) const;
+
+    void incrementUses() override;
+    void decrementUses() override;
+
+Q_SIGNALS:
+    // Stored data or the in-use state changed.
+    void changed();
+    void activityChanged(bool active);
+
+private Q_SLOTS:
+    void authSucceeded();
+    void authFailed(QString reason);
+
+private:
+    AuthFlow::Ptr startFlow(AuthFlow::Action action);
+
+    AccountData m_data;
+    AuthFlow::Ptr m_currentTask;
+};

@@ -1,0 +1,26 @@
+#include "MoveWithoutReplacing.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <QFile>
+#include <cerrno>
+#include <cstdio>
+
+namespace Platform {
+MoveResult moveWithoutReplacing(const QString& from, const QString& to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return MoveResult::Moved;
+    if (errno == EEXIST)
+        return MoveResult::TargetExists;
+    if (errno != EINVAL && errno != ENOSYS)
+        return MoveResult::Failed;
+    // File systems without the no-replace rename: a hard link also refuses an existing target.
+    if (::link(source.constData(), target.constData()) != 0)
+        return errno == EEXIST ? MoveResult::TargetExists : MoveResult::Failed;
+    ::unlink(source.constData());
+    return MoveResult::Moved;
+}
+}  // namespace Platform

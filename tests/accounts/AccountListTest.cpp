@@ -1,0 +1,553 @@
+#include <sys/stat.h>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "LogCapture.h"
+#include "TestRegistry.h"
+#include "accounts/AccountList.h"
+#include "app/SecretStoreTokenVault.h"
+
+namespace {
+const QStringList fixtureSecrets{"fixture-msa-access", "fixture-msa-refresh", "fixture-user-token",
+                                 "fixture-xsts-token", "fixture-game-token"};
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& data)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(data);
+}
+
+int modeOf(const QString& path)
+{
+    struct stat info
+    {
+    };
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
+}
+
+QJsonObject readJson(const QString& path)
+{
+    return QJsonDocument::fromJson(readFile(path)).object();
+}
+
+QByteArray listFile(const QList<QJsonObject>& entries)
+{
+    QJsonArray accounts;
+    for (const auto& entry : entries)
+        accounts.append(entry);
+    return QJsonDocument(QJsonObject{{"formatVersion", 3}, {"accounts", accounts}}).toJson();
+}
+
+QJsonObject offlineEntry(const QString& name, bool active = false)
+{
+    QJsonObject entry = MinecraftAccount::createOffline(name)->saveToJson();
+    if (active)
+        entry["active"] = true;
+    return entry;
+}
+
+// A temporary data folder with its own secret key.
+struct Folder
+{
+    QTemporaryDir dir;
+    QString accounts() const { return dir.filePath("accounts.json"); }
+    std::shared_ptr<TokenVault> vault() const
+    {
+        return std::make_shared<SecretStoreTokenVault>(dir.filePath("config/user.key"));
+    }
+};
+
+// Offline accounts verified long ago: due on every check, and their refresh succeeds at once.
+MinecraftAccount::Ptr dueOfflineAccount(const QString& name, const QDateTime& now)
+{
+    auto account = MinecraftAccount::createOffline(name);
+    account->accountData()->validity = ValidityLevel::Verified;
+    account->accountData()->yggToken.issuedAt = now.addDays(-2);
+    return account;
+}
+}  // namespace
+
+class AccountListTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void fixtureSurvivesARoundTrip()
+    {
+        Folder folder;
+        QVERIFY(QFile::copy(QUILL_TEST_DATA_DIR "/accounts.json", folder.accounts()));
+        QFile::setPermissions(folder.accounts(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                     QFileDevice::ReadOther | QFileDevice::ReadGroup);
+        AccountList list;
+        list.setTokenVault(folder.vault());
+        list.setListFilePath(folder.accounts(), true);
+        QVERIFY(list.loadList());
+        QCOMPARE(list.count(), 2);
+        QCOMPARE(list.defaultAccount(), list.at(1));
+        QVERIFY(list.saveList());
+
+        QCOMPARE(modeOf(folder.accounts()), 0600);
+        const QByteArray text = readFile(folder.accounts());
+        for (const QString& secret : fixtureSecrets)
+            QVERIFY2(!text.contains(secret.toUtf8()), qPrintable(secret));
+        const QJsonObject root = QJsonDocument::fromJson(text).object();
+        QCOMPARE(root.keys(), (QStringList{"accounts", "formatVersion"}));
+        QCOMPARE(root["formatVersion"].toInt(), 3);
+        const QJsonObject msa = root["accounts"][0].toObject();
+        QCOMPARE(msa["msa"].toObject()["iat"].toDouble(), 1700000000.0);
+        QVERIFY(!msa["utoken"].toObject()["extra"].toObject().contains("Token"));
+        const QJsonObject profile = msa["profile"].toObject();
+        QCOMPARE(profile["capes"][0].toObject()["id"].toString(), "c1");
+        QCOMPARE(profile["capes"][1].toObject()["id"].toString(), "c2");
+        QCOMPARE(profile["capes"][1].toObject()["url"].toString(), "https://textures.minecraft.net/texture/c2");
+        QCOMPARE(profile["skin"].toObject()["url"].toString(), "https://textures.minecraft.net/texture/skin");
+        const QJsonObject offline = root["accounts"][1].toObject();
+        QCOMPARE(offline["ygg"].toObject()["token"].toString(), "0");
+        QVERIFY(offline["active"].toBool());
+        QVERIFY(!msa.contains("active"));
+
+        // Read back with the same key, every token is whole again.
+        AccountList again;
+        again.setTokenVault(folder.vault());
+        again.setListFilePath(folder.accounts());
+        QVERIFY(again.loadList());
+        const AccountData* data = again.at(0)->accountData();
+        QCOMPARE(data->msaToken.token, "fixture-msa-access");
+        QCOMPARE(data->msaToken.refreshToken, "fixture-msa-refresh");
+        QCOMPARE(data->userToken.token, "fixture-user-token");
+        QCOMPARE(data->xrpMcToken.token, "fixture-xsts-token");
+        QCOMPARE(data->accessToken(), "fixture-game-token");
+        QCOMPARE(data->yggToken.validity, ValidityLevel::Unverified);
+    }
+
+    void tokensThatCannotBeSealedOrOpenedAreDropped()
+    {
+        Folder folder;
+        QVERIFY(QFile::copy(QUILL_TEST_DATA_DIR "/accounts.json", folder.accounts()));
+        {
+            AccountList withoutVault;
+            withoutVault.setListFilePath(folder.accounts());
+            QVERIFY(withoutVault.loadList());
+            QVERIFY(withoutVault.saveList());
+        }
+        const QByteArray text = readFile(folder.accounts());
+        for (const QString& secret : fixtureSecrets)
+            QVERIFY2(!text.contains(secret.toUtf8()), qPrintable(secret));
+
+        QVERIFY(QFile::remove(folder.accounts()));
+        QVERIFY(QFile::copy(QUILL_TEST_DATA_DIR "/accounts.json", folder.accounts()));
+        {
+            AccountList list;
+            list.setTokenVault(folder.vault());
+            list.setListFilePath(folder.accounts());
+            QVERIFY(list.loadList());
+            QVERIFY(list.saveList());
+        }
+        // Another user's key opens nothing: the account loads without tokens instead of with garbage.
+        AccountList otherKey;
+        QTemporaryDir other;
+        otherKey.setTokenVault(std::make_shared<SecretStoreTokenVault>(other.filePath("user.key")));
+        otherKey.setListFilePath(folder.accounts());
+        LogCapture log;
+        QVERIFY(otherKey.loadList());
+        QVERIFY(otherKey.at(0)->accountData()->msaToken.refreshToken.isEmpty());
+        QCOMPARE(otherKey.at(0)->accountData()->yggToken.validity, ValidityLevel::Invalid);
+        QCOMPARE(otherKey.at(1)->accountData()->accessToken(), "0");
+        QVERIFY(log.contains("could not be opened"));
+    }
+
+    void refusedEntryCostsOnlyThatAccount()
+    {
+        Folder folder;
+        writeFile(folder.accounts(),
+                  listFile({offlineEntry("Alex"), QJsonObject{{"type", "Mojang"}}, offlineEntry("Bob")}));
+        AccountList list;
+        list.setListFilePath(folder.accounts());
+        LogCapture log;
+        QVERIFY(list.loadList());
+        QCOMPARE(list.profileNames(), (QStringList{"Alex", "Bob"}));
+        QVERIFY(log.contains("Failed to parse account data: type is not recognized."));
+        QVERIFY(log.contains("Failed to load an account."));
+    }
+
+    void unusableFileIsMovedAsideNeverOverwritten_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("format version 2") << QByteArray(R"({"formatVersion": 2, "accounts": []})")
+                                          << "Unknown format version when loading account list.";
+        QTest::newRow("no format version")
+            << QByteArray(R"({"accounts": []})") << "Unknown format version when loading account list.";
+        QTest::newRow("not JSON") << QByteArray("{nope") << "Failed to parse account list file";
+        QTest::newRow("root not an object") << QByteArray("[]") << "Root should be an object";
+    }
+    void unusableFileIsMovedAsideNeverOverwritten()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, warning);
+        Folder folder;
+        const QDir dir(folder.dir.path());
+        writeFile(dir.filePath("accounts-old.json"), "earlier");
+        writeFile(folder.accounts(), content);
+        AccountList list;
+        list.setListFilePath(folder.accounts(), true);
+        LogCapture log;
+        QVERIFY(!list.loadList());
+        QVERIFY2(log.contains(warning), qPrintable(log.text()));
+        QVERIFY(log.contains("Existing one will be renamed to accounts-old-1.json"));
+        QCOMPARE(list.count(), 0);
+        QCOMPARE(readFile(dir.filePath("accounts-old.json")), QByteArray("earlier"));
+        QCOMPARE(readFile(dir.filePath("accounts-old-1.json")), content);
+        QCOMPARE(modeOf(dir.filePath("accounts-old-1.json")), 0600);
+
+        list.addAccount(MinecraftAccount::createOffline("Alex"));
+        QCOMPARE(readJson(folder.accounts())["formatVersion"].toInt(), 3);
+    }
+
+    void savingStaysBlockedWhileTheFileCannotBeMoved()
+    {
+        Folder folder;
+        const QDir dir(folder.dir.path());
+        writeFile(dir.filePath("accounts-old.json"), "taken");
+        for (int i = 1; i < 100; i++)
+            writeFile(dir.filePath(QString("accounts-old-%1.json").arg(i)), "taken");
+        const QByteArray future = R"({"formatVersion": 4, "accounts": [{"type": "Future"}]})";
+        writeFile(folder.accounts(), future);
+        AccountList list;
+        list.setListFilePath(folder.accounts(), true);
+        LogCapture log;
+        QVERIFY(!list.loadList());
+        QVERIFY(log.contains("could not be moved aside"));
+        list.addAccount(MinecraftAccount::createOffline("Alex"));
+        QVERIFY(!list.saveList());
+        QCOMPARE(readFile(folder.accounts()), future);
+        QCOMPARE(readFile(dir.filePath("accounts-old-99.json")), QByteArray("taken"));
+    }
+
+    void formatVersionAsTextIsAccepted()
+    {
+        Folder folder;
+        writeFile(folder.accounts(),
+                  QJsonDocument(QJsonObject{{"formatVersion", "3"}, {"accounts", QJsonArray{offlineEntry("Alex")}}})
+                      .toJson());
+        AccountList list;
+        list.setListFilePath(folder.accounts());
+        QVERIFY(list.loadList());
+        QCOMPARE(list.count(), 1);
+    }
+
+    void missingFileLeavesAnEmptyListAndTheFirstChangeWritesIt()
+    {
+        Folder folder;
+        AccountList list;
+        list.setListFilePath(folder.dir.filePath("sub/accounts.json"), true);
+        LogCapture log;
+        QVERIFY(!list.loadList());
+        QVERIFY(log.contains("Failed to read the account list file"));
+        list.addAccount(MinecraftAccount::createOffline("Alex"));
+        QCOMPARE(readJson(folder.dir.filePath("sub/accounts.json"))["accounts"].toArray().size(), 1);
+        QCOMPARE(modeOf(folder.dir.filePath("sub/accounts.json")), 0600);
+    }
+
+    void folderAtTheFilePathIsLeftAlone()
+    {
+        Folder folder;
+        QVERIFY(QDir(folder.dir.path()).mkdir("accounts.json"));
+        AccountList list;
+        list.setListFilePath(folder.accounts());
+        list.loadList();
+        LogCapture log;
+        QVERIFY(!list.saveList());
+        QVERIFY2(log.contains("Failed to save the account list file"), qPrintable(log.text()));
+        QVERIFY(QFileInfo(folder.accounts()).isDir());
+    }
+
+    void duplicatesAndDefaultsOnLoad()
+    {
+        Folder folder;
+        QJsonObject alexAgain = offlineEntry("Alex", true);
+        QJsonObject noProfile{{"type", "MSA"}};
+        writeFile(folder.accounts(), listFile({offlineEntry("Alex"), offlineEntry("Bob", true), alexAgain, noProfile,
+                                               noProfile, offlineEntry("Cleo", true)}));
+        AccountList list;
+        list.setListFilePath(folder.accounts());
+        QVERIFY(list.loadList());
+        QCOMPARE(list.profileNames(),
+                 (QStringList{"Alex", "Bob", "No Minecraft profile", "No Minecraft profile", "Cleo"}));
+        QCOMPARE(list.defaultAccount()->profileName(), "Cleo");
+        QVERIFY(list.saveList());
+        int active = 0;
+        for (const QJsonValue& entry : readJson(folder.accounts())["accounts"].toArray())
+            active += entry.toObject()["active"].toBool() ? 1 : 0;
+        QCOMPARE(active, 1);
+    }
+
+    void addingReplacesTheAccountOfTheSameProfile()
+    {
+        AccountList list;
+        auto alex = MinecraftAccount::createOffline("Alex");
+        auto bob = MinecraftAccount::createOffline("Bob");
+        list.addAccount(alex);
+        list.addAccount(bob);
+        list.setDefaultAccount(alex);
+        QSignalSpy listChanged(&list, &AccountList::listChanged);
+        list.addAccount(alex);
+        QCOMPARE(list.count(), 2);
+        QCOMPARE(listChanged.count(), 0);
+
+        auto newAlex = MinecraftAccount::createOffline("Alex");
+        list.addAccount(newAlex);
+        QCOMPARE(list.count(), 2);
+        QCOMPARE(list.at(0), newAlex);
+        QCOMPARE(list.defaultAccount(), newAlex);
+        // The replaced account no longer talks to the list.
+        QSignalSpy changedAfter(&list, &AccountList::listChanged);
+        emit alex->changed();
+        QCOMPARE(changedAfter.count(), 0);
+    }
+
+    void removingFindsTheVeryAccount()
+    {
+        AccountList list;
+        auto first = MinecraftAccount::createBlankMSA();
+        auto second = MinecraftAccount::createBlankMSA();
+        list.addAccount(first);
+        list.addAccount(second);
+        list.setDefaultAccount(second);
+        QSignalSpy defaultChanged(&list, &AccountList::defaultAccountChanged);
+        // Both have the same empty profile id; only the identity tells them apart.
+        list.removeAccount(second);
+        QCOMPARE(list.count(), 1);
+        QCOMPARE(list.at(0), first);
+        QVERIFY(!list.defaultAccount());
+        QCOMPARE(defaultChanged.count(), 1);
+        list.removeAccount(second);
+        QCOMPARE(list.count(), 1);
+    }
+
+    void movingRows_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("delta");
+        QTest::addColumn<QStringList>("order");
+        QTest::addColumn<bool>("logged");
+        const QStringList unchanged{"A", "B", "C"};
+        QTest::newRow("down by one") << 0 << 1 << QStringList{"B", "A", "C"} << false;
+        QTest::newRow("up by two") << 2 << -2 << QStringList{"C", "A", "B"} << false;
+        QTest::newRow("delta zero") << 1 << 0 << unchanged << true;
+        QTest::newRow("first up") << 0 << -1 << unchanged << false;
+        QTest::newRow("last down") << 2 << 1 << unchanged << false;
+    }
+    void movingRows()
+    {
+        QFETCH(int, row);
+        QFETCH(int, delta);
+        QFETCH(QStringList, order);
+        QFETCH(bool, logged);
+        AccountList list;
+        for (const QString name : {"A", "B", "C"})
+            list.addAccount(MinecraftAccount::createOffline(name));
+        LogCapture log;
+        list.moveAccount(list.index(row), delta);
+        QCOMPARE(list.profileNames(), order);
+        QCOMPARE(log.contains("AccountList: failed to move account from"), logged);
+    }
+
+    void defaultAccountThroughTheModel()
+    {
+        AccountList list;
+        auto alex = MinecraftAccount::createOffline("Alex");
+        auto bob = MinecraftAccount::createOffline("Bob");
+        list.addAccount(alex);
+        list.addAccount(bob);
+        QSignalSpy defaultChanged(&list, &AccountList::defaultAccountChanged);
+        list.setDefaultAccount(MinecraftAccount::createOffline("Stranger"));
+        QCOMPARE(defaultChanged.count(), 0);
+        QVERIFY(list.setData(list.index(1), Qt::Checked, Qt::CheckStateRole));
+        QCOMPARE(list.defaultAccount(), bob);
+        QCOMPARE(list.data(list.index(1), Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        QCOMPARE(list.data(list.index(0), Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+        // Unchecking a row that is not the default changes nothing but reports success.
+        QVERIFY(list.setData(list.index(0), Qt::Unchecked, Qt::CheckStateRole));
+        QCOMPARE(list.defaultAccount(), bob);
+        QVERIFY(list.setData(list.index(1), Qt::Unchecked, Qt::CheckStateRole));
+        QVERIFY(!list.defaultAccount());
+        QCOMPARE(defaultChanged.count(), 2);
+        QVERIFY(!list.setData(list.index(5), Qt::Checked, Qt::CheckStateRole));
+        QCOMPARE(list.data(list.index(0, 1), Qt::DisplayRole).toString(), "Offline");
+        QCOMPARE(list.data(list.index(0, 2), Qt::DisplayRole).toString(), "Unchecked");
+        QCOMPARE(list.data(list.index(0, 0), AccountList::PointerRole).value<MinecraftAccount::Ptr>(), alex);
+        QCOMPARE(list.getAccountByProfileName("Bob"), bob);
+        QVERIFY(!list.getAccountByProfileName("bob"));
+    }
+
+    void activityCountStaysAtZero()
+    {
+        AccountList list;
+        QSignalSpy activity(&list, &AccountList::activityChanged);
+        LogCapture log;
+        list.endActivity();
+        QVERIFY(log.contains("Activity count would become below zero"));
+        QVERIFY(!list.isActive());
+        list.beginActivity();
+        list.beginActivity();
+        list.endActivity();
+        list.endActivity();
+        QCOMPARE(activity.count(), 2);
+    }
+
+    void dueAccountsRefreshDefaultFirstWithPauses()
+    {
+        const QDateTime now = QDateTime::fromSecsSinceEpoch(1800000000, Qt::UTC);
+        AccountList list;
+        list.setClock([now] { return now; });
+        // Scaled down from 20 s and one hour.
+        list.setRefreshIntervals({std::chrono::milliseconds(60), std::chrono::milliseconds(400)});
+        auto b = dueOfflineAccount("B", now);
+        auto c = dueOfflineAccount("C", now);
+        auto a = dueOfflineAccount("A", now);
+        auto notDue = MinecraftAccount::createOffline("Fresh");
+        notDue->accountData()->validity = ValidityLevel::Verified;
+        notDue->accountData()->yggToken.issuedAt = now;
+        for (const auto& account : {b, c, a, notDue})
+            list.addAccount(account);
+        list.setDefaultAccount(a);
+
+        QElapsedTimer clock;
+        clock.start();
+        QList<QPair<QString, qint64>> started;
+        for (const auto& account : {a, b, c, notDue}) {
+            connect(account.get(), &MinecraftAccount::activityChanged, this, [&, account](bool active) {
+                if (active)
+                    started.append({account->profileName(), clock.elapsed()});
+            });
+        }
+        list.fillQueue();
+        QCOMPARE(started.size(), 1);
+        QCOMPARE(started.first().first, "A");
+        QCOMPARE(list.refreshQueue(), (QStringList{b->internalId(), c->internalId()}));
+        QTRY_COMPARE_WITH_TIMEOUT(started.size(), 4, 10000);
+        QStringList order;
+        for (const auto& [name, at] : started)
+            order.append(name);
+        QCOMPARE(order, (QStringList{"A", "B", "C", "A"}));
+        QVERIFY2(started[1].second - started[0].second >= 55, "B waits for the pause after A");
+        QVERIFY2(started[2].second - started[1].second >= 55, "C waits for the pause after B");
+        // After C: the pause, an empty queue, then the long wait before the next pass (timers may fire up
+        // to 5 % early).
+        QVERIFY2(started[3].second - started[2].second >= 420,
+                 qPrintable(QString("the next pass waits for the cycle: %1 %2 %3 %4")
+                                .arg(started[0].second)
+                                .arg(started[1].second)
+                                .arg(started[2].second)
+                                .arg(started[3].second)));
+    }
+
+    void queueSkipsWhatIsGoneOrNoLongerDue()
+    {
+        const QDateTime now = QDateTime::fromSecsSinceEpoch(1800000000, Qt::UTC);
+        AccountList list;
+        list.setClock([now] { return now; });
+        list.setRefreshIntervals({std::chrono::milliseconds(5000), std::chrono::milliseconds(5000)});
+        auto removed = dueOfflineAccount("Removed", now);
+        auto recovered = dueOfflineAccount("Recovered", now);
+        auto due = dueOfflineAccount("Due", now);
+        for (const auto& account : {removed, recovered, due})
+            list.addAccount(account);
+        list.queueRefresh(removed->internalId());
+        list.queueRefresh(recovered->internalId());
+        list.queueRefresh(recovered->internalId());
+        list.queueRefresh(due->internalId());
+        QCOMPARE(list.refreshQueue().size(), 3);
+        list.removeAccount(removed);
+        recovered->accountData()->yggToken.issuedAt = now;
+        QSignalSpy dueActivity(due.get(), &MinecraftAccount::activityChanged);
+        LogCapture log(true);
+        list.tryNext();
+        QVERIFY(log.contains("not found."));
+        QVERIFY(log.contains("(no longer needs refresh)"));
+        // The due account started at once, without a pause for the skipped ones.
+        QCOMPARE(dueActivity.count(), 2);
+        QVERIFY(list.refreshQueue().isEmpty());
+    }
+
+    void abortedRefreshKeepsTheChainGoing()
+    {
+        const QDateTime now = QDateTime::fromSecsSinceEpoch(1800000000, Qt::UTC);
+        AccountList list;
+        list.setClock([now] { return now; });
+        list.setRefreshIntervals({std::chrono::milliseconds(30), std::chrono::milliseconds(60000)});
+        auto first = dueOfflineAccount("First", now);
+        auto second = dueOfflineAccount("Second", now);
+        list.addAccount(first);
+        list.addAccount(second);
+        // The first refresh is aborted as soon as it starts.
+        connect(first.get(), &MinecraftAccount::activityChanged, this, [first](bool active) {
+            if (active)
+                QObject::connect(first->currentTask().get(), &Task::started, first->currentTask().get(),
+                                 [flow = first->currentTask().get()] { flow->abort(); });
+        });
+        QSignalSpy secondActivity(second.get(), &MinecraftAccount::activityChanged);
+        list.fillQueue();
+        QVERIFY(!first->isActive());
+        QTRY_COMPARE_WITH_TIMEOUT(secondActivity.count(), 2, 5000);
+        QCOMPARE(second->accountState(), AccountState::Ready);
+    }
+
+    void requestedRefreshJumpsTheQueue()
+    {
+        AccountList list;
+        auto a = MinecraftAccount::createOffline("A");
+        auto b = MinecraftAccount::createOffline("B");
+        list.addAccount(a);
+        list.addAccount(b);
+        list.queueRefresh(a->internalId());
+        list.beginActivity();
+        list.requestRefresh(b->internalId());
+        // While an account signs in, the request only waits at the front.
+        QCOMPARE(list.refreshQueue(), (QStringList{b->internalId(), a->internalId()}));
+        list.requestRefresh(a->internalId());
+        QCOMPARE(list.refreshQueue(), (QStringList{a->internalId(), b->internalId()}));
+    }
+
+    void noTokenReachesTheLog()
+    {
+        Folder folder;
+        QVERIFY(QFile::copy(QUILL_TEST_DATA_DIR "/accounts.json", folder.accounts()));
+        LogCapture log(true);
+        {
+            AccountList list;
+            list.setTokenVault(folder.vault());
+            list.setListFilePath(folder.accounts(), true);
+            list.setRefreshIntervals({std::chrono::milliseconds(1), std::chrono::milliseconds(60000)});
+            QVERIFY(list.loadList());
+            list.fillQueue();
+            QTRY_VERIFY_WITH_TIMEOUT(!list.at(0)->isActive() && !list.at(1)->isActive(), 5000);
+            auto session = std::make_shared<AuthSession>();
+            list.at(0)->fillSession(session);
+            std::optional<UseLock> lock(std::in_place, list.at(0));
+            lock.reset();
+            list.moveAccount(list.index(0), 1);
+            QVERIFY(list.saveList());
+        }
+        QVERIFY(log.lines().size() > 10);
+        QVERIFY(log.contains("Writing account list to"));
+        for (const QString& secret : fixtureSecrets)
+            QVERIFY2(!log.contains(secret), qPrintable(secret));
+    }
+};
+
+QUILL_GUI_TEST(AccountListTest)
+#include "AccountListTest.moc"
