@@ -12,6 +12,7 @@
 #include <QWindow>
 #include <cstdio>
 
+#include "accounts/AccountList.h"
 #include "app/ApplicationId.h"
 #include "app/DataFolderChoice.h"
 #include "app/GlobalSettings.h"
@@ -21,6 +22,8 @@
 #include "app/LocalPeer.h"
 #include "app/LogModel.h"
 #include "app/NetworkSettings.h"
+#include "app/OfflineLaunchAccount.h"
+#include "app/SecretStoreTokenVault.h"
 #include "app/SetupQuestions.h"
 #include "app/gui/ApplicationMainWindowHost.h"
 #include "app/gui/DataMigrationPrompt.h"
@@ -185,6 +188,8 @@ Application::~Application()
     delete m_setupWizard.data();
     delete m_mainWindow.data();
     m_lifetime.reset();
+    LaunchServices::registerAccountFinder(nullptr);
+    m_accounts.reset();
     m_themeManager.reset();
     m_globalSettingsProvider.reset();
     m_icons.reset();
@@ -386,6 +391,17 @@ void Application::initInstances()
     m_instances->loadList();
     qInfo() << "<> Instances loaded.";
 
+    qInfo() << "Loading accounts...";
+    m_accounts = std::make_unique<AccountList>();
+    m_accounts->setTokenVault(std::make_shared<SecretStoreTokenVault>());
+    // Relative: the data folder is the current folder.
+    m_accounts->setListFilePath("accounts.json", true);
+    m_accounts->loadList();
+    m_accounts->fillQueue();
+    LaunchServices::registerAccountFinder(
+        [this](const QString& profileName) { return m_accounts->getAccountByProfileName(profileName); });
+    qInfo() << "<> Accounts loaded.";
+
     m_lifetime = std::make_unique<LifetimeTracker>(
         [this](BaseInstance* instance) { return new InstanceWindow(instance, m_network.get()); },
         [](int exitCode) { QCoreApplication::exit(exitCode); });
@@ -451,6 +467,8 @@ bool Application::launchFromCommandLine(BaseInstance* instance)
             return false;
         }
         qDebug() << "   Launching with account" << m_options.profileToUse;
+    } else if (m_options.offline) {
+        account = offlineLaunchAccount(*m_accounts, m_options.offlineName);
     }
     if (launch(instance, m_options.offline ? LaunchMode::Offline : LaunchMode::Normal, target, account,
                m_options.offlineName))
@@ -550,6 +568,8 @@ void Application::messageReceived(const QByteArray& message)
                                PeerMessageLog::summary(profile.toUtf8()) + " does not resolve to any account.");
                 return;
             }
+        } else if (offline) {
+            account = offlineLaunchAccount(*m_accounts, offlineName);
         }
         if (!launch(instance, offline ? LaunchMode::Offline : LaunchMode::Normal, target, account, offlineName))
             reportLaunchProblem(tr("The instance \"%1\" could not be launched: %2").arg(id, m_lifetime->lastRefusal()));

@@ -15,6 +15,7 @@
 #include "app/gui/LaunchControllerBase.h"
 #include "base/SavePathRegistry.h"
 
+class AccountList;
 class InstalledServices;
 class InstanceQuestionBoxes;
 class InstanceQuestions;
@@ -76,6 +77,7 @@ public:
     QNetworkAccessManager* network() const { return m_network.get(); }
     HttpMetaCache* metacache() const { return m_metacache.get(); }
     InstanceList* instances() const { return m_instances.get(); }
+    AccountList* accounts() const { return m_accounts.get(); }
     IconList* icons() const { return m_icons.get(); }
     // What pack installing tasks ask the user through.
     InstanceQuestions* instanceQuestions() const;
@@ -194,6 +196,7 @@ private:
     std::unique_ptr<NetworkJobFailedPrompt> m_retryPrompt;
     std::unique_ptr<InstanceQuestionBoxes> m_instanceQuestions;
     std::unique_ptr<InstanceList> m_instances;
+    std::unique_ptr<AccountList> m_accounts;
     std::unique_ptr<IconList> m_icons;
     std::unique_ptr<GenericPageProvider> m_globalSettingsProvider;
     std::unique_ptr<ThemeManager> m_themeManager;
