@@ -70,6 +70,15 @@ struct Folder
     }
 };
 
+const QDateTime fixedNow = QDateTime::fromSecsSinceEpoch(1800000000, Qt::UTC);
+
+// A stopped clock and refresh pauses scaled down from 20 s and one hour.
+void scheduleFor(AccountList& list, int nextMs, int cycleMs)
+{
+    list.setClock([] { return fixedNow; });
+    list.setRefreshIntervals({std::chrono::milliseconds(nextMs), std::chrono::milliseconds(cycleMs)});
+}
+
 // Offline accounts verified long ago: due on every check, and their refresh succeeds at once.
 MinecraftAccount::Ptr dueOfflineAccount(const QString& name, const QDateTime& now)
 {
@@ -410,11 +419,9 @@ private Q_SLOTS:
 
     void dueAccountsRefreshDefaultFirstWithPauses()
     {
-        const QDateTime now = QDateTime::fromSecsSinceEpoch(1800000000, Qt::UTC);
+        const QDateTime now = fixedNow;
         AccountList list;
-        list.setClock([now] { return now; });
-        // Scaled down from 20 s and one hour.
-        list.setRefreshIntervals({std::chrono::milliseconds(60), std::chrono::milliseconds(400)});
+        scheduleFor(list, 60, 400);
         auto b = dueOfflineAccount("B", now);
         auto c = dueOfflineAccount("C", now);
         auto a = dueOfflineAccount("A", now);
@@ -457,10 +464,9 @@ private Q_SLOTS:
 
     void queueSkipsWhatIsGoneOrNoLongerDue()
     {
-        const QDateTime now = QDateTime::fromSecsSinceEpoch(1800000000, Qt::UTC);
+        const QDateTime now = fixedNow;
         AccountList list;
-        list.setClock([now] { return now; });
-        list.setRefreshIntervals({std::chrono::milliseconds(5000), std::chrono::milliseconds(5000)});
+        scheduleFor(list, 5000, 5000);
         auto removed = dueOfflineAccount("Removed", now);
         auto recovered = dueOfflineAccount("Recovered", now);
         auto due = dueOfflineAccount("Due", now);
@@ -485,10 +491,9 @@ private Q_SLOTS:
 
     void abortedRefreshKeepsTheChainGoing()
     {
-        const QDateTime now = QDateTime::fromSecsSinceEpoch(1800000000, Qt::UTC);
+        const QDateTime now = fixedNow;
         AccountList list;
-        list.setClock([now] { return now; });
-        list.setRefreshIntervals({std::chrono::milliseconds(30), std::chrono::milliseconds(60000)});
+        scheduleFor(list, 30, 60000);
         auto first = dueOfflineAccount("First", now);
         auto second = dueOfflineAccount("Second", now);
         list.addAccount(first);
