@@ -1,0 +1,121 @@
+#include "PackFile.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include "base/LoggingCategories.h"
+#include "meta/JsonFormat.h"
+#include "util/Json.h"
+#include "versionmodel/OneSixVersionFormat.h"
+
+namespace {
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("PackProfile", text);
+}
+
+QString stringOrEmpty(const QJsonObject& obj, const QString& key)
+{
+    return obj.value(key).toString();
+}
+
+QJsonObject componentToJson(const Component& component)
+{
+    QJsonObject obj;
+    obj.insert("uid", component.m_uid);
+    auto writeText = [&obj](const char* key, const QString& value) {
+        if (!value.isEmpty())
+            obj.insert(key, value);
+    };
+    auto writeFlag = [&obj](const char* key, bool value) {
+        if (value)
+            obj.insert(key, true);
+    };
+    writeText("version", component.m_version);
+    writeFlag("dependencyOnly", component.m_dependencyOnly);
+    writeFlag("important", component.m_important);
+    writeFlag("disabled", component.m_disabled);
+    writeText("cachedVersion", component.m_cachedVersion);
+    writeText("cachedName", component.m_cachedName);
+    Meta::serializeRequires(obj, &component.m_cachedRequires, "cachedRequires");
+    Meta::serializeRequires(obj, &component.m_cachedConflicts, "cachedConflicts");
+    writeFlag("cachedVolatile", component.m_cachedVolatile);
+    return obj;
+}
+
+shared_qobject_ptr<Component> componentFromJson(PackProfile* parent, const QJsonObject& obj, const QString& uid)
+{
+    auto component = makeShared<Component>(parent, uid);
+    component->m_version = stringOrEmpty(obj, "version");
+    component->m_dependencyOnly = obj.value("dependencyOnly").toBool();
+    component->m_important = obj.value("important").toBool();
+    component->m_cachedVersion = stringOrEmpty(obj, "cachedVersion");
+    component->m_cachedName = stringOrEmpty(obj, "cachedName");
+    Meta::parseRequires(obj, &component->m_cachedRequires, "cachedRequires");
+    Meta::parseRequires(obj, &component->m_cachedConflicts, "cachedConflicts");
+    component->m_cachedVolatile = obj.value("cachedVolatile").toBool();
+    // Last, so an important or dependency-only component stays enabled whatever the file says.
+    component->setEnabled(!obj.value("disabled").toBool());
+    return component;
+}
+
+PackProfile::Result failure(const QString& text)
+{
+    qCCritical(instanceProfileC).noquote() << text;
+    qCWarning(instanceProfileC) << "Ignoring overridden order";
+    return {false, text};
+}
+}  // namespace
+
+namespace PackFile {
+PackProfile::Result read(PackProfile* parent, const QString& path, QList<shared_qobject_ptr<Component>>& container)
+{
+    if (!QFileInfo::exists(path)) {
+        const QString text = tr("Components file %1 doesn't exist. This should never happen.").arg(path);
+        qCWarning(instanceProfileC).noquote() << text;
+        return {false, text};
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return failure(tr("Couldn't open %1 for reading: %2").arg(file.fileName(), file.errorString()));
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+    if (error.error != QJsonParseError::NoError)
+        return failure(tr("Couldn't parse %1 as json: %2").arg(file.fileName(), error.errorString()));
+
+    try {
+        const QJsonObject root = Json::requireObject(doc, "Document");
+        if (Json::requireIsType<int>(root.value("formatVersion"), "Value") != 1)
+            throw Json::JsonException(tr("Invalid component file version, expected %1").arg(1));
+        const QJsonArray components = Json::requireIsType<QJsonArray>(root.value("components"), "Value");
+        for (const QJsonValue& element : components) {
+            const QJsonObject obj = Json::requireIsType<QJsonObject>(element, "Component must be an object.");
+            const QString uid = Json::requireIsType<QString>(obj.value("uid"), "Value");
+            // The uid names the component's patch file, so a uid that could point anywhere never loads.
+            if (!OneSixVersionFormat::isValidUid(uid)) {
+                qCWarning(instanceProfileC) << "Setting aside the component entry with the unusable uid" << uid;
+                continue;
+            }
+            container.append(componentFromJson(parent, obj, uid));
+        }
+    } catch (const Json::JsonException& exception) {
+        const QString text = tr("Couldn't parse %1 : bad file format").arg(file.fileName());
+        qCCritical(instanceProfileC).noquote() << text;
+        qCWarning(instanceProfileC) << "error:" << exception.cause();
+        container.clear();
+        return {false, text};
+    }
+    return {true, {}};
+}
+
+QJsonObject toJson(const QList<shared_qobject_ptr<Component>>& components)
+{
+    QJsonArray array;
+    for (const auto& component : components)
+        array.append(componentToJson(*component));
+    return {{"formatVersion", 1}, {"components", array}};
+}
+}  // namespace PackFile

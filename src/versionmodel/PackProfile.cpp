@@ -1,0 +1,396 @@
+#include "PackProfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+
+#include "base/LoggingCategories.h"
+#include "filesystem/ConfinedPath.h"
+#include "filesystem/PathUtils.h"
+#include "filesystem/TSaveFile.h"
+#include "versionmodel/OneSixVersionFormat.h"
+#include "versionmodel/PackFile.h"
+
+PackProfile::PackProfile(PackProfileOwner* owner) : m_owner(owner), m_interactionDisabled(owner->isGameRunning())
+{
+    m_saveTimer.setSingleShot(true);
+    m_saveTimer.setInterval(5000);
+    connect(&m_saveTimer, &QTimer::timeout, this, &PackProfile::save_internal);
+}
+
+PackProfile::~PackProfile()
+{
+    saveNow();
+}
+
+QString PackProfile::logPrefix() const
+{
+    return m_owner->componentsLogName() + " |";
+}
+
+QString PackProfile::componentsFilePath() const
+{
+    return FS::PathCombine(m_owner->componentsRoot(), "ovx-pack.json");
+}
+
+QString PackProfile::patchesPattern() const
+{
+    return FS::PathCombine(m_owner->componentsRoot(), "patches", "%1.json");
+}
+
+QString PackProfile::patchFilePathForUid(const QString& uid) const
+{
+    if (!OneSixVersionFormat::isValidUid(uid))
+        return {};
+    const FS::ConfinedPath path(FS::PathCombine(m_owner->componentsRoot(), "patches"), uid + ".json",
+                                FS::ConfinedPath::OneName);
+    return path.isValid() ? path.path() : QString();
+}
+
+RuntimeContext PackProfile::runtimeContext() const
+{
+    return m_owner->componentsRuntimeContext();
+}
+
+PackProfile::Result PackProfile::load()
+{
+    QList<shared_qobject_ptr<Component>> read;
+    const Result result = PackFile::read(this, componentsFilePath(), read);
+    if (!result.success) {
+        qCritical().noquote() << logPrefix() << "Failed to load the component config";
+        return result;
+    }
+    beginResetModel();
+    for (const auto& component : std::as_const(m_components))
+        disconnect(component.get(), &Component::dataChanged, this, &PackProfile::componentDataChanged);
+    m_components.clear();
+    m_componentsByUid.clear();
+    for (const auto& component : read) {
+        if (isListed(component->getID())) {
+            qWarning().noquote() << logPrefix() << "Ignoring duplicate component entry" << component->getID();
+            continue;
+        }
+        connect(component.get(), &Component::dataChanged, this, &PackProfile::componentDataChanged);
+        m_components.append(component);
+        m_componentsByUid.insert(component->getID(), component);
+    }
+    endResetModel();
+    m_loaded = true;
+    return {true, {}};
+}
+
+bool PackProfile::save_internal()
+{
+    qDebug().noquote() << logPrefix() << "Component list save performed now";
+    const QByteArray text = QJsonDocument(PackFile::toJson(m_components)).toJson(QJsonDocument::Indented);
+    const QString filename = componentsFilePath();
+    TSaveFile out(filename);
+    if (!out.open(QIODevice::WriteOnly)) {
+        qCCritical(instanceProfileC) << "Couldn't open" << filename << "for writing:" << out.errorString();
+        return false;
+    }
+    if (out.write(text) != text.size()) {
+        qCCritical(instanceProfileC) << "Couldn't write all the data into" << filename
+                                     << "because:" << out.errorString();
+        out.cancelWriting();
+        return false;
+    }
+    if (!out.commit()) {
+        qCCritical(instanceProfileC) << "Couldn't save" << filename << "because:" << out.errorString();
+        return false;
+    }
+    m_saveScheduled = false;
+    return true;
+}
+
+void PackProfile::scheduleSave()
+{
+    if (!m_loaded) {
+        qDebug().noquote() << logPrefix() << "Component list should never save if it didn't successfully load";
+        return;
+    }
+    if (!m_saveScheduled) {
+        m_saveScheduled = true;
+        qDebug().noquote() << logPrefix() << "Component list save is scheduled";
+    }
+    m_saveTimer.start();
+}
+
+void PackProfile::saveNow()
+{
+    if (m_saveScheduled && save_internal())
+        m_saveTimer.stop();
+}
+
+void PackProfile::buildingFromScratch()
+{
+    m_loaded = true;
+    m_saveScheduled = true;
+}
+
+void PackProfile::appendComponent(shared_qobject_ptr<Component> component)
+{
+    insertComponent(m_components.size(), std::move(component));
+}
+
+void PackProfile::insertComponent(size_t index, shared_qobject_ptr<Component> component)
+{
+    const QString uid = component->getID();
+    if (uid.isEmpty()) {
+        qCWarning(instanceProfileC).noquote() << logPrefix() << "Attempt to add a component with empty ID!";
+        return;
+    }
+    if (isListed(uid)) {
+        qCWarning(instanceProfileC).noquote() << logPrefix() << "Attempt to add a component that is already present!";
+        return;
+    }
+    const int row = static_cast<int>(std::min<size_t>(index, m_components.size()));
+    beginInsertRows(QModelIndex(), row, row);
+    m_components.insert(row, component);
+    m_componentsByUid.insert(uid, component);
+    endInsertRows();
+    connect(component.get(), &Component::dataChanged, this, &PackProfile::componentDataChanged);
+    scheduleSave();
+}
+
+bool PackProfile::remove(int row)
+{
+    if (row < 0 || row >= m_components.size())
+        return false;
+    const auto component = m_components.at(row);
+    if (!component->isRemovable()) {
+        qCWarning(instanceProfileC).noquote() << logPrefix() << "Patch" << component->getID() << "is non-removable";
+        return false;
+    }
+    if (!removeComponent_internal(component)) {
+        qCCritical(instanceProfileC).noquote()
+            << logPrefix() << "Patch" << component->getID() << "could not be removed";
+        return false;
+    }
+    beginRemoveRows(QModelIndex(), row, row);
+    m_components.removeAt(row);
+    m_componentsByUid.remove(component->getID());
+    endRemoveRows();
+    disconnect(component.get(), &Component::dataChanged, this, &PackProfile::componentDataChanged);
+    invalidateLaunchProfile();
+    scheduleSave();
+    return true;
+}
+
+bool PackProfile::remove(const QString& uid)
+{
+    for (int row = 0; row < m_components.size(); ++row) {
+        if (m_components.at(row)->getID() == uid)
+            return remove(row);
+    }
+    return false;
+}
+
+bool PackProfile::removeComponent_internal(const shared_qobject_ptr<Component>& component)
+{
+    auto deleteFile = [this](const QString& path) {
+        QFile file(path);
+        if (!file.exists() || file.remove())
+            return true;
+        qCCritical(instanceProfileC).noquote()
+            << logPrefix() << "File" << path << "could not be removed because:" << file.errorString();
+        return false;
+    };
+    const QString patch = component->getFilename();
+    if (!patch.isEmpty() && !deleteFile(patch))
+        return false;
+
+    bool ok = true;
+    const VersionFile::Ptr file = component->getVersionFile();
+    if (!file)
+        return ok;
+    const QString jarModsDir = QDir(m_owner->jarModsDir()).absolutePath();
+    for (const auto& jarMod : file->jarMods) {
+        if (!jarMod->isLocal())
+            continue;
+        QStringList jar, native, native32, native64;
+        jarMod->getApplicableFiles(runtimeContext(), jar, native, native32, native64, jarModsDir);
+        // The name comes from a file that may have been edited by hand: never delete outside the folder.
+        if (jar.isEmpty() || !FS::ConfinedPath::isBelow(jarModsDir, jar.first()))
+            continue;
+        ok = deleteFile(jar.first()) && ok;
+    }
+    return ok;
+}
+
+bool PackProfile::customize(int row)
+{
+    if (row < 0 || row >= m_components.size())
+        return false;
+    const auto component = m_components.at(row);
+    if (!component->isCustomizable()) {
+        qCDebug(instanceProfileC).noquote() << logPrefix() << "Patch" << component->getID() << "is not customizable";
+        return false;
+    }
+    if (!component->customize()) {
+        qCCritical(instanceProfileC).noquote()
+            << logPrefix() << "Patch" << component->getID() << "could not be customized";
+        return false;
+    }
+    invalidateLaunchProfile();
+    scheduleSave();
+    return true;
+}
+
+bool PackProfile::revertToBase(int row)
+{
+    if (row < 0 || row >= m_components.size())
+        return false;
+    const auto component = m_components.at(row);
+    if (!component->isRevertible()) {
+        qCDebug(instanceProfileC).noquote() << logPrefix() << "Patch" << component->getID() << "is not revertible";
+        return false;
+    }
+    if (!component->revert()) {
+        qCCritical(instanceProfileC).noquote()
+            << logPrefix() << "Patch" << component->getID() << "could not be reverted";
+        return false;
+    }
+    invalidateLaunchProfile();
+    scheduleSave();
+    return true;
+}
+
+void PackProfile::move(int row, MoveDirection direction)
+{
+    const int size = m_components.size();
+    if (row < 0 || row >= size)
+        return;
+    const int other = std::clamp(direction == Up ? row - 1 : row + 1, 0, size - 1);
+    if (other == row)
+        return;
+    if (!m_components.at(row)->isMoveable() || !m_components.at(other)->isMoveable())
+        return;
+    const int destination = other > row ? other + 1 : other;
+    beginMoveRows(QModelIndex(), row, row, QModelIndex(), destination);
+    m_components.swapItemsAt(row, other);
+    endMoveRows();
+    invalidateLaunchProfile();
+    scheduleSave();
+}
+
+shared_qobject_ptr<Component> PackProfile::getComponent(size_t row) const
+{
+    return row < size_t(m_components.size()) ? m_components.at(row) : nullptr;
+}
+
+shared_qobject_ptr<Component> PackProfile::getComponent(const QString& uid) const
+{
+    return m_componentsByUid.value(uid);
+}
+
+QString PackProfile::getComponentVersion(const QString& uid) const
+{
+    const auto component = getComponent(uid);
+    return component ? component->getVersion() : QString();
+}
+
+void PackProfile::componentDataChanged()
+{
+    auto* component = qobject_cast<Component*>(sender());
+    if (!component) {
+        qCWarning(instanceProfileC).noquote()
+            << logPrefix() << "PackProfile got dataChanged signal from a non-Component!";
+        return;
+    }
+    if (component->getID() == "net.minecraft")
+        emit minecraftChanged();
+    for (int row = 0; row < m_components.size(); ++row) {
+        if (m_components.at(row).get() == component) {
+            emit dataChanged(index(row, 0), index(row, columnCount(QModelIndex()) - 1));
+            scheduleSave();
+            return;
+        }
+    }
+    qCWarning(instanceProfileC).noquote()
+        << logPrefix() << "PackProfile got dataChanged signal from a Component which does not belong to it!";
+}
+
+void PackProfile::disableInteraction(bool disable)
+{
+    if (m_interactionDisabled == disable)
+        return;
+    m_interactionDisabled = disable;
+    if (!m_components.isEmpty())
+        emit dataChanged(index(0, 0), index(m_components.size() - 1, 0));
+}
+
+int PackProfile::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_components.size();
+}
+
+int PackProfile::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : 2;
+}
+
+QVariant PackProfile::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_components.size())
+        return {};
+    const auto& component = m_components.at(index.row());
+    switch (role) {
+        case Qt::DisplayRole:
+            if (index.column() == 0)
+                return component->getName();
+            if (index.column() == 1)
+                return component->isCustom() ? QString("%1 (Custom)").arg(component->getVersion())
+                                             : component->getVersion();
+            return {};
+        case Qt::DecorationRole:
+            if (index.column() != 0)
+                return {};
+            switch (component->getProblemSeverity()) {
+                case ProblemSeverity::Warning:
+                    return QString("warning");
+                case ProblemSeverity::Error:
+                    return QString("error");
+                default:
+                    return {};
+            }
+        case Qt::CheckStateRole:
+            if (index.column() != 0)
+                return {};
+            return int(component->isEnabled() ? Qt::Checked : Qt::Unchecked);
+        default:
+            return {};
+    }
+}
+
+bool PackProfile::setData(const QModelIndex& index, const QVariant&, int role)
+{
+    if (!index.isValid() || index.row() >= rowCount(index.parent()) || role != Qt::CheckStateRole)
+        return false;
+    // The check box is not offered while the game runs; a programmatic toggle is refused the same way.
+    if (m_interactionDisabled)
+        return false;
+    const auto& component = m_components.at(index.row());
+    return component->setEnabled(!component->isEnabled());
+}
+
+QVariant PackProfile::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole || orientation != Qt::Horizontal)
+        return {};
+    if (section == 0)
+        return tr("Name");
+    if (section == 1)
+        return tr("Version");
+    return {};
+}
+
+Qt::ItemFlags PackProfile::flags(const QModelIndex& index) const
+{
+    if (!index.isValid() || index.row() >= m_components.size())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    if (m_components.at(index.row())->canBeDisabled() && !m_interactionDisabled)
+        flags |= Qt::ItemIsUserCheckable;
+    return flags;
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <memory>
+
+#include "util/SharedQObjectPtr.h"
+#include "versionmodel/Component.h"
+#include "versionmodel/LaunchProfile.h"
+#include "versionmodel/PackProfileOwner.h"
+#include "versionmodel/RuntimeContext.h"
+
+// The ordered component list of one game instance and the owner of its pack file "ovx-pack.json": a
+// two-column model (name, version) that the version page edits. Changes are saved together, 5 s after the
+// last one.
+class PackProfile : public QAbstractListModel
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PackProfile)
+public:
+    struct Result
+    {
+        bool success = false;
+        QString error;
+    };
+    enum MoveDirection { Up = 0, Down = 1 };
+
+    // Follow the owner's running state through disableInteraction.
+    explicit PackProfile(PackProfileOwner* owner);
+    ~PackProfile() override;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    Result load();
+    void scheduleSave();
+    void saveNow();
+    bool saveIsScheduled() const { return m_saveScheduled; }
+    // Lets a list made in code, without a pack file yet, be saved.
+    void buildingFromScratch();
+
+    QString componentsFilePath() const;
+    QString patchesPattern() const;
+    // Empty for a uid that may not name a file; always inside the "patches" folder otherwise.
+    QString patchFilePathForUid(const QString& uid) const;
+    RuntimeContext runtimeContext() const;
+    void invalidateLaunchProfile() { m_launchProfile.reset(); }
+    // The cached merged profile; empty until resolution builds it.
+    std::shared_ptr<LaunchProfile> cachedProfile() const { return m_launchProfile; }
+
+    void appendComponent(shared_qobject_ptr<Component> component);
+    void insertComponent(size_t index, shared_qobject_ptr<Component> component);
+    bool remove(int row);
+    bool remove(const QString& uid);
+    bool customize(int row);
+    bool revertToBase(int row);
+    void move(int row, MoveDirection direction);
+    shared_qobject_ptr<Component> getComponent(size_t row) const;
+    shared_qobject_ptr<Component> getComponent(const QString& uid) const;
+    QString getComponentVersion(const QString& uid) const;
+
+    // Adding the user's own files as custom components.
+    void installJarMods(const QStringList& selectedFiles) { installJarMods_internal(selectedFiles); }
+    bool installJarMods_internal(const QStringList& filepaths);
+    void installCustomJar(const QString& selectedFile) { installCustomJar_internal(selectedFile); }
+    bool installCustomJar_internal(const QString& filepath);
+    bool installComponents(const QStringList& selectedFiles);
+    void installAgents(const QStringList& selectedFiles) { installAgents_internal(selectedFiles); }
+    bool installAgents_internal(const QStringList& filepaths);
+    bool installEmpty(const QString& uid, const QString& name);
+
+Q_SIGNALS:
+    void minecraftChanged();
+
+public Q_SLOTS:
+    bool save_internal();
+    void componentDataChanged();
+    void disableInteraction(bool disable);
+
+private:
+    bool removeComponent_internal(const shared_qobject_ptr<Component>& component);
+    // Writes a new custom component's patch file and lists the component; false when nothing was listed.
+    bool addLocalComponent(const QString& uid, const VersionFile::Ptr& file);
+    QString logPrefix() const;
+    bool isListed(const QString& uid) const { return m_componentsByUid.contains(uid); }
+
+    PackProfileOwner* m_owner;
+    std::shared_ptr<LaunchProfile> m_launchProfile;
+    QList<shared_qobject_ptr<Component>> m_components;
+    QMap<QString, shared_qobject_ptr<Component>> m_componentsByUid;
+    bool m_saveScheduled = false;
+    QTimer m_saveTimer;
+    bool m_loaded = false;
+    bool m_interactionDisabled = false;
+};

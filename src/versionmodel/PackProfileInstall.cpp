@@ -1,0 +1,168 @@
+// Adding the user's own files to the component list as custom components.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+
+#include "base/LoggingCategories.h"
+#include "filesystem/FileIO.h"
+#include "filesystem/FileOperations.h"
+#include "filesystem/PathUtils.h"
+#include "versionmodel/OneSixVersionFormat.h"
+#include "versionmodel/PackProfile.h"
+#include "versionmodel/ProfileUtils.h"
+
+namespace {
+QString newUuid()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+Library::Ptr localLibrary(const QString& name, const QString& filename, const QString& displayName)
+{
+    auto library = std::make_shared<Library>(name);
+    if (!filename.isEmpty())
+        library->setFilename(filename);
+    library->setDisplayName(displayName);
+    library->setHint("local");
+    return library;
+}
+
+VersionFile::Ptr customFile(const QString& uid, const QString& name)
+{
+    auto file = std::make_shared<VersionFile>();
+    file->uid = uid;
+    file->name = name;
+    return file;
+}
+}  // namespace
+
+bool PackProfile::addLocalComponent(const QString& uid, const VersionFile::Ptr& file)
+{
+    // Checked before anything is written, so a refused component leaves no stray patch file behind.
+    const QString patch = patchFilePathForUid(uid);
+    if (patch.isEmpty() || isListed(uid)) {
+        qCWarning(instanceProfileC).noquote() << logPrefix() << "Component" << uid << "cannot be added to the list";
+        return false;
+    }
+    if (!ProfileUtils::saveJsonFile(OneSixVersionFormat::versionFileToJson(file), patch)) {
+        qCCritical(instanceProfileC).noquote() << logPrefix() << "Patch file" << patch << "could not be written";
+        return false;
+    }
+    appendComponent(makeShared<Component>(this, uid, file));
+    return true;
+}
+
+bool PackProfile::installJarMods_internal(const QStringList& filepaths)
+{
+    const QString patchDir = FS::PathCombine(m_owner->componentsRoot(), "patches");
+    if (!FS::ensureFolderPathExists(patchDir) || !FS::ensureFolderPathExists(m_owner->jarModsDir()))
+        return false;
+    for (const QString& filepath : filepaths) {
+        const QFileInfo source(filepath);
+        const QString id = newUuid();
+        const QString target = FS::PathCombine(m_owner->jarModsDir(), id + ".jar");
+        if (!QFile::copy(source.absoluteFilePath(), target))
+            return false;
+        const QString base = source.completeBaseName();
+        auto file = customFile("custom.jarmod." + id, base + " (jar mod)");
+        file->jarMods.append(localLibrary("custom.jarmods:" + id + ":1", id + ".jar", base));
+        if (!addLocalComponent(file->uid, file))
+            return false;
+    }
+    scheduleSave();
+    invalidateLaunchProfile();
+    return true;
+}
+
+bool PackProfile::installAgents_internal(const QStringList& filepaths)
+{
+    const QString patchDir = FS::PathCombine(m_owner->componentsRoot(), "patches");
+    if (!FS::ensureFolderPathExists(patchDir) || !FS::ensureFolderPathExists(m_owner->getLocalLibraryPath()))
+        return false;
+    for (const QString& filepath : filepaths) {
+        const QString id = newUuid();
+        const QString target = FS::PathCombine(m_owner->getLocalLibraryPath(), id + ".jar");
+        if (!QFile::copy(filepath, target))
+            return false;
+        const QString base = QFileInfo(filepath).completeBaseName();
+        auto file = customFile("custom.agent." + id, base + " (agent)");
+        file->agents.append({localLibrary("custom.agents:" + id + ":1", id + ".jar", base), QString()});
+        if (!addLocalComponent(file->uid, file))
+            return false;
+    }
+    scheduleSave();
+    invalidateLaunchProfile();
+    return true;
+}
+
+bool PackProfile::installCustomJar_internal(const QString& filepath)
+{
+    const QString patchDir = FS::PathCombine(m_owner->componentsRoot(), "patches");
+    if (!FS::ensureFolderPathExists(patchDir) || !FS::ensureFolderPathExists(m_owner->getLocalLibraryPath()))
+        return false;
+    const GradleSpecifier name("custom:customjar:1");
+    const QString uid = name.artifactId();
+    const QString target = FS::PathCombine(m_owner->getLocalLibraryPath(), name.getFileName());
+    if (QFileInfo::exists(target) && !FS::deletePath(target))
+        return false;
+    if (!QFile::copy(filepath, target))
+        return false;
+
+    const QString base = QFileInfo(filepath).completeBaseName();
+    auto file = customFile(uid, base + " (custom jar)");
+    file->mainJar = localLibrary(name.serialize(), {}, base);
+    const auto listed = getComponent(uid);
+    if (!listed) {
+        if (!addLocalComponent(uid, file))
+            return false;
+    } else {
+        // Replacing the jar of the listed custom jar: it shows the new file at once.
+        if (!ProfileUtils::saveJsonFile(OneSixVersionFormat::versionFileToJson(file), listed->getFilename()))
+            return false;
+        listed->m_file = file;
+        listed->m_metaVersion.reset();
+        listed->m_loaded = true;
+        listed->updateCachedData();
+    }
+    scheduleSave();
+    invalidateLaunchProfile();
+    return true;
+}
+
+bool PackProfile::installComponents(const QStringList& selectedFiles)
+{
+    const QString patchDir = FS::PathCombine(m_owner->componentsRoot(), "patches");
+    if (!FS::ensureFolderPathExists(patchDir))
+        return false;
+    bool result = true;
+    for (const QString& source : selectedFiles) {
+        const VersionFile::Ptr file = ProfileUtils::parseJsonFile(QFileInfo(source), false);
+        const QString uid = file->uid;
+        const QString target = patchFilePathForUid(uid);
+        if (target.isEmpty() || isListed(uid) || !QFile::copy(source, target)) {
+            qCWarning(instanceProfileC).noquote()
+                << logPrefix() << "Component" << source << "could not be copied to target" << target;
+            result = false;
+            continue;
+        }
+        appendComponent(makeShared<Component>(this, uid, file));
+    }
+    scheduleSave();
+    invalidateLaunchProfile();
+    return result;
+}
+
+bool PackProfile::installEmpty(const QString& uid, const QString& name)
+{
+    const QString patchDir = FS::PathCombine(m_owner->componentsRoot(), "patches");
+    if (!FS::ensureFolderPathExists(patchDir))
+        return false;
+    auto file = customFile(uid, name);
+    file->version = "1";
+    if (!addLocalComponent(uid, file))
+        return false;
+    scheduleSave();
+    invalidateLaunchProfile();
+    return true;
+}

@@ -1,0 +1,282 @@
+#include <QDir>
+#include <QJsonArray>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "PackFixture.h"
+#include "TestRegistry.h"
+#include "meta/Index.h"
+#include "meta/MetaContext.h"
+#include "meta/Version.h"
+#include "versionmodel/OneSixVersionFormat.h"
+
+namespace {
+void fill(PackFixture& pack, const QStringList& uids)
+{
+    pack.profile->buildingFromScratch();
+    for (const QString& uid : uids)
+        pack.profile->appendComponent(makeShared<Component>(pack.profile.get(), uid));
+}
+
+QStringList uids(const PackProfile& profile)
+{
+    QStringList result;
+    for (int row = 0; row < profile.rowCount(); ++row)
+        result << profile.getComponent(row)->getID();
+    return result;
+}
+
+void writeFile(const QString& path, const QByteArray& content)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+QStringList filesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
+}  // namespace
+
+// Editing the component list: moves, removals, the check box, customizing and the user's own files.
+class PackEditTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void move_data()
+    {
+        QTest::addColumn<QStringList>("start");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("direction");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList three{"a.a", "a.b", "a.c"};
+        QTest::newRow("second up") << three << 1 << int(PackProfile::Up) << QStringList{"a.b", "a.a", "a.c"};
+        QTest::newRow("second down") << three << 1 << int(PackProfile::Down) << QStringList{"a.a", "a.c", "a.b"};
+        QTest::newRow("first up") << three << 0 << int(PackProfile::Up) << three;
+        QTest::newRow("last down") << three << 2 << int(PackProfile::Down) << three;
+        QTest::newRow("only row") << QStringList{"a.a"} << 0 << int(PackProfile::Down) << QStringList{"a.a"};
+        QTest::newRow("outside") << three << 3 << int(PackProfile::Up) << three;
+        QTest::newRow("negative") << three << -1 << int(PackProfile::Down) << three;
+    }
+    void move()
+    {
+        QFETCH(QStringList, start);
+        QFETCH(int, row);
+        QFETCH(int, direction);
+        QFETCH(QStringList, expected);
+        PackFixture pack;
+        fill(pack, start);
+        QSignalSpy moved(pack.profile.get(), &QAbstractItemModel::rowsMoved);
+        pack.profile->move(row, PackProfile::MoveDirection(direction));
+        QCOMPARE(uids(*pack.profile), expected);
+        QCOMPARE(moved.size(), start == expected ? 0 : 1);
+        for (const QString& uid : expected)
+            QCOMPARE(pack.profile->getComponent(uid)->getID(), uid);
+    }
+
+    void insertionRefusesEmptyAndListedUids()
+    {
+        PackFixture pack;
+        fill(pack, {"a.a"});
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Attempt to add a component with empty ID!"));
+        pack.profile->appendComponent(makeShared<Component>(pack.profile.get(), ""));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("already present"));
+        pack.profile->insertComponent(0, makeShared<Component>(pack.profile.get(), "a.a"));
+        QCOMPARE(uids(*pack.profile), QStringList{"a.a"});
+    }
+
+    void importantComponentCannotBeRemovedOrDisabled()
+    {
+        PackFixture pack;
+        fill(pack, {"net.minecraft"});
+        const auto game = pack.profile->getComponent(0);
+        game->setImportant(true);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Patch net.minecraft is non-removable"));
+        QVERIFY(!pack.profile->remove(0));
+        QCOMPARE(pack.profile->rowCount(), 1);
+        QSignalSpy changed(game.get(), &Component::dataChanged);
+        QVERIFY(!pack.profile->setData(pack.profile->index(0, 0), Qt::Unchecked, Qt::CheckStateRole));
+        QVERIFY(game->isEnabled());
+        QCOMPARE(changed.size(), 0);
+        QVERIFY(!(pack.profile->flags(pack.profile->index(0, 0)) & Qt::ItemIsUserCheckable));
+    }
+
+    void runningGameLocksTheCheckBoxes()
+    {
+        PackFixture pack;
+        fill(pack, {"a.a"});
+        QVERIFY(pack.profile->flags(pack.profile->index(0, 1)) & Qt::ItemIsUserCheckable);
+        QSignalSpy changed(pack.profile.get(), &QAbstractItemModel::dataChanged);
+        pack.profile->disableInteraction(true);
+        QCOMPARE(changed.size(), 1);
+        QVERIFY(!(pack.profile->flags(pack.profile->index(0, 0)) & Qt::ItemIsUserCheckable));
+        QVERIFY(!pack.profile->setData(pack.profile->index(0, 0), {}, Qt::CheckStateRole));
+        QVERIFY(pack.profile->getComponent(0)->isEnabled());
+    }
+
+    void rowsShowNameVersionStateAndProblems()
+    {
+        PackFixture pack;
+        fill(pack, {"a.a"});
+        const auto component = pack.profile->getComponent(0);
+        component->m_cachedVersion = "1.2";
+        const auto cell = [&pack](int column, int role) {
+            return pack.profile->data(pack.profile->index(0, column), role);
+        };
+        QCOMPARE(cell(0, Qt::DisplayRole), QVariant("a.a"));
+        QCOMPARE(cell(1, Qt::DisplayRole), QVariant("1.2"));
+        // Nothing bound yet: the row shows the error icon.
+        QCOMPARE(cell(0, Qt::DecorationRole), QVariant("error"));
+        QCOMPARE(cell(0, Qt::CheckStateRole), QVariant(int(Qt::Checked)));
+        QVERIFY(pack.profile->setData(pack.profile->index(0, 0), {}, Qt::CheckStateRole));
+        QCOMPARE(cell(0, Qt::CheckStateRole), QVariant(int(Qt::Unchecked)));
+        QVERIFY(!cell(1, Qt::CheckStateRole).isValid());
+        QVERIFY(!pack.profile->data(pack.profile->index(1, 0), Qt::DisplayRole).isValid());
+    }
+
+    void customizeWritesThePatchAndRevertDropsIt()
+    {
+        Meta::Context context;
+        Meta::ScopedContext scope(&context);
+        context.metadataIndex()->get("org.example.lib");
+        auto data = std::make_shared<VersionFile>();
+        data->uid = "org.example.lib";
+        data->name = "Example";
+        data->version = "1.0";
+        const auto version = context.metadataIndex()->get("org.example.lib", "1.0");
+        version->setData(data);
+
+        PackFixture pack;
+        fill(pack, {});
+        auto component = makeShared<Component>(pack.profile.get(), "org.example.lib");
+        component->m_version = "1.0";
+        component->m_metaVersion = version;
+        component->m_loaded = true;
+        pack.profile->appendComponent(component);
+
+        QVERIFY(pack.profile->customize(0));
+        QVERIFY(component->isCustom());
+        QCOMPARE(component->getVersionFile(), data);
+        const QString patch = pack.path("patches/org.example.lib.json");
+        QVERIFY(QFile::exists(patch));
+        QCOMPARE(pack.profile->data(pack.profile->index(0, 1), Qt::DisplayRole), QVariant(" (Custom)"));
+        QVERIFY(!pack.profile->customize(0));
+
+        QVERIFY(pack.profile->revertToBase(0));
+        QVERIFY(!component->isCustom());
+        QVERIFY(!QFile::exists(patch));
+    }
+
+    void jarModsAreCopiedListedAndRemovedWithTheirFiles()
+    {
+        PackFixture pack;
+        fill(pack, {});
+        const QString source = pack.path("source/extra.tools.jar");
+        writeFile(source, "jar");
+        pack.profile->installJarMods({source, source});
+
+        QCOMPARE(pack.profile->rowCount(), 2);
+        const auto component = pack.profile->getComponent(0);
+        QVERIFY(component->getID().startsWith("custom.jarmod."));
+        const QString id = component->getID().mid(QString("custom.jarmod.").size());
+        QCOMPARE(id.size(), 36);
+        QVERIFY(pack.profile->getComponent(1)->getID() != component->getID());
+        QCOMPARE(pack.profile->data(pack.profile->index(0, 0), Qt::DisplayRole), QVariant("extra.tools (jar mod)"));
+        const auto jarMod = component->getVersionFile()->jarMods.value(0);
+        QVERIFY(jarMod);
+        QCOMPARE(jarMod->name().serialize(), "custom.jarmods:" + id + ":1");
+        QCOMPARE(jarMod->displayName(pack.context), "extra.tools");
+        QCOMPARE(filesIn(pack.path("jarmods")).size(), 2);
+        QVERIFY(filesIn(pack.path("jarmods")).contains(id + ".jar"));
+
+        // The patch on disk reads back into the same jar mod.
+        const QString patch = pack.path("patches/custom.jarmod." + id + ".json");
+        QFile file(patch);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const auto reread =
+            OneSixVersionFormat::versionFileFromJson(QJsonDocument::fromJson(file.readAll()), patch, false);
+        QCOMPARE(reread->name, "extra.tools (jar mod)");
+        QCOMPARE(reread->jarMods.value(0)->name().serialize(), jarMod->name().serialize());
+        file.close();
+
+        QVERIFY(pack.profile->remove(0));
+        QVERIFY(!QFile::exists(patch));
+        QVERIFY(!filesIn(pack.path("jarmods")).contains(id + ".jar"));
+        QCOMPARE(filesIn(pack.path("jarmods")).size(), 1);
+    }
+
+    void emptyComponentsAreCheckedBeforeAnythingIsWritten()
+    {
+        PackFixture pack;
+        fill(pack, {"a.listed"});
+        QVERIFY(pack.profile->installEmpty("org.example.mine", "Mine"));
+        const auto mine = pack.profile->getComponent("org.example.mine");
+        QVERIFY(mine && mine->isCustom());
+        QCOMPARE(mine->getName(), "Mine");
+        QCOMPARE(mine->getVersion(), "1");
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot be added"));
+        QVERIFY(!pack.profile->installEmpty("a.listed", "Again"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot be added"));
+        QVERIFY(!pack.profile->installEmpty("../../x", "Away"));
+        QCOMPARE(filesIn(pack.path("patches")), QStringList{"org.example.mine.json"});
+        QVERIFY(!QFile::exists(QDir(pack.dir.path()).absoluteFilePath("../../x.json")));
+    }
+
+    void componentFilesAreImported()
+    {
+        PackFixture pack;
+        fill(pack, {});
+        writeFile(pack.path("in/org.example.a.json"), R"({"formatVersion": 1, "uid": "org.example.a", "name": "A"})");
+        writeFile(pack.path("in/broken.json"), "{");
+        writeFile(pack.path("patches/org.example.b.json"), "kept");
+        writeFile(pack.path("in/b.json"), R"({"formatVersion": 1, "uid": "org.example.b", "name": "B"})");
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("could not be copied to target"));
+        QVERIFY(!pack.profile->installComponents(
+            {pack.path("in/org.example.a.json"), pack.path("in/broken.json"), pack.path("in/b.json")}));
+        QCOMPARE(uids(*pack.profile), (QStringList{"org.example.a", "broken"}));
+        QCOMPARE(pack.profile->getComponent("broken")->getProblemSeverity(), ProblemSeverity::Error);
+        QVERIFY(QFile::exists(pack.path("patches/broken.json")));
+        QFile kept(pack.path("patches/org.example.b.json"));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("kept"));
+    }
+
+    void customJarIsReplacedInPlace()
+    {
+        PackFixture pack;
+        fill(pack, {});
+        writeFile(pack.path("in/first.jar"), "first");
+        writeFile(pack.path("in/second.jar"), "second");
+        QVERIFY(pack.profile->installCustomJar_internal(pack.path("in/first.jar")));
+        QVERIFY(pack.profile->installCustomJar_internal(pack.path("in/second.jar")));
+        QCOMPARE(uids(*pack.profile), QStringList{"customjar"});
+        QCOMPARE(pack.profile->getComponent(0)->getName(), "second (custom jar)");
+        QFile jar(pack.path("libraries/customjar-1.jar"));
+        QVERIFY(jar.open(QIODevice::ReadOnly));
+        QCOMPARE(jar.readAll(), QByteArray("second"));
+        QVERIFY(QFile::exists(pack.path("patches/customjar.json")));
+    }
+
+    void agentsAreInstalledAsLocalLibraries()
+    {
+        PackFixture pack;
+        fill(pack, {});
+        writeFile(pack.path("in/probe.jar"), "agent");
+        QVERIFY(pack.profile->installAgents_internal({pack.path("in/probe.jar")}));
+        const auto component = pack.profile->getComponent(0);
+        QVERIFY(component->getID().startsWith("custom.agent."));
+        QCOMPARE(component->getName(), "probe (agent)");
+        const auto agents = component->getVersionFile()->agents;
+        QCOMPARE(agents.size(), 1);
+        QVERIFY(agents[0].library->isLocal());
+        QCOMPARE(filesIn(pack.path("libraries")), QStringList{component->getID().mid(13) + ".jar"});
+    }
+};
+
+QUILL_TEST(PackEditTest)
+#include "PackEditTest.moc"

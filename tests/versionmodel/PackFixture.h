@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "versionmodel/PackProfile.h"
+#include "versionmodel/PackProfileOwner.h"
+
+// A component list over a fresh instance folder, with the game running or not as the test says.
+class PackFixture : public PackProfileOwner
+{
+public:
+    PackFixture() : profile(std::make_unique<PackProfile>(this)) {}
+
+    QString componentsRoot() const override { return dir.path(); }
+    QString componentsLogName() const override { return "Test pack"; }
+    RuntimeContext componentsRuntimeContext() const override { return context; }
+    QString jarModsDir() const override { return dir.filePath("jarmods"); }
+    QString getLocalLibraryPath() const override { return dir.filePath("libraries"); }
+    bool isGameRunning() const override { return running; }
+
+    QString path(const QString& relative) const { return dir.filePath(relative); }
+    void writePack(const QByteArray& text) const
+    {
+        QFile file(path("ovx-pack.json"));
+        file.open(QIODevice::WriteOnly);
+        file.write(text);
+    }
+    QJsonObject readPack() const
+    {
+        QFile file(path("ovx-pack.json"));
+        file.open(QIODevice::ReadOnly);
+        return QJsonDocument::fromJson(file.readAll()).object();
+    }
+
+    QTemporaryDir dir;
+    RuntimeContext context;
+    bool running = false;
+    std::unique_ptr<PackProfile> profile;
+};
