@@ -39,7 +39,9 @@
 #include "filesystem/PathUtils.h"
 #include "instances/IconList.h"
 #include "instances/InstanceList.h"
+#include "instances/InstanceFactory.h"
 #include "instances/ui/InstanceQuestionBoxes.h"
+#include "launch/MinecraftInstance.h"
 #include "logs/PasteUpload.h"
 #include "meta/MetaContext.h"
 #include "net/HttpMetaCache.h"
@@ -384,6 +386,10 @@ void Application::initInstances()
     if (FS::checkProblemticPathJava(QDir(instanceFolder)))
         qWarning() << "Your instance path contains '!' and this is known to cause java problems!";
     m_instanceQuestions = std::make_unique<InstanceQuestionBoxes>();
+    InstanceFactory::registerGameType(
+        [](SettingsObject* global, std::unique_ptr<SettingsObject> settings, const QString& root) {
+            return std::make_unique<MinecraftInstance>(global, std::move(settings), root);
+        });
     m_instances = std::make_unique<InstanceList>(m_settings.get(), instanceFolder);
     connect(m_settings->getSetting("InstanceDir").get(), &Setting::SettingChanged, m_instances.get(),
             &InstanceList::on_InstFolderChanged);
