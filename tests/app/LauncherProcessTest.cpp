@@ -285,8 +285,8 @@ private slots:
         QTest::addColumn<QByteArray>("message");
         QTest::newRow("unknown profile") << QStringList{"--launch", "inst", "--profile", "nosuch"}
                                          << QByteArray("no account has the profile name \"nosuch\"");
-        QTest::newRow("instance type that cannot launch yet")
-            << QStringList{"--launch", "inst"} << QByteArray("this launcher build cannot launch it yet");
+        QTest::newRow("game instance while games cannot start")
+            << QStringList{"--launch", "inst"} << QByteArray("this launcher build cannot start games yet");
     }
     void refusedStartUpLaunchStillShowsTheMainWindow()
     {
