@@ -6,8 +6,9 @@
 #include <QTest>
 #include <algorithm>
 
-// Time from starting the launcher on an empty data folder to its main window being shown, offscreen.
-// QUILL_STARTUP_RUNS sets the number of starts (default 7); the reported figure is their median.
+// Time from starting the launcher to its main window being shown, offscreen, on an empty data folder and on
+// one with 1,000 instances, in interleaved runs. QUILL_STARTUP_RUNS sets the number of starts of each
+// (default 7); the reported figures are their medians. Target: under 150 ms with 1,000 instances.
 class StartupBench : public QObject
 {
     Q_OBJECT
@@ -17,10 +18,35 @@ private:
         return QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../quillmere-launcher");
     }
 
+    // Instance folders the way a long-time user has them: a dozen keys each, every one with its uuid.
+    static bool makeInstances(const QString& dataFolder, int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            const QString root = QString("%1/instances/instance-%2").arg(dataFolder).arg(i);
+            QFile config(root + "/instance.cfg");
+            if (!QDir().mkpath(root) || !config.open(QIODevice::WriteOnly))
+                return false;
+            config.write(QString("[General]\nInstanceType=OneSix\nname=Instance number %1\niconKey=grass\n"
+                                 "uuid=%6\ntotalTimePlayed=%2\nlastTimePlayed=60\nlastLaunchTime=%3\n"
+                                 "notes=Some notes about this instance\nOverrideCommands=false\n"
+                                 "ManagedPack=%4\nManagedPackName=Pack %5\nMaxMemAlloc=4096\n")
+                             .arg(i)
+                             .arg(i * 60)
+                             .arg(1700000000000LL + i)
+                             .arg(i % 3 == 0 ? "true" : "false")
+                             .arg(i % 50)
+                             .arg(i, 32, 16, QChar('0'))
+                             .toUtf8());
+        }
+        return true;
+    }
+
     // Milliseconds to "main window shown", or -1 when it never came.
-    static qint64 timeOneStart()
+    static qint64 timeOneStart(int instances)
     {
         QTemporaryDir home;
+        if (!makeInstances(home.filePath("data"), instances))
+            return -1;
         QDir(home.path()).mkpath("runtime");
         QFile::setPermissions(home.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -64,16 +90,21 @@ private slots:
     {
         const int runs =
             qEnvironmentVariableIsSet("QUILL_STARTUP_RUNS") ? qEnvironmentVariableIntValue("QUILL_STARTUP_RUNS") : 7;
-        QList<qint64> times;
+        QList<qint64> empty, thousand;
         for (int run = 0; run < std::max(runs, 1); ++run) {
-            const qint64 ms = timeOneStart();
-            QVERIFY2(ms >= 0, "the main window was never shown");
-            times.append(ms);
+            empty.append(timeOneStart(0));
+            thousand.append(timeOneStart(1000));
+            QVERIFY2(empty.last() >= 0 && thousand.last() >= 0, "the main window was never shown");
         }
-        std::sort(times.begin(), times.end());
-        qInfo("start to main window shown over %lld runs: min %lld ms, median %lld ms, max %lld ms",
-              qlonglong(times.size()), times.first(), times.at(times.size() / 2), times.last());
-        QTest::setBenchmarkResult(qreal(times.at(times.size() / 2)), QTest::WalltimeMilliseconds);
+        std::sort(empty.begin(), empty.end());
+        std::sort(thousand.begin(), thousand.end());
+        const qint64 median = thousand.at(thousand.size() / 2);
+        qInfo(
+            "start to main window shown, medians of %lld runs: %lld ms with no instances, %lld ms with 1,000 "
+            "(min %lld, max %lld)",
+            qlonglong(thousand.size()), empty.at(empty.size() / 2), median, thousand.first(), thousand.last());
+        QTest::setBenchmarkResult(qreal(median), QTest::WalltimeMilliseconds);
+        QVERIFY2(median < 150, "1,000 instances take 150 ms or more to the main window");
     }
 };
 

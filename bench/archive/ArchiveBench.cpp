@@ -4,13 +4,15 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 
 #include "archive/ArchiveWriter.h"
 #include "archive/Hashing.h"
 #include "archive/OvxZip.h"
 
 // Compares the launcher's hashing and extraction with the standard tools on the same, cached input.
-// Targets: SHA-1 at 70 % or more of sha1sum's speed; extraction within 1.5 times bsdtar's time.
+// Targets: SHA-1 at 70 % or more of sha1sum's speed; extracting many small entries within 1.1 times bsdtar's
+// time.
 namespace {
 qint64 timeToolMs(const QString& tool, const QStringList& args, const QString& workingDir = QString())
 {
@@ -19,8 +21,24 @@ qint64 timeToolMs(const QString& tool, const QStringList& args, const QString& w
     QElapsedTimer timer;
     timer.start();
     process.start(tool, args);
-    process.waitForFinished(-1);
+    process.waitForFinished(300000);
     return process.exitCode() == 0 ? timer.elapsed() : -1;
+}
+
+// Reads the file once, so every timed run finds it in the page cache.
+void warmPageCache(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    while (!file.read(1 << 20).isEmpty()) {
+    }
+}
+
+double median(QList<qint64> values)
+{
+    std::sort(values.begin(), values.end());
+    return double(values[values.size() / 2]);
 }
 }  // namespace
 
@@ -44,7 +62,7 @@ private Q_SLOTS:
                 f.write(block);
             }
         }
-        timeToolMs("cat", {path, "-o", "/dev/null"});  // warm the page cache
+        warmPageCache(path);
         timeToolMs("sha1sum", {path});
         const qint64 toolMs = timeToolMs("sha1sum", {path});
         QElapsedTimer timer;
@@ -57,35 +75,51 @@ private Q_SLOTS:
         QVERIFY2(oursMs * 70 <= toolMs * 100, "slower than 70 % of sha1sum");
     }
 
-    void extractTenThousandEntries()
+    // 10,000 entries of 1-8 KiB in 100 folders, extracted by bsdtar and by extractDir in interleaved rounds
+    // into fresh folders; the medians are compared.
+    void extractTenThousandSmallEntries()
     {
         if (QStandardPaths::findExecutable("bsdtar").isEmpty())
             QSKIP("bsdtar not installed (libarchive-tools)");
+        constexpr int entries = 10000;
+        constexpr int rounds = 5;
         QTemporaryDir dir;
         const QString zip = dir.filePath("many.zip");
         {
             OvxZip::ArchiveWriter writer(zip);
             QVERIFY(writer.open());
-            for (int i = 0; i < 10000; ++i) {
+            for (int i = 0; i < entries; ++i) {
                 const QString name = QString("d%1/file%2.txt").arg(i % 100).arg(i);
-                QVERIFY(writer.addFile(name, QByteArray(512, char('a' + i % 26))));
+                const int size = 1024 + (i * 7919) % (7 * 1024);
+                QVERIFY(writer.addFile(name, QByteArray(size, char('a' + i % 26))));
             }
             QVERIFY(writer.close());
         }
-        const QString toolOut = dir.filePath("tool");
-        QVERIFY(QDir().mkpath(toolOut));
-        const qint64 toolMs = timeToolMs("bsdtar", {"-xf", zip}, toolOut);
-        QVERIFY(toolMs >= 0);
+        warmPageCache(zip);
 
-        QElapsedTimer timer;
-        timer.start();
-        const auto extracted = OvxZip::extractDir(zip, dir.filePath("ours"));
-        const qint64 oursMs = timer.elapsed();
-        QVERIFY(extracted);
-        QCOMPARE(extracted->size(), 10000);
-        qInfo() << "bsdtar" << toolMs << "ms, extractDir" << oursMs << "ms, time ratio"
-                << double(oursMs) / double(std::max<qint64>(toolMs, 1));
-        QVERIFY2(oursMs * 10 <= toolMs * 15, "more than 1.5 times bsdtar's time");
+        QList<qint64> ours, theirs;
+        for (int round = 0; round < rounds; ++round) {
+            const QString toolOut = dir.filePath(QString("tool%1").arg(round));
+            QVERIFY(QDir().mkpath(toolOut));
+            const qint64 toolMs = timeToolMs("bsdtar", {"-xf", zip}, toolOut);
+            QVERIFY(toolMs >= 0);
+            theirs.append(std::max<qint64>(toolMs, 1));
+
+            QElapsedTimer timer;
+            timer.start();
+            const auto extracted = OvxZip::extractDir(zip, dir.filePath(QString("ours%1").arg(round)));
+            ours.append(timer.elapsed());
+            QVERIFY(extracted);
+            QCOMPARE(extracted->size(), entries);
+        }
+        const double ratio = median(ours) / median(theirs);
+        qInfo().noquote() << QString("%1 small entries, medians of %2 rounds: bsdtar %3 ms, extractDir %4 ms, %5x")
+                                 .arg(entries)
+                                 .arg(rounds)
+                                 .arg(median(theirs))
+                                 .arg(median(ours))
+                                 .arg(ratio, 0, 'f', 2);
+        QVERIFY2(ratio <= 1.1, "more than 1.1 times bsdtar's time");
     }
 };
 

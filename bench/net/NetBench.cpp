@@ -1,4 +1,5 @@
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
@@ -8,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <algorithm>
 
 #include "LoopbackHttpServer.h"
@@ -184,11 +186,19 @@ private:
         QNetworkAccessManager network;
         network.setProxy(QNetworkProxy::NoProxy);
         PlainQtDownloader downloader(&network, urls, dir.path(), parallel);
+        // A real event loop, as the job gets: QTest::qWaitFor would sleep between its looks at the flag.
+        QEventLoop loop;
         bool done = false;
+        QTimer::singleShot(600000, &loop, &QEventLoop::quit);
         QElapsedTimer timer;
         timer.start();
-        downloader.start([&] { done = true; });
-        if (!QTest::qWaitFor([&] { return done; }, 600000) || downloader.failures() > 0)
+        downloader.start([&] {
+            done = true;
+            loop.quit();
+        });
+        if (!done)
+            loop.exec();
+        if (!done || downloader.failures() > 0)
             return -1;
         return timer.elapsed();
     }

@@ -44,10 +44,17 @@ private:
                 ++m_failures;
             reply->deleteLater();
             --m_running;
-            if (m_next < m_urls.size())
-                startOne(m_next++);
-            else if (m_running == 0)
-                m_done();
+            // From the event loop, as a job would: the finished reply still holds its connection here, and a
+            // request sent now would open a new one.
+            QMetaObject::invokeMethod(
+                m_network,
+                [this] {
+                    if (m_next < m_urls.size())
+                        startOne(m_next++);
+                    else if (m_running == 0)
+                        m_done();
+                },
+                Qt::QueuedConnection);
         });
     }
 

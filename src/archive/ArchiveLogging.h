@@ -2,9 +2,9 @@
 
 #include <QLoggingCategory>
 
-// The default category, for qCDebug: per-entry debug lines are then formatted only when debug output is
-// enabled, which matters when an archive holds thousands of entries.
-inline const QLoggingCategory& archiveDefaultLog()
+// Archive work logs per entry; with thousands of entries its debug lines stay off unless a rule asks.
+inline const QLoggingCategory& archiveLogC()
 {
-    return *QLoggingCategory::defaultCategory();
+    static const QLoggingCategory category("launcher.archive", QtInfoMsg);
+    return category;
 }

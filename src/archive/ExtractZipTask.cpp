@@ -29,8 +29,7 @@ void ExtractZipTask::executeTask()
 ExtractZipTask::ZipResult ExtractZipTask::extractZip(const std::stop_token& stop, PoolReporter& report)
 {
     const QString target = m_outputDir.absolutePath();
-    qCDebug(archiveDefaultLog) << "Extracting subdir" << m_subdirectory << "from" << m_input.getZipName() << "to"
-                               << target;
+    qCDebug(archiveLogC) << "Extracting subdir" << m_subdirectory << "from" << m_input.getZipName() << "to" << target;
 
     if (!m_input.collectFiles(true))
         return tr("Failed to enumerate files in archive");

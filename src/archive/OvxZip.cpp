@@ -65,7 +65,7 @@ bool createModdedJar(const QString& sourceJar, const QString& targetJar, const Q
                 added = collectFileListRecursively(folder, QString(), &files) &&
                         compressDirFiles(writer, mod.file.absolutePath(), files);
                 if (added)
-                    qCDebug(archiveDefaultLog) << "Adding folder" << mod.file.fileName() << "from" << folder;
+                    qCDebug(archiveLogC) << "Adding folder" << mod.file.fileName() << "from" << folder;
                 break;
             }
             default:
@@ -97,12 +97,12 @@ bool mergeZipFiles(ArchiveWriter& writer,
     return reader.parse([&](ArchiveReader::File* file) {
         const QString name = file->filename();
         if (filter && !filter(name)) {
-            qCDebug(archiveDefaultLog) << "Skipping file" << name << "from" << source.fileName() << "- filtered";
+            qCDebug(archiveLogC) << "Skipping file" << name << "from" << source.fileName() << "- filtered";
             file->skip();
             return true;
         }
         if (addedFiles.contains(name)) {
-            qCDebug(archiveDefaultLog) << "Skipping already contained file" << name << "from" << source.fileName();
+            qCDebug(archiveLogC) << "Skipping already contained file" << name << "from" << source.fileName();
             file->skip();
             return true;
         }
@@ -138,7 +138,7 @@ bool collectFilesBelow(const QDir& root,
 {
     const QString here = QFileInfo(folder.absolutePath()).canonicalFilePath();
     if (walking.contains(here)) {
-        qCWarning(archiveDefaultLog) << "Skipping folder link that loops back:" << folder.absolutePath();
+        qCWarning(archiveLogC) << "Skipping folder link that loops back:" << folder.absolutePath();
         return true;
     }
     walking.insert(here);
@@ -151,7 +151,7 @@ bool collectFilesBelow(const QDir& root,
     const auto entries = folder.entryInfoList(QDir::Files, QDir::NoSort);
     for (const QFileInfo& file : entries) {
         if (excludeFilter && excludeFilter(file)) {
-            qCDebug(archiveDefaultLog) << "Skipping file" << root.relativeFilePath(file.filePath());
+            qCDebug(archiveLogC) << "Skipping file" << root.relativeFilePath(file.filePath());
             continue;
         }
         files->append(file);
@@ -254,7 +254,7 @@ ExtractionOutcome extractEntries(ArchiveReader& reader,
             return false;
         }
         outcome.written.append(*place->destination);
-        qCDebug(archiveDefaultLog) << "Extracted file" << place->relativeName << "to" << *place->destination;
+        qCDebug(archiveLogC) << "Extracted file" << place->relativeName << "to" << *place->destination;
         return true;
     });
     if (!walked) {
@@ -269,7 +269,7 @@ ExtractionOutcome extractEntries(ArchiveReader& reader,
 
 std::optional<QStringList> extractSubDir(ArchiveReader* reader, const QString& subdir, const QString& target)
 {
-    qCDebug(archiveDefaultLog) << "Extracting subdir" << subdir << "from" << reader->getZipName() << "to" << target;
+    qCDebug(archiveLogC) << "Extracting subdir" << subdir << "from" << reader->getZipName() << "to" << target;
     if (!reader->collectFiles(true)) {
         qWarning() << "Failed to enumerate files in archive";
         return std::nullopt;
@@ -283,7 +283,7 @@ std::optional<QStringList> extractSubDir(ArchiveReader* reader, const QString& s
         return std::nullopt;
     }
     if (reader->getFiles().isEmpty()) {
-        qCDebug(archiveDefaultLog) << "Extracting empty archives seems odd...";
+        qCDebug(archiveLogC) << "Extracting empty archives seems odd...";
         return QStringList();
     }
     return outcome.written;

@@ -44,7 +44,9 @@ QString netLoggableUrl(const QUrl& url)
 }
 }  // namespace
 
-NetRequest::NetRequest() : Task(true), m_logCategory(&taskUploadLogC)
+// Each step is logged in the request's own category, which is quiet by default; the task's generic start and
+// end lines would cost two log lines per file of a bulk download.
+NetRequest::NetRequest() : Task(false), m_logCategory(&taskUploadLogC)
 {
     m_retryTimer.setSingleShot(true);
     m_retryTimer.setTimerType(Qt::VeryCoarseTimer);

@@ -199,7 +199,7 @@ void ConcurrentTask::subTaskProgress(Task::Ptr task, qint64 current, qint64 tota
     record->total = total;
     record->state = TaskStepState::Running;
     emit stepProgress(*record);
-    updateState();
+    // The composite's own figures count whole steps; they change when a step starts or ends, not here.
     if (totalSize() == 1)
         setProgress(current, total);
 }

@@ -231,6 +231,8 @@ void LoopbackHttpServer::clearLog()
 void LoopbackHttpServer::onNewConnection()
 {
     while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+        // Answers go out at once, not held back waiting for the client's acknowledgement.
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         auto* connection = new Connection(socket);
         m_open.insert(socket, connection);
         m_maxConnections = qMax(m_maxConnections, ++m_connections);

@@ -115,7 +115,8 @@ private:
     void writeBodyBytes(Connection* connection, const QByteArray& bytes);
     void sendGeneratedBody(Connection* connection);
 
-    QTcpServer m_server;
+    // A child, so moving the server to a thread of its own moves the listening socket too.
+    QTcpServer m_server{this};
     QHash<QString, Handler> m_routes;
     QList<Request> m_requests;
     QHash<QTcpSocket*, Connection*> m_open;
