@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "filesystem/ConfinedPath.h"
+#include "platform/ConfinedFolder.h"
 
 namespace OvxZip {
 namespace {
@@ -35,6 +36,20 @@ QString archiveErrorText(archive* handle)
 bool isSpecialFileType(unsigned int type)
 {
     return type == AE_IFCHR || type == AE_IFBLK || type == AE_IFIFO || type == AE_IFSOCK;
+}
+
+// The owner can always read and write what was extracted and enter its folders; other bits stay as stored
+// (set-id and sticky bits are never kept).
+unsigned int usablePermissions(archive_entry* entry, bool isFolder)
+{
+    return (archive_entry_perm(entry) & 0777) | (isFolder ? 0700 : 0600);
+}
+
+std::optional<timespec> entryTime(bool isSet, time_t seconds, long nanoseconds)
+{
+    if (!isSet)
+        return std::nullopt;
+    return timespec{seconds, nanoseconds};
 }
 
 }  // namespace
@@ -144,12 +159,9 @@ bool ArchiveReader::File::writeFile(archive* out,
                                      ? decodeLibArchivePath(entry, archive_entry_pathname_utf8, archive_entry_pathname)
                                      : targetName;
         const bool isFolder = archive_entry_filetype(entry) == AE_IFDIR;
-        // The owner can always read and write what was extracted and enter its folders; other bits stay as
-        // stored (set-id and sticky bits are never kept).
         if (isFolder || archive_entry_filetype(entry) == AE_IFREG) {
-            const auto stored = archive_entry_perm(entry) & 07777;
-            const auto usable = (stored & 0777) | (isFolder ? 0700 : 0600);
-            if (usable != stored)
+            const auto usable = usablePermissions(entry, isFolder);
+            if (usable != (archive_entry_perm(entry) & 07777))
                 archive_entry_set_perm(writableEntry(), usable);
         }
         if (!pathName.isEmpty()) {
@@ -223,6 +235,51 @@ bool ArchiveReader::File::writeFile(archive* out,
     if (finished < ARCHIVE_WARN)
         m_writeError = archiveErrorText(out);
     return finished >= ARCHIVE_WARN;
+}
+
+ArchiveReader::File::FolderWrite ArchiveReader::File::writeFileBelow(Platform::ConfinedFolder& folder,
+                                                                     const QString& relative)
+{
+    m_writeError.clear();
+    Platform::ConfinedFolder::File out = folder.createFile(relative, usablePermissions(m_entry, false));
+    if (!out.isOpen())
+        return FolderWrite::NotCreated;
+    const auto failed = [this](const QString& why) {
+        m_writeError = why;
+        qCritical() << "Failed to extract" << filename() << "-" << why;
+        return FolderWrite::Failed;
+    };
+    const void* block = nullptr;
+    size_t size = 0;
+    la_int64_t offset = 0;
+    for (;;) {
+        const int readResult = archive_read_data_block(m_archive, &block, &size, &offset);
+        if (readResult == ARCHIVE_EOF)
+            break;
+        // A warning ends the data but keeps what was written, as the disk writer does.
+        if (readResult < ARCHIVE_WARN)
+            return failed(error());
+        if (readResult < ARCHIVE_OK) {
+            qWarning() << "Reading" << filename() << "stopped early:" << error();
+            break;
+        }
+        if (!out.writeAt(block, qint64(size), offset))
+            return failed(out.errorString());
+    }
+    if (archive_entry_size_is_set(m_entry) && !out.ensureSize(archive_entry_size(m_entry)))
+        return failed(out.errorString());
+    // Only the times the archive holds are restored; a time that cannot be set is no reason to fail.
+    if (archive_entry_atime_is_set(m_entry) || archive_entry_mtime_is_set(m_entry)) {
+        const bool timesSet = out.setTimes(entryTime(archive_entry_atime_is_set(m_entry), archive_entry_atime(m_entry),
+                                                     archive_entry_atime_nsec(m_entry)),
+                                           entryTime(archive_entry_mtime_is_set(m_entry), archive_entry_mtime(m_entry),
+                                                     archive_entry_mtime_nsec(m_entry)));
+        if (!timesSet)
+            qWarning() << "Could not set the times of" << relative << "-" << out.errorString();
+    }
+    if (!out.close())
+        return failed(out.errorString());
+    return FolderWrite::Written;
 }
 
 ArchiveReader::ArchiveReader(QString archivePath, size_t blockSize)

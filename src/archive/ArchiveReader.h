@@ -13,6 +13,10 @@
 struct archive;
 struct archive_entry;
 
+namespace Platform {
+class ConfinedFolder;
+}
+
 namespace OvxZip {
 
 // Reads one archive of any format and filter libarchive knows, as forward walks over its entries.
@@ -50,6 +54,13 @@ public:
                        std::optional<QDir> root,
                        bool notBlock = false,
                        const QString& entryPrefix = QString());
+
+        enum class FolderWrite { Written, NotCreated, Failed };
+        // Writes a regular file entry (no hard link) at `relative` below the folder, with the permissions and
+        // times the disk writer would give it. NotCreated: nothing was written because the file could not be
+        // made there (a link on the way, a folder of that name), so the disk writer may take the entry and
+        // apply its own rules.
+        FolderWrite writeFileBelow(Platform::ConfinedFolder& folder, const QString& relative);
 
     private:
         friend class ArchiveReader;

@@ -10,6 +10,7 @@
 #include "filesystem/FileIO.h"
 #include "filesystem/FileOperations.h"
 #include "filesystem/PathUtils.h"
+#include "platform/ConfinedFolder.h"
 
 namespace OvxZip {
 namespace {
@@ -207,6 +208,7 @@ std::optional<ExtractionPlace> placeEntry(const QString& entryName,
     }
     // Missing parent folders are made by the disk writer, only after this check.
     place.destination = isFolder ? confined.path() + '/' : confined.path();
+    place.belowTarget = confined.relativePath();
     return place;
 }
 
@@ -223,14 +225,20 @@ ExtractionOutcome extractEntries(ArchiveReader& reader,
         return outcome;
     }
     const auto diskWriter = ArchiveWriter::createDiskWriter();
+    // Plain files go straight below the target, which keeps the per-file work close to what the disk
+    // writer spends on a path relative to its current folder; everything else takes the disk writer.
+    Platform::ConfinedFolder folder(root);
     const bool walked = reader.parse([&](ArchiveReader::File* file) {
         if (hooks.cancelled && hooks.cancelled())
             return false;
         if (hooks.entryRead)
             hooks.entryRead();
+        if (file->isFile())
+            ++outcome.regularFiles;
         const QString name =
             hooks.replaceInvalidPathChars ? FS::RemoveInvalidPathChars(file->filename()) : file->filename();
-        const auto place = placeEntry(name, prefix, root, isFolderEntry(file, name));
+        const bool isFolder = isFolderEntry(file, name);
+        const auto place = placeEntry(name, prefix, root, isFolder);
         if (!place) {
             file->skip();
             return true;
@@ -248,7 +256,16 @@ ExtractionOutcome extractEntries(ArchiveReader& reader,
                           .arg(place->relativeName, place->refusal);
             return false;
         }
-        if (!file->writeFile(diskWriter.get(), *place->destination, QDir(root), false, prefix)) {
+        auto written = ArchiveReader::File::FolderWrite::NotCreated;
+        if (file->isFile() && !file->isHardLink() && !isFolder && folder.isOpen())
+            written = file->writeFileBelow(folder, place->belowTarget);
+        if (written == ArchiveReader::File::FolderWrite::NotCreated) {
+            const bool ok = file->writeFile(diskWriter.get(), *place->destination, QDir(root), false, prefix);
+            // The disk writer may have replaced a folder whose handle is kept.
+            folder.forgetFolders();
+            written = ok ? ArchiveReader::File::FolderWrite::Written : ArchiveReader::File::FolderWrite::Failed;
+        }
+        if (written == ArchiveReader::File::FolderWrite::Failed) {
             outcome.error = QCoreApplication::translate("OvxZip::ExtractZipTask", "Failed to extract file %1 to %2: %3")
                                 .arg(place->relativeName, *place->destination, file->writeError());
             return false;
@@ -270,10 +287,6 @@ ExtractionOutcome extractEntries(ArchiveReader& reader,
 std::optional<QStringList> extractSubDir(ArchiveReader* reader, const QString& subdir, const QString& target)
 {
     qCDebug(archiveLogC) << "Extracting subdir" << subdir << "from" << reader->getZipName() << "to" << target;
-    if (!reader->collectFiles(true)) {
-        qWarning() << "Failed to enumerate files in archive";
-        return std::nullopt;
-    }
     // Archives without regular files are still walked: a link or device in them must fail the extraction.
     ExtractionHooks hooks;
     hooks.replaceInvalidPathChars = true;
@@ -282,7 +295,7 @@ std::optional<QStringList> extractSubDir(ArchiveReader* reader, const QString& s
         qWarning() << outcome.error;
         return std::nullopt;
     }
-    if (reader->getFiles().isEmpty()) {
+    if (outcome.regularFiles == 0) {
         qCDebug(archiveLogC) << "Extracting empty archives seems odd...";
         return QStringList();
     }

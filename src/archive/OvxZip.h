@@ -64,6 +64,7 @@ struct ExtractionPlace
 {
     QString relativeName;                // the rest of the name after the prefix, for messages
     std::optional<QString> destination;  // nothing: the entry would leave the target
+    QString belowTarget;                 // the destination relative to the target, '/'-separated
     QString refusal;                     // why there is no destination
     bool leavesTarget = false;           // the refusal is about leaving the target, not a malformed name
 };
@@ -83,8 +84,9 @@ struct ExtractionHooks
 
 struct ExtractionOutcome
 {
-    QStringList written;  // every destination written, folders with a trailing slash
-    QString error;        // empty on success; otherwise names the entry and the reason
+    QStringList written;   // every destination written, folders with a trailing slash
+    int regularFiles = 0;  // regular-file entries in the whole archive, extracted or not
+    QString error;         // empty on success; otherwise names the entry and the reason
 };
 
 // Writes the entries below `prefix` into `target`, creating it. Any entry that is

@@ -10,6 +10,7 @@
 #include <QUuid>
 #include <algorithm>
 
+#include "base/LoggingCategories.h"
 #include "filesystem/ConfinedPath.h"
 #include "filesystem/FileOperations.h"
 #include "filesystem/PathUtils.h"
@@ -65,8 +66,9 @@ QStringList InstanceList::discoverInstances()
         }
         const QString id = info.fileName();
         ids.append(id);
-        qInfo() << "Found instance ID" << id;
+        qCDebug(instanceListLogC) << "Found instance ID" << id;
     }
+    qInfo() << "Found" << ids.size() << "instance(s)";
     m_instanceFolderIds = QSet<QString>(ids.cbegin(), ids.cend());
     m_instancesProbed = true;
     return ids;
@@ -86,10 +88,10 @@ std::unique_ptr<BaseInstance> InstanceList::createInstanceObject(const QString& 
     settings->registerSetting("InstanceType", "");
     const QString type = settings->get("InstanceType").toString();
     std::unique_ptr<BaseInstance> instance = InstanceFactory::create(type, m_globalSettings, std::move(settings), root);
-    qDebug() << "Loaded instance" << instance->name() << "from" << instance->instanceRoot();
+    qCDebug(instanceListLogC) << "Loaded instance" << instance->name() << "from" << instance->instanceRoot();
     const qsizetype shortcutCount = instance->shortcuts().size();
     if (shortcutCount > 0)
-        qDebug() << "Loaded" << shortcutCount << "shortcut(s) for instance" << instance->name();
+        qCDebug(instanceListLogC) << "Loaded" << shortcutCount << "shortcut(s) for instance" << instance->name();
     return instance;
 }
 
