@@ -1,5 +1,6 @@
 #include "JavaListLoadTask.h"
 
+#include <QFileInfo>
 #include <algorithm>
 
 #include "java/JavaInstall.h"
@@ -15,8 +16,13 @@ void JavaListLoadTask::executeTask()
     // Scanning folders is disk work: it runs on the pool, the probes then start from this thread.
     m_discovery.start(
         [places = m_settings.places, managedOnly = m_managedOnly](std::stop_token, PoolReporter&) {
-            const QStringList found =
+            QStringList found =
                 managedOnly ? getTavroJavaBundle(places.managedFolder) : JavaUtils(places).FindJavaPaths();
+            // Most places are guesses; a probe of a file that is no program can only fail, and fills the log.
+            found.removeIf([](const QString& path) {
+                const QFileInfo file(path);
+                return !file.isFile() || !file.isExecutable();
+            });
             // A runtime reached through several links is probed, and listed, once.
             return withoutDuplicateFiles(found);
         },

@@ -144,6 +144,20 @@ private slots:
             QVERIFY(fakes.runs(java.section(' ', 0, 0)) <= 1);
     }
 
+    void candidatesThatAreNoProgramAreNotProbed()
+    {
+        FakeJavas fakes;
+        QVERIFY(QDir().mkpath(fakes.path("folder/java")));
+        writeFile(fakes.path("plain/java"), "not a program");
+        const QStringList candidates = {fakes.path("missing/java"), fakes.path("folder/java"), fakes.path("plain/java"),
+                                        fakes.add("good/java", "amd64", "17.0.2")};
+        QTest::failOnWarning(QRegularExpression("failed to start"));
+        JavaInstallList list(nullptr, false, [&] { return fakes.settings(candidates); });
+        loadList(list);
+
+        QCOMPARE(rows(list, fakes), QStringList{"good/java amd64 17.0.2"});
+    }
+
     void probesAFewAtATime()
     {
         FakeJavas fakes;

@@ -123,18 +123,20 @@ private Q_SLOTS:
         const QJsonObject v1708{{"major", 17}, {"security", 8}};
         const QJsonObject v17081{{"major", 17}, {"security", 8}, {"build", 1}};
         // A build number is a pre-release tag, so it sorts before the plain release.
-        QVERIFY(*runtime("a", v17081) < *runtime("a", v1708));
-        QVERIFY(*runtime("a", v1708) > *runtime("a", v17081));
+        // Compared as const values: the typed comparisons, not the list's generic ones.
+        const auto typed = [](const Java::MetadataPtr& runtime) -> const Java::Metadata& { return *runtime; };
+        QVERIFY(typed(runtime("a", v17081)) < typed(runtime("a", v1708)));
+        QVERIFY(typed(runtime("a", v1708)) > typed(runtime("a", v17081)));
 
         const auto early = runtime("b", v1708, "2023-01-01T00:00:00Z");
         const auto late = runtime("a", v1708, "2023-06-01T00:00:00Z");
         const auto undated = runtime("z", v1708);
-        QVERIFY(*early < *late);
-        QVERIFY(*undated < *early);
+        QVERIFY(typed(early) < typed(late));
+        QVERIFY(typed(undated) < typed(early));
 
-        QVERIFY(*runtime("Runtime-2", v1708) < *runtime("runtime-10", v1708));
-        QVERIFY(*runtime("x", v1708) == *runtime("x", v1708));
-        QVERIFY(!(*runtime("x", v1708) == *runtime("X", v1708)));
+        QVERIFY(typed(runtime("Runtime-2", v1708)) < typed(runtime("runtime-10", v1708)));
+        QVERIFY(typed(runtime("x", v1708)) == typed(runtime("x", v1708)));
+        QVERIFY(!(typed(runtime("x", v1708)) == typed(runtime("X", v1708))));
 
         BaseVersion& asBase = *late;
         QVERIFY(early->operator<(asBase));

@@ -342,9 +342,11 @@ private Q_SLOTS:
 
     void rateLimitWaitsFromAnHttpDate()
     {
+        // An HTTP date holds whole seconds and the wait is counted in whole seconds: three ahead leave at
+        // least one to wait however late in its second the reply is read.
         const QByteArray soon =
             QLocale::c()
-                .toString(QDateTime::currentDateTimeUtc().addSecs(2), "ddd, dd MMM yyyy HH:mm:ss 'GMT'")
+                .toString(QDateTime::currentDateTimeUtc().addSecs(3), "ddd, dd MMM yyyy HH:mm:ss 'GMT'")
                 .toLatin1();
         m_net->server()->routeSequence("GET", "/busy",
                                        {Response::withStatus(429).header("Retry-After", soon), Response::ok("final")});

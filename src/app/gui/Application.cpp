@@ -4,6 +4,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFileOpenEvent>
 #include <QHostInfo>
 #include <QMessageBox>
@@ -41,6 +42,7 @@
 #include "instances/InstanceList.h"
 #include "instances/InstanceFactory.h"
 #include "instances/ui/InstanceQuestionBoxes.h"
+#include "java/JavaInstallList.h"
 #include "launch/MinecraftInstance.h"
 #include "logs/PasteUpload.h"
 #include "meta/MetaContext.h"
@@ -190,7 +192,8 @@ Application::~Application()
     delete m_setupWizard.data();
     delete m_mainWindow.data();
     m_lifetime.reset();
-    LaunchServices::registerAccountFinder(nullptr);
+    // A scan in progress reads the settings and probes through the services below.
+    m_javalist.reset();
     m_accounts.reset();
     m_themeManager.reset();
     m_globalSettingsProvider.reset();
@@ -404,8 +407,6 @@ void Application::initInstances()
     m_accounts->setListFilePath("accounts.json", true);
     m_accounts->loadList();
     m_accounts->fillQueue();
-    LaunchServices::registerAccountFinder(
-        [this](const QString& profileName) { return m_accounts->getAccountByProfileName(profileName); });
     qInfo() << "<> Accounts loaded.";
 
     m_lifetime = std::make_unique<LifetimeTracker>(
@@ -465,7 +466,7 @@ bool Application::launchFromCommandLine(BaseInstance* instance)
     }
     shared_qobject_ptr<MinecraftAccount> account;
     if (!m_options.profileToUse.isEmpty()) {
-        account = LaunchServices::findAccountByProfileName(m_options.profileToUse);
+        account = m_accounts->getAccountByProfileName(m_options.profileToUse);
         if (!account) {
             // Ending the start-up silently here would leave a process with no window and no game.
             reportLaunchProblem(tr("The instance \"%1\" was not launched: no account has the profile name \"%2\".")
@@ -568,7 +569,7 @@ void Application::messageReceived(const QByteArray& message)
             target = LaunchServices::parseTarget(world, true);
         shared_qobject_ptr<MinecraftAccount> account;
         if (!profile.isEmpty()) {
-            account = LaunchServices::findAccountByProfileName(profile);
+            account = m_accounts->getAccountByProfileName(profile);
             if (!account) {
                 m_peerLog.warn("Launch command requires the specified profile to be valid. " +
                                PeerMessageLog::summary(profile.toUtf8()) + " does not resolve to any account.");
@@ -738,6 +739,17 @@ bool Application::event(QEvent* event)
 Meta::Index* Application::metadataIndex()
 {
     return m_metaContext ? m_metaContext->metadataIndex() : nullptr;
+}
+
+JavaInstallList* Application::javalist()
+{
+    if (!m_javalist) {
+        m_javalist = std::make_unique<JavaInstallList>(nullptr, false, [this] {
+            return JavaScanSettings{JavaSearchPlaces::system(QFileInfo(javaPath()).absoluteFilePath()),
+                                    m_settings->get("NumberOfConcurrentTasks").toInt()};
+        });
+    }
+    return m_javalist.get();
 }
 
 SettingsObject* Application::settings() const

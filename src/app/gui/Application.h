@@ -27,6 +27,7 @@ class HttpMetaCache;
 class IconList;
 class InstanceList;
 class InstanceWindow;
+class JavaInstallList;
 class LauncherNetContext;
 class LauncherSettingsObject;
 class LifetimeTracker;
@@ -84,6 +85,8 @@ public:
     ThemeManager* themeManager() const { return m_themeManager.get(); }
     // Made on first use; the same object afterwards.
     Meta::Index* metadataIndex();
+    // Every Java runtime discovery finds; made on first use, the same list afterwards.
+    JavaInstallList* javalist();
     // Null: this platform has no self-updater.
     ExternalUpdater* updater() const { return nullptr; }
     const QMap<QString, std::shared_ptr<BaseProfilerFactory>>& profilers() const { return m_profilerFactories; }
@@ -216,4 +219,5 @@ private:
     StartupOptions m_options;
     std::unique_ptr<QFile> m_logFile;
     std::unique_ptr<LogModel> m_logModel;
+    std::unique_ptr<JavaInstallList> m_javalist;
 };

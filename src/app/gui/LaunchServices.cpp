@@ -5,7 +5,6 @@ struct RegisteredLaunchServices
 {
     LaunchServices::ControllerMaker makeController;
     LaunchServices::TargetParser parseTarget;
-    LaunchServices::AccountFinder findAccount;
 };
 
 // Registered once at start-up on the GUI thread, read there afterwards.
@@ -21,11 +20,6 @@ void registerLaunchPipeline(ControllerMaker makeController, TargetParser parseTa
 {
     registeredLaunchServices().makeController = std::move(makeController);
     registeredLaunchServices().parseTarget = std::move(parseTarget);
-}
-
-void registerAccountFinder(AccountFinder findAccount)
-{
-    registeredLaunchServices().findAccount = std::move(findAccount);
 }
 
 bool canLaunchGames()
@@ -45,11 +39,5 @@ std::shared_ptr<MinecraftTarget> parseTarget(const QString& text, bool isWorld)
     if (!parse || text.isEmpty())
         return nullptr;
     return parse(text, isWorld);
-}
-
-shared_qobject_ptr<MinecraftAccount> findAccountByProfileName(const QString& profileName)
-{
-    const auto& find = registeredLaunchServices().findAccount;
-    return find ? find(profileName) : nullptr;
 }
 }  // namespace LaunchServices
