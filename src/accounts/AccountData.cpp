@@ -9,6 +9,11 @@
 
 #include "base/BuildConfig.h"
 
+QString upgradedTextureUrl(QString url)
+{
+    return url.replace("http://" + BuildConfig.textureHost, "https://" + BuildConfig.textureHost);
+}
+
 namespace {
 // Reply copies kept in "extra" may repeat the tokens themselves; those never go to disk.
 bool isTokenMember(const QString& key)
@@ -80,11 +85,6 @@ void tokenToJSONV3(QJsonObject& parent, const Token& t, const char* key)
     if (!extra.isEmpty())
         out["extra"] = QJsonObject::fromVariantMap(extra);
     parent[QLatin1String(key)] = out;
-}
-
-QString upgradedTextureUrl(QString url)
-{
-    return url.replace("http://" + BuildConfig.textureHost, "https://" + BuildConfig.textureHost);
 }
 
 // Missing data is fine; anything but a string is damage.

@@ -89,5 +89,8 @@ struct AccountData
     AccountState accountState = AccountState::Unchecked;
 };
 
+// Texture addresses of the texture host in plain http are upgraded to https.
+QString upgradedTextureUrl(QString url);
+
 // The placeholder game token of offline accounts; it grants nothing.
 inline constexpr auto offlineAccessToken = "0";

@@ -3,11 +3,14 @@
 #include <QtDebug>
 
 #include "accounts/AccountData.h"
+#include "accounts/steps/GameServicesSteps.h"
+#include "accounts/steps/MSADeviceCodeStep.h"
+#include "accounts/steps/XboxAuthorizationStep.h"
+#include "accounts/steps/XboxUserStep.h"
 
 namespace {
-// Holds the place of the Microsoft sign-in chain (Microsoft token, Xbox user token, Xbox authorization
-// for the game services, game login, profile, skin) until those steps exist: it fails softly, so the
-// account keeps its tokens and is never marked as confirmed without a real sign-in.
+// Holds the place of the browser sign-in and the silent refresh until their step exists: it fails softly,
+// so the account keeps its tokens and is never marked as confirmed without a real sign-in.
 class MicrosoftSignInUnavailableStep final : public AuthStep
 {
 public:
@@ -23,11 +26,11 @@ public:
 };
 }  // namespace
 
-AuthFlow::AuthFlow(AccountData* data, Action action) : Task(true), m_data(data)
+AuthFlow::AuthFlow(AccountData* data, Action action, std::chrono::milliseconds secondLength) : Task(true), m_data(data)
 {
     setAbortable(true);
     if (data->kind == AccountKind::Microsoft)
-        appendMicrosoftSteps(action);
+        appendMicrosoftSteps(action, secondLength);
     changeState(AccountTaskState::Waiting);
 }
 
@@ -37,10 +40,24 @@ AuthFlow::AuthFlow(AccountData* data, QList<AuthStep::Ptr> steps) : Task(true), 
     changeState(AccountTaskState::Waiting);
 }
 
-void AuthFlow::appendMicrosoftSteps(Action action)
+void AuthFlow::appendMicrosoftSteps(Action action, std::chrono::milliseconds secondLength)
 {
-    Q_UNUSED(action)  // picks the browser or device-code token step once those exist
-    m_steps.append(makeShared<MicrosoftSignInUnavailableStep>(m_data));
+    if (action == Action::DeviceLogin) {
+        auto deviceCode = makeShared<MSADeviceCodeStep>(m_data, secondLength);
+        connect(deviceCode.get(), &MSADeviceCodeStep::authorizeWithBrowser, this,
+                &AuthFlow::authorizeWithBrowserWithExtra);
+        m_steps.append(deviceCode);
+    } else {
+        m_steps.append(makeShared<MicrosoftSignInUnavailableStep>(m_data));
+    }
+    m_steps.append(stepsAfterMicrosoftToken(m_data));
+}
+
+QList<AuthStep::Ptr> AuthFlow::stepsAfterMicrosoftToken(AccountData* data)
+{
+    return {makeShared<XboxUserStep>(data),
+            makeShared<XboxAuthorizationStep>(data, &data->xrpMcToken, "rp://api.minecraftservices.com/", "Mojang"),
+            makeShared<LauncherLoginStep>(data), makeShared<MinecraftProfileStep>(data), makeShared<GetSkinStep>(data)};
 }
 
 void AuthFlow::executeTask()

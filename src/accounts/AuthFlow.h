@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QUrl>
+#include <chrono>
 
 #include "accounts/AuthStep.h"
 #include "tasks/Task.h"
@@ -20,12 +21,16 @@ public:
 
     enum class Action { SilentRefresh = 0, BrowserLogin = 1, DeviceLogin = 2 };
 
-    AuthFlow(AccountData* data, Action action);
+    // `secondLength` is how long one second of the services' polling timing lasts (shorter in tests).
+    AuthFlow(AccountData* data, Action action, std::chrono::milliseconds secondLength = std::chrono::seconds(1));
     // A flow over the given steps, in this order.
     AuthFlow(AccountData* data, QList<AuthStep::Ptr> steps);
     ~AuthFlow() override = default;
 
     AccountTaskState taskState() const { return m_taskState; }
+
+    // Xbox user token, game services authorization, game token, profile and skin, in this order.
+    static QList<AuthStep::Ptr> stepsAfterMicrosoftToken(AccountData* data);
 
 Q_SIGNALS:
     // The sign-in page the user must open in the browser.
@@ -45,7 +50,7 @@ private Q_SLOTS:
     void stepFinished(AccountTaskState resultingState, QString message);
 
 private:
-    void appendMicrosoftSteps(Action action);
+    void appendMicrosoftSteps(Action action, std::chrono::milliseconds secondLength);
     void nextStep();
     void succeed();
 

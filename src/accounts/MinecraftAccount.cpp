@@ -96,7 +96,7 @@ AuthFlow::Ptr MinecraftAccount::startFlow(AuthFlow::Action action)
         previous->abort();
         emit activityChanged(false);
     }
-    m_currentTask = makeShared<AuthFlow>(&m_data, action);
+    m_currentTask = makeShared<AuthFlow>(&m_data, action, m_signInSecond);
     connect(m_currentTask.get(), &Task::succeeded, this, &MinecraftAccount::authSucceeded);
     connect(m_currentTask.get(), &Task::failed, this, &MinecraftAccount::authFailed);
     connect(m_currentTask.get(), &Task::aborted, this, [this] { authFailed(tr("Aborted")); });

@@ -55,6 +55,9 @@ public:
     bool isActive() const { return bool(m_currentTask); }
     bool isInUse() const { return m_useCount > 0; }
 
+    // How long one second of the sign-in services' polling timing lasts (shorter in tests).
+    void setSignInSecondLength(std::chrono::milliseconds length) { m_signInSecond = length; }
+
     bool shouldRefresh() const;
     bool shouldRefresh(const QDateTime& nowUtc) const;
 
@@ -77,4 +80,5 @@ private:
 
     AccountData m_data;
     AuthFlow::Ptr m_currentTask;
+    std::chrono::milliseconds m_signInSecond = std::chrono::seconds(1);
 };

@@ -221,6 +221,12 @@ void registerGlobalSettings(LauncherSettingsObject* settings, const GlobalSettin
     checkUrlOverride(settings, "ResourceURLOverride");
     settings->registerSetting("LegacyFMLLibsURLOverride", QString());
     checkUrlOverride(settings, "LegacyFMLLibsURLOverride");
+    // Hidden: they point the Microsoft sign-in at other servers.
+    for (const char* signInOverride :
+         {"MicrosoftLoginURLOverride", "XboxUserAuthURLOverride", "XboxXstsURLOverride", "GameServicesURLOverride"}) {
+        settings->registerSetting(signInOverride, QString());
+        checkUrlOverride(settings, signInOverride);
+    }
 
     registerGlobalSettingRows(settings, {
                                             {{"CloseAfterLaunch"}, false},

@@ -36,3 +36,23 @@ QString LauncherNetContext::modrinthApiToken() const
 {
     return NetworkSettings::modrinthApiToken(m_settings);
 }
+
+Net::SignInHosts LauncherNetContext::signInHosts() const
+{
+    Net::SignInHosts hosts = Net::Context::signInHosts();
+    auto pick = [this](QString& host, const char* overrideKey) {
+        const QString value = m_settings->get(overrideKey).toString();
+        if (!value.isEmpty())
+            host = value;
+    };
+    pick(hosts.microsoftLogin, "MicrosoftLoginURLOverride");
+    pick(hosts.xboxUserAuth, "XboxUserAuthURLOverride");
+    pick(hosts.xboxXsts, "XboxXstsURLOverride");
+    pick(hosts.gameServices, "GameServicesURLOverride");
+    return hosts;
+}
+
+QString LauncherNetContext::msaClientId() const
+{
+    return NetworkSettings::msaClientId(m_settings);
+}

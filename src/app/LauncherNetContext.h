@@ -16,9 +16,13 @@ public:
     QString userAgentOverride() const override;
     QString curseForgeApiKey() const override;
     QString modrinthApiToken() const override;
+    Net::SignInHosts signInHosts() const override;
+    QString msaClientId() const override;
+    QNetworkAccessManager* network() const override { return m_network; }
     HttpMetaCache* metacache() const override { return m_metacache; }
     Net::RetryPrompt* retryPrompt() const override { return m_retryPrompt; }
 
+    void setNetwork(QNetworkAccessManager* network) { m_network = network; }
     void setMetacache(HttpMetaCache* metacache) { m_metacache = metacache; }
     // Not owned; the widget-side prompt is made by the application.
     void setRetryPrompt(Net::RetryPrompt* prompt) { m_retryPrompt = prompt; }
@@ -26,5 +30,6 @@ public:
 private:
     const SettingsObject* m_settings;
     HttpMetaCache* m_metacache;
+    QNetworkAccessManager* m_network = nullptr;
     Net::RetryPrompt* m_retryPrompt = nullptr;
 };

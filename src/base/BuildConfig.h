@@ -71,6 +71,11 @@ public:
     QString redditUrl;
     QString assetsBaseUrl = "https://resources.download.minecraft.net/";
     QString librariesBaseUrl = "https://libraries.minecraft.net/";
+    // Services of the Microsoft sign-in; each has a hidden settings override.
+    QString microsoftLoginUrl = "https://login.microsoftonline.com";
+    QString xboxUserAuthUrl = "https://user.auth.xboxlive.com";
+    QString xboxXstsUrl = "https://xsts.auth.xboxlive.com";
+    QString gameServicesUrl = "https://api.minecraftservices.com";
     // Skin and cape images; stored addresses of this host in plain http are upgraded to https.
     QString textureHost = "textures.minecraft.net";
     // Hosts of the asset indexes that old version files name only by id.

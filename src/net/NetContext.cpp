@@ -19,6 +19,17 @@ ApiHosts Context::apiHosts() const
             BuildConfig.modrinthStagingUrl, BuildConfig.modrinthCdnHost};
 }
 
+SignInHosts Context::signInHosts() const
+{
+    return {BuildConfig.microsoftLoginUrl, BuildConfig.xboxUserAuthUrl, BuildConfig.xboxXstsUrl,
+            BuildConfig.gameServicesUrl};
+}
+
+QString Context::msaClientId() const
+{
+    return BuildConfig.msaClientId;
+}
+
 QString Context::userAgent() const
 {
     QString agent = userAgentOverride();

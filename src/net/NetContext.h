@@ -3,6 +3,7 @@
 #include <QString>
 
 class HttpMetaCache;
+class QNetworkAccessManager;
 
 namespace Net {
 class RetryPrompt;
@@ -15,6 +16,15 @@ struct ApiHosts
     QString modrinthApiBaseUrl;
     QString modrinthStagingApiBaseUrl;
     QString modrinthFileHost;
+};
+
+// Base addresses (scheme and host, no path) of the services of a Microsoft sign-in.
+struct SignInHosts
+{
+    QString microsoftLogin;
+    QString xboxUserAuth;
+    QString xboxXsts;
+    QString gameServices;
 };
 
 // What the network layer reads from the running launcher: settings, identity, keys and shared services.
@@ -38,6 +48,12 @@ public:
     virtual QString curseForgeApiKey() const { return {}; }
     virtual QString modrinthApiToken() const { return {}; }
     virtual ApiHosts apiHosts() const;
+    // Build constants unless hidden settings point them elsewhere.
+    virtual SignInHosts signInHosts() const;
+    // "MSAClientIDOverride" when set, else the build's client id; empty: Microsoft sign-in is not offered.
+    virtual QString msaClientId() const;
+    // The shared network access manager of the sign-in; may be null.
+    virtual QNetworkAccessManager* network() const { return nullptr; }
     // The shared download cache that finished cached downloads are recorded in; may be null.
     virtual HttpMetaCache* metacache() const { return nullptr; }
     // Asks the user whether a failed job should be retried; null where nobody can be asked.

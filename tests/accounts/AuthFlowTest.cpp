@@ -151,13 +151,12 @@ private Q_SLOTS:
         QCOMPARE(flow.taskState(), AccountTaskState::Busy);
     }
 
-    // Until the Microsoft steps exist, a Microsoft flow must fail rather than confirm anything.
+    // Until the browser step exists, those flows must fail rather than confirm anything.
     void microsoftFlowFailsSoftlyAndKeepsTokens_data()
     {
         QTest::addColumn<int>("action");
         QTest::newRow("refresh") << int(AuthFlow::Action::SilentRefresh);
         QTest::newRow("browser") << int(AuthFlow::Action::BrowserLogin);
-        QTest::newRow("device code") << int(AuthFlow::Action::DeviceLogin);
     }
     void microsoftFlowFailsSoftlyAndKeepsTokens()
     {

@@ -24,6 +24,9 @@ public:
     Net::ApiHosts hosts = Net::Context::current().apiHosts();
     HttpMetaCache* cache = nullptr;
     Net::RetryPrompt* prompt = nullptr;
+    Net::SignInHosts signIn = Net::Context::current().signInHosts();
+    QString clientId;
+    QNetworkAccessManager* manager = nullptr;
 
     int numberOfConcurrentDownloads() const override { return concurrentDownloads; }
     int numberOfManualRetries() const override { return manualRetries; }
@@ -34,6 +37,9 @@ public:
     Net::ApiHosts apiHosts() const override { return hosts; }
     HttpMetaCache* metacache() const override { return cache; }
     Net::RetryPrompt* retryPrompt() const override { return prompt; }
+    Net::SignInHosts signInHosts() const override { return signIn; }
+    QString msaClientId() const override { return clientId; }
+    QNetworkAccessManager* network() const override { return manager; }
 };
 
 // Starts the task and waits (bounded) until it finished; false on time-out.
@@ -50,7 +56,11 @@ inline bool runToEnd(Task* task, int timeoutMs = 10000)
 class NetTestFixture
 {
 public:
-    NetTestFixture() { m_network.setProxy(QNetworkProxy::NoProxy); }
+    NetTestFixture()
+    {
+        m_network.setProxy(QNetworkProxy::NoProxy);
+        m_context.manager = &m_network;
+    }
     Q_DISABLE_COPY_MOVE(NetTestFixture)
 
     // False when the server could not listen.

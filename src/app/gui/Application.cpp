@@ -367,6 +367,7 @@ void Application::initNetwork()
     m_netContext = std::make_unique<LauncherNetContext>(m_settings.get(), nullptr);
     m_retryPrompt = std::make_unique<NetworkJobFailedPrompt>();
     m_netContext->setRetryPrompt(m_retryPrompt.get());
+    m_netContext->setNetwork(m_network.get());
     m_services->installNetwork(m_netContext.get(), {m_settings.get(), m_network.get()});
 }
 

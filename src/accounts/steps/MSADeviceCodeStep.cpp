@@ -1,0 +1,226 @@
+#include "MSADeviceCodeStep.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrlQuery>
+#include <QtDebug>
+
+#include "accounts/AccountData.h"
+#include "accounts/steps/AuthRequest.h"
+#include "base/LoggingCategories.h"
+#include "net/NetContext.h"
+#include "net/RawHeaderProxy.h"
+
+namespace {
+const auto scope = QStringLiteral("XboxLive.SignIn XboxLive.offline_access");
+
+QList<Net::HeaderPair> formHeaders()
+{
+    return {{"Content-Type", "application/x-www-form-urlencoded"}, {"Accept", "application/json"}};
+}
+
+QByteArray formBody(const QList<QPair<QString, QString>>& fields)
+{
+    QByteArray body;
+    for (const auto& [name, value] : fields) {
+        if (!body.isEmpty())
+            body += '&';
+        body += QUrl::toPercentEncoding(name) + '=' + QUrl::toPercentEncoding(value);
+    }
+    return body;
+}
+
+QUrl loginUrl(const QString& path)
+{
+    return AuthRequest::serviceUrl(Net::Context::current().signInHosts().microsoftLogin, path);
+}
+
+// A reply that is not a JSON object reads as empty.
+QJsonObject replyObject(const QByteArray& response, const char* what)
+{
+    if (authCredentials().isDebugEnabled())
+        qCDebug(authCredentials) << response;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(response, &error);
+    if (error.error != QJsonParseError::NoError) {
+        qWarning() << "Failed to parse" << what << "response due to err:" << error.errorString();
+        return {};
+    }
+    if (!document.isObject()) {
+        qWarning() << what << "response is not an object";
+        return {};
+    }
+    return document.object();
+}
+}  // namespace
+
+MSADeviceCodeStep::MSADeviceCodeStep(AccountData* data, std::chrono::milliseconds secondLength)
+    : AuthStep(data), m_clientId(Net::Context::current().msaClientId()), m_secondLength(secondLength)
+{
+    // Whole-second timers would swallow the shortened seconds of tests.
+    const Qt::TimerType timerType = secondLength < std::chrono::seconds(1) ? Qt::CoarseTimer : Qt::VeryCoarseTimer;
+    m_pool_timer.setTimerType(timerType);
+    m_pool_timer.setSingleShot(true);
+    m_expiration_timer.setTimerType(timerType);
+    m_expiration_timer.setSingleShot(true);
+    connect(&m_expiration_timer, &QTimer::timeout, this, &MSADeviceCodeStep::abort);
+    connect(&m_pool_timer, &QTimer::timeout, this, &MSADeviceCodeStep::authenticateUser);
+}
+
+QString MSADeviceCodeStep::describe()
+{
+    return tr("Logging in with Microsoft account(device code).");
+}
+
+void MSADeviceCodeStep::perform()
+{
+    if (m_codesRequested >= maxDeviceCodes) {
+        report(AccountTaskState::SessionExpired, tr("The sign-in code ran out too often. Please try again."));
+        return;
+    }
+    ++m_codesRequested;
+    auto [request, response] = Net::Upload::makeByteArray(loginUrl("/consumers/oauth2/v2.0/devicecode"),
+                                                          formBody({{"client_id", m_clientId}, {"scope", scope}}));
+    request->addHeaderProxy(new Net::RawHeaderProxy(formHeaders()));
+    m_request = request;
+    m_task = AuthRequest::start("MSADeviceCodeStep", request, this,
+                                [this, response = response] { deviceAuthorizationFinished(response); });
+}
+
+void MSADeviceCodeStep::deviceAuthorizationFinished(QByteArray* response)
+{
+    if (m_isAborted)
+        return;
+    if (m_request->error() != QNetworkReply::NoError) {
+        qWarning() << "Device authorization failed:" << m_request->error() << m_request->errorString();
+        report(AccountTaskState::SessionExpired, tr("Device authorization failed: %1").arg(m_request->errorString()));
+        return;
+    }
+    const QJsonObject reply = replyObject(*response, "device authorization");
+    const QString error = reply.value("error").toString();
+    const QString description = reply.value("error_description").toString();
+    if (!error.isEmpty() || !description.isEmpty()) {
+        qWarning() << "Device authorization failed:" << error;
+        report(AccountTaskState::SessionExpired,
+               tr("Device authorization failed: %1").arg(description.isEmpty() ? error : description));
+        return;
+    }
+    const QString deviceCode = reply.value("device_code").toString();
+    const QString userCode = reply.value("user_code").toString();
+    const QString page = reply.value("verification_uri").toString();
+    const int expiresIn = reply.value("expires_in").toInt();
+    if (deviceCode.isEmpty() || userCode.isEmpty() || page.isEmpty() || expiresIn <= 0) {
+        qWarning() << "Device authorization failed: required fields missing";
+        report(AccountTaskState::SessionExpired, tr("Device authorization failed: required fields missing"));
+        return;
+    }
+    m_intervalCap = qBound(1, (expiresIn - 1) / 2, maxIntervalSeconds);
+    if (const int interval = reply.value("interval").toInt(); interval > 0)
+        setInterval(interval);
+    else
+        setInterval(m_interval);
+    m_deviceCode = deviceCode;
+    emit authorizeWithBrowser(page, userCode, expiresIn);
+    m_expiration_timer.start(toMs(expiresIn));
+    startPoolTimer();
+}
+
+void MSADeviceCodeStep::startPoolTimer()
+{
+    if (m_isAborted)
+        return;
+    // A code that runs out before the next poll has its answer is replaced instead of polled: the reply
+    // gets a whole interval after the poll.
+    if (m_expiration_timer.remainingTime() < 2 * toMs(m_interval)) {
+        perform();
+        return;
+    }
+    m_pool_timer.start(toMs(m_interval));
+}
+
+void MSADeviceCodeStep::authenticateUser()
+{
+    auto [request, response] =
+        Net::Upload::makeByteArray(loginUrl("/consumers/oauth2/v2.0/token"),
+                                   formBody({{"client_id", m_clientId},
+                                             {"grant_type", "urn:ietf:params:oauth:grant-type:device_code"},
+                                             {"device_code", m_deviceCode}}));
+    request->addHeaderProxy(new Net::RawHeaderProxy(formHeaders()));
+    request->setNetwork(Net::Context::current().network());
+    m_request = request;
+    connect(request.get(), &Task::finished, this, [this, response = response] { authenticationFinished(response); });
+    request->start();
+}
+
+void MSADeviceCodeStep::authenticationFinished(QByteArray* response)
+{
+    if (m_isAborted)
+        return;
+    if (m_request->error() == QNetworkReply::TimeoutError) {
+        setInterval(m_interval * 2);
+        startPoolTimer();
+        return;
+    }
+    const QJsonObject reply = replyObject(*response, "token");
+    const QString error = reply.value("error").toString();
+    const QString description = reply.value("error_description").toString();
+    if (error == "slow_down") {
+        setInterval(m_interval + 5);
+        startPoolTimer();
+        return;
+    }
+    if (error == "authorization_pending") {
+        startPoolTimer();
+        return;
+    }
+    if (!error.isEmpty() || !description.isEmpty()) {
+        qWarning() << "Device Access failed:" << error;
+        report(AccountTaskState::SessionExpired,
+               tr("Device Access failed: %1").arg(description.isEmpty() ? error : description));
+        return;
+    }
+    if (m_request->error() != QNetworkReply::NoError) {
+        startPoolTimer();
+        return;
+    }
+    const QString accessToken = reply.value("access_token").toString();
+    if (accessToken.isEmpty()) {
+        qWarning() << "Device Access failed: the reply has no access token";
+        report(AccountTaskState::SessionExpired,
+               tr("Device Access failed: %1").arg(tr("the reply has no access token")));
+        return;
+    }
+    m_expiration_timer.stop();
+    m_data->msaClientId = m_clientId;
+    Token& token = m_data->msaToken;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    token.issuedAt = now;
+    token.expiresAt = now.addSecs(reply.value("expires_in").toInt());
+    token.extra = reply.toVariantMap();
+    token.refreshToken = reply.value("refresh_token").toString();
+    token.token = accessToken;
+    report(AccountTaskState::Busy, tr("Got MSA token"));
+}
+
+void MSADeviceCodeStep::abort()
+{
+    m_expiration_timer.stop();
+    m_pool_timer.stop();
+    m_isAborted = true;
+    if (m_request)
+        m_request->abort();
+    report(AccountTaskState::SessionExpired, tr("Task aborted"));
+}
+
+void MSADeviceCodeStep::setInterval(int seconds)
+{
+    m_interval = qBound(1, seconds, m_intervalCap);
+}
+
+void MSADeviceCodeStep::report(AccountTaskState state, const QString& message)
+{
+    if (m_reported)
+        return;
+    m_reported = true;
+    emit finished(state, message);
+}

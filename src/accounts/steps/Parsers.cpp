@@ -1,0 +1,194 @@
+#include "Parsers.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrl>
+#include <QtDebug>
+
+#include "base/LoggingCategories.h"
+#include "net/NetContext.h"
+
+namespace Parsers {
+namespace {
+// Raw replies carry tokens: only the credentials category, off by default, may see them.
+void logRaw(const QByteArray& data)
+{
+    if (authCredentials().isDebugEnabled())
+        qCDebug(authCredentials) << data;
+}
+
+bool parseDocument(const QByteArray& data, QJsonDocument& document, const QString& what)
+{
+    QJsonParseError error;
+    document = QJsonDocument::fromJson(data, &error);
+    if (error.error == QJsonParseError::NoError)
+        return true;
+    qWarning() << "Failed to parse" << what << "as JSON:" << error.errorString();
+    return false;
+}
+}  // namespace
+
+bool getDateTime(const QJsonValue& value, QDateTime& out)
+{
+    if (!value.isString())
+        return false;
+    out = QDateTime::fromString(value.toString(), Qt::ISODateWithMs);
+    return out.isValid();
+}
+
+bool getString(const QJsonValue& value, QString& out)
+{
+    if (!value.isString())
+        return false;
+    out = value.toString();
+    return true;
+}
+
+bool getNumber(const QJsonValue& value, double& out)
+{
+    if (!value.isDouble())
+        return false;
+    out = value.toDouble();
+    return true;
+}
+
+bool getNumber(const QJsonValue& value, qint64& out)
+{
+    if (!value.isDouble())
+        return false;
+    out = static_cast<qint64>(value.toDouble());
+    return true;
+}
+
+bool getBool(const QJsonValue& value, bool& out)
+{
+    if (!value.isBool())
+        return false;
+    out = value.toBool();
+    return true;
+}
+
+bool parseXTokenResponse(const QByteArray& data, Token& token, const QString& name)
+{
+    qDebug() << "Parsing" << name << ":";
+    logRaw(data);
+    QJsonDocument document;
+    if (!parseDocument(data, document, QUrl(Net::Context::current().signInHosts().xboxUserAuth).host() + " reply"))
+        return false;
+    const QJsonObject object = document.object();
+    if (!getDateTime(object.value("IssueInstant"), token.issuedAt)) {
+        qWarning() << "User IssueInstant is not a timestamp";
+        return false;
+    }
+    if (!getDateTime(object.value("NotAfter"), token.expiresAt)) {
+        qWarning() << "User NotAfter is not a timestamp";
+        return false;
+    }
+    if (!getString(object.value("Token"), token.token)) {
+        qWarning() << "User Token is not a string";
+        return false;
+    }
+    const QJsonValue claims = object.value("DisplayClaims").toObject().value("xui");
+    if (!claims.isArray()) {
+        qWarning() << "Missing xui claims array";
+        return false;
+    }
+    for (const QJsonValue& claimValue : claims.toArray()) {
+        const QJsonObject claim = claimValue.toObject();
+        if (!claim.contains("uhs"))
+            continue;
+        for (auto it = claim.begin(); it != claim.end(); ++it) {
+            QString text;
+            if (!getString(it.value(), text)) {
+                qWarning() << "display claim" << it.key() << "is not a string...";
+                return false;
+            }
+            token.extra[it.key()] = text;
+        }
+        token.validity = ValidityLevel::Verified;
+        qDebug() << name << "is valid.";
+        return true;
+    }
+    qWarning() << "Missing uhs";
+    return false;
+}
+
+bool parseMojangResponse(const QByteArray& data, Token& token)
+{
+    qDebug() << "Parsing Mojang response...";
+    logRaw(data);
+    QJsonDocument document;
+    if (!parseDocument(
+            data, document,
+            "response from " + QUrl(Net::Context::current().signInHosts().gameServices).host() + "/launcher/login"))
+        return false;
+    const QJsonObject object = document.object();
+    double expiresIn = 0;
+    if (!getNumber(object.value("expires_in"), expiresIn)) {
+        qWarning() << "expires_in is not a valid number";
+        return false;
+    }
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    token.issuedAt = now;
+    token.expiresAt = now.addSecs(static_cast<qint64>(expiresIn));
+    QString ignoredName;
+    if (!getString(object.value("username"), ignoredName)) {
+        qWarning() << "username is not valid";
+        return false;
+    }
+    if (!getString(object.value("access_token"), token.token)) {
+        qWarning() << "access_token is not valid";
+        return false;
+    }
+    token.validity = ValidityLevel::Verified;
+    qDebug() << "Mojang response is valid.";
+    return true;
+}
+
+bool parseMinecraftProfile(const QByteArray& data, MinecraftProfile& profile)
+{
+    qDebug() << "Parsing Minecraft profile...";
+    logRaw(data);
+    QJsonDocument document;
+    if (!parseDocument(data, document, "profile"))
+        return false;
+    const QJsonObject object = document.object();
+    if (!getString(object.value("id"), profile.id)) {
+        qWarning() << "Minecraft profile id is not a string";
+        return false;
+    }
+    if (!getString(object.value("name"), profile.name)) {
+        qWarning() << "Minecraft profile name is not a string";
+        return false;
+    }
+    for (const QJsonValue& value : object.value("skins").toArray()) {
+        const QJsonObject skin = value.toObject();
+        Skin read;
+        QString state;
+        if (!getString(skin.value("id"), read.id) || !getString(skin.value("state"), state) || state != "ACTIVE" ||
+            !getString(skin.value("url"), read.url) || !getString(skin.value("variant"), read.variant))
+            continue;
+        read.url = upgradedTextureUrl(read.url);
+        profile.skin = read;
+        break;
+    }
+    QString wornCape;
+    for (const QJsonValue& value : object.value("capes").toArray()) {
+        const QJsonObject cape = value.toObject();
+        Cape read;
+        QString state;
+        if (!getString(cape.value("id"), read.id) || !getString(cape.value("state"), state))
+            continue;
+        if (state == "ACTIVE")
+            wornCape = read.id;
+        if (!getString(cape.value("url"), read.url) || !getString(cape.value("alias"), read.alias))
+            continue;
+        read.url = upgradedTextureUrl(read.url);
+        profile.capes[read.id] = read;
+    }
+    profile.currentCape = wornCape;
+    profile.validity = ValidityLevel::Verified;
+    return true;
+}
+}  // namespace Parsers

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QJsonValue>
+#include <QString>
+
+#include "accounts/AccountData.h"
+
+// Readers of the sign-in services' replies. Each writes its out-argument only for a value of the right type;
+// a parser that returns false keeps what it wrote before the failure.
+namespace Parsers {
+bool getDateTime(const QJsonValue& value, QDateTime& out);
+bool getString(const QJsonValue& value, QString& out);
+bool getNumber(const QJsonValue& value, double& out);
+// The fraction is dropped.
+bool getNumber(const QJsonValue& value, qint64& out);
+bool getBool(const QJsonValue& value, bool& out);
+
+// An Xbox Live token reply; `name` only names the token in the log.
+bool parseXTokenResponse(const QByteArray& data, Token& token, const QString& name);
+// The game login reply.
+bool parseMojangResponse(const QByteArray& data, Token& token);
+// The game services profile.
+bool parseMinecraftProfile(const QByteArray& data, MinecraftProfile& profile);
+}  // namespace Parsers

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "accounts/AuthStep.h"
+#include "net/NetJob.h"
+#include "net/Upload.h"
+
+struct Token;
+
+// Exchanges the Xbox Live user token for an XSTS token of one relying party.
+class XboxAuthorizationStep : public AuthStep
+{
+    Q_OBJECT
+public:
+    // `token` lives in `data`; `serviceName` names the service in messages.
+    XboxAuthorizationStep(AccountData* data, Token* token, QString relyingParty, QString serviceName);
+
+    QString describe() override;
+
+public Q_SLOTS:
+    void perform() override;
+
+private Q_SLOTS:
+    void onRequestDone(QByteArray* response);
+
+private:
+    // Reports the service's refusal of an HTTP 401; false when the error is of another kind.
+    bool processSTSError(const QByteArray& response);
+
+    Token* m_token;
+    QString m_relyingParty;
+    QString m_serviceName;
+    Net::Upload::Ptr m_request;
+    NetJob::Ptr m_task;
+};

@@ -1,0 +1,121 @@
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+#include "TestRegistry.h"
+#include "accounts/steps/Parsers.h"
+#include "base/BuildConfig.h"
+
+namespace {
+QByteArray json(const QJsonObject& object)
+{
+    return QJsonDocument(object).toJson();
+}
+
+QJsonObject skin(const QString& id, const QString& state, const QString& url = "https://x/s.png")
+{
+    return {{"id", id}, {"state", state}, {"url", url}, {"variant", "SLIM"}};
+}
+}  // namespace
+
+class SignInParsersTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void xTokenTakesTheFirstClaimWithAUserHash()
+    {
+        const QJsonArray claims{QJsonObject{{"gtg", "no-hash"}}, QJsonObject{{"uhs", "77"}, {"agg", "Adult"}}};
+        const QByteArray reply = json({{"IssueInstant", "2026-12-17T10:00:00.1234567Z"},
+                                       {"NotAfter", "2026-12-18T10:00:00Z"},
+                                       {"Token", "t"},
+                                       {"DisplayClaims", QJsonObject{{"xui", claims}}}});
+        Token token;
+        QVERIFY(Parsers::parseXTokenResponse(reply, token, "UToken"));
+        QCOMPARE(token.extra, (QVariantMap{{"uhs", "77"}, {"agg", "Adult"}}));
+        QCOMPARE(token.validity, ValidityLevel::Verified);
+        QCOMPARE(token.expiresAt, QDateTime(QDate(2026, 12, 18), QTime(10, 0), Qt::UTC));
+    }
+
+    void xTokenRefusals_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        const QJsonObject good{{"IssueInstant", "2026-12-17T10:00:00Z"},
+                               {"NotAfter", "2026-12-18T10:00:00Z"},
+                               {"Token", "t"},
+                               {"DisplayClaims", QJsonObject{{"xui", QJsonArray{QJsonObject{{"uhs", "1"}}}}}}};
+        auto with = [&](const QString& key, const QJsonValue& value) {
+            QJsonObject copy = good;
+            copy[key] = value;
+            return json(copy);
+        };
+        QTest::newRow("hash as number") << with("DisplayClaims",
+                                                QJsonObject{{"xui", QJsonArray{QJsonObject{{"uhs", 1}}}}});
+        QTest::newRow("no hash") << with("DisplayClaims", QJsonObject{{"xui", QJsonArray{QJsonObject{{"x", "1"}}}}});
+        QTest::newRow("no claims") << with("DisplayClaims", QJsonObject{});
+        QTest::newRow("bad date") << with("NotAfter", "tomorrow");
+        QTest::newRow("token not text") << with("Token", 5);
+        QTest::newRow("not json") << QByteArray("<html>");
+    }
+    void xTokenRefusals()
+    {
+        QFETCH(QByteArray, reply);
+        Token token;
+        QVERIFY(!Parsers::parseXTokenResponse(reply, token, "UToken"));
+        QCOMPARE(token.validity, ValidityLevel::Invalid);
+    }
+
+    void numbersDropTheFractionAndRefuseOtherTypes()
+    {
+        qint64 whole = 7;
+        QVERIFY(Parsers::getNumber(QJsonValue(2148916227.5), whole));
+        QCOMPARE(whole, Q_INT64_C(2148916227));
+        QVERIFY(!Parsers::getNumber(QJsonValue("12"), whole));
+        QCOMPARE(whole, Q_INT64_C(2148916227));
+    }
+
+    void gameLoginReply()
+    {
+        Token token;
+        QVERIFY(Parsers::parseMojangResponse(json({{"expires_in", 86400.7}, {"username", "u"}, {"access_token", "a"}}),
+                                             token));
+        QCOMPARE(token.issuedAt.secsTo(token.expiresAt), 86400);
+        QCOMPARE(token.validity, ValidityLevel::Verified);
+
+        Token partial;
+        QVERIFY(!Parsers::parseMojangResponse(json({{"expires_in", 10}, {"access_token", "a"}}), partial));
+        QVERIFY(partial.expiresAt.isValid());
+        QVERIFY(partial.token.isEmpty());
+    }
+
+    void profileSkinsAndCapes()
+    {
+        MinecraftProfile profile;
+        profile.capes["old"] = Cape{"old", "https://x/old.png", "Old", {}};
+        const QString plainTexture = "http://" + BuildConfig.textureHost + "/texture/abc";
+        const QJsonArray skins{skin("a", "INACTIVE"), skin("b", "active"), skin("c", "ACTIVE", plainTexture),
+                               skin("d", "ACTIVE")};
+        const QJsonArray capes{QJsonObject{{"id", "worn"}, {"state", "ACTIVE"}, {"url", "https://x/c.png"}},
+                               QJsonObject{{"id", "kept"}, {"state", "INACTIVE"}, {"url", "u"}, {"alias", "K"}}};
+        QVERIFY(Parsers::parseMinecraftProfile(
+            json({{"id", "pid"}, {"name", "Quill"}, {"skins", skins}, {"capes", capes}}), profile));
+        QCOMPARE(profile.skin.id, QString("c"));
+        QCOMPARE(profile.skin.url, "https://" + BuildConfig.textureHost + "/texture/abc");
+        QCOMPARE(profile.currentCape, QString("worn"));
+        QCOMPARE(profile.capes.keys(), (QStringList{"kept", "old"}));
+        QCOMPARE(profile.validity, ValidityLevel::Verified);
+    }
+
+    void profileWithoutActiveSkinKeepsTheStoredOne()
+    {
+        MinecraftProfile profile;
+        profile.skin.url = "https://x/stored.png";
+        QVERIFY(Parsers::parseMinecraftProfile(
+            json({{"id", "pid"}, {"name", "Quill"}, {"skins", QJsonArray{skin("b", "active")}}}), profile));
+        QCOMPARE(profile.skin.url, QString("https://x/stored.png"));
+    }
+};
+
+QUILL_TEST(SignInParsersTest)
+#include "SignInParsersTest.moc"

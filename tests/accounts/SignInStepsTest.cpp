@@ -1,0 +1,277 @@
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "FakeSignInServices.h"
+#include "NetTestFixture.h"
+#include "TestRegistry.h"
+#include "accounts/AccountData.h"
+#include "accounts/steps/GameServicesSteps.h"
+#include "accounts/steps/XboxAuthorizationStep.h"
+#include "accounts/steps/XboxUserStep.h"
+
+namespace {
+using Response = LoopbackHttpServer::Response;
+
+struct Outcome
+{
+    AccountTaskState state = AccountTaskState::Waiting;
+    QString message;
+    int reports = 0;
+};
+
+// Performs the step and waits (bounded) for its one report.
+Outcome runStep(AuthStep& step)
+{
+    QSignalSpy spy(&step, &AuthStep::finished);
+    step.perform();
+    if (spy.isEmpty() && !spy.wait(10000))
+        return {};
+    QTest::qWait(20);  // a second report would show here
+    return {spy.first().at(0).value<AccountTaskState>(), spy.first().at(1).toString(), int(spy.size())};
+}
+
+QByteArray json(const QJsonObject& object)
+{
+    return QJsonDocument(object).toJson();
+}
+}  // namespace
+
+class SignInStepsTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<NetTestFixture> m_net;
+    std::unique_ptr<FakeSignInServices> m_fake;
+    AccountData m_data;
+
+private slots:
+    void init()
+    {
+        m_net = std::make_unique<NetTestFixture>();
+        QVERIFY(m_net->start());
+        m_fake = std::make_unique<FakeSignInServices>(m_net->server(), m_net->context());
+        m_fake->serveSuccess();
+        m_data = AccountData();
+        m_data.msaToken.token = FakeSignInServices::msaAccessToken;
+        m_data.userToken.token = FakeSignInServices::userToken;
+        m_data.userToken.extra["uhs"] = FakeSignInServices::userHash;
+        m_data.xrpMcToken.token = FakeSignInServices::xstsToken;
+        m_data.xrpMcToken.extra["uhs"] = FakeSignInServices::userHash;
+        m_data.yggToken.token = FakeSignInServices::gameToken;
+    }
+    void cleanup()
+    {
+        m_fake.reset();
+        m_net.reset();
+    }
+
+    void xboxUserStepSendsTheTicketAndStoresTheToken()
+    {
+        m_data.userToken = Token();
+        XboxUserStep step(&m_data);
+        const Outcome outcome = runStep(step);
+        QCOMPARE(outcome.state, AccountTaskState::Busy);
+        QCOMPARE(outcome.reports, 1);
+        QCOMPARE(m_data.userToken.token, QString(FakeSignInServices::userToken));
+        QCOMPARE(m_data.userToken.extra.value("uhs").toString(), QString(FakeSignInServices::userHash));
+        QCOMPARE(m_data.userToken.validity, ValidityLevel::Verified);
+        QCOMPARE(m_data.userToken.issuedAt.date(), QDate(2026, 12, 17));
+        const auto request = m_net->server()->requests().last();
+        QCOMPARE(request.header("x-xbl-contract-version"), QByteArray("1"));
+        const QJsonObject body = QJsonDocument::fromJson(request.body).object();
+        QCOMPARE(body["Properties"].toObject()["RpsTicket"].toString(),
+                 QString("d=") + FakeSignInServices::msaAccessToken);
+        QCOMPARE(body["TokenType"].toString(), QString("JWT"));
+    }
+
+    void xboxUserStepFailures_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<AccountTaskState>("state");
+        QTest::addColumn<QString>("messageStart");
+        QTest::addColumn<bool>("networkErrorRecorded");
+        QTest::newRow("503") << 503 << QByteArray() << AccountTaskState::ServerUnreachable
+                             << "Xbox user authentication failed: " << true;
+        QTest::newRow("400") << 400 << QByteArray() << AccountTaskState::ErrorSoft
+                             << "Xbox user authentication failed: " << false;
+        QTest::newRow("unreadable") << 200 << QByteArray("{\"Token\": 5}") << AccountTaskState::ErrorSoft
+                                    << "Xbox user authentication response could not be understood." << false;
+    }
+    void xboxUserStepFailures()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(AccountTaskState, state);
+        QFETCH(QString, messageStart);
+        QFETCH(bool, networkErrorRecorded);
+        m_net->server()->route("POST", FakeSignInServices::userAuthPath, Response::withStatus(status, body));
+        const Token before = m_data.userToken;
+        XboxUserStep step(&m_data);
+        const Outcome outcome = runStep(step);
+        QCOMPARE(outcome.state, state);
+        QVERIFY2(outcome.message.startsWith(messageStart), qPrintable(outcome.message));
+        QCOMPARE(m_data.lastNetworkError != 0, networkErrorRecorded);
+        QCOMPARE(m_data.userToken.token, before.token);
+    }
+
+    void xstsStepChecksTheUserHash()
+    {
+        m_data.xrpMcToken = Token();
+        XboxAuthorizationStep step(&m_data, &m_data.xrpMcToken, "rp://game/", "Mojang");
+        QCOMPARE(runStep(step).state, AccountTaskState::Busy);
+        QCOMPARE(m_data.xrpMcToken.token, QString(FakeSignInServices::xstsToken));
+        const QJsonObject body = QJsonDocument::fromJson(m_net->server()->requests().last().body).object();
+        QCOMPARE(body["RelyingParty"].toString(), QString("rp://game/"));
+        QCOMPARE(body["Properties"].toObject()["UserTokens"].toArray().first().toString(),
+                 QString(FakeSignInServices::userToken));
+
+        m_net->server()->route("POST", FakeSignInServices::xstsPath,
+                               Response::ok(FakeSignInServices::xTokenReply("other-xsts", "9999")));
+        XboxAuthorizationStep again(&m_data, &m_data.xrpMcToken, "rp://game/", "Mojang");
+        const Outcome outcome = runStep(again);
+        QCOMPARE(outcome.state, AccountTaskState::ErrorSoft);
+        QCOMPARE(outcome.message,
+                 QString("Server has changed Mojang authorization user hash in the reply. Something is wrong."));
+        QCOMPARE(m_data.xrpMcToken.token, QString(FakeSignInServices::xstsToken));
+    }
+
+    void xstsErrors_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<AccountTaskState>("state");
+        QTest::addColumn<QString>("messagePart");
+        QTest::newRow("underage") << 401 << json({{"XErr", 2148916238.0}}) << AccountTaskState::ErrorSoft
+                                  << "is underaged and is not linked to a family.\n\nPlease set up your account "
+                                     "according to <a href=";
+        QTest::newRow("fraction dropped")
+            << 401 << json({{"XErr", 2148916227.5}}) << AccountTaskState::ErrorSoft << "was banned by Xbox";
+        QTest::newRow("unknown code") << 401 << json({{"XErr", 42}}) << AccountTaskState::ErrorSoft
+                                      << "XSTS authentication ended with unrecognized error(s):\n\n42";
+        QTest::newRow("code as text") << 401 << json({{"XErr", "2148916238"}}) << AccountTaskState::ErrorSoft
+                                      << "XErr element is missing from Mojang authorization error response.";
+        QTest::newRow("body not json") << 401 << QByteArray("nope") << AccountTaskState::ErrorSoft
+                                       << "Cannot parse Mojang authorization error response as JSON: ";
+        QTest::newRow("other refusal") << 403 << QByteArray() << AccountTaskState::ErrorSoft
+                                       << "Unknown STS error for Mojang services: ";
+        QTest::newRow("server down") << 503 << QByteArray() << AccountTaskState::ServerUnreachable
+                                     << "Failed to get authorization for Mojang services: ";
+    }
+    void xstsErrors()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(AccountTaskState, state);
+        QFETCH(QString, messagePart);
+        m_net->server()->route("POST", FakeSignInServices::xstsPath, Response::withStatus(status, body));
+        XboxAuthorizationStep step(&m_data, &m_data.xrpMcToken, "rp://game/", "Mojang");
+        const Outcome outcome = runStep(step);
+        QCOMPARE(outcome.state, state);
+        QVERIFY2(outcome.message.contains(messagePart), qPrintable(outcome.message));
+        QCOMPARE(m_data.xrpMcToken.token, QString(FakeSignInServices::xstsToken));
+    }
+
+    void gameLoginSendsTheXboxTokenAndStoresTheGameToken()
+    {
+        m_data.yggToken = Token();
+        LauncherLoginStep step(&m_data);
+        const Outcome outcome = runStep(step);
+        QCOMPARE(outcome.state, AccountTaskState::Busy);
+        QCOMPARE(outcome.message, QString("Got Minecraft access token"));
+        QCOMPARE(m_data.yggToken.token, QString(FakeSignInServices::gameToken));
+        QCOMPARE(m_data.yggToken.issuedAt.secsTo(m_data.yggToken.expiresAt), 86400);
+        const QJsonObject body = QJsonDocument::fromJson(m_net->server()->requests().last().body).object();
+        QCOMPARE(body["xtoken"].toString(),
+                 QString("XBL3.0 x=%1;%2").arg(FakeSignInServices::userHash, FakeSignInServices::xstsToken));
+        QCOMPARE(body["platform"].toString(), QString("PC_LAUNCHER"));
+    }
+
+    void gameLoginFailures_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<AccountTaskState>("state");
+        QTest::addColumn<int>("networkError");
+        QTest::newRow("503") << 503 << QByteArray() << AccountTaskState::ServerUnreachable
+                             << int(QNetworkReply::ServiceUnavailableError);
+        QTest::newRow("401") << 401 << QByteArray() << AccountTaskState::ErrorSoft << 0;
+        QTest::newRow("expiry as text") << 200
+                                        << json({{"expires_in", "86400"}, {"username", "a"}, {"access_token", "t"}})
+                                        << AccountTaskState::ErrorSoft << 0;
+        QTest::newRow("array") << 200 << QByteArray("[1]") << AccountTaskState::ErrorSoft << 0;
+    }
+    void gameLoginFailures()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(AccountTaskState, state);
+        QFETCH(int, networkError);
+        m_net->server()->route("POST", FakeSignInServices::gameLoginPath, Response::withStatus(status, body));
+        LauncherLoginStep step(&m_data);
+        QCOMPARE(runStep(step).state, state);
+        QCOMPARE(m_data.lastNetworkError, networkError);
+        QCOMPARE(m_data.yggToken.token, QString(FakeSignInServices::gameToken));
+    }
+
+    void profileStepOutcomes_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<AccountTaskState>("state");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("profileName");
+        QTest::newRow("no profile") << 404 << QByteArray() << AccountTaskState::Busy
+                                    << "Account has no Minecraft profile." << QString();
+        QTest::newRow("unparsable") << 200 << QByteArray("{\"id\": 1}") << AccountTaskState::ErrorSoft
+                                    << "Minecraft Java profile response could not be parsed" << QString();
+        QTest::newRow("refused") << 403 << QByteArray() << AccountTaskState::ErrorSoft
+                                 << "Minecraft Java profile acquisition failed: "
+                                 << "Stored";
+    }
+    void profileStepOutcomes()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(AccountTaskState, state);
+        QFETCH(QString, message);
+        QFETCH(QString, profileName);
+        m_data.profile.name = "Stored";
+        m_net->server()->route("GET", FakeSignInServices::profilePath, Response::withStatus(status, body));
+        MinecraftProfileStep step(&m_data);
+        const Outcome outcome = runStep(step);
+        QCOMPARE(outcome.state, state);
+        QVERIFY2(outcome.message.startsWith(message), qPrintable(outcome.message));
+        QCOMPARE(m_data.profile.name, profileName);
+    }
+
+    void profileStepSendsTheGameToken()
+    {
+        MinecraftProfileStep step(&m_data);
+        QCOMPARE(runStep(step).state, AccountTaskState::Busy);
+        QCOMPARE(m_data.profile.name, QString(FakeSignInServices::profileName));
+        QCOMPARE(m_net->server()->requests().last().header("Authorization"),
+                 QByteArray("Bearer ") + FakeSignInServices::gameToken);
+    }
+
+    void skinStepNeverFails()
+    {
+        m_data.profile.skin.url = m_net->server()->url(FakeSignInServices::skinPath).toString();
+        GetSkinStep step(&m_data);
+        QCOMPARE(runStep(step).state, AccountTaskState::Busy);
+        QCOMPARE(m_data.profile.skin.data, FakeSignInServices::skinBytes());
+
+        m_data.profile.skin = Skin();
+        GetSkinStep empty(&m_data);
+        const Outcome outcome = runStep(empty);
+        QCOMPARE(outcome.state, AccountTaskState::Busy);
+        QCOMPARE(outcome.message, QString("Got skin"));
+        QVERIFY(m_data.profile.skin.data.isEmpty());
+    }
+};
+
+QUILL_TEST(SignInStepsTest)
+#include "SignInStepsTest.moc"

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include "LoopbackHttpServer.h"
+
+class TestNetContext;
+
+// Loopback stand-ins for every service of a Microsoft sign-in: device code and token at the identity platform,
+// Xbox user authentication and XSTS authorisation, game login, profile and the skin image. serveSuccess()
+// scripts a whole successful chain; a test replaces single routes with server()->route(...) to script a fault.
+class FakeSignInServices
+{
+public:
+    static constexpr auto deviceCodePath = "/consumers/oauth2/v2.0/devicecode";
+    static constexpr auto tokenPath = "/consumers/oauth2/v2.0/token";
+    static constexpr auto userAuthPath = "/user/authenticate";
+    static constexpr auto xstsPath = "/xsts/authorize";
+    static constexpr auto gameLoginPath = "/launcher/login";
+    static constexpr auto profilePath = "/minecraft/profile";
+    static constexpr auto skinPath = "/texture/skin.png";
+
+    static constexpr auto clientId = "00000000-0000-0000-0000-00000000c11e";
+    static constexpr auto msaAccessToken = "msa-access-SECRET";
+    static constexpr auto msaRefreshToken = "msa-refresh-SECRET";
+    static constexpr auto userToken = "xbl-user-SECRET";
+    static constexpr auto xstsToken = "xsts-SECRET";
+    static constexpr auto userHash = "4242";
+    static constexpr auto gameToken = "game-access-SECRET";
+    static constexpr auto profileId = "36532b5ec4423dbba24cc7e55d0f979a";
+    static constexpr auto profileName = "Quillfeather";
+
+    // Points the context's sign-in hosts and client id at the server.
+    FakeSignInServices(LoopbackHttpServer* server, TestNetContext* context);
+
+    void serveSuccess();
+    // The device-code reply with this polling interval and lifetime, in seconds.
+    void serveDeviceCode(int interval, int expiresIn);
+
+    static QByteArray skinBytes();
+    static QByteArray xTokenReply(const QString& token, const QString& hash);
+    static QByteArray msaTokenReply();
+    static QByteArray oauthError(const QString& error, const QString& description = {});
+
+    LoopbackHttpServer* server() { return m_server; }
+
+private:
+    LoopbackHttpServer* m_server;
+};
