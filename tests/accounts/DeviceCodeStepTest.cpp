@@ -30,8 +30,7 @@ class DeviceCodeStepTest : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<NetTestFixture> m_net;
-    std::unique_ptr<FakeSignInServices> m_fake;
+    std::unique_ptr<SignInTestBed> m_bed;
     AccountData m_data;
     QList<qint64> m_pollTimes;
     QElapsedTimer m_clock;
@@ -40,11 +39,11 @@ class DeviceCodeStepTest : public QObject
     void scriptPolls(const QList<Response>& answers)
     {
         m_clock.start();
-        m_net->server()->route("POST", FakeSignInServices::tokenPath,
-                               [this, answers](const LoopbackHttpServer::Request&) {
-                                   m_pollTimes.append(m_clock.elapsed());
-                                   return answers.at(qMin(m_pollTimes.size(), answers.size()) - 1);
-                               });
+        m_bed->net.server()->route("POST", FakeSignInServices::tokenPath,
+                                   [this, answers](const LoopbackHttpServer::Request&) {
+                                       m_pollTimes.append(m_clock.elapsed());
+                                       return answers.at(qMin(m_pollTimes.size(), answers.size()) - 1);
+                                   });
     }
 
     // Waits (bounded) for the step's one report.
@@ -63,18 +62,12 @@ class DeviceCodeStepTest : public QObject
 private slots:
     void init()
     {
-        m_net = std::make_unique<NetTestFixture>();
-        QVERIFY(m_net->start());
-        m_fake = std::make_unique<FakeSignInServices>(m_net->server(), m_net->context());
-        m_fake->serveSuccess();
+        m_bed = std::make_unique<SignInTestBed>();
+        QVERIFY(m_bed->started);
         m_data = AccountData();
         m_pollTimes.clear();
     }
-    void cleanup()
-    {
-        m_fake.reset();
-        m_net.reset();
-    }
+    void cleanup() { m_bed.reset(); }
 
     void successStoresTheWholeTokenReply()
     {
@@ -89,10 +82,10 @@ private slots:
         QCOMPARE(m_data.msaToken.token, QString(FakeSignInServices::msaAccessToken));
         QCOMPARE(m_data.msaToken.refreshToken, QString(FakeSignInServices::msaRefreshToken));
         QCOMPARE(m_data.msaToken.extra.value("refresh_token").toString(), QString(FakeSignInServices::msaRefreshToken));
-        const auto first = m_net->server()->requests().first();
+        const auto first = m_bed->net.server()->requests().first();
         QCOMPARE(first.path, QString(FakeSignInServices::deviceCodePath));
         QVERIFY(first.body.contains("scope=XboxLive.SignIn%20XboxLive.offline_access"));
-        const auto poll = m_net->server()->requests().last();
+        const auto poll = m_bed->net.server()->requests().last();
         QVERIFY(poll.body.contains("grant_type=urn%3Aietf%3Aparams%3Aoauth%3Agrant-type%3Adevice_code"));
         QVERIFY(poll.body.contains("device_code=device-SECRET"));
     }
@@ -130,27 +123,28 @@ private slots:
         QFETCH(int, slowDowns);
         QFETCH(int, unitMs);
         QFETCH(int, interval);
-        m_fake->serveDeviceCode(seededInterval, expiresIn);
+        m_bed->fake.serveDeviceCode(seededInterval, expiresIn);
         QList<Response> answers(slowDowns, slowDown());
         answers.append(Response::ok(FakeSignInServices::msaTokenReply()));
         scriptPolls(answers);
         MSADeviceCodeStep step(&m_data, std::chrono::milliseconds(unitMs));
         QCOMPARE(run(step).value(0).value<AccountTaskState>(), AccountTaskState::Busy);
         QCOMPARE(step.interval(), interval);
-        QCOMPARE(m_net->server()->requestCount(FakeSignInServices::deviceCodePath), 1);
+        QCOMPARE(m_bed->net.server()->requestCount(FakeSignInServices::deviceCodePath), 1);
     }
 
     void renewalIsBounded()
     {
         // Long enough units that a poll never outlives its code on the loopback.
-        m_fake->serveDeviceCode(1, 5);
+        m_bed->fake.serveDeviceCode(1, 5);
         scriptPolls({pending()});
         MSADeviceCodeStep step(&m_data, 50ms);
         QSignalSpy codes(&step, &MSADeviceCodeStep::authorizeWithBrowser);
         const auto result = run(step);
         QCOMPARE(result.value(0).value<AccountTaskState>(), AccountTaskState::SessionExpired);
         QCOMPARE(codes.size(), MSADeviceCodeStep::maxDeviceCodes);
-        QCOMPARE(m_net->server()->requestCount(FakeSignInServices::deviceCodePath), MSADeviceCodeStep::maxDeviceCodes);
+        QCOMPARE(m_bed->net.server()->requestCount(FakeSignInServices::deviceCodePath),
+                 MSADeviceCodeStep::maxDeviceCodes);
         QVERIFY(m_data.msaToken.token.isEmpty());
     }
 
@@ -179,7 +173,7 @@ private slots:
         QFETCH(QString, route);
         QFETCH(Response, answer);
         QFETCH(QString, message);
-        m_net->server()->route("POST", route, answer);
+        m_bed->net.server()->route("POST", route, answer);
         MSADeviceCodeStep step(&m_data, 5ms);
         const auto result = run(step);
         QCOMPARE(result.value(0).value<AccountTaskState>(), AccountTaskState::SessionExpired);

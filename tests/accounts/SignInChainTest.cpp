@@ -15,8 +15,7 @@ class SignInChainTest : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<NetTestFixture> m_net;
-    std::unique_ptr<FakeSignInServices> m_fake;
+    std::unique_ptr<SignInTestBed> m_bed;
 
     MinecraftAccount::Ptr deviceCodeAccount()
     {
@@ -28,16 +27,10 @@ class SignInChainTest : public QObject
 private slots:
     void init()
     {
-        m_net = std::make_unique<NetTestFixture>();
-        QVERIFY(m_net->start());
-        m_fake = std::make_unique<FakeSignInServices>(m_net->server(), m_net->context());
-        m_fake->serveSuccess();
+        m_bed = std::make_unique<SignInTestBed>();
+        QVERIFY(m_bed->started);
     }
-    void cleanup()
-    {
-        m_fake.reset();
-        m_net.reset();
-    }
+    void cleanup() { m_bed.reset(); }
 
     void deviceCodeSignInMakesTheAccountReady()
     {
@@ -83,7 +76,7 @@ private slots:
         QFETCH(int, status);
         QFETCH(AccountState, state);
         QFETCH(QString, lastError);
-        m_net->server()->route(method, path, LoopbackHttpServer::Response::withStatus(status));
+        m_bed->net.server()->route(method, path, LoopbackHttpServer::Response::withStatus(status));
         auto account = deviceCodeAccount();
         auto flow = account->login(true);
         QStringList details;

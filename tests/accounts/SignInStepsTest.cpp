@@ -43,17 +43,14 @@ class SignInStepsTest : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<NetTestFixture> m_net;
-    std::unique_ptr<FakeSignInServices> m_fake;
+    std::unique_ptr<SignInTestBed> m_bed;
     AccountData m_data;
 
 private slots:
     void init()
     {
-        m_net = std::make_unique<NetTestFixture>();
-        QVERIFY(m_net->start());
-        m_fake = std::make_unique<FakeSignInServices>(m_net->server(), m_net->context());
-        m_fake->serveSuccess();
+        m_bed = std::make_unique<SignInTestBed>();
+        QVERIFY(m_bed->started);
         m_data = AccountData();
         m_data.msaToken.token = FakeSignInServices::msaAccessToken;
         m_data.userToken.token = FakeSignInServices::userToken;
@@ -62,11 +59,7 @@ private slots:
         m_data.xrpMcToken.extra["uhs"] = FakeSignInServices::userHash;
         m_data.yggToken.token = FakeSignInServices::gameToken;
     }
-    void cleanup()
-    {
-        m_fake.reset();
-        m_net.reset();
-    }
+    void cleanup() { m_bed.reset(); }
 
     void xboxUserStepSendsTheTicketAndStoresTheToken()
     {
@@ -79,7 +72,7 @@ private slots:
         QCOMPARE(m_data.userToken.extra.value("uhs").toString(), QString(FakeSignInServices::userHash));
         QCOMPARE(m_data.userToken.validity, ValidityLevel::Verified);
         QCOMPARE(m_data.userToken.issuedAt.date(), QDate(2026, 12, 17));
-        const auto request = m_net->server()->requests().last();
+        const auto request = m_bed->net.server()->requests().last();
         QCOMPARE(request.header("x-xbl-contract-version"), QByteArray("1"));
         const QJsonObject body = QJsonDocument::fromJson(request.body).object();
         QCOMPARE(body["Properties"].toObject()["RpsTicket"].toString(),
@@ -108,7 +101,7 @@ private slots:
         QFETCH(AccountTaskState, state);
         QFETCH(QString, messageStart);
         QFETCH(bool, networkErrorRecorded);
-        m_net->server()->route("POST", FakeSignInServices::userAuthPath, Response::withStatus(status, body));
+        m_bed->net.server()->route("POST", FakeSignInServices::userAuthPath, Response::withStatus(status, body));
         const Token before = m_data.userToken;
         XboxUserStep step(&m_data);
         const Outcome outcome = runStep(step);
@@ -124,13 +117,13 @@ private slots:
         XboxAuthorizationStep step(&m_data, &m_data.xrpMcToken, "rp://game/", "Mojang");
         QCOMPARE(runStep(step).state, AccountTaskState::Busy);
         QCOMPARE(m_data.xrpMcToken.token, QString(FakeSignInServices::xstsToken));
-        const QJsonObject body = QJsonDocument::fromJson(m_net->server()->requests().last().body).object();
+        const QJsonObject body = QJsonDocument::fromJson(m_bed->net.server()->requests().last().body).object();
         QCOMPARE(body["RelyingParty"].toString(), QString("rp://game/"));
         QCOMPARE(body["Properties"].toObject()["UserTokens"].toArray().first().toString(),
                  QString(FakeSignInServices::userToken));
 
-        m_net->server()->route("POST", FakeSignInServices::xstsPath,
-                               Response::ok(FakeSignInServices::xTokenReply("other-xsts", "9999")));
+        m_bed->net.server()->route("POST", FakeSignInServices::xstsPath,
+                                   Response::ok(FakeSignInServices::xTokenReply("other-xsts", "9999")));
         XboxAuthorizationStep again(&m_data, &m_data.xrpMcToken, "rp://game/", "Mojang");
         const Outcome outcome = runStep(again);
         QCOMPARE(outcome.state, AccountTaskState::ErrorSoft);
@@ -167,7 +160,7 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(AccountTaskState, state);
         QFETCH(QString, messagePart);
-        m_net->server()->route("POST", FakeSignInServices::xstsPath, Response::withStatus(status, body));
+        m_bed->net.server()->route("POST", FakeSignInServices::xstsPath, Response::withStatus(status, body));
         XboxAuthorizationStep step(&m_data, &m_data.xrpMcToken, "rp://game/", "Mojang");
         const Outcome outcome = runStep(step);
         QCOMPARE(outcome.state, state);
@@ -184,7 +177,7 @@ private slots:
         QCOMPARE(outcome.message, QString("Got Minecraft access token"));
         QCOMPARE(m_data.yggToken.token, QString(FakeSignInServices::gameToken));
         QCOMPARE(m_data.yggToken.issuedAt.secsTo(m_data.yggToken.expiresAt), 86400);
-        const QJsonObject body = QJsonDocument::fromJson(m_net->server()->requests().last().body).object();
+        const QJsonObject body = QJsonDocument::fromJson(m_bed->net.server()->requests().last().body).object();
         QCOMPARE(body["xtoken"].toString(),
                  QString("XBL3.0 x=%1;%2").arg(FakeSignInServices::userHash, FakeSignInServices::xstsToken));
         QCOMPARE(body["platform"].toString(), QString("PC_LAUNCHER"));
@@ -210,7 +203,7 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(AccountTaskState, state);
         QFETCH(int, networkError);
-        m_net->server()->route("POST", FakeSignInServices::gameLoginPath, Response::withStatus(status, body));
+        m_bed->net.server()->route("POST", FakeSignInServices::gameLoginPath, Response::withStatus(status, body));
         LauncherLoginStep step(&m_data);
         QCOMPARE(runStep(step).state, state);
         QCOMPARE(m_data.lastNetworkError, networkError);
@@ -240,7 +233,7 @@ private slots:
         QFETCH(QString, message);
         QFETCH(QString, profileName);
         m_data.profile.name = "Stored";
-        m_net->server()->route("GET", FakeSignInServices::profilePath, Response::withStatus(status, body));
+        m_bed->net.server()->route("GET", FakeSignInServices::profilePath, Response::withStatus(status, body));
         MinecraftProfileStep step(&m_data);
         const Outcome outcome = runStep(step);
         QCOMPARE(outcome.state, state);
@@ -253,13 +246,13 @@ private slots:
         MinecraftProfileStep step(&m_data);
         QCOMPARE(runStep(step).state, AccountTaskState::Busy);
         QCOMPARE(m_data.profile.name, QString(FakeSignInServices::profileName));
-        QCOMPARE(m_net->server()->requests().last().header("Authorization"),
+        QCOMPARE(m_bed->net.server()->requests().last().header("Authorization"),
                  QByteArray("Bearer ") + FakeSignInServices::gameToken);
     }
 
     void skinStepNeverFails()
     {
-        m_data.profile.skin.url = m_net->server()->url(FakeSignInServices::skinPath).toString();
+        m_data.profile.skin.url = m_bed->net.server()->url(FakeSignInServices::skinPath).toString();
         GetSkinStep step(&m_data);
         QCOMPARE(runStep(step).state, AccountTaskState::Busy);
         QCOMPARE(m_data.profile.skin.data, FakeSignInServices::skinBytes());

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "LoopbackHttpServer.h"
+#include "NetTestFixture.h"
 
 class TestNetContext;
 
@@ -47,4 +48,14 @@ public:
 
 private:
     LoopbackHttpServer* m_server;
+};
+
+// A started loopback server, installed as the current network context, with a whole successful sign-in scripted.
+struct SignInTestBed
+{
+    SignInTestBed() { fake.serveSuccess(); }
+
+    NetTestFixture net;
+    bool started = net.start();
+    FakeSignInServices fake{net.server(), net.context()};
 };
