@@ -131,7 +131,7 @@ void MinecraftInstance::saveNow()
 
 QSet<QString> MinecraftInstance::traits() const
 {
-    const auto profile = m_components->cachedProfile();
+    const auto profile = m_components->getProfile();
     return profile ? profile->getTraits() : QSet<QString>{"version-incomplete"};
 }
 

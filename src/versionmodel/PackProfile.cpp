@@ -8,6 +8,8 @@
 #include "filesystem/ConfinedPath.h"
 #include "filesystem/PathUtils.h"
 #include "filesystem/TSaveFile.h"
+#include "util/Exception.h"
+#include "versionmodel/ComponentUpdateTask.h"
 #include "versionmodel/OneSixVersionFormat.h"
 #include "versionmodel/PackFile.h"
 
@@ -77,6 +79,75 @@ PackProfile::Result PackProfile::load()
     endResetModel();
     m_loaded = true;
     return {true, {}};
+}
+
+PackProfile::Result PackProfile::reload(Net::Mode netmode)
+{
+    if (m_currentTask) {
+        if (m_currentTask->netMode() == netmode)
+            return {true, {}};
+        // Cut off first: this abort is a replacement, not a failure to report.
+        m_currentTask->disconnect(this);
+        m_currentTask->abort();
+        m_currentTask.reset();
+    }
+    saveNow();
+    invalidateLaunchProfile();
+    const Result loaded = load();
+    if (!loaded.success)
+        return loaded;
+    resolve(netmode);
+    return {true, {}};
+}
+
+void PackProfile::resolve(Net::Mode netmode)
+{
+    if (m_currentTask) {
+        // The replaced task must not end this one's run through its signals.
+        m_currentTask->disconnect(this);
+        m_currentTask->abort();
+    }
+    m_currentTask = makeShared<ComponentUpdateTask>(ComponentUpdateTask::Mode::Resolution, netmode, this);
+    const ComponentUpdateTask* task = m_currentTask.get();
+    connect(task, &Task::succeeded, this, &PackProfile::updateSucceeded);
+    connect(task, &Task::failed, this, &PackProfile::updateFailed);
+    connect(task, &Task::aborted, this, [this] { updateFailed(tr("Aborted")); });
+    m_currentTask->start();
+}
+
+void PackProfile::updateSucceeded()
+{
+    qCDebug(instanceProfileC).noquote() << logPrefix() << "Component list update/resolve task succeeded";
+    m_currentTask.reset();
+    invalidateLaunchProfile();
+}
+
+void PackProfile::updateFailed(const QString& error)
+{
+    qCDebug(instanceProfileC).noquote() << logPrefix() << "Component list update/resolve task failed. Reason:" << error;
+    m_currentTask.reset();
+    invalidateLaunchProfile();
+}
+
+std::shared_ptr<LaunchProfile> PackProfile::getProfile() const
+{
+    if (m_launchProfile)
+        return m_launchProfile;
+    try {
+        auto profile = std::make_shared<LaunchProfile>();
+        for (const auto& component : m_components) {
+            qCDebug(instanceProfileC).noquote()
+                << logPrefix() << "Applying" << component->getID()
+                << (component->getProblemSeverity() == ProblemSeverity::Error ? "ERROR" : "GOOD");
+            component->applyTo(profile.get());
+        }
+        m_launchProfile = profile;
+        return profile;
+    } catch (const Exception& error) {
+        qCWarning(instanceProfileC).noquote()
+            << logPrefix() << "Couldn't apply profile patches because:" << error.cause();
+        return {};
+    }
 }
 
 bool PackProfile::save_internal()

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <memory>
 
+#include "net/Mode.h"
 #include "util/SharedQObjectPtr.h"
 #include "versionmodel/Component.h"
 #include "versionmodel/LaunchProfile.h"
@@ -17,10 +18,15 @@
 // The ordered component list of one game instance and the owner of its pack file "ovx-pack.json": a
 // two-column model (name, version) that the version page edits. Changes are saved together, 5 s after the
 // last one.
+class ComponentUpdateTask;
+
 class PackProfile : public QAbstractListModel
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(PackProfile)
+    // Binds, adds and removes components while it resolves.
+    friend class ComponentUpdateTask;
+
 public:
     struct Result
     {
@@ -41,6 +47,13 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
     Result load();
+    // Saves a pending change, reads the pack file again and starts resolving; a task already running in
+    // the same network mode is kept, one in the other mode is aborted quietly.
+    Result reload(Net::Mode netmode);
+    void resolve(Net::Mode netmode);
+    shared_qobject_ptr<ComponentUpdateTask> getCurrentTask() const { return m_currentTask; }
+    // The merged profile of all components in list order, built on first use; empty when merging threw.
+    std::shared_ptr<LaunchProfile> getProfile() const;
     void scheduleSave();
     void saveNow();
     bool saveIsScheduled() const { return m_saveScheduled; }
@@ -53,8 +66,6 @@ public:
     QString patchFilePathForUid(const QString& uid) const;
     RuntimeContext runtimeContext() const;
     void invalidateLaunchProfile() { m_launchProfile.reset(); }
-    // The cached merged profile; empty until resolution builds it.
-    std::shared_ptr<LaunchProfile> cachedProfile() const { return m_launchProfile; }
 
     void appendComponent(shared_qobject_ptr<Component> component);
     void insertComponent(size_t index, shared_qobject_ptr<Component> component);
@@ -84,6 +95,8 @@ public Q_SLOTS:
     bool save_internal();
     void componentDataChanged();
     void disableInteraction(bool disable);
+    void updateSucceeded();
+    void updateFailed(const QString& error);
 
 private:
     bool removeComponent_internal(const shared_qobject_ptr<Component>& component);
@@ -93,7 +106,8 @@ private:
     bool isListed(const QString& uid) const { return m_componentsByUid.contains(uid); }
 
     PackProfileOwner* m_owner;
-    std::shared_ptr<LaunchProfile> m_launchProfile;
+    shared_qobject_ptr<ComponentUpdateTask> m_currentTask;
+    mutable std::shared_ptr<LaunchProfile> m_launchProfile;
     QList<shared_qobject_ptr<Component>> m_components;
     QMap<QString, shared_qobject_ptr<Component>> m_componentsByUid;
     bool m_saveScheduled = false;

@@ -1,0 +1,333 @@
+#include <QDir>
+#include <QJsonArray>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "FakeMetaServer.h"
+#include "LoopbackHttpServer.h"
+#include "MetaTestEnvironment.h"
+#include "PackFixture.h"
+#include "TestRegistry.h"
+#include "filesystem/FileIO.h"
+#include "meta/Index.h"
+#include "versionmodel/ComponentUpdateTask.h"
+
+namespace {
+QJsonObject requirement(const QString& uid, const QString& equals = {}, const QString& suggests = {})
+{
+    QJsonObject object{{"uid", uid}};
+    if (!equals.isEmpty())
+        object.insert("equals", equals);
+    if (!suggests.isEmpty())
+        object.insert("suggests", suggests);
+    return object;
+}
+
+QJsonObject library(const QString& name)
+{
+    return {{"name", name}};
+}
+
+QByteArray packOf(const QJsonArray& components)
+{
+    return QJsonDocument(QJsonObject{{"formatVersion", 1}, {"components", components}}).toJson();
+}
+
+QStringList uids(PackProfile& profile)
+{
+    QStringList result;
+    for (int row = 0; row < profile.rowCount(); ++row)
+        result.append(profile.getComponent(row)->getID());
+    return result;
+}
+
+QStringList problemTexts(const Component& component)
+{
+    QStringList texts;
+    for (const PatchProblem& problem : component.getProblems())
+        texts.append(problem.description);
+    return texts;
+}
+}  // namespace
+
+// Binding a component list to its local patch files and metadata versions, checking and resolving the
+// requirements, and merging the bound version files into the launch profile.
+class ComponentResolutionTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<LoopbackHttpServer> m_http;
+    std::unique_ptr<FakeMetaServer> m_meta;
+    std::unique_ptr<QTemporaryDir> m_data;
+    std::unique_ptr<MetaTestEnvironment> m_env;
+    std::unique_ptr<PackFixture> m_pack;
+
+    // A launcher restart: only what was stored on disk is known.
+    void restart()
+    {
+        m_env.reset();
+        m_env = std::make_unique<MetaTestEnvironment>(m_data->path(), m_meta->baseUrl());
+    }
+    void cacheLocally(const QString& uid, const QString& version)
+    {
+        QVERIFY(m_env->index()->getLoadedVersion(uid, version)->isLoaded());
+    }
+    void writePatch(const QString& uid, const QJsonObject& file)
+    {
+        QVERIFY(QDir().mkpath(m_pack->path("patches")));
+        FS::write(m_pack->path("patches/" + uid + ".json"), QJsonDocument(file).toJson());
+    }
+    // Runs a task over the loaded list and returns its failure text, or "ok".
+    QString runTask(Net::Mode netmode)
+    {
+        const auto loaded = m_pack->profile->load();
+        if (!loaded.success)
+            return loaded.error;
+        ComponentUpdateTask task(ComponentUpdateTask::Mode::Resolution, netmode, m_pack->profile.get());
+        QSignalSpy finished(&task, &Task::finished);
+        QSignalSpy failed(&task, &Task::failed);
+        task.start();
+        if (finished.isEmpty() && !finished.wait(10000))
+            return "timed out";
+        return failed.isEmpty() ? QString("ok") : failed.first().first().toString();
+    }
+    bool waitForCurrentTask()
+    {
+        const auto task = m_pack->profile->getCurrentTask();
+        if (!task)
+            return true;
+        QSignalSpy finished(task.get(), &Task::finished);
+        return task->isFinished() || finished.wait(10000);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_http = std::make_unique<LoopbackHttpServer>();
+        QVERIFY(m_http->start());
+        m_meta = std::make_unique<FakeMetaServer>(m_http.get());
+        m_meta->addPackage("net.minecraft", "Minecraft");
+        for (const QString version : {"1.20.1", "1.20.4"}) {
+            m_meta->addVersion("net.minecraft",
+                               {version,
+                                "release",
+                                "2023-06-12T13:25:51+00:00",
+                                version == "1.20.1",
+                                {},
+                                QJsonObject{{"name", "Minecraft"},
+                                            {"mainClass", "net.minecraft.client.Main"},
+                                            {"libraries", QJsonArray{library("org.example:game-lib:1.0")}}}});
+        }
+        m_meta->addPackage("net.fabricmc.intermediary", "Intermediary Mappings");
+        m_meta->addVersion(
+            "net.fabricmc.intermediary",
+            {"1.20.1", "release", "2023-06-12T13:25:51+00:00", true, QJsonArray{requirement("net.minecraft", "1.20.1")},
+             QJsonObject{{"name", "Intermediary Mappings"}, {"volatile", true}}});
+        m_meta->addPackage("net.fabricmc.fabric-loader", "Fabric Loader");
+        m_meta->addVersion("net.fabricmc.fabric-loader",
+                           {"0.14.21", "release", "2023-06-12T13:25:51+00:00", true,
+                            QJsonArray{requirement("net.fabricmc.intermediary")},
+                            QJsonObject{{"name", "Fabric Loader"},
+                                        {"mainClass", "net.fabricmc.loader.Launch"},
+                                        {"libraries", QJsonArray{library("org.example:game-lib:2.0"),
+                                                                 library("net.fabricmc:loader:0.14.21")}}}});
+        m_meta->publish();
+        m_data = std::make_unique<QTemporaryDir>();
+        m_env = std::make_unique<MetaTestEnvironment>(m_data->path(), m_meta->baseUrl());
+        m_pack = std::make_unique<PackFixture>();
+    }
+    void cleanup()
+    {
+        m_pack.reset();
+        m_env.reset();
+        m_meta.reset();
+        m_http.reset();
+        m_data.reset();
+    }
+
+    void checksReportTheirFailures_data()
+    {
+        QTest::addColumn<QByteArray>("pack");
+        QTest::addColumn<QJsonObject>("patchA");
+        QTest::addColumn<QJsonObject>("patchB");
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("problemOfA");
+
+        auto patch = [](const QString& uid, const QJsonArray& requirements) {
+            return QJsonObject{{"formatVersion", 1},
+                               {"uid", uid},
+                               {"name", uid.toUpper()},
+                               {"version", "1"},
+                               {"requires", requirements}};
+        };
+        const QByteArray twoPatches = packOf({QJsonObject{{"uid", "test.a"}}, QJsonObject{{"uid", "test.b"}}});
+        QTest::newRow("satisfied") << twoPatches << patch("test.a", {requirement("test.b", "1")}) << patch("test.b", {})
+                                   << "ok"
+                                   << "";
+        QTest::newRow("missing requirement")
+            << twoPatches << patch("test.a", {requirement("test.c", {}, "2.0")}) << patch("test.b", {})
+            << "Instance has unresolved dependencies while loading/checking for launch."
+            << "TEST.A is missing requirement test.c 2.0";
+        QTest::newRow("two exact versions") << twoPatches << patch("test.a", {requirement("test.c", "3.2.2")})
+                                            << patch("test.b", {requirement("test.c", "3.3.1")})
+                                            << "Conflicting requirements detected during dependency checking!"
+                                            << "TEST.A is missing requirement test.c 3.2.2";
+        QTest::newRow("listed with another version")
+            << twoPatches << patch("test.a", {requirement("test.b", "2")}) << patch("test.b", {})
+            << "Instance has conflicting dependencies."
+            << "TEST.B, a dependency of this component, is not the required version 2";
+        QTest::newRow("suggested version differs")
+            << twoPatches << patch("test.a", {requirement("test.b", {}, "2")}) << patch("test.b", {}) << "ok"
+            << "TEST.B, a dependency of this component, is not the suggested version 2";
+        QTest::newRow("version unknown") << packOf({QJsonObject{{"uid", "test.a"}},
+                                                    QJsonObject{{"uid", "net.minecraft"}, {"version", "9.9"}}})
+                                         << patch("test.a", {}) << QJsonObject()
+                                         << "Some component metadata load tasks failed."
+                                         << "";
+    }
+
+    void checksReportTheirFailures()
+    {
+        QFETCH(QByteArray, pack);
+        QFETCH(QJsonObject, patchA);
+        QFETCH(QJsonObject, patchB);
+        QFETCH(QString, failure);
+        QFETCH(QString, problemOfA);
+        writePatch("test.a", patchA);
+        if (!patchB.isEmpty())
+            writePatch("test.b", patchB);
+        m_pack->writePack(pack);
+
+        QCOMPARE(runTask(Net::Mode::Offline), failure);
+        const auto a = m_pack->profile->getComponent("test.a");
+        if (problemOfA.isEmpty())
+            QVERIFY2(a->getProblems().isEmpty(), qPrintable(problemTexts(*a).join('\n')));
+        else
+            QVERIFY2(problemTexts(*a).contains(problemOfA), qPrintable(problemTexts(*a).join('\n')));
+    }
+
+    void onlineResolutionAddsTheMissingMappingsForTheGameVersion()
+    {
+        m_pack->writePack(packOf({
+            QJsonObject{{"uid", "net.minecraft"}, {"version", "1.20.1"}, {"important", true}},
+            QJsonObject{{"uid", "net.fabricmc.fabric-loader"}, {"version", "0.14.21"}},
+        }));
+        QVERIFY(m_pack->profile->reload(Net::Mode::Online).success);
+        const auto task = m_pack->profile->getCurrentTask();
+        QVERIFY(task);
+        QSignalSpy succeeded(task.get(), &Task::succeeded);
+        QVERIFY(waitForCurrentTask());
+        QCOMPARE(succeeded.size(), 1);
+        QVERIFY(m_pack->profile->getCurrentTask() == nullptr);
+
+        QCOMPARE(uids(*m_pack->profile),
+                 QStringList({"net.minecraft", "net.fabricmc.intermediary", "net.fabricmc.fabric-loader"}));
+        const auto added = m_pack->profile->getComponent("net.fabricmc.intermediary");
+        QCOMPARE(added->getVersion(), QString("1.20.1"));
+        QVERIFY(added->m_dependencyOnly);
+        QVERIFY(m_pack->profile->saveIsScheduled());
+    }
+
+    void onlineResolutionNamesTheVersionThatCouldNotBeDownloaded()
+    {
+        m_pack->writePack(packOf({
+            QJsonObject{{"uid", "net.minecraft"}, {"version", "1.20.1"}},
+            QJsonObject{{"uid", "net.fabricmc.fabric-loader"}, {"version", "0.99"}},
+        }));
+        QCOMPARE(runTask(Net::Mode::Online),
+                 QString("Component metadata update task failed while downloading from remote server:\n"
+                         "Could not download metadata for net.fabricmc.fabric-loader 0.99. Please change the "
+                         "version or try again later."));
+    }
+
+    void reloadKeepsATaskOfTheSameModeAndQuietlyReplacesTheOther()
+    {
+        m_pack->writePack(packOf({QJsonObject{{"uid", "net.minecraft"}, {"version", "1.20.1"}}}));
+        QVERIFY(m_pack->profile->reload(Net::Mode::Online).success);
+        const auto online = m_pack->profile->getCurrentTask();
+        QVERIFY(online && online->isRunning());
+        QVERIFY(m_pack->profile->reload(Net::Mode::Online).success);
+        QVERIFY(m_pack->profile->getCurrentTask() == online);
+
+        QSignalSpy onlineFinished(online.get(), &Task::finished);
+        // Nothing is cached yet, so the offline task ends failed at once.
+        QVERIFY(m_pack->profile->reload(Net::Mode::Offline).success);
+        QVERIFY(m_pack->profile->getCurrentTask() != online);
+        QVERIFY(onlineFinished.size() == 1 || onlineFinished.wait(10000));
+        QVERIFY(!online->wasSuccessful());
+        QVERIFY(waitForCurrentTask());
+    }
+
+    void reloadSavesPendingChangesAndRefusesABrokenPack()
+    {
+        m_pack->writePack(packOf({QJsonObject{{"uid", "test.a"}}}));
+        writePatch("test.a", {{"formatVersion", 1}, {"uid", "test.a"}, {"version", "1"}});
+        QVERIFY(m_pack->profile->load().success);
+        QVERIFY(m_pack->profile->getComponent("test.a")->setEnabled(false));
+        QVERIFY(m_pack->profile->saveIsScheduled());
+        QVERIFY(m_pack->profile->reload(Net::Mode::Offline).success);
+        QVERIFY(m_pack->readPack().value("components").toArray().at(0).toObject().value("disabled").toBool());
+        QVERIFY(!m_pack->profile->getComponent("test.a")->isEnabled());
+
+        // The checks just made leave a save pending; it would overwrite the broken file.
+        m_pack->profile->saveNow();
+        m_pack->writePack("{ not json");
+        const auto result = m_pack->profile->reload(Net::Mode::Offline);
+        QVERIFY(!result.success);
+        QVERIFY(!result.error.isEmpty());
+        QVERIFY(m_pack->profile->getCurrentTask() == nullptr);
+        QCOMPARE(uids(*m_pack->profile), QStringList({"test.a"}));
+    }
+
+    void offlineReloadMergesCachedAndLocalVersionsInListOrder()
+    {
+        cacheLocally("net.minecraft", "1.20.1");
+        cacheLocally("net.fabricmc.intermediary", "1.20.1");
+        cacheLocally("net.fabricmc.fabric-loader", "0.14.21");
+        restart();
+        writePatch("custom.agent", {{"formatVersion", 1},
+                                    {"uid", "renamed.elsewhere"},
+                                    {"name", "Custom"},
+                                    {"version", "1"},
+                                    {"libraries", QJsonArray{library("org.example:custom:1")}}});
+        m_pack->writePack(packOf({
+            QJsonObject{{"uid", "net.minecraft"}, {"version", "1.20.1"}, {"important", true}},
+            QJsonObject{{"uid", "net.fabricmc.intermediary"}, {"version", "1.20.1"}, {"dependencyOnly", true}},
+            QJsonObject{{"uid", "net.fabricmc.fabric-loader"}, {"version", "0.14.21"}},
+            QJsonObject{{"uid", "custom.agent"}},
+        }));
+        m_http->clearLog();
+
+        const auto result = m_pack->profile->reload(Net::Mode::Offline);
+        QVERIFY2(result.success, qPrintable(result.error));
+        QVERIFY(waitForCurrentTask());
+        QVERIFY(m_pack->profile->getCurrentTask() == nullptr);
+        QCOMPARE(m_http->requests().size(), 0);
+        QVERIFY(m_pack->profile->getComponent("net.fabricmc.fabric-loader")->m_loaded);
+
+        const auto profile = m_pack->profile->getProfile();
+        QVERIFY(profile);
+        QCOMPARE(profile->getMainClass(), QString("net.fabricmc.loader.Launch"));
+        QStringList libraries;
+        for (const auto& entry : profile->getLibraries())
+            libraries.append(entry->name().serialize());
+        // The loader's newer game-lib replaces the game's in its place.
+        QCOMPARE(libraries,
+                 QStringList({"org.example:game-lib:2.0", "net.fabricmc:loader:0.14.21", "org.example:custom:1"}));
+        QVERIFY(m_pack->profile->getProfile() == profile);
+        for (int row = 0; row < m_pack->profile->rowCount(); ++row)
+            QVERIFY2(m_pack->profile->getComponent(row)->getProblems().isEmpty(),
+                     qPrintable(m_pack->profile->getComponent(row)->getID()));
+        // A patch file naming another uid is corrected on disk.
+        const auto patch = QJsonDocument::fromJson(FS::read(m_pack->path("patches/custom.agent.json"))).object();
+        QCOMPARE(patch.value("uid").toString(), QString("custom.agent"));
+
+        QVERIFY(m_pack->profile->reload(Net::Mode::Offline).success);
+        QVERIFY(waitForCurrentTask());
+        QVERIFY(m_pack->profile->getProfile() != profile);
+    }
+};
+
+QUILL_TEST(ComponentResolutionTest)
+#include "ComponentResolutionTest.moc"
