@@ -131,7 +131,7 @@ void MinecraftInstance::saveNow()
 
 QSet<QString> MinecraftInstance::traits() const
 {
-    const auto profile = m_components->getProfile();
+    const auto profile = m_components->cachedProfile();
     return profile ? profile->getTraits() : QSet<QString>{"version-incomplete"};
 }
 

@@ -54,6 +54,8 @@ public:
     shared_qobject_ptr<ComponentUpdateTask> getCurrentTask() const { return m_currentTask; }
     // The merged profile of all components in list order, built on first use; empty when merging threw.
     std::shared_ptr<LaunchProfile> getProfile() const;
+    // The merged profile only when already built.
+    std::shared_ptr<LaunchProfile> cachedProfile() const { return m_launchProfile; }
     void scheduleSave();
     void saveNow();
     bool saveIsScheduled() const { return m_saveScheduled; }
