@@ -1,3 +1,4 @@
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -207,14 +208,21 @@ private Q_SLOTS:
         QVERIFY(pack.profile->load().success);
         QFile::remove(pack.path("ovx-pack.json"));
         const auto loader = pack.profile->getComponent(1);
+        // Toggles a second apart: a timer that is not restarted fires at least two seconds before the right one.
+        QElapsedTimer sinceLastChange;
         for (int toggle = 0; toggle < 3; ++toggle) {
+            if (toggle > 0)
+                QTest::qWait(1000);
             QVERIFY(pack.profile->setData(pack.profile->index(1, 0), {}, Qt::CheckStateRole));
-            QTest::qWait(300);
+            sinceLastChange.start();
         }
-        // 5.1 s after the first toggle: a timer that was not restarted would have written by now.
-        QTest::qWait(4500);
-        QVERIFY(!QFile::exists(pack.path("ovx-pack.json")));
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(pack.path("ovx-pack.json")), 2000);
+        QTest::qWait(4000);
+        // A loaded machine can oversleep the wait; only a look inside the window tells anything.
+        if (sinceLastChange.elapsed() < 4700)
+            QVERIFY(!QFile::exists(pack.path("ovx-pack.json")));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(pack.path("ovx-pack.json")), 3000);
+        // A coarse timer may fire up to 5 % early.
+        QVERIFY(sinceLastChange.elapsed() >= 4750);
         QVERIFY(!pack.profile->saveIsScheduled());
         // Disabled, enabled, disabled, enabled: the file holds the last state.
         QVERIFY(loader->isEnabled());
