@@ -99,9 +99,8 @@ std::optional<QByteArray> SecretStore::key(bool create)
     std::optional<QByteArray> key = readSecretKey(m_keyPath);
     // An unusable key file would make every new secret be dropped from now on; it is kept aside (values
     // sealed under it were unreadable anyway) and a new key takes its place.
-    if (key && key->isEmpty() && create && setAsideUnusableKey(m_keyPath))
-        key.reset();
-    if (!key && create)
+    const bool unusable = key && key->isEmpty();
+    if (create && (unusable ? setAsideUnusableKey(m_keyPath) : !key))
         key = createSecretKey(m_keyPath);
     if (!key || key->isEmpty())
         return std::nullopt;

@@ -19,12 +19,12 @@ Meta::Index* metadataIndex()
 {
     return Meta::Context::current().metadataIndex();
 }
+}  // namespace
 
 bool isLoadedVersion(const std::shared_ptr<Meta::Version>& version)
 {
     return version && version->data() && version->isLoaded();
 }
-}  // namespace
 
 const QMap<QString, Component::ModloaderMapEntry> Component::KNOWN_MODLOADERS = {
     {"net.neoforged",

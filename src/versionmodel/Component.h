@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 #include "meta/Require.h"
 #include "versionmodel/ModLoaderType.h"
@@ -117,3 +118,6 @@ private:
 };
 
 QDebug operator<<(QDebug debug, const Component& component);
+
+// A metadata version that finished loading and holds its version file.
+bool isLoadedVersion(const std::shared_ptr<Meta::Version>& version);

@@ -15,11 +15,6 @@
 #include "versionmodel/ProfileUtils.h"
 
 namespace {
-bool isLoadedVersion(const Meta::Version::Ptr& version)
-{
-    return version && version->data() && version->isLoaded();
-}
-
 // Offline a local copy cannot be checked against the server's index, so holding its data is enough.
 bool isUsable(const Meta::Version::Ptr& version, Net::Mode netmode)
 {
