@@ -97,7 +97,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, allowList);
         QFETCH(QStringList, expected);
-        for (const QString& file : {"a.txt", "x.jar", "mods/b.jar", "mods/c.toml"})
+        for (const QString& file : QStringList{"a.txt", "x.jar", "mods/b.jar", "mods/c.toml"})
             writeFile(m_src + '/' + file, "x");
         FS::copy copier(m_src, m_dst);
         copier.setMatcher([](const QString& rel) { return rel.endsWith(".jar"); }).setMatcherIsAllowList(allowList);
@@ -106,7 +106,7 @@ private Q_SLOTS:
         QVERIFY(copier());
         QCOMPARE(sortedSignalArguments(copied, 0), expected);
         QCOMPARE(copier.copiedCount(), expected.size());
-        for (const QString& file : {"a.txt", "x.jar", "mods/b.jar", "mods/c.toml"})
+        for (const QString& file : QStringList{"a.txt", "x.jar", "mods/b.jar", "mods/c.toml"})
             QCOMPARE(QFileInfo::exists(m_dst + '/' + file), expected.contains(file));
     }
 

@@ -17,7 +17,7 @@ private Q_SLOTS:
     {
         QVERIFY(m_dir.isValid());
         const QString tree = m_dir.filePath("tree");
-        for (const QString& file : {"a.txt", ".hidden", "mods/x.jar", "mods/deep/y.jar", "saves/w/level.dat"})
+        for (const QString& file : QStringList{"a.txt", ".hidden", "mods/x.jar", "mods/deep/y.jar", "saves/w/level.dat"})
             writeFile(tree + '/' + file, "x");
         QDir().mkpath(tree + "/empty");
         QVERIFY(QFile::link(tree + "/a.txt", tree + "/link.txt"));

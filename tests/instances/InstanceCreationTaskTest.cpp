@@ -312,7 +312,7 @@ private Q_SLOTS:
         ScriptedCreationTask task(&m_questions);
         task.onUpdate = [&](ScriptedCreationTask* self) {
             self->setOverride(true, "old");
-            for (const QString& path : {"mods/a.jar", "mods/linked", "mods/dangling.jar", "config/sub", "mods/none"})
+            for (const QString& path : QStringList{"mods/a.jar", "mods/linked", "mods/dangling.jar", "config/sub", "mods/none"})
                 self->scheduleToDelete(QDir(old.path()), path);
             return false;
         };

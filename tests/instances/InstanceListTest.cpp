@@ -128,7 +128,7 @@ private Q_SLOTS:
     void reloadRemovesVanishedRowsInRunsAndAppendsNewOnes()
     {
         InstanceFixture fixture;
-        for (const QString& id : {"a", "b", "c", "d", "e", "f"})
+        for (const QString& id : QStringList{"a", "b", "c", "d", "e", "f"})
             fixture.makeInstance(id);
         InstanceList list(fixture.globalSettings(), fixture.instancesPath());
         QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::QtTest);

@@ -14,7 +14,7 @@ struct Entry
     QString name;
     QByteArray data;
     Kind kind = Kind::File;
-    QString link;
+    QString link{};
     int perm = 0644;
 };
 

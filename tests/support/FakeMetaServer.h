@@ -31,9 +31,9 @@ public:
         QString releaseTime = "2023-06-12T13:25:51+00:00";
         bool recommended = false;
         // Requirement objects ({"uid", "equals", "suggests"}).
-        QJsonArray requirements;
+        QJsonArray requirements{};
         // Extra keys of the version's own file (the component data); "name" names the component.
-        QJsonObject component;
+        QJsonObject component{};
     };
 
     explicit FakeMetaServer(LoopbackHttpServer* server);
