@@ -18,12 +18,6 @@ QUrl gameServicesUrl(const QString& path)
 }
 }  // namespace
 
-void GameServicesStep::run(const QString& jobName, const Net::NetRequest::Ptr& request, QByteArray* response)
-{
-    m_request = request;
-    m_task = AuthRequest::start(jobName, request, this, [this, response] { onRequestDone(response); });
-}
-
 QString LauncherLoginStep::describe()
 {
     return tr("Fetching Minecraft access token");

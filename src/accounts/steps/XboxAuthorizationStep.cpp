@@ -11,6 +11,7 @@
 #include "base/LoggingCategories.h"
 #include "net/NetContext.h"
 #include "net/RawHeaderProxy.h"
+#include "net/Upload.h"
 
 namespace {
 QString link(const QString& address)
@@ -56,7 +57,7 @@ QString xErrText(qint64 code)
 }  // namespace
 
 XboxAuthorizationStep::XboxAuthorizationStep(AccountData* data, Token* token, QString relyingParty, QString serviceName)
-    : AuthStep(data), m_token(token), m_relyingParty(std::move(relyingParty)), m_serviceName(std::move(serviceName))
+    : RequestStep(data), m_token(token), m_relyingParty(std::move(relyingParty)), m_serviceName(std::move(serviceName))
 {}
 
 QString XboxAuthorizationStep::describe()
@@ -76,9 +77,7 @@ void XboxAuthorizationStep::perform()
     auto headers = AuthRequest::jsonHeaders();
     headers.append(Net::HeaderPair{"x-xbl-contract-version", "1"});
     request->addHeaderProxy(new Net::RawHeaderProxy(headers));
-    m_request = request;
-    m_task = AuthRequest::start("XboxAuthorizationStep", request, this,
-                                [this, response = response] { onRequestDone(response); });
+    run("XboxAuthorizationStep", request, response);
     qDebug() << "Getting authorization token for" << m_relyingParty;
 }
 

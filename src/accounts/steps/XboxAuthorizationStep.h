@@ -1,13 +1,11 @@
 #pragma once
 
-#include "accounts/AuthStep.h"
-#include "net/NetJob.h"
-#include "net/Upload.h"
+#include "accounts/steps/RequestStep.h"
 
 struct Token;
 
 // Exchanges the Xbox Live user token for an XSTS token of one relying party.
-class XboxAuthorizationStep : public AuthStep
+class XboxAuthorizationStep : public RequestStep
 {
     Q_OBJECT
 public:
@@ -19,8 +17,8 @@ public:
 public Q_SLOTS:
     void perform() override;
 
-private Q_SLOTS:
-    void onRequestDone(QByteArray* response);
+protected:
+    void onRequestDone(QByteArray* response) override;
 
 private:
     // Reports the service's refusal of an HTTP 401; false when the error is of another kind.
@@ -29,6 +27,4 @@ private:
     Token* m_token;
     QString m_relyingParty;
     QString m_serviceName;
-    Net::Upload::Ptr m_request;
-    NetJob::Ptr m_task;
 };

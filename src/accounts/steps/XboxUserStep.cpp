@@ -10,6 +10,7 @@
 #include "accounts/steps/Parsers.h"
 #include "net/NetContext.h"
 #include "net/RawHeaderProxy.h"
+#include "net/Upload.h"
 
 QString XboxUserStep::describe()
 {
@@ -29,9 +30,7 @@ void XboxUserStep::perform()
     auto headers = AuthRequest::jsonHeaders();
     headers.append(Net::HeaderPair{"x-xbl-contract-version", "1"});
     request->addHeaderProxy(new Net::RawHeaderProxy(headers));
-    m_request = request;
-    m_task =
-        AuthRequest::start("XboxUserStep", request, this, [this, response = response] { onRequestDone(response); });
+    run("XboxUserStep", request, response);
     qDebug() << "First layer of Xbox auth ... commencing.";
 }
 

@@ -1,25 +1,19 @@
 #pragma once
 
-#include "accounts/AuthStep.h"
-#include "net/NetJob.h"
-#include "net/Upload.h"
+#include "accounts/steps/RequestStep.h"
 
 // Exchanges the Microsoft token for an Xbox Live user token.
-class XboxUserStep : public AuthStep
+class XboxUserStep : public RequestStep
 {
     Q_OBJECT
 public:
-    explicit XboxUserStep(AccountData* data) : AuthStep(data) {}
+    using RequestStep::RequestStep;
 
     QString describe() override;
 
 public Q_SLOTS:
     void perform() override;
 
-private Q_SLOTS:
-    void onRequestDone(QByteArray* response);
-
-private:
-    Net::Upload::Ptr m_request;
-    NetJob::Ptr m_task;
+protected:
+    void onRequestDone(QByteArray* response) override;
 };
