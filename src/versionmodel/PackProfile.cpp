@@ -35,17 +35,21 @@ QString PackProfile::componentsFilePath() const
     return FS::PathCombine(m_owner->componentsRoot(), "ovx-pack.json");
 }
 
+QString PackProfile::patchesFolder() const
+{
+    return FS::PathCombine(m_owner->componentsRoot(), "patches");
+}
+
 QString PackProfile::patchesPattern() const
 {
-    return FS::PathCombine(m_owner->componentsRoot(), "patches", "%1.json");
+    return FS::PathCombine(patchesFolder(), "%1.json");
 }
 
 QString PackProfile::patchFilePathForUid(const QString& uid) const
 {
     if (!OneSixVersionFormat::isValidUid(uid))
         return {};
-    const FS::ConfinedPath path(FS::PathCombine(m_owner->componentsRoot(), "patches"), uid + ".json",
-                                FS::ConfinedPath::OneName);
+    const FS::ConfinedPath path(patchesFolder(), uid + ".json", FS::ConfinedPath::OneName);
     return path.isValid() ? path.path() : QString();
 }
 

@@ -104,6 +104,7 @@ private:
     bool removeComponent_internal(const shared_qobject_ptr<Component>& component);
     // Writes a new custom component's patch file and lists the component; false when nothing was listed.
     bool addLocalComponent(const QString& uid, const VersionFile::Ptr& file);
+    QString patchesFolder() const;
     QString logPrefix() const;
     bool isListed(const QString& uid) const { return m_componentsByUid.contains(uid); }
 

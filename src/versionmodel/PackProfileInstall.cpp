@@ -55,8 +55,7 @@ bool PackProfile::addLocalComponent(const QString& uid, const VersionFile::Ptr& 
 
 bool PackProfile::installJarMods_internal(const QStringList& filepaths)
 {
-    const QString patchDir = FS::PathCombine(m_owner->componentsRoot(), "patches");
-    if (!FS::ensureFolderPathExists(patchDir) || !FS::ensureFolderPathExists(m_owner->jarModsDir()))
+    if (!FS::ensureFolderPathExists(patchesFolder()) || !FS::ensureFolderPathExists(m_owner->jarModsDir()))
         return false;
     for (const QString& filepath : filepaths) {
         const QFileInfo source(filepath);
@@ -77,8 +76,7 @@ bool PackProfile::installJarMods_internal(const QStringList& filepaths)
 
 bool PackProfile::installAgents_internal(const QStringList& filepaths)
 {
-    const QString patchDir = FS::PathCombine(m_owner->componentsRoot(), "patches");
-    if (!FS::ensureFolderPathExists(patchDir) || !FS::ensureFolderPathExists(m_owner->getLocalLibraryPath()))
+    if (!FS::ensureFolderPathExists(patchesFolder()) || !FS::ensureFolderPathExists(m_owner->getLocalLibraryPath()))
         return false;
     for (const QString& filepath : filepaths) {
         const QString id = newUuid();
@@ -98,8 +96,7 @@ bool PackProfile::installAgents_internal(const QStringList& filepaths)
 
 bool PackProfile::installCustomJar_internal(const QString& filepath)
 {
-    const QString patchDir = FS::PathCombine(m_owner->componentsRoot(), "patches");
-    if (!FS::ensureFolderPathExists(patchDir) || !FS::ensureFolderPathExists(m_owner->getLocalLibraryPath()))
+    if (!FS::ensureFolderPathExists(patchesFolder()) || !FS::ensureFolderPathExists(m_owner->getLocalLibraryPath()))
         return false;
     const GradleSpecifier name("custom:customjar:1");
     const QString uid = name.artifactId();
@@ -132,8 +129,7 @@ bool PackProfile::installCustomJar_internal(const QString& filepath)
 
 bool PackProfile::installComponents(const QStringList& selectedFiles)
 {
-    const QString patchDir = FS::PathCombine(m_owner->componentsRoot(), "patches");
-    if (!FS::ensureFolderPathExists(patchDir))
+    if (!FS::ensureFolderPathExists(patchesFolder()))
         return false;
     bool result = true;
     for (const QString& source : selectedFiles) {
@@ -155,8 +151,7 @@ bool PackProfile::installComponents(const QStringList& selectedFiles)
 
 bool PackProfile::installEmpty(const QString& uid, const QString& name)
 {
-    const QString patchDir = FS::PathCombine(m_owner->componentsRoot(), "patches");
-    if (!FS::ensureFolderPathExists(patchDir))
+    if (!FS::ensureFolderPathExists(patchesFolder()))
         return false;
     auto file = customFile(uid, name);
     file->version = "1";
