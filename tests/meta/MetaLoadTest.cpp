@@ -1,10 +1,7 @@
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
-#include "FakeMetaServer.h"
-#include "LoopbackHttpServer.h"
-#include "MetaTestEnvironment.h"
+#include "FakeMetaFixture.h"
 #include "TestRegistry.h"
 #include "filesystem/ConfinedPath.h"
 #include "filesystem/FileIO.h"
@@ -35,25 +32,25 @@ class MetaLoadTest : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<LoopbackHttpServer> m_http;
-    std::unique_ptr<FakeMetaServer> m_meta;
-    std::unique_ptr<QTemporaryDir> m_data;
-    std::unique_ptr<MetaTestEnvironment> m_env;
+    std::unique_ptr<FakeMetaFixture> m_fake;
+    LoopbackHttpServer* m_http = nullptr;
+    FakeMetaServer* m_meta = nullptr;
 
+    MetaTestEnvironment* env() const { return m_fake->env(); }
     void restart()
     {
-        m_env.reset();
-        m_env = std::make_unique<MetaTestEnvironment>(m_data->path(), m_meta->baseUrl());
+        m_fake->restart();
         m_http->clearLog();
     }
-    QByteArray localFile(const QString& relative) const { return FS::read(m_env->metaFile(relative)); }
+    QByteArray localFile(const QString& relative) const { return FS::read(env()->metaFile(relative)); }
 
 private Q_SLOTS:
     void init()
     {
-        m_http = std::make_unique<LoopbackHttpServer>();
-        QVERIFY(m_http->start());
-        m_meta = std::make_unique<FakeMetaServer>(m_http.get());
+        m_fake = std::make_unique<FakeMetaFixture>();
+        QVERIFY(m_fake->startServer());
+        m_http = m_fake->http();
+        m_meta = m_fake->meta();
         m_meta->addPackage("net.minecraft", "Minecraft");
         m_meta->addVersion("net.minecraft", {"1.20.1",
                                              "release",
@@ -66,20 +63,13 @@ private Q_SLOTS:
         m_meta->addPackage("org.lwjgl3", "LWJGL 3");
         m_meta->addVersion("org.lwjgl3", {"3.3.1", "release", "2022-05-18T00:00:00+00:00"});
         m_meta->publish();
-        m_data = std::make_unique<QTemporaryDir>();
-        m_env = std::make_unique<MetaTestEnvironment>(m_data->path(), m_meta->baseUrl());
+        m_fake->restart();
     }
-    void cleanup()
-    {
-        m_env.reset();
-        m_meta.reset();
-        m_http.reset();
-        m_data.reset();
-    }
+    void cleanup() { m_fake.reset(); }
 
     void coldLoadFetchesThreeFilesAndStoresThemAsServed()
     {
-        const Meta::Version::Ptr version = m_env->index()->getLoadedVersion("net.minecraft", "1.20.1");
+        const Meta::Version::Ptr version = env()->index()->getLoadedVersion("net.minecraft", "1.20.1");
         QVERIFY(version->isLoaded());
         QCOMPARE(version->status(), Meta::BaseEntity::LoadStatus::Remote);
         QCOMPARE(version->name(), QString("Minecraft"));
@@ -89,35 +79,35 @@ private Q_SLOTS:
         QCOMPARE(localFile("net.minecraft/index.json"), m_meta->listFile("net.minecraft"));
         QCOMPARE(localFile("net.minecraft/1.20.1.json"), m_meta->versionFile("net.minecraft", "1.20.1"));
 
-        const Meta::VersionList::Ptr list = m_env->index()->get("net.minecraft");
+        const Meta::VersionList::Ptr list = env()->index()->get("net.minecraft");
         QVERIFY(list->isLoaded());
         QCOMPARE(list->getRecommended()->descriptor(), QString("1.20.1"));
         QCOMPARE(list->count(), 3);
-        QCOMPARE(m_env->index()->rowCount(), 2);
+        QCOMPARE(env()->index()->rowCount(), 2);
     }
 
     void restartSendsOnlyTheConditionalIndexRequest()
     {
-        m_env->index()->getLoadedVersion("net.minecraft", "1.20.1");
+        env()->index()->getLoadedVersion("net.minecraft", "1.20.1");
         restart();
 
-        const Meta::Version::Ptr version = m_env->index()->getLoadedVersion("net.minecraft", "1.20.1");
+        const Meta::Version::Ptr version = env()->index()->getLoadedVersion("net.minecraft", "1.20.1");
         QVERIFY(version->isLoaded());
         QCOMPARE(version->status(), Meta::BaseEntity::LoadStatus::Local);
         QCOMPARE(version->name(), QString("Minecraft"));
         QCOMPARE(requestPaths(*m_http), QStringList({"/v1/index.json"}));
         QVERIFY(!m_http->requests().first().header("If-None-Match").isEmpty());
-        QCOMPARE(m_env->index()->status(), Meta::BaseEntity::LoadStatus::Remote);
+        QCOMPARE(env()->index()->status(), Meta::BaseEntity::LoadStatus::Remote);
 
         // Fetched in this run: a later load of another version needs no index request.
         m_http->clearLog();
-        QVERIFY(m_env->index()->getLoadedVersion("net.minecraft", "1.19.4")->isLoaded());
+        QVERIFY(env()->index()->getLoadedVersion("net.minecraft", "1.19.4")->isLoaded());
         QCOMPARE(requestPaths(*m_http), QStringList({"/v1/net.minecraft/1.19.4.json"}));
     }
 
     void listWithAnotherHashFailsAndKeepsTheEarlierFile()
     {
-        m_env->index()->getLoadedVersion("net.minecraft", "1.20.1");
+        env()->index()->getLoadedVersion("net.minecraft", "1.20.1");
         const QByteArray earlier = localFile("net.minecraft/index.json");
         restart();
         m_meta->serveRaw("net.minecraft/index.json", earlier + "\n");
@@ -126,7 +116,7 @@ private Q_SLOTS:
             "index.json",
             QString(m_meta->indexFile()).replace(FakeMetaServer::sha256(earlier), QString(64, 'a')).toUtf8());
 
-        const Meta::VersionList::Ptr list = m_env->index()->get("net.minecraft");
+        const Meta::VersionList::Ptr list = env()->index()->get("net.minecraft");
         const Task::Ptr task = list->getLoadTask();
         QVERIFY(runMetaTask(task));
         QVERIFY(!task->wasSuccessful());
@@ -139,7 +129,7 @@ private Q_SLOTS:
 
     void downloadedListWithWrongHashLeavesTheFileUntouched()
     {
-        const Meta::VersionList::Ptr list = m_env->index()->get("net.minecraft");
+        const Meta::VersionList::Ptr list = env()->index()->get("net.minecraft");
         QVERIFY(runMetaTask(list->getLoadTask()));
         const QByteArray earlier = localFile("net.minecraft/index.json");
 
@@ -158,8 +148,8 @@ private Q_SLOTS:
                                            .replace(FakeMetaServer::sha256(m_meta->listFile("net.minecraft")),
                                                     FakeMetaServer::sha256(broken))
                                            .toUtf8());
-        FS::write(m_env->metaFile("net.minecraft/index.json"), broken);
-        const Meta::VersionList::Ptr list = m_env->index()->get("net.minecraft");
+        FS::write(env()->metaFile("net.minecraft/index.json"), broken);
+        const Meta::VersionList::Ptr list = env()->index()->get("net.minecraft");
         list->setSha256(FakeMetaServer::sha256(broken));
 
         const Task::Ptr task = list->loadTask(Net::Mode::Online);
@@ -168,13 +158,13 @@ private Q_SLOTS:
         QCOMPARE(m_http->requestCount("/v1/net.minecraft/index.json"), 3);
         QVERIFY(!task->wasSuccessful());
         QCOMPARE(list->status(), Meta::BaseEntity::LoadStatus::NotLoaded);
-        QVERIFY(!QFileInfo::exists(m_env->metaFile("net.minecraft/index.json")));
+        QVERIFY(!QFileInfo::exists(env()->metaFile("net.minecraft/index.json")));
     }
 
     void upperCaseAnnouncedHashMatchesTheLocalCopy()
     {
-        const Meta::VersionList::Ptr list = m_env->index()->get("org.lwjgl3");
-        FS::write(m_env->metaFile("org.lwjgl3/index.json"), m_meta->listFile("org.lwjgl3"));
+        const Meta::VersionList::Ptr list = env()->index()->get("org.lwjgl3");
+        FS::write(env()->metaFile("org.lwjgl3/index.json"), m_meta->listFile("org.lwjgl3"));
         list->setSha256(FakeMetaServer::sha256(m_meta->listFile("org.lwjgl3")).toUpper());
 
         QVERIFY(runMetaTask(list->loadTask(Net::Mode::Online)));
@@ -186,7 +176,7 @@ private Q_SLOTS:
 
     void offlineLoads()
     {
-        const Meta::VersionList::Ptr list = m_env->index()->get("org.lwjgl3");
+        const Meta::VersionList::Ptr list = env()->index()->get("org.lwjgl3");
         // Nothing local: even offline the file is fetched.
         Task::Ptr task = list->loadTask(Net::Mode::Offline);
         QVERIFY(runMetaTask(task));
@@ -195,7 +185,7 @@ private Q_SLOTS:
 
         // Offline with a copy that does not match the announcement: used as it is.
         restart();
-        const Meta::VersionList::Ptr again = m_env->index()->get("org.lwjgl3");
+        const Meta::VersionList::Ptr again = env()->index()->get("org.lwjgl3");
         again->setSha256(QString(64, 'c'));
         task = again->loadTask(Net::Mode::Offline);
         QVERIFY(runMetaTask(task));
@@ -203,17 +193,17 @@ private Q_SLOTS:
         QCOMPARE(again->status(), Meta::BaseEntity::LoadStatus::Local);
         QVERIFY(!again->isLoaded());
         QCOMPARE(m_meta->totalRequests(), 0);
-        QVERIFY(QFileInfo::exists(m_env->metaFile("org.lwjgl3/index.json")));
+        QVERIFY(QFileInfo::exists(env()->metaFile("org.lwjgl3/index.json")));
 
         // Offline loading of a version goes to the version alone.
-        task = m_env->index()->loadVersion("org.lwjgl3", "3.3.1", Net::Mode::Offline);
+        task = env()->index()->loadVersion("org.lwjgl3", "3.3.1", Net::Mode::Offline);
         QVERIFY(runMetaTask(task));
         QCOMPARE(requestPaths(*m_http), QStringList({"/v1/org.lwjgl3/3.3.1.json"}));
     }
 
     void forcedReloadIsUnconditional()
     {
-        const Meta::VersionList::Ptr list = m_env->index()->get("org.lwjgl3");
+        const Meta::VersionList::Ptr list = env()->index()->get("org.lwjgl3");
         QVERIFY(runMetaTask(list->loadTask(Net::Mode::Online)));
         QVERIFY(runMetaTask(list->loadTask(Net::Mode::Online)));
         QCOMPARE(m_meta->requestCount("org.lwjgl3/index.json"), 1);
@@ -229,7 +219,7 @@ private Q_SLOTS:
 
     void runningLoadIsShared()
     {
-        const Meta::VersionList::Ptr list = m_env->index()->get("org.lwjgl3");
+        const Meta::VersionList::Ptr list = env()->index()->get("org.lwjgl3");
         const Task::Ptr first = list->loadTask(Net::Mode::Online);
         first->start();
         QCOMPARE(list->loadTask(Net::Mode::Offline, true), first);
@@ -242,7 +232,7 @@ private Q_SLOTS:
     {
         m_http->route("GET", "/v1/org.lwjgl3/index.json",
                       LoopbackHttpServer::Response::ok(m_meta->listFile("org.lwjgl3")).delayed(5000));
-        const Meta::VersionList::Ptr list = m_env->index()->get("org.lwjgl3");
+        const Meta::VersionList::Ptr list = env()->index()->get("org.lwjgl3");
         const Task::Ptr notStarted = list->loadTask(Net::Mode::Online);
         QVERIFY(!notStarted->abort());
 
@@ -258,11 +248,11 @@ private Q_SLOTS:
     void downloadedBodyThatDoesNotParseIsNotStored()
     {
         m_meta->serveRaw("org.lwjgl3/index.json", R"({"formatVersion": 2, "uid": "org.lwjgl3", "versions": []})");
-        const Meta::VersionList::Ptr list = m_env->index()->get("org.lwjgl3");
+        const Meta::VersionList::Ptr list = env()->index()->get("org.lwjgl3");
         const Task::Ptr task = list->loadTask(Net::Mode::Online);
         QVERIFY(runMetaTask(task));
         QVERIFY(!task->wasSuccessful());
-        QVERIFY(!QFileInfo::exists(m_env->metaFile("org.lwjgl3/index.json")));
+        QVERIFY(!QFileInfo::exists(env()->metaFile("org.lwjgl3/index.json")));
     }
 
     void unsafeNamesNeverReachDiskOrServer_data()
@@ -288,16 +278,16 @@ private Q_SLOTS:
     {
         QFETCH(QString, uid);
         QFETCH(QString, version);
-        FS::write(m_env->metaFile("index.json"), m_meta->indexFile());
-        QList<Task::Ptr> tasks{m_env->index()->get(uid, version)->loadTask(Net::Mode::Online)};
+        FS::write(env()->metaFile("index.json"), m_meta->indexFile());
+        QList<Task::Ptr> tasks{env()->index()->get(uid, version)->loadTask(Net::Mode::Online)};
         if (!OneSixVersionFormat::isValidUid(uid))
-            tasks.append(m_env->index()->get(uid)->loadTask(Net::Mode::Offline));
+            tasks.append(env()->index()->get(uid)->loadTask(Net::Mode::Offline));
         for (const Task::Ptr& task : tasks) {
             QVERIFY(runMetaTask(task));
             QVERIFY(!task->wasSuccessful());
         }
         QCOMPARE(m_meta->totalRequests(), 0);
-        QCOMPARE(FS::read(m_env->metaFile("index.json")), m_meta->indexFile());
+        QCOMPARE(FS::read(env()->metaFile("index.json")), m_meta->indexFile());
     }
 
     void address_data()
@@ -316,28 +306,28 @@ private Q_SLOTS:
     {
         QFETCH(QString, override);
         QFETCH(QString, expected);
-        m_env->settings()->set("MetaURLOverride", override);
-        const QUrl url = m_env->index()->get("net.minecraft")->url();
+        env()->settings()->set("MetaURLOverride", override);
+        const QUrl url = env()->index()->get("net.minecraft")->url();
         if (expected.isEmpty()) {
             QVERIFY(url.path().startsWith("/v1/"));
             QVERIFY(url.toString().endsWith("/v1/net.minecraft/index.json"));
         } else {
             QCOMPARE(url.toString(), expected);
         }
-        QCOMPARE(m_env->index()->url().toString().endsWith("index.json"), true);
-        QCOMPARE(m_env->index()->get("a:b", "1+2")->url().path().endsWith("/a:b/1+2.json"), true);
+        QCOMPARE(env()->index()->url().toString().endsWith("index.json"), true);
+        QCOMPARE(env()->index()->get("a:b", "1+2")->url().path().endsWith("/a:b/1+2.json"), true);
     }
 
     void indexFetchFailureStopsTheVersionLoad()
     {
-        m_env->index()->getLoadedVersion("net.minecraft", "1.20.1");
+        env()->index()->getLoadedVersion("net.minecraft", "1.20.1");
         restart();
         m_http->route("GET", "/v1/index.json", LoopbackHttpServer::Response::withStatus(404));
-        const Meta::Version::Ptr version = m_env->index()->getLoadedVersion("net.minecraft", "1.20.1");
+        const Meta::Version::Ptr version = env()->index()->getLoadedVersion("net.minecraft", "1.20.1");
         QVERIFY(!version->isLoaded());
         QCOMPARE(requestPaths(*m_http), QStringList({"/v1/index.json"}));
         // The index itself was read from its local copy.
-        QCOMPARE(m_env->index()->status(), Meta::BaseEntity::LoadStatus::Local);
+        QCOMPARE(env()->index()->status(), Meta::BaseEntity::LoadStatus::Local);
     }
 };
 

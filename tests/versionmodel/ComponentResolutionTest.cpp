@@ -1,12 +1,9 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
-#include "FakeMetaServer.h"
-#include "LoopbackHttpServer.h"
-#include "MetaTestEnvironment.h"
+#include "FakeMetaFixture.h"
 #include "PackFixture.h"
 #include "TestRegistry.h"
 #include "filesystem/FileIO.h"
@@ -57,21 +54,16 @@ class ComponentResolutionTest : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<LoopbackHttpServer> m_http;
-    std::unique_ptr<FakeMetaServer> m_meta;
-    std::unique_ptr<QTemporaryDir> m_data;
-    std::unique_ptr<MetaTestEnvironment> m_env;
+    std::unique_ptr<FakeMetaFixture> m_fake;
+    FakeMetaServer* m_meta = nullptr;
     std::unique_ptr<PackFixture> m_pack;
 
+    MetaTestEnvironment* env() const { return m_fake->env(); }
     // A launcher restart: only what was stored on disk is known.
-    void restart()
-    {
-        m_env.reset();
-        m_env = std::make_unique<MetaTestEnvironment>(m_data->path(), m_meta->baseUrl());
-    }
+    void restart() { m_fake->restart(); }
     void cacheLocally(const QString& uid, const QString& version)
     {
-        QVERIFY(m_env->index()->getLoadedVersion(uid, version)->isLoaded());
+        QVERIFY(env()->index()->getLoadedVersion(uid, version)->isLoaded());
     }
     void writePatch(const QString& uid, const QJsonObject& file)
     {
@@ -104,9 +96,9 @@ class ComponentResolutionTest : public QObject
 private Q_SLOTS:
     void init()
     {
-        m_http = std::make_unique<LoopbackHttpServer>();
-        QVERIFY(m_http->start());
-        m_meta = std::make_unique<FakeMetaServer>(m_http.get());
+        m_fake = std::make_unique<FakeMetaFixture>();
+        QVERIFY(m_fake->startServer());
+        m_meta = m_fake->meta();
         m_meta->addPackage("net.minecraft", "Minecraft");
         for (const QString version : {"1.20.1", "1.20.4"}) {
             m_meta->addVersion("net.minecraft",
@@ -133,17 +125,13 @@ private Q_SLOTS:
                                         {"libraries", QJsonArray{library("org.example:game-lib:2.0"),
                                                                  library("net.fabricmc:loader:0.14.21")}}}});
         m_meta->publish();
-        m_data = std::make_unique<QTemporaryDir>();
-        m_env = std::make_unique<MetaTestEnvironment>(m_data->path(), m_meta->baseUrl());
+        m_fake->restart();
         m_pack = std::make_unique<PackFixture>();
     }
     void cleanup()
     {
         m_pack.reset();
-        m_env.reset();
-        m_meta.reset();
-        m_http.reset();
-        m_data.reset();
+        m_fake.reset();
     }
 
     void checksReportTheirFailures_data()
@@ -297,13 +285,13 @@ private Q_SLOTS:
             QJsonObject{{"uid", "net.fabricmc.fabric-loader"}, {"version", "0.14.21"}},
             QJsonObject{{"uid", "custom.agent"}},
         }));
-        m_http->clearLog();
+        m_fake->http()->clearLog();
 
         const auto result = m_pack->profile->reload(Net::Mode::Offline);
         QVERIFY2(result.success, qPrintable(result.error));
         QVERIFY(waitForCurrentTask());
         QVERIFY(m_pack->profile->getCurrentTask() == nullptr);
-        QCOMPARE(m_http->requests().size(), 0);
+        QCOMPARE(m_fake->http()->requests().size(), 0);
         QVERIFY(m_pack->profile->getComponent("net.fabricmc.fabric-loader")->m_loaded);
 
         const auto profile = m_pack->profile->getProfile();
