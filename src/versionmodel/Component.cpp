@@ -1,7 +1,6 @@
 #include "Component.h"
 
 #include <QFile>
-#include "filesystem/TSaveFile.h"
 
 #include "filesystem/FileIO.h"
 #include "filesystem/FileOperations.h"
@@ -13,6 +12,7 @@
 #include "versionmodel/LaunchProfile.h"
 #include "versionmodel/OneSixVersionFormat.h"
 #include "versionmodel/PackProfile.h"
+#include "versionmodel/ProfileUtils.h"
 
 namespace {
 Meta::Index* metadataIndex()
@@ -222,14 +222,8 @@ bool Component::customize()
     if (filename.isEmpty() || !FS::ensureFilePathExists(filename))
         return false;
     try {
-        TSaveFile out(filename);
-        if (!out.open(QIODevice::WriteOnly))
-            return false;
         const VersionFile::Ptr file = getVersionFile();
-        if (!file)
-            return false;
-        const QByteArray text = OneSixVersionFormat::versionFileToJson(file).toJson(QJsonDocument::Indented);
-        if (out.write(text) != text.size() || !out.commit())
+        if (!file || !ProfileUtils::saveJsonFile(OneSixVersionFormat::versionFileToJson(file), filename))
             return false;
         m_file = file;
         m_metaVersion.reset();
