@@ -40,7 +40,6 @@ JavaChecker::JavaChecker(QString path, QString args, int minMem, int maxMem, int
     , m_maxMemory(maxMem)
     , m_permGen(permGen)
     , m_id(id)
-    , m_checkJarPath(JavaUtils::getJavaCheckPath())
 {
     qRegisterMetaType<JavaChecker::Result>("JavaChecker::Result");
     m_timer.setSingleShot(true);
@@ -76,7 +75,8 @@ void JavaChecker::executeTask()
     m_reported = false;
     m_standardOutput.clear();
     m_standardError.clear();
-    if (m_checkJarPath.isEmpty()) {
+    const QString checkJarPath = m_checkJarPath ? *m_checkJarPath : JavaUtils::getJavaCheckPath();
+    if (checkJarPath.isEmpty()) {
         const QString message = tr("Java checker library could not be found. Please check your installation.");
         qCWarning(javaLogC) << message;
         Result result = baseResult();
@@ -85,7 +85,7 @@ void JavaChecker::executeTask()
         emitSucceeded();
         return;
     }
-    const QStringList args = processArguments(FS::getPathNameInLocal8bit(m_checkJarPath));
+    const QStringList args = processArguments(FS::getPathNameInLocal8bit(checkJarPath));
 
     m_process.reset(new QProcess());
     m_process->setProgram(m_javaPath);

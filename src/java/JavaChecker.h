@@ -5,6 +5,8 @@
 #include <QString>
 #include <QTimer>
 
+#include <optional>
+
 #include "java/JavaVersion.h"
 #include "tasks/Task.h"
 #include "util/SharedQObjectPtr.h"
@@ -41,7 +43,7 @@ public:
 
     int timeLimit() const { return m_timeLimitMs; }
     void setTimeLimit(int milliseconds) { m_timeLimitMs = milliseconds; }
-    // Defaults to the jar installed beside the launcher.
+    // Defaults to the jar installed beside the launcher, looked up when the probe starts.
     void setCheckJarPath(const QString& path) { m_checkJarPath = path; }
 
     // The arguments the executable is started with, for a probe jar at `jarPath`.
@@ -75,7 +77,7 @@ private:
     int m_permGen = 0;
     int m_id = 0;
     int m_timeLimitMs = defaultTimeLimitMs;
-    QString m_checkJarPath;
+    std::optional<QString> m_checkJarPath;
     bool m_reported = false;
 };
 

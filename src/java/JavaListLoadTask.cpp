@@ -13,9 +13,11 @@ JavaListLoadTask::JavaListLoadTask(JavaInstallList* list, bool onlyManagedVersio
 void JavaListLoadTask::executeTask()
 {
     setStatus(tr("Detecting Java installations..."));
-    // Scanning folders is disk work: it runs on the pool, the probes then start from this thread.
+    // Scanning folders and finding the probe jar is disk work: it runs on the pool, the probes then start
+    // from this thread.
     m_discovery.start(
         [places = m_settings.places, managedOnly = m_managedOnly](std::stop_token, PoolReporter&) {
+            Discovery discovery;
             QStringList found =
                 managedOnly ? getTavroJavaBundle(places.managedFolder) : JavaUtils(places).FindJavaPaths();
             // Most places are guesses; a probe of a file that is no program can only fail, and fills the log.
@@ -24,17 +26,20 @@ void JavaListLoadTask::executeTask()
                 return !file.isFile() || !file.isExecutable();
             });
             // A runtime reached through several links is probed, and listed, once.
-            return withoutDuplicateFiles(found);
+            discovery.candidates = withoutDuplicateFiles(found);
+            discovery.checkJarPath = JavaUtils::getJavaCheckPath();
+            return discovery;
         },
-        [this](const PoolOutcome<QStringList>& outcome) {
+        [this](const PoolOutcome<Discovery>& outcome) {
             if (outcome.end == PoolEnd::Threw)
                 qCWarning(javaLogC) << "Looking for Java installations failed:" << outcome.error;
             probe(outcome.value);
         });
 }
 
-void JavaListLoadTask::probe(const QStringList& candidates)
+void JavaListLoadTask::probe(const Discovery& discovery)
 {
+    const QStringList& candidates = discovery.candidates;
     m_probeJob = makeShared<ConcurrentTask>("Java detection", m_settings.probeLimit);
     // finished() follows success, failure and abort alike, so the list is always delivered.
     connect(m_probeJob.get(), &Task::finished, this, &JavaListLoadTask::javaCheckerFinished);
@@ -44,6 +49,7 @@ void JavaListLoadTask::probe(const QStringList& candidates)
     for (int id = 0; id < candidates.size(); ++id) {
         qCDebug(javaLogC) << " " << candidates[id];
         auto checker = makeShared<JavaChecker>(candidates[id], "", 0, 0, 0, id);
+        checker->setCheckJarPath(discovery.checkJarPath);
         connect(
             checker.get(), &JavaChecker::checkFinished, this,
             [this](const JavaChecker::Result& result) { m_results.append(result); }, Qt::DirectConnection);

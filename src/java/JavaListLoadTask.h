@@ -35,7 +35,12 @@ private Q_SLOTS:
     void javaCheckerFinished();
 
 private:
-    void probe(const QStringList& candidates);
+    struct Discovery
+    {
+        QStringList candidates;
+        QString checkJarPath;
+    };
+    void probe(const Discovery& discovery);
 
     ConcurrentTask::Ptr m_probeJob;
     QPointer<JavaInstallList> m_list;
