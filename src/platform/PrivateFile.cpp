@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include "platform/MoveWithoutReplacing.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -38,12 +40,18 @@ PublishResult publishPrivateFile(const QString& path, const QByteArray& data)
     const bool written =
         ::fchmod(fd, 0600) == 0 && ::write(fd, data.constData(), data.size()) == data.size() && ::fsync(fd) == 0;
     ::close(fd);
-    const bool linked = written && ::link(temporary.constData(), target.constData()) == 0;
-    const int linkError = errno;
-    ::unlink(temporary.constData());
-    if (linked)
-        return PublishResult::Created;
-    return written && linkError == EEXIST ? PublishResult::AlreadyExists : PublishResult::Failed;
+    const MoveResult moved = written ? moveWithoutReplacing(QFile::decodeName(temporary), path) : MoveResult::Failed;
+    if (moved != MoveResult::Moved)
+        ::unlink(temporary.constData());
+    switch (moved) {
+        case MoveResult::Moved:
+            return PublishResult::Created;
+        case MoveResult::TargetExists:
+            return PublishResult::AlreadyExists;
+        case MoveResult::Failed:
+            break;
+    }
+    return PublishResult::Failed;
 }
 
 bool restrictFolderToUser(const QString& folder)
