@@ -40,7 +40,6 @@
 #include "filesystem/PathUtils.h"
 #include "instances/IconList.h"
 #include "instances/InstanceList.h"
-#include "instances/InstanceFactory.h"
 #include "instances/ui/InstanceQuestionBoxes.h"
 #include "java/JavaInstallList.h"
 #include "launch/MinecraftInstance.h"
@@ -390,7 +389,7 @@ void Application::initInstances()
     if (FS::checkProblemticPathJava(QDir(instanceFolder)))
         qWarning() << "Your instance path contains '!' and this is known to cause java problems!";
     m_instanceQuestions = std::make_unique<InstanceQuestionBoxes>();
-    InstanceFactory::registerGameType(
+    m_services->installGameType(
         [](SettingsObject* global, std::unique_ptr<SettingsObject> settings, const QString& root) {
             return std::make_unique<MinecraftInstance>(global, std::move(settings), root);
         });

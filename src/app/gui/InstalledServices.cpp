@@ -33,3 +33,9 @@ void InstalledServices::installMetadata(Meta::Context* context)
     Meta::Context::install(context);
     m_uninstall.push_back([] { Meta::Context::install(nullptr); });
 }
+
+void InstalledServices::installGameType(InstanceFactory::Constructor constructor)
+{
+    InstanceFactory::registerGameType(std::move(constructor));
+    m_uninstall.push_back([] { InstanceFactory::registerGameType({}); });
+}

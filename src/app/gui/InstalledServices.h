@@ -3,6 +3,7 @@
 #include <functional>
 #include <vector>
 
+#include "instances/InstanceFactory.h"
 #include "ui/GuiUtil.h"
 
 class SavePathRegistry;
@@ -14,9 +15,9 @@ class Context;
 }  // namespace Meta
 
 // The one place where the launcher installs the services that code below it reaches without being handed
-// them: the registry of atomic saves in progress, the network and metadata contexts and the paste upload's
-// services. It takes them away again, newest first, when it goes, which must happen before the services
-// themselves go.
+// them: the registry of atomic saves in progress, the network and metadata contexts, the paste upload's
+// services and the game instance type. It takes them away again, newest first, when it goes, which must
+// happen before the services themselves go.
 class InstalledServices final
 {
 public:
@@ -28,6 +29,7 @@ public:
     void installSavePaths(SavePathRegistry* registry);
     void installNetwork(const Net::Context* context, const GuiUtil::PasteServices& paste);
     void installMetadata(Meta::Context* context);
+    void installGameType(InstanceFactory::Constructor constructor);
 
 private:
     std::vector<std::function<void()>> m_uninstall;
