@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QStandardPaths>
+#include <QThreadPool>
 #include <QWindow>
 #include <cstdio>
 
@@ -140,7 +141,8 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     if (m_options.liveCheck)
         writeLiveCheck();
 
-    INIFile::removeStaleScratchFiles();
+    // Scratch files carry their owner's process id, so sweeping them can run beside this start-up's own.
+    QThreadPool::globalInstance()->start([] { INIFile::removeStaleScratchFiles(); });
     initSettings();
     initSettingsPages();
     qInfo() << "<> Settings loaded.";
