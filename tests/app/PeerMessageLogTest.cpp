@@ -1,52 +1,21 @@
-#include <QMutex>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtConcurrent>
 
+#include "LogCapture.h"
 #include "TestRegistry.h"
 #include "app/LocalPeer.h"
 #include "app/PeerMessageLog.h"
 
 namespace {
-// Collects every log line while it lives.
-class CapturedLog
+// Bytes these lines take in the launcher's log, with room for its time, level and source columns.
+qint64 logBytes(const LogCapture& captured)
 {
-public:
-    CapturedLog()
-    {
-        s_current = this;
-        m_previous = qInstallMessageHandler(&CapturedLog::handle);
-    }
-    ~CapturedLog()
-    {
-        qInstallMessageHandler(m_previous);
-        s_current = nullptr;
-    }
-    QStringList lines() const
-    {
-        const QMutexLocker locker(&m_mutex);
-        return m_lines;
-    }
-    // Bytes these lines take in the launcher's log, with room for its time, level and source columns.
-    qint64 logBytes() const
-    {
-        qint64 total = 0;
-        for (const QString& line : lines())
-            total += line.toUtf8().size() + 120;
-        return total;
-    }
-
-private:
-    static void handle(QtMsgType, const QMessageLogContext&, const QString& text)
-    {
-        const QMutexLocker locker(&s_current->m_mutex);
-        s_current->m_lines << text;
-    }
-    static inline CapturedLog* s_current = nullptr;
-    QtMessageHandler m_previous = nullptr;
-    mutable QMutex m_mutex;
-    QStringList m_lines;
-};
+    qint64 total = 0;
+    for (const QString& line : captured.lines())
+        total += line.toUtf8().size() + 120;
+    return total;
+}
 }  // namespace
 
 class PeerMessageLogTest : public QObject
@@ -73,7 +42,7 @@ private Q_SLOTS:
     {
         qint64 now = 1000;
         PeerMessageLog log([&now] { return now; });
-        const CapturedLog captured;
+        const LogCapture captured;
         for (int i = 0; i < 25; ++i)
             log.warn(QString("bad %1").arg(i));
         now += PeerMessageLog::windowMs - 1;
@@ -93,7 +62,7 @@ private Q_SLOTS:
     void readParsesValidAndRejectsInvalid()
     {
         PeerMessageLog log;
-        const CapturedLog captured;
+        const LogCapture captured;
         const auto valid = log.read("{\"args\":{\"id\":\"a\"},\"command\":\"launch\"}");
         QVERIFY(valid);
         QCOMPARE(valid->command, QString("launch"));
@@ -117,7 +86,7 @@ private Q_SLOTS:
                 forwarded << *received;
         });
 
-        const CapturedLog captured;
+        const LogCapture captured;
         const QString path = folder.path();
         QFuture<int> sender = QtConcurrent::run([path, id] {
             LocalPeer client(nullptr, id, path);
@@ -133,7 +102,7 @@ private Q_SLOTS:
         QCOMPARE(sender.result(), 1001);
         QTRY_COMPARE_WITH_TIMEOUT(forwarded.size(), 1, 5000);
         QCOMPARE(forwarded.first().command, QString("activate"));
-        QVERIFY2(captured.logBytes() < 100 * 1024, qPrintable(QString::number(captured.logBytes())));
+        QVERIFY2(logBytes(captured) < 100 * 1024, qPrintable(QString::number(logBytes(captured))));
         QVERIFY(captured.lines().size() >= 1);
     }
 };
