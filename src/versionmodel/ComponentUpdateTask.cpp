@@ -69,6 +69,7 @@ bool ComponentUpdateTask::canAbort() const
 
 bool ComponentUpdateTask::abort()
 {
+    m_abortRequested = true;
     bool allAborted = true;
     // Copies: an aborted load reports at once and may clear the statuses.
     const auto statuses = m_loadStatuses;
@@ -156,7 +157,7 @@ void ComponentUpdateTask::loadComponents()
             setDetails(tr("Downloading metadata for %1 components").arg(started));
             break;
         case LoadOutcome::Loaded:
-            resolveDependencies(m_mode == Mode::Launch || m_netmode == Net::Mode::Offline);
+            resolveLoaded(m_mode == Mode::Launch || m_netmode == Net::Mode::Offline);
             break;
     }
 }
@@ -222,7 +223,7 @@ void ComponentUpdateTask::checkIfAllFinished()
     const bool offline = m_netmode == Net::Mode::Offline;
     if (m_allLoadsSucceeded) {
         m_loadStatuses.clear();
-        resolveDependencies(m_mode == Mode::Launch || offline);
+        resolveLoaded(m_mode == Mode::Launch || offline);
         return;
     }
     if (offline) {
@@ -240,6 +241,12 @@ void ComponentUpdateTask::checkIfAllFinished()
     m_loadStatuses.clear();
     emitFailed(
         tr("Component metadata update task failed while downloading from remote server:\n%1").arg(lines.join('\n')));
+}
+
+void ComponentUpdateTask::resolveLoaded(bool checkOnly)
+{
+    if (performUpdateActions())
+        resolveDependencies(checkOnly);
 }
 
 namespace {

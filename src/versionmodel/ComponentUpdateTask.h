@@ -6,6 +6,8 @@
 
 #include "net/Mode.h"
 #include "tasks/Task.h"
+#include "util/SharedQObjectPtr.h"
+#include "versionmodel/UpdateAction.h"
 
 class Component;
 class PackProfile;
@@ -50,6 +52,18 @@ private:
     // The status of report index, or null when the report must be ignored.
     RemoteLoadStatus* acceptReport(size_t index);
     void checkIfAllFinished();
+    // Every component bound: carry out the pending update actions, then resolve.
+    void resolveLoaded(bool checkOnly);
+    // False when the task ended (or was deleted) while an action waited for metadata.
+    bool performUpdateActions();
+    bool performUpdateAction(Component& component, const UpdateAction& action, QStringList& toRemove, bool& repeat);
+    // After the user changed an important component's version: the actions that make its dependents and
+    // dependencies follow.
+    // After a nested wait: false when the run ended meanwhile or must stop because it was aborted.
+    bool stillRunsAfterWait();
+    bool importantVersionChanged(Component& component, const QString& oldVersion, bool& repeat);
+    // The components that require uid, then those of its own requirements that are listed.
+    QList<shared_qobject_ptr<Component>> collectTreeLinked(const QString& uid);
     void resolveDependencies(bool checkOnly);
     void finalizeComponents();
     QString logPrefix() const;
@@ -58,6 +72,8 @@ private:
     QList<RemoteLoadStatus> m_loadStatuses;
     bool m_allLoadsSucceeded = true;
     size_t m_pendingLoads = 0;
+    // Nested waits for metadata cannot be aborted from inside; the run stops after them.
+    bool m_abortRequested = false;
     Mode m_mode;
     Net::Mode m_netmode;
 };

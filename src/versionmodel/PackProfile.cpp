@@ -365,6 +365,29 @@ QString PackProfile::getComponentVersion(const QString& uid) const
     return component ? component->getVersion() : QString();
 }
 
+bool PackProfile::setComponentVersion(const QString& uid, const QString& version, bool important)
+{
+    const auto listed = getComponent(uid);
+    if (!listed) {
+        // A new list is saved or resolved by its builder once every version is set.
+        auto component = makeShared<Component>(this, uid);
+        component->m_version = version;
+        component->m_important = important;
+        appendComponent(component);
+        return true;
+    }
+    if (!listed->revert())
+        return false;
+    const QString oldVersion = listed->getVersion();
+    listed->setVersion(version);
+    listed->setImportant(important);
+    if (important) {
+        listed->setUpdateAction(UpdateActionImportantChanged{oldVersion});
+        resolve(Net::Mode::Online);
+    }
+    return true;
+}
+
 void PackProfile::componentDataChanged()
 {
     auto* component = qobject_cast<Component*>(sender());

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <memory>
+#include <optional>
 
 #include "net/Mode.h"
 #include "util/SharedQObjectPtr.h"
@@ -79,6 +80,16 @@ public:
     shared_qobject_ptr<Component> getComponent(size_t row) const;
     shared_qobject_ptr<Component> getComponent(const QString& uid) const;
     QString getComponentVersion(const QString& uid) const;
+    // Adds the component, or reverts it to the metadata version and changes that; an important change
+    // resolves at once so the components tied to the old version follow. False when a local patch stays.
+    bool setComponentVersion(const QString& uid, const QString& version, bool important = false);
+
+    // The flags of the enabled known loaders; no value when there is none.
+    std::optional<ModPlatform::ModLoaderTypes> getModLoaders() const;
+    // Also the loaders whose mods those loaders run.
+    std::optional<ModPlatform::ModLoaderTypes> getSupportedModLoaders() const;
+    // The same as getSupportedModLoaders, in list order, the loaders run through compatibility last.
+    QList<ModPlatform::ModLoaderType> getModLoadersList() const;
 
     // Adding the user's own files as custom components.
     void installJarMods(const QStringList& selectedFiles) { installJarMods_internal(selectedFiles); }
