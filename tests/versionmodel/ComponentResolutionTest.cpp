@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "ComponentTestData.h"
 #include "FakeMetaFixture.h"
 #include "PackFixture.h"
 #include "TestRegistry.h"
@@ -11,24 +12,9 @@
 #include "versionmodel/ComponentUpdateTask.h"
 
 namespace {
-QJsonObject requirement(const QString& uid, const QString& equals = {}, const QString& suggests = {})
-{
-    QJsonObject object{{"uid", uid}};
-    if (!equals.isEmpty())
-        object.insert("equals", equals);
-    if (!suggests.isEmpty())
-        object.insert("suggests", suggests);
-    return object;
-}
-
 QJsonObject library(const QString& name)
 {
     return {{"name", name}};
-}
-
-QByteArray packOf(const QJsonArray& components)
-{
-    return QJsonDocument(QJsonObject{{"formatVersion", 1}, {"components", components}}).toJson();
 }
 
 QStringList uids(PackProfile& profile)
@@ -37,14 +23,6 @@ QStringList uids(PackProfile& profile)
     for (int row = 0; row < profile.rowCount(); ++row)
         result.append(profile.getComponent(row)->getID());
     return result;
-}
-
-QStringList problemTexts(const Component& component)
-{
-    QStringList texts;
-    for (const PatchProblem& problem : component.getProblems())
-        texts.append(problem.description);
-    return texts;
 }
 }  // namespace
 
@@ -227,6 +205,87 @@ private Q_SLOTS:
                  QString("Component metadata update task failed while downloading from remote server:\n"
                          "Could not download metadata for net.fabricmc.fabric-loader 0.99. Please change the "
                          "version or try again later."));
+    }
+
+    void mergedRequirementChoosesTheAddedVersion_data()
+    {
+        QTest::addColumn<QJsonObject>("requiredByA");
+        QTest::addColumn<QJsonObject>("requiredByB");
+        QTest::addColumn<QString>("added");
+
+        QTest::newRow("higher suggestion wins")
+            << requirement("test.c", {}, "1.2") << requirement("test.c", {}, "1.10") << "1.10";
+        QTest::newRow("higher suggestion wins when met first")
+            << requirement("test.c", {}, "1.10") << requirement("test.c", {}, "1.2") << "1.10";
+        QTest::newRow("equal suggestions keep the later text")
+            << requirement("test.c", {}, "1.10+a") << requirement("test.c", {}, "1.10+b") << "1.10+b";
+        QTest::newRow("exact version over a higher suggestion")
+            << requirement("test.c", "1.2") << requirement("test.c", {}, "1.10") << "1.2";
+    }
+
+    void mergedRequirementChoosesTheAddedVersion()
+    {
+        QFETCH(QJsonObject, requiredByA);
+        QFETCH(QJsonObject, requiredByB);
+        QFETCH(QString, added);
+        m_meta->addPackage("test.c", "Test C");
+        for (const QString version : {"1.2", "1.10", "1.10+a", "1.10+b"})
+            m_meta->addVersion("test.c", {version});
+        m_meta->publish();
+        const auto writeRequirer = [this](const QString& uid, const QJsonObject& required) {
+            writePatch(uid, {{"formatVersion", 1}, {"uid", uid}, {"version", "1"}, {"requires", QJsonArray{required}}});
+        };
+        writeRequirer("test.a", requiredByA);
+        writeRequirer("test.b", requiredByB);
+        m_pack->writePack(packOf({QJsonObject{{"uid", "test.a"}}, QJsonObject{{"uid", "test.b"}}}));
+
+        QCOMPARE(runTask(Net::Mode::Online), QString("ok"));
+        QCOMPARE(uids(*m_pack->profile), QStringList({"test.c", "test.a", "test.b"}));
+        QCOMPARE(m_pack->profile->getComponent("test.c")->getVersion(), added);
+    }
+
+    void knownLoaderConflictsAreWarnedAbout_data()
+    {
+        QTest::addColumn<bool>("quiltIsLocal");
+        QTest::addColumn<QStringList>("forgeProblems");
+        QTest::addColumn<QStringList>("quiltProblems");
+
+        const QString forgeWithQuilt =
+            "Forge and Quilt Loader are known to not work together. It is recommended to remove one of them.";
+        const QString quiltWithForge =
+            "Quilt Loader and Forge are known to not work together. It is recommended to remove one of them.";
+        QTest::newRow("both from the index") << false << QStringList{forgeWithQuilt} << QStringList{quiltWithForge};
+        QTest::newRow("a local loader is not blamed") << true << QStringList{} << QStringList{quiltWithForge};
+    }
+
+    void knownLoaderConflictsAreWarnedAbout()
+    {
+        QFETCH(bool, quiltIsLocal);
+        QFETCH(QStringList, forgeProblems);
+        QFETCH(QStringList, quiltProblems);
+        m_meta->addPackage("net.minecraftforge", "Forge");
+        m_meta->addVersion(
+            "net.minecraftforge",
+            {"47.2.0", "release", "2023-06-12T13:25:51+00:00", true, {}, QJsonObject{{"name", "Forge"}}});
+        m_meta->addPackage("org.quiltmc.quilt-loader", "Quilt Loader");
+        m_meta->addVersion(
+            "org.quiltmc.quilt-loader",
+            {"0.19.0", "release", "2023-06-12T13:25:51+00:00", true, {}, QJsonObject{{"name", "Quilt Loader"}}});
+        m_meta->publish();
+        if (quiltIsLocal)
+            writePatch("org.quiltmc.quilt-loader", {{"formatVersion", 1},
+                                                    {"uid", "org.quiltmc.quilt-loader"},
+                                                    {"name", "Quilt Loader"},
+                                                    {"version", "0.19.0"}});
+        m_pack->writePack(packOf({QJsonObject{{"uid", "net.minecraftforge"}, {"version", "47.2.0"}},
+                                  QJsonObject{{"uid", "org.quiltmc.quilt-loader"}, {"version", "0.19.0"}}}));
+
+        // Only a warning: the run still succeeds.
+        QCOMPARE(runTask(Net::Mode::Online), QString("ok"));
+        QCOMPARE(problemTexts(*m_pack->profile->getComponent("net.minecraftforge")), forgeProblems);
+        QCOMPARE(problemTexts(*m_pack->profile->getComponent("org.quiltmc.quilt-loader")), quiltProblems);
+        QCOMPARE(int(m_pack->profile->getComponent("net.minecraftforge")->getProblemSeverity()),
+                 int(forgeProblems.isEmpty() ? ProblemSeverity::None : ProblemSeverity::Warning));
     }
 
     void reloadKeepsATaskOfTheSameModeAndQuietlyReplacesTheOther()

@@ -1,33 +1,15 @@
 #include <QDir>
-#include <QJsonArray>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
-#include "FakeMetaServer.h"
-#include "LoopbackHttpServer.h"
-#include "MetaTestEnvironment.h"
+#include "ComponentTestData.h"
+#include "FakeMetaFixture.h"
 #include "PackFixture.h"
 #include "TestRegistry.h"
 #include "filesystem/FileIO.h"
 #include "versionmodel/ComponentUpdateTask.h"
 
 namespace {
-QJsonObject requirement(const QString& uid, const QString& equals = {}, const QString& suggests = {})
-{
-    QJsonObject object{{"uid", uid}};
-    if (!equals.isEmpty())
-        object.insert("equals", equals);
-    if (!suggests.isEmpty())
-        object.insert("suggests", suggests);
-    return object;
-}
-
-QByteArray packOf(const QJsonArray& components)
-{
-    return QJsonDocument(QJsonObject{{"formatVersion", 1}, {"components", components}}).toJson();
-}
-
 QJsonObject listed(const QString& uid, const QString& version, const QJsonObject& extra = {})
 {
     QJsonObject object = extra;
@@ -45,14 +27,6 @@ QStringList rows(PackProfile& profile)
         result.append(component->getID() + ' ' + component->getVersion());
     }
     return result;
-}
-
-QStringList problemTexts(const Component& component)
-{
-    QStringList texts;
-    for (const PatchProblem& problem : component.getProblems())
-        texts.append(problem.description);
-    return texts;
 }
 
 FakeMetaServer::VersionEntry entry(const QString& name,
@@ -75,10 +49,9 @@ class ComponentUpdateActionsTest : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<LoopbackHttpServer> m_http;
-    std::unique_ptr<FakeMetaServer> m_meta;
-    std::unique_ptr<QTemporaryDir> m_data;
-    std::unique_ptr<MetaTestEnvironment> m_env;
+    std::unique_ptr<FakeMetaFixture> m_fake;
+    LoopbackHttpServer* m_http = nullptr;
+    FakeMetaServer* m_meta = nullptr;
     std::unique_ptr<PackFixture> m_pack;
 
     // The failure text of the current task, "ok" on success, "none" when there is no task.
@@ -107,9 +80,10 @@ class ComponentUpdateActionsTest : public QObject
 private Q_SLOTS:
     void init()
     {
-        m_http = std::make_unique<LoopbackHttpServer>();
-        QVERIFY(m_http->start());
-        m_meta = std::make_unique<FakeMetaServer>(m_http.get());
+        m_fake = std::make_unique<FakeMetaFixture>();
+        QVERIFY(m_fake->startServer());
+        m_http = m_fake->http();
+        m_meta = m_fake->meta();
         m_meta->addPackage("net.minecraft", "Minecraft");
         // Each game version needs its own library set.
         m_meta->addVersion("net.minecraft", entry("Minecraft", "1.20.1", {requirement("org.lwjgl", {}, "2.9.4")}));
@@ -129,17 +103,13 @@ private Q_SLOTS:
         m_meta->addVersion("net.fabricmc.fabric-loader",
                            entry("Fabric Loader", "0.14.21", {requirement("net.fabricmc.intermediary")}));
         m_meta->publish();
-        m_data = std::make_unique<QTemporaryDir>();
-        m_env = std::make_unique<MetaTestEnvironment>(m_data->path(), m_meta->baseUrl());
+        m_fake->restart();
         m_pack = std::make_unique<PackFixture>();
     }
     void cleanup()
     {
         m_pack.reset();
-        m_env.reset();
-        m_meta.reset();
-        m_http.reset();
-        m_data.reset();
+        m_fake.reset();
     }
 
     void importantGameVersionChangeMovesTheLinkedComponents_data()
@@ -198,7 +168,9 @@ private Q_SLOTS:
         const QString patch = m_pack->path("patches/test.local.json");
         FS::write(patch,
                   QJsonDocument(QJsonObject{{"formatVersion", 1}, {"uid", "test.local"}, {"version", "1"}}).toJson());
-        QVERIFY(m_pack->profile->load().success);
+        // Binding the patch file makes the component custom; with nothing to fetch that ends inside reload.
+        const QString bound = reloadAndFollow(Net::Mode::Offline);
+        QVERIFY2(bound == "ok" || bound == "none", qPrintable(bound));
         QVERIFY(m_pack->profile->getComponent("test.local")->isCustom());
 
         QVERIFY(m_pack->profile->setComponentVersion("net.minecraft", "1.20.1", true));
