@@ -25,7 +25,8 @@ QUrl BaseEntity::url() const
 
 Task::Ptr BaseEntity::loadTask(Net::Mode mode, bool forceReload)
 {
-    if (m_currentLoadTask && m_currentLoadTask->isRunning())
+    // Also a task handed out but not started yet: loads composed together would each fetch the file.
+    if (m_currentLoadTask && !m_currentLoadTask->isFinished())
         return m_currentLoadTask;
     m_currentLoadTask = makeShared<BaseEntityLoadTask>(this, mode, forceReload);
     return m_currentLoadTask;

@@ -195,6 +195,27 @@ private Q_SLOTS:
         QVERIFY(m_pack->profile->saveIsScheduled());
     }
 
+    // Loads started together share the package index; a component added later reuses the lists fetched.
+    void onlineResolutionFetchesEachDocumentOnce()
+    {
+        m_pack->writePack(packOf({
+            QJsonObject{{"uid", "net.minecraft"}, {"version", "1.20.1"}, {"important", true}},
+            QJsonObject{{"uid", "net.fabricmc.fabric-loader"}, {"version", "0.14.21"}},
+        }));
+        m_fake->http()->clearLog();
+        QVERIFY(m_pack->profile->reload(Net::Mode::Online).success);
+        QVERIFY(waitForCurrentTask());
+        QCOMPARE(uids(*m_pack->profile).size(), 3);
+
+        QCOMPARE(m_meta->requestCount("index.json"), 1);
+        for (const QString uid : {"net.minecraft", "net.fabricmc.intermediary", "net.fabricmc.fabric-loader"}) {
+            QCOMPARE(m_meta->requestCount(uid + "/index.json"), 1);
+            const QString version = m_pack->profile->getComponent(uid)->getVersion();
+            QCOMPARE(m_meta->requestCount(uid + '/' + version + ".json"), 1);
+        }
+        QCOMPARE(m_meta->totalRequests(), 7);
+    }
+
     void onlineResolutionNamesTheVersionThatCouldNotBeDownloaded()
     {
         m_pack->writePack(packOf({
