@@ -6,13 +6,10 @@
 #include <algorithm>
 #include <optional>
 
+#include "util/StringUtils.h"
+
 namespace FS {
 namespace {
-
-bool holdsControlCharacter(const QString& text)
-{
-    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.category() == QChar::Other_Control; });
-}
 
 bool startsAbsolute(const QString& slashed)
 {
@@ -76,7 +73,7 @@ QString cleanAbsolute(const QString& path)
 
 ConfinedPath::Refusal ConfinedPath::checkRelative(const QString& relative, Options options)
 {
-    if (holdsControlCharacter(relative))
+    if (StringUtils::holdsControlCharacter(relative))
         return Refusal::ControlCharacter;
     const QString slashed = QString(relative).replace('\\', '/');
     if (startsAbsolute(slashed))
@@ -109,7 +106,7 @@ ConfinedPath ConfinedPath::linkTarget(const QString& base, const QString& linkPa
     const QString slashed = QString(target).replace('\\', '/');
     if (base.isEmpty())
         result.m_refusal = Refusal::NoBase;
-    else if (holdsControlCharacter(target))
+    else if (StringUtils::holdsControlCharacter(target))
         result.m_refusal = Refusal::ControlCharacter;
     else if (startsAbsolute(slashed))
         result.m_refusal = Refusal::Absolute;

@@ -1,6 +1,7 @@
 #include "StringUtils.h"
 
 #include <QUuid>
+#include <algorithm>
 #include <cmath>
 
 namespace StringUtils {
@@ -168,5 +169,10 @@ QString htmlListPatch(QString htmlStr)
         pos = htmlStr.indexOf(s_ulMatcher, tagEnd);
     }
     return htmlStr;
+}
+
+bool holdsControlCharacter(const QString& text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.category() == QChar::Other_Control; });
 }
 }  // namespace StringUtils
