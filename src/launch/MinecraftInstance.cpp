@@ -241,7 +241,7 @@ QString MinecraftInstance::getStatusbarDescription()
     return description;
 }
 
-// The launch pipeline, its environment and the instance description come with the launch work; until then
+// The launch pipeline and the instance description come with the launch work; until then
 // the instance opens, edits and exports but builds no launch.
 QList<Task::Ptr> MinecraftInstance::createUpdateTask()
 {
@@ -254,22 +254,7 @@ shared_qobject_ptr<LaunchTask> MinecraftInstance::createLaunchTask(std::shared_p
     return nullptr;
 }
 
-QProcessEnvironment MinecraftInstance::createEnvironment()
-{
-    return {};
-}
-
-QProcessEnvironment MinecraftInstance::createLaunchEnvironment()
-{
-    return {};
-}
-
 QStringList MinecraftInstance::getLogFileSearchPaths()
-{
-    return {};
-}
-
-QMap<QString, QString> MinecraftInstance::getVariables()
 {
     return {};
 }

@@ -3,8 +3,12 @@
 #include <QDir>
 #include <memory>
 
+#include "accounts/AuthSession.h"
 #include "instances/BaseInstance.h"
 #include "java/JavaVersion.h"
+#include "launch/LaunchScript.h"
+#include "launch/MinecraftTarget.h"
+#include "launch/TokenReplacement.h"
 #include "versionmodel/PackProfile.h"
 #include "versionmodel/PackProfileOwner.h"
 
@@ -39,6 +43,25 @@ public:
     QStringList verboseDescription(std::shared_ptr<AuthSession> session,
                                    std::shared_ptr<MinecraftTarget> target) override;
 
+    // Launch inputs. The class path, natives, main class and jar mods need the launch profile; the launch asks
+    // for them only after it has built one.
+    QStringList getClassPath() const;
+    QStringList getNativeJars() const;
+    QString getMainClass() const;
+    // The file of each jar mod, in profile order.
+    QStringList getJarModFiles() const;
+    // The user's JVM arguments, then the jar-mod flags, the profile's own arguments, agents and native overrides.
+    QStringList extraArguments() override;
+    // Every JVM argument, one per entry: never joined into a command text, so no value can add arguments.
+    QStringList javaArguments();
+    bool shouldApplyOnlineFixes();
+    // "legacy" or "standard": which entry mode the game's entry point runs.
+    QString getLauncher();
+    TokenMapping makeProfileVarMapping(const std::shared_ptr<LaunchProfile>& profile) const;
+    QStringList processMinecraftArgs(const AuthSession::Ptr& session, const MinecraftTarget::Ptr& target) const;
+    // Fails when no launch profile can be built or a value would break the script's lines.
+    LaunchScript createLaunchScript(const AuthSession::Ptr& session, const MinecraftTarget::Ptr& target);
+
     JavaVersion getJavaVersion();
     PackProfile* getPackProfile() const { return m_components.get(); }
 
@@ -64,5 +87,7 @@ public:
     bool isGameRunning() const override { return isRunning(); }
 
 private:
+    QString windowParams();
+
     std::unique_ptr<PackProfile> m_components;
 };

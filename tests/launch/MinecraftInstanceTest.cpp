@@ -2,63 +2,12 @@
 #include <QFile>
 #include <QTest>
 
-#include "InstanceFixture.h"
+#include "GameInstanceFixture.h"
 #include "TestRegistry.h"
 #include "filesystem/PathUtils.h"
 #include "instances/InstanceFactory.h"
 #include "launch/MinecraftInstance.h"
 #include "settings/INISettingsObject.h"
-
-namespace {
-// The launcher-wide keys that a game instance mirrors, with the launcher's defaults.
-void registerGameGlobals(SettingsObject* global)
-{
-    const QVariantMap keys{
-        {"JavaPath", ""},
-        {"IgnoreJavaCompatibility", false},
-        {"JavaSignature", ""},
-        {"JavaArchitecture", ""},
-        {"JavaRealArchitecture", ""},
-        {"JavaVersion", ""},
-        {"JavaVendor", ""},
-        {"LaunchMaximized", false},
-        {"MinecraftWinWidth", 854},
-        {"MinecraftWinHeight", 480},
-        {"MinMemAlloc", 512},
-        {"MaxMemAlloc", 4096},
-        {"PermGen", 128},
-        {"LowMemWarning", true},
-        {"UseNativeOpenAL", false},
-        {"CustomOpenALPath", ""},
-        {"UseNativeGLFW", false},
-        {"CustomGLFWPath", ""},
-        {"EnableFeralGamemode", false},
-        {"EnableMangoHud", false},
-        {"UseDiscreteGpu", false},
-        {"UseZink", false},
-        {"CloseAfterLaunch", false},
-        {"QuitAfterGameStop", false},
-        {"OnlineFixes", false},
-        {"ShowGameTimeWithoutDays", false},
-    };
-    for (auto it = keys.cbegin(); it != keys.cend(); ++it)
-        global->registerSetting(it.key(), it.value());
-}
-
-class GameFixture : public InstanceFixture
-{
-public:
-    GameFixture() { registerGameGlobals(globalSettings()); }
-
-    std::unique_ptr<MinecraftInstance> open(const QString& id, const QVariantMap& values = {}, bool withGlobals = true)
-    {
-        const QString root = makeInstance(id, values);
-        return std::make_unique<MinecraftInstance>(
-            withGlobals ? globalSettings() : nullptr,
-            std::make_unique<INISettingsObject>(FS::PathCombine(root, "instance.cfg")), root);
-    }
-};
-}  // namespace
 
 // The game instance: its settings over the global ones, its folders and its component list.
 class MinecraftInstanceTest : public QObject

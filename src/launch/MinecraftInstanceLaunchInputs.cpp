@@ -1,0 +1,327 @@
+// The launch inputs of the game instance: Java arguments, environment, game arguments and launch script.
+#include "MinecraftInstance.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QScreen>
+#include <QWindow>
+
+#include "base/BuildConfig.h"
+#include "filesystem/PathUtils.h"
+#include "java/JavaUtils.h"
+#include "net/HttpMetaCache.h"
+#include "net/NetContext.h"
+#include "util/Json.h"
+#include "versionmodel/LaunchProfile.h"
+
+namespace {
+const char* const heapDumpArgument =
+    "-XX:HeapDumpPath=MojangTricksIntelDriversForPerformance_javaw.exe_minecraft.exe.heapdump";
+
+// Where the game finds the assets of an index: the instance's resources folder for old indexes that map their
+// objects there, else the index's folder under "virtual".
+QString launchAssetsDir(const QString& indexId, const QString& resourcesDir)
+{
+    const QDir assets(QDir::current().absoluteFilePath("assets"));
+    const QString virtualDir = assets.absoluteFilePath(FS::PathCombine("virtual", indexId));
+    QFile indexFile(assets.absoluteFilePath(FS::PathCombine("indexes", indexId + ".json")));
+    if (!indexFile.open(QIODevice::ReadOnly)) {
+        qCritical() << "No assets index file" << indexFile.fileName() << "; can't determine assets path!";
+        return virtualDir;
+    }
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(indexFile.readAll(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        qCritical() << "Failed to load asset index file" << indexFile.fileName() << "; can't determine assets path!";
+        return virtualDir;
+    }
+    const QJsonObject index = document.object();
+    if (index.value("map_to_resources").toBool() && !index.value("virtual").toBool())
+        return QDir(resourcesDir).absolutePath();
+    return virtualDir;
+}
+
+// The custom library when native libraries are asked for; no library is detected on this system.
+QString nativeOverridePath(SettingsObject* settings, const char* useKey, const char* customKey)
+{
+    if (!settings->get(useKey).toBool())
+        return {};
+    return settings->get(customKey).toString();
+}
+
+// The first jar the library yields for the context, or nothing when it yields none.
+QString firstJarOf(const Library& library, const RuntimeContext& context, const QString& localFolder)
+{
+    QStringList jars, natives, natives32, natives64;
+    library.getApplicableFiles(context, jars, natives, natives32, natives64, localFolder);
+    return jars.value(0);
+}
+}  // namespace
+
+QStringList MinecraftInstance::getClassPath() const
+{
+    QStringList jars, nativeJars;
+    if (const auto profile = m_components->getProfile())
+        profile->getLibraryFiles(runtimeContext(), jars, nativeJars, getLocalLibraryPath(), binRoot(), true);
+    return jars;
+}
+
+QStringList MinecraftInstance::getNativeJars() const
+{
+    QStringList jars, nativeJars;
+    if (const auto profile = m_components->getProfile())
+        profile->getLibraryFiles(runtimeContext(), jars, nativeJars, getLocalLibraryPath(), binRoot(), true);
+    return nativeJars;
+}
+
+QString MinecraftInstance::getMainClass() const
+{
+    const auto profile = m_components->getProfile();
+    return profile ? profile->getMainClass() : QString();
+}
+
+QStringList MinecraftInstance::getJarModFiles() const
+{
+    QStringList files;
+    const auto profile = m_components->getProfile();
+    if (!profile)
+        return files;
+    for (const Library::Ptr& jarMod : profile->getJarMods()) {
+        const QString file = firstJarOf(*jarMod, runtimeContext(), jarModsDir());
+        if (file.isEmpty())
+            qWarning().noquote() << "Jar mod" << jarMod->name().serialize() << "has no file here; it is left out";
+        else
+            files.append(file);
+    }
+    return files;
+}
+
+QStringList MinecraftInstance::extraArguments()
+{
+    QStringList arguments = BaseInstance::extraArguments();
+    const auto profile = m_components->getProfile();
+    if (!profile)
+        return arguments;
+    if (!getJarModFiles().isEmpty())
+        arguments << "-Dfml.ignoreInvalidMinecraftCertificates=true"
+                  << "-Dfml.ignorePatchDiscrepancies=true";
+    const QStringList& profileArguments = profile->getAddnJvmArguments();
+    if (!profileArguments.isEmpty()) {
+        const TokenMapping mapping = makeProfileVarMapping(profile);
+        for (const QString& argument : profileArguments)
+            arguments.append(replaceTokensIn(argument, mapping));
+    }
+    for (const Agent& agent : profile->getAgents()) {
+        const QString jar = firstJarOf(*agent.library, runtimeContext(), getLocalLibraryPath());
+        if (jar.isEmpty()) {
+            qWarning().noquote() << "Agent" << agent.library->name().serialize() << "has no file here; it is left out";
+            continue;
+        }
+        arguments.append("-javaagent:" + jar + (agent.argument.isEmpty() ? QString() : "=" + agent.argument));
+    }
+
+    SettingsObject* settings = this->settings();
+    const QString openAL = nativeOverridePath(settings, "UseNativeOpenAL", "CustomOpenALPath");
+    const QString glfw = nativeOverridePath(settings, "UseNativeGLFW", "CustomGLFWPath");
+    if (!openAL.isEmpty() && QFileInfo::exists(openAL))
+        arguments.append("-Dorg.lwjgl.openal.libname=" + QFileInfo(openAL).absoluteFilePath());
+    if (!glfw.isEmpty() && QFileInfo::exists(glfw))
+        arguments.append("-Dorg.lwjgl.glfw.libname=" + QFileInfo(glfw).absoluteFilePath());
+    return arguments;
+}
+
+QStringList MinecraftInstance::javaArguments()
+{
+    QStringList arguments{"-Duser.language=en"};
+    arguments += extraArguments();
+    arguments.append(heapDumpArgument);
+
+    SettingsObject* settings = this->settings();
+    const int min = settings->get("MinMemAlloc").toInt();
+    const int max = settings->get("MaxMemAlloc").toInt();
+    // The start size is always the smaller value, whichever way round the settings hold them.
+    arguments.append(QString("-Xms%1m").arg(std::min(min, max)));
+    arguments.append(QString("-Xmx%1m").arg(std::max(min, max)));
+
+    const JavaVersion java = getJavaVersion();
+    if (java.requiresPermGen()) {
+        const int permGen = settings->get("PermGen").toInt();
+        if (permGen != 64)
+            arguments.append(QString("-XX:PermSize=%1m").arg(permGen));
+    }
+    if (java.isModular() && shouldApplyOnlineFixes())
+        arguments << "--add-opens"
+                  << "java.base/java.net=ALL-UNNAMED";
+    return arguments;
+}
+
+bool MinecraftInstance::shouldApplyOnlineFixes()
+{
+    return traits().contains("legacyServices") && settings()->get("OnlineFixes").toBool();
+}
+
+QString MinecraftInstance::getLauncher()
+{
+    return isLegacy() ? "legacy" : "standard";
+}
+
+QMap<QString, QString> MinecraftInstance::getVariables()
+{
+    const QString javaPath = settings()->get("JavaPath").toString();
+    return {
+        {"INST_NAME", name()},
+        {"INST_ID", id()},
+        {"INST_DIR", QDir::toNativeSeparators(QDir(instanceRoot()).absolutePath())},
+        {"INST_MC_DIR", QDir::toNativeSeparators(QDir(gameRoot()).absolutePath())},
+        {"INST_JAVA",
+         QDir::toNativeSeparators(javaPath.isEmpty() ? QString() : QFileInfo(javaPath).absoluteFilePath())},
+        {"INST_JAVA_ARGS", javaArguments().join(' ')},
+        {"NO_COLOR", "1"},
+    };
+}
+
+QProcessEnvironment MinecraftInstance::createEnvironment()
+{
+    QProcessEnvironment environment = CleanEnviroment();
+    const QMap<QString, QString> variables = getVariables();
+    for (auto it = variables.cbegin(); it != variables.cend(); ++it)
+        environment.insert(it.key(), it.value());
+    const QVariantMap custom = Json::toMap(settings()->get("Env").toString());
+    for (auto it = custom.cbegin(); it != custom.cend(); ++it) {
+        // A name with "=" or NUL would reach the child as a different variable than the one written.
+        if (it.key().isEmpty() || it.key().contains('=') || it.key().contains(QChar(0))) {
+            qWarning().noquote() << "Ignoring the environment variable name" << it.key();
+            continue;
+        }
+        environment.insert(it.key(), it.value().toString());
+    }
+    return environment;
+}
+
+QProcessEnvironment MinecraftInstance::createLaunchEnvironment()
+{
+    return createEnvironment();
+}
+
+TokenMapping MinecraftInstance::makeProfileVarMapping(const std::shared_ptr<LaunchProfile>& profile) const
+{
+    const QString assetIndex = profile->getMinecraftAssets()->id;
+    const HttpMetaCache* cache = Net::Context::current().metacache();
+    return {
+        {"profile_name", name()},
+        {"version_name", profile->getMinecraftVersion()},
+        {"version_type", profile->getMinecraftVersionType()},
+        {"game_directory", QDir(gameRoot()).absolutePath()},
+        {"game_assets", launchAssetsDir(assetIndex, resourcesDir())},
+        {"assets_root", QDir::current().absoluteFilePath("assets")},
+        {"assets_index_name", assetIndex},
+        // The cache keeps its libraries in the data folder, which is the current folder.
+        {"library_directory", cache ? cache->getBasePath("libraries") : QDir::current().absoluteFilePath("libraries")},
+    };
+}
+
+QStringList MinecraftInstance::processMinecraftArgs(const AuthSession::Ptr& session,
+                                                    const MinecraftTarget::Ptr& target) const
+{
+    const auto profile = m_components->getProfile();
+    if (!profile)
+        return {};
+    // Split before replacing, so a value with spaces stays one argument.
+    QStringList arguments = profile->getMinecraftArguments().split(' ', Qt::SkipEmptyParts);
+    for (const QString& tweaker : profile->getTweakers())
+        arguments << "--tweakClass" << tweaker;
+
+    if (target && !target->address.isEmpty()) {
+        if (profile->hasTrait("feature:is_quick_play_multiplayer"))
+            arguments << "--quickPlayMultiplayer" << target->address + ':' + QString::number(target->port);
+        else
+            arguments << "--server" << target->address << "--port" << QString::number(target->port);
+    } else if (target && !target->world.isEmpty() && profile->hasTrait("feature:is_quick_play_singleplayer")) {
+        arguments << "--quickPlaySingleplayer" << target->world;
+    }
+
+    TokenMapping mapping = makeProfileVarMapping(profile);
+    if (session) {
+        mapping.insert("auth_session", session->session);
+        mapping.insert("auth_access_token", session->access_token);
+        mapping.insert("auth_player_name", session->player_name);
+        mapping.insert("auth_uuid", session->uuid);
+        mapping.insert("user_properties", session->serializeUserProperties());
+        mapping.insert("user_type", session->user_type);
+    }
+    for (QString& argument : arguments)
+        argument = replaceTokensIn(argument, mapping);
+    return arguments;
+}
+
+LaunchScript MinecraftInstance::createLaunchScript(const AuthSession::Ptr& session, const MinecraftTarget::Ptr& target)
+{
+    LaunchScript script;
+    const auto profile = m_components->getProfile();
+    if (!profile) {
+        script.fail(tr("The components of this instance could not be put together for a launch."));
+        return script;
+    }
+    if (const QString mainClass = getMainClass(); !mainClass.isEmpty())
+        script.addLine("mainClass", mainClass);
+    if (const QString appletClass = profile->getAppletClass(); !appletClass.isEmpty())
+        script.addLine("appletClass", appletClass);
+    if (target && !target->address.isEmpty()) {
+        script.addLine("serverAddress", target->address);
+        script.addLine("serverPort", QString::number(target->port));
+    } else if (target && !target->world.isEmpty()) {
+        script.addLine("worldName", target->world);
+    }
+    for (const QString& argument : processMinecraftArgs(session, nullptr))
+        script.addLine("param", argument);
+    script.addLine("windowTitle", windowTitle());
+    script.addLine("windowParams", windowParams());
+    script.addLine("launcherBrand", BuildConfig.applicationName);
+    script.addLine("launcherVersion", BuildConfig.printableVersionString());
+    script.addLine("instanceName", name());
+    script.addLine("instanceIconKey", name());
+    script.addLine("instanceIconPath", "icon.png");
+    if (session) {
+        script.addLine("userName", session->player_name);
+        script.addLine("sessionId", session->session);
+    }
+    // Sorted, so the same instance always gives the same script.
+    QStringList traits = profile->getTraits().values();
+    traits.sort();
+    for (const QString& trait : traits)
+        script.addLine("traits", trait);
+    if (shouldApplyOnlineFixes())
+        script.addLine("onlineFixes", "true");
+    script.addLine("launcher", getLauncher());
+    return script;
+}
+
+QString MinecraftInstance::windowParams()
+{
+    SettingsObject* settings = this->settings();
+    const QString fixedSize = QString("%1x%2")
+                                  .arg(settings->get("MinecraftWinWidth").toInt())
+                                  .arg(settings->get("MinecraftWinHeight").toInt());
+    if (!settings->get("LaunchMaximized").toBool())
+        return fixedSize;
+    if (isLegacy())
+        return "maximized";
+    const QScreen* screen =
+        qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::primaryScreen() : nullptr;
+    if (!screen)
+        return fixedSize;
+    QSize size = screen->availableSize();
+    // The launcher's own windows show how thick the window frames are on this desktop.
+    for (const QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (window->type() == Qt::Window && window->isVisible()) {
+            const QMargins frame = window->frameMargins();
+            size -= QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+            break;
+        }
+    }
+    return QString("%1x%2").arg(size.width()).arg(size.height());
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QVariantMap>
+#include <memory>
+
+#include "InstanceFixture.h"
+#include "filesystem/PathUtils.h"
+#include "launch/MinecraftInstance.h"
+#include "settings/INISettingsObject.h"
+#include "util/SharedQObjectPtr.h"
+#include "versionmodel/Component.h"
+#include "versionmodel/VersionFile.h"
+
+// A data folder whose global settings hold every launcher-wide key a game instance mirrors.
+class GameFixture : public InstanceFixture
+{
+public:
+    GameFixture()
+    {
+        const QVariantMap keys{
+            {"JavaPath", ""},
+            {"JvmArgs", ""},
+            {"IgnoreJavaCompatibility", false},
+            {"JavaSignature", ""},
+            {"JavaArchitecture", ""},
+            {"JavaRealArchitecture", ""},
+            {"JavaVersion", ""},
+            {"JavaVendor", ""},
+            {"LaunchMaximized", false},
+            {"MinecraftWinWidth", 854},
+            {"MinecraftWinHeight", 480},
+            {"MinMemAlloc", 512},
+            {"MaxMemAlloc", 4096},
+            {"PermGen", 128},
+            {"LowMemWarning", true},
+            {"UseNativeOpenAL", false},
+            {"CustomOpenALPath", ""},
+            {"UseNativeGLFW", false},
+            {"CustomGLFWPath", ""},
+            {"EnableFeralGamemode", false},
+            {"EnableMangoHud", false},
+            {"UseDiscreteGpu", false},
+            {"UseZink", false},
+            {"CloseAfterLaunch", false},
+            {"QuitAfterGameStop", false},
+            {"OnlineFixes", false},
+            {"Env", "{}"},
+            {"ShowGameTimeWithoutDays", false},
+        };
+        for (auto it = keys.cbegin(); it != keys.cend(); ++it) {
+            if (!globalSettings()->contains(it.key()))
+                globalSettings()->registerSetting(it.key(), it.value());
+        }
+    }
+
+    std::unique_ptr<MinecraftInstance> open(const QString& id, const QVariantMap& values = {}, bool withGlobals = true)
+    {
+        const QString root = makeInstance(id, values);
+        return std::make_unique<MinecraftInstance>(
+            withGlobals ? globalSettings() : nullptr,
+            std::make_unique<INISettingsObject>(FS::PathCombine(root, "instance.cfg")), root);
+    }
+
+    // Gives the instance one component whose version file is `file`, so its launch profile is that file.
+    static void useVersionFile(MinecraftInstance& instance, VersionFile::Ptr file)
+    {
+        PackProfile* components = instance.getPackProfile();
+        components->buildingFromScratch();
+        const QString uid = file->uid;
+        components->appendComponent(makeShared<Component>(components, uid, std::move(file)));
+    }
+};
