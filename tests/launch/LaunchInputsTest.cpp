@@ -185,6 +185,7 @@ private Q_SLOTS:
         auto instance = fixture.open("game", {{"name", "My Game"}});
         instance->settings()->set("OverrideJavaArgs", true);
         instance->settings()->set("JvmArgs", "'-Dspaced=a b'");
+        instance->settings()->set("OverrideJavaLocation", true);
         instance->settings()->set("JavaPath", "jre/bin/java");
         const QMap<QString, QString> variables = instance->getVariables();
         QCOMPARE(variables.value("INST_NAME"), QString("My Game"));
