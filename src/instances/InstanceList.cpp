@@ -2,12 +2,12 @@
 
 #include <QDebug>
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QHash>
 #include <QMimeData>
 #include <QUuid>
+#include <QtConcurrent>
 #include <algorithm>
 
 #include "base/LoggingCategories.h"
@@ -15,6 +15,7 @@
 #include "filesystem/FileOperations.h"
 #include "filesystem/PathUtils.h"
 #include "instances/InstanceFactory.h"
+#include "instances/InstanceFolderScan.h"
 #include "instances/InstanceName.h"
 #include "instances/InstanceStaging.h"
 #include "instances/InstanceTask.h"
@@ -48,27 +49,7 @@ InstanceList::~InstanceList() = default;
 
 QStringList InstanceList::discoverInstances()
 {
-    qInfo() << "Discovering instances in" << m_instDir;
-    QStringList ids;
-    QDirIterator it(m_instDir, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Readable | QDir::Hidden,
-                    QDirIterator::FollowSymlinks);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        if (!QFileInfo::exists(FS::PathCombine(path, "instance.cfg")))
-            continue;
-        const QFileInfo info = it.fileInfo();
-        if (info.isSymLink()) {
-            const QString targetParent = QFileInfo(QFileInfo(info.symLinkTarget()).absolutePath()).canonicalFilePath();
-            if (targetParent == m_instDir) {
-                qDebug() << "Ignoring symlink" << path << "that leads into the instances folder";
-                continue;
-            }
-        }
-        const QString id = info.fileName();
-        ids.append(id);
-        qCDebug(instanceListLogC) << "Found instance ID" << id;
-    }
-    qInfo() << "Found" << ids.size() << "instance(s)";
+    const QStringList ids = InstanceFolderScan::findInstanceFolders(m_instDir);
     m_instanceFolderIds = QSet<QString>(ids.cbegin(), ids.cend());
     m_instancesProbed = true;
     return ids;
@@ -81,10 +62,13 @@ std::unique_ptr<BaseInstance> InstanceList::loadInstance(const QString& id)
     return createInstanceObject(id);
 }
 
-std::unique_ptr<BaseInstance> InstanceList::createInstanceObject(const QString& id) const
+std::unique_ptr<BaseInstance> InstanceList::createInstanceObject(const QString& id,
+                                                                 std::optional<INIFile> preloaded) const
 {
     const QString root = FS::PathCombine(m_instDir, id);
-    auto settings = std::make_unique<INISettingsObject>(FS::PathCombine(root, "instance.cfg"));
+    const QString settingsFile = FS::PathCombine(root, "instance.cfg");
+    auto settings = preloaded ? std::make_unique<INISettingsObject>(settingsFile, std::move(*preloaded))
+                              : std::make_unique<INISettingsObject>(settingsFile);
     settings->registerSetting("InstanceType", "");
     const QString type = settings->get("InstanceType").toString();
     std::unique_ptr<BaseInstance> instance = InstanceFactory::create(type, m_globalSettings, std::move(settings), root);
@@ -104,8 +88,13 @@ std::vector<std::unique_ptr<BaseInstance>> InstanceList::loadNewInstances(const 
     if (!m_groups.isLoaded())
         loadGroupList();
     loaded.reserve(size_t(ids.size()));
-    for (const QString& id : ids)
-        loaded.push_back(createInstanceObject(id));
+    // The settings files are read several at once on the pool: each read waits on the disk far longer than
+    // it works, and the instance objects themselves must be made on this thread.
+    QList<InstanceFolderScan::PreloadedInstance> preloaded =
+        QtConcurrent::blockingMapped<QList<InstanceFolderScan::PreloadedInstance>>(
+            ids, [folder = m_instDir](const QString& id) { return InstanceFolderScan::preload(folder, id); });
+    for (auto& instance : preloaded)
+        loaded.push_back(createInstanceObject(instance.id, std::move(instance.settings)));
     return loaded;
 }
 

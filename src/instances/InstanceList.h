@@ -10,6 +10,7 @@
 #include "instances/BaseInstance.h"
 #include "instances/InstanceGroups.h"
 #include "instances/InstanceTrashHistory.h"
+#include "settings/INIFile.h"
 
 class InstanceName;
 class InstanceStaging;
@@ -119,7 +120,8 @@ Q_SIGNALS:
 
 private:
     std::vector<std::unique_ptr<BaseInstance>> loadNewInstances(const QStringList& ids);
-    std::unique_ptr<BaseInstance> createInstanceObject(const QString& id) const;
+    std::unique_ptr<BaseInstance> createInstanceObject(const QString& id,
+                                                       std::optional<INIFile> preloaded = std::nullopt) const;
     void removeVanishedRows(QList<int> rows);
     void emitGroupChanged(int row);
     void removeInstanceFromGroup(const QString& id);

@@ -10,6 +10,10 @@ INISettingsObject::INISettingsObject(const QString& path, QObject* parent) : Set
     loadFromDisk();
 }
 
+INISettingsObject::INISettingsObject(const QString& path, INIFile loaded, QObject* parent)
+    : SettingsObject(parent), m_ini(std::move(loaded)), m_filePath(path)
+{}
+
 INISettingsObject::INISettingsObject(const QStringList& paths, QObject* parent)
     : SettingsObject(parent), m_filePath(paths.value(0))
 {

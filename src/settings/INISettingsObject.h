@@ -17,6 +17,8 @@ public:
     // The current file name first, then older names: when the current file is missing, the first older
     // file that exists is copied to it before loading.
     explicit INISettingsObject(const QStringList& paths, QObject* parent = nullptr);
+    // Over content already read from the file at `path` (on another thread, say); nothing is read now.
+    INISettingsObject(const QString& path, INIFile loaded, QObject* parent = nullptr);
 
     QString filePath() const { return m_filePath; }
     // The next save writes to the new path; nothing is loaded or saved now.

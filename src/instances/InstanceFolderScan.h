@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+#include "settings/INIFile.h"
+
+// The disk side of loading the instance list, safe to run on a pool thread: it touches no list or instance.
+namespace InstanceFolderScan {
+// The names of the folders below `instancesFolder` that hold an "instance.cfg", in the order found. A link
+// that leads back into the instances folder names an instance that is listed already, and is skipped.
+QStringList findInstanceFolders(const QString& instancesFolder);
+
+// An instance folder with its settings file read ahead. `settings` is empty when the file could not be
+// read: the instance is then loaded the ordinary way, which keeps a broken file aside.
+struct PreloadedInstance
+{
+    QString id;
+    std::optional<INIFile> settings;
+};
+
+PreloadedInstance preload(const QString& instancesFolder, const QString& id);
+}  // namespace InstanceFolderScan
