@@ -34,10 +34,14 @@ void Setting::set(QVariant value)
 {
     if (value == get())
         return;
+    if (m_storage)
+        m_storage->takeChange(*this, value);
     emit SettingChanged(*this, value);
 }
 
 void Setting::reset()
 {
+    if (m_storage)
+        m_storage->takeReset(*this);
     emit settingReset(*this);
 }

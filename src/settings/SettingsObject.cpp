@@ -14,7 +14,14 @@ void logDuplicateSetting(const QString& id)
 
 SettingsObject::SettingsObject(QObject* parent) : QObject(parent) {}
 
-SettingsObject::~SettingsObject() = default;
+SettingsObject::~SettingsObject()
+{
+    // Settings can outlive their registry in other holders' hands; they must not reach back into it.
+    for (const SettingPtr& setting : std::as_const(m_settings)) {
+        if (setting->m_storage == this)
+            setting->m_storage = nullptr;
+    }
+}
 
 SettingPtr SettingsObject::registerOverride(SettingPtr original, SettingPtr gate)
 {
@@ -53,7 +60,6 @@ SettingPtr SettingsObject::registerSetting(const QString& id, QVariant defVal)
 SettingPtr SettingsObject::adopt(SettingPtr setting)
 {
     setting->m_storage = this;
-    connectSignals(*setting);
     m_settings.insert(setting->id(), setting);
     return setting;
 }
@@ -106,11 +112,14 @@ bool SettingsObject::reload()
     return true;
 }
 
-void SettingsObject::connectSignals(const Setting& setting)
+void SettingsObject::takeChange(const Setting& setting, const QVariant& value)
 {
-    // Connection order matters: the storage stores the value before listeners of the registry hear of it.
-    connect(&setting, &Setting::SettingChanged, this, &SettingsObject::changeSetting);
-    connect(&setting, &Setting::SettingChanged, this, &SettingsObject::SettingChanged);
-    connect(&setting, &Setting::settingReset, this, &SettingsObject::resetSetting);
-    connect(&setting, &Setting::settingReset, this, &SettingsObject::settingReset);
+    changeSetting(setting, value);
+    emit SettingChanged(setting, value);
+}
+
+void SettingsObject::takeReset(const Setting& setting)
+{
+    resetSetting(setting);
+    emit settingReset(setting);
 }

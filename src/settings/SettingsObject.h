@@ -54,8 +54,6 @@ protected:
     // The stored value, or an invalid QVariant when nothing is stored.
     virtual QVariant retrieveValue(const Setting& setting) const = 0;
 
-    void connectSignals(const Setting& setting);
-
     bool m_suspendSave = false;
     bool m_doSave = false;
 
@@ -63,6 +61,11 @@ private:
     friend class Setting;
 
     SettingPtr adopt(SettingPtr setting);
+    // Called by the setting itself before its own listeners hear of the change: the storage keeps the value
+    // first, then the registry's listeners are told. Direct calls, not connections: an instance registers
+    // some hundred settings, and four connections each made loading a long instance list slow.
+    void takeChange(const Setting& setting, const QVariant& value);
+    void takeReset(const Setting& setting);
 
     QMap<QString, SettingPtr> m_settings;
 };
