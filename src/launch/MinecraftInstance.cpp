@@ -5,6 +5,9 @@
 #include <QLocale>
 
 #include "filesystem/PathUtils.h"
+#include "gamefiles/AssetUpdateTask.h"
+#include "gamefiles/LegacyFMLLibrariesTask.h"
+#include "gamefiles/LibrariesTask.h"
 #include "util/Time.h"
 
 namespace {
@@ -241,13 +244,15 @@ QString MinecraftInstance::getStatusbarDescription()
     return description;
 }
 
-// The launch pipeline and the instance description come with the launch work; until then
-// the instance opens, edits and exports but builds no launch.
+// The game folders step goes first once the launch work brings it.
 QList<Task::Ptr> MinecraftInstance::createUpdateTask()
 {
-    return {};
+    return {makeShared<LibrariesTask>(this), makeShared<LegacyFMLLibrariesTask>(this),
+            makeShared<AssetUpdateTask>(this)};
 }
 
+// The launch pipeline and the instance description come with the launch work; until then
+// the instance opens, edits and exports but builds no launch.
 shared_qobject_ptr<LaunchTask> MinecraftInstance::createLaunchTask(std::shared_ptr<AuthSession>,
                                                                    std::shared_ptr<MinecraftTarget>)
 {

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "accounts/AuthSession.h"
+#include "gamefiles/GameFilesOwner.h"
 #include "instances/BaseInstance.h"
 #include "java/JavaVersion.h"
 #include "launch/LaunchScript.h"
@@ -14,7 +15,7 @@
 
 // The game instance: a BaseInstance with the game's own settings (override groups over the global ones),
 // the component list kept in "ovx-pack.json" and the folder layout of the game inside the instance folder.
-class MinecraftInstance : public BaseInstance, public PackProfileOwner
+class MinecraftInstance : public BaseInstance, public PackProfileOwner, public GameFilesOwner
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(MinecraftInstance)
@@ -63,7 +64,7 @@ public:
     LaunchScript createLaunchScript(const AuthSession::Ptr& session, const MinecraftTarget::Ptr& target);
 
     JavaVersion getJavaVersion();
-    PackProfile* getPackProfile() const { return m_components.get(); }
+    PackProfile* getPackProfile() const override { return m_components.get(); }
 
     QString binRoot() const;
     QString getNativePath() const;
@@ -76,7 +77,7 @@ public:
     QString resourcePacksDir() const;
     QString texturePacksDir() const;
     QString shaderPacksDir() const;
-    QString libDir() const;
+    QString libDir() const override;
     QString worldDir() const;
     QString resourcesDir() const;
 
@@ -85,6 +86,10 @@ public:
     QString componentsLogName() const override { return name(); }
     RuntimeContext componentsRuntimeContext() const override { return runtimeContext(); }
     bool isGameRunning() const override { return isRunning(); }
+
+    // Game files owner
+    QString gameFilesName() const override { return name(); }
+    const SettingsObject* gameFilesSettings() const override { return globalSettings(); }
 
 private:
     QString windowParams();

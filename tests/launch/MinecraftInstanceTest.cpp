@@ -142,6 +142,19 @@ private Q_SLOTS:
         instance.reset();
         QVERIFY(QFile::exists(FS::PathCombine(fixture.instancesPath(), "game", "ovx-pack.json")));
     }
+
+    // Libraries first, then the side libraries that old Forge copies out of them, then the assets.
+    void updateStepsRunInOrder()
+    {
+        GameFixture fixture;
+        auto instance = fixture.open("game", {{"name", "Shown name"}});
+        QStringList steps;
+        for (const Task::Ptr& task : instance->createUpdateTask())
+            steps.append(task->metaObject()->className());
+        QCOMPARE(steps, QStringList({"LibrariesTask", "LegacyFMLLibrariesTask", "AssetUpdateTask"}));
+        QCOMPARE(instance->gameFilesName(), QString("Shown name"));
+        QCOMPARE(instance->gameFilesSettings(), fixture.globalSettings());
+    }
 };
 
 QUILL_TEST(MinecraftInstanceTest)

@@ -7,6 +7,7 @@
 
 namespace {
 const QString g_fakeMetaPrefix = "/v1/";
+const QString g_fakeStorePrefix = "/store/";
 
 QByteArray fakeMetaJson(const QJsonObject& object)
 {
@@ -108,11 +109,65 @@ int FakeMetaServer::requestCount(const QString& relativePath) const
     return m_server->requestCount(g_fakeMetaPrefix + relativePath);
 }
 
-int FakeMetaServer::totalRequests() const
+namespace {
+int requestsBelow(const LoopbackHttpServer* server, const QString& prefix)
 {
     int count = 0;
-    for (const LoopbackHttpServer::Request& request : m_server->requests())
-        if (request.path.startsWith(g_fakeMetaPrefix))
+    for (const LoopbackHttpServer::Request& request : server->requests())
+        if (request.path.startsWith(prefix))
             ++count;
     return count;
+}
+}  // namespace
+
+int FakeMetaServer::totalRequests() const
+{
+    return requestsBelow(m_server, g_fakeMetaPrefix);
+}
+
+QString FakeMetaServer::sha1(const QByteArray& data)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha1).toHex());
+}
+
+QUrl FakeMetaServer::storeUrl(const QString& relativePath) const
+{
+    return m_server->url(g_fakeStorePrefix + relativePath);
+}
+
+FakeMetaServer::StoreFile FakeMetaServer::serveStoreFile(const QString& relativePath, const QByteArray& bytes)
+{
+    const QByteArray etag = '"' + sha1(bytes).left(16).toLatin1() + '"';
+    m_server->route("GET", g_fakeStorePrefix + relativePath,
+                    LoopbackHttpServer::Response::ok(bytes).header("ETag", etag));
+    return {storeUrl(relativePath), sha1(bytes)};
+}
+
+QString FakeMetaServer::serveAssetObject(const QByteArray& bytes)
+{
+    const QString hash = sha1(bytes);
+    serveStoreFile("objects/" + hash.left(2) + '/' + hash, bytes);
+    return hash;
+}
+
+FakeMetaServer::StoreFile FakeMetaServer::serveAssetIndex(const QString& id,
+                                                          const QMap<QString, QByteArray>& assets,
+                                                          const QJsonObject& flags)
+{
+    QJsonObject objects;
+    for (auto it = assets.cbegin(); it != assets.cend(); ++it)
+        objects.insert(it.key(), QJsonObject{{"hash", serveAssetObject(it.value())}, {"size", it.value().size()}});
+    QJsonObject root = flags;
+    root.insert("objects", objects);
+    return serveStoreFile("indexes/" + id + ".json", QJsonDocument(root).toJson(QJsonDocument::Compact));
+}
+
+int FakeMetaServer::storeRequestCount(const QString& relativePath) const
+{
+    return m_server->requestCount(g_fakeStorePrefix + relativePath);
+}
+
+int FakeMetaServer::totalStoreRequests() const
+{
+    return requestsBelow(m_server, g_fakeStorePrefix);
 }

@@ -21,6 +21,13 @@ class LoopbackHttpServer;
 //   meta.publish();
 //   ... point MetaURLOverride at meta.baseUrl() ...
 //   meta.requestCount("net.minecraft/index.json");
+//
+// Beside the metadata it keeps a store of game files that the test makes (never a real game file): asset
+// indexes and objects, libraries and jars, under storeUrl(), each with an ETag.
+//
+//   const QString hash = meta.serveAssetObject("bytes");             // at storeUrl("objects/<2 hex>/<hash>")
+//   const auto index = meta.serveAssetIndex("5", {{"a/b.ogg", "bytes"}}); // its address and SHA-1
+//   const QUrl jar = meta.serveStoreFile("libraries/x/y/1/y-1.jar", "jar bytes");
 class FakeMetaServer
 {
 public:
@@ -62,6 +69,26 @@ public:
     // Requests for anything under the base since the last clear.
     int totalRequests() const;
     LoopbackHttpServer* http() const { return m_server; }
+
+    struct StoreFile
+    {
+        QUrl url;
+        QString sha1;
+    };
+    static QString sha1(const QByteArray& data);
+    // The store's base address, ending with a slash, or a file's address below it.
+    QUrl storeUrl(const QString& relativePath = {}) const;
+    StoreFile serveStoreFile(const QString& relativePath, const QByteArray& bytes);
+    // Returns the object's SHA-1.
+    QString serveAssetObject(const QByteArray& bytes);
+    // Serves the objects (asset path to bytes) and an index listing them, with the root members in `flags`
+    // ("virtual", "map_to_resources"), at "indexes/<id>.json".
+    StoreFile serveAssetIndex(const QString& id,
+                              const QMap<QString, QByteArray>& assets,
+                              const QJsonObject& flags = {});
+    int storeRequestCount(const QString& relativePath) const;
+    // Requests for anything in the store since the last clear.
+    int totalStoreRequests() const;
 
 private:
     struct Package

@@ -1,0 +1,125 @@
+#include "AssetUpdateTask.h"
+
+#include <QCryptographicHash>
+#include <QDebug>
+
+#include "base/BuildConfig.h"
+#include "filesystem/ConfinedPath.h"
+#include "gamefiles/AssetsUtils.h"
+#include "gamefiles/GameFilesOwner.h"
+#include "net/ApiDownload.h"
+#include "net/ChecksumValidator.h"
+#include "net/HttpMetaCache.h"
+#include "net/NetContext.h"
+#include "settings/SettingsObject.h"
+#include "versionmodel/PackProfile.h"
+
+namespace {
+const char* const g_indexBase = "asset_indexes";
+
+MojangAssetIndexInfo::Ptr assetIndexOf(GameFilesOwner* instance)
+{
+    const auto profile = instance->getPackProfile()->getProfile();
+    return profile ? profile->getMinecraftAssets() : nullptr;
+}
+}  // namespace
+
+AssetUpdateTask::AssetUpdateTask(GameFilesOwner* instance) : Task(true), m_instance(instance) {}
+
+QString AssetUpdateTask::resourceUrl(const SettingsObject* settings)
+{
+    const QString override = settings ? settings->get("ResourceURLOverride").toString() : QString();
+    return override.isEmpty() ? BuildConfig.assetsBaseUrl : override;
+}
+
+QString AssetUpdateTask::objectSourceName(const QString& objectBaseUrl)
+{
+    return objectBaseUrl == BuildConfig.assetsBaseUrl ? tr("Mojang") : QUrl(objectBaseUrl).host(QUrl::FullyDecoded);
+}
+
+void AssetUpdateTask::follow(const NetJob::Ptr& job)
+{
+    m_downloadJob = job;
+    connect(job.get(), &Task::aborted, this, &AssetUpdateTask::emitAborted);
+    connect(job.get(), &Task::progress, this, &Task::progress);
+    connect(job.get(), &Task::stepProgress, this, &AssetUpdateTask::propagateStepProgress);
+}
+
+void AssetUpdateTask::executeTask()
+{
+    setStatus(tr("Updating assets index..."));
+    const auto assets = assetIndexOf(m_instance);
+    HttpMetaCache* cache = Net::Context::current().metacache();
+    if (!assets || !cache) {
+        emitFailed(tr("Failed to read the assets index!"));
+        return;
+    }
+    // The id names the index file and the virtual assets folder.
+    if (!FS::ConfinedPath::isOneName(assets->id + ".json")) {
+        emitFailed(tr("The assets index id \"%1\" is not a valid file name.").arg(assets->id));
+        return;
+    }
+
+    auto job = makeShared<NetJob>(tr("Asset index for %1").arg(m_instance->gameFilesName()),
+                                  Net::Context::current().network());
+    const MetaEntry::Ptr entry = cache->resolveEntry(g_indexBase, assets->id + ".json");
+    // Asked on every run; a conditional request when the file is already there.
+    entry->setStale(true);
+    qDebug() << "Asset index SHA1:" << assets->sha1;
+    auto download = Net::ApiDownload::makeCached(QUrl(assets->url), entry);
+    download->addValidator(new Net::ChecksumValidator(QCryptographicHash::Sha1, assets->sha1));
+    job->addNetAction(download);
+
+    follow(job);
+    connect(job.get(), &Task::succeeded, this, &AssetUpdateTask::assetIndexFinished);
+    connect(job.get(), &Task::failed, this, &AssetUpdateTask::assetIndexFailed);
+    qDebug() << "Starting asset index download for" << m_instance->gameFilesName();
+    job->start();
+}
+
+void AssetUpdateTask::assetIndexFinished()
+{
+    qDebug() << "Finished asset index download for" << m_instance->gameFilesName();
+    const auto assets = assetIndexOf(m_instance);
+    HttpMetaCache* cache = Net::Context::current().metacache();
+    const MetaEntry::Ptr entry = cache->resolveEntry(g_indexBase, assets->id + ".json");
+
+    AssetsIndex index;
+    if (!AssetsUtils::loadAssetsIndexJson(assets->id, entry->getFullPath(), index)) {
+        cache->evictEntry(entry);
+        emitFailed(tr("Failed to read the assets index!"));
+        return;
+    }
+
+    const QString objectBase = resourceUrl(m_instance->gameFilesSettings());
+    const NetJob::Ptr job = index.getDownloadJob(objectBase, Net::Context::current().network());
+    if (!job) {
+        emitSucceeded();
+        return;
+    }
+    setStatus(tr("Getting the asset files from %1...").arg(objectSourceName(objectBase)));
+
+    follow(job);
+    connect(job.get(), &Task::succeeded, this, &AssetUpdateTask::emitSucceeded);
+    connect(job.get(), &Task::failed, this, &AssetUpdateTask::assetsFailed);
+    job->start();
+}
+
+void AssetUpdateTask::assetIndexFailed(QString reason)
+{
+    qDebug() << m_instance->gameFilesName() << ": Failed asset index download";
+    emitFailed(tr("Failed to download the assets index:\n%1").arg(reason));
+}
+
+void AssetUpdateTask::assetsFailed(QString reason)
+{
+    emitFailed(tr("Failed to download assets:\n%1").arg(reason));
+}
+
+bool AssetUpdateTask::abort()
+{
+    if (m_downloadJob)
+        return m_downloadJob->abort();
+    qWarning() << "Prematurely aborted AssetUpdateTask";
+    return true;
+}

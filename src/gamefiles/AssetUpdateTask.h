@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+
+#include "net/NetJob.h"
+#include "tasks/Task.h"
+
+class GameFilesOwner;
+class SettingsObject;
+
+// Fetches the game version's asset index into the download cache (always asked again, checked by its SHA-1),
+// then every asset object that is missing on disk.
+class AssetUpdateTask final : public Task
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(AssetUpdateTask)
+public:
+    explicit AssetUpdateTask(GameFilesOwner* instance);
+
+    bool canAbort() const override { return true; }
+
+    // "ResourceURLOverride" when it is not empty, else the built-in object store.
+    static QString resourceUrl(const SettingsObject* settings);
+    // Where the objects come from, for the status: the game vendor, or the host of an override.
+    static QString objectSourceName(const QString& objectBaseUrl);
+
+public Q_SLOTS:
+    bool abort() override;
+
+protected:
+    void executeTask() override;
+
+private Q_SLOTS:
+    void assetIndexFinished();
+    void assetIndexFailed(QString reason);
+    void assetsFailed(QString reason);
+
+private:
+    void follow(const NetJob::Ptr& job);
+
+    GameFilesOwner* m_instance;
+    NetJob::Ptr m_downloadJob;
+};

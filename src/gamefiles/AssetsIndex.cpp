@@ -1,0 +1,55 @@
+#include "AssetsIndex.h"
+
+#include <QCryptographicHash>
+#include <QFileInfo>
+#include <QSet>
+
+#include "filesystem/PathUtils.h"
+#include "net/ApiDownload.h"
+#include "net/ChecksumValidator.h"
+
+QString AssetObject::getRelPath() const
+{
+    return hash.left(2) + '/' + hash;
+}
+
+QString AssetObject::getLocalPath() const
+{
+    return "assets/objects/" + getRelPath();
+}
+
+QUrl AssetObject::getUrl(const QString& objectBaseUrl) const
+{
+    return QUrl(objectBaseUrl + getRelPath(), QUrl::TolerantMode);
+}
+
+Net::NetRequest::Ptr AssetObject::getDownloadAction(const QString& objectBaseUrl) const
+{
+    const QFileInfo local(getLocalPath());
+    if (local.isFile() && (size < 0 || local.size() == size))
+        return nullptr;
+
+    auto download = Net::ApiDownload::makeFile(getUrl(objectBaseUrl), getLocalPath());
+    if (!hash.isEmpty())
+        download->addValidator(new Net::ChecksumValidator(QCryptographicHash::Sha1, hash));
+    // The job knows the byte count before any transfer starts.
+    if (size >= 0)
+        download->setProgress(download->getProgressValue(), size);
+    return download;
+}
+
+NetJob::Ptr AssetsIndex::getDownloadJob(const QString& objectBaseUrl, QNetworkAccessManager* network) const
+{
+    auto job = makeShared<NetJob>(tr("Assets for %1").arg(id), network);
+    // Paths that share a hash share one object file, so it is fetched once.
+    QSet<QString> queued;
+    for (const AssetObject& object : objects) {
+        if (queued.contains(object.hash))
+            continue;
+        if (auto download = object.getDownloadAction(objectBaseUrl)) {
+            job->addNetAction(download);
+            queued.insert(object.hash);
+        }
+    }
+    return job->size() > 0 ? job : nullptr;
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QMap>
+#include <QString>
+#include <QUrl>
+
+#include "net/NetJob.h"
+#include "net/NetRequest.h"
+
+// One content-addressed object of an asset index, stored once under its SHA-1.
+struct AssetObject
+{
+    // 40 hex digits once the index has been read.
+    QString hash;
+    // Bytes; negative when the index gave none, and then any size counts as present.
+    qint64 size = -1;
+
+    // "<first two characters>/<hash>"
+    QString getRelPath() const;
+    // "assets/objects/<first two characters>/<hash>", relative to the data folder.
+    QString getLocalPath() const;
+    // The base followed directly by the relative path; no separator is added.
+    QUrl getUrl(const QString& objectBaseUrl) const;
+    // Null when the object file is there with its size; the content is not hashed here.
+    Net::NetRequest::Ptr getDownloadAction(const QString& objectBaseUrl) const;
+};
+
+// A parsed asset index: asset paths (ordered) to objects, and the legacy layout the game reads them from.
+struct AssetsIndex
+{
+    Q_DECLARE_TR_FUNCTIONS(AssetsIndex)
+public:
+    QString id;
+    QMap<QString, AssetObject> objects;
+    bool isVirtual = false;
+    bool mapToResources = false;
+
+    // One request per missing object file; null when nothing is missing.
+    NetJob::Ptr getDownloadJob(const QString& objectBaseUrl, QNetworkAccessManager* network) const;
+};

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QDir>
+#include <QString>
+
+#include "gamefiles/AssetsIndex.h"
+
+// The asset index file and the asset folders below "assets" in the current folder (the data folder).
+namespace AssetsUtils {
+// False with a critical log line when the file cannot be read or parsed, or when it names an object by
+// anything but 40 hex digits, an asset path that is not plainly relative, or the id is no safe file name.
+bool loadAssetsIndexJson(const QString& indexId, const QString& path, AssetsIndex& index);
+// The folder an old game must use as its assets folder: the resources folder for a map-to-resources index,
+// else the index's virtual folder.
+QDir getAssetsDir(const QString& assetsId, const QString& resourcesFolder);
+// Copies the objects into the legacy layout the index asks for; existing files are never overwritten and
+// nothing is deleted. False when the index cannot be read.
+bool reconstructAssets(const QString& assetsId, const QString& resourcesFolder);
+}  // namespace AssetsUtils

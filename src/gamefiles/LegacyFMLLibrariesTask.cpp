@@ -1,0 +1,127 @@
+#include "LegacyFMLLibrariesTask.h"
+
+#include <QCryptographicHash>
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+
+#include "base/BuildConfig.h"
+#include "filesystem/FileIO.h"
+#include "filesystem/PathUtils.h"
+#include "gamefiles/GameFilesOwner.h"
+#include "net/ApiDownload.h"
+#include "net/ChecksumValidator.h"
+#include "net/HttpMetaCache.h"
+#include "net/NetContext.h"
+#include "settings/SettingsObject.h"
+#include "versionmodel/PackProfile.h"
+
+namespace {
+const char* const g_fmlLibsBase = "fmllibs";
+}  // namespace
+
+LegacyFMLLibrariesTask::LegacyFMLLibrariesTask(GameFilesOwner* instance, LibraryTable table)
+    : Task(true), m_instance(instance), m_table(std::move(table))
+{}
+
+QString LegacyFMLLibrariesTask::baseUrl() const
+{
+    const SettingsObject* settings = m_instance->gameFilesSettings();
+    const QString override = settings ? settings->get("LegacyFMLLibsURLOverride").toString() : QString();
+    return override.isEmpty() ? BuildConfig.fmlLibsBaseUrl : override;
+}
+
+void LegacyFMLLibrariesTask::executeTask()
+{
+    PackProfile* components = m_instance->getPackProfile();
+    const auto profile = components->getProfile();
+    if (!profile || !profile->hasTrait("legacyFML")) {
+        emitSucceeded();
+        return;
+    }
+    const auto libraries = m_table.constFind(components->getComponentVersion("net.minecraft"));
+    if (libraries == m_table.constEnd()) {
+        emitSucceeded();
+        return;
+    }
+    setStatus(tr("Checking for FML libraries..."));
+    if (!components->getComponent("net.minecraftforge")) {
+        emitSucceeded();
+        return;
+    }
+
+    const QString libDir = m_instance->libDir();
+    for (const FMLlib& library : *libraries) {
+        if (!QFileInfo::exists(FS::PathCombine(libDir, library.filename)))
+            m_fmlLibsToProcess.append(library);
+    }
+    if (m_fmlLibsToProcess.isEmpty()) {
+        emitSucceeded();
+        return;
+    }
+
+    setStatus(tr("Downloading FML libraries..."));
+    HttpMetaCache* cache = Net::Context::current().metacache();
+    if (!cache) {
+        fmllibsFailed(tr("There is no download cache."));
+        return;
+    }
+    auto job = makeShared<NetJob>("FML libraries", Net::Context::current().network());
+    for (const FMLlib& library : std::as_const(m_fmlLibsToProcess)) {
+        const MetaEntry::Ptr entry = cache->resolveEntry(g_fmlLibsBase, library.filename);
+        auto download = Net::ApiDownload::makeCached(QUrl(baseUrl() + library.filename), entry,
+                                                     Net::NetRequest::Option::MakeEternal);
+        download->addValidator(new Net::ChecksumValidator(QCryptographicHash::Sha1, library.checksum));
+        job->addNetAction(download);
+    }
+
+    connect(job.get(), &Task::succeeded, this, &LegacyFMLLibrariesTask::fmllibsFinished);
+    connect(job.get(), &Task::failed, this, &LegacyFMLLibrariesTask::fmllibsFailed);
+    connect(job.get(), &Task::aborted, this, &LegacyFMLLibrariesTask::emitAborted);
+    connect(job.get(), &Task::progress, this, &Task::progress);
+    connect(job.get(), &Task::stepProgress, this, &LegacyFMLLibrariesTask::propagateStepProgress);
+    m_downloadJob = job;
+    job->start();
+}
+
+void LegacyFMLLibrariesTask::fmllibsFinished()
+{
+    m_downloadJob.reset();
+    if (!m_fmlLibsToProcess.isEmpty()) {
+        setStatus(tr("Copying FML libraries into the instance..."));
+        HttpMetaCache* cache = Net::Context::current().metacache();
+        const qsizetype count = m_fmlLibsToProcess.size();
+        qsizetype done = 0;
+        for (const FMLlib& library : std::as_const(m_fmlLibsToProcess)) {
+            emit progress(done, count);
+            const MetaEntry::Ptr entry = cache->resolveEntry(g_fmlLibsBase, library.filename);
+            const QString target = FS::PathCombine(m_instance->libDir(), library.filename);
+            if (!FS::ensureFilePathExists(target)) {
+                emitFailed(tr("Failed creating FML library folder inside the instance."));
+                return;
+            }
+            if (!QFile::copy(entry->getFullPath(), target)) {
+                emitFailed(tr("Failed copying Forge/FML library: %1.").arg(library.filename));
+                return;
+            }
+            ++done;
+        }
+        emit progress(done, count);
+    }
+    emitSucceeded();
+}
+
+void LegacyFMLLibrariesTask::fmllibsFailed(QString reason)
+{
+    const QStringList failedFiles = m_downloadJob ? m_downloadJob->getFailedFiles() : QStringList();
+    emitFailed(tr("Failed to download the following files:\n%1\n\nReason:%2\nPlease try again.")
+                   .arg(failedFiles.join("\n"), reason));
+}
+
+bool LegacyFMLLibrariesTask::abort()
+{
+    if (m_downloadJob)
+        return m_downloadJob->abort();
+    qWarning() << "Prematurely aborted LegacyFMLLibrariesTask";
+    return true;
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+
+#include "net/NetJob.h"
+#include "tasks/Task.h"
+#include "versionmodel/VersionFilterData.h"
+
+class GameFilesOwner;
+
+// Old Forge (the "legacyFML" trait) expects fixed side libraries in the game folder's "lib": the missing
+// ones are fetched into the download cache, checked by SHA-1, and copied there.
+class LegacyFMLLibrariesTask final : public Task
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(LegacyFMLLibrariesTask)
+public:
+    // The side libraries by game version; the compiled-in table unless a caller brings its own.
+    using LibraryTable = QMap<QString, QList<FMLlib>>;
+    explicit LegacyFMLLibrariesTask(GameFilesOwner* instance,
+                                    LibraryTable table = g_VersionFilterData.legacyFmlLibraries);
+
+    bool canAbort() const override { return true; }
+
+public Q_SLOTS:
+    bool abort() override;
+
+protected:
+    void executeTask() override;
+
+private Q_SLOTS:
+    void fmllibsFinished();
+    void fmllibsFailed(QString reason);
+
+private:
+    // "LegacyFMLLibsURLOverride" when it is not empty, else the built-in store.
+    QString baseUrl() const;
+
+    GameFilesOwner* m_instance;
+    LibraryTable m_table;
+    NetJob::Ptr m_downloadJob;
+    QList<FMLlib> m_fmlLibsToProcess;
+};

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QList>
+#include <QStringList>
+
+#include "net/NetJob.h"
+#include "tasks/Task.h"
+#include "versionmodel/Library.h"
+
+class GameFilesOwner;
+
+// Brings every file the launch profile needs from a library store into the download cache in one job:
+// libraries, natives, Maven files, agents, the main jar and the jar mods. Files marked "local" are never
+// downloaded; when any is missing the task fails before a request is made.
+class LibrariesTask final : public Task
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(LibrariesTask)
+public:
+    explicit LibrariesTask(GameFilesOwner* instance);
+
+    bool canAbort() const override { return true; }
+
+public Q_SLOTS:
+    bool abort() override;
+
+protected:
+    void executeTask() override;
+
+private Q_SLOTS:
+    void jarlibFailed(QString reason);
+
+private:
+    // False when the pool holds an empty entry; the task has failed then.
+    bool addDownloads(const QList<Library::Ptr>& pool, const QString& localFolder, QStringList& missingLocal);
+
+    GameFilesOwner* m_instance;
+    NetJob::Ptr m_downloadJob;
+};

@@ -1,0 +1,220 @@
+#include <QDirIterator>
+#include <QRegularExpression>
+#include <QTest>
+
+#include "GameFilesFixture.h"
+#include "TestRegistry.h"
+#include "base/BuildConfig.h"
+#include "gamefiles/AssetUpdateTask.h"
+
+using Response = LoopbackHttpServer::Response;
+
+namespace {
+QJsonObject gameWithAssets(const QString& id, const FakeMetaServer::StoreFile& index)
+{
+    return {
+        {"uid", "net.minecraft"},
+        {"name", "Minecraft"},
+        {"version", "1.20.1"},
+        {"assetIndex",
+         QJsonObject{{"id", id}, {"url", index.url.toString()}, {"sha1", index.sha1}, {"size", 1}, {"totalSize", 1}}}};
+}
+
+QStringList filesBelow(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.append(QDir(folder).relativeFilePath(it.next()));
+    files.sort();
+    return files;
+}
+}  // namespace
+
+// The asset index fetched into the cache, then the missing objects from the object store.
+class AssetUpdateTaskTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<GameFilesFixture> m_files;
+
+    // Object requests go to the fake store.
+    void useStoreForObjects()
+    {
+        m_files->settings()->set("ResourceURLOverride", m_files->meta()->storeUrl("objects/").toString());
+    }
+    QString objectFile(const QString& hash) const
+    {
+        return m_files->path("assets/objects/" + hash.left(2) + '/' + hash);
+    }
+    int objectRequests() const
+    {
+        int count = 0;
+        for (const auto& request : m_files->http()->requests())
+            count += request.path.startsWith("/store/objects/") ? 1 : 0;
+        return count;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_files = std::make_unique<GameFilesFixture>();
+        QVERIFY(m_files->isValid());
+        useStoreForObjects();
+    }
+    void cleanup() { m_files.reset(); }
+
+    void fetchesMissingObjectsAndLaterOnlyAsksForTheIndex()
+    {
+        const auto index = m_files->meta()->serveAssetIndex(
+            "8", {{"icons/a.png", "shared bytes"}, {"icons/b.png", "shared bytes"}, {"lang/en.json", "{}"}});
+        QVERIFY(m_files->setComponents({gameWithAssets("8", index)}));
+
+        AssetUpdateTask first(m_files.get());
+        QSignalSpy statuses(&first, &Task::status);
+        QCOMPARE(GameFilesFixture::run(first), QString("ok"));
+        const QString shared = FakeMetaServer::sha1("shared bytes");
+        QCOMPARE(GameFilesFixture::readFile(objectFile(shared)), QByteArray("shared bytes"));
+        QCOMPARE(GameFilesFixture::readFile(objectFile(FakeMetaServer::sha1("{}"))), QByteArray("{}"));
+        QVERIFY(QFile::exists(m_files->path("assets/indexes/8.json")));
+        // One object file for the two paths that share it.
+        QCOMPARE(objectRequests(), 2);
+        QCOMPARE(statuses.last().first().toString(), QString("Getting the asset files from 127.0.0.1..."));
+
+        m_files->http()->clearLog();
+        AssetUpdateTask second(m_files.get());
+        QCOMPARE(GameFilesFixture::run(second), QString("ok"));
+        QCOMPARE(m_files->http()->requests().size(), 1);
+        QCOMPARE(m_files->http()->requests().first().path, QString("/store/indexes/8.json"));
+        QVERIFY(m_files->http()->requests().first().hasHeader("If-None-Match"));
+    }
+
+    void mismatchingObjectFailsAndLeavesNoFile()
+    {
+        const QString hash = FakeMetaServer::sha1("promised");
+        m_files->meta()->serveStoreFile("objects/" + hash.left(2) + '/' + hash, "delivered");
+        const QByteArray json =
+            QJsonDocument(QJsonObject{{"objects", QJsonObject{{"a.txt", QJsonObject{{"hash", hash}, {"size", 9}}}}}})
+                .toJson();
+        QVERIFY(m_files->setComponents({gameWithAssets("8", m_files->meta()->serveStoreFile("indexes/8.json", json))}));
+
+        AssetUpdateTask task(m_files.get());
+        const QString result = GameFilesFixture::run(task);
+        QVERIFY2(result.startsWith("Failed to download assets:\n"), qPrintable(result));
+        QVERIFY(!QFile::exists(objectFile(hash)));
+        QCOMPARE(filesBelow(m_files->path("assets/objects")), QStringList());
+    }
+
+    void unreadableIndexIsEvicted()
+    {
+        const auto index = m_files->meta()->serveStoreFile("indexes/8.json", "<html>not an index</html>");
+        QVERIFY(m_files->setComponents({gameWithAssets("8", index)}));
+        AssetUpdateTask task(m_files.get());
+        QCOMPARE(GameFilesFixture::run(task), QString("Failed to read the assets index!"));
+        QVERIFY(m_files->cache()->resolveEntry("asset_indexes", "8.json")->isStale());
+        QCOMPARE(objectRequests(), 0);
+    }
+
+    void indexOfAnotherDigestFails()
+    {
+        auto index = m_files->meta()->serveAssetIndex("8", {{"a.txt", "a"}});
+        index.sha1 = FakeMetaServer::sha1("something else");
+        QVERIFY(m_files->setComponents({gameWithAssets("8", index)}));
+        AssetUpdateTask task(m_files.get());
+        const QString result = GameFilesFixture::run(task);
+        QVERIFY2(result.startsWith("Failed to download the assets index:\n"), qPrintable(result));
+        QCOMPARE(objectRequests(), 0);
+    }
+
+    // Outside input must not name files outside the assets folder, and is refused before any object request.
+    void unsafeIndexIsRefused_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("hash");
+        QTest::addColumn<QString>("expected");
+        const QString hash = FakeMetaServer::sha1("x");
+        QTest::newRow("path climbs") << "8"
+                                     << "../../evil" << hash << "Failed to read the assets index!";
+        QTest::newRow("hash climbs") << "8"
+                                     << "a.txt"
+                                     << "../x"
+                                     << "Failed to read the assets index!";
+        QTest::newRow("id climbs") << "../../evil"
+                                   << "a.txt" << hash << "The assets index id \"../../evil\" is not a valid file name.";
+    }
+    void unsafeIndexIsRefused()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, path);
+        QFETCH(QString, hash);
+        QFETCH(QString, expected);
+        m_files->meta()->serveAssetObject("x");
+        const QByteArray json =
+            QJsonDocument(QJsonObject{{"virtual", true},
+                                      {"objects", QJsonObject{{path, QJsonObject{{"hash", hash}, {"size", 1}}}}}})
+                .toJson();
+        QVERIFY(m_files->setComponents({gameWithAssets(id, m_files->meta()->serveStoreFile("indexes/8.json", json))}));
+        const auto outsideAssets = [this] {
+            return filesBelow(m_files->path()).filter(QRegularExpression("^(?!assets/|metacache)"));
+        };
+        const QStringList before = outsideAssets();
+        AssetUpdateTask task(m_files.get());
+        QCOMPARE(GameFilesFixture::run(task), expected);
+        QCOMPARE(objectRequests(), 0);
+        QCOMPARE(outsideAssets(), before);
+        QVERIFY(!QFile::exists(m_files->path("../evil")) && !QFile::exists(m_files->path("../evil.json")));
+    }
+
+    void sourceNameIsTheOverridesHost_data()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("built-in store") << BuildConfig.assetsBaseUrl << "Mojang";
+        QTest::newRow("override") << "http://127.0.0.1:8123/objects"
+                                  << "127.0.0.1";
+    }
+    void sourceNameIsTheOverridesHost()
+    {
+        QFETCH(QString, base);
+        QFETCH(QString, expected);
+        QCOMPARE(AssetUpdateTask::objectSourceName(base), expected);
+    }
+
+    void resourceUrlPrefersTheOverride()
+    {
+        QCOMPARE(AssetUpdateTask::resourceUrl(nullptr), BuildConfig.assetsBaseUrl);
+        m_files->settings()->set("ResourceURLOverride", "");
+        QCOMPARE(AssetUpdateTask::resourceUrl(m_files->settings()), BuildConfig.assetsBaseUrl);
+        m_files->settings()->set("ResourceURLOverride", "http://127.0.0.1:1/no-slash");
+        QCOMPARE(AssetUpdateTask::resourceUrl(m_files->settings()), QString("http://127.0.0.1:1/no-slash"));
+    }
+
+    void abortBeforeStartOnlyLogs()
+    {
+        AssetUpdateTask task(m_files.get());
+        QTest::ignoreMessage(QtWarningMsg, "Prematurely aborted AssetUpdateTask");
+        QVERIFY(task.abort());
+        QVERIFY(!task.isRunning() && !task.isFinished());
+    }
+
+    void abortDuringTheObjectsPhase()
+    {
+        const auto index = m_files->meta()->serveAssetIndex("8", {{"a.txt", "slow"}});
+        const QString hash = FakeMetaServer::sha1("slow");
+        m_files->http()->route("GET", "/store/objects/" + hash.left(2) + '/' + hash,
+                               Response::ok("slow").delayed(5000));
+        QVERIFY(m_files->setComponents({gameWithAssets("8", index)}));
+        AssetUpdateTask task(m_files.get());
+        QSignalSpy statuses(&task, &Task::status);
+        QSignalSpy aborted(&task, &Task::aborted);
+        task.start();
+        QTRY_COMPARE_WITH_TIMEOUT(statuses.size(), 2, 5000);
+        QVERIFY(task.abort());
+        QTRY_COMPARE_WITH_TIMEOUT(aborted.size(), 1, 5000);
+        QVERIFY(!QFile::exists(objectFile(hash)));
+    }
+};
+
+QUILL_TEST(AssetUpdateTaskTest)
+#include "AssetUpdateTaskTest.moc"

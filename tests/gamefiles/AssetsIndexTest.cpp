@@ -1,0 +1,237 @@
+#include <QDirIterator>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+#include "GameFilesFixture.h"
+#include "TestRegistry.h"
+#include "gamefiles/AssetsUtils.h"
+
+namespace {
+const QString g_hashA = QString(40, 'a');
+const QString g_hashB = "0123456789abcdef0123456789abcdef01234567";
+
+QByteArray indexJson(const QJsonObject& objects, const QJsonObject& flags = {})
+{
+    QJsonObject root = flags;
+    root.insert("objects", objects);
+    return QJsonDocument(root).toJson();
+}
+
+QJsonObject object(const QString& hash, qint64 size)
+{
+    return {{"hash", hash}, {"size", size}};
+}
+
+// Every file below the folder, relative to it.
+QStringList filesBelow(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.append(QDir(folder).relativeFilePath(it.next()));
+    files.sort();
+    return files;
+}
+}  // namespace
+
+// Reading the asset index and laying out the legacy asset folders, in a data folder that is the current one.
+class AssetsIndexTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<GameFilesFixture> m_files;
+
+    void writeIndex(const QString& id, const QByteArray& json)
+    {
+        QVERIFY(GameFilesFixture::writeFile(m_files->path("assets/indexes/" + id + ".json"), json));
+    }
+    void writeObject(const QString& hash, const QByteArray& bytes)
+    {
+        QVERIFY(GameFilesFixture::writeFile(m_files->path("assets/objects/" + hash.left(2) + '/' + hash), bytes));
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_files = std::make_unique<GameFilesFixture>();
+        QVERIFY(m_files->isValid());
+    }
+    void cleanup() { m_files.reset(); }
+
+    void readsObjectsAndFlags()
+    {
+        writeIndex("5", indexJson({{"b/sound.ogg", object(g_hashB, 12)},
+                                   {"a/same.png", QJsonObject{{"hash", g_hashA}, {"size", 3}, {"extra", 1}}},
+                                   {"a/../cleaned.txt", object(g_hashA, 3)}},
+                                  {{"virtual", true}, {"unknown", "ignored"}}));
+        AssetsIndex index;
+        QVERIFY(AssetsUtils::loadAssetsIndexJson("5", "assets/indexes/5.json", index));
+        QCOMPARE(index.id, QString("5"));
+        QVERIFY(index.isVirtual);
+        QVERIFY(!index.mapToResources);
+        QCOMPARE(index.objects.keys(), QStringList({"a/../cleaned.txt", "a/same.png", "b/sound.ogg"}));
+        QCOMPARE(index.objects.value("b/sound.ogg").hash, g_hashB);
+        QCOMPARE(index.objects.value("b/sound.ogg").size, 12);
+        QCOMPARE(index.objects.value("b/sound.ogg").getLocalPath(), "assets/objects/01/" + g_hashB);
+    }
+
+    void refusesBrokenOrUnsafeIndexes_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QByteArray>("json");
+        QTest::newRow("not JSON") << "5" << QByteArray("{ not json");
+        QTest::newRow("root is an array") << "5" << QByteArray("[]");
+        QTest::newRow("path climbs out") << "5" << indexJson({{"../../evil", object(g_hashA, 1)}});
+        QTest::newRow("path climbs after cleaning") << "5" << indexJson({{"a/../../evil", object(g_hashA, 1)}});
+        QTest::newRow("absolute path") << "5" << indexJson({{"/tmp/evil", object(g_hashA, 1)}});
+        QTest::newRow("backslash climb") << "5" << indexJson({{"..\\evil", object(g_hashA, 1)}});
+        QTest::newRow("hash climbs") << "5" << indexJson({{"a.txt", object("../x", 1)}});
+        QTest::newRow("hash too short") << "5" << indexJson({{"a.txt", object(QString(39, 'a'), 1)}});
+        QTest::newRow("hash not hex") << "5" << indexJson({{"a.txt", object(QString(40, 'g'), 1)}});
+        QTest::newRow("no hash") << "5" << indexJson({{"a.txt", QJsonObject{{"size", 1}}}});
+        QTest::newRow("id climbs") << "../5" << indexJson({{"a.txt", object(g_hashA, 1)}});
+    }
+    void refusesBrokenOrUnsafeIndexes()
+    {
+        QFETCH(QString, id);
+        QFETCH(QByteArray, json);
+        writeIndex("stored", json);
+        AssetsIndex index;
+        QVERIFY(!AssetsUtils::loadAssetsIndexJson(id, "assets/indexes/stored.json", index));
+    }
+
+    void missingIndexFileLeavesTheIndexUntouched()
+    {
+        AssetsIndex index;
+        index.id = "before";
+        QVERIFY(!AssetsUtils::loadAssetsIndexJson("5", "assets/indexes/none.json", index));
+        QCOMPARE(index.id, QString("before"));
+    }
+
+    void assetsFolderFollowsTheFlags_data()
+    {
+        QTest::addColumn<QJsonObject>("flags");
+        QTest::addColumn<bool>("writeTheIndex");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("neither flag") << QJsonObject{} << true << "assets/virtual/old";
+        QTest::newRow("virtual") << QJsonObject{{"virtual", true}} << true << "assets/virtual/old";
+        QTest::newRow("map to resources") << QJsonObject{{"map_to_resources", true}} << true << "resources";
+        QTest::newRow("both flags") << QJsonObject{{"virtual", true}, {"map_to_resources", true}} << true
+                                    << "assets/virtual/old";
+        QTest::newRow("no index file") << QJsonObject{{"map_to_resources", true}} << false << "assets/virtual/old";
+    }
+    void assetsFolderFollowsTheFlags()
+    {
+        QFETCH(QJsonObject, flags);
+        QFETCH(bool, writeTheIndex);
+        QFETCH(QString, expected);
+        if (writeTheIndex)
+            writeIndex("old", indexJson({}, flags));
+        QCOMPARE(QDir::cleanPath(AssetsUtils::getAssetsDir("old", "resources").path()), expected);
+    }
+
+    void rebuildsTheVirtualLayoutOnce()
+    {
+        writeObject(g_hashA, "aaa");
+        writeObject(g_hashB, "bbb");
+        writeIndex("pre", indexJson({{"sounds/one.ogg", object(g_hashA, 3)},
+                                     {"sounds/same.ogg", object(g_hashA, 3)},
+                                     {"lang/en.lang", object(g_hashB, 3)},
+                                     {"missing/source.png", object(QString(40, 'c'), 3)}},
+                                    {{"virtual", true}}));
+        QVERIFY(AssetsUtils::reconstructAssets("pre", "resources"));
+        const QString root = m_files->path("assets/virtual/pre");
+        QCOMPARE(filesBelow(root), QStringList({"lang/en.lang", "sounds/one.ogg", "sounds/same.ogg"}));
+        QCOMPARE(GameFilesFixture::readFile(root + "/sounds/same.ogg"), QByteArray("aaa"));
+        QCOMPARE(GameFilesFixture::readFile(root + "/lang/en.lang"), QByteArray("bbb"));
+
+        // A second run copies nothing: a changed copy stays, and a file no longer listed is not deleted.
+        QVERIFY(GameFilesFixture::writeFile(root + "/sounds/one.ogg", "edited"));
+        QVERIFY(GameFilesFixture::writeFile(root + "/unlisted.txt", "x"));
+        QVERIFY(AssetsUtils::reconstructAssets("pre", "resources"));
+        QCOMPARE(GameFilesFixture::readFile(root + "/sounds/one.ogg"), QByteArray("edited"));
+        QVERIFY(QFile::exists(root + "/unlisted.txt"));
+        QVERIFY(!QFile::exists(m_files->path("resources")));
+    }
+
+    void rebuildsTheResourcesLayout()
+    {
+        writeObject(g_hashA, "aaa");
+        writeIndex("old", indexJson({{"music/calm.ogg", object(g_hashA, 3)}}, {{"map_to_resources", true}}));
+        const QString resources = m_files->path("instance/minecraft/resources");
+        QVERIFY(AssetsUtils::reconstructAssets("old", resources));
+        QCOMPARE(filesBelow(resources), QStringList{"music/calm.ogg"});
+        QVERIFY(!QFile::exists(m_files->path("assets/virtual")));
+    }
+
+    void rebuildWithoutLayoutOrIndex()
+    {
+        writeObject(g_hashA, "aaa");
+        writeIndex("modern", indexJson({{"a.txt", object(g_hashA, 3)}}));
+        QVERIFY(AssetsUtils::reconstructAssets("modern", "resources"));
+        QVERIFY(!QFile::exists(m_files->path("assets/virtual")));
+        QVERIFY(!QFile::exists(m_files->path("resources")));
+        QVERIFY(!AssetsUtils::reconstructAssets("absent", "resources"));
+        QVERIFY(!AssetsUtils::reconstructAssets("../indexes/modern", "resources"));
+    }
+
+    // A link in the resources folder must not carry a copy out of it.
+    void rebuildDoesNotFollowLinksOut()
+    {
+        writeObject(g_hashA, "aaa");
+        writeIndex("old", indexJson({{"linked/a.txt", object(g_hashA, 3)}, {"kept/b.txt", object(g_hashA, 3)}},
+                                    {{"map_to_resources", true}}));
+        QVERIFY(QDir().mkpath(m_files->path("outside")));
+        QVERIFY(QDir().mkpath(m_files->path("resources")));
+        QVERIFY(QFile::link(m_files->path("outside"), m_files->path("resources/linked")));
+        QVERIFY(AssetsUtils::reconstructAssets("old", m_files->path("resources")));
+        QVERIFY(filesBelow(m_files->path("outside")).isEmpty());
+        QVERIFY(QFile::exists(m_files->path("resources/kept/b.txt")));
+    }
+
+    void objectUrlRunsBaseAndPathTogether()
+    {
+        const AssetObject object{g_hashB, 1};
+        QCOMPARE(object.getUrl("http://127.0.0.1:9/objects").toString(), "http://127.0.0.1:9/objects01/" + g_hashB);
+        QCOMPARE(object.getUrl("http://127.0.0.1:9/objects/").toString(), "http://127.0.0.1:9/objects/01/" + g_hashB);
+    }
+
+    // Presence is judged by size alone: a damaged object of the right size stays.
+    void downloadsOnlyObjectsMissingOrOfAnotherSize_data()
+    {
+        QTest::addColumn<QByteArray>("onDisk");
+        QTest::addColumn<qint64>("listedSize");
+        QTest::addColumn<bool>("wanted");
+        QTest::newRow("right size, damaged") << QByteArray("xyz") << qint64(3) << false;
+        QTest::newRow("wrong size") << QByteArray("xy") << qint64(3) << true;
+        QTest::newRow("no size listed") << QByteArray("xy") << qint64(-1) << false;
+    }
+    void downloadsOnlyObjectsMissingOrOfAnotherSize()
+    {
+        QFETCH(QByteArray, onDisk);
+        QFETCH(qint64, listedSize);
+        QFETCH(bool, wanted);
+        writeObject(g_hashA, onDisk);
+        const AssetObject object{g_hashA, listedSize};
+        QCOMPARE(bool(object.getDownloadAction("http://127.0.0.1:9/")), wanted);
+        QCOMPARE(bool(AssetObject{g_hashB, 3}.getDownloadAction("http://127.0.0.1:9/")), true);
+    }
+
+    void jobOnlyForMissingObjects()
+    {
+        AssetsIndex index;
+        index.id = "5";
+        index.objects.insert("a.txt", {g_hashA, 3});
+        index.objects.insert("b.txt", {g_hashA, 3});
+        QNetworkAccessManager network;
+        const auto job = index.getDownloadJob("http://127.0.0.1:9/", &network);
+        QVERIFY(job);
+        QCOMPARE(job->size(), 1);
+        writeObject(g_hashA, "aaa");
+        QVERIFY(!index.getDownloadJob("http://127.0.0.1:9/", &network));
+    }
+};
+
+QUILL_TEST(AssetsIndexTest)
+#include "AssetsIndexTest.moc"
