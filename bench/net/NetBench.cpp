@@ -1,23 +1,21 @@
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
-#include <QTimer>
-#include <algorithm>
 
+#include "BenchServerThread.h"
+#include "DownloadBaselines.h"
 #include "LoopbackHttpServer.h"
-#include "PlainQtDownloader.h"
 #include "net/Download.h"
 #include "net/HttpMetaCache.h"
 #include "net/NetContext.h"
 #include "net/NetJob.h"
+
+using namespace DownloadBaselines;
 
 namespace {
 // Peak resident memory of this process so far, in KiB.
@@ -41,39 +39,6 @@ public:
 
 private:
     HttpMetaCache* m_cache;
-};
-
-// The server answers from a thread of its own, so it does not take turns with the client it measures.
-class BenchServerThread
-{
-public:
-    ~BenchServerThread()
-    {
-        if (m_server)
-            QMetaObject::invokeMethod(
-                m_server, [this] { delete m_server; }, Qt::BlockingQueuedConnection);
-        m_thread.quit();
-        m_thread.wait();
-    }
-    bool start(const std::function<void(LoopbackHttpServer&)>& setUp)
-    {
-        m_thread.start();
-        m_server = new LoopbackHttpServer;
-        m_server->moveToThread(&m_thread);
-        bool started = false;
-        QMetaObject::invokeMethod(
-            m_server,
-            [&] {
-                started = m_server->start();
-                setUp(*m_server);
-            },
-            Qt::BlockingQueuedConnection);
-        return started;
-    }
-
-private:
-    QThread m_thread;
-    LoopbackHttpServer* m_server = nullptr;
 };
 
 bool finishes(Task* task, int timeoutMs)
@@ -153,13 +118,7 @@ private Q_SLOTS:
     }
 
 private:
-    static double median(QList<qint64> values)
-    {
-        std::sort(values.begin(), values.end());
-        return double(values[values.size() / 2]);
-    }
-
-    // Each returns the time in ms, or -1 when a download failed.
+    // The time in ms, or -1 when a download failed.
     static qint64 timeNetJob(const QList<QUrl>& urls, int parallel)
     {
         QTemporaryDir dir;
@@ -176,49 +135,6 @@ private:
         for (int i = 0; i < urls.size(); ++i)
             job->addNetAction(Net::Download::makeCached(urls[i], cache.resolveEntry("bench", QString::number(i))));
         if (!finishes(job.get(), 600000) || !job->wasSuccessful())
-            return -1;
-        return timer.elapsed();
-    }
-
-    static qint64 timePlainQt(const QList<QUrl>& urls, int parallel)
-    {
-        QTemporaryDir dir;
-        QNetworkAccessManager network;
-        network.setProxy(QNetworkProxy::NoProxy);
-        PlainQtDownloader downloader(&network, urls, dir.path(), parallel);
-        // A real event loop, as the job gets: QTest::qWaitFor would sleep between its looks at the flag.
-        QEventLoop loop;
-        bool done = false;
-        QTimer::singleShot(600000, &loop, &QEventLoop::quit);
-        QElapsedTimer timer;
-        timer.start();
-        downloader.start([&] {
-            done = true;
-            loop.quit();
-        });
-        if (!done)
-            loop.exec();
-        if (!done || downloader.failures() > 0)
-            return -1;
-        return timer.elapsed();
-    }
-
-    static qint64 timeCurl(const QString& curl, const QList<QUrl>& urls, int parallel)
-    {
-        QTemporaryDir dir;
-        QFile config(dir.filePath("urls.txt"));
-        if (!config.open(QIODevice::WriteOnly))
-            return -1;
-        for (int i = 0; i < urls.size(); ++i)
-            config.write("url = \"" + urls[i].toEncoded() + "\"\noutput = \"" +
-                         dir.filePath(QString::number(i)).toUtf8() + "\"\n");
-        config.close();
-        QProcess process;
-        QElapsedTimer timer;
-        timer.start();
-        process.start(curl, {"--silent", "--fail", "--parallel", "--parallel-max", QString::number(parallel),
-                             "--noproxy", "*", "-K", config.fileName()});
-        if (!process.waitForFinished(600000) || process.exitCode() != 0)
             return -1;
         return timer.elapsed();
     }
