@@ -1,0 +1,73 @@
+#include "FakeGameJar.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace {
+const char* const source = R"(package net.example;
+
+public final class FakeGame {
+    public static void main(String[] args) throws Exception {
+        System.out.println("FAKE GAME " + String.join("|", args));
+        int exitCode = 0;
+        for (int i = 0; i < args.length; i++) {
+            if (args[i].equals("--wait"))
+                Thread.sleep(60000);
+            if (args[i].equals("--exit") && i + 1 < args.length)
+                exitCode = Integer.parseInt(args[i + 1]);
+            if (args[i].equals("--say-user") && i + 1 < args.length) {
+                System.out.println("Setting user: " + args[i + 1]);
+                System.out.println("setting USER: " + args[i + 1]);
+            }
+        }
+        System.out.flush();
+        System.exit(exitCode);
+    }
+}
+)";
+
+// Runs a JDK tool to its end, at most 60 s; an empty text when it succeeded.
+QString runTool(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished(5000);
+        return program + " did not finish";
+    }
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return program + " failed: " + QString::fromLocal8Bit(process.readAll());
+    return {};
+}
+}  // namespace
+
+FakeGameJar::FakeGameJar()
+{
+    const QString javac = QStandardPaths::findExecutable("javac");
+    if (javac.isEmpty() || !m_dir.isValid()) {
+        m_error = "javac is a build dependency and must be on the search path";
+        return;
+    }
+    const QString binFolder = QFileInfo(javac).canonicalPath();
+    m_java = QDir(binFolder).filePath("java");
+    const QString sourcePath = m_dir.filePath("src/net/example/FakeGame.java");
+    QDir().mkpath(QFileInfo(sourcePath).absolutePath());
+    QFile file(sourcePath);
+    if (!file.open(QIODevice::WriteOnly) || file.write(source) < 0) {
+        m_error = "cannot write " + sourcePath;
+        return;
+    }
+    file.close();
+    const QString classes = m_dir.filePath("classes");
+    const QString jar = m_dir.filePath("fake-game.jar");
+    m_error = runTool(javac, {"--release", "8", "-Xlint:-options", "-d", classes, sourcePath});
+    if (m_error.isEmpty())
+        m_error = runTool(QDir(binFolder).filePath("jar"), {"cf", jar, "-C", classes, "."});
+    if (m_error.isEmpty())
+        m_path = jar;
+}
