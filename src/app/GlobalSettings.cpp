@@ -8,7 +8,7 @@
 #include <QUrl>
 
 #include "app/LauncherSettingsObject.h"
-#include "app/LogModel.h"
+#include "logs/LogModel.h"
 #include "platform/HardwareInfo.h"
 #include "util/SysInfo.h"
 

@@ -13,11 +13,11 @@
 #include <cstdio>
 #include <mutex>
 
-#include "app/LogModel.h"
 #include "base/BuildConfig.h"
 #include "filesystem/FileIO.h"
 #include "filesystem/FileOperations.h"
 #include "filesystem/PathUtils.h"
+#include "logs/LogModel.h"
 #include "platform/ProcessFacts.h"
 
 namespace {

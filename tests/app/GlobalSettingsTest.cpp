@@ -8,8 +8,8 @@
 #include "app/GlobalSettings.h"
 #include "app/LauncherLog.h"
 #include "app/LauncherSettingsObject.h"
-#include "app/LogModel.h"
 #include "filesystem/FileIO.h"
+#include "logs/LogModel.h"
 
 namespace {
 const QString pasteType0Base = "https://files.example.org";

@@ -11,8 +11,8 @@
 
 #include "TestRegistry.h"
 #include "app/LauncherLog.h"
-#include "app/LogModel.h"
 #include "filesystem/FileIO.h"
+#include "logs/LogModel.h"
 
 Q_LOGGING_CATEGORY(launcherLogTestC, "launcher.logtest")
 

@@ -4,7 +4,7 @@
 #include <QTextCharFormat>
 #include <QWidget>
 
-#include "app/MessageLevel.h"
+#include "logs/MessageLevel.h"
 
 class QComboBox;
 class QFontComboBox;

@@ -3,7 +3,7 @@
 #include <QColor>
 #include <QMap>
 
-#include "app/MessageLevel.h"
+#include "logs/MessageLevel.h"
 
 // Colours of log lines by level; a level missing from a map has no colour of its own.
 struct LogColors

@@ -1,7 +1,7 @@
 #include <QTest>
 
 #include "TestRegistry.h"
-#include "app/MessageLevel.h"
+#include "logs/MessageLevel.h"
 
 class MessageLevelTest : public QObject
 {

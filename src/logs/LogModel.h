@@ -4,7 +4,7 @@
 #include <QList>
 #include <QString>
 
-#include "app/MessageLevel.h"
+#include "logs/MessageLevel.h"
 
 // A bounded list of log lines kept as a ring, so appends stay constant-time once full.
 // Not thread-safe: it belongs to the GUI thread, where its views read it.

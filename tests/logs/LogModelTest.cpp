@@ -2,7 +2,7 @@
 #include <QTest>
 
 #include "TestRegistry.h"
-#include "app/LogModel.h"
+#include "logs/LogModel.h"
 
 namespace {
 QStringList rowsOf(const LogModel& model)
