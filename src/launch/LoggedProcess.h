@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringConverter>
+#include <QStringDecoder>
+#include <QStringList>
+
+#include "logs/MessageLevel.h"
+
+// A child process of the launch whose output arrives as whole lines with a level, together with lines of its
+// own about how the process started and ended, and whose life is reduced to one state value.
+class LoggedProcess final : public QProcess
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(LoggedProcess)
+public:
+    enum State {
+        NotRunning = 0,
+        Starting = 1,
+        FailedToStart = 2,
+        Running = 3,
+        Finished = 4,
+        Crashed = 5,
+        Aborted = 6,
+    };
+    Q_ENUM(State)
+
+    explicit LoggedProcess(QStringConverter::Encoding encoding, QObject* parent = nullptr);
+    ~LoggedProcess() override;
+
+    State state() const { return m_state; }
+    int exitCode() const { return m_exitCode; }
+    // A detachable process leaves its child running when the object is destroyed.
+    void setDetachable(bool detachable) { m_detachable = detachable; }
+
+Q_SIGNALS:
+    void log(QStringList lines, MessageLevel level);
+    void stateChanged(LoggedProcess::State state);
+
+public Q_SLOTS:
+    void kill();
+
+private Q_SLOTS:
+    void on_stdOut();
+    void on_stdErr();
+    void on_exit(int exit_code, QProcess::ExitStatus status);
+    void on_error(QProcess::ProcessError error);
+    void on_stateChange(QProcess::ProcessState state);
+
+private:
+    QStringList reprocess(const QByteArray& data, QStringDecoder& decoder, QString& leftover);
+    void flushLeftovers();
+    void changeState(State state);
+
+    QStringDecoder m_stderrDecoder;
+    QStringDecoder m_stdoutDecoder;
+    QString m_stdoutLeftover;
+    QString m_stderrLeftover;
+    State m_state = NotRunning;
+    int m_exitCode = 0;
+    bool m_aborting = false;
+    bool m_detachable = false;
+};

@@ -1,0 +1,213 @@
+#include <QSignalSpy>
+#include <QTest>
+#include <csignal>
+#include <memory>
+
+#include "TestRegistry.h"
+#include "launch/LoggedProcess.h"
+
+namespace {
+constexpr int waitMs = 10000;
+
+struct Emission
+{
+    QStringList lines;
+    int level;
+};
+
+// A shell child whose output the test records emission by emission.
+class RecordedProcess
+{
+public:
+    explicit RecordedProcess(const QString& script, QStringConverter::Encoding encoding = QStringConverter::Utf8)
+        : process(encoding)
+    {
+        QObject::connect(&process, &LoggedProcess::log, [this](const QStringList& lines, MessageLevel level) {
+            emissions.append({lines, int(level)});
+        });
+        QObject::connect(&process, &LoggedProcess::stateChanged,
+                         [this](LoggedProcess::State state) { states.append(state); });
+        process.setProgram("/bin/sh");
+        process.setArguments({"-c", script});
+    }
+
+    // Every non-empty emission at `level`, its lines joined by "|".
+    QStringList at(MessageLevel level) const
+    {
+        QStringList result;
+        for (const Emission& emission : emissions) {
+            if (emission.level == int(level) && !emission.lines.isEmpty())
+                result << emission.lines.join('|');
+        }
+        return result;
+    }
+    // All lines of every level in the order they came, each prefixed with its level.
+    QStringList sequence() const
+    {
+        QStringList result;
+        for (const Emission& emission : emissions) {
+            for (const QString& line : emission.lines)
+                result << QString::number(emission.level) + ":" + line;
+        }
+        return result;
+    }
+    bool waitForEnd()
+    {
+        return QTest::qWaitFor([this] { return process.state() >= LoggedProcess::Finished; }, waitMs);
+    }
+    // Lets the child go on past its next "read" once `emissionCount` emissions have arrived.
+    bool release(qsizetype emissionCount)
+    {
+        if (!QTest::qWaitFor([&] { return emissions.size() >= emissionCount; }, waitMs))
+            return false;
+        process.write("go\n");
+        return true;
+    }
+
+    LoggedProcess process;
+    QList<Emission> emissions;
+    QList<LoggedProcess::State> states;
+};
+
+bool isAlive(qint64 pid)
+{
+    return ::kill(pid_t(pid), 0) == 0;
+}
+}  // namespace
+
+// The child process of a launch: its output as lines with levels, and its own start and end lines and states.
+class LoggedProcessTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void outputBecomesLines_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<int>("encoding");
+        QTest::addColumn<QStringList>("stdoutLines");
+        QTest::addColumn<QStringList>("stderrLines");
+        const int utf8 = QStringConverter::Utf8;
+        QTest::newRow("line finished by the second read")
+            << R"(printf ab; read x; printf 'c\r\nd\n')" << utf8 << QStringList{"abc|d"} << QStringList{};
+        QTest::newRow("empty line kept") << R"(printf 'x\n\ny\n')" << utf8 << QStringList{"x||y"} << QStringList{};
+        QTest::newRow("streams are not joined") << R"(printf part; read x; printf 'err\n' >&2; read x; printf 'ial\n')"
+                                                << utf8 << QStringList{"partial"} << QStringList{"err"};
+        QTest::newRow("character split across reads")
+            << R"(printf '\303'; read x; printf '\251\n')" << utf8 << QStringList{"\u00e9"} << QStringList{};
+        QTest::newRow("single-byte encoding")
+            << R"(printf '\351\n')" << int(QStringConverter::Latin1) << QStringList{"\u00e9"} << QStringList{};
+    }
+    void outputBecomesLines()
+    {
+        QFETCH(QString, script);
+        QFETCH(int, encoding);
+        QFETCH(QStringList, stdoutLines);
+        QFETCH(QStringList, stderrLines);
+        RecordedProcess child(script, QStringConverter::Encoding(encoding));
+        child.process.start();
+        // Each "read" in the script waits until everything before it has been seen.
+        for (qsizetype seen = 1; seen <= script.count("read x"); ++seen)
+            QVERIFY(child.release(seen));
+        QVERIFY(child.waitForEnd());
+        QCOMPARE(child.at(MessageLevel::StdOut), stdoutLines);
+        QCOMPARE(child.at(MessageLevel::StdErr), stderrLines);
+    }
+
+    void readWithoutLineFeedEmitsNoLine()
+    {
+        RecordedProcess child(R"(printf ab; read x; printf 'c\r\nd\n')");
+        child.process.start();
+        QVERIFY(child.release(1));
+        QVERIFY(child.waitForEnd());
+        QCOMPARE(child.emissions.first().lines, QStringList{});
+        QCOMPARE(child.emissions.first().level, int(MessageLevel::StdOut));
+    }
+
+    void lastLineWithoutLineFeedComesBeforeTheExitLine()
+    {
+        RecordedProcess child(R"(printf 'first\nlast words'; printf 'oops' >&2; exit 2)");
+        child.process.start();
+        QVERIFY(child.waitForEnd());
+        QCOMPARE(child.sequence(), QStringList({"1:first", "1:last words", "2:oops", "3:Process exited with code 2."}));
+    }
+
+    void endOfProcess_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("exit 0") << "exit 0" << int(LoggedProcess::Finished) << 0 << "3:Process exited with code 0.";
+        QTest::newRow("exit 3 is still a normal end")
+            << "exit 3" << int(LoggedProcess::Finished) << 3 << "3:Process exited with code 3.";
+        QTest::newRow("killed by a signal") << "kill -SEGV $$" << int(LoggedProcess::Crashed) << int(SIGSEGV)
+                                            << QString("3:Process crashed with exitcode %1.").arg(SIGSEGV);
+    }
+    void endOfProcess()
+    {
+        QFETCH(QString, script);
+        QFETCH(int, state);
+        QFETCH(int, exitCode);
+        QFETCH(QString, line);
+        RecordedProcess child(script);
+        child.process.start();
+        QVERIFY(child.waitForEnd());
+        QCOMPARE(int(child.process.state()), state);
+        QCOMPARE(child.process.exitCode(), exitCode);
+        QCOMPARE(child.sequence(), QStringList{line});
+        QCOMPARE(child.states, QList<LoggedProcess::State>(
+                                   {LoggedProcess::Starting, LoggedProcess::Running, LoggedProcess::State(state)}));
+    }
+
+    void killIsReportedAsAbortedByUser()
+    {
+        RecordedProcess child("sleep 30");
+        child.process.start();
+        QTRY_COMPARE_WITH_TIMEOUT(child.process.state(), LoggedProcess::Running, waitMs);
+        child.process.kill();
+        QVERIFY(child.waitForEnd());
+        QCOMPARE(child.process.state(), LoggedProcess::Aborted);
+        QCOMPARE(child.sequence(), QStringList{"9:Process was killed by user."});
+    }
+
+    void startFailureIsFatal()
+    {
+        RecordedProcess child("");
+        child.process.setProgram("/nonexistent/quill-no-such-program");
+        child.process.start();
+        QTRY_COMPARE_WITH_TIMEOUT(child.process.state(), LoggedProcess::FailedToStart, waitMs);
+        QCOMPARE(child.states, QList<LoggedProcess::State>({LoggedProcess::Starting, LoggedProcess::FailedToStart}));
+        QCOMPARE(child.emissions.size(), 1);
+        QCOMPARE(child.emissions.first().level, int(MessageLevel::Fatal));
+        QCOMPARE(child.emissions.first().lines,
+                 QStringList{"The process failed to start: " + child.process.errorString()});
+    }
+
+    void destructionKillsUnlessDetachable_data()
+    {
+        QTest::addColumn<bool>("detachable");
+        QTest::newRow("attached") << false;
+        QTest::newRow("detachable") << true;
+    }
+    void destructionKillsUnlessDetachable()
+    {
+        QFETCH(bool, detachable);
+        auto process = std::make_unique<LoggedProcess>(QStringConverter::Utf8);
+        process->setProgram("/bin/sh");
+        process->setArguments({"-c", "exec sleep 30"});
+        process->setDetachable(detachable);
+        process->start();
+        QTRY_COMPARE_WITH_TIMEOUT(process->state(), LoggedProcess::Running, waitMs);
+        const qint64 pid = process->processId();
+        process.reset();
+        if (detachable) {
+            QVERIFY(isAlive(pid));
+            ::kill(pid_t(pid), SIGKILL);
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(!isAlive(pid), waitMs);
+        }
+    }
+};
+
+QUILL_TEST(LoggedProcessTest)
+#include "LoggedProcessTest.moc"
