@@ -1,0 +1,226 @@
+#include "LaunchTask.h"
+
+#include <variant>
+
+#include "instances/ConsoleLimits.h"
+#include "launch/CensorFilter.h"
+#include "launch/MinecraftInstance.h"
+
+shared_qobject_ptr<LaunchTask> LaunchTask::create(MinecraftInstance* instance)
+{
+    shared_qobject_ptr<LaunchTask> task(new LaunchTask(instance));
+    instance->setRunning(true);
+    return task;
+}
+
+LaunchTask::LaunchTask(MinecraftInstance* instance) : Task(true), m_instance(instance) {}
+
+void LaunchTask::appendStep(shared_qobject_ptr<LaunchStep> step)
+{
+    m_steps.append(std::move(step));
+}
+
+void LaunchTask::prependStep(shared_qobject_ptr<LaunchStep> step)
+{
+    m_steps.prepend(std::move(step));
+}
+
+void LaunchTask::setCensorFilter(QMap<QString, QString> filter)
+{
+    m_censorFilter = std::move(filter);
+}
+
+QString LaunchTask::censorPrivateInfo(QString text) const
+{
+    return censorSecrets(std::move(text), m_censorFilter);
+}
+
+QString LaunchTask::substituteVariables(const QString& command, bool isLaunch) const
+{
+    return expandVariables(command, isLaunch ? m_instance->createLaunchEnvironment() : m_instance->createEnvironment());
+}
+
+void LaunchTask::executeTask()
+{
+    // A launch aborted before it started ends as aborted as soon as it is started.
+    if (m_launchState == Aborted) {
+        emitAborted();
+        return;
+    }
+    m_instance->setCrashed(false);
+    if (m_steps.isEmpty()) {
+        m_launchState = Finished;
+        emitSucceeded();
+        return;
+    }
+    m_launchState = Running;
+    onStepFinished();
+}
+
+void LaunchTask::onStepFinished()
+{
+    if (!isRunning())
+        return;
+    if (m_currentStep == -1) {
+        m_currentStep = 0;
+        m_steps[0]->start();
+        return;
+    }
+    LaunchStep* step = m_steps[m_currentStep].get();
+    if (!step->wasSuccessful()) {
+        finalizeSteps(false, step->failReason());
+        return;
+    }
+    if (m_currentStep == m_steps.size() - 1) {
+        finalizeSteps(true, QString());
+        return;
+    }
+    ++m_currentStep;
+    m_steps[m_currentStep]->start();
+}
+
+void LaunchTask::finalizeSteps(bool successful, const QString& error)
+{
+    for (int i = m_currentStep; i >= 0; --i)
+        m_steps[i]->finalize();
+    if (successful)
+        emitSucceeded();
+    else
+        emitFailed(error);
+}
+
+void LaunchTask::onReadyForLaunch()
+{
+    m_launchState = Waiting;
+    emit readyForLaunch();
+}
+
+void LaunchTask::onProgressReportingRequested()
+{
+    m_launchState = Waiting;
+    emit requestProgress(m_steps[m_currentStep].get());
+}
+
+void LaunchTask::proceed()
+{
+    if (m_launchState != Waiting)
+        return;
+    m_steps[m_currentStep]->proceed();
+}
+
+bool LaunchTask::canAbort() const
+{
+    switch (m_launchState) {
+        case NotStarted:
+            return true;
+        case Running:
+        case Waiting:
+            return m_steps[m_currentStep]->canAbort();
+        case Aborted:
+        case Finished:
+            return false;
+    }
+    return false;
+}
+
+bool LaunchTask::abort()
+{
+    switch (m_launchState) {
+        case Aborted:
+        case Finished:
+            return true;
+        case NotStarted:
+            // Nothing ran, so the launch is over: the instance must not look busy.
+            m_launchState = Aborted;
+            m_instance->setRunning(false);
+            return true;
+        case Running:
+        case Waiting: {
+            const shared_qobject_ptr<LaunchStep> step = m_steps[m_currentStep];
+            if (!step->canAbort() || !step->abort())
+                return false;
+            m_launchState = Aborted;
+            return true;
+        }
+    }
+    return false;
+}
+
+void LaunchTask::emitSucceeded()
+{
+    m_instance->setRunning(false);
+    Task::emitSucceeded();
+}
+
+void LaunchTask::emitFailed(QString reason)
+{
+    m_instance->setRunning(false);
+    m_instance->setCrashed(true);
+    Task::emitFailed(reason);
+}
+
+shared_qobject_ptr<LogModel> LaunchTask::getLogModel()
+{
+    if (!m_logModel) {
+        m_logModel = makeShared<LogModel>();
+        m_logModel->setMaxLines(getConsoleMaxLines(m_instance->settings()));
+        m_logModel->setStopOnOverflow(shouldStopOnConsoleOverflow(m_instance->settings()));
+        m_logModel->setOverflowMessage(
+            tr("Stopped watching the game log because the log length surpassed %1 lines.\nYou may have to fix your "
+               "mods because the game is still logging to files and likely wasting harddrive space at an alarming "
+               "rate!")
+                .arg(m_logModel->getMaxLines()));
+    }
+    return m_logModel;
+}
+
+void LaunchTask::onLogLines(const QStringList& lines, MessageLevel defaultLevel)
+{
+    for (const QString& line : lines)
+        onLogLine(line, defaultLevel);
+}
+
+void LaunchTask::onLogLine(QString line, MessageLevel defaultLevel)
+{
+    if (parseXmlLogs(line, defaultLevel))
+        return;
+    getLogModel()->append(defaultLevel, censorPrivateInfo(line));
+}
+
+bool LaunchTask::parseXmlLogs(const QString& line, MessageLevel level)
+{
+    LogParser* parser = nullptr;
+    if (level == MessageLevel::StdOut)
+        parser = &m_stdoutParser;
+    else if (level == MessageLevel::StdErr)
+        parser = &m_stderrParser;
+    else
+        return false;
+
+    parser->appendLine(line);
+    const QList<LogParser::ParsedItem> items = parser->parseAvailable();
+    const shared_qobject_ptr<LogModel> model = getLogModel();
+    if (const std::optional<LogParser::Error> error = parser->getError()) {
+        model->append(MessageLevel::Error,
+                      tr("[Log4j Parse Error] Failed to parse log4j log event: %1").arg(error->text));
+        return false;
+    }
+
+    for (const LogParser::ParsedItem& item : items) {
+        if (const auto* entry = std::get_if<LogParser::LogEntry>(&item)) {
+            const QString text = QStringLiteral("[%1] [%2/%3] [%4]: %5")
+                                     .arg(entry->timestamp.toString(QStringLiteral("HH:mm:ss")), entry->thread,
+                                          entry->levelText, entry->logger, entry->message);
+            model->append(entry->level, censorPrivateInfo(text));
+        } else if (const auto* plain = std::get_if<LogParser::PlainText>(&item)) {
+            QString message = plain->line;
+            const qsizetype unmarkedSize = message.size();
+            MessageLevel messageLevel = MessageLevel::takeFromLine(message);
+            // Only a line without a level marker has its level guessed, from the whole line as it came.
+            if (message.size() == unmarkedSize)
+                messageLevel = LogParser::guessLevel(line, model->previousLevel());
+            model->append(messageLevel, censorPrivateInfo(message));
+        }
+    }
+    return true;
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+#include "launch/ExpandVariables.h"
+#include "launch/LaunchStep.h"
+#include "logs/LogModel.h"
+#include "logs/LogParser.h"
+#include "logs/MessageLevel.h"
+#include "tasks/Task.h"
+#include "util/SharedQObjectPtr.h"
+
+class MinecraftInstance;
+
+// One launch of a game instance: runs its steps in order, pauses when a step waits for the go, and owns the
+// launch's log, where every line arrives with its private texts replaced.
+class LaunchTask : public Task
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(LaunchTask)
+public:
+    enum State { NotStarted, Running, Waiting, Aborted, Finished };
+
+    // Marks the instance running; the caller is the task's only owner.
+    static shared_qobject_ptr<LaunchTask> create(MinecraftInstance* instance);
+    ~LaunchTask() override = default;
+
+    void appendStep(shared_qobject_ptr<LaunchStep> step);
+    void prependStep(shared_qobject_ptr<LaunchStep> step);
+    void setCensorFilter(QMap<QString, QString> filter);
+    QString censorPrivateInfo(QString text) const;
+
+    shared_qobject_ptr<LogModel> getLogModel();
+
+    // `command` with the variables of the launch environment (or, without `isLaunch`, of the plain instance
+    // environment) expanded.
+    QString substituteVariables(const QString& command, bool isLaunch) const;
+
+    MinecraftInstance* instance() const { return m_instance; }
+    qint64 pid() const { return m_pid; }
+    void setPid(qint64 pid) { m_pid = pid; }
+
+    bool canAbort() const override;
+
+Q_SIGNALS:
+    void readyForLaunch();
+    void requestProgress(Task* task);
+
+public Q_SLOTS:
+    // Passes the go to the step that paused the launch; does nothing unless the launch waits.
+    void proceed();
+    bool abort() override;
+
+    void onLogLines(const QStringList& lines, MessageLevel defaultLevel = MessageLevel::Launcher);
+    void onLogLine(QString line, MessageLevel defaultLevel = MessageLevel::Launcher);
+    void onReadyForLaunch();
+    void onStepFinished();
+    void onProgressReportingRequested();
+
+protected:
+    explicit LaunchTask(MinecraftInstance* instance);
+
+    void executeTask() override;
+
+protected Q_SLOTS:
+    void emitSucceeded() override;
+    void emitFailed(QString reason) override;
+
+private:
+    void finalizeSteps(bool successful, const QString& error);
+    bool parseXmlLogs(const QString& line, MessageLevel level);
+
+    MinecraftInstance* m_instance;
+    shared_qobject_ptr<LogModel> m_logModel;
+    QList<shared_qobject_ptr<LaunchStep>> m_steps;
+    QMap<QString, QString> m_censorFilter;
+    int m_currentStep = -1;
+    State m_launchState = NotStarted;
+    qint64 m_pid = -1;
+    LogParser m_stdoutParser;
+    LogParser m_stderrParser;
+};

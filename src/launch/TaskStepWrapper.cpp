@@ -1,0 +1,42 @@
+#include "TaskStepWrapper.h"
+
+TaskStepWrapper::TaskStepWrapper(LaunchTask* parent, Task::Ptr task) : LaunchStep(parent), m_task(std::move(task)) {}
+
+void TaskStepWrapper::executeTask()
+{
+    connect(m_task.get(), &Task::finished, this, &TaskStepWrapper::updateFinished);
+    propagateFromOther(m_task.get());
+    emit progressReportingRequest();
+}
+
+void TaskStepWrapper::proceed()
+{
+    if (m_task)
+        m_task->start();
+}
+
+void TaskStepWrapper::updateFinished()
+{
+    // The wrapped task goes as soon as it is done; it may hold much (downloads, file lists).
+    if (m_task->wasSuccessful()) {
+        m_task.reset();
+        emitSucceeded();
+        return;
+    }
+    const QString reason = tr("Instance update failed because: %1\n\n").arg(m_task->failReason());
+    m_task.reset();
+    emit logLine(reason, MessageLevel::Fatal);
+    emitFailed(reason);
+}
+
+bool TaskStepWrapper::canAbort() const
+{
+    return m_task ? m_task->canAbort() : true;
+}
+
+bool TaskStepWrapper::abort()
+{
+    if (m_task && m_task->canAbort())
+        return m_task->abort();
+    return Task::abort();
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "launch/LaunchStep.h"
+
+// Runs an ordinary task as a launch step. The launch pauses so its progress can be shown; the task starts
+// with the go.
+class TaskStepWrapper final : public LaunchStep
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TaskStepWrapper)
+public:
+    TaskStepWrapper(LaunchTask* parent, Task::Ptr task);
+    ~TaskStepWrapper() override = default;
+
+    bool canAbort() const override;
+
+public Q_SLOTS:
+    bool abort() override;
+    void proceed() override;
+
+protected:
+    void executeTask() override;
+
+private Q_SLOTS:
+    void updateFinished();
+
+private:
+    Task::Ptr m_task;
+};

@@ -1,0 +1,440 @@
+#include <QSignalSpy>
+#include <QTest>
+
+#include "GameInstanceFixture.h"
+#include "TestRegistry.h"
+#include "launch/CensorFilter.h"
+#include "launch/LaunchTask.h"
+#include "launch/LoggedProcess.h"
+#include "launch/TaskStepWrapper.h"
+
+namespace {
+constexpr int waitMs = 10000;
+
+// A step that ends as told when started, or pauses the launch; it records its calls in a shared journal.
+class ScriptedStep final : public LaunchStep
+{
+public:
+    enum Outcome { Succeed, Fail, Pause, Hang };
+
+    ScriptedStep(LaunchTask* parent, QString name, Outcome outcome, QStringList* journal)
+        : LaunchStep(parent), m_name(std::move(name)), m_outcome(outcome), m_journal(journal)
+    {}
+
+    void proceed() override
+    {
+        *m_journal << "proceed " + m_name;
+        emitSucceeded();
+    }
+    void finalize() override { *m_journal << "finalize " + m_name; }
+
+protected:
+    void executeTask() override
+    {
+        *m_journal << "start " + m_name;
+        switch (m_outcome) {
+            case Succeed:
+                emitSucceeded();
+                break;
+            case Fail:
+                emitFailed("failure of " + m_name);
+                break;
+            case Pause:
+                emit readyForLaunch();
+                break;
+            case Hang:
+                break;
+        }
+    }
+
+private:
+    QString m_name;
+    Outcome m_outcome;
+    QStringList* m_journal;
+};
+
+// A task that waits for the test to end it.
+class ManualTask final : public Task
+{
+public:
+    using Task::emitFailed;
+    using Task::emitSucceeded;
+
+protected:
+    void executeTask() override { setStatus("working"); }
+};
+
+// A step that runs a shell child through the launch's log, as the game process does.
+class ShellStep final : public LaunchStep
+{
+public:
+    ShellStep(LaunchTask* parent, QString script)
+        : LaunchStep(parent), m_process(QStringConverter::Utf8), m_script(std::move(script))
+    {
+        connect(&m_process, &LoggedProcess::log, this, &LaunchStep::logLines);
+        connect(&m_process, &LoggedProcess::stateChanged, this, [this](LoggedProcess::State state) {
+            if (state >= LoggedProcess::Finished)
+                emitSucceeded();
+        });
+    }
+    LoggedProcess& process() { return m_process; }
+
+protected:
+    void executeTask() override { m_process.start("/bin/sh", {"-c", m_script}); }
+
+private:
+    LoggedProcess m_process;
+    QString m_script;
+};
+
+QStringList modelLines(LogModel& model)
+{
+    QStringList lines;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const QModelIndex index = model.index(row);
+        lines << QString("%1:%2").arg(model.data(index, LogModel::LevelRole).toInt()).arg(model.data(index).toString());
+    }
+    return lines;
+}
+
+QString log4jEvent(const QString& message)
+{
+    const qint64 time = QDateTime(QDate(2024, 5, 1), QTime(13, 5, 9)).toMSecsSinceEpoch();
+    return QString(R"(<log4j:Event logger="net.minecraft.Foo" timestamp="%1" level="INFO" thread="main">)"
+                   R"(<log4j:Message><![CDATA[%2]]></log4j:Message></log4j:Event>)")
+        .arg(time)
+        .arg(message);
+}
+}  // namespace
+
+// One launch: its steps in order with their clean-up, its pauses and aborts, and its censored, levelled log.
+class LaunchTaskTest : public QObject
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<GameFixture> m_fixture;
+    std::unique_ptr<MinecraftInstance> m_instance;
+    shared_qobject_ptr<LaunchTask> m_launch;
+    QStringList m_journal;
+
+    void addSteps(const QList<int>& outcomes)
+    {
+        for (qsizetype i = 0; i < outcomes.size(); ++i)
+            m_launch->appendStep(makeShared<ScriptedStep>(m_launch.get(), QString::number(i + 1),
+                                                          ScriptedStep::Outcome(outcomes[i]), &m_journal));
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_fixture = std::make_unique<GameFixture>();
+        m_instance = m_fixture->open("game", {{"name", "Game"}});
+        m_launch = LaunchTask::create(m_instance.get());
+        m_journal.clear();
+    }
+    void cleanup()
+    {
+        m_launch.reset();
+        m_instance.reset();
+        m_fixture.reset();
+    }
+
+    void createMarksTheInstanceRunning() { QVERIFY(m_instance->isRunning()); }
+
+    void stepsRunInOrderAndFinalizeLatestFirst_data()
+    {
+        QTest::addColumn<QList<int>>("outcomes");
+        QTest::addColumn<QStringList>("journal");
+        QTest::addColumn<QString>("failure");
+        using S = ScriptedStep;
+        QTest::newRow("no steps") << QList<int>{} << QStringList{} << QString();
+        QTest::newRow("all succeed") << QList<int>{S::Succeed, S::Succeed, S::Succeed}
+                                     << QStringList{"start 1",    "start 2",    "start 3",  "finalize 3",
+                                                    "finalize 2", "finalize 1", "succeeded"}
+                                     << QString();
+        QTest::newRow("second fails") << QList<int>{S::Succeed, S::Fail, S::Succeed}
+                                      << QStringList{"start 1", "start 2", "finalize 2", "finalize 1", "failed"}
+                                      << "failure of 2";
+        QTest::newRow("first fails") << QList<int>{S::Fail, S::Succeed}
+                                     << QStringList{"start 1", "finalize 1", "failed"} << "failure of 1";
+    }
+    void stepsRunInOrderAndFinalizeLatestFirst()
+    {
+        QFETCH(QList<int>, outcomes);
+        QFETCH(QStringList, journal);
+        QFETCH(QString, failure);
+        addSteps(outcomes);
+        connect(m_launch.get(), &Task::succeeded, this, [this] { m_journal << "succeeded"; });
+        connect(m_launch.get(), &Task::failed, this, [this] { m_journal << "failed"; });
+        m_instance->setCrashed(true);
+        m_launch->start();
+
+        if (outcomes.isEmpty())
+            QCOMPARE(m_journal, QStringList{"succeeded"});
+        else
+            QCOMPARE(m_journal, journal);
+        QCOMPARE(m_launch->failReason(), failure);
+        QCOMPARE(m_instance->hasCrashed(), !failure.isEmpty());
+        QVERIFY(!m_instance->isRunning());
+    }
+
+    void pauseWaitsForTheGo()
+    {
+        addSteps({ScriptedStep::Succeed, ScriptedStep::Pause, ScriptedStep::Succeed});
+        QSignalSpy ready(m_launch.get(), &LaunchTask::readyForLaunch);
+        m_launch->proceed();
+        m_launch->start();
+        QCOMPARE(ready.size(), 1);
+        QCOMPARE(m_journal, QStringList({"start 1", "start 2"}));
+        QVERIFY(m_launch->isRunning());
+
+        m_launch->proceed();
+        QVERIFY(m_launch->wasSuccessful());
+        QCOMPARE(m_journal,
+                 QStringList({"start 1", "start 2", "proceed 2", "start 3", "finalize 3", "finalize 2", "finalize 1"}));
+    }
+
+    void proceedWithoutPauseReachesNoStep()
+    {
+        addSteps({ScriptedStep::Hang});
+        m_launch->start();
+        m_launch->proceed();
+        QCOMPARE(m_journal, QStringList{"start 1"});
+    }
+
+    void abortBeforeStartEndsAsAborted()
+    {
+        addSteps({ScriptedStep::Succeed});
+        QVERIFY(m_launch->abort());
+        QVERIFY(!m_launch->canAbort());
+        QVERIFY(!m_instance->isRunning());
+        QSignalSpy aborted(m_launch.get(), &Task::aborted);
+        m_launch->start();
+        QCOMPARE(aborted.size(), 1);
+        QVERIFY(m_journal.isEmpty());
+    }
+
+    void abortGoesThroughTheRunningStep_data()
+    {
+        QTest::addColumn<bool>("stepCanAbort");
+        QTest::newRow("step can abort") << true;
+        QTest::newRow("step cannot abort") << false;
+    }
+    void abortGoesThroughTheRunningStep()
+    {
+        QFETCH(bool, stepCanAbort);
+        auto step = makeShared<ScriptedStep>(m_launch.get(), "1", ScriptedStep::Hang, &m_journal);
+        step->setAbortable(stepCanAbort);
+        m_launch->appendStep(step);
+        m_launch->start();
+
+        QCOMPARE(m_launch->canAbort(), stepCanAbort);
+        QCOMPARE(m_launch->abort(), stepCanAbort);
+        QCOMPARE(m_launch->isFinished(), stepCanAbort);
+        if (stepCanAbort) {
+            QCOMPARE(m_launch->failReason(), QString("Aborted"));
+            QCOMPARE(m_journal, QStringList({"start 1", "finalize 1"}));
+            QVERIFY(!m_launch->canAbort());
+            QVERIFY(!m_instance->isRunning());
+        }
+    }
+
+    void updateTaskRunsAfterTheProgressGo()
+    {
+        auto update = makeShared<ManualTask>();
+        auto step = makeShared<TaskStepWrapper>(m_launch.get(), update);
+        m_launch->appendStep(step);
+        QSignalSpy progressAsked(m_launch.get(), &LaunchTask::requestProgress);
+        m_launch->start();
+        QCOMPARE(progressAsked.size(), 1);
+        QCOMPARE(progressAsked.first().first().value<Task*>(), step.get());
+        QVERIFY(!update->isRunning());
+
+        m_launch->proceed();
+        QVERIFY(update->isRunning());
+        QCOMPARE(step->getStatusText(), QString("working"));
+        update->emitSucceeded();
+        QVERIFY(m_launch->wasSuccessful());
+    }
+
+    void failedUpdateFailsTheLaunch()
+    {
+        auto update = makeShared<ManualTask>();
+        m_launch->appendStep(makeShared<TaskStepWrapper>(m_launch.get(), update));
+        m_launch->start();
+        m_launch->proceed();
+        update->emitFailed("no network");
+
+        const QString reason = "Instance update failed because: no network\n\n";
+        QCOMPARE(m_launch->failReason(), reason);
+        QCOMPARE(modelLines(*m_launch->getLogModel()), QStringList{"10:" + reason});
+        QVERIFY(m_instance->hasCrashed());
+    }
+
+    void abortReachesTheUpdateTask_data()
+    {
+        QTest::addColumn<bool>("abortable");
+        QTest::newRow("abortable update") << true;
+        QTest::newRow("update that cannot abort") << false;
+    }
+    void abortReachesTheUpdateTask()
+    {
+        QFETCH(bool, abortable);
+        auto update = makeShared<ManualTask>();
+        update->setAbortable(abortable);
+        m_launch->appendStep(makeShared<TaskStepWrapper>(m_launch.get(), update));
+        m_launch->start();
+        m_launch->proceed();
+
+        QCOMPARE(m_launch->canAbort(), abortable);
+        QCOMPARE(m_launch->abort(), abortable);
+        QCOMPARE(m_launch->isFinished(), abortable);
+        if (abortable)
+            QCOMPARE(m_launch->failReason(), QString("Instance update failed because: Aborted\n\n"));
+        else
+            update->emitSucceeded();
+    }
+
+    void logLinesAreCensoredAndLevelled_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QStringList>("stored");
+        const int out = MessageLevel::StdOut;
+        QTest::newRow("launcher line is stored as it is, censored")
+            << QStringList{"user tok <log4j:Event"} << int(MessageLevel::Launcher)
+            << QStringList{"3:user <ACCESS TOKEN> <log4j:Event"};
+        QTest::newRow("game event") << QStringList{log4jEvent("hi tok")} << out
+                                    << QStringList{"6:[13:05:09] [main/INFO] [net.minecraft.Foo]: hi <ACCESS TOKEN>"};
+        QTest::newRow("message is not read for placeholders")
+            << QStringList{log4jEvent("%1 %2")} << out
+            << QStringList{"6:[13:05:09] [main/INFO] [net.minecraft.Foo]: %1 %2"};
+        QTest::newRow("plain game line with the token")
+            << QStringList{"Setting user: Alex tok"} << out << QStringList{"0:Setting user: Alex <ACCESS TOKEN>"};
+        QTest::newRow("level marker") << QStringList{"!![WARN]!careful"} << out << QStringList{"8:careful"};
+        QTest::newRow("guessed level and continuation")
+            << QStringList{"java.lang.RuntimeException: boom", "\tat net.minecraft.Foo"} << int(MessageLevel::StdErr)
+            << QStringList{"9:java.lang.RuntimeException: boom", "9:\tat net.minecraft.Foo"};
+        QTest::newRow("rejected event shows the error and the raw line")
+            << QStringList{R"(<log4j:Event logger=""><log4j:Message>x</log4j:Message></log4j:Event>)"} << out
+            << QStringList{
+                   "9:[Log4j Parse Error] Failed to parse log4j log event: log4j:Event Missing required "
+                   "attribute: logger",
+                   R"(1:<log4j:Event logger=""><log4j:Message>x</log4j:Message></log4j:Event>)"};
+    }
+    void logLinesAreCensoredAndLevelled()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(int, level);
+        QFETCH(QStringList, stored);
+        auto session = std::make_shared<AuthSession>();
+        session->access_token = "tok";
+        m_launch->setCensorFilter(createCensorFilterFromSession(session));
+        m_launch->onLogLines(lines, MessageLevel(MessageLevel::Enum(level)));
+        QCOMPARE(modelLines(*m_launch->getLogModel()), stored);
+    }
+
+    void streamsAreParsedApart()
+    {
+        m_launch->onLogLine(R"(<log4j:Event logger="a" thread="main">)", MessageLevel::StdOut);
+        m_launch->onLogLine("Exception in thread \"x\"", MessageLevel::StdErr);
+        m_launch->onLogLine("<log4j:Message>m</log4j:Message></log4j:Event>", MessageLevel::StdOut);
+        QCOMPARE(modelLines(*m_launch->getLogModel()),
+                 QStringList({"9:Exception in thread \"x\"", "6:[] [main/] [a]: m"}));
+    }
+
+    void logModelTakesTheInstanceLimits()
+    {
+        m_instance->settings()->set("ConsoleMaxLines", 3);
+        m_instance->settings()->set("ConsoleOverflowStop", true);
+        const shared_qobject_ptr<LogModel> model = m_launch->getLogModel();
+        QCOMPARE(m_launch->getLogModel(), model);
+        m_launch->onLogLines({"a", "b", "c", "d"});
+        QCOMPARE(model->rowCount(), 3);
+        QVERIFY(model->data(model->index(2))
+                    .toString()
+                    .startsWith("Stopped watching the game log because the log length surpassed 3 lines.\n"));
+    }
+
+    void childOutputReachesTheLog()
+    {
+        auto step = makeShared<ShellStep>(m_launch.get(), R"(printf ab; sleep 0.1; printf 'c\r\nd\n'; )"
+                                                          R"(printf 'tok crashed'; exit 3)");
+        m_launch->setCensorFilter({{"tok", "<ACCESS TOKEN>"}});
+        m_launch->appendStep(step);
+        m_launch->start();
+        QTRY_VERIFY_WITH_TIMEOUT(m_launch->isFinished(), waitMs);
+        QCOMPARE(modelLines(*m_launch->getLogModel()),
+                 QStringList({"0:abc", "0:d", "0:<ACCESS TOKEN> crashed", "3:Process exited with code 3."}));
+    }
+
+    void killedChildIsReportedByUser()
+    {
+        auto step = makeShared<ShellStep>(m_launch.get(), "sleep 30");
+        m_launch->appendStep(step);
+        m_launch->start();
+        QTRY_COMPARE_WITH_TIMEOUT(step->process().state(), LoggedProcess::Running, waitMs);
+        step->process().kill();
+        QTRY_VERIFY_WITH_TIMEOUT(m_launch->isFinished(), waitMs);
+        QCOMPARE(modelLines(*m_launch->getLogModel()), QStringList{"9:Process was killed by user."});
+    }
+
+    void commandsExpandTheInstanceVariables()
+    {
+        m_fixture->globalSettings()->set("Env", R"({"EXTRA": "v"})");
+        for (const bool isLaunch : {true, false}) {
+            const QString command = "run $INST_NAME ${EXTRA}x $NOPE";
+            QCOMPARE(m_launch->substituteVariables(command, isLaunch), QString("run Game vx $NOPE"));
+        }
+    }
+
+    void expandVariables_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("expanded");
+        QTest::newRow("name ends at a slash") << "$HOME/x"
+                                              << "/h/x";
+        QTest::newRow("braces") << "${HOME}x"
+                                << "/hx";
+        QTest::newRow("underscore belongs to the name") << "$HOME_X"
+                                                        << "$HOME_X";
+        QTest::newRow("unknown braced") << "${NOPE}"
+                                        << "${NOPE}";
+        QTest::newRow("unknown") << "a $NOPE b"
+                                 << "a $NOPE b";
+        QTest::newRow("empty value stays") << "$EMPTY"
+                                           << "$EMPTY";
+        QTest::newRow("lone dollar at the end") << "cost $"
+                                                << "cost $";
+        QTest::newRow("unclosed brace") << "${HOME"
+                                        << "${HOME";
+        QTest::newRow("adjacent variables") << "$A$B"
+                                            << "ab";
+        QTest::newRow("unknown before a known one") << "$NOPE$B"
+                                                    << "$NOPE$B";
+        QTest::newRow("doubled dollar") << "$$HOME"
+                                        << "$$HOME";
+        QTest::newRow("values are not scanned again") << "$LOOP"
+                                                      << "$HOME";
+        QTest::newRow("letters beyond ASCII") << "$\u00c9T\u00c9."
+                                              << "summer.";
+        QTest::newRow("empty braces") << "${}"
+                                      << "${}";
+    }
+    void expandVariables()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, expanded);
+        QProcessEnvironment environment;
+        environment.insert("HOME", "/h");
+        environment.insert("A", "a");
+        environment.insert("B", "b");
+        environment.insert("EMPTY", "");
+        environment.insert("LOOP", "$HOME");
+        environment.insert("\u00c9T\u00c9", "summer");
+        QCOMPARE(::expandVariables(input, environment), expanded);
+    }
+};
+
+QUILL_TEST(LaunchTaskTest)
+#include "LaunchTaskTest.moc"
