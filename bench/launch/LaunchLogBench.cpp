@@ -1,4 +1,5 @@
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -129,9 +130,14 @@ private Q_SLOTS:
         wall.start();
         sinceTick.start();
         ticker.start();
+        // A plain event loop, as the launcher runs: a test wait would sleep between its passes.
+        QEventLoop loop;
+        connect(launch.get(), &Task::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(120000, &loop, &QEventLoop::quit);
         launch->start();
-        QVERIFY(QTest::qWaitFor([&] { return launch->isFinished(); }, 120000));
+        loop.exec();
         const qint64 elapsed = wall.elapsed();
+        QVERIFY(launch->isFinished());
         ticker.stop();
 
         QVERIFY(launch->wasSuccessful());
