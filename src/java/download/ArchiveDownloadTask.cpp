@@ -1,0 +1,71 @@
+#include "ArchiveDownloadTask.h"
+
+#include <QDir>
+
+#include "archive/ArchiveReader.h"
+#include "archive/ExtractZipTask.h"
+#include "net/Download.h"
+#include "net/HttpMetaCache.h"
+#include "net/NetContext.h"
+#include "net/NetJob.h"
+
+namespace Java {
+
+QString sharedTopFolder(const QStringList& entryNames, const QStringList& fileNames)
+{
+    if (fileNames.isEmpty())
+        return {};
+    const QString top = fileNames.first().section('/', 0, 0);
+    if (top.isEmpty() || top == "." || top == "..")
+        return {};
+    const QString prefix = top + "/";
+    // Every file must lie inside the folder: a file of that name at the top is no folder to drop.
+    for (const QString& name : fileNames)
+        if (!name.startsWith(prefix))
+            return {};
+    for (const QString& name : entryNames)
+        if (name != top && !name.startsWith(prefix))
+            return {};
+    return prefix;
+}
+
+void ArchiveDownloadTask::startDownload()
+{
+    const Net::Context& context = Net::Context::current();
+    if (!context.network() || !context.metacache()) {
+        emitFailed(tr("Java cannot be downloaded: no network access is set up"));
+        return;
+    }
+    MetaEntry::Ptr entry = context.metacache()->resolveEntry("java", m_url.fileName(QUrl::FullyDecoded));
+    // Fetched unconditionally: a not-modified answer would skip the checksum of this download.
+    entry->setETag({});
+    entry->setRemoteChangedTimestamp({});
+    entry->setStale(true);
+    auto download = Net::Download::makeCached(m_url, entry);
+    download->addValidator(makeChecksumValidator());
+    auto job = makeShared<NetJob>("JRE::DownloadJava", context.network());
+    job->addNetAction(download);
+    runInner(job, [this, entry] { extract(entry->getFullPath()); });
+}
+
+void ArchiveDownloadTask::extract(const QString& archivePath)
+{
+    setStatus(tr("Extracting Java"));
+    OvxZip::ArchiveReader reader(archivePath);
+    if (!reader.collectFiles(true)) {
+        emitFailed(tr("Unable to open supplied zip file."));
+        return;
+    }
+    const QStringList files = reader.getFiles();
+    if (files.isEmpty()) {
+        emitFailed(tr("No files were found in the supplied zip file."));
+        return;
+    }
+    if (!reader.collectFiles(false)) {
+        emitFailed(tr("Unable to open supplied zip file."));
+        return;
+    }
+    const QString prefix = sharedTopFolder(reader.getFiles(), files);
+    runInner(makeShared<OvxZip::ExtractZipTask>(archivePath, QDir(stagingPath()), prefix), [this] { install(); });
+}
+}  // namespace Java

@@ -1,0 +1,83 @@
+#include "ManifestDownloadTask.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+
+#include "java/JavaUtils.h"
+#include "net/ChecksumValidator.h"
+#include "net/Download.h"
+#include "net/NetContext.h"
+#include "net/NetJob.h"
+
+namespace Java {
+
+void ManifestDownloadTask::startDownload()
+{
+    QNetworkAccessManager* network = Net::Context::current().network();
+    if (!network) {
+        emitFailed(tr("Java cannot be downloaded: no network access is set up"));
+        return;
+    }
+    auto [download, data] = Net::Download::makeByteArray(m_url);
+    download->addValidator(makeChecksumValidator());
+    auto job = makeShared<NetJob>("JRE::DownloadJava", network);
+    job->addNetAction(download);
+    runInner(job, [this, data = data] { downloadFiles(*data); });
+}
+
+void ManifestDownloadTask::downloadFiles(const QByteArray& data)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(data, &error);
+    if (error.error != QJsonParseError::NoError) {
+        qCWarning(javaLogC) << "Error while parsing JSON response at" << error.offset
+                            << "reason:" << error.errorString();
+        qCWarning(javaLogC) << data;
+        emitFailed(error.errorString());
+        return;
+    }
+    if (const QString refusal = readRuntimeManifest(document.object(), m_manifest); !refusal.isEmpty()) {
+        emitFailed(refusal);
+        return;
+    }
+    const QDir root(stagingPath());
+    for (const QString& folder : m_manifest.folders) {
+        if (!root.mkpath(folder)) {
+            emitFailed(tr("Could not create the folder %1").arg(root.filePath(folder)));
+            return;
+        }
+    }
+    QNetworkAccessManager* network = Net::Context::current().network();
+    auto job = makeShared<NetJob>("JRE::FileDownload", network);
+    for (const RuntimeManifest::File& file : m_manifest.files) {
+        auto download = Net::Download::makeFile(file.url, root.filePath(file.path));
+        download->addValidator(
+            new Net::ChecksumValidator(QCryptographicHash::Sha1, QString::fromLatin1(file.sha1.toHex())));
+        job->addNetAction(download);
+    }
+    runInner(job, [this] { finishFiles(); });
+}
+
+void ManifestDownloadTask::finishFiles()
+{
+    const QDir root(stagingPath());
+    for (const RuntimeManifest::File& file : m_manifest.files) {
+        if (!file.executable)
+            continue;
+        const QString path = root.filePath(file.path);
+        QFile::setPermissions(
+            path, QFile::permissions(path) | QFile::ExeOwner | QFile::ExeUser | QFile::ExeGroup | QFile::ExeOther);
+    }
+    // Links last: no file or folder above was made through one.
+    for (const RuntimeManifest::Link& link : m_manifest.links) {
+        const QString path = root.filePath(link.path);
+        if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !QFile::link(link.target, path)) {
+            emitFailed(tr("Could not create the link %1").arg(path));
+            return;
+        }
+    }
+    install();
+}
+}  // namespace Java

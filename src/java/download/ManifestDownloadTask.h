@@ -1,0 +1,25 @@
+#pragma once
+
+#include "java/download/RuntimeDownloadTask.h"
+#include "java/download/RuntimeManifest.h"
+
+namespace Java {
+// Fetches a runtime's file list, then every file of it; folders come first, links only after all files.
+class ManifestDownloadTask : public RuntimeDownloadTask
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ManifestDownloadTask)
+public:
+    using RuntimeDownloadTask::RuntimeDownloadTask;
+    ~ManifestDownloadTask() override = default;
+
+protected:
+    void startDownload() override;
+
+private:
+    void downloadFiles(const QByteArray& data);
+    void finishFiles();
+
+    RuntimeManifest m_manifest;
+};
+}  // namespace Java

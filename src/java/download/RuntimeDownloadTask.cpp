@@ -1,0 +1,88 @@
+#include "RuntimeDownloadTask.h"
+
+#include <QFileInfo>
+
+#include "net/ChecksumValidator.h"
+
+namespace Java {
+
+RuntimeDownloadTask::RuntimeDownloadTask(QUrl url, QString finalPath, QString checksumType, QString checksumHash)
+    : m_url(std::move(url))
+    , m_finalPath(std::move(finalPath))
+    , m_checksumType(std::move(checksumType))
+    , m_checksumHash(std::move(checksumHash))
+    , m_staging(m_finalPath)
+{}
+
+RuntimeDownloadTask::~RuntimeDownloadTask() = default;
+
+void RuntimeDownloadTask::executeTask()
+{
+    setStatus(tr("Downloading Java"));
+    const QString name = QFileInfo(m_finalPath).fileName();
+    if (!isSafeRuntimeName(name)) {
+        emitFailed(tr("Invalid Java runtime name: %1").arg(name));
+        return;
+    }
+    // Nothing downloaded is ever run unverified.
+    if (m_checksumType.isEmpty() || m_checksumHash.isEmpty()) {
+        emitFailed(tr("The Java runtime %1 has no checksum to verify it").arg(name));
+        return;
+    }
+    if (const QString error = m_staging.prepare(); !error.isEmpty()) {
+        emitFailed(error);
+        return;
+    }
+    startDownload();
+}
+
+void RuntimeDownloadTask::runInner(const Task::Ptr& task, std::function<void()> next)
+{
+    if (m_innerTask)
+        m_innerTask->disconnect(this);
+    m_innerTask = task;
+    Task* inner = task.get();
+    connect(inner, &Task::failed, this, [this](const QString& reason) { emitFailed(reason); });
+    connect(inner, &Task::aborted, this, [this] { emitAborted(); });
+    connect(inner, &Task::succeeded, this, [next = std::move(next)] { next(); });
+    connect(inner, &Task::progress, this, &RuntimeDownloadTask::setProgress);
+    connect(inner, &Task::stepProgress, this, &RuntimeDownloadTask::propagateStepProgress);
+    connect(inner, &Task::status, this, &RuntimeDownloadTask::setStatus);
+    connect(inner, &Task::details, this, &RuntimeDownloadTask::setDetails);
+    inner->start();
+}
+
+void RuntimeDownloadTask::install()
+{
+    if (const QString error = m_staging.commit(); !error.isEmpty()) {
+        emitFailed(error);
+        return;
+    }
+    emitSucceeded();
+}
+
+Net::Validator* RuntimeDownloadTask::makeChecksumValidator() const
+{
+    const auto algorithm = m_checksumType == "sha256" ? QCryptographicHash::Sha256 : QCryptographicHash::Sha1;
+    return new Net::ChecksumValidator(algorithm, m_checksumHash);
+}
+
+bool RuntimeDownloadTask::abort()
+{
+    if (!m_innerTask)
+        return Task::abort();
+    return m_innerTask->abort();
+}
+
+void RuntimeDownloadTask::emitFailed(QString reason)
+{
+    m_staging.discard();
+    Task::emitFailed(std::move(reason));
+}
+
+void RuntimeDownloadTask::emitAborted()
+{
+    m_staging.discard();
+    Task::emitAborted();
+}
+}  // namespace Java

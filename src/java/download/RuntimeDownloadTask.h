@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QUrl>
+#include <functional>
+#include <memory>
+
+#include "java/download/RuntimeStaging.h"
+#include "tasks/Task.h"
+
+namespace Net {
+class Validator;
+}
+
+namespace Java {
+// What both forms of a managed runtime download share: the checks before anything is fetched, a staging
+// folder beside the target, the one inner task that currently runs, and the final move into place.
+class RuntimeDownloadTask : public Task
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(RuntimeDownloadTask)
+public:
+    // `checksumType` "sha256" selects SHA-256, any other text SHA-1; a runtime without a checksum is refused.
+    RuntimeDownloadTask(QUrl url, QString finalPath, QString checksumType, QString checksumHash);
+    ~RuntimeDownloadTask() override;
+
+    bool canAbort() const override { return true; }
+
+public Q_SLOTS:
+    bool abort() override;
+
+protected:
+    void executeTask() final;
+    // Starts fetching into stagingPath().
+    virtual void startDownload() = 0;
+
+    // Makes `task` the inner task and starts it; its failure and abort end this task, its success runs `next`.
+    void runInner(const Task::Ptr& task, std::function<void()> next);
+    // Moves the finished runtime into place and ends this task.
+    void install();
+    Net::Validator* makeChecksumValidator() const;
+    QString stagingPath() const { return m_staging.path(); }
+
+    void emitFailed(QString reason = "") override;
+    void emitAborted() override;
+
+    const QUrl m_url;
+    const QString m_finalPath;
+    const QString m_checksumType;
+    const QString m_checksumHash;
+
+private:
+    Task::Ptr m_innerTask;
+    RuntimeStaging m_staging;
+};
+}  // namespace Java

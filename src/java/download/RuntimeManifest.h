@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+namespace Java {
+// What a runtime's file list asks for, every path relative to the runtime folder and checked to stay in it.
+struct RuntimeManifest
+{
+    struct File
+    {
+        QString path;
+        QUrl url;
+        QByteArray sha1;
+        bool executable = false;
+    };
+    struct Link
+    {
+        QString path;
+        QString target;  // relative to the link's folder, as written
+    };
+    QStringList folders;
+    QList<File> files;
+    QList<Link> links;
+};
+
+// Reads the "files" object; an error text for a path or link that leaves the runtime folder, a file beneath
+// a link, or a file without a checksum. Entries of unknown type, links without target and files without a
+// valid address are left out.
+QString readRuntimeManifest(const QJsonObject& document, RuntimeManifest& manifest);
+}  // namespace Java

@@ -1,0 +1,316 @@
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTest>
+
+#include "ArchiveFixture.h"
+#include "NetTestFixture.h"
+#include "TestRegistry.h"
+#include "java/download/ArchiveDownloadTask.h"
+#include "java/download/ManifestDownloadTask.h"
+
+namespace {
+using Response = LoopbackHttpServer::Response;
+using ArchiveFixture::Entry;
+
+const QByteArray g_javaScript = "#!/bin/sh\necho fake-java \"$@\"\n";
+
+QString hexDigest(const QByteArray& data, QCryptographicHash::Algorithm algorithm)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(data, algorithm).toHex());
+}
+
+QByteArray archiveBytes(const QString& folder,
+                        const QList<Entry>& entries,
+                        const QString& format,
+                        const QString& filter)
+{
+    const QString path = folder + "/archive";
+    if (!ArchiveFixture::write(path, entries, format, filter))
+        return {};
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QList<Entry> fakeJdk()
+{
+    Entry java = ArchiveFixture::file("jdk-17/bin/java", g_javaScript);
+    java.perm = 0755;
+    return {ArchiveFixture::folder("jdk-17/"), ArchiveFixture::folder("jdk-17/bin/"), java,
+            ArchiveFixture::file("jdk-17/lib/modules", "modules")};
+}
+
+QJsonObject fileEntry(const QString& url, const QString& sha1, bool executable = false)
+{
+    QJsonObject raw{{"url", url}};
+    if (!sha1.isEmpty())
+        raw.insert("sha1", sha1);
+    return {{"type", "file"}, {"executable", executable}, {"downloads", QJsonObject{{"raw", raw}}}};
+}
+
+QJsonObject linkEntry(const QString& target)
+{
+    return {{"type", "link"}, {"target", target}};
+}
+}  // namespace
+
+// Managed runtimes fetched from a loopback server into a Java folder: archives, file lists and their refusals.
+class JavaDownloadTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<NetTestFixture> m_net;
+    QString m_javaDir;
+
+    // Entries of the Java folder, hidden ones included, so a left-over staging folder shows.
+    QStringList javaDirEntries() const
+    {
+        return QDir(m_javaDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    }
+    QString target(const QString& name = "java-17") const { return m_javaDir + "/" + name; }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_net = std::make_unique<NetTestFixture>();
+        QVERIFY(m_net->start());
+        m_net->useCache()->addBase("java", m_net->dir()->filePath("cache/java"));
+        m_javaDir = m_net->dir()->filePath("java");
+        QVERIFY(QDir().mkpath(m_javaDir));
+    }
+    void cleanup() { m_net.reset(); }
+
+    void archiveInstallsRunnableJava_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("tar.gz") << "pax"
+                                << "gzip"
+                                << "jdk.tar.gz";
+        QTest::newRow("zip") << "zip"
+                             << ""
+                             << "jdk.zip";
+    }
+    void archiveInstallsRunnableJava()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, filter);
+        QFETCH(QString, file);
+        const QByteArray archive = archiveBytes(m_net->dir()->path(), fakeJdk(), format, filter);
+        QVERIFY(!archive.isEmpty());
+        m_net->server()->route("GET", "/" + file, Response::ok(archive));
+        // An older runtime of that name is replaced as a whole.
+        QVERIFY(QDir().mkpath(target() + "/old"));
+
+        Java::ArchiveDownloadTask task(m_net->server()->url("/" + file), target(), "sha256",
+                                       hexDigest(archive, QCryptographicHash::Sha256));
+        QVERIFY(runToEnd(&task));
+        QVERIFY2(task.wasSuccessful(), qPrintable(task.failReason()));
+
+        const QString java = target() + "/bin/java";
+        QVERIFY(QFileInfo(java).isExecutable());
+        QVERIFY(QFileInfo::exists(target() + "/lib/modules"));
+        QVERIFY(!QFileInfo::exists(target() + "/old"));
+        QCOMPARE(javaDirEntries(), QStringList{"java-17"});
+        QVERIFY(QFileInfo::exists(m_net->dir()->filePath("cache/java/" + file)));
+
+        QProcess process;
+        process.start(java, {"-version"});
+        QVERIFY(process.waitForFinished(10000));
+        QCOMPARE(process.readAllStandardOutput(), QByteArray("fake-java -version\n"));
+    }
+
+    void archiveRefusedOrFailedLeavesNoFolder_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("checksumType");
+        QTest::addColumn<bool>("rightHash");
+        QTest::addColumn<bool>("fetched");
+        QTest::newRow("wrong sha256") << "java-17"
+                                      << "sha256" << false << true;
+        // Only the exact "sha256" selects SHA-256; any other type checks SHA-1.
+        QTest::newRow("SHA256 in capitals") << "java-17"
+                                            << "SHA256" << true << true;
+        QTest::newRow("no checksum type") << "java-17"
+                                          << "" << true << false;
+        QTest::newRow("name ..") << ".."
+                                 << "sha256" << true << false;
+        QTest::newRow("name .") << "."
+                                << "sha256" << true << false;
+        QTest::newRow("name with space") << "java 17"
+                                         << "sha256" << true << false;
+    }
+    void archiveRefusedOrFailedLeavesNoFolder()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, checksumType);
+        QFETCH(bool, rightHash);
+        QFETCH(bool, fetched);
+        const QByteArray archive = archiveBytes(m_net->dir()->path(), fakeJdk(), "pax", "gzip");
+        m_net->server()->route("GET", "/jdk.tar.gz", Response::ok(archive));
+        const QString hash =
+            rightHash ? hexDigest(archive, QCryptographicHash::Sha256) : hexDigest("other", QCryptographicHash::Sha256);
+
+        Java::ArchiveDownloadTask task(m_net->server()->url("/jdk.tar.gz"), m_javaDir + "/" + name, checksumType, hash);
+        QVERIFY(runToEnd(&task, 30000));
+        QVERIFY(!task.wasSuccessful());
+        QVERIFY(!task.failReason().isEmpty());
+        QCOMPARE(javaDirEntries(), QStringList());
+        QCOMPARE(m_net->server()->requestCount("/jdk.tar.gz") > 0, fetched);
+    }
+
+    void failedDownloadKeepsInstalledRuntime()
+    {
+        QVERIFY(QDir().mkpath(target() + "/bin"));
+        QFile marker(target() + "/bin/java");
+        QVERIFY(marker.open(QIODevice::WriteOnly));
+        marker.close();
+        m_net->server()->route("GET", "/jdk.tar.gz", Response::withStatus(500));
+
+        Java::ArchiveDownloadTask task(m_net->server()->url("/jdk.tar.gz"), target(), "sha256",
+                                       hexDigest("x", QCryptographicHash::Sha256));
+        QVERIFY(runToEnd(&task, 30000));
+        QVERIFY(!task.wasSuccessful());
+        QVERIFY(QFileInfo::exists(target() + "/bin/java"));
+        QCOMPARE(javaDirEntries(), QStringList{"java-17"});
+    }
+
+    void topFolder_data()
+    {
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QString>("top");
+        QTest::newRow("one folder") << QStringList{"jdk-21/", "jdk-21/bin/java.exe"}
+                                    << QStringList{"jdk-21/bin/java.exe"} << "jdk-21/";
+        QTest::newRow("folder entry without slash")
+            << QStringList{"jdk-21", "jdk-21/release"} << QStringList{"jdk-21/release"} << "jdk-21/";
+        QTest::newRow("two folders") << QStringList{"a/bin/java", "b/lib/x"} << QStringList{"a/bin/java", "b/lib/x"}
+                                     << "";
+        QTest::newRow("file beside the folder")
+            << QStringList{"a/bin/java", "release"} << QStringList{"a/bin/java", "release"} << "";
+        QTest::newRow("folder named like a file")
+            << QStringList{"jdk/bin/java", "jdk"} << QStringList{"jdk/bin/java", "jdk"} << "";
+        QTest::newRow("bare folder beside") << QStringList{"a/bin/java", "b/"} << QStringList{"a/bin/java"} << "";
+    }
+    void topFolder()
+    {
+        QFETCH(QStringList, entries);
+        QFETCH(QStringList, files);
+        QFETCH(QString, top);
+        QCOMPARE(Java::sharedTopFolder(entries, files), top);
+    }
+
+    void archiveWithSeveralTopFoldersKeepsThemAll()
+    {
+        const QByteArray archive =
+            archiveBytes(m_net->dir()->path(),
+                         {ArchiveFixture::file("a/bin/java", "x"), ArchiveFixture::file("b/lib/y", "y")}, "zip", "");
+        m_net->server()->route("GET", "/jdk.zip", Response::ok(archive));
+        Java::ArchiveDownloadTask task(m_net->server()->url("/jdk.zip"), target(), "sha1",
+                                       hexDigest(archive, QCryptographicHash::Sha1));
+        QVERIFY(runToEnd(&task));
+        QVERIFY2(task.wasSuccessful(), qPrintable(task.failReason()));
+        QVERIFY(QFileInfo::exists(target() + "/a/bin/java"));
+        QVERIFY(QFileInfo::exists(target() + "/b/lib/y"));
+    }
+
+    void manifestInstallsFilesFoldersAndLinks()
+    {
+        auto* server = m_net->server();
+        server->route("GET", "/files/java", Response::ok(g_javaScript));
+        server->route("GET", "/files/release", Response::ok("JAVA_VERSION=17"));
+        const QJsonObject files{
+            {"bin", QJsonObject{{"type", "directory"}}},
+            {"bin/java",
+             fileEntry(server->url("/files/java").toString(), hexDigest(g_javaScript, QCryptographicHash::Sha1), true)},
+            {"lib/release", fileEntry(server->url("/files/release").toString(),
+                                      hexDigest("JAVA_VERSION=17", QCryptographicHash::Sha1))},
+            {"legal", QJsonObject{{"type", "directory"}}},
+            {"legal/release", linkEntry("../lib/release")},
+            {"ignored", QJsonObject{{"type", "socket"}}},
+        };
+        const QByteArray manifest = QJsonDocument(QJsonObject{{"files", files}}).toJson();
+        server->route("GET", "/manifest.json", Response::ok(manifest));
+
+        Java::ManifestDownloadTask task(server->url("/manifest.json"), target(), "sha1",
+                                        hexDigest(manifest, QCryptographicHash::Sha1));
+        QVERIFY(runToEnd(&task));
+        QVERIFY2(task.wasSuccessful(), qPrintable(task.failReason()));
+
+        QVERIFY(QFileInfo(target() + "/bin/java").isExecutable());
+        QVERIFY(!QFileInfo(target() + "/lib/release").isExecutable());
+        const QFileInfo link(target() + "/legal/release");
+        QVERIFY(link.isSymLink());
+        QCOMPARE(link.symLinkTarget(), QDir::cleanPath(target() + "/lib/release"));
+        QFile linked(link.filePath());
+        QVERIFY(linked.open(QIODevice::ReadOnly));
+        QCOMPARE(linked.readAll(), QByteArray("JAVA_VERSION=17"));
+        QVERIFY(!QFileInfo::exists(target() + "/ignored"));
+        QCOMPARE(javaDirEntries(), QStringList{"java-17"});
+    }
+
+    void manifestRefusalsWriteNothing_data()
+    {
+        QTest::addColumn<QJsonObject>("files");
+        QTest::addColumn<bool>("filesFetched");
+        const QString good = hexDigest("data", QCryptographicHash::Sha1);
+        // The url is filled in by the test; "URL" stands for the data file.
+        QTest::newRow("wrong file sha1")
+            << QJsonObject{{"bin/java", fileEntry("URL", hexDigest("other", QCryptographicHash::Sha1), true)}} << true;
+        QTest::newRow("file without sha1") << QJsonObject{{"bin/java", fileEntry("URL", "")}} << false;
+        QTest::newRow("climbing key") << QJsonObject{{"../escape", fileEntry("URL", good)}} << false;
+        QTest::newRow("absolute key") << QJsonObject{{"/tmp/escape", fileEntry("URL", good)}} << false;
+        QTest::newRow("folder climbing") << QJsonObject{{"a/../../escape", QJsonObject{{"type", "directory"}}}}
+                                         << false;
+        QTest::newRow("link to root then file through it")
+            << QJsonObject{{"lib", linkEntry("/")}, {"lib/x", fileEntry("URL", good)}} << false;
+        QTest::newRow("link climbing out") << QJsonObject{{"lib/up", linkEntry("../../outside")}} << false;
+        QTest::newRow("file beneath a relative link")
+            << QJsonObject{{"lib", linkEntry("bin")}, {"lib/x", fileEntry("URL", good)}} << false;
+    }
+    void manifestRefusalsWriteNothing()
+    {
+        QFETCH(QJsonObject, files);
+        QFETCH(bool, filesFetched);
+        auto* server = m_net->server();
+        server->route("GET", "/files/data", Response::ok("data"));
+        for (auto it = files.begin(); it != files.end(); ++it) {
+            QJsonObject entry = it.value().toObject();
+            if (entry.contains("downloads")) {
+                QJsonObject raw = entry["downloads"].toObject()["raw"].toObject();
+                raw["url"] = server->url("/files/data").toString();
+                entry["downloads"] = QJsonObject{{"raw", raw}};
+                it.value() = entry;
+            }
+        }
+        const QByteArray manifest = QJsonDocument(QJsonObject{{"files", files}}).toJson();
+        server->route("GET", "/manifest.json", Response::ok(manifest));
+
+        Java::ManifestDownloadTask task(server->url("/manifest.json"), target(), "sha1",
+                                        hexDigest(manifest, QCryptographicHash::Sha1));
+        QVERIFY(runToEnd(&task, 30000));
+        QVERIFY(!task.wasSuccessful());
+        QVERIFY(!task.failReason().isEmpty());
+        QCOMPARE(javaDirEntries(), QStringList());
+        QVERIFY(!QFileInfo::exists(m_net->dir()->filePath("escape")));
+        QCOMPARE(server->requestCount("/files/data") > 0, filesFetched);
+    }
+
+    void manifestThatIsNotJsonFails()
+    {
+        m_net->server()->route("GET", "/manifest.json", Response::ok("{ not json"));
+        Java::ManifestDownloadTask task(m_net->server()->url("/manifest.json"), target(), "sha1",
+                                        hexDigest("{ not json", QCryptographicHash::Sha1));
+        QVERIFY(runToEnd(&task));
+        QVERIFY(!task.wasSuccessful());
+        QCOMPARE(javaDirEntries(), QStringList());
+    }
+};
+
+QUILL_TEST(JavaDownloadTest)
+#include "JavaDownloadTest.moc"
