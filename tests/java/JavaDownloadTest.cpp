@@ -133,9 +133,9 @@ private Q_SLOTS:
         QTest::addColumn<bool>("fetched");
         QTest::newRow("wrong sha256") << "java-17"
                                       << "sha256" << false << true;
-        // Only the exact "sha256" selects SHA-256; any other type checks SHA-1.
+        // Only the exact "sha256" selects SHA-256; a SHA-1 check refuses a SHA-256 digest before fetching.
         QTest::newRow("SHA256 in capitals") << "java-17"
-                                            << "SHA256" << true << true;
+                                            << "SHA256" << true << false;
         QTest::newRow("no checksum type") << "java-17"
                                           << "" << true << false;
         QTest::newRow("name ..") << ".."
