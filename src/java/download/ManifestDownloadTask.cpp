@@ -38,21 +38,20 @@ void ManifestDownloadTask::downloadFiles(const QByteArray& data)
         emitFailed(error.errorString());
         return;
     }
-    if (const QString refusal = readRuntimeManifest(document.object(), m_manifest); !refusal.isEmpty()) {
+    if (const QString refusal = readRuntimeManifest(document.object(), stagingPath(), m_manifest); !refusal.isEmpty()) {
         emitFailed(refusal);
         return;
     }
-    const QDir root(stagingPath());
     for (const QString& folder : m_manifest.folders) {
-        if (!root.mkpath(folder)) {
-            emitFailed(tr("Could not create the folder %1").arg(root.filePath(folder)));
+        if (!QDir().mkpath(folder)) {
+            emitFailed(tr("Could not create the folder %1").arg(folder));
             return;
         }
     }
     QNetworkAccessManager* network = Net::Context::current().network();
     auto job = makeShared<NetJob>("JRE::FileDownload", network);
     for (const RuntimeManifest::File& file : m_manifest.files) {
-        auto download = Net::Download::makeFile(file.url, root.filePath(file.path));
+        auto download = Net::Download::makeFile(file.url, file.path);
         download->addValidator(
             new Net::ChecksumValidator(QCryptographicHash::Sha1, QString::fromLatin1(file.sha1.toHex())));
         job->addNetAction(download);
@@ -62,19 +61,16 @@ void ManifestDownloadTask::downloadFiles(const QByteArray& data)
 
 void ManifestDownloadTask::finishFiles()
 {
-    const QDir root(stagingPath());
     for (const RuntimeManifest::File& file : m_manifest.files) {
         if (!file.executable)
             continue;
-        const QString path = root.filePath(file.path);
-        QFile::setPermissions(
-            path, QFile::permissions(path) | QFile::ExeOwner | QFile::ExeUser | QFile::ExeGroup | QFile::ExeOther);
+        QFile::setPermissions(file.path, QFile::permissions(file.path) | QFile::ExeOwner | QFile::ExeUser |
+                                             QFile::ExeGroup | QFile::ExeOther);
     }
     // Links last: no file or folder above was made through one.
     for (const RuntimeManifest::Link& link : m_manifest.links) {
-        const QString path = root.filePath(link.path);
-        if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !QFile::link(link.target, path)) {
-            emitFailed(tr("Could not create the link %1").arg(path));
+        if (!QDir().mkpath(QFileInfo(link.path).absolutePath()) || !QFile::link(link.target, link.path)) {
+            emitFailed(tr("Could not create the link %1").arg(link.path));
             return;
         }
     }

@@ -7,7 +7,7 @@
 #include <QUrl>
 
 namespace Java {
-// What a runtime's file list asks for, every path relative to the runtime folder and checked to stay in it.
+// What a runtime's file list asks for; every path is absolute and checked to stay in the runtime folder.
 struct RuntimeManifest
 {
     struct File
@@ -27,8 +27,8 @@ struct RuntimeManifest
     QList<Link> links;
 };
 
-// Reads the "files" object; an error text for a path or link that leaves the runtime folder, a file beneath
-// a link, or a file without a checksum. Entries of unknown type, links without target and files without a
-// valid address are left out.
-QString readRuntimeManifest(const QJsonObject& document, RuntimeManifest& manifest);
+// Reads the "files" object for the runtime folder `root`; an error text for a path or link that leaves the
+// folder, a file beneath a link, or a file without a checksum. Entries of unknown type, links without target
+// and files without a valid address are left out.
+QString readRuntimeManifest(const QJsonObject& document, const QString& root, RuntimeManifest& manifest);
 }  // namespace Java
