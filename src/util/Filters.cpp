@@ -21,4 +21,9 @@ Filter any(QList<Filter> filters)
         return false;
     };
 }
+
+Filter equalsAny(QStringList values)
+{
+    return [values = std::move(values)](const QString& text) { return values.isEmpty() || values.contains(text); };
+}
 }  // namespace Filters

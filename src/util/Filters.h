@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 // Small text predicates that callers combine.
@@ -12,4 +13,6 @@ Filter equals(const QString& pattern);
 Filter startsWith(const QString& prefix);
 // True at the first filter that is true; false for an empty list.
 Filter any(QList<Filter> filters);
+// True for every text when the list is empty, else only for a text in the list (case-sensitive).
+Filter equalsAny(QStringList values);
 }  // namespace Filters
