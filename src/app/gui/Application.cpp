@@ -26,6 +26,7 @@
 #include "app/OfflineLaunchAccount.h"
 #include "app/SecretStoreTokenVault.h"
 #include "app/SetupQuestions.h"
+#include "app/gui/ApplicationLaunchHost.h"
 #include "app/gui/ApplicationMainWindowHost.h"
 #include "app/gui/DataMigrationPrompt.h"
 #include "app/gui/InstalledServices.h"
@@ -49,6 +50,10 @@
 #include "net/HttpMetaCache.h"
 #include "settings/INIFile.h"
 #include "settings/Setting.h"
+#include "tools/GenericProfiler.h"
+#include "tools/JProfiler.h"
+#include "tools/JVisualVM.h"
+#include "tools/MCEditTool.h"
 #include "ui/GuiUtil.h"
 #include "ui/dialogs/CustomMessageBox.h"
 #include "ui/dialogs/NetworkJobFailedPrompt.h"
@@ -154,6 +159,7 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     initInstances();
     initMetaCache();
     qInfo() << "<> Cache initialized.";
+    initTools();
 
     connect(
         this, &QCoreApplication::aboutToQuit, this,
@@ -414,10 +420,22 @@ void Application::initInstances()
     m_lifetime = std::make_unique<LifetimeTracker>(
         [this](BaseInstance* instance) { return new InstanceWindow(instance, m_network.get()); },
         [](int exitCode) { QCoreApplication::exit(exitCode); });
-    m_lifetime->setProfilers(m_profilerFactories);
     connect(m_lifetime.get(), &LifetimeTracker::updateAllowedChanged, this, &Application::updateAllowedChanged);
     connect(m_lifetime.get(), &LifetimeTracker::lastGameFinished, this,
             [this](bool succeeded) { m_status = succeeded ? Succeeded : Failed; });
+}
+
+void Application::initTools()
+{
+    m_profilerFactories.insert("jprofiler", std::make_shared<JProfilerFactory>());
+    m_profilerFactories.insert("jvisualvm", std::make_shared<JVisualVMFactory>());
+    m_profilerFactories.insert("generic", std::make_shared<GenericProfilerFactory>());
+    for (const auto& factory : std::as_const(m_profilerFactories))
+        factory->registerSettings(m_settings.get());
+    m_mcedit = std::make_unique<MCEditTool>(m_settings.get());
+    m_lifetime->setProfilers(m_profilerFactories);
+    m_launchHost = std::make_unique<ApplicationLaunchHost>(this);
+    m_services->installLaunchHost(m_launchHost.get());
 }
 
 void Application::initMetaCache()

@@ -16,6 +16,7 @@
 #include "base/SavePathRegistry.h"
 
 class AccountList;
+class ApplicationLaunchHost;
 class InstalledServices;
 class InstanceQuestionBoxes;
 class InstanceQuestions;
@@ -33,6 +34,7 @@ class LauncherSettingsObject;
 class LifetimeTracker;
 class LocalPeer;
 class LogModel;
+class MCEditTool;
 class MainWindow;
 class QFile;
 class QNetworkAccessManager;
@@ -90,6 +92,7 @@ public:
     // Null: this platform has no self-updater.
     ExternalUpdater* updater() const { return nullptr; }
     const QMap<QString, std::shared_ptr<BaseProfilerFactory>>& profilers() const { return m_profilerFactories; }
+    MCEditTool* mcedit() const { return m_mcedit.get(); }
     LogModel* logModel() const { return m_logModel.get(); }
     LocalPeer* peer() const { return m_peer; }
 
@@ -177,6 +180,7 @@ private:
     void initThemes();
     void initInstances();
     void initMetaCache();
+    void initTools();
     bool createSetupWizard();
     void performMainStartupAction();
     // True when the instance's launch went ahead (or its window was shown instead).
@@ -204,6 +208,8 @@ private:
     std::unique_ptr<GenericPageProvider> m_globalSettingsProvider;
     std::unique_ptr<ThemeManager> m_themeManager;
     QMap<QString, std::shared_ptr<BaseProfilerFactory>> m_profilerFactories;
+    std::unique_ptr<MCEditTool> m_mcedit;
+    std::unique_ptr<ApplicationLaunchHost> m_launchHost;
     QString m_rootPath;
     QString m_dataPath;
     QString m_dataFolderForShortcuts;

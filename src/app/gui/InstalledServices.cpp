@@ -1,6 +1,7 @@
 #include "InstalledServices.h"
 
 #include "base/SavePathRegistry.h"
+#include "launch/LaunchHost.h"
 #include "meta/MetaContext.h"
 #include "net/NetContext.h"
 
@@ -38,4 +39,10 @@ void InstalledServices::installGameType(InstanceFactory::Constructor constructor
 {
     InstanceFactory::registerGameType(std::move(constructor));
     m_uninstall.push_back([] { InstanceFactory::registerGameType({}); });
+}
+
+void InstalledServices::installLaunchHost(const LaunchHost* host)
+{
+    LaunchHost::install(host);
+    m_uninstall.push_back([] { LaunchHost::install(nullptr); });
 }

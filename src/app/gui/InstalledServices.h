@@ -6,6 +6,7 @@
 #include "instances/InstanceFactory.h"
 #include "ui/GuiUtil.h"
 
+class LaunchHost;
 class SavePathRegistry;
 namespace Net {
 class Context;
@@ -16,8 +17,8 @@ class Context;
 
 // The one place where the launcher installs the services that code below it reaches without being handed
 // them: the registry of atomic saves in progress, the network and metadata contexts, the paste upload's
-// services and the game instance type. It takes them away again, newest first, when it goes, which must
-// happen before the services themselves go.
+// services, the game instance type and the launch's host. It takes them away again, newest first, when it goes, which
+// must happen before the services themselves go.
 class InstalledServices final
 {
 public:
@@ -30,6 +31,7 @@ public:
     void installNetwork(const Net::Context* context, const GuiUtil::PasteServices& paste);
     void installMetadata(Meta::Context* context);
     void installGameType(InstanceFactory::Constructor constructor);
+    void installLaunchHost(const LaunchHost* host);
 
 private:
     std::vector<std::function<void()>> m_uninstall;

@@ -1,0 +1,54 @@
+#include "BaseProfiler.h"
+
+void BaseProfiler::beginProfiling(LaunchTask* process)
+{
+    beginProfilingImpl(process);
+}
+
+void BaseProfiler::abortProfiling()
+{
+    abortProfilingImpl();
+}
+
+void BaseProfiler::abortProfilingImpl()
+{
+    if (!m_profilerProcess)
+        return;
+    // Its finished signal must not report the abort a second time.
+    m_profilerProcess->disconnect(this);
+    m_profilerProcess->terminate();
+    m_profilerProcess->deleteLater();
+    m_profilerProcess = nullptr;
+    emit abortLaunch(tr("Profiler aborted"));
+}
+
+void BaseProfiler::startProfilerProcess(const QString& program,
+                                        const QStringList& arguments,
+                                        const QString& readyMessage)
+{
+    auto* process = new QProcess(this);
+    process->setProgram(program);
+    process->setArguments(arguments);
+    connect(process, &QProcess::started, this, [this, readyMessage] { emit readyToLaunch(readyMessage); });
+    connect(process, &QProcess::finished, this, [this, process](int, QProcess::ExitStatus status) {
+        if (status == QProcess::CrashExit)
+            emit abortLaunch(tr("Profiler aborted"));
+        if (m_profilerProcess == process) {
+            process->deleteLater();
+            m_profilerProcess = nullptr;
+        }
+    });
+    // A program that cannot start sends neither started nor finished; the launch would wait for ever.
+    connect(process, &QProcess::errorOccurred, this, [this, process](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        qWarning() << "Profiler" << process->program() << "could not start:" << process->errorString();
+        if (m_profilerProcess == process) {
+            process->deleteLater();
+            m_profilerProcess = nullptr;
+        }
+        emit abortLaunch(tr("Profiler startup failed!"));
+    });
+    m_profilerProcess = process;
+    process->start(QIODevice::ReadWrite);
+}

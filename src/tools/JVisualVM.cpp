@@ -1,0 +1,46 @@
+#include "JVisualVM.h"
+
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include "launch/LaunchTask.h"
+#include "settings/SettingsObject.h"
+
+void JVisualVM::beginProfilingImpl(LaunchTask* process)
+{
+    startProfilerProcess(globalSettings->get("JVisualVMPath").toString(),
+                         {"--openpid", QString::number(process->pid())}, tr("VisualVM started"));
+}
+
+void JVisualVMFactory::registerSettings(SettingsObject* settings)
+{
+    QString defaultValue = QStandardPaths::findExecutable("jvisualvm");
+    if (defaultValue.isNull())
+        defaultValue = QStandardPaths::findExecutable("visualvm");
+    settings->registerSetting("JVisualVMPath", defaultValue);
+    globalSettings = settings;
+}
+
+BaseExternalTool* JVisualVMFactory::createTool(BaseInstance* instance, QObject* parent)
+{
+    return new JVisualVM(globalSettings, instance, parent);
+}
+
+bool JVisualVMFactory::check(QString* error)
+{
+    return check(globalSettings->get("JVisualVMPath").toString(), error);
+}
+
+bool JVisualVMFactory::check(const QString& path, QString* error)
+{
+    if (path.isEmpty()) {
+        *error = QObject::tr("Empty path");
+        return false;
+    }
+    const QFileInfo program(path);
+    if (!program.isExecutable() || !program.isFile() || !program.fileName().contains("visualvm")) {
+        *error = QObject::tr("Invalid path to VisualVM");
+        return false;
+    }
+    return true;
+}

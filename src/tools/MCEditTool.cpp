@@ -1,0 +1,56 @@
+#include "MCEditTool.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include "settings/SettingsObject.h"
+
+MCEditTool::MCEditTool(SettingsObject* settings) : m_settings(settings)
+{
+    m_settings->registerSetting("MCEditPath");
+}
+
+QString MCEditTool::path() const
+{
+    return m_settings->get("MCEditPath").toString();
+}
+
+void MCEditTool::setPath(const QString& path)
+{
+    m_settings->set("MCEditPath", path);
+}
+
+bool MCEditTool::check(const QString& toolPath, QString& error)
+{
+    if (toolPath.isEmpty()) {
+        error = QCoreApplication::translate("MCEditTool", "Path is empty");
+        return false;
+    }
+    const QDir folder(toolPath);
+    if (!folder.exists()) {
+        error = QCoreApplication::translate("MCEditTool", "Path does not exist");
+        return false;
+    }
+    for (const char* entry : {"mcedit.sh", "mcedit.py", "mcedit.exe", "Contents", "mcedit2.exe"}) {
+        if (folder.exists(entry))
+            return true;
+    }
+    error = QCoreApplication::translate("MCEditTool", "Path does not seem to be a MCEdit path");
+    return false;
+}
+
+QString MCEditTool::getProgramPath() const
+{
+    // An empty setting must not find a program in the current folder.
+    if (path().isEmpty())
+        return {};
+    // The editor's start scripts: this system starts no Windows programs.
+    const QDir folder(path());
+    for (const char* program : {"mcedit.sh", "mcedit.py"}) {
+        const QFileInfo file(folder.absoluteFilePath(program));
+        if (file.isFile())
+            return file.absoluteFilePath();
+    }
+    return {};
+}
