@@ -17,7 +17,6 @@ public:
     explicit LauncherPartLaunch(LaunchTask* parent);
     ~LauncherPartLaunch() override = default;
 
-    void executeTask() override;
     bool abort() override;
     void proceed() override;
     bool canAbort() const override { return true; }
@@ -25,6 +24,9 @@ public:
     void setWorkingDirectory(const QString& wd) { m_process.setWorkingDirectory(wd); }
     void setAuthSession(AuthSession::Ptr session) { m_session = std::move(session); }
     void setTargetToJoin(MinecraftTarget::Ptr target) { m_targetToJoin = std::move(target); }
+
+protected:
+    void executeTask() override;
 
 private Q_SLOTS:
     void on_state(LoggedProcess::State state);

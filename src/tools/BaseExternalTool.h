@@ -16,5 +16,5 @@ public:
 
 protected:
     BaseInstance* m_instance;
-    SettingsObject* globalSettings;
+    SettingsObject* m_globalSettings;
 };

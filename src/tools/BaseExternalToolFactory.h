@@ -24,5 +24,5 @@ public:
     virtual bool check(const QString& path, QString* error) = 0;
 
 protected:
-    SettingsObject* globalSettings = nullptr;
+    SettingsObject* m_globalSettings = nullptr;
 };

@@ -9,5 +9,5 @@ void GenericProfiler::beginProfilingImpl(LaunchTask* process)
 
 BaseExternalTool* GenericProfilerFactory::createTool(BaseInstance* instance, QObject* parent)
 {
-    return new GenericProfiler(globalSettings, instance, parent);
+    return new GenericProfiler(m_globalSettings, instance, parent);
 }

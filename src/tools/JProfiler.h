@@ -16,7 +16,7 @@ protected:
     void beginProfilingImpl(LaunchTask* process) override;
 
 private:
-    int listeningPort = 0;
+    int m_listeningPort = 0;
 };
 
 class JProfilerFactory final : public BaseProfilerFactory

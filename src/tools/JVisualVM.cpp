@@ -8,7 +8,7 @@
 
 void JVisualVM::beginProfilingImpl(LaunchTask* process)
 {
-    startProfilerProcess(globalSettings->get("JVisualVMPath").toString(),
+    startProfilerProcess(m_globalSettings->get("JVisualVMPath").toString(),
                          {"--openpid", QString::number(process->pid())}, tr("VisualVM started"));
 }
 
@@ -18,17 +18,17 @@ void JVisualVMFactory::registerSettings(SettingsObject* settings)
     if (defaultValue.isNull())
         defaultValue = QStandardPaths::findExecutable("visualvm");
     settings->registerSetting("JVisualVMPath", defaultValue);
-    globalSettings = settings;
+    m_globalSettings = settings;
 }
 
 BaseExternalTool* JVisualVMFactory::createTool(BaseInstance* instance, QObject* parent)
 {
-    return new JVisualVM(globalSettings, instance, parent);
+    return new JVisualVM(m_globalSettings, instance, parent);
 }
 
 bool JVisualVMFactory::check(QString* error)
 {
-    return check(globalSettings->get("JVisualVMPath").toString(), error);
+    return check(m_globalSettings->get("JVisualVMPath").toString(), error);
 }
 
 bool JVisualVMFactory::check(const QString& path, QString* error)

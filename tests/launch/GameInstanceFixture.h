@@ -61,6 +61,21 @@ public:
             std::make_unique<INISettingsObject>(FS::PathCombine(root, "instance.cfg")), root);
     }
 
+    // A release of the game with the given main class, game argument text and traits.
+    static VersionFile::Ptr gameVersion(const QString& mainClass, const QString& arguments, const QSet<QString>& traits)
+    {
+        auto file = std::make_shared<VersionFile>();
+        file->uid = "net.minecraft";
+        file->name = "Game";
+        file->version = "1.20.1";
+        file->id = "1.20.1";
+        file->type = "release";
+        file->mainClass = mainClass;
+        file->minecraftArguments = arguments;
+        file->traits = traits;
+        return file;
+    }
+
     // Gives the instance one component whose version file is `file`, so its launch profile is that file.
     static void useVersionFile(MinecraftInstance& instance, VersionFile::Ptr file)
     {

@@ -14,18 +14,10 @@
 namespace {
 VersionFile::Ptr gameVersion(const QSet<QString>& traits = {})
 {
-    auto file = std::make_shared<VersionFile>();
-    file->uid = "net.minecraft";
-    file->name = "Game";
-    file->version = "1.20.1";
-    file->id = "1.20.1";
-    file->type = "release";
-    file->mainClass = "net.example.Main";
-    file->minecraftArguments =
-        "--username ${auth_player_name}  --gameDir ${game_directory} --accessToken "
-        "${auth_access_token} --version ${version_name}";
-    file->traits = traits;
-    return file;
+    return GameFixture::gameVersion("net.example.Main",
+                                    "--username ${auth_player_name}  --gameDir ${game_directory} --accessToken "
+                                    "${auth_access_token} --version ${version_name}",
+                                    traits);
 }
 
 AuthSession::Ptr offlineSession(const QString& name)
@@ -249,8 +241,7 @@ private Q_SLOTS:
         QTest::newRow("world by quick play")
             << worldTarget("New World") << QSet<QString>{"feature:is_quick_play_singleplayer"}
             << QStringList{"--quickPlaySingleplayer", "New World"};
-        QTest::newRow("world without quick play")
-            << worldTarget("New World") << QSet<QString>{} << tweak;
+        QTest::newRow("world without quick play") << worldTarget("New World") << QSet<QString>{} << tweak;
         QTest::newRow("address with spaces stays one argument")
             << serverTarget("h --demo") << QSet<QString>{} << QStringList{"--server", "h --demo", "--port", "25565"};
     }

@@ -36,15 +36,7 @@ public:
 // A game version whose only library is the fake game, kept in the instance's own library folder.
 VersionFile::Ptr fakeGameVersion(const QString& arguments, const QSet<QString>& traits)
 {
-    auto file = std::make_shared<VersionFile>();
-    file->uid = "net.minecraft";
-    file->name = "Game";
-    file->version = "1.20.1";
-    file->id = "1.20.1";
-    file->type = "release";
-    file->mainClass = FakeGameJar::mainClass;
-    file->minecraftArguments = arguments;
-    file->traits = traits;
+    auto file = GameFixture::gameVersion(FakeGameJar::mainClass, arguments, traits);
     auto library = std::make_shared<Library>();
     library->setName(GradleSpecifier("net.example:fake-game:1"));
     library->setHint("local");
