@@ -10,6 +10,8 @@
 #include "NetTestFixture.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
+#include "java/JavaInstallList.h"
+#include "java/JavaUtils.h"
 #include "launch/AutoInstallJava.h"
 #include "launch/LaunchTask.h"
 #include "settings/SettingsObject.h"
@@ -41,6 +43,15 @@ QJsonObject runtime(const QString& name,
             {"runtimeOS", platform.isEmpty() ? SysInfo::getSupportedJavaArchitecture() : platform},
             {"checksum", QJsonObject{{"type", "sha1"}, {"hash", sha1Hex}}},
             {"version", QJsonObject{{"major", 17}, {"security", 8}}}};
+}
+
+// A script that answers the Java probe as a runtime of that architecture and version.
+QString addInstalledJava(const QString& path, const QString& arch, const QString& version)
+{
+    writeFile(path, "#!/bin/sh\nprintf 'os.arch=" + arch.toUtf8() + "\\njava.version=" + version.toUtf8() +
+                        "\\njava.vendor=Fake\\n'\n");
+    QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner);
+    return path;
 }
 
 struct Line
@@ -105,11 +116,11 @@ class AutoInstallJavaTest : public QObject
         QList<Line> lines;
     };
 
-    static Run runStep(MinecraftInstance& instance)
+    static Run runStep(MinecraftInstance& instance, JavaInstallList* installed = nullptr)
     {
         Run run;
         auto launch = LaunchTask::create(&instance);
-        auto step = makeShared<AutoInstallJava>(launch.get(), nullptr);
+        auto step = makeShared<AutoInstallJava>(launch.get(), installed);
         QObject::connect(step.get(), &LaunchStep::logLine, step.get(), [&run](const QString& line, MessageLevel level) {
             run.lines.append({line, level});
         });
@@ -312,6 +323,81 @@ private Q_SLOTS:
         QCOMPARE(readFile(javaDir() + "/" + g_runtime + "/release"), QByteArray("old"));
         QVERIFY(!m_game->configOnDisk("game").contains("JavaPath"));
         QCOMPARE(m_fake->meta()->requestCount("net.minecraft.java/java21.json"), 0);
+    }
+
+    void withoutDownloadTheFirstInstalledMatchIsTaken_data()
+    {
+        QTest::addColumn<QStringList>("installed");  // "folder arch version"
+        QTest::addColumn<QString>("chosen");         // folder, empty for none
+        QTest::addColumn<QStringList>("lines");
+        const QString found = "Compatible Java found at: %1.";
+        // The list's order decides, not the newest version nor the order of the majors.
+        QTest::newRow("first in list order")
+            << QStringList{"a amd64 21.0.1", "b amd64 17.0.8", "c amd64 11.0.2"} << "b" << QStringList{found};
+        QTest::newRow("32-bit runtime") << QStringList{"x x86 17.0.8"} << "x"
+                                        << QStringList{
+                                               "The automatic Java mechanism detected a 32-bit installation of Java.",
+                                               found};
+        QTest::newRow("nothing compatible")
+            << QStringList{"c amd64 11.0.2"} << ""
+            << QStringList{"No compatible Java version was found. Using the default one."};
+    }
+    void withoutDownloadTheFirstInstalledMatchIsTaken()
+    {
+        QFETCH(QStringList, installed);
+        QFETCH(QString, chosen);
+        QFETCH(QStringList, lines);
+        publishJava({});
+        m_game->globalSettings()->set("AutomaticJavaDownload", false);
+        QTemporaryDir javas;
+        // Discovery reports canonical paths.
+        const QString root = QFileInfo(javas.path()).canonicalFilePath();
+        QStringList candidates;
+        for (const QString& entry : installed) {
+            const QStringList parts = entry.split(' ');
+            candidates << addInstalledJava(root + "/" + parts[0] + "/bin/java", parts[1], parts[2]);
+        }
+        JavaInstallList list(nullptr, false, [&] {
+            JavaScanSettings settings;
+            settings.places.systemRoot = root + "/root";
+            settings.places.home = root + "/home";
+            settings.places.managedFolder = root + "/managed";
+            settings.places.environment.insert(javaPathsVariable(), candidates.join(QDir::listSeparator()));
+            return settings;
+        });
+        auto instance = gameInstance({17, 21}, g_runtime);
+        const Run run = runStep(*instance, &list);
+        QVERIFY(run.finished);
+        QVERIFY(run.succeeded);
+        const QString path = chosen.isEmpty() ? QString() : root + "/" + chosen + "/bin/java";
+        if (!path.isEmpty())
+            lines.last() = lines.last().arg(path);
+        QCOMPARE(texts(run), lines);
+        QCOMPARE(javaKeysOnDisk().value("JavaPath").toString(), path);
+        QCOMPARE(m_fake->meta()->totalRequests(), 0);
+    }
+
+    void abortDuringTheDownloadLeavesNothing()
+    {
+        http()->route("GET", "/files/slow.json", Response::ok("{}").delayed(5000));
+        publishJava(
+            {{"java17", QJsonArray{runtime(g_runtime, http()->url("/files/slow.json").toString(), sha1("{}"))}}});
+        auto instance = gameInstance({17}, g_runtime);
+        auto launch = LaunchTask::create(instance.get());
+        auto step = makeShared<AutoInstallJava>(launch.get(), nullptr);
+        launch->appendStep(step);
+        QSignalSpy aborted(step.get(), &Task::aborted);
+        QSignalSpy finished(step.get(), &Task::finished);
+        QVERIFY(!step->canAbort());
+        launch->start();
+        QTRY_COMPARE_WITH_TIMEOUT(http()->requestCount("/files/slow.json"), 1, 10000);
+        QVERIFY(step->canAbort());
+        QVERIFY(step->abort());
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000);
+        QVERIFY(aborted.count() >= 1);
+        QVERIFY(!step->wasSuccessful());
+        QCOMPARE(QDir(javaDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+        QCOMPARE(javaKeysOnDisk(), QVariantMap());
     }
 
     void failedMetadataListFailsTheStep()
