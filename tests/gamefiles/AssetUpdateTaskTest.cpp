@@ -1,4 +1,3 @@
-#include <QDirIterator>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -18,16 +17,6 @@ QJsonObject gameWithAssets(const QString& id, const FakeMetaServer::StoreFile& i
         {"version", "1.20.1"},
         {"assetIndex",
          QJsonObject{{"id", id}, {"url", index.url.toString()}, {"sha1", index.sha1}, {"size", 1}, {"totalSize", 1}}}};
-}
-
-QStringList filesBelow(const QString& folder)
-{
-    QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files.append(QDir(folder).relativeFilePath(it.next()));
-    files.sort();
-    return files;
 }
 }  // namespace
 
@@ -102,7 +91,7 @@ private Q_SLOTS:
         const QString result = GameFilesFixture::run(task);
         QVERIFY2(result.startsWith("Failed to download assets:\n"), qPrintable(result));
         QVERIFY(!QFile::exists(objectFile(hash)));
-        QCOMPARE(filesBelow(m_files->path("assets/objects")), QStringList());
+        QCOMPARE(GameFilesFixture::filesBelow(m_files->path("assets/objects")), QStringList());
     }
 
     void unreadableIndexIsEvicted()
@@ -156,7 +145,7 @@ private Q_SLOTS:
                 .toJson();
         QVERIFY(m_files->setComponents({gameWithAssets(id, m_files->meta()->serveStoreFile("indexes/8.json", json))}));
         const auto outsideAssets = [this] {
-            return filesBelow(m_files->path()).filter(QRegularExpression("^(?!assets/|metacache)"));
+            return GameFilesFixture::filesBelow(m_files->path()).filter(QRegularExpression("^(?!assets/|metacache)"));
         };
         const QStringList before = outsideAssets();
         AssetUpdateTask task(m_files.get());

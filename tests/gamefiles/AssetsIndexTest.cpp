@@ -1,4 +1,3 @@
-#include <QDirIterator>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
@@ -21,17 +20,6 @@ QByteArray indexJson(const QJsonObject& objects, const QJsonObject& flags = {})
 QJsonObject object(const QString& hash, qint64 size)
 {
     return {{"hash", hash}, {"size", size}};
-}
-
-// Every file below the folder, relative to it.
-QStringList filesBelow(const QString& folder)
-{
-    QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files.append(QDir(folder).relativeFilePath(it.next()));
-    files.sort();
-    return files;
 }
 }  // namespace
 
@@ -142,7 +130,8 @@ private Q_SLOTS:
                                     {{"virtual", true}}));
         QVERIFY(AssetsUtils::reconstructAssets("pre", "resources"));
         const QString root = m_files->path("assets/virtual/pre");
-        QCOMPARE(filesBelow(root), QStringList({"lang/en.lang", "sounds/one.ogg", "sounds/same.ogg"}));
+        QCOMPARE(GameFilesFixture::filesBelow(root),
+                 QStringList({"lang/en.lang", "sounds/one.ogg", "sounds/same.ogg"}));
         QCOMPARE(GameFilesFixture::readFile(root + "/sounds/same.ogg"), QByteArray("aaa"));
         QCOMPARE(GameFilesFixture::readFile(root + "/lang/en.lang"), QByteArray("bbb"));
 
@@ -161,7 +150,7 @@ private Q_SLOTS:
         writeIndex("old", indexJson({{"music/calm.ogg", object(g_hashA, 3)}}, {{"map_to_resources", true}}));
         const QString resources = m_files->path("instance/minecraft/resources");
         QVERIFY(AssetsUtils::reconstructAssets("old", resources));
-        QCOMPARE(filesBelow(resources), QStringList{"music/calm.ogg"});
+        QCOMPARE(GameFilesFixture::filesBelow(resources), QStringList{"music/calm.ogg"});
         QVERIFY(!QFile::exists(m_files->path("assets/virtual")));
     }
 
@@ -186,7 +175,7 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(m_files->path("resources")));
         QVERIFY(QFile::link(m_files->path("outside"), m_files->path("resources/linked")));
         QVERIFY(AssetsUtils::reconstructAssets("old", m_files->path("resources")));
-        QVERIFY(filesBelow(m_files->path("outside")).isEmpty());
+        QVERIFY(GameFilesFixture::filesBelow(m_files->path("outside")).isEmpty());
         QVERIFY(QFile::exists(m_files->path("resources/kept/b.txt")));
     }
 
