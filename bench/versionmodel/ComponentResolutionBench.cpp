@@ -1,11 +1,11 @@
 #include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "ComponentTestData.h"
 #include "FakeMetaServer.h"
 #include "LoopbackHttpServer.h"
 #include "MetaTestEnvironment.h"
@@ -28,23 +28,13 @@ public:
     bool writePack(const QJsonArray& components) const
     {
         QFile file(m_dir.filePath("ovx-pack.json"));
-        const QByteArray text = QJsonDocument(QJsonObject{{"formatVersion", 1}, {"components", components}}).toJson();
+        const QByteArray text = packOf(components);
         return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
     }
 
 private:
     QTemporaryDir m_dir;
 };
-
-QJsonObject requirement(const QString& uid, const QString& equals = {}, const QString& suggests = {})
-{
-    QJsonObject object{{"uid", uid}};
-    if (!equals.isEmpty())
-        object.insert("equals", equals);
-    if (!suggests.isEmpty())
-        object.insert("suggests", suggests);
-    return object;
-}
 
 // A game with its library set, mappings, a loader and a library the loader needs, each with some libraries
 // of its own so the documents have a realistic size.
