@@ -37,7 +37,8 @@ QStringList findInstanceFolders(const QString& instancesFolder)
 PreloadedInstance preload(const QString& instancesFolder, const QString& id)
 {
     PreloadedInstance preloaded{id, INIFile()};
-    if (!preloaded.settings->loadFile(FS::PathCombine(instancesFolder, id, "instance.cfg")))
+    if (!preloaded.settings->loadFile(FS::PathCombine(instancesFolder, id, "instance.cfg"),
+                                      INIFile::FailureLog::Silent))
         preloaded.settings.reset();
     return preloaded;
 }

@@ -192,29 +192,32 @@ bool INIFile::saveFile(const QString& fileName)
     return false;
 }
 
-bool INIFile::loadFile(const QString& fileName)
+bool INIFile::loadFile(const QString& fileName, FailureLog failureLog)
 {
+    const bool report = failureLog == FailureLog::Written;
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
-        if (file.exists())
+        if (report && file.exists())
             qCritical() << "An access error occurred while loading INI file" << fileName;
         return false;
     }
     const QByteArray data = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        qCritical() << "An access error occurred while loading INI file" << fileName;
+        if (report)
+            qCritical() << "An access error occurred while loading INI file" << fileName;
         return false;
     }
-    return loadData(data, fileName);
+    return loadData(data, fileName, failureLog);
 }
 
 bool INIFile::loadFile(const QByteArray& data)
 {
-    return loadData(data, {});
+    return loadData(data, {}, FailureLog::Written);
 }
 
-bool INIFile::loadData(const QByteArray& data, const QString& fileName)
+bool INIFile::loadData(const QByteArray& data, const QString& fileName, FailureLog failureLog)
 {
+    const bool report = failureLog == FailureLog::Written;
     // QSettings parses a private copy: it caches files by name and would not notice a rewrite of the real
     // file that kept its size within the same millisecond.
     const std::unique_ptr<QTemporaryFile> scratch = openIniScratch(fileName);
@@ -231,11 +234,13 @@ bool INIFile::loadData(const QByteArray& data, const QString& fileName)
         case QSettings::NoError:
             break;
         case QSettings::AccessError:
-            qCritical() << "An access error occurred while loading INI file" << shownName;
+            if (report)
+                qCritical() << "An access error occurred while loading INI file" << shownName;
             return false;
         case QSettings::FormatError:
-            qCritical() << "A format error occurred while loading INI file" << shownName
-                        << "(is the file malformed or corrupted?)";
+            if (report)
+                qCritical() << "A format error occurred while loading INI file" << shownName
+                            << "(is the file malformed or corrupted?)";
             return false;
     }
 

@@ -13,9 +13,13 @@ class INIFile : public QMap<QString, QVariant>
 public:
     INIFile() = default;
 
+    // Whether a file that cannot be read or parsed is reported in the log. A read-ahead stays silent and leaves
+    // the report to the ordinary load that follows it.
+    enum class FailureLog { Written, Silent };
+
     bool saveFile(const QString& fileName);
     // Merges the file into the map: entries the file does not hold stay.
-    bool loadFile(const QString& fileName);
+    bool loadFile(const QString& fileName, FailureLog failureLog = FailureLog::Written);
     // The same for INI or key=value text held in memory.
     bool loadFile(const QByteArray& data);
 
@@ -28,5 +32,5 @@ public:
 
 private:
     // `fileName` names the data in log lines; empty for data that came from memory.
-    bool loadData(const QByteArray& data, const QString& fileName);
+    bool loadData(const QByteArray& data, const QString& fileName, FailureLog failureLog);
 };

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "InstanceFixture.h"
+#include "LogCapture.h"
 #include "TestRegistry.h"
 #include "filesystem/PathUtils.h"
 #include "instances/InstanceFactory.h"
@@ -75,6 +76,21 @@ private Q_SLOTS:
         QStringList found = list.discoverInstances();
         found.sort();
         QCOMPARE(found, (QStringList{".hidden", "link-outside", "plain"}));
+    }
+
+    void unreadableSettingsAreReportedOnce()
+    {
+        InstanceFixture fixture;
+        fixture.makeInstance("fine");
+        const QString broken = fixture.makeInstance("broken");
+        QVERIFY(QFile::remove(broken + "/instance.cfg"));
+        QVERIFY(QDir(broken).mkdir("instance.cfg"));
+
+        LogCapture log;
+        InstanceList list(fixture.globalSettings(), fixture.instancesPath());
+        list.loadList();
+        QVERIFY(list.getInstanceById("fine"));
+        QCOMPARE(log.lines().filter("An access error occurred while loading INI file").size(), 1);
     }
 
     void typeChoosesTheClass_data()
