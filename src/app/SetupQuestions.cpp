@@ -14,12 +14,9 @@ SetupQuestions SetupQuestions::ask(const Build& build,
 
     const bool automaticJavaDownload = settings->get("AutomaticJavaDownload").toBool();
     if (!(build.javaDownloadsEnabled && automaticJavaDownload) && !settings->get("IgnoreJavaWizard").toBool()) {
-        if (hostName != settings->get("LastHostname").toString()) {
-            settings->set("LastHostname", hostName);
-            open.java = true;
-        } else {
-            open.java = FS::ResolveExecutable(settings->get("JavaPath").toString()).isEmpty();
-        }
+        // A new computer stays unknown until the Java question is answered there: asking stores nothing.
+        open.java = hostName != settings->get("LastHostname").toString() ||
+                    FS::ResolveExecutable(settings->get("JavaPath").toString()).isEmpty();
     }
     open.automaticJava = build.javaDownloadsEnabled && !open.java && !automaticJavaDownload &&
                          !settings->get("AutomaticJavaSwitch").toBool() &&

@@ -24,8 +24,8 @@ struct SetupQuestions
         bool javaDownloadsEnabled = false;
     };
 
-    // Asks the settings which questions are open. A changed computer name is stored in "LastHostname" at
-    // once, so the Java question comes up once per computer.
+    // Asks the settings which questions are open, without changing them: each question stays open until its
+    // page stores the answer (the Java question, until its page stores the computer name in "LastHostname").
     static SetupQuestions ask(const Build& build,
                               SettingsObject* settings,
                               const std::function<bool(const QString&)>& isValidIconTheme,

@@ -67,12 +67,16 @@ private slots:
     {
         SetupSettingsFixture f("AutomaticJavaDownload=false\nJavaPath=/no/such/java\n");
         QVERIFY(f.ask(plainBuild, "first-host").java);
-        // The new host name is stored at once, whatever the wizard does later.
-        QCOMPARE(f.settings->get("LastHostname").toString(), QString("first-host"));
-        // Same computer: open only while the Java path finds no program.
+        // Asking stores nothing: on a new computer the question stays open until its page answers it.
+        QVERIFY(f.settings->get("LastHostname").toString().isEmpty());
+        f.settings->set("JavaPath", "/bin/sh");
+        QVERIFY(f.ask(plainBuild, "first-host").java);
+        // Answered on this computer: open only while the Java path finds no program.
+        f.settings->set("LastHostname", "first-host");
+        QVERIFY(!f.ask(plainBuild, "first-host").java);
+        f.settings->set("JavaPath", "/no/such/java");
         QVERIFY(f.ask(plainBuild, "first-host").java);
         f.settings->set("JavaPath", "/bin/sh");
-        QVERIFY(!f.ask(plainBuild, "first-host").java);
         QVERIFY(f.ask(plainBuild, "second-host").java);
     }
 

@@ -1,5 +1,6 @@
 #include "Application.h"
 
+#include <QAccessible>
 #include <QCommandLineParser>
 #include <QDebug>
 #include <QDir>
@@ -60,6 +61,7 @@
 #include "ui/framework/GenericPageProvider.h"
 #include "ui/framework/PageDialog.h"
 #include "ui/instance/InstanceWindow.h"
+#include "ui/instanceview/AccessibleInstanceView.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/settings/APIPage.h"
 #include "ui/settings/AppearancePage.h"
@@ -156,6 +158,7 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     initIcons();
     qInfo() << "<> Instance icons initialized.";
     initThemes();
+    QAccessible::installFactory(groupViewAccessibleFactory);
     initInstances();
     initMetaCache();
     qInfo() << "<> Cache initialized.";
@@ -360,7 +363,12 @@ void Application::initSettingsPages()
 {
     m_globalSettingsProvider = std::make_unique<GenericPageProvider>(tr("Settings"));
     m_globalSettingsProvider->addPage([this] { return new LauncherPage(m_settings.get(), updater()); });
-    m_globalSettingsProvider->addPage([this] { return new AppearancePage(m_settings.get(), m_themeManager.get()); });
+    m_globalSettingsProvider->addPage([this] {
+        auto* page = new AppearancePage(m_settings.get(), m_themeManager.get());
+        // The main window repaints its background cat when another one is chosen.
+        connect(page, &AppearanceWidget::currentCatChanged, this, &Application::currentCatChanged);
+        return page;
+    });
     m_globalSettingsProvider->addPage([this] { return new APIPage(m_settings.get()); });
     m_globalSettingsProvider->addPage([this] { return new ProxyPage(m_settings.get(), m_network.get()); });
 }
@@ -418,7 +426,12 @@ void Application::initInstances()
     qInfo() << "<> Accounts loaded.";
 
     m_lifetime = std::make_unique<LifetimeTracker>(
-        [this](BaseInstance* instance) { return new InstanceWindow(instance, m_network.get()); },
+        [this](BaseInstance* instance) {
+            auto* window = new InstanceWindow(instance, m_network.get());
+            window->setWindowIcon(m_icons->getIcon(instance->iconKey()));
+            connect(this, &Application::globalSettingsApplied, window, &InstanceWindow::updateButtons);
+            return window;
+        },
         [](int exitCode) { QCoreApplication::exit(exitCode); });
     connect(m_lifetime.get(), &LifetimeTracker::updateAllowedChanged, this, &Application::updateAllowedChanged);
     connect(m_lifetime.get(), &LifetimeTracker::lastGameFinished, this,
@@ -458,10 +471,16 @@ bool Application::createSetupWizard()
     if (!open.iconTheme)
         return false;
 
+    // The wizard shows a usable theme; a wizard closed unanswered leaves the question open for the next start.
+    const QString unansweredIconTheme = m_settings->get("IconTheme").toString();
     m_settings->set("IconTheme", "pe_colored");
     m_themeManager->applyAppearance(true);
     m_setupWizard = new SetupWizard();
     m_setupWizard->addPage(new ThemeWizardPage(m_settings.get(), m_themeManager.get(), m_setupWizard));
+    connect(m_setupWizard, &QDialog::finished, this, [this, unansweredIconTheme](int result) {
+        if (result != QDialog::Accepted)
+            m_settings->set("IconTheme", unansweredIconTheme);
+    });
     connect(m_setupWizard, &QDialog::finished, this, &Application::setupWizardFinished);
     m_setupWizard->show();
     return true;
@@ -697,6 +716,7 @@ MainWindow* Application::showMainWindow(bool minimized)
     else
         window->show();
     m_lifetime->trackWindow(window, true);
+    window->checkInstancePathForProblems();
     return window;
 }
 

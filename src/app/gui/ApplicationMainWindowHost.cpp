@@ -4,11 +4,13 @@
 
 #include "app/gui/Application.h"
 #include "filesystem/DesktopServices.h"
+#include "net/HttpMetaCache.h"
 
 ApplicationMainWindowHost::ApplicationMainWindowHost(Application* application, QObject* parent)
     : MainWindowHost(parent), m_application(application)
 {
     connect(application, &Application::globalSettingsApplied, this, &MainWindowHost::globalSettingsApplied);
+    connect(application, &Application::currentCatChanged, this, &MainWindowHost::currentCatChanged);
 }
 
 SettingsObject* ApplicationMainWindowHost::settings() const
@@ -19,6 +21,11 @@ SettingsObject* ApplicationMainWindowHost::settings() const
 InstanceList* ApplicationMainWindowHost::instances() const
 {
     return m_application->instances();
+}
+
+AccountList* ApplicationMainWindowHost::accounts() const
+{
+    return m_application->accounts();
 }
 
 IconList* ApplicationMainWindowHost::icons() const
@@ -79,6 +86,16 @@ void ApplicationMainWindowHost::showGlobalSettings(QWidget* parent, const QStrin
 void ApplicationMainWindowHost::closeCurrentWindow()
 {
     m_application->closeCurrentWindow();
+}
+
+bool ApplicationMainWindowHost::clearMetadataCache()
+{
+    HttpMetaCache* cache = m_application->metacache();
+    if (!cache)
+        return false;
+    const bool cleared = cache->evictAll();
+    cache->SaveNow();
+    return cleared;
 }
 
 void ApplicationMainWindowHost::openPath(const QString& path, bool ensureFolderExists)

@@ -15,6 +15,7 @@ public:
 
     SettingsObject* settings() const override;
     InstanceList* instances() const override;
+    AccountList* accounts() const override;
     IconList* icons() const override;
     ThemeManager* themeManager() const override;
     QString javaPath() const override;
@@ -28,6 +29,7 @@ public:
     void showInstanceWindow(BaseInstance* instance, const QString& page) override;
     void showGlobalSettings(QWidget* parent, const QString& page) override;
     void closeCurrentWindow() override;
+    bool clearMetadataCache() override;
 
     void openPath(const QString& path, bool ensureFolderExists) override;
     void openUrl(const QUrl& url) override;

@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QCloseEvent>
 #include <QDebug>
 #include <QDir>
@@ -10,7 +11,6 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -21,7 +21,9 @@
 #include <QUrlQuery>
 #include <algorithm>
 
+#include "accounts/AccountList.h"
 #include "base/BuildConfig.h"
+#include "filesystem/PathUtils.h"
 #include "instances/BaseInstance.h"
 #include "instances/IconList.h"
 #include "instances/InstanceCopyTask.h"
@@ -29,6 +31,7 @@
 #include "instances/InstanceProxyModel.h"
 #include "instances/InstanceStaging.h"
 #include "settings/SettingsObject.h"
+#include "ui/dialogs/AboutDialog.h"
 #include "ui/dialogs/CopyInstanceDialog.h"
 #include "ui/dialogs/CreateShortcutDialog.h"
 #include "ui/dialogs/CustomMessageBox.h"
@@ -38,13 +41,31 @@
 #include "ui/instances/IconPickerDialog.h"
 #include "ui/instances/InstanceLaunchMenu.h"
 #include "ui/instances/InstanceRenaming.h"
-#include "ui/mainwindow/InstanceNameDelegate.h"
+#include "ui/instanceview/InstanceView.h"
+#include "ui/instanceview/ListViewDelegate.h"
 #include "ui/mainwindow/MainWindowHost.h"
 #include "ui/mainwindow/Ui_MainWindow.h"
 #include "ui/themes/ThemeManager.h"
 #include "ui/widgets/LabeledToolButton.h"
 #include "ui/widgets/WideBar.h"
 #include "util/Time.h"
+#include "util/ui/KonamiCode.h"
+
+namespace {
+QString profileInUseFilter(const QString& name, bool inUse)
+{
+    return inUse ? QObject::tr("%1 (in use)").arg(name) : name;
+}
+
+// The rainbow of the hidden colour mode, after the gradient's direction.
+const QString konamiStops =
+    " stop:0 rgba(125, 0, 0, 255), stop:0.166 rgba(125, 125, 0, 255), stop:0.333 rgba(0, 125, 0, 255), stop:0.5 "
+    "rgba(0, 125, 125, 255), stop:0.666 rgba(0, 0, 125, 255), stop:0.833 rgba(125, 0, 125, 255), stop:1 rgba(125, 0, "
+    "0, 255));";
+const QString konamiHorizontal = "background-color: qlineargradient(spread:pad, x1:0, y1:0, x2:1, y2:0," + konamiStops;
+const QString konamiVertical = "background-color: qlineargradient(spread:pad, x1:0, y1:0, x2:0, y2:1," + konamiStops;
+const QString konamiDiagonal = "background-color: qlineargradient(spread:pad, x1:0, y1:0, x2:1, y2:1," + konamiStops;
+}  // namespace
 
 MainWindow::MainWindow(MainWindowHost* host, QWidget* parent)
     : QMainWindow(parent), m_host(host), m_ui(std::make_unique<Ui_MainWindow>())
@@ -90,10 +111,21 @@ MainWindow::MainWindow(MainWindowHost* host, QWidget* parent)
     auto* quitShortcut = new QShortcut(QKeySequence::Quit, this);
     quitShortcut->setContext(Qt::WindowShortcut);
     connect(quitShortcut, &QShortcut::activated, qApp, &QCoreApplication::quit);
+    // There is no launcher log window yet: the logs folder holds the current and previous logs.
+    connect(m_ui->actionViewLog, &QAction::triggered, this, &MainWindow::on_actionViewLogsFolder_triggered);
+
+    m_konamiDetector = new KonamiCode(this);
+    connect(m_konamiDetector, &KonamiCode::triggered, this, &MainWindow::konamiTriggered);
 
     buildInstanceView();
 
     SettingsObject* settings = m_host->settings();
+    m_ui->actionCAT->setChecked(settings->get("TheCat").toBool());
+    connect(m_ui->actionCAT, &QAction::toggled, this, &MainWindow::onCatToggled);
+    connect(m_host, &MainWindowHost::currentCatChanged, this, &MainWindow::onCatChanged);
+    m_instanceView->setPaintCat(settings->get("TheCat").toBool());
+    m_instanceView->viewport()->update();
+
     m_ui->actionToggleStatusBar->setChecked(settings->get("StatusBarVisible").toBool());
     connect(m_ui->actionToggleStatusBar, &QAction::toggled, this, &MainWindow::setStatusBarVisibility);
     setStatusBarVisibility(m_ui->actionToggleStatusBar->isChecked());
@@ -112,6 +144,10 @@ MainWindow::MainWindow(MainWindowHost* host, QWidget* parent)
     m_statusPlayTimeLabel = new QLabel(tr("Total playtime: 0s"), this);
     statusBar()->addPermanentWidget(m_statusInstanceLabel, 1);
     statusBar()->addPermanentWidget(m_statusPlayTimeLabel, 0);
+
+    updateStatusCenter();
+
+    buildAccountsMenu();
 
     connect(m_ui->actionUndoTrashInstance, &QAction::triggered, this, &MainWindow::undoTrashInstance);
 
@@ -170,34 +206,36 @@ void MainWindow::buildMainToolBar()
 
 void MainWindow::buildInstanceView()
 {
-    auto* view = new QListView(m_ui->centralWidget);
-    view->setObjectName("instanceView");
-    view->setViewMode(QListView::IconMode);
-    view->setMovement(QListView::Static);
-    view->setResizeMode(QListView::Adjust);
-    view->setWordWrap(true);
-    view->setIconSize(QSize(48, 48));
-    view->setGridSize(QSize(128, 96));
-    view->setEditTriggers(QAbstractItemView::EditKeyPressed);
-    m_instanceView = view;
-
+    m_instanceView = new InstanceView(m_ui->centralWidget);
+    m_instanceView->setObjectName("instanceView");
     m_instanceView->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_nameDelegate = new InstanceNameDelegate(this);
-    m_instanceView->setItemDelegate(m_nameDelegate);
+    m_tileDelegate = new ListViewDelegate(this);
+    m_instanceView->setItemDelegate(m_tileDelegate);
     m_instanceView->setFrameShape(QFrame::NoFrame);
     m_instanceView->setAttribute(Qt::WA_MacShowFocusRect, false);
     // Queued: moving the folder reloads the list, which must not happen while the editor is still closing.
-    connect(m_nameDelegate, &InstanceNameDelegate::textChanged, this, &MainWindow::renameInstance,
-            Qt::QueuedConnection);
+    connect(m_tileDelegate, &ListViewDelegate::textChanged, this, &MainWindow::renameInstance, Qt::QueuedConnection);
     m_instanceView->installEventFilter(this);
     m_instanceView->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_instanceView, &QWidget::customContextMenuRequested, this, &MainWindow::showInstanceContextMenu);
+    // Queued: handling a drop may open dialogs, which must not run inside the drop itself.
+    connect(m_instanceView, &InstanceView::droppedURLs, this, &MainWindow::processURLs, Qt::QueuedConnection);
 
+    InstanceList* instances = m_host->instances();
     m_instanceProxy = new InstanceProxyModel(m_host->settings(), m_host->icons(), this);
-    m_instanceProxy->setSourceModel(m_host->instances());
+    m_instanceProxy->setSourceModel(instances);
     m_instanceProxy->sort(0);
     connect(m_instanceProxy, &QAbstractItemModel::dataChanged, this, &MainWindow::instanceDataChanged);
     m_instanceView->setModel(m_instanceProxy);
+    m_instanceView->setCollapseQuery([instances](const QString& group) { return instances->isGroupCollapsed(group); });
+    connect(m_instanceView, &InstanceView::groupStateChanged, instances, &InstanceList::on_GroupStateChanged);
+    connect(m_instanceView, &InstanceView::instanceDroppedOnGroup, instances, &InstanceList::setInstanceGroup);
+    m_instanceView->setCatSource(
+        [host = m_host] {
+            ThemeManager* themes = host->themeManager();
+            return themes ? themes->getCatPack() : QString();
+        },
+        m_host->settings());
 
     m_ui->horizontalLayout->addWidget(m_instanceView);
 }
@@ -214,6 +252,8 @@ void MainWindow::retranslateUi()
     m_statusInstanceLabel->setText(m_selectedInstance ? m_selectedInstance->getStatusbarDescription()
                                                       : tr("No instance selected"));
     m_ui->retranslateUi(this);
+    if (const MinecraftAccount::Ptr account = m_host->accounts()->defaultAccount())
+        m_ui->actionAccountsButton->setText(profileInUseFilter(account->displayName(), account->isInUse()));
     m_changeIconButton->setToolTip(m_ui->actionChangeInstIcon->toolTip());
     m_renameButton->setToolTip(m_ui->actionRenameInstance->toolTip());
     if (m_helpButton && m_helpButton->toolTip().contains("%1"))
@@ -286,6 +326,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != m_instanceView || event->type() != QEvent::KeyPress)
         return QMainWindow::eventFilter(watched, event);
+    m_konamiDetector->input(event);
     switch (static_cast<QKeyEvent*>(event)->key()) {
         case Qt::Key_F5:
             m_host->instances()->loadList();
@@ -516,12 +557,23 @@ void MainWindow::showInstanceContextMenu(const QPoint& position)
         header->setEnabled(false);
         actions.prepend(header);
     } else {
-        auto* header = new QAction(BuildConfig.displayName, this);
+        // The ungrouped instances have no name to create into, rename or delete.
+        const QString group = m_instanceView->groupNameAt(position);
+        auto* header = new QAction(group.isEmpty() ? BuildConfig.displayName : group, this);
         header->setEnabled(false);
         auto* create = new QAction(tr("&Create instance"), this);
         create->setToolTip(m_ui->actionAddInstance->toolTip());
+        if (!group.isEmpty())
+            create->setData(QVariantMap{{"group", group}});
         connect(create, &QAction::triggered, this, &MainWindow::on_actionAddInstance_triggered);
         actions = {header, separator, create};
+        if (!group.isEmpty()) {
+            auto* deleteAction = new QAction(tr("&Delete group"), this);
+            connect(deleteAction, &QAction::triggered, this, [this, group] { deleteGroup(group); });
+            auto* renameAction = new QAction(tr("&Rename group"), this);
+            connect(renameAction, &QAction::triggered, this, [this, group] { renameGroup(group); });
+            actions << deleteAction << renameAction;
+        }
     }
 
     QMenu menu;
@@ -842,4 +894,225 @@ void MainWindow::on_actionOpenWiki_triggered()
 void MainWindow::on_actionSettings_triggered()
 {
     m_host->showGlobalSettings(this, "global-settings");
+}
+
+void MainWindow::on_actionManageAccounts_triggered()
+{
+    m_host->showGlobalSettings(this, "accounts");
+}
+
+void MainWindow::on_actionAbout_triggered()
+{
+    AboutDialog dialog(BuildConfig, m_host->logo(), this);
+    dialog.exec();
+}
+
+void MainWindow::on_actionClearMetadata_triggered()
+{
+    if (m_host->clearMetadataCache())
+        return;
+    QMessageBox* box = CustomMessageBox::selectable(
+        this, tr("Error"),
+        tr("Metadata cache clear Failed!\nTo clear the metadata cache manually, press Folders -> View Launcher Root "
+           "Folder, and after closing the launcher delete the folder named %1\n")
+            .arg("\"meta\""),
+        QMessageBox::Warning, QMessageBox::Ok, QMessageBox::NoButton);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->show();
+}
+
+// Background cat and the hidden colour mode
+
+void MainWindow::onCatToggled(bool visible)
+{
+    m_instanceView->setPaintCat(visible);
+    m_instanceView->viewport()->update();
+    m_host->settings()->set("TheCat", visible);
+}
+
+void MainWindow::onCatChanged(int)
+{
+    m_instanceView->setPaintCat(m_host->settings()->get("TheCat").toBool());
+    m_instanceView->viewport()->update();
+}
+
+void MainWindow::konamiTriggered()
+{
+    // The main tool bar's style sheet is the mode's only state.
+    if (m_ui->mainToolBar->styleSheet() == konamiHorizontal) {
+        for (QWidget* widget : {static_cast<QWidget*>(m_ui->mainToolBar), static_cast<QWidget*>(m_ui->instanceToolBar),
+                                m_ui->centralWidget, static_cast<QWidget*>(m_ui->statusBar)})
+            widget->setStyleSheet(QString());
+        qDebug() << "Super Secret Mode DEACTIVATED!";
+        return;
+    }
+    m_ui->mainToolBar->setStyleSheet(konamiHorizontal);
+    m_ui->instanceToolBar->setStyleSheet(konamiVertical);
+    m_ui->centralWidget->setStyleSheet(konamiDiagonal);
+    m_ui->statusBar->setStyleSheet(konamiHorizontal);
+    qDebug() << "Super Secret Mode ACTIVATED!";
+}
+
+// Accounts
+
+void MainWindow::buildAccountsMenu()
+{
+    if (auto* button = qobject_cast<QToolButton*>(m_ui->mainToolBar->widgetForAction(m_ui->actionAccountsButton)))
+        button->setPopupMode(QToolButton::InstantPopup);
+    // Pushes the accounts button to the far end of the tool bar.
+    auto* spacer = new QWidget(this);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_ui->mainToolBar->insertWidget(m_ui->actionAccountsButton, spacer);
+
+    // A long list scrolls.
+    m_ui->accountsMenu->setStyleSheet("QMenu { menu-scrollable: 1; }");
+    connect(m_ui->actionNoDefaultAccount, &QAction::triggered, this, &MainWindow::changeActiveAccount);
+    AccountList* accounts = m_host->accounts();
+    connect(accounts, &AccountList::defaultAccountChanged, this, &MainWindow::defaultAccountChanged);
+    connect(accounts, &AccountList::listChanged, this, &MainWindow::defaultAccountChanged);
+    defaultAccountChanged();
+}
+
+void MainWindow::repopulateAccountsMenu()
+{
+    m_ui->accountsMenu->clear();
+    if (m_accountsButtonMenu) {
+        m_accountsButtonMenu->clear();
+    } else {
+        m_accountsButtonMenu = new QMenu(this);
+        m_ui->actionAccountsButton->setMenu(m_accountsButtonMenu);
+    }
+
+    AccountList* accounts = m_host->accounts();
+    const MinecraftAccount::Ptr defaultAccount = accounts->defaultAccount();
+    if (defaultAccount)
+        m_ui->actionAccountsButton->setText(
+            profileInUseFilter(defaultAccount->displayName(), defaultAccount->isInUse()));
+
+    // The previous entries may be the sender of the running change, so they go later.
+    if (m_accountsGroup) {
+        m_accountsGroup->removeAction(m_ui->actionNoDefaultAccount);
+        m_accountsGroup->deleteLater();
+    }
+    m_accountsGroup = new QActionGroup(this);
+    m_accountsGroup->setExclusive(true);
+
+    if (accounts->count() == 0) {
+        m_ui->actionNoAccountsAdded->setEnabled(false);
+        m_ui->accountsMenu->addAction(m_ui->actionNoAccountsAdded);
+    }
+    for (int row = 0; row < accounts->count(); ++row) {
+        const MinecraftAccount::Ptr& account = accounts->at(row);
+        auto* action = new QAction(profileInUseFilter(account->displayName(), account->isInUse()), m_accountsGroup);
+        action->setData(row);
+        action->setCheckable(true);
+        action->setActionGroup(m_accountsGroup);
+        action->setChecked(defaultAccount == account);
+        const QPixmap face = account->getFace(64, 64);
+        action->setIcon(face.isNull() ? QIcon::fromTheme("noaccount") : QIcon(face));
+        if (row < 9)
+            action->setShortcut(QKeySequence(tr("Ctrl+%1").arg(row + 1)));
+        m_ui->accountsMenu->addAction(action);
+        connect(action, &QAction::triggered, this, &MainWindow::changeActiveAccount);
+    }
+
+    m_ui->accountsMenu->addSeparator();
+    m_ui->actionNoDefaultAccount->setData(-1);
+    m_ui->actionNoDefaultAccount->setChecked(!defaultAccount);
+    m_ui->actionNoDefaultAccount->setActionGroup(m_accountsGroup);
+    m_ui->accountsMenu->addAction(m_ui->actionNoDefaultAccount);
+    m_ui->accountsMenu->addSeparator();
+    m_ui->accountsMenu->addAction(m_ui->actionManageAccounts);
+    m_accountsButtonMenu->addActions(m_ui->accountsMenu->actions());
+}
+
+void MainWindow::defaultAccountChanged()
+{
+    repopulateAccountsMenu();
+    const MinecraftAccount::Ptr account = m_host->accounts()->defaultAccount();
+    if (!account) {
+        m_ui->actionAccountsButton->setIcon(QIcon::fromTheme("noaccount"));
+        m_ui->actionAccountsButton->setText(tr("Accounts"));
+        return;
+    }
+    m_ui->actionAccountsButton->setText(profileInUseFilter(account->displayName(), account->isInUse()));
+    const QPixmap face = account->getFace(64, 64);
+    m_ui->actionAccountsButton->setIcon(face.isNull() ? QIcon::fromTheme("noaccount") : QIcon(face));
+}
+
+void MainWindow::changeActiveAccount()
+{
+    auto* action = qobject_cast<QAction*>(sender());
+    if (!action || action->data().typeId() != QMetaType::Int)
+        return;
+    AccountList* accounts = m_host->accounts();
+    const int row = action->data().toInt();
+    if (row == -1)
+        accounts->setDefaultAccount(nullptr);
+    else if (row >= 0 && row < accounts->count())
+        accounts->setDefaultAccount(accounts->at(row));
+    else
+        return;
+    defaultAccountChanged();
+}
+
+// Groups
+
+void MainWindow::deleteGroup(const QString& group)
+{
+    const auto answer = QMessageBox::question(this, tr("Delete group"),
+                                              tr("Are you sure you want to delete the group '%1'?").arg(group),
+                                              QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
+    if (answer == QMessageBox::Yes)
+        m_host->instances()->deleteGroup(group);
+}
+
+void MainWindow::renameGroup(const QString& group)
+{
+    bool ok = false;
+    const QString name =
+        QInputDialog::getText(this, tr("Rename group"), tr("Enter a new group name."), QLineEdit::Normal, group, &ok)
+            .simplified();
+    if (!ok || name == group)
+        return;
+    InstanceList* instances = m_host->instances();
+    // The same name in other letter case is a rename of this group, not a clash with another.
+    const bool clash = instances->getGroups().contains(name, Qt::CaseInsensitive) && name.toLower() != group.toLower();
+    if (name.isEmpty() || clash) {
+        QMessageBox::warning(this, tr("Cannot rename group"),
+                             name.isEmpty() ? tr("Cannot set empty name.") : tr("Group already exists. :/"));
+        return;
+    }
+    instances->renameGroup(group, name);
+}
+
+// The instances folder
+
+void MainWindow::checkInstancePathForProblems()
+{
+    const QString instanceFolder = QDir(setting("InstanceDir")).absolutePath();
+    const auto warn = [this](const QString& text, const QString& informative) {
+        // Never modal: a launch from the command line must not wait for this.
+        auto* box = new QMessageBox(QMessageBox::NoIcon, BuildConfig.displayName, text, QMessageBox::Ok, this);
+        box->setInformativeText(informative);
+        box->setDefaultButton(QMessageBox::Ok);
+        box->setWindowModality(Qt::NonModal);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->show();
+    };
+    if (FS::checkProblemticPathJava(QDir(instanceFolder))) {
+        warn(tr("Your instance folder contains '!' and this is known to cause Java problems!"),
+             tr("You have now two options: <br/> - change the instance folder in the settings <br/> - move this "
+                "installation of %1 to a different folder")
+                 .arg(BuildConfig.displayName));
+    }
+    const QString temporaryProblem =
+        tr("This is a problem: <br/> - The launcher will likely be deleted without warning by the operating system "
+           "<br/> - close the launcher now and extract it to a real location, not a temporary folder");
+    if (instanceFolder.contains("Rar$", Qt::CaseInsensitive)) {
+        warn(tr("Your instance folder contains 'Rar$' - that means you haven't extracted the launcher archive!"),
+             temporaryProblem);
+    } else if (instanceFolder.startsWith(QDir::tempPath()) || instanceFolder.contains("/TempState/")) {
+        warn(tr("Your instance folder is in a temporary folder: '%1'!").arg(QDir::tempPath()), temporaryProblem);
+    }
 }

@@ -10,12 +10,14 @@
 #include "settings/Setting.h"
 
 class BaseInstance;
-class InstanceNameDelegate;
 class InstanceProxyModel;
+class InstanceView;
+class KonamiCode;
+class ListViewDelegate;
 class InstanceTask;
 class LabeledToolButton;
 class MainWindowHost;
-class QAbstractItemView;
+class QActionGroup;
 class QLabel;
 class QToolButton;
 class Task;
@@ -36,7 +38,7 @@ public:
     // instances, packs and resources is not part of this window yet; the user is told so.
     void processURLs(const QList<QUrl>& urls);
 
-    QAbstractItemView* instanceView() const { return m_instanceView; }
+    InstanceView* instanceView() const { return m_instanceView; }
     BaseInstance* selectedInstance() const { return m_selectedInstance; }
 
     QMenu* createPopupMenu() override;
@@ -49,8 +51,15 @@ signals:
 public slots:
     void setSelectedInstanceById(const QString& id);
     void retranslateUi();
+    // Warns, without blocking, about an instances folder that Java or the system will trouble.
+    void checkInstancePathForProblems();
+    void deleteGroup(const QString& group);
+    void renameGroup(const QString& group);
 
 private slots:
+    void onCatToggled(bool visible);
+    void onCatChanged(int index);
+    void on_actionAbout_triggered();
     void on_actionAddInstance_triggered();
     void on_actionCopyInstance_triggered();
     void on_actionChangeInstGroup_triggered();
@@ -66,6 +75,8 @@ private slots:
     void on_actionViewSkinsFolder_triggered();
     void on_actionViewSelectedInstFolder_triggered();
     void on_actionSettings_triggered();
+    void on_actionManageAccounts_triggered();
+    void on_actionClearMetadata_triggered();
     void on_actionReportBug_triggered();
     void on_actionOpenWiki_triggered();
     void on_actionDISCORD_triggered();
@@ -90,6 +101,10 @@ private slots:
     void instanceDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
     void selectionBad();
     void globalSettingsClosed();
+    void repopulateAccountsMenu();
+    void defaultAccountChanged();
+    void changeActiveAccount();
+    void konamiTriggered();
     void setStatusBarVisibility(bool visible);
     void lockToolbars(bool locked);
     void refreshCurrentInstance();
@@ -104,6 +119,7 @@ private:
     void buildInstanceToolBar();
     void buildMainToolBar();
     void buildInstanceView();
+    void buildAccountsMenu();
     void setInstanceActionsEnabled(bool enabled);
     void updateInstanceToolIcon(const QString& iconKey);
     void addInstance(const QString& url, const QMap<QString, QString>& extraInfo);
@@ -115,15 +131,18 @@ private:
 
     MainWindowHost* m_host;
     std::unique_ptr<Ui_MainWindow> m_ui;
-    // The instance view; the window uses only what every item view has, so a richer view can replace it.
-    QAbstractItemView* m_instanceView = nullptr;
-    InstanceNameDelegate* m_nameDelegate = nullptr;
+    InstanceView* m_instanceView = nullptr;
+    ListViewDelegate* m_tileDelegate = nullptr;
     InstanceProxyModel* m_instanceProxy = nullptr;
     QLabel* m_statusInstanceLabel = nullptr;
     QLabel* m_statusPlayTimeLabel = nullptr;
     LabeledToolButton* m_changeIconButton = nullptr;
     LabeledToolButton* m_renameButton = nullptr;
     QToolButton* m_helpButton = nullptr;
+    KonamiCode* m_konamiDetector = nullptr;
+    // The accounts button's menu; it holds the same entries as the Accounts menu.
+    QMenu* m_accountsButtonMenu = nullptr;
+    QActionGroup* m_accountsGroup = nullptr;
     SettingPtr m_instanceToolBarVisibility;
     // Owned by the instance list, which may drop it at any reload.
     QPointer<BaseInstance> m_selectedInstance;

@@ -9,6 +9,7 @@
 #include <QIcon>
 #include <QVariantMap>
 
+class AccountList;
 class BaseInstance;
 class IconList;
 class InstanceList;
@@ -30,6 +31,7 @@ public:
 
     virtual SettingsObject* settings() const = 0;
     virtual InstanceList* instances() const = 0;
+    virtual AccountList* accounts() const = 0;
     virtual IconList* icons() const = 0;
     // Null: the icon theme and cat pack folders are not offered.
     virtual ThemeManager* themeManager() const = 0;
@@ -46,6 +48,8 @@ public:
     virtual void showInstanceWindow(BaseInstance* instance, const QString& page) = 0;
     virtual void showGlobalSettings(QWidget* parent, const QString& page) = 0;
     virtual void closeCurrentWindow() = 0;
+    // Empties the download cache and stores its index at once; false when some entries could not go.
+    virtual bool clearMetadataCache() = 0;
 
     virtual void openPath(const QString& path, bool ensureFolderExists) = 0;
     virtual void openUrl(const QUrl& url) = 0;
@@ -55,4 +59,6 @@ public:
 Q_SIGNALS:
     // The launcher-wide settings were applied.
     void globalSettingsApplied();
+    // The chosen background cat changed.
+    void currentCatChanged(int index);
 };

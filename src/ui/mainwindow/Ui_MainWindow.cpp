@@ -33,6 +33,9 @@ void Ui_MainWindow::setupUi(QMainWindow* window)
         window->setObjectName("MainWindow");
     window->resize(800, 600);
 
+    actionCAT = makeMainWindowAction(window, "actionCAT", "cat");
+    actionCAT->setCheckable(true);
+    actionCAT->setPriority(QAction::LowPriority);
     actionToggleStatusBar = makeMainWindowAction(window, "actionToggleStatusBar");
     actionToggleStatusBar->setCheckable(true);
     actionLockToolbars = makeMainWindowAction(window, "actionLockToolbars");
@@ -42,6 +45,7 @@ void Ui_MainWindow::setupUi(QMainWindow* window)
     actionAddInstance = makeMainWindowAction(window, "actionAddInstance", "new");
     actionSettings = makeMainWindowAction(window, "actionSettings", "settings");
     actionSettings->setMenuRole(QAction::PreferencesRole);
+    actionManageAccounts = makeMainWindowAction(window, "actionManageAccounts", "accounts");
     actionLaunchInstance = makeMainWindowAction(window, "actionLaunchInstance", "launch");
     actionKillInstance = makeMainWindowAction(window, "actionKillInstance", "status-bad");
     actionRenameInstance = makeMainWindowAction(window, "actionRenameInstance", "rename");
@@ -55,6 +59,9 @@ void Ui_MainWindow::setupUi(QMainWindow* window)
     actionExportInstance = makeMainWindowAction(window, "actionExportInstance", "export");
     actionExportInstanceZip = makeMainWindowAction(window, "actionExportInstanceZip", "launcher");
     actionCreateInstanceShortcut = makeMainWindowAction(window, "actionCreateInstanceShortcut", "shortcut");
+    actionNoAccountsAdded = makeMainWindowAction(window, "actionNoAccountsAdded", "noaccount");
+    actionNoDefaultAccount = makeMainWindowAction(window, "actionNoDefaultAccount", "noaccount");
+    actionNoDefaultAccount->setCheckable(true);
     actionCloseWindow = makeMainWindowAction(window, "actionCloseWindow", "status-bad");
     actionCloseWindow->setMenuRole(QAction::NoRole);
     actionViewInstanceFolder = makeMainWindowAction(window, "actionViewInstanceFolder", "viewfolder");
@@ -67,8 +74,14 @@ void Ui_MainWindow::setupUi(QMainWindow* window)
     actionDISCORD = makeMainWindowAction(window, "actionDISCORD", "discord");
     actionMATRIX = makeMainWindowAction(window, "actionMATRIX", "matrix");
     actionREDDIT = makeMainWindowAction(window, "actionREDDIT", "reddit-alien");
+    actionAbout = makeMainWindowAction(window, "actionAbout", "about");
+    actionAbout->setMenuRole(QAction::AboutRole);
+    actionClearMetadata = makeMainWindowAction(window, "actionClearMetadata", "refresh");
+    // The log icon is optional in icon themes; without it the entry has none.
+    actionViewLog = makeMainWindowAction(window, "actionViewLog", QIcon::hasThemeIcon("log") ? "log" : nullptr);
     actionFoldersButton = makeMainWindowAction(window, "actionFoldersButton", "viewfolder");
     actionHelpButton = makeMainWindowAction(window, "actionHelpButton", "help");
+    actionAccountsButton = makeMainWindowAction(window, "actionAccountsButton", "noaccount");
     actionOpenWiki = makeMainWindowAction(window, "actionOpenWiki", "help");
     actionViewIconThemeFolder = makeMainWindowAction(window, "actionViewIconThemeFolder", "viewfolder");
     actionViewCatPackFolder = makeMainWindowAction(window, "actionViewCatPackFolder", "viewfolder");
@@ -115,6 +128,8 @@ void Ui_MainWindow::setupUi(QMainWindow* window)
     editMenu = makeMenu("editMenu");
     viewMenu = makeMenu("viewMenu");
     foldersMenu = makeMenu("foldersMenu");
+    accountsMenu = makeMenu("accountsMenu");
+    accountsMenu->setToolTipsVisible(false);
     helpMenu = makeMenu("helpMenu");
     window->setMenuBar(menuBar);
 
@@ -123,6 +138,9 @@ void Ui_MainWindow::setupUi(QMainWindow* window)
     mainToolBar->addAction(actionFoldersButton);
     mainToolBar->addAction(actionSettings);
     mainToolBar->addAction(actionHelpButton);
+    mainToolBar->addSeparator();
+    mainToolBar->addAction(actionCAT);
+    mainToolBar->addAction(actionAccountsButton);
 
     instanceToolBar->addAction(actionLaunchInstance);
     instanceToolBar->addAction(actionKillInstance);
@@ -135,7 +153,7 @@ void Ui_MainWindow::setupUi(QMainWindow* window)
     instanceToolBar->addAction(actionDeleteInstance);
     instanceToolBar->addAction(actionCreateInstanceShortcut);
 
-    for (QMenu* menu : {fileMenu, editMenu, viewMenu, foldersMenu, helpMenu})
+    for (QMenu* menu : {fileMenu, editMenu, viewMenu, foldersMenu, accountsMenu, helpMenu})
         menuBar->addAction(menu->menuAction());
 
     fileMenu->addAction(actionAddInstance);
@@ -156,6 +174,7 @@ void Ui_MainWindow::setupUi(QMainWindow* window)
 
     editMenu->addAction(actionUndoTrashInstance);
 
+    viewMenu->addAction(actionCAT);
     viewMenu->addAction(actionToggleStatusBar);
     viewMenu->addAction(actionLockToolbars);
     viewMenu->addSeparator();
@@ -173,13 +192,16 @@ void Ui_MainWindow::setupUi(QMainWindow* window)
     foldersMenu->addSeparator();
     foldersMenu->addAction(actionViewLogsFolder);
 
+    helpMenu->addAction(actionClearMetadata);
     helpMenu->addAction(actionReportBug);
+    helpMenu->addAction(actionViewLog);
     helpMenu->addSeparator();
     helpMenu->addAction(actionMATRIX);
     helpMenu->addAction(actionDISCORD);
     helpMenu->addAction(actionREDDIT);
     helpMenu->addSeparator();
     helpMenu->addAction(actionOpenWiki);
+    helpMenu->addAction(actionAbout);
 
     retranslateUi(window);
     QMetaObject::connectSlotsByName(window);
@@ -192,11 +214,13 @@ void Ui_MainWindow::retranslateUi(QMainWindow*)
         if (toolTip)
             action->setToolTip(mainWindowText(toolTip));
     };
+    set(actionCAT, "&Meow", "It's a fluffy kitty :3");
     set(actionToggleStatusBar, "Status Bar");
     set(actionLockToolbars, "Lock Toolbars");
     set(actionUndoTrashInstance, "&Undo Last Instance Deletion");
     set(actionAddInstance, "Add Instanc&e...", "Add a new instance.");
     set(actionSettings, "Setti&ngs...", "Change settings.");
+    set(actionManageAccounts, "&Manage Accounts...");
     set(actionLaunchInstance, "&Launch", "Launch the selected instance.");
     set(actionKillInstance, "&Kill", "Kill the running instance.");
     actionKillInstance->setShortcut(QKeySequence(mainWindowText("Ctrl+K")));
@@ -214,6 +238,9 @@ void Ui_MainWindow::retranslateUi(QMainWindow*)
     set(actionExportInstanceZip, "Tavro Launcher (zip)");
     set(actionCreateInstanceShortcut, "Create Shortcut",
         "Creates a shortcut on a selected folder to launch the selected instance.");
+    set(actionNoAccountsAdded, "No accounts added!");
+    set(actionNoDefaultAccount, "No Default Account");
+    actionNoDefaultAccount->setShortcut(QKeySequence(mainWindowText("Ctrl+0")));
     set(actionCloseWindow, "Close &Window", "Close the current window");
     set(actionViewInstanceFolder, "&Instances", "Open the instances folder in a file browser.");
     set(actionViewLauncherRootFolder, "Launcher &Root", "Open the launcher's root folder in a file browser.");
@@ -225,8 +252,12 @@ void Ui_MainWindow::retranslateUi(QMainWindow*)
     set(actionDISCORD, "&Discord Guild", "Open %1 Discord guild.");
     set(actionMATRIX, "&Matrix Space", "Open %1 Matrix space.");
     set(actionREDDIT, "Sub&reddit", "Open %1 subreddit.");
+    set(actionAbout, "&About %1", "View information about %1.");
+    set(actionClearMetadata, "&Clear Metadata Cache", "Clear cached metadata");
+    set(actionViewLog, "View logs", "View current and previous launcher logs");
     set(actionFoldersButton, "Folders", "Open one of the folders shared between instances.");
     set(actionHelpButton, "Help", "Get help with %1 or Minecraft.");
+    set(actionAccountsButton, "Accounts");
     set(actionOpenWiki, "%1 &Wiki", "Open the %1 wiki");
     set(actionViewIconThemeFolder, "I&con Theme", "Open the icon theme folder in a file browser.");
     set(actionViewCatPackFolder, "Cat Packs", "Open the cat packs folder in a file browser.");
@@ -239,5 +270,6 @@ void Ui_MainWindow::retranslateUi(QMainWindow*)
     editMenu->setTitle(mainWindowText("&Edit"));
     viewMenu->setTitle(mainWindowText("&View"));
     foldersMenu->setTitle(mainWindowText("F&olders"));
+    accountsMenu->setTitle(mainWindowText("&Accounts"));
     helpMenu->setTitle(mainWindowText("&Help"));
 }

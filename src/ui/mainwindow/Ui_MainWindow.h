@@ -16,11 +16,13 @@ class WideBar;
 class Ui_MainWindow
 {
 public:
+    QAction* actionCAT = nullptr;
     QAction* actionToggleStatusBar = nullptr;
     QAction* actionLockToolbars = nullptr;
     QAction* actionUndoTrashInstance = nullptr;
     QAction* actionAddInstance = nullptr;
     QAction* actionSettings = nullptr;
+    QAction* actionManageAccounts = nullptr;
     QAction* actionLaunchInstance = nullptr;
     QAction* actionKillInstance = nullptr;
     QAction* actionRenameInstance = nullptr;
@@ -33,6 +35,8 @@ public:
     QAction* actionExportInstance = nullptr;
     QAction* actionExportInstanceZip = nullptr;
     QAction* actionCreateInstanceShortcut = nullptr;
+    QAction* actionNoAccountsAdded = nullptr;
+    QAction* actionNoDefaultAccount = nullptr;
     QAction* actionCloseWindow = nullptr;
     QAction* actionViewInstanceFolder = nullptr;
     QAction* actionViewLauncherRootFolder = nullptr;
@@ -44,8 +48,12 @@ public:
     QAction* actionDISCORD = nullptr;
     QAction* actionMATRIX = nullptr;
     QAction* actionREDDIT = nullptr;
+    QAction* actionAbout = nullptr;
+    QAction* actionClearMetadata = nullptr;
+    QAction* actionViewLog = nullptr;
     QAction* actionFoldersButton = nullptr;
     QAction* actionHelpButton = nullptr;
+    QAction* actionAccountsButton = nullptr;
     QAction* actionOpenWiki = nullptr;
     QAction* actionViewIconThemeFolder = nullptr;
     QAction* actionViewCatPackFolder = nullptr;
@@ -60,6 +68,7 @@ public:
     QMenu* editMenu = nullptr;
     QMenu* viewMenu = nullptr;
     QMenu* foldersMenu = nullptr;
+    QMenu* accountsMenu = nullptr;
     QMenu* helpMenu = nullptr;
 
     void setupUi(QMainWindow* window);
