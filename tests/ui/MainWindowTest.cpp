@@ -5,15 +5,16 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
@@ -23,7 +24,9 @@
 #include "SettingsPagesFixture.h"
 #include "TestFiles.h"
 #include "TestGameInstance.h"
+#include "TestMainWindowHost.h"
 #include "TestRegistry.h"
+#include "accounts/AccountList.h"
 #include "app/gui/LifetimeTracker.h"
 #include "instances/BaseInstance.h"
 #include "instances/IconList.h"
@@ -32,72 +35,12 @@
 #include "settings/SettingsObject.h"
 #include "ui/dialogs/CopyInstanceDialog.h"
 #include "ui/dialogs/NewInstanceDialog.h"
+#include "ui/instanceview/InstanceView.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/mainwindow/MainWindowHost.h"
 #include "ui/widgets/LabeledToolButton.h"
 
 namespace {
-// The launcher around the window: real settings, instance list, icons and launch refusals, with the
-// system's file browser and the other windows recorded instead of opened.
-class TestMainWindowHost final : public MainWindowHost
-{
-public:
-    TestMainWindowHost()
-        : m_icons(IconList::builtInFolders(), m_settingsFixture.path("icons"))
-        , m_tracker([this](BaseInstance*) { return nullptr; }, [](int) {})
-    {
-        SettingsObject* global = m_settingsFixture.settings();
-        global->set("InstanceDir", m_instanceFixture.instancesPath());
-        m_instanceFixture.makeInstance("alpha", {{"name", "Alpha"}});
-        m_instanceFixture.makeInstance("beta", {{"name", "Beta"}});
-        m_instances = std::make_unique<InstanceList>(global, m_instanceFixture.instancesPath());
-        m_instances->loadList();
-    }
-
-    SettingsObject* settings() const override { return m_settingsFixture.settings(); }
-    InstanceList* instances() const override { return m_instances.get(); }
-    IconList* icons() const override { return const_cast<IconList*>(&m_icons); }
-    ThemeManager* themeManager() const override { return nullptr; }
-    QString javaPath() const override { return "java"; }
-    QString dataFolderForShortcuts() const override { return {}; }
-    QList<NewInstancePageMaker> newInstancePages() const override { return {}; }
-    QIcon logo() const override { return {}; }
-
-    bool launch(BaseInstance* instance) override
-    {
-        return m_tracker.launch(instance, LaunchMode::Normal, nullptr, nullptr, QString());
-    }
-    QString lastLaunchRefusal() const override { return m_tracker.lastRefusal(); }
-    void kill(BaseInstance* instance) override { m_tracker.kill(instance); }
-    void showInstanceWindow(BaseInstance* instance, const QString& page) override
-    {
-        shownInstanceWindows << instance->id() + "/" + page;
-    }
-    void showGlobalSettings(QWidget*, const QString& page) override { shownSettings << page; }
-    void closeCurrentWindow() override {}
-    void openPath(const QString& path, bool ensureFolderExists) override
-    {
-        openedPaths << path + (ensureFolderExists ? " (made)" : "");
-    }
-    void openUrl(const QUrl& url) override { openedPaths << url.toString(); }
-    void deliverSignInReply(const QVariantMap& reply) override { signInReplies << reply; }
-
-    const LifetimeTracker& tracker() const { return m_tracker; }
-    QString instancePath(const QString& id) const { return m_instanceFixture.instancesPath() + "/" + id; }
-
-    QStringList shownInstanceWindows;
-    QStringList shownSettings;
-    QStringList openedPaths;
-    QList<QVariantMap> signInReplies;
-
-private:
-    SettingsPagesFixture m_settingsFixture;
-    InstanceFixture m_instanceFixture;
-    IconList m_icons;
-    std::unique_ptr<InstanceList> m_instances;
-    LifetimeTracker m_tracker;
-};
-
 QAction* mainWindowAction(MainWindow& window, const QString& name)
 {
     return window.findChild<QAction*>(name);
@@ -435,9 +378,9 @@ private slots:
         window.setSelectedInstanceById("alpha");
 
         mainWindowAction(window, "actionRenameInstance")->trigger();
-        QLineEdit* editor = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((editor = window.instanceView()->findChild<QLineEdit*>()) != nullptr, 2000);
-        editor->setText("Gamma");
+        QTextEdit* editor = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((editor = window.instanceView()->findChild<QTextEdit*>()) != nullptr, 2000);
+        editor->setPlainText("Gamma");
         QTest::keyClick(editor, Qt::Key_Return);
 
         QTRY_VERIFY_WITH_TIMEOUT(window.selectedInstance() && window.selectedInstance()->id() == "Gamma", 5000);

@@ -30,6 +30,8 @@ InstanceView::InstanceView(QWidget* parent) : QAbstractItemView(parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setAcceptDrops(true);
+    // Drops arrive at the viewport.
+    viewport()->setAcceptDrops(true);
     setAutoScroll(true);
     m_geometryCache.setMaxCost(100);
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, viewport(), qOverload<>(&QWidget::update));

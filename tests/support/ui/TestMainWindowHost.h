@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QIcon>
+#include <QMap>
+#include <QStringList>
+#include <QVariantMap>
+#include <memory>
+
+#include "InstanceFixture.h"
+#include "SettingsPagesFixture.h"
+#include "accounts/AccountList.h"
+#include "app/gui/LifetimeTracker.h"
+#include "instances/BaseInstance.h"
+#include "instances/IconList.h"
+#include "instances/InstanceList.h"
+#include "settings/SettingsObject.h"
+#include "ui/mainwindow/MainWindowHost.h"
+
+// The launcher around the main window: real settings, an instance list with "alpha" and "beta", accounts,
+// icons and launch refusals, with the system's file browser and the other windows recorded instead of opened.
+class TestMainWindowHost final : public MainWindowHost
+{
+public:
+    // `extra` adds instance settings to the two instances, by id.
+    explicit TestMainWindowHost(const QMap<QString, QVariantMap>& extra = {})
+        : m_icons(IconList::builtInFolders(), m_settingsFixture.path("icons"))
+        , m_tracker([this](BaseInstance*) { return nullptr; }, [](int) {})
+    {
+        SettingsObject* global = m_settingsFixture.settings();
+        global->set("InstanceDir", m_instanceFixture.instancesPath());
+        QVariantMap alpha = extra.value("alpha");
+        alpha.insert("name", "Alpha");
+        QVariantMap beta = extra.value("beta");
+        beta.insert("name", "Beta");
+        m_instanceFixture.makeInstance("alpha", alpha);
+        m_instanceFixture.makeInstance("beta", beta);
+        m_instances = std::make_unique<InstanceList>(global, m_instanceFixture.instancesPath());
+        m_instances->loadList();
+    }
+
+    SettingsObject* settings() const override { return m_settingsFixture.settings(); }
+    InstanceList* instances() const override { return m_instances.get(); }
+    AccountList* accounts() const override { return const_cast<AccountList*>(&m_accounts); }
+    IconList* icons() const override { return const_cast<IconList*>(&m_icons); }
+    ThemeManager* themeManager() const override { return nullptr; }
+    QString javaPath() const override { return "java"; }
+    QString dataFolderForShortcuts() const override { return {}; }
+    QList<NewInstancePageMaker> newInstancePages() const override { return {}; }
+    QIcon logo() const override { return {}; }
+
+    bool launch(BaseInstance* instance) override
+    {
+        return m_tracker.launch(instance, LaunchMode::Normal, nullptr, nullptr, QString());
+    }
+    QString lastLaunchRefusal() const override { return m_tracker.lastRefusal(); }
+    void kill(BaseInstance* instance) override { m_tracker.kill(instance); }
+    void showInstanceWindow(BaseInstance* instance, const QString& page) override
+    {
+        shownInstanceWindows << instance->id() + "/" + page;
+    }
+    void showGlobalSettings(QWidget*, const QString& page) override { shownSettings << page; }
+    void closeCurrentWindow() override {}
+    bool clearMetadataCache() override
+    {
+        ++metadataClears;
+        return metadataClearSucceeds;
+    }
+    void openPath(const QString& path, bool ensureFolderExists) override
+    {
+        openedPaths << path + (ensureFolderExists ? " (made)" : "");
+    }
+    void openUrl(const QUrl& url) override { openedPaths << url.toString(); }
+    void deliverSignInReply(const QVariantMap& reply) override { signInReplies << reply; }
+
+    const LifetimeTracker& tracker() const { return m_tracker; }
+    QString instancePath(const QString& id) const { return m_instanceFixture.instancesPath() + "/" + id; }
+
+    QStringList shownInstanceWindows;
+    QStringList shownSettings;
+    QStringList openedPaths;
+    QList<QVariantMap> signInReplies;
+    int metadataClears = 0;
+    bool metadataClearSucceeds = true;
+
+private:
+    SettingsPagesFixture m_settingsFixture;
+    InstanceFixture m_instanceFixture;
+    IconList m_icons;
+    std::unique_ptr<InstanceList> m_instances;
+    AccountList m_accounts;
+    LifetimeTracker m_tracker;
+};

@@ -1,0 +1,434 @@
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+
+#include "ScopedEnvironment.h"
+#include "TestFiles.h"
+#include "TestMainWindowHost.h"
+#include "TestRegistry.h"
+#include "ui/instanceview/InstanceView.h"
+#include "ui/mainwindow/MainWindow.h"
+
+namespace {
+QAction* action(MainWindow& window, const QString& name)
+{
+    return window.findChild<QAction*>(name);
+}
+
+QStringList menuTexts(const QMenu* menu)
+{
+    QStringList texts;
+    for (const QAction* entry : menu->actions())
+        texts << (entry->isSeparator() ? QString("-") : entry->text());
+    return texts;
+}
+
+QList<QMessageBox*> shownBoxes(MainWindow& window)
+{
+    QList<QMessageBox*> boxes;
+    for (QMessageBox* box : window.findChildren<QMessageBox*>())
+        if (box->isVisible())
+            boxes << box;
+    return boxes;
+}
+
+QLabel* playTimeLabel(MainWindow& window)
+{
+    for (QLabel* label : window.statusBar()->findChildren<QLabel*>())
+        if (label->text().startsWith("Total playtime"))
+            return label;
+    return nullptr;
+}
+
+// A viewport point in the header of the group, or inside its first row of tiles.
+QPoint headerPoint(InstanceView* view, const QString& group)
+{
+    view->groupNameAt(QPoint());  // runs a pending layout
+    return QPoint(20, view->category(group)->verticalPosition() + 6 - view->verticalScrollBar()->value());
+}
+QPoint bodyPoint(InstanceView* view, const QString& group)
+{
+    return headerPoint(view, group) + QPoint(0, VisualGroup::headerHeight() + 4);
+}
+
+// Runs the context menu that the view asks for at `at` and returns its entries' texts.
+QStringList contextMenuAt(InstanceView* view, const QPoint& at, QList<QVariant>* data = nullptr)
+{
+    QStringList entries;
+    QTimer popupPoll;
+    QObject::connect(&popupPoll, &QTimer::timeout, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            entries = menuTexts(menu);
+            if (data)
+                for (const QAction* entry : menu->actions())
+                    data->append(entry->data());
+            menu->close();
+            popupPoll.stop();
+        }
+    });
+    popupPoll.start(10);
+    emit view->customContextMenuRequested(at);
+    return entries;
+}
+}  // namespace
+
+class MainWindowCommandsTest : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir m_home;
+    ScopedEnvironment m_environment;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_home.isValid());
+        m_environment.set("HOME", QFile::encodeName(m_home.path()));
+        m_environment.set("XDG_DATA_HOME", QFile::encodeName(m_home.path() + "/data"));
+    }
+
+    void accountsMenuListsTheAccounts_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::newRow("no accounts") << 0;
+        QTest::newRow("ten accounts") << 10;
+    }
+    void accountsMenuListsTheAccounts()
+    {
+        QFETCH(int, count);
+        TestMainWindowHost host;
+        for (int i = 0; i < count; ++i)
+            host.accounts()->addAccount(MinecraftAccount::createOffline(QString("Player%1").arg(i)));
+        MainWindow window(&host);
+        auto* menu = window.findChild<QMenu*>("accountsMenu");
+        QVERIFY(menu);
+        const QList<QAction*> entries = menu->actions();
+        QAction* noDefault = action(window, "actionNoDefaultAccount");
+        if (count == 0) {
+            QCOMPARE(menuTexts(menu),
+                     (QStringList{"No accounts added!", "-", "No Default Account", "-", "&Manage Accounts..."}));
+            QVERIFY(!entries.first()->isEnabled());
+        } else {
+            QCOMPARE(entries.size(), count + 4);
+            for (int i = 0; i < count; ++i) {
+                QCOMPARE(entries.at(i)->text(), host.accounts()->at(i)->displayName());
+                QCOMPARE(entries.at(i)->shortcut(),
+                         i < 9 ? QKeySequence(QString("Ctrl+%1").arg(i + 1)) : QKeySequence());
+                QVERIFY(entries.at(i)->isCheckable() && !entries.at(i)->isChecked());
+            }
+            QCOMPARE(entries.at(count + 1), noDefault);
+        }
+        QVERIFY(noDefault->isChecked());
+        QCOMPARE(noDefault->shortcut(), QKeySequence("Ctrl+0"));
+        // The accounts button drops down the same entries.
+        QAction* button = action(window, "actionAccountsButton");
+        QCOMPARE(button->menu()->actions(), entries);
+        QCOMPARE(button->text(), QString("Accounts"));
+    }
+
+    void choosingTheDefaultAccount()
+    {
+        TestMainWindowHost host;
+        auto alex = MinecraftAccount::createOffline("Alex");
+        auto steve = MinecraftAccount::createOffline("Steve");
+        host.accounts()->addAccount(alex);
+        host.accounts()->addAccount(steve);
+        alex->incrementUses();
+        host.accounts()->setDefaultAccount(alex);
+        MainWindow window(&host);
+        auto* menu = window.findChild<QMenu*>("accountsMenu");
+        const QString inUse = alex->displayName() + " (in use)";
+        QCOMPARE(menu->actions().at(0)->text(), inUse);
+        QVERIFY(menu->actions().at(0)->isChecked());
+        QCOMPARE(action(window, "actionAccountsButton")->text(), inUse);
+
+        QSignalSpy changes(host.accounts(), &AccountList::defaultAccountChanged);
+        action(window, "actionNoDefaultAccount")->trigger();
+        QCOMPARE(changes.size(), 1);
+        QVERIFY(!host.accounts()->defaultAccount());
+        QVERIFY(action(window, "actionNoDefaultAccount")->isChecked());
+        QCOMPARE(action(window, "actionAccountsButton")->text(), QString("Accounts"));
+
+        // However often the menu was rebuilt, one choice is one change.
+        menu->actions().at(1)->trigger();
+        QCOMPARE(changes.size(), 2);
+        QVERIFY(host.accounts()->defaultAccount() == steve);
+        QCOMPARE(action(window, "actionAccountsButton")->text(), steve->displayName());
+        QVERIFY(menu->actions().at(1)->isChecked());
+        QVERIFY(!action(window, "actionNoDefaultAccount")->isChecked());
+        alex->decrementUses();
+    }
+
+    void statusBarShowsTheTotalPlayTime_data()
+    {
+        QTest::addColumn<int>("alphaSeconds");
+        QTest::addColumn<int>("betaSeconds");
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("an hour and two minutes in all") << 3000 << 720 << true << "Total playtime: 1h 2min";
+        QTest::newRow("nothing played yet") << 0 << 0 << true << "Total playtime: 0s";
+        QTest::newRow("switched off") << 3000 << 720 << false << "";
+    }
+    void statusBarShowsTheTotalPlayTime()
+    {
+        QFETCH(int, alphaSeconds);
+        QFETCH(int, betaSeconds);
+        QFETCH(bool, shown);
+        QFETCH(QString, text);
+        TestMainWindowHost host(
+            {{"alpha", {{"totalTimePlayed", alphaSeconds}}}, {"beta", {{"totalTimePlayed", betaSeconds}}}});
+        host.settings()->set("ShowGlobalGameTime", shown);
+        MainWindow window(&host);
+        QLabel* label = playTimeLabel(window);
+        QVERIFY(label);
+        QCOMPARE(label->isHidden(), !shown);
+        if (shown)
+            QCOMPARE(label->text(), text);
+    }
+
+    void renameGroupRules_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("warning");
+        QTest::addColumn<QString>("alphaGroup");
+        QTest::newRow("another group in other letter case") << "other"
+                                                            << "Group already exists. :/"
+                                                            << "Solo";
+        QTest::newRow("blanks only") << "   "
+                                     << "Cannot set empty name."
+                                     << "Solo";
+        QTest::newRow("own name in other letter case") << "SOLO"
+                                                       << ""
+                                                       << "SOLO";
+        QTest::newRow("new name, white space simplified") << "  Fresh   Group "
+                                                          << ""
+                                                          << "Fresh Group";
+    }
+    void renameGroupRules()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QString, warning);
+        QFETCH(QString, alphaGroup);
+        TestMainWindowHost host;
+        host.instances()->setInstanceGroup("alpha", "Solo");
+        host.instances()->setInstanceGroup("beta", "Other");
+        MainWindow window(&host);
+
+        ModalAnswerer answerer;
+        QString question;
+        answerer.then([&](QWidget* modal) {
+            auto* input = qobject_cast<QInputDialog*>(modal);
+            if (!input)
+                return false;
+            question = input->windowTitle() + "|" + input->textValue();
+            input->setTextValue(answer);
+            input->accept();
+            return true;
+        });
+        QString shownWarning;
+        if (!warning.isEmpty())
+            answerer.thenAnswer(QMessageBox::Ok, &shownWarning);
+        window.renameGroup("Solo");
+        QCOMPARE(answerer.remaining(), 0);
+        QCOMPARE(question, QString("Rename group|Solo"));
+        QCOMPARE(shownWarning, warning);
+        QCOMPARE(host.instances()->getInstanceGroup("alpha"), alphaGroup);
+        QCOMPARE(host.instances()->getInstanceGroup("beta"), QString("Other"));
+    }
+
+    void deleteGroupUngroupsItsMembers()
+    {
+        TestMainWindowHost host;
+        host.instances()->setInstanceGroup("alpha", "Solo");
+        MainWindow window(&host);
+        ModalAnswerer answerer;
+        QString question;
+        answerer.thenAnswer(QMessageBox::Yes, &question);
+        window.deleteGroup("Solo");
+        QCOMPARE(answerer.remaining(), 0);
+        QCOMPARE(question, QString("Are you sure you want to delete the group 'Solo'?"));
+        QCOMPARE(host.instances()->getInstanceGroup("alpha"), QString());
+        QVERIFY(!host.instances()->getGroups().contains("Solo"));
+    }
+
+    void contextMenuOfAGroupOffersItsCommands()
+    {
+        TestMainWindowHost host;
+        host.instances()->setInstanceGroup("alpha", "Solo");
+        MainWindow window(&host);
+        window.show();
+        InstanceView* view = window.instanceView();
+        QList<QVariant> data;
+        QCOMPARE(contextMenuAt(view, headerPoint(view, "Solo"), &data),
+                 (QStringList{"Solo", "-", "&Create instance", "&Delete group", "&Rename group"}));
+        QCOMPARE(data.at(2).toMap().value("group").toString(), QString("Solo"));
+
+        // Below every group: the launcher's name, and creating without a group.
+        data.clear();
+        QCOMPARE(contextMenuAt(view, QPoint(20, view->viewport()->height() - 5), &data),
+                 (QStringList{"Quillmere Launcher", "-", "&Create instance"}));
+        QVERIFY(data.at(2).isNull());
+    }
+
+    void headerClickCollapsesAndStoresTheGroup()
+    {
+        TestMainWindowHost host;
+        host.instances()->setInstanceGroup("alpha", "Solo");
+        MainWindow window(&host);
+        window.show();
+        InstanceView* view = window.instanceView();
+        const QString groupsFile = host.settings()->get("InstanceDir").toString() + "/instgroups.json";
+        const QByteArray before = readFile(groupsFile);
+
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, headerPoint(view, "Solo"));
+        QVERIFY(host.instances()->isGroupCollapsed("Solo"));
+        QVERIFY(readFile(groupsFile) != before);
+        for (int row = 0; row < view->model()->rowCount(); ++row) {
+            const QModelIndex tile = view->model()->index(row, 0);
+            QCOMPARE(view->visualRect(tile).isValid(), tile.data(Qt::UserRole).toString() != "Solo");
+        }
+
+        // A new window starts with the group collapsed.
+        MainWindow again(&host);
+        again.show();
+        QVERIFY(again.instanceView()->category("Solo")->collapsed);
+    }
+
+    void tileDroppedOnAnotherGroupChangesItsGroup()
+    {
+        TestMainWindowHost host;
+        host.instances()->setInstanceGroup("alpha", "Solo");
+        host.instances()->setInstanceGroup("beta", "Other");
+        MainWindow window(&host);
+        window.show();
+        InstanceView* view = window.instanceView();
+        window.setSelectedInstanceById("alpha");
+        std::unique_ptr<QMimeData> data(view->model()->mimeData({view->currentIndex()}));
+        QVERIFY(data->hasFormat("application/x-instanceid"));
+
+        const QPoint target = bodyPoint(view, "Other");
+        // The application delivers a drop only after the drag entered.
+        QDragEnterEvent enter(target, Qt::MoveAction, data.get(), Qt::LeftButton, {});
+        QApplication::sendEvent(view->viewport(), &enter);
+        QDropEvent drop(QPointF(target), Qt::MoveAction, data.get(), Qt::LeftButton, {});
+        QApplication::sendEvent(view->viewport(), &drop);
+        QVERIFY(drop.isAccepted());
+        QCOMPARE(host.instances()->getInstanceGroup("alpha"), QString("Other"));
+    }
+
+    void catFollowsItsAction()
+    {
+        TestMainWindowHost host;
+        MainWindow window(&host);
+        QAction* cat = action(window, "actionCAT");
+        QVERIFY(!cat->isChecked());
+        QVERIFY(!window.instanceView()->paintsCat());
+        cat->trigger();
+        QVERIFY(window.instanceView()->paintsCat());
+        QCOMPARE(host.settings()->get("TheCat").toBool(), true);
+        emit host.currentCatChanged(1);
+        QVERIFY(window.instanceView()->paintsCat());
+        cat->trigger();
+        QVERIFY(!window.instanceView()->paintsCat());
+        QCOMPARE(host.settings()->get("TheCat").toBool(), false);
+    }
+
+    void konamiCodeSwitchesTheColours()
+    {
+        TestMainWindowHost host;
+        MainWindow window(&host);
+        auto* toolBar = window.findChild<QToolBar*>("mainToolBar");
+        const auto typeCode = [&window] {
+            for (Qt::Key key : {Qt::Key_Up, Qt::Key_Up, Qt::Key_Down, Qt::Key_Down, Qt::Key_Left, Qt::Key_Right,
+                                Qt::Key_Left, Qt::Key_Right, Qt::Key_B, Qt::Key_A})
+                QTest::keyClick(window.instanceView(), key);
+        };
+        typeCode();
+        QVERIFY(
+            toolBar->styleSheet().startsWith("background-color: qlineargradient(spread:pad, x1:0, y1:0, x2:1, y2:0,"));
+        QVERIFY(window.findChild<QToolBar*>("instanceToolBar")->styleSheet().contains("x2:0, y2:1"));
+        typeCode();
+        QVERIFY(toolBar->styleSheet().isEmpty());
+        // Another style sheet meanwhile: the next code turns the colours on again.
+        toolBar->setStyleSheet("color: red;");
+        typeCode();
+        QVERIFY(toolBar->styleSheet().startsWith("background-color"));
+    }
+
+    void failedMetadataClearIsReported()
+    {
+        TestMainWindowHost host;
+        MainWindow window(&host);
+        action(window, "actionClearMetadata")->trigger();
+        QCOMPARE(host.metadataClears, 1);
+        QVERIFY(shownBoxes(window).isEmpty());
+
+        host.metadataClearSucceeds = false;
+        action(window, "actionClearMetadata")->trigger();
+        QCOMPARE(host.metadataClears, 2);
+        QTRY_COMPARE_WITH_TIMEOUT(shownBoxes(window).size(), 1, 2000);
+        QMessageBox* box = shownBoxes(window).first();
+        QCOMPARE(box->windowTitle(), QString("Error"));
+        QVERIFY(box->text().startsWith("Metadata cache clear Failed!\n"));
+        QVERIFY(box->text().contains("delete the folder named \"meta\""));
+    }
+
+    void viewLogsOpensTheLogsFolder()
+    {
+        TestMainWindowHost host;
+        MainWindow window(&host);
+        action(window, "actionViewLog")->trigger();
+        QCOMPARE(host.openedPaths, QStringList{"logs (made)"});
+    }
+
+    void instanceFolderProblemsAreShownWithoutBlocking_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QStringList>("texts");
+        const QString temp = QDir::tempPath();
+        QTest::newRow("ordinary folder") << "/srv/quillmere/instances" << QStringList();
+        QTest::newRow("exclamation mark") << "/srv/quill!mere/instances"
+                                          << QStringList{
+                                                 "Your instance folder contains '!' and this is known to "
+                                                 "cause Java problems!"};
+        QTest::newRow("temporary folder") << temp + "/launcher/instances"
+                                          << QStringList{QString("Your instance folder is in a temporary folder: "
+                                                                 "'%1'!")
+                                                             .arg(temp)};
+        QTest::newRow("unextracted archive in the temporary folder")
+            << temp + "/Rar$EXa1/instances"
+            << QStringList{
+                   "Your instance folder contains 'Rar$' - that means you haven't extracted the launcher "
+                   "archive!"};
+    }
+    void instanceFolderProblemsAreShownWithoutBlocking()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QStringList, texts);
+        TestMainWindowHost host;
+        MainWindow window(&host);
+        host.settings()->set("InstanceDir", folder);
+        window.checkInstancePathForProblems();
+        QStringList shown;
+        for (QMessageBox* box : shownBoxes(window)) {
+            shown << box->text();
+            QVERIFY(!box->isModal());
+        }
+        QCOMPARE(shown, texts);
+    }
+};
+
+QUILL_TEST(MainWindowCommandsTest)
+#include "MainWindowCommandsTest.moc"
