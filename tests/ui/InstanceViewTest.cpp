@@ -234,6 +234,40 @@ private slots:
         QCOMPARE(press(7, Qt::Key_Left), 7);
     }
 
+    void doubleClickOnATileActivatesIt()
+    {
+        ViewFixture f(Tiles{{"a", ""}, {"b", ""}});
+        QSignalSpy doubleClicks(&f.view, &QAbstractItemView::doubleClicked);
+        QSignalSpy activations(&f.view, &QAbstractItemView::activated);
+        // The application delivers press, release, double click, release.
+        const QPoint onTile = f.view.visualRect(f.tile(1)).center();
+        QTest::mouseClick(f.view.viewport(), Qt::LeftButton, {}, onTile);
+        QTest::mouseDClick(f.view.viewport(), Qt::LeftButton, {}, onTile);
+        QCOMPARE(doubleClicks.size(), 1);
+        QCOMPARE(doubleClicks.at(0).at(0).toModelIndex(), f.tile(1));
+        QVERIFY(!activations.isEmpty());
+        QCOMPARE(activations.last().at(0).toModelIndex(), f.tile(1));
+    }
+
+    void scrollToBringsATileIntoView()
+    {
+        ViewFixture f(ungrouped(40), 535);
+        f.view.resize(535, 200);
+        const QModelIndex last = f.tile(39);
+        // Only the vertical placement scrolls.
+        const auto visible = [&f](const QRect& rect) {
+            return rect.top() >= 0 && rect.bottom() < f.view.viewport()->height();
+        };
+        QVERIFY(!visible(f.view.visualRect(last)));
+        f.view.scrollTo(last);
+        QVERIFY(f.view.verticalScrollBar()->value() > 0);
+        QVERIFY(visible(f.view.visualRect(last)));
+        // Already visible: nothing moves.
+        const int value = f.view.verticalScrollBar()->value();
+        f.view.scrollTo(last);
+        QCOMPARE(f.view.verticalScrollBar()->value(), value);
+    }
+
     void droppedTileChangesItsGroup()
     {
         ViewFixture f(Tiles{{"a", "Alpha"}, {"b", "Beta"}});
