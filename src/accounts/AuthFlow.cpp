@@ -5,32 +5,26 @@
 #include "accounts/AccountData.h"
 #include "accounts/steps/GameServicesSteps.h"
 #include "accounts/steps/MSADeviceCodeStep.h"
+#include "accounts/steps/MSAStep.h"
 #include "accounts/steps/XboxAuthorizationStep.h"
 #include "accounts/steps/XboxUserStep.h"
-
-namespace {
-// Holds the place of the browser sign-in and the silent refresh until their step exists: it fails softly,
-// so the account keeps its tokens and is never marked as confirmed without a real sign-in.
-class MicrosoftSignInUnavailableStep final : public AuthStep
-{
-public:
-    using AuthStep::AuthStep;
-
-    QString describe() override { return AuthFlow::tr("Signing in with Microsoft."); }
-
-    void perform() override
-    {
-        emit finished(AccountTaskState::ErrorSoft,
-                      AuthFlow::tr("Signing in with Microsoft is not available in this version of the launcher."));
-    }
-};
-}  // namespace
 
 AuthFlow::AuthFlow(AccountData* data, Action action, std::chrono::milliseconds secondLength) : Task(true), m_data(data)
 {
     setAbortable(true);
     if (data->kind == AccountKind::Microsoft)
         appendMicrosoftSteps(action, secondLength);
+    changeState(AccountTaskState::Waiting);
+}
+
+AuthFlow::AuthFlow(std::shared_ptr<AccountData> ownRecord, Action action, std::chrono::milliseconds secondLength)
+    : Task(true), m_ownRecord(std::move(ownRecord)), m_data(m_ownRecord.get())
+{
+    setAbortable(true);
+    if (m_data->kind == AccountKind::Microsoft)
+        appendMicrosoftSteps(action, secondLength);
+    for (const AuthStep::Ptr& step : std::as_const(m_steps))
+        step->holdRecord(m_ownRecord);
     changeState(AccountTaskState::Waiting);
 }
 
@@ -48,7 +42,9 @@ void AuthFlow::appendMicrosoftSteps(Action action, std::chrono::milliseconds sec
                 &AuthFlow::authorizeWithBrowserWithExtra);
         m_steps.append(deviceCode);
     } else {
-        m_steps.append(makeShared<MicrosoftSignInUnavailableStep>(m_data));
+        auto browser = makeShared<MSAStep>(m_data, action == Action::SilentRefresh);
+        connect(browser.get(), &MSAStep::authorizeWithBrowser, this, &AuthFlow::authorizeWithBrowser);
+        m_steps.append(browser);
     }
     m_steps.append(stepsAfterMicrosoftToken(m_data));
 }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QUrl>
 #include <chrono>
+#include <memory>
 
 #include "accounts/AuthStep.h"
 #include "tasks/Task.h"
@@ -23,11 +24,18 @@ public:
 
     // `secondLength` is how long one second of the services' polling timing lasts (shorter in tests).
     AuthFlow(AccountData* data, Action action, std::chrono::milliseconds secondLength = std::chrono::seconds(1));
+    // A flow on a record of its own, so a failed sign-in leaves the account's record as it was.
+    AuthFlow(std::shared_ptr<AccountData> ownRecord,
+             Action action,
+             std::chrono::milliseconds secondLength = std::chrono::seconds(1));
     // A flow over the given steps, in this order.
     AuthFlow(AccountData* data, QList<AuthStep::Ptr> steps);
     ~AuthFlow() override = default;
 
     AccountTaskState taskState() const { return m_taskState; }
+    // The record the steps fill.
+    AccountData* data() const { return m_data; }
+    bool ownsRecord() const { return bool(m_ownRecord); }
 
     // Xbox user token, game services authorization, game token, profile and skin, in this order.
     static QList<AuthStep::Ptr> stepsAfterMicrosoftToken(AccountData* data);
@@ -54,6 +62,7 @@ private:
     void nextStep();
     void succeed();
 
+    std::shared_ptr<AccountData> m_ownRecord;
     AccountData* m_data;
     QList<AuthStep::Ptr> m_steps;
     AuthStep::Ptr m_currentStep;

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <memory>
 
 #include "util/SharedQObjectPtr.h"
 
@@ -33,6 +34,9 @@ public:
     // Shown as the flow's status while the step runs.
     virtual QString describe() = 0;
 
+    // Keeps a record that the flow owns alive as long as the step, whose late replies may still write to it.
+    void holdRecord(std::shared_ptr<AccountData> record) { m_heldRecord = std::move(record); }
+
 public Q_SLOTS:
     virtual void perform() = 0;
     virtual void abort() {}
@@ -43,4 +47,7 @@ Q_SIGNALS:
 
 protected:
     AccountData* m_data;
+
+private:
+    std::shared_ptr<AccountData> m_heldRecord;
 };

@@ -86,73 +86,127 @@ QPixmap MinecraftAccount::getFace(int width, int height) const
     return face.scaled(width, height, Qt::KeepAspectRatio, Qt::FastTransformation);
 }
 
-AuthFlow::Ptr MinecraftAccount::startFlow(AuthFlow::Action action)
+QList<AuthFlow::Ptr> MinecraftAccount::startFlows(const QList<AuthFlow::Action>& actions)
 {
     // A replaced flow must not end the activity of its successor.
-    if (m_currentTask) {
-        AuthFlow::Ptr previous = m_currentTask;
-        disconnect(previous.get(), nullptr, this, nullptr);
-        m_currentTask.reset();
-        previous->abort();
+    if (!m_flows.isEmpty()) {
+        const QList<AuthFlow::Ptr> previous = m_flows;
+        for (const AuthFlow::Ptr& flow : previous) {
+            forget(flow.get());
+            if (flow->isRunning())
+                flow->abort();
+        }
         emit activityChanged(false);
     }
-    m_currentTask = makeShared<AuthFlow>(&m_data, action, m_signInSecond);
-    connect(m_currentTask.get(), &Task::succeeded, this, &MinecraftAccount::authSucceeded);
-    connect(m_currentTask.get(), &Task::failed, this, &MinecraftAccount::authFailed);
-    connect(m_currentTask.get(), &Task::aborted, this, [this] { authFailed(tr("Aborted")); });
+    for (AuthFlow::Action action : actions) {
+        AuthFlow::Ptr flow = action == AuthFlow::Action::SilentRefresh
+                                 ? makeShared<AuthFlow>(&m_data, action, m_signInSecond)
+                                 : makeShared<AuthFlow>(std::make_shared<AccountData>(m_data), action, m_signInSecond);
+        AuthFlow* raw = flow.get();
+        connect(raw, &Task::succeeded, this, [this, raw] { authSucceeded(raw); });
+        connect(raw, &Task::failed, this, [this, raw] { authFailed(raw); });
+        connect(raw, &Task::aborted, this, [this, raw] { authFailed(raw); });
+        m_flows.append(flow);
+    }
     emit activityChanged(true);
-    return m_currentTask;
+    return m_flows;
 }
 
 AuthFlow::Ptr MinecraftAccount::login(bool useDeviceCode)
 {
-    return startFlow(useDeviceCode ? AuthFlow::Action::DeviceLogin : AuthFlow::Action::BrowserLogin);
+    return startFlows({useDeviceCode ? AuthFlow::Action::DeviceLogin : AuthFlow::Action::BrowserLogin}).first();
+}
+
+MinecraftAccount::SignInFlows MinecraftAccount::loginEitherWay()
+{
+    const QList<AuthFlow::Ptr> flows = startFlows({AuthFlow::Action::BrowserLogin, AuthFlow::Action::DeviceLogin});
+    return {flows.at(0), flows.at(1)};
 }
 
 AuthFlow::Ptr MinecraftAccount::refresh()
 {
-    if (m_currentTask)
-        return m_currentTask;
-    return startFlow(AuthFlow::Action::SilentRefresh);
+    if (!m_flows.isEmpty())
+        return m_flows.first();
+    return startFlows({AuthFlow::Action::SilentRefresh}).first();
 }
 
-void MinecraftAccount::authSucceeded()
+bool MinecraftAccount::forget(AuthFlow* flow)
 {
-    m_currentTask.reset();
+    for (qsizetype i = 0; i < m_flows.size(); ++i) {
+        if (m_flows.at(i).get() == flow) {
+            disconnect(flow, nullptr, this, nullptr);
+            m_flows.removeAt(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+void MinecraftAccount::authSucceeded(AuthFlow* flow)
+{
+    // Keeps the winner alive while its record is copied.
+    const QList<AuthFlow::Ptr> flows = m_flows;
+    if (!forget(flow))
+        return;
+    if (flow->ownsRecord()) {
+        const QString internalId = m_data.internalId;
+        m_data = *flow->data();
+        m_data.internalId = internalId;
+    }
+    // The other sign-in lost: it stops waiting for the user and never reaches this account again.
+    for (const AuthFlow::Ptr& other : flows) {
+        if (other.get() == flow || !forget(other.get()))
+            continue;
+        if (other->isRunning())
+            other->abort();
+    }
     emit changed();
     emit activityChanged(false);
 }
 
-void MinecraftAccount::authFailed(QString reason)
+void MinecraftAccount::authFailed(AuthFlow* flow)
 {
-    Q_UNUSED(reason)  // the flow already made it the record's last error
+    const QList<AuthFlow::Ptr> flows = m_flows;
+    if (!forget(flow))
+        return;
+    // The other sign-in may still succeed.
+    if (!m_flows.isEmpty())
+        return;
+    const AccountTaskState state = flow->taskState();
     bool dataChanged = false;
-    switch (m_currentTask ? m_currentTask->taskState() : AccountTaskState::ErrorSoft) {
-        case AccountTaskState::Busy:
+    if (flow->ownsRecord()) {
+        // A failed sign-in never costs the account what it had.
+        m_data.accountState = flow->data()->accountState;
+        m_data.lastErrorText = flow->data()->lastErrorText;
+        if (state == AccountTaskState::Busy)
             m_data.accountState = AccountState::Unchecked;
-            break;
-        case AccountTaskState::SessionExpired:
-            if (m_data.kind == AccountKind::Microsoft) {
-                m_data.msaToken.token.clear();
-                m_data.msaToken.refreshToken.clear();
-                m_data.msaToken.validity = ValidityLevel::Invalid;
-            } else {
-                m_data.yggToken.token.clear();
-                m_data.yggToken.validity = ValidityLevel::Invalid;
-            }
-            m_data.validity = ValidityLevel::Invalid;
-            dataChanged = true;
-            break;
-        case AccountTaskState::AccountGone:
-            m_data.validity = ValidityLevel::Invalid;
-            dataChanged = true;
-            break;
-        default:
-            break;
+    } else {
+        switch (state) {
+            case AccountTaskState::Busy:
+                m_data.accountState = AccountState::Unchecked;
+                break;
+            case AccountTaskState::SessionExpired:
+                if (m_data.kind == AccountKind::Microsoft) {
+                    m_data.msaToken.token.clear();
+                    m_data.msaToken.refreshToken.clear();
+                    m_data.msaToken.validity = ValidityLevel::Invalid;
+                } else {
+                    m_data.yggToken.token.clear();
+                    m_data.yggToken.validity = ValidityLevel::Invalid;
+                }
+                m_data.validity = ValidityLevel::Invalid;
+                dataChanged = true;
+                break;
+            case AccountTaskState::AccountGone:
+                m_data.validity = ValidityLevel::Invalid;
+                dataChanged = true;
+                break;
+            default:
+                break;
+        }
     }
     if (dataChanged)
         emit changed();
-    m_currentTask.reset();
     emit activityChanged(false);
 }
 

@@ -47,12 +47,24 @@ public:
     // The face and hat layer of the stored skin; null without a usable skin.
     QPixmap getFace(int width, int height) const;
 
-    // A new interactive sign-in flow, not started.
+    // The two interactive sign-ins run side by side.
+    struct SignInFlows
+    {
+        AuthFlow::Ptr browser;
+        AuthFlow::Ptr deviceCode;
+    };
+
+    // A new interactive sign-in flow, not started. It signs in on a copy of the record, which replaces the
+    // record only when it succeeds; a failure only tells the record its state and error.
     AuthFlow::Ptr login(bool useDeviceCode);
+    // A browser and a device-code sign-in, not started, as login() does them: the first to succeed signs the
+    // account in and the other is aborted; the attempt fails only when both have failed.
+    SignInFlows loginEitherWay();
     // The running flow, or a new silent refresh flow, not started.
     AuthFlow::Ptr refresh();
-    AuthFlow::Ptr currentTask() const { return m_currentTask; }
-    bool isActive() const { return bool(m_currentTask); }
+    // The running flow (the browser flow while both sign-ins run), null when none runs.
+    AuthFlow::Ptr currentTask() const { return m_flows.isEmpty() ? nullptr : m_flows.first(); }
+    bool isActive() const { return !m_flows.isEmpty(); }
     bool isInUse() const { return m_useCount > 0; }
 
     // How long one second of the sign-in services' polling timing lasts (shorter in tests).
@@ -71,14 +83,14 @@ Q_SIGNALS:
     void changed();
     void activityChanged(bool active);
 
-private Q_SLOTS:
-    void authSucceeded();
-    void authFailed(QString reason);
-
 private:
-    AuthFlow::Ptr startFlow(AuthFlow::Action action);
+    QList<AuthFlow::Ptr> startFlows(const QList<AuthFlow::Action>& actions);
+    void authSucceeded(AuthFlow* flow);
+    void authFailed(AuthFlow* flow);
+    // Drops the flow and all connections to it; false when it was not one of this account's flows.
+    bool forget(AuthFlow* flow);
 
     AccountData m_data;
-    AuthFlow::Ptr m_currentTask;
+    QList<AuthFlow::Ptr> m_flows;
     std::chrono::milliseconds m_signInSecond = std::chrono::seconds(1);
 };

@@ -1,6 +1,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "NetTestFixture.h"
 #include "TestRegistry.h"
 #include "accounts/AccountData.h"
 #include "accounts/AuthFlow.h"
@@ -151,16 +152,18 @@ private Q_SLOTS:
         QCOMPARE(flow.taskState(), AccountTaskState::Busy);
     }
 
-    // Until the browser step exists, those flows must fail rather than confirm anything.
-    void microsoftFlowFailsSoftlyAndKeepsTokens_data()
+    // A launcher without a Microsoft client id must never confirm a Microsoft account, nor lose its tokens.
+    void microsoftFlowWithoutClientIdIsDisabled_data()
     {
         QTest::addColumn<int>("action");
         QTest::newRow("refresh") << int(AuthFlow::Action::SilentRefresh);
         QTest::newRow("browser") << int(AuthFlow::Action::BrowserLogin);
     }
-    void microsoftFlowFailsSoftlyAndKeepsTokens()
+    void microsoftFlowWithoutClientIdIsDisabled()
     {
         QFETCH(int, action);
+        TestNetContext context;
+        Net::ScopedContext installed(&context);
         AccountData data;
         data.msaToken.refreshToken = "refresh";
         data.validity = ValidityLevel::Unverified;
@@ -168,8 +171,8 @@ private Q_SLOTS:
         QSignalSpy failed(&flow, &Task::failed);
         flow.start();
         QCOMPARE(failed.count(), 1);
-        QCOMPARE(flow.taskState(), AccountTaskState::ErrorSoft);
-        QCOMPARE(data.accountState, AccountState::Errored);
+        QCOMPARE(flow.taskState(), AccountTaskState::ClientChanged);
+        QCOMPARE(data.accountState, AccountState::Disabled);
         QCOMPARE(data.validity, ValidityLevel::Unverified);
         QCOMPARE(data.msaToken.refreshToken, "refresh");
     }

@@ -6,11 +6,23 @@
 #include "TestRegistry.h"
 #include "accounts/steps/Parsers.h"
 #include "base/BuildConfig.h"
+#include "util/Json.h"
 
 namespace {
 QByteArray json(const QJsonObject& object)
 {
     return QJsonDocument(object).toJson();
+}
+
+// A session-server profile whose "textures" property carries the payload in Base64.
+QByteArray sessionProfile(const QString& id, const QJsonObject& textures, const QString& encoded = {})
+{
+    const QString value =
+        encoded.isNull() ? QString::fromLatin1(QJsonDocument(QJsonObject{{"textures", textures}}).toJson().toBase64())
+                         : encoded;
+    return json({{"id", id},
+                 {"name", "Other"},
+                 {"properties", QJsonArray{QJsonObject{{"name", "textures"}, {"value", value}}}}});
 }
 
 QJsonObject skin(const QString& id, const QString& state, const QString& url = "https://x/s.png")
@@ -114,6 +126,78 @@ private slots:
         QVERIFY(Parsers::parseMinecraftProfile(
             json({{"id", "pid"}, {"name", "Quill"}, {"skins", QJsonArray{skin("b", "active")}}}), profile));
         QCOMPARE(profile.skin.url, QString("https://x/stored.png"));
+    }
+
+    void defaultModelFollowsTheUuid_data()
+    {
+        QTest::addColumn<QString>("uuid");
+        QTest::addColumn<bool>("steve");
+        QTest::newRow("classic") << "36532b5ec4423dbba24cc7e55d0f979a" << true;
+        QTest::newRow("slim") << "3d5cec06bd1531fa982f5dac8c06f1c7" << false;
+        QTest::newRow("slim with dashes") << "3d5cec06-bd15-31fa-982f-5dac8c06f1c7" << false;
+        QTest::newRow("too short") << "3d5cec06bd1531fa" << true;
+    }
+    void defaultModelFollowsTheUuid()
+    {
+        QFETCH(QString, uuid);
+        QFETCH(bool, steve);
+        QCOMPARE(Parsers::isDefaultModelSteve(uuid), steve);
+    }
+
+    void sessionProfileTextures()
+    {
+        const QString http = "http://" + BuildConfig.textureHost;
+        MinecraftProfile profile;
+        profile.capes["old"] = Cape{"old", "u", "a", {}};
+        QVERIFY(Parsers::parseMinecraftProfileMojang(
+            sessionProfile(
+                "3d5cec06bd1531fa982f5dac8c06f1c7",
+                {{"SKIN", QJsonObject{{"url", http + "/texture/s"}, {"metadata", QJsonObject{{"model", "slim"}}}}},
+                 {"CAPE", QJsonObject{{"url", http + "/texture/c"}}}}),
+            profile));
+        QCOMPARE(profile.name, "Other");
+        QCOMPARE(profile.skin.url, "https://" + BuildConfig.textureHost + "/texture/s");
+        QCOMPARE(profile.skin.variant, "slim");
+        QCOMPARE(profile.skin.id, "00000000-0000-0000-0000-000000000000");
+        QCOMPARE(profile.capes.keys(), QStringList{"cape"});
+        QCOMPARE(profile.capes["cape"].alias, "cape");
+        QVERIFY(profile.capes["cape"].id.isEmpty());
+        QCOMPARE(profile.currentCape, "cape");
+        QCOMPARE(profile.validity, ValidityLevel::Verified);
+
+        // Without a skin of their own the player wears the default of their model; capes stay as they were.
+        MinecraftProfile bare;
+        bare.currentCape = "kept";
+        QVERIFY(Parsers::parseMinecraftProfileMojang(sessionProfile("3d5cec06bd1531fa982f5dac8c06f1c7", {}), bare));
+        QCOMPARE(bare.skin.variant, "SLIM");
+        QVERIFY(bare.skin.url.endsWith("/texture/83cee5ca6afcdb171285aa00e8049c297b2dbeba0efb8ff970a5677a1b644032"));
+        QCOMPARE(bare.currentCape, "kept");
+        QVERIFY(Parsers::parseMinecraftProfileMojang(sessionProfile("36532b5ec4423dbba24cc7e55d0f979a", {}), bare));
+        QCOMPARE(bare.skin.variant, "CLASSIC");
+    }
+
+    void sessionProfileRefusals_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        const QString id = "36532b5ec4423dbba24cc7e55d0f979a";
+        QTest::newRow("not base64") << sessionProfile(id, {}, "!!not base64!!");
+        QTest::newRow("skin url not text") << sessionProfile(id, {{"SKIN", QJsonObject{{"url", 5}}}});
+        QTest::newRow("cape url not text") << sessionProfile(id, {{"CAPE", QJsonObject{}}});
+        QTest::newRow("no id") << json({{"name", "x"}});
+        QTest::newRow("not json") << QByteArray("<html>");
+    }
+    void sessionProfileRefusals()
+    {
+        QFETCH(QByteArray, reply);
+        MinecraftProfile profile;
+        QVERIFY(!Parsers::parseMinecraftProfileMojang(reply, profile));
+        QCOMPARE(profile.validity, ValidityLevel::Invalid);
+    }
+
+    void sessionProfileThatIsNoObjectThrows()
+    {
+        MinecraftProfile profile;
+        QVERIFY_THROWS_EXCEPTION(Json::JsonException, Parsers::parseMinecraftProfileMojang("[1, 2]", profile));
     }
 };
 

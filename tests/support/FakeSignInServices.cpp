@@ -24,7 +24,8 @@ void FakeSignInServices::serveSuccess()
 {
     using Response = LoopbackHttpServer::Response;
     serveDeviceCode(1, 900);
-    m_server->route("POST", tokenPath, Response::ok(msaTokenReply()));
+    // The browser sign-in reads the token reply by its content type.
+    m_server->route("POST", tokenPath, Response::ok(msaTokenReply()).header("Content-Type", "application/json"));
     m_server->route("POST", userAuthPath, Response::ok(xTokenReply(userToken, userHash)));
     m_server->route("POST", xstsPath, Response::ok(xTokenReply(xstsToken, userHash)));
     m_server->route("POST", gameLoginPath,

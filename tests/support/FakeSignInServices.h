@@ -16,6 +16,7 @@ class FakeSignInServices
 public:
     static constexpr auto deviceCodePath = "/consumers/oauth2/v2.0/devicecode";
     static constexpr auto tokenPath = "/consumers/oauth2/v2.0/token";
+    static constexpr auto authorizePath = "/consumers/oauth2/v2.0/authorize";
     static constexpr auto userAuthPath = "/user/authenticate";
     static constexpr auto xstsPath = "/xsts/authorize";
     static constexpr auto gameLoginPath = "/launcher/login";

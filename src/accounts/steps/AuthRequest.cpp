@@ -2,8 +2,11 @@
 
 #include "accounts/AccountData.h"
 #include "accounts/AuthStep.h"
+#include "base/LoggingCategories.h"
 #include "net/NetContext.h"
 #include "net/NetErrors.h"
+
+#include <QtDebug>
 
 namespace AuthRequest {
 QUrl serviceUrl(const QString& base, const QString& path)
@@ -39,5 +42,14 @@ AccountTaskState failureState(QNetworkReply::NetworkError error, AccountData* da
         return AccountTaskState::ServerUnreachable;
     }
     return AccountTaskState::ErrorSoft;
+}
+
+void logFailedOAuthReply(QNetworkReply* reply)
+{
+    if (reply->error() == QNetworkReply::NoError)
+        return;
+    qWarning() << "OAuth2 request failed:" << reply->error() << reply->errorString();
+    // Peeking leaves the body to the module's own handling.
+    qCDebug(authCredentials) << reply->peek(reply->bytesAvailable());
 }
 }  // namespace AuthRequest

@@ -26,4 +26,6 @@ NetJob::Ptr start(const QString& jobName,
 // Transport failures and server errors mean the service could not be reached: that is recorded and reported
 // as such; any other refusal is a soft error.
 AccountTaskState failureState(QNetworkReply::NetworkError error, AccountData* data);
+// Warns about a failed OAuth exchange; its body, which may carry secrets, goes only to the credentials log.
+void logFailedOAuthReply(QNetworkReply* reply);
 }  // namespace AuthRequest

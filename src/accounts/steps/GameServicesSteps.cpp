@@ -79,8 +79,8 @@ void MinecraftProfileStep::onRequestDone(QByteArray* response)
         qWarning() << " HTTP Status       :" << m_request->replyStatusCode();
         qWarning() << " Internal error no.:" << error;
         qWarning() << " Error string      :" << m_request->errorString();
-        qWarning() << " Response:";
-        qWarning() << QString::fromUtf8(*response);
+        qWarning() << " Response: (in the credentials log)";
+        qCDebug(authCredentials) << QString::fromUtf8(*response);
         emit finished(AuthRequest::failureState(error, m_data),
                       tr("Minecraft Java profile acquisition failed: %1").arg(m_request->errorString()));
         return;

@@ -6,8 +6,10 @@
 #include <QUrl>
 #include <QtDebug>
 
+#include "base/BuildConfig.h"
 #include "base/LoggingCategories.h"
 #include "net/NetContext.h"
+#include "util/Json.h"
 
 namespace Parsers {
 namespace {
@@ -16,6 +18,20 @@ void logRaw(const QByteArray& data)
 {
     if (authCredentials().isDebugEnabled())
         qCDebug(authCredentials) << data;
+}
+
+QString defaultSkinUrl(const QString& texture)
+{
+    return "https://" + BuildConfig.textureHost + "/texture/" + texture;
+}
+// Functions, not constants: the build constants they read may not exist yet while constants are made.
+QString SKIN_URL_STEVE()
+{
+    return defaultSkinUrl("1a4af718455d4aab528e7a61f86fa25e6a369d1768dcb13f7df319a713eb810b");
+}
+QString SKIN_URL_ALEX()
+{
+    return defaultSkinUrl("83cee5ca6afcdb171285aa00e8049c297b2dbeba0efb8ff970a5677a1b644032");
 }
 
 bool parseDocument(const QByteArray& data, QJsonDocument& document, const QString& what)
@@ -190,5 +206,102 @@ bool parseMinecraftProfile(const QByteArray& data, MinecraftProfile& profile)
     profile.currentCape = wornCape;
     profile.validity = ValidityLevel::Verified;
     return true;
+}
+
+bool parseMinecraftProfileMojang(const QByteArray& data, MinecraftProfile& profile)
+{
+    qDebug() << "Parsing Minecraft profile...";
+    logRaw(data);
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(data, &error);
+    if (error.error != QJsonParseError::NoError) {
+        qWarning() << "Failed to parse response as JSON:" << error.errorString();
+        return false;
+    }
+    const QJsonObject object = Json::requireObject(document, "mojang minecraft profile");
+    if (!getString(object.value("id"), profile.id)) {
+        qWarning() << "Minecraft profile id is not a string";
+        return false;
+    }
+    if (!getString(object.value("name"), profile.name)) {
+        qWarning() << "Minecraft profile name is not a string";
+        return false;
+    }
+    QByteArray payload;
+    for (const QJsonValue& value : object.value("properties").toArray()) {
+        const QJsonObject property = value.toObject();
+        QString name;
+        QString encoded;
+        if (!getString(property.value("name"), name) || name != "textures" ||
+            !getString(property.value("value"), encoded))
+            continue;
+        const auto decoded = QByteArray::fromBase64Encoding(encoded.toUtf8(), QByteArray::AbortOnBase64DecodingErrors);
+        if (decoded && !decoded.decoded.isEmpty()) {
+            payload = decoded.decoded;
+            break;
+        }
+    }
+    if (payload.isEmpty()) {
+        qWarning() << "No texture payload data";
+        return false;
+    }
+    const QJsonDocument payloadDocument = QJsonDocument::fromJson(payload, &error);
+    if (error.error != QJsonParseError::NoError) {
+        qWarning() << "Failed to parse response as JSON:" << error.errorString();
+        return false;
+    }
+    const QJsonValue textures = Json::requireObject(payloadDocument, "session texture payload").value("textures");
+    if (!textures.isObject()) {
+        qWarning() << "No textures array in response";
+        return false;
+    }
+    const bool steve = isDefaultModelSteve(profile.id);
+    Skin skin{"00000000-0000-0000-0000-000000000000",
+              steve ? SKIN_URL_STEVE() : SKIN_URL_ALEX(),
+              steve ? "CLASSIC" : "SLIM",
+              {}};
+    Cape cape;
+    bool hasCape = false;
+    const QJsonObject texturesObject = textures.toObject();
+    for (auto it = texturesObject.begin(); it != texturesObject.end(); ++it) {
+        if (!it.value().isObject())
+            continue;
+        const QJsonObject texture = it.value().toObject();
+        if (it.key() == "SKIN") {
+            if (!getString(texture.value("url"), skin.url)) {
+                qWarning() << "Skin url is not a string";
+                return false;
+            }
+            skin.url = upgradedTextureUrl(skin.url);
+            if (const QJsonValue metadata = texture.value("metadata"); metadata.isObject())
+                getString(metadata.toObject().value("model"), skin.variant);
+        } else if (it.key() == "CAPE") {
+            if (!getString(texture.value("url"), cape.url)) {
+                qWarning() << "Cape url is not a string";
+                return false;
+            }
+            cape.url = upgradedTextureUrl(cape.url);
+            cape.alias = "cape";
+            hasCape = true;
+        }
+    }
+    profile.skin = skin;
+    if (hasCape) {
+        profile.capes = {{"cape", cape}};
+        profile.currentCape = "cape";
+    }
+    profile.validity = ValidityLevel::Verified;
+    return true;
+}
+
+bool isDefaultModelSteve(QString uuid)
+{
+    uuid.remove('-');
+    if (uuid.size() != 32)
+        return true;
+    const quint64 high = uuid.left(16).toULongLong(nullptr, 16);
+    const quint64 low = uuid.right(16).toULongLong(nullptr, 16);
+    const quint64 x = high ^ low;
+    return (((x >> 32) ^ x) & 1) == 0;
 }
 }  // namespace Parsers

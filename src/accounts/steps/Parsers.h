@@ -23,4 +23,9 @@ bool parseXTokenResponse(const QByteArray& data, Token& token, const QString& na
 bool parseMojangResponse(const QByteArray& data, Token& token);
 // The game services profile.
 bool parseMinecraftProfile(const QByteArray& data, MinecraftProfile& profile);
+// Another player's profile from the game session server, with its Base64 texture payload. Throws
+// Json::JsonException when the reply or the payload is JSON but not an object.
+bool parseMinecraftProfileMojang(const QByteArray& data, MinecraftProfile& profile);
+// Whether a player without a skin of their own wears the classic model: the parity of the UUID's folded hash.
+bool isDefaultModelSteve(QString uuid);
 }  // namespace Parsers

@@ -25,6 +25,7 @@
 #include "app/LocalPeer.h"
 #include "app/NetworkSettings.h"
 #include "app/OfflineLaunchAccount.h"
+#include "app/SchemeReplyRoute.h"
 #include "app/SecretStoreTokenVault.h"
 #include "app/SetupQuestions.h"
 #include "app/gui/ApplicationLaunchHost.h"
@@ -212,6 +213,7 @@ Application::~Application()
     m_instanceQuestions.reset();
     // Nothing may reach the services below through their installed pointers once they start to go.
     m_services.reset();
+    m_signInReplyRoute.reset();
     m_netContext.reset();
     m_retryPrompt.reset();
     m_settings.reset();
@@ -417,6 +419,9 @@ void Application::initInstances()
     qInfo() << "<> Instances loaded.";
 
     qInfo() << "Loading accounts...";
+    m_signInReplyRoute = std::make_unique<SchemeReplyRoute>(m_portable, QCoreApplication::applicationFilePath());
+    connect(this, &Application::oauthReplyRecieved, m_signInReplyRoute.get(), &SignInReplyRoute::replyReceived);
+    m_services->installSignInReplyRoute(m_signInReplyRoute.get());
     m_accounts = std::make_unique<AccountList>();
     m_accounts->setTokenVault(std::make_shared<SecretStoreTokenVault>());
     // Relative: the data folder is the current folder.

@@ -38,6 +38,7 @@ class MCEditTool;
 class MainWindow;
 class QFile;
 class QNetworkAccessManager;
+class SchemeReplyRoute;
 class SettingsObject;
 class SetupWizard;
 class ThemeManager;
@@ -203,6 +204,7 @@ private:
     std::unique_ptr<NetworkJobFailedPrompt> m_retryPrompt;
     std::unique_ptr<InstanceQuestionBoxes> m_instanceQuestions;
     std::unique_ptr<InstanceList> m_instances;
+    std::unique_ptr<SchemeReplyRoute> m_signInReplyRoute;
     std::unique_ptr<AccountList> m_accounts;
     std::unique_ptr<IconList> m_icons;
     std::unique_ptr<GenericPageProvider> m_globalSettingsProvider;

@@ -1,5 +1,6 @@
 #include "InstalledServices.h"
 
+#include "accounts/SignInReplyRoute.h"
 #include "base/SavePathRegistry.h"
 #include "launch/LaunchHost.h"
 #include "meta/MetaContext.h"
@@ -45,4 +46,10 @@ void InstalledServices::installLaunchHost(const LaunchHost* host)
 {
     LaunchHost::install(host);
     m_uninstall.push_back([] { LaunchHost::install(nullptr); });
+}
+
+void InstalledServices::installSignInReplyRoute(SignInReplyRoute* route)
+{
+    SignInReplyRoute::install(route);
+    m_uninstall.push_back([] { SignInReplyRoute::install(nullptr); });
 }

@@ -8,6 +8,7 @@
 
 class LaunchHost;
 class SavePathRegistry;
+class SignInReplyRoute;
 namespace Net {
 class Context;
 }  // namespace Net
@@ -17,8 +18,8 @@ class Context;
 
 // The one place where the launcher installs the services that code below it reaches without being handed
 // them: the registry of atomic saves in progress, the network and metadata contexts, the paste upload's
-// services, the game instance type and the launch's host. It takes them away again, newest first, when it goes, which
-// must happen before the services themselves go.
+// services, the game instance type, the launch's host and the route of the sign-in reply. It takes them away
+// again, newest first, when it goes, which must happen before the services themselves go.
 class InstalledServices final
 {
 public:
@@ -32,6 +33,7 @@ public:
     void installMetadata(Meta::Context* context);
     void installGameType(InstanceFactory::Constructor constructor);
     void installLaunchHost(const LaunchHost* host);
+    void installSignInReplyRoute(SignInReplyRoute* route);
 
 private:
     std::vector<std::function<void()>> m_uninstall;
