@@ -18,7 +18,8 @@ VanillaCreationTask::~VanillaCreationTask() = default;
 
 std::unique_ptr<BaseInstance> VanillaCreationTask::createInstance()
 {
-    setStatus(tr("Creating instance from version %1").arg(m_gameVersion->name()));
+    // The descriptor: a metadata version's name is its package's until its file is loaded.
+    setStatus(tr("Creating instance from version %1").arg(m_gameVersion->descriptor()));
 
     auto settings = std::make_unique<INISettingsObject>(QDir(stagingPath()).filePath("instance.cfg"));
     auto instance = std::make_unique<MinecraftInstance>(m_globalSettings, std::move(settings), stagingPath());

@@ -1,6 +1,7 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -38,7 +39,12 @@ bool choose(VersionSelectWidget* chooser, const QString& version)
 
 bool listLoaded(VersionSelectWidget* chooser)
 {
-    return QTest::qWaitFor([&] { return chooser->list() && chooser->list()->isLoaded(); }, 10000);
+    return QTest::qWaitFor(
+        [&] {
+            return chooser->list() && chooser->list()->isLoaded() &&
+                   chooser->findChild<QProgressBar*>("sneakyProgressBar")->isHidden();
+        },
+        10000);
 }
 }  // namespace
 

@@ -1,4 +1,9 @@
 #include <QDialogButtonBox>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 
@@ -41,15 +46,23 @@ class InstallLoaderDialogTest : public QObject
     std::unique_ptr<MinecraftInstance> m_instance;
 
     PackProfile* components() const { return m_instance->getPackProfile(); }
-    // Gives the instance the game version and, when a version is given, a disabled Fabric loader.
-    void useComponents(const QString& game, const QString& disabledFabric = {})
+    // Gives the instance a pack file with the game version and, when a version is given, a disabled Fabric
+    // loader, as a resolved instance keeps them, and loads it.
+    bool useComponents(const QString& game, const QString& disabledFabric = {})
     {
-        components()->buildingFromScratch();
-        components()->setComponentVersion("net.minecraft", game, true);
-        if (!disabledFabric.isEmpty()) {
-            components()->setComponentVersion("net.fabricmc.fabric-loader", disabledFabric);
-            components()->getComponent("net.fabricmc.fabric-loader")->setEnabled(false);
-        }
+        QJsonArray list{
+            QJsonObject{{"uid", "net.minecraft"}, {"version", game}, {"cachedVersion", game}, {"important", true}}};
+        if (!disabledFabric.isEmpty())
+            list.append(QJsonObject{{"uid", "net.fabricmc.fabric-loader"},
+                                    {"version", disabledFabric},
+                                    {"cachedVersion", disabledFabric},
+                                    {"disabled", true}});
+        QFile file(m_instance->instanceRoot() + "/ovx-pack.json");
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        file.write(QJsonDocument(QJsonObject{{"formatVersion", 1}, {"components", list}}).toJson());
+        file.close();
+        return components()->load().success && components()->getComponentVersion("net.minecraft") == game;
     }
     static InstallLoaderPage* selectedPage(InstallLoaderDialog& dialog)
     {
@@ -57,7 +70,12 @@ class InstallLoaderDialogTest : public QObject
     }
     static bool pageLoaded(InstallLoaderPage* page)
     {
-        return QTest::qWaitFor([&] { return page->list() && page->list()->isLoaded(); }, 10000);
+        return QTest::qWaitFor(
+            [&] {
+                return page->list() && page->list()->isLoaded() &&
+                       page->findChild<QProgressBar*>("sneakyProgressBar")->isHidden();
+            },
+            10000);
     }
     static QPushButton* ok(InstallLoaderDialog& dialog) { return dialog.buttonBox()->button(QDialogButtonBox::Ok); }
     QString fabric() const
@@ -98,7 +116,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, uid);
         QFETCH(QString, opened);
-        useComponents("1.20.1");
+        QVERIFY(useComponents("1.20.1"));
         InstallLoaderDialog dialog(components(), uid);
         QCOMPARE(dialog.windowTitle(), QString("Install Loader"));
         QStringList names;
@@ -134,7 +152,7 @@ private Q_SLOTS:
         QFETCH(QString, game);
         QFETCH(QString, uid);
         QFETCH(QStringList, shown);
-        useComponents(game);
+        QVERIFY(useComponents(game));
         InstallLoaderDialog dialog(components(), uid);
         InstallLoaderPage* page = selectedPage(dialog);
         QVERIFY(pageLoaded(page));
@@ -145,7 +163,7 @@ private Q_SLOTS:
 
     void okFollowsTheSelectedPage()
     {
-        useComponents("1.20.1");
+        QVERIFY(useComponents("1.20.1"));
         InstallLoaderDialog dialog(components(), "net.neoforged");
         QVERIFY(pageLoaded(selectedPage(dialog)));
         QVERIFY(!ok(dialog)->isEnabled());
@@ -159,7 +177,7 @@ private Q_SLOTS:
 
     void acceptingReenablesTheLoaderAtTheNewVersion()
     {
-        useComponents("1.20.1", "0.14.20");
+        QVERIFY(useComponents("1.20.1", "0.14.20"));
         QCOMPARE(fabric(), QString("0.14.20 disabled"));
         InstallLoaderDialog dialog(components(), "net.fabricmc.fabric-loader");
         InstallLoaderPage* page = selectedPage(dialog);
@@ -170,13 +188,13 @@ private Q_SLOTS:
         QVERIFY(choose(page, "0.14.21"));
         ok(dialog)->click();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
-        QCOMPARE(fabric(), QString("0.14.21"));
         QVERIFY(resolutionEnded());
+        QCOMPARE(fabric(), QString("0.14.21"));
     }
 
     void cancelChangesNothing()
     {
-        useComponents("1.20.1", "0.14.20");
+        QVERIFY(useComponents("1.20.1", "0.14.20"));
         InstallLoaderDialog dialog(components(), "net.fabricmc.fabric-loader");
         InstallLoaderPage* page = selectedPage(dialog);
         QVERIFY(pageLoaded(page));

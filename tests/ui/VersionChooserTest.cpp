@@ -97,7 +97,12 @@ class VersionChooserTest : public QObject
     Meta::VersionList* list(const QString& uid) const { return m_fake->env()->index()->get(uid).get(); }
     static bool loaded(VersionSelectWidget& chooser)
     {
-        return QTest::qWaitFor([&] { return chooser.list() && chooser.list()->isLoaded(); }, 10000);
+        return QTest::qWaitFor(
+            [&] {
+                return chooser.list() && chooser.list()->isLoaded() &&
+                       chooser.findChild<QProgressBar*>("sneakyProgressBar")->isHidden();
+            },
+            10000);
     }
 
 private Q_SLOTS:
@@ -295,7 +300,7 @@ private Q_SLOTS:
         QVERIFY(loaded(chooser));
         QTRY_COMPARE_WITH_TIMEOUT(shownVersions(chooser), shown, 5000);
         QCOMPARE(chooser.isEmptyShown(), shown.isEmpty());
-        QCOMPARE(selected(chooser), shown.isEmpty() ? QString("none") : shown.first());
+        QTRY_COMPARE_WITH_TIMEOUT(selected(chooser), shown.isEmpty() ? QString("none") : shown.first(), 5000);
     }
 
     void searchSelectsTheFirstMatchAndArrowsMoveThroughTheList()

@@ -46,8 +46,12 @@ VersionSelectWidget::VersionSelectWidget(QWidget* parent) : QWidget(parent)
     connect(m_search, &QLineEdit::textEdited, this, &VersionSelectWidget::searchEdited);
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &VersionSelectWidget::currentRowChanged);
-    // A reset drops the current row without telling the selection's watchers.
-    connect(m_proxy, &QAbstractItemModel::modelReset, this, &VersionSelectWidget::notifySelection);
+    // A list that reloads resets its rows: the user's choice survives it.
+    connect(m_proxy, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        const BaseVersion::Ptr version = selectedVersion();
+        m_selectedBeforeReset = version && !m_binding ? version->descriptor() : QString();
+    });
+    connect(m_proxy, &QAbstractItemModel::modelReset, this, &VersionSelectWidget::restoreSelection);
 }
 
 VersionSelectWidget::~VersionSelectWidget() = default;
@@ -61,7 +65,9 @@ void VersionSelectWidget::initialize(BaseVersionList* list, bool forceLoad)
         m_progress->setVisible(false);
     }
     m_list = list;
+    m_binding = true;
     m_proxy->setSourceModel(list);
+    m_binding = false;
     QHeaderView* header = m_view->header();
     header->setSectionResizeMode(QHeaderView::ResizeToContents);
     if (m_resizeOnColumn >= 0 && m_resizeOnColumn < header->count())
@@ -224,6 +230,19 @@ void VersionSelectWidget::notifySelection()
         return;
     m_notified = selected;
     emit selectedVersionChanged(selected);
+}
+
+void VersionSelectWidget::restoreSelection()
+{
+    if (!m_selectedBeforeReset.isEmpty()) {
+        const QModelIndex index = m_proxy->getVersion(m_selectedBeforeReset);
+        m_selectedBeforeReset.clear();
+        if (index.isValid())
+            m_view->selectionModel()->setCurrentIndex(index,
+                                                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    // A reset drops the current row without telling the selection's watchers.
+    notifySelection();
 }
 
 void VersionSelectWidget::preselect()

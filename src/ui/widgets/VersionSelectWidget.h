@@ -73,6 +73,7 @@ private:
     void selectRow(const QModelIndex& index);
     void searchEdited(const QString& text);
     void notifySelection();
+    void restoreSelection();
 
     QVBoxLayout* m_layout = nullptr;
     VersionListView* m_view = nullptr;
@@ -85,4 +86,7 @@ private:
     Task::Ptr m_loadTask;
     bool m_preselectedAlready = false;
     BaseVersion::Ptr m_notified;
+    // The version selected when the bound list began a reset, chosen again after it; empty while binding.
+    QString m_selectedBeforeReset;
+    bool m_binding = false;
 };
