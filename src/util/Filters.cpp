@@ -26,4 +26,19 @@ Filter equalsAny(QStringList values)
 {
     return [values = std::move(values)](const QString& text) { return values.isEmpty() || values.contains(text); };
 }
+
+Filter contains(const QString& part)
+{
+    return [part](const QString& text) { return text.contains(part); };
+}
+
+Filter equalsOrEmpty(const QString& pattern)
+{
+    return [pattern](const QString& text) { return text.isEmpty() || text == pattern; };
+}
+
+Filter regexp(QRegularExpression expression)
+{
+    return [expression = std::move(expression)](const QString& text) { return expression.match(text).hasMatch(); };
+}
 }  // namespace Filters

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -15,4 +16,10 @@ Filter startsWith(const QString& prefix);
 Filter any(QList<Filter> filters);
 // True for every text when the list is empty, else only for a text in the list (case-sensitive).
 Filter equalsAny(QStringList values);
+// Case-sensitive, as the other text tests.
+Filter contains(const QString& part);
+// Also true for an empty text: versions that name no value of their own fit any.
+Filter equalsOrEmpty(const QString& pattern);
+// True when the expression matches anywhere in the text; an empty pattern matches every text.
+Filter regexp(QRegularExpression expression);
 }  // namespace Filters

@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QInputDialog>
@@ -10,6 +11,8 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -19,6 +22,7 @@
 #include <QToolBar>
 #include <QUrl>
 
+#include "GameServicesFixture.h"
 #include "InstanceFixture.h"
 #include "ScopedEnvironment.h"
 #include "SettingsPagesFixture.h"
@@ -38,7 +42,9 @@
 #include "ui/instanceview/InstanceView.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/mainwindow/MainWindowHost.h"
+#include "ui/versionsettings/CustomPage.h"
 #include "ui/widgets/LabeledToolButton.h"
+#include "ui/widgets/VersionSelectWidget.h"
 
 namespace {
 QAction* mainWindowAction(MainWindow& window, const QString& name)
@@ -59,6 +65,21 @@ QMessageBox* shownBox(MainWindow& window, const QString& title)
         if (box->windowTitle() == title && box->isVisible())
             return box;
     return nullptr;
+}
+
+// Selects the row of the version in the chooser once its list has loaded; false until then.
+bool chooseLoaded(VersionSelectWidget* chooser, const QString& version)
+{
+    if (!chooser->list() || !chooser->list()->isLoaded())
+        return false;
+    QAbstractItemModel* model = chooser->view()->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        if (model->index(row, 0).data(BaseVersionList::VersionRole).toString() == version) {
+            chooser->view()->setCurrentIndex(model->index(row, 0));
+            return true;
+        }
+    }
+    return false;
 }
 
 int viewRows(MainWindow& window)
@@ -366,6 +387,41 @@ private slots:
         QVERIFY(QFileInfo(window.selectedInstance()->instanceRoot()).isDir());
         QVERIFY(window.selectedInstance()->id() != "alpha");
         QVERIFY(!shownBox(window, "Error"));
+    }
+
+    void addedGameInstanceIsCreatedAndSelected()
+    {
+        TestMainWindowHost host;
+        QTemporaryDir data;
+        GameServicesFixture services(data.path());
+        QVERIFY(services.isValid());
+        services.useStoreFor(host.settings());
+        host.pages = NewInstancePages::standard(0);
+        MainWindow window(&host);
+
+        ModalAnswerer answerer;
+        answerer.then([](QWidget* modal) {
+            auto* dialog = qobject_cast<NewInstanceDialog*>(modal);
+            auto* page = dialog ? dialog->findChild<CustomPage*>() : nullptr;
+            if (!page || !chooseLoaded(page->findChild<VersionSelectWidget*>("versionList"), "1.20.1"))
+                return false;
+            page->findChild<QRadioButton*>("forgeFilter")->setChecked(true);
+            if (!chooseLoaded(page->findChild<VersionSelectWidget*>("loaderVersionList"), "47.1.0"))
+                return false;
+            dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+            return true;
+        });
+        mainWindowAction(window, "actionAddInstance")->trigger();
+        QCOMPARE(answerer.remaining(), 0);
+
+        QTRY_COMPARE_WITH_TIMEOUT(viewRows(window), 3, 20000);
+        QVERIFY(!shownBox(window, "Error"));
+        BaseInstance* created = window.selectedInstance();
+        QVERIFY(created);
+        QCOMPARE(created->name(), QString("1.20.1"));
+        QCOMPARE(packComponents(created->instanceRoot()),
+                 (QStringList{"net.minecraft 1.20.1 important", "net.minecraftforge 47.1.0"}));
+        QVERIFY(created->canLaunch());
     }
 
     void inPlaceRenameMovesTheFolderAndKeepsTheGroup()

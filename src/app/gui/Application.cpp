@@ -46,6 +46,7 @@
 #include "instances/ui/InstanceQuestionBoxes.h"
 #include "java/JavaInstallList.h"
 #include "launch/MinecraftInstance.h"
+#include "launch/MinecraftLoadAndCheck.h"
 #include "logs/LogModel.h"
 #include "logs/PasteUpload.h"
 #include "meta/MetaContext.h"
@@ -410,6 +411,10 @@ void Application::initInstances()
     m_services->installGameType(
         [](SettingsObject* global, std::unique_ptr<SettingsObject> settings, const QString& root) {
             return std::make_unique<MinecraftInstance>(global, std::move(settings), root);
+        },
+        [](BaseInstance* instance) -> Task::Ptr {
+            auto* game = dynamic_cast<MinecraftInstance*>(instance);
+            return game ? makeShared<MinecraftLoadAndCheck>(game, Net::Mode::Online) : nullptr;
         });
     m_instances = std::make_unique<InstanceList>(m_settings.get(), instanceFolder);
     connect(m_settings->getSetting("InstanceDir").get(), &Setting::SettingChanged, m_instances.get(),

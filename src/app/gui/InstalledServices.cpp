@@ -36,9 +36,10 @@ void InstalledServices::installMetadata(Meta::Context* context)
     m_uninstall.push_back([] { Meta::Context::install(nullptr); });
 }
 
-void InstalledServices::installGameType(InstanceFactory::Constructor constructor)
+void InstalledServices::installGameType(InstanceFactory::Constructor constructor,
+                                        InstanceFactory::LoadAndCheckTaskMaker loadAndCheck)
 {
-    InstanceFactory::registerGameType(std::move(constructor));
+    InstanceFactory::registerGameType(std::move(constructor), std::move(loadAndCheck));
     m_uninstall.push_back([] { InstanceFactory::registerGameType({}); });
 }
 

@@ -31,7 +31,7 @@ public:
     void installSavePaths(SavePathRegistry* registry);
     void installNetwork(const Net::Context* context, const GuiUtil::PasteServices& paste);
     void installMetadata(Meta::Context* context);
-    void installGameType(InstanceFactory::Constructor constructor);
+    void installGameType(InstanceFactory::Constructor constructor, InstanceFactory::LoadAndCheckTaskMaker loadAndCheck);
     void installLaunchHost(const LaunchHost* host);
     void installSignInReplyRoute(SignInReplyRoute* route);
 

@@ -78,8 +78,9 @@ void InstallJavaPage::setSelectedVersion(const BaseVersion::Ptr& version)
     if (!metaVersion)
         return;
     // Earlier lists stay children of the page: a chooser may still point at one while it switches.
+    // Each major line's builds are a new list, whose recommended build is chosen again.
+    m_javaVersionSelect->resetPreselection();
     m_javaVersionSelect->initialize(new Java::VersionList(metaVersion, this));
-    m_javaVersionSelect->selectCurrent();
 }
 
 BaseVersion::Ptr InstallJavaPage::selectedBuild() const

@@ -1,10 +1,13 @@
 #include "NewInstancePages.h"
 
+#include "ui/versionsettings/CustomPage.h"
+
 namespace NewInstancePages {
 QList<NewInstancePageMaker> standard(int capabilities)
 {
     Q_UNUSED(capabilities)
-    // No creation source of this build has a page yet.
-    return {};
+    return {
+        [](NewInstanceDialog* dialog) -> BasePage* { return new CustomPage(dialog); },
+    };
 }
 }  // namespace NewInstancePages

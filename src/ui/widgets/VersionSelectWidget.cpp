@@ -1,67 +1,87 @@
 #include "VersionSelectWidget.h"
 
 #include <QHeaderView>
-#include <QLabel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QProgressBar>
-#include <QStackedWidget>
-#include <QTreeView>
 #include <QVBoxLayout>
+#include <limits>
 
 #include "meta/VersionProxyModel.h"
 #include "ui/dialogs/CustomMessageBox.h"
 
-VersionSelectWidget::VersionSelectWidget(QWidget* parent) : QWidget(parent), m_proxy(new VersionProxyModel(this))
+VersionSelectWidget::VersionSelectWidget(QWidget* parent) : QWidget(parent)
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    setObjectName("VersionSelectWidget");
+    m_layout = new QVBoxLayout(this);
+    m_layout->setObjectName("verticalLayout");
+    m_layout->setContentsMargins(0, 0, 0, 0);
 
-    m_view = new QTreeView(this);
-    m_view->setRootIsDecorated(false);
+    m_proxy = new VersionProxyModel(this);
+
+    m_view = new VersionListView(this);
+    m_view->setObjectName("listView");
+    m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_view->setAlternatingRowColors(true);
-    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_view->setRootIsDecorated(false);
+    m_view->setItemsExpandable(false);
+    m_view->setWordWrap(true);
+    m_view->header()->setCascadingSectionResizes(true);
+    m_view->header()->setStretchLastSection(false);
     m_view->setModel(m_proxy);
-    m_view->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    m_emptyLabel = new QLabel(this);
-    m_emptyLabel->setAlignment(Qt::AlignCenter);
-    m_emptyLabel->setWordWrap(true);
-    m_stack = new QStackedWidget(this);
-    m_stack->addWidget(m_view);
-    m_stack->addWidget(m_emptyLabel);
-    layout->addWidget(m_stack);
+    m_layout->addWidget(m_view);
 
     m_search = new QLineEdit(this);
     m_search->setPlaceholderText(tr("Search"));
     m_search->setClearButtonEnabled(true);
-    layout->addWidget(m_search);
-    connect(m_search, &QLineEdit::textChanged, m_proxy, &VersionProxyModel::setSearch);
+    m_search->installEventFilter(this);
+    m_layout->addWidget(m_search);
 
     m_progress = new QProgressBar(this);
+    m_progress->setObjectName("sneakyProgressBar");
+    m_progress->setFormat("%p%");
     m_progress->setVisible(false);
-    layout->addWidget(m_progress);
+    m_layout->addWidget(m_progress);
 
+    connect(m_search, &QLineEdit::textEdited, this, &VersionSelectWidget::searchEdited);
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            &VersionSelectWidget::notifySelection);
-    connect(m_proxy, &QAbstractItemModel::modelReset, this, &VersionSelectWidget::updateEmptyState);
-    connect(m_proxy, &QAbstractItemModel::layoutChanged, this, &VersionSelectWidget::updateEmptyState);
-    connect(m_proxy, &QAbstractItemModel::rowsInserted, this, &VersionSelectWidget::updateEmptyState);
-    connect(m_proxy, &QAbstractItemModel::rowsRemoved, this, &VersionSelectWidget::updateEmptyState);
-    updateEmptyState();
+            &VersionSelectWidget::currentRowChanged);
+    // A list that reloads resets its rows: the user's choice survives it.
+    connect(m_proxy, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        const BaseVersion::Ptr version = selectedVersion();
+        m_selectedBeforeReset = version && !m_binding ? version->descriptor() : QString();
+    });
+    connect(m_proxy, &QAbstractItemModel::modelReset, this, &VersionSelectWidget::restoreSelection);
 }
 
 VersionSelectWidget::~VersionSelectWidget() = default;
 
 void VersionSelectWidget::initialize(BaseVersionList* list, bool forceLoad)
 {
+    // The load of a list no longer shown has nothing more to say here.
+    if (m_loadTask) {
+        m_loadTask->disconnect(this);
+        m_loadTask.reset();
+        m_progress->setVisible(false);
+    }
     m_list = list;
-    m_loadFailed = false;
+    m_binding = true;
     m_proxy->setSourceModel(list);
-    m_view->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    updateEmptyState();
-    if (forceLoad || !list->isLoaded())
-        loadList(forceLoad);
-    else
-        preselect();
+    m_binding = false;
+    QHeaderView* header = m_view->header();
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    if (m_resizeOnColumn >= 0 && m_resizeOnColumn < header->count())
+        header->setSectionResizeMode(m_resizeOnColumn, QHeaderView::Stretch);
+
+    if (!list)
+        return;
+    if (forceLoad || !list->isLoaded()) {
+        loadList(false);
+        return;
+    }
+    if (m_proxy->rowCount() == 0)
+        m_view->setEmptyMode(VersionListView::EmptyText);
+    preselect();
 }
 
 void VersionSelectWidget::loadList(bool forceReload)
@@ -73,28 +93,46 @@ void VersionSelectWidget::loadList(bool forceReload)
     m_loadTask = m_list->getLoadTask(forceReload);
     if (!m_loadTask)
         return;
-    // On finished, not succeeded: a list rebuilds its rows on its load's finished, connected first.
-    QPointer<BaseVersionList> list = m_list;
+    // Finished rather than succeeded: a list takes its new rows on its load's finished, connected first.
     Task* task = m_loadTask.get();
-    connect(task, &Task::finished, this, [this, list, task] {
-        if (list != m_list)
-            return;
-        m_loadFailed = !task->wasSuccessful();
-        updateEmptyState();
-        if (m_loadFailed && !task->failReason().isEmpty())
-            CustomMessageBox::selectable(this, tr("Error"), tr("List update failed:\n%1").arg(task->failReason()),
-                                         QMessageBox::Warning)
-                ->show();
-        preselect();
+    connect(task, &Task::finished, this, [this, task] {
+        if (task->wasSuccessful())
+            onTaskSucceeded();
+        else
+            onTaskFailed(task->failReason());
     });
-    connect(m_loadTask.get(), &Task::progress, this, [this](qint64 current, qint64 total) {
-        m_progress->setMaximum(int(qMax<qint64>(total, 1)));
-        m_progress->setValue(int(qMin(current, qMax<qint64>(total, 1))));
-    });
-    connect(m_loadTask.get(), &Task::finished, m_progress, &QWidget::hide);
+    connect(task, &Task::progress, this, &VersionSelectWidget::changeProgress);
+    // Shown before the start: a list may finish its load inside start(), which hides the bar again.
     m_progress->setVisible(true);
-    if (!m_loadTask->isRunning())
-        m_loadTask->start();
+    if (!task->isRunning())
+        task->start();
+}
+
+void VersionSelectWidget::onTaskSucceeded()
+{
+    if (m_proxy->rowCount() == 0)
+        m_view->setEmptyMode(VersionListView::EmptyText);
+    m_progress->setVisible(false);
+    preselect();
+    m_loadTask.reset();
+}
+
+void VersionSelectWidget::onTaskFailed(const QString& reason)
+{
+    CustomMessageBox::selectable(this, tr("Error"), tr("List update failed:\n%1").arg(reason), QMessageBox::Warning)
+        ->show();
+    onTaskSucceeded();
+}
+
+void VersionSelectWidget::changeProgress(qint64 current, qint64 total)
+{
+    // The bar counts in int; a larger total is scaled down with the value.
+    while (total > std::numeric_limits<int>::max()) {
+        total /= 1024;
+        current /= 1024;
+    }
+    m_progress->setMaximum(int(total));
+    m_progress->setValue(int(current));
 }
 
 void VersionSelectWidget::setCurrentVersion(const QString& version)
@@ -107,31 +145,68 @@ void VersionSelectWidget::selectCurrent()
 {
     if (m_currentVersion.isEmpty())
         return;
-    if (const QModelIndex index = m_proxy->getVersion(m_currentVersion); index.isValid())
+    if (const QModelIndex index = m_proxy->getVersion(m_currentVersion); index.isValid()) {
+        m_preselectedAlready = true;
         selectRow(index);
+    }
+}
+
+void VersionSelectWidget::selectRecommended()
+{
+    if (const QModelIndex index = m_proxy->getRecommended(); index.isValid()) {
+        m_preselectedAlready = true;
+        selectRow(index);
+    }
 }
 
 void VersionSelectWidget::selectSearch()
 {
-    m_search->setFocus();
+    m_search->setFocus(Qt::OtherFocusReason);
+}
+
+void VersionSelectWidget::setResizeOn(int column)
+{
+    QHeaderView* header = m_view->header();
+    if (m_resizeOnColumn >= 0 && m_resizeOnColumn < header->count())
+        header->setSectionResizeMode(m_resizeOnColumn, QHeaderView::ResizeToContents);
+    m_resizeOnColumn = column;
+    if (m_resizeOnColumn >= 0 && m_resizeOnColumn < header->count())
+        header->setSectionResizeMode(m_resizeOnColumn, QHeaderView::Stretch);
 }
 
 void VersionSelectWidget::setEmptyString(const QString& text)
 {
-    m_emptyString = text;
-    updateEmptyState();
+    m_view->setEmptyString(text);
 }
 
 void VersionSelectWidget::setEmptyErrorString(const QString& text)
 {
-    m_emptyErrorString = text;
-    updateEmptyState();
+    m_view->setEmptyErrorString(text);
+}
+
+void VersionSelectWidget::setEmptyMode(VersionListView::EmptyMode mode)
+{
+    m_view->setEmptyMode(mode);
 }
 
 void VersionSelectWidget::setFilter(BaseVersionList::ModelRoles role, Filters::Filter filter)
 {
     m_proxy->setFilter(role, std::move(filter));
-    updateEmptyState();
+}
+
+void VersionSelectWidget::setExactFilter(BaseVersionList::ModelRoles role, const QString& value)
+{
+    setFilter(role, Filters::equals(value));
+}
+
+void VersionSelectWidget::setExactIfPresentFilter(BaseVersionList::ModelRoles role, const QString& value)
+{
+    setFilter(role, Filters::equalsOrEmpty(value));
+}
+
+void VersionSelectWidget::setFuzzyFilter(BaseVersionList::ModelRoles role, const QString& value)
+{
+    setFilter(role, Filters::contains(value));
 }
 
 BaseVersion::Ptr VersionSelectWidget::selectedVersion() const
@@ -143,42 +218,8 @@ BaseVersion::Ptr VersionSelectWidget::selectedVersion() const
         .value<BaseVersion::Ptr>();
 }
 
-QString VersionSelectWidget::emptyText() const
+void VersionSelectWidget::currentRowChanged(const QModelIndex&, const QModelIndex&)
 {
-    return m_emptyLabel->text();
-}
-
-bool VersionSelectWidget::isEmptyShown() const
-{
-    return m_stack->currentWidget() == m_emptyLabel;
-}
-
-void VersionSelectWidget::preselect()
-{
-    const QModelIndex current = m_proxy->getVersion(m_currentVersion);
-    if (!m_currentVersion.isEmpty() && current.isValid())
-        selectRow(current);
-    else if (m_proxy->rowCount() > 0)
-        selectRow(m_proxy->getRecommended());
-}
-
-void VersionSelectWidget::selectRow(const QModelIndex& index)
-{
-    if (!index.isValid())
-        return;
-    m_view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    m_view->scrollTo(index);
-}
-
-void VersionSelectWidget::updateEmptyState()
-{
-    m_emptyLabel->setText(m_loadFailed ? m_emptyErrorString : m_emptyString);
-    const bool empty = m_proxy->rowCount() == 0;
-    m_stack->setCurrentWidget(empty ? static_cast<QWidget*>(m_emptyLabel) : m_view);
-    // A filtered-out or vanished row cannot stay chosen.
-    if (empty && m_view->selectionModel()->currentIndex().isValid())
-        m_view->selectionModel()->clearCurrentIndex();
-    // A reset drops the current row without telling.
     notifySelection();
 }
 
@@ -189,4 +230,61 @@ void VersionSelectWidget::notifySelection()
         return;
     m_notified = selected;
     emit selectedVersionChanged(selected);
+}
+
+void VersionSelectWidget::restoreSelection()
+{
+    if (!m_selectedBeforeReset.isEmpty()) {
+        const QModelIndex index = m_proxy->getVersion(m_selectedBeforeReset);
+        m_selectedBeforeReset.clear();
+        if (index.isValid())
+            m_view->selectionModel()->setCurrentIndex(index,
+                                                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    // A reset drops the current row without telling the selection's watchers.
+    notifySelection();
+}
+
+void VersionSelectWidget::preselect()
+{
+    if (m_preselectedAlready)
+        return;
+    selectCurrent();
+    if (!m_preselectedAlready)
+        selectRecommended();
+}
+
+void VersionSelectWidget::selectRow(const QModelIndex& index)
+{
+    m_view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_view->scrollTo(index, QAbstractItemView::PositionAtCenter);
+}
+
+void VersionSelectWidget::searchEdited(const QString& text)
+{
+    m_proxy->setSearch(text);
+    QItemSelectionModel* selection = m_view->selectionModel();
+    if (text.isEmpty() && selection->hasSelection()) {
+        m_view->scrollTo(selection->currentIndex(), QAbstractItemView::PositionAtCenter);
+        return;
+    }
+    selection->setCurrentIndex(m_view->model()->index(0, 0),
+                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_view->scrollToTop();
+}
+
+bool VersionSelectWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_search && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
+            const int target = m_view->selectionModel()->currentIndex().row() + (key->key() == Qt::Key_Up ? -1 : 1);
+            if (target >= 0 && target < m_view->model()->rowCount()) {
+                m_view->selectionModel()->setCurrentIndex(
+                    m_view->model()->index(target, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }

@@ -45,7 +45,7 @@ public:
     ThemeManager* themeManager() const override { return nullptr; }
     QString javaPath() const override { return "java"; }
     QString dataFolderForShortcuts() const override { return {}; }
-    QList<NewInstancePageMaker> newInstancePages() const override { return {}; }
+    QList<NewInstancePageMaker> newInstancePages() const override { return pages; }
     QIcon logo() const override { return {}; }
 
     bool launch(BaseInstance* instance) override
@@ -75,6 +75,7 @@ public:
     const LifetimeTracker& tracker() const { return m_tracker; }
     QString instancePath(const QString& id) const { return m_instanceFixture.instancesPath() + "/" + id; }
 
+    QList<NewInstancePageMaker> pages;
     QStringList shownInstanceWindows;
     QStringList shownSettings;
     QStringList openedPaths;

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "instances/BaseInstance.h"
+#include "instances/InstanceCreationTask.h"
+#include "meta/BaseVersion.h"
+
+// Creates a plain game instance of one game version, optionally with one mod loader version.
+class VanillaCreationTask final : public InstanceCreationTask
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(VanillaCreationTask)
+public:
+    explicit VanillaCreationTask(BaseVersion::Ptr version);
+    VanillaCreationTask(BaseVersion::Ptr version, QString loaderUid, BaseVersion::Ptr loaderVersion);
+    ~VanillaCreationTask() override;
+
+    BaseVersion::Ptr gameVersion() const { return m_gameVersion; }
+    bool usingLoader() const { return m_usingLoader; }
+    QString loaderUid() const { return m_loaderUid; }
+    BaseVersion::Ptr loaderVersion() const { return m_loaderVersion; }
+
+protected:
+    std::unique_ptr<BaseInstance> createInstance() override;
+
+private:
+    BaseVersion::Ptr m_gameVersion;
+    bool m_usingLoader = false;
+    QString m_loaderUid;
+    BaseVersion::Ptr m_loaderVersion;
+};

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QWidget>
+#include <memory>
+
+#include "meta/BaseVersion.h"
+#include "ui/framework/BasePage.h"
+
+class NewInstanceDialog;
+
+namespace Ui {
+class CustomPage;
+}
+
+// The new-instance page of a plain game instance: a game version and, optionally, one mod loader with one
+// of its versions. Every change of the choice while the page is open hands the dialog a suggested name and
+// the task that creates such an instance.
+class CustomPage final : public QWidget, public BasePage
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CustomPage)
+public:
+    // `dialog` (not owned) receives the suggestions.
+    explicit CustomPage(NewInstanceDialog* dialog, QWidget* parent = nullptr);
+    ~CustomPage() override;
+
+    QString id() const override { return "vanilla"; }
+    QString displayName() const override { return tr("Custom"); }
+    QIcon icon() const override;
+    QString helpPage() const override { return "Vanilla-platform"; }
+    bool shouldDisplay() const override { return true; }
+    void openedImpl() override;
+    void retranslate() override;
+
+    BaseVersion::Ptr selectedVersion() const { return m_selectedVersion; }
+    BaseVersion::Ptr selectedLoaderVersion() const { return m_selectedLoaderVersion; }
+    QString selectedLoader() const { return m_selectedLoader; }
+
+public Q_SLOTS:
+    void setSelectedVersion(BaseVersion::Ptr version);
+    void setSelectedLoaderVersion(BaseVersion::Ptr version);
+    void filterChanged();
+    void loaderFilterChanged();
+    void refresh();
+    void loaderRefresh();
+
+private:
+    void suggestCurrent();
+
+    NewInstanceDialog* m_dialog;
+    std::unique_ptr<Ui::CustomPage> ui;
+    bool m_initialized = false;
+    BaseVersion::Ptr m_selectedVersion;
+    BaseVersion::Ptr m_selectedLoaderVersion;
+    QString m_selectedLoader;
+};

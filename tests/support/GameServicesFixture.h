@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <memory>
+
+#include "FakeMetaFixture.h"
+#include "GameVersionsMeta.h"
+#include "NetTestFixture.h"
+#include "instances/InstanceFactory.h"
+#include "launch/MinecraftInstance.h"
+#include "launch/MinecraftLoadAndCheck.h"
+#include "meta/Index.h"
+
+// The components of an instance folder's pack file: "uid version", with " important" for an important one.
+inline QStringList packComponents(const QString& instanceFolder)
+{
+    QFile file(instanceFolder + "/ovx-pack.json");
+    if (!file.open(QIODevice::ReadOnly))
+        return {"no pack file"};
+    QStringList components;
+    for (const QJsonValue value : QJsonDocument::fromJson(file.readAll()).object().value("components").toArray()) {
+        const QJsonObject component = value.toObject();
+        components.append(component.value("uid").toString() + ' ' + component.value("version").toString() +
+                          (component.value("important").toBool() ? " important" : ""));
+    }
+    return components;
+}
+
+// What creating a game instance needs around the instance list: the fake metadata server with
+// GameVersionsMeta's versions, the metadata and network contexts over it with the game-file cache bases
+// in `dataFolder`, and the game type registered as the application registers it. The current folder
+// (where asset objects go) is `dataFolder` while the fixture lives. Launcher settings that game instances
+// read get the store as their asset object address through useStoreFor().
+class GameServicesFixture
+{
+public:
+    explicit GameServicesFixture(const QString& dataFolder) : m_previousFolder(QDir::currentPath())
+    {
+        if (!m_fake.startServer())
+            return;
+        GameVersionsMeta::publish(m_fake.meta());
+        m_fake.restart();
+        HttpMetaCache* cache = m_fake.env()->cache();
+        cache->addBase("libraries", dataFolder + "/libraries");
+        cache->addBase("asset_indexes", dataFolder + "/assets/indexes");
+        cache->addBase("fmllibs", dataFolder + "/mods/minecraftforge/libs");
+        m_net.manager = m_fake.env()->network();
+        m_net.cache = cache;
+        m_netInstalled = std::make_unique<Net::ScopedContext>(&m_net);
+        QDir::setCurrent(dataFolder);
+        InstanceFactory::registerGameType(
+            [](SettingsObject* globalSettings, std::unique_ptr<SettingsObject> settings, const QString& root) {
+                return std::make_unique<MinecraftInstance>(globalSettings, std::move(settings), root);
+            },
+            [](BaseInstance* instance) -> Task::Ptr {
+                auto* game = dynamic_cast<MinecraftInstance*>(instance);
+                return game ? makeShared<MinecraftLoadAndCheck>(game, Net::Mode::Online) : nullptr;
+            });
+        m_valid = true;
+    }
+    ~GameServicesFixture()
+    {
+        InstanceFactory::registerGameType({});
+        m_netInstalled.reset();
+        QDir::setCurrent(m_previousFolder);
+    }
+    Q_DISABLE_COPY_MOVE(GameServicesFixture)
+
+    bool isValid() const { return m_valid; }
+    FakeMetaServer* meta() { return m_fake.meta(); }
+    Meta::Index* index() const { return m_fake.env()->index(); }
+
+    void useStoreFor(SettingsObject* launcherSettings)
+    {
+        for (const char* key : {"ResourceURLOverride", "LegacyFMLLibsURLOverride"})
+            if (!launcherSettings->contains(key))
+                launcherSettings->registerSetting(key, QString());
+        launcherSettings->set("ResourceURLOverride", m_fake.meta()->storeUrl("objects/").toString());
+    }
+
+private:
+    QString m_previousFolder;
+    FakeMetaFixture m_fake;
+    TestNetContext m_net;
+    std::unique_ptr<Net::ScopedContext> m_netInstalled;
+    bool m_valid = false;
+};
