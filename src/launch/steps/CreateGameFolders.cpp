@@ -1,5 +1,7 @@
 #include "CreateGameFolders.h"
 
+#include <QFileInfo>
+
 #include "filesystem/FileIO.h"
 #include "filesystem/PathUtils.h"
 #include "launch/LaunchTask.h"
@@ -8,7 +10,8 @@
 void CreateGameFolders::executeTask()
 {
     const QString gameRoot = m_parent->instance()->gameRoot();
-    if (!FS::ensureFolderPathExists(gameRoot)) {
+    // A file of that name passes the existence check but holds no game.
+    if (!FS::ensureFolderPathExists(gameRoot) || !QFileInfo(gameRoot).isDir()) {
         emit logLine("Couldn't create the main game folder", MessageLevel::Error);
         emitFailed(tr("Couldn't create the main game folder"));
         return;

@@ -20,7 +20,8 @@ void PrintServers::resolveServer(const QHostInfo& info)
     const auto place = m_places.constFind(info.lookupId());
     if (place == m_places.cend() || !isRunning())
         return;
-    QString text = info.hostName() + " resolves to:\n  ";
+    // The name as the caller gave it: an address given as text would otherwise show its reverse name.
+    QString text = m_servers.at(*place) + " resolves to:\n  ";
     const QList<QHostAddress> addresses = info.addresses();
     if (addresses.isEmpty()) {
         text += "N/A";
