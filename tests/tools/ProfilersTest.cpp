@@ -2,10 +2,10 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "GameInstanceFixture.h"
 #include "ScopedEnvironment.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
-#include "launch/GameInstanceFixture.h"
 #include "launch/LaunchTask.h"
 #include "tools/GenericProfiler.h"
 #include "tools/JProfiler.h"
