@@ -235,8 +235,9 @@ ExtractionOutcome extractEntries(ArchiveReader& reader,
             hooks.entryRead();
         if (file->isFile())
             ++outcome.regularFiles;
-        const QString name =
-            hooks.replaceInvalidPathChars ? FS::RemoveInvalidPathChars(file->filename()) : file->filename();
+        QString name = hooks.replaceInvalidPathChars ? FS::RemoveInvalidPathChars(file->filename()) : file->filename();
+        if (hooks.renameEntry)
+            name = hooks.renameEntry(name);
         const bool isFolder = isFolderEntry(file, name);
         const auto place = placeEntry(name, prefix, root, isFolder);
         if (!place) {

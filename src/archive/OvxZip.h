@@ -80,6 +80,7 @@ struct ExtractionHooks
     std::function<void()> entryRead;                             // every entry, also those not extracted
     std::function<void(const QString& relativeName)> unpacking;  // before an entry is written
     bool replaceInvalidPathChars = false;                        // in entry names, before placing them
+    std::function<QString(const QString& name)> renameEntry;     // the name to place an entry under
 };
 
 struct ExtractionOutcome

@@ -19,6 +19,16 @@ QString LaunchHost::jarPath(const QString& jarFile) const
     return LauncherJars::find(jarFile, QCoreApplication::applicationDirPath());
 }
 
+bool LaunchHost::launchWithLowMemory(const QString&, const QString&) const
+{
+    return true;
+}
+
+void LaunchHost::quitLauncher() const
+{
+    QCoreApplication::quit();
+}
+
 const LaunchHost& LaunchHost::current()
 {
     return g_installedLaunchHost ? *g_installedLaunchHost : builtInLaunchHost();

@@ -31,6 +31,7 @@ public:
 
     void appendStep(shared_qobject_ptr<LaunchStep> step);
     void prependStep(shared_qobject_ptr<LaunchStep> step);
+    const QList<shared_qobject_ptr<LaunchStep>>& steps() const { return m_steps; }
     void setCensorFilter(QMap<QString, QString> filter);
     QString censorPrivateInfo(QString text) const;
 

@@ -4,10 +4,35 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include "filesystem/FileIO.h"
 #include "filesystem/PathUtils.h"
 #include "gamefiles/AssetUpdateTask.h"
 #include "gamefiles/LegacyFMLLibrariesTask.h"
 #include "gamefiles/LibrariesTask.h"
+#include "instances/IconList.h"
+#include "launch/AutoInstallJava.h"
+#include "launch/CensorFilter.h"
+#include "launch/LaunchHost.h"
+#include "launch/LaunchTask.h"
+#include "launch/LauncherPartLaunch.h"
+#include "launch/TaskStepWrapper.h"
+#include "launch/steps/CheckJava.h"
+#include "launch/steps/ClaimAccount.h"
+#include "launch/steps/CreateGameFolders.h"
+#include "launch/steps/EnsureAvailableMemory.h"
+#include "launch/steps/EnsureOfflineLibraries.h"
+#include "launch/steps/ExtractNatives.h"
+#include "launch/steps/FoldersTask.h"
+#include "launch/steps/LookupServerAddress.h"
+#include "launch/steps/MinecraftLoadAndCheck.h"
+#include "launch/steps/ModMinecraftJar.h"
+#include "launch/steps/PostLaunchCommand.h"
+#include "launch/steps/PreLaunchCommand.h"
+#include "launch/steps/QuitAfterGameStop.h"
+#include "launch/steps/ReconstructAssets.h"
+#include "launch/steps/ScanModFolders.h"
+#include "launch/steps/TextPrint.h"
+#include "launch/steps/VerifyJavaInstall.h"
 #include "util/Time.h"
 
 namespace {
@@ -244,19 +269,89 @@ QString MinecraftInstance::getStatusbarDescription()
     return description;
 }
 
-// The game folders step goes first once the launch work brings it.
 QList<Task::Ptr> MinecraftInstance::createUpdateTask()
 {
-    return {makeShared<LibrariesTask>(this), makeShared<LegacyFMLLibrariesTask>(this),
+    return {makeShared<FoldersTask>(this), makeShared<LibrariesTask>(this), makeShared<LegacyFMLLibrariesTask>(this),
             makeShared<AssetUpdateTask>(this)};
 }
 
-// The launch pipeline and the instance description come with the launch work; until then
-// the instance opens, edits and exports but builds no launch.
-shared_qobject_ptr<LaunchTask> MinecraftInstance::createLaunchTask(std::shared_ptr<AuthSession>,
-                                                                   std::shared_ptr<MinecraftTarget>)
+shared_qobject_ptr<LaunchTask> MinecraftInstance::createLaunchTask(std::shared_ptr<AuthSession> session,
+                                                                   std::shared_ptr<MinecraftTarget> target)
 {
-    return nullptr;
+    updateRuntimeContext();
+    auto task = LaunchTask::create(this);
+    LaunchTask* launch = task.get();
+    const LaunchHost& host = LaunchHost::current();
+
+    SettingsObject* global = globalSettings();
+    const bool communityInstance =
+        global && global->contains("QuillmereInstanceId") && global->get("QuillmereInstanceId").toString() == id();
+    // The game folder may not exist before the first launch, and the icon goes into it.
+    const IconList* icons = host.icons();
+    if (!communityInstance && icons && FS::ensureFolderPathExists(gameRoot()))
+        icons->saveIcon(iconKey(), FS::PathCombine(gameRoot(), "icon.png"), "PNG");
+
+    const bool offline = session && session->launch_mode == LaunchMode::Offline;
+    task->appendStep(
+        makeShared<TextPrint>(launch, "Minecraft folder is:\n  " + gameRoot() + "\n", MessageLevel::Launcher));
+    task->appendStep(makeShared<CreateGameFolders>(launch));
+
+    // A target from the caller wins over the instance's own join settings.
+    if (!target && settings()->get("JoinServerOnLaunch").toBool()) {
+        const QString address = settings()->get("JoinServerOnLaunchAddress").toString();
+        const QString world = settings()->get("JoinWorldOnLaunch").toString();
+        if (!address.isEmpty())
+            target = MinecraftTarget::parse(address, false);
+        else if (!world.isEmpty())
+            target = MinecraftTarget::parse(world, true);
+    }
+    if (target && !target->address.isEmpty() && target->port == MinecraftTarget::defaultPort) {
+        auto lookup = makeShared<LookupServerAddress>(launch);
+        lookup->setLookupAddress(target->address);
+        lookup->setOutputAddressPtr(target);
+        task->appendStep(lookup);
+    }
+
+    task->appendStep(makeShared<TaskStepWrapper>(
+        launch, makeShared<MinecraftLoadAndCheck>(this, offline ? Net::Mode::Offline : Net::Mode::Online)));
+    task->appendStep(makeShared<AutoInstallJava>(launch, host.javaList()));
+    task->appendStep(makeShared<CheckJava>(launch));
+    task->appendStep(makeShared<VerifyJavaInstall>(launch));
+    if (!getPreLaunchCommand().isEmpty()) {
+        auto command = makeShared<PreLaunchCommand>(launch);
+        command->setWorkingDirectory(gameRoot());
+        task->appendStep(command);
+    }
+    if (offline) {
+        task->appendStep(makeShared<EnsureOfflineLibraries>(launch, this));
+    } else {
+        task->appendStep(makeShared<ClaimAccount>(launch, session));
+        for (const Task::Ptr& update : createUpdateTask())
+            task->appendStep(makeShared<TaskStepWrapper>(launch, update));
+    }
+    task->appendStep(makeShared<ModMinecraftJar>(launch));
+    task->appendStep(makeShared<ScanModFolders>(launch));
+    task->appendStep(makeShared<EnsureAvailableMemory>(launch, this));
+
+    task->appendStep(makeShared<ExtractNatives>(launch));
+    task->appendStep(makeShared<ReconstructAssets>(launch));
+    auto game = makeShared<LauncherPartLaunch>(launch);
+    game->setWorkingDirectory(gameRoot());
+    game->setAuthSession(session);
+    game->setTargetToJoin(target);
+    task->appendStep(game);
+    if (!getPostExitCommand().isEmpty()) {
+        auto command = makeShared<PostLaunchCommand>(launch);
+        command->setWorkingDirectory(gameRoot());
+        task->appendStep(command);
+    }
+    if (session)
+        task->setCensorFilter(createCensorFilterFromSession(session));
+    if (settings()->get("QuitAfterGameStop").toBool())
+        task->appendStep(makeShared<QuitAfterGameStop>(launch));
+
+    setLaunchTask(task);
+    return task;
 }
 
 QStringList MinecraftInstance::getLogFileSearchPaths()

@@ -117,7 +117,8 @@ QStringList MinecraftInstance::extraArguments()
     }
     for (const Agent& agent : profile->getAgents()) {
         const QString jar = firstJarOf(*agent.library, runtimeContext(), getLocalLibraryPath());
-        if (jar.isEmpty()) {
+        // A missing agent would stop the Java runtime before the game even starts.
+        if (jar.isEmpty() || !QFileInfo::exists(jar)) {
             qWarning().noquote() << "Agent" << agent.library->name().serialize() << "has no file here; it is left out";
             continue;
         }

@@ -13,6 +13,8 @@ public:
     ~TaskStepWrapper() override = default;
 
     bool canAbort() const override;
+    // Null once the task has finished.
+    Task* wrappedTask() const { return m_task.get(); }
 
 public Q_SLOTS:
     bool abort() override;

@@ -6,6 +6,7 @@
 
 #include "GameInstanceFixture.h"
 #include "ScopedEnvironment.h"
+#include "TestFiles.h"
 #include "TestRegistry.h"
 #include "accounts/MinecraftAccount.h"
 #include "base/BuildConfig.h"
@@ -146,6 +147,15 @@ private Q_SLOTS:
         file->agents = QList<Agent>{{std::make_shared<Library>("org.example:agent:1"), "opt=1"},
                                     {std::make_shared<Library>("org.example:plain:1"), ""}};
         GameFixture::useVersionFile(*instance, file);
+        QStringList agentJars;
+        for (const Agent& agent : std::as_const(file->agents)) {
+            QStringList jars, natives, natives32, natives64;
+            agent.library->getApplicableFiles(instance->runtimeContext(), jars, natives, natives32, natives64,
+                                              instance->getLocalLibraryPath());
+            QVERIFY(!jars.isEmpty());
+            writeFile(jars.first(), "agent");
+            agentJars.append(jars.first());
+        }
         SettingsObject* settings = instance->settings();
         settings->set("OverrideJavaArgs", true);
         settings->set("JvmArgs", "-Da=1 '-Dspaced=a b'");
@@ -169,6 +179,11 @@ private Q_SLOTS:
         // A custom library that names nothing on disk is left out.
         settings->set("CustomOpenALPath", natives.filePath("missing.so"));
         QCOMPARE(instance->extraArguments().size(), 8);
+        // So is an agent whose file is gone: the runtime would refuse to start with it.
+        QVERIFY(QFile::remove(agentJars.first()));
+        const QStringList withoutAgent = instance->extraArguments();
+        QCOMPARE(withoutAgent.size(), 7);
+        QVERIFY2(withoutAgent.at(6).endsWith("/plain-1.jar"), qPrintable(withoutAgent.at(6)));
     }
 
     void variablesCarryTheArgumentsUnquoted()

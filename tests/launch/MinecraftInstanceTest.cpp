@@ -143,7 +143,8 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(FS::PathCombine(fixture.instancesPath(), "game", "ovx-pack.json")));
     }
 
-    // Libraries first, then the side libraries that old Forge copies out of them, then the assets.
+    // The game folder first, then the libraries, the side libraries that old Forge copies out of them, and
+    // the assets.
     void updateStepsRunInOrder()
     {
         GameFixture fixture;
@@ -151,7 +152,7 @@ private Q_SLOTS:
         QStringList steps;
         for (const Task::Ptr& task : instance->createUpdateTask())
             steps.append(task->metaObject()->className());
-        QCOMPARE(steps, QStringList({"LibrariesTask", "LegacyFMLLibrariesTask", "AssetUpdateTask"}));
+        QCOMPARE(steps, QStringList({"FoldersTask", "LibrariesTask", "LegacyFMLLibrariesTask", "AssetUpdateTask"}));
         QCOMPARE(instance->gameFilesName(), QString("Shown name"));
         QCOMPARE(instance->gameFilesSettings(), fixture.globalSettings());
     }

@@ -12,6 +12,9 @@ const char* const source = R"(package net.example;
 public final class FakeGame {
     public static void main(String[] args) throws Exception {
         System.out.println("FAKE GAME " + String.join("|", args));
+        if (java.util.Arrays.asList(args).contains("--record-args"))
+            java.nio.file.Files.write(java.nio.file.Paths.get("fake-game-args.txt"),
+                                      String.join("\n", args).getBytes("UTF-8"));
         int exitCode = 0;
         for (int i = 0; i < args.length; i++) {
             if (args[i].equals("--wait"))

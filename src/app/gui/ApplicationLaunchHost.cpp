@@ -1,6 +1,9 @@
 #include "ApplicationLaunchHost.h"
 
+#include <QMessageBox>
+
 #include "app/gui/Application.h"
+#include "ui/dialogs/CustomMessageBox.h"
 
 QString ApplicationLaunchHost::jarPath(const QString& jarFile) const
 {
@@ -15,4 +18,28 @@ void ApplicationLaunchHost::closeLauncherWindows() const
 void ApplicationLaunchHost::showMainWindow() const
 {
     m_application->showMainWindow(false);
+}
+
+JavaInstallList* ApplicationLaunchHost::javaList() const
+{
+    return m_application->javalist();
+}
+
+AccountList* ApplicationLaunchHost::accounts() const
+{
+    return m_application->accounts();
+}
+
+const IconList* ApplicationLaunchHost::icons() const
+{
+    return m_application->icons();
+}
+
+bool ApplicationLaunchHost::launchWithLowMemory(const QString& title, const QString& text) const
+{
+    QMessageBox* box = CustomMessageBox::selectable(nullptr, title, text, QMessageBox::Warning,
+                                                    QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    const int answer = box->exec();
+    box->deleteLater();
+    return answer == QMessageBox::Yes;
 }

@@ -4,7 +4,7 @@
 
 class Application;
 
-// The launch's view of the running launcher: its jars and its windows.
+// The launch's view of the running launcher: its jars, its services, its windows and its questions.
 class ApplicationLaunchHost final : public LaunchHost
 {
 public:
@@ -13,6 +13,10 @@ public:
     QString jarPath(const QString& jarFile) const override;
     void closeLauncherWindows() const override;
     void showMainWindow() const override;
+    JavaInstallList* javaList() const override;
+    AccountList* accounts() const override;
+    const IconList* icons() const override;
+    bool launchWithLowMemory(const QString& title, const QString& text) const override;
 
 private:
     Application* m_application;

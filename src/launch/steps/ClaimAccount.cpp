@@ -1,0 +1,25 @@
+#include "ClaimAccount.h"
+
+#include "accounts/AccountList.h"
+#include "launch/LaunchHost.h"
+
+ClaimAccount::ClaimAccount(LaunchTask* parent, AuthSession::Ptr session) : LaunchStep(parent)
+{
+    AccountList* accounts = LaunchHost::current().accounts();
+    if (session && session->launch_mode == LaunchMode::Normal && accounts)
+        m_account = accounts->getAccountByProfileName(session->player_name);
+}
+
+void ClaimAccount::executeTask()
+{
+    if (m_account) {
+        auto lock = std::make_unique<UseLock>(m_account);
+        m_lock = std::move(lock);
+    }
+    emitSucceeded();
+}
+
+void ClaimAccount::finalize()
+{
+    m_lock.reset();
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "launch/LaunchStep.h"
+
+// Makes the game folder, and the server resource pack folder inside it, before anything is put there.
+class CreateGameFolders final : public LaunchStep
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CreateGameFolders)
+public:
+    explicit CreateGameFolders(LaunchTask* parent) : LaunchStep(parent) {}
+    ~CreateGameFolders() override = default;
+
+    bool canAbort() const override { return false; }
+
+protected:
+    void executeTask() override;
+};

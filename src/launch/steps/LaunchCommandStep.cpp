@@ -1,0 +1,68 @@
+#include "LaunchCommandStep.h"
+
+#include <QProcess>
+
+#include "launch/LaunchTask.h"
+#include "launch/MinecraftInstance.h"
+
+LaunchCommandStep::LaunchCommandStep(LaunchTask* parent, QString command)
+    : LaunchStep(parent), m_process(QStringConverter::System), m_command(std::move(command))
+{
+    m_process.setProcessEnvironment(parent->instance()->createEnvironment());
+    connect(&m_process, &LoggedProcess::log, this, &LaunchStep::logLines);
+    connect(&m_process, &LoggedProcess::stateChanged, this, &LaunchCommandStep::on_state);
+}
+
+void LaunchCommandStep::executeTask()
+{
+    // Split first, then expand inside each word: a variable's value (an instance name) can add no words.
+    QStringList words = QProcess::splitCommand(m_command);
+    for (QString& word : words)
+        word = m_parent->substituteVariables(word, false);
+    emit logLine(runningText(m_parent->substituteVariables(m_command, false)), MessageLevel::Launcher);
+    // Only blanks after substitution: there is nothing to start.
+    if (words.isEmpty()) {
+        fail(-1);
+        return;
+    }
+    const QString program = words.takeFirst();
+    m_process.start(program, words, QIODevice::ReadWrite);
+}
+
+void LaunchCommandStep::on_state(LoggedProcess::State state)
+{
+    switch (state) {
+        case LoggedProcess::FailedToStart:
+        case LoggedProcess::Crashed:
+        case LoggedProcess::Aborted:
+            fail(m_process.exitCode());
+            return;
+        case LoggedProcess::Finished:
+            if (m_process.exitCode() != 0) {
+                fail(m_process.exitCode());
+                return;
+            }
+            emit logLine(succeededText(), MessageLevel::Launcher);
+            emitSucceeded();
+            return;
+        case LoggedProcess::NotRunning:
+        case LoggedProcess::Starting:
+        case LoggedProcess::Running:
+            return;
+    }
+}
+
+void LaunchCommandStep::fail(int exitCode)
+{
+    const QString reason = failedText(exitCode);
+    emit logLine(reason, MessageLevel::Fatal);
+    emitFailed(reason);
+}
+
+bool LaunchCommandStep::abort()
+{
+    const LoggedProcess::State state = m_process.state();
+    if (state == LoggedProcess::Starting || state == LoggedProcess::Running)
+        m_process.kill();
+    return true;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "net/Mode.h"
+#include "tasks/Task.h"
+#include "util/SharedQObjectPtr.h"
+
+class MinecraftInstance;
+
+// Reloads the instance's component list and follows its resolution, so the launch has a current launch
+// profile; offline it resolves from what is on disk.
+class MinecraftLoadAndCheck final : public Task
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(MinecraftLoadAndCheck)
+public:
+    MinecraftLoadAndCheck(MinecraftInstance* instance, Net::Mode mode) : m_instance(instance), m_mode(mode) {}
+    ~MinecraftLoadAndCheck() override = default;
+
+    bool canAbort() const override;
+
+public Q_SLOTS:
+    bool abort() override;
+
+protected:
+    void executeTask() override;
+
+private:
+    MinecraftInstance* m_instance;
+    Net::Mode m_mode;
+    Task::Ptr m_task;
+};

@@ -1,0 +1,8 @@
+#include "QuitAfterGameStop.h"
+
+#include "launch/LaunchHost.h"
+
+void QuitAfterGameStop::executeTask()
+{
+    LaunchHost::current().quitLauncher();
+}

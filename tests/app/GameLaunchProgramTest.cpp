@@ -1,0 +1,191 @@
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+#include "FakeGameJar.h"
+#include "FakeMetaServer.h"
+#include "LauncherProcess.h"
+#include "LoopbackHttpServer.h"
+#include "TestFiles.h"
+#include "TestRegistry.h"
+
+namespace {
+const QByteArray notYet = "this launcher build cannot start games yet";
+
+QJsonObject artifact(const QString& name, const QString& path, const FakeMetaServer::StoreFile& file, qint64 size)
+{
+    return {{"name", name},
+            {"downloads",
+             QJsonObject{
+                 {"artifact",
+                  QJsonObject{{"path", path}, {"url", file.url.toString()}, {"sha1", file.sha1}, {"size", size}}}}}};
+}
+
+// How one run of the launcher went: whether the game recorded its arguments, and what the launcher said.
+struct Run
+{
+    QStringList gameArguments;
+    int exitCode = -1;
+    bool refused = false;
+    QByteArray errors;
+};
+}  // namespace
+
+// The real launcher program starting a game end to end: metadata, libraries, assets and the game jar come
+// from a loopback server, the game is a fake whose main class records its arguments.
+class GameLaunchProgramTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<FakeGameJar> m_game;
+    LoopbackHttpServer m_http;
+    std::unique_ptr<FakeMetaServer> m_meta;
+    LauncherHome m_home;
+    QString m_data;
+
+    QString gameFolder() const { return m_data + "/instances/e2e/minecraft"; }
+
+    // Serves a game version made of the fake game, one library and one asset.
+    void publishGame()
+    {
+        m_meta = std::make_unique<FakeMetaServer>(&m_http);
+        const QByteArray gameJar = readFile(m_game->path());
+        const QString jarPath = "net/example/fake-game/1.20.1/fake-game-1.20.1.jar";
+        const QByteArray libraryJar = "not really a jar, only on the class path";
+        const QString libraryPath = "org/example/e2e-lib/1.0/e2e-lib-1.0.jar";
+        const auto index = m_meta->serveAssetIndex("e2e-assets", {{"quill/e2e.txt", "asset bytes"}});
+        const QJsonObject component{
+            {"name", "Minecraft"},
+            {"mainClass", FakeGameJar::mainClass},
+            {"minecraftArguments",
+             "--record-args --username ${auth_player_name} --version ${version_name} "
+             "--gameDir ${game_directory} --assetsDir ${assets_root} --accessToken "
+             "${auth_access_token}"},
+            {"mainJar", artifact("net.example:fake-game:1.20.1", jarPath, m_meta->serveStoreFile(jarPath, gameJar),
+                                 gameJar.size())},
+            {"libraries", QJsonArray{artifact("org.example:e2e-lib:1.0", libraryPath,
+                                              m_meta->serveStoreFile(libraryPath, libraryJar), libraryJar.size())}},
+            {"assetIndex", QJsonObject{{"id", "e2e-assets"},
+                                       {"url", index.url.toString()},
+                                       {"sha1", index.sha1},
+                                       {"size", 1},
+                                       {"totalSize", 1}}}};
+        m_meta->addPackage("net.minecraft", "Minecraft");
+        m_meta->addVersion("net.minecraft", {"1.20.1", "release", "2023-06-12T13:25:51+00:00", true, {}, component});
+        m_meta->publish();
+    }
+
+    // A data folder with the instance "e2e" on that version and the offline account "Alex" as the default.
+    void writeDataFolder()
+    {
+        m_data = m_home.path("d");
+        writeFile(m_data + "/quillmere-launcher.cfg",
+                  QString("MetaURLOverride=%1\nResourceURLOverride=%2\nJavaPath=%3\n"
+                          "AutomaticJavaSwitch=false\nIconTheme=pe_colored\n")
+                      .arg(m_meta->baseUrl().toString(), m_meta->storeUrl("objects/").toString(), m_game->java())
+                      .toUtf8());
+        writeFile(m_data + "/instances/e2e/instance.cfg", "InstanceType=OneSix\nname=E2E\n");
+        writeFile(m_data + "/instances/e2e/ovx-pack.json",
+                  QJsonDocument(QJsonObject{{"formatVersion", 1},
+                                            {"components", QJsonArray{QJsonObject{{"uid", "net.minecraft"},
+                                                                                  {"version", "1.20.1"},
+                                                                                  {"important", true}}}}})
+                      .toJson());
+        const QJsonObject alex{
+            {"type", "Offline"},
+            {"active", true},
+            {"ygg", QJsonObject{{"iat", 1700000000},
+                                {"token", "0"},
+                                {"extra", QJsonObject{{"userName", "Alex"},
+                                                      {"clientToken", "0123456789abcdef0123456789abcdef"}}}}},
+            {"profile", QJsonObject{{"id", "36532b5ec4423dbba24cc7e55d0f979a"},
+                                    {"name", "Alex"},
+                                    {"skin", QJsonObject{{"id", ""}, {"url", ""}, {"variant", ""}}},
+                                    {"capes", QJsonArray{}}}}};
+        writeFile(m_data + "/accounts.json",
+                  QJsonDocument(QJsonObject{{"formatVersion", 3}, {"accounts", QJsonArray{alex}}}).toJson());
+    }
+
+    // Starts the launcher with the arguments and serves it until it has ended (bounded).
+    Run launch(const QStringList& arguments)
+    {
+        Run run;
+        const QString argsFile = gameFolder() + "/fake-game-args.txt";
+        QFile::remove(argsFile);
+        LauncherProcess launcher(m_home, QStringList{"--dir", m_data} + arguments);
+        // Waiting through the event loop: the metadata server answers from this thread.
+        QDeadlineTimer deadline(120000);
+        while (!deadline.hasExpired()) {
+            launcher.errors += launcher.process.readAllStandardError();
+            if (launcher.errors.contains(notYet)) {
+                run.refused = true;
+                break;
+            }
+            if (!launcher.isRunning())
+                break;
+            QTest::qWait(50);
+        }
+        if (!run.refused) {
+            run.exitCode = launcher.waitForExit(5000);
+            run.gameArguments = QString::fromUtf8(readFile(argsFile)).split('\n');
+        }
+        run.errors = launcher.errors;
+        return run;
+    }
+
+    void verifyGameRan(const Run& run)
+    {
+        QVERIFY2(run.exitCode == 0, run.errors.right(4000).constData());
+        const QStringList& args = run.gameArguments;
+        const auto valueAfter = [&args](const QString& option) { return args.value(args.indexOf(option) + 1); };
+        QVERIFY2(args.contains("--record-args"), qPrintable(args.join(' ') + '\n' + run.errors.right(4000)));
+        QCOMPARE(valueAfter("--username"), "Alex");
+        QCOMPARE(valueAfter("--version"), "1.20.1");
+        QCOMPARE(valueAfter("--gameDir"), QDir(gameFolder()).absolutePath());
+        QCOMPARE(valueAfter("--assetsDir"), QDir(m_data).absoluteFilePath("assets"));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (!QFileInfo(launcherProgramPath()).isExecutable())
+            QSKIP("the launcher program is not built");
+        m_game = std::make_unique<FakeGameJar>();
+        QVERIFY2(m_game->isValid(), qPrintable(m_game->error()));
+        QVERIFY(m_http.start());
+        publishGame();
+        writeDataFolder();
+    }
+
+    void launchesDownloadThenReuseThenPlayOffline()
+    {
+        const Run first = launch({"--launch", "e2e"});
+        if (first.refused)
+            QSKIP(notYet.constData());
+        verifyGameRan(first);
+        if (QTest::currentTestFailed())
+            return;
+        const int storeRequests = m_meta->totalStoreRequests();
+        QVERIFY(storeRequests >= 3);
+        QCOMPARE(readFile(QDir(m_data).filePath("assets/objects/" + FakeMetaServer::sha1("asset bytes").left(2) + "/" +
+                                                FakeMetaServer::sha1("asset bytes"))),
+                 "asset bytes");
+
+        // Everything is in place: the second launch downloads no game file.
+        const Run second = launch({"--launch", "e2e"});
+        verifyGameRan(second);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(m_meta->totalStoreRequests(), storeRequests);
+
+        const Run offline = launch({"--launch", "e2e", "--offline", "Alex"});
+        verifyGameRan(offline);
+        QCOMPARE(m_meta->totalStoreRequests(), storeRequests);
+    }
+};
+
+QUILL_TEST(GameLaunchProgramTest)
+#include "GameLaunchProgramTest.moc"

@@ -1,0 +1,269 @@
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "FakeGameJar.h"
+#include "GameInstanceFixture.h"
+#include "TestFiles.h"
+#include "TestRegistry.h"
+#include "accounts/MinecraftAccount.h"
+#include "instances/IconList.h"
+#include "launch/LaunchHost.h"
+#include "launch/LaunchTask.h"
+#include "launch/TaskStepWrapper.h"
+#include "logs/LogModel.h"
+#include "settings/SettingsObject.h"
+
+namespace {
+// Class names of the task's steps; a wrapped task shows inside its wrapper's name.
+QStringList stepNames(const LaunchTask& task)
+{
+    QStringList names;
+    for (const auto& step : task.steps()) {
+        QString name = step->metaObject()->className();
+        if (const auto* wrapper = qobject_cast<const TaskStepWrapper*>(step.get()))
+            name += QString("(%1)").arg(wrapper->wrappedTask()->metaObject()->className());
+        names.append(name);
+    }
+    return names;
+}
+
+AuthSession::Ptr sessionFor(const QString& name, LaunchMode mode)
+{
+    auto session = std::make_shared<AuthSession>();
+    MinecraftAccount::createOffline(name)->fillSession(session);
+    session->launch_mode = mode;
+    return session;
+}
+
+// An instance whose only component is a game version patch on disk, with the fake game as its local main
+// jar, so it resolves and launches without any network.
+struct FakeGameInstance
+{
+    explicit FakeGameInstance(const FakeGameJar& game)
+    {
+        fixture.globalSettings()->set("JavaPath", game.java());
+        instance = fixture.open("e2e", {{"name", "End To End"}});
+        const QJsonObject patch{{"formatVersion", 1},
+                                {"uid", "net.minecraft"},
+                                {"version", "1.20.1"},
+                                {"name", "Minecraft"},
+                                {"type", "release"},
+                                {"mainClass", FakeGameJar::mainClass},
+                                {"minecraftArguments",
+                                 "--username ${auth_player_name} --version ${version_name} --gameDir "
+                                 "${game_directory} --accessToken ${auth_access_token}"},
+                                {"mainJar", QJsonObject{{"name", "net.example:fake-game:1"}, {"OVX-hint", "local"}}}};
+        const QString root = instance->instanceRoot();
+        writeFile(root + "/patches/net.minecraft.json", QJsonDocument(patch).toJson());
+        writeFile(root + "/ovx-pack.json",
+                  QJsonDocument(QJsonObject{{"formatVersion", 1},
+                                            {"components", QJsonArray{QJsonObject{{"uid", "net.minecraft"}}}}})
+                      .toJson());
+        QDir().mkpath(instance->getLocalLibraryPath());
+        QFile::copy(game.path(), instance->getLocalLibraryPath() + "/fake-game-1.jar");
+    }
+
+    // Assembles and runs one launch to its end, giving every go at once; the launch's log as a user sees it.
+    QString launch(const AuthSession::Ptr& session)
+    {
+        auto task = instance->createLaunchTask(session, nullptr);
+        QObject::connect(task.get(), &LaunchTask::requestProgress, task.get(), &LaunchTask::proceed,
+                         Qt::QueuedConnection);
+        QObject::connect(task.get(), &LaunchTask::readyForLaunch, task.get(), &LaunchTask::proceed,
+                         Qt::QueuedConnection);
+        QSignalSpy finished(task.get(), &Task::finished);
+        task->start();
+        if (finished.isEmpty() && !finished.wait(90000))
+            return "<timed out>";
+        succeeded = task->wasSuccessful();
+        failReason = task->failReason();
+        return task->getLogModel()->toPlainText();
+    }
+
+    GameFixture fixture;
+    std::unique_ptr<MinecraftInstance> instance;
+    bool succeeded = false;
+    QString failReason;
+};
+}  // namespace
+
+// The launch task an instance assembles: its steps in their order, and a whole launch of a fake game.
+class LaunchAssemblyTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<FakeGameJar> m_game;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        qRegisterMetaType<LaunchTask*>();
+        m_game = std::make_unique<FakeGameJar>();
+        QVERIFY2(m_game->isValid(), qPrintable(m_game->error()));
+    }
+
+    void stepsComeInTheirOrder_data()
+    {
+        QTest::addColumn<bool>("offline");
+        QTest::addColumn<QVariantMap>("settings");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QStringList>("steps");
+        const QStringList head{"TextPrint", "CreateGameFolders"};
+        const QStringList java{"TaskStepWrapper(MinecraftLoadAndCheck)", "AutoInstallJava", "CheckJava",
+                               "VerifyJavaInstall"};
+        const QStringList online{"ClaimAccount", "TaskStepWrapper(FoldersTask)", "TaskStepWrapper(LibrariesTask)",
+                                 "TaskStepWrapper(LegacyFMLLibrariesTask)", "TaskStepWrapper(AssetUpdateTask)"};
+        const QStringList tail{"ModMinecraftJar", "ScanModFolders",    "EnsureAvailableMemory",
+                               "ExtractNatives",  "ReconstructAssets", "LauncherPartLaunch"};
+        QTest::newRow("online") << false << QVariantMap{} << QString() << head + java + online + tail;
+        QTest::newRow("offline checks the libraries instead of updating")
+            << true << QVariantMap{} << QString() << head + java + QStringList{"EnsureOfflineLibraries"} + tail;
+        QTest::newRow("commands and quitting")
+            << true
+            << QVariantMap{{"PreLaunchCommand", "true"}, {"PostExitCommand", "true"}, {"QuitAfterGameStop", true}}
+            << QString()
+            << head + java + QStringList{"PreLaunchCommand", "EnsureOfflineLibraries"} + tail +
+                   QStringList{"PostLaunchCommand", "QuitAfterGameStop"};
+        const QStringList lookedUp = head + QStringList{"LookupServerAddress"} + java + online + tail;
+        QTest::newRow("server without port is looked up") << false << QVariantMap{} << "example.org" << lookedUp;
+        QTest::newRow("server with its port is used as it is")
+            << false << QVariantMap{} << "example.org:25570" << head + java + online + tail;
+        QTest::newRow("join setting names a server")
+            << false << QVariantMap{{"JoinServerOnLaunch", true}, {"JoinServerOnLaunchAddress", "example.org"}}
+            << QString() << lookedUp;
+        QTest::newRow("join setting names a world")
+            << false << QVariantMap{{"JoinServerOnLaunch", true}, {"JoinWorldOnLaunch", "Saved"}} << QString()
+            << head + java + online + tail;
+        QTest::newRow("join setting without address or world")
+            << false << QVariantMap{{"JoinServerOnLaunch", true}} << QString() << head + java + online + tail;
+        QTest::newRow("caller's target wins over the join setting")
+            << false << QVariantMap{{"JoinServerOnLaunch", true}, {"JoinServerOnLaunchAddress", "example.org"}}
+            << "other.example.org:25570" << head + java + online + tail;
+    }
+    void stepsComeInTheirOrder()
+    {
+        QFETCH(bool, offline);
+        QFETCH(QVariantMap, settings);
+        QFETCH(QString, target);
+        QFETCH(QStringList, steps);
+        GameFixture fixture;
+        for (const char* global : {"PreLaunchCommand", "PostExitCommand"})
+            fixture.globalSettings()->set(global, settings.take(global).toString());
+        fixture.globalSettings()->set("QuitAfterGameStop", settings.take("QuitAfterGameStop").toBool());
+        auto instance = fixture.open("game");
+        for (auto it = settings.cbegin(); it != settings.cend(); ++it)
+            instance->settings()->set(it.key(), it.value());
+
+        QSignalSpy announced(instance.get(), &BaseInstance::launchTaskChanged);
+        auto task = instance->createLaunchTask(sessionFor("Alex", offline ? LaunchMode::Offline : LaunchMode::Normal),
+                                               target.isEmpty() ? nullptr : MinecraftTarget::parse(target, false));
+        QCOMPARE(stepNames(*task), steps);
+        QCOMPARE(announced.size(), 1);
+        QCOMPARE(announced.first().first().value<LaunchTask*>(), task.get());
+        QCOMPARE(instance->getLaunchTask().get(), task.get());
+        task->abort();
+    }
+
+    void fakeGameLaunchesThroughTheWholePipeline()
+    {
+        FakeGameInstance e2e(*m_game);
+        auto session = sessionFor("Alex", LaunchMode::Offline);
+        session->access_token = "eyJ.in-process-secret";
+        session->session = "token:" + session->access_token + ":" + session->uuid;
+
+        const QString first = e2e.launch(session);
+        QVERIFY2(e2e.succeeded, qPrintable(e2e.failReason + "\n" + first));
+        const QString gameRoot = e2e.instance->gameRoot();
+        QVERIFY2(first.contains("Minecraft folder is:\n  " + gameRoot + "\n"), qPrintable(first));
+        QVERIFY2(first.contains("Checking Java version..."), qPrintable(first));
+        QVERIFY2(first.contains("FAKE GAME --username|Alex|--version|1.20.1|--gameDir|" +
+                                QDir(gameRoot).absolutePath() + "|--accessToken|"),
+                 qPrintable(first));
+        QVERIFY2(!first.contains("in-process-secret"), qPrintable(first));
+        QVERIFY(!QFileInfo::exists(e2e.instance->getNativePath()));
+        QVERIFY(!e2e.instance->isRunning());
+
+        // The Java runtime was probed once; the second launch trusts what it stored.
+        const QString second = e2e.launch(session);
+        QVERIFY2(e2e.succeeded, qPrintable(e2e.failReason + "\n" + second));
+        QVERIFY2(!second.contains("Checking Java version..."), qPrintable(second));
+        QVERIFY2(second.contains("FAKE GAME --username|Alex"), qPrintable(second));
+    }
+
+    void failingPreLaunchCommandStopsBeforeAnyGameFile()
+    {
+        FakeGameInstance e2e(*m_game);
+        e2e.fixture.globalSettings()->set("PreLaunchCommand", "sh -c \"exit 3\"");
+        const QString log = e2e.launch(sessionFor("Alex", LaunchMode::Normal));
+        QVERIFY(!e2e.succeeded);
+        QCOMPARE(e2e.failReason, "Pre-Launch command failed with code 3.\n\n");
+        QVERIFY2(!log.contains("FAKE GAME"), qPrintable(log));
+        // None of the update tasks was started: no game file was asked for.
+        for (const auto& step : e2e.instance->getLaunchTask()->steps()) {
+            if (const auto* wrapper = qobject_cast<const TaskStepWrapper*>(step.get());
+                wrapper && wrapper->wrappedTask() &&
+                QByteArray(wrapper->wrappedTask()->metaObject()->className()) != "MinecraftLoadAndCheck")
+                QVERIFY2(!wrapper->wrappedTask()->isRunning() && !wrapper->wrappedTask()->isFinished(),
+                         wrapper->wrappedTask()->metaObject()->className());
+        }
+    }
+};
+
+// The instance's icon written into its game folder at every launch, for the game's own window.
+class LaunchIconTest : public QObject
+{
+    Q_OBJECT
+
+    // Hands the assembly the icon list.
+    class IconHost final : public LaunchHost
+    {
+    public:
+        const IconList* icons() const override { return list; }
+        IconList* list = nullptr;
+    };
+
+private Q_SLOTS:
+    void iconIsWrittenExceptForTheCommunityInstance_data()
+    {
+        QTest::addColumn<QString>("communityInstance");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("ordinary instance") << "other" << true;
+        QTest::newRow("no community instance set") << "" << true;
+        QTest::newRow("community instance") << "game" << false;
+    }
+    void iconIsWrittenExceptForTheCommunityInstance()
+    {
+        QFETCH(QString, communityInstance);
+        QFETCH(bool, written);
+        GameFixture fixture;
+        fixture.globalSettings()->registerSetting("QuillmereInstanceId", QString());
+        fixture.globalSettings()->set("QuillmereInstanceId", communityInstance);
+        QImage image(8, 8, QImage::Format_ARGB32);
+        image.fill(Qt::red);
+        QVERIFY(QDir().mkpath(fixture.dataPath() + "/icons"));
+        QVERIFY(image.save(fixture.dataPath() + "/icons/custom.png", "PNG"));
+        IconList icons({}, fixture.dataPath() + "/icons");
+        IconHost host;
+        host.list = &icons;
+        ScopedLaunchHost installed(&host);
+        auto instance = fixture.open("game", {{"iconKey", "custom"}});
+        QCOMPARE(instance->iconKey(), "custom");
+
+        auto task = instance->createLaunchTask(sessionFor("Alex", LaunchMode::Offline), nullptr);
+        const QString iconFile = instance->gameRoot() + "/icon.png";
+        QCOMPARE(QFileInfo::exists(iconFile), written);
+        if (written)
+            QCOMPARE(QImage(iconFile).pixelColor(4, 4), QColor(Qt::red));
+        task->abort();
+    }
+};
+
+QUILL_TEST(LaunchAssemblyTest)
+QUILL_GUI_TEST(LaunchIconTest)
+#include "LaunchAssemblyTest.moc"
