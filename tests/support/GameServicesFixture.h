@@ -12,7 +12,7 @@
 #include "NetTestFixture.h"
 #include "instances/InstanceFactory.h"
 #include "launch/MinecraftInstance.h"
-#include "launch/MinecraftLoadAndCheck.h"
+#include "launch/steps/MinecraftLoadAndCheck.h"
 #include "meta/Index.h"
 
 // The components of an instance folder's pack file: "uid version", with " important" for an important one.

@@ -46,7 +46,7 @@
 #include "instances/ui/InstanceQuestionBoxes.h"
 #include "java/JavaInstallList.h"
 #include "launch/MinecraftInstance.h"
-#include "launch/MinecraftLoadAndCheck.h"
+#include "launch/steps/MinecraftLoadAndCheck.h"
 #include "logs/LogModel.h"
 #include "logs/PasteUpload.h"
 #include "meta/MetaContext.h"
