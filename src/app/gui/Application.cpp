@@ -67,6 +67,10 @@
 #include "ui/settings/ProxyPage.h"
 #include "ui/settings/SetupWizard.h"
 #include "ui/settings/ThemeWizardPage.h"
+#include "ui/versionsettings/AutoJavaWizardPage.h"
+#include "ui/versionsettings/JavaPage.h"
+#include "ui/versionsettings/JavaWizardPage.h"
+#include "ui/versionsettings/MinecraftPage.h"
 #include "ui/themes/ThemeManager.h"
 #include "util/ui/ToolTipFilter.h"
 
@@ -360,6 +364,8 @@ void Application::initSettingsPages()
 {
     m_globalSettingsProvider = std::make_unique<GenericPageProvider>(tr("Settings"));
     m_globalSettingsProvider->addPage([this] { return new LauncherPage(m_settings.get(), updater()); });
+    m_globalSettingsProvider->addPage([this] { return new MinecraftPage(gameSettingsServices()); });
+    m_globalSettingsProvider->addPage([this] { return new JavaPage(gameSettingsServices()); });
     m_globalSettingsProvider->addPage([this] { return new AppearancePage(m_settings.get(), m_themeManager.get()); });
     m_globalSettingsProvider->addPage([this] { return new APIPage(m_settings.get()); });
     m_globalSettingsProvider->addPage([this] { return new ProxyPage(m_settings.get(), m_network.get()); });
@@ -418,7 +424,7 @@ void Application::initInstances()
     qInfo() << "<> Accounts loaded.";
 
     m_lifetime = std::make_unique<LifetimeTracker>(
-        [this](BaseInstance* instance) { return new InstanceWindow(instance, m_network.get()); },
+        [this](BaseInstance* instance) { return new InstanceWindow(instance, m_network.get(), gameSettingsServices()); },
         [](int exitCode) { QCoreApplication::exit(exitCode); });
     connect(m_lifetime.get(), &LifetimeTracker::updateAllowedChanged, this, &Application::updateAllowedChanged);
     connect(m_lifetime.get(), &LifetimeTracker::lastGameFinished, this,
@@ -455,13 +461,20 @@ bool Application::createSetupWizard()
         {updaterEnabled(), BuildConfig.javaDownloadsEnabled}, m_settings.get(),
         [this](const QString& id) { return m_themeManager->isValidIconTheme(id); }, QHostInfo::localHostName());
     // Only the questions whose page this build has are asked; the others stay open for a build that has them.
-    if (!open.iconTheme)
+    if (!open.iconTheme && !open.java && !open.automaticJava)
         return false;
 
-    m_settings->set("IconTheme", "pe_colored");
-    m_themeManager->applyAppearance(true);
     m_setupWizard = new SetupWizard();
-    m_setupWizard->addPage(new ThemeWizardPage(m_settings.get(), m_themeManager.get(), m_setupWizard));
+    // Until a Java page has been answered, the question comes back at the next start.
+    if (open.java)
+        m_setupWizard->addPage(new JavaWizardPage(m_settings.get(), javalist(), m_setupWizard));
+    else if (open.automaticJava)
+        m_setupWizard->addPage(new AutoJavaWizardPage(m_settings.get(), m_setupWizard));
+    if (open.iconTheme) {
+        m_settings->set("IconTheme", "pe_colored");
+        m_themeManager->applyAppearance(true);
+        m_setupWizard->addPage(new ThemeWizardPage(m_settings.get(), m_themeManager.get(), m_setupWizard));
+    }
     connect(m_setupWizard, &QDialog::finished, this, &Application::setupWizardFinished);
     m_setupWizard->show();
     return true;
@@ -720,6 +733,22 @@ void Application::ShowGlobalSettings(QWidget* parent, QString open)
     PageDialog dialog(m_globalSettingsProvider.get(), open, parent, m_settings.get());
     connect(&dialog, &PageDialog::applied, this, &Application::globalSettingsApplied);
     dialog.exec();
+}
+
+GameSettingsServices Application::gameSettingsServices()
+{
+    GameSettingsServices services;
+    services.globalSettings = m_settings.get();
+    services.accounts = m_accounts.get();
+    services.javaList = javalist();
+    services.capabilities = m_capabilities;
+    services.showGlobalSettings = [this](QWidget* parent, const QString& page) { ShowGlobalSettings(parent, page); };
+    services.followGlobalSettings = [this](QObject* context, std::function<void()> aboutToOpen,
+                                           std::function<void()> applied) {
+        connect(this, &Application::globalSettingsAboutToOpen, context, std::move(aboutToOpen));
+        connect(this, &Application::globalSettingsApplied, context, std::move(applied));
+    };
+    return services;
 }
 
 QList<BasePage*> Application::createQuillmereSettingsPages()

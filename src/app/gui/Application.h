@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "app/PeerMessageLog.h"
+#include "ui/versionsettings/GameSettingsServices.h"
 #include "app/StartupOptions.h"
 #include "app/gui/LaunchControllerBase.h"
 #include "base/SavePathRegistry.h"
@@ -130,6 +131,8 @@ public:
     // Null for a null instance.
     InstanceWindow* showInstanceWindow(BaseInstance* instance, QString page = QString());
     void ShowGlobalSettings(QWidget* parent, QString open = QString());
+    // What the game and Java settings forms reach of the application.
+    GameSettingsServices gameSettingsServices();
     QList<BasePage*> createQuillmereSettingsPages();
     bool openJsonEditor(const QString& filename);
     // Offers to copy an older installation's data folder into the current one.

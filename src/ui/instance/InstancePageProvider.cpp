@@ -2,11 +2,16 @@
 
 #include "filesystem/PathUtils.h"
 #include "instances/BaseInstance.h"
+#include "launch/MinecraftInstance.h"
 #include "ui/pages/instance/NotesPage.h"
 #include "ui/pages/instance/ScreenshotsPage.h"
+#include "ui/versionsettings/InstanceSettingsPage.h"
 
-InstancePageProvider::InstancePageProvider(BaseInstance* instance, QNetworkAccessManager* network, QObject* parent)
-    : QObject(parent), m_instance(instance), m_network(network)
+InstancePageProvider::InstancePageProvider(BaseInstance* instance,
+                                           QNetworkAccessManager* network,
+                                           GameSettingsServices services,
+                                           QObject* parent)
+    : QObject(parent), m_instance(instance), m_network(network), m_services(std::move(services))
 {}
 
 QList<BasePage*> InstancePageProvider::getPages()
@@ -18,6 +23,11 @@ QList<BasePage*> InstancePageProvider::getPages()
     pages.append(new NotesPage(m_instance));
     pages.append(new ScreenshotsPage(FS::PathCombine(m_instance->gameRoot(), "screenshots"),
                                      m_instance->globalSettings(), m_network));
+    if (auto* game = dynamic_cast<MinecraftInstance*>(m_instance)) {
+        if (!m_services.globalSettings)
+            m_services.globalSettings = m_instance->globalSettings();
+        pages.append(new InstanceSettingsPage(game, m_services));
+    }
     return pages;
 }
 
