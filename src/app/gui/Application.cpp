@@ -67,11 +67,11 @@
 #include "ui/settings/ProxyPage.h"
 #include "ui/settings/SetupWizard.h"
 #include "ui/settings/ThemeWizardPage.h"
+#include "ui/themes/ThemeManager.h"
 #include "ui/versionsettings/AutoJavaWizardPage.h"
 #include "ui/versionsettings/JavaPage.h"
 #include "ui/versionsettings/JavaWizardPage.h"
 #include "ui/versionsettings/MinecraftPage.h"
-#include "ui/themes/ThemeManager.h"
 #include "util/ui/ToolTipFilter.h"
 
 namespace {
@@ -424,7 +424,9 @@ void Application::initInstances()
     qInfo() << "<> Accounts loaded.";
 
     m_lifetime = std::make_unique<LifetimeTracker>(
-        [this](BaseInstance* instance) { return new InstanceWindow(instance, m_network.get(), gameSettingsServices()); },
+        [this](BaseInstance* instance) {
+            return new InstanceWindow(instance, m_network.get(), gameSettingsServices());
+        },
         [](int exitCode) { QCoreApplication::exit(exitCode); });
     connect(m_lifetime.get(), &LifetimeTracker::updateAllowedChanged, this, &Application::updateAllowedChanged);
     connect(m_lifetime.get(), &LifetimeTracker::lastGameFinished, this,
@@ -748,6 +750,8 @@ GameSettingsServices Application::gameSettingsServices()
         connect(this, &Application::globalSettingsAboutToOpen, context, std::move(aboutToOpen));
         connect(this, &Application::globalSettingsApplied, context, std::move(applied));
     };
+    services.openJsonEditor = [this](const QString& file) { openJsonEditor(file); };
+    services.instanceIcon = [this](const QString& key) { return m_icons->getIcon(key); };
     return services;
 }
 

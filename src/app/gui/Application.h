@@ -11,10 +11,10 @@
 #include <memory>
 
 #include "app/PeerMessageLog.h"
-#include "ui/versionsettings/GameSettingsServices.h"
 #include "app/StartupOptions.h"
 #include "app/gui/LaunchControllerBase.h"
 #include "base/SavePathRegistry.h"
+#include "ui/versionsettings/GameSettingsServices.h"
 
 class AccountList;
 class ApplicationLaunchHost;

@@ -34,9 +34,9 @@ AutoJavaWizardPage::AutoJavaWizardPage(SettingsObject* globalSettings, QWidget* 
     group->setObjectName("buttonGroup");
     group->addButton(m_enable);
     group->addButton(m_disable);
-    for (QWidget* widget : {static_cast<QWidget*>(m_heading), static_cast<QWidget*>(m_question),
-                            static_cast<QWidget*>(line), static_cast<QWidget*>(m_enable),
-                            static_cast<QWidget*>(m_disable)})
+    for (QWidget* widget :
+         {static_cast<QWidget*>(m_heading), static_cast<QWidget*>(m_question), static_cast<QWidget*>(line),
+          static_cast<QWidget*>(m_enable), static_cast<QWidget*>(m_disable)})
         layout->addWidget(widget);
     layout->addSpacerItem(new QSpacerItem(20, 156, QSizePolicy::Minimum, QSizePolicy::Expanding));
     retranslate();
@@ -55,11 +55,13 @@ bool AutoJavaWizardPage::validatePage()
 void AutoJavaWizardPage::retranslate()
 {
     setWindowTitle(tr("Form"));
-    m_heading->setText(tr("<html><head/><body><p><span style=\" font-size:14pt; font-weight:600;\">New Feature "
-                          "Alert!</span></p></body></html>"));
-    m_question->setText(tr("We've added a feature to automatically download the correct Java version for each "
-                           "version of Minecraft (this can be changed in the Java Settings). Would you like to "
-                           "enable or disable this feature?"));
+    m_heading->setText(
+        tr("<html><head/><body><p><span style=\" font-size:14pt; font-weight:600;\">New Feature "
+           "Alert!</span></p></body></html>"));
+    m_question->setText(
+        tr("We've added a feature to automatically download the correct Java version for each "
+           "version of Minecraft (this can be changed in the Java Settings). Would you like to "
+           "enable or disable this feature?"));
     m_enable->setText(tr("Enable Auto-Download"));
     m_disable->setText(tr("Disable Auto-Download"));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QString>
 #include <functional>
 
@@ -24,4 +25,8 @@ struct GameSettingsServices
     // for as long as `context` lives.
     std::function<void(QObject* context, std::function<void()> aboutToOpen, std::function<void()> applied)>
         followGlobalSettings;
+    // Opens a component file in the user's JSON editor.
+    std::function<void(const QString&)> openJsonEditor;
+    // The icon of an instance icon key.
+    std::function<QIcon(const QString&)> instanceIcon;
 };

@@ -7,7 +7,8 @@ InstanceSettingsPage::InstanceSettingsPage(MinecraftInstance* instance, GameSett
     : MinecraftSettingsWidget(instance, std::move(services), parent)
 {
     if (m_services.followGlobalSettings)
-        m_services.followGlobalSettings(this, [this] { apply(); }, [this] { loadSettings(); });
+        m_services.followGlobalSettings(
+            this, [this] { apply(); }, [this] { loadSettings(); });
 }
 
 bool InstanceSettingsPage::apply()

@@ -1,8 +1,8 @@
 #include "JavaSettingsWidget.h"
 
+#include "VersionChoice.h"
+
 #include <QCheckBox>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -27,7 +27,6 @@
 #include "settings/Setting.h"
 #include "settings/SettingsObject.h"
 #include "ui/dialogs/CustomMessageBox.h"
-#include "ui/widgets/VersionSelectWidget.h"
 
 namespace {
 QSpinBox* memoryBox(QWidget* parent, const char* name, int minimum, int step, int value)
@@ -56,24 +55,6 @@ T* named(QWidget* parent, const char* name)
     return widget;
 }
 
-// Stand-in chooser over the Java list until a shared chooser dialog takes its place.
-BaseVersion::Ptr chooseJava(QWidget* parent, BaseVersionList* list)
-{
-    QDialog dialog(parent);
-    dialog.setWindowTitle(JavaSettingsWidget::tr("Select a Java version"));
-    auto* layout = new QVBoxLayout(&dialog);
-    auto* chooser = new VersionSelectWidget(&dialog);
-    layout->addWidget(chooser);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    layout->addWidget(buttons);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    chooser->initialize(list, false);
-    dialog.resize(600, 400);
-    if (dialog.exec() != QDialog::Accepted)
-        return {};
-    return chooser->selectedVersion();
-}
 }  // namespace
 
 JavaSettingsWidget::JavaSettingsWidget(BaseInstance* instance,
@@ -401,7 +382,9 @@ void JavaSettingsWidget::onJavaAutodetect()
     }
     if (!m_javaList)
         return;
-    const auto java = std::dynamic_pointer_cast<JavaInstall>(chooseJava(this, m_javaList));
+    VersionChoiceRequest request;
+    request.title = tr("Select a Java version");
+    const auto java = std::dynamic_pointer_cast<JavaInstall>(chooseVersion(this, m_javaList, request));
     if (!java)
         return;
     m_pathBox->setText(java->path);

@@ -331,8 +331,8 @@ void JavaWizardWidget::checkJavaPath(const QString& path)
         return;
     }
     setJavaStatus(JavaStatus::Pending);
-    m_checker.reset(new JavaChecker(path, QString(), minHeapSize(), maxHeapSize(),
-                                    permGenEnabled() ? m_permGen->value() : 0, 0));
+    m_checker.reset(
+        new JavaChecker(path, QString(), minHeapSize(), maxHeapSize(), permGenEnabled() ? m_permGen->value() : 0, 0));
     connect(m_checker.get(), &JavaChecker::checkFinished, this, &JavaWizardWidget::checkFinished);
     m_checker->start();
 }
@@ -381,7 +381,8 @@ void JavaWizardWidget::on_javaStatusBtn_clicked()
     QString text;
     QMessageBox::Icon icon = QMessageBox::Critical;
     const auto errorText = [](const QString& output) {
-        return output.isEmpty() ? QString() : QString("<font color=\"red\">%1</font>").arg(QString(output).replace("\n", "<br />"));
+        return output.isEmpty() ? QString()
+                                : QString("<font color=\"red\">%1</font>").arg(QString(output).replace("\n", "<br />"));
     };
     switch (m_javaStatus) {
         case JavaStatus::NotSet:
@@ -398,14 +399,16 @@ void JavaWizardWidget::on_javaStatusBtn_clicked()
             text = QObject::tr("The specified file either doesn't exist or is not a proper executable.");
             break;
         case JavaStatus::DoesNotStart:
-            text = QObject::tr("The specified Java binary didn't start properly.<br />") + errorText(m_result.standardError);
+            text = QObject::tr("The specified Java binary didn't start properly.<br />") +
+                   errorText(m_result.standardError);
             break;
         case JavaStatus::ReturnedInvalidData:
             text = QObject::tr("The specified Java binary returned unexpected results:<br />") +
                    errorText(m_result.standardOutput);
             break;
     }
-    const QString title = icon == QMessageBox::Information ? QObject::tr("Java test success") : QObject::tr("Java test failure");
+    const QString title =
+        icon == QMessageBox::Information ? QObject::tr("Java test success") : QObject::tr("Java test failure");
     QMessageBox* box = CustomMessageBox::selectable(this, title, text, icon, QMessageBox::Ok);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->show();

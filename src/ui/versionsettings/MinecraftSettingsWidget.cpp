@@ -34,9 +34,15 @@ struct LoaderBox
 
 // In the order of the form's loader boxes; loaders this build has no flag for are only stored by name.
 const LoaderBox loaderBoxes[] = {
-    {ModPlatform::NeoForge, "neoforge"}, {ModPlatform::Forge, "forge"},     {ModPlatform::Fabric, "fabric"},
-    {ModPlatform::Quilt, "quilt"},       {ModPlatform::LiteLoader, "liteloader"}, {{}, "babric"},
-    {{}, "bta-babric"},                  {{}, "legacy-fabric"},             {{}, "ornithe"},
+    {ModPlatform::NeoForge, "neoforge"},
+    {ModPlatform::Forge, "forge"},
+    {ModPlatform::Fabric, "fabric"},
+    {ModPlatform::Quilt, "quilt"},
+    {ModPlatform::LiteLoader, "liteloader"},
+    {{}, "babric"},
+    {{}, "bta-babric"},
+    {{}, "legacy-fabric"},
+    {{}, "ornithe"},
     {{}, "rift"},
 };
 
@@ -74,8 +80,8 @@ MinecraftSettingsWidget::MinecraftSettingsWidget(MinecraftInstance* instance,
         ui->recordGameTime->setText(QWidget::tr("&Record time playing this instance"));
         ui->showGlobalGameTime->hide();
         ui->showGameTimeWithoutDays->hide();
-        ui->maximizedWarning->setText(
-            maximizedWarningText(QWidget::tr(": The maximized option is not fully supported on this Minecraft version.")));
+        ui->maximizedWarning->setText(maximizedWarningText(
+            QWidget::tr(": The maximized option is not fully supported on this Minecraft version.")));
         for (QGroupBox* group : {ui->consoleSettingsBox, ui->windowSizeGroupBox, ui->nativeWorkaroundsGroupBox,
                                  ui->perfomanceGroupBox, ui->gameTimeGroupBox, ui->legacySettingsGroupBox})
             group->setCheckable(true);
@@ -117,7 +123,8 @@ MinecraftSettingsWidget::MinecraftSettingsWidget(MinecraftInstance* instance,
     ui->perfomanceGroupBox->hide();
     if (!(m_services.capabilities & 4)) {
         ui->enableFeralGamemodeCheck->setDisabled(true);
-        ui->enableFeralGamemodeCheck->setToolTip(QWidget::tr("Feral Interactive's GameMode could not be found on your system."));
+        ui->enableFeralGamemodeCheck->setToolTip(
+            QWidget::tr("Feral Interactive's GameMode could not be found on your system."));
     }
     if (!(m_services.capabilities & 8)) {
         ui->enableMangoHud->setDisabled(true);
@@ -308,47 +315,59 @@ void MinecraftSettingsWidget::saveSettings()
     SettingsObject* s = settings();
     const bool instanceMode = m_instance != nullptr;
 
-    saveGroup(s, instanceMode, {"OverrideConsole"}, ui->consoleSettingsBox->isChecked(), [&] {
-        s->set("ShowConsole", ui->showConsoleCheck->isChecked());
-        s->set("AutoCloseConsole", ui->autoCloseConsoleCheck->isChecked());
-        s->set("ShowConsoleOnError", ui->showConsoleErrorCheck->isChecked());
-    }, {"ShowConsole", "AutoCloseConsole", "ShowConsoleOnError"});
+    saveGroup(s, instanceMode, {"OverrideConsole"}, ui->consoleSettingsBox->isChecked(),
+              [&] {
+                  s->set("ShowConsole", ui->showConsoleCheck->isChecked());
+                  s->set("AutoCloseConsole", ui->autoCloseConsoleCheck->isChecked());
+                  s->set("ShowConsoleOnError", ui->showConsoleErrorCheck->isChecked());
+              },
+              {"ShowConsole", "AutoCloseConsole", "ShowConsoleOnError"});
 
-    saveGroup(s, instanceMode, {"OverrideWindow", "OverrideMiscellaneous"}, ui->windowSizeGroupBox->isChecked(), [&] {
-        s->set("LaunchMaximized", ui->maximizedCheckBox->isChecked());
-        s->set("MinecraftWinWidth", ui->windowWidthSpinBox->value());
-        s->set("MinecraftWinHeight", ui->windowHeightSpinBox->value());
-        s->set("CloseAfterLaunch", ui->closeAfterLaunchCheck->isChecked());
-        s->set("QuitAfterGameStop", ui->quitAfterGameStopCheck->isChecked());
-    }, {"LaunchMaximized", "MinecraftWinWidth", "MinecraftWinHeight", "CloseAfterLaunch", "QuitAfterGameStop"});
+    saveGroup(s, instanceMode, {"OverrideWindow", "OverrideMiscellaneous"}, ui->windowSizeGroupBox->isChecked(),
+              [&] {
+                  s->set("LaunchMaximized", ui->maximizedCheckBox->isChecked());
+                  s->set("MinecraftWinWidth", ui->windowWidthSpinBox->value());
+                  s->set("MinecraftWinHeight", ui->windowHeightSpinBox->value());
+                  s->set("CloseAfterLaunch", ui->closeAfterLaunchCheck->isChecked());
+                  s->set("QuitAfterGameStop", ui->quitAfterGameStopCheck->isChecked());
+              },
+              {"LaunchMaximized", "MinecraftWinWidth", "MinecraftWinHeight", "CloseAfterLaunch", "QuitAfterGameStop"});
 
-    saveGroup(s, instanceMode, {"OverrideCommands"}, ui->customCommands->checked(), [&] {
-        s->set("PreLaunchCommand", ui->customCommands->prelaunchCommand());
-        s->set("WrapperCommand", ui->customCommands->wrapperCommand());
-        s->set("PostExitCommand", ui->customCommands->postexitCommand());
-    }, {"PreLaunchCommand", "WrapperCommand", "PostExitCommand"});
+    saveGroup(s, instanceMode, {"OverrideCommands"}, ui->customCommands->checked(),
+              [&] {
+                  s->set("PreLaunchCommand", ui->customCommands->prelaunchCommand());
+                  s->set("WrapperCommand", ui->customCommands->wrapperCommand());
+                  s->set("PostExitCommand", ui->customCommands->postexitCommand());
+              },
+              {"PreLaunchCommand", "WrapperCommand", "PostExitCommand"});
 
     saveGroup(s, instanceMode, {"OverrideEnv"}, ui->environmentVariables->override(),
               [&] { s->set("Env", Json::fromMap(ui->environmentVariables->value())); }, {"Env"});
 
-    saveGroup(s, instanceMode, {"OverrideNativeWorkarounds"}, ui->nativeWorkaroundsGroupBox->isChecked(), [&] {
-        s->set("UseNativeGLFW", ui->useNativeGLFWCheck->isChecked());
-        s->set("CustomGLFWPath", ui->lineEditGLFWPath->text());
-        s->set("UseNativeOpenAL", ui->useNativeOpenALCheck->isChecked());
-        s->set("CustomOpenALPath", ui->lineEditOpenALPath->text());
-    }, {"UseNativeGLFW", "CustomGLFWPath", "UseNativeOpenAL", "CustomOpenALPath"});
+    saveGroup(s, instanceMode, {"OverrideNativeWorkarounds"}, ui->nativeWorkaroundsGroupBox->isChecked(),
+              [&] {
+                  s->set("UseNativeGLFW", ui->useNativeGLFWCheck->isChecked());
+                  s->set("CustomGLFWPath", ui->lineEditGLFWPath->text());
+                  s->set("UseNativeOpenAL", ui->useNativeOpenALCheck->isChecked());
+                  s->set("CustomOpenALPath", ui->lineEditOpenALPath->text());
+              },
+              {"UseNativeGLFW", "CustomGLFWPath", "UseNativeOpenAL", "CustomOpenALPath"});
 
-    saveGroup(s, instanceMode, {"OverridePerformance"}, ui->perfomanceGroupBox->isChecked(), [&] {
-        s->set("EnableFeralGamemode", ui->enableFeralGamemodeCheck->isChecked());
-        s->set("EnableMangoHud", ui->enableMangoHud->isChecked());
-        s->set("UseDiscreteGpu", ui->useDiscreteGpuCheck->isChecked());
-        s->set("UseZink", ui->useZink->isChecked());
-    }, {"EnableFeralGamemode", "EnableMangoHud", "UseDiscreteGpu", "UseZink"});
+    saveGroup(s, instanceMode, {"OverridePerformance"}, ui->perfomanceGroupBox->isChecked(),
+              [&] {
+                  s->set("EnableFeralGamemode", ui->enableFeralGamemodeCheck->isChecked());
+                  s->set("EnableMangoHud", ui->enableMangoHud->isChecked());
+                  s->set("UseDiscreteGpu", ui->useDiscreteGpuCheck->isChecked());
+                  s->set("UseZink", ui->useZink->isChecked());
+              },
+              {"EnableFeralGamemode", "EnableMangoHud", "UseDiscreteGpu", "UseZink"});
 
-    saveGroup(s, instanceMode, {"OverrideGameTime"}, ui->gameTimeGroupBox->isChecked(), [&] {
-        s->set("ShowGameTime", ui->showGameTime->isChecked());
-        s->set("RecordGameTime", ui->recordGameTime->isChecked());
-    }, {"ShowGameTime", "RecordGameTime"});
+    saveGroup(s, instanceMode, {"OverrideGameTime"}, ui->gameTimeGroupBox->isChecked(),
+              [&] {
+                  s->set("ShowGameTime", ui->showGameTime->isChecked());
+                  s->set("RecordGameTime", ui->recordGameTime->isChecked());
+              },
+              {"ShowGameTime", "RecordGameTime"});
 
     if (instanceMode) {
         saveInstanceGroups(*s);
@@ -407,8 +426,8 @@ void MinecraftSettingsWidget::saveDataPacksPath()
 
 void MinecraftSettingsWidget::selectDataPacksFolder()
 {
-    QString path = QFileDialog::getExistingDirectory(this, QWidget::tr("Select Global Data Packs Folder"),
-                                                     m_instance->gameRoot());
+    QString path =
+        QFileDialog::getExistingDirectory(this, QWidget::tr("Select Global Data Packs Folder"), m_instance->gameRoot());
     if (path.isEmpty())
         return;
     if (QUrl::fromLocalFile(m_instance->instanceRoot()).isParentOf(QUrl::fromLocalFile(path)))

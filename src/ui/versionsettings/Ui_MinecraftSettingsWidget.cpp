@@ -34,9 +34,9 @@ QString tr(const char* text)
     return QCoreApplication::translate("MinecraftSettingsWidget", text);
 }
 
-const char* const loaderNames[] = {"neoForge", "forge",        "fabric",  "quilt", "liteLoader",
-                                   "babric",   "btaBabric",    "legacyFabric", "ornithe", "rift"};
-const char* const loaderTexts[] = {"NeoForge", "Forge",         "Fabric",  "Quilt", "LiteLoader",
+const char* const loaderNames[] = {"neoForge", "forge",     "fabric",       "quilt",   "liteLoader",
+                                   "babric",   "btaBabric", "legacyFabric", "ornithe", "rift"};
+const char* const loaderTexts[] = {"NeoForge", "Forge",        "Fabric",        "Quilt",   "LiteLoader",
                                    "Babric",   "BTA (Babric)", "Legacy Fabric", "Ornithe", "Rift"};
 
 // A scroll area whose content stacks the given widgets.
@@ -259,10 +259,10 @@ void Ui_MinecraftSettingsWidget::retranslateUi(QWidget*)
 
     windowSizeGroupBox->setTitle(tr("Game &Window"));
     maximizedCheckBox->setText(tr("Start Minecraft maximized"));
-    maximizedWarning->setText(
-        "<html><head/><body><p><span style=\" font-weight:600; color:#f5c211;\">" + tr("Warning") +
-        "</span><span style=\" color:#f5c211;\">" +
-        tr(": The maximized option may not be fully supported on all Minecraft versions.") + "</span></p></body></html>");
+    maximizedWarning->setText("<html><head/><body><p><span style=\" font-weight:600; color:#f5c211;\">" +
+                              tr("Warning") + "</span><span style=\" color:#f5c211;\">" +
+                              tr(": The maximized option may not be fully supported on all Minecraft versions.") +
+                              "</span></p></body></html>");
     maximizedWarning->setToolTip(
         tr("The base game only supports resolution. In order to simulate the maximized behavior the current "
            "implementation approximates the maximum display size."));
@@ -277,8 +277,9 @@ void Ui_MinecraftSettingsWidget::retranslateUi(QWidget*)
     autoCloseConsoleCheck->setText(tr("When the game quits, hide the console window"));
 
     globalDataPacksGroupBox->setTitle(tr("&Global Data Packs"));
-    label_3->setText(tr("Allows installing data packs across all worlds if an applicable mod is installed.\nIt is "
-                        "most likely you will need to change the path - please refer to the mod's website."));
+    label_3->setText(
+        tr("Allows installing data packs across all worlds if an applicable mod is installed.\nIt is "
+           "most likely you will need to change the path - please refer to the mod's website."));
     label_4->setText(tr("Folder Path"));
     dataPacksPathEdit->setPlaceholderText(tr("datapacks"));
     dataPacksPathBrowse->setText(tr("Browse"));
@@ -300,8 +301,9 @@ void Ui_MinecraftSettingsWidget::retranslateUi(QWidget*)
 
     legacySettingsGroupBox->setTitle(tr("&Legacy Tweaks"));
     onlineFixes->setText(tr("Enable online fixes (experimental)"));
-    onlineFixes->setToolTip(tr("<html><head/><body><p>Emulates usages of old online services which are no longer "
-                               "operating.</p><p>Current fixes include: skin and online mode support.</p></body></html>"));
+    onlineFixes->setToolTip(
+        tr("<html><head/><body><p>Emulates usages of old online services which are no longer "
+           "operating.</p><p>Current fixes include: skin and online mode support.</p></body></html>"));
     nativeWorkaroundsGroupBox->setTitle(tr("&Native Libraries"));
     useNativeGLFWCheck->setText(tr("Use system installation of GLFW"));
     labelGLFWPath->setText(tr("&GLFW library path:"));
@@ -309,8 +311,9 @@ void Ui_MinecraftSettingsWidget::retranslateUi(QWidget*)
     labelOpenALPath->setText(tr("&OpenAL library path:"));
     perfomanceGroupBox->setTitle(tr("&Performance"));
     enableFeralGamemodeCheck->setText(tr("Enable Feral GameMode"));
-    enableFeralGamemodeCheck->setToolTip(tr("<html><head/><body><p>Enable Feral Interactive's GameMode, to "
-                                            "potentially improve gaming performance.</p></body></html>"));
+    enableFeralGamemodeCheck->setToolTip(
+        tr("<html><head/><body><p>Enable Feral Interactive's GameMode, to "
+           "potentially improve gaming performance.</p></body></html>"));
     enableMangoHud->setText(tr("Enable MangoHud"));
     enableMangoHud->setToolTip(
         tr("<html><head/><body><p>Enable MangoHud's advanced performance overlay.</p></body></html>"));
@@ -318,7 +321,8 @@ void Ui_MinecraftSettingsWidget::retranslateUi(QWidget*)
     useDiscreteGpuCheck->setToolTip(
         tr("<html><head/><body><p>Use the discrete GPU instead of the primary GPU.</p></body></html>"));
     useZink->setText(tr("Use Zink"));
-    useZink->setToolTip(tr("Use Zink, a Mesa OpenGL driver that implements OpenGL on top of Vulkan. Performance may "
-                           "vary depending on the situation. Note: If no suitable Vulkan driver is found, software "
-                           "rendering will be used."));
+    useZink->setToolTip(
+        tr("Use Zink, a Mesa OpenGL driver that implements OpenGL on top of Vulkan. Performance may "
+           "vary depending on the situation. Note: If no suitable Vulkan driver is found, software "
+           "rendering will be used."));
 }

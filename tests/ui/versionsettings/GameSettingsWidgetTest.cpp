@@ -35,10 +35,11 @@ private slots:
         MinecraftPage page(f.services());
         QCOMPARE(child<QTabWidget>(&page, "settingsTabs")->count(), 4);
         QVERIFY(child<QCommandLinkButton>(&page, "openGlobalSettingsButton")->isHidden());
-        for (const char* hidden : {"instanceAccountGroupBox", "serverJoinGroupBox", "globalDataPacksGroupBox", "loaderGroup"})
+        for (const char* hidden :
+             {"instanceAccountGroupBox", "serverJoinGroupBox", "globalDataPacksGroupBox", "loaderGroup"})
             QVERIFY2(child<QGroupBox>(&page, hidden)->isHidden(), hidden);
-        for (const char* plain : {"windowSizeGroupBox", "consoleSettingsBox", "gameTimeGroupBox", "legacySettingsGroupBox",
-                                  "nativeWorkaroundsGroupBox"})
+        for (const char* plain : {"windowSizeGroupBox", "consoleSettingsBox", "gameTimeGroupBox",
+                                  "legacySettingsGroupBox", "nativeWorkaroundsGroupBox"})
             QVERIFY2(!child<QGroupBox>(&page, plain)->isCheckable(), plain);
         QCOMPARE(page.id(), QString("minecraft-settings"));
         QCOMPARE(page.helpPage(), QString("Minecraft-settings"));
@@ -81,11 +82,14 @@ private slots:
         QTest::addColumn<QVariantMap>("values");
 
         QTest::newRow("window") << "windowSizeGroupBox" << QStringList{"OverrideWindow", "OverrideMiscellaneous"}
-                                << QVariantMap{{"LaunchMaximized", true}, {"MinecraftWinWidth", 1000},
-                                               {"MinecraftWinHeight", 700}, {"CloseAfterLaunch", true},
+                                << QVariantMap{{"LaunchMaximized", true},
+                                               {"MinecraftWinWidth", 1000},
+                                               {"MinecraftWinHeight", 700},
+                                               {"CloseAfterLaunch", true},
                                                {"QuitAfterGameStop", true}};
         QTest::newRow("console") << "consoleSettingsBox" << QStringList{"OverrideConsole"}
-                                 << QVariantMap{{"ShowConsole", true}, {"AutoCloseConsole", true},
+                                 << QVariantMap{{"ShowConsole", true},
+                                                {"AutoCloseConsole", true},
                                                 {"ShowConsoleOnError", false}};
         QTest::newRow("game time") << "gameTimeGroupBox" << QStringList{"OverrideGameTime"}
                                    << QVariantMap{{"ShowGameTime", false}, {"RecordGameTime", false}};
@@ -134,8 +138,8 @@ private slots:
         QVERIFY(page.apply());
         QCOMPARE(f.instance->settings()->get("OverrideWindow").toBool(), true);
         QCOMPARE(f.instance->settings()->get("OverrideMiscellaneous").toBool(), true);
-        for (const char* key : {"LaunchMaximized", "MinecraftWinWidth", "MinecraftWinHeight", "CloseAfterLaunch",
-                                "QuitAfterGameStop"})
+        for (const char* key :
+             {"LaunchMaximized", "MinecraftWinWidth", "MinecraftWinHeight", "CloseAfterLaunch", "QuitAfterGameStop"})
             QVERIFY2(f.cfgKeys().contains(key), key);
     }
 
@@ -175,7 +179,8 @@ private slots:
         child<QGroupBox>(&page, "serverJoinGroupBox")->setChecked(true);
         child<QLineEdit>(&page, "serverJoinAddress")->setText("play.example.org:25566");
         QVERIFY(page.apply());
-        QCOMPARE(f.instance->settings()->get("JoinServerOnLaunchAddress").toString(), QString("play.example.org:25566"));
+        QCOMPARE(f.instance->settings()->get("JoinServerOnLaunchAddress").toString(),
+                 QString("play.example.org:25566"));
         QVERIFY(!f.cfgKeys().contains("JoinWorldOnLaunch"));
 
         child<QGroupBox>(&page, "serverJoinGroupBox")->setChecked(false);
@@ -186,8 +191,8 @@ private slots:
 
     void storedLoaderNamesMatchExactlyAndTheSwitchWritesAtOnce()
     {
-        GameSettingsFixture f({{"OverrideModDownloadLoaders", true},
-                               {"ModDownloadLoaders", R"(["fabric","Quilt","bogus","rift"])"}});
+        GameSettingsFixture f(
+            {{"OverrideModDownloadLoaders", true}, {"ModDownloadLoaders", R"(["fabric","Quilt","bogus","rift"])"}});
         InstanceSettingsPage page(f.instance.get(), f.services());
         QVERIFY(child<QCheckBox>(&page, "fabric")->isChecked());
         QVERIFY(child<QCheckBox>(&page, "rift")->isChecked());

@@ -19,32 +19,57 @@ private slots:
         QTest::addColumn<bool>("ok");
 
         QTest::newRow("name only") << "My Mod 2"
-                                   << "" << "org.orvidex.custom.mymod" << "org.orvidex.custom.mymod" << true;
+                                   << ""
+                                   << "org.orvidex.custom.mymod"
+                                   << "org.orvidex.custom.mymod" << true;
         QTest::newRow("digits only") << "123"
-                                     << "" << "uid" << "" << false;
+                                     << ""
+                                     << "uid"
+                                     << "" << false;
         QTest::newRow("digits with typed uid") << "123"
-                                               << "com.example.x" << "uid" << "com.example.x" << true;
+                                               << "com.example.x"
+                                               << "uid"
+                                               << "com.example.x" << true;
         QTest::newRow("spaces only name") << "   "
-                                          << "com.example.x" << "uid" << "com.example.x" << false;
+                                          << "com.example.x"
+                                          << "uid"
+                                          << "com.example.x" << false;
         QTest::newRow("taken uid") << "Thing"
-                                   << "net.minecraft" << "org.orvidex.custom.thing" << "net.minecraft" << false;
+                                   << "net.minecraft"
+                                   << "org.orvidex.custom.thing"
+                                   << "net.minecraft" << false;
         QTest::newRow("taken uid other case") << "Thing"
-                                              << "NET.minecraft" << "org.orvidex.custom.thing" << "NET.minecraft"
-                                              << true;
+                                              << "NET.minecraft"
+                                              << "org.orvidex.custom.thing"
+                                              << "NET.minecraft" << true;
         QTest::newRow("proposal taken") << "Taken"
-                                        << "" << "org.orvidex.custom.taken" << "org.orvidex.custom.taken" << false;
+                                        << ""
+                                        << "org.orvidex.custom.taken"
+                                        << "org.orvidex.custom.taken" << false;
         QTest::newRow("trimmed") << "  Name  "
-                                 << "  a.b  " << "org.orvidex.custom.name" << "a.b" << true;
+                                 << "  a.b  "
+                                 << "org.orvidex.custom.name"
+                                 << "a.b" << true;
         QTest::newRow("path separator") << "Evil"
-                                        << "../../evil" << "org.orvidex.custom.evil" << "../../evil" << false;
+                                        << "../../evil"
+                                        << "org.orvidex.custom.evil"
+                                        << "../../evil" << false;
         QTest::newRow("slash") << "Evil"
-                               << "a/b" << "org.orvidex.custom.evil" << "a/b" << false;
+                               << "a/b"
+                               << "org.orvidex.custom.evil"
+                               << "a/b" << false;
         QTest::newRow("double dot") << "Evil"
-                                    << "a..b" << "org.orvidex.custom.evil" << "a..b" << false;
+                                    << "a..b"
+                                    << "org.orvidex.custom.evil"
+                                    << "a..b" << false;
         QTest::newRow("inner space") << "Evil"
-                                     << "a b" << "org.orvidex.custom.evil" << "a b" << false;
+                                     << "a b"
+                                     << "org.orvidex.custom.evil"
+                                     << "a b" << false;
         QTest::newRow("plain characters") << "Fine"
-                                          << "A-z_0.9" << "org.orvidex.custom.fine" << "A-z_0.9" << true;
+                                          << "A-z_0.9"
+                                          << "org.orvidex.custom.fine"
+                                          << "A-z_0.9" << true;
     }
     void proposesAndChecksTheUid()
     {
