@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "base/BuildConfig.h"
 #include "filesystem/DesktopServices.h"
@@ -331,8 +332,8 @@ void JavaWizardWidget::checkJavaPath(const QString& path)
         return;
     }
     setJavaStatus(JavaStatus::Pending);
-    m_checker.reset(
-        new JavaChecker(path, QString(), minHeapSize(), maxHeapSize(), permGenEnabled() ? m_permGen->value() : 0, 0));
+    m_checker = makeShared<JavaChecker>(path, QString(), minHeapSize(), maxHeapSize(),
+                                        permGenEnabled() ? m_permGen->value() : 0, 0);
     connect(m_checker.get(), &JavaChecker::checkFinished, this, &JavaWizardWidget::checkFinished);
     m_checker->start();
 }

@@ -14,6 +14,8 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QUrl>
+#include <functional>
+#include <vector>
 
 #include "JavaSettingsWidget.h"
 #include "Ui_MinecraftSettingsWidget.h"
@@ -247,7 +249,8 @@ void MinecraftSettingsWidget::loadInstanceGroups(SettingsObject& s)
     updateAccountsMenu(s);
 
     {
-        QList<QSignalBlocker> blockers;
+        std::vector<QSignalBlocker> blockers;
+        blockers.reserve(ui->loaderBoxes.size() + 1);
         blockers.emplace_back(ui->loaderGroup);
         for (QCheckBox* box : ui->loaderBoxes)
             blockers.emplace_back(box);
@@ -260,7 +263,7 @@ void MinecraftSettingsWidget::loadInstanceGroups(SettingsObject& s)
         for (int i = 0; i < ui->loaderBoxes.size(); ++i) {
             const LoaderBox& loader = loaderBoxes[i];
             ui->loaderBoxes[i]->setChecked(overridden ? stored.contains(loader.storedName)
-                                                      : (loader.flag && (supported & loader.flag)));
+                                                      : (!!loader.flag && !!(supported & loader.flag)));
         }
     }
 

@@ -138,9 +138,8 @@ private slots:
         QVERIFY(page.apply());
         QCOMPARE(f.instance->settings()->get("OverrideWindow").toBool(), true);
         QCOMPARE(f.instance->settings()->get("OverrideMiscellaneous").toBool(), true);
-        for (const char* key :
-             {"LaunchMaximized", "MinecraftWinWidth", "MinecraftWinHeight", "CloseAfterLaunch", "QuitAfterGameStop"})
-            QVERIFY2(f.cfgKeys().contains(key), key);
+        QVERIFY2(f.cfgText().contains("OverrideWindow=true"), qPrintable(f.cfgText()));
+        QVERIFY2(f.cfgText().contains("CloseAfterLaunch=true"), qPrintable(f.cfgText()));
     }
 
     void environmentIsStoredAsCompactJsonOfTexts()

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
 
@@ -139,7 +140,7 @@ private slots:
         QCOMPARE(f.instance->settings()->get("AutomaticJava").toBool(), true);
         auto* path = child<QLineEdit>(&widget, "javaPathTextBox");
         QCOMPARE(path->text(), QString("/opt/java"));
-        QTest::keyClick(path, 'x');
+        path->insert("x");
         QCOMPARE(f.instance->settings()->get("AutomaticJava").toBool(), false);
     }
 

@@ -79,7 +79,7 @@ private slots:
         QFETCH(QString, uid);
         QFETCH(bool, ok);
 
-        NewComponentDialog dialog(QString(), QString());
+        NewComponentDialog dialog{QString(), QString()};
         dialog.setBlacklist({"net.minecraft", "org.orvidex.custom.taken"});
         auto* nameBox = dialog.findChild<QLineEdit*>("nameTextBox");
         auto* uidBox = dialog.findChild<QLineEdit*>("uidTextBox");

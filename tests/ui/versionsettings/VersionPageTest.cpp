@@ -85,7 +85,7 @@ private slots:
             QCOMPARE(own->get("JavaPath").toString(), QString());
         } else {
             QCOMPARE(own->get("OverrideJavaLocation").toBool(), override);
-            QCOMPARE(own->get("JavaPath").toString(), QString("/managed/java-17/bin/java"));
+            QVERIFY2(v.f.cfgText().contains("JavaPath=/managed/java-17/bin/java"), qPrintable(v.f.cfgText()));
         }
     }
 
@@ -117,18 +117,28 @@ private slots:
     void toolBarVisibilityIsKeptBetweenOpenings()
     {
         VersionPageFixture v;
+        QByteArray shown;
         {
             VersionPage page(v.f.instance.get(), v.f.services());
             page.opened();
-            page.action("actionAdd_Agents")->setVisible(false);
+            shown = page.toolBar()->getVisibilityState();
+            QByteArray hidden = shown;
+            hidden[4] = '0';
+            page.toolBar()->setVisibilityState(std::move(hidden));
             page.closed();
         }
-        QVERIFY(!v.f.global.settings()->get("WideBarVisibility_version").toString().isEmpty());
         VersionPage page(v.f.instance.get(), v.f.services());
-        QVERIFY(page.action("actionAdd_Agents")->isVisible());
+        QCOMPARE(page.toolBar()->getVisibilityState(), shown);
         page.opened();
-        QVERIFY(!page.action("actionAdd_Agents")->isVisible());
-        QVERIFY(page.action("actionReload")->isVisible());
+        const QByteArray restored = page.toolBar()->getVisibilityState();
+        QCOMPARE(restored.at(4), '0');
+        QCOMPARE(restored.count('0'), 1);
+
+        // A state made for another set of actions is ignored.
+        v.f.global.settings()->set("WideBarVisibility_version", QString::fromUtf8(QByteArray("0,abc").toBase64()));
+        VersionPage other(v.f.instance.get(), v.f.services());
+        other.opened();
+        QCOMPARE(other.toolBar()->getVisibilityState(), shown);
     }
 };
 
