@@ -72,6 +72,10 @@
 #include "ui/settings/SetupWizard.h"
 #include "ui/settings/ThemeWizardPage.h"
 #include "ui/themes/ThemeManager.h"
+#include "ui/versionsettings/AutoJavaWizardPage.h"
+#include "ui/versionsettings/JavaPage.h"
+#include "ui/versionsettings/JavaWizardPage.h"
+#include "ui/versionsettings/MinecraftPage.h"
 #include "util/ui/ToolTipFilter.h"
 
 namespace {
@@ -366,6 +370,8 @@ void Application::initSettingsPages()
 {
     m_globalSettingsProvider = std::make_unique<GenericPageProvider>(tr("Settings"));
     m_globalSettingsProvider->addPage([this] { return new LauncherPage(m_settings.get(), updater()); });
+    m_globalSettingsProvider->addPage([this] { return new MinecraftPage(gameSettingsServices()); });
+    m_globalSettingsProvider->addPage([this] { return new JavaPage(gameSettingsServices()); });
     m_globalSettingsProvider->addPage([this] {
         auto* page = new AppearancePage(m_settings.get(), m_themeManager.get());
         // The main window repaints its background cat when another one is chosen.
@@ -437,7 +443,7 @@ void Application::initInstances()
 
     m_lifetime = std::make_unique<LifetimeTracker>(
         [this](BaseInstance* instance) {
-            auto* window = new InstanceWindow(instance, m_network.get());
+            auto* window = new InstanceWindow(instance, m_network.get(), gameSettingsServices());
             window->setWindowIcon(m_icons->getIcon(instance->iconKey()));
             connect(this, &Application::globalSettingsApplied, window, &InstanceWindow::updateButtons);
             return window;
@@ -478,19 +484,26 @@ bool Application::createSetupWizard()
         {updaterEnabled(), BuildConfig.javaDownloadsEnabled}, m_settings.get(),
         [this](const QString& id) { return m_themeManager->isValidIconTheme(id); }, QHostInfo::localHostName());
     // Only the questions whose page this build has are asked; the others stay open for a build that has them.
-    if (!open.iconTheme)
+    if (!open.iconTheme && !open.java && !open.automaticJava)
         return false;
 
-    // The wizard shows a usable theme; a wizard closed unanswered leaves the question open for the next start.
-    const QString unansweredIconTheme = m_settings->get("IconTheme").toString();
-    m_settings->set("IconTheme", "pe_colored");
-    m_themeManager->applyAppearance(true);
     m_setupWizard = new SetupWizard();
-    m_setupWizard->addPage(new ThemeWizardPage(m_settings.get(), m_themeManager.get(), m_setupWizard));
-    connect(m_setupWizard, &QDialog::finished, this, [this, unansweredIconTheme](int result) {
-        if (result != QDialog::Accepted)
-            m_settings->set("IconTheme", unansweredIconTheme);
-    });
+    // Until a Java page has been answered, the question comes back at the next start.
+    if (open.java)
+        m_setupWizard->addPage(new JavaWizardPage(m_settings.get(), javalist(), m_setupWizard));
+    else if (open.automaticJava)
+        m_setupWizard->addPage(new AutoJavaWizardPage(m_settings.get(), m_setupWizard));
+    if (open.iconTheme) {
+        // The wizard shows a usable theme; a wizard closed unanswered leaves the question open for the next start.
+        const QString unansweredIconTheme = m_settings->get("IconTheme").toString();
+        m_settings->set("IconTheme", "pe_colored");
+        m_themeManager->applyAppearance(true);
+        m_setupWizard->addPage(new ThemeWizardPage(m_settings.get(), m_themeManager.get(), m_setupWizard));
+        connect(m_setupWizard, &QDialog::finished, this, [this, unansweredIconTheme](int result) {
+            if (result != QDialog::Accepted)
+                m_settings->set("IconTheme", unansweredIconTheme);
+        });
+    }
     connect(m_setupWizard, &QDialog::finished, this, &Application::setupWizardFinished);
     m_setupWizard->show();
     return true;
@@ -750,6 +763,24 @@ void Application::ShowGlobalSettings(QWidget* parent, QString open)
     PageDialog dialog(m_globalSettingsProvider.get(), open, parent, m_settings.get());
     connect(&dialog, &PageDialog::applied, this, &Application::globalSettingsApplied);
     dialog.exec();
+}
+
+GameSettingsServices Application::gameSettingsServices()
+{
+    GameSettingsServices services;
+    services.globalSettings = m_settings.get();
+    services.accounts = m_accounts.get();
+    services.javaList = javalist();
+    services.capabilities = m_capabilities;
+    services.showGlobalSettings = [this](QWidget* parent, const QString& page) { ShowGlobalSettings(parent, page); };
+    services.followGlobalSettings = [this](QObject* context, std::function<void()> aboutToOpen,
+                                           std::function<void()> applied) {
+        connect(this, &Application::globalSettingsAboutToOpen, context, std::move(aboutToOpen));
+        connect(this, &Application::globalSettingsApplied, context, std::move(applied));
+    };
+    services.openJsonEditor = [this](const QString& file) { openJsonEditor(file); };
+    services.instanceIcon = [this](const QString& key) { return m_icons->getIcon(key); };
+    return services;
 }
 
 QList<BasePage*> Application::createQuillmereSettingsPages()

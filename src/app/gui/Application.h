@@ -14,6 +14,7 @@
 #include "app/StartupOptions.h"
 #include "app/gui/LaunchControllerBase.h"
 #include "base/SavePathRegistry.h"
+#include "ui/versionsettings/GameSettingsServices.h"
 
 class AccountList;
 class ApplicationLaunchHost;
@@ -131,6 +132,8 @@ public:
     // Null for a null instance.
     InstanceWindow* showInstanceWindow(BaseInstance* instance, QString page = QString());
     void ShowGlobalSettings(QWidget* parent, QString open = QString());
+    // What the game and Java settings forms reach of the application.
+    GameSettingsServices gameSettingsServices();
     QList<BasePage*> createQuillmereSettingsPages();
     bool openJsonEditor(const QString& filename);
     // Offers to copy an older installation's data folder into the current one.

@@ -2,11 +2,17 @@
 
 #include "filesystem/PathUtils.h"
 #include "instances/BaseInstance.h"
+#include "launch/MinecraftInstance.h"
 #include "ui/pages/instance/NotesPage.h"
 #include "ui/pages/instance/ScreenshotsPage.h"
+#include "ui/versionsettings/InstanceSettingsPage.h"
+#include "ui/versionsettings/VersionPage.h"
 
-InstancePageProvider::InstancePageProvider(BaseInstance* instance, QNetworkAccessManager* network, QObject* parent)
-    : QObject(parent), m_instance(instance), m_network(network)
+InstancePageProvider::InstancePageProvider(BaseInstance* instance,
+                                           QNetworkAccessManager* network,
+                                           GameSettingsServices services,
+                                           QObject* parent)
+    : QObject(parent), m_instance(instance), m_network(network), m_services(std::move(services))
 {}
 
 QList<BasePage*> InstancePageProvider::getPages()
@@ -15,9 +21,16 @@ QList<BasePage*> InstancePageProvider::getPages()
     // version, resource folders, notes, worlds, servers, settings, other logs) take their places around
     // the screenshots as they are built.
     QList<BasePage*> pages;
+    auto* game = dynamic_cast<MinecraftInstance*>(m_instance);
+    if (!m_services.globalSettings)
+        m_services.globalSettings = m_instance->globalSettings();
+    if (game)
+        pages.append(new VersionPage(game, m_services));
     pages.append(new NotesPage(m_instance));
     pages.append(new ScreenshotsPage(FS::PathCombine(m_instance->gameRoot(), "screenshots"),
                                      m_instance->globalSettings(), m_network));
+    if (game)
+        pages.append(new InstanceSettingsPage(game, m_services));
     return pages;
 }
 

@@ -3,6 +3,7 @@
 #include <QObject>
 
 #include "ui/framework/BasePageProvider.h"
+#include "ui/versionsettings/GameSettingsServices.h"
 
 class BaseInstance;
 class QNetworkAccessManager;
@@ -15,7 +16,10 @@ class InstancePageProvider final : public QObject, public BasePageProvider
     Q_DISABLE_COPY_MOVE(InstancePageProvider)
 public:
     // `network` carries the pages' uploads.
-    InstancePageProvider(BaseInstance* instance, QNetworkAccessManager* network, QObject* parent = nullptr);
+    InstancePageProvider(BaseInstance* instance,
+                         QNetworkAccessManager* network,
+                         GameSettingsServices services = {},
+                         QObject* parent = nullptr);
     ~InstancePageProvider() override = default;
 
     QList<BasePage*> getPages() override;
@@ -24,4 +28,5 @@ public:
 private:
     BaseInstance* m_instance;
     QNetworkAccessManager* m_network;
+    GameSettingsServices m_services;
 };

@@ -2,6 +2,8 @@
 
 #include <QMainWindow>
 
+#include "ui/versionsettings/GameSettingsServices.h"
+
 #include "instances/BaseInstance.h"
 #include "ui/framework/BasePageContainer.h"
 
@@ -19,7 +21,10 @@ class InstanceWindow final : public QMainWindow, public BasePageContainer
     Q_DISABLE_COPY_MOVE(InstanceWindow)
 public:
     // Builds and shows the window. `network` carries the pages' uploads.
-    InstanceWindow(BaseInstance* instance, QNetworkAccessManager* network, QWidget* parent = nullptr);
+    InstanceWindow(BaseInstance* instance,
+                   QNetworkAccessManager* network,
+                   GameSettingsServices services = {},
+                   QWidget* parent = nullptr);
     ~InstanceWindow() override = default;
 
     bool selectPage(QString pageId) override;

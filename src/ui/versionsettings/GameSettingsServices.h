@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QIcon>
+#include <QString>
+#include <functional>
+
+class AccountList;
+class BaseVersionList;
+class QObject;
+class QWidget;
+class SettingsObject;
+
+// What the game and Java settings forms reach of the application, handed in by the page that hosts them.
+struct GameSettingsServices
+{
+    SettingsObject* globalSettings = nullptr;
+    // May be null: the default-account group then lists nothing.
+    AccountList* accounts = nullptr;
+    // May be null: Detect then offers nothing.
+    BaseVersionList* javaList = nullptr;
+    int capabilities = 0;
+    // Opens the launcher settings dialog on a page id; empty in tests and where there is none.
+    std::function<void(QWidget*, const QString&)> showGlobalSettings;
+    // Runs `aboutToOpen` before the launcher settings dialog opens and `applied` once it applied its pages,
+    // for as long as `context` lives.
+    std::function<void(QObject* context, std::function<void()> aboutToOpen, std::function<void()> applied)>
+        followGlobalSettings;
+    // Opens a component file in the user's JSON editor.
+    std::function<void(const QString&)> openJsonEditor;
+    // The icon of an instance icon key.
+    std::function<QIcon(const QString&)> instanceIcon;
+};

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QWidget>
+
+#include "GameSettingsServices.h"
+#include "ui/framework/BasePage.h"
+
+class JavaInstallList;
+class JavaSettingsWidget;
+class QPushButton;
+class QTabWidget;
+class VersionSelectWidget;
+
+// The launcher settings' "Java" page: the Java form over the global settings and the list of the runtimes
+// the launcher downloaded into its own Java folder.
+class JavaPage final : public QWidget, public BasePage
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(JavaPage)
+public:
+    explicit JavaPage(GameSettingsServices services, QWidget* parent = nullptr);
+    ~JavaPage() override;
+
+    QString id() const override { return "java-settings"; }
+    QString displayName() const override { return tr("Java"); }
+    QIcon icon() const override { return QIcon::fromTheme("java"); }
+    QString helpPage() const override { return "Java-settings"; }
+    bool apply() override;
+    void retranslate() override;
+
+    JavaSettingsWidget* javaSettings() const { return m_javaSettings; }
+    VersionSelectWidget* managedJavaList() const { return m_managedJavaList; }
+
+private Q_SLOTS:
+    void on_downloadJavaButton_clicked();
+    void on_removeJavaButton_clicked();
+    void on_refreshJavaButton_clicked();
+
+private:
+    QString managedFolder() const;
+
+    GameSettingsServices m_services;
+    QTabWidget* m_tabs = nullptr;
+    JavaSettingsWidget* m_javaSettings = nullptr;
+    QPushButton* m_downloadButton = nullptr;
+    QPushButton* m_removeButton = nullptr;
+    QPushButton* m_refreshButton = nullptr;
+    VersionSelectWidget* m_managedJavaList = nullptr;
+    JavaInstallList* m_managedList = nullptr;
+};

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QIcon>
+#include <QWidget>
+
+#include "java/JavaChecker.h"
+#include "meta/BaseVersion.h"
+
+class BaseVersionList;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpacerItem;
+class QSpinBox;
+class QTimer;
+class QToolButton;
+class QVBoxLayout;
+class SettingsObject;
+class VersionSelectWidget;
+
+// The first-run wizard's Java form: memory, automatic Java, and a Java chosen from the list or typed,
+// probed in the background as soon as it looks like a Java executable. It stores nothing itself.
+class JavaWizardWidget final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(JavaWizardWidget)
+public:
+    enum class JavaStatus { NotSet, Pending, Good, DoesNotExist, DoesNotStart, ReturnedInvalidData };
+    enum class ValidationResult { Refuse, AcceptWithoutJava, Accept };
+
+    JavaWizardWidget(SettingsObject* globalSettings, BaseVersionList* javaList, QWidget* parent = nullptr);
+    ~JavaWizardWidget() override;
+
+    void initialize();
+    void refresh();
+    ValidationResult validate();
+    void retranslate();
+
+    QString javaPath() const;
+    int minHeapSize() const;
+    int maxHeapSize() const;
+    bool permGenEnabled() const;
+    int permGenSize() const;
+    bool autoDetectJava() const;
+    bool autoDownloadJava() const;
+
+    JavaStatus javaStatus() const { return m_javaStatus; }
+    void setAvailableMemory(quint64 total) { m_availableMemory = total; }
+    // The memory warning last shown beside the maximum.
+    QString memoryWarning() const;
+
+public Q_SLOTS:
+    void onSpinBoxValueChanged(int);
+    void memoryValueChanged();
+    void javaVersionSelected(BaseVersion::Ptr version);
+    void on_javaBrowseBtn_clicked();
+    void javaPathEdited(const QString& path);
+    void on_javaStatusBtn_clicked();
+    void javaDownloadBtn_clicked();
+    void checkFinished(const JavaChecker::Result& result);
+
+private:
+    void checkJavaPathOnEdit(const QString& path);
+    void checkJavaPath(const QString& path);
+    void setJavaStatus(JavaStatus status);
+    void updateThresholds();
+    void autodownloadChanged(bool checked);
+
+    SettingsObject* m_global;
+    BaseVersionList* m_javaList;
+    JavaStatus m_javaStatus = JavaStatus::NotSet;
+    quint64 m_availableMemory = 0;
+    int m_observedMinMemory = 0;
+    int m_observedMaxMemory = 0;
+    int m_observedPermGenMemory = 0;
+    JavaChecker::Ptr m_checker;
+    QString m_queuedCheck;
+    bool m_hasQueuedCheck = false;
+    JavaChecker::Result m_result;
+    QTimer* m_memoryTimer;
+    QIcon m_goodIcon;
+    QIcon m_yellowIcon;
+    QIcon m_badIcon;
+
+    QVBoxLayout* m_layout = nullptr;
+    QGroupBox* m_memoryGroup = nullptr;
+    QLabel* m_labelMinMem = nullptr;
+    QSpinBox* m_minMem = nullptr;
+    QLabel* m_labelMaxMem = nullptr;
+    QSpinBox* m_maxMem = nullptr;
+    QLabel* m_maxMemIcon = nullptr;
+    QLabel* m_labelPermGen = nullptr;
+    QSpinBox* m_permGen = nullptr;
+    QGroupBox* m_autoJavaGroup = nullptr;
+    QCheckBox* m_autodetect = nullptr;
+    QCheckBox* m_autodownload = nullptr;
+    QPushButton* m_downloadButton = nullptr;
+    VersionSelectWidget* m_versionList = nullptr;
+    QLineEdit* m_pathBox = nullptr;
+    QPushButton* m_browseButton = nullptr;
+    QToolButton* m_statusButton = nullptr;
+    QSpacerItem* m_spacer = nullptr;
+    QString m_memoryWarning;
+};

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QWidget>
+
+#include "GameSettingsServices.h"
+
+class JavaSettingsWidget;
+class MinecraftInstance;
+class SettingsObject;
+class Ui_MinecraftSettingsWidget;
+
+// The game's window, console, play time, tweaks, native libraries, commands and environment; launcher-wide
+// without an instance, else one instance's overrides behind check-box groups plus its own launch choices.
+class MinecraftSettingsWidget : public QWidget
+{
+public:
+    MinecraftSettingsWidget(MinecraftInstance* instance, GameSettingsServices services, QWidget* parent = nullptr);
+    ~MinecraftSettingsWidget() override;
+    Q_DISABLE_COPY_MOVE(MinecraftSettingsWidget)
+
+    void loadSettings();
+    void saveSettings();
+    void openGlobalSettings();
+
+    void updateAccountsMenu(SettingsObject& settings);
+    bool isQuickPlaySupported() const;
+    void selectDataPacksFolder();
+    void saveDataPacksPath();
+    void saveSelectedLoaders();
+
+    JavaSettingsWidget* javaSettings() const { return m_javaSettings; }
+
+protected:
+    SettingsObject* settings() const;
+
+    MinecraftInstance* m_instance;
+    GameSettingsServices m_services;
+
+private:
+    void setUpInstanceGroups();
+    void loadInstanceGroups(SettingsObject& s);
+    void saveInstanceGroups(SettingsObject& s);
+
+    Ui_MinecraftSettingsWidget* ui;
+    JavaSettingsWidget* m_javaSettings = nullptr;
+    bool m_worldJoinSupported = false;
+};

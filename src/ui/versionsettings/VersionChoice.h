@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+#include "meta/BaseVersion.h"
+#include "meta/BaseVersionList.h"
+#include "util/Filters.h"
+
+class QWidget;
+
+// What a version chooser is asked for.
+struct VersionChoiceRequest
+{
+    QString title;
+    QString currentVersion;
+    QString emptyText;
+    QString errorText;
+    // Optional filter on one role of the list.
+    BaseVersionList::ModelRoles filterRole = BaseVersionList::ParentVersionRole;
+    Filters::Filter filter;
+};
+
+// Lets the user pick one version of `list` in a modal dialog; null on cancel or without a selection.
+BaseVersion::Ptr chooseVersion(QWidget* parent, BaseVersionList* list, const VersionChoiceRequest& request);
