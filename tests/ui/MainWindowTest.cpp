@@ -63,9 +63,9 @@ public:
     QList<NewInstancePageMaker> newInstancePages() const override { return {}; }
     QIcon logo() const override { return {}; }
 
-    bool launch(BaseInstance* instance) override
+    bool launch(BaseInstance* instance, LaunchMode mode) override
     {
-        return m_tracker.launch(instance, LaunchMode::Normal, nullptr, nullptr, QString());
+        return m_tracker.launch(instance, mode, nullptr, nullptr, QString());
     }
     QString lastLaunchRefusal() const override { return m_tracker.lastRefusal(); }
     void kill(BaseInstance* instance) override { m_tracker.kill(instance); }

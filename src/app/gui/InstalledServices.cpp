@@ -46,3 +46,10 @@ void InstalledServices::installLaunchHost(const LaunchHost* host)
     LaunchHost::install(host);
     m_uninstall.push_back([] { LaunchHost::install(nullptr); });
 }
+
+void InstalledServices::installLaunchPipeline(LaunchServices::ControllerMaker makeController,
+                                              LaunchServices::TargetParser parseTarget)
+{
+    LaunchServices::registerLaunchPipeline(std::move(makeController), std::move(parseTarget));
+    m_uninstall.push_back([] { LaunchServices::registerLaunchPipeline({}, {}); });
+}

@@ -3,6 +3,7 @@
 #include <functional>
 #include <vector>
 
+#include "app/gui/LaunchServices.h"
 #include "instances/InstanceFactory.h"
 #include "ui/GuiUtil.h"
 
@@ -17,8 +18,8 @@ class Context;
 
 // The one place where the launcher installs the services that code below it reaches without being handed
 // them: the registry of atomic saves in progress, the network and metadata contexts, the paste upload's
-// services, the game instance type and the launch's host. It takes them away again, newest first, when it goes, which
-// must happen before the services themselves go.
+// services, the game instance type, the launch's host and its pipeline. It takes them away again, newest first, when it
+// goes, which must happen before the services themselves go.
 class InstalledServices final
 {
 public:
@@ -32,6 +33,8 @@ public:
     void installMetadata(Meta::Context* context);
     void installGameType(InstanceFactory::Constructor constructor);
     void installLaunchHost(const LaunchHost* host);
+    void installLaunchPipeline(LaunchServices::ControllerMaker makeController,
+                               LaunchServices::TargetParser parseTarget);
 
 private:
     std::vector<std::function<void()>> m_uninstall;
