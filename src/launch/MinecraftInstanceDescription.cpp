@@ -11,9 +11,10 @@ const QString indent = "  ";
 QStringList MinecraftInstance::verboseDescription(std::shared_ptr<AuthSession>, std::shared_ptr<MinecraftTarget> target)
 {
     QStringList out;
-    // The traits and the legacy flag are read from the profile, which must be built first.
-    const auto profile = m_components->getProfile();
+    // Registering the settings on first use drops the built profile, so they come first. The traits and the
+    // legacy flag are read from the profile, which must be built before them.
     SettingsObject* settings = this->settings();
+    const auto profile = m_components->getProfile();
 
     out << "Components:";
     for (int row = 0; row < m_components->rowCount(); ++row) {

@@ -135,6 +135,7 @@ private slots:
         auto named = std::make_shared<Library>("org.example:fancy:1");
         named->setDisplayName("Fancy Mod");
         file->jarMods = QList<Library::Ptr>{named, std::make_shared<Library>("org.example:plain:2")};
+        file->mainJar = std::make_shared<Library>("com.mojang:minecraft:1.20.1:client");
         GameFixture::useVersionFile(*instance, file);
         const QStringList lines = instance->verboseDescription(nullptr, nullptr);
         QCOMPARE(section(lines, "Jar Mods:"), (QStringList{"  Fancy Mod (fancy-1.jar)", "  plain-2.jar"}));

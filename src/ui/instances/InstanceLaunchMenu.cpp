@@ -54,18 +54,19 @@ void fill(QMenu* menu, BaseInstance* instance, const ProfilerMap& profilers, con
     QAction* none = menu->addAction(trInstance("&No Profiler"));
     none->setData(QString());
     none->setCheckable(true);
-    none->setChecked(true);
+    // Checked only once in the group, which then unchecks the others.
     group->addAction(none);
+    none->setChecked(true);
 
     const QString chosen = game->settings()->get("Profiler").toString();
     for (auto it = profilers.cbegin(); it != profilers.cend(); ++it) {
         QAction* entry = menu->addAction(it.value()->name());
         entry->setData(it.key());
         entry->setCheckable(true);
+        group->addAction(entry);
         entry->setChecked(chosen == it.key());
         QString error;
         entry->setEnabled(it.value()->check(&error));
-        group->addAction(entry);
     }
 }
 }  // namespace InstanceLaunchMenu

@@ -70,7 +70,14 @@ private slots:
         ChooseOfflineNameDialog dialog("Choose your offline mode player name");
         QVERIFY(!okButton(dialog)->isEnabled());
         allowInvalid(dialog)->setChecked(allowInvalidNames);
-        QTest::keyClicks(nameField(dialog), typed);
+        // Key clicks carry Latin-1 only; other text arrives as an edit in one piece.
+        bool latin1 = true;
+        for (const QChar c : typed)
+            latin1 = latin1 && c.unicode() < 0x80;
+        if (latin1)
+            QTest::keyClicks(nameField(dialog), typed);
+        else
+            nameField(dialog)->insert(typed);
         QCOMPARE(dialog.getUsername(), kept);
         QCOMPARE(okButton(dialog)->isEnabled(), okEnabled);
     }
