@@ -377,13 +377,15 @@ void BaseInstance::setRunning(bool running)
     emit runningStatusChanged(running);
 }
 
-void BaseInstance::reloadSettings()
+bool BaseInstance::reloadSettings()
 {
-    m_settings->reload();
+    if (!m_settings->reload())
+        return false;
     // The file may have been replaced as a whole (a pack update commits over it).
     const QString storedUuid = m_settings->get("uuid").toString();
     if (!storedUuid.isEmpty())
         m_uuid = storedUuid;
+    return true;
 }
 
 bool BaseInstance::syncInstanceDirName(const QString& newRoot) const

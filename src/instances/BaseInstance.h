@@ -85,7 +85,8 @@ public:
     bool isRunning() const { return m_isRunning; }
     void setRunning(bool running);
     shared_qobject_ptr<LaunchTask> getLaunchTask() const { return m_launchTask; }
-    void reloadSettings();
+    // False when the settings file could not be read again; the values read before stay.
+    bool reloadSettings();
     // Renames the folder only; the instance keeps its root path and the list picks up the renamed folder.
     bool syncInstanceDirName(const QString& newRoot) const;
 

@@ -251,8 +251,7 @@ QString MinecraftInstance::resourcesDir() const
 QString MinecraftInstance::getStatusbarDescription()
 {
     QString version = m_components->getComponentVersion("net.minecraft");
-    // Until resolution lands, reading the pack file stands in for the offline reload.
-    if (version.isEmpty() && m_components->load().success)
+    if (version.isEmpty() && m_components->reload(Net::Mode::Offline).success)
         version = m_components->getComponentVersion("net.minecraft");
     QString description = tr("Minecraft %1").arg(version);
     if (settings()->get("ShowGameTime").toBool()) {
@@ -356,10 +355,5 @@ shared_qobject_ptr<LaunchTask> MinecraftInstance::createLaunchTask(std::shared_p
 
 QStringList MinecraftInstance::getLogFileSearchPaths()
 {
-    return {};
-}
-
-QStringList MinecraftInstance::verboseDescription(std::shared_ptr<AuthSession>, std::shared_ptr<MinecraftTarget>)
-{
-    return {tr("Minecraft %1").arg(m_components->getComponentVersion("net.minecraft"))};
+    return {FS::PathCombine(gameRoot(), "crash-reports"), FS::PathCombine(gameRoot(), "logs"), gameRoot()};
 }

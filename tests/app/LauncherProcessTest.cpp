@@ -177,7 +177,9 @@ private slots:
 
         LauncherProcess second(home, {"--dir", data, "--launch", "inst", "--server", "h:25566"});
         QCOMPARE(second.waitForExit(), 0);
-        QVERIFY2(first.waitForError("The instance \"inst\" could not be launched"), first.errors.constData());
+        // The launch itself goes ahead; with no account it ends before any game step, and the player is told.
+        QVERIFY2(first.waitForError("The instance \"Inst\" could not be launched: No account selected for launch"),
+                 first.errors.constData());
         LauncherProcess third(home, {"--dir", data, "--launch", "nosuch"});
         QCOMPARE(third.waitForExit(), 0);
         QVERIFY(first.waitForError("Launch command requires an valid instance ID."));
@@ -198,8 +200,6 @@ private slots:
         QTest::addColumn<QByteArray>("message");
         QTest::newRow("unknown profile") << QStringList{"--launch", "inst", "--profile", "nosuch"}
                                          << QByteArray("no account has the profile name \"nosuch\"");
-        QTest::newRow("game instance while games cannot start")
-            << QStringList{"--launch", "inst"} << QByteArray("this launcher build cannot start games yet");
     }
     void refusedStartUpLaunchStillShowsTheMainWindow()
     {
@@ -214,6 +214,21 @@ private slots:
         QVERIFY2(launcher.errors.contains(message), launcher.errors.constData());
         QTest::qWait(200);
         QVERIFY(launcher.isRunning());
+    }
+
+    void startUpLaunchWithoutAccountIsReportedOverTheMainWindow()
+    {
+        LauncherHome home;
+        const QString data = home.path("d");
+        QVERIFY(QDir().mkpath(data + "/instances/inst"));
+        FS::write(data + "/instances/inst/instance.cfg", "InstanceType=OneSix\nname=Inst\n");
+        LauncherProcess launcher(home, {"--dir", data, "--launch", "inst"});
+        QVERIFY2(launcher.waitForError("The instance \"Inst\" could not be launched: No account selected for launch"),
+                 launcher.errors.constData());
+        // The report's window keeps the launcher open instead of ending it without a word.
+        QTest::qWait(200);
+        QVERIFY(launcher.isRunning());
+        QVERIFY(launcher.errors.contains("failed: \"No account selected for launch\""));
     }
 };
 

@@ -32,6 +32,8 @@
 #include "app/gui/ApplicationMainWindowHost.h"
 #include "app/gui/DataMigrationPrompt.h"
 #include "app/gui/InstalledServices.h"
+#include "app/gui/LaunchController.h"
+#include "app/gui/LaunchQuestionBoxes.h"
 #include "app/gui/LaunchServices.h"
 #include "app/gui/LifetimeTracker.h"
 #include "app/gui/UpdaterMarkerCheck.h"
@@ -46,6 +48,7 @@
 #include "instances/ui/InstanceQuestionBoxes.h"
 #include "java/JavaInstallList.h"
 #include "launch/MinecraftInstance.h"
+#include "launch/MinecraftTarget.h"
 #include "launch/steps/MinecraftLoadAndCheck.h"
 #include "logs/LogModel.h"
 #include "logs/PasteUpload.h"
@@ -169,6 +172,7 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     initMetaCache();
     qInfo() << "<> Cache initialized.";
     initTools();
+    initLaunchPipeline();
 
     connect(
         this, &QCoreApplication::aboutToQuit, this,
@@ -208,6 +212,7 @@ Application::~Application()
     delete m_setupWizard.data();
     delete m_mainWindow.data();
     m_lifetime.reset();
+    m_launchQuestions.reset();
     // A scan in progress reads the settings and probes through the services below.
     m_javalist.reset();
     m_accounts.reset();
@@ -452,6 +457,10 @@ void Application::initInstances()
     connect(m_lifetime.get(), &LifetimeTracker::updateAllowedChanged, this, &Application::updateAllowedChanged);
     connect(m_lifetime.get(), &LifetimeTracker::lastGameFinished, this,
             [this](bool succeeded) { m_status = succeeded ? Succeeded : Failed; });
+    connect(m_lifetime.get(), &LifetimeTracker::launchFailed, this,
+            [this](BaseInstance* instance, const QString& reason) {
+                reportLaunchProblem(tr("The instance \"%1\" could not be launched: %2").arg(instance->name(), reason));
+            });
 }
 
 void Application::initTools()
@@ -465,6 +474,19 @@ void Application::initTools()
     m_lifetime->setProfilers(m_profilerFactories);
     m_launchHost = std::make_unique<ApplicationLaunchHost>(this);
     m_services->installLaunchHost(m_launchHost.get());
+}
+
+void Application::initLaunchPipeline()
+{
+    m_launchQuestions = std::make_unique<LaunchQuestionBoxes>(m_accounts.get());
+    m_services->installLaunchPipeline(
+        [this] {
+            return std::make_unique<LaunchController>(LaunchController::Services{
+                m_accounts.get(), m_settings.get(), m_launchQuestions.get(),
+                [this](BaseInstance* instance, const QString& page) { showInstanceWindow(instance, page); },
+                [](QWidget* widget) { return qobject_cast<InstanceWindow*>(widget) != nullptr; }});
+        },
+        [](const QString& text, bool isWorld) { return MinecraftTarget::parse(text, isWorld); });
 }
 
 void Application::initMetaCache()

@@ -21,6 +21,7 @@ class ApplicationLaunchHost;
 class InstalledServices;
 class InstanceQuestionBoxes;
 class InstanceQuestions;
+class LaunchQuestionBoxes;
 class NetworkJobFailedPrompt;
 class BasePage;
 class ExternalUpdater;
@@ -185,6 +186,7 @@ private:
     void initInstances();
     void initMetaCache();
     void initTools();
+    void initLaunchPipeline();
     bool createSetupWizard();
     void performMainStartupAction();
     // True when the instance's launch went ahead (or its window was shown instead).
@@ -215,6 +217,7 @@ private:
     QMap<QString, std::shared_ptr<BaseProfilerFactory>> m_profilerFactories;
     std::unique_ptr<MCEditTool> m_mcedit;
     std::unique_ptr<ApplicationLaunchHost> m_launchHost;
+    std::unique_ptr<LaunchQuestionBoxes> m_launchQuestions;
     QString m_rootPath;
     QString m_dataPath;
     QString m_dataFolderForShortcuts;

@@ -58,9 +58,14 @@ QIcon ApplicationMainWindowHost::logo() const
     return m_application->logo();
 }
 
-bool ApplicationMainWindowHost::launch(BaseInstance* instance)
+bool ApplicationMainWindowHost::launch(BaseInstance* instance, LaunchMode mode)
 {
-    return m_application->launch(instance);
+    return m_application->launch(instance, mode);
+}
+
+InstanceLaunchMenu::ProfilerMap ApplicationMainWindowHost::profilers() const
+{
+    return m_application->profilers();
 }
 
 QString ApplicationMainWindowHost::lastLaunchRefusal() const

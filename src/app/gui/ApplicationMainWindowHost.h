@@ -23,7 +23,8 @@ public:
     QList<NewInstancePageMaker> newInstancePages() const override;
     QIcon logo() const override;
 
-    bool launch(BaseInstance* instance) override;
+    bool launch(BaseInstance* instance, LaunchMode mode) override;
+    InstanceLaunchMenu::ProfilerMap profilers() const override;
     QString lastLaunchRefusal() const override;
     void kill(BaseInstance* instance) override;
     void showInstanceWindow(BaseInstance* instance, const QString& page) override;

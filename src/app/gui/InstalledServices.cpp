@@ -54,3 +54,10 @@ void InstalledServices::installSignInReplyRoute(SignInReplyRoute* route)
     SignInReplyRoute::install(route);
     m_uninstall.push_back([] { SignInReplyRoute::install(nullptr); });
 }
+
+void InstalledServices::installLaunchPipeline(LaunchServices::ControllerMaker makeController,
+                                              LaunchServices::TargetParser parseTarget)
+{
+    LaunchServices::registerLaunchPipeline(std::move(makeController), std::move(parseTarget));
+    m_uninstall.push_back([] { LaunchServices::registerLaunchPipeline({}, {}); });
+}

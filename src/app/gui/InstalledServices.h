@@ -3,6 +3,7 @@
 #include <functional>
 #include <vector>
 
+#include "app/gui/LaunchServices.h"
 #include "instances/InstanceFactory.h"
 #include "ui/GuiUtil.h"
 
@@ -18,8 +19,8 @@ class Context;
 
 // The one place where the launcher installs the services that code below it reaches without being handed
 // them: the registry of atomic saves in progress, the network and metadata contexts, the paste upload's
-// services, the game instance type, the launch's host and the route of the sign-in reply. It takes them away
-// again, newest first, when it goes, which must happen before the services themselves go.
+// services, the game instance type, the launch's host and pipeline and the route of the sign-in reply. It takes
+// them away again, newest first, when it goes, which must happen before the services themselves go.
 class InstalledServices final
 {
 public:
@@ -34,6 +35,8 @@ public:
     void installGameType(InstanceFactory::Constructor constructor, InstanceFactory::LoadAndCheckTaskMaker loadAndCheck);
     void installLaunchHost(const LaunchHost* host);
     void installSignInReplyRoute(SignInReplyRoute* route);
+    void installLaunchPipeline(LaunchServices::ControllerMaker makeController,
+                               LaunchServices::TargetParser parseTarget);
 
 private:
     std::vector<std::function<void()>> m_uninstall;

@@ -34,6 +34,9 @@ public:
     // Dialogs of the launch (account choice, player name, kill question) open over this widget.
     void setParentWidget(QWidget* widget) { m_parentWidget = widget; }
     QWidget* parentWidget() const { return m_parentWidget; }
+    // Once the launch task runs, its log tells how the launch went; before, only the fail reason does.
+    bool launchTaskStarted() const { return m_launchTaskStarted; }
+    bool wasAborted() const { return m_state == State::AbortedByUser; }
 
 protected:
     BaseInstance* m_instance = nullptr;
@@ -43,4 +46,5 @@ protected:
     shared_qobject_ptr<MinecraftAccount> m_account;
     QString m_offlineName;
     QPointer<QWidget> m_parentWidget;
+    bool m_launchTaskStarted = false;
 };

@@ -101,6 +101,10 @@ void LifetimeTracker::controllerFinished()
     if (succeeded && entry.window && instance && instance->settings()->get("AutoCloseConsole").toBool())
         QMetaObject::invokeMethod(entry.window.data(), &QWidget::close, Qt::QueuedConnection);
 
+    // Said before the exit check: whoever shows the reason opens a window, which keeps the launcher.
+    if (!succeeded && !controller->wasAborted() && !controller->launchTaskStarted())
+        emit launchFailed(instance, controller->failReason());
+
     // The controller is still inside its finished() emission: it goes once that has returned.
     entry.controller.release()->deleteLater();
     subRunningInstance();
@@ -132,8 +136,9 @@ InstanceWindow* LifetimeTracker::showInstanceWindow(BaseInstance* instance, cons
         entry.window = window;
         ++m_openWindows;
         connect(window, &InstanceWindow::isClosing, this, [this, id] { instanceWindowClosed(id); });
+        window->setProfilers(m_profilers);
         connect(window, &InstanceWindow::launchRequested, this,
-                [this](BaseInstance* target) { launch(target, LaunchMode::Normal, nullptr, nullptr, QString()); });
+                [this](BaseInstance* target, LaunchMode mode) { launch(target, mode, nullptr, nullptr, QString()); });
         connect(window, &InstanceWindow::killRequested, this, [this](BaseInstance* target) { kill(target); });
     } else {
         if (entry.window->isMinimized())

@@ -43,7 +43,8 @@ InstanceWindow::InstanceWindow(BaseInstance* instance,
     m_launchButton->setToolTip(tr("Launch the instance"));
     m_launchButton->setPopupMode(QToolButton::MenuButtonPopup);
     m_launchButton->setMinimumWidth(80);
-    connect(m_launchButton, &QToolButton::clicked, this, [this] { emit launchRequested(m_instance); });
+    connect(m_launchButton, &QToolButton::clicked, this,
+            [this] { emit launchRequested(m_instance, LaunchMode::Normal); });
     buttons->addWidget(m_launchButton);
 
     m_killButton = new QPushButton(tr("&Kill"), this);
@@ -79,7 +80,14 @@ void InstanceWindow::updateButtons()
         m_launchMenu = new QMenu(this);
         m_launchButton->setMenu(m_launchMenu);
     }
-    InstanceLaunchMenu::fill(m_launchMenu, m_instance);
+    InstanceLaunchMenu::fill(m_launchMenu, m_instance, m_profilers,
+                             [this](BaseInstance* instance, LaunchMode mode) { emit launchRequested(instance, mode); });
+}
+
+void InstanceWindow::setProfilers(InstanceLaunchMenu::ProfilerMap profilers)
+{
+    m_profilers = std::move(profilers);
+    updateButtons();
 }
 
 void InstanceWindow::runningStateChanged(bool running)

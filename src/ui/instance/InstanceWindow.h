@@ -2,10 +2,11 @@
 
 #include <QMainWindow>
 
-#include "ui/versionsettings/GameSettingsServices.h"
-
+#include "accounts/LaunchMode.h"
 #include "instances/BaseInstance.h"
 #include "ui/framework/BasePageContainer.h"
+#include "ui/instances/InstanceLaunchMenu.h"
+#include "ui/versionsettings/GameSettingsServices.h"
 
 class PageContainer;
 class QMenu;
@@ -34,12 +35,14 @@ public:
 
     bool saveAll();
     QString instanceId() const { return m_instance->id(); }
+    // The profilers its launch menu offers.
+    void setProfilers(InstanceLaunchMenu::ProfilerMap profilers);
     PageContainer* container() const { return m_container; }
 
 signals:
     void isClosing();
-    // The user asked to launch the instance with the default launch mode.
-    void launchRequested(BaseInstance* instance);
+    // The user asked to launch the instance: with the Launch button in the normal mode.
+    void launchRequested(BaseInstance* instance, LaunchMode mode);
     void killRequested(BaseInstance* instance);
 
 public slots:
@@ -59,6 +62,7 @@ private:
     PageContainer* m_container = nullptr;
     QToolButton* m_launchButton = nullptr;
     QMenu* m_launchMenu = nullptr;
+    InstanceLaunchMenu::ProfilerMap m_profilers;
     QPushButton* m_killButton = nullptr;
     QPushButton* m_closeButton = nullptr;
 };

@@ -485,7 +485,8 @@ void MainWindow::updateLaunchButton()
     auto* menu = qobject_cast<QMenu*>(m_ui->actionLaunchInstance->menu());
     if (!menu)
         menu = new QMenu(this);
-    InstanceLaunchMenu::fill(menu, m_selectedInstance);
+    InstanceLaunchMenu::fill(menu, m_selectedInstance, m_host->profilers(),
+                             [this](BaseInstance* instance, LaunchMode mode) { activateInstance(instance, mode); });
     m_ui->actionLaunchInstance->setMenu(menu);
 }
 
@@ -514,9 +515,9 @@ void MainWindow::instanceActivated(const QModelIndex& index)
         activateInstance(instance);
 }
 
-void MainWindow::activateInstance(BaseInstance* instance)
+void MainWindow::activateInstance(BaseInstance* instance, LaunchMode mode)
 {
-    if (m_host->launch(instance))
+    if (m_host->launch(instance, mode))
         return;
     QMessageBox* box = CustomMessageBox::selectable(
         this, tr("Launch failed"),

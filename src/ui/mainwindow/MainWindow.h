@@ -7,6 +7,7 @@
 #include <QUrl>
 #include <memory>
 
+#include "accounts/LaunchMode.h"
 #include "settings/Setting.h"
 
 class BaseInstance;
@@ -125,7 +126,7 @@ private:
     void addInstance(const QString& url, const QMap<QString, QString>& extraInfo);
     void instanceFromInstanceTask(InstanceTask* task);
     void runModalTask(Task* task);
-    void activateInstance(BaseInstance* instance);
+    void activateInstance(BaseInstance* instance, LaunchMode mode = LaunchMode::Normal);
     void openLink(const QString& address);
     QString setting(const char* key) const;
 

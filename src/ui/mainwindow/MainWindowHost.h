@@ -4,7 +4,9 @@
 #include <QObject>
 #include <QString>
 
+#include "accounts/LaunchMode.h"
 #include "ui/dialogs/NewInstancePages.h"
+#include "ui/instances/InstanceLaunchMenu.h"
 
 #include <QIcon>
 #include <QVariantMap>
@@ -42,9 +44,11 @@ public:
     virtual QIcon logo() const = 0;
 
     // False when the launch was refused; lastLaunchRefusal() then says why.
-    virtual bool launch(BaseInstance* instance) = 0;
+    virtual bool launch(BaseInstance* instance, LaunchMode mode) = 0;
     virtual QString lastLaunchRefusal() const = 0;
     virtual void kill(BaseInstance* instance) = 0;
+    // The profilers the launch menu offers, by key.
+    virtual InstanceLaunchMenu::ProfilerMap profilers() const { return {}; }
     virtual void showInstanceWindow(BaseInstance* instance, const QString& page) = 0;
     virtual void showGlobalSettings(QWidget* parent, const QString& page) = 0;
     virtual void closeCurrentWindow() = 0;

@@ -48,9 +48,9 @@ public:
     QList<NewInstancePageMaker> newInstancePages() const override { return pages; }
     QIcon logo() const override { return {}; }
 
-    bool launch(BaseInstance* instance) override
+    bool launch(BaseInstance* instance, LaunchMode mode) override
     {
-        return m_tracker.launch(instance, LaunchMode::Normal, nullptr, nullptr, QString());
+        return m_tracker.launch(instance, mode, nullptr, nullptr, QString());
     }
     QString lastLaunchRefusal() const override { return m_tracker.lastRefusal(); }
     void kill(BaseInstance* instance) override { m_tracker.kill(instance); }

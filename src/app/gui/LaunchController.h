@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+#include "app/gui/LaunchControllerBase.h"
+
+class AccountList;
+class LaunchQuestions;
+class LaunchTask;
+class SettingsObject;
+struct AuthSession;
+
+// Drives one launch from the player's request to the running game: checks the Java arguments, picks the
+// account and the launch mode, asks for an offline name when needed, fills the session, has the instance
+// build its launch task and answers that task's pauses. GUI thread only; its questions run nested event
+// loops, so sign-in flows and timers go on while it waits.
+class LaunchController final : public LaunchControllerBase
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(LaunchController)
+public:
+    struct Services
+    {
+        AccountList* accounts = nullptr;
+        // Remembers the last offline name.
+        SettingsObject* globalSettings = nullptr;
+        LaunchQuestions* questions = nullptr;
+        // Opens (or raises) the instance's window on a page; "" for its default page.
+        std::function<void(BaseInstance* instance, const QString& page)> showInstanceWindow;
+        // Whether a widget is an instance window, which shows the launch's log itself.
+        std::function<bool(QWidget* widget)> isInstanceWindow;
+    };
+
+    explicit LaunchController(Services services);
+    ~LaunchController() override;
+
+    LaunchMode actualLaunchMode() const { return m_actualMode; }
+    std::shared_ptr<AuthSession> session() const { return m_session; }
+
+public Q_SLOTS:
+    bool abort() override;
+
+protected:
+    void executeTask() override;
+
+private Q_SLOTS:
+    void readyForLaunch();
+    void onSucceeded();
+    void onFailed(QString reason);
+    void onProgressRequested(Task* task);
+
+private:
+    enum class LaunchDecision { Undecided, Continue, Abort };
+
+    void login();
+    void decideAccount();
+    LaunchDecision decideLaunchMode();
+    bool reauthenticateAccount(const shared_qobject_ptr<MinecraftAccount>& account, const QString& reason);
+    QString askOfflineName(const QString& playerName, bool* ok);
+    void launchInstance();
+    void printLaunchHeader();
+    void profilerAborted(const QString& message);
+    void stopLaunchForProfiler();
+
+    Services m_services;
+    LaunchMode m_actualMode = LaunchMode::Normal;
+    std::shared_ptr<AuthSession> m_session;
+    shared_qobject_ptr<LaunchTask> m_launcher;
+};

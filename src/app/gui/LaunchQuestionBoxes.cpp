@@ -1,0 +1,105 @@
+#include "LaunchQuestionBoxes.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <memory>
+
+#include "accounts/ui/ChooseOfflineNameDialog.h"
+#include "accounts/ui/ProfileSelectDialog.h"
+#include "java/ui/JavaCommon.h"
+#include "ui/dialogs/CustomMessageBox.h"
+#include "ui/dialogs/ProgressDialog.h"
+
+bool LaunchQuestionBoxes::acceptJvmArgs(QWidget* parent, const QString& jvmArgs)
+{
+    return JavaCommon::checkJVMArgs(jvmArgs, parent);
+}
+
+LaunchQuestions::AccountChoice LaunchQuestionBoxes::chooseAccount(QWidget* parent, const QString& message)
+{
+    ProfileSelectDialog dialog(m_accounts, message, ProfileSelectDialog::GlobalDefaultCheckbox, parent);
+    dialog.exec();
+    return {dialog.selectedAccount(), dialog.useAsGlobalDefault()};
+}
+
+void LaunchQuestionBoxes::showProgress(QWidget* parent, Task* task)
+{
+    ProgressDialog progress(parent);
+    progress.setSkipButton(true, tr("Abort"));
+    progress.execWithTask(task);
+}
+
+void LaunchQuestionBoxes::showProgressOf(QWidget* parent, Task* task, const std::function<void()>& start)
+{
+    ProgressDialog progress(parent);
+    progress.setSkipButton(true, tr("Abort"));
+    start();
+    progress.execWithTask(task);
+}
+
+bool LaunchQuestionBoxes::askToReauthenticate(QWidget* parent, const QString& reason)
+{
+    return QMessageBox::warning(parent, tr("Account refresh failed"),
+                                tr("%1. Do you want to reauthenticate this account?").arg(reason),
+                                QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
+}
+
+MinecraftAccount::Ptr LaunchQuestionBoxes::signInAgain(QWidget* parent)
+{
+    if (!m_signInDialog) {
+        showError(parent, tr("Error"), tr("This launcher build cannot sign in to Microsoft accounts yet."));
+        return nullptr;
+    }
+    return m_signInDialog(parent);
+}
+
+bool LaunchQuestionBoxes::setUpProfile(QWidget* parent, const MinecraftAccount::Ptr& account)
+{
+    if (!m_profileSetupDialog) {
+        showError(parent, tr("Error"),
+                  tr("The account '%1' has no game profile yet, and this launcher build cannot create one.")
+                      .arg(account->displayName()));
+        return false;
+    }
+    return m_profileSetupDialog(parent, account);
+}
+
+QString LaunchQuestionBoxes::askOfflineName(QWidget* parent,
+                                            const QString& title,
+                                            const QString& message,
+                                            const QString& proposedName,
+                                            bool* ok)
+{
+    ChooseOfflineNameDialog dialog(message, parent);
+    dialog.setWindowTitle(title);
+    dialog.setUsername(proposedName);
+    *ok = dialog.exec() == QDialog::Accepted;
+    return *ok ? dialog.getUsername() : QString();
+}
+
+void LaunchQuestionBoxes::waitForProfiler(QWidget* parent, const QString& message)
+{
+    QMessageBox box(parent);
+    box.setWindowTitle(tr("Waiting."));
+    box.setIcon(QMessageBox::Information);
+    box.setText(tr("The game launch is delayed until you press the button. This is the right time to setup the "
+                   "profiler, as the profiler server is running now.\n\n%1")
+                    .arg(message));
+    box.addButton(tr("&Launch"), QMessageBox::AcceptRole);
+    box.exec();
+}
+
+bool LaunchQuestionBoxes::confirmKill(QWidget* parent)
+{
+    std::unique_ptr<QMessageBox> box(CustomMessageBox::selectable(
+        parent, tr("Kill Minecraft?"),
+        tr("This can cause the instance to get corrupted and should only be used if Minecraft is frozen for some "
+           "reason"),
+        QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes));
+    return box->exec() == QMessageBox::Yes;
+}
+
+void LaunchQuestionBoxes::showError(QWidget* parent, const QString& title, const QString& text)
+{
+    QMessageBox::critical(parent, title, text, QMessageBox::Ok);
+}

@@ -1,0 +1,29 @@
+#include "PrintInstanceInfo.h"
+
+#include <QSysInfo>
+
+#include "launch/LaunchTask.h"
+#include "launch/MinecraftInstance.h"
+#include "platform/HardwareInfo.h"
+
+PrintInstanceInfo::PrintInstanceInfo(LaunchTask* parent,
+                                     std::shared_ptr<AuthSession> session,
+                                     std::shared_ptr<MinecraftTarget> target)
+    : LaunchStep(parent), m_session(std::move(session)), m_target(std::move(target))
+{}
+
+void PrintInstanceInfo::executeTask()
+{
+    QStringList machine{""};
+    machine << "OS: " + QString("%1 | %2 | %3")
+                            .arg(QSysInfo::prettyProductName(), QSysInfo::kernelType(), QSysInfo::kernelVersion());
+    machine << "CPU: " + HardwareInfo::cpuInfo();
+    machine << QString("RAM: %1 MiB (available: %2 MiB)")
+                   .arg(HardwareInfo::totalRamMiB())
+                   .arg(HardwareInfo::availableRamMiB());
+    machine << HardwareInfo::gpuInfo();
+    machine << "";
+    emit logLines(machine, MessageLevel::Launcher);
+    emit logLines(m_parent->instance()->verboseDescription(m_session, m_target), MessageLevel::Launcher);
+    emitSucceeded();
+}

@@ -1,0 +1,601 @@
+#include <QNetworkReply>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "TestRegistry.h"
+#include "accounts/AccountList.h"
+#include "app/gui/LaunchController.h"
+#include "app/gui/LaunchQuestions.h"
+#include "base/BuildConfig.h"
+#include "launch/GameInstanceFixture.h"
+#include "launch/LaunchTask.h"
+
+namespace {
+constexpr int waitMs = 5000;
+
+// A launch step that ends as the test says: at once, with a failure, or never (and it cannot be aborted).
+class ControllerTestStep final : public LaunchStep
+{
+public:
+    enum Outcome { Succeed, Fail, Hang, HangAbortable };
+    ControllerTestStep(LaunchTask* parent, Outcome outcome) : LaunchStep(parent), m_outcome(outcome) {}
+
+    bool canAbort() const override { return m_outcome == HangAbortable; }
+    bool abort() override
+    {
+        if (m_outcome != HangAbortable)
+            return false;
+        emitAborted();
+        return true;
+    }
+
+protected:
+    void executeTask() override
+    {
+        if (m_outcome == Succeed)
+            emitSucceeded();
+        else if (m_outcome == Fail)
+            emitFailed("the game crashed");
+    }
+
+private:
+    Outcome m_outcome;
+};
+
+// The game instance with its launch task made by the test; it records every session it was given.
+class ControllerTestGame final : public MinecraftInstance
+{
+public:
+    using MinecraftInstance::MinecraftInstance;
+
+    shared_qobject_ptr<LaunchTask> createLaunchTask(std::shared_ptr<AuthSession> session,
+                                                    std::shared_ptr<MinecraftTarget>) override
+    {
+        sessions << *session;
+        if (!withLaunchTask)
+            return nullptr;
+        launchTask = LaunchTask::create(this);
+        launchTask->appendStep(makeShared<ControllerTestStep>(launchTask.get(), stepOutcome));
+        return launchTask;
+    }
+
+    bool withLaunchTask = false;
+    ControllerTestStep::Outcome stepOutcome = ControllerTestStep::Succeed;
+    QList<AuthSession> sessions;
+    shared_qobject_ptr<LaunchTask> launchTask;
+};
+
+// Answers the launch's questions as the test scripted them and writes down what was asked.
+class ScriptedQuestions final : public LaunchQuestions
+{
+public:
+    bool acceptJvmArgs(QWidget*, const QString& jvmArgs) override
+    {
+        asked << "jvm args " + jvmArgs;
+        return jvmArgsAccepted;
+    }
+    AccountChoice chooseAccount(QWidget*, const QString& message) override
+    {
+        asked << "choose account: " + message;
+        return accountChoice;
+    }
+    void showProgress(QWidget*, Task* task) override
+    {
+        asked << "progress";
+        if (onProgress) {
+            onProgress(task);
+            return;
+        }
+        task->start();
+        QTRY_VERIFY_WITH_TIMEOUT(task->isFinished(), waitMs);
+    }
+    void showProgressOf(QWidget*, Task*, const std::function<void()>& start) override
+    {
+        asked << "progress of step";
+        start();
+    }
+    bool askToReauthenticate(QWidget*, const QString& reason) override
+    {
+        asked << "reauthenticate: " + reason;
+        return reauthenticate;
+    }
+    MinecraftAccount::Ptr signInAgain(QWidget*) override
+    {
+        asked << "sign in";
+        return newSignIn;
+    }
+    bool setUpProfile(QWidget*, const MinecraftAccount::Ptr& account) override
+    {
+        asked << "set up profile";
+        if (!profileToCreate.isEmpty()) {
+            account->accountData()->profile.id = "4f1c0a5e9d2b4c7a8e3f6b1d2c5a7e90";
+            account->accountData()->profile.name = profileToCreate;
+        }
+        return !profileToCreate.isEmpty();
+    }
+    QString askOfflineName(QWidget*,
+                           const QString& title,
+                           const QString& message,
+                           const QString& proposed,
+                           bool* ok) override
+    {
+        asked << "offline name: " + title + " | " + message + " | " + proposed;
+        *ok = !offlineName.isEmpty();
+        return offlineName;
+    }
+    void waitForProfiler(QWidget*, const QString& message) override { asked << "profiler: " + message; }
+    bool confirmKill(QWidget*) override
+    {
+        asked << "kill?";
+        return killConfirmed;
+    }
+    void showError(QWidget*, const QString& title, const QString& text) override
+    {
+        asked << "error: " + title + " | " + text;
+    }
+
+    QStringList asked;
+    bool jvmArgsAccepted = true;
+    AccountChoice accountChoice;
+    std::function<void(Task*)> onProgress;
+    bool reauthenticate = false;
+    MinecraftAccount::Ptr newSignIn;
+    QString profileToCreate;
+    QString offlineName;
+    bool killConfirmed = false;
+};
+
+MinecraftAccount::Ptr microsoftAccount(const QString& name, AccountState state, bool withProfile = true)
+{
+    MinecraftAccount::Ptr account = MinecraftAccount::createBlankMSA();
+    AccountData* data = account->accountData();
+    data->accountState = state;
+    data->validity = ValidityLevel::Verified;
+    data->yggToken.token = "game-token-" + name;
+    data->yggToken.validity = ValidityLevel::Verified;
+    data->yggToken.issuedAt = QDateTime::currentDateTimeUtc();
+    data->yggToken.expiresAt = QDateTime::currentDateTimeUtc().addDays(2);
+    if (withProfile) {
+        data->profile.id = MinecraftAccount::uuidFromUsername(name).toString(QUuid::Id128);
+        data->profile.name = name;
+        data->profile.validity = ValidityLevel::Verified;
+    }
+    return account;
+}
+
+struct ControllerFixture
+{
+    ControllerFixture()
+    {
+        if (!games.globalSettings()->contains("LastOfflinePlayerName"))
+            games.globalSettings()->registerSetting("LastOfflinePlayerName", QString());
+        const QString root = games.makeInstance("game");
+        game = std::make_unique<ControllerTestGame>(
+            games.globalSettings(), std::make_unique<INISettingsObject>(FS::PathCombine(root, "instance.cfg")), root);
+    }
+
+    // A controller for the game, configured as the application configures one.
+    std::unique_ptr<LaunchController> controller(LaunchMode mode = LaunchMode::Normal,
+                                                 MinecraftAccount::Ptr account = nullptr,
+                                                 const QString& offlineName = QString())
+    {
+        LaunchController::Services services{
+            &accounts, games.globalSettings(), &questions,
+            [this](BaseInstance* instance, const QString& page) { shownWindows << instance->id() + "/" + page; },
+            [](QWidget*) { return false; }};
+        auto made = std::make_unique<LaunchController>(std::move(services));
+        made->setInstance(game.get());
+        made->setLaunchMode(mode);
+        made->setAccountToUse(std::move(account));
+        made->setOfflineName(offlineName);
+        return made;
+    }
+    // Starts the controller and waits for its end (or for its launch task to run on).
+    static void run(LaunchController& controller)
+    {
+        controller.start();
+        QTRY_VERIFY_WITH_TIMEOUT(controller.isFinished(), waitMs);
+    }
+
+    GameFixture games;
+    AccountList accounts;
+    ScriptedQuestions questions;
+    std::unique_ptr<ControllerTestGame> game;
+    QStringList shownWindows;
+};
+}  // namespace
+
+class LaunchControllerTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void noAccountFailsWithoutAnyAccountQuestion()
+    {
+        ControllerFixture f;
+        auto controller = f.controller();
+        ControllerFixture::run(*controller);
+        QCOMPARE(controller->failReason(), QString("No account selected for launch"));
+        QCOMPARE(f.questions.asked, QStringList{"jvm args "});
+        QVERIFY(f.game->sessions.isEmpty());
+        QVERIFY(!controller->launchTaskStarted());
+    }
+
+    void refusedJavaArgumentsStopTheLaunch()
+    {
+        ControllerFixture f;
+        f.game->settings()->set("OverrideJavaArgs", true);
+        f.game->settings()->set("JvmArgs", "-Xmx2G");
+        f.questions.jvmArgsAccepted = false;
+        auto controller = f.controller(LaunchMode::Normal, MinecraftAccount::createOffline("Alex"));
+        ControllerFixture::run(*controller);
+        QCOMPARE(controller->failReason(), QString("Invalid Java arguments specified. Please fix this first."));
+        QCOMPARE(f.questions.asked, QStringList{"jvm args -Xmx2G"});
+        QVERIFY(f.game->sessions.isEmpty());
+    }
+
+    void accountChoice_data()
+    {
+        QTest::addColumn<int>("chosen");
+        QTest::addColumn<bool>("useAsDefault");
+        QTest::addColumn<QString>("expectedPlayer");
+        QTest::addColumn<bool>("becomesDefault");
+        QTest::newRow("second account, just this once") << 1 << false << "Bea" << false;
+        QTest::newRow("second account as the default") << 1 << true << "Bea" << true;
+        QTest::newRow("cancelled") << -1 << true << "" << false;
+    }
+    void accountChoice()
+    {
+        QFETCH(int, chosen);
+        QFETCH(bool, useAsDefault);
+        QFETCH(QString, expectedPlayer);
+        QFETCH(bool, becomesDefault);
+        ControllerFixture f;
+        f.accounts.addAccount(MinecraftAccount::createOffline("Alex"));
+        f.accounts.addAccount(MinecraftAccount::createOffline("Bea"));
+        f.questions.accountChoice = {chosen >= 0 ? f.accounts.at(chosen) : nullptr, useAsDefault};
+        auto controller = f.controller();
+        ControllerFixture::run(*controller);
+
+        QCOMPARE(f.questions.asked.value(1), QString("choose account: Which account would you like to use?"));
+        QCOMPARE(f.accounts.defaultAccount() != nullptr, becomesDefault);
+        if (expectedPlayer.isEmpty()) {
+            QCOMPARE(controller->failReason(), QString("No account selected for launch"));
+            QVERIFY(f.game->sessions.isEmpty());
+            return;
+        }
+        QCOMPARE(f.game->sessions.size(), 1);
+        QCOMPARE(f.game->sessions.first().player_name, expectedPlayer);
+        QCOMPARE(controller->failReason(), QString("Couldn't instantiate a launcher."));
+    }
+
+    void instanceAccountOrDefaultIsTakenWithoutAsking_data()
+    {
+        QTest::addColumn<QString>("instanceAccount");
+        QTest::addColumn<QString>("expectedPlayer");
+        QTest::newRow("the instance's account") << "Bea"
+                                                << "Bea";
+        QTest::newRow("an account that is gone: the default") << "Gone"
+                                                              << "Alex";
+        QTest::newRow("no instance account: the default") << ""
+                                                          << "Alex";
+    }
+    void instanceAccountOrDefaultIsTakenWithoutAsking()
+    {
+        QFETCH(QString, instanceAccount);
+        QFETCH(QString, expectedPlayer);
+        ControllerFixture f;
+        f.accounts.addAccount(MinecraftAccount::createOffline("Alex"));
+        f.accounts.addAccount(MinecraftAccount::createOffline("Bea"));
+        f.accounts.setDefaultAccount(f.accounts.at(0));
+        if (!instanceAccount.isEmpty())
+            f.game->settings()->set("InstanceAccountId",
+                                    MinecraftAccount::uuidFromUsername(instanceAccount).toString(QUuid::Id128));
+        auto controller = f.controller();
+        ControllerFixture::run(*controller);
+        QCOMPARE(f.questions.asked, QStringList{"jvm args "});
+        QCOMPARE(f.game->sessions.value(0).player_name, expectedPlayer);
+    }
+
+    void offlineAccountLaunchesInTheWantedModeWithoutQuestions_data()
+    {
+        QTest::addColumn<bool>("offline");
+        QTest::newRow("normal") << false;
+        QTest::newRow("offline") << true;
+    }
+    void offlineAccountLaunchesInTheWantedModeWithoutQuestions()
+    {
+        QFETCH(bool, offline);
+        const LaunchMode mode = offline ? LaunchMode::Offline : LaunchMode::Normal;
+        ControllerFixture f;
+        auto controller = f.controller(mode, MinecraftAccount::createOffline("Alex"));
+        ControllerFixture::run(*controller);
+        QCOMPARE(f.questions.asked, QStringList{"jvm args "});
+        QCOMPARE(controller->actualLaunchMode(), mode);
+        const AuthSession session = f.game->sessions.value(0);
+        QCOMPARE(session.player_name, QString("Alex"));
+        QCOMPARE(session.user_type, QString("offline"));
+        QCOMPARE(session.launch_mode, mode);
+    }
+
+    void offlineLaunchOfMicrosoftAccountAsksForTheName_data()
+    {
+        QTest::addColumn<QString>("lastName");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("expectedProposal");
+        QTest::newRow("the account's name proposed") << ""
+                                                     << "Alex"
+                                                     << "Steve";
+        QTest::newRow("the last offline name proposed") << "Zed"
+                                                        << "Alex"
+                                                        << "Zed";
+        QTest::newRow("cancelled") << ""
+                                   << ""
+                                   << "Steve";
+    }
+    void offlineLaunchOfMicrosoftAccountAsksForTheName()
+    {
+        QFETCH(QString, lastName);
+        QFETCH(QString, answer);
+        QFETCH(QString, expectedProposal);
+        ControllerFixture f;
+        f.games.globalSettings()->set("LastOfflinePlayerName", lastName);
+        f.questions.offlineName = answer;
+        auto controller = f.controller(LaunchMode::Offline, microsoftAccount("Steve", AccountState::Ready));
+        QSignalSpy aborted(controller.get(), &Task::aborted);
+        ControllerFixture::run(*controller);
+
+        QCOMPARE(f.questions.asked.value(1),
+                 "offline name: Player name | Choose your offline mode player name | " + expectedProposal);
+        if (answer.isEmpty()) {
+            QCOMPARE(aborted.count(), 1);
+            QVERIFY(f.game->sessions.isEmpty());
+            QCOMPARE(f.games.globalSettings()->get("LastOfflinePlayerName").toString(), lastName);
+            return;
+        }
+        const AuthSession session = f.game->sessions.value(0);
+        QCOMPARE(session.player_name, answer);
+        QCOMPARE(session.launch_mode, LaunchMode::Offline);
+        QVERIFY(!session.access_token.contains("game-token"));
+        QCOMPARE(f.games.globalSettings()->get("LastOfflinePlayerName").toString(), answer);
+    }
+
+    void offlineNameFromTheCallerIsNotAskedFor()
+    {
+        ControllerFixture f;
+        auto controller = f.controller(LaunchMode::Offline, microsoftAccount("Steve", AccountState::Ready), "Alex");
+        ControllerFixture::run(*controller);
+        QCOMPARE(f.questions.asked, QStringList{"jvm args "});
+        QCOMPARE(f.game->sessions.value(0).player_name, QString("Alex"));
+    }
+
+    void readyMicrosoftAccountLaunchesOnlineWithoutRefresh()
+    {
+        ControllerFixture f;
+        const MinecraftAccount::Ptr account = microsoftAccount("Steve", AccountState::Ready);
+        auto controller = f.controller(LaunchMode::Normal, account);
+        ControllerFixture::run(*controller);
+        QCOMPARE(f.questions.asked, QStringList{"jvm args "});
+        QVERIFY(!account->isActive());
+        const AuthSession session = f.game->sessions.value(0);
+        QCOMPARE(session.launch_mode, LaunchMode::Normal);
+        QCOMPARE(session.access_token, QString("game-token-Steve"));
+        QCOMPARE(session.user_type, QString("msa"));
+    }
+
+    // A sign-in that is under way but whose flow is already gone leaves only the state to go by.
+    void workingAccountWithoutFlowIsReadWithoutWaiting()
+    {
+        ControllerFixture f;
+        f.questions.offlineName = "Alex";
+        const MinecraftAccount::Ptr account = microsoftAccount("Steve", AccountState::Working);
+        QVERIFY(!account->currentTask());
+        auto controller = f.controller(LaunchMode::Normal, account);
+        ControllerFixture::run(*controller);
+        QVERIFY(!f.questions.asked.contains("progress"));
+        QVERIFY2(f.questions.asked.value(1).startsWith("offline name: No internet connection | You are not "
+                                                       "connected to the Internet, launching in offline mode.\n\n"),
+                 qPrintable(f.questions.asked.join('\n')));
+        QCOMPARE(f.game->sessions.value(0).player_name, QString("Alex"));
+        QCOMPARE(controller->actualLaunchMode(), LaunchMode::Offline);
+    }
+
+    void refreshEndingOfflineFallsBackToOfflinePlay_data()
+    {
+        QTest::addColumn<int>("networkError");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("no network") << int(QNetworkReply::HostNotFoundError) << "No internet connection";
+        QTest::newRow("server error") << int(QNetworkReply::InternalServerError) << "Auth servers offline";
+    }
+    void refreshEndingOfflineFallsBackToOfflinePlay()
+    {
+        QFETCH(int, networkError);
+        QFETCH(QString, title);
+        ControllerFixture f;
+        f.questions.offlineName = "Alex";
+        const MinecraftAccount::Ptr account = microsoftAccount("Steve", AccountState::Offline);
+        // The sign-in services cannot be reached: the refresh ends where it started.
+        f.questions.onProgress = [&](Task*) {
+            account->accountData()->lastNetworkError = networkError;
+            account->accountData()->accountState = AccountState::Offline;
+        };
+        auto controller = f.controller(LaunchMode::Normal, account);
+        ControllerFixture::run(*controller);
+        QCOMPARE(f.questions.asked.value(1), QString("progress"));
+        QVERIFY2(f.questions.asked.value(2).startsWith("offline name: " + title + " | "),
+                 qPrintable(f.questions.asked.join('\n')));
+        QCOMPARE(controller->actualLaunchMode(), LaunchMode::Offline);
+        QCOMPARE(f.game->sessions.value(0).player_name, QString("Alex"));
+    }
+
+    void failedRefreshAsksToSignInAgain_data()
+    {
+        QTest::addColumn<bool>("reauthenticate");
+        QTest::addColumn<bool>("signInSucceeds");
+        QTest::newRow("declined") << false << false;
+        QTest::newRow("sign-in cancelled") << true << false;
+        QTest::newRow("signed in again") << true << true;
+    }
+    void failedRefreshAsksToSignInAgain()
+    {
+        QFETCH(bool, reauthenticate);
+        QFETCH(bool, signInSucceeds);
+        ControllerFixture f;
+        // An unchecked account is refreshed; this build's refresh ends with a soft error.
+        const MinecraftAccount::Ptr old = microsoftAccount("Steve", AccountState::Unchecked);
+        f.accounts.addAccount(old);
+        f.accounts.setDefaultAccount(old);
+        f.questions.reauthenticate = reauthenticate;
+        if (signInSucceeds)
+            f.questions.newSignIn = microsoftAccount("Steve", AccountState::Ready);
+        auto controller = f.controller();
+        QSignalSpy aborted(controller.get(), &Task::aborted);
+        ControllerFixture::run(*controller);
+
+        QCOMPARE(f.questions.asked.value(1), QString("progress"));
+        QCOMPARE(f.questions.asked.value(2), QString("reauthenticate: An error occurred while refreshing 'Steve'"));
+        if (!signInSucceeds) {
+            QCOMPARE(aborted.count(), 1);
+            QVERIFY(f.game->sessions.isEmpty());
+            QCOMPARE(f.accounts.defaultAccount(), old);
+            return;
+        }
+        // The new sign-in replaces the old account, also as the default, and the launch goes on with it.
+        QCOMPARE(f.accounts.count(), 1);
+        QCOMPARE(f.accounts.defaultAccount(), f.questions.newSignIn);
+        QCOMPARE(f.game->sessions.value(0).access_token, QString("game-token-Steve"));
+        QCOMPARE(f.game->sessions.value(0).launch_mode, LaunchMode::Normal);
+    }
+
+    void abortedAccountWaitStopsTheLaunch()
+    {
+        ControllerFixture f;
+        const MinecraftAccount::Ptr account = microsoftAccount("Steve", AccountState::Unchecked);
+        // The player presses Abort as soon as the sign-in starts.
+        f.questions.onProgress = [](Task* task) {
+            QObject::connect(task, &Task::started, task, [task] { task->abort(); });
+            task->start();
+        };
+        auto controller = f.controller(LaunchMode::Normal, account);
+        QSignalSpy aborted(controller.get(), &Task::aborted);
+        ControllerFixture::run(*controller);
+        QCOMPARE(aborted.count(), 1);
+        QCOMPARE(f.questions.asked, (QStringList{"jvm args ", "progress"}));
+        QVERIFY(f.game->sessions.isEmpty());
+    }
+
+    void profileSetupFillsTheSessionAgain_data()
+    {
+        QTest::addColumn<QString>("createdProfile");
+        QTest::newRow("profile created") << "Newcomer";
+        QTest::newRow("setup cancelled") << "";
+    }
+    void profileSetupFillsTheSessionAgain()
+    {
+        QFETCH(QString, createdProfile);
+        ControllerFixture f;
+        f.questions.profileToCreate = createdProfile;
+        auto controller = f.controller(LaunchMode::Normal, microsoftAccount("Steve", AccountState::Ready, false));
+        QSignalSpy aborted(controller.get(), &Task::aborted);
+        ControllerFixture::run(*controller);
+        QCOMPARE(f.questions.asked.value(1), QString("set up profile"));
+        if (createdProfile.isEmpty()) {
+            QCOMPARE(aborted.count(), 1);
+            QVERIFY(f.game->sessions.isEmpty());
+            return;
+        }
+        const AuthSession session = f.game->sessions.value(0);
+        QCOMPARE(session.player_name, createdProfile);
+        QCOMPARE(session.uuid, QString("4f1c0a5e9d2b4c7a8e3f6b1d2c5a7e90"));
+        QVERIFY(session.session.endsWith(":4f1c0a5e9d2b4c7a8e3f6b1d2c5a7e90"));
+    }
+
+    void launchTaskRunsAfterTheHeaderAndEndsTheController_data()
+    {
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<bool>("offline");
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QStringList>("windows");
+        QTest::newRow("online, game ends well") << int(ControllerTestStep::Succeed) << false << "" << QStringList{};
+        QTest::newRow("offline, game crashes: the console opens")
+            << int(ControllerTestStep::Fail) << true << "the game crashed" << QStringList{"game/console"};
+    }
+    void launchTaskRunsAfterTheHeaderAndEndsTheController()
+    {
+        QFETCH(int, outcome);
+        QFETCH(bool, offline);
+        const LaunchMode mode = offline ? LaunchMode::Offline : LaunchMode::Normal;
+        QFETCH(QString, failure);
+        QFETCH(QStringList, windows);
+        ControllerFixture f;
+        f.game->withLaunchTask = true;
+        f.game->stepOutcome = ControllerTestStep::Outcome(outcome);
+        auto controller = f.controller(mode, MinecraftAccount::createOffline("Alex"));
+        ControllerFixture::run(*controller);
+        QVERIFY(controller->launchTaskStarted());
+        QCOMPARE(controller->wasSuccessful(), failure.isEmpty());
+        QCOMPARE(controller->failReason(), failure);
+        QCOMPARE(f.shownWindows, windows);
+        const QStringList log = f.game->launchTask->getLogModel()->toPlainText().split('\n');
+        QVERIFY2(log.value(0).startsWith(BuildConfig.displayName + " version: "), qPrintable(log.join('\n')));
+        QCOMPARE(log.value(1),
+                 QString("Launched instance in %1 mode").arg(mode == LaunchMode::Normal ? "online" : "offline"));
+    }
+
+    void showConsoleOpensTheInstanceWindow()
+    {
+        ControllerFixture f;
+        f.game->settings()->set("OverrideConsole", true);
+        f.game->settings()->set("ShowConsole", true);
+        f.game->withLaunchTask = true;
+        auto controller = f.controller(LaunchMode::Normal, MinecraftAccount::createOffline("Alex"));
+        ControllerFixture::run(*controller);
+        QCOMPARE(f.shownWindows, QStringList{"game/"});
+    }
+
+    void abortAsksOnlyWhenTheRunningStepCanStop_data()
+    {
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<bool>("confirm");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<QStringList>("asked");
+        QTest::newRow("step cannot abort") << int(ControllerTestStep::Hang) << true << false << QStringList{};
+        QTest::newRow("kill declined") << int(ControllerTestStep::HangAbortable) << false << false
+                                       << QStringList{"kill?"};
+        QTest::newRow("kill confirmed") << int(ControllerTestStep::HangAbortable) << true << true
+                                        << QStringList{"kill?"};
+    }
+    void abortAsksOnlyWhenTheRunningStepCanStop()
+    {
+        QFETCH(int, outcome);
+        QFETCH(bool, confirm);
+        QFETCH(bool, answer);
+        QFETCH(QStringList, asked);
+        ControllerFixture f;
+        f.game->withLaunchTask = true;
+        f.game->stepOutcome = ControllerTestStep::Outcome(outcome);
+        f.questions.killConfirmed = confirm;
+        auto controller = f.controller(LaunchMode::Normal, MinecraftAccount::createOffline("Alex"));
+        controller->start();
+        QVERIFY(controller->isRunning());
+        f.questions.asked.clear();
+        QCOMPARE(controller->abort(), answer);
+        QCOMPARE(f.questions.asked, asked);
+        if (answer) {
+            QTRY_VERIFY_WITH_TIMEOUT(controller->isFinished(), waitMs);
+            QVERIFY(!controller->wasSuccessful());
+        } else {
+            QVERIFY(controller->isRunning());
+        }
+    }
+
+    void abortBeforeTheLaunchTaskIsAllowed()
+    {
+        ControllerFixture f;
+        auto controller = f.controller();
+        QVERIFY(controller->abort());
+        QVERIFY(f.questions.asked.isEmpty());
+    }
+};
+
+QUILL_TEST(LaunchControllerTest)
+#include "LaunchControllerTest.moc"
