@@ -4,7 +4,7 @@
 
 #include "TestGameInstance.h"
 #include "TestRegistry.h"
-#include "launch/GameInstanceFixture.h"
+#include "GameInstanceFixture.h"
 #include "tools/BaseProfilerFactory.h"
 #include "ui/instances/InstanceLaunchMenu.h"
 

@@ -7,7 +7,7 @@
 #include "app/gui/LaunchController.h"
 #include "app/gui/LaunchQuestions.h"
 #include "base/BuildConfig.h"
-#include "launch/GameInstanceFixture.h"
+#include "GameInstanceFixture.h"
 #include "launch/LaunchTask.h"
 
 namespace {
