@@ -78,6 +78,8 @@ public:
     QString gameServicesUrl = "https://api.minecraftservices.com";
     // Skin and cape images; stored addresses of this host in plain http are upgraded to https.
     QString textureHost = "textures.minecraft.net";
+    // The game's session service, looked up (not contacted) by the launch's service check.
+    QString sessionServerHost = "sessionserver.mojang.com";
     // Hosts of the asset indexes that old version files name only by id.
     QString gameMetaHostUrl = "https://launchermeta.mojang.com";
     QString legacyAssetStoreUrl = "https://s3.amazonaws.com";

@@ -27,6 +27,7 @@
 #include "launch/steps/MinecraftLoadAndCheck.h"
 #include "launch/steps/ModMinecraftJar.h"
 #include "launch/steps/PostLaunchCommand.h"
+#include "launch/steps/PrintInstanceInfo.h"
 #include "launch/steps/PreLaunchCommand.h"
 #include "launch/steps/QuitAfterGameStop.h"
 #include "launch/steps/ReconstructAssets.h"
@@ -331,7 +332,7 @@ shared_qobject_ptr<LaunchTask> MinecraftInstance::createLaunchTask(std::shared_p
     task->appendStep(makeShared<ModMinecraftJar>(launch));
     task->appendStep(makeShared<ScanModFolders>(launch));
     task->appendStep(makeShared<EnsureAvailableMemory>(launch, this));
-
+    task->appendStep(makeShared<PrintInstanceInfo>(launch, session, target));
     task->appendStep(makeShared<ExtractNatives>(launch));
     task->appendStep(makeShared<ReconstructAssets>(launch));
     auto game = makeShared<LauncherPartLaunch>(launch);

@@ -119,7 +119,7 @@ private Q_SLOTS:
                                "VerifyJavaInstall"};
         const QStringList online{"ClaimAccount", "TaskStepWrapper(FoldersTask)", "TaskStepWrapper(LibrariesTask)",
                                  "TaskStepWrapper(LegacyFMLLibrariesTask)", "TaskStepWrapper(AssetUpdateTask)"};
-        const QStringList tail{"ModMinecraftJar", "ScanModFolders",    "EnsureAvailableMemory",
+        const QStringList tail{"ModMinecraftJar", "ScanModFolders",    "EnsureAvailableMemory", "PrintInstanceInfo",
                                "ExtractNatives",  "ReconstructAssets", "LauncherPartLaunch"};
         QTest::newRow("online") << false << QVariantMap{} << QString() << head + java + online + tail;
         QTest::newRow("offline checks the libraries instead of updating")

@@ -1,6 +1,7 @@
 #include "LaunchController.h"
 
 #include <QDebug>
+#include <QUrl>
 
 #include "accounts/AccountList.h"
 #include "accounts/AuthSession.h"
@@ -8,6 +9,9 @@
 #include "base/BuildConfig.h"
 #include "instances/BaseInstance.h"
 #include "launch/LaunchTask.h"
+#include "launch/steps/PrintServers.h"
+#include "launch/steps/TextPrint.h"
+#include "net/NetContext.h"
 #include "net/NetErrors.h"
 #include "settings/SettingsObject.h"
 #include "tools/BaseProfiler.h"
@@ -248,12 +252,25 @@ void LaunchController::launchInstance()
 
 void LaunchController::printLaunchHeader()
 {
-    const QString mode = m_actualMode == LaunchMode::Normal ? "online" : "offline";
-    m_launcher->onLogLines(
-        {QString("%1 version: %2 (%3)")
-             .arg(BuildConfig.displayName, BuildConfig.printableVersionString(), BuildConfig.buildPlatform),
-         "Launched instance in " + mode + " mode"},
-        MessageLevel::Launcher);
+    LaunchTask* launch = m_launcher.get();
+    const bool online = m_actualMode == LaunchMode::Normal;
+    // An offline account reaches none of the account services, so there is nothing to check for it.
+    if (online && m_account->kind() != AccountKind::Offline)
+        m_launcher->prependStep(makeShared<PrintServers>(launch, accountServiceHosts()));
+    m_launcher->prependStep(makeShared<TextPrint>(
+        launch, QString("Launched instance in %1 mode\n").arg(online ? "online" : "offline"), MessageLevel::Launcher));
+    m_launcher->prependStep(makeShared<TextPrint>(
+        launch,
+        QString("%1 version: %2 (%3)\n")
+            .arg(BuildConfig.displayName, BuildConfig.printableVersionString(), BuildConfig.buildPlatform),
+        MessageLevel::Launcher));
+}
+
+QStringList LaunchController::accountServiceHosts()
+{
+    const Net::SignInHosts hosts = Net::Context::current().signInHosts();
+    return {QUrl(hosts.microsoftLogin).host(), BuildConfig.sessionServerHost, BuildConfig.textureHost,
+            QUrl(hosts.gameServices).host()};
 }
 
 void LaunchController::readyForLaunch()

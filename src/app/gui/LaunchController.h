@@ -59,7 +59,9 @@ private:
     bool reauthenticateAccount(const shared_qobject_ptr<MinecraftAccount>& account, const QString& reason);
     QString askOfflineName(const QString& playerName, bool* ok);
     void launchInstance();
+    // The version and mode lines and, for a signed-in account, the service check go before the instance's steps.
     void printLaunchHeader();
+    static QStringList accountServiceHosts();
     void profilerAborted(const QString& message);
     void stopLaunchForProfiler();
 

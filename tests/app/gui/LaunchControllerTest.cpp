@@ -535,7 +535,7 @@ private slots:
         QCOMPARE(controller->wasSuccessful(), failure.isEmpty());
         QCOMPARE(controller->failReason(), failure);
         QCOMPARE(f.shownWindows, windows);
-        const QStringList log = f.game->launchTask->getLogModel()->toPlainText().split('\n');
+        const QStringList log = f.game->launchTask->getLogModel()->toPlainText().split('\n', Qt::SkipEmptyParts);
         QVERIFY2(log.value(0).startsWith(BuildConfig.displayName + " version: "), qPrintable(log.join('\n')));
         QCOMPARE(log.value(1),
                  QString("Launched instance in %1 mode").arg(mode == LaunchMode::Normal ? "online" : "offline"));
