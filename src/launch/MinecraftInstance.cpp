@@ -261,7 +261,7 @@ shared_qobject_ptr<LaunchTask> MinecraftInstance::createLaunchTask(std::shared_p
 
 QStringList MinecraftInstance::getLogFileSearchPaths()
 {
-    return {};
+    return {FS::PathCombine(gameRoot(), "crash-reports"), FS::PathCombine(gameRoot(), "logs"), gameRoot()};
 }
 
 QStringList MinecraftInstance::verboseDescription(std::shared_ptr<AuthSession>, std::shared_ptr<MinecraftTarget>)

@@ -60,10 +60,12 @@
 #include "ui/framework/GenericPageProvider.h"
 #include "ui/framework/PageDialog.h"
 #include "ui/instance/InstanceWindow.h"
+#include "ui/logs/ViewLogWindow.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/settings/APIPage.h"
 #include "ui/settings/AppearancePage.h"
 #include "ui/settings/LauncherPage.h"
+#include "ui/settings/PasteWizardPage.h"
 #include "ui/settings/ProxyPage.h"
 #include "ui/settings/SetupWizard.h"
 #include "ui/settings/ThemeWizardPage.h"
@@ -418,7 +420,9 @@ void Application::initInstances()
     qInfo() << "<> Accounts loaded.";
 
     m_lifetime = std::make_unique<LifetimeTracker>(
-        [this](BaseInstance* instance) { return new InstanceWindow(instance, m_network.get()); },
+        [this](BaseInstance* instance) {
+            return new InstanceWindow(instance, m_network.get(), &m_themeManager->getLogColors());
+        },
         [](int exitCode) { QCoreApplication::exit(exitCode); });
     connect(m_lifetime.get(), &LifetimeTracker::updateAllowedChanged, this, &Application::updateAllowedChanged);
     connect(m_lifetime.get(), &LifetimeTracker::lastGameFinished, this,
@@ -455,13 +459,17 @@ bool Application::createSetupWizard()
         {updaterEnabled(), BuildConfig.javaDownloadsEnabled}, m_settings.get(),
         [this](const QString& id) { return m_themeManager->isValidIconTheme(id); }, QHostInfo::localHostName());
     // Only the questions whose page this build has are asked; the others stay open for a build that has them.
-    if (!open.iconTheme)
+    if (!open.iconTheme && !open.pasteService)
         return false;
 
-    m_settings->set("IconTheme", "pe_colored");
-    m_themeManager->applyAppearance(true);
     m_setupWizard = new SetupWizard();
-    m_setupWizard->addPage(new ThemeWizardPage(m_settings.get(), m_themeManager.get(), m_setupWizard));
+    if (open.pasteService)
+        m_setupWizard->addPage(new PasteWizardPage(m_settings.get(), m_setupWizard));
+    if (open.iconTheme) {
+        m_settings->set("IconTheme", "pe_colored");
+        m_themeManager->applyAppearance(true);
+        m_setupWizard->addPage(new ThemeWizardPage(m_settings.get(), m_themeManager.get(), m_setupWizard));
+    }
     connect(m_setupWizard, &QDialog::finished, this, &Application::setupWizardFinished);
     m_setupWizard->show();
     return true;
@@ -698,6 +706,25 @@ MainWindow* Application::showMainWindow(bool minimized)
         window->show();
     m_lifetime->trackWindow(window, true);
     return window;
+}
+
+ViewLogWindow* Application::showLogWindow()
+{
+    if (m_viewLogWindow) {
+        m_viewLogWindow->setWindowState(m_viewLogWindow->windowState() & ~Qt::WindowMinimized);
+        m_viewLogWindow->raise();
+        m_viewLogWindow->activateWindow();
+        return m_viewLogWindow;
+    }
+    OtherLogsPage::Services services;
+    services.colors = &m_themeManager->getLogColors();
+    services.settings = m_settings.get();
+    services.launcherLog = m_logModel.get();
+    services.dataRoot = m_dataPath;
+    services.liveLogFile = m_logFile ? QFileInfo(m_logFile->fileName()).absoluteFilePath() : QString();
+    m_viewLogWindow = new ViewLogWindow(services);
+    m_lifetime->trackWindow(m_viewLogWindow.data(), false);
+    return m_viewLogWindow;
 }
 
 InstanceWindow* Application::showInstanceWindow(BaseInstance* instance, QString page)

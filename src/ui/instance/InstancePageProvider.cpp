@@ -2,11 +2,16 @@
 
 #include "filesystem/PathUtils.h"
 #include "instances/BaseInstance.h"
+#include "ui/pages/instance/LogPage.h"
 #include "ui/pages/instance/NotesPage.h"
+#include "ui/pages/instance/OtherLogsPage.h"
 #include "ui/pages/instance/ScreenshotsPage.h"
 
-InstancePageProvider::InstancePageProvider(BaseInstance* instance, QNetworkAccessManager* network, QObject* parent)
-    : QObject(parent), m_instance(instance), m_network(network)
+InstancePageProvider::InstancePageProvider(BaseInstance* instance,
+                                           QNetworkAccessManager* network,
+                                           const LogColors* logColors,
+                                           QObject* parent)
+    : QObject(parent), m_instance(instance), m_network(network), m_logColors(logColors)
 {}
 
 QList<BasePage*> InstancePageProvider::getPages()
@@ -15,6 +20,9 @@ QList<BasePage*> InstancePageProvider::getPages()
     // version, resource folders, notes, worlds, servers, settings, other logs) take their places around
     // the screenshots as they are built.
     QList<BasePage*> pages;
+    pages.append(new LogPage(m_instance, m_logColors));
+    pages.append(
+        new OtherLogsPage("logs", tr("Other Logs"), "Other-Logs", OtherLogsPage::Services{m_instance, m_logColors}));
     pages.append(new NotesPage(m_instance));
     pages.append(new ScreenshotsPage(FS::PathCombine(m_instance->gameRoot(), "screenshots"),
                                      m_instance->globalSettings(), m_network));

@@ -6,6 +6,7 @@
 
 class BaseInstance;
 class QNetworkAccessManager;
+struct LogColors;
 
 // Makes the pages of one instance, always all of them and in their fixed order; each page decides
 // itself whether it is listed.
@@ -14,8 +15,11 @@ class InstancePageProvider final : public QObject, public BasePageProvider
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(InstancePageProvider)
 public:
-    // `network` carries the pages' uploads.
-    InstancePageProvider(BaseInstance* instance, QNetworkAccessManager* network, QObject* parent = nullptr);
+    // `network` carries the pages' uploads; `logColors` (not owned, may be null) colours the log pages.
+    InstancePageProvider(BaseInstance* instance,
+                         QNetworkAccessManager* network,
+                         const LogColors* logColors = nullptr,
+                         QObject* parent = nullptr);
     ~InstancePageProvider() override = default;
 
     QList<BasePage*> getPages() override;
@@ -24,4 +28,5 @@ public:
 private:
     BaseInstance* m_instance;
     QNetworkAccessManager* m_network;
+    const LogColors* m_logColors;
 };

@@ -12,14 +12,17 @@
 #include "ui/instance/InstancePageProvider.h"
 #include "ui/instances/InstanceLaunchMenu.h"
 
-InstanceWindow::InstanceWindow(BaseInstance* instance, QNetworkAccessManager* network, QWidget* parent)
+InstanceWindow::InstanceWindow(BaseInstance* instance,
+                               QNetworkAccessManager* network,
+                               const LogColors* logColors,
+                               QWidget* parent)
     : QMainWindow(parent), m_instance(instance)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(tr("Console window for ") + m_instance->name());
 
     {
-        InstancePageProvider provider(m_instance, network);
+        InstancePageProvider provider(m_instance, network, logColors);
         m_container = new PageContainer(&provider, "console", this);
     }
     m_container->setParentContainer(this);

@@ -804,6 +804,11 @@ void MainWindow::on_actionViewLogsFolder_triggered()
     m_host->openPath("logs", true);
 }
 
+void MainWindow::on_actionViewLogs_triggered()
+{
+    m_host->showLogWindow();
+}
+
 void MainWindow::on_actionViewJavaFolder_triggered()
 {
     m_host->openPath(m_host->javaPath(), true);

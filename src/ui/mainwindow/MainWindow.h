@@ -62,6 +62,7 @@ private slots:
     void on_actionViewCatPackFolder_triggered();
     void on_actionViewIconsFolder_triggered();
     void on_actionViewLogsFolder_triggered();
+    void on_actionViewLogs_triggered();
     void on_actionViewJavaFolder_triggered();
     void on_actionViewSkinsFolder_triggered();
     void on_actionViewSelectedInstFolder_triggered();

@@ -45,6 +45,8 @@ public:
     virtual void kill(BaseInstance* instance) = 0;
     virtual void showInstanceWindow(BaseInstance* instance, const QString& page) = 0;
     virtual void showGlobalSettings(QWidget* parent, const QString& page) = 0;
+    // The launcher's own log window; a host without one ignores the request.
+    virtual void showLogWindow() {}
     virtual void closeCurrentWindow() = 0;
 
     virtual void openPath(const QString& path, bool ensureFolderExists) = 0;

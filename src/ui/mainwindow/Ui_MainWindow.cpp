@@ -63,6 +63,7 @@ void Ui_MainWindow::setupUi(QMainWindow* window)
     actionViewSkinsFolder = makeMainWindowAction(window, "actionViewSkinsFolder", "viewfolder");
     actionViewIconsFolder = makeMainWindowAction(window, "actionViewIconsFolder", "viewfolder");
     actionViewLogsFolder = makeMainWindowAction(window, "actionViewLogsFolder", "viewfolder");
+    actionViewLogs = makeMainWindowAction(window, "actionViewLogs", "log");
     actionReportBug = makeMainWindowAction(window, "actionReportBug", "bug");
     actionDISCORD = makeMainWindowAction(window, "actionDISCORD", "discord");
     actionMATRIX = makeMainWindowAction(window, "actionMATRIX", "matrix");
@@ -173,6 +174,7 @@ void Ui_MainWindow::setupUi(QMainWindow* window)
     foldersMenu->addSeparator();
     foldersMenu->addAction(actionViewLogsFolder);
 
+    helpMenu->addAction(actionViewLogs);
     helpMenu->addAction(actionReportBug);
     helpMenu->addSeparator();
     helpMenu->addAction(actionMATRIX);
@@ -221,6 +223,7 @@ void Ui_MainWindow::retranslateUi(QMainWindow*)
     set(actionViewSkinsFolder, "&Skins", "Open the skins folder in a file browser.");
     set(actionViewIconsFolder, "Instance Icons", "Open the instance icons folder in a file browser.");
     set(actionViewLogsFolder, "Logs", "Open the logs folder in a file browser.");
+    set(actionViewLogs, "View logs", "View the launcher's logs.");
     set(actionReportBug, "Report a Bug or Suggest a Feature", "Open the bug tracker to report a bug with %1.");
     set(actionDISCORD, "&Discord Guild", "Open %1 Discord guild.");
     set(actionMATRIX, "&Matrix Space", "Open %1 Matrix space.");

@@ -40,6 +40,7 @@ public:
     QAction* actionViewSkinsFolder = nullptr;
     QAction* actionViewIconsFolder = nullptr;
     QAction* actionViewLogsFolder = nullptr;
+    QAction* actionViewLogs = nullptr;
     QAction* actionReportBug = nullptr;
     QAction* actionDISCORD = nullptr;
     QAction* actionMATRIX = nullptr;
