@@ -1,6 +1,7 @@
 #include "LogFileReader.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <QFile>
 
 #include "archive/GZip.h"

@@ -71,6 +71,9 @@ void LogView::repopulate()
 
 void LogView::rowsAboutToBeInserted(const QModelIndex&, int, int)
 {
+    // A burst of lines arrives before the queued scroll runs; the view is on its way to the bottom then.
+    if (m_scrollPending)
+        return;
     const QScrollBar* bar = verticalScrollBar();
     const int distance = bar->maximum() - bar->value();
     m_following = m_following ? distance < 2 : distance == 0;

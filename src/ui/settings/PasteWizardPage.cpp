@@ -46,7 +46,7 @@ bool PasteWizardPage::validatePage()
     const QString previousUrl = m_settings->get("PastebinURL").toString();
     m_settings->reset("PastebinURL");
     if (m_previousSettingsRadioButton->isChecked()) {
-        m_settings->set("PastebinType", PasteUpload::FileHost);
+        m_settings->set("PastebinType", int(PasteUpload::FileHost));
         if (previousUrl != PasteUpload::PasteTypes[PasteUpload::FileHost].defaultBase)
             m_settings->set("PastebinCustomAPIBase", previousUrl);
     }
