@@ -1,8 +1,8 @@
 #include "LogFileReader.h"
 
 #include <QCoreApplication>
-#include <algorithm>
 #include <QFile>
+#include <algorithm>
 
 #include "archive/GZip.h"
 #include "logs/LogModel.h"
@@ -128,7 +128,7 @@ Result read(const QString& path, LogModel* model, Leveling leveling)
         return {};
     }
     while (!file.atEnd()) {
-        const QByteArray line = file.readLine(MaxLineBytes);
+        const QByteArray line = file.readLine(MaxLineBytes + 1);
         if (!line.endsWith('\n') && !file.atEnd()) {
             // Skip the rest of an over-long line.
             char c = 0;

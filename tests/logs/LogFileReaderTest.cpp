@@ -46,7 +46,7 @@ bool writeZeroBomb(const QString& path, qint64 inflatedSize)
     if (!file.open(QIODevice::WriteOnly))
         return false;
     z_stream stream{};
-    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    if (deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         return false;
     QByteArray zeros(1 << 20, '\0');
     QByteArray out(1 << 16, '\0');

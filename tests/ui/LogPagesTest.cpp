@@ -82,6 +82,14 @@ struct PagesFixture
             global, std::make_unique<INISettingsObject>(FS::PathCombine(root, "instance.cfg")), root);
     }
 
+    OtherLogsPage::Services services() const
+    {
+        OtherLogsPage::Services s;
+        s.instance = instance.get();
+        s.colors = &colors;
+        return s;
+    }
+
     GameFixture games;
     LogColors colors;
     std::unique_ptr<LaunchableInstance> instance;
@@ -176,7 +184,7 @@ private Q_SLOTS:
         PagesFixture f;
         LoopbackHttpServer server;
         QVERIFY(server.start());
-        server.route("POST", "/1/log", Response::ok(R"({"success":true,"url":"https://logs.example/abc"})"));
+        server.route("POST", "/1/log", Response::ok("{\"success\":true,\"url\":\"https://logs.example/abc\"}"));
         QNetworkAccessManager network;
         SettingsObject* global = f.games.globalSettings();
         global->set("PastebinType", int(PasteUpload::LogShare));
@@ -185,7 +193,7 @@ private Q_SLOTS:
 
         LogPage page(f.instance.get(), &f.colors);
         LaunchTask* launch = f.instance->startLaunch();
-        launch->onLogLine("token for /home/alice", MessageLevel::StdOut);
+        launch->onLogLine("token for /home/alice/game", MessageLevel::StdOut);
         MessageBoxAnswerer answerer({accept ? QMessageBox::Yes : QMessageBox::No, QMessageBox::Ok});
         child<QPushButton>(&page, "btnPaste")->click();
 
@@ -260,7 +268,7 @@ private Q_SLOTS:
         QVERIFY(writeFile(game + "/launcher_log.log", "l\n"));
         QVERIFY(writeFile(game + "/logs/notes.md", "n\n"));
 
-        OtherLogsPage page("logs", "Other Logs", "Other-Logs", {f.instance.get(), &f.colors});
+        OtherLogsPage page("logs", "Other Logs", "Other-Logs", f.services());
         QCOMPARE(page.getPaths(), (QStringList{"crash-reports/crash-1.txt", "logs/latest.log", "logs/debug.txt",
                                                "logs/2024-01-01-1.log.gz", "launcher_log.log"}));
         page.opened();
@@ -275,7 +283,7 @@ private Q_SLOTS:
         const QString game = f.instance->gameRoot();
         QVERIFY(writeFile(game + "/logs/latest.log",
                           "[12:00:00] [main/WARN]: careful\r\n\r\n\tat continuation\r\n[12:00:01] [main/INFO]: ok\n"));
-        OtherLogsPage page("logs", "Other Logs", "Other-Logs", {f.instance.get(), &f.colors});
+        OtherLogsPage page("logs", "Other Logs", "Other-Logs", f.services());
         page.opened();
         LogView* view = page.view();
         QCOMPARE(view->toPlainText(),
@@ -292,7 +300,7 @@ private Q_SLOTS:
         PagesFixture f;
         const QString file = f.instance->gameRoot() + "/logs/huge.log";
         QVERIFY(writeFile(file, QByteArray(12582913, 'a')));
-        OtherLogsPage page("logs", "Other Logs", "Other-Logs", {f.instance.get(), &f.colors});
+        OtherLogsPage page("logs", "Other Logs", "Other-Logs", f.services());
         page.opened();
         QCOMPARE(page.view()->toPlainText(),
                  QString("The file (%1) is too big. You may want to open it in a viewer optimized for large files.")
@@ -304,7 +312,7 @@ private Q_SLOTS:
     {
         PagesFixture f;
         QVERIFY(writeFile(f.instance->gameRoot() + "/logs/bad.log.gz", "\x1f\x8b\x08\x00 not deflate at all"));
-        OtherLogsPage page("logs", "Other Logs", "Other-Logs", {f.instance.get(), &f.colors});
+        OtherLogsPage page("logs", "Other Logs", "Other-Logs", f.services());
         page.opened();
         const QString shown = page.view()->toPlainText();
         QVERIFY2(shown.startsWith("The file (") && shown.contains("encountered an error when reading: "),
@@ -329,7 +337,7 @@ private Q_SLOTS:
         const QString game = f.instance->gameRoot();
         QVERIFY(writeFile(game + "/logs/latest.log", "new\n", 1));
         QVERIFY(writeFile(game + "/logs/old.log", "old\n", 100));
-        OtherLogsPage page("logs", "Other Logs", "Other-Logs", {f.instance.get(), &f.colors});
+        OtherLogsPage page("logs", "Other Logs", "Other-Logs", f.services());
         page.opened();
         QCOMPARE(page.view()->toPlainText(), "new\n");
         MessageBoxAnswerer answerer({QMessageBox::StandardButton(answer)});
@@ -347,7 +355,7 @@ private Q_SLOTS:
             PagesFixture f;
             for (int i = 0; i < count; ++i)
                 QVERIFY(writeFile(f.instance->gameRoot() + QString("/logs/%1.log").arg(i), "x\n", i));
-            OtherLogsPage page("logs", "Other Logs", "Other-Logs", {f.instance.get(), &f.colors});
+            OtherLogsPage page("logs", "Other Logs", "Other-Logs", f.services());
             page.opened();
             MessageBoxAnswerer answerer({QMessageBox::Cancel});
             child<QPushButton>(&page, "btnClean")->click();

@@ -21,8 +21,10 @@ QList<BasePage*> InstancePageProvider::getPages()
     // the screenshots as they are built.
     QList<BasePage*> pages;
     pages.append(new LogPage(m_instance, m_logColors));
-    pages.append(
-        new OtherLogsPage("logs", tr("Other Logs"), "Other-Logs", OtherLogsPage::Services{m_instance, m_logColors}));
+    OtherLogsPage::Services logServices;
+    logServices.instance = m_instance;
+    logServices.colors = m_logColors;
+    pages.append(new OtherLogsPage("logs", tr("Other Logs"), "Other-Logs", logServices));
     pages.append(new NotesPage(m_instance));
     pages.append(new ScreenshotsPage(FS::PathCombine(m_instance->gameRoot(), "screenshots"),
                                      m_instance->globalSettings(), m_network));
