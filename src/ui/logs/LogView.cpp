@@ -4,7 +4,6 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCharFormat>
-#include <QTextDocumentFragment>
 
 LogView::LogView(QWidget* parent) : QPlainTextEdit(parent)
 {
@@ -81,10 +80,12 @@ void LogView::rowsAboutToBeInserted(const QModelIndex&, int, int)
 
 void LogView::rowsInserted(const QModelIndex& parent, int first, int last)
 {
-    QTextDocument scratch;
-    QTextCursor scratchCursor(&scratch);
-    scratchCursor.movePosition(QTextCursor::End);
-    scratchCursor.beginEditBlock();
+    // One edit block on a cursor of its own: the rows land as one change of the document, and the user's
+    // cursor and selection stay where they are. A scratch document per notification costs more than the
+    // rows themselves when lines arrive one by one.
+    QTextCursor cursor(document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.beginEditBlock();
     for (int row = first; row <= last; ++row) {
         const QModelIndex index = m_model->index(row, 0, parent);
         QString text = m_model->data(index, Qt::DisplayRole).toString();
@@ -102,14 +103,10 @@ void LogView::rowsInserted(const QModelIndex& parent, int first, int last)
             if (background.isValid())
                 format.setBackground(QBrush(background.value<QColor>()));
         }
-        scratchCursor.insertText(text, format);
-        scratchCursor.insertBlock();
+        cursor.insertText(text, format);
+        cursor.insertBlock();
     }
-    scratchCursor.endEditBlock();
-
-    QTextCursor cursor = textCursor();
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertFragment(QTextDocumentFragment(&scratch));
+    cursor.endEditBlock();
 
     if (m_following && !m_scrollPending) {
         m_scrollPending = true;
