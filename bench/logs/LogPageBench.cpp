@@ -70,7 +70,7 @@ private Q_SLOTS:
         const qint64 total = clock.elapsed();
         QVERIFY(view.following());
         QCOMPARE(view.verticalScrollBar()->value(), view.verticalScrollBar()->maximum());
-        QCOMPARE(view.document()->blockCount(), model.rowCount() + 1);
+        QVERIFY(view.document()->blockCount() <= model.rowCount() + 1 + LogView::DroppedBlockBatch);
         qInfo().noquote() << QString("%1 lines in chunks of %2: %3 ms in all, longest event-loop stall %4 ms")
                                  .arg(totalLines)
                                  .arg(linesPerChunk)

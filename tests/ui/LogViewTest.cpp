@@ -74,11 +74,16 @@ private Q_SLOTS:
         Chain c;
         c.model.setMaxLines(5);
         c.view.setModel(&c.proxy);
-        for (int i = 0; i < 40; ++i)
+        int most = 0;
+        for (int i = 0; i < 3 * LogView::DroppedBlockBatch; ++i) {
             c.model.append(MessageLevel::Info, QString("line %1").arg(i));
-        QCOMPARE(c.view.document()->blockCount(), 6);
-        QCOMPARE(blocksOf(c.view).mid(0, 5), rowsOf(c.model));
-        QCOMPARE(rowsOf(c.model).first(), "line 35");
+            most = std::max(most, c.view.document()->blockCount());
+        }
+        // The rows, a trailing empty block and at most one batch of dropped rows not yet removed.
+        QVERIFY2(most <= 5 + 1 + LogView::DroppedBlockBatch, qPrintable(QString::number(most)));
+        const QStringList blocks = blocksOf(c.view);
+        QCOMPARE(blocks.mid(blocks.size() - 6, 5), rowsOf(c.model));
+        QCOMPARE(rowsOf(c.model).first(), QString("line %1").arg(3 * LogView::DroppedBlockBatch - 5));
 
         c.model.clear();
         QCOMPARE(c.view.toPlainText(), QString());

@@ -61,6 +61,7 @@ void LogView::modelDestroyed(QObject* model)
 void LogView::repopulate()
 {
     document()->clear();
+    m_staleBlocks = 0;
     if (!m_model)
         return;
     const int rows = m_model->rowCount();
@@ -118,13 +119,23 @@ void LogView::rowsRemoved(const QModelIndex& parent, int first, int last)
 {
     if (parent.isValid())
         return;
+    int from = first + m_staleBlocks;
+    int to = last + m_staleBlocks;
+    if (first == 0) {
+        m_staleBlocks += last - first + 1;
+        if (m_staleBlocks < DroppedBlockBatch)
+            return;
+        from = 0;
+        to = m_staleBlocks - 1;
+        m_staleBlocks = 0;
+    }
     QTextDocument* doc = document();
-    const QTextBlock from = doc->findBlockByNumber(first);
-    if (!from.isValid())
+    const QTextBlock start = doc->findBlockByNumber(from);
+    if (!start.isValid())
         return;
     QTextCursor cursor(doc);
-    cursor.setPosition(from.position());
-    const QTextBlock after = doc->findBlockByNumber(last + 1);
+    cursor.setPosition(start.position());
+    const QTextBlock after = doc->findBlockByNumber(to + 1);
     if (after.isValid())
         cursor.setPosition(after.position(), QTextCursor::KeepAnchor);
     else

@@ -8,12 +8,16 @@ class QTextCharFormat;
 
 // Read-only text view of a list model's rows, one text block per row, each in the row's font and colours.
 // It follows the end while the user stays at the bottom and drops the blocks of rows the model drops, so
-// it never holds more lines than the model.
+// it never holds more than a small batch of lines beyond the model's.
 class LogView final : public QPlainTextEdit
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(LogView)
 public:
+    // Blocks of rows the model dropped from its start are removed this many at a time: removing the top
+    // block relayouts the view, which is too slow to do for every line of a full log.
+    static constexpr int DroppedBlockBatch = 256;
+
     explicit LogView(QWidget* parent = nullptr);
     ~LogView() override;
 
@@ -40,4 +44,6 @@ private:
     bool m_following = false;
     bool m_scrollPending = false;
     bool m_colorLines = true;
+    // Blocks at the top of the document whose rows the model has already dropped.
+    int m_staleBlocks = 0;
 };
