@@ -47,7 +47,9 @@ private slots:
         QCOMPARE(window->windowTitle(), QString("Console window for My Pack"));
         QCOMPARE(window->instanceId(), QString("inst1"));
         QVERIFY(window->selectedPage());
-        QCOMPARE(window->selectedPage()->id(), QString("notes"));
+        // The window opens on the game log, with the log files right after it.
+        QCOMPARE(window->selectedPage()->id(), QString("console"));
+        QVERIFY(window->container()->getPage("logs"));
         QVERIFY(window->getPage("screenshots") == nullptr);
         QVERIFY(window->container()->getPage("screenshots"));
 

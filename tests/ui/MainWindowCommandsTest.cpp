@@ -385,12 +385,13 @@ private slots:
         QVERIFY(box->text().contains("delete the folder named \"meta\""));
     }
 
-    void viewLogsOpensTheLogsFolder()
+    void viewLogsOpensTheLogWindow()
     {
         TestMainWindowHost host;
         MainWindow window(&host);
         action(window, "actionViewLog")->trigger();
-        QCOMPARE(host.openedPaths, QStringList{"logs (made)"});
+        QCOMPARE(host.logWindowsShown, 1);
+        QVERIFY(host.openedPaths.isEmpty());
     }
 
     void instanceFolderProblemsAreShownWithoutBlocking_data()

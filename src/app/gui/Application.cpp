@@ -67,10 +67,12 @@
 #include "ui/framework/PageDialog.h"
 #include "ui/instance/InstanceWindow.h"
 #include "ui/instanceview/AccessibleInstanceView.h"
+#include "ui/logs/ViewLogWindow.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/settings/APIPage.h"
 #include "ui/settings/AppearancePage.h"
 #include "ui/settings/LauncherPage.h"
+#include "ui/settings/PasteWizardPage.h"
 #include "ui/settings/ProxyPage.h"
 #include "ui/settings/SetupWizard.h"
 #include "ui/settings/ThemeWizardPage.h"
@@ -448,7 +450,8 @@ void Application::initInstances()
 
     m_lifetime = std::make_unique<LifetimeTracker>(
         [this](BaseInstance* instance) {
-            auto* window = new InstanceWindow(instance, m_network.get(), gameSettingsServices());
+            auto* window = new InstanceWindow(instance, m_network.get(), gameSettingsServices(),
+                                              &m_themeManager->getLogColors());
             window->setWindowIcon(m_icons->getIcon(instance->iconKey()));
             connect(this, &Application::globalSettingsApplied, window, &InstanceWindow::updateButtons);
             return window;
@@ -506,7 +509,7 @@ bool Application::createSetupWizard()
         {updaterEnabled(), BuildConfig.javaDownloadsEnabled}, m_settings.get(),
         [this](const QString& id) { return m_themeManager->isValidIconTheme(id); }, QHostInfo::localHostName());
     // Only the questions whose page this build has are asked; the others stay open for a build that has them.
-    if (!open.iconTheme && !open.java && !open.automaticJava)
+    if (!open.iconTheme && !open.java && !open.automaticJava && !open.pasteService)
         return false;
 
     m_setupWizard = new SetupWizard();
@@ -515,6 +518,8 @@ bool Application::createSetupWizard()
         m_setupWizard->addPage(new JavaWizardPage(m_settings.get(), javalist(), m_setupWizard));
     else if (open.automaticJava)
         m_setupWizard->addPage(new AutoJavaWizardPage(m_settings.get(), m_setupWizard));
+    if (open.pasteService)
+        m_setupWizard->addPage(new PasteWizardPage(m_settings.get(), m_setupWizard));
     if (open.iconTheme) {
         // The wizard shows a usable theme; a wizard closed unanswered leaves the question open for the next start.
         const QString unansweredIconTheme = m_settings->get("IconTheme").toString();
@@ -763,6 +768,25 @@ MainWindow* Application::showMainWindow(bool minimized)
     m_lifetime->trackWindow(window, true);
     window->checkInstancePathForProblems();
     return window;
+}
+
+ViewLogWindow* Application::showLogWindow()
+{
+    if (m_viewLogWindow) {
+        m_viewLogWindow->setWindowState(m_viewLogWindow->windowState() & ~Qt::WindowMinimized);
+        m_viewLogWindow->raise();
+        m_viewLogWindow->activateWindow();
+        return m_viewLogWindow;
+    }
+    OtherLogsPage::Services services;
+    services.colors = &m_themeManager->getLogColors();
+    services.settings = m_settings.get();
+    services.launcherLog = m_logModel.get();
+    services.dataRoot = m_dataPath;
+    services.liveLogFile = m_logFile ? QFileInfo(m_logFile->fileName()).absoluteFilePath() : QString();
+    m_viewLogWindow = new ViewLogWindow(services);
+    m_lifetime->trackWindow(m_viewLogWindow.data(), false);
+    return m_viewLogWindow;
 }
 
 InstanceWindow* Application::showInstanceWindow(BaseInstance* instance, QString page)

@@ -34,6 +34,7 @@ class JavaInstallList;
 class LauncherNetContext;
 class LauncherSettingsObject;
 class LifetimeTracker;
+class ViewLogWindow;
 class LocalPeer;
 class LogModel;
 class MCEditTool;
@@ -130,6 +131,8 @@ public:
     void updateIsRunning(bool running);
     bool shouldExitNow() const;
     MainWindow* showMainWindow(bool minimized = false);
+    // Raises the launcher log window, or opens it; there is at most one.
+    ViewLogWindow* showLogWindow();
     // Null for a null instance.
     InstanceWindow* showInstanceWindow(BaseInstance* instance, QString page = QString());
     void ShowGlobalSettings(QWidget* parent, QString open = QString());
@@ -227,6 +230,7 @@ private:
     // Instance windows, launch controllers and the counts behind the quit rule.
     std::unique_ptr<LifetimeTracker> m_lifetime;
     QPointer<MainWindow> m_mainWindow;
+    QPointer<ViewLogWindow> m_viewLogWindow;
     LocalPeer* m_peer = nullptr;
     PeerMessageLog m_peerLog;
     QPointer<SetupWizard> m_setupWizard;

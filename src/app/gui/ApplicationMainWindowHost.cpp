@@ -78,6 +78,11 @@ void ApplicationMainWindowHost::kill(BaseInstance* instance)
     m_application->kill(instance);
 }
 
+void ApplicationMainWindowHost::showLogWindow()
+{
+    m_application->showLogWindow();
+}
+
 void ApplicationMainWindowHost::showInstanceWindow(BaseInstance* instance, const QString& page)
 {
     m_application->showInstanceWindow(instance, page);

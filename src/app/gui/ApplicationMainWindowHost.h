@@ -28,6 +28,7 @@ public:
     QString lastLaunchRefusal() const override;
     void kill(BaseInstance* instance) override;
     void showInstanceWindow(BaseInstance* instance, const QString& page) override;
+    void showLogWindow() override;
     void showGlobalSettings(QWidget* parent, const QString& page) override;
     void closeCurrentWindow() override;
     bool clearMetadataCache() override;

@@ -3,7 +3,9 @@
 #include "filesystem/PathUtils.h"
 #include "instances/BaseInstance.h"
 #include "launch/MinecraftInstance.h"
+#include "ui/pages/instance/LogPage.h"
 #include "ui/pages/instance/NotesPage.h"
+#include "ui/pages/instance/OtherLogsPage.h"
 #include "ui/pages/instance/ScreenshotsPage.h"
 #include "ui/versionsettings/InstanceSettingsPage.h"
 #include "ui/versionsettings/VersionPage.h"
@@ -11,8 +13,13 @@
 InstancePageProvider::InstancePageProvider(BaseInstance* instance,
                                            QNetworkAccessManager* network,
                                            GameSettingsServices services,
+                                           const LogColors* logColors,
                                            QObject* parent)
-    : QObject(parent), m_instance(instance), m_network(network), m_services(std::move(services))
+    : QObject(parent)
+    , m_instance(instance)
+    , m_network(network)
+    , m_services(std::move(services))
+    , m_logColors(logColors)
 {}
 
 QList<BasePage*> InstancePageProvider::getPages()
@@ -24,6 +31,7 @@ QList<BasePage*> InstancePageProvider::getPages()
     auto* game = dynamic_cast<MinecraftInstance*>(m_instance);
     if (!m_services.globalSettings)
         m_services.globalSettings = m_instance->globalSettings();
+    pages.append(new LogPage(m_instance, m_logColors));
     if (game)
         pages.append(new VersionPage(game, m_services));
     pages.append(new NotesPage(m_instance));
@@ -31,6 +39,10 @@ QList<BasePage*> InstancePageProvider::getPages()
                                      m_instance->globalSettings(), m_network));
     if (game)
         pages.append(new InstanceSettingsPage(game, m_services));
+    OtherLogsPage::Services logServices;
+    logServices.instance = m_instance;
+    logServices.colors = m_logColors;
+    pages.append(new OtherLogsPage("logs", tr("Other Logs"), "Other-Logs", logServices));
     return pages;
 }
 

@@ -7,6 +7,7 @@
 
 class BaseInstance;
 class QNetworkAccessManager;
+struct LogColors;
 
 // Makes the pages of one instance, always all of them and in their fixed order; each page decides
 // itself whether it is listed.
@@ -15,10 +16,11 @@ class InstancePageProvider final : public QObject, public BasePageProvider
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(InstancePageProvider)
 public:
-    // `network` carries the pages' uploads.
+    // `network` carries the pages' uploads; `logColors` (not owned, may be null) colours the log pages.
     InstancePageProvider(BaseInstance* instance,
                          QNetworkAccessManager* network,
                          GameSettingsServices services = {},
+                         const LogColors* logColors = nullptr,
                          QObject* parent = nullptr);
     ~InstancePageProvider() override = default;
 
@@ -29,4 +31,5 @@ private:
     BaseInstance* m_instance;
     QNetworkAccessManager* m_network;
     GameSettingsServices m_services;
+    const LogColors* m_logColors;
 };

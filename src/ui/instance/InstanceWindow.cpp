@@ -15,6 +15,7 @@
 InstanceWindow::InstanceWindow(BaseInstance* instance,
                                QNetworkAccessManager* network,
                                GameSettingsServices services,
+                               const LogColors* logColors,
                                QWidget* parent)
     : QMainWindow(parent), m_instance(instance)
 {
@@ -22,7 +23,7 @@ InstanceWindow::InstanceWindow(BaseInstance* instance,
     setWindowTitle(tr("Console window for ") + m_instance->name());
 
     {
-        InstancePageProvider provider(m_instance, network, std::move(services));
+        InstancePageProvider provider(m_instance, network, std::move(services), logColors);
         m_container = new PageContainer(&provider, "console", this);
     }
     m_container->setParentContainer(this);

@@ -13,6 +13,7 @@ class QMenu;
 class QNetworkAccessManager;
 class QPushButton;
 class QToolButton;
+struct LogColors;
 
 // The console window of one instance: all of its pages, with help, launch, kill and close buttons. It
 // deletes itself when closed and follows the instance's running state.
@@ -21,10 +22,12 @@ class InstanceWindow final : public QMainWindow, public BasePageContainer
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(InstanceWindow)
 public:
-    // Builds and shows the window. `network` carries the pages' uploads.
+    // Builds and shows the window. `network` carries the pages' uploads; `logColors` (not owned, may be
+    // null) colours the log pages.
     InstanceWindow(BaseInstance* instance,
                    QNetworkAccessManager* network,
                    GameSettingsServices services = {},
+                   const LogColors* logColors = nullptr,
                    QWidget* parent = nullptr);
     ~InstanceWindow() override = default;
 

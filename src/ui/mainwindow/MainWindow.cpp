@@ -112,7 +112,7 @@ MainWindow::MainWindow(MainWindowHost* host, QWidget* parent)
     quitShortcut->setContext(Qt::WindowShortcut);
     connect(quitShortcut, &QShortcut::activated, qApp, &QCoreApplication::quit);
     // There is no launcher log window yet: the logs folder holds the current and previous logs.
-    connect(m_ui->actionViewLog, &QAction::triggered, this, &MainWindow::on_actionViewLogsFolder_triggered);
+    connect(m_ui->actionViewLog, &QAction::triggered, this, &MainWindow::viewLogs);
 
     m_konamiDetector = new KonamiCode(this);
     connect(m_konamiDetector, &KonamiCode::triggered, this, &MainWindow::konamiTriggered);
@@ -855,6 +855,11 @@ void MainWindow::on_actionViewIconsFolder_triggered()
 void MainWindow::on_actionViewLogsFolder_triggered()
 {
     m_host->openPath("logs", true);
+}
+
+void MainWindow::viewLogs()
+{
+    m_host->showLogWindow();
 }
 
 void MainWindow::on_actionViewJavaFolder_triggered()

@@ -72,6 +72,7 @@ private slots:
     void on_actionViewCatPackFolder_triggered();
     void on_actionViewIconsFolder_triggered();
     void on_actionViewLogsFolder_triggered();
+    void viewLogs();
     void on_actionViewJavaFolder_triggered();
     void on_actionViewSkinsFolder_triggered();
     void on_actionViewSelectedInstFolder_triggered();

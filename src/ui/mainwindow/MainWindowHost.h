@@ -51,6 +51,8 @@ public:
     virtual InstanceLaunchMenu::ProfilerMap profilers() const { return {}; }
     virtual void showInstanceWindow(BaseInstance* instance, const QString& page) = 0;
     virtual void showGlobalSettings(QWidget* parent, const QString& page) = 0;
+    // The launcher's own log window; a host without one ignores the request.
+    virtual void showLogWindow() {}
     virtual void closeCurrentWindow() = 0;
     // Empties the download cache and stores its index at once; false when some entries could not go.
     virtual bool clearMetadataCache() = 0;

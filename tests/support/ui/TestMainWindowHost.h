@@ -75,7 +75,10 @@ public:
     const LifetimeTracker& tracker() const { return m_tracker; }
     QString instancePath(const QString& id) const { return m_instanceFixture.instancesPath() + "/" + id; }
 
+    void showLogWindow() override { ++logWindowsShown; }
+
     QList<NewInstancePageMaker> pages;
+    int logWindowsShown = 0;
     QStringList shownInstanceWindows;
     QStringList shownSettings;
     QStringList openedPaths;

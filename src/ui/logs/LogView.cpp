@@ -1,0 +1,174 @@
+#include "LogView.h"
+
+#include <QAbstractItemModel>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCharFormat>
+
+LogView::LogView(QWidget* parent) : QPlainTextEdit(parent)
+{
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    m_defaultFormat = std::make_unique<QTextCharFormat>(currentCharFormat());
+    document()->setUndoRedoEnabled(false);
+}
+
+LogView::~LogView() = default;
+
+void LogView::setWordWrap(bool wrapping)
+{
+    if (wrapping) {
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    } else {
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        setLineWrapMode(QPlainTextEdit::NoWrap);
+    }
+}
+
+void LogView::setColorLines(bool colorLines)
+{
+    if (m_colorLines == colorLines)
+        return;
+    m_colorLines = colorLines;
+    repopulate();
+}
+
+void LogView::setModel(QAbstractItemModel* model)
+{
+    if (m_model) {
+        disconnect(m_model, &QAbstractItemModel::modelReset, this, &LogView::repopulate);
+        disconnect(m_model, &QAbstractItemModel::rowsInserted, this, &LogView::rowsInserted);
+        disconnect(m_model, &QAbstractItemModel::rowsAboutToBeInserted, this, &LogView::rowsAboutToBeInserted);
+        disconnect(m_model, &QAbstractItemModel::rowsRemoved, this, &LogView::rowsRemoved);
+    }
+    m_model = model;
+    if (m_model) {
+        connect(m_model, &QAbstractItemModel::modelReset, this, &LogView::repopulate);
+        connect(m_model, &QAbstractItemModel::rowsInserted, this, &LogView::rowsInserted);
+        connect(m_model, &QAbstractItemModel::rowsAboutToBeInserted, this, &LogView::rowsAboutToBeInserted);
+        connect(m_model, &QAbstractItemModel::rowsRemoved, this, &LogView::rowsRemoved);
+        connect(m_model, &QObject::destroyed, this, &LogView::modelDestroyed, Qt::UniqueConnection);
+    }
+    repopulate();
+}
+
+void LogView::modelDestroyed(QObject* model)
+{
+    if (model == m_model)
+        setModel(nullptr);
+}
+
+void LogView::repopulate()
+{
+    document()->clear();
+    m_staleBlocks = 0;
+    if (!m_model)
+        return;
+    const int rows = m_model->rowCount();
+    if (rows > 0)
+        rowsInserted(QModelIndex(), 0, rows - 1);
+}
+
+void LogView::rowsAboutToBeInserted(const QModelIndex&, int, int)
+{
+    // A burst of lines arrives before the queued scroll runs; the view is on its way to the bottom then.
+    if (m_scrollPending)
+        return;
+    const QScrollBar* bar = verticalScrollBar();
+    const int distance = bar->maximum() - bar->value();
+    m_following = m_following ? distance < 2 : distance == 0;
+}
+
+void LogView::rowsInserted(const QModelIndex& parent, int first, int last)
+{
+    // One edit block on a cursor of its own: the rows land as one change of the document, and the user's
+    // cursor and selection stay where they are. A scratch document per notification costs more than the
+    // rows themselves when lines arrive one by one.
+    QTextCursor cursor(document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.beginEditBlock();
+    for (int row = first; row <= last; ++row) {
+        const QModelIndex index = m_model->index(row, 0, parent);
+        QString text = m_model->data(index, Qt::DisplayRole).toString();
+        // A row stays one block, so dropped rows map to dropped blocks.
+        text.replace('\n', QChar::LineSeparator);
+        QTextCharFormat format = *m_defaultFormat;
+        const QVariant font = m_model->data(index, Qt::FontRole);
+        if (font.isValid())
+            format.setFont(font.value<QFont>(), QTextCharFormat::FontPropertiesAll);
+        if (m_colorLines) {
+            const QVariant foreground = m_model->data(index, Qt::ForegroundRole);
+            if (foreground.isValid())
+                format.setForeground(QBrush(foreground.value<QColor>()));
+            const QVariant background = m_model->data(index, Qt::BackgroundRole);
+            if (background.isValid())
+                format.setBackground(QBrush(background.value<QColor>()));
+        }
+        cursor.insertText(text, format);
+        cursor.insertBlock();
+    }
+    cursor.endEditBlock();
+
+    if (m_following && !m_scrollPending) {
+        m_scrollPending = true;
+        QMetaObject::invokeMethod(this, "scrollToBottom", Qt::QueuedConnection);
+    }
+}
+
+void LogView::rowsRemoved(const QModelIndex& parent, int first, int last)
+{
+    if (parent.isValid())
+        return;
+    int from = first + m_staleBlocks;
+    int to = last + m_staleBlocks;
+    if (first == 0) {
+        m_staleBlocks += last - first + 1;
+        if (m_staleBlocks < DroppedBlockBatch)
+            return;
+        from = 0;
+        to = m_staleBlocks - 1;
+        m_staleBlocks = 0;
+    }
+    QTextDocument* doc = document();
+    const QTextBlock start = doc->findBlockByNumber(from);
+    if (!start.isValid())
+        return;
+    QTextCursor cursor(doc);
+    cursor.setPosition(start.position());
+    const QTextBlock after = doc->findBlockByNumber(to + 1);
+    if (after.isValid())
+        cursor.setPosition(after.position(), QTextCursor::KeepAnchor);
+    else
+        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+}
+
+void LogView::scrollToBottom()
+{
+    m_scrollPending = false;
+    verticalScrollBar()->setSliderPosition(verticalScrollBar()->maximum());
+}
+
+void LogView::findNext(const QString& what, bool reverse)
+{
+    if (what.isEmpty())
+        return;
+    const QTextDocument::FindFlags flags = reverse ? QTextDocument::FindBackward : QTextDocument::FindFlags();
+    if (find(what, flags))
+        return;
+    QTextCursor cursor = textCursor();
+    if (!reverse) {
+        if (cursor.atStart())
+            return;
+        cursor.movePosition(QTextCursor::Start);
+    } else {
+        if (cursor.atEnd())
+            return;
+        cursor.movePosition(QTextCursor::End);
+    }
+    const QTextCursor hit = document()->find(what, cursor, flags);
+    if (!hit.isNull()) {
+        setTextCursor(hit);
+        ensureCursorVisible();
+    }
+}

@@ -1,0 +1,25 @@
+#include "ViewLogWindow.h"
+
+#include <QCloseEvent>
+
+ViewLogWindow::ViewLogWindow(const OtherLogsPage::Services& services, QWidget* parent) : QMainWindow(parent)
+{
+    OtherLogsPage::Services launcherServices = services;
+    launcherServices.instance = nullptr;
+    m_page = new OtherLogsPage("launcher-logs", tr("Launcher Logs"), "Launcher-Logs", launcherServices);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowIcon(QIcon::fromTheme("log"));
+    setWindowTitle(tr("View Launcher Logs"));
+    setCentralWidget(m_page);
+    setMinimumSize(m_page->size());
+    setContentsMargins(6, 6, 0, 6);
+    m_page->opened();
+    show();
+}
+
+void ViewLogWindow::closeEvent(QCloseEvent* event)
+{
+    m_page->closed();
+    emit isClosing();
+    event->accept();
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QWidget>
+
+#include "ui/framework/BasePage.h"
+#include "util/SharedQObjectPtr.h"
+
+class BaseInstance;
+class LaunchTask;
+class LogFormatProxyModel;
+class LogModel;
+class LogView;
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+struct LogColors;
+
+// The "console" page: the log of the instance's current launch, following it to the next launch.
+class LogPage final : public QWidget, public BasePage
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(LogPage)
+public:
+    // `instance` and `colors` are not owned; null colours show every line plain.
+    explicit LogPage(BaseInstance* instance, const LogColors* colors = nullptr, QWidget* parent = nullptr);
+    ~LogPage() override;
+
+    QString id() const override { return "console"; }
+    QString displayName() const override { return tr("Minecraft Log"); }
+    QIcon icon() const override { return QIcon::fromTheme("log"); }
+    QString helpPage() const override { return "Minecraft-Logs"; }
+    bool apply() override { return true; }
+    bool shouldDisplay() const override { return true; }
+    void retranslate() override;
+
+    void setInstanceLaunchTaskChanged(LaunchTask* task, bool initial);
+
+public Q_SLOTS:
+    void onInstanceLaunchTaskChanged(LaunchTask* task);
+
+private Q_SLOTS:
+    void on_btnPaste_clicked();
+    void on_btnCopy_clicked();
+    void on_btnClear_clicked();
+    void on_btnBottom_clicked();
+    void on_trackLogCheckbox_clicked(bool checked);
+    void on_wrapCheckbox_clicked(bool checked);
+    void on_colorCheckbox_clicked(bool checked);
+    void on_findButton_clicked();
+    void findActivated();
+    void findNextActivated();
+    void findPreviousActivated();
+
+private:
+    void buildForm();
+    void modelStateToUI();
+    void UIToModelState();
+
+    BaseInstance* m_instance;
+    LogFormatProxyModel* m_proxy;
+    shared_qobject_ptr<LogModel> m_model;
+
+    QCheckBox* m_trackLogCheckbox = nullptr;
+    QCheckBox* m_wrapCheckbox = nullptr;
+    QCheckBox* m_colorCheckbox = nullptr;
+    QPushButton* m_btnCopy = nullptr;
+    QPushButton* m_btnPaste = nullptr;
+    QPushButton* m_btnClear = nullptr;
+    LogView* m_text = nullptr;
+    QLineEdit* m_searchBar = nullptr;
+    QPushButton* m_findButton = nullptr;
+    QPushButton* m_btnBottom = nullptr;
+};

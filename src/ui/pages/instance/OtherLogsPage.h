@@ -1,0 +1,110 @@
+#pragma once
+
+#include <QFileSystemWatcher>
+#include <QWidget>
+
+#include "ui/framework/BasePage.h"
+
+class BaseInstance;
+class LogFormatProxyModel;
+class LogModel;
+class LogView;
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class SettingsObject;
+struct LogColors;
+
+// Lists the log files of an instance or of the launcher and shows one at a time, levelled and coloured.
+// The launcher's list starts with its live in-memory log.
+class OtherLogsPage final : public QWidget, public BasePage
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(OtherLogsPage)
+public:
+    // Nothing here is owned. With an instance the rest but `colors` is taken from it.
+    struct Services
+    {
+        BaseInstance* instance = nullptr;
+        const LogColors* colors = nullptr;
+        SettingsObject* settings = nullptr;  // the global settings, for the launcher's logs
+        LogModel* launcherLog = nullptr;     // the launcher's live log
+        QString dataRoot;                    // the launcher's data folder
+        QString liveLogFile;                 // the file the launcher is writing now; never deleted
+    };
+
+    OtherLogsPage(QString id, QString displayName, QString helpPage, Services services, QWidget* parent = nullptr);
+    ~OtherLogsPage() override;
+
+    QString id() const override { return m_id; }
+    QString displayName() const override { return m_displayName; }
+    QIcon icon() const override { return QIcon::fromTheme("log"); }
+    QString helpPage() const override { return m_helpPage; }
+    void retranslate() override;
+    void openedImpl() override;
+    void closedImpl() override;
+
+    // The listed files relative to the base folder: folder after folder, newest first in each.
+    QStringList getPaths() const;
+    LogView* view() const { return m_text; }
+
+public Q_SLOTS:
+    void populateSelectLogBox();
+    void on_selectLogBox_currentIndexChanged(int index);
+    void reload();
+
+private Q_SLOTS:
+    void on_btnReload_clicked();
+    void on_btnPaste_clicked();
+    void on_btnCopy_clicked();
+    void on_btnDelete_clicked();
+    void on_btnClean_clicked();
+    void on_btnBottom_clicked();
+    void on_trackLogCheckbox_clicked(bool checked);
+    void on_wrapCheckbox_clicked(bool checked);
+    void on_colorCheckbox_clicked(bool checked);
+    void on_findButton_clicked();
+    void findActivated();
+    void findNextActivated();
+    void findPreviousActivated();
+
+private:
+    void buildForm();
+    void setControlsEnabled(bool enabled);
+    void modelStateToUI();
+    void UIToModelState();
+    void applyLimits(LogModel* model) const;
+    // Launcher page only: shows `model` and frees the file model it replaces.
+    void replaceFileModel(LogModel* model);
+    void showMessage(const QString& text);
+    bool isLiveLogFile(const QString& entry) const;
+    // Trash first, delete when the trash refuses.
+    bool removeEntry(const QString& entry, QString* error) const;
+
+    QString m_id;
+    QString m_displayName;
+    QString m_helpPage;
+    Services m_services;
+    BaseInstance* m_instance;
+    QString m_basePath;
+    QStringList m_logSearchPaths;
+    QString m_currentFile;
+    QFileSystemWatcher m_watcher;
+    LogFormatProxyModel* m_proxy = nullptr;
+    LogModel* m_model = nullptr;
+
+    QComboBox* m_selectLogBox = nullptr;
+    QPushButton* m_btnDelete = nullptr;
+    QPushButton* m_btnClean = nullptr;
+    QCheckBox* m_trackLogCheckbox = nullptr;
+    QCheckBox* m_wrapCheckbox = nullptr;
+    QCheckBox* m_colorCheckbox = nullptr;
+    QPushButton* m_btnCopy = nullptr;
+    QPushButton* m_btnPaste = nullptr;
+    QPushButton* m_btnReload = nullptr;
+    LogView* m_text = nullptr;
+    QLineEdit* m_searchBar = nullptr;
+    QPushButton* m_findButton = nullptr;
+    QPushButton* m_btnBottom = nullptr;
+};

@@ -1,0 +1,237 @@
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlock>
+
+#include "TestRegistry.h"
+#include "logs/LogModel.h"
+#include "ui/logs/LogFormatProxyModel.h"
+#include "ui/logs/LogView.h"
+#include "ui/themes/LogColors.h"
+
+namespace {
+QStringList blocksOf(const LogView& view)
+{
+    QStringList blocks;
+    for (QTextBlock block = view.document()->begin(); block.isValid(); block = block.next())
+        blocks << block.text();
+    return blocks;
+}
+
+QStringList rowsOf(const QAbstractItemModel& model)
+{
+    QStringList rows;
+    for (int row = 0; row < model.rowCount(); ++row)
+        rows << model.data(model.index(row, 0)).toString();
+    return rows;
+}
+
+QColor foregroundOf(const LogView& view, int blockNumber)
+{
+    const QTextBlock block = view.document()->findBlockByNumber(blockNumber);
+    const QTextCharFormat format = block.begin().fragment().charFormat();
+    return format.hasProperty(QTextFormat::ForegroundBrush) ? format.foreground().color() : QColor();
+}
+
+struct Chain
+{
+    Chain()
+    {
+        colors.foreground[MessageLevel::Warning] = QColor(Qt::red);
+        colors.background[MessageLevel::Error] = QColor(Qt::yellow);
+        proxy.setColors(&colors);
+        proxy.setSourceModel(&model);
+        view.resize(300, 120);
+    }
+    LogColors colors;
+    LogModel model;
+    LogFormatProxyModel proxy;
+    LogView view;
+};
+}  // namespace
+
+// The log view renders a model's rows as text blocks and keeps up with it; the proxy adds font and colours.
+class LogViewTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void rendersRowsAndEmptiesWithoutModel()
+    {
+        Chain c;
+        c.view.setModel(&c.proxy);
+        QCOMPARE(c.view.toPlainText(), QString());
+        c.model.append(MessageLevel::Info, "one");
+        c.model.append(MessageLevel::Info, "two\nhalves");
+        QCOMPARE(blocksOf(c.view), (QStringList{"one", QString("two") + QChar::LineSeparator + "halves", ""}));
+        QCOMPARE(c.view.toPlainText(), "one\ntwo\nhalves\n");
+        c.view.setModel(nullptr);
+        QCOMPARE(c.view.toPlainText(), QString());
+        QCOMPARE(c.view.model(), nullptr);
+    }
+
+    void viewKeepsNoMoreLinesThanTheModel()
+    {
+        Chain c;
+        c.model.setMaxLines(5);
+        c.view.setModel(&c.proxy);
+        int most = 0;
+        for (int i = 0; i < 3 * LogView::DroppedBlockBatch; ++i) {
+            c.model.append(MessageLevel::Info, QString("line %1").arg(i));
+            most = std::max(most, c.view.document()->blockCount());
+        }
+        // The rows, a trailing empty block and at most one batch of dropped rows not yet removed.
+        QVERIFY2(most <= 5 + 1 + LogView::DroppedBlockBatch, qPrintable(QString::number(most)));
+        const QStringList blocks = blocksOf(c.view);
+        QCOMPARE(blocks.mid(blocks.size() - 6, 5), rowsOf(c.model));
+        QCOMPARE(rowsOf(c.model).first(), QString("line %1").arg(3 * LogView::DroppedBlockBatch - 5));
+
+        c.model.clear();
+        QCOMPARE(c.view.toPlainText(), QString());
+    }
+
+    void levelColoursFollowTheColourFlag()
+    {
+        Chain c;
+        c.model.append(MessageLevel::Warning, "careful");
+        c.model.append(MessageLevel::Info, "fine");
+        c.view.setModel(&c.proxy);
+        QCOMPARE(foregroundOf(c.view, 0), QColor(Qt::red));
+        QCOMPARE(foregroundOf(c.view, 1), QColor());
+
+        c.view.setColorLines(false);
+        QCOMPARE(foregroundOf(c.view, 0), QColor());
+        c.view.setColorLines(true);
+        QCOMPARE(foregroundOf(c.view, 0), QColor(Qt::red));
+    }
+
+    void proxyAnswersFontAndLevelColours()
+    {
+        Chain c;
+        QFont font("Monospace", 13);
+        c.proxy.setFont(font);
+        c.model.append(MessageLevel::Warning, "w");
+        c.model.append(MessageLevel::Error, "e");
+        c.model.append(MessageLevel::Fatal, "f");
+        QCOMPARE(c.proxy.data(c.proxy.index(0, 0), Qt::FontRole).value<QFont>(), font);
+        QCOMPARE(c.proxy.data(c.proxy.index(0, 0), Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+        QVERIFY(!c.proxy.data(c.proxy.index(0, 0), Qt::BackgroundRole).isValid());
+        QCOMPARE(c.proxy.data(c.proxy.index(1, 0), Qt::BackgroundRole).value<QColor>(), QColor(Qt::yellow));
+        QVERIFY(!c.proxy.data(c.proxy.index(2, 0), Qt::ForegroundRole).isValid());
+        QCOMPARE(c.proxy.data(c.proxy.index(2, 0), Qt::DisplayRole).toString(), "f");
+
+        // Colours are looked up at each call, so a changed theme shows at once.
+        c.colors.foreground[MessageLevel::Fatal] = QColor(Qt::blue);
+        QCOMPARE(c.proxy.data(c.proxy.index(2, 0), Qt::ForegroundRole).value<QColor>(), QColor(Qt::blue));
+    }
+
+    void proxyFindWrapsAroundAndSkipsTheStart_data()
+    {
+        QTest::addColumn<int>("start");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("reverse");
+        QTest::addColumn<int>("found");
+        // rows: 0 "abc", 1 "none", 2 "xABCx", 3 "other"
+        QTest::newRow("forward, ignoring case") << 0 << "abc" << false << 2;
+        QTest::newRow("forward wraps to the start") << 2 << "abc" << false << 0;
+        QTest::newRow("backward") << 3 << "ABC" << true << 2;
+        QTest::newRow("backward wraps to the end") << 1 << "other" << true << 3;
+        QTest::newRow("only in the start row") << 1 << "none" << false << -1;
+        QTest::newRow("nowhere") << 0 << "zzz" << true << -1;
+    }
+    void proxyFindWrapsAroundAndSkipsTheStart()
+    {
+        QFETCH(int, start);
+        QFETCH(QString, value);
+        QFETCH(bool, reverse);
+        QFETCH(int, found);
+        Chain c;
+        for (const char* line : {"abc", "none", "xABCx", "other"})
+            c.model.append(MessageLevel::Info, line);
+        const QModelIndex hit = c.proxy.find(c.proxy.index(start, 0), value, reverse);
+        QCOMPARE(hit.isValid() ? hit.row() : -1, found);
+    }
+
+    void findNextSelectsAndWrapsOnce()
+    {
+        Chain c;
+        for (const char* line : {"one", "ABC", "two", "xabcx"})
+            c.model.append(MessageLevel::Info, line);
+        c.view.setModel(&c.proxy);
+        c.view.moveCursor(QTextCursor::Start);
+
+        c.view.findNext(QString(), false);
+        QVERIFY(!c.view.textCursor().hasSelection());
+        c.view.findNext("abc", false);
+        QCOMPARE(c.view.textCursor().selectedText(), "ABC");
+        c.view.findNext("abc", false);
+        QCOMPARE(c.view.textCursor().selectedText(), "abc");
+        const int second = c.view.textCursor().selectionStart();
+        c.view.findNext("abc", false);
+        QCOMPARE(c.view.textCursor().selectedText(), "ABC");
+        c.view.findNext("abc", true);
+        QCOMPARE(c.view.textCursor().selectionStart(), second);
+
+        c.view.moveCursor(QTextCursor::Start);
+        c.view.findNext("missing", false);
+        QVERIFY(!c.view.textCursor().hasSelection());
+        QVERIFY(c.view.textCursor().atStart());
+    }
+
+    void followingTheBottom()
+    {
+        Chain c;
+        c.view.setModel(&c.proxy);
+        c.view.show();
+        // The first rows arrive with the scroll bar at rest, which starts following.
+        for (int i = 0; i < 100; ++i)
+            c.model.append(MessageLevel::Info, QString("line %1").arg(i));
+        QVERIFY(c.view.following());
+        QScrollBar* bar = c.view.verticalScrollBar();
+        QTRY_COMPARE_WITH_TIMEOUT(bar->value(), bar->maximum(), 2000);
+        QVERIFY(bar->maximum() > 10);
+
+        bar->setValue(bar->maximum() - 1);
+        c.model.append(MessageLevel::Info, "one above the bottom keeps following");
+        QVERIFY(c.view.following());
+        QTRY_COMPARE_WITH_TIMEOUT(bar->value(), bar->maximum(), 2000);
+
+        bar->setValue(bar->maximum() - 2);
+        c.model.append(MessageLevel::Info, "two above stops following");
+        QVERIFY(!c.view.following());
+        const int kept = bar->value();
+        QTest::qWait(20);
+        QCOMPARE(bar->value(), kept);
+
+        bar->setValue(bar->maximum() - 1);
+        c.model.append(MessageLevel::Info, "one above does not start it");
+        QVERIFY(!c.view.following());
+
+        bar->setValue(bar->maximum());
+        c.model.append(MessageLevel::Info, "at the bottom it starts again");
+        QVERIFY(c.view.following());
+    }
+
+    void destroyedModelLeavesAnEmptyView()
+    {
+        LogView view;
+        auto earlier = std::make_unique<LogModel>();
+        earlier->append(MessageLevel::Info, "earlier");
+        view.setModel(earlier.get());
+        LogModel current;
+        current.append(MessageLevel::Info, "current");
+        view.setModel(&current);
+        earlier.reset();
+        QCOMPARE(view.model(), &current);
+        QCOMPARE(view.toPlainText(), "current\n");
+
+        auto gone = std::make_unique<LogModel>();
+        gone->append(MessageLevel::Info, "soon gone");
+        view.setModel(gone.get());
+        gone.reset();
+        QCOMPARE(view.model(), nullptr);
+        QCOMPARE(view.toPlainText(), QString());
+    }
+};
+
+QUILL_TEST(LogViewTest)
+#include "LogViewTest.moc"
