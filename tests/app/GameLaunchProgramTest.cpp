@@ -84,7 +84,9 @@ class GameLaunchProgramTest : public QObject
         m_data = m_home.path("d");
         writeFile(m_data + "/quillmere-launcher.cfg",
                   QString("MetaURLOverride=%1\nResourceURLOverride=%2\nJavaPath=%3\n"
-                          "AutomaticJavaSwitch=false\nIconTheme=pe_colored\n")
+                          "AutomaticJavaSwitch=false\nIconTheme=pe_colored\n"
+                          // The setup questions are answered, so no wizard stands before the launch.
+                          "IgnoreJavaWizard=true\nUserAskedAboutAutomaticJavaDownload=true\n")
                       .arg(m_meta->baseUrl().toString(), m_meta->storeUrl("objects/").toString(), m_game->java())
                       .toUtf8());
         writeFile(m_data + "/instances/e2e/instance.cfg", "InstanceType=OneSix\nname=E2E\n");
@@ -136,6 +138,16 @@ class GameLaunchProgramTest : public QObject
         return run;
     }
 
+    // Requests for game files that could fetch a body: revalidations of a cached file (answered "not
+    // modified" by the unchanged server) download nothing.
+    int storeDownloads() const
+    {
+        int count = 0;
+        for (const LoopbackHttpServer::Request& request : m_http.requests())
+            count += request.path.startsWith("/store/") && request.header("If-None-Match").isEmpty() ? 1 : 0;
+        return count;
+    }
+
     void verifyGameRan(const Run& run)
     {
         QVERIFY2(run.exitCode == 0, run.errors.right(4000).constData());
@@ -168,8 +180,8 @@ private Q_SLOTS:
         verifyGameRan(first);
         if (QTest::currentTestFailed())
             return;
-        const int storeRequests = m_meta->totalStoreRequests();
-        QVERIFY(storeRequests >= 3);
+        const int downloads = storeDownloads();
+        QVERIFY(downloads >= 3);
         QCOMPARE(readFile(QDir(m_data).filePath("assets/objects/" + FakeMetaServer::sha1("asset bytes").left(2) + "/" +
                                                 FakeMetaServer::sha1("asset bytes"))),
                  "asset bytes");
@@ -179,11 +191,11 @@ private Q_SLOTS:
         verifyGameRan(second);
         if (QTest::currentTestFailed())
             return;
-        QCOMPARE(m_meta->totalStoreRequests(), storeRequests);
+        QCOMPARE(storeDownloads(), downloads);
 
         const Run offline = launch({"--launch", "e2e", "--offline", "Alex"});
         verifyGameRan(offline);
-        QCOMPARE(m_meta->totalStoreRequests(), storeRequests);
+        QCOMPARE(storeDownloads(), downloads);
     }
 };
 

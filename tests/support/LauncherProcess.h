@@ -86,7 +86,8 @@ public:
     // Waits for the end; -1 when the process had to be killed.
     int waitForExit(int timeoutMs = 20000)
     {
-        if (!process.waitForFinished(timeoutMs))
+        // waitForFinished() is false for a process that has already ended.
+        if (process.state() != QProcess::NotRunning && !process.waitForFinished(timeoutMs))
             return -1;
         errors += process.readAllStandardError();
         return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;

@@ -124,7 +124,7 @@ private Q_SLOTS:
         QFETCH(QStringList, checked);
         QFETCH(QStringList, shown);
         QVERIFY(listLoaded(games()));
-        for (const QString& box : {"releaseFilter", "snapshotFilter", "betaFilter", "alphaFilter", "experimentsFilter"})
+        for (const QString box : {"releaseFilter", "snapshotFilter", "betaFilter", "alphaFilter", "experimentsFilter"})
             widget<QCheckBox>(box)->setChecked(checked.contains(box));
         QCOMPARE(shownVersions(games()), shown);
     }

@@ -2,9 +2,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "GameInstanceFixture.h"
 #include "TestGameInstance.h"
 #include "TestRegistry.h"
-#include "GameInstanceFixture.h"
 #include "tools/BaseProfilerFactory.h"
 #include "ui/instances/InstanceLaunchMenu.h"
 

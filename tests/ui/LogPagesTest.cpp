@@ -9,12 +9,12 @@
 #include <QTextBlock>
 #include <QUrlQuery>
 
+#include "GameInstanceFixture.h"
 #include "LoopbackHttpServer.h"
 #include "MessageBoxAnswerer.h"
 #include "ScopedEnvironment.h"
 #include "TestRegistry.h"
 #include "filesystem/PathUtils.h"
-#include "launch/GameInstanceFixture.h"
 #include "launch/LaunchTask.h"
 #include "logs/LogModel.h"
 #include "logs/PasteUpload.h"

@@ -450,8 +450,8 @@ void Application::initInstances()
 
     m_lifetime = std::make_unique<LifetimeTracker>(
         [this](BaseInstance* instance) {
-            auto* window = new InstanceWindow(instance, m_network.get(), gameSettingsServices(),
-                                              &m_themeManager->getLogColors());
+            auto* window =
+                new InstanceWindow(instance, m_network.get(), gameSettingsServices(), &m_themeManager->getLogColors());
             window->setWindowIcon(m_icons->getIcon(instance->iconKey()));
             connect(this, &Application::globalSettingsApplied, window, &InstanceWindow::updateButtons);
             return window;

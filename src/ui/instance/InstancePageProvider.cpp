@@ -15,11 +15,7 @@ InstancePageProvider::InstancePageProvider(BaseInstance* instance,
                                            GameSettingsServices services,
                                            const LogColors* logColors,
                                            QObject* parent)
-    : QObject(parent)
-    , m_instance(instance)
-    , m_network(network)
-    , m_services(std::move(services))
-    , m_logColors(logColors)
+    : QObject(parent), m_instance(instance), m_network(network), m_services(std::move(services)), m_logColors(logColors)
 {}
 
 QList<BasePage*> InstancePageProvider::getPages()

@@ -2,12 +2,12 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "GameInstanceFixture.h"
 #include "TestRegistry.h"
 #include "accounts/AccountList.h"
 #include "app/gui/LaunchController.h"
 #include "app/gui/LaunchQuestions.h"
 #include "base/BuildConfig.h"
-#include "GameInstanceFixture.h"
 #include "launch/LaunchTask.h"
 
 namespace {
@@ -440,7 +440,7 @@ private slots:
         QFETCH(bool, reauthenticate);
         QFETCH(bool, signInSucceeds);
         ControllerFixture f;
-        // An unchecked account is refreshed; this build's refresh ends with a soft error.
+        // An unchecked account is refreshed; without a client id of this launcher the refresh cannot go on.
         const MinecraftAccount::Ptr old = microsoftAccount("Steve", AccountState::Unchecked);
         f.accounts.addAccount(old);
         f.accounts.setDefaultAccount(old);
@@ -452,7 +452,8 @@ private slots:
         ControllerFixture::run(*controller);
 
         QCOMPARE(f.questions.asked.value(1), QString("progress"));
-        QCOMPARE(f.questions.asked.value(2), QString("reauthenticate: An error occurred while refreshing 'Steve'"));
+        QCOMPARE(f.questions.asked.value(2),
+                 QString("reauthenticate: The launcher's client identification has changed"));
         if (!signInSucceeds) {
             QCOMPARE(aborted.count(), 1);
             QVERIFY(f.game->sessions.isEmpty());
