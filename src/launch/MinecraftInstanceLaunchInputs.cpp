@@ -5,13 +5,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QScreen>
 #include <QWindow>
 
 #include "base/BuildConfig.h"
 #include "filesystem/PathUtils.h"
+#include "gamefiles/AssetsUtils.h"
 #include "java/JavaUtils.h"
 #include "net/HttpMetaCache.h"
 #include "net/NetContext.h"
@@ -21,29 +20,6 @@
 namespace {
 const char* const heapDumpArgument =
     "-XX:HeapDumpPath=MojangTricksIntelDriversForPerformance_javaw.exe_minecraft.exe.heapdump";
-
-// Where the game finds the assets of an index: the instance's resources folder for old indexes that map their
-// objects there, else the index's folder under "virtual".
-QString launchAssetsDir(const QString& indexId, const QString& resourcesDir)
-{
-    const QDir assets(QDir::current().absoluteFilePath("assets"));
-    const QString virtualDir = assets.absoluteFilePath(FS::PathCombine("virtual", indexId));
-    QFile indexFile(assets.absoluteFilePath(FS::PathCombine("indexes", indexId + ".json")));
-    if (!indexFile.open(QIODevice::ReadOnly)) {
-        qCritical() << "No assets index file" << indexFile.fileName() << "; can't determine assets path!";
-        return virtualDir;
-    }
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(indexFile.readAll(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) {
-        qCritical() << "Failed to load asset index file" << indexFile.fileName() << "; can't determine assets path!";
-        return virtualDir;
-    }
-    const QJsonObject index = document.object();
-    if (index.value("map_to_resources").toBool() && !index.value("virtual").toBool())
-        return QDir(resourcesDir).absolutePath();
-    return virtualDir;
-}
 
 // The custom library when native libraries are asked for; no library is detected on this system.
 QString nativeOverridePath(SettingsObject* settings, const char* useKey, const char* customKey)
@@ -217,7 +193,7 @@ TokenMapping MinecraftInstance::makeProfileVarMapping(const std::shared_ptr<Laun
         {"version_name", profile->getMinecraftVersion()},
         {"version_type", profile->getMinecraftVersionType()},
         {"game_directory", QDir(gameRoot()).absolutePath()},
-        {"game_assets", launchAssetsDir(assetIndex, resourcesDir())},
+        {"game_assets", AssetsUtils::getAssetsDir(assetIndex, resourcesDir()).absolutePath()},
         {"assets_root", QDir::current().absoluteFilePath("assets")},
         {"assets_index_name", assetIndex},
         // The cache keeps its libraries in the data folder, which is the current folder.

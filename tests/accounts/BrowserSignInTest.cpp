@@ -364,7 +364,8 @@ private slots:
         QVERIFY(!accepts("127.0.0.1", port));
         if (browserWins) {
             QCOMPARE(deviceFinished.size(), 1);
-            // The aborted device-code sign-in stops polling.
+            // The aborted device-code sign-in stops polling; a poll already on its way may still arrive.
+            QTest::qWait(100);
             const int polls = tokenRequests("urn:ietf:params:oauth:grant-type:device_code").size();
             QTest::qWait(300);
             QCOMPARE(tokenRequests("urn:ietf:params:oauth:grant-type:device_code").size(), polls);
