@@ -8,6 +8,7 @@
 
 #include "GameCreationFixture.h"
 #include "TestRegistry.h"
+#include "VersionChooserRows.h"
 #include "instances/InstanceStaging.h"
 #include "launch/VanillaCreationTask.h"
 #include "ui/dialogs/NewInstanceDialog.h"
@@ -16,26 +17,6 @@
 #include "ui/widgets/VersionSelectWidget.h"
 
 namespace {
-QStringList shownVersions(VersionSelectWidget* chooser)
-{
-    QStringList versions;
-    QAbstractItemModel* model = chooser->view()->model();
-    for (int row = 0; row < model->rowCount(); ++row)
-        versions.append(model->index(row, 0).data(BaseVersionList::VersionRole).toString());
-    return versions;
-}
-
-bool choose(VersionSelectWidget* chooser, const QString& version)
-{
-    QAbstractItemModel* model = chooser->view()->model();
-    for (int row = 0; row < model->rowCount(); ++row) {
-        if (model->index(row, 0).data(BaseVersionList::VersionRole).toString() == version) {
-            chooser->view()->setCurrentIndex(model->index(row, 0));
-            return true;
-        }
-    }
-    return false;
-}
 
 bool listLoaded(VersionSelectWidget* chooser)
 {
@@ -71,7 +52,7 @@ class CustomPageTest : public QObject
     // Chooses the game version and the loader (by its button) and waits for the loader's list.
     bool chooseGameAndLoader(const QString& game, const QString& loaderButton)
     {
-        if (!listLoaded(games()) || !choose(games(), game))
+        if (!listLoaded(games()) || !VersionChooserRows::choose(games(), game))
             return false;
         widget<QRadioButton>(loaderButton)->setChecked(true);
         return loaderButton == "noneFilter" || listLoaded(loaders());
@@ -126,7 +107,7 @@ private Q_SLOTS:
         QVERIFY(listLoaded(games()));
         for (const QString box : {"releaseFilter", "snapshotFilter", "betaFilter", "alphaFilter", "experimentsFilter"})
             widget<QCheckBox>(box)->setChecked(checked.contains(box));
-        QCOMPARE(shownVersions(games()), shown);
+        QCOMPARE(VersionChooserRows::shown(games()), shown);
     }
 
     void loaderChoiceFiltersTheLoaderVersions_data()
@@ -166,7 +147,7 @@ private Q_SLOTS:
         QFETCH(QString, emptyText);
         QVERIFY(chooseGameAndLoader(game, loaderButton));
         QCOMPARE(page()->selectedLoader(), uid);
-        QTRY_COMPARE_WITH_TIMEOUT(shownVersions(loaders()), shown, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(VersionChooserRows::shown(loaders()), shown, 5000);
         QCOMPARE(loaders()->emptyText(), emptyText);
         QCOMPARE(loaders()->isEmptyShown(), shown.isEmpty());
         QCOMPARE(loaders()->view()->accessibleDescription(), emptyText);
@@ -178,13 +159,13 @@ private Q_SLOTS:
         // The recommended loader version comes preselected.
         QTRY_VERIFY_WITH_TIMEOUT(page()->selectedLoaderVersion(), 5000);
         QCOMPARE(page()->selectedLoaderVersion()->descriptor(), QString("47.1.0"));
-        QVERIFY(choose(loaders(), "47.0.0"));
+        QVERIFY(VersionChooserRows::choose(loaders(), "47.0.0"));
         QCOMPARE(placeholder(), QString("1.20.1"));
         QVERIFY(okButton()->isEnabled());
 
         // "None" empties the loader list, and the next suggestion carries no loader.
         widget<QRadioButton>("noneFilter")->setChecked(true);
-        QCOMPARE(shownVersions(loaders()), QStringList());
+        QCOMPARE(VersionChooserRows::shown(loaders()), QStringList());
         QCOMPARE(loaders()->emptyText(), QString("No mod loader is selected."));
         std::unique_ptr<InstanceTask> task(m_dialog->extractTask());
         auto* vanilla = dynamic_cast<VanillaCreationTask*>(task.get());
@@ -214,7 +195,7 @@ private Q_SLOTS:
     void okCreatesTheChosenInstance()
     {
         QVERIFY(chooseGameAndLoader("1.20.1", "forgeFilter"));
-        QVERIFY(choose(loaders(), "47.0.0"));
+        QVERIFY(VersionChooserRows::choose(loaders(), "47.0.0"));
         QVERIFY(okButton()->isEnabled());
         okButton()->click();
         QCOMPARE(m_dialog->result(), int(QDialog::Accepted));

@@ -9,33 +9,13 @@
 
 #include "GameCreationFixture.h"
 #include "TestRegistry.h"
+#include "VersionChooserRows.h"
 #include "ui/framework/PageContainer.h"
 #include "ui/versionsettings/InstallLoaderDialog.h"
 #include "ui/versionsettings/InstallLoaderPage.h"
 #include "versionmodel/ComponentUpdateTask.h"
 
-namespace {
-QStringList shownVersions(VersionSelectWidget* chooser)
-{
-    QStringList versions;
-    QAbstractItemModel* model = chooser->view()->model();
-    for (int row = 0; row < model->rowCount(); ++row)
-        versions.append(model->index(row, 0).data(BaseVersionList::VersionRole).toString());
-    return versions;
-}
-
-bool choose(VersionSelectWidget* chooser, const QString& version)
-{
-    QAbstractItemModel* model = chooser->view()->model();
-    for (int row = 0; row < model->rowCount(); ++row) {
-        if (model->index(row, 0).data(BaseVersionList::VersionRole).toString() == version) {
-            chooser->view()->setCurrentIndex(model->index(row, 0));
-            return true;
-        }
-    }
-    return false;
-}
-}  // namespace
+namespace {}  // namespace
 
 // Adding a mod loader to an instance's components: one page per loader, OK only with a version chosen.
 class InstallLoaderDialogTest : public QObject
@@ -156,7 +136,7 @@ private Q_SLOTS:
         InstallLoaderDialog dialog(components(), uid);
         InstallLoaderPage* page = selectedPage(dialog);
         QVERIFY(pageLoaded(page));
-        QTRY_COMPARE_WITH_TIMEOUT(shownVersions(page), shown, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(VersionChooserRows::shown(page), shown, 5000);
         QCOMPARE(page->emptyText(), QString("No versions are currently available for Minecraft %1").arg(game));
         QCOMPARE(ok(dialog)->isEnabled(), !shown.isEmpty());
     }
@@ -185,7 +165,7 @@ private Q_SLOTS:
         // The installed version comes preselected.
         QTRY_COMPARE_WITH_TIMEOUT(page->selectedVersion() ? page->selectedVersion()->descriptor() : QString(),
                                   QString("0.14.20"), 5000);
-        QVERIFY(choose(page, "0.14.21"));
+        QVERIFY(VersionChooserRows::choose(page, "0.14.21"));
         ok(dialog)->click();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QVERIFY(resolutionEnded());
@@ -198,7 +178,7 @@ private Q_SLOTS:
         InstallLoaderDialog dialog(components(), "net.fabricmc.fabric-loader");
         InstallLoaderPage* page = selectedPage(dialog);
         QVERIFY(pageLoaded(page));
-        QVERIFY(choose(page, "0.14.21"));
+        QVERIFY(VersionChooserRows::choose(page, "0.14.21"));
         dialog.buttonBox()->button(QDialogButtonBox::Cancel)->click();
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QCOMPARE(fabric(), QString("0.14.20 disabled"));

@@ -30,6 +30,7 @@
 #include "TestGameInstance.h"
 #include "TestMainWindowHost.h"
 #include "TestRegistry.h"
+#include "VersionChooserRows.h"
 #include "accounts/AccountList.h"
 #include "app/gui/LifetimeTracker.h"
 #include "instances/BaseInstance.h"
@@ -70,16 +71,7 @@ QMessageBox* shownBox(MainWindow& window, const QString& title)
 // Selects the row of the version in the chooser once its list has loaded; false until then.
 bool chooseLoaded(VersionSelectWidget* chooser, const QString& version)
 {
-    if (!chooser->list() || !chooser->list()->isLoaded())
-        return false;
-    QAbstractItemModel* model = chooser->view()->model();
-    for (int row = 0; row < model->rowCount(); ++row) {
-        if (model->index(row, 0).data(BaseVersionList::VersionRole).toString() == version) {
-            chooser->view()->setCurrentIndex(model->index(row, 0));
-            return true;
-        }
-    }
-    return false;
+    return chooser->list() && chooser->list()->isLoaded() && VersionChooserRows::choose(chooser, version);
 }
 
 int viewRows(MainWindow& window)

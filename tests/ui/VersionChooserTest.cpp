@@ -11,39 +11,17 @@
 #include "FakeMetaFixture.h"
 #include "SettingsPagesFixture.h"
 #include "TestRegistry.h"
+#include "VersionChooserRows.h"
 #include "meta/Index.h"
 #include "ui/dialogs/VersionSelectDialog.h"
 #include "ui/widgets/VersionListView.h"
 #include "ui/widgets/VersionSelectWidget.h"
 
 namespace {
-// Versions in view order, as the chooser shows them.
-QStringList shownVersions(VersionSelectWidget& chooser)
-{
-    QStringList versions;
-    QAbstractItemModel* model = chooser.view()->model();
-    for (int row = 0; row < model->rowCount(); ++row)
-        versions.append(model->index(row, 0).data(BaseVersionList::VersionRole).toString());
-    return versions;
-}
-
 QString selected(const VersionSelectWidget& chooser)
 {
     const BaseVersion::Ptr version = chooser.selectedVersion();
     return version ? version->descriptor() : QString("none");
-}
-
-// Selects the row of the version as a user would; false when it is not shown.
-bool choose(VersionSelectWidget& chooser, const QString& version)
-{
-    QAbstractItemModel* model = chooser.view()->model();
-    for (int row = 0; row < model->rowCount(); ++row) {
-        if (model->index(row, 0).data(BaseVersionList::VersionRole).toString() == version) {
-            chooser.view()->setCurrentIndex(model->index(row, 0));
-            return true;
-        }
-    }
-    return false;
 }
 
 // The warning boxes the chooser left open, as "title: text"; the boxes are closed.
@@ -232,7 +210,7 @@ private Q_SLOTS:
         QVERIFY(!changed.isEmpty());
         QCOMPARE(changed.last().first().value<BaseVersion::Ptr>()->descriptor(), preselected);
         if (uid == "org.example.game")
-            QCOMPARE(shownVersions(chooser), (QStringList{"1.20.1", "1.20", "1.19"}));
+            QCOMPARE(VersionChooserRows::shown(&chooser), (QStringList{"1.20.1", "1.20", "1.19"}));
     }
 
     void laterLoadsKeepTheUsersChoice()
@@ -240,7 +218,7 @@ private Q_SLOTS:
         VersionSelectWidget chooser;
         chooser.initialize(list("org.example.game"));
         QTRY_COMPARE_WITH_TIMEOUT(selected(chooser), QString("1.20.1"), 10000);
-        QVERIFY(choose(chooser, "1.19"));
+        QVERIFY(VersionChooserRows::choose(&chooser, "1.19"));
         chooser.loadList(true);
         QTRY_VERIFY_WITH_TIMEOUT(chooser.findChild<QProgressBar*>("sneakyProgressBar")->isHidden(), 10000);
         QCOMPARE(selected(chooser), QString("1.19"));
@@ -298,7 +276,7 @@ private Q_SLOTS:
             chooser.setFuzzyFilter(BaseVersionList::ParentVersionRole, value);
         chooser.initialize(list("org.example.loader"));
         QVERIFY(loaded(chooser));
-        QTRY_COMPARE_WITH_TIMEOUT(shownVersions(chooser), shown, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(VersionChooserRows::shown(&chooser), shown, 5000);
         QCOMPARE(chooser.isEmptyShown(), shown.isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(selected(chooser), shown.isEmpty() ? QString("none") : shown.first(), 5000);
     }
@@ -309,11 +287,11 @@ private Q_SLOTS:
         chooser.show();
         chooser.initialize(list("org.example.game"));
         QTRY_COMPARE_WITH_TIMEOUT(selected(chooser), QString("1.20.1"), 10000);
-        QVERIFY(choose(chooser, "1.19"));
+        QVERIFY(VersionChooserRows::choose(&chooser, "1.19"));
         QLineEdit* search = chooser.searchField();
 
         QTest::keyClicks(search, "1.20");
-        QCOMPARE(shownVersions(chooser), (QStringList{"1.20.1", "1.20"}));
+        QCOMPARE(VersionChooserRows::shown(&chooser), (QStringList{"1.20.1", "1.20"}));
         QCOMPARE(selected(chooser), QString("1.20.1"));
         QTest::keyClick(search, Qt::Key_Down);
         QCOMPARE(selected(chooser), QString("1.20"));
@@ -328,7 +306,7 @@ private Q_SLOTS:
         // Clearing the search keeps the selection.
         search->selectAll();
         QTest::keyClick(search, Qt::Key_Delete);
-        QCOMPARE(shownVersions(chooser).size(), 3);
+        QCOMPARE(VersionChooserRows::shown(&chooser).size(), 3);
         QCOMPARE(selected(chooser), QString("1.20.1"));
     }
 
