@@ -2,6 +2,7 @@
 #include <QTest>
 
 #include "GameInstanceFixture.h"
+#include "SignedInSession.h"
 #include "TestRegistry.h"
 #include "accounts/MinecraftAccount.h"
 #include "launch/LaunchTask.h"
@@ -20,17 +21,6 @@ QStringList section(const QStringList& lines, const QString& header)
     for (qsizetype i = start + 1; i < lines.size() && !lines.at(i).isEmpty(); ++i)
         body << lines.at(i);
     return body;
-}
-
-AuthSession::Ptr signedInSession()
-{
-    auto session = std::make_shared<AuthSession>();
-    session->access_token = "eyJ.secret-token";
-    session->uuid = "0123456789abcdef0123456789abcdef";
-    session->session = "token:" + session->access_token + ":" + session->uuid;
-    session->player_name = "Alex";
-    session->user_type = "msa";
-    return session;
 }
 
 VersionFile::Ptr gameVersion(const QSet<QString>& traits = {})

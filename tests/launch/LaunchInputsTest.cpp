@@ -6,6 +6,7 @@
 
 #include "GameInstanceFixture.h"
 #include "ScopedEnvironment.h"
+#include "SignedInSession.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
 #include "accounts/MinecraftAccount.h"
@@ -25,17 +26,6 @@ AuthSession::Ptr offlineSession(const QString& name)
 {
     auto session = std::make_shared<AuthSession>();
     MinecraftAccount::createOffline(name)->fillSession(session);
-    return session;
-}
-
-AuthSession::Ptr signedInSession()
-{
-    auto session = std::make_shared<AuthSession>();
-    session->access_token = "eyJ.secret-token";
-    session->uuid = "0123456789abcdef0123456789abcdef";
-    session->session = "token:" + session->access_token + ":" + session->uuid;
-    session->player_name = "Alex";
-    session->user_type = "msa";
     return session;
 }
 
