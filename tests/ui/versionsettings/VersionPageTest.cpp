@@ -1,14 +1,19 @@
 #include <QAction>
+#include <QApplication>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include "GameSettingsFixture.h"
 #include "MetaTestEnvironment.h"
 #include "TestRegistry.h"
 #include "settings/SettingsObject.h"
+#include "ui/versionsettings/InstallLoaderDialog.h"
 #include "ui/versionsettings/VersionPage.h"
 #include "ui/widgets/WideBar.h"
 #include "versionmodel/PackProfile.h"
@@ -112,6 +117,28 @@ private slots:
         QVERIFY(!page.action("actionEdit")->isEnabled());
         QVERIFY(page.action("actionAdd_Empty")->isEnabled());
         QCOMPARE(page.id(), QString("version"));
+    }
+
+    void installLoaderOpensTheLoaderDialogForTheInstance()
+    {
+        VersionPageFixture v;
+        VersionPage page(v.f.instance.get(), v.f.services());
+        const int components = v.f.instance->getPackProfile()->rowCount();
+        bool okEnabled = true;
+        QString shown;
+        // The dialog is modal: look at it and cancel it once it runs.
+        QTimer::singleShot(0, &page, [&] {
+            auto* dialog = qobject_cast<InstallLoaderDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            shown = dialog->metaObject()->className();
+            okEnabled = dialog->buttonBox()->button(QDialogButtonBox::Ok)->isEnabled();
+            dialog->reject();
+        });
+        page.action("actionInstall_Loader")->trigger();
+        QCOMPARE(shown, QString("InstallLoaderDialog"));
+        QVERIFY(!okEnabled);
+        QCOMPARE(v.f.instance->getPackProfile()->rowCount(), components);
     }
 
     void toolBarVisibilityIsKeptBetweenOpenings()
