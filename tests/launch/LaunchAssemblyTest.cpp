@@ -182,6 +182,9 @@ private Q_SLOTS:
         const QString gameRoot = e2e.instance->gameRoot();
         QVERIFY2(first.contains("Minecraft folder is:\n  " + gameRoot + "\n"), qPrintable(first));
         QVERIFY2(first.contains("Checking Java version..."), qPrintable(first));
+        // The instance description comes before the game starts.
+        for (const QString& section : QStringList{"\nComponents:\n", "\nLibraries:\n", "\nNative libraries:\n"})
+            QVERIFY2(first.contains(section), qPrintable(section + "\n" + first));
         QVERIFY2(first.contains("FAKE GAME --username|Alex|--version|1.20.1|--gameDir|" +
                                 QDir(gameRoot).absolutePath() + "|--accessToken|"),
                  qPrintable(first));
