@@ -16,6 +16,7 @@
 #include <cstdio>
 
 #include "accounts/AccountList.h"
+#include "accounts/ui/MSALoginDialog.h"
 #include "accounts/ui/ProfileSetupDialog.h"
 #include "app/ApplicationId.h"
 #include "app/DataFolderChoice.h"
@@ -384,7 +385,9 @@ void Application::initSettingsPages()
         // Without a client id no Microsoft sign-in can start.
         AccountListPage::SignInDialog signIn;
         if (!getMSAClientID().isEmpty())
-            signIn = [this](QWidget* parent) { return m_launchQuestions->signInAgain(parent); };
+            signIn = [this](QWidget* parent) {
+                return MSALoginDialog::newAccount(parent, m_settings->get("ConsoleFont").toString());
+            };
         return new AccountListPage(m_accounts.get(), std::move(signIn), {});
     });
     m_globalSettingsProvider->addPage([this] { return new MinecraftPage(gameSettingsServices()); });
@@ -494,6 +497,9 @@ void Application::initTools()
 void Application::initLaunchPipeline()
 {
     m_launchQuestions = std::make_unique<LaunchQuestionBoxes>(m_accounts.get());
+    m_launchQuestions->setSignInDialog([this](QWidget* parent) {
+        return MSALoginDialog::newAccount(parent, m_settings->get("ConsoleFont").toString());
+    });
     m_launchQuestions->setProfileSetupDialog([](QWidget* parent, const MinecraftAccount::Ptr& account) {
         ProfileSetupDialog dialog(account, parent);
         return dialog.exec() == QDialog::Accepted;

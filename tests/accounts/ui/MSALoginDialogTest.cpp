@@ -1,0 +1,109 @@
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+
+#include "TestRegistry.h"
+#include "accounts/ui/MSALoginDialog.h"
+
+namespace {
+// The box around the dark pixels of the image; empty when there are none.
+QRect darkBounds(const QImage& image)
+{
+    QRect bounds;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) < 128)
+                bounds |= QRect(x, y, 1, 1);
+        }
+    }
+    return bounds;
+}
+
+void showCode(MSALoginDialog& dialog, const QString& url, const QString& code)
+{
+    QVERIFY(QMetaObject::invokeMethod(&dialog, "authorizeWithBrowserWithExtra", Q_ARG(QString, url),
+                                      Q_ARG(QString, code), Q_ARG(int, 900)));
+}
+}  // namespace
+
+class MSALoginDialogTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void qrCarriesTheCodeOnlyForTheShortPage_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("qrText");
+        QTest::newRow("short page") << "https://www.microsoft.com/link"
+                                    << "AB12CD34"
+                                    << "https://www.microsoft.com/link?otc=AB12CD34";
+        QTest::newRow("short page, no code") << "https://www.microsoft.com/link"
+                                             << ""
+                                             << "https://www.microsoft.com/link";
+        QTest::newRow("other page") << "https://login.example/devicelogin"
+                                    << "AB12CD34"
+                                    << "https://login.example/devicelogin";
+        QTest::newRow("case differs") << "https://www.Microsoft.com/link"
+                                      << "AB12CD34"
+                                      << "https://www.Microsoft.com/link";
+    }
+    void qrCarriesTheCodeOnlyForTheShortPage()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, code);
+        QFETCH(QString, qrText);
+        MSALoginDialog dialog;
+        showCode(dialog, url, code);
+        QCOMPARE(dialog.qrText(), qrText);
+        QCOMPARE(dialog.findChild<QLabel*>("code")->text(), code);
+        const QString message = dialog.findChild<QLabel*>("qrMessage")->text();
+        QVERIFY2(message.contains(QString("<a href=\"%1\">%1</a>").arg(url)), qPrintable(message));
+        QCOMPARE(dialog.findChild<QStackedWidget*>("stackedWidget")->currentIndex(), 1);
+        QVERIFY(!dialog.findChild<QLabel*>("qr")->pixmap().isNull());
+    }
+
+    void copyCodePutsTheCodeOnTheClipboard()
+    {
+        MSALoginDialog dialog;
+        showCode(dialog, "https://www.microsoft.com/link", "XY98ZW76");
+        QApplication::clipboard()->clear();
+        dialog.findChild<QPushButton*>("copyCode")->click();
+        QCOMPARE(QApplication::clipboard()->text(), QString("XY98ZW76"));
+    }
+
+    void qrSymbolIsCentredInEightyPercent()
+    {
+        QImage image(150, 150, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        // At most 80 % of the square, centred.
+        paintQR(painter, QSize(150, 150), "https://www.microsoft.com/link?otc=AB12CD34", Qt::black);
+        painter.end();
+        const QRect bounds = darkBounds(image);
+        QVERIFY(!bounds.isEmpty());
+        QVERIFY2(QRect(15, 15, 120, 120).contains(bounds),
+                 qPrintable(
+                     QString("%1,%2 %3x%4").arg(bounds.x()).arg(bounds.y()).arg(bounds.width()).arg(bounds.height())));
+        QVERIFY(bounds.width() >= 100);
+        QVERIFY(qAbs(bounds.left() - (149 - bounds.right())) <= 1);
+        QVERIFY(qAbs(bounds.top() - (149 - bounds.bottom())) <= 1);
+    }
+
+    void failureShowsTheReasonLineByLine()
+    {
+        MSALoginDialog dialog;
+        QVERIFY(QMetaObject::invokeMethod(&dialog, "onTaskFailed", Q_ARG(QString, "first\n\nlast")));
+        QCOMPARE(dialog.findChild<QLabel*>("status")->text(),
+                 QString("<font color='red'>first</font><br /><br /><font color='red'>last</font><br />"));
+        QCOMPARE(dialog.findChild<QStackedWidget*>("stackedWidget")->currentIndex(), 0);
+    }
+};
+
+QUILL_TEST(MSALoginDialogTest)
+#include "MSALoginDialogTest.moc"
