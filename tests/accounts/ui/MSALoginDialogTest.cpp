@@ -6,6 +6,11 @@
 #include <QStackedWidget>
 #include <QTest>
 
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUrlQuery>
+
+#include "FakeSignInServices.h"
 #include "TestRegistry.h"
 #include "accounts/ui/MSALoginDialog.h"
 
@@ -35,6 +40,30 @@ class MSALoginDialogTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void deviceCodeWinsAndTheBrowserListenerCloses()
+    {
+        SignInTestBed bed;
+        QVERIFY(bed.started);
+        MSALoginDialog dialog;
+        // Bounds the modal loop should the sign-in never end.
+        QTimer::singleShot(20000, &dialog, &QDialog::reject);
+        QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+        QCOMPARE(dialog.findChild<QLabel*>("code")->text(), QString("QUILL-42"));
+        QVERIFY(dialog.findChild<QLabel*>("qrMessage")->text().contains("https://example.invalid/link"));
+
+        // The browser sign-in offered its page with the listener's address; the device code won, so the
+        // listener no longer takes connections.
+        QString tip = dialog.findChild<QPushButton*>("loginButton")->toolTip();
+        tip.remove("<div style='width: 200px;'>").remove("</div>");
+        const QUrl page(tip);
+        QVERIFY2(page.isValid() && !tip.isEmpty(), qPrintable(tip));
+        const QUrl redirect(QUrlQuery(page).queryItemValue("redirect_uri", QUrl::FullyDecoded));
+        QVERIFY(redirect.port() > 0);
+        QTcpSocket socket;
+        socket.connectToHost("127.0.0.1", quint16(redirect.port()));
+        QVERIFY(!socket.waitForConnected(3000));
+    }
+
     void qrCarriesTheCodeOnlyForTheShortPage_data()
     {
         QTest::addColumn<QString>("url");
