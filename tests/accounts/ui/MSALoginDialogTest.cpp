@@ -6,7 +6,10 @@
 #include <QStackedWidget>
 #include <QTest>
 
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QUrlQuery>
 
@@ -26,6 +29,23 @@ QRect darkBounds(const QImage& image)
         }
     }
     return bounds;
+}
+
+// What zbarimg reads from the pixmap; null when zbarimg is not installed.
+QString decodeQr(const QPixmap& pixmap)
+{
+    const QString zbarimg = QStandardPaths::findExecutable("zbarimg");
+    if (zbarimg.isEmpty())
+        return {};
+    QTemporaryDir dir;
+    const QString file = dir.filePath("qr.png");
+    if (!pixmap.scaled(600, 600, Qt::KeepAspectRatio, Qt::FastTransformation).save(file))
+        return "unsaved";
+    QProcess process;
+    process.start(zbarimg, {"--raw", "-q", file});
+    if (!process.waitForFinished(10000))
+        return "zbarimg timed out";
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
 void showCode(MSALoginDialog& dialog, const QString& url, const QString& code)
@@ -94,7 +114,12 @@ private Q_SLOTS:
         const QString message = dialog.findChild<QLabel*>("qrMessage")->text();
         QVERIFY2(message.contains(QString("<a href=\"%1\">%1</a>").arg(url)), qPrintable(message));
         QCOMPARE(dialog.findChild<QStackedWidget*>("stackedWidget")->currentIndex(), 1);
-        QVERIFY(!dialog.findChild<QLabel*>("qr")->pixmap().isNull());
+        const QPixmap pixmap = dialog.findChild<QLabel*>("qr")->pixmap();
+        QVERIFY(!pixmap.isNull());
+        const QString decoded = decodeQr(pixmap);
+        if (decoded.isNull())
+            QSKIP("zbarimg (zbar-tools) is not installed");
+        QCOMPARE(decoded, qrText);
     }
 
     void copyCodePutsTheCodeOnTheClipboard()
