@@ -203,6 +203,13 @@ void ProfileSetupDialog::setupProfileFinished(QByteArray* response)
 {
     m_working = false;
     if (m_setupRequest->error() == QNetworkReply::NoError) {
+        // The reply is the new profile: taking it now lets the launch that asked for it use the new name
+        // without waiting for the next refresh of the account.
+        MinecraftProfile profile;
+        if (Parsers::parseMinecraftProfile(*response, profile) && !profile.id.isEmpty()) {
+            m_account->accountData()->profile = profile;
+            emit m_account->changed();
+        }
         accept();
         return;
     }

@@ -174,7 +174,10 @@ private Q_SLOTS:
         SetupBed bed;
         QVERIFY(bed.started);
         bed.net.server()->route("GET", availablePath("Newbie"), Response::ok(statusReply("AVAILABLE")));
-        bed.net.server()->route("POST", "/minecraft/profile", Response::ok("{}").delayed(300));
+        bed.net.server()->route(
+            "POST", "/minecraft/profile",
+            Response::ok(R"({"id":"0123456789abcdef0123456789abcdef","name":"Newbie","skins":[],"capes":[]})")
+                .delayed(300));
         QVERIFY(bed.typeAndCheck("Newbie"));
         QVERIFY(bed.ok()->isEnabled());
         QSignalSpy accepted(&bed.dialog, &QDialog::accepted);
@@ -187,6 +190,9 @@ private Q_SLOTS:
         QCOMPARE(post.method, QByteArray("POST"));
         QCOMPARE(post.body, QByteArray("{\"profileName\":\"Newbie\"}"));
         QCOMPARE(post.header("Authorization"), QByteArray("Bearer ") + token);
+        // The launch that opened the dialog goes on with the new name.
+        QCOMPARE(bed.account->profileName(), QString("Newbie"));
+        QCOMPARE(bed.account->profileId(), QString("0123456789abcdef0123456789abcdef"));
     }
 
     void creationFailureShowsTheError_data()
