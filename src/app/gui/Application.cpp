@@ -497,7 +497,11 @@ void Application::initTools()
 void Application::initLaunchPipeline()
 {
     m_launchQuestions = std::make_unique<LaunchQuestionBoxes>(m_accounts.get());
-    m_launchQuestions->setSignInDialog([this](QWidget* parent) {
+    m_launchQuestions->setSignInDialog([this](QWidget* parent) -> MinecraftAccount::Ptr {
+        if (getMSAClientID().isEmpty()) {
+            m_launchQuestions->showError(parent, tr("Error"), tr("No Microsoft Authentication client ID was set."));
+            return nullptr;
+        }
         return MSALoginDialog::newAccount(parent, m_settings->get("ConsoleFont").toString());
     });
     m_launchQuestions->setProfileSetupDialog([](QWidget* parent, const MinecraftAccount::Ptr& account) {
