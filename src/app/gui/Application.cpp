@@ -16,6 +16,8 @@
 #include <cstdio>
 
 #include "accounts/AccountList.h"
+#include "accounts/ui/MSALoginDialog.h"
+#include "accounts/ui/ProfileSetupDialog.h"
 #include "app/ApplicationId.h"
 #include "app/DataFolderChoice.h"
 #include "app/GlobalSettings.h"
@@ -70,7 +72,9 @@
 #include "ui/logs/ViewLogWindow.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/settings/APIPage.h"
+#include "ui/settings/AccountListPage.h"
 #include "ui/settings/AppearancePage.h"
+#include "ui/settings/ExternalToolsPage.h"
 #include "ui/settings/LauncherPage.h"
 #include "ui/settings/PasteWizardPage.h"
 #include "ui/settings/ProxyPage.h"
@@ -377,6 +381,15 @@ void Application::initSettingsPages()
 {
     m_globalSettingsProvider = std::make_unique<GenericPageProvider>(tr("Settings"));
     m_globalSettingsProvider->addPage([this] { return new LauncherPage(m_settings.get(), updater()); });
+    m_globalSettingsProvider->addPage([this] {
+        // Without a client id no Microsoft sign-in can start.
+        AccountListPage::SignInDialog signIn;
+        if (!getMSAClientID().isEmpty())
+            signIn = [this](QWidget* parent) {
+                return MSALoginDialog::newAccount(parent, m_settings->get("ConsoleFont").toString());
+            };
+        return new AccountListPage(m_accounts.get(), std::move(signIn), {});
+    });
     m_globalSettingsProvider->addPage([this] { return new MinecraftPage(gameSettingsServices()); });
     m_globalSettingsProvider->addPage([this] { return new JavaPage(gameSettingsServices()); });
     m_globalSettingsProvider->addPage([this] {
@@ -387,6 +400,8 @@ void Application::initSettingsPages()
     });
     m_globalSettingsProvider->addPage([this] { return new APIPage(m_settings.get()); });
     m_globalSettingsProvider->addPage([this] { return new ProxyPage(m_settings.get(), m_network.get()); });
+    m_globalSettingsProvider->addPage(
+        [this] { return new ExternalToolsPage(m_settings.get(), m_profilerFactories, m_mcedit.get()); });
 }
 
 void Application::initNetwork()
@@ -482,6 +497,17 @@ void Application::initTools()
 void Application::initLaunchPipeline()
 {
     m_launchQuestions = std::make_unique<LaunchQuestionBoxes>(m_accounts.get());
+    m_launchQuestions->setSignInDialog([this](QWidget* parent) -> MinecraftAccount::Ptr {
+        if (getMSAClientID().isEmpty()) {
+            m_launchQuestions->showError(parent, tr("Error"), tr("No Microsoft Authentication client ID was set."));
+            return nullptr;
+        }
+        return MSALoginDialog::newAccount(parent, m_settings->get("ConsoleFont").toString());
+    });
+    m_launchQuestions->setProfileSetupDialog([](QWidget* parent, const MinecraftAccount::Ptr& account) {
+        ProfileSetupDialog dialog(account, parent);
+        return dialog.exec() == QDialog::Accepted;
+    });
     m_services->installLaunchPipeline(
         [this] {
             return std::make_unique<LaunchController>(LaunchController::Services{

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QColor>
+#include <QDialog>
+#include <QSize>
+#include <QUrl>
+
+#include "accounts/AuthFlow.h"
+#include "accounts/MinecraftAccount.h"
+
+class QLabel;
+class QPainter;
+class QPushButton;
+class QStackedWidget;
+
+// Draws a QR symbol of the text, centred in at most 80 % of the area; the rest is left as the quiet zone.
+void paintQR(QPainter& painter, QSize size, const QString& text, QColor colour);
+
+// Adds a Microsoft account: the browser sign-in and the device-code sign-in run at once, and the first to
+// succeed signs the account in. The loser is stopped by the account, so it keeps no listener open.
+class MSALoginDialog final : public QDialog
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(MSALoginDialog)
+public:
+    // `consoleFontFamily` is the font of the code; empty for the system's fixed-pitch font.
+    explicit MSALoginDialog(QWidget* parent = nullptr, const QString& consoleFontFamily = {});
+    ~MSALoginDialog() override;
+
+    // The signed-in account, or null when the sign-in failed or was cancelled.
+    static MinecraftAccount::Ptr newAccount(QWidget* parent, const QString& consoleFontFamily = {});
+
+    int exec() override;
+    // Where the device-code area sends the player (with the code for the short page), as in the QR symbol.
+    QString qrText() const { return m_qrText; }
+
+private Q_SLOTS:
+    void onAuthFlowStatus(QString status);
+    void onDeviceFlowStatus(QString status);
+    void authorizeWithBrowser(const QUrl& url);
+    void authorizeWithBrowserWithExtra(QString url, QString code, int expiresIn);
+    void onTaskFailed(QString reason);
+    void onFlowAborted();
+
+private:
+    void setupUi();
+    void connectFlow(AuthFlow* flow, void (MSALoginDialog::*onStatus)(QString));
+    void showPage(QStackedWidget* stack, int page);
+
+    MinecraftAccount::Ptr m_account;
+    AuthFlow::Ptr m_deviceFlow;
+    AuthFlow::Ptr m_browserFlow;
+    QUrl m_url;
+    QString m_qrText;
+
+    QStackedWidget* stackedWidget2 = nullptr;
+    QLabel* status2 = nullptr;
+    QPushButton* loginButton = nullptr;
+    QStackedWidget* stackedWidget = nullptr;
+    QLabel* loadingLabel = nullptr;
+    QLabel* status = nullptr;
+    QLabel* qr = nullptr;
+    QLabel* code = nullptr;
+    QPushButton* copyCode = nullptr;
+    QLabel* qrMessage = nullptr;
+    QPushButton* cancelButton = nullptr;
+};

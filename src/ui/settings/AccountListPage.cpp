@@ -1,0 +1,253 @@
+#include "AccountListPage.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QMenu>
+
+#include "accounts/AccountList.h"
+#include "accounts/ui/ChooseOfflineNameDialog.h"
+#include "ui/dialogs/CustomMessageBox.h"
+#include "ui/widgets/VersionListView.h"
+#include "ui/widgets/WideBar.h"
+
+AccountListPage::AccountListPage(AccountList* accounts, SignInDialog signIn, SkinsDialog skins, QWidget* parent)
+    : QMainWindow(parent), m_accounts(accounts), m_signIn(std::move(signIn)), m_skins(std::move(skins))
+{
+    setupUi();
+
+    listView->setEmptyMode(VersionListView::EmptyText);
+    listView->setContextMenuPolicy(Qt::CustomContextMenu);
+    listView->setModel(m_accounts);
+    listView->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    listView->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    listView->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+    listView->setSelectionMode(QAbstractItemView::SingleSelection);
+
+    connect(listView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &AccountListPage::updateButtonStates);
+    connect(listView, &QWidget::customContextMenuRequested, this, &AccountListPage::ShowContextMenu);
+    connect(listView, &QAbstractItemView::activated, this,
+            [this](const QModelIndex& index) { m_accounts->setDefaultAccount(m_accounts->at(index.row())); });
+    connect(m_accounts, &AccountList::listChanged, this, &AccountListPage::listChanged);
+    connect(m_accounts, &AccountList::listActivityChanged, this, &AccountListPage::listChanged);
+    connect(m_accounts, &AccountList::defaultAccountChanged, this, &AccountListPage::listChanged);
+
+    updateButtonStates();
+    if (!m_signIn)
+        actionAddMicrosoft->setVisible(false);
+    retranslateUi();
+    QMetaObject::connectSlotsByName(this);
+}
+
+QIcon AccountListPage::icon() const
+{
+    const QIcon accounts = QIcon::fromTheme("accounts");
+    return accounts.isNull() ? QIcon::fromTheme("noaccount") : accounts;
+}
+
+void AccountListPage::setupUi()
+{
+    setObjectName("AccountListPage");
+    resize(800, 600);
+    const auto makeAction = [this](const char* name) {
+        auto* action = new QAction(this);
+        action->setObjectName(name);
+        return action;
+    };
+    actionSetDefault = makeAction("actionSetDefault");
+    actionNoDefault = makeAction("actionNoDefault");
+    actionNoDefault->setCheckable(true);
+    actionManageSkins = makeAction("actionManageSkins");
+    actionAddMicrosoft = makeAction("actionAddMicrosoft");
+    actionAddOffline = makeAction("actionAddOffline");
+    actionRefresh = makeAction("actionRefresh");
+    actionRemove = makeAction("actionRemove");
+    actionMoveUp = makeAction("actionMoveUp");
+    actionMoveDown = makeAction("actionMoveDown");
+
+    auto* central = new QWidget(this);
+    central->setObjectName("centralwidget");
+    auto* layout = new QHBoxLayout(central);
+    layout->setObjectName("horizontalLayout");
+    layout->setContentsMargins(0, 0, 0, 0);
+    listView = new VersionListView(central);
+    listView->setObjectName("listView");
+    listView->setAlternatingRowColors(true);
+    listView->setRootIsDecorated(false);
+    listView->setItemsExpandable(false);
+    listView->setAllColumnsShowFocus(true);
+    listView->header()->setStretchLastSection(false);
+    layout->addWidget(listView);
+    setCentralWidget(central);
+
+    toolBar = new WideBar(this);
+    toolBar->setObjectName("toolBar");
+    addToolBar(Qt::RightToolBarArea, toolBar);
+    for (QAction* action : {actionAddMicrosoft, actionAddOffline, actionRefresh, actionRemove, actionSetDefault,
+                            actionNoDefault, actionMoveUp, actionMoveDown})
+        toolBar->addAction(action);
+    toolBar->addSeparator();
+    toolBar->addAction(actionManageSkins);
+}
+
+void AccountListPage::retranslateUi()
+{
+    actionSetDefault->setText(tr("&Set Default"));
+    actionNoDefault->setText(tr("&No Default"));
+    actionManageSkins->setText(tr("&Manage Skins"));
+    actionManageSkins->setToolTip(tr("Manage Skins"));
+    actionAddMicrosoft->setText(tr("&Add Microsoft"));
+    if (!m_signIn)
+        actionAddMicrosoft->setToolTip(tr("No Microsoft Authentication client ID was set."));
+    actionAddOffline->setText(tr("Add &Offline"));
+    actionRefresh->setText(tr("&Refresh"));
+    actionRefresh->setToolTip(tr("Refresh the account tokens"));
+    actionRemove->setText(tr("Remo&ve"));
+    actionMoveUp->setText(tr("Move &Up"));
+    actionMoveDown->setText(tr("Move &Down"));
+    toolBar->setWindowTitle(tr("Accounts"));
+    listView->setEmptyString(
+        tr("Welcome!\nIf you're new here, you can select the \"Add Microsoft\" button to link your Microsoft "
+           "account."));
+}
+
+void AccountListPage::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QMainWindow::changeEvent(event);
+}
+
+QMenu* AccountListPage::createPopupMenu()
+{
+    // The tool bar holds every operation of the page, so it cannot be hidden.
+    QMenu* menu = QMainWindow::createPopupMenu();
+    if (menu)
+        menu->removeAction(toolBar->toggleViewAction());
+    return menu;
+}
+
+void AccountListPage::ShowContextMenu(const QPoint& pos)
+{
+    QMenu* menu = toolBar->createContextMenu(this, tr("Context menu"));
+    menu->exec(listView->mapToGlobal(pos));
+    delete menu;
+}
+
+void AccountListPage::listChanged()
+{
+    updateButtonStates();
+}
+
+QModelIndex AccountListPage::selectedIndex() const
+{
+    const QModelIndexList selected = listView->selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? QModelIndex() : selected.first();
+}
+
+MinecraftAccount::Ptr AccountListPage::selectedAccount() const
+{
+    const QModelIndex index = selectedIndex();
+    if (!index.isValid())
+        return {};
+    return index.data(AccountList::PointerRole).value<MinecraftAccount::Ptr>();
+}
+
+void AccountListPage::updateButtonStates()
+{
+    const MinecraftAccount::Ptr account = selectedAccount();
+    const bool usable = account && !account->isActive();
+    const bool online = usable && account->kind() != AccountKind::Offline;
+    actionRemove->setEnabled(usable);
+    actionSetDefault->setEnabled(usable);
+    actionManageSkins->setEnabled(online && m_skins);
+    actionRefresh->setEnabled(online);
+    const bool hasDefault = m_accounts->defaultAccount() != nullptr;
+    actionNoDefault->setEnabled(hasDefault);
+    actionNoDefault->setChecked(!hasDefault);
+    const int row = account ? selectedIndex().row() : -1;
+    actionMoveUp->setEnabled(account && row > 0);
+    actionMoveDown->setEnabled(account && row < m_accounts->count() - 1);
+}
+
+void AccountListPage::addAndMaybeMakeDefault(const MinecraftAccount::Ptr& account)
+{
+    m_accounts->addAccount(account);
+    if (m_accounts->count() == 1)
+        m_accounts->setDefaultAccount(account);
+}
+
+void AccountListPage::on_actionAddMicrosoft_triggered()
+{
+    if (!m_signIn)
+        return;
+    if (const MinecraftAccount::Ptr account = m_signIn(this))
+        addAndMaybeMakeDefault(account);
+}
+
+void AccountListPage::on_actionAddOffline_triggered()
+{
+    ChooseOfflineNameDialog dialog(tr("Please enter your desired username to add your offline account."), this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const MinecraftAccount::Ptr account = MinecraftAccount::createOffline(dialog.getUsername());
+    if (!account)
+        return;
+    // An offline flow has no steps: it marks the account ready at once.
+    account->login(false)->start();
+    addAndMaybeMakeDefault(account);
+}
+
+void AccountListPage::on_actionRemove_triggered()
+{
+    const QModelIndex index = selectedIndex();
+    if (!index.isValid())
+        return;
+    QMessageBox* box =
+        CustomMessageBox::selectable(this, tr("Remove account?"), tr("Do you really want to delete this account?"),
+                                     QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    const int answer = box->exec();
+    box->deleteLater();
+    if (answer == QMessageBox::Yes)
+        m_accounts->removeAccount(index);
+}
+
+void AccountListPage::on_actionRefresh_triggered()
+{
+    if (const MinecraftAccount::Ptr account = selectedAccount())
+        m_accounts->requestRefresh(account->internalId());
+}
+
+void AccountListPage::on_actionSetDefault_triggered()
+{
+    if (const MinecraftAccount::Ptr account = selectedAccount())
+        m_accounts->setDefaultAccount(account);
+}
+
+void AccountListPage::on_actionNoDefault_triggered()
+{
+    m_accounts->setDefaultAccount(nullptr);
+}
+
+void AccountListPage::on_actionManageSkins_triggered()
+{
+    if (const MinecraftAccount::Ptr account = selectedAccount(); account && m_skins)
+        m_skins(this, account);
+}
+
+void AccountListPage::on_actionMoveUp_triggered()
+{
+    const QModelIndex index = selectedIndex();
+    if (index.isValid())
+        m_accounts->moveAccount(index, -1);
+}
+
+void AccountListPage::on_actionMoveDown_triggered()
+{
+    const QModelIndex index = selectedIndex();
+    if (index.isValid())
+        m_accounts->moveAccount(index, 1);
+}

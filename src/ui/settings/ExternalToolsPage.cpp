@@ -1,0 +1,178 @@
+#include "ExternalToolsPage.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QStandardPaths>
+
+#include "filesystem/PathUtils.h"
+#include "settings/SettingsObject.h"
+#include "tools/BaseProfilerFactory.h"
+#include "tools/MCEditTool.h"
+#include "ui_ExternalToolsPage.h"
+
+namespace {
+bool isExecutableFile(const QString& path)
+{
+    const QFileInfo file(path);
+    return file.exists() && file.isFile() && file.isExecutable();
+}
+}  // namespace
+
+ExternalToolsPage::ExternalToolsPage(SettingsObject* settings, Profilers profilers, MCEditTool* mcedit, QWidget* parent)
+    : QWidget(parent)
+    , m_ui(std::make_unique<Ui::ExternalToolsPage>())
+    , m_settings(settings)
+    , m_profilers(std::move(profilers))
+    , m_mcedit(mcedit)
+{
+    m_ui->setupUi(this);
+    m_ui->jsonEditorTextBox->setClearButtonEnabled(true);
+    for (QLabel* link : {m_ui->mceditLink, m_ui->jprofilerLink, m_ui->jvisualvmLink})
+        link->setOpenExternalLinks(true);
+    loadSettings();
+}
+
+ExternalToolsPage::~ExternalToolsPage() = default;
+
+QIcon ExternalToolsPage::icon() const
+{
+    return QIcon::hasThemeIcon("externaltools") ? QIcon::fromTheme("externaltools") : QIcon::fromTheme("loadermods");
+}
+
+bool ExternalToolsPage::apply()
+{
+    applySettings();
+    return true;
+}
+
+void ExternalToolsPage::retranslate()
+{
+    m_ui->retranslateUi(this);
+}
+
+void ExternalToolsPage::loadSettings()
+{
+    m_ui->jprofilerPathEdit->setText(m_settings->get("JProfilerPath").toString());
+    m_ui->jvisualvmPathEdit->setText(m_settings->get("JVisualVMPath").toString());
+    m_ui->mceditPathEdit->setText(m_settings->get("MCEditPath").toString());
+    m_ui->jsonEditorTextBox->setText(m_settings->get("JsonEditor").toString());
+}
+
+void ExternalToolsPage::applySettings()
+{
+    m_settings->set("JProfilerPath", m_ui->jprofilerPathEdit->text());
+    m_settings->set("JVisualVMPath", m_ui->jvisualvmPathEdit->text());
+    m_settings->set("MCEditPath", m_ui->mceditPathEdit->text());
+
+    // A bare program name is kept as the program it finds now, so a later change of the search path
+    // does not change the editor.
+    QString editor = m_ui->jsonEditorTextBox->text();
+    if (!editor.isEmpty() && !isExecutableFile(editor)) {
+        const QString found = QStandardPaths::findExecutable(editor);
+        if (!found.isEmpty())
+            editor = found;
+    }
+    m_settings->set("JsonEditor", editor);
+}
+
+ExternalToolsPage::Check ExternalToolsPage::profilerCheck(const QString& key) const
+{
+    const std::shared_ptr<BaseProfilerFactory> factory = m_profilers.value(key);
+    return [factory](const QString& path, QString* error) {
+        if (!factory) {
+            *error = tr("This tool is not available.");
+            return false;
+        }
+        return factory->check(path, error);
+    };
+}
+
+ExternalToolsPage::Check ExternalToolsPage::mceditCheck() const
+{
+    return [mcedit = m_mcedit](const QString& path, QString* error) { return mcedit->check(path, *error); };
+}
+
+void ExternalToolsPage::browseForTool(QLineEdit* edit,
+                                      bool folder,
+                                      const QString& title,
+                                      const QString& errorText,
+                                      const Check& check)
+{
+    QString raw = edit->text();
+    while (true) {
+        raw = folder ? QFileDialog::getExistingDirectory(this, title, raw)
+                     : QFileDialog::getOpenFileName(this, title, raw);
+        if (raw.isEmpty())
+            return;
+        const QString path = FS::NormalizePath(raw);
+        QString error;
+        if (check(path, &error)) {
+            edit->setText(path);
+            return;
+        }
+        QMessageBox::critical(this, tr("Error"), errorText.arg(error));
+    }
+}
+
+void ExternalToolsPage::checkTool(QLineEdit* edit, const QString& okText, const QString& errorText, const Check& check)
+{
+    QString error;
+    if (check(edit->text(), &error))
+        QMessageBox::information(this, tr("OK"), okText);
+    else
+        QMessageBox::critical(this, tr("Error"), errorText.arg(error));
+}
+
+void ExternalToolsPage::on_jprofilerPathBtn_clicked()
+{
+    browseForTool(m_ui->jprofilerPathEdit, true, tr("JProfiler Folder"),
+                  tr("Error while checking JProfiler install:\n%1"), profilerCheck("jprofiler"));
+}
+
+void ExternalToolsPage::on_jprofilerCheckBtn_clicked()
+{
+    checkTool(m_ui->jprofilerPathEdit, tr("JProfiler setup seems to be OK"),
+              tr("Error while checking JProfiler install:\n%1"), profilerCheck("jprofiler"));
+}
+
+void ExternalToolsPage::on_jvisualvmPathBtn_clicked()
+{
+    browseForTool(m_ui->jvisualvmPathEdit, false, tr("VisualVM Executable"),
+                  tr("Error while checking VisualVM install:\n%1"), profilerCheck("jvisualvm"));
+}
+
+void ExternalToolsPage::on_jvisualvmCheckBtn_clicked()
+{
+    checkTool(m_ui->jvisualvmPathEdit, tr("VisualVM setup seems to be OK"),
+              tr("Error while checking VisualVM install:\n%1"), profilerCheck("jvisualvm"));
+}
+
+void ExternalToolsPage::on_mceditPathBtn_clicked()
+{
+    browseForTool(m_ui->mceditPathEdit, true, tr("MCEdit Folder"), tr("Error while checking MCEdit install:\n%1"),
+                  mceditCheck());
+}
+
+void ExternalToolsPage::on_mceditCheckBtn_clicked()
+{
+    checkTool(m_ui->mceditPathEdit, tr("MCEdit setup seems to be OK"), tr("Error while checking MCEdit install:\n%1"),
+              mceditCheck());
+}
+
+void ExternalToolsPage::on_jsonEditorBrowseBtn_clicked()
+{
+    QString start = m_ui->jsonEditorTextBox->text();
+    if (start.isEmpty()) {
+        const QStringList folders = QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation);
+        start = folders.value(0);
+    }
+    const QString raw = QFileDialog::getOpenFileName(this, tr("Text Editor"), start);
+    if (raw.isEmpty())
+        return;
+    const QString path = FS::NormalizePath(raw);
+    if (isExecutableFile(path))
+        m_ui->jsonEditorTextBox->setText(path);
+    else
+        QMessageBox::warning(this, tr("Invalid"), tr("The file chosen does not seem to be an executable"));
+}

@@ -1,0 +1,173 @@
+#include <QAction>
+#include <QMenu>
+#include <QTest>
+
+#include "MessageBoxAnswerer.h"
+#include "TestRegistry.h"
+#include "accounts/AccountList.h"
+#include "ui/settings/AccountListPage.h"
+#include "ui/widgets/VersionListView.h"
+#include "ui/widgets/WideBar.h"
+
+namespace {
+// Stands in for the Microsoft sign-in dialog: hands out the accounts given, then null (a cancelled sign-in).
+struct FakeSignIn
+{
+    QList<MinecraftAccount::Ptr> accounts;
+    int calls = 0;
+    AccountListPage::SignInDialog dialog()
+    {
+        return [this](QWidget*) { return ++calls <= accounts.size() ? accounts.at(calls - 1) : nullptr; };
+    }
+};
+
+QAction* action(AccountListPage& page, const char* name)
+{
+    return page.findChild<QAction*>(name);
+}
+
+VersionListView* view(AccountListPage& page)
+{
+    return page.findChild<VersionListView*>("listView");
+}
+
+void select(AccountListPage& page, int row)
+{
+    view(page)->setCurrentIndex(view(page)->model()->index(row, 0));
+}
+}  // namespace
+
+class AccountListPageTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void emptyListWelcomesAndDisablesSelectionActions()
+    {
+        AccountList accounts;
+        FakeSignIn signIn;
+        AccountListPage page(&accounts, signIn.dialog(), {});
+        QCOMPARE(page.id(), QString("accounts"));
+        QVERIFY(view(page)->currentEmptyString().startsWith("Welcome!\nIf you're new here"));
+        QVERIFY(action(page, "actionNoDefault")->isChecked());
+        QVERIFY(!action(page, "actionNoDefault")->isEnabled());
+        for (const char* name : {"actionRemove", "actionSetDefault", "actionManageSkins", "actionRefresh",
+                                 "actionMoveUp", "actionMoveDown"})
+            QVERIFY2(!action(page, name)->isEnabled(), name);
+        QVERIFY(action(page, "actionAddMicrosoft")->isVisible());
+        QVERIFY(action(page, "actionAddOffline")->isEnabled());
+    }
+
+    void firstAddedAccountBecomesTheDefault()
+    {
+        AccountList accounts;
+        FakeSignIn signIn;
+        signIn.accounts = {MinecraftAccount::createBlankMSA(), MinecraftAccount::createBlankMSA()};
+        AccountListPage page(&accounts, signIn.dialog(), {});
+        action(page, "actionAddMicrosoft")->trigger();
+        QCOMPARE(accounts.count(), 1);
+        QCOMPARE(accounts.defaultAccount(), signIn.accounts.at(0));
+        QVERIFY(!action(page, "actionNoDefault")->isChecked());
+        QVERIFY(action(page, "actionNoDefault")->isEnabled());
+        action(page, "actionAddMicrosoft")->trigger();
+        QCOMPARE(accounts.count(), 2);
+        QCOMPARE(accounts.defaultAccount(), signIn.accounts.at(0));
+        // A cancelled sign-in adds nothing.
+        action(page, "actionAddMicrosoft")->trigger();
+        QCOMPARE(accounts.count(), 2);
+
+        action(page, "actionNoDefault")->trigger();
+        QVERIFY(!accounts.defaultAccount());
+        QVERIFY(action(page, "actionNoDefault")->isChecked());
+    }
+
+    void withoutClientIdAddMicrosoftIsGone()
+    {
+        AccountList accounts;
+        AccountListPage page(&accounts, {}, {});
+        QAction* addMicrosoft = action(page, "actionAddMicrosoft");
+        QVERIFY(!addMicrosoft->isVisible());
+        QCOMPARE(addMicrosoft->toolTip(), QString("No Microsoft Authentication client ID was set."));
+        auto* bar = page.findChild<WideBar*>("toolBar");
+        std::unique_ptr<QMenu> menu(bar->createContextMenu(&page));
+        for (QAction* entry : menu->actions())
+            QVERIFY(entry->text() != "&Add Microsoft" || !entry->isVisible());
+    }
+
+    void selectionDrivesTheActions_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<bool>("skinsAndRefresh");
+        QTest::addColumn<bool>("up");
+        QTest::addColumn<bool>("down");
+        QTest::newRow("offline first") << 0 << false << false << true;
+        QTest::newRow("microsoft middle") << 1 << true << true << true;
+        QTest::newRow("offline last") << 2 << false << true << false;
+    }
+    void selectionDrivesTheActions()
+    {
+        QFETCH(int, row);
+        QFETCH(bool, skinsAndRefresh);
+        QFETCH(bool, up);
+        QFETCH(bool, down);
+        AccountList accounts;
+        accounts.addAccount(MinecraftAccount::createOffline("Alex"));
+        accounts.addAccount(MinecraftAccount::createBlankMSA());
+        accounts.addAccount(MinecraftAccount::createOffline("Bea"));
+        AccountListPage page(&accounts, {}, [](QWidget*, const MinecraftAccount::Ptr&) {});
+        select(page, row);
+        QVERIFY(action(page, "actionRemove")->isEnabled());
+        QVERIFY(action(page, "actionSetDefault")->isEnabled());
+        QCOMPARE(action(page, "actionManageSkins")->isEnabled(), skinsAndRefresh);
+        QCOMPARE(action(page, "actionRefresh")->isEnabled(), skinsAndRefresh);
+        QCOMPARE(action(page, "actionMoveUp")->isEnabled(), up);
+        QCOMPARE(action(page, "actionMoveDown")->isEnabled(), down);
+    }
+
+    void activatingARowMakesItTheDefault()
+    {
+        AccountList accounts;
+        accounts.addAccount(MinecraftAccount::createOffline("Alex"));
+        accounts.addAccount(MinecraftAccount::createOffline("Bea"));
+        AccountListPage page(&accounts, {}, {});
+        emit view(page)->activated(view(page)->model()->index(1, 0));
+        QCOMPARE(accounts.defaultAccount(), accounts.at(1));
+    }
+
+    void removeAsksFirst_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("left");
+        QTest::newRow("no") << int(QMessageBox::No) << 2;
+        QTest::newRow("yes") << int(QMessageBox::Yes) << 1;
+    }
+    void removeAsksFirst()
+    {
+        QFETCH(int, answer);
+        QFETCH(int, left);
+        AccountList accounts;
+        accounts.addAccount(MinecraftAccount::createOffline("Alex"));
+        accounts.addAccount(MinecraftAccount::createOffline("Bea"));
+        AccountListPage page(&accounts, {}, {});
+        select(page, 0);
+        MessageBoxAnswerer answerer({QMessageBox::StandardButton(answer)});
+        action(page, "actionRemove")->trigger();
+        QCOMPARE(answerer.titles(), QStringList{"Remove account?"});
+        QCOMPARE(accounts.count(), left);
+    }
+
+    void moveDownReorders()
+    {
+        AccountList accounts;
+        const auto alex = MinecraftAccount::createOffline("Alex");
+        accounts.addAccount(alex);
+        accounts.addAccount(MinecraftAccount::createOffline("Bea"));
+        AccountListPage page(&accounts, {}, {});
+        select(page, 0);
+        action(page, "actionMoveDown")->trigger();
+        QCOMPARE(accounts.at(1), alex);
+    }
+};
+
+QUILL_TEST(AccountListPageTest)
+#include "AccountListPageTest.moc"
