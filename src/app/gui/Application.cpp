@@ -385,9 +385,7 @@ void Application::initSettingsPages()
         // Without a client id no Microsoft sign-in can start.
         AccountListPage::SignInDialog signIn;
         if (!getMSAClientID().isEmpty())
-            signIn = [this](QWidget* parent) {
-                return MSALoginDialog::newAccount(parent, m_settings->get("ConsoleFont").toString());
-            };
+            signIn = [this](QWidget* parent) { return signInWithMicrosoft(parent); };
         return new AccountListPage(m_accounts.get(), std::move(signIn), {});
     });
     m_globalSettingsProvider->addPage([this] { return new MinecraftPage(gameSettingsServices()); });
@@ -494,6 +492,11 @@ void Application::initTools()
     m_services->installLaunchHost(m_launchHost.get());
 }
 
+shared_qobject_ptr<MinecraftAccount> Application::signInWithMicrosoft(QWidget* parent)
+{
+    return MSALoginDialog::newAccount(parent, m_settings->get("ConsoleFont").toString());
+}
+
 void Application::initLaunchPipeline()
 {
     m_launchQuestions = std::make_unique<LaunchQuestionBoxes>(m_accounts.get());
@@ -502,7 +505,7 @@ void Application::initLaunchPipeline()
             m_launchQuestions->showError(parent, tr("Error"), tr("No Microsoft Authentication client ID was set."));
             return nullptr;
         }
-        return MSALoginDialog::newAccount(parent, m_settings->get("ConsoleFont").toString());
+        return signInWithMicrosoft(parent);
     });
     m_launchQuestions->setProfileSetupDialog([](QWidget* parent, const MinecraftAccount::Ptr& account) {
         ProfileSetupDialog dialog(account, parent);

@@ -190,6 +190,8 @@ private:
     void initMetaCache();
     void initTools();
     void initLaunchPipeline();
+    // The sign-in dialog of a new Microsoft account, in the console font; null when it was not completed.
+    shared_qobject_ptr<MinecraftAccount> signInWithMicrosoft(QWidget* parent);
     bool createSetupWizard();
     void performMainStartupAction();
     // True when the instance's launch went ahead (or its window was shown instead).
