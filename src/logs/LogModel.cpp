@@ -2,10 +2,7 @@
 
 #include <algorithm>
 
-LogModel::LogModel(QObject* parent) : QAbstractListModel(parent)
-{
-    m_content.resize(m_maxLines);
-}
+LogModel::LogModel(QObject* parent) : QAbstractListModel(parent) {}
 
 int LogModel::rowCount(const QModelIndex& parent) const
 {
@@ -44,7 +41,12 @@ void LogModel::append(MessageLevel level, QString line)
         line = m_overflowMessage;
     }
     beginInsertRows(QModelIndex(), m_numLines, m_numLines);
-    entry& slot = m_content[(m_firstLine + m_numLines) % m_maxLines];
+    // The ring grows with the lines: a capacity of 100,000 must not cost its memory up front. It only wraps once
+    // full, so the next slot is either a used one or the one just past the end.
+    const int index = (m_firstLine + m_numLines) % m_maxLines;
+    if (index == m_content.size())
+        m_content.emplaceBack();
+    entry& slot = m_content[index];
     slot.level = level;
     slot.line = std::move(line);
     m_numLines += 1;
@@ -78,9 +80,10 @@ void LogModel::setMaxLines(int maxLines)
     const int dropped = std::max(m_numLines - maxLines, 0);
     if (dropped > 0)
         beginRemoveRows(QModelIndex(), 0, dropped - 1);
-    QList<entry> content(maxLines);
+    QList<entry> content;
+    content.reserve(m_numLines - dropped);
     for (int row = dropped; row < m_numLines; ++row)
-        content[row - dropped] = at(row);
+        content.append(at(row));
     m_content = std::move(content);
     m_numLines -= dropped;
     m_firstLine = 0;

@@ -1,5 +1,7 @@
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
+#include <deque>
 
 #include "TestRegistry.h"
 #include "logs/LogModel.h"
@@ -74,6 +76,37 @@ private Q_SLOTS:
         model.setMaxLines(5);
         appendAll(model, {"1", "2"});
         QCOMPARE(rowsOf(model), QStringList({"y", "z", "1", "2"}));
+    }
+
+    // The ring grows as lines come, wraps once full and is rebuilt by a capacity change: whatever the order of
+    // those, the model must show the newest lines a plain bounded queue would keep.
+    void mixedOperationsMatchABoundedQueue()
+    {
+        QRandomGenerator random(2112);
+        LogModel model;
+        model.setMaxLines(4);
+        std::deque<QString> expected;
+        int capacity = 4;
+        for (int step = 0; step < 2000; ++step) {
+            const quint32 roll = random.bounded(100u);
+            if (roll < 3) {
+                model.clear();
+                expected.clear();
+            } else if (roll < 8) {
+                capacity = int(random.bounded(1u, 9u));
+                model.setMaxLines(capacity);
+                while (int(expected.size()) > capacity)
+                    expected.pop_front();
+            } else {
+                const QString line = QString::number(step);
+                model.append(MessageLevel::Info, line);
+                expected.push_back(line);
+                if (int(expected.size()) > capacity)
+                    expected.pop_front();
+            }
+            const QStringList wanted(expected.begin(), expected.end());
+            QCOMPARE(rowsOf(model), wanted);
+        }
     }
 
     void capacityIsClampedToOne_data()
