@@ -89,18 +89,18 @@ void appDebugOutput(QtMsgType type, const QMessageLogContext& context, const QSt
             }
         }
 
-        if (state.file && state.file->isOpen()) {
-            state.file->write((line + '\n').toUtf8());
-            state.file->flush();
-        }
+        // One conversion serves both outputs: local 8-bit text is UTF-8 on this platform.
+        const QByteArray bytes = (line + '\n').toUtf8();
+        if (state.file && state.file->isOpen())
+            state.file->write(bytes);
 
-        QString errorLine = line;
         if (ansi) {
             qSetMessagePattern(LauncherLog::ansiLogFormat());
-            errorLine = qFormatLogMessage(type, context, message);
+            const QByteArray coloured = (qFormatLogMessage(type, context, message) + '\n').toUtf8();
+            std::fwrite(coloured.constData(), 1, size_t(coloured.size()), stderr);
+        } else {
+            std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
         }
-        errorLine += '\n';
-        std::fputs(errorLine.toLocal8Bit().constData(), stderr);
         std::fflush(stderr);
     }
     if (drainHere)
@@ -168,7 +168,8 @@ std::unique_ptr<QFile> openCurrent(const QString& dataPath)
 {
     auto file = std::make_unique<QFile>(launcherLogGeneration(dataPath, 0));
     FS::ensureFilePathExists(file->fileName());
-    file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text);
+    // Unbuffered: every line reaches the file as it is logged (a crash keeps it) without a copy through Qt's buffer.
+    file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text | QIODevice::Unbuffered);
     return file;
 }
 
