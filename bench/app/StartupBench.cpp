@@ -48,12 +48,15 @@ private:
         if (!makeInstances(home.filePath("data"), instances))
             return -1;
         QDir(home.path()).mkpath("runtime");
+        QDir(home.path()).mkpath("tmp");
         QFile::setPermissions(home.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("HOME", home.path());
         env.insert("XDG_DATA_HOME", home.filePath("data"));
         env.insert("XDG_CONFIG_HOME", home.filePath("config"));
         env.insert("XDG_RUNTIME_DIR", home.filePath("runtime"));
+        // Data that lies in the temporary folder makes the launcher warn about it; a player's start has no such box.
+        env.insert("TMPDIR", home.filePath("tmp"));
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("QT_LOGGING_RULES", "*.debug=true;qt.*.debug=false");
         QProcess launcher;
