@@ -35,23 +35,42 @@ BaseInstance::BaseInstance(SettingsObject* globalSettings,
     m_settings->registerSetting("notes", "");
     m_settings->registerSetting("lastLaunchTime", 0);
     m_settings->registerSetting("totalTimePlayed", 0);
-    if (m_settings->get("totalTimePlayed").toLongLong() < 0)
+    if (m_settings->get(QStringLiteral("totalTimePlayed")).toLongLong() < 0)
         m_settings->reset("totalTimePlayed");
 
     m_settings->registerSetting("lastTimePlayed", 0);
     m_settings->registerSetting("linkedInstances", "[]");
     m_settings->registerSetting("shortcuts", QString());
     m_settings->registerSetting("uuid", QString());
-    m_uuid = m_settings->get("uuid").toString();
+    m_uuid = m_settings->get(QStringLiteral("uuid")).toString();
     if (m_uuid.isEmpty())
         regenerateUuid();
 
+    if (!m_settings->contains("InstanceType"))
+        m_settings->registerSetting("InstanceType", "");
+
+    m_settings->registerSetting("ManagedPack", false);
+    m_settings->registerSetting("ManagedPackType", "");
+    m_settings->registerSetting("ManagedPackID", "");
+    m_settings->registerSetting("ManagedPackName", "");
+    m_settings->registerSetting("ManagedPackVersionID", "");
+    m_settings->registerSetting("ManagedPackVersionName", "");
+    m_settings->registerSetting("ManagedPackURL", "");
+    m_settings->registerSetting("Profiler", "");
+}
+
+BaseInstance::~BaseInstance() = default;
+
+// The settings that mirror global ones wait for the first reader of the instance settings: an instance
+// listed but never opened does not need them, and a long instance list loads faster without.
+void BaseInstance::registerGlobalMirrors()
+{
+    if (m_globalMirrorsRegistered)
+        return;
+    m_globalMirrorsRegistered = true;
     const SettingPtr gameTimeGate = m_settings->registerSetting("OverrideGameTime", false);
     registerGlobalOverride("ShowGameTime", gameTimeGate);
     registerGlobalOverride("RecordGameTime", gameTimeGate);
-
-    if (!m_settings->contains("InstanceType"))
-        m_settings->registerSetting("InstanceType", "");
 
     const SettingPtr commandsGate = m_settings->registerSetting({"OverrideCommands", "OverrideLaunchCmd"}, false);
     registerGlobalOverride("PreLaunchCommand", commandsGate);
@@ -66,18 +85,7 @@ BaseInstance::BaseInstance(SettingsObject* globalSettings,
 
     registerGlobalPassthrough("ConsoleMaxLines");
     registerGlobalPassthrough("ConsoleOverflowStop");
-
-    m_settings->registerSetting("ManagedPack", false);
-    m_settings->registerSetting("ManagedPackType", "");
-    m_settings->registerSetting("ManagedPackID", "");
-    m_settings->registerSetting("ManagedPackName", "");
-    m_settings->registerSetting("ManagedPackVersionID", "");
-    m_settings->registerSetting("ManagedPackVersionName", "");
-    m_settings->registerSetting("ManagedPackURL", "");
-    m_settings->registerSetting("Profiler", "");
 }
-
-BaseInstance::~BaseInstance() = default;
 
 SettingPtr BaseInstance::registerGlobalOverride(const QString& id, const SettingPtr& gate)
 {
@@ -101,7 +109,7 @@ SettingPtr BaseInstance::registerGlobalPassthrough(const QString& id)
 
 QString BaseInstance::instanceType() const
 {
-    return m_settings->get("InstanceType").toString();
+    return m_settings->get(QStringLiteral("InstanceType")).toString();
 }
 
 void BaseInstance::regenerateUuid()
@@ -117,7 +125,7 @@ QString BaseInstance::windowTitle() const
 
 QString BaseInstance::name() const
 {
-    return m_settings->get("name").toString();
+    return m_settings->get(QStringLiteral("name")).toString();
 }
 
 void BaseInstance::setName(const QString& name)
@@ -128,7 +136,7 @@ void BaseInstance::setName(const QString& name)
 
 QString BaseInstance::iconKey() const
 {
-    return m_settings->get("iconKey").toString();
+    return m_settings->get(QStringLiteral("iconKey")).toString();
 }
 
 void BaseInstance::setIconKey(const QString& key)
@@ -139,7 +147,7 @@ void BaseInstance::setIconKey(const QString& key)
 
 QString BaseInstance::notes() const
 {
-    return m_settings->get("notes").toString();
+    return m_settings->get(QStringLiteral("notes")).toString();
 }
 
 void BaseInstance::setNotes(const QString& notes)
@@ -149,7 +157,7 @@ void BaseInstance::setNotes(const QString& notes)
 
 qint64 BaseInstance::lastLaunch() const
 {
-    return m_settings->get("lastLaunchTime").toLongLong();
+    return m_settings->get(QStringLiteral("lastLaunchTime")).toLongLong();
 }
 
 void BaseInstance::setLastLaunch(qint64 msecsSinceEpoch)
@@ -160,7 +168,7 @@ void BaseInstance::setLastLaunch(qint64 msecsSinceEpoch)
 
 qint64 BaseInstance::totalTimePlayed() const
 {
-    qint64 total = m_settings->get("totalTimePlayed").toLongLong();
+    qint64 total = m_settings->get(QStringLiteral("totalTimePlayed")).toLongLong();
     if (m_isRunning && m_timeStarted.isValid())
         total += m_timeStarted.secsTo(QDateTime::currentDateTimeUtc());
     return total;
@@ -170,7 +178,7 @@ qint64 BaseInstance::lastTimePlayed() const
 {
     if (m_isRunning && m_timeStarted.isValid())
         return m_timeStarted.secsTo(QDateTime::currentDateTimeUtc());
-    return m_settings->get("lastTimePlayed").toLongLong();
+    return m_settings->get(QStringLiteral("lastTimePlayed")).toLongLong();
 }
 
 void BaseInstance::resetTimePlayed()
@@ -228,32 +236,32 @@ bool BaseInstance::isLegacy()
 
 bool BaseInstance::isManagedPack() const
 {
-    return m_settings->get("ManagedPack").toBool();
+    return m_settings->get(QStringLiteral("ManagedPack")).toBool();
 }
 
 QString BaseInstance::getManagedPackType() const
 {
-    return m_settings->get("ManagedPackType").toString();
+    return m_settings->get(QStringLiteral("ManagedPackType")).toString();
 }
 
 QString BaseInstance::getManagedPackID() const
 {
-    return m_settings->get("ManagedPackID").toString();
+    return m_settings->get(QStringLiteral("ManagedPackID")).toString();
 }
 
 QString BaseInstance::getManagedPackName() const
 {
-    return m_settings->get("ManagedPackName").toString();
+    return m_settings->get(QStringLiteral("ManagedPackName")).toString();
 }
 
 QString BaseInstance::getManagedPackVersionID() const
 {
-    return m_settings->get("ManagedPackVersionID").toString();
+    return m_settings->get(QStringLiteral("ManagedPackVersionID")).toString();
 }
 
 QString BaseInstance::getManagedPackVersionName() const
 {
-    return m_settings->get("ManagedPackVersionName").toString();
+    return m_settings->get(QStringLiteral("ManagedPackVersionName")).toString();
 }
 
 void BaseInstance::setManagedPack(const QString& type,
@@ -281,8 +289,8 @@ void BaseInstance::copyManagedPack(BaseInstance& other)
 
     // A new pack may need another Java: let the automatic choice run again.
     const bool automaticSwitch = m_globalSettings && m_globalSettings->get("AutomaticJavaSwitch").toBool();
-    if (automaticSwitch && m_settings->get("AutomaticJava").toBool() &&
-        m_settings->get("OverrideJavaLocation").toBool()) {
+    if (automaticSwitch && m_settings->get(QStringLiteral("AutomaticJava")).toBool() &&
+        m_settings->get(QStringLiteral("OverrideJavaLocation")).toBool()) {
         m_settings->set("OverrideJavaLocation", false);
         m_settings->set("JavaPath", "");
     }
@@ -290,7 +298,7 @@ void BaseInstance::copyManagedPack(BaseInstance& other)
 
 QStringList BaseInstance::getLinkedInstances() const
 {
-    return Json::toStringList(m_settings->get("linkedInstances").toString());
+    return Json::toStringList(m_settings->get(QStringLiteral("linkedInstances")).toString());
 }
 
 void BaseInstance::setLinkedInstances(const QStringList& ids)
@@ -322,7 +330,8 @@ QList<ShortcutData> BaseInstance::shortcuts() const
 {
     QList<ShortcutData> result;
     QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(m_settings->get("shortcuts").toString().toUtf8(), &error);
+    const QJsonDocument doc =
+        QJsonDocument::fromJson(m_settings->get(QStringLiteral("shortcuts")).toString().toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || !doc.isArray())
         return result;
     const QJsonArray entries = doc.array();
@@ -382,7 +391,7 @@ bool BaseInstance::reloadSettings()
     if (!m_settings->reload())
         return false;
     // The file may have been replaced as a whole (a pack update commits over it).
-    const QString storedUuid = m_settings->get("uuid").toString();
+    const QString storedUuid = m_settings->get(QStringLiteral("uuid")).toString();
     if (!storedUuid.isEmpty())
         m_uuid = storedUuid;
     return true;
@@ -434,6 +443,7 @@ void BaseInstance::setVersionBroken(bool broken)
 
 SettingsObject* BaseInstance::settings()
 {
+    registerGlobalMirrors();
     loadSpecificSettings();
     return m_settings.get();
 }

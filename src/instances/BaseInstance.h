@@ -148,6 +148,7 @@ protected:
     RuntimeContext m_runtimeContext;
 
 private:
+    void registerGlobalMirrors();
     SettingPtr registerGlobalOverride(const QString& id, const SettingPtr& gate);
     SettingPtr registerGlobalPassthrough(const QString& id);
 
@@ -160,5 +161,6 @@ private:
     Status m_status = Present;
     bool m_crashed = false;
     bool m_versionBroken = false;
+    bool m_globalMirrorsRegistered = false;
     SettingsObject* m_globalSettings = nullptr;
 };

@@ -76,7 +76,7 @@ void INISettingsObject::resumeSave()
 
 void INISettingsObject::changeSetting(const Setting& setting, QVariant value)
 {
-    if (!contains(setting.id()))
+    if (!isRegisteredHere(setting))
         return;
     const QStringList keys = setting.configKeys();
     if (value.isValid()) {
@@ -92,7 +92,7 @@ void INISettingsObject::changeSetting(const Setting& setting, QVariant value)
 
 void INISettingsObject::resetSetting(const Setting& setting)
 {
-    if (!contains(setting.id()))
+    if (!isRegisteredHere(setting))
         return;
     for (const QString& key : setting.configKeys())
         m_ini.remove(key);
@@ -101,7 +101,7 @@ void INISettingsObject::resetSetting(const Setting& setting)
 
 QVariant INISettingsObject::retrieveValue(const Setting& setting) const
 {
-    if (!contains(setting.id()))
+    if (!isRegisteredHere(setting))
         return {};
     for (const QString& key : setting.configKeys()) {
         if (auto it = m_ini.constFind(key); it != m_ini.cend())

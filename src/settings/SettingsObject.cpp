@@ -23,45 +23,43 @@ SettingsObject::~SettingsObject()
     }
 }
 
-SettingPtr SettingsObject::registerOverride(SettingPtr original, SettingPtr gate)
+template <typename Make>
+SettingPtr SettingsObject::adopt(const QString& id, Make&& make)
 {
-    if (contains(original->id())) {
-        logDuplicateSetting(original->id());
+    // One lookup finds a duplicate and makes the slot for a new setting.
+    SettingPtr& slot = m_settings[id];
+    if (slot) {
+        logDuplicateSetting(id);
         return nullptr;
     }
-    return adopt(std::make_shared<OverrideSetting>(std::move(original), std::move(gate)));
+    slot = make();
+    slot->m_storage = this;
+    return slot;
+}
+
+SettingPtr SettingsObject::registerOverride(SettingPtr original, SettingPtr gate)
+{
+    const QString id = original->id();
+    return adopt(id, [&] { return std::make_shared<OverrideSetting>(std::move(original), std::move(gate)); });
 }
 
 SettingPtr SettingsObject::registerPassthrough(SettingPtr original, SettingPtr gate)
 {
-    if (contains(original->id())) {
-        logDuplicateSetting(original->id());
-        return nullptr;
-    }
-    return adopt(std::make_shared<PassthroughSetting>(std::move(original), std::move(gate)));
+    const QString id = original->id();
+    return adopt(id, [&] { return std::make_shared<PassthroughSetting>(std::move(original), std::move(gate)); });
 }
 
 SettingPtr SettingsObject::registerSetting(QStringList synonyms, QVariant defVal)
 {
     if (synonyms.isEmpty())
         return nullptr;
-    if (contains(synonyms.first())) {
-        logDuplicateSetting(synonyms.first());
-        return nullptr;
-    }
-    return adopt(std::make_shared<Setting>(std::move(synonyms), std::move(defVal)));
+    const QString id = synonyms.first();
+    return adopt(id, [&] { return std::make_shared<Setting>(std::move(synonyms), std::move(defVal)); });
 }
 
 SettingPtr SettingsObject::registerSetting(const QString& id, QVariant defVal)
 {
     return registerSetting(QStringList{id}, std::move(defVal));
-}
-
-SettingPtr SettingsObject::adopt(SettingPtr setting)
-{
-    setting->m_storage = this;
-    m_settings.insert(setting->id(), setting);
-    return setting;
 }
 
 SettingPtr SettingsObject::getSetting(const QString& id) const
@@ -106,8 +104,14 @@ SettingPtr SettingsObject::getOrRegisterSetting(const QString& id, QVariant defV
 
 bool SettingsObject::reload()
 {
-    const QList<SettingPtr> snapshot = m_settings.values();
-    for (const SettingPtr& setting : snapshot)
+    // In the order of their ids, so a reload always announces the settings the same way.
+    QStringList ids = m_settings.keys();
+    ids.sort();
+    QList<SettingPtr> snapshot;
+    snapshot.reserve(ids.size());
+    for (const QString& id : std::as_const(ids))
+        snapshot.append(m_settings.value(id));
+    for (const SettingPtr& setting : std::as_const(snapshot))
         setting->set(setting->get());
     return true;
 }

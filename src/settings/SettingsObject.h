@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QMap>
+#include <QHash>
 #include <QObject>
 #include <QStringList>
 #include <QVariant>
@@ -54,20 +54,26 @@ protected:
     // The stored value, or an invalid QVariant when nothing is stored.
     virtual QVariant retrieveValue(const Setting& setting) const = 0;
 
+    // Whether the setting was registered in this registry (only such settings reach the storage hooks).
+    bool isRegisteredHere(const Setting& setting) const { return setting.m_storage == this; }
+
     bool m_suspendSave = false;
     bool m_doSave = false;
 
 private:
     friend class Setting;
 
-    SettingPtr adopt(SettingPtr setting);
+    // Registers what `make` builds under `id`, unless the id is taken.
+    template <typename Make>
+    SettingPtr adopt(const QString& id, Make&& make);
     // Called by the setting itself before its own listeners hear of the change: the storage keeps the value
     // first, then the registry's listeners are told. Direct calls, not connections: an instance registers
     // some hundred settings, and four connections each made loading a long instance list slow.
     void takeChange(const Setting& setting, const QVariant& value);
     void takeReset(const Setting& setting);
 
-    QMap<QString, SettingPtr> m_settings;
+    // Looked up on every read; a thousand instances register some thirty settings each at start-up.
+    QHash<QString, SettingPtr> m_settings;
 };
 
 using SettingsObjectPtr = std::shared_ptr<SettingsObject>;
