@@ -1,8 +1,55 @@
+#include <QSettings>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
+#include <QtConcurrent>
 
+#include "platform/UserRuntimeFolder.h"
 #include "settings/INIFile.h"
 #include "settings/INISettingsObject.h"
+
+namespace {
+// Instance settings files the way a long-time user has them (the shape the start-up benchmark writes).
+QStringList makeInstanceConfigs(const QString& folder, int count)
+{
+    QStringList paths;
+    for (int i = 0; i < count; ++i) {
+        const QString root = QString("%1/instance-%2").arg(folder).arg(i);
+        QFile config(root + "/instance.cfg");
+        if (!QDir().mkpath(root) || !config.open(QIODevice::WriteOnly))
+            return {};
+        config.write(QString("[General]\nInstanceType=OneSix\nname=Instance number %1\niconKey=grass\n"
+                             "uuid=%6\ntotalTimePlayed=%2\nlastTimePlayed=60\nlastLaunchTime=%3\n"
+                             "notes=Some notes about this instance\nOverrideCommands=false\n"
+                             "ManagedPack=%4\nManagedPackName=Pack %5\nMaxMemAlloc=4096\n")
+                         .arg(i)
+                         .arg(i * 60)
+                         .arg(1700000000000LL + i)
+                         .arg(i % 3 == 0 ? "true" : "false")
+                         .arg(i % 50)
+                         .arg(i, 32, 16, QChar('0'))
+                         .toUtf8());
+        paths << config.fileName();
+    }
+    return paths;
+}
+
+// How settings were read before: Qt's reader on a private copy in the runtime folder.
+int keysThroughQSettingsCopy(const QString& path)
+{
+    QFile file(path);
+    QTemporaryFile copy(Platform::userRuntimeFolder() + "/bench-ini-XXXXXX");
+    if (!file.open(QIODevice::ReadOnly) || !copy.open())
+        return -1;
+    copy.write(file.readAll());
+    copy.close();
+    QSettings settings(copy.fileName(), QSettings::IniFormat);
+    int count = 0;
+    for (const QString& key : settings.allKeys())
+        count += settings.value(key).isValid() ? 1 : 0;
+    return count;
+}
+}  // namespace
 
 // Run with XDG_RUNTIME_DIR on a memory-backed folder, as on a desktop session, to see the cost of the save
 // itself (one synced atomic write).
@@ -41,6 +88,39 @@ private Q_SLOTS:
         QBENCHMARK
         {
             QVERIFY(ini.saveFile(path));
+        }
+    }
+
+    // 1,000 instance.cfg files read as the instance list reads them: all at once on the thread pool. Reading
+    // the bytes alone is the floor; Qt's reader on a private copy is how it was done before.
+    void loadOf1000InstanceConfigs_data()
+    {
+        QTest::addColumn<int>("way");
+        QTest::newRow("bytes only") << 0;
+        QTest::newRow("INIFile") << 1;
+        QTest::newRow("QSettings on a copy") << 2;
+    }
+    void loadOf1000InstanceConfigs()
+    {
+        QFETCH(int, way);
+        QTemporaryDir dir;
+        const QStringList paths = makeInstanceConfigs(dir.path(), 1000);
+        QCOMPARE(paths.size(), 1000);
+        const auto load = [way](const QString& path) {
+            if (way == 0) {
+                QFile file(path);
+                return file.open(QIODevice::ReadOnly) && !file.readAll().isEmpty() ? 1 : -1;
+            }
+            if (way == 1) {
+                INIFile ini;
+                return ini.loadFile(path) ? int(ini.size()) : -1;
+            }
+            return keysThroughQSettingsCopy(path);
+        };
+        QBENCHMARK
+        {
+            const QList<int> keys = QtConcurrent::blockingMapped<QList<int>>(paths, load);
+            QVERIFY(!keys.contains(-1));
         }
     }
 

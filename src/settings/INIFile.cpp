@@ -16,24 +16,22 @@
 #include "filesystem/FileIO.h"
 #include "platform/ProcessFacts.h"
 #include "platform/UserRuntimeFolder.h"
+#include "settings/INIReader.h"
 #include "util/Json.h"
 
 namespace {
 const QString iniScratchPrefix = QStringLiteral("quillmere-ini-");
-// A scratch file lives for the milliseconds of one load or save; an unmarked one this old was left behind.
+// A scratch file lives for the milliseconds of one save; an unmarked one this old was left behind.
 constexpr qint64 unmarkedScratchMaxAgeSecs = 10 * 60;
 
 // Qt's INI writer syncs its file to disk; composing the text in the per-user runtime folder (memory-backed
 // and private to the user on desktop systems) keeps that from doubling the cost of every save. Without a
-// runtime folder the scratch goes beside the settings file, never loose into a shared temporary folder; only
-// text with no file behind it falls back to the temporary folder. The name carries the process id, so a
-// scratch copy left by a killed launcher can be told from one in use.
+// runtime folder the scratch goes beside the settings file, never loose into a shared temporary folder. The
+// name carries the process id, so a scratch copy left by a killed launcher can be told from one in use.
 std::unique_ptr<QTemporaryFile> openIniScratch(const QString& settingsFile)
 {
     const QString name = iniScratchPrefix + QString::number(QCoreApplication::applicationPid()) + "-XXXXXX";
-    QStringList folders{Platform::userRuntimeFolder()};
-    folders << (settingsFile.isEmpty() ? QDir::tempPath() : QFileInfo(settingsFile).absolutePath());
-    for (const QString& folder : folders) {
+    for (const QString& folder : {Platform::userRuntimeFolder(), QFileInfo(settingsFile).absolutePath()}) {
         if (folder.isEmpty())
             continue;
         auto scratch = std::make_unique<QTemporaryFile>(folder + "/" + name);
@@ -217,37 +215,20 @@ bool INIFile::loadFile(const QByteArray& data)
 
 bool INIFile::loadData(const QByteArray& data, const QString& fileName, FailureLog failureLog)
 {
-    const bool report = failureLog == FailureLog::Written;
-    // QSettings parses a private copy: it caches files by name and would not notice a rewrite of the real
-    // file that kept its size within the same millisecond.
-    const std::unique_ptr<QTemporaryFile> scratch = openIniScratch(fileName);
-    if (!scratch)
+    // Parsed in memory: QSettings would need the text in a file of its own, and it caches files by name.
+    const std::optional<QVariantMap> parsed = INIReader::read(data);
+    if (!parsed) {
+        if (failureLog == FailureLog::Written)
+            qCritical() << "A format error occurred while loading INI file"
+                        << (fileName.isEmpty() ? QStringLiteral("(text in memory)") : fileName)
+                        << "(is the file malformed or corrupted?)";
         return false;
-    scratch->write(data);
-    scratch->flush();
-    scratch->close();
-    const QString shownName = fileName.isEmpty() ? scratch->fileName() : fileName;
-
-    QSettings settings(scratch->fileName(), QSettings::IniFormat);
-    settings.setFallbacksEnabled(false);
-    switch (settings.status()) {
-        case QSettings::NoError:
-            break;
-        case QSettings::AccessError:
-            if (report)
-                qCritical() << "An access error occurred while loading INI file" << shownName;
-            return false;
-        case QSettings::FormatError:
-            if (report)
-                qCritical() << "A format error occurred while loading INI file" << shownName
-                            << "(is the file malformed or corrupted?)";
-            return false;
     }
 
-    const QVariant version = settings.value(iniConfigVersionKey);
+    const QVariant version = parsed->value(iniConfigVersionKey);
     if (!version.isValid()) {
-        const QMap<QString, QVariant> parsed = parseOldFileFormat(data, shownName);
-        for (auto it = parsed.cbegin(); it != parsed.cend(); ++it)
+        const QMap<QString, QVariant> old = parseOldFileFormat(data, fileName);
+        for (auto it = old.cbegin(); it != old.cend(); ++it)
             insert(it.key(), migrateQByteArrayToBase64(it.key(), it.value()));
         insert(iniConfigVersionKey, iniCurrentConfigVersion);
         return true;
@@ -255,16 +236,16 @@ bool INIFile::loadData(const QByteArray& data, const QString& fileName, FailureL
 
     const QString versionText = version.toString();
     const bool migrate = versionText == "1.1" || versionText == "1.2";
-    for (const QString& key : settings.allKeys()) {
-        QVariant value = settings.value(key);
+    for (auto it = parsed->cbegin(); it != parsed->cend(); ++it) {
+        QVariant value = it.value();
         if (migrate)
-            value = migrateQByteArrayToBase64(key, value);
+            value = migrateQByteArrayToBase64(it.key(), value);
         if (versionText == "1.1") {
             const QString text = value.toString();
             if (const QString unquoted = iniUnquote(text); unquoted != text)
                 value = unquoted;
         }
-        insert(key, value);
+        insert(it.key(), value);
     }
     if (migrate)
         insert(iniConfigVersionKey, iniCurrentConfigVersion);

@@ -2,7 +2,9 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFileSystemWatcher>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -88,6 +90,26 @@ private Q_SLOTS:
         for (const QString& name : entries(m_temp.path()))
             QVERIFY2(!name.startsWith("quillmere-ini-"), qPrintable(name));
         QCOMPARE(entries(data.path()), QStringList{"launcher.cfg"});
+    }
+
+    // Loading parses the text in memory: no copy of the settings is written anywhere, not even for a moment.
+    void loadingWritesNoCopy()
+    {
+        const ScopedEnvironment runtime{{"XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path())}};
+        const ScopedEnvironment temp{{"TMPDIR", QFile::encodeName(m_temp.path())}};
+        const QTemporaryDir data;
+        writeFile(data.filePath("instance.cfg"), "[General]\nConfigVersion=1.3\nAccountToken=secret\n");
+        const QStringList runtimeBefore = entries(m_runtime.path());
+        const QStringList tempBefore = entries(m_temp.path());
+        QFileSystemWatcher watcher({m_runtime.path(), m_temp.path(), data.path()});
+        QSignalSpy changes(&watcher, &QFileSystemWatcher::directoryChanged);
+        INIFile ini;
+        QVERIFY(ini.loadFile(data.filePath("instance.cfg")));
+        QCOMPARE(ini.get("AccountToken", {}).toString(), QString("secret"));
+        QVERIFY(!changes.wait(200));
+        QCOMPARE(entries(m_runtime.path()), runtimeBefore);
+        QCOMPARE(entries(m_temp.path()), tempBefore);
+        QCOMPARE(entries(data.path()), QStringList{"instance.cfg"});
     }
 
 private:

@@ -5,6 +5,8 @@
 #include <QTemporaryFile>
 #include <QVariantMap>
 
+#include <optional>
+
 // Small helpers to put settings files on disk and to look at them without the code under test.
 namespace IniFixtures {
 inline bool writeBytes(const QString& path, const QByteArray& data)
@@ -31,6 +33,24 @@ inline QVariantMap iniOnDisk(const QString& path)
     QVariantMap out;
     for (const QString& key : settings.allKeys())
         out.insert(key, settings.value(key));
+    return out;
+}
+
+// What Qt's INI reader lists for the text (every key of allKeys() with its value), or nothing when it reports a
+// format error on opening it. Each call reads a file of its own, so QSettings' per-name cache plays no part.
+inline std::optional<QVariantMap> qtReading(const QByteArray& text)
+{
+    QTemporaryFile file;
+    if (!file.open() || file.write(text) != text.size())
+        return QVariantMap{{"(the test could not write its file)", true}};
+    file.close();
+    QSettings settings(file.fileName(), QSettings::IniFormat);
+    if (settings.status() != QSettings::NoError)
+        return std::nullopt;
+    QVariantMap out;
+    // QSettings lists an empty key but refuses to look it up, with a warning each time.
+    for (const QString& key : settings.allKeys())
+        out.insert(key, key.isEmpty() ? QVariant() : settings.value(key));
     return out;
 }
 
