@@ -12,7 +12,8 @@ namespace {
 
 // Large reads keep hashing at disk speed; Qt's own device overload reads 1 KiB at a time.
 constexpr qint64 g_digestBlockSize = qint64(1) << 20;
-constexpr unsigned long long g_murmurBlockSize = 4 * 1024 * 1024;
+// The fingerprint works through blocks that stay in the CPU cache.
+constexpr unsigned long long g_murmurBlockSize = 256 * 1024;
 
 QCryptographicHash::Algorithm toQtAlgorithm(Algorithm algorithm)
 {

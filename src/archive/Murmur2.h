@@ -7,7 +7,8 @@
 // The CurseForge fingerprint: 32-bit MurmurHash2, seed 1, over the bytes a predicate does not skip.
 namespace Murmur2 {
 
-// Byte source read twice: once to count the kept bytes (the length seeds the hash), once to mix them.
+// Byte source read once to count the kept bytes (the length seeds the hash) and, when it is larger than one
+// block, once more to mix them.
 class Reader
 {
 public:
@@ -25,6 +26,11 @@ struct IncrementalHashInfo
     uint32_t len;
 };
 
+// Reads go through a block that stays in the CPU's cache while it is counted or compacted; a source that fits
+// in one is read only once.
+constexpr size_t g_readBlock = 256 * 1024;
+
+// blockSize is the largest single read.
 uint32_t hash(Reader* reader, unsigned long long blockSize, const std::function<bool(char)>& skip);
 // The same over bytes already in memory.
 uint32_t hash(const char* data, size_t size, const std::function<bool(char)>& skip);

@@ -8,27 +8,44 @@
 
 #include "TestRegistry.h"
 #include "archive/Hashing.h"
+#include "archive/Murmur2Kernels.h"
 
 namespace {
-// Reads through a fixed window so the fingerprint sees arbitrary block boundaries.
+// Reads through a fixed window so the fingerprint sees arbitrary block boundaries. A lazy source reports
+// its end only after a read found nothing, as a pipe does; one that cannot rewind ignores goToBeginning.
 class ChunkedMurmurReader final : public Murmur2::Reader
 {
 public:
-    explicit ChunkedMurmurReader(QByteArray data) : m_data(std::move(data)) {}
+    enum Kind { Eager, LazyEnd, NoRewind };
+    explicit ChunkedMurmurReader(QByteArray data, Kind kind = Eager) : m_data(std::move(data)), m_kind(kind) {}
     int read(char* buffer, int length) override
     {
         const int n = std::min<qsizetype>(length, m_data.size() - m_pos);
         memcpy(buffer, m_data.constData() + m_pos, n);
         m_pos += n;
+        m_bytesRead += n;
+        m_sawEnd = n == 0;
         return n;
     }
-    bool eof() override { return m_pos >= m_data.size(); }
-    void goToBeginning() override { m_pos = 0; }
+    bool eof() override { return m_kind == LazyEnd ? m_sawEnd : m_pos >= m_data.size(); }
+    void goToBeginning() override
+    {
+        ++m_rewinds;
+        if (m_kind != NoRewind)
+            m_pos = 0;
+    }
     void close() override {}
+
+    qsizetype bytesRead() const { return m_bytesRead; }
+    int rewinds() const { return m_rewinds; }
 
 private:
     QByteArray m_data;
+    Kind m_kind;
     qsizetype m_pos = 0;
+    qsizetype m_bytesRead = 0;
+    int m_rewinds = 0;
+    bool m_sawEnd = false;
 };
 
 // A source whose reads fail before it reports its end.
@@ -70,6 +87,17 @@ QByteArray randomBytes(qsizetype size)
     QRandomGenerator generator(42);
     generator.fillRange(reinterpret_cast<quint32*>(data.data()), data.size() / 4);
     data.truncate(size);
+    return data;
+}
+
+// Random bytes of which every one is kept, so the kept count is the size.
+QByteArray keptBytes(qsizetype size)
+{
+    QByteArray data = randomBytes(size);
+    for (char& c : data) {
+        if (isWhite(c))
+            c = 'x';
+    }
     return data;
 }
 }  // namespace
@@ -216,6 +244,129 @@ private Q_SLOTS:
         for (unsigned long long block : {4ull, 17ull, 4194304ull}) {
             ChunkedMurmurReader reader(input);
             QCOMPARE(QString::number(Murmur2::hash(&reader, block, Murmur2::isFingerprintWhitespace)), expected);
+        }
+    }
+
+    // A source of up to one read block is read once; the rows sit on that edge, put whitespace across the
+    // edges of the blocks and leave 0 to 3 kept bytes after the last whole word.
+    void fingerprintAcrossReadBlocks_data()
+    {
+        QTest::addColumn<QByteArray>("input");
+        const qsizetype block = qsizetype(Murmur2::g_readBlock);
+        QTest::newRow("one byte under a block") << randomBytes(block - 1);
+        QTest::newRow("exactly one block") << randomBytes(block);
+        QTest::newRow("one byte over a block") << randomBytes(block + 1);
+        QTest::newRow("exactly one block, no whitespace") << keptBytes(block);
+        QTest::newRow("one byte over a block, no whitespace") << keptBytes(block + 1);
+        for (int tail = 0; tail < 4; ++tail)
+            QTest::addRow("two blocks and %d kept bytes", tail) << keptBytes(2 * block + tail);
+        QByteArray across = keptBytes(3 * block);
+        across.replace(block - 5, 10, "\t\n\r  \r\n\t  ");
+        across.replace(2 * block - 1, 2, "\n\n");
+        QTest::newRow("whitespace across both block edges") << across;
+        QByteArray lastByteWhite = keptBytes(block);
+        lastByteWhite[block - 1] = ' ';
+        QTest::newRow("one block ending in whitespace") << lastByteWhite;
+        QTest::newRow("second block all whitespace") << keptBytes(block) + QByteArray(100, '\r');
+        QTest::newRow("first block all whitespace") << QByteArray(block, '\t') + keptBytes(7);
+    }
+    void fingerprintAcrossReadBlocks()
+    {
+        QFETCH(QByteArray, input);
+        const uint32_t expected = referenceMurmur2(input);
+        QCOMPARE(Murmur2::hash(input.constData(), size_t(input.size()), isWhite), expected);
+        const QString path = m_dir.filePath("blocks.bin");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(input), input.size());
+        file.close();
+        QCOMPARE(Hashing::hash(path, Hashing::Murmur2), QString::number(expected));
+        for (const auto kind : {ChunkedMurmurReader::Eager, ChunkedMurmurReader::LazyEnd}) {
+            for (unsigned long long block : {17ull, 65536ull, 262144ull, 4194304ull}) {
+                ChunkedMurmurReader reader(input, kind);
+                QCOMPARE(Murmur2::hash(&reader, block, isWhite), expected);
+            }
+        }
+    }
+
+    // The speed of small files comes from reading them once; a larger one is read twice, never more.
+    void fingerprintReadsSmallSourcesOnce_data()
+    {
+        QTest::addColumn<qsizetype>("size");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("passes");
+        const qsizetype block = qsizetype(Murmur2::g_readBlock);
+        QTest::newRow("empty") << qsizetype(0) << int(ChunkedMurmurReader::Eager) << 1;
+        QTest::newRow("one block") << block << int(ChunkedMurmurReader::Eager) << 1;
+        QTest::newRow("one block, end seen late") << block << int(ChunkedMurmurReader::LazyEnd) << 1;
+        QTest::newRow("one byte over a block") << block + 1 << int(ChunkedMurmurReader::Eager) << 2;
+        QTest::newRow("three blocks, end seen late") << 3 * block << int(ChunkedMurmurReader::LazyEnd) << 2;
+    }
+    void fingerprintReadsSmallSourcesOnce()
+    {
+        QFETCH(qsizetype, size);
+        QFETCH(int, kind);
+        QFETCH(int, passes);
+        const QByteArray input = randomBytes(size);
+        ChunkedMurmurReader reader(input, ChunkedMurmurReader::Kind(kind));
+        QCOMPARE(Murmur2::hash(&reader, 4194304, isWhite), referenceMurmur2(input));
+        QCOMPARE(reader.bytesRead(), passes * size);
+        QCOMPARE(reader.rewinds(), passes - 1);
+    }
+
+    void fingerprintOfSourceThatCannotRewind()
+    {
+        // Nothing needs to go back over a source that fits in one block.
+        const QByteArray input = randomBytes(1000);
+        ChunkedMurmurReader reader(input, ChunkedMurmurReader::NoRewind);
+        QCOMPARE(Murmur2::hash(&reader, 256, isWhite), referenceMurmur2(input));
+    }
+
+    // Each vector width against the byte table: sizes around the 16- and 64-byte steps, whitespace on lane
+    // edges, and nothing written past the room the caller gives.
+    void byteFilterVectorsMatchTable_data()
+    {
+        QTest::addColumn<QByteArray>("input");
+        for (const qsizetype size : {0, 1, 15, 16, 31, 32, 63, 64, 65, 127, 128, 129, 191, 4103}) {
+            QTest::addRow("%lld random bytes", qlonglong(size)) << randomBytes(size);
+            QTest::addRow("%lld bytes, no whitespace", qlonglong(size)) << keptBytes(size);
+            QTest::addRow("%lld whitespace bytes", qlonglong(size))
+                << QByteArray(" \t\r\n").repeated(size / 4 + 1).left(size);
+        }
+        QByteArray edges = keptBytes(1024);
+        for (qsizetype i = 0; i < edges.size(); i += 64) {
+            edges[i] = '\n';
+            edges[i + 63] = ' ';
+            edges[i + 15] = '\r';
+            edges[i + 16] = '\t';
+        }
+        QTest::newRow("whitespace on 16- and 64-byte edges") << edges;
+        QByteArray dense = randomBytes(1000);
+        for (qsizetype i = 0; i < dense.size(); i += 2)
+            dense[i] = ' ';
+        QTest::newRow("every other byte whitespace") << dense;
+        QTest::newRow("bytes next to whitespace values")
+            << QByteArray("\x08\x0b\x0c\x0e\x1f\x21\x89\x8a\x8d\xa0\x00\xff").repeated(30);
+    }
+    void byteFilterVectorsMatchTable()
+    {
+        QFETCH(QByteArray, input);
+        QByteArray kept;
+        for (char c : input) {
+            if (!isWhite(c))
+                kept += c;
+        }
+        const auto* bytes = reinterpret_cast<const unsigned char*>(input.constData());
+        const size_t length = size_t(input.size());
+        constexpr char guard = '\x5a';
+        for (const bool wide : {true, false}) {
+            const Murmur2::ByteFilter filter(isWhite, wide);
+            QCOMPARE(filter.countKept(bytes, length), size_t(kept.size()));
+            QByteArray out(input.size() + qsizetype(Murmur2::g_compactSlack) + 64, guard);
+            const size_t copied = filter.compact(bytes, length, reinterpret_cast<unsigned char*>(out.data()));
+            QCOMPARE(copied, size_t(kept.size()));
+            QCOMPARE(out.left(kept.size()), kept);
+            QCOMPARE(out.mid(input.size() + qsizetype(Murmur2::g_compactSlack)), QByteArray(64, guard));
         }
     }
 
