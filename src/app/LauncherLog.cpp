@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "app/LogLineFormat.h"
 #include "base/BuildConfig.h"
 #include "filesystem/FileIO.h"
 #include "filesystem/FileOperations.h"
@@ -32,6 +33,7 @@ struct LauncherLogState
     QList<std::pair<MessageLevel, QString>> pending;
     bool drainPosted = false;
     std::atomic<bool> ansi = false;
+    LogLineFormat format;
     // The handler that was active before ours, put back by uninstall.
     QtMessageHandler previousHandler = nullptr;
 };
@@ -68,6 +70,13 @@ void drainLauncherLogLines()
     draining = false;
 }
 
+// A pattern from QT_MESSAGE_PATTERN takes precedence over the launcher's, so Qt formats those lines itself.
+bool environmentSetsPattern()
+{
+    static const bool set = qEnvironmentVariableIsSet("QT_MESSAGE_PATTERN");
+    return set;
+}
+
 void appDebugOutput(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     auto& state = launcherLogState();
@@ -75,9 +84,9 @@ void appDebugOutput(QtMsgType type, const QMessageLogContext& context, const QSt
     {
         std::lock_guard lock(state.mutex);
         const bool ansi = state.ansi;
-        if (ansi)
-            qSetMessagePattern(LauncherLog::defaultLogFormat());
-        const QString line = qFormatLogMessage(type, context, message);
+        const bool ownFormat = !environmentSetsPattern();
+        const QString line = ownFormat ? state.format.format(LogLineFormat::Style::Plain, type, context, message)
+                                       : qFormatLogMessage(type, context, message);
 
         if (state.model) {
             state.pending.append({MessageLevel::fromQtMsgType(type), line});
@@ -94,9 +103,9 @@ void appDebugOutput(QtMsgType type, const QMessageLogContext& context, const QSt
         if (state.file && state.file->isOpen())
             state.file->write(bytes);
 
-        if (ansi) {
-            qSetMessagePattern(LauncherLog::ansiLogFormat());
-            const QByteArray coloured = (qFormatLogMessage(type, context, message) + '\n').toUtf8();
+        if (ansi && ownFormat) {
+            const QByteArray coloured =
+                (state.format.format(LogLineFormat::Style::Ansi, type, context, message) + '\n').toUtf8();
             std::fwrite(coloured.constData(), 1, size_t(coloured.size()), stderr);
         } else {
             std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);

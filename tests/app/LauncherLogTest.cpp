@@ -11,6 +11,7 @@
 
 #include "TestRegistry.h"
 #include "app/LauncherLog.h"
+#include "app/LogLineFormat.h"
 #include "filesystem/FileIO.h"
 #include "logs/LogModel.h"
 
@@ -75,6 +76,57 @@ class LauncherLogTest : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    // The launcher formats its lines itself for speed; they must read exactly as Qt's pattern makes them, bar the
+    // clock reading.
+    void ownFormatMatchesQtPattern_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QByteArray>("category");
+        QTest::addColumn<QByteArray>("function");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<QString>("message");
+        const QByteArray method = "void InstanceList::loadList()";
+        QTest::newRow("debug, category") << int(QtDebugMsg) << QByteArray("launcher.instance.list") << method << 75
+                                         << QString("Loaded instance \"Ä\"");
+        QTest::newRow("info, default category") << int(QtInfoMsg) << QByteArray("default") << method << 1 << "plain";
+        QTest::newRow("warning, no category") << int(QtWarningMsg) << QByteArray() << method << 12 << "w";
+        QTest::newRow("critical") << int(QtCriticalMsg) << QByteArray("x") << method << 3 << "two\nlines";
+        QTest::newRow("fatal") << int(QtFatalMsg) << QByteArray("x") << method << 3 << "";
+        QTest::newRow("anonymous namespace")
+            << int(QtInfoMsg) << QByteArray() << QByteArray("QString {anonymous}::detectConsoleFont()") << 34 << "f";
+        QTest::newRow("lambda in template")
+            << int(QtDebugMsg) << QByteArray("c")
+            << QByteArray("auto Foo<int>::run(const QList<QString>&)::<lambda(int)> [with T = int]") << 9 << "l";
+        QTest::newRow("operator") << int(QtDebugMsg) << QByteArray("c")
+                                  << QByteArray("bool Key::operator<(const Key&) const") << 9 << "o";
+        QTest::newRow("no function") << int(QtDebugMsg) << QByteArray("c") << QByteArray() << 0 << "n";
+    }
+    void ownFormatMatchesQtPattern()
+    {
+        QFETCH(int, type);
+        QFETCH(QByteArray, category);
+        QFETCH(QByteArray, function);
+        QFETCH(int, line);
+        QFETCH(QString, message);
+        const QMessageLogContext context(nullptr, line, function.isNull() ? nullptr : function.constData(),
+                                         category.isNull() ? nullptr : category.constData());
+        const QRegularExpression clock(R"(^(\033\[2m)?\s*\d+\.\d{3})");
+        const auto withoutClock = [&](QString text) { return text.replace(clock, "T"); };
+        LogLineFormat format;
+        for (const auto& [style, pattern] : {std::pair{LogLineFormat::Style::Plain, LauncherLog::defaultLogFormat()},
+                                             std::pair{LogLineFormat::Style::Ansi, LauncherLog::ansiLogFormat()}}) {
+            // Twice: the second line takes the function name from the cache.
+            for (int round = 0; round < 2; ++round) {
+                const QString own = format.format(style, QtMsgType(type), context, message);
+                qSetMessagePattern(pattern);
+                const QString qt = qFormatLogMessage(QtMsgType(type), context, message);
+                QCOMPARE(withoutClock(own), withoutClock(qt));
+                QVERIFY2(clock.match(own).hasMatch(), qPrintable(own));
+            }
+        }
+        qSetMessagePattern(LauncherLog::defaultLogFormat());
+    }
+
     void sixStartsKeepFiveGenerations()
     {
         QTemporaryDir data;
