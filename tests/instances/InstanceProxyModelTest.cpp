@@ -59,6 +59,51 @@ private Q_SLOTS:
         QCOMPARE(shownNames(), (QStringList{"A2", "a10", "b", "Same", "same"}));
     }
 
+    void lateRenameMovesTheInstance_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("first to last") << "inst0"
+                                       << "zed" << QStringList{"b", "c9", "c10", "zed"};
+        QTest::newRow("last to first") << "inst3"
+                                       << "a" << QStringList{"a", "a1", "b", "c9"};
+        QTest::newRow("digits by value") << "inst1"
+                                         << "c11" << QStringList{"a1", "c9", "c10", "c11"};
+        QTest::newRow("same place") << "inst1"
+                                    << "bb" << QStringList{"a1", "bb", "c9", "c10"};
+    }
+    void lateRenameMovesTheInstance()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, name);
+        QFETCH(QStringList, shown);
+        makeInstances({{{"name", "a1"}}, {{"name", "b"}}, {{"name", "c9"}}, {{"name", "c10"}}});
+        QCOMPARE(shownNames(), (QStringList{"a1", "b", "c9", "c10"}));
+        m_list->getInstanceById(id)->setName(name);
+        QCOMPARE(shownNames(), shown);
+        // A full sort afterwards agrees.
+        m_proxy->invalidate();
+        QCOMPARE(shownNames(), shown);
+    }
+
+    void changedSortModeAppliesOnTheNextSort()
+    {
+        makeInstances({{{"name", "a"}, {"lastLaunchTime", 1000}}, {{"name", "b"}, {"lastLaunchTime", 5000}}});
+        QCOMPARE(shownNames(), (QStringList{"a", "b"}));
+        m_fixture->globalSettings()->set("InstSortMode", "LastLaunch");
+        m_proxy->invalidate();
+        QCOMPARE(shownNames(), (QStringList{"b", "a"}));
+        m_list->getInstanceById("inst0")->setLastLaunch(9000);
+        m_proxy->invalidate();
+        QCOMPARE(shownNames(), (QStringList{"a", "b"}));
+        m_fixture->globalSettings()->reset("InstSortMode");
+        m_proxy->invalidate();
+        QCOMPARE(shownNames(), (QStringList{"a", "b"}));
+        m_list->getInstanceById("inst0")->setName("c");
+        QCOMPARE(shownNames(), (QStringList{"b", "c"}));
+    }
+
     void lastLaunchPutsTheMostRecentFirst()
     {
         makeInstances({{{"name", "never"}},

@@ -133,6 +133,97 @@ private slots:
         QCOMPARE(f.view.visualRect(f.tile(2)).top(), longTile.bottom() + 1 + 5);
     }
 
+    // The view remembers each tile's place; after scrolling and late changes the places still match what
+    // the delegate says about each tile.
+    void longTitleFarDownKeepsItsHeightOnceScrolledTo()
+    {
+        const QString longName = "A name long enough to need several lines in a tile of a hundred pixels";
+        Tiles tiles = ungrouped(200);
+        tiles[197].first = longName;
+        ViewFixture f(tiles, 535);
+        f.view.resize(535, 200);
+        const QModelIndex tall = f.tile(197);
+        f.view.scrollTo(tall);
+        QVERIFY(f.view.verticalScrollBar()->value() > 0);
+        const QRect rect = f.view.visualRect(tall);
+        QVERIFY(f.view.viewport()->rect().contains(rect));
+        QStyleOptionViewItem option;
+        option.initFrom(&f.view);
+        QCOMPARE(rect.height(), f.delegate.sizeHint(option, tall).height());
+        QVERIFY(rect.height() > f.view.visualRect(f.tile(195)).height());
+        // Same row as its neighbours (tiles 195 to 199), and the row's height is the long tile's.
+        QCOMPARE(f.view.visualRect(f.tile(195)).top(), rect.top());
+        QCOMPARE(f.view.category(QString())->rowHeightOf(tall), rect.height());
+        QCOMPARE(f.view.indexAt(rect.center()), tall);
+        QCOMPARE(f.view.indexAt(rect.bottomLeft() + QPoint(2, -2)), tall);
+    }
+
+    void renamedTileTakesTheHeightOfItsNewName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("taller");
+        QTest::newRow("long name: taller")
+            << "A name long enough to need several lines in a tile of a hundred pixels" << true;
+        QTest::newRow("short name: as before") << "Short" << false;
+        QTest::newRow("one long word: taller") << "Averyveryverylongnamewithoutanyspacesbetweenitswords" << true;
+    }
+    void renamedTileTakesTheHeightOfItsNewName()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, taller);
+        ViewFixture f(ungrouped(12), 535);
+        const int before = f.view.visualRect(f.tile(7)).height();
+        f.model.item(7)->setText(name);
+        QCOMPARE(f.view.visualRect(f.tile(7)).height() > before, taller);
+        // The tile below moves down with it; a renamed tile back to its old name is as tall as before.
+        QCOMPARE(f.view.visualRect(f.tile(12 - 1)).top(), f.view.visualRect(f.tile(7)).bottom() + 1 + 5);
+        f.model.item(7)->setText("Tile 7");
+        QCOMPARE(f.view.visualRect(f.tile(7)).height(), before);
+    }
+
+    void biggerFontMakesATallerTile()
+    {
+        ViewFixture f(ungrouped(3), 535);
+        const int before = f.view.visualRect(f.tile(1)).height();
+        QFont big = f.view.font();
+        big.setPointSize(big.pointSize() * 3);
+        f.model.item(1)->setData(big, Qt::FontRole);
+        QVERIFY(f.view.visualRect(f.tile(1)).height() > before);
+        QCOMPARE(f.view.visualRect(f.tile(0)).height(), before);
+    }
+
+    void hitTestingAndSelectionFollowTheScrolledTiles()
+    {
+        ViewFixture f(ungrouped(60, "Alpha") + ungrouped(60, "Beta"), 535);
+        f.view.resize(535, 300);
+        f.view.verticalScrollBar()->setValue(f.view.verticalScrollBar()->maximum() / 2);
+        int found = 0;
+        for (int row = 0; row < f.model.rowCount(); ++row) {
+            const QRect rect = f.view.visualRect(f.tile(row));
+            if (!f.view.viewport()->rect().contains(rect.center()))
+                continue;
+            ++found;
+            QCOMPARE(f.view.indexAt(rect.center()), f.tile(row));
+        }
+        QVERIFY(found > 5);
+        // Between two tiles of a row there is nothing.
+        const QRect first = f.view.visualRect(f.tile(60));
+        QVERIFY(!f.view.indexAt(QPoint(first.right() + 3, first.center().y())).isValid());
+
+        // A click selects the tile under it, also after scrolling.
+        const QModelIndex target = f.tile(70);
+        f.view.scrollTo(target);
+        QTest::mouseClick(f.view.viewport(), Qt::LeftButton, {}, f.view.visualRect(target).center());
+        QCOMPARE(f.view.selectionModel()->selectedIndexes(), QModelIndexList{target});
+
+        // Collapsed tiles are neither hit nor selected.
+        const QPoint beforeCollapse = f.view.visualRect(target).center();
+        f.view.category("Beta")->collapsed = true;
+        f.view.updateGeometries();
+        QVERIFY(!f.view.visualRect(target).isValid());
+        QVERIFY(f.view.indexAt(beforeCollapse) != target);
+    }
+
     void collapsedGroupShowsOnlyItsHeader()
     {
         QStringList asked;

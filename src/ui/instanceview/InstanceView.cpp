@@ -33,7 +33,6 @@ InstanceView::InstanceView(QWidget* parent) : QAbstractItemView(parent)
     // Drops arrive at the viewport.
     viewport()->setAcceptDrops(true);
     setAutoScroll(true);
-    m_geometryCache.setMaxCost(100);
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, viewport(), qOverload<>(&QWidget::update));
     connect(verticalScrollBar(), &QScrollBar::valueChanged, viewport(), qOverload<>(&QWidget::update));
 }
@@ -117,13 +116,18 @@ void InstanceView::currentChanged(const QModelIndex& current, const QModelIndex&
 
 void InstanceView::updateGeometries()
 {
-    m_geometryCache.clear();
-    std::map<QString, VisualGroup*, LocaleLess> groups;
+    // One pass over the model collects every group's items; each group then lays out its own.
+    std::map<QString, std::pair<VisualGroup*, QList<QModelIndex>>, LocaleLess> groups;
     if (QAbstractItemModel* items = model()) {
         for (int row = 0; row < items->rowCount(); ++row) {
-            const QString name = items->index(row, 0).data(Qt::UserRole).toString();
-            if (groups.count(name))
+            const QModelIndex index = items->index(row, 0);
+            const QString name = index.data(Qt::UserRole).toString();
+            if (const auto found = groups.find(name); found != groups.end()) {
+                // A name that only collates equal to the group's stays out of it, as the group's text decides.
+                if (found->second.first->text == name)
+                    found->second.second.append(index);
                 continue;
+            }
             VisualGroup* group = nullptr;
             if (const VisualGroup* old = category(name)) {
                 group = new VisualGroup(old);
@@ -132,17 +136,19 @@ void InstanceView::updateGeometries()
                 if (m_collapseQuery)
                     group->collapsed = m_collapseQuery(name);
             }
-            groups.emplace(name, group);
-            group->update();
+            groups.emplace(name, std::make_pair(group, QList<QModelIndex>{index}));
         }
     }
+    for (auto& [name, entry] : groups)
+        entry.first->update(entry.second);
     // A press on a header that is still held follows its group into the new layout.
     const QString pressedName = m_pressedCategory ? m_pressedCategory->text : QString();
     const bool hadPressed = m_pressedCategory != nullptr;
     qDeleteAll(m_groups);
     m_groups.clear();
     m_pressedCategory = nullptr;
-    for (const auto& [name, group] : groups) {
+    for (const auto& [name, entry] : groups) {
+        VisualGroup* group = entry.first;
         m_groups.append(group);
         if (hadPressed && name == pressedName)
             m_pressedCategory = group;
@@ -174,7 +180,43 @@ void InstanceView::updateScrollbar()
         bar->setPageStep(step * std::max(1, viewport()->height() / step));
         bar->setRange(0, y - height());
     }
+    placeItems();
     bar->setValue(std::min(previous, bar->maximum()));
+}
+
+void InstanceView::placeItems()
+{
+    m_places = QList<ItemPlace>(model() ? model()->rowCount() : 0);
+    const int header = VisualGroup::headerHeight();
+    for (const VisualGroup* group : std::as_const(m_groups)) {
+        for (int y = 0; y < group->rows.size(); ++y) {
+            const VisualRow& row = group->rows.at(y);
+            // Tiles start at the spacing, not the left margin, and 5 px below the header.
+            const int top = group->verticalPosition() + header + row.top + 5;
+            for (int x = 0; x < row.items.size(); ++x) {
+                const int modelRow = row.items.at(x).row();
+                if (modelRow < 0 || modelRow >= m_places.size())
+                    continue;
+                const QPoint topLeft(m_spacing + (m_spacing + m_itemWidth) * x, top);
+                m_places[modelRow] = ItemPlace{group, x, y, QRect(topLeft, row.sizes.at(x))};
+            }
+        }
+    }
+}
+
+InstanceView::ItemPlace InstanceView::placeOf(const QModelIndex& index) const
+{
+    if (!index.isValid() || index.model() != model() || index.column() != 0 || index.row() >= m_places.size())
+        return {};
+    return m_places.at(index.row());
+}
+
+QRect InstanceView::placedRect(int row) const
+{
+    const ItemPlace& place = m_places.at(row);
+    if (!place.group || place.group->collapsed)
+        return QRect();
+    return place.rect;
 }
 
 void InstanceView::resizeEvent(QResizeEvent*)
@@ -186,7 +228,8 @@ void InstanceView::resizeEvent(QResizeEvent*)
     }
     m_currentCursorColumn = -1;
     m_itemsPerRow = columns;
-    updateGeometries();
+    // Also drops a layout still pending from before, which the first show would otherwise run again.
+    doItemsLayout();
 }
 
 int InstanceView::calculateItemsPerRow() const
@@ -257,23 +300,10 @@ void InstanceView::scrollContentsBy(int dx, int dy)
 QRect InstanceView::geometryRect(const QModelIndex& index) const
 {
     const_cast<InstanceView*>(this)->executeDelayedItemsLayout();
-    if (!index.isValid() || isIndexHidden(index) || index.column() > 0)
+    const ItemPlace place = placeOf(index);
+    if (!place.group || place.group->collapsed)
         return QRect();
-    const int row = index.row();
-    if (const QRect* cached = m_geometryCache.object(row))
-        return *cached;
-    const VisualGroup* group = category(index);
-    if (!group)
-        return QRect();
-    const auto [column, groupRow] = group->positionOf(index);
-    QStyleOptionViewItem option;
-    initViewItemOption(&option);
-    // Tiles start at the spacing, not the left margin, and 5 px below the header.
-    QRect rect(QPoint(m_spacing + (m_spacing + m_itemWidth) * column,
-                      group->verticalPosition() + VisualGroup::headerHeight() + group->rows.at(groupRow).top + 5),
-               itemDelegateForIndex(index)->sizeHint(option, index));
-    m_geometryCache.insert(row, new QRect(rect));
-    return rect;
+    return place.rect;
 }
 
 QRect InstanceView::visualRect(const QModelIndex& index) const
@@ -287,11 +317,10 @@ QModelIndex InstanceView::indexAt(const QPoint& point) const
     const_cast<InstanceView*>(this)->executeDelayedItemsLayout();
     if (!model())
         return QModelIndex();
-    for (int row = 0; row < model()->rowCount(); ++row) {
-        const QModelIndex index = model()->index(row, 0);
-        if (visualRect(index).contains(point))
-            return index;
-    }
+    const QPoint contentPoint = point + offset();
+    for (int row = 0; row < m_places.size(); ++row)
+        if (placedRect(row).contains(contentPoint))
+            return model()->index(row, 0);
     return QModelIndex();
 }
 
@@ -306,11 +335,10 @@ void InstanceView::setSelection(const QRect& rect, QItemSelectionModel::Selectio
     executeDelayedItemsLayout();
     if (!model() || !selectionModel())
         return;
-    for (int row = 0; row < model()->rowCount(); ++row) {
-        const QModelIndex index = model()->index(row, 0);
-        if (visualRect(index).intersects(rect))
-            selectionModel()->select(index, commands);
-    }
+    const QRect contentRect = rect.translated(offset());
+    for (int row = 0; row < m_places.size(); ++row)
+        if (placedRect(row).intersects(contentRect))
+            selectionModel()->select(model()->index(row, 0), commands);
 }
 
 QRegion InstanceView::visualRegionForSelection(const QItemSelection& selection) const
@@ -468,12 +496,15 @@ void InstanceView::paintEvent(QPaintEvent* event)
         painter.restore();
     }
 
-    for (int row = 0; row < model()->rowCount(); ++row) {
-        const QModelIndex index = model()->index(row, 0);
-        if (isIndexHidden(index))
+    // Tiles outside the exposed area would be clipped away; they are not painted at all.
+    const QRect exposed = event->rect().translated(offset());
+    for (int row = 0; row < m_places.size(); ++row) {
+        const QRect rect = placedRect(row);
+        if (!rect.intersects(exposed))
             continue;
+        const QModelIndex index = model()->index(row, 0);
         QStyleOptionViewItem tile = option;
-        tile.rect = visualRect(index);
+        tile.rect = rect.translated(-offset());
         tile.features |= QStyleOptionViewItem::WrapText;
         const Qt::ItemFlags flags = index.flags();
         const bool selected = (flags & Qt::ItemIsSelectable) && selectionModel() && selectionModel()->isSelected(index);

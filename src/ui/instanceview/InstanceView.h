@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QAbstractItemView>
-#include <QCache>
 #include <QList>
 #include <QPersistentModelIndex>
 #include <QUrl>
@@ -101,6 +100,20 @@ protected:
 private:
     friend struct VisualGroup;
 
+    // Where the last layout put one model row.
+    struct ItemPlace
+    {
+        const VisualGroup* group = nullptr;
+        int column = 0;
+        int row = 0;
+        // Content coordinates.
+        QRect rect;
+    };
+    ItemPlace placeOf(const QModelIndex& index) const;
+    // Content rectangle of a model row; invalid when the row is hidden or was not laid out.
+    QRect placedRect(int row) const;
+    void placeItems();
+
     QPoint offset() const;
     QRect geometryRect(const QModelIndex& index) const;
     QPair<VisualGroup*, VisualGroup::HitResults> rowDropPos(const QPoint& point);
@@ -120,7 +133,8 @@ private:
     int m_itemWidth = 100;
     int m_itemsPerRow = -1;
     int m_currentCursorColumn = -1;
-    mutable QCache<int, QRect> m_geometryCache;
+    // Indexed by model row; rebuilt on every layout and every vertical placement of the groups.
+    QList<ItemPlace> m_places;
     CatPainter* m_catPainter = nullptr;
 
     QPoint m_pressedPosition;

@@ -159,17 +159,35 @@ void ListViewDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
 
 QSize ListViewDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    QStyleOptionViewItem opt = option;
-    initStyleOption(&opt, index);
-    const int margin = focusMargin(opt);
+    // Only the font and the text decide the size, so no other role is read.
+    QFont font = option.font;
+    if (const QVariant value = index.data(Qt::FontRole); value.isValid())
+        font = qvariant_cast<QFont>(value).resolve(option.font);
+    const int margin = focusMargin(option);
+    const int height = textHeight(index.data(Qt::DisplayRole).toString(), font, 98 - 2 * margin);
+    return QSize(100, height + 2 * margin + 55);
+}
+
+int ListViewDelegate::textHeight(const QString& text, const QFont& font, int lineWidth) const
+{
+    // Every layout asks again for every tile; laying the same text out in the same font gives the same height.
+    if (m_measuredWidth != lineWidth || m_measuredFont != font || m_textHeights.size() >= maxMeasuredTexts) {
+        m_textHeights.clear();
+        m_measuredFont = font;
+        m_measuredWidth = lineWidth;
+    }
+    if (const auto found = m_textHeights.constFind(text); found != m_textHeights.cend())
+        return *found;
     QTextOption textOption;
     textOption.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    QTextLayout layout(index.data(Qt::DisplayRole).toString(), opt.font);
+    QTextLayout layout(text, font);
     layout.setTextOption(textOption);
     qreal height = 0;
     qreal widthUsed = 0;
-    viewItemTextLayout(layout, 98 - 2 * margin, height, widthUsed);
-    return QSize(100, int(std::ceil(height)) + 2 * margin + 55);
+    viewItemTextLayout(layout, lineWidth, height, widthUsed);
+    const int result = int(std::ceil(height));
+    m_textHeights.insert(text, result);
+    return result;
 }
 
 QWidget* ListViewDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QFont>
+#include <QHash>
 #include <QStyledItemDelegate>
 
 // Paints an instance tile: the icon on top, the wrapped name below on a translucent or highlighted
@@ -42,4 +44,13 @@ protected:
 
 private Q_SLOTS:
     void editingDone();
+
+private:
+    static constexpr int maxMeasuredTexts = 4096;
+    // Height of the wrapped text at a line width, remembered per text for the font and width last used.
+    int textHeight(const QString& text, const QFont& font, int lineWidth) const;
+
+    mutable QFont m_measuredFont;
+    mutable int m_measuredWidth = -1;
+    mutable QHash<QString, int> m_textHeights;
 };

@@ -26,7 +26,11 @@ VisualGroup::VisualGroup(const VisualGroup* other) : view(other->view), text(oth
 
 void VisualGroup::update()
 {
-    const QList<QModelIndex> indexes = items();
+    update(items());
+}
+
+void VisualGroup::update(const QList<QModelIndex>& indexes)
+{
     const int perRow = view->m_itemsPerRow;
     // Floating point on purpose: a view without columns yet (0 or -1) still gets one row.
     const int rowCount = std::max(1, int(std::ceil(double(indexes.size()) / double(perRow))));
@@ -50,6 +54,7 @@ void VisualGroup::update()
         }
         const QSize hint = view->itemDelegateForIndex(index)->sizeHint(option, index);
         rows[row].items.append(index);
+        rows[row].sizes.append(hint);
         height = std::max(height, hint.height());
         ++column;
     }
@@ -73,6 +78,12 @@ QList<QModelIndex> VisualGroup::items() const
 
 QPair<int, int> VisualGroup::positionOf(const QModelIndex& index) const
 {
+    // The view knows where the last layout put each model row; it may be stale until the next layout.
+    if (const auto place = view->placeOf(index); place.group == this && place.row < rows.size()) {
+        const VisualRow& row = rows.at(place.row);
+        if (place.column < row.items.size() && row.items.at(place.column) == index)
+            return {place.column, place.row};
+    }
     for (int y = 0; y < rows.size(); ++y) {
         const VisualRow& row = rows.at(y);
         for (int x = 0; x < row.items.size(); ++x) {

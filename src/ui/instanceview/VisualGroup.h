@@ -4,6 +4,7 @@
 #include <QList>
 #include <QModelIndex>
 #include <QPair>
+#include <QSize>
 #include <QString>
 
 class InstanceView;
@@ -15,6 +16,8 @@ class QStyleOptionViewItem;
 struct VisualRow
 {
     QList<QModelIndex> items;
+    // The delegate's size hint of each item, in the same order.
+    QList<QSize> sizes;
     // The tallest tile of the row.
     int height = 0;
     // Offset from the top of the group's content area, below the header.
@@ -42,6 +45,8 @@ struct VisualGroup
 
     // Lays the group's items out in rows of the view's column count.
     void update();
+    // The same, for the group's items already collected in model order.
+    void update(const QList<QModelIndex>& indexes);
     // The group's items, column 0, in model order.
     QList<QModelIndex> items() const;
     // Column and row of an item of this group.
