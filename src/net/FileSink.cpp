@@ -1,6 +1,7 @@
 #include "FileSink.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QNetworkReply>
 
@@ -39,16 +40,21 @@ Task::State FileSink::init(QNetworkRequest& request)
         m_failReason = fileSinkText("Invalid download target");
         return Task::State::Failed;
     }
-    if (!FS::ensureFilePathExists(m_filename)) {
-        qCCritical(taskNetLogC) << "Could not create folder for " + m_filename;
-        m_failReason = fileSinkText("Could not create folder");
-        return Task::State::Failed;
-    }
 
     m_wroteAnyData = false;
     dropSaveFile();
     m_output = std::make_unique<StagedFile>(m_filename, commitSync());
-    if (!m_output->open(QIODevice::WriteOnly)) {
+    // The folder usually exists already: make it only when the temporary file cannot be created.
+    if (!m_output->open(QIODevice::WriteOnly) && !QFileInfo(m_filename).absoluteDir().exists()) {
+        if (!FS::ensureFilePathExists(m_filename)) {
+            qCCritical(taskNetLogC) << "Could not create folder for " + m_filename;
+            m_failReason = fileSinkText("Could not create folder");
+            m_output.reset();
+            return Task::State::Failed;
+        }
+        m_output->open(QIODevice::WriteOnly);
+    }
+    if (!m_output->isOpen()) {
         m_failReason = fileSinkText("Could not open %1 for writing: %2").arg(m_filename, m_output->errorString());
         qCCritical(taskNetLogC) << m_failReason;
         m_output.reset();

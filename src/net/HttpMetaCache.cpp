@@ -30,7 +30,7 @@ HttpMetaCache::HttpMetaCache(const QString& path)
 {
     m_saveTimer.setSingleShot(true);
     m_saveTimer.setTimerType(Qt::VeryCoarseTimer);
-    connect(&m_saveTimer, &QTimer::timeout, this, &HttpMetaCache::SaveNow);
+    connect(&m_saveTimer, &QTimer::timeout, this, &HttpMetaCache::saveWhenQuiet);
 }
 
 HttpMetaCache::~HttpMetaCache()
@@ -107,7 +107,7 @@ MetaEntry::Ptr HttpMetaCache::resolveEntry(const QString& base,
         return staleEntry(base, path);
     }
 
-    const qint64 fileTime = info.fileTime(QFileDevice::FileModificationTime).toUTC().toMSecsSinceEpoch();
+    const qint64 fileTime = MetaEntry::fileModifiedMSecs(realPath);
     if (fileTime != entry->m_localChangedTimestamp) {
         QFile input(realPath);
         if (!input.open(QIODevice::ReadOnly)) {
@@ -232,8 +232,21 @@ void HttpMetaCache::Load()
 
 void HttpMetaCache::SaveEventually()
 {
-    m_saveTimer.stop();
-    m_saveTimer.start(g_metaCacheSaveDelayMs);
+    // A bulk download changes thousands of entries: note the change and let a running timer find out when
+    // it fires, rather than restarting it each time.
+    m_lastChange.start();
+    if (!m_saveTimer.isActive())
+        m_saveTimer.start(g_metaCacheSaveDelayMs);
+}
+
+void HttpMetaCache::saveWhenQuiet()
+{
+    const qint64 quietFor = m_lastChange.elapsed();
+    if (quietFor < g_metaCacheSaveDelayMs) {
+        m_saveTimer.start(int(g_metaCacheSaveDelayMs - quietFor));
+        return;
+    }
+    SaveNow();
 }
 
 void HttpMetaCache::SaveNow()

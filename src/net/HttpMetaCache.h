@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMap>
 #include <QObject>
 #include <QSet>
@@ -51,11 +52,14 @@ private:
     };
 
     void removeEntry(const QString& base, const QString& resourcePath);
+    // Saves once nothing has changed for the save delay.
+    void saveWhenQuiet();
 
     QMap<QString, EntryMap> m_bases;
     // Bases with files written since the index was last saved.
     QSet<QString> m_basesToSync;
     QString m_indexFile;
     QTimer m_saveTimer;
+    QElapsedTimer m_lastChange;
     std::function<qint64()> m_now;
 };

@@ -25,13 +25,15 @@ Task::State MetaCacheSink::initCache(QNetworkRequest& request)
 {
     if (!m_entry->isStale())
         return Task::State::Succeeded;
-    const QFileInfo info(m_filename);
-    if (info.exists() && info.size() != 0) {
-        if (!m_entry->getRemoteChangedTimestamp().isEmpty())
-            request.setRawHeader("If-Modified-Since", m_entry->getRemoteChangedTimestamp().toLatin1());
-        if (!m_entry->getETag().isEmpty())
-            request.setRawHeader("If-None-Match", m_entry->getETag().toLatin1());
-    }
+    const QString lastModified = m_entry->getRemoteChangedTimestamp();
+    const QString etag = m_entry->getETag();
+    // A new entry has nothing to revalidate; only an old one needs to know whether its file is still there.
+    if ((lastModified.isEmpty() && etag.isEmpty()) || !hasLocalData())
+        return Task::State::Running;
+    if (!lastModified.isEmpty())
+        request.setRawHeader("If-Modified-Since", lastModified.toLatin1());
+    if (!etag.isEmpty())
+        request.setRawHeader("If-None-Match", etag.toLatin1());
     return Task::State::Running;
 }
 
@@ -44,8 +46,7 @@ Task::State MetaCacheSink::finalizeCache(QNetworkReply& reply)
     m_entry->setETag(QString::fromUtf8(reply.rawHeader("ETag")));
     if (reply.hasRawHeader("Last-Modified"))
         m_entry->setRemoteChangedTimestamp(QString::fromUtf8(reply.rawHeader("Last-Modified")));
-    m_entry->setLocalChangedTimestamp(
-        QFileInfo(m_filename).fileTime(QFileDevice::FileModificationTime).toUTC().toMSecsSinceEpoch());
+    m_entry->setLocalChangedTimestamp(MetaEntry::fileModifiedMSecs(m_filename));
 
     if (m_isEternal) {
         qCDebug(taskMetaCacheLogC) << "Adding eternal cache entry:" << m_entry->getFullPath();

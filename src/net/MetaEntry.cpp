@@ -3,6 +3,7 @@
 #include <QUrl>
 
 #include "filesystem/ConfinedPath.h"
+#include "platform/FileFacts.h"
 
 bool MetaEntry::isConfinedRelativePath(const QString& relativePath)
 {
@@ -17,4 +18,13 @@ QString MetaEntry::getFullPath() const
     if (!isConfinedRelativePath(m_relativePath))
         return {};
     return FS::ConfinedPath(m_basePath, m_relativePath).path();
+}
+
+qint64 MetaEntry::fileModifiedMSecs(const QString& path)
+{
+    // The same milliseconds QFileInfo reports, without a time zone conversion per file.
+    const auto facts = Platform::fileFacts(path);
+    if (!facts)
+        return 0;
+    return facts->modified.seconds * 1000 + facts->modified.nanoseconds / 1000000;
 }

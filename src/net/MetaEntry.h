@@ -43,6 +43,9 @@ public:
     // A path from outside (URL part, server reply, index file) that stays inside its base folder once
     // joined, also after percent-decoding.
     static bool isConfinedRelativePath(const QString& relativePath);
+    // A file's modification time in milliseconds since the epoch (UTC), as the local timestamp records it;
+    // 0 when the file cannot be read.
+    static qint64 fileModifiedMSecs(const QString& path);
 
 private:
     QString m_baseId;

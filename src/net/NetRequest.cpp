@@ -84,18 +84,28 @@ void NetRequest::enableAutoRetry(bool enable)
 int NetRequest::replyStatusCode() const
 {
     if (!m_reply)
-        return -1;
+        return m_endedReply.statusCode;
     return m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
 }
 
 QString NetRequest::errorString() const
 {
-    return m_reply ? m_reply->errorString() : QString();
+    return m_reply ? m_reply->errorString() : m_endedReply.errorString;
 }
 
 QNetworkReply::NetworkError NetRequest::error() const
 {
-    return m_reply ? m_reply->error() : QNetworkReply::NoError;
+    return m_reply ? m_reply->error() : m_endedReply.error;
+}
+
+void NetRequest::releaseReply()
+{
+    if (!m_reply)
+        return;
+    m_endedReply = {replyStatusCode(), m_reply->error(), m_reply->errorString()};
+    m_reply->disconnect(this);
+    m_reply->deleteLater();
+    m_reply = nullptr;
 }
 
 QString NetRequest::uidText() const
@@ -106,6 +116,9 @@ QString NetRequest::uidText() const
 void NetRequest::report(Task::State outcome, const QString& reason)
 {
     m_outcome = outcome;
+    // A job may hold thousands of ended requests; a finished reply would keep its buffers and its
+    // transfer-timeout timer until the job goes.
+    releaseReply();
     switch (outcome) {
         case Task::State::Succeeded:
             emitSucceeded();

@@ -88,6 +88,8 @@ private:
     bool handleRedirect();
     void applySafeHeaders(QNetworkRequest& request) const;
     void report(Task::State outcome, const QString& reason = QString());
+    // Keeps what callers may still ask of the reply and lets it go.
+    void releaseReply();
 
     std::unique_ptr<Sink> m_sink;
     Options m_options;
@@ -97,6 +99,14 @@ private:
     QPointer<QNetworkAccessManager> m_network;
     // Owned by the network manager too, which may go first.
     QPointer<QNetworkReply> m_reply;
+    struct EndedReply
+    {
+        int statusCode = -1;
+        QNetworkReply::NetworkError error = QNetworkReply::NoError;
+        QString errorString;
+    };
+    // What the last reply said, once it is released.
+    EndedReply m_endedReply;
     QByteArray m_errorBody;
     QUrl m_url;
     // The first address: headers with keys stay with its scheme, host and port.

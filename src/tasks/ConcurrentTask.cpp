@@ -123,15 +123,10 @@ void ConcurrentTask::startSubTask(Task::Ptr next)
     m_taskProgress.insert(next->getUuid(), std::make_shared<TaskStepProgress>(next->getUuid()));
     updateState();
 
-    // Started from the event loop; skipped when this composite ended or dropped the step meanwhile, so no
-    // work begins after an abort.
-    QMetaObject::invokeMethod(
-        this,
-        [this, next] {
-            if (isRunning() && m_doing.contains(next.get()))
-                next->start();
-        },
-        Qt::QueuedConnection);
+    // Scheduling steps already come from the event loop, so a further queued hop per step would only cost
+    // time in bulk jobs; a step is never scheduled once the composite has ended, so no work begins after an
+    // abort.
+    next->start();
 }
 
 void ConcurrentTask::subTaskSucceeded(Task::Ptr task)

@@ -69,6 +69,9 @@ private Q_SLOTS:
         QVERIFY2(first->wasSuccessful(), qPrintable(first->failReason()));
         QCOMPARE(FS::read(entry->getFullPath()), body);
         QCOMPARE(entry->getMD5Sum(), md5Hex(body));
+        // The cache compares this with the file's time on use; a different reading would rehash every file.
+        QCOMPARE(entry->getLocalChangedTimestamp(),
+                 QFileInfo(entry->getFullPath()).fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch());
         QCOMPARE(entry->getETag(), "\"v1\"");
         QCOMPARE(entry->getMaximumAge(), 3600);
         QVERIFY(!entry->isStale());

@@ -201,6 +201,46 @@ private Q_SLOTS:
         QCOMPARE(download->error(), QNetworkReply::NoError);
     }
 
+    // A job keeps its ended requests until it goes; their replies must not stay with them, yet callers
+    // still ask what the reply said.
+    void endedRequestsLetTheirReplyGo_data()
+    {
+        QTest::addColumn<Response>("response");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QNetworkReply::NetworkError>("error");
+        QTest::newRow("served") << Response::ok("body") << 200 << QNetworkReply::NoError;
+        QTest::newRow("not found") << Response::withStatus(404, "gone") << 404 << QNetworkReply::ContentNotFoundError;
+        QTest::newRow("server error") << Response::withStatus(500, "oops") << 500 << QNetworkReply::InternalServerError;
+    }
+    void endedRequestsLetTheirReplyGo()
+    {
+        QFETCH(Response, response);
+        QFETCH(int, status);
+        QFETCH(QNetworkReply::NetworkError, error);
+        m_net->server()->route("GET", "/file", response);
+        auto download = prepared(Net::Download::makeFile(m_net->server()->url("/file"), target()));
+        QVERIFY(runToEnd(download.get()));
+        QTRY_VERIFY_WITH_TIMEOUT(m_net->network()->findChildren<QNetworkReply*>().isEmpty(), 5000);
+        QCOMPARE(download->replyStatusCode(), status);
+        QCOMPARE(download->error(), error);
+        if (error != QNetworkReply::NoError)
+            QVERIFY(download->errorString().contains(QString::number(status)) ||
+                    download->errorString().contains("server replied"));
+    }
+
+    // The folder is made only when the file cannot be created; a file in its place still fails cleanly.
+    void fileWhereTheFolderGoesFails()
+    {
+        FS::write(m_net->dir()->filePath("files"), "not a folder");
+        m_net->server()->route("GET", "/file", Response::ok("body"));
+        auto download = prepared(Net::Download::makeFile(m_net->server()->url("/file"), target()));
+        QVERIFY(runToEnd(download.get()));
+        QVERIFY(download->isFinished() && !download->wasSuccessful());
+        QCOMPARE(download->failReason(), QString("Could not create folder"));
+        QCOMPARE(m_net->server()->requestCount("/file"), 0);
+        QCOMPARE(FS::read(m_net->dir()->filePath("files")), QByteArray("not a folder"));
+    }
+
     void userAgent_data()
     {
         QTest::addColumn<QString>("override");
