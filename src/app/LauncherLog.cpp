@@ -10,8 +10,11 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <mutex>
+#include <thread>
 
 #include "app/LogLineFormat.h"
 #include "base/BuildConfig.h"
@@ -23,6 +26,12 @@
 
 namespace {
 constexpr int launcherLogGenerations = 5;
+
+// Debug and information lines wait this long at most before they are written: start-up logs thousands of
+// them, and two writes each (file and standard error) cost more than all the rest of logging. A warning or
+// worse, and a start-up milestone, is written at once, together with everything before it.
+constexpr std::chrono::milliseconds outputDelay(15);
+constexpr qsizetype outputBufferLimit = 64 * 1024;
 
 struct LauncherLogState
 {
@@ -36,6 +45,71 @@ struct LauncherLogState
     LogLineFormat format;
     // The handler that was active before ours, put back by uninstall.
     QtMessageHandler previousHandler = nullptr;
+
+    // Output not yet written, and the thread that writes it when nothing else does first.
+    QByteArray fileOutput;
+    QByteArray errorOutput;
+    bool writeScheduled = false;
+    bool stopWriter = false;
+    std::condition_variable writeWanted;
+    std::thread writer;
+
+    ~LauncherLogState() { stopWriterThread(); }
+
+    // With the mutex held. The file first: whoever sees a line on standard error finds it in the file.
+    void writeOutput()
+    {
+        if (!fileOutput.isEmpty()) {
+            if (file && file->isOpen())
+                file->write(fileOutput);
+            fileOutput.clear();
+        }
+        if (!errorOutput.isEmpty()) {
+            std::fwrite(errorOutput.constData(), 1, size_t(errorOutput.size()), stderr);
+            std::fflush(stderr);
+            errorOutput.clear();
+        }
+        writeScheduled = false;
+    }
+
+    // With the mutex held.
+    void scheduleWrite()
+    {
+        if (writeScheduled)
+            return;
+        writeScheduled = true;
+        if (!writer.joinable())
+            writer = std::thread([this] { runWriter(); });
+        writeWanted.notify_one();
+    }
+
+    void runWriter()
+    {
+        std::unique_lock lock(mutex);
+        while (!stopWriter) {
+            writeWanted.wait(lock, [this] { return writeScheduled || stopWriter; });
+            if (stopWriter)
+                break;
+            writeWanted.wait_for(lock, outputDelay, [this] { return stopWriter; });
+            writeOutput();
+        }
+    }
+
+    // Without the mutex held; writes what is left.
+    void stopWriterThread()
+    {
+        {
+            std::lock_guard lock(mutex);
+            writeOutput();
+            stopWriter = true;
+        }
+        writeWanted.notify_all();
+        if (writer.joinable())
+            writer.join();
+        std::lock_guard lock(mutex);
+        stopWriter = false;
+        writeOutput();
+    }
 };
 
 LauncherLogState& launcherLogState()
@@ -101,16 +175,20 @@ void appDebugOutput(QtMsgType type, const QMessageLogContext& context, const QSt
         // One conversion serves both outputs: local 8-bit text is UTF-8 on this platform.
         const QByteArray bytes = (line + '\n').toUtf8();
         if (state.file && state.file->isOpen())
-            state.file->write(bytes);
-
-        if (ansi && ownFormat) {
-            const QByteArray coloured =
+            state.fileOutput += bytes;
+        if (ansi && ownFormat)
+            state.errorOutput +=
                 (state.format.format(LogLineFormat::Style::Ansi, type, context, message) + '\n').toUtf8();
-            std::fwrite(coloured.constData(), 1, size_t(coloured.size()), stderr);
-        } else {
-            std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
-        }
-        std::fflush(stderr);
+        else
+            state.errorOutput += bytes;
+
+        // Start-up milestones ("<> ...") go out at once as well: they are what a reader, or a launcher that
+        // waits on this one, watches for.
+        const bool urgent = (type != QtDebugMsg && type != QtInfoMsg) || message.startsWith(QLatin1StringView("<> "));
+        if (urgent || state.fileOutput.size() + state.errorOutput.size() > outputBufferLimit)
+            state.writeOutput();
+        else
+            state.scheduleWrite();
     }
     if (drainHere)
         drainLauncherLogLines();
@@ -197,6 +275,7 @@ void install(QFile* file, LogModel* model)
     auto& state = launcherLogState();
     {
         std::lock_guard lock(state.mutex);
+        state.writeOutput();
         state.file = file;
         state.model = model;
         state.pending.clear();
@@ -212,6 +291,7 @@ void uninstall()
 {
     auto& state = launcherLogState();
     qInstallMessageHandler(state.previousHandler);
+    state.stopWriterThread();
     std::lock_guard lock(state.mutex);
     state.previousHandler = nullptr;
     state.file = nullptr;
@@ -223,6 +303,7 @@ void closeFile()
 {
     auto& state = launcherLogState();
     std::lock_guard lock(state.mutex);
+    state.writeOutput();
     if (state.file) {
         state.file->flush();
         state.file->close();

@@ -251,15 +251,48 @@ private Q_SLOTS:
         QVERIFY(rows[3].contains("last"));
     }
 
+    // Debug and information lines are written shortly after, in one go; a warning or a start-up milestone takes
+    // every line before it out at once, so the file and standard error never hold one without what led to it.
+    void linesReachTheFileSoonAndWarningsAtOnce()
+    {
+        QTemporaryDir data;
+        const QString errPath = data.filePath("stderr.txt");
+        StderrCapture capture(errPath);
+        InstalledLauncherLog log(data.path());
+        const QString logPath = generationPath(data.path(), 0);
+        qInfo() << "first";
+        qInfo() << "second";
+        QTRY_VERIFY_WITH_TIMEOUT(FS::read(logPath).contains("second"), 2000);
+        QVERIFY(FS::read(errPath).contains("second"));
+
+        qInfo() << "before the warning";
+        qWarning() << "the warning";
+        const QByteArray written = FS::read(logPath);
+        QVERIFY(written.contains("before the warning"));
+        QVERIFY(written.indexOf("before the warning") < written.indexOf("Warning: the warning"));
+        QVERIFY(FS::read(errPath).contains("the warning"));
+
+        qInfo() << "before the milestone";
+        qInfo().noquote() << "<> Milestone.";
+        QVERIFY(FS::read(logPath).contains("before the milestone"));
+        QVERIFY(FS::read(errPath).contains("<> Milestone."));
+
+        qInfo() << "last words";
+        LauncherLog::closeFile();
+        QVERIFY(FS::read(logPath).contains("last words"));
+    }
+
     void loggingRulesFromDataFolder()
     {
         QTemporaryDir data;
         FS::write(data.filePath("qtlogging.ini"), "[Rules]\nlauncher.logtest.debug=false\n");
-        StderrCapture capture(data.filePath("stderr.txt"));
-        InstalledLauncherLog log(data.path());
-        LauncherLog::applyLoggingRules(data.path(), false);
-        qCDebug(launcherLogTestC) << "silenced";
-        QLoggingCategory::setFilterRules(QString());
+        {
+            StderrCapture capture(data.filePath("stderr.txt"));
+            InstalledLauncherLog log(data.path());
+            LauncherLog::applyLoggingRules(data.path(), false);
+            qCDebug(launcherLogTestC) << "silenced";
+            QLoggingCategory::setFilterRules(QString());
+        }
         const QString text = QString::fromUtf8(FS::read(generationPath(data.path(), 0)));
         QVERIFY(text.contains("Loading logging rules from:"));
         QVERIFY(text.contains("     \"launcher.logtest.debug=false\""));
