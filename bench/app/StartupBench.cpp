@@ -6,6 +6,8 @@
 #include <QTest>
 #include <algorithm>
 
+#include "support/InstanceConfigs.h"
+
 // Time from starting the launcher to its main window being shown, offscreen, on an empty data folder and on
 // one with 1,000 instances, in interleaved runs. QUILL_STARTUP_RUNS sets the number of starts of each
 // (default 7); the reported figures are their medians. Target: under 150 ms with 1,000 instances.
@@ -18,25 +20,11 @@ private:
         return QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../quillmere-launcher");
     }
 
-    // Instance folders the way a long-time user has them: a dozen keys each, every one with its uuid.
     static bool makeInstances(const QString& dataFolder, int count)
     {
         for (int i = 0; i < count; ++i) {
-            const QString root = QString("%1/instances/instance-%2").arg(dataFolder).arg(i);
-            QFile config(root + "/instance.cfg");
-            if (!QDir().mkpath(root) || !config.open(QIODevice::WriteOnly))
+            if (writeLongTimeInstanceConfig(QString("%1/instances/instance-%2").arg(dataFolder).arg(i), i).isEmpty())
                 return false;
-            config.write(QString("[General]\nInstanceType=OneSix\nname=Instance number %1\niconKey=grass\n"
-                                 "uuid=%6\ntotalTimePlayed=%2\nlastTimePlayed=60\nlastLaunchTime=%3\n"
-                                 "notes=Some notes about this instance\nOverrideCommands=false\n"
-                                 "ManagedPack=%4\nManagedPackName=Pack %5\nMaxMemAlloc=4096\n")
-                             .arg(i)
-                             .arg(i * 60)
-                             .arg(1700000000000LL + i)
-                             .arg(i % 3 == 0 ? "true" : "false")
-                             .arg(i % 50)
-                             .arg(i, 32, 16, QChar('0'))
-                             .toUtf8());
         }
         return true;
     }

@@ -7,6 +7,7 @@
 #include "platform/UserRuntimeFolder.h"
 #include "settings/INIFile.h"
 #include "settings/INISettingsObject.h"
+#include "support/InstanceConfigs.h"
 
 namespace {
 // Instance settings files the way a long-time user has them (the shape the start-up benchmark writes).
@@ -14,22 +15,10 @@ QStringList makeInstanceConfigs(const QString& folder, int count)
 {
     QStringList paths;
     for (int i = 0; i < count; ++i) {
-        const QString root = QString("%1/instance-%2").arg(folder).arg(i);
-        QFile config(root + "/instance.cfg");
-        if (!QDir().mkpath(root) || !config.open(QIODevice::WriteOnly))
+        const QString path = writeLongTimeInstanceConfig(QString("%1/instance-%2").arg(folder).arg(i), i);
+        if (path.isEmpty())
             return {};
-        config.write(QString("[General]\nInstanceType=OneSix\nname=Instance number %1\niconKey=grass\n"
-                             "uuid=%6\ntotalTimePlayed=%2\nlastTimePlayed=60\nlastLaunchTime=%3\n"
-                             "notes=Some notes about this instance\nOverrideCommands=false\n"
-                             "ManagedPack=%4\nManagedPackName=Pack %5\nMaxMemAlloc=4096\n")
-                         .arg(i)
-                         .arg(i * 60)
-                         .arg(1700000000000LL + i)
-                         .arg(i % 3 == 0 ? "true" : "false")
-                         .arg(i % 50)
-                         .arg(i, 32, 16, QChar('0'))
-                         .toUtf8());
-        paths << config.fileName();
+        paths << path;
     }
     return paths;
 }
