@@ -1,3 +1,5 @@
+#include <QLineEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -6,6 +8,7 @@
 #include "TestRegistry.h"
 #include "logs/LogModel.h"
 #include "ui/logs/LogFormatProxyModel.h"
+#include "ui/logs/LogSearch.h"
 #include "ui/logs/LogView.h"
 #include "ui/themes/LogColors.h"
 
@@ -175,6 +178,41 @@ private Q_SLOTS:
         c.view.findNext("missing", false);
         QVERIFY(!c.view.textCursor().hasSelection());
         QVERIFY(c.view.textCursor().atStart());
+    }
+
+    // A log page's search: the button and Return search down, Find Next and Find Previous go down and up, Find
+    // puts the cursor in the bar.
+    void searchBarDrivesTheView()
+    {
+        Chain c;
+        for (const char* line : {"one", "ABC", "two", "xabcx"})
+            c.model.append(MessageLevel::Info, line);
+        QWidget page;
+        auto* bar = new QLineEdit(&page);
+        auto* button = new QPushButton(&page);
+        c.view.setModel(&c.proxy);
+        c.view.moveCursor(QTextCursor::Start);
+        LogSearch::connect(&page, &c.view, bar, button);
+        page.show();
+        page.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+
+        bar->setText("abc");
+        button->click();
+        QCOMPARE(c.view.textCursor().selectedText(), "ABC");
+        QTest::keyClick(bar, Qt::Key_Return);
+        QCOMPARE(c.view.textCursor().selectedText(), "abc");
+        const int second = c.view.textCursor().selectionStart();
+
+        bar->clearFocus();
+        QTest::keySequence(&page, QKeySequence(QKeySequence::FindNext));
+        QCOMPARE(c.view.textCursor().selectedText(), "ABC");
+        QTest::keySequence(&page, QKeySequence(QKeySequence::FindPrevious));
+        QCOMPARE(c.view.textCursor().selectionStart(), second);
+
+        QTest::keySequence(&page, QKeySequence(QKeySequence::Find));
+        QTRY_VERIFY_WITH_TIMEOUT(bar->hasFocus(), 2000);
+        QCOMPARE(bar->selectedText(), "abc");
     }
 
     void followingTheBottom()

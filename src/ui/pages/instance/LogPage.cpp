@@ -1,6 +1,5 @@
 #include "LogPage.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QDateTime>
 #include <QFrame>
@@ -8,7 +7,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShortcut>
 
 #include "instances/BaseInstance.h"
 #include "launch/LaunchTask.h"
@@ -17,6 +15,7 @@
 #include "ui/framework/BasePageContainer.h"
 #include "ui/logs/ConsoleFont.h"
 #include "ui/logs/LogFormatProxyModel.h"
+#include "ui/logs/LogSearch.h"
 #include "ui/logs/LogView.h"
 
 LogPage::LogPage(BaseInstance* instance, const LogColors* colors, QWidget* parent)
@@ -32,13 +31,7 @@ LogPage::LogPage(BaseInstance* instance, const LogColors* colors, QWidget* paren
         setInstanceLaunchTaskChanged(task.get(), true);
     connect(m_instance, &BaseInstance::launchTaskChanged, this, &LogPage::onInstanceLaunchTaskChanged);
 
-    auto* find = new QShortcut(QKeySequence(QKeySequence::Find), this);
-    connect(find, &QShortcut::activated, this, &LogPage::findActivated);
-    auto* findNext = new QShortcut(QKeySequence(QKeySequence::FindNext), this);
-    connect(findNext, &QShortcut::activated, this, &LogPage::findNextActivated);
-    auto* findPrevious = new QShortcut(QKeySequence(QKeySequence::FindPrevious), this);
-    connect(findPrevious, &QShortcut::activated, this, &LogPage::findPreviousActivated);
-    connect(m_searchBar, &QLineEdit::returnPressed, this, &LogPage::on_findButton_clicked);
+    LogSearch::connect(this, m_text, m_searchBar, m_findButton);
 }
 
 LogPage::~LogPage() = default;
@@ -221,28 +214,4 @@ void LogPage::on_colorCheckbox_clicked(bool checked)
     m_text->setColorLines(checked);
     if (m_model)
         m_model->setColorLines(checked);
-}
-
-void LogPage::on_findButton_clicked()
-{
-    const bool reverse = QApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
-    m_text->findNext(m_searchBar->text(), reverse);
-}
-
-void LogPage::findActivated()
-{
-    if (!m_searchBar->hasFocus()) {
-        m_searchBar->setFocus();
-        m_searchBar->selectAll();
-    }
-}
-
-void LogPage::findNextActivated()
-{
-    m_text->findNext(m_searchBar->text(), false);
-}
-
-void LogPage::findPreviousActivated()
-{
-    m_text->findNext(m_searchBar->text(), true);
 }

@@ -1,6 +1,5 @@
 #include "OtherLogsPage.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -12,7 +11,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QShortcut>
 
 #include "filesystem/FileOperations.h"
 #include "filesystem/PathUtils.h"
@@ -24,6 +22,7 @@
 #include "ui/framework/BasePageContainer.h"
 #include "ui/logs/ConsoleFont.h"
 #include "ui/logs/LogFormatProxyModel.h"
+#include "ui/logs/LogSearch.h"
 #include "ui/logs/LogView.h"
 
 namespace {
@@ -65,13 +64,7 @@ OtherLogsPage::OtherLogsPage(QString id, QString displayName, QString helpPage, 
     m_proxy->setSourceModel(m_model);
 
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &OtherLogsPage::populateSelectLogBox);
-    auto* find = new QShortcut(QKeySequence(QKeySequence::Find), this);
-    connect(find, &QShortcut::activated, this, &OtherLogsPage::findActivated);
-    auto* findNext = new QShortcut(QKeySequence(QKeySequence::FindNext), this);
-    connect(findNext, &QShortcut::activated, this, &OtherLogsPage::findNextActivated);
-    auto* findPrevious = new QShortcut(QKeySequence(QKeySequence::FindPrevious), this);
-    connect(findPrevious, &QShortcut::activated, this, &OtherLogsPage::findPreviousActivated);
-    connect(m_searchBar, &QLineEdit::returnPressed, this, &OtherLogsPage::on_findButton_clicked);
+    LogSearch::connect(this, m_text, m_searchBar, m_findButton);
 }
 
 OtherLogsPage::~OtherLogsPage()
@@ -523,28 +516,4 @@ void OtherLogsPage::on_colorCheckbox_clicked(bool checked)
     if (m_model)
         m_model->setColorLines(checked);
     m_text->scrollToBottom();
-}
-
-void OtherLogsPage::on_findButton_clicked()
-{
-    const bool reverse = QApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
-    m_text->findNext(m_searchBar->text(), reverse);
-}
-
-void OtherLogsPage::findActivated()
-{
-    if (!m_searchBar->hasFocus()) {
-        m_searchBar->setFocus();
-        m_searchBar->selectAll();
-    }
-}
-
-void OtherLogsPage::findNextActivated()
-{
-    m_text->findNext(m_searchBar->text(), false);
-}
-
-void OtherLogsPage::findPreviousActivated()
-{
-    m_text->findNext(m_searchBar->text(), true);
 }
