@@ -187,8 +187,9 @@ void ProfileSetupDialog::setupProfile(const QString& name)
 {
     if (m_working)
         return;
-    const QString body = QString("{\"profileName\":\"%1\"}").arg(name);
-    auto [request, response] = Net::Upload::makeByteArray(gameServicesUrl("/minecraft/profile"), body.toUtf8());
+    // Built as JSON, not pasted into a template: the name is what the player typed.
+    const QByteArray body = QJsonDocument(QJsonObject{{"profileName", name}}).toJson(QJsonDocument::Compact);
+    auto [request, response] = Net::Upload::makeByteArray(gameServicesUrl("/minecraft/profile"), body);
     auto headers = AuthRequest::jsonHeaders();
     headers.append({"Authorization", QString("Bearer %1").arg(m_account->accountData()->accessToken()).toUtf8()});
     request->addHeaderProxy(new Net::RawHeaderProxy(headers));
