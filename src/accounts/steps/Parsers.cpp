@@ -43,6 +43,19 @@ bool parseDocument(const QByteArray& data, QJsonDocument& document, const QStrin
     qWarning() << "Failed to parse" << what << "as JSON:" << error.errorString();
     return false;
 }
+// The id and name every profile answer starts with.
+bool readProfileIdentity(const QJsonObject& object, MinecraftProfile& profile)
+{
+    if (!getString(object.value("id"), profile.id)) {
+        qWarning() << "Minecraft profile id is not a string";
+        return false;
+    }
+    if (!getString(object.value("name"), profile.name)) {
+        qWarning() << "Minecraft profile name is not a string";
+        return false;
+    }
+    return true;
+}
 }  // namespace
 
 bool getDateTime(const QJsonValue& value, QDateTime& out)
@@ -170,14 +183,8 @@ bool parseMinecraftProfile(const QByteArray& data, MinecraftProfile& profile)
     if (!parseDocument(data, document, "profile"))
         return false;
     const QJsonObject object = document.object();
-    if (!getString(object.value("id"), profile.id)) {
-        qWarning() << "Minecraft profile id is not a string";
+    if (!readProfileIdentity(object, profile))
         return false;
-    }
-    if (!getString(object.value("name"), profile.name)) {
-        qWarning() << "Minecraft profile name is not a string";
-        return false;
-    }
     for (const QJsonValue& value : object.value("skins").toArray()) {
         const QJsonObject skin = value.toObject();
         Skin read;
@@ -219,14 +226,8 @@ bool parseMinecraftProfileMojang(const QByteArray& data, MinecraftProfile& profi
         return false;
     }
     const QJsonObject object = Json::requireObject(document, "mojang minecraft profile");
-    if (!getString(object.value("id"), profile.id)) {
-        qWarning() << "Minecraft profile id is not a string";
+    if (!readProfileIdentity(object, profile))
         return false;
-    }
-    if (!getString(object.value("name"), profile.name)) {
-        qWarning() << "Minecraft profile name is not a string";
-        return false;
-    }
     QByteArray payload;
     for (const QJsonValue& value : object.value("properties").toArray()) {
         const QJsonObject property = value.toObject();
