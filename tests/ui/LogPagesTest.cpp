@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
+#include <QThreadPool>
 #include <QUrlQuery>
 
 #include "GameInstanceFixture.h"
@@ -286,12 +287,51 @@ private Q_SLOTS:
         OtherLogsPage page("logs", "Other Logs", "Other-Logs", f.services());
         page.opened();
         LogView* view = page.view();
-        QCOMPARE(view->toPlainText(),
-                 "[12:00:00] [main/WARN]: careful\n\tat continuation\n[12:00:01] [main/INFO]: ok\n");
+        QTRY_COMPARE_WITH_TIMEOUT(view->toPlainText(),
+                                  "[12:00:00] [main/WARN]: careful\n\tat continuation\n[12:00:01] [main/INFO]: ok\n",
+                                  5000);
         QCOMPARE(foregroundOfBlock(view, 0), QColor(Qt::red));
         QCOMPARE(foregroundOfBlock(view, 1), QColor(Qt::red));
         QCOMPARE(foregroundOfBlock(view, 2), QColor());
         QVERIFY(view->isEnabled());
+        page.closed();
+    }
+
+    void fileIsReadOffTheGuiThread()
+    {
+        PagesFixture f;
+        QVERIFY(writeFile(f.instance->gameRoot() + "/logs/latest.log", "[12:00:00] [main/INFO]: done\n"));
+        OtherLogsPage page("logs", "Other Logs", "Other-Logs", f.services());
+        page.opened();
+        // The lines come back through the event loop, so nothing is shown before it runs.
+        QCOMPARE(page.view()->toPlainText(), QString());
+        QTRY_COMPARE_WITH_TIMEOUT(page.view()->toPlainText(), "[12:00:00] [main/INFO]: done\n", 5000);
+        QVERIFY(page.view()->isEnabled());
+        page.closed();
+    }
+
+    void olderReadIsDroppedForANewerChoice()
+    {
+        PagesFixture f;
+        const QString game = f.instance->gameRoot();
+        // The first choice is slow to read, so it would end after the second one without the guard.
+        QByteArray slow;
+        for (int i = 0; slow.size() < 8 * 1024 * 1024; ++i)
+            slow += "[12:00:00] [main/INFO]: slow line " + QByteArray::number(i) + '\n';
+        QVERIFY(writeFile(game + "/logs/slow.log", slow, 10));
+        QVERIFY(writeFile(game + "/logs/quick.log", "[12:00:00] [main/INFO]: quick\n", 20));
+        QVERIFY(writeFile(game + "/logs/latest.log", "latest\n", 1));
+        OtherLogsPage page("logs", "Other Logs", "Other-Logs", f.services());
+        page.opened();
+        auto* box = child<QComboBox>(&page, "selectLogBox");
+        box->setCurrentIndex(entriesOf(box).indexOf("logs/slow.log"));
+        box->setCurrentIndex(entriesOf(box).indexOf("logs/quick.log"));
+        QTRY_COMPARE_WITH_TIMEOUT(page.view()->toPlainText(), "[12:00:00] [main/INFO]: quick\n", 5000);
+        // Let every read end and hand over its result.
+        QTRY_COMPARE_WITH_TIMEOUT(QThreadPool::globalInstance()->activeThreadCount(), 0, 10000);
+        QCoreApplication::processEvents();
+        QCOMPARE(page.view()->toPlainText(), "[12:00:00] [main/INFO]: quick\n");
+        QCOMPARE(box->currentText(), "logs/quick.log");
         page.closed();
     }
 
@@ -314,6 +354,7 @@ private Q_SLOTS:
         QVERIFY(writeFile(f.instance->gameRoot() + "/logs/bad.log.gz", "\x1f\x8b\x08\x00 not deflate at all"));
         OtherLogsPage page("logs", "Other Logs", "Other-Logs", f.services());
         page.opened();
+        QTRY_VERIFY_WITH_TIMEOUT(!page.view()->toPlainText().isEmpty(), 5000);
         const QString shown = page.view()->toPlainText();
         QVERIFY2(shown.startsWith("The file (") && shown.contains("encountered an error when reading: "),
                  qPrintable(shown));
@@ -339,7 +380,7 @@ private Q_SLOTS:
         QVERIFY(writeFile(game + "/logs/old.log", "old\n", 100));
         OtherLogsPage page("logs", "Other Logs", "Other-Logs", f.services());
         page.opened();
-        QCOMPARE(page.view()->toPlainText(), "new\n");
+        QTRY_COMPARE_WITH_TIMEOUT(page.view()->toPlainText(), "new\n", 5000);
         MessageBoxAnswerer answerer({QMessageBox::StandardButton(answer)});
         child<QPushButton>(&page, "btnDelete")->click();
         QCOMPARE(answerer.titles(), QStringList{"Confirm Deletion"});
@@ -401,7 +442,7 @@ private Q_SLOTS:
         box->setCurrentIndex(entriesOf(box).indexOf("logs/quillmere-launcher-1.log"));
         QCOMPARE(reload->text(), "&Reload");
         QVERIFY(!child<QCheckBox>(page, "trackLogCheckbox")->isEnabled());
-        QCOMPARE(page->view()->toPlainText(), "  1.000 Warning: older\n");
+        QTRY_COMPARE_WITH_TIMEOUT(page->view()->toPlainText(), "  1.000 Warning: older\n", 5000);
 
         MessageBoxAnswerer answerer({QMessageBox::Ok});
         child<QPushButton>(page, "btnClean")->click();

@@ -10,7 +10,10 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QThreadPool>
+#include <memory>
 
 #include "filesystem/FileOperations.h"
 #include "filesystem/PathUtils.h"
@@ -27,7 +30,14 @@
 
 namespace {
 constexpr int MaxFilesInText = 5;
-}
+
+// A file read on the pool. The model is dropped with the outcome unless the page takes it.
+struct ReadOutcome
+{
+    std::unique_ptr<LogModel> model;
+    LogFileReader::Result result;
+};
+}  // namespace
 
 OtherLogsPage::OtherLogsPage(QString id, QString displayName, QString helpPage, Services services, QWidget* parent)
     : QWidget(parent)
@@ -58,7 +68,7 @@ OtherLogsPage::OtherLogsPage(QString id, QString displayName, QString helpPage, 
     m_proxy->setFont(consoleFont(m_services.settings));
     m_text->setModel(m_proxy);
     if (m_instance)
-        applyLimits(m_model);
+        applyLimits(m_model, limits());
     else if (m_model)
         modelStateToUI();
     m_proxy->setSourceModel(m_model);
@@ -174,15 +184,25 @@ void OtherLogsPage::retranslate()
     m_btnBottom->setToolTip(tr("Scroll all the way to bottom"));
 }
 
-void OtherLogsPage::applyLimits(LogModel* model) const
+OtherLogsPage::Limits OtherLogsPage::limits() const
 {
+    Limits limits;
     SettingsObject* settings = m_instance ? m_instance->settings() : m_services.settings;
     if (settings) {
-        model->setMaxLines(getConsoleMaxLines(settings));
-        model->setStopOnOverflow(shouldStopOnConsoleOverflow(settings));
+        limits.maxLines = getConsoleMaxLines(settings);
+        limits.stopOnOverflow = shouldStopOnConsoleOverflow(settings);
     }
-    model->setOverflowMessage(
-        tr("Cannot display this log since the log length surpassed %1 lines.").arg(model->getMaxLines()));
+    limits.overflowMessage = tr("Cannot display this log since the log length surpassed %1 lines.");
+    return limits;
+}
+
+void OtherLogsPage::applyLimits(LogModel* model, const Limits& limits)
+{
+    if (limits.maxLines) {
+        model->setMaxLines(*limits.maxLines);
+        model->setStopOnOverflow(limits.stopOnOverflow);
+    }
+    model->setOverflowMessage(limits.overflowMessage.arg(model->getMaxLines()));
 }
 
 void OtherLogsPage::openedImpl()
@@ -274,6 +294,7 @@ void OtherLogsPage::on_selectLogBox_currentIndexChanged(int index)
         setControlsEnabled(true);
         return;
     }
+    ++m_readRequest;
     m_currentFile.clear();
     m_text->clear();
     setControlsEnabled(false);
@@ -311,6 +332,7 @@ void OtherLogsPage::showMessage(const QString& text)
 
 void OtherLogsPage::reload()
 {
+    const quint64 request = ++m_readRequest;
     if (m_currentFile.isEmpty()) {
         if (m_instance) {
             setControlsEnabled(false);
@@ -334,13 +356,31 @@ void OtherLogsPage::reload()
 
     m_text->clear();
     m_text->setModel(nullptr);
-    if (!m_instance) {
-        auto* model = new LogModel(this);
-        applyLimits(model);
-        replaceFileModel(model);
-    }
     const auto leveling = m_instance ? LogFileReader::Leveling::Game : LogFileReader::Leveling::Launcher;
-    const LogFileReader::Result result = LogFileReader::read(path, m_model, leveling);
+    // Up to 64 MiB inflated and split into lines: read on the pool into a model of the worker's own, which
+    // then moves to the page's thread.
+    QThreadPool::globalInstance()->start(
+        [page = QPointer<OtherLogsPage>(this), request, path, leveling, modelLimits = limits(), gui = thread()] {
+            auto outcome = std::make_shared<ReadOutcome>();
+            outcome->model = std::make_unique<LogModel>();
+            applyLimits(outcome->model.get(), modelLimits);
+            outcome->result = LogFileReader::read(path, outcome->model.get(), leveling);
+            outcome->model->moveToThread(gui);
+            // Posted to the application, which outlives the page: the page may be gone by then.
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [page, request, path, outcome] {
+                    if (page && page->m_readRequest == request)
+                        page->showRead(outcome->model.release(), outcome->result, path);
+                },
+                Qt::QueuedConnection);
+        });
+}
+
+void OtherLogsPage::showRead(LogModel* model, const LogFileReader::Result& result, const QString& path)
+{
+    model->setParent(this);
+    replaceFileModel(model);
     switch (result.status) {
         case LogFileReader::Result::OpenFailed: {
             setControlsEnabled(false);
@@ -364,10 +404,9 @@ void OtherLogsPage::reload()
     }
     m_text->setModel(m_proxy);
     m_text->scrollToBottom();
-    if (!m_instance) {
-        UIToModelState();
+    UIToModelState();
+    if (!m_instance)
         setControlsEnabled(true);
-    }
 }
 
 void OtherLogsPage::replaceFileModel(LogModel* model)

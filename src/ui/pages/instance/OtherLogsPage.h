@@ -2,7 +2,9 @@
 
 #include <QFileSystemWatcher>
 #include <QWidget>
+#include <optional>
 
+#include "logs/LogFileReader.h"
 #include "ui/framework/BasePage.h"
 
 class BaseInstance;
@@ -66,13 +68,24 @@ private Q_SLOTS:
     void on_colorCheckbox_clicked(bool checked);
 
 private:
+    // The console limits as read from the settings on the GUI thread, to be applied to a model anywhere.
+    struct Limits
+    {
+        std::optional<int> maxLines;  // none without settings: the model keeps its own
+        bool stopOnOverflow = false;
+        QString overflowMessage;  // %1 is the model's line limit
+    };
+
     void buildForm();
     void setControlsEnabled(bool enabled);
     void modelStateToUI();
     void UIToModelState();
-    void applyLimits(LogModel* model) const;
-    // Launcher page only: shows `model` and frees the file model it replaces.
+    Limits limits() const;
+    static void applyLimits(LogModel* model, const Limits& limits);
+    // Shows `model` and frees the file model it replaces.
     void replaceFileModel(LogModel* model);
+    // Shows a file read on the pool; `model` becomes the page's.
+    void showRead(LogModel* model, const LogFileReader::Result& result, const QString& path);
     void showMessage(const QString& text);
     bool isLiveLogFile(const QString& entry) const;
     // Trash first, delete when the trash refuses.
@@ -89,6 +102,8 @@ private:
     QFileSystemWatcher m_watcher;
     LogFormatProxyModel* m_proxy = nullptr;
     LogModel* m_model = nullptr;
+    // Counts reloads, so that a file read that a newer reload overtook is dropped when it ends.
+    quint64 m_readRequest = 0;
 
     QComboBox* m_selectLogBox = nullptr;
     QPushButton* m_btnDelete = nullptr;
