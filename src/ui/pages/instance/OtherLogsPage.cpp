@@ -366,10 +366,11 @@ void OtherLogsPage::reload()
             applyLimits(outcome->model.get(), modelLimits);
             outcome->result = LogFileReader::read(path, outcome->model.get(), leveling);
             outcome->model->moveToThread(gui);
-            // Posted to the application, which outlives the page: the page may be gone by then.
+            // Posted to the application, which outlives the page: the page may be gone by then. The outcome moves
+            // along, so a model nobody takes is freed on the page's thread.
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
-                [page, request, path, outcome] {
+                [page, request, path, outcome = std::move(outcome)] {
                     if (page && page->m_readRequest == request)
                         page->showRead(outcome->model.release(), outcome->result, path);
                 },
