@@ -1,7 +1,11 @@
 #include "app/gui/Application.h"
+#include "platform/FontWarmUp.h"
+#include "platform/StartupMemory.h"
 
 int main(int argc, char* argv[])
 {
+    Platform::reserveHugePageHeap();
+    Platform::startFontWarmUp();
     Application app(argc, argv);
     switch (app.status()) {
         case Application::StartingUp:

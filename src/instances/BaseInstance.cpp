@@ -26,37 +26,37 @@ BaseInstance::BaseInstance(SettingsObject* globalSettings,
     : QObject(nullptr)
     , m_settings(std::move(settings))
     , m_rootDir(rootDir)
-    , m_id(QFileInfo(rootDir).fileName())
+    , m_id(rootDir.mid(rootDir.lastIndexOf(QLatin1Char('/')) + 1))
     , m_globalSettings(globalSettings)
 {
     m_runtimeContext.system = SysInfo::currentSystem();
-    m_settings->registerSetting("name", "Unnamed Instance");
-    m_settings->registerSetting("iconKey", "default");
-    m_settings->registerSetting("notes", "");
-    m_settings->registerSetting("lastLaunchTime", 0);
-    m_settings->registerSetting("totalTimePlayed", 0);
+    m_settings->registerSetting(QStringLiteral("name"), QStringLiteral("Unnamed Instance"));
+    m_settings->registerSetting(QStringLiteral("iconKey"), QStringLiteral("default"));
+    m_settings->registerSetting(QStringLiteral("notes"), QStringLiteral(""));
+    m_settings->registerSetting(QStringLiteral("lastLaunchTime"), 0);
+    m_settings->registerSetting(QStringLiteral("totalTimePlayed"), 0);
     if (m_settings->get(QStringLiteral("totalTimePlayed")).toLongLong() < 0)
-        m_settings->reset("totalTimePlayed");
+        m_settings->reset(QStringLiteral("totalTimePlayed"));
 
-    m_settings->registerSetting("lastTimePlayed", 0);
-    m_settings->registerSetting("linkedInstances", "[]");
-    m_settings->registerSetting("shortcuts", QString());
-    m_settings->registerSetting("uuid", QString());
+    m_settings->registerSetting(QStringLiteral("lastTimePlayed"), 0);
+    m_settings->registerSetting(QStringLiteral("linkedInstances"), QStringLiteral("[]"));
+    m_settings->registerSetting(QStringLiteral("shortcuts"), QString());
+    m_settings->registerSetting(QStringLiteral("uuid"), QString());
     m_uuid = m_settings->get(QStringLiteral("uuid")).toString();
     if (m_uuid.isEmpty())
         regenerateUuid();
 
-    if (!m_settings->contains("InstanceType"))
-        m_settings->registerSetting("InstanceType", "");
+    if (!m_settings->contains(QStringLiteral("InstanceType")))
+        m_settings->registerSetting(QStringLiteral("InstanceType"), QStringLiteral(""));
 
-    m_settings->registerSetting("ManagedPack", false);
-    m_settings->registerSetting("ManagedPackType", "");
-    m_settings->registerSetting("ManagedPackID", "");
-    m_settings->registerSetting("ManagedPackName", "");
-    m_settings->registerSetting("ManagedPackVersionID", "");
-    m_settings->registerSetting("ManagedPackVersionName", "");
-    m_settings->registerSetting("ManagedPackURL", "");
-    m_settings->registerSetting("Profiler", "");
+    m_settings->registerSetting(QStringLiteral("ManagedPack"), false);
+    m_settings->registerSetting(QStringLiteral("ManagedPackType"), QStringLiteral(""));
+    m_settings->registerSetting(QStringLiteral("ManagedPackID"), QStringLiteral(""));
+    m_settings->registerSetting(QStringLiteral("ManagedPackName"), QStringLiteral(""));
+    m_settings->registerSetting(QStringLiteral("ManagedPackVersionID"), QStringLiteral(""));
+    m_settings->registerSetting(QStringLiteral("ManagedPackVersionName"), QStringLiteral(""));
+    m_settings->registerSetting(QStringLiteral("ManagedPackURL"), QStringLiteral(""));
+    m_settings->registerSetting(QStringLiteral("Profiler"), QStringLiteral(""));
 }
 
 BaseInstance::~BaseInstance() = default;

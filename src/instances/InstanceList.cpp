@@ -66,11 +66,13 @@ std::unique_ptr<BaseInstance> InstanceList::createInstanceObject(const QString& 
                                                                  std::optional<INIFile> preloaded) const
 {
     const QString root = FS::PathCombine(m_instDir, id);
-    const QString settingsFile = FS::PathCombine(root, "instance.cfg");
+    // The root is clean already, and the file name needs no cleaning.
+    const QString settingsFile = root + QStringLiteral("/instance.cfg");
     auto settings = preloaded ? std::make_unique<INISettingsObject>(settingsFile, std::move(*preloaded))
                               : std::make_unique<INISettingsObject>(settingsFile);
-    settings->registerSetting("InstanceType", "");
-    const QString type = settings->get("InstanceType").toString();
+    const QString typeKey = QStringLiteral("InstanceType");
+    settings->registerSetting(typeKey, QStringLiteral(""));
+    const QString type = settings->get(typeKey).toString();
     std::unique_ptr<BaseInstance> instance = InstanceFactory::create(type, m_globalSettings, std::move(settings), root);
     qCDebug(instanceListLogC) << "Loaded instance" << instance->name() << "from" << instance->instanceRoot();
     const qsizetype shortcutCount = instance->shortcuts().size();

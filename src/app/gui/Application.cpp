@@ -56,6 +56,7 @@
 #include "logs/PasteUpload.h"
 #include "meta/MetaContext.h"
 #include "net/HttpMetaCache.h"
+#include "platform/FontWarmUp.h"
 #include "settings/INIFile.h"
 #include "settings/Setting.h"
 #include "tools/GenericProfiler.h"
@@ -165,6 +166,8 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 
     // Scratch files carry their owner's process id, so sweeping them can run beside this start-up's own.
     QThreadPool::globalInstance()->start([] { INIFile::removeStaleScratchFiles(); });
+    // The default console font is the first font look-up.
+    Platform::waitForFontWarmUp();
     initSettings();
     initSettingsPages();
     qInfo() << "<> Settings loaded.";
