@@ -3,32 +3,70 @@
 #include <QDebug>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QThreadPool>
+#include <QtConcurrent>
 
 #include "base/LoggingCategories.h"
 #include "filesystem/PathUtils.h"
 
 namespace InstanceFolderScan {
+namespace {
+enum class Verdict { Instance, NotAnInstance, LinkIntoInstancesFolder };
+
+Verdict judgeEntry(const QString& instancesFolder, const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.isReadable() || !QFileInfo::exists(FS::PathCombine(path, "instance.cfg")))
+        return Verdict::NotAnInstance;
+    if (info.isSymLink()) {
+        const QString targetParent = QFileInfo(QFileInfo(info.symLinkTarget()).absolutePath()).canonicalFilePath();
+        if (targetParent == instancesFolder)
+            return Verdict::LinkIntoInstancesFolder;
+    }
+    return Verdict::Instance;
+}
+
+// The list waits on the GUI thread for these reads, so they run on a pool of their own: the global pool can be
+// full of long work (copies, downloads) that would hold them up.
+QThreadPool* scanPool()
+{
+    static QThreadPool pool;
+    return &pool;
+}
+
+QString idOf(const QString& path)
+{
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+}  // namespace
+
 QStringList findInstanceFolders(const QString& instancesFolder)
 {
     qInfo() << "Discovering instances in" << instancesFolder;
+    QStringList paths;
+    QDirIterator it(instancesFolder, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::FollowSymlinks);
+    while (it.hasNext())
+        paths.append(it.next());
+    // Each check waits on the file system far longer than it works, so the entries are checked several at once.
+    const QList<Verdict> verdicts = QtConcurrent::blockingMapped<QList<Verdict>>(
+        scanPool(), paths, [&instancesFolder](const QString& path) { return judgeEntry(instancesFolder, path); });
+
     QStringList ids;
-    QDirIterator it(instancesFolder, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Readable | QDir::Hidden,
-                    QDirIterator::FollowSymlinks);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        if (!QFileInfo::exists(FS::PathCombine(path, "instance.cfg")))
-            continue;
-        const QFileInfo info = it.fileInfo();
-        if (info.isSymLink()) {
-            const QString targetParent = QFileInfo(QFileInfo(info.symLinkTarget()).absolutePath()).canonicalFilePath();
-            if (targetParent == instancesFolder) {
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const QString& path = paths.at(i);
+        switch (verdicts.at(i)) {
+            case Verdict::NotAnInstance:
+                break;
+            case Verdict::LinkIntoInstancesFolder:
                 qDebug() << "Ignoring symlink" << path << "that leads into the instances folder";
-                continue;
+                break;
+            case Verdict::Instance: {
+                const QString id = idOf(path);
+                ids.append(id);
+                qCDebug(instanceListLogC) << "Found instance ID" << id;
+                break;
             }
         }
-        const QString id = info.fileName();
-        ids.append(id);
-        qCDebug(instanceListLogC) << "Found instance ID" << id;
     }
     qInfo() << "Found" << ids.size() << "instance(s)";
     return ids;
@@ -41,5 +79,11 @@ PreloadedInstance preload(const QString& instancesFolder, const QString& id)
                                       INIFile::FailureLog::Silent))
         preloaded.settings.reset();
     return preloaded;
+}
+
+QList<PreloadedInstance> preloadAll(const QString& instancesFolder, const QStringList& ids)
+{
+    return QtConcurrent::blockingMapped<QList<PreloadedInstance>>(
+        scanPool(), ids, [&instancesFolder](const QString& id) { return preload(instancesFolder, id); });
 }
 }  // namespace InstanceFolderScan

@@ -22,4 +22,6 @@ struct PreloadedInstance
 };
 
 PreloadedInstance preload(const QString& instancesFolder, const QString& id);
+// The same for several instances, read several at once, in the order of `ids`.
+QList<PreloadedInstance> preloadAll(const QString& instancesFolder, const QStringList& ids);
 }  // namespace InstanceFolderScan

@@ -7,7 +7,6 @@
 #include <QHash>
 #include <QMimeData>
 #include <QUuid>
-#include <QtConcurrent>
 #include <algorithm>
 
 #include "base/LoggingCategories.h"
@@ -92,9 +91,7 @@ std::vector<std::unique_ptr<BaseInstance>> InstanceList::loadNewInstances(const 
     loaded.reserve(size_t(ids.size()));
     // The settings files are read several at once on the pool: each read waits on the disk far longer than
     // it works, and the instance objects themselves must be made on this thread.
-    QList<InstanceFolderScan::PreloadedInstance> preloaded =
-        QtConcurrent::blockingMapped<QList<InstanceFolderScan::PreloadedInstance>>(
-            ids, [folder = m_instDir](const QString& id) { return InstanceFolderScan::preload(folder, id); });
+    QList<InstanceFolderScan::PreloadedInstance> preloaded = InstanceFolderScan::preloadAll(m_instDir, ids);
     for (auto& instance : preloaded)
         loaded.push_back(createInstanceObject(instance.id, std::move(instance.settings)));
     return loaded;

@@ -3,12 +3,16 @@
 #include <QFile>
 #include <QMimeData>
 #include <QPointer>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
+#include <atomic>
+#include <thread>
 
 #include "InstanceFixture.h"
 #include "LogCapture.h"
 #include "TestRegistry.h"
+#include "ThreadPoolBlocker.h"
 #include "filesystem/PathUtils.h"
 #include "instances/InstanceFactory.h"
 #include "instances/InstanceList.h"
@@ -302,6 +306,32 @@ private Q_SLOTS:
         QDir(value).mkpath("late");
         QFile(value + "/late/instance.cfg").open(QIODevice::WriteOnly);
         QTRY_VERIFY(idsInRowOrder(list).contains("late"));
+    }
+
+    // The global pool can be full of long work (copies, downloads); the list, loaded on the GUI thread, must not
+    // wait for it.
+    void loadingDoesNotWaitForTheGlobalPool()
+    {
+        InstanceFixture fixture;
+        fixture.makeInstance("first");
+        fixture.makeInstance("second");
+        InstanceList list(fixture.globalSettings(), fixture.instancesPath());
+        ThreadPoolBlocker blocker;
+        QVERIFY(blocker.isBlocking());
+        QSemaphore loaded;
+        std::atomic<bool> freedByWatchdog = false;
+        // A list that does wait is freed after a while, so that the test ends and fails.
+        std::thread watchdog([&] {
+            if (!loaded.tryAcquire(1, 5000)) {
+                freedByWatchdog = true;
+                blocker.release();
+            }
+        });
+        list.loadList();
+        loaded.release();
+        watchdog.join();
+        QVERIFY(!freedByWatchdog);
+        QCOMPARE(list.count(), 2);
     }
 
     void watchSuspension()
