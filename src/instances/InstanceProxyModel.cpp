@@ -1,5 +1,7 @@
 #include "InstanceProxyModel.h"
 
+#include <algorithm>
+
 #include "instances/BaseInstance.h"
 #include "instances/IconList.h"
 #include "instances/InstanceList.h"
@@ -38,7 +40,9 @@ void InstanceProxyModel::setSourceModel(QAbstractItemModel* model)
     // Connected before the base class's own handlers, so a changed name is never sorted by its old key.
     if (model) {
         connect(model, &QAbstractItemModel::dataChanged, this, &InstanceProxyModel::forgetSortKeys);
+        connect(model, &QAbstractItemModel::rowsInserted, this, &InstanceProxyModel::forgetSortKeys);
         connect(model, &QAbstractItemModel::rowsRemoved, this, &InstanceProxyModel::forgetSortKeys);
+        connect(model, &QAbstractItemModel::rowsMoved, this, &InstanceProxyModel::forgetSortKeys);
         connect(model, &QAbstractItemModel::modelReset, this, &InstanceProxyModel::forgetSortKeys);
     }
     QSortFilterProxyModel::setSourceModel(model);
@@ -46,8 +50,7 @@ void InstanceProxyModel::setSourceModel(QAbstractItemModel* model)
 
 void InstanceProxyModel::forgetSortKeys()
 {
-    m_nameKeys.clear();
-    m_lastLaunches.clear();
+    m_sortEntries.clear();
 }
 
 QVariant InstanceProxyModel::data(const QModelIndex& index, int role) const
@@ -58,43 +61,47 @@ QVariant InstanceProxyModel::data(const QModelIndex& index, int role) const
     return value;
 }
 
+InstanceProxyModel::SortEntry& InstanceProxyModel::sortEntry(const QModelIndex& sourceIndex) const
+{
+    std::optional<SortEntry>& slot = m_sortEntries[size_t(sourceIndex.row())];
+    if (!slot) {
+        slot = SortEntry{
+            static_cast<const BaseInstance*>(sourceIndex.data(InstanceList::InstanceObjectRole).value<void*>()),
+            sourceIndex.data(InstanceList::GroupNameRole).toString(), std::nullopt, std::nullopt};
+    }
+    return *slot;
+}
+
 bool InstanceProxyModel::lessThan(const QModelIndex& left, const QModelIndex& right) const
 {
-    const QString leftGroup = left.data(InstanceList::GroupNameRole).toString();
-    const QString rightGroup = right.data(InstanceList::GroupNameRole).toString();
-    if (leftGroup == rightGroup)
-        return subSortLessThan(left, right);
-    const int order = QString::localeAwareCompare(leftGroup, rightGroup);
+    // Sized before either entry is taken, so the first stays where it is while the second is made.
+    const size_t rows = size_t(std::max({left.row(), right.row(), sourceModel()->rowCount() - 1})) + 1;
+    if (m_sortEntries.size() < rows)
+        m_sortEntries.resize(rows);
+    SortEntry& leftEntry = sortEntry(left);
+    SortEntry& rightEntry = sortEntry(right);
+    if (leftEntry.group == rightEntry.group)
+        return subSortLessThan(leftEntry, rightEntry);
+    const int order = QString::localeAwareCompare(leftEntry.group, rightEntry.group);
     if (order == 0)
-        return subSortLessThan(left, right);
+        return subSortLessThan(leftEntry, rightEntry);
     return order < 0;
 }
 
-bool InstanceProxyModel::subSortLessThan(const QModelIndex& left, const QModelIndex& right) const
+bool InstanceProxyModel::subSortLessThan(SortEntry& left, SortEntry& right) const
 {
-    const auto* leftInstance = static_cast<BaseInstance*>(left.data(InstanceList::InstanceObjectRole).value<void*>());
-    const auto* rightInstance = static_cast<BaseInstance*>(right.data(InstanceList::InstanceObjectRole).value<void*>());
-    if (!leftInstance || !rightInstance)
+    if (!left.instance || !right.instance)
         return false;
-    if (m_sortByLastLaunch)
-        return lastLaunch(leftInstance) > lastLaunch(rightInstance);
-    // By value: making the second key may grow the table under a reference to the first.
-    const QCollatorSortKey leftKey = nameKey(leftInstance);
-    return leftKey.compare(nameKey(rightInstance)) < 0;
-}
-
-QCollatorSortKey InstanceProxyModel::nameKey(const BaseInstance* instance) const
-{
-    auto found = m_nameKeys.constFind(instance);
-    if (found == m_nameKeys.cend())
-        found = m_nameKeys.insert(instance, m_naturalSort.sortKey(instance->name()));
-    return *found;
-}
-
-qint64 InstanceProxyModel::lastLaunch(const BaseInstance* instance) const
-{
-    auto found = m_lastLaunches.constFind(instance);
-    if (found == m_lastLaunches.cend())
-        found = m_lastLaunches.insert(instance, instance->lastLaunch());
-    return *found;
+    if (m_sortByLastLaunch) {
+        for (SortEntry* entry : {&left, &right}) {
+            if (!entry->lastLaunch)
+                entry->lastLaunch = entry->instance->lastLaunch();
+        }
+        return *left.lastLaunch > *right.lastLaunch;
+    }
+    for (SortEntry* entry : {&left, &right}) {
+        if (!entry->nameKey)
+            entry->nameKey = m_naturalSort.sortKey(entry->instance->name());
+    }
+    return left.nameKey->compare(*right.nameKey) < 0;
 }

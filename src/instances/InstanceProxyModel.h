@@ -1,8 +1,9 @@
 #pragma once
 
 #include <QCollator>
-#include <QHash>
 #include <QSortFilterProxyModel>
+#include <optional>
+#include <vector>
 
 class BaseInstance;
 class IconList;
@@ -23,11 +24,19 @@ public:
 
 protected:
     bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
-    bool subSortLessThan(const QModelIndex& left, const QModelIndex& right) const;
 
 private:
-    QCollatorSortKey nameKey(const BaseInstance* instance) const;
-    qint64 lastLaunch(const BaseInstance* instance) const;
+    // What a sort compares of one source row.
+    struct SortEntry
+    {
+        const BaseInstance* instance = nullptr;
+        QString group;
+        std::optional<QCollatorSortKey> nameKey;
+        std::optional<qint64> lastLaunch;
+    };
+
+    SortEntry& sortEntry(const QModelIndex& sourceIndex) const;
+    bool subSortLessThan(SortEntry& left, SortEntry& right) const;
     void readSortMode();
     void forgetSortKeys();
 
@@ -35,8 +44,7 @@ private:
     const IconList* m_icons;
     QCollator m_naturalSort;
     bool m_sortByLastLaunch = false;
-    // A sort compares each instance many times: what it compares is read once per instance and kept until the
+    // A sort compares each row many times: what it compares is read once per source row and kept until the
     // next full sort or the next change in the list.
-    mutable QHash<const BaseInstance*, QCollatorSortKey> m_nameKeys;
-    mutable QHash<const BaseInstance*, qint64> m_lastLaunches;
+    mutable std::vector<std::optional<SortEntry>> m_sortEntries;
 };

@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QTest>
 #include <memory>
 
@@ -112,6 +113,23 @@ private Q_SLOTS:
         m_fixture->globalSettings()->set("InstSortMode", "LastLaunch");
         m_proxy->invalidate();
         QCOMPARE(shownNames(), (QStringList{"new", "old", "never"}));
+    }
+
+    // Rows that come and go between sorts are placed by what they are now, not by what a row once held.
+    void addedAndRemovedInstancesFindTheirPlace()
+    {
+        makeInstances({{{"name", "b"}}, {{"name", "d"}}});
+        m_fixture->makeInstance("inst2", {{"name", "c"}});
+        m_fixture->makeInstance("inst3", {{"name", "a"}});
+        m_list->loadList();
+        QCOMPARE(shownNames(), (QStringList{"a", "b", "c", "d"}));
+        QVERIFY(QDir(m_fixture->instancesPath() + "/inst0").removeRecursively());
+        m_list->loadList();
+        m_fixture->makeInstance("inst4", {{"name", "bb"}});
+        m_list->loadList();
+        QCOMPARE(shownNames(), (QStringList{"a", "bb", "c", "d"}));
+        m_proxy->invalidate();
+        QCOMPARE(shownNames(), (QStringList{"a", "bb", "c", "d"}));
     }
 
     void groupsComeBeforeNames()
