@@ -7,36 +7,19 @@
 #include "app/LauncherLog.h"
 
 namespace {
-const char* plainLevel(QtMsgType type)
+const char* levelText(QtMsgType type, bool ansi)
 {
     switch (type) {
         case QtDebugMsg:
-            return "Debug:";
+            return ansi ? "\033[1m\033[32mD:\033[0m" : "Debug:";
         case QtInfoMsg:
-            return "Info:";
+            return ansi ? "\033[1m\033[34mI:\033[0m" : "Info:";
         case QtWarningMsg:
-            return "Warning:";
+            return ansi ? "\033[1m\033[33mW:\033[22m" : "Warning:";
         case QtCriticalMsg:
-            return "Critical:";
+            return ansi ? "\033[1m\033[31mC:\033[22m" : "Critical:";
         case QtFatalMsg:
-            return "Fatal:";
-    }
-    return "";
-}
-
-const char* ansiLevel(QtMsgType type)
-{
-    switch (type) {
-        case QtDebugMsg:
-            return "\033[1m\033[32mD:\033[0m";
-        case QtInfoMsg:
-            return "\033[1m\033[34mI:\033[0m";
-        case QtWarningMsg:
-            return "\033[1m\033[33mW:\033[22m";
-        case QtCriticalMsg:
-            return "\033[1m\033[31mC:\033[22m";
-        case QtFatalMsg:
-            return "\033[1m\033[7m\033[31mF:\033[22m";
+            return ansi ? "\033[1m\033[7m\033[31mF:\033[22m" : "Fatal:";
     }
     return "";
 }
@@ -67,7 +50,7 @@ QString LogLineFormat::format(Style style, QtMsgType type, const QMessageLogCont
     if (ansi)
         line += QLatin1StringView("\033[0m");
     line += QLatin1Char(' ');
-    line += QLatin1StringView(ansi ? ansiLevel(type) : plainLevel(type));
+    line += QLatin1StringView(levelText(type, ansi));
     line += QLatin1Char(' ');
     if (showsCategory(context.category)) {
         line += QLatin1StringView(ansi ? "\033[1m[" : "[");

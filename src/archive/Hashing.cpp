@@ -12,8 +12,6 @@ namespace {
 
 // Large reads keep hashing at disk speed; Qt's own device overload reads 1 KiB at a time.
 constexpr qint64 g_digestBlockSize = qint64(1) << 20;
-// The fingerprint works through blocks that stay in the CPU cache.
-constexpr unsigned long long g_murmurBlockSize = 256 * 1024;
 
 QCryptographicHash::Algorithm toQtAlgorithm(Algorithm algorithm)
 {
@@ -85,7 +83,7 @@ QString hash(QIODevice* device, Algorithm algorithm)
         }
         case Murmur2: {
             QIODeviceReader reader(device);
-            result = QString::number(Murmur2::hash(&reader, g_murmurBlockSize, Murmur2::isFingerprintWhitespace));
+            result = QString::number(Murmur2::hash(&reader, Murmur2::g_readBlock, Murmur2::isFingerprintWhitespace));
             break;
         }
         default:

@@ -24,11 +24,6 @@ VisualGroup::VisualGroup(const QString& text, InstanceView* view) : view(view), 
 VisualGroup::VisualGroup(const VisualGroup* other) : view(other->view), text(other->text), collapsed(other->collapsed)
 {}
 
-void VisualGroup::update()
-{
-    update(items());
-}
-
 void VisualGroup::update(const QList<QModelIndex>& indexes)
 {
     const int perRow = view->m_itemsPerRow;
@@ -60,20 +55,6 @@ void VisualGroup::update(const QList<QModelIndex>& indexes)
     }
     rows[row].height = height;
     rows[row].top = top;
-}
-
-QList<QModelIndex> VisualGroup::items() const
-{
-    QList<QModelIndex> result;
-    QAbstractItemModel* model = view->model();
-    if (!model)
-        return result;
-    for (int row = 0; row < model->rowCount(); ++row) {
-        const QModelIndex index = model->index(row, 0);
-        if (index.data(Qt::UserRole).toString() == text)
-            result.append(index);
-    }
-    return result;
 }
 
 QPair<int, int> VisualGroup::positionOf(const QModelIndex& index) const

@@ -40,15 +40,11 @@ struct VisualGroup
     Q_DECLARE_FLAGS(HitResults, HitResult)
 
     VisualGroup(const QString& text, InstanceView* view);
-    // Same view, text and collapsed state; no rows until update().
+    // Same view, text and collapsed state; no rows until update(indexes).
     explicit VisualGroup(const VisualGroup* other);
 
-    // Lays the group's items out in rows of the view's column count.
-    void update();
-    // The same, for the group's items already collected in model order.
+    // Lays the group's items (column 0, in model order) out in rows of the view's column count.
     void update(const QList<QModelIndex>& indexes);
-    // The group's items, column 0, in model order.
-    QList<QModelIndex> items() const;
     // Column and row of an item of this group.
     QPair<int, int> positionOf(const QModelIndex& index) const;
     int rowTopOf(const QModelIndex& index) const;
