@@ -51,6 +51,8 @@ NetRequest::NetRequest() : Task(false), m_logCategory(&taskUploadLogC)
     m_retryTimer.setSingleShot(true);
     m_retryTimer.setTimerType(Qt::VeryCoarseTimer);
     connect(&m_retryTimer, &QTimer::timeout, this, &NetRequest::executeTask);
+    m_transferTimer.setSingleShot(true);
+    connect(&m_transferTimer, &QTimer::timeout, this, &NetRequest::transferTimedOut);
 }
 
 NetRequest::~NetRequest()
@@ -102,6 +104,7 @@ void NetRequest::releaseReply()
 {
     if (!m_reply)
         return;
+    m_transferTimer.stop();
     m_endedReply = {replyStatusCode(), m_reply->error(), m_reply->errorString()};
     m_reply->disconnect(this);
     m_reply->deleteLater();
@@ -177,7 +180,6 @@ void NetRequest::executeTask()
     for (const auto& proxy : std::as_const(m_headerProxies))
         proxy->writeHeaders(request);
     applySafeHeaders(request);
-    request.setTransferTimeout(Context::current().requestTimeout() * 1000);
     // Redirects are ours to follow, under the rules in handleRedirect.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
 
@@ -199,6 +201,33 @@ void NetRequest::executeTask()
     connect(m_reply, &QNetworkReply::errorOccurred, this, &NetRequest::downloadError);
     connect(m_reply, &QNetworkReply::sslErrors, this, &NetRequest::sslErrors);
     connect(m_reply, &QNetworkReply::readyRead, this, &NetRequest::downloadReadyRead);
+    armTransferTimeout();
+}
+
+void NetRequest::armTransferTimeout()
+{
+    m_transferTimeoutMs = Context::current().requestTimeout() * 1000;
+    if (m_transferTimeoutMs <= 0) {
+        m_transferTimer.stop();
+        return;
+    }
+    m_sinceTransfer.start();
+    m_transferTimer.start(m_transferTimeoutMs);
+}
+
+// Progress only notes the time; the timer looks at it when it fires and waits on while data still flows.
+void NetRequest::transferTimedOut()
+{
+    if (!m_reply || !m_reply->isRunning())
+        return;
+    const qint64 quietMs = m_sinceTransfer.elapsed();
+    if (quietMs < m_transferTimeoutMs) {
+        m_transferTimer.start(int(m_transferTimeoutMs - quietMs));
+        return;
+    }
+    qCWarning(logCategory()) << uidText() << "No data for" << m_transferTimeoutMs / 1000 << "seconds, giving up on"
+                             << netLoggableUrl(m_url);
+    m_reply->abort();
 }
 
 void NetRequest::applySafeHeaders(QNetworkRequest& request) const
@@ -218,6 +247,7 @@ void NetRequest::applySafeHeaders(QNetworkRequest& request) const
 
 void NetRequest::onProgress(qint64 bytesReceived, qint64 bytesTotal)
 {
+    m_sinceTransfer.start();
     const QString size = tr("%1 / %2").arg(StringUtils::humanReadableFileSize(double(bytesReceived), false, 1),
                                            StringUtils::humanReadableFileSize(double(bytesTotal), false, 1));
     const qint64 elapsedNs = m_attemptTimer.nsecsElapsed();
@@ -362,6 +392,7 @@ bool NetRequest::handleRedirect()
 
 void NetRequest::downloadFinished()
 {
+    m_transferTimer.stop();
     if (m_retryTimer.isActive())
         return;
     if (m_outcome == Task::State::Running && handleRedirect()) {

@@ -85,6 +85,8 @@ private:
     const QLoggingCategory& logCategory() const { return m_logCategory(); }
     QString uidText() const;
     void handleAutoRetry(qint64 seconds);
+    void armTransferTimeout();
+    void transferTimedOut();
     bool handleRedirect();
     void applySafeHeaders(QNetworkRequest& request) const;
     void report(Task::State outcome, const QString& reason = QString());
@@ -95,6 +97,11 @@ private:
     Options m_options;
     const QLoggingCategory& (*m_logCategory)();
     QElapsedTimer m_attemptTimer;
+    // The transfer time-out is kept here: Qt's own re-arms its timer through a queued call, a wake-up of the
+    // event loop, on every progress signal.
+    QTimer m_transferTimer;
+    QElapsedTimer m_sinceTransfer;
+    int m_transferTimeoutMs = 0;
     qint64 m_bytesAtAttemptStart = 0;
     QPointer<QNetworkAccessManager> m_network;
     // Owned by the network manager too, which may go first.

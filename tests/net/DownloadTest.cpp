@@ -272,6 +272,20 @@ private Q_SLOTS:
         QVERIFY(timer.elapsed() < 3000);
     }
 
+    // The time-out counts from the last data, not from the start: a slow but steady body arrives whole.
+    void steadyDataKeepsTheRequestAlive()
+    {
+        m_net->context()->timeoutSeconds = 1;
+        m_net->server()->route("GET", "/steady", Response::ok(QByteArray(5, 's')).slow(1, 600));
+        auto [download, output] = Net::Download::makeByteArray(m_net->server()->url("/steady"));
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(runToEnd(prepared(download).get()));
+        QVERIFY2(download->wasSuccessful(), qPrintable(download->failReason()));
+        QCOMPARE(*output, QByteArray(5, 's'));
+        QVERIFY(timer.elapsed() > 2000);
+    }
+
     void uploadsSendJsonUnlessToldOtherwise_data()
     {
         QTest::addColumn<QByteArray>("contentType");
