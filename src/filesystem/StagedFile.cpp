@@ -8,9 +8,12 @@
 #include "base/SavePathRegistry.h"
 #include "filesystem/StdPath.h"
 #include "platform/FileFacts.h"
+#include "platform/UnnamedFile.h"
 
 namespace {
 constexpr int g_nameAttempts = 16;
+// Some file systems (ext4) pay on every write that grows an unnamed file; past this size it takes a name.
+constexpr qint64 g_unnamedSizeLimit = 1024 * 1024;
 }  // namespace
 
 StagedFile::StagedFile(const QString& target, Sync sync)
@@ -33,17 +36,49 @@ bool StagedFile::open(OpenMode mode)
         setErrorString(tr("A staged file can only be opened once, for writing"));
         return false;
     }
+    m_written = 0;
+    m_open = openUnnamed() || openNamed();
+    return m_open;
+}
+
+bool StagedFile::openUnnamed()
+{
+    const int descriptor = Platform::createUnnamedFile(QFileInfo(m_prefix).absolutePath());
+    if (descriptor < 0)
+        return false;
+    setFileName(QString());
+    m_unnamed = QFile::open(descriptor, WriteOnly, AutoCloseHandle);
+    if (!m_unnamed)
+        Platform::discardUnnamedFile(descriptor);
+    return m_unnamed;
+}
+
+bool StagedFile::openNamed()
+{
     // NewOnly never reuses a name: a leftover from a crash, or a file someone else is writing.
     for (int attempt = 0; attempt < g_nameAttempts; ++attempt) {
-        setFileName(m_prefix + QString::number(QRandomGenerator::global()->generate64(), 36));
-        if (QFile::open(WriteOnly | NewOnly)) {
-            m_open = true;
+        m_temporaryName = randomName();
+        setFileName(m_temporaryName);
+        if (QFile::open(WriteOnly | NewOnly))
             return true;
-        }
-        if (!QFile::exists(fileName()))
-            return false;
+        if (!QFile::exists(m_temporaryName))
+            break;
     }
+    m_temporaryName.clear();
     return false;
+}
+
+QString StagedFile::randomName() const
+{
+    return m_prefix + QString::number(QRandomGenerator::global()->generate64(), 36);
+}
+
+qint64 StagedFile::writeData(const char* data, qint64 length)
+{
+    m_written += length;
+    if (m_unnamed && m_written > g_unnamedSizeLimit && giveTemporaryName())
+        m_unnamed = false;
+    return QFile::writeData(data, length);
 }
 
 bool StagedFile::commit()
@@ -57,19 +92,62 @@ bool StagedFile::commit()
         setErrorString(tr("Could not write the file to disk"));
         ok = false;
     }
+    if (ok && m_unnamed)
+        ok = nameUnnamed();
     QFile::close();
-    if (ok) {
-        std::error_code error;
-        std::filesystem::rename(FS::toStdPath(fileName()), FS::toStdPath(m_target), error);
-        if (error) {
-            setErrorString(FS::systemErrorText(error));
-            ok = false;
+    if (ok && !m_temporaryName.isEmpty())
+        ok = renameOverTarget();
+    if (!ok && !m_temporaryName.isEmpty())
+        QFile::remove(m_temporaryName);
+    m_open = false;
+    m_unnamed = false;
+    m_temporaryName.clear();
+    return ok;
+}
+
+bool StagedFile::nameUnnamed()
+{
+    QString error;
+    switch (Platform::nameUnnamedFile(handle(), m_target, &error)) {
+        case Platform::NameResult::Named:
+            return true;
+        case Platform::NameResult::TargetExists:
+            // Replaced by a rename once the file is closed.
+            return giveTemporaryName();
+        case Platform::NameResult::Failed:
+            break;
+    }
+    setErrorString(error);
+    return false;
+}
+
+bool StagedFile::giveTemporaryName()
+{
+    QString error;
+    for (int attempt = 0; attempt < g_nameAttempts; ++attempt) {
+        const QString name = randomName();
+        switch (Platform::nameUnnamedFile(handle(), name, &error)) {
+            case Platform::NameResult::Named:
+                m_temporaryName = name;
+                return true;
+            case Platform::NameResult::TargetExists:
+                continue;
+            case Platform::NameResult::Failed:
+                setErrorString(error);
+                return false;
         }
     }
-    if (!ok)
-        QFile::remove();
-    m_open = false;
-    return ok;
+    setErrorString(tr("Could not find a free temporary name"));
+    return false;
+}
+
+bool StagedFile::renameOverTarget()
+{
+    std::error_code error;
+    std::filesystem::rename(FS::toStdPath(m_temporaryName), FS::toStdPath(m_target), error);
+    if (error)
+        setErrorString(FS::systemErrorText(error));
+    return !error;
 }
 
 void StagedFile::cancelWriting()
@@ -82,6 +160,9 @@ void StagedFile::discardTemporary()
     if (!m_open)
         return;
     QFile::close();
-    QFile::remove();
+    if (!m_temporaryName.isEmpty())
+        QFile::remove(m_temporaryName);
     m_open = false;
+    m_unnamed = false;
+    m_temporaryName.clear();
 }

@@ -3,10 +3,12 @@
 #include <QFile>
 #include <QString>
 
-// A file written beside its target under a temporary name and renamed over the target on commit, so readers
-// see the old file or the whole new one. Unlike QSaveFile it can leave the data unsynced, for files whose
-// durability something else vouches for (the download cache syncs before its index records them). The
-// temporary file carries the save prefix (target path and a dot) while it exists, so folder scans skip it.
+// A file written beside its target and put in the target's place on commit, so readers see the old file or the
+// whole new one. Where the file system allows it a small file has no name until the commit, so an interrupted
+// write leaves nothing behind and the commit is a single link; otherwise, and to replace an existing target, it
+// goes through a temporary name that carries the save prefix (target path and a dot), so folder scans skip it. Unlike
+// QSaveFile it can leave the data unsynced, for files whose durability something else vouches for (the download cache
+// syncs before its index records them).
 class StagedFile final : public QFile
 {
     Q_OBJECT
@@ -18,17 +20,30 @@ public:
 
     // Creates the temporary file; only write-only opening is supported.
     bool open(OpenMode mode) override;
-    // Closes the temporary file and renames it over the target; false (with errorString) leaves the target
-    // as it was and the temporary file gone.
+    // Closes the file and puts it in the target's place; false (with errorString) leaves the target as it was
+    // and the written file gone.
     bool commit();
     // Drops what was written.
     void cancelWriting();
 
+protected:
+    qint64 writeData(const char* data, qint64 length) override;
+
 private:
+    bool openUnnamed();
+    bool openNamed();
+    // Gives the unnamed file the target's name, or a temporary one when a target stands there.
+    bool nameUnnamed();
+    bool giveTemporaryName();
+    bool renameOverTarget();
+    QString randomName() const;
     void discardTemporary();
 
     QString m_target;
     QString m_prefix;
     Sync m_sync;
     bool m_open = false;
+    bool m_unnamed = false;
+    QString m_temporaryName;
+    qint64 m_written = 0;
 };

@@ -33,25 +33,34 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("sync");
         QTest::addColumn<bool>("targetExists");
-        QTest::newRow("synced, new target") << int(StagedFile::Sync::BeforeRename) << false;
-        QTest::newRow("synced, over old target") << int(StagedFile::Sync::BeforeRename) << true;
-        QTest::newRow("unsynced, over old target") << int(StagedFile::Sync::Never) << true;
+        QTest::addColumn<int>("size");
+        const int large = 3 * 1024 * 1024;  // grows past what stays unnamed
+        QTest::newRow("synced, new target") << int(StagedFile::Sync::BeforeRename) << false << 11;
+        QTest::newRow("synced, over old target") << int(StagedFile::Sync::BeforeRename) << true << 11;
+        QTest::newRow("unsynced, over old target") << int(StagedFile::Sync::Never) << true << 11;
+        QTest::newRow("large, new target") << int(StagedFile::Sync::Never) << false << large;
+        QTest::newRow("large, over old target") << int(StagedFile::Sync::BeforeRename) << true << large;
     }
     void commitReplacesTheTarget()
     {
         QFETCH(int, sync);
         QFETCH(bool, targetExists);
+        QFETCH(int, size);
         const QString target = m_dir->filePath("file.bin");
         if (targetExists)
             writeFile(target, "old");
+        const QByteArray content(size, 'n');
         StagedFile file(target, StagedFile::Sync(sync));
         QVERIFY(file.open(QIODevice::WriteOnly));
-        QVERIFY(m_registry.checkQSavePath(file.fileName()));
-        file.write("new content");
+        for (qsizetype at = 0; at < content.size(); at += 64 * 1024)
+            QCOMPARE(file.write(content.mid(at, 64 * 1024)), qMin<qint64>(64 * 1024, content.size() - at));
+        // While it is written, a folder scan sees nothing new, or only a name that scans skip.
+        for (const QString& name : filesIn(m_dir->path()))
+            QVERIFY2(name == "file.bin" || m_registry.checkQSavePath(m_dir->filePath(name)), qPrintable(name));
         // Until the commit, readers still see the old file.
         QCOMPARE(readFile(target), targetExists ? QByteArray("old") : QByteArray("<missing>"));
         QVERIFY2(file.commit(), qPrintable(file.errorString()));
-        QCOMPARE(readFile(target), QByteArray("new content"));
+        QCOMPARE(readFile(target), content);
         QCOMPARE(filesIn(m_dir->path()), QStringList{"file.bin"});
     }
 
@@ -68,6 +77,10 @@ private Q_SLOTS:
             StagedFile abandoned(target, StagedFile::Sync::Never);
             QVERIFY(abandoned.open(QIODevice::WriteOnly));
             abandoned.write("half");
+            StagedFile abandonedLarge(target, StagedFile::Sync::Never);
+            QVERIFY(abandonedLarge.open(QIODevice::WriteOnly));
+            abandonedLarge.write(QByteArray(3 * 1024 * 1024, 'h'));
+            abandonedLarge.flush();
         }
         QCOMPARE(readFile(target), QByteArray("old"));
         QCOMPARE(filesIn(m_dir->path()), QStringList{"keep.txt"});
