@@ -81,7 +81,7 @@ private Q_SLOTS:
     {
         constexpr int files = 2000;
         constexpr int parallel = 6;
-        constexpr int rounds = 5;
+        constexpr int rounds = 9;
         BenchServerThread server;
         QList<QUrl> urls;
         QVERIFY(server.start([&](LoopbackHttpServer& http) {
@@ -96,8 +96,12 @@ private Q_SLOTS:
 
         QList<qint64> ours, plain, theirs;
         for (int round = 0; round < rounds; ++round) {
-            ours.append(timeNetJob(urls, parallel));
+            // Each side goes first in every other round, so neither always meets the other's leftovers.
+            if (round % 2 == 0)
+                ours.append(timeNetJob(urls, parallel));
             plain.append(timePlainQt(urls, parallel));
+            if (round % 2 == 1)
+                ours.append(timeNetJob(urls, parallel));
             if (!curl.isEmpty())
                 theirs.append(timeCurl(curl, urls, parallel));
             QVERIFY(ours.last() > 0 && plain.last() > 0 && (theirs.isEmpty() || theirs.last() > 0));
