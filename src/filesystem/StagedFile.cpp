@@ -75,8 +75,10 @@ QString StagedFile::randomName() const
 
 qint64 StagedFile::writeData(const char* data, qint64 length)
 {
+    // Tried once, by the write that crosses the limit; a file that cannot take a name stays unnamed.
+    const bool crossesLimit = m_written <= g_unnamedSizeLimit && m_written + length > g_unnamedSizeLimit;
     m_written += length;
-    if (m_unnamed && m_written > g_unnamedSizeLimit && giveTemporaryName())
+    if (m_unnamed && crossesLimit && giveTemporaryName())
         m_unnamed = false;
     return QFile::writeData(data, length);
 }
