@@ -11,6 +11,7 @@ int createUnnamedFile(const QString& folder);
 void discardUnnamedFile(int descriptor);
 
 enum class NameResult { Named, TargetExists, Failed };
-// Gives an unnamed file its name, never replacing what stands there; on failure `error` says why.
+// Gives an unnamed file its name, never replacing what stands there; on failure `error` says why. When the
+// system refuses to name unnamed files at all, no further ones are made in this process.
 NameResult nameUnnamedFile(int descriptor, const QString& target, QString* error);
 }  // namespace Platform

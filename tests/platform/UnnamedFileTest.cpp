@@ -1,6 +1,7 @@
 #include <unistd.h>
 #include <QDir>
 #include <QFile>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -56,6 +57,24 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         QCOMPARE(Platform::createUnnamedFile(dir.filePath("missing")), -1);
+    }
+
+    // A refusal to link (here: to another file system, as a sandbox whose /proc entries are no real links
+    // answers) turns unnamed files off for the process. Last, since it changes what the process does.
+    void stopsMakingThemOnceNamingIsRefused()
+    {
+        QTemporaryDir dir;
+        QTemporaryDir elsewhere(QDir("/dev/shm").filePath("unnamed-XXXXXX"));
+        if (!elsewhere.isValid() || QStorageInfo(dir.path()).device() == QStorageInfo(elsewhere.path()).device())
+            QSKIP("No second file system to link across");
+        const int descriptor = Platform::createUnnamedFile(dir.path());
+        if (descriptor < 0)
+            QSKIP("This file system makes no unnamed files");
+        QString error;
+        QCOMPARE(Platform::nameUnnamedFile(descriptor, elsewhere.filePath("across"), &error),
+                 Platform::NameResult::Failed);
+        Platform::discardUnnamedFile(descriptor);
+        QCOMPARE(Platform::createUnnamedFile(dir.path()), -1);
     }
 };
 
