@@ -30,8 +30,10 @@ Digest::Digest(QCryptographicHash::Algorithm algorithm)
 {
     if (const EVP_MD* md = libcryptoAlgorithm(algorithm)) {
         m_context.reset(EVP_MD_CTX_new());
-        if (m_context && EVP_DigestInit_ex(m_context.get(), md, nullptr) == 1)
+        if (m_context && EVP_DigestInit_ex(m_context.get(), md, nullptr) == 1) {
+            m_algorithm = md;
             return;
+        }
         m_context.reset();
     }
     m_fallback = std::make_unique<QCryptographicHash>(algorithm);
@@ -56,6 +58,28 @@ QByteArray Digest::result()
     EVP_DigestFinal_ex(m_context.get(), reinterpret_cast<unsigned char*>(digest.data()), &length);
     digest.truncate(int(length));
     return digest;
+}
+
+QByteArray Digest::resultSoFar() const
+{
+    if (!m_context)
+        return m_fallback->result();
+    std::unique_ptr<evp_md_ctx_st, ContextDeleter> copy(EVP_MD_CTX_new());
+    QByteArray digest(EVP_MAX_MD_SIZE, Qt::Uninitialized);
+    unsigned int length = 0;
+    if (!copy || EVP_MD_CTX_copy_ex(copy.get(), m_context.get()) != 1 ||
+        EVP_DigestFinal_ex(copy.get(), reinterpret_cast<unsigned char*>(digest.data()), &length) != 1)
+        return {};
+    digest.truncate(int(length));
+    return digest;
+}
+
+void Digest::reset()
+{
+    if (m_context)
+        EVP_DigestInit_ex(m_context.get(), m_algorithm, nullptr);
+    else
+        m_fallback->reset();
 }
 
 }  // namespace Hashing

@@ -6,6 +6,7 @@
 #include <memory>
 
 struct evp_md_ctx_st;
+struct evp_md_st;
 
 namespace Hashing {
 
@@ -21,6 +22,10 @@ public:
     void addData(QByteArrayView data);
     // Ends the digest: take it once.
     QByteArray result();
+    // The digest of what was added so far; adding may go on.
+    QByteArray resultSoFar() const;
+    // Forgets what was added.
+    void reset();
 
 private:
     struct ContextDeleter
@@ -29,6 +34,7 @@ private:
     };
     std::unique_ptr<evp_md_ctx_st, ContextDeleter> m_context;
     std::unique_ptr<QCryptographicHash> m_fallback;
+    const evp_md_st* m_algorithm = nullptr;
 };
 
 }  // namespace Hashing

@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 #include <QString>
 
+#include "archive/Digest.h"
 #include "net/Validator.h"
 
 namespace Net {
@@ -27,7 +28,8 @@ public:
 private:
     bool expectedIsUsable() const;
 
-    QCryptographicHash m_checksum;
+    // libcrypto's where it has the algorithm: the SHA-1 and SHA-256 checks of game files run faster.
+    Hashing::Digest m_checksum;
     QCryptographicHash::Algorithm m_algorithm;
     QByteArray m_expected;
     bool m_expectedGiven;
