@@ -19,6 +19,17 @@ const EVP_MD* libcryptoAlgorithm(QCryptographicHash::Algorithm algorithm)
             return nullptr;
     }
 }
+
+// Ends the digest held by the context.
+QByteArray finish(evp_md_ctx_st* context)
+{
+    QByteArray digest(EVP_MAX_MD_SIZE, Qt::Uninitialized);
+    unsigned int length = 0;
+    if (EVP_DigestFinal_ex(context, reinterpret_cast<unsigned char*>(digest.data()), &length) != 1)
+        return {};
+    digest.truncate(int(length));
+    return digest;
+}
 }  // namespace
 
 void Digest::ContextDeleter::operator()(evp_md_ctx_st* context) const
@@ -51,27 +62,17 @@ void Digest::addData(QByteArrayView data)
 
 QByteArray Digest::result()
 {
-    if (!m_context)
-        return m_fallback->result();
-    QByteArray digest(EVP_MAX_MD_SIZE, Qt::Uninitialized);
-    unsigned int length = 0;
-    EVP_DigestFinal_ex(m_context.get(), reinterpret_cast<unsigned char*>(digest.data()), &length);
-    digest.truncate(int(length));
-    return digest;
+    return m_context ? finish(m_context.get()) : m_fallback->result();
 }
 
 QByteArray Digest::resultSoFar() const
 {
     if (!m_context)
         return m_fallback->result();
-    std::unique_ptr<evp_md_ctx_st, ContextDeleter> copy(EVP_MD_CTX_new());
-    QByteArray digest(EVP_MAX_MD_SIZE, Qt::Uninitialized);
-    unsigned int length = 0;
-    if (!copy || EVP_MD_CTX_copy_ex(copy.get(), m_context.get()) != 1 ||
-        EVP_DigestFinal_ex(copy.get(), reinterpret_cast<unsigned char*>(digest.data()), &length) != 1)
+    const std::unique_ptr<evp_md_ctx_st, ContextDeleter> copy(EVP_MD_CTX_new());
+    if (!copy || EVP_MD_CTX_copy_ex(copy.get(), m_context.get()) != 1)
         return {};
-    digest.truncate(int(length));
-    return digest;
+    return finish(copy.get());
 }
 
 void Digest::reset()

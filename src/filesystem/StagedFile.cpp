@@ -36,7 +36,6 @@ bool StagedFile::open(OpenMode mode)
         setErrorString(tr("A staged file can only be opened once, for writing"));
         return false;
     }
-    m_written = 0;
     m_open = openUnnamed() || openNamed();
     return m_open;
 }
@@ -47,10 +46,10 @@ bool StagedFile::openUnnamed()
     if (descriptor < 0)
         return false;
     setFileName(QString());
-    m_unnamed = QFile::open(descriptor, WriteOnly, AutoCloseHandle);
-    if (!m_unnamed)
-        Platform::discardUnnamedFile(descriptor);
-    return m_unnamed;
+    if (QFile::open(descriptor, WriteOnly, AutoCloseHandle))
+        return true;
+    Platform::discardUnnamedFile(descriptor);
+    return false;
 }
 
 bool StagedFile::openNamed()
@@ -76,10 +75,9 @@ QString StagedFile::randomName() const
 qint64 StagedFile::writeData(const char* data, qint64 length)
 {
     // Tried once, by the write that crosses the limit; a file that cannot take a name stays unnamed.
-    const bool crossesLimit = m_written <= g_unnamedSizeLimit && m_written + length > g_unnamedSizeLimit;
-    m_written += length;
-    if (m_unnamed && crossesLimit && giveTemporaryName())
-        m_unnamed = false;
+    const qint64 written = pos();
+    if (isUnnamed() && written <= g_unnamedSizeLimit && written + length > g_unnamedSizeLimit)
+        giveTemporaryName();
     return QFile::writeData(data, length);
 }
 
@@ -94,16 +92,15 @@ bool StagedFile::commit()
         setErrorString(tr("Could not write the file to disk"));
         ok = false;
     }
-    if (ok && m_unnamed)
+    if (ok && isUnnamed())
         ok = nameUnnamed();
     QFile::close();
-    if (ok && !m_temporaryName.isEmpty())
+    if (ok && !isUnnamed())
         ok = renameOverTarget();
-    if (!ok && !m_temporaryName.isEmpty())
-        QFile::remove(m_temporaryName);
-    m_open = false;
-    m_unnamed = false;
-    m_temporaryName.clear();
+    // What took the target's place is no longer ours to remove.
+    if (ok)
+        m_temporaryName.clear();
+    discardTemporary();
     return ok;
 }
 
@@ -162,9 +159,8 @@ void StagedFile::discardTemporary()
     if (!m_open)
         return;
     QFile::close();
-    if (!m_temporaryName.isEmpty())
+    if (!isUnnamed())
         QFile::remove(m_temporaryName);
     m_open = false;
-    m_unnamed = false;
     m_temporaryName.clear();
 }

@@ -37,13 +37,13 @@ private:
     bool giveTemporaryName();
     bool renameOverTarget();
     QString randomName() const;
+    bool isUnnamed() const { return m_temporaryName.isEmpty(); }
     void discardTemporary();
 
     QString m_target;
     QString m_prefix;
     Sync m_sync;
     bool m_open = false;
-    bool m_unnamed = false;
+    // Empty while the open file has no name yet.
     QString m_temporaryName;
-    qint64 m_written = 0;
 };

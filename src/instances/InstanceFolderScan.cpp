@@ -33,20 +33,18 @@ QThreadPool* scanPool()
     static QThreadPool pool;
     return &pool;
 }
-
-QString idOf(const QString& path)
-{
-    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-}
 }  // namespace
 
 QStringList findInstanceFolders(const QString& instancesFolder)
 {
     qInfo() << "Discovering instances in" << instancesFolder;
     QStringList paths;
+    QStringList names;
     QDirIterator it(instancesFolder, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::FollowSymlinks);
-    while (it.hasNext())
+    while (it.hasNext()) {
         paths.append(it.next());
+        names.append(it.fileName());
+    }
     // Each check waits on the file system far longer than it works, so the entries are checked several at once.
     const QList<Verdict> verdicts = QtConcurrent::blockingMapped<QList<Verdict>>(
         scanPool(), paths, [&instancesFolder](const QString& path) { return judgeEntry(instancesFolder, path); });
@@ -60,12 +58,10 @@ QStringList findInstanceFolders(const QString& instancesFolder)
             case Verdict::LinkIntoInstancesFolder:
                 qDebug() << "Ignoring symlink" << path << "that leads into the instances folder";
                 break;
-            case Verdict::Instance: {
-                const QString id = idOf(path);
-                ids.append(id);
-                qCDebug(instanceListLogC) << "Found instance ID" << id;
+            case Verdict::Instance:
+                ids.append(names.at(i));
+                qCDebug(instanceListLogC) << "Found instance ID" << names.at(i);
                 break;
-            }
         }
     }
     qInfo() << "Found" << ids.size() << "instance(s)";
