@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "versionmodel/Library.h"
+#include "versionfiles/Library.h"
 
 namespace {
 constexpr int benchLibraryCount = 2000;

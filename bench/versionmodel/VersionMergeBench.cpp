@@ -2,8 +2,8 @@
 #include <QJsonDocument>
 #include <QTest>
 
+#include "versionfiles/OneSixVersionFormat.h"
 #include "versionmodel/LaunchProfile.h"
-#include "versionmodel/OneSixVersionFormat.h"
 
 namespace {
 constexpr int vendorLibraryCount = 80;
@@ -111,7 +111,7 @@ private Q_SLOTS:
             const VersionFile::Ptr file =
                 OneSixVersionFormat::versionFileFromJson(QJsonDocument::fromJson(bytes), "1.20.1.json", false);
             LaunchProfile profile;
-            file->applyTo(&profile, context);
+            profile.applyVersionFile(*file, context);
             QCOMPARE(profile.getLibraries().size() + profile.getNativeLibraries().size(), vendorLibraryCount);
         }
     }
@@ -124,7 +124,7 @@ private Q_SLOTS:
         {
             LaunchProfile profile;
             for (const VersionFile::Ptr& file : components)
-                file->applyTo(&profile, context);
+                profile.applyVersionFile(*file, context);
             QVERIFY(profile.getLibraries().size() > profileLibraryCount / 2);
         }
     }

@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <system_error>
 
-#include "filesystem/DesktopServices.h"
 #include "filesystem/FileCopy.h"
 #include "filesystem/FileIO.h"
 #include "filesystem/PathUtils.h"
 #include "filesystem/StdPath.h"
+#include "platform/DesktopServices.h"
 #include "platform/Trash.h"
 
 namespace fs = std::filesystem;

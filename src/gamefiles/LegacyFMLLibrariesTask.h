@@ -5,7 +5,7 @@
 
 #include "net/NetJob.h"
 #include "tasks/Task.h"
-#include "versionmodel/VersionFilterData.h"
+#include "versionfiles/VersionFilterData.h"
 
 class GameFilesOwner;
 

@@ -5,7 +5,7 @@
 
 #include "net/NetJob.h"
 #include "tasks/Task.h"
-#include "versionmodel/Library.h"
+#include "versionfiles/Library.h"
 
 class GameFilesOwner;
 

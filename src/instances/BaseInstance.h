@@ -14,9 +14,10 @@
 #include "settings/SettingsObject.h"
 #include "tasks/Task.h"
 #include "util/SharedQObjectPtr.h"
-#include "versionmodel/RuntimeContext.h"
+#include "versionfiles/RuntimeContext.h"
 
 class AuthSession;
+class LaunchHost;
 class LaunchTask;
 class MinecraftTarget;
 
@@ -109,8 +110,10 @@ public:
     virtual SettingsObject* settings();
     virtual void loadSpecificSettings() = 0;
     virtual QList<Task::Ptr> createUpdateTask() = 0;
+    // `host`: what the launch reaches of the program around it; null for the built-in host.
     virtual shared_qobject_ptr<LaunchTask> createLaunchTask(std::shared_ptr<AuthSession> session,
-                                                            std::shared_ptr<MinecraftTarget> target) = 0;
+                                                            std::shared_ptr<MinecraftTarget> target,
+                                                            const LaunchHost* host) = 0;
     virtual QProcessEnvironment createEnvironment() = 0;
     virtual QProcessEnvironment createLaunchEnvironment() = 0;
     virtual QStringList getLogFileSearchPaths() = 0;

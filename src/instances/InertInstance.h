@@ -17,7 +17,8 @@ public:
     void loadSpecificSettings() override { m_specificSettingsLoaded = true; }
     QList<Task::Ptr> createUpdateTask() override { return {}; }
     shared_qobject_ptr<LaunchTask> createLaunchTask(std::shared_ptr<AuthSession>,
-                                                    std::shared_ptr<MinecraftTarget>) override
+                                                    std::shared_ptr<MinecraftTarget>,
+                                                    const LaunchHost*) override
     {
         return nullptr;
     }

@@ -7,9 +7,9 @@
 
 #include <optional>
 
-#include "java/JavaVersion.h"
 #include "tasks/Task.h"
 #include "util/SharedQObjectPtr.h"
+#include "versionfiles/JavaVersion.h"
 
 // Runs a Java executable on the launcher's probe jar and reports what runtime it is. Every run ends with
 // exactly one checkFinished(), emitted before the task itself ends.

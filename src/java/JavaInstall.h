@@ -4,8 +4,8 @@
 #include <QString>
 #include <memory>
 
-#include "java/JavaVersion.h"
-#include "meta/BaseVersion.h"
+#include "util/BaseVersion.h"
+#include "versionfiles/JavaVersion.h"
 
 // One Java runtime found on the machine, as the Java list and the version choosers show it.
 struct JavaInstall : public BaseVersion

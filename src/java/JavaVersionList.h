@@ -1,8 +1,8 @@
 #pragma once
 
-#include "java/JavaMetadata.h"
 #include "meta/BaseVersionList.h"
 #include "meta/Version.h"
+#include "versionfiles/JavaMetadata.h"
 
 namespace Java {
 // True when `right` is older than `left`: sorting with it lists the newest build first.

@@ -6,7 +6,6 @@
 #include "filesystem/ConfinedPath.h"
 #include "java/JavaInstall.h"
 #include "java/JavaInstallList.h"
-#include "java/JavaMetadata.h"
 #include "java/JavaUtils.h"
 #include "java/download/ArchiveDownloadTask.h"
 #include "java/download/ManifestDownloadTask.h"
@@ -18,6 +17,7 @@
 #include "meta/VersionList.h"
 #include "settings/SettingsObject.h"
 #include "util/SysInfo.h"
+#include "versionfiles/JavaMetadata.h"
 
 namespace {
 const QString g_javaPackage = "net.minecraft.java";

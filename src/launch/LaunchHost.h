@@ -7,8 +7,8 @@ class IconList;
 class JavaInstallList;
 
 // What a launch needs from the program around it: its jars, its services and its windows. The application
-// installs its own host; without one the jars are looked for beside the program, there are no services,
-// no question is asked and the windows are left alone, so the launch runs (and is tested) without the
+// hands its own host to each launch; the built-in host looks for the jars beside the program, has no
+// services, asks no question and leaves the windows alone, so a launch runs (and is tested) without the
 // whole application.
 class LaunchHost
 {
@@ -35,19 +35,5 @@ public:
     // Ends the launcher once a launch that asked for it is over.
     virtual void quitLauncher() const;
 
-    static const LaunchHost& current();
-    // Not owned; null restores the built-in host.
-    static void install(const LaunchHost* host);
-};
-
-// Installs a host for the lifetime of the guard and restores the previous one afterwards.
-class ScopedLaunchHost
-{
-public:
-    explicit ScopedLaunchHost(const LaunchHost* host);
-    ~ScopedLaunchHost();
-    Q_DISABLE_COPY_MOVE(ScopedLaunchHost)
-
-private:
-    const LaunchHost* m_previous;
+    static const LaunchHost& builtIn();
 };

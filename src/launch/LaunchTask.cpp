@@ -4,16 +4,24 @@
 
 #include "instances/ConsoleLimits.h"
 #include "launch/CensorFilter.h"
+#include "launch/LaunchHost.h"
 #include "launch/MinecraftInstance.h"
 
-shared_qobject_ptr<LaunchTask> LaunchTask::create(MinecraftInstance* instance)
+shared_qobject_ptr<LaunchTask> LaunchTask::create(MinecraftInstance* instance, const LaunchHost* host)
 {
-    shared_qobject_ptr<LaunchTask> task(new LaunchTask(instance));
+    shared_qobject_ptr<LaunchTask> task(new LaunchTask(instance, host));
     instance->setRunning(true);
     return task;
 }
 
-LaunchTask::LaunchTask(MinecraftInstance* instance) : Task(true), m_instance(instance) {}
+LaunchTask::LaunchTask(MinecraftInstance* instance, const LaunchHost* host)
+    : Task(true), m_instance(instance), m_host(host)
+{}
+
+const LaunchHost& LaunchTask::host() const
+{
+    return m_host ? *m_host : LaunchHost::builtIn();
+}
 
 void LaunchTask::appendStep(shared_qobject_ptr<LaunchStep> step)
 {

@@ -14,6 +14,7 @@
 #include "tasks/Task.h"
 #include "util/SharedQObjectPtr.h"
 
+class LaunchHost;
 class MinecraftInstance;
 
 // One launch of a game instance: runs its steps in order, pauses when a step waits for the go, and owns the
@@ -26,7 +27,8 @@ public:
     enum State { NotStarted, Running, Waiting, Aborted, Finished };
 
     // Marks the instance running; the caller is the task's only owner.
-    static shared_qobject_ptr<LaunchTask> create(MinecraftInstance* instance);
+    // `host` is what the launch reaches of the program around it; null: the built-in host.
+    static shared_qobject_ptr<LaunchTask> create(MinecraftInstance* instance, const LaunchHost* host = nullptr);
     ~LaunchTask() override = default;
 
     void appendStep(shared_qobject_ptr<LaunchStep> step);
@@ -42,6 +44,7 @@ public:
     QString substituteVariables(const QString& command, bool isLaunch) const;
 
     MinecraftInstance* instance() const { return m_instance; }
+    const LaunchHost& host() const;
     qint64 pid() const { return m_pid; }
     void setPid(qint64 pid) { m_pid = pid; }
 
@@ -63,7 +66,7 @@ public Q_SLOTS:
     void onProgressReportingRequested();
 
 protected:
-    explicit LaunchTask(MinecraftInstance* instance);
+    LaunchTask(MinecraftInstance* instance, const LaunchHost* host);
 
     void executeTask() override;
 
@@ -76,6 +79,7 @@ private:
     bool parseXmlLogs(const QString& line, MessageLevel level);
 
     MinecraftInstance* m_instance;
+    const LaunchHost* m_host;
     shared_qobject_ptr<LogModel> m_logModel;
     QList<shared_qobject_ptr<LaunchStep>> m_steps;
     QMap<QString, QString> m_censorFilter;

@@ -32,18 +32,18 @@ LauncherPartLaunch::LauncherPartLaunch(LaunchTask* parent)
     if (parent->instance()->settings()->get("CloseAfterLaunch").toBool()) {
         static const QRegularExpression s_settingUser(".*Setting user.+", QRegularExpression::CaseInsensitiveOption);
         auto connection = std::make_shared<QMetaObject::Connection>();
-        *connection =
-            connect(&m_process, &LoggedProcess::log, this, [connection](const QStringList& lines, MessageLevel) {
-                qDebug() << lines;
-                // The game names its player once its window is up: the launcher can go.
-                for (const QString& line : lines) {
-                    if (s_settingUser.match(line).hasMatch()) {
-                        LaunchHost::current().closeLauncherWindows();
-                        QObject::disconnect(*connection);
-                        return;
-                    }
-                }
-            });
+        *connection = connect(&m_process, &LoggedProcess::log, this,
+                              [host = &parent->host(), connection](const QStringList& lines, MessageLevel) {
+                                  qDebug() << lines;
+                                  // The game names its player once its window is up: the launcher can go.
+                                  for (const QString& line : lines) {
+                                      if (s_settingUser.match(line).hasMatch()) {
+                                          host->closeLauncherWindows();
+                                          QObject::disconnect(*connection);
+                                          return;
+                                      }
+                                  }
+                              });
     }
     connect(&m_process, &LoggedProcess::log, this, &LauncherPartLaunch::logLines);
     connect(&m_process, &LoggedProcess::stateChanged, this, &LauncherPartLaunch::on_state);
@@ -66,7 +66,7 @@ void LauncherPartLaunch::executeTask()
     }
     m_launchScript = script.text();
 
-    const LaunchHost& host = LaunchHost::current();
+    const LaunchHost& host = m_parent->host();
     const QString jarPath = host.jarPath("NewLaunch.jar");
     if (jarPath.isEmpty()) {
         failWith("Launcher library could not be found. Please check your installation.",
@@ -132,7 +132,7 @@ void LauncherPartLaunch::on_state(LoggedProcess::State state)
             return;
         case LoggedProcess::Finished:
             if (m_parent->instance()->settings()->get("CloseAfterLaunch").toBool())
-                LaunchHost::current().showMainWindow();
+                m_parent->host().showMainWindow();
             gameEnded(m_process.exitCode() == 0);
             return;
         case LoggedProcess::Crashed:

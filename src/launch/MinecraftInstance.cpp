@@ -276,12 +276,13 @@ QList<Task::Ptr> MinecraftInstance::createUpdateTask()
 }
 
 shared_qobject_ptr<LaunchTask> MinecraftInstance::createLaunchTask(std::shared_ptr<AuthSession> session,
-                                                                   std::shared_ptr<MinecraftTarget> target)
+                                                                   std::shared_ptr<MinecraftTarget> target,
+                                                                   const LaunchHost* launchHost)
 {
     updateRuntimeContext();
-    auto task = LaunchTask::create(this);
+    auto task = LaunchTask::create(this, launchHost);
     LaunchTask* launch = task.get();
-    const LaunchHost& host = LaunchHost::current();
+    const LaunchHost& host = task->host();
 
     SettingsObject* global = globalSettings();
     const bool communityInstance =

@@ -6,10 +6,10 @@
 #include "accounts/AuthSession.h"
 #include "gamefiles/GameFilesOwner.h"
 #include "instances/BaseInstance.h"
-#include "java/JavaVersion.h"
 #include "launch/LaunchScript.h"
 #include "launch/MinecraftTarget.h"
 #include "launch/TokenReplacement.h"
+#include "versionfiles/JavaVersion.h"
 #include "versionmodel/PackProfile.h"
 #include "versionmodel/PackProfileOwner.h"
 
@@ -30,7 +30,8 @@ public:
     void loadSpecificSettings() override;
     QList<Task::Ptr> createUpdateTask() override;
     shared_qobject_ptr<LaunchTask> createLaunchTask(std::shared_ptr<AuthSession> session,
-                                                    std::shared_ptr<MinecraftTarget> target) override;
+                                                    std::shared_ptr<MinecraftTarget> target,
+                                                    const LaunchHost* launchHost) override;
     QProcessEnvironment createEnvironment() override;
     QProcessEnvironment createLaunchEnvironment() override;
     QStringList getLogFileSearchPaths() override;

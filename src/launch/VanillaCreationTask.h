@@ -2,7 +2,7 @@
 
 #include "instances/BaseInstance.h"
 #include "instances/InstanceCreationTask.h"
-#include "meta/BaseVersion.h"
+#include "util/BaseVersion.h"
 
 // Creates a plain game instance of one game version, optionally with one mod loader version.
 class VanillaCreationTask final : public InstanceCreationTask

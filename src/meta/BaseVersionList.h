@@ -3,8 +3,8 @@
 #include <QAbstractListModel>
 #include <QList>
 
-#include "meta/BaseVersion.h"
 #include "tasks/Task.h"
+#include "util/BaseVersion.h"
 
 // A single-column list of versions with a fixed set of roles, a load task and a few look-ups; choosers
 // show it through a VersionProxyModel.

@@ -13,7 +13,7 @@
 #include "meta/Version.h"
 #include "meta/VersionList.h"
 #include "util/Json.h"
-#include "versionmodel/OneSixVersionFormat.h"
+#include "versionfiles/OneSixVersionFormat.h"
 
 namespace Meta {
 namespace {
@@ -38,34 +38,6 @@ qint64 metaReleaseSeconds(const QString& text)
     return time.isValid() ? time.toMSecsSinceEpoch() / 1000 : 0;
 }
 }  // namespace
-
-MetadataVersion parseFormatVersion(const QJsonObject& obj, bool required)
-{
-    if (!obj.contains("formatVersion"))
-        return required ? MetadataVersion::Invalid : MetadataVersion::InitialRelease;
-    const QJsonValue value = obj.value("formatVersion");
-    if (!value.isDouble())
-        return MetadataVersion::Invalid;
-    switch (value.toInt()) {
-        case 0:
-        case 1:
-            return MetadataVersion::InitialRelease;
-        default:
-            return MetadataVersion::Invalid;
-    }
-}
-
-void serializeFormatVersion(QJsonObject& obj, MetadataVersion version)
-{
-    if (version == MetadataVersion::Invalid)
-        return;
-    obj.insert("formatVersion", static_cast<int>(version));
-}
-
-MetadataVersion currentFormatVersion()
-{
-    return MetadataVersion::InitialRelease;
-}
 
 void parseIndex(const QJsonObject& obj, Index* index)
 {
@@ -140,32 +112,5 @@ Version::Ptr parseCommonVersion(const QString& uid, const QJsonObject& obj)
     if (!sha256.isEmpty())
         version->setSha256(sha256);
     return version;
-}
-
-void parseRequires(const QJsonObject& obj, RequireSet* set, const char* key)
-{
-    if (!obj.contains(key))
-        return;
-    for (const QJsonValue& element : Json::requireIsType<QJsonArray>(obj, key)) {
-        const QJsonObject require = Json::requireIsType<QJsonObject>(element);
-        set->insert(Require{Json::requireIsType<QString>(require, "uid"), require.value("equals").toString(),
-                            require.value("suggests").toString()});
-    }
-}
-
-void serializeRequires(QJsonObject& obj, const RequireSet* set, const char* key)
-{
-    if (!set || set->empty())
-        return;
-    QJsonArray array;
-    for (const Require& require : *set) {
-        QJsonObject entry{{"uid", require.uid}};
-        if (!require.equals.isEmpty())
-            entry.insert("equals", require.equals);
-        if (!require.suggests.isEmpty())
-            entry.insert("suggests", require.suggests);
-        array.append(entry);
-    }
-    obj.insert(key, array);
 }
 }  // namespace Meta

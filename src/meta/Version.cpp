@@ -3,7 +3,7 @@
 #include "filesystem/ConfinedPath.h"
 #include "meta/JsonFormat.h"
 #include "util/Version.h"
-#include "versionmodel/OneSixVersionFormat.h"
+#include "versionfiles/OneSixVersionFormat.h"
 
 namespace Meta {
 namespace {

@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "meta/BaseEntity.h"
-#include "meta/BaseVersion.h"
-#include "meta/Require.h"
-#include "versionmodel/VersionFile.h"
+#include "util/BaseVersion.h"
+#include "versionfiles/Require.h"
+#include "versionfiles/VersionFile.h"
 
 class Version;
 

@@ -9,7 +9,7 @@
 #include "meta/JsonFormat.h"
 #include "meta/MetaContext.h"
 #include "tasks/SequentialTask.h"
-#include "versionmodel/OneSixVersionFormat.h"
+#include "versionfiles/OneSixVersionFormat.h"
 
 namespace Meta {
 namespace {

@@ -13,6 +13,7 @@
 #include "filesystem/ConfinedPath.h"
 #include "filesystem/FileIO.h"
 #include "filesystem/FileOperations.h"
+#include "filesystem/JsonFile.h"
 #include "filesystem/PathUtils.h"
 #include "util/Json.h"
 

@@ -12,9 +12,9 @@
 #include <stdexcept>
 
 #include "logs/AnonymizeLog.h"
-#include "logs/PasteUpload.h"
 #include "net/NetJob.h"
 #include "settings/SettingsObject.h"
+#include "sharing/PasteUpload.h"
 #include "ui/dialogs/CustomMessageBox.h"
 #include "ui/dialogs/ProgressDialog.h"
 

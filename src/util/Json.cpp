@@ -3,24 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "filesystem/FileIO.h"
-
 namespace Json {
-void write(const QJsonDocument& doc, const QString& path)
-{
-    FS::write(path, doc.toJson(QJsonDocument::Indented));
-}
-
-void write(const QJsonObject& object, const QString& path)
-{
-    write(QJsonDocument(object), path);
-}
-
-void write(const QJsonArray& array, const QString& path)
-{
-    write(QJsonDocument(array), path);
-}
-
 QByteArray toText(const QJsonObject& object)
 {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
@@ -90,11 +73,6 @@ QJsonDocument requireDocument(const QByteArray& data, const QString& what)
     if (error.error != QJsonParseError::NoError)
         throw JsonException(what + ": Error parsing JSON: " + error.errorString());
     return doc;
-}
-
-QJsonDocument requireDocument(const QString& filename, const QString& what)
-{
-    return requireDocument(FS::read(filename), what);
 }
 
 QJsonObject requireObject(const QJsonDocument& doc, const QString& what)

@@ -23,10 +23,6 @@ public:
     using Exception::Exception;
 };
 
-void write(const QJsonDocument& doc, const QString& path);
-void write(const QJsonObject& object, const QString& path);
-void write(const QJsonArray& array, const QString& path);
-
 QByteArray toText(const QJsonObject& object);
 QByteArray toText(const QJsonArray& array);
 
@@ -42,7 +38,6 @@ QJsonValue toJson(const QUuid& uuid);
 QJsonValue toJson(const QVariant& variant);
 
 QJsonDocument requireDocument(const QByteArray& data, const QString& what = "Document");
-QJsonDocument requireDocument(const QString& filename, const QString& what = "Document");
 QJsonObject requireObject(const QJsonDocument& doc, const QString& what = "Document");
 QJsonArray requireArray(const QJsonDocument& doc, const QString& what = "Document");
 

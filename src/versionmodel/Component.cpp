@@ -9,10 +9,10 @@
 #include "meta/Version.h"
 #include "meta/VersionList.h"
 #include "util/Exception.h"
+#include "versionfiles/OneSixVersionFormat.h"
+#include "versionfiles/ProfileUtils.h"
 #include "versionmodel/LaunchProfile.h"
-#include "versionmodel/OneSixVersionFormat.h"
 #include "versionmodel/PackProfile.h"
-#include "versionmodel/ProfileUtils.h"
 
 namespace {
 Meta::Index* metadataIndex()
@@ -253,7 +253,7 @@ void Component::applyTo(LaunchProfile* profile) const
     if (!isEnabled())
         return;
     if (const VersionFile::Ptr file = getVersionFile())
-        file->applyTo(profile, m_parent->runtimeContext());
+        profile->applyVersionFile(*file, m_parent->runtimeContext());
     else
         profile->applyProblemSeverity(getProblemSeverity());
 }

@@ -9,12 +9,13 @@
 #include <QStringList>
 #include <memory>
 
-#include "meta/Require.h"
+#include "versionfiles/ProblemProvider.h"
+#include "versionfiles/Require.h"
+#include "versionfiles/VersionFile.h"
 #include "versionmodel/ModLoaderType.h"
-#include "versionmodel/ProblemProvider.h"
 #include "versionmodel/UpdateAction.h"
-#include "versionmodel/VersionFile.h"
 
+class LaunchProfile;
 class PackProfile;
 
 namespace Meta {

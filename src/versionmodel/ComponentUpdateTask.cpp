@@ -9,10 +9,10 @@
 #include "meta/MetaContext.h"
 #include "meta/Version.h"
 #include "util/Version.h"
+#include "versionfiles/OneSixVersionFormat.h"
+#include "versionfiles/ProfileUtils.h"
 #include "versionmodel/Component.h"
-#include "versionmodel/OneSixVersionFormat.h"
 #include "versionmodel/PackProfile.h"
-#include "versionmodel/ProfileUtils.h"
 
 namespace {
 // Offline a local copy cannot be checked against the server's index, so holding its data is enough.

@@ -1,5 +1,7 @@
 #include "LaunchProfile.h"
 
+#include "versionfiles/VersionFile.h"
+
 #include <QDir>
 
 #include "util/Version.h"
@@ -171,4 +173,36 @@ void LaunchProfile::getLibraryFiles(const RuntimeContext& context,
         nativeJars.append(native32);
     else if (context.javaArchitecture == "64")
         nativeJars.append(native64);
+}
+
+namespace {
+const QString gameUid = QStringLiteral("net.minecraft");
+}
+
+void LaunchProfile::applyVersionFile(const VersionFile& file, const RuntimeContext& context)
+{
+    // Only the game itself says which game version and assets the launch uses.
+    if (file.uid == gameUid) {
+        applyMinecraftVersion(file.version);
+        applyMinecraftVersionType(file.type);
+        applyMinecraftAssets(file.assetIndex);
+    }
+    applyMainJar(file.mainJar);
+    applyMainClass(file.mainClass);
+    applyAppletClass(file.appletClass);
+    applyMinecraftArguments(file.minecraftArguments);
+    applyAddnJvmArguments(file.jvmArgs);
+    applyTweakers(file.tweakers);
+    applyJarMods(file.jarMods);
+    applyMods(file.mods);
+    applyTraits(file.traits);
+    applyCompatibleJavaMajors(file.compatibleJavaMajors);
+    applyCompatibleJavaName(file.compatibleJavaName);
+    for (const Library::Ptr& library : file.libraries)
+        applyLibrary(library, context);
+    for (const Library::Ptr& mavenFile : file.mavenFiles)
+        applyMavenFile(mavenFile, context);
+    for (const Agent& agent : file.agents)
+        applyAgent(agent, context);
+    applyProblemSeverity(file.getProblemSeverity());
 }

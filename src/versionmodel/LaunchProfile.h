@@ -7,11 +7,11 @@
 #include <QStringList>
 #include <memory>
 
-#include "versionmodel/Library.h"
-#include "versionmodel/MojangDownloadInfo.h"
-#include "versionmodel/ProblemProvider.h"
-#include "versionmodel/RuntimeContext.h"
-#include "versionmodel/VersionFile.h"
+#include "versionfiles/Library.h"
+#include "versionfiles/MojangDownloadInfo.h"
+#include "versionfiles/ProblemProvider.h"
+#include "versionfiles/RuntimeContext.h"
+#include "versionfiles/VersionFile.h"
 
 // The merge of the version files of an instance's enabled components, applied in list order: later
 // non-empty values replace earlier ones, lists accumulate, and a newer library replaces an older one in place.
@@ -20,6 +20,8 @@ class LaunchProfile : public ProblemProvider
 public:
     using Ptr = std::shared_ptr<LaunchProfile>;
 
+    // Merges what one version file contributes; the game version and assets only from the game itself.
+    void applyVersionFile(const VersionFile& file, const RuntimeContext& context);
     void applyMinecraftVersion(const QString& id);
     void applyMinecraftVersionType(const QString& type);
     void applyMinecraftAssets(const MojangAssetIndexInfo::Ptr& assets);

@@ -9,7 +9,7 @@
 #include "base/LoggingCategories.h"
 #include "meta/JsonFormat.h"
 #include "util/Json.h"
-#include "versionmodel/OneSixVersionFormat.h"
+#include "versionfiles/OneSixVersionFormat.h"
 
 namespace {
 QString tr(const char* text)

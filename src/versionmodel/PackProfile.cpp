@@ -9,8 +9,8 @@
 #include "filesystem/PathUtils.h"
 #include "filesystem/TSaveFile.h"
 #include "util/Exception.h"
+#include "versionfiles/OneSixVersionFormat.h"
 #include "versionmodel/ComponentUpdateTask.h"
-#include "versionmodel/OneSixVersionFormat.h"
 #include "versionmodel/PackFile.h"
 
 PackProfile::PackProfile(PackProfileOwner* owner) : m_owner(owner), m_interactionDisabled(owner->isGameRunning())

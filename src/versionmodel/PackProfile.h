@@ -11,10 +11,10 @@
 
 #include "net/Mode.h"
 #include "util/SharedQObjectPtr.h"
+#include "versionfiles/RuntimeContext.h"
 #include "versionmodel/Component.h"
 #include "versionmodel/LaunchProfile.h"
 #include "versionmodel/PackProfileOwner.h"
-#include "versionmodel/RuntimeContext.h"
 
 // The ordered component list of one game instance and the owner of its pack file "ovx-pack.json": a
 // two-column model (name, version) that the version page edits. Changes are saved together, 5 s after the

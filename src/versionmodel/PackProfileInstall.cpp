@@ -8,9 +8,9 @@
 #include "filesystem/FileIO.h"
 #include "filesystem/FileOperations.h"
 #include "filesystem/PathUtils.h"
-#include "versionmodel/OneSixVersionFormat.h"
+#include "versionfiles/OneSixVersionFormat.h"
+#include "versionfiles/ProfileUtils.h"
 #include "versionmodel/PackProfile.h"
-#include "versionmodel/ProfileUtils.h"
 
 namespace {
 QString newUuid()

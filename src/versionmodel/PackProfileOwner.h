@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "versionmodel/RuntimeContext.h"
+#include "versionfiles/RuntimeContext.h"
 
 // What a component list needs of the game instance that owns it. The instance lives on a higher floor, so
 // the list sees it only through this.

@@ -289,7 +289,7 @@ private Q_SLOTS:
         QCOMPARE(instance->getStatusbarDescription(), status);
         QCOMPARE(instance->hasVersionBroken(), broken);
         QVERIFY(!instance->canLaunch());
-        QVERIFY(!instance->createLaunchTask(nullptr, nullptr));
+        QVERIFY(!instance->createLaunchTask(nullptr, nullptr, nullptr));
         QVERIFY(instance->createUpdateTask().isEmpty());
         QCOMPARE(instance->name(), QString("Typed"));
         QCOMPARE(instance->notes(), QString("kept"));

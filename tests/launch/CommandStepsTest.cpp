@@ -149,12 +149,11 @@ private Q_SLOTS:
         accounts.addAccount(alex);
         FakeHost host;
         host.list = &accounts;
-        ScopedLaunchHost installed(&host);
         auto session = std::make_shared<AuthSession>();
         alex->fillSession(session);
         session->launch_mode = offline ? LaunchMode::Offline : LaunchMode::Normal;
 
-        LaunchStepRun run(instance.get());
+        LaunchStepRun run(instance.get(), &host);
         run.add<ClaimAccount>(session);
         bool heldDuringLaunch = false;
         run.add<LaunchProbe>([&] { heldDuringLaunch = alex->isInUse(); });
@@ -169,8 +168,7 @@ private Q_SLOTS:
         GameFixture fixture;
         auto instance = fixture.open("game");
         FakeHost host;
-        ScopedLaunchHost installed(&host);
-        LaunchStepRun run(instance.get());
+        LaunchStepRun run(instance.get(), &host);
         run.add<TextPrint>("game over", MessageLevel::Launcher);
         run.add<QuitAfterGameStop>();
         run.task->start();

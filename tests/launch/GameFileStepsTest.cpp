@@ -19,7 +19,7 @@
 #include "launch/steps/ModMinecraftJar.h"
 #include "launch/steps/ReconstructAssets.h"
 #include "settings/SettingsObject.h"
-#include "versionmodel/MojangDownloadInfo.h"
+#include "versionfiles/MojangDownloadInfo.h"
 
 Q_DECLARE_METATYPE(ArchiveFixture::Entry)
 

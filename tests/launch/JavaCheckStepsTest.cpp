@@ -81,13 +81,12 @@ struct Game
 
     GameFixture fixture;
     FakeHost host;
-    ScopedLaunchHost installed{&host};
     std::unique_ptr<MinecraftInstance> instance;
 };
 
 bool runCheckJava(Game& game, QString* log = nullptr, QString* failure = nullptr)
 {
-    LaunchStepRun run(game.instance.get());
+    LaunchStepRun run(game.instance.get(), &game.host);
     run.add<CheckJava>();
     if (!run.run())
         return false;
@@ -273,7 +272,7 @@ private Q_SLOTS:
         game.global()->set("IgnoreJavaCompatibility", ignore);
         game.global()->set("MaxMemAlloc", maxMemory);
 
-        LaunchStepRun run(game.instance.get());
+        LaunchStepRun run(game.instance.get(), &game.host);
         run.add<VerifyJavaInstall>();
         QVERIFY(run.run());
         QCOMPARE(run.task->failReason(), reason);
@@ -314,7 +313,7 @@ private Q_SLOTS:
         game.global()->set("LowMemWarning", lowMemWarning);
         game.host.answer = answer;
 
-        LaunchStepRun run(game.instance.get());
+        LaunchStepRun run(game.instance.get(), &game.host);
         run.add<EnsureAvailableMemory>(game.instance.get(), [freeMiB] {
             return EnsureAvailableMemory::Memory{freeMiB, 8000};
         });

@@ -72,7 +72,7 @@ struct FakeGameInstance
     // Assembles and runs one launch to its end, giving every go at once; the launch's log as a user sees it.
     QString launch(const AuthSession::Ptr& session)
     {
-        auto task = instance->createLaunchTask(session, nullptr);
+        auto task = instance->createLaunchTask(session, nullptr, nullptr);
         QObject::connect(task.get(), &LaunchTask::requestProgress, task.get(), &LaunchTask::proceed,
                          Qt::QueuedConnection);
         QObject::connect(task.get(), &LaunchTask::readyForLaunch, task.get(), &LaunchTask::proceed,
@@ -162,7 +162,8 @@ private Q_SLOTS:
 
         QSignalSpy announced(instance.get(), &BaseInstance::launchTaskChanged);
         auto task = instance->createLaunchTask(sessionFor("Alex", offline ? LaunchMode::Offline : LaunchMode::Normal),
-                                               target.isEmpty() ? nullptr : MinecraftTarget::parse(target, false));
+                                               target.isEmpty() ? nullptr : MinecraftTarget::parse(target, false),
+                                               nullptr);
         QCOMPARE(stepNames(*task), steps);
         QCOMPARE(announced.size(), 1);
         QCOMPARE(announced.first().first().value<LaunchTask*>(), task.get());
@@ -254,11 +255,10 @@ private Q_SLOTS:
         IconList icons({}, fixture.dataPath() + "/icons");
         IconHost host;
         host.list = &icons;
-        ScopedLaunchHost installed(&host);
         auto instance = fixture.open("game", {{"iconKey", "custom"}});
         QCOMPARE(instance->iconKey(), "custom");
 
-        auto task = instance->createLaunchTask(sessionFor("Alex", LaunchMode::Offline), nullptr);
+        auto task = instance->createLaunchTask(sessionFor("Alex", LaunchMode::Offline), nullptr, &host);
         const QString iconFile = instance->gameRoot() + "/icon.png";
         QCOMPARE(QFileInfo::exists(iconFile), written);
         if (written)

@@ -32,7 +32,8 @@ private:
 class LaunchStepRun
 {
 public:
-    explicit LaunchStepRun(MinecraftInstance* instance) : task(LaunchTask::create(instance))
+    explicit LaunchStepRun(MinecraftInstance* instance, const LaunchHost* host = nullptr)
+        : task(LaunchTask::create(instance, host))
     {
         // A wrapped task waits for the go, which the launch controller gives; here it comes at once.
         QObject::connect(task.get(), &LaunchTask::requestProgress, task.get(), &LaunchTask::proceed,

@@ -82,7 +82,7 @@ struct Launch
     // Runs the launch to its end (bounded); `onReady` answers the pause before the go.
     void run(const std::function<void(LaunchTask*)>& onReady)
     {
-        task = LaunchTask::create(instance.get());
+        task = LaunchTask::create(instance.get(), &host);
         step = makeShared<LauncherPartLaunch>(task.get());
         step->setWorkingDirectory(instance->gameRoot());
         step->setAuthSession(session);
@@ -101,7 +101,6 @@ struct Launch
 
     GameFixture fixture;
     FakeHost host;
-    ScopedLaunchHost installedHost{&host};
     std::unique_ptr<MinecraftInstance> instance;
     AuthSession::Ptr session;
     shared_qobject_ptr<LaunchTask> task;

@@ -8,7 +8,7 @@
 #include "meta/Index.h"
 #include "meta/MetaContext.h"
 #include "settings/SettingsObject.h"
-#include "versionmodel/OneSixVersionFormat.h"
+#include "versionfiles/OneSixVersionFormat.h"
 
 namespace {
 bool runMetaTask(const Task::Ptr& task, int timeoutMs = 10000)

@@ -8,8 +8,8 @@
 #include "launch/MinecraftInstance.h"
 #include "settings/INISettingsObject.h"
 #include "util/SharedQObjectPtr.h"
+#include "versionfiles/VersionFile.h"
 #include "versionmodel/Component.h"
-#include "versionmodel/VersionFile.h"
 
 // A data folder whose global settings hold every launcher-wide key a game instance mirrors.
 class GameFixture : public InstanceFixture

@@ -14,8 +14,8 @@
 #include "MessageBoxAnswerer.h"
 #include "TestRegistry.h"
 #include "filesystem/FileIO.h"
-#include "logs/PasteUpload.h"
 #include "settings/INISettingsObject.h"
+#include "sharing/PasteUpload.h"
 #include "ui/GuiUtil.h"
 
 using Response = LoopbackHttpServer::Response;

@@ -1,8 +1,6 @@
-#include <QTemporaryDir>
 #include <QTest>
 
 #include "TestRegistry.h"
-#include "filesystem/FileIO.h"
 #include "util/Json.h"
 
 namespace {
@@ -121,17 +119,6 @@ private Q_SLOTS:
         QCOMPARE(Json::requireIsArrayOf<QString>(QJsonDocument(QJsonArray{"a", "b"})), (QStringList{"a", "b"}));
         QCOMPARE(thrownMessage([] { Json::requireIsArrayOf<QString>(QJsonDocument(QJsonArray{"a", 1})); }),
                  QString("Document is not a string"));
-    }
-
-    void fileRoundTrip()
-    {
-        QTemporaryDir dir;
-        const QString path = dir.filePath("sub/data.json");
-        Json::write(QJsonObject{{"k", "v"}}, path);
-        QVERIFY(FS::read(path).contains('\n'));
-        QCOMPARE(Json::requireObject(Json::requireDocument(path)).value("k").toString(), QString("v"));
-        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^Exception: \"Unable to open"));
-        QVERIFY_THROWS_EXCEPTION(FS::FileSystemException, Json::requireDocument(dir.filePath("none.json")));
     }
 
     void parseUntilGarbage()

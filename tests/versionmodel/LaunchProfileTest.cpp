@@ -27,7 +27,7 @@ LaunchProfile::Ptr merge(const QList<VersionFile::Ptr>& files, const RuntimeCont
 {
     auto profile = std::make_shared<LaunchProfile>();
     for (const VersionFile::Ptr& file : files)
-        file->applyTo(profile.get(), context);
+        profile->applyVersionFile(*file, context);
     return profile;
 }
 

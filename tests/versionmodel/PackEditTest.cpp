@@ -9,7 +9,7 @@
 #include "meta/Index.h"
 #include "meta/MetaContext.h"
 #include "meta/Version.h"
-#include "versionmodel/OneSixVersionFormat.h"
+#include "versionfiles/OneSixVersionFormat.h"
 
 namespace {
 void fill(PackFixture& pack, const QStringList& uids)

@@ -16,8 +16,6 @@
 #include <cstdio>
 
 #include "accounts/AccountList.h"
-#include "accounts/ui/MSALoginDialog.h"
-#include "accounts/ui/ProfileSetupDialog.h"
 #include "app/ApplicationId.h"
 #include "app/DataFolderChoice.h"
 #include "app/GlobalSettings.h"
@@ -41,34 +39,36 @@
 #include "app/gui/UpdaterMarkerCheck.h"
 #include "base/BuildConfig.h"
 #include "base/LauncherJars.h"
-#include "filesystem/DesktopServices.h"
 #include "filesystem/FileIO.h"
 #include "filesystem/FileOperations.h"
 #include "filesystem/PathUtils.h"
 #include "instances/IconList.h"
 #include "instances/InstanceList.h"
-#include "instances/ui/InstanceQuestionBoxes.h"
 #include "java/JavaInstallList.h"
 #include "launch/MinecraftInstance.h"
 #include "launch/MinecraftTarget.h"
 #include "launch/steps/MinecraftLoadAndCheck.h"
 #include "logs/LogModel.h"
-#include "logs/PasteUpload.h"
 #include "meta/MetaContext.h"
 #include "net/HttpMetaCache.h"
+#include "platform/DesktopServices.h"
 #include "platform/FontWarmUp.h"
 #include "settings/INIFile.h"
 #include "settings/Setting.h"
+#include "sharing/PasteUpload.h"
 #include "tools/GenericProfiler.h"
 #include "tools/JProfiler.h"
 #include "tools/JVisualVM.h"
 #include "tools/MCEditTool.h"
 #include "ui/GuiUtil.h"
+#include "ui/accounts/MSALoginDialog.h"
+#include "ui/accounts/ProfileSetupDialog.h"
 #include "ui/dialogs/CustomMessageBox.h"
 #include "ui/dialogs/NetworkJobFailedPrompt.h"
 #include "ui/framework/GenericPageProvider.h"
 #include "ui/framework/PageDialog.h"
 #include "ui/instance/InstanceWindow.h"
+#include "ui/instances/InstanceQuestionBoxes.h"
 #include "ui/instanceview/AccessibleInstanceView.h"
 #include "ui/logs/ViewLogWindow.h"
 #include "ui/mainwindow/MainWindow.h"
@@ -82,11 +82,11 @@
 #include "ui/settings/SetupWizard.h"
 #include "ui/settings/ThemeWizardPage.h"
 #include "ui/themes/ThemeManager.h"
+#include "ui/util/ToolTipFilter.h"
 #include "ui/versionsettings/AutoJavaWizardPage.h"
 #include "ui/versionsettings/JavaPage.h"
 #include "ui/versionsettings/JavaWizardPage.h"
 #include "ui/versionsettings/MinecraftPage.h"
-#include "util/ui/ToolTipFilter.h"
 
 namespace {
 // Named folders of the download cache, relative to the data folder.
@@ -180,6 +180,7 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     initInstances();
     initMetaCache();
     qInfo() << "<> Cache initialized.";
+    initServices();
     initTools();
     initLaunchPipeline();
 
@@ -239,11 +240,6 @@ Application::~Application()
     m_metaContext.reset();
     m_metacache.reset();
     m_network.reset();
-}
-
-InstanceQuestions* Application::instanceQuestions() const
-{
-    return m_instanceQuestions.get();
 }
 
 // Start-up steps
@@ -473,13 +469,30 @@ void Application::initInstances()
             return window;
         },
         [](int exitCode) { QCoreApplication::exit(exitCode); });
-    connect(m_lifetime.get(), &LifetimeTracker::updateAllowedChanged, this, &Application::updateAllowedChanged);
     connect(m_lifetime.get(), &LifetimeTracker::lastGameFinished, this,
             [this](bool succeeded) { m_status = succeeded ? Succeeded : Failed; });
     connect(m_lifetime.get(), &LifetimeTracker::launchFailed, this,
             [this](BaseInstance* instance, const QString& reason) {
                 reportLaunchProblem(tr("The instance \"%1\" could not be launched: %2").arg(instance->name(), reason));
             });
+}
+
+void Application::initServices()
+{
+    m_javalist = std::make_unique<JavaInstallList>(nullptr, false, [this] {
+        return JavaScanSettings{JavaSearchPlaces::system(QFileInfo(javaPath()).absoluteFilePath()),
+                                m_settings->get("NumberOfConcurrentTasks").toInt()};
+    });
+    m_launcherServices.settings = m_settings.get();
+    m_launcherServices.network = m_network.get();
+    m_launcherServices.metacache = m_metacache.get();
+    m_launcherServices.metadata = m_metaContext.get();
+    m_launcherServices.instances = m_instances.get();
+    m_launcherServices.accounts = m_accounts.get();
+    m_launcherServices.icons = m_icons.get();
+    m_launcherServices.javaList = m_javalist.get();
+    m_launcherServices.themeManager = m_themeManager.get();
+    m_launcherServices.instanceQuestions = m_instanceQuestions.get();
 }
 
 void Application::initTools()
@@ -491,8 +504,9 @@ void Application::initTools()
         factory->registerSettings(m_settings.get());
     m_mcedit = std::make_unique<MCEditTool>(m_settings.get());
     m_lifetime->setProfilers(m_profilerFactories);
-    m_launchHost = std::make_unique<ApplicationLaunchHost>(this);
-    m_services->installLaunchHost(m_launchHost.get());
+    m_launcherServices.profilers = m_profilerFactories;
+    m_launcherServices.mcedit = m_mcedit.get();
+    m_launchHost = std::make_unique<ApplicationLaunchHost>(m_launcherServices, this);
 }
 
 shared_qobject_ptr<MinecraftAccount> Application::signInWithMicrosoft(QWidget* parent)
@@ -519,7 +533,7 @@ void Application::initLaunchPipeline()
             return std::make_unique<LaunchController>(LaunchController::Services{
                 m_accounts.get(), m_settings.get(), m_launchQuestions.get(),
                 [this](BaseInstance* instance, const QString& page) { showInstanceWindow(instance, page); },
-                [](QWidget* widget) { return qobject_cast<InstanceWindow*>(widget) != nullptr; }});
+                [](QWidget* widget) { return qobject_cast<InstanceWindow*>(widget) != nullptr; }, m_launchHost.get()});
         },
         [](const QString& text, bool isWorld) { return MinecraftTarget::parse(text, isWorld); });
 }
@@ -547,7 +561,7 @@ bool Application::createSetupWizard()
     m_setupWizard = new SetupWizard();
     // Until a Java page has been answered, the question comes back at the next start.
     if (open.java)
-        m_setupWizard->addPage(new JavaWizardPage(m_settings.get(), javalist(), m_setupWizard));
+        m_setupWizard->addPage(new JavaWizardPage(m_settings.get(), m_javalist.get(), m_setupWizard));
     else if (open.automaticJava)
         m_setupWizard->addPage(new AutoJavaWizardPage(m_settings.get(), m_setupWizard));
     if (open.pasteService)
@@ -752,31 +766,6 @@ bool Application::kill(BaseInstance* instance)
     return m_lifetime->kill(instance);
 }
 
-void Application::addRunningInstance()
-{
-    m_lifetime->addRunningInstance();
-}
-
-void Application::subRunningInstance()
-{
-    m_lifetime->subRunningInstance();
-}
-
-bool Application::updatesAreAllowed() const
-{
-    return m_lifetime->updatesAreAllowed();
-}
-
-void Application::updateIsRunning(bool running)
-{
-    m_lifetime->updateIsRunning(running);
-}
-
-bool Application::shouldExitNow() const
-{
-    return m_lifetime->shouldExitNow();
-}
-
 MainWindow* Application::showMainWindow(bool minimized)
 {
     if (m_mainWindow) {
@@ -785,7 +774,7 @@ MainWindow* Application::showMainWindow(bool minimized)
         m_mainWindow->activateWindow();
         return m_mainWindow;
     }
-    auto* host = new ApplicationMainWindowHost(this);
+    auto* host = new ApplicationMainWindowHost(m_launcherServices, this);
     auto* window = new MainWindow(host);
     // The host lives exactly as long as the window.
     host->setParent(window);
@@ -848,7 +837,7 @@ GameSettingsServices Application::gameSettingsServices()
     GameSettingsServices services;
     services.globalSettings = m_settings.get();
     services.accounts = m_accounts.get();
-    services.javaList = javalist();
+    services.javaList = m_javalist.get();
     services.capabilities = m_capabilities;
     services.showGlobalSettings = [this](QWidget* parent, const QString& page) { ShowGlobalSettings(parent, page); };
     services.followGlobalSettings = [this](QObject* context, std::function<void()> aboutToOpen,
@@ -859,11 +848,6 @@ GameSettingsServices Application::gameSettingsServices()
     services.openJsonEditor = [this](const QString& file) { openJsonEditor(file); };
     services.instanceIcon = [this](const QString& key) { return m_icons->getIcon(key); };
     return services;
-}
-
-QList<BasePage*> Application::createQuillmereSettingsPages()
-{
-    return m_globalSettingsProvider ? m_globalSettingsProvider->getPages() : QList<BasePage*>();
 }
 
 void Application::handleDataMigration(const QString& currentData,
@@ -895,27 +879,6 @@ bool Application::event(QEvent* event)
 
 // Services
 
-Meta::Index* Application::metadataIndex()
-{
-    return m_metaContext ? m_metaContext->metadataIndex() : nullptr;
-}
-
-JavaInstallList* Application::javalist()
-{
-    if (!m_javalist) {
-        m_javalist = std::make_unique<JavaInstallList>(nullptr, false, [this] {
-            return JavaScanSettings{JavaSearchPlaces::system(QFileInfo(javaPath()).absoluteFilePath()),
-                                    m_settings->get("NumberOfConcurrentTasks").toInt()};
-        });
-    }
-    return m_javalist.get();
-}
-
-SettingsObject* Application::settings() const
-{
-    return m_settings.get();
-}
-
 QIcon Application::logo() const
 {
     return QIcon(":/quillmere/icon.png");
@@ -940,21 +903,6 @@ QString Application::getMSAClientID() const
     return NetworkSettings::msaClientId(m_settings.get());
 }
 
-QString Application::getFlameAPIKey() const
-{
-    return NetworkSettings::flameApiKey(m_settings.get());
-}
-
-QString Application::getModrinthAPIToken() const
-{
-    return NetworkSettings::modrinthApiToken(m_settings.get());
-}
-
-QString Application::getUserAgent() const
-{
-    return NetworkSettings::userAgent(m_settings.get());
-}
-
 QString Application::getJarPath(const QString& jarFile) const
 {
     return LauncherJars::find(jarFile, m_rootPath);
@@ -968,9 +916,4 @@ QString Application::javaPath() const
 bool Application::updaterEnabled() const
 {
     return !BuildConfig.updateSignaturePublicKey.isEmpty();
-}
-
-QString Application::updaterBinaryName() const
-{
-    return QString("%1_updater").arg(BuildConfig.binaryName);
 }

@@ -13,6 +13,7 @@
 #include "app/PeerMessageLog.h"
 #include "app/StartupOptions.h"
 #include "app/gui/LaunchControllerBase.h"
+#include "app/gui/LauncherServices.h"
 #include "base/SavePathRegistry.h"
 #include "ui/versionsettings/GameSettingsServices.h"
 
@@ -50,14 +51,9 @@ class Context;
 class Index;
 }  // namespace Meta
 
-#if defined(APPLICATION)
-#undef APPLICATION
-#endif
-#define APPLICATION (static_cast<Application*>(QCoreApplication::instance()))
-
-// The launcher's application object and service locator: it runs the start-up, owns the shared services
-// for the life of the process and hands them out, starts games and tracks the windows, and ends the
-// process when no window and no game remain. Services are released in reverse order of creation.
+// The launcher's application object: it runs the start-up, owns the shared services for the life of the
+// process and hands them, as one services value, to what it builds; it starts games, tracks the windows and
+// ends the process when no window and no game remain. Services are released in reverse order of creation.
 class Application final : public QApplication
 {
     Q_OBJECT
@@ -75,79 +71,20 @@ public:
 
     Status status() const { return m_status; }
 
-    // Save-path registry: prefixes of atomic saves in progress (any thread).
-    void addQSavePath(const QString& prefix) { m_savePaths.addQSavePath(prefix); }
-    void removeQSavePath(const QString& prefix) { m_savePaths.removeQSavePath(prefix); }
-    bool checkQSavePath(const QString& path) const { return m_savePaths.checkQSavePath(path); }
-
-    SettingsObject* settings() const;
-    QNetworkAccessManager* network() const { return m_network.get(); }
-    HttpMetaCache* metacache() const { return m_metacache.get(); }
-    InstanceList* instances() const { return m_instances.get(); }
-    AccountList* accounts() const { return m_accounts.get(); }
-    IconList* icons() const { return m_icons.get(); }
-    // What pack installing tasks ask the user through.
-    InstanceQuestions* instanceQuestions() const;
-    ThemeManager* themeManager() const { return m_themeManager.get(); }
-    // Made on first use; the same object afterwards.
-    Meta::Index* metadataIndex();
-    // Every Java runtime discovery finds; made on first use, the same list afterwards.
-    JavaInstallList* javalist();
-    // Null: this platform has no self-updater.
-    ExternalUpdater* updater() const { return nullptr; }
-    const QMap<QString, std::shared_ptr<BaseProfilerFactory>>& profilers() const { return m_profilerFactories; }
-    MCEditTool* mcedit() const { return m_mcedit.get(); }
-    LogModel* logModel() const { return m_logModel.get(); }
-    LocalPeer* peer() const { return m_peer; }
-
     int capabilities() const { return m_capabilities; }
-    bool isPortable() const { return m_portable; }
     QIcon logo() const;
-    QDateTime startTime() const { return m_startTime; }
-    QString rootPath() const { return m_rootPath; }
-    QString dataPath() const { return m_dataPath; }
     // What shortcuts pass with "--dir"; empty when they find the data folder without it.
     QString dataFolderForShortcuts() const { return m_dataFolderForShortcuts; }
-
-    void updateProxySettings(const QString& proxyTypeStr,
-                             const QString& addr,
-                             int port,
-                             const QString& user,
-                             const QString& password);
-    void updateCapabilities();
-    QString getMSAClientID() const;
-    QString getFlameAPIKey() const;
-    QString getModrinthAPIToken() const;
-    QString getUserAgent() const;
     QString getJarPath(const QString& jarFile) const;
     QString javaPath() const;
-    bool updaterEnabled() const;
-    QString updaterBinaryName() const;
 
-    // Running games and windows.
-    void addRunningInstance();
-    void subRunningInstance();
-    bool updatesAreAllowed() const;
-    void updateIsRunning(bool running);
-    bool shouldExitNow() const;
+    // Windows and running games.
     MainWindow* showMainWindow(bool minimized = false);
     // Raises the launcher log window, or opens it; there is at most one.
     ViewLogWindow* showLogWindow();
     // Null for a null instance.
     InstanceWindow* showInstanceWindow(BaseInstance* instance, QString page = QString());
     void ShowGlobalSettings(QWidget* parent, QString open = QString());
-    // What the game and Java settings forms reach of the application.
-    GameSettingsServices gameSettingsServices();
-    QList<BasePage*> createQuillmereSettingsPages();
-    bool openJsonEditor(const QString& filename);
-    // Offers to copy an older installation's data folder into the current one.
-    void handleDataMigration(const QString& currentData,
-                             const QString& oldData,
-                             const QString& oldName,
-                             const QString& configFile) const;
-
-    static QUrl normalizeImportUrl(const QString& url) { return StartupOptions::normalizeImportUrl(url); }
-
     // Starts a game through one launch controller per instance; false when refused.
     bool launch(BaseInstance* instance,
                 LaunchMode mode = LaunchMode::Normal,
@@ -164,7 +101,6 @@ public Q_SLOTS:
     void setupWizardFinished(int result);
 
 Q_SIGNALS:
-    void updateAllowedChanged(bool status);
     void globalSettingsAboutToOpen();
     void globalSettingsApplied();
     void currentCatChanged(int index);
@@ -174,6 +110,26 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    void updateProxySettings(const QString& proxyTypeStr,
+                             const QString& addr,
+                             int port,
+                             const QString& user,
+                             const QString& password);
+    void updateCapabilities();
+    QString getMSAClientID() const;
+    bool updaterEnabled() const;
+    // Null: this platform has no self-updater.
+    ExternalUpdater* updater() const { return nullptr; }
+    // What the game and Java settings forms reach of the application.
+    GameSettingsServices gameSettingsServices();
+    bool openJsonEditor(const QString& filename);
+    // Offers to copy an older installation's data folder into the current one.
+    void handleDataMigration(const QString& currentData,
+                             const QString& oldData,
+                             const QString& oldName,
+                             const QString& configFile) const;
+    static QUrl normalizeImportUrl(const QString& url) { return StartupOptions::normalizeImportUrl(url); }
+
     // Start-up steps, in the order they run; those returning bool stop the start-up on false.
     bool parseCommandLine();
     bool useDataFolder(const QString& dataPath);
@@ -188,6 +144,8 @@ private:
     void initThemes();
     void initInstances();
     void initMetaCache();
+    // Fills the services value from what the steps before made.
+    void initServices();
     void initTools();
     void initLaunchPipeline();
     // The sign-in dialog of a new Microsoft account, in the console font; null when it was not completed.
@@ -240,4 +198,5 @@ private:
     std::unique_ptr<QFile> m_logFile;
     std::unique_ptr<LogModel> m_logModel;
     std::unique_ptr<JavaInstallList> m_javalist;
+    LauncherServices m_launcherServices;
 };

@@ -22,17 +22,17 @@ void ApplicationLaunchHost::showMainWindow() const
 
 JavaInstallList* ApplicationLaunchHost::javaList() const
 {
-    return m_application->javalist();
+    return m_services.javaList;
 }
 
 AccountList* ApplicationLaunchHost::accounts() const
 {
-    return m_application->accounts();
+    return m_services.accounts;
 }
 
 const IconList* ApplicationLaunchHost::icons() const
 {
-    return m_application->icons();
+    return m_services.icons;
 }
 
 bool ApplicationLaunchHost::launchWithLowMemory(const QString& title, const QString& text) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/gui/LauncherServices.h"
 #include "launch/LaunchHost.h"
 
 class Application;
@@ -8,7 +9,10 @@ class Application;
 class ApplicationLaunchHost final : public LaunchHost
 {
 public:
-    explicit ApplicationLaunchHost(Application* application) : m_application(application) {}
+    // Both outlive the host; the application answers for its jars and its windows.
+    ApplicationLaunchHost(const LauncherServices& services, Application* application)
+        : m_services(services), m_application(application)
+    {}
 
     QString jarPath(const QString& jarFile) const override;
     void closeLauncherWindows() const override;
@@ -19,5 +23,6 @@ public:
     bool launchWithLowMemory(const QString& title, const QString& text) const override;
 
 private:
+    const LauncherServices& m_services;
     Application* m_application;
 };

@@ -3,11 +3,13 @@
 #include <QUrl>
 
 #include "app/gui/Application.h"
-#include "filesystem/DesktopServices.h"
 #include "net/HttpMetaCache.h"
+#include "platform/DesktopServices.h"
 
-ApplicationMainWindowHost::ApplicationMainWindowHost(Application* application, QObject* parent)
-    : MainWindowHost(parent), m_application(application)
+ApplicationMainWindowHost::ApplicationMainWindowHost(const LauncherServices& services,
+                                                     Application* application,
+                                                     QObject* parent)
+    : MainWindowHost(parent), m_services(services), m_application(application)
 {
     connect(application, &Application::globalSettingsApplied, this, &MainWindowHost::globalSettingsApplied);
     connect(application, &Application::currentCatChanged, this, &MainWindowHost::currentCatChanged);
@@ -15,27 +17,27 @@ ApplicationMainWindowHost::ApplicationMainWindowHost(Application* application, Q
 
 SettingsObject* ApplicationMainWindowHost::settings() const
 {
-    return m_application->settings();
+    return m_services.settings;
 }
 
 InstanceList* ApplicationMainWindowHost::instances() const
 {
-    return m_application->instances();
+    return m_services.instances;
 }
 
 AccountList* ApplicationMainWindowHost::accounts() const
 {
-    return m_application->accounts();
+    return m_services.accounts;
 }
 
 IconList* ApplicationMainWindowHost::icons() const
 {
-    return m_application->icons();
+    return m_services.icons;
 }
 
 ThemeManager* ApplicationMainWindowHost::themeManager() const
 {
-    return m_application->themeManager();
+    return m_services.themeManager;
 }
 
 QString ApplicationMainWindowHost::javaPath() const
@@ -65,7 +67,7 @@ bool ApplicationMainWindowHost::launch(BaseInstance* instance, LaunchMode mode)
 
 InstanceLaunchMenu::ProfilerMap ApplicationMainWindowHost::profilers() const
 {
-    return m_application->profilers();
+    return m_services.profilers;
 }
 
 QString ApplicationMainWindowHost::lastLaunchRefusal() const
@@ -100,7 +102,7 @@ void ApplicationMainWindowHost::closeCurrentWindow()
 
 bool ApplicationMainWindowHost::clearMetadataCache()
 {
-    HttpMetaCache* cache = m_application->metacache();
+    HttpMetaCache* cache = m_services.metacache;
     if (!cache)
         return false;
     const bool cleared = cache->evictAll();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/gui/LauncherServices.h"
 #include "ui/mainwindow/MainWindowHost.h"
 
 class Application;
@@ -10,8 +11,8 @@ class ApplicationMainWindowHost final : public MainWindowHost
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ApplicationMainWindowHost)
 public:
-    // `application` outlives the host.
-    explicit ApplicationMainWindowHost(Application* application, QObject* parent = nullptr);
+    // Both outlive the host; the services answer what the window reads, the application what it does.
+    ApplicationMainWindowHost(const LauncherServices& services, Application* application, QObject* parent = nullptr);
 
     SettingsObject* settings() const override;
     InstanceList* instances() const override;
@@ -38,5 +39,6 @@ public:
     void deliverSignInReply(const QVariantMap& reply) override;
 
 private:
+    const LauncherServices& m_services;
     Application* m_application;
 };

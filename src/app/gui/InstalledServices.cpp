@@ -2,7 +2,6 @@
 
 #include "accounts/SignInReplyRoute.h"
 #include "base/SavePathRegistry.h"
-#include "launch/LaunchHost.h"
 #include "meta/MetaContext.h"
 #include "net/NetContext.h"
 
@@ -41,12 +40,6 @@ void InstalledServices::installGameType(InstanceFactory::Constructor constructor
 {
     InstanceFactory::registerGameType(std::move(constructor), std::move(loadAndCheck));
     m_uninstall.push_back([] { InstanceFactory::registerGameType({}); });
-}
-
-void InstalledServices::installLaunchHost(const LaunchHost* host)
-{
-    LaunchHost::install(host);
-    m_uninstall.push_back([] { LaunchHost::install(nullptr); });
 }
 
 void InstalledServices::installSignInReplyRoute(SignInReplyRoute* route)

@@ -7,7 +7,6 @@
 #include "instances/InstanceFactory.h"
 #include "ui/GuiUtil.h"
 
-class LaunchHost;
 class SavePathRegistry;
 class SignInReplyRoute;
 namespace Net {
@@ -19,7 +18,7 @@ class Context;
 
 // The one place where the launcher installs the services that code below it reaches without being handed
 // them: the registry of atomic saves in progress, the network and metadata contexts, the paste upload's
-// services, the game instance type, the launch's host and pipeline and the route of the sign-in reply. It takes
+// services, the game instance type, the launch pipeline and the route of the sign-in reply. It takes
 // them away again, newest first, when it goes, which must happen before the services themselves go.
 class InstalledServices final
 {
@@ -33,7 +32,6 @@ public:
     void installNetwork(const Net::Context* context, const GuiUtil::PasteServices& paste);
     void installMetadata(Meta::Context* context);
     void installGameType(InstanceFactory::Constructor constructor, InstanceFactory::LoadAndCheckTaskMaker loadAndCheck);
-    void installLaunchHost(const LaunchHost* host);
     void installSignInReplyRoute(SignInReplyRoute* route);
     void installLaunchPipeline(LaunchServices::ControllerMaker makeController,
                                LaunchServices::TargetParser parseTarget);

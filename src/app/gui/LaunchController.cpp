@@ -231,7 +231,7 @@ void LaunchController::launchInstance()
         emitFailed(tr("Couldn't load the instance profile."));
         return;
     }
-    m_launcher = m_instance->createLaunchTask(m_session, m_target);
+    m_launcher = m_instance->createLaunchTask(m_session, m_target, m_services.launchHost);
     if (!m_launcher) {
         emitFailed(tr("Couldn't instantiate a launcher."));
         return;

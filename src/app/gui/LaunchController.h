@@ -6,6 +6,7 @@
 #include "app/gui/LaunchControllerBase.h"
 
 class AccountList;
+class LaunchHost;
 class LaunchQuestions;
 class LaunchTask;
 class SettingsObject;
@@ -30,6 +31,8 @@ public:
         std::function<void(BaseInstance* instance, const QString& page)> showInstanceWindow;
         // Whether a widget is an instance window, which shows the launch's log itself.
         std::function<bool(QWidget* widget)> isInstanceWindow;
+        // Handed to every launch; null: the built-in host.
+        const LaunchHost* launchHost = nullptr;
     };
 
     explicit LaunchController(Services services);

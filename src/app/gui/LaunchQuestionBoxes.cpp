@@ -4,11 +4,11 @@
 #include <QPushButton>
 #include <memory>
 
-#include "accounts/ui/ChooseOfflineNameDialog.h"
-#include "accounts/ui/ProfileSelectDialog.h"
-#include "java/ui/JavaCommon.h"
+#include "ui/accounts/ChooseOfflineNameDialog.h"
+#include "ui/accounts/ProfileSelectDialog.h"
 #include "ui/dialogs/CustomMessageBox.h"
 #include "ui/dialogs/ProgressDialog.h"
+#include "ui/java/JavaCommon.h"
 
 bool LaunchQuestionBoxes::acceptJvmArgs(QWidget* parent, const QString& jvmArgs)
 {

@@ -41,7 +41,7 @@ void CheckJava::executeTask()
     }
     emit logLine("Java path is:\n  " + m_javaPath, MessageLevel::Launcher);
 
-    const QString checkJar = LaunchHost::current().jarPath("JavaCheck.jar");
+    const QString checkJar = m_parent->host().jarPath("JavaCheck.jar");
     if (checkJar.isEmpty()) {
         const QString reason = tr("Java checker library could not be found. Please check your installation.");
         emit logLine(reason, MessageLevel::Fatal);

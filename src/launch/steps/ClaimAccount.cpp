@@ -5,7 +5,7 @@
 
 ClaimAccount::ClaimAccount(LaunchTask* parent, AuthSession::Ptr session) : LaunchStep(parent)
 {
-    AccountList* accounts = LaunchHost::current().accounts();
+    AccountList* accounts = m_parent->host().accounts();
     if (session && session->launch_mode == LaunchMode::Normal && accounts)
         m_account = accounts->getAccountByProfileName(session->player_name);
 }

@@ -40,7 +40,7 @@ void EnsureAvailableMemory::executeTask()
                              .arg(allocation)
                              .arg(memory.freeMiB)
                              .arg(memory.totalMiB);
-    if (!LaunchHost::current().launchWithLowMemory(tr("Low free memory"), text)) {
+    if (!m_parent->host().launchWithLowMemory(tr("Low free memory"), text)) {
         emit logLine(warning, MessageLevel::Fatal);
         emitFailed(warning);
         return;

@@ -4,5 +4,5 @@
 
 void QuitAfterGameStop::executeTask()
 {
-    LaunchHost::current().quitLauncher();
+    m_parent->host().quitLauncher();
 }

@@ -1,8 +1,8 @@
 #include "VerifyJavaInstall.h"
 
-#include "java/JavaVersion.h"
 #include "launch/LaunchTask.h"
 #include "launch/MinecraftInstance.h"
+#include "versionfiles/JavaVersion.h"
 #include "versionmodel/LaunchProfile.h"
 
 void VerifyJavaInstall::executeTask()

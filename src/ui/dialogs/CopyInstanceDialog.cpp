@@ -6,10 +6,10 @@
 #include <QUrl>
 
 #include "base/BuildConfig.h"
-#include "filesystem/DesktopServices.h"
 #include "instances/BaseInstance.h"
 #include "instances/IconList.h"
 #include "instances/InstanceList.h"
+#include "platform/DesktopServices.h"
 #include "ui/instances/IconPickerDialog.h"
 #include "ui_CopyInstanceDialog.h"
 

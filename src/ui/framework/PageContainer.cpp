@@ -14,7 +14,7 @@
 #include "PageModel.h"
 #include "PageView.h"
 #include "base/BuildConfig.h"
-#include "filesystem/DesktopServices.h"
+#include "platform/DesktopServices.h"
 
 PageContainer::PageContainer(BasePageProvider* pageProvider, QString defaultId, QWidget* parent) : QWidget(parent)
 {

@@ -7,9 +7,9 @@
 #include <QSortFilterProxyModel>
 #include <QStyledItemDelegate>
 
-#include "filesystem/DesktopServices.h"
 #include "instances/IconList.h"
 #include "instances/IconUtils.h"
+#include "platform/DesktopServices.h"
 #include "ui_IconPickerDialog.h"
 
 IconPickerDialog::IconPickerDialog(IconList* icons, QWidget* parent)

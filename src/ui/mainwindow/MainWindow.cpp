@@ -46,10 +46,10 @@
 #include "ui/mainwindow/MainWindowHost.h"
 #include "ui/mainwindow/Ui_MainWindow.h"
 #include "ui/themes/ThemeManager.h"
+#include "ui/util/KonamiCode.h"
 #include "ui/widgets/LabeledToolButton.h"
 #include "ui/widgets/WideBar.h"
 #include "util/Time.h"
-#include "util/ui/KonamiCode.h"
 
 namespace {
 QString profileInUseFilter(const QString& name, bool inUse)

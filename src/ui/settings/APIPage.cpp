@@ -12,8 +12,8 @@
 #include <QVBoxLayout>
 
 #include "base/BuildConfig.h"
-#include "logs/PasteUpload.h"
 #include "settings/SettingsObject.h"
+#include "sharing/PasteUpload.h"
 #include "ui/settings/SecretSetting.h"
 
 namespace {

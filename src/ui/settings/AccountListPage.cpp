@@ -8,7 +8,7 @@
 #include <QMenu>
 
 #include "accounts/AccountList.h"
-#include "accounts/ui/ChooseOfflineNameDialog.h"
+#include "ui/accounts/ChooseOfflineNameDialog.h"
 #include "ui/dialogs/CustomMessageBox.h"
 #include "ui/widgets/VersionListView.h"
 #include "ui/widgets/WideBar.h"

@@ -15,7 +15,7 @@
 #include <QVBoxLayout>
 
 #include "base/BuildConfig.h"
-#include "filesystem/DesktopServices.h"
+#include "platform/DesktopServices.h"
 #include "settings/SettingsObject.h"
 #include "ui/themes/CatPack.h"
 #include "ui/themes/IconTheme.h"

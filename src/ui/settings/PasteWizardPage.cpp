@@ -6,8 +6,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "logs/PasteUpload.h"
 #include "settings/SettingsObject.h"
+#include "sharing/PasteUpload.h"
 
 PasteWizardPage::PasteWizardPage(SettingsObject* settings, QWidget* parent)
     : BaseWizardPage(parent)

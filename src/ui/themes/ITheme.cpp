@@ -5,7 +5,7 @@
 #include <QStyleFactory>
 
 #include "Rainbow.h"
-#include "util/ui/HintOverrideProxyStyle.h"
+#include "ui/util/HintOverrideProxyStyle.h"
 
 void ITheme::apply(bool)
 {

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "filesystem/ConfinedPath.h"
+#include "filesystem/JsonFile.h"
 #include "util/Json.h"
 
 namespace {

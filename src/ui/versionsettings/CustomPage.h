@@ -3,8 +3,8 @@
 #include <QWidget>
 #include <memory>
 
-#include "meta/BaseVersion.h"
 #include "ui/framework/BasePage.h"
+#include "util/BaseVersion.h"
 
 class NewInstanceDialog;
 

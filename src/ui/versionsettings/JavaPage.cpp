@@ -15,10 +15,10 @@
 #include "java/JavaInstall.h"
 #include "java/JavaInstallList.h"
 #include "java/JavaListLoadTask.h"
-#include "java/ui/InstallDialog.h"
-#include "java/ui/JavaCommon.h"
 #include "settings/SettingsObject.h"
 #include "ui/dialogs/CustomMessageBox.h"
+#include "ui/java/InstallDialog.h"
+#include "ui/java/JavaCommon.h"
 #include "ui/widgets/VersionSelectWidget.h"
 
 JavaPage::JavaPage(GameSettingsServices services, QWidget* parent) : QWidget(parent), m_services(std::move(services))

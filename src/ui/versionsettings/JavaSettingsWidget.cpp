@@ -21,12 +21,12 @@
 #include "instances/BaseInstance.h"
 #include "java/JavaInstall.h"
 #include "java/JavaUtils.h"
-#include "java/ui/InstallDialog.h"
-#include "java/ui/JavaCommon.h"
 #include "platform/HardwareInfo.h"
 #include "settings/Setting.h"
 #include "settings/SettingsObject.h"
 #include "ui/dialogs/CustomMessageBox.h"
+#include "ui/java/InstallDialog.h"
+#include "ui/java/JavaCommon.h"
 
 namespace {
 QSpinBox* memoryBox(QWidget* parent, const char* name, int minimum, int step, int value)

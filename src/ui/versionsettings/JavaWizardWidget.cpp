@@ -18,15 +18,15 @@
 #include <utility>
 
 #include "base/BuildConfig.h"
-#include "filesystem/DesktopServices.h"
 #include "filesystem/PathUtils.h"
 #include "java/JavaInstall.h"
 #include "java/JavaUtils.h"
-#include "java/ui/InstallDialog.h"
-#include "java/ui/JavaCommon.h"
+#include "platform/DesktopServices.h"
 #include "platform/HardwareInfo.h"
 #include "settings/SettingsObject.h"
 #include "ui/dialogs/CustomMessageBox.h"
+#include "ui/java/InstallDialog.h"
+#include "ui/java/JavaCommon.h"
 #include "ui/widgets/VersionSelectWidget.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <QWidget>
 
 #include "java/JavaChecker.h"
-#include "meta/BaseVersion.h"
+#include "util/BaseVersion.h"
 
 class BaseVersionList;
 class QCheckBox;

@@ -2,8 +2,8 @@
 
 #include <QString>
 
-#include "meta/BaseVersion.h"
 #include "meta/BaseVersionList.h"
+#include "util/BaseVersion.h"
 #include "util/Filters.h"
 
 class QWidget;

@@ -8,6 +8,7 @@
 #include "app/gui/LaunchController.h"
 #include "app/gui/LaunchQuestions.h"
 #include "base/BuildConfig.h"
+#include "launch/LaunchHost.h"
 #include "launch/LaunchTask.h"
 
 namespace {
@@ -49,9 +50,11 @@ public:
     using MinecraftInstance::MinecraftInstance;
 
     shared_qobject_ptr<LaunchTask> createLaunchTask(std::shared_ptr<AuthSession> session,
-                                                    std::shared_ptr<MinecraftTarget>) override
+                                                    std::shared_ptr<MinecraftTarget>,
+                                                    const LaunchHost* host) override
     {
         sessions << *session;
+        launchHost = host;
         if (!withLaunchTask)
             return nullptr;
         launchTask = LaunchTask::create(this);
@@ -62,6 +65,7 @@ public:
     bool withLaunchTask = false;
     ControllerTestStep::Outcome stepOutcome = ControllerTestStep::Succeed;
     QList<AuthSession> sessions;
+    const LaunchHost* launchHost = nullptr;
     shared_qobject_ptr<LaunchTask> launchTask;
 };
 
@@ -182,7 +186,7 @@ struct ControllerFixture
         LaunchController::Services services{
             &accounts, games.globalSettings(), &questions,
             [this](BaseInstance* instance, const QString& page) { shownWindows << instance->id() + "/" + page; },
-            [](QWidget*) { return false; }};
+            [](QWidget*) { return false; }, &host};
         auto made = std::make_unique<LaunchController>(std::move(services));
         made->setInstance(game.get());
         made->setLaunchMode(mode);
@@ -200,6 +204,7 @@ struct ControllerFixture
     GameFixture games;
     AccountList accounts;
     ScriptedQuestions questions;
+    LaunchHost host;
     std::unique_ptr<ControllerTestGame> game;
     QStringList shownWindows;
 };
@@ -533,6 +538,7 @@ private slots:
         auto controller = f.controller(mode, MinecraftAccount::createOffline("Alex"));
         ControllerFixture::run(*controller);
         QVERIFY(controller->launchTaskStarted());
+        QCOMPARE(f.game->launchHost, &f.host);
         QCOMPARE(controller->wasSuccessful(), failure.isEmpty());
         QCOMPARE(controller->failReason(), failure);
         QCOMPARE(f.shownWindows, windows);

@@ -13,13 +13,13 @@
 #include <QMimeData>
 #include <QNetworkAccessManager>
 
-#include "filesystem/DesktopServices.h"
 #include "filesystem/FileIO.h"
 #include "filesystem/FileOperations.h"
-#include "logs/ImgurAlbumCreation.h"
-#include "logs/ImgurUpload.h"
 #include "net/NetJob.h"
+#include "platform/DesktopServices.h"
 #include "settings/SettingsObject.h"
+#include "sharing/ImgurAlbumCreation.h"
+#include "sharing/ImgurUpload.h"
 #include "tasks/SequentialTask.h"
 #include "ui/dialogs/CustomMessageBox.h"
 #include "ui/dialogs/ProgressDialog.h"

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+#include <memory>
+
+class AccountList;
+class BaseProfilerFactory;
+class HttpMetaCache;
+class IconList;
+class InstanceList;
+class InstanceQuestions;
+class JavaInstallList;
+class MCEditTool;
+class QNetworkAccessManager;
+class SettingsObject;
+class ThemeManager;
+namespace Meta {
+class Context;
+}  // namespace Meta
+
+// The launcher's shared services, made once during start-up and handed by the application to the hosts,
+// controllers and pages it builds. Nothing here is owned: each service lives as long as the application.
+struct LauncherServices
+{
+    SettingsObject* settings = nullptr;
+    QNetworkAccessManager* network = nullptr;
+    HttpMetaCache* metacache = nullptr;
+    // The metadata server's client with its package index.
+    Meta::Context* metadata = nullptr;
+    InstanceList* instances = nullptr;
+    AccountList* accounts = nullptr;
+    IconList* icons = nullptr;
+    // Every Java runtime discovery finds; it searches on first load.
+    JavaInstallList* javaList = nullptr;
+    ThemeManager* themeManager = nullptr;
+    // What pack installing tasks ask the player through.
+    InstanceQuestions* instanceQuestions = nullptr;
+    QMap<QString, std::shared_ptr<BaseProfilerFactory>> profilers;
+    MCEditTool* mcedit = nullptr;
+};
