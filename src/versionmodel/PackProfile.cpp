@@ -61,7 +61,8 @@ RuntimeContext PackProfile::runtimeContext() const
 PackProfile::Result PackProfile::load()
 {
     QList<shared_qobject_ptr<Component>> read;
-    const Result result = PackFile::read(this, componentsFilePath(), read);
+    QList<InertEntry> inert;
+    const Result result = PackFile::read(this, componentsFilePath(), read, inert);
     if (!result.success) {
         qCritical().noquote() << logPrefix() << "Failed to load the component config";
         return result;
@@ -71,6 +72,7 @@ PackProfile::Result PackProfile::load()
         disconnect(component.get(), &Component::dataChanged, this, &PackProfile::componentDataChanged);
     m_components.clear();
     m_componentsByUid.clear();
+    m_inertEntries = inert;
     for (const auto& component : read) {
         if (isListed(component->getID())) {
             qWarning().noquote() << logPrefix() << "Ignoring duplicate component entry" << component->getID();
@@ -157,7 +159,8 @@ std::shared_ptr<LaunchProfile> PackProfile::getProfile() const
 bool PackProfile::save_internal()
 {
     qDebug().noquote() << logPrefix() << "Component list save performed now";
-    const QByteArray text = QJsonDocument(PackFile::toJson(m_components)).toJson(QJsonDocument::Indented);
+    const QByteArray text =
+        QJsonDocument(PackFile::toJson(m_components, m_inertEntries)).toJson(QJsonDocument::Indented);
     const QString filename = componentsFilePath();
     TSaveFile out(filename);
     if (!out.open(QIODevice::WriteOnly)) {

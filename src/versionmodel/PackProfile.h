@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QJsonObject>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -33,6 +34,13 @@ public:
     {
         bool success = false;
         QString error;
+    };
+    // A pack file entry whose uid may not name a file: never listed or resolved, but written back unchanged
+    // at the place it had among the entries.
+    struct InertEntry
+    {
+        qsizetype position = 0;
+        QJsonObject entry;
     };
     enum MoveDirection { Up = 0, Down = 1 };
 
@@ -124,6 +132,7 @@ private:
     mutable std::shared_ptr<LaunchProfile> m_launchProfile;
     QList<shared_qobject_ptr<Component>> m_components;
     QMap<QString, shared_qobject_ptr<Component>> m_componentsByUid;
+    QList<InertEntry> m_inertEntries;
     bool m_saveScheduled = false;
     QTimer m_saveTimer;
     bool m_loaded = false;
