@@ -146,11 +146,16 @@ private Q_SLOTS:
         QTest::newRow("suggested version differs")
             << twoPatches << patch("test.a", {requirement("test.b", {}, "2")}) << patch("test.b", {}) << "ok"
             << "TEST.B, a dependency of this component, is not the suggested version 2";
+        const QString notHeld = "Could not download metadata for %1 %2. Please change the version or try again later.";
         QTest::newRow("version unknown") << packOf({QJsonObject{{"uid", "test.a"}},
                                                     QJsonObject{{"uid", "net.minecraft"}, {"version", "9.9"}}})
-                                         << patch("test.a", {}) << QJsonObject()
-                                         << "Some component metadata load tasks failed."
+                                         << patch("test.a", {}) << QJsonObject() << notHeld.arg("net.minecraft", "9.9")
                                          << "";
+        QTest::newRow("two versions unknown")
+            << packOf({QJsonObject{{"uid", "net.minecraft"}, {"version", "9.9"}, {"cachedName", "Minecraft"}},
+                       QJsonObject{{"uid", "test.a"}}, QJsonObject{{"uid", "org.example.unknown"}, {"version", "2"}}})
+            << patch("test.a", {}) << QJsonObject()
+            << notHeld.arg("Minecraft", "9.9") + "\n" + notHeld.arg("org.example.unknown", "2") << "";
     }
 
     void checksReportTheirFailures()
