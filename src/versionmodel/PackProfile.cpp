@@ -102,23 +102,28 @@ PackProfile::Result PackProfile::reload(Net::Mode netmode)
     const Result loaded = load();
     if (!loaded.success)
         return loaded;
-    resolve(netmode);
+    const auto task = resolve(netmode);
+    // A resolution that ended inside start() is gone from getCurrentTask, so its outcome is this reload's.
+    if (task->isFinished() && !task->wasSuccessful())
+        return {false, task->failReason()};
     return {true, {}};
 }
 
-void PackProfile::resolve(Net::Mode netmode)
+shared_qobject_ptr<ComponentUpdateTask> PackProfile::resolve(Net::Mode netmode)
 {
     if (m_currentTask) {
         // The replaced task must not end this one's run through its signals.
         m_currentTask->disconnect(this);
         m_currentTask->abort();
     }
-    m_currentTask = makeShared<ComponentUpdateTask>(ComponentUpdateTask::Mode::Resolution, netmode, this);
-    const ComponentUpdateTask* task = m_currentTask.get();
-    connect(task, &Task::succeeded, this, &PackProfile::updateSucceeded);
-    connect(task, &Task::failed, this, &PackProfile::updateFailed);
-    connect(task, &Task::aborted, this, [this] { updateFailed(tr("Aborted")); });
-    m_currentTask->start();
+    // Held here too: a task that ends inside start() is released from m_currentTask before start() returns.
+    const auto task = makeShared<ComponentUpdateTask>(ComponentUpdateTask::Mode::Resolution, netmode, this);
+    m_currentTask = task;
+    connect(task.get(), &Task::succeeded, this, &PackProfile::updateSucceeded);
+    connect(task.get(), &Task::failed, this, &PackProfile::updateFailed);
+    connect(task.get(), &Task::aborted, this, [this] { updateFailed(tr("Aborted")); });
+    task->start();
+    return task;
 }
 
 void PackProfile::updateSucceeded()

@@ -58,8 +58,10 @@ public:
     Result load();
     // Saves a pending change, reads the pack file again and starts resolving; a task already running in
     // the same network mode is kept, one in the other mode is aborted quietly.
+    // A resolution that fails inside its start() makes the reload fail with its reason.
     Result reload(Net::Mode netmode);
-    void resolve(Net::Mode netmode);
+    // The task started; it may already have ended.
+    shared_qobject_ptr<ComponentUpdateTask> resolve(Net::Mode netmode);
     shared_qobject_ptr<ComponentUpdateTask> getCurrentTask() const { return m_currentTask; }
     // The merged profile of all components in list order, built on first use; empty when merging threw.
     std::shared_ptr<LaunchProfile> getProfile() const;

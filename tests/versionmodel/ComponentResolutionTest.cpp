@@ -178,6 +178,33 @@ private Q_SLOTS:
             QVERIFY2(problemTexts(*a).contains(problemOfA), qPrintable(problemTexts(*a).join('\n')));
     }
 
+    // Whether the resolution ends inside start() or later, its outcome reaches the caller of reload: as the
+    // reload's own failure, or through the task it leaves to follow.
+    void reloadReportsTheResolutionOutcome_data() { checksReportTheirFailures_data(); }
+    void reloadReportsTheResolutionOutcome()
+    {
+        QFETCH(QByteArray, pack);
+        QFETCH(QJsonObject, patchA);
+        QFETCH(QJsonObject, patchB);
+        QFETCH(QString, failure);
+        writePatch("test.a", patchA);
+        if (!patchB.isEmpty())
+            writePatch("test.b", patchB);
+        m_pack->writePack(pack);
+
+        const PackProfile::Result result = m_pack->profile->reload(Net::Mode::Offline);
+        QString outcome = result.success ? QString("ok") : result.error;
+        if (const auto task = m_pack->profile->getCurrentTask()) {
+            QVERIFY(result.success);
+            QSignalSpy finished(task.get(), &Task::finished);
+            QVERIFY(task->isFinished() || finished.wait(10000));
+            outcome = task->wasSuccessful() ? QString("ok") : task->failReason();
+        }
+        QCOMPARE(outcome, failure);
+        // The list itself loaded either way.
+        QVERIFY(m_pack->profile->getComponent("test.a"));
+    }
+
     void onlineResolutionAddsTheMissingMappingsForTheGameVersion()
     {
         m_pack->writePack(packOf({
