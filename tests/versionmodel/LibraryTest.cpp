@@ -400,9 +400,10 @@ private Q_SLOTS:
                                       << "ftp://repo.example/a.jar" << true;
         QTest::newRow("relative absolute url") << ""
                                                << "a.jar" << none << true;
+        // The file comes from elsewhere (an installer makes it); present, it needs no download.
         QTest::newRow("artifact without address") << ""
                                                   << ""
-                                                  << "" << true;
+                                                  << "" << false;
     }
     void webAddressesOnly()
     {
