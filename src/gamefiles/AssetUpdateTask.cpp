@@ -4,7 +4,6 @@
 #include <QDebug>
 
 #include "base/BuildConfig.h"
-#include "filesystem/ConfinedPath.h"
 #include "gamefiles/AssetsUtils.h"
 #include "gamefiles/GameFilesOwner.h"
 #include "net/ApiDownload.h"
@@ -48,26 +47,25 @@ void AssetUpdateTask::follow(const NetJob::Ptr& job)
 void AssetUpdateTask::executeTask()
 {
     setStatus(tr("Updating assets index..."));
-    const auto assets = assetIndexOf(m_instance);
-    HttpMetaCache* cache = Net::Context::current().metacache();
-    if (!assets || !cache) {
+    m_assets = assetIndexOf(m_instance);
+    m_cache = Net::Context::current().metacache();
+    if (!m_assets || !m_cache) {
         emitFailed(tr("Failed to read the assets index!"));
         return;
     }
-    // The id names the index file and the virtual assets folder.
-    if (!FS::ConfinedPath::isOneName(assets->id + ".json")) {
-        emitFailed(tr("The assets index id \"%1\" is not a valid file name.").arg(assets->id));
+    if (!AssetsUtils::isValidIndexId(m_assets->id)) {
+        emitFailed(tr("The assets index id \"%1\" is not a valid file name.").arg(m_assets->id));
         return;
     }
 
     auto job = makeShared<NetJob>(tr("Asset index for %1").arg(m_instance->gameFilesName()),
                                   Net::Context::current().network());
-    const MetaEntry::Ptr entry = cache->resolveEntry(g_indexBase, assets->id + ".json");
+    const MetaEntry::Ptr entry = m_cache->resolveEntry(g_indexBase, m_assets->id + ".json");
     // Asked on every run; a conditional request when the file is already there.
     entry->setStale(true);
-    qDebug() << "Asset index SHA1:" << assets->sha1;
-    auto download = Net::ApiDownload::makeCached(QUrl(assets->url), entry);
-    download->addValidator(new Net::ChecksumValidator(QCryptographicHash::Sha1, assets->sha1));
+    qDebug() << "Asset index SHA1:" << m_assets->sha1;
+    auto download = Net::ApiDownload::makeCached(QUrl(m_assets->url), entry);
+    download->addValidator(new Net::ChecksumValidator(QCryptographicHash::Sha1, m_assets->sha1));
     job->addNetAction(download);
 
     follow(job);
@@ -80,13 +78,12 @@ void AssetUpdateTask::executeTask()
 void AssetUpdateTask::assetIndexFinished()
 {
     qDebug() << "Finished asset index download for" << m_instance->gameFilesName();
-    const auto assets = assetIndexOf(m_instance);
-    HttpMetaCache* cache = Net::Context::current().metacache();
-    const MetaEntry::Ptr entry = cache->resolveEntry(g_indexBase, assets->id + ".json");
+    // The index just fetched, whatever the component list says by now.
+    const MetaEntry::Ptr entry = m_cache->resolveEntry(g_indexBase, m_assets->id + ".json");
 
     AssetsIndex index;
-    if (!AssetsUtils::loadAssetsIndexJson(assets->id, entry->getFullPath(), index)) {
-        cache->evictEntry(entry);
+    if (!AssetsUtils::loadAssetsIndexJson(m_assets->id, entry->getFullPath(), index)) {
+        m_cache->evictEntry(entry);
         emitFailed(tr("Failed to read the assets index!"));
         return;
     }

@@ -4,8 +4,10 @@
 
 #include "net/NetJob.h"
 #include "tasks/Task.h"
+#include "versionfiles/MojangDownloadInfo.h"
 
 class GameFilesOwner;
+class HttpMetaCache;
 class SettingsObject;
 
 // Fetches the game version's asset index into the download cache (always asked again, checked by its SHA-1),
@@ -39,5 +41,8 @@ private:
     void follow(const NetJob::Ptr& job);
 
     GameFilesOwner* m_instance;
+    // What the index phase checked and fetched: the component list may change while it runs.
+    MojangAssetIndexInfo::Ptr m_assets;
+    HttpMetaCache* m_cache = nullptr;
     NetJob::Ptr m_downloadJob;
 };

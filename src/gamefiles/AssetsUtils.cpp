@@ -36,7 +36,7 @@ bool isObjectHash(const QString& hash)
 // A missing index means no layout can be chosen; so does one whose id would leave the assets folders.
 bool readIndexFor(const QString& assetsId, const AssetFolders& folders, const char* consequence, AssetsIndex& index)
 {
-    if (!FS::ConfinedPath::isOneName(assetsId + ".json")) {
+    if (!AssetsUtils::isValidIndexId(assetsId)) {
         qCritical() << "Asset index id" << assetsId << "is not a file name;" << consequence;
         return false;
     }
@@ -53,6 +53,11 @@ bool readIndexFor(const QString& assetsId, const AssetFolders& folders, const ch
 }  // namespace
 
 namespace AssetsUtils {
+bool isValidIndexId(const QString& indexId)
+{
+    return FS::ConfinedPath::isOneName(indexId);
+}
+
 bool loadAssetsIndexJson(const QString& indexId, const QString& path, AssetsIndex& index)
 {
     QFile file(path);
@@ -75,7 +80,7 @@ bool loadAssetsIndexJson(const QString& indexId, const QString& path, AssetsInde
         qCritical() << "Invalid assets index JSON: root should be an object.";
         return false;
     }
-    if (!FS::ConfinedPath::isOneName(indexId + ".json")) {
+    if (!isValidIndexId(indexId)) {
         qCritical() << "Asset index id" << indexId << "is not a file name";
         return false;
     }
@@ -95,14 +100,16 @@ bool loadAssetsIndexJson(const QString& indexId, const QString& path, AssetsInde
             else if (field.key() == "size")
                 object.size = field.value().toLongLong();
         }
-        // The hash names the object file and the path names the copy in a legacy layout.
+        // The hash names the object file and the path names the copy in a legacy layout. One bad entry costs
+        // only that asset, not the whole index.
         if (!isObjectHash(object.hash)) {
-            qCritical() << "Assets index" << path << "names the object" << it.key() << "by the hash" << object.hash;
-            return false;
+            qWarning() << "Assets index" << path << "names the object" << it.key() << "by the hash" << object.hash
+                       << "(skipping)";
+            continue;
         }
         if (FS::ConfinedPath::checkRelative(it.key()) != FS::ConfinedPath::Refusal::None) {
-            qCritical() << "Assets index" << path << "names the unsafe asset path" << it.key();
-            return false;
+            qWarning() << "Assets index" << path << "names the unsafe asset path" << it.key() << "(skipping)";
+            continue;
         }
         index.objects.insert(it.key(), object);
     }
@@ -114,7 +121,7 @@ QDir getAssetsDir(const QString& assetsId, const QString& resourcesFolder)
     const AssetFolders folders(assetsId);
     AssetsIndex index;
     if (!readIndexFor(assetsId, folders, "can't determine assets path!", index))
-        return FS::ConfinedPath::isOneName(assetsId) ? QDir(folders.virtualRoot) : QDir(folders.virtualDir);
+        return isValidIndexId(assetsId) ? QDir(folders.virtualRoot) : QDir(folders.virtualDir);
     if (!index.isVirtual && index.mapToResources)
         return QDir(resourcesFolder);
     return QDir(folders.virtualRoot);

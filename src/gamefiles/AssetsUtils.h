@@ -7,8 +7,12 @@
 
 // The asset index file and the asset folders below "assets" in the current folder (the data folder).
 namespace AssetsUtils {
-// False with a critical log line when the file cannot be read or parsed, or when it names an object by
-// anything but 40 hex digits, an asset path that is not plainly relative, or the id is no safe file name.
+// An index id names the index file and the virtual assets folder, so it must be one plain name: not empty,
+// not "." or "..", no separator.
+bool isValidIndexId(const QString& indexId);
+// False with a critical log line when the file cannot be read or parsed, or the id is not valid. An entry
+// that names its object by anything but 40 hex digits, or an asset path that is not plainly relative, is
+// left out with a warning; the other entries still count.
 bool loadAssetsIndexJson(const QString& indexId, const QString& path, AssetsIndex& index);
 // The folder an old game must use as its assets folder: the resources folder for a map-to-resources index,
 // else the index's virtual folder.

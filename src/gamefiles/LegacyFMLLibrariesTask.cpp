@@ -63,7 +63,11 @@ void LegacyFMLLibrariesTask::executeTask()
     setStatus(tr("Downloading FML libraries..."));
     HttpMetaCache* cache = Net::Context::current().metacache();
     if (!cache) {
-        fmllibsFailed(tr("There is no download cache."));
+        QStringList names;
+        for (const FMLlib& library : std::as_const(m_fmlLibsToProcess))
+            names.append(library.filename);
+        emitFailed(tr("Could not download the following files, because there is no download cache:\n%1")
+                       .arg(names.join("\n")));
         return;
     }
     auto job = makeShared<NetJob>("FML libraries", Net::Context::current().network());

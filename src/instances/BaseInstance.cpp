@@ -30,6 +30,7 @@ BaseInstance::BaseInstance(SettingsObject* globalSettings,
     , m_globalSettings(globalSettings)
 {
     m_runtimeContext.system = SysInfo::currentSystem();
+    m_runtimeContext.systemVersion = SysInfo::currentSystemVersion();
     m_settings->registerSetting(QStringLiteral("name"), QStringLiteral("Unnamed Instance"));
     m_settings->registerSetting(QStringLiteral("iconKey"), QStringLiteral("default"));
     m_settings->registerSetting(QStringLiteral("notes"), QStringLiteral(""));

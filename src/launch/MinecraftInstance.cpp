@@ -252,8 +252,11 @@ QString MinecraftInstance::resourcesDir() const
 QString MinecraftInstance::getStatusbarDescription()
 {
     QString version = m_components->getComponentVersion("net.minecraft");
-    if (version.isEmpty() && m_components->reload(Net::Mode::Offline).success)
+    // A list that loaded but did not resolve still knows its game version.
+    if (version.isEmpty()) {
+        m_components->reload(Net::Mode::Offline);
         version = m_components->getComponentVersion("net.minecraft");
+    }
     QString description = tr("Minecraft %1").arg(version);
     if (settings()->get("ShowGameTime").toBool()) {
         const bool noDays = globalSettings() && globalSettings()->get("ShowGameTimeWithoutDays").toBool();

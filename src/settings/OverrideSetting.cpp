@@ -20,3 +20,12 @@ QVariant OverrideSetting::get() const
         return Setting::get();
     return m_other->get();
 }
+
+void OverrideSetting::set(QVariant value)
+{
+    if (value.isValid() && isOverriding() && !isStored()) {
+        store(value);
+        return;
+    }
+    Setting::set(std::move(value));
+}

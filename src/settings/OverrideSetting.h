@@ -14,6 +14,9 @@ public:
 
     QVariant defValue() const override;
     QVariant get() const override;
+    // With the gate open a value is stored even when it equals the launcher-wide one, so the instance keeps
+    // it when that one changes later.
+    void set(QVariant value) override;
 
     bool isOverriding() const;
 

@@ -34,6 +34,16 @@ void Setting::set(QVariant value)
 {
     if (value == get())
         return;
+    store(value);
+}
+
+bool Setting::isStored() const
+{
+    return m_storage && m_storage->retrieveValue(*this).isValid();
+}
+
+void Setting::store(const QVariant& value)
+{
     if (m_storage)
         m_storage->takeChange(*this, value);
     emit SettingChanged(*this, value);

@@ -30,6 +30,12 @@ public Q_SLOTS:
     virtual void set(QVariant value);
     virtual void reset();
 
+protected:
+    // Whether the registry it was registered in holds a value of its own for it.
+    bool isStored() const;
+    // Hands the value to the registry and the listeners, whatever get() answers now.
+    void store(const QVariant& value);
+
 private:
     friend class SettingsObject;
 

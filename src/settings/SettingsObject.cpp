@@ -111,8 +111,12 @@ bool SettingsObject::reload()
     snapshot.reserve(ids.size());
     for (const QString& id : std::as_const(ids))
         snapshot.append(m_settings.value(id));
-    for (const SettingPtr& setting : std::as_const(snapshot))
-        setting->set(setting->get());
+    // Only stored values have anything to pass on; announcing the others would pin an open override to the
+    // launcher-wide value of the moment.
+    for (const SettingPtr& setting : std::as_const(snapshot)) {
+        if (retrieveValue(*setting).isValid())
+            setting->set(setting->get());
+    }
     return true;
 }
 

@@ -10,6 +10,11 @@ QString currentSystem()
     return "linux";
 }
 
+QString currentSystemVersion()
+{
+    return QSysInfo::kernelVersion();
+}
+
 QString useQTForArch()
 {
     return QSysInfo::currentCpuArchitecture();

@@ -261,8 +261,10 @@ QStringList Library::nonWebUrls() const
     if (m_downloads) {
         QList<MojangDownloadInfo::Ptr> records = m_downloads->classifiers.values();
         records.append(m_downloads->artifact);
+        // An empty address only says the file comes from elsewhere (an installer makes it): present, it needs
+        // no download, and missing, its download fails.
         for (const MojangDownloadInfo::Ptr& record : records) {
-            if (record && !isWebUrl(record->url))
+            if (record && !record->url.isEmpty() && !isWebUrl(record->url))
                 urls.append(record->url);
         }
     }

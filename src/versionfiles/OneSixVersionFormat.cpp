@@ -54,6 +54,14 @@ void writeLibraries(QJsonObject& root, const QString& key, const QList<Library::
     root.insert(key, array);
 }
 
+// A broken library (a name that leaves its folder, an address that is not a web address) yields no file and
+// no download; its problems go to the file, so the component shows them and the launch refuses.
+void addLibraryProblems(ProblemContainer& problems, const Library& library)
+{
+    for (const PatchProblem& problem : library.getProblems())
+        problems.addProblem(problem.severity, problem.description);
+}
+
 const QStringList& unsupportedKeys()
 {
     static const QStringList keys{"tweakers", "-libraries", "-tweakers", "-minecraftArguments", "+minecraftArguments"};
@@ -90,6 +98,7 @@ Library::Ptr libraryFromJson(ProblemContainer& problems, const QJsonObject& libO
     library->setAbsoluteUrl(absoluteUrl);
     library->setFilename(storedFilename);
     library->setDisplayName(displayName);
+    addLibraryProblems(problems, *library);
     return library;
 }
 
@@ -103,7 +112,7 @@ QJsonObject libraryToJson(const Library* library)
     return out;
 }
 
-Library::Ptr plusJarModFromJson(ProblemContainer&,
+Library::Ptr plusJarModFromJson(ProblemContainer& problems,
                                 const QJsonObject& libObj,
                                 const QString& filename,
                                 const QString& originalName)
@@ -116,6 +125,7 @@ Library::Ptr plusJarModFromJson(ProblemContainer&,
     library->setHint("local");
     const QString shownName = libObj.value("originalName").toString();
     library->setDisplayName(shownName.isEmpty() ? QString(originalName).remove(" (jar mod)") : shownName);
+    addLibraryProblems(problems, *library);
     return library;
 }
 
@@ -200,6 +210,7 @@ VersionFile::Ptr versionFileFromJson(const QJsonDocument& doc, const QString& fi
             out->addProblem(ProblemSeverity::Error, tr("URL for the main jar could not be determined - Mojang removed "
                                                        "the server that we used as fallback."));
         }
+        addLibraryProblems(*out, *mainJar);
         out->mainJar = mainJar;
     }
 

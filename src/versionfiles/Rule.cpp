@@ -10,9 +10,16 @@ Rule Rule::fromJson(const QJsonObject& object)
         rule.m_action = RuleAction::Disallow;
 
     const QJsonValue os = object.value("os");
-    if (os.isObject() && os.toObject().value("name").isString()) {
+    if (os.isObject()) {
         const QJsonObject osObject = os.toObject();
-        rule.m_os = OsCondition{osObject.value("name").toString(), osObject.value("version").toString()};
+        OsCondition condition;
+        if (osObject.value("name").isString())
+            condition.name = osObject.value("name").toString();
+        // Values of another type read as empty, so they ask nothing.
+        condition.version = osObject.value("version").toString();
+        condition.arch = osObject.value("arch").toString();
+        if (condition.name || !condition.version.isEmpty() || !condition.arch.isEmpty())
+            rule.m_os = condition;
     }
     return rule;
 }
@@ -25,9 +32,13 @@ QJsonObject Rule::toJson() const
     else if (m_action == RuleAction::Disallow)
         object.insert("action", "disallow");
     if (m_os) {
-        QJsonObject os{{"name", m_os->name}};
+        QJsonObject os;
+        if (m_os->name)
+            os.insert("name", *m_os->name);
         if (!m_os->version.isEmpty())
             os.insert("version", m_os->version);
+        if (!m_os->arch.isEmpty())
+            os.insert("arch", m_os->arch);
         object.insert("os", os);
     }
     return object;
@@ -35,7 +46,10 @@ QJsonObject Rule::toJson() const
 
 RuleAction Rule::apply(const RuntimeContext& context) const
 {
-    if (!m_os || context.classifierMatches(m_os->name))
+    if (!m_os)
         return m_action;
-    return RuleAction::Defer;
+    const bool matches = (!m_os->name || context.classifierMatches(*m_os->name)) &&
+                         (m_os->arch.isEmpty() || context.archMatches(m_os->arch)) &&
+                         (m_os->version.isEmpty() || context.systemVersionMatches(m_os->version));
+    return matches ? m_action : RuleAction::Defer;
 }

@@ -8,15 +8,20 @@
 
 enum class RuleAction { Allow = 0, Disallow = 1, Defer = 2 };
 
-// One entry of a library's "rules": allow or disallow, everywhere or only on the systems an OS key names.
+// One entry of a library's "rules": allow or disallow, everywhere or only on the systems an OS condition
+// names.
 class Rule
 {
 public:
+    // Every part that is given must match; a part left out matches any system.
     struct OsCondition
     {
-        QString name;
-        // Kept and written back, never evaluated.
+        // A system key ("linux") or a system-and-processor key ("linux-arm64").
+        std::optional<QString> name;
+        // A regular expression searched for in the system's version text.
         QString version;
+        // The processor: "x86" (32-bit), "x86_64", "arm64", ...
+        QString arch;
     };
 
     Rule() = default;

@@ -1,5 +1,7 @@
 #include "RuntimeContext.h"
 
+#include <QRegularExpression>
+
 #include "settings/SettingsObject.h"
 
 void RuntimeContext::updateFromInstanceSettings(SettingsObject* instanceSettings)
@@ -35,4 +37,15 @@ bool RuntimeContext::isLegacyArch() const
 bool RuntimeContext::classifierMatches(const QString& key) const
 {
     return key == getClassifier() || (isLegacyArch() && key == system);
+}
+
+bool RuntimeContext::archMatches(const QString& arch) const
+{
+    return arch == mappedJavaRealArchitecture();
+}
+
+bool RuntimeContext::systemVersionMatches(const QString& pattern) const
+{
+    const QRegularExpression expression(pattern);
+    return expression.isValid() && expression.match(systemVersion).hasMatch();
 }

@@ -14,6 +14,8 @@ struct RuntimeContext
     QString javaRealArchitecture;
     // The operating-system key of version data, e.g. "linux" or "windows".
     QString system;
+    // The system's version text as Java reports it ("os.version"; the kernel release on Linux).
+    QString systemVersion;
 
     void updateFromInstanceSettings(SettingsObject* instanceSettings);
 
@@ -24,4 +26,9 @@ struct RuntimeContext
     // x86 runtimes also answer to the plain system key.
     bool isLegacyArch() const;
     bool classifierMatches(const QString& key) const;
+    // A rule's processor name against the mapped architecture: "x86" is only 32-bit x86.
+    bool archMatches(const QString& arch) const;
+    // A rule's version pattern, a regular expression found anywhere in systemVersion; an invalid pattern
+    // matches nothing.
+    bool systemVersionMatches(const QString& pattern) const;
 };

@@ -1,5 +1,6 @@
 #include "ComponentUpdateTask.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <map>
@@ -21,6 +22,24 @@ bool isUsable(const Meta::Version::Ptr& version, Net::Mode netmode)
     if (netmode == Net::Mode::Online)
         return isLoadedVersion(version);
     return version && version->data() && version->status() != Meta::BaseEntity::LoadStatus::NotLoaded;
+}
+
+// Names each component whose metadata could not be had, with the version asked for. Online the lines say
+// that the download failed; offline they stand alone.
+QString failedLoadsText(const QList<const Component*>& components, Net::Mode netmode)
+{
+    QStringList lines;
+    for (const Component* component : components) {
+        lines.append(QCoreApplication::translate(
+                         "ComponentUpdateTask",
+                         "Could not download metadata for %1 %2. Please change the version or try again later.")
+                         .arg(component->getName(), component->m_version));
+    }
+    if (netmode == Net::Mode::Offline)
+        return lines.join('\n');
+    return QCoreApplication::translate(
+               "ComponentUpdateTask", "Component metadata update task failed while downloading from remote server:\n%1")
+        .arg(lines.join('\n'));
 }
 
 // One requirement merged over every component that declares it.
@@ -130,11 +149,15 @@ void ComponentUpdateTask::loadComponents()
     m_allLoadsSucceeded = true;
     LoadOutcome outcome = LoadOutcome::Loaded;
     size_t started = 0;
+    QList<const Component*> failed;
     // A copy: starting a load can run the event loop, and edits of the list must not move the walk.
     const auto components = m_profile->m_components;
     for (const auto& component : components) {
         Task::Ptr load;
-        outcome = std::max(outcome, loadComponent(component.get(), load));
+        const LoadOutcome componentOutcome = loadComponent(component.get(), load);
+        if (componentOutcome == LoadOutcome::Failed)
+            failed.append(component.get());
+        outcome = std::max(outcome, componentOutcome);
         // A load that ended inside start() was taken into account already and never reports.
         if (!load || load->isFinished())
             continue;
@@ -151,7 +174,7 @@ void ComponentUpdateTask::loadComponents()
     m_progressTotal = static_cast<qint64>(started);
     switch (outcome) {
         case LoadOutcome::Failed:
-            emitFailed(tr("Some component metadata load tasks failed."));
+            emitFailed(failedLoadsText(failed, m_netmode));
             break;
         case LoadOutcome::Waiting:
             setDetails(tr("Downloading metadata for %1 components").arg(started));
@@ -226,21 +249,13 @@ void ComponentUpdateTask::checkIfAllFinished()
         resolveLoaded(m_mode == Mode::Launch || offline);
         return;
     }
-    if (offline) {
-        m_loadStatuses.clear();
-        emitFailed(tr("Some component metadata load tasks failed."));
-        return;
-    }
-    QStringList lines;
+    QList<const Component*> failed;
     for (const auto& status : std::as_const(m_loadStatuses)) {
-        if (status.succeeded || !status.component)
-            continue;
-        lines.append(tr("Could not download metadata for %1 %2. Please change the version or try again later.")
-                         .arg(status.component->getName(), status.component->m_version));
+        if (!status.succeeded && status.component)
+            failed.append(status.component);
     }
     m_loadStatuses.clear();
-    emitFailed(
-        tr("Component metadata update task failed while downloading from remote server:\n%1").arg(lines.join('\n')));
+    emitFailed(failedLoadsText(failed, m_netmode));
 }
 
 void ComponentUpdateTask::resolveLoaded(bool checkOnly)

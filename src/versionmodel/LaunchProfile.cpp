@@ -141,6 +141,21 @@ void LaunchProfile::applyProblemSeverity(ProblemSeverity severity)
         m_problemSeverity = severity;
 }
 
+QList<PatchProblem> LaunchProfile::usedLibraryProblems() const
+{
+    QList<Library::Ptr> used = m_libraries.entries + m_nativeLibraries.entries + m_mavenFiles + m_jarMods;
+    for (const Agent& agent : m_agents)
+        used.append(agent.library);
+    if (m_mainJar)
+        used.append(m_mainJar);
+    QList<PatchProblem> problems;
+    for (const Library::Ptr& library : used) {
+        if (library)
+            problems.append(library->getProblems());
+    }
+    return problems;
+}
+
 MojangAssetIndexInfo::Ptr LaunchProfile::getMinecraftAssets() const
 {
     if (m_minecraftAssets)

@@ -63,6 +63,9 @@ public:
 
     // The profile carries only the worst severity of its files, never their texts.
     QList<PatchProblem> getProblems() const override { return {}; }
+    // The problems of the broken libraries among those a launch uses (class path, natives, Maven files,
+    // agents, main jar, jar mods): they yield no file, so the game would start without them.
+    QList<PatchProblem> usedLibraryProblems() const;
     ProblemSeverity getProblemSeverity() const override { return m_problemSeverity; }
 
     // Class-path jars in order, the main jar after every library (or the jar-mod build in tempPath), then

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <algorithm>
 
 #include "base/LoggingCategories.h"
 #include "meta/JsonFormat.h"
@@ -71,7 +72,10 @@ PackProfile::Result failure(const QString& text)
 }  // namespace
 
 namespace PackFile {
-PackProfile::Result read(PackProfile* parent, const QString& path, QList<shared_qobject_ptr<Component>>& container)
+PackProfile::Result read(PackProfile* parent,
+                         const QString& path,
+                         QList<shared_qobject_ptr<Component>>& container,
+                         QList<PackProfile::InertEntry>& inert)
 {
     if (!QFileInfo::exists(path)) {
         const QString text = tr("Components file %1 doesn't exist. This should never happen.").arg(path);
@@ -91,12 +95,15 @@ PackProfile::Result read(PackProfile* parent, const QString& path, QList<shared_
         if (Json::requireIsType<int>(root.value("formatVersion"), "Value") != 1)
             throw Json::JsonException(tr("Invalid component file version, expected %1").arg(1));
         const QJsonArray components = Json::requireIsType<QJsonArray>(root.value("components"), "Value");
-        for (const QJsonValue& element : components) {
-            const QJsonObject obj = Json::requireIsType<QJsonObject>(element, "Component must be an object.");
+        for (qsizetype position = 0; position < components.size(); ++position) {
+            const QJsonObject obj =
+                Json::requireIsType<QJsonObject>(components.at(position), "Component must be an object.");
             const QString uid = Json::requireIsType<QString>(obj.value("uid"), "Value");
-            // The uid names the component's patch file, so a uid that could point anywhere never loads.
+            // The uid names the component's patch file, so a uid that could point anywhere never loads; the
+            // entry stays in the file for the user to mend.
             if (!OneSixVersionFormat::isValidUid(uid)) {
                 qCWarning(instanceProfileC) << "Setting aside the component entry with the unusable uid" << uid;
+                inert.append({position, obj});
                 continue;
             }
             container.append(componentFromJson(parent, obj, uid));
@@ -106,16 +113,20 @@ PackProfile::Result read(PackProfile* parent, const QString& path, QList<shared_
         qCCritical(instanceProfileC).noquote() << text;
         qCWarning(instanceProfileC) << "error:" << exception.cause();
         container.clear();
+        inert.clear();
         return {false, text};
     }
     return {true, {}};
 }
 
-QJsonObject toJson(const QList<shared_qobject_ptr<Component>>& components)
+QJsonObject toJson(const QList<shared_qobject_ptr<Component>>& components, const QList<PackProfile::InertEntry>& inert)
 {
     QJsonArray array;
     for (const auto& component : components)
         array.append(componentToJson(*component));
+    // In the order read, so each lands where it stood while the components around it stay.
+    for (const PackProfile::InertEntry& entry : inert)
+        array.insert(std::min(entry.position, array.size()), entry.entry);
     return {{"formatVersion", 1}, {"components", array}};
 }
 }  // namespace PackFile

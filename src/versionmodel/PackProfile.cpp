@@ -61,7 +61,8 @@ RuntimeContext PackProfile::runtimeContext() const
 PackProfile::Result PackProfile::load()
 {
     QList<shared_qobject_ptr<Component>> read;
-    const Result result = PackFile::read(this, componentsFilePath(), read);
+    QList<InertEntry> inert;
+    const Result result = PackFile::read(this, componentsFilePath(), read, inert);
     if (!result.success) {
         qCritical().noquote() << logPrefix() << "Failed to load the component config";
         return result;
@@ -71,6 +72,7 @@ PackProfile::Result PackProfile::load()
         disconnect(component.get(), &Component::dataChanged, this, &PackProfile::componentDataChanged);
     m_components.clear();
     m_componentsByUid.clear();
+    m_inertEntries = inert;
     for (const auto& component : read) {
         if (isListed(component->getID())) {
             qWarning().noquote() << logPrefix() << "Ignoring duplicate component entry" << component->getID();
@@ -100,23 +102,28 @@ PackProfile::Result PackProfile::reload(Net::Mode netmode)
     const Result loaded = load();
     if (!loaded.success)
         return loaded;
-    resolve(netmode);
+    const auto task = resolve(netmode);
+    // A resolution that ended inside start() is gone from getCurrentTask, so its outcome is this reload's.
+    if (task->isFinished() && !task->wasSuccessful())
+        return {false, task->failReason()};
     return {true, {}};
 }
 
-void PackProfile::resolve(Net::Mode netmode)
+shared_qobject_ptr<ComponentUpdateTask> PackProfile::resolve(Net::Mode netmode)
 {
     if (m_currentTask) {
         // The replaced task must not end this one's run through its signals.
         m_currentTask->disconnect(this);
         m_currentTask->abort();
     }
-    m_currentTask = makeShared<ComponentUpdateTask>(ComponentUpdateTask::Mode::Resolution, netmode, this);
-    const ComponentUpdateTask* task = m_currentTask.get();
-    connect(task, &Task::succeeded, this, &PackProfile::updateSucceeded);
-    connect(task, &Task::failed, this, &PackProfile::updateFailed);
-    connect(task, &Task::aborted, this, [this] { updateFailed(tr("Aborted")); });
-    m_currentTask->start();
+    // Held here too: a task that ends inside start() is released from m_currentTask before start() returns.
+    const auto task = makeShared<ComponentUpdateTask>(ComponentUpdateTask::Mode::Resolution, netmode, this);
+    m_currentTask = task;
+    connect(task.get(), &Task::succeeded, this, &PackProfile::updateSucceeded);
+    connect(task.get(), &Task::failed, this, &PackProfile::updateFailed);
+    connect(task.get(), &Task::aborted, this, [this] { updateFailed(tr("Aborted")); });
+    task->start();
+    return task;
 }
 
 void PackProfile::updateSucceeded()
@@ -157,7 +164,8 @@ std::shared_ptr<LaunchProfile> PackProfile::getProfile() const
 bool PackProfile::save_internal()
 {
     qDebug().noquote() << logPrefix() << "Component list save performed now";
-    const QByteArray text = QJsonDocument(PackFile::toJson(m_components)).toJson(QJsonDocument::Indented);
+    const QByteArray text =
+        QJsonDocument(PackFile::toJson(m_components, m_inertEntries)).toJson(QJsonDocument::Indented);
     const QString filename = componentsFilePath();
     TSaveFile out(filename);
     if (!out.open(QIODevice::WriteOnly)) {

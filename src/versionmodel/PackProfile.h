@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QJsonObject>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -34,6 +35,13 @@ public:
         bool success = false;
         QString error;
     };
+    // A pack file entry whose uid may not name a file: never listed or resolved, but written back unchanged
+    // at the place it had among the entries.
+    struct InertEntry
+    {
+        qsizetype position = 0;
+        QJsonObject entry;
+    };
     enum MoveDirection { Up = 0, Down = 1 };
 
     // Follow the owner's running state through disableInteraction.
@@ -50,8 +58,10 @@ public:
     Result load();
     // Saves a pending change, reads the pack file again and starts resolving; a task already running in
     // the same network mode is kept, one in the other mode is aborted quietly.
+    // A resolution that fails inside its start() makes the reload fail with its reason.
     Result reload(Net::Mode netmode);
-    void resolve(Net::Mode netmode);
+    // The task started; it may already have ended.
+    shared_qobject_ptr<ComponentUpdateTask> resolve(Net::Mode netmode);
     shared_qobject_ptr<ComponentUpdateTask> getCurrentTask() const { return m_currentTask; }
     // The merged profile of all components in list order, built on first use; empty when merging threw.
     std::shared_ptr<LaunchProfile> getProfile() const;
@@ -124,6 +134,7 @@ private:
     mutable std::shared_ptr<LaunchProfile> m_launchProfile;
     QList<shared_qobject_ptr<Component>> m_components;
     QMap<QString, shared_qobject_ptr<Component>> m_componentsByUid;
+    QList<InertEntry> m_inertEntries;
     bool m_saveScheduled = false;
     QTimer m_saveTimer;
     bool m_loaded = false;

@@ -115,8 +115,9 @@ private Q_SLOTS:
         QCOMPARE(objectRequests(), 0);
     }
 
-    // Outside input must not name files outside the assets folder, and is refused before any object request.
-    void unsafeIndexIsRefused_data()
+    // Outside input must not name files outside the assets folder and asks for no object: an unsafe id refuses
+    // the whole update, an unsafe entry is skipped.
+    void unsafeIndexInputStaysInTheAssetsFolder_data()
     {
         QTest::addColumn<QString>("id");
         QTest::addColumn<QString>("path");
@@ -124,15 +125,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
         const QString hash = FakeMetaServer::sha1("x");
         QTest::newRow("path climbs") << "8"
-                                     << "../../evil" << hash << "Failed to read the assets index!";
+                                     << "../../evil" << hash << "ok";
         QTest::newRow("hash climbs") << "8"
                                      << "a.txt"
                                      << "../x"
-                                     << "Failed to read the assets index!";
+                                     << "ok";
+        QTest::newRow("empty hash") << "8"
+                                    << "a.txt"
+                                    << ""
+                                    << "ok";
         QTest::newRow("id climbs") << "../../evil"
                                    << "a.txt" << hash << "The assets index id \"../../evil\" is not a valid file name.";
+        QTest::newRow("id is the parent folder")
+            << ".."
+            << "a.txt" << hash << "The assets index id \"..\" is not a valid file name.";
+        QTest::newRow("empty id") << ""
+                                  << "a.txt" << hash << "The assets index id \"\" is not a valid file name.";
     }
-    void unsafeIndexIsRefused()
+    void unsafeIndexInputStaysInTheAssetsFolder()
     {
         QFETCH(QString, id);
         QFETCH(QString, path);
@@ -153,6 +163,43 @@ private Q_SLOTS:
         QCOMPARE(objectRequests(), 0);
         QCOMPARE(outsideAssets(), before);
         QVERIFY(!QFile::exists(m_files->path("../evil")) && !QFile::exists(m_files->path("../evil.json")));
+    }
+
+    // The objects phase works on the index the first phase fetched, even when the component list changes
+    // meanwhile.
+    void listEditedDuringTheIndexDownload_data()
+    {
+        QTest::addColumn<QString>("replacementId");
+        QTest::newRow("game now names another index") << "9";
+        QTest::newRow("game removed") << "";
+    }
+    void listEditedDuringTheIndexDownload()
+    {
+        QFETCH(QString, replacementId);
+        const QString hash = m_files->meta()->serveAssetObject("object of 8");
+        const QByteArray json =
+            QJsonDocument(QJsonObject{{"objects", QJsonObject{{"a.txt", QJsonObject{{"hash", hash}, {"size", 11}}}}}})
+                .toJson();
+        m_files->http()->route("GET", "/store/indexes/8.json", Response::ok(json).delayed(1000));
+        const FakeMetaServer::StoreFile index{m_files->meta()->storeUrl("indexes/8.json"), FakeMetaServer::sha1(json)};
+        QVERIFY(m_files->setComponents({gameWithAssets("8", index)}));
+
+        AssetUpdateTask task(m_files.get());
+        QSignalSpy finished(&task, &Task::finished);
+        task.start();
+        QTRY_COMPARE_WITH_TIMEOUT(m_files->meta()->storeRequestCount("indexes/8.json"), 1, 5000);
+        if (replacementId.isEmpty()) {
+            QVERIFY(m_files->setComponents({QJsonObject{{"uid", "org.example.other"}, {"name", "Other"}}}));
+        } else {
+            const FakeMetaServer::StoreFile other{m_files->meta()->storeUrl("indexes/9.json"),
+                                                  FakeMetaServer::sha1("")};
+            QVERIFY(m_files->setComponents({gameWithAssets(replacementId, other)}));
+        }
+        QVERIFY(!finished.isEmpty() || finished.wait(10000));
+
+        QCOMPARE(task.wasSuccessful() ? QString("ok") : task.failReason(), QString("ok"));
+        QCOMPARE(GameFilesFixture::readFile(objectFile(hash)), QByteArray("object of 8"));
+        QVERIFY(!m_files->cache()->resolveEntry("asset_indexes", "8.json")->isStale());
     }
 
     void sourceNameIsTheOverridesHost_data()

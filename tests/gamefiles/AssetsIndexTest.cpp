@@ -1,5 +1,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "GameFilesFixture.h"
@@ -70,15 +71,10 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("json");
         QTest::newRow("not JSON") << "5" << QByteArray("{ not json");
         QTest::newRow("root is an array") << "5" << QByteArray("[]");
-        QTest::newRow("path climbs out") << "5" << indexJson({{"../../evil", object(g_hashA, 1)}});
-        QTest::newRow("path climbs after cleaning") << "5" << indexJson({{"a/../../evil", object(g_hashA, 1)}});
-        QTest::newRow("absolute path") << "5" << indexJson({{"/tmp/evil", object(g_hashA, 1)}});
-        QTest::newRow("backslash climb") << "5" << indexJson({{"..\\evil", object(g_hashA, 1)}});
-        QTest::newRow("hash climbs") << "5" << indexJson({{"a.txt", object("../x", 1)}});
-        QTest::newRow("hash too short") << "5" << indexJson({{"a.txt", object(QString(39, 'a'), 1)}});
-        QTest::newRow("hash not hex") << "5" << indexJson({{"a.txt", object(QString(40, 'g'), 1)}});
-        QTest::newRow("no hash") << "5" << indexJson({{"a.txt", QJsonObject{{"size", 1}}}});
         QTest::newRow("id climbs") << "../5" << indexJson({{"a.txt", object(g_hashA, 1)}});
+        QTest::newRow("id is the parent folder") << ".." << indexJson({{"a.txt", object(g_hashA, 1)}});
+        QTest::newRow("id is the folder itself") << "." << indexJson({{"a.txt", object(g_hashA, 1)}});
+        QTest::newRow("empty id") << "" << indexJson({{"a.txt", object(g_hashA, 1)}});
     }
     void refusesBrokenOrUnsafeIndexes()
     {
@@ -87,6 +83,34 @@ private Q_SLOTS:
         writeIndex("stored", json);
         AssetsIndex index;
         QVERIFY(!AssetsUtils::loadAssetsIndexJson(id, "assets/indexes/stored.json", index));
+    }
+
+    // One bad entry costs only its own asset; the index and its other entries still count.
+    void skipsUnsafeEntries_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QJsonObject>("entry");
+        QTest::newRow("path climbs out") << "../../evil" << object(g_hashA, 1);
+        QTest::newRow("path climbs after cleaning") << "a/../../evil" << object(g_hashA, 1);
+        QTest::newRow("absolute path") << "/tmp/evil" << object(g_hashA, 1);
+        QTest::newRow("backslash climb") << "..\\evil" << object(g_hashA, 1);
+        QTest::newRow("empty path") << "" << object(g_hashA, 1);
+        QTest::newRow("hash climbs") << "a.txt" << object("../x", 1);
+        QTest::newRow("hash too short") << "a.txt" << object(QString(39, 'a'), 1);
+        QTest::newRow("hash not hex") << "a.txt" << object(QString(40, 'g'), 1);
+        QTest::newRow("empty hash") << "a.txt" << object("", 1);
+        QTest::newRow("no hash") << "a.txt" << QJsonObject{{"size", 1}};
+    }
+    void skipsUnsafeEntries()
+    {
+        QFETCH(QString, path);
+        QFETCH(QJsonObject, entry);
+        writeIndex("5", indexJson({{path, entry}, {"good/b.ogg", object(g_hashB, 2)}}, {{"virtual", true}}));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("\\(skipping\\)$"));
+        AssetsIndex index;
+        QVERIFY(AssetsUtils::loadAssetsIndexJson("5", "assets/indexes/5.json", index));
+        QCOMPARE(index.objects.keys(), QStringList{"good/b.ogg"});
+        QVERIFY(index.isVirtual);
     }
 
     void missingIndexFileLeavesTheIndexUntouched()
@@ -163,6 +187,41 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(m_files->path("resources")));
         QVERIFY(!AssetsUtils::reconstructAssets("absent", "resources"));
         QVERIFY(!AssetsUtils::reconstructAssets("../indexes/modern", "resources"));
+    }
+
+    // "assets/virtual/.." is the assets folder itself: an id that is no plain name would lay a copy of the
+    // objects over the index and object folders that every instance shares.
+    void indexIdIsOnePlainName_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("plain") << "5" << true;
+        QTest::newRow("dotted version") << "1.7.10" << true;
+        QTest::newRow("parent folder") << ".." << false;
+        QTest::newRow("this folder") << "." << false;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("climbs") << "../5" << false;
+        QTest::newRow("separator") << "a/b" << false;
+    }
+    void indexIdIsOnePlainName()
+    {
+        QFETCH(QString, id);
+        QFETCH(bool, valid);
+        QCOMPARE(AssetsUtils::isValidIndexId(id), valid);
+
+        const QString planted = g_hashA.left(2) + '/' + g_hashB;
+        writeObject(g_hashA, "aaa");
+        writeIndex(id,
+                   indexJson({{"indexes/planted.json", object(g_hashA, 3)}, {"objects/" + planted, object(g_hashA, 3)}},
+                             {{"virtual", true}}));
+        QCOMPARE(AssetsUtils::reconstructAssets(id, "resources"), valid);
+        QVERIFY(!QFile::exists(m_files->path("assets/indexes/planted.json")));
+        QVERIFY(!QFile::exists(m_files->path("assets/objects/" + planted)));
+        // An id that is no name gets the shared virtual folder, never a folder above it.
+        QCOMPARE(QDir::cleanPath(AssetsUtils::getAssetsDir(id, "resources").path()),
+                 valid ? "assets/virtual/" + id : QString("assets/virtual"));
+        if (valid)
+            QVERIFY(QFile::exists(m_files->path("assets/virtual/" + id + "/indexes/planted.json")));
     }
 
     // A link in the resources folder must not carry a copy out of it.

@@ -57,6 +57,7 @@ public:
     FakeMetaServer* meta() { return &m_meta; }
     LoopbackHttpServer* http() { return m_net.server(); }
     HttpMetaCache* cache() { return m_net.cache(); }
+    TestNetContext* netContext() { return m_net.context(); }
     SettingsObject* settings() { return &m_settings; }
 
     // Lists the patches (each names its "uid") as the instance's components and loads them; false when

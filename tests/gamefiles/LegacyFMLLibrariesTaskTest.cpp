@@ -89,6 +89,44 @@ private Q_SLOTS:
         QCOMPARE(GameFilesFixture::readFile(inLib("argo-test.jar")), QByteArray("argo-test.jar bytes"));
     }
 
+    // A failure names every file it could not bring, one a line, and says why.
+    void failuresNameTheFiles_data()
+    {
+        QTest::addColumn<bool>("withCache");
+        QTest::addColumn<QString>("start");
+        // True: the text is the start and the names, nothing more.
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("no download cache")
+            << false << "Could not download the following files, because there is no download cache:\n"
+            << true;
+        QTest::newRow("store does not have them") << true << "Failed to download the following files:\n" << false;
+    }
+    void failuresNameTheFiles()
+    {
+        QFETCH(bool, withCache);
+        QFETCH(QString, start);
+        QFETCH(bool, whole);
+        m_files->settings()->set("LegacyFMLLibsURLOverride", m_files->meta()->storeUrl("fml-").toString());
+        const QStringList names{"argo-test.jar", "guava-test.jar"};
+        const LegacyFMLLibrariesTask::LibraryTable table{
+            {"1.5.2", {{names[0], FakeMetaServer::sha1("a")}, {names[1], FakeMetaServer::sha1("g")}}}};
+        QVERIFY(m_files->setComponents({game("1.5.2"), g_forge}));
+        if (!withCache)
+            m_files->netContext()->cache = nullptr;
+        LegacyFMLLibrariesTask task(m_files.get(), table);
+        const QString result = GameFilesFixture::run(task);
+        QVERIFY2(result.startsWith(start), qPrintable(result));
+        if (whole)
+            QCOMPARE(result, start + names.join('\n'));
+        const QStringList lines = result.split('\n');
+        for (const QString& name : names) {
+            const bool named = std::any_of(lines.cbegin(), lines.cend(), [&](const QString& line) {
+                return line == name || line == m_files->meta()->storeUrl("fml-" + name).toString();
+            });
+            QVERIFY2(named, qPrintable(name + " not named in:\n" + result));
+        }
+    }
+
     void stepsThatDoNotApply_data()
     {
         QTest::addColumn<QJsonObject>("minecraft");

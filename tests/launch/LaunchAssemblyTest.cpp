@@ -45,20 +45,22 @@ AuthSession::Ptr sessionFor(const QString& name, LaunchMode mode)
 // jar, so it resolves and launches without any network.
 struct FakeGameInstance
 {
-    explicit FakeGameInstance(const FakeGameJar& game)
+    explicit FakeGameInstance(const FakeGameJar& game, const QJsonArray& libraries = {})
     {
         fixture.globalSettings()->set("JavaPath", game.java());
         instance = fixture.open("e2e", {{"name", "End To End"}});
-        const QJsonObject patch{{"formatVersion", 1},
-                                {"uid", "net.minecraft"},
-                                {"version", "1.20.1"},
-                                {"name", "Minecraft"},
-                                {"type", "release"},
-                                {"mainClass", FakeGameJar::mainClass},
-                                {"minecraftArguments",
-                                 "--username ${auth_player_name} --version ${version_name} --gameDir "
-                                 "${game_directory} --accessToken ${auth_access_token}"},
-                                {"mainJar", QJsonObject{{"name", "net.example:fake-game:1"}, {"OVX-hint", "local"}}}};
+        QJsonObject patch{{"formatVersion", 1},
+                          {"uid", "net.minecraft"},
+                          {"version", "1.20.1"},
+                          {"name", "Minecraft"},
+                          {"type", "release"},
+                          {"mainClass", FakeGameJar::mainClass},
+                          {"minecraftArguments",
+                           "--username ${auth_player_name} --version ${version_name} --gameDir "
+                           "${game_directory} --accessToken ${auth_access_token}"},
+                          {"mainJar", QJsonObject{{"name", "net.example:fake-game:1"}, {"OVX-hint", "local"}}}};
+        if (!libraries.isEmpty())
+            patch.insert("libraries", libraries);
         const QString root = instance->instanceRoot();
         writeFile(root + "/patches/net.minecraft.json", QJsonDocument(patch).toJson());
         writeFile(root + "/ovx-pack.json",
@@ -198,6 +200,26 @@ private Q_SLOTS:
         QVERIFY2(e2e.succeeded, qPrintable(e2e.failReason + "\n" + second));
         QVERIFY2(!second.contains("Checking Java version..."), qPrintable(second));
         QVERIFY2(second.contains("FAKE GAME --username|Alex"), qPrintable(second));
+    }
+
+    void brokenLibraryStopsTheLaunchNamingIt_data()
+    {
+        QTest::addColumn<bool>("offline");
+        QTest::newRow("online") << false;
+        QTest::newRow("offline") << true;
+    }
+    void brokenLibraryStopsTheLaunchNamingIt()
+    {
+        QFETCH(bool, offline);
+        FakeGameInstance e2e(*m_game, {QJsonObject{{"name", "org.example:local-only:1"}, {"url", "file:///etc/"}}});
+        const QString log = e2e.launch(sessionFor("Alex", offline ? LaunchMode::Offline : LaunchMode::Normal));
+        QVERIFY(!e2e.succeeded);
+        QCOMPARE(e2e.failReason, QString("This instance cannot be launched because some of its libraries are broken:\n"
+                                         "Library org.example:local-only:1 has an address that is not a web address: "
+                                         "file:///etc/"));
+        QVERIFY2(!log.contains("FAKE GAME"), qPrintable(log));
+        const auto component = e2e.instance->getPackProfile()->getComponent("net.minecraft");
+        QCOMPARE(int(component->getProblemSeverity()), int(ProblemSeverity::Error));
     }
 
     void failingPreLaunchCommandStopsBeforeAnyGameFile()

@@ -97,6 +97,50 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(levels.instancePath));
     }
 
+    // With the gate open the instance's own value is stored even when the launcher-wide value equals it
+    // today, so it holds when that one changes later.
+    void openOverrideKeepsAValueEqualToTheGlobalOne_data()
+    {
+        QTest::addColumn<QVariant>("global");
+        QTest::addColumn<QVariant>("chosen");
+        QTest::addColumn<QVariant>("laterGlobal");
+        QTest::newRow("not maximized, like the global") << QVariant(false) << QVariant(false) << QVariant(true);
+        QTest::newRow("width like the global") << QVariant(854) << QVariant(854) << QVariant(1280);
+        QTest::newRow("text like the global") << QVariant("-Xss1M") << QVariant("-Xss1M") << QVariant("");
+        QTest::newRow("another value") << QVariant(true) << QVariant(false) << QVariant(true);
+    }
+    void openOverrideKeepsAValueEqualToTheGlobalOne()
+    {
+        QFETCH(QVariant, global);
+        QFETCH(QVariant, chosen);
+        QFETCH(QVariant, laterGlobal);
+        TwoLevels levels(*m_dir);
+        const SettingPtr globalSetting = levels.global->registerSetting("Chosen", global);
+        const SettingPtr layer = levels.instance->registerOverride(globalSetting, levels.gate);
+        levels.gate->set(true);
+        layer->set(chosen);
+        QCOMPARE(iniOnDisk(levels.instancePath).value("Chosen").toString(), chosen.toString());
+
+        levels.global->set("Chosen", laterGlobal);
+        QCOMPARE(layer->get().toString(), chosen.toString());
+        // Read again from the file, as the next start of the launcher does.
+        INISettingsObject reopened(levels.instancePath);
+        const SettingPtr reopenedGate = reopened.registerSetting("OverrideMemory", false);
+        QCOMPARE(reopened.registerOverride(globalSetting, reopenedGate)->get().toString(), chosen.toString());
+    }
+
+    // Reloading the instance file announces the stored values again; it must not store the others.
+    void reloadLeavesAnOpenOverrideWithoutValueFollowingTheGlobal()
+    {
+        TwoLevels levels(*m_dir);
+        const SettingPtr layer = levels.instance->registerOverride(levels.globalSetting, levels.gate);
+        levels.gate->set(true);
+        QVERIFY(levels.instance->reload());
+        QVERIFY(!iniOnDisk(levels.instancePath).contains("MaxMemAlloc"));
+        levels.global->set("MaxMemAlloc", 3000);
+        QCOMPARE(layer->get().toInt(), 3000);
+    }
+
     void overrideResetLeavesTheGlobalValue()
     {
         TwoLevels levels(*m_dir);

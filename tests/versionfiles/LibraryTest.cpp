@@ -1,9 +1,12 @@
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "TestRegistry.h"
 #include "versionfiles/Library.h"
+#include "versionmodel/LaunchProfile.h"
 
 namespace {
 RuntimeContext context(const QString& system, const QString& realArch)
@@ -104,6 +107,73 @@ private Q_SLOTS:
         Library library("g:a:1");
         library.setRules(rules);
         QCOMPARE(library.isActive(context(system, realArch)), active);
+    }
+
+    // Vendor rules that name the processor ("x86" is 32-bit only) and the system version (a pattern).
+    void processorAndVersionRules_data()
+    {
+        QTest::addColumn<QByteArray>("rules");
+        QTest::addColumn<QString>("realArch");
+        QTest::addColumn<QString>("systemVersion");
+        QTest::addColumn<bool>("active");
+
+        const QByteArray onlyX86 = R"([{"action":"allow","os":{"arch":"x86"}}])";
+        QTest::newRow("allowed only on x86: amd64") << onlyX86 << "amd64"
+                                                    << "6.1.0" << false;
+        QTest::newRow("allowed only on x86: x86") << onlyX86 << "x86"
+                                                  << "6.1.0" << true;
+        QTest::newRow("allowed only on x86: i686") << onlyX86 << "i686"
+                                                   << "6.1.0" << true;
+        QTest::newRow("allowed only on x86: aarch64") << onlyX86 << "aarch64"
+                                                      << "6.1.0" << false;
+
+        const QByteArray notOnX86 = R"([{"action":"allow"},{"action":"disallow","os":{"arch":"x86"}}])";
+        QTest::newRow("disallowed only on x86: amd64") << notOnX86 << "amd64"
+                                                       << "6.1.0" << true;
+        QTest::newRow("disallowed only on x86: x86") << notOnX86 << "x86"
+                                                     << "6.1.0" << false;
+        QTest::newRow("disallowed on linux x86: amd64")
+            << QByteArray(R"([{"action":"allow"},{"action":"disallow","os":{"name":"linux","arch":"x86"}}])") << "amd64"
+            << "6.1.0" << true;
+        QTest::newRow("allowed on arm64: aarch64")
+            << QByteArray(R"([{"action":"allow","os":{"arch":"arm64"}}])") << "aarch64"
+            << "6.1.0" << true;
+
+        const QByteArray notOnOldKernels = R"([{"action":"allow"},{"action":"disallow","os":{"version":"^[2-4]\\."}}])";
+        QTest::newRow("version pattern matches") << notOnOldKernels << "amd64"
+                                                 << "4.19.0-25-amd64" << false;
+        QTest::newRow("version pattern does not match") << notOnOldKernels << "amd64"
+                                                        << "6.1.0-18-amd64" << true;
+        QTest::newRow("version pattern found inside")
+            << QByteArray(R"([{"action":"allow","os":{"name":"linux","version":"amd64$"}}])") << "amd64"
+            << "6.1.0-18-amd64" << true;
+        QTest::newRow("version and arch must both match")
+            << QByteArray(R"([{"action":"allow","os":{"arch":"x86","version":"^6\\."}}])") << "amd64"
+            << "6.1.0" << false;
+        QTest::newRow("invalid version pattern matches nothing")
+            << QByteArray("[{\"action\":\"allow\"},{\"action\":\"disallow\",\"os\":{\"version\":\"([\"}}]") << "amd64"
+            << "6.1.0" << true;
+    }
+    void processorAndVersionRules()
+    {
+        QFETCH(QByteArray, rules);
+        QFETCH(QString, realArch);
+        QFETCH(QString, systemVersion);
+        QFETCH(bool, active);
+        QList<Rule> parsed;
+        for (const QJsonValue rule : QJsonDocument::fromJson(rules).array())
+            parsed.append(Rule::fromJson(rule.toObject()));
+        QVERIFY(!parsed.isEmpty());
+        Library library("g:a:1");
+        library.setRules(parsed);
+        RuntimeContext ctx = context("linux", realArch);
+        ctx.systemVersion = systemVersion;
+        QCOMPARE(library.isActive(ctx), active);
+
+        // The launch profile keeps exactly the active ones on the class path.
+        LaunchProfile profile;
+        profile.applyLibrary(std::make_shared<Library>(library), ctx);
+        QCOMPARE(profile.getLibraries().size(), active ? 1 : 0);
     }
 
     void compatibleNative_data()
@@ -330,9 +400,10 @@ private Q_SLOTS:
                                       << "ftp://repo.example/a.jar" << true;
         QTest::newRow("relative absolute url") << ""
                                                << "a.jar" << none << true;
+        // The file comes from elsewhere (an installer makes it); present, it needs no download.
         QTest::newRow("artifact without address") << ""
                                                   << ""
-                                                  << "" << true;
+                                                  << "" << false;
     }
     void webAddressesOnly()
     {

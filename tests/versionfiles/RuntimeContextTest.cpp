@@ -175,6 +175,12 @@ private Q_SLOTS:
             << QByteArray(R"({"action":"maybe","features":{"x":true}})") << QByteArray("{}");
         QTest::newRow("non-string os version dropped")
             << QByteArray(R"({"os":{"name":"linux","version":3}})") << QByteArray(R"({"os":{"name":"linux"}})");
+        QTest::newRow("os arch kept") << QByteArray(R"({"action":"disallow","os":{"name":"linux","arch":"x86"}})")
+                                      << QByteArray(R"({"action":"disallow","os":{"name":"linux","arch":"x86"}})");
+        QTest::newRow("condition without name") << QByteArray(R"({"action":"allow","os":{"arch":"x86"}})")
+                                                << QByteArray(R"({"action":"allow","os":{"arch":"x86"}})");
+        QTest::newRow("numeric name beside an arch") << QByteArray(R"({"action":"allow","os":{"name":1,"arch":"x86"}})")
+                                                     << QByteArray(R"({"action":"allow","os":{"arch":"x86"}})");
     }
     void ruleWritesBack()
     {

@@ -146,11 +146,16 @@ private Q_SLOTS:
         QTest::newRow("suggested version differs")
             << twoPatches << patch("test.a", {requirement("test.b", {}, "2")}) << patch("test.b", {}) << "ok"
             << "TEST.B, a dependency of this component, is not the suggested version 2";
+        const QString notHeld = "Could not download metadata for %1 %2. Please change the version or try again later.";
         QTest::newRow("version unknown") << packOf({QJsonObject{{"uid", "test.a"}},
                                                     QJsonObject{{"uid", "net.minecraft"}, {"version", "9.9"}}})
-                                         << patch("test.a", {}) << QJsonObject()
-                                         << "Some component metadata load tasks failed."
+                                         << patch("test.a", {}) << QJsonObject() << notHeld.arg("net.minecraft", "9.9")
                                          << "";
+        QTest::newRow("two versions unknown")
+            << packOf({QJsonObject{{"uid", "net.minecraft"}, {"version", "9.9"}, {"cachedName", "Minecraft"}},
+                       QJsonObject{{"uid", "test.a"}}, QJsonObject{{"uid", "org.example.unknown"}, {"version", "2"}}})
+            << patch("test.a", {}) << QJsonObject()
+            << notHeld.arg("Minecraft", "9.9") + "\n" + notHeld.arg("org.example.unknown", "2") << "";
     }
 
     void checksReportTheirFailures()
@@ -171,6 +176,106 @@ private Q_SLOTS:
             QVERIFY2(a->getProblems().isEmpty(), qPrintable(problemTexts(*a).join('\n')));
         else
             QVERIFY2(problemTexts(*a).contains(problemOfA), qPrintable(problemTexts(*a).join('\n')));
+    }
+
+    // A broken library yields no file; the component shows why, and the launch profile names the ones a launch
+    // would use.
+    void brokenLibrariesAreReportedByTheComponent_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QJsonValue>("entry");
+        QTest::addColumn<QString>("problem");
+        QTest::addColumn<bool>("usedByLaunch");
+
+        const QString notWeb = "Library org.example:bad:1 has an address that is not a web address: ";
+        const QJsonObject fileArtifact{
+            {"name", "org.example:bad:1"},
+            {"downloads",
+             QJsonObject{{"artifact", QJsonObject{{"url", "file:///etc/passwd"}, {"sha1", ""}, {"size", 1}}}}}};
+        QTest::newRow("file artifact") << "libraries" << QJsonValue(QJsonArray{fileArtifact})
+                                       << notWeb + "file:///etc/passwd" << true;
+        QTest::newRow("file repository") << "libraries"
+                                         << QJsonValue(QJsonArray{
+                                                QJsonObject{{"name", "org.example:bad:1"}, {"url", "file:///etc/"}}})
+                                         << notWeb + "file:///etc/" << true;
+        QTest::newRow("file absolute address as main jar")
+            << "mainJar" << QJsonValue(QJsonObject{{"name", "org.example:bad:1"}, {"OVX-absoluteUrl", "file:///x.jar"}})
+            << notWeb + "file:///x.jar" << true;
+        QTest::newRow("agent whose file name leaves the folder")
+            << "+agents"
+            << QJsonValue(QJsonArray{QJsonObject{{"name", "org.example:bad:1"}, {"OVX-filename", "../../evil.jar"}}})
+            << "Library org.example:bad:1 names a file outside the library folder." << true;
+        QTest::newRow("maven file") << "mavenFiles"
+                                    << QJsonValue(QJsonArray{
+                                           QJsonObject{{"name", "org.example:bad:1"}, {"url", "ftp://repo.example/"}}})
+                                    << notWeb + "ftp://repo.example/" << true;
+        QTest::newRow("broken but not for this system")
+            << "libraries"
+            << QJsonValue(QJsonArray{QJsonObject{
+                   {"name", "org.example:bad:1"},
+                   {"url", "file:///etc/"},
+                   {"rules", QJsonArray{QJsonObject{{"action", "allow"}, {"os", QJsonObject{{"name", "osx"}}}}}}}})
+            << notWeb + "file:///etc/" << false;
+        const QJsonObject emptyArtifact{
+            {"name", "org.example:made-by-installer:1"},
+            {"downloads", QJsonObject{{"artifact", QJsonObject{{"url", ""}, {"sha1", ""}, {"size", 1}}}}}};
+        QTest::newRow("artifact without address is not broken")
+            << "libraries" << QJsonValue(QJsonArray{emptyArtifact}) << QString() << true;
+    }
+    void brokenLibrariesAreReportedByTheComponent()
+    {
+        QFETCH(QString, key);
+        QFETCH(QJsonValue, entry);
+        QFETCH(QString, problem);
+        QFETCH(bool, usedByLaunch);
+        m_pack->context.system = "linux";
+        m_pack->context.javaRealArchitecture = "amd64";
+        writePatch("test.a", {{"formatVersion", 1}, {"uid", "test.a"}, {"version", "1"}, {key, entry}});
+        m_pack->writePack(packOf({QJsonObject{{"uid", "test.a"}}}));
+        QCOMPARE(runTask(Net::Mode::Offline), QString("ok"));
+
+        const auto component = m_pack->profile->getComponent("test.a");
+        const auto profile = m_pack->profile->getProfile();
+        QVERIFY(profile);
+        QStringList used;
+        for (const PatchProblem& found : profile->usedLibraryProblems())
+            used.append(found.description);
+        if (problem.isEmpty()) {
+            QVERIFY2(component->getProblems().isEmpty(), qPrintable(problemTexts(*component).join('\n')));
+            QCOMPARE(used, QStringList());
+            return;
+        }
+        QCOMPARE(problemTexts(*component), QStringList{problem});
+        QCOMPARE(int(component->getProblemSeverity()), int(ProblemSeverity::Error));
+        QCOMPARE(int(profile->getProblemSeverity()), int(ProblemSeverity::Error));
+        QCOMPARE(used, usedByLaunch ? QStringList{problem} : QStringList());
+    }
+
+    // Whether the resolution ends inside start() or later, its outcome reaches the caller of reload: as the
+    // reload's own failure, or through the task it leaves to follow.
+    void reloadReportsTheResolutionOutcome_data() { checksReportTheirFailures_data(); }
+    void reloadReportsTheResolutionOutcome()
+    {
+        QFETCH(QByteArray, pack);
+        QFETCH(QJsonObject, patchA);
+        QFETCH(QJsonObject, patchB);
+        QFETCH(QString, failure);
+        writePatch("test.a", patchA);
+        if (!patchB.isEmpty())
+            writePatch("test.b", patchB);
+        m_pack->writePack(pack);
+
+        const PackProfile::Result result = m_pack->profile->reload(Net::Mode::Offline);
+        QString outcome = result.success ? QString("ok") : result.error;
+        if (const auto task = m_pack->profile->getCurrentTask()) {
+            QVERIFY(result.success);
+            QSignalSpy finished(task.get(), &Task::finished);
+            QVERIFY(task->isFinished() || finished.wait(10000));
+            outcome = task->wasSuccessful() ? QString("ok") : task->failReason();
+        }
+        QCOMPARE(outcome, failure);
+        // The list itself loaded either way.
+        QVERIFY(m_pack->profile->getComponent("test.a"));
     }
 
     void onlineResolutionAddsTheMissingMappingsForTheGameVersion()

@@ -169,6 +169,47 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(pack.path("x.json")));
     }
 
+    // Entries whose uid may not name a file are never listed, yet a save writes them back as they were.
+    void setAsideEntriesSurviveASave_data()
+    {
+        QTest::addColumn<QJsonArray>("entries");
+        QTest::addColumn<QStringList>("listed");
+        QTest::newRow("climbing uid first")
+            << QJsonArray{QJsonObject{{"uid", "../x"}, {"version", "1"}, {"note", "kept"}}, QJsonObject{{"uid", "a.b"}}}
+            << QStringList{"a.b"};
+        QTest::newRow("blank in uid between")
+            << QJsonArray{QJsonObject{{"uid", "a.b"}}, QJsonObject{{"uid", "a b"}, {"disabled", true}},
+                          QJsonObject{{"uid", "c.d"}}}
+            << QStringList{"a.b", "c.d"};
+        QTest::newRow("empty uid last") << QJsonArray{QJsonObject{{"uid", "a.b"}}, QJsonObject{{"uid", ""}}}
+                                        << QStringList{"a.b"};
+        QTest::newRow("two in a row") << QJsonArray{QJsonObject{{"uid", "x/y"}}, QJsonObject{{"uid", "a..b"}},
+                                                    QJsonObject{{"uid", "a.b"}}}
+                                      << QStringList{"a.b"};
+        QTest::newRow("nothing else") << QJsonArray{QJsonObject{{"uid", "a\\b"}, {"cachedName", "Odd"}}}
+                                      << QStringList();
+    }
+    void setAsideEntriesSurviveASave()
+    {
+        QFETCH(QJsonArray, entries);
+        QFETCH(QStringList, listed);
+        PackFixture pack;
+        pack.writePack(QJsonDocument(QJsonObject{{"formatVersion", 1}, {"components", entries}}).toJson());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("unusable uid"));
+        if (entries.size() - listed.size() > 1)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("unusable uid"));
+        QVERIFY(pack.profile->load().success);
+        QCOMPARE(uids(*pack.profile), listed);
+
+        // An edit makes the list save itself; the new component goes after everything that was there.
+        pack.profile->appendComponent(makeShared<Component>(pack.profile.get(), "org.example.new"));
+        QVERIFY(pack.profile->saveIsScheduled());
+        pack.profile->saveNow();
+        QJsonArray expected = entries;
+        expected.append(QJsonObject{{"uid", "org.example.new"}});
+        QCOMPARE(pack.readPack().value("components").toArray(), expected);
+    }
+
     void patchPaths_data()
     {
         QTest::addColumn<QString>("uid");

@@ -13,20 +13,35 @@ void MinecraftLoadAndCheck::executeTask()
     }
     m_task = components->getCurrentTask();
     if (!m_task) {
-        emitSucceeded();
+        checkLibraries();
         return;
     }
-    connect(m_task.get(), &Task::succeeded, this, &MinecraftLoadAndCheck::emitSucceeded);
+    connect(m_task.get(), &Task::succeeded, this, &MinecraftLoadAndCheck::checkLibraries);
     connect(m_task.get(), &Task::failed, this, &MinecraftLoadAndCheck::emitFailed);
     connect(m_task.get(), &Task::aborted, this, &MinecraftLoadAndCheck::emitAborted);
     propagateFromOther(m_task.get());
     // The resolution may already be over when the reload kept a finished one.
     if (m_task->isFinished()) {
         if (m_task->wasSuccessful())
-            emitSucceeded();
+            checkLibraries();
         else
             emitFailed(m_task->failReason());
     }
+}
+
+void MinecraftLoadAndCheck::checkLibraries()
+{
+    // A broken library gives no file, so the game would start without it.
+    const auto profile = m_instance->getPackProfile()->getProfile();
+    QStringList problems;
+    for (const PatchProblem& problem : profile ? profile->usedLibraryProblems() : QList<PatchProblem>())
+        problems.append(problem.description);
+    if (!problems.isEmpty()) {
+        emitFailed(tr("This instance cannot be launched because some of its libraries are broken:\n%1")
+                       .arg(problems.join('\n')));
+        return;
+    }
+    emitSucceeded();
 }
 
 bool MinecraftLoadAndCheck::canAbort() const

@@ -7,7 +7,7 @@
 class MinecraftInstance;
 
 // Reloads the instance's component list and follows its resolution, so the launch has a current launch
-// profile; offline it resolves from what is on disk.
+// profile; offline it resolves from what is on disk. A profile that uses a broken library is refused.
 class MinecraftLoadAndCheck final : public Task
 {
     Q_OBJECT
@@ -25,6 +25,9 @@ protected:
     void executeTask() override;
 
 private:
+    // After the resolution: refuses a profile that uses a broken library, naming it.
+    void checkLibraries();
+
     MinecraftInstance* m_instance;
     Net::Mode m_mode;
     Task::Ptr m_task;

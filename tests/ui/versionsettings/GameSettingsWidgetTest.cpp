@@ -130,6 +130,21 @@ private slots:
         QCOMPARE(f.instance->settings()->get(key), f.global.settings()->get(key));
     }
 
+    // Not maximized is the launcher-wide value too; the instance must still keep its own choice.
+    void overriddenWindowValuesAreStoredEvenWhenTheyMatchTheGlobals()
+    {
+        GameSettingsFixture f;
+        InstanceSettingsPage page(f.instance.get(), f.services());
+        child<QGroupBox>(&page, "windowSizeGroupBox")->setChecked(true);
+        QVERIFY(!child<QCheckBox>(&page, "maximizedCheckBox")->isChecked());
+        QVERIFY(page.apply());
+        for (const QString key : {"LaunchMaximized", "MinecraftWinWidth", "MinecraftWinHeight"})
+            QVERIFY2(f.cfgKeys().contains(key), qPrintable(key + " missing from " + f.cfgText()));
+
+        f.global.settings()->set("LaunchMaximized", true);
+        QCOMPARE(f.instance->settings()->get("LaunchMaximized").toBool(), false);
+    }
+
     void eitherWindowGateChecksTheGroupAndSavingSetsBoth()
     {
         GameSettingsFixture f({{"OverrideMiscellaneous", true}, {"CloseAfterLaunch", true}});
