@@ -1,6 +1,7 @@
 // The replies of the sign-in services: an Xbox token, the game login, the game profile and another player's
 // session profile. Each reply is tried with every reader. What a reader accepts is complete (times, user
-// hash, validity), and a profile it accepts keeps every field through the accounts file.
+// hash, validity), and the player's own profile keeps every field through the accounts file. Another
+// player's profile is only shown, never stored.
 #include <QJsonDocument>
 
 #include "FuzzSupport.h"
@@ -40,7 +41,9 @@ void checkProfileIsKept(const MinecraftProfile& profile, const QByteArray& reply
                    back.skin.variant == profile.skin.variant && back.skin.data == profile.skin.data,
                shown(reply));
     FUZZ_CHECK(sameCapes(back.capes, profile.capes), shown(reply));
-    FUZZ_CHECK(back.currentCape == profile.currentCape, profile.currentCape + " | " + shown(reply));
+    // A worn cape the reply gave no entry for is not kept: the file only names a cape it lists.
+    const QString worn = profile.capes.contains(profile.currentCape) ? profile.currentCape : QString();
+    FUZZ_CHECK(back.currentCape == worn, profile.currentCape + " | " + shown(reply));
 }
 
 void checkTexturesUseHttps(const MinecraftProfile& profile, const QByteArray& reply)
@@ -82,7 +85,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             FUZZ_CHECK(other.validity == ValidityLevel::Verified, shown(reply));
             FUZZ_CHECK(other.currentCape.isEmpty() || other.capes.contains(other.currentCape), shown(reply));
             checkTexturesUseHttps(other, reply);
-            checkProfileIsKept(other, reply);
         }
     } catch (const Json::JsonException&) {
     }

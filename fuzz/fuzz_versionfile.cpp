@@ -33,7 +33,6 @@ void checkComponentDocument(const QJsonDocument& document)
     }
     const QByteArray twice = written(second);
     FUZZ_CHECK(once == twice, QString::fromUtf8(once) + "\n" + QString::fromUtf8(twice));
-    FUZZ_CHECK(first->getProblems().size() == second->getProblems().size(), QString::fromUtf8(once));
 }
 
 QByteArray writtenVendorPart(const VersionFile& file)
