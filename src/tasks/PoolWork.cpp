@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "tasks/Task.h"
+#include "tasks/ThreadHandOff.h"
 #include "util/Exception.h"
 
 PoolReporter::PoolReporter(Task* task, qint64 current, qint64 total) : m_task(task), m_current(current), m_total(total)
@@ -56,6 +57,7 @@ void PoolReporter::queueDelivery()
     if (m_deliveryQueued)
         return;
     m_deliveryQueued = true;
+    ThreadHandOff::send(this);
     // Holds the reporter: the run may end and drop it before the delivery arrives.
     QMetaObject::invokeMethod(
         m_task, [self = shared_from_this()] { self->deliver(); }, Qt::QueuedConnection);
@@ -63,6 +65,7 @@ void PoolReporter::queueDelivery()
 
 void PoolReporter::deliver()
 {
+    ThreadHandOff::receive(this);
     QMutexLocker lock(&m_mutex);
     m_deliveryQueued = false;
     const std::optional<QString> status = std::exchange(m_status, std::nullopt);
@@ -132,9 +135,14 @@ void PoolWork::launch(Body body, Finish finish)
                     error = QCoreApplication::translate("PoolWork", "An unknown error occurred");
                 }
             }
+            // The queued call alone holds the reporter from here on, so the worker never frees what the
+            // task's thread last touched.
+            PoolReporter* const handOff = reporter.get();
+            ThreadHandOff::send(handOff);
             QMetaObject::invokeMethod(
                 m_task,
-                [this, end, error, reporter, finish = std::move(finish)]() mutable {
+                [this, end, error, reporter = std::move(reporter), finish = std::move(finish)]() mutable {
+                    ThreadHandOff::receive(reporter.get());
                     conclude(end, error, *reporter, finish);
                 },
                 Qt::QueuedConnection);
