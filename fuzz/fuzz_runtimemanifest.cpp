@@ -35,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(strictlyInside(root, path), path);
     for (const auto& link : manifest.links) {
         FUZZ_CHECK(strictlyInside(root, link.path), link.path);
-        FUZZ_CHECK(!link.target.isEmpty() && !QDir::isAbsolutePath(link.target), link.path + " -> " + link.target);
+        // On disk: Qt would take a leading colon for its resources.
+        FUZZ_CHECK(!link.target.isEmpty() && !link.target.startsWith('/'), link.path + " -> " + link.target);
         // Windows separators counted, as the runtime may be copied there.
         const QString target = QString(link.target).replace('\\', '/');
         const QString resolved = QDir::cleanPath(QFileInfo(link.path).path() + '/' + target);

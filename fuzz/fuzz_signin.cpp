@@ -28,9 +28,11 @@ bool sameCapes(const QMap<QString, Cape>& a, const QMap<QString, Cape>& b)
     return true;
 }
 
-// The profile as the accounts file stores it and reads it back.
+// The profile as the accounts file stores it and reads it back; the file holds no profile without an id.
 void checkProfileIsKept(const MinecraftProfile& profile, const QByteArray& reply)
 {
+    if (profile.id.isEmpty())
+        return;
     AccountData stored;
     stored.profile = profile;
     AccountData read;

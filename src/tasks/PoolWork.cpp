@@ -93,6 +93,7 @@ PoolWork::~PoolWork()
 {
     m_stop.request_stop();
     m_future.waitForFinished();
+    ThreadHandOff::receive(this);
 }
 
 bool PoolWork::requestStop()
@@ -110,13 +111,18 @@ void PoolWork::launch(Body body, Finish finish)
     }
     // The last worker may still be on its way out after handing over its end.
     m_future.waitForFinished();
+    ThreadHandOff::receive(this);
     m_running = true;
     m_stop = std::stop_source();
     std::shared_ptr<PoolReporter> reporter(
         new PoolReporter(m_task, m_task->getProgressValue(), m_task->getProgressTotal()));
+    // The pool's queue, the queued calls and the future's wait all order the two threads inside Qt; each
+    // hand-over is marked for the thread sanitizer, which cannot see that.
+    ThreadHandOff::send(reporter.get());
     m_future = QtConcurrent::run(
         QThreadPool::globalInstance(),
         [this, reporter, body = std::move(body), finish = std::move(finish), stop = m_stop.get_token()]() mutable {
+            ThreadHandOff::receive(reporter.get());
             PoolEnd end = PoolEnd::Returned;
             QString error;
             if (stop.stop_requested()) {
@@ -135,8 +141,10 @@ void PoolWork::launch(Body body, Finish finish)
                     error = QCoreApplication::translate("PoolWork", "An unknown error occurred");
                 }
             }
-            // The queued call alone holds the reporter from here on, so the worker never frees what the
-            // task's thread last touched.
+            // Whatever the work shares with the task's thread is let go before the end is handed over, and
+            // the queued call alone holds the reporter from here on: the worker never frees what the task's
+            // thread touches afterwards.
+            body = nullptr;
             PoolReporter* const handOff = reporter.get();
             ThreadHandOff::send(handOff);
             QMetaObject::invokeMethod(
@@ -146,6 +154,7 @@ void PoolWork::launch(Body body, Finish finish)
                     conclude(end, error, *reporter, finish);
                 },
                 Qt::QueuedConnection);
+            ThreadHandOff::send(this);
         });
 }
 
