@@ -127,9 +127,9 @@ Result read(const QString& path, LogModel* model, Leveling leveling)
         splitter.finish();
         return {};
     }
-    // One buffer for every line, room for the longest line, its line feed and the terminating zero: reading
-    // each line into a fresh array would allocate that mebibyte for every line of the file.
-    QByteArray buffer(MaxLineBytes + 2, Qt::Uninitialized);
+    // One buffer for every line, room for the longest line kept and the terminating zero: reading each line
+    // into a fresh array would allocate that mebibyte for every line of the file.
+    QByteArray buffer(MaxLineBytes + 1, Qt::Uninitialized);
     while (!file.atEnd()) {
         const qint64 length = file.readLine(buffer.data(), buffer.size());
         if (length < 0)
