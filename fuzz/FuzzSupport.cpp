@@ -19,7 +19,9 @@ QTemporaryDir* scratchRoot()
 // the run down, so they are dropped.
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    static QCoreApplication application(*argc, *argv);
+    // Never destroyed: at exit Qt's own globals may already be gone when an application object would end.
+    static auto* application = new QCoreApplication(*argc, *argv);
+    Q_UNUSED(application);
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     std::atexit([] { delete scratchRoot(); });
     return 0;

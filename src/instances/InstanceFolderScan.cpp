@@ -8,6 +8,7 @@
 
 #include "base/LoggingCategories.h"
 #include "filesystem/PathUtils.h"
+#include "tasks/ThreadHandOff.h"
 
 namespace InstanceFolderScan {
 namespace {
@@ -33,6 +34,25 @@ QThreadPool* scanPool()
     static QThreadPool pool;
     return &pool;
 }
+
+// QtConcurrent hands the entries to the pool and the results back, then wakes the waiting caller, all inside
+// Qt; the hand-overs are marked for the thread sanitizer, which cannot see that.
+char scanHandOff;
+
+template <typename Result, typename Map>
+QList<Result> mapOnScanPool(const QStringList& entries, const Map& map)
+{
+    ThreadHandOff::send(&scanHandOff);
+    QList<Result> results =
+        QtConcurrent::blockingMapped<QList<Result>>(scanPool(), entries, [&map](const QString& entry) {
+            ThreadHandOff::receive(&scanHandOff);
+            Result result = map(entry);
+            ThreadHandOff::send(&scanHandOff);
+            return result;
+        });
+    ThreadHandOff::receive(&scanHandOff);
+    return results;
+}
 }  // namespace
 
 QStringList findInstanceFolders(const QString& instancesFolder)
@@ -46,8 +66,8 @@ QStringList findInstanceFolders(const QString& instancesFolder)
         names.append(it.fileName());
     }
     // Each check waits on the file system far longer than it works, so the entries are checked several at once.
-    const QList<Verdict> verdicts = QtConcurrent::blockingMapped<QList<Verdict>>(
-        scanPool(), paths, [&instancesFolder](const QString& path) { return judgeEntry(instancesFolder, path); });
+    const QList<Verdict> verdicts = mapOnScanPool<Verdict>(
+        paths, [&instancesFolder](const QString& path) { return judgeEntry(instancesFolder, path); });
 
     QStringList ids;
     for (qsizetype i = 0; i < paths.size(); ++i) {
@@ -79,7 +99,7 @@ PreloadedInstance preload(const QString& instancesFolder, const QString& id)
 
 QList<PreloadedInstance> preloadAll(const QString& instancesFolder, const QStringList& ids)
 {
-    return QtConcurrent::blockingMapped<QList<PreloadedInstance>>(
-        scanPool(), ids, [&instancesFolder](const QString& id) { return preload(instancesFolder, id); });
+    return mapOnScanPool<PreloadedInstance>(
+        ids, [&instancesFolder](const QString& id) { return preload(instancesFolder, id); });
 }
 }  // namespace InstanceFolderScan

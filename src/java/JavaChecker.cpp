@@ -161,24 +161,27 @@ void JavaChecker::finished(int exitcode, QProcess::ExitStatus status)
         return;
     }
 
-    const QMap<QString, QString> properties = parseProperties(m_standardOutput);
+    readProbeOutput(m_standardOutput, result);
+    if (result.validity == Result::Validity::Valid)
+        qCDebug(javaLogC) << "Java checker succeeded.";
+    report(result);
+    emitSucceeded();
+}
+
+void JavaChecker::readProbeOutput(const QString& output, Result& result)
+{
+    const QMap<QString, QString> properties = parseProperties(output);
     if (!properties.contains("os.arch") || !properties.contains("java.version") ||
         !properties.contains("java.vendor")) {
         result.validity = Result::Validity::InvalidOutput;
-        report(result);
-        emitSucceeded();
         return;
     }
-
     result.realArchitecture = properties.value("os.arch");
     result.is64Bit = s_64BitArchitectures.contains(result.realArchitecture);
     result.architecture = result.is64Bit ? "64" : "32";
     result.javaVersion = JavaVersion(properties.value("java.version"));
     result.javaVendor = properties.value("java.vendor");
     result.validity = Result::Validity::Valid;
-    qCDebug(javaLogC) << "Java checker succeeded.";
-    report(result);
-    emitSucceeded();
 }
 
 JavaChecker::Result JavaChecker::baseResult() const

@@ -48,6 +48,9 @@ public:
 
     // The arguments the executable is started with, for a probe jar at `jarPath`.
     QStringList processArguments(const QString& jarPath) const;
+    // Fills the runtime facts of `result` from the probe's standard output, one "key=value" property a line:
+    // Valid when the architecture, version and vendor are all there, InvalidOutput otherwise.
+    static void readProbeOutput(const QString& output, Result& result);
 
 Q_SIGNALS:
     void checkFinished(const JavaChecker::Result& result);

@@ -127,8 +127,14 @@ Result read(const QString& path, LogModel* model, Leveling leveling)
         splitter.finish();
         return {};
     }
+    // One buffer for every line, room for the longest line kept and the terminating zero: reading each line
+    // into a fresh array would allocate that mebibyte for every line of the file.
+    QByteArray buffer(MaxLineBytes + 1, Qt::Uninitialized);
     while (!file.atEnd()) {
-        const QByteArray line = file.readLine(MaxLineBytes + 1);
+        const qint64 length = file.readLine(buffer.data(), buffer.size());
+        if (length < 0)
+            return {Result::ReadFailed, file.errorString()};
+        const QByteArrayView line(buffer.constData(), length);
         if (!line.endsWith('\n') && !file.atEnd()) {
             // Skip the rest of an over-long line.
             char c = 0;

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "tasks/Task.h"
+#include "tasks/ThreadHandOff.h"
 #include "util/Exception.h"
 
 PoolReporter::PoolReporter(Task* task, qint64 current, qint64 total) : m_task(task), m_current(current), m_total(total)
@@ -56,6 +57,7 @@ void PoolReporter::queueDelivery()
     if (m_deliveryQueued)
         return;
     m_deliveryQueued = true;
+    ThreadHandOff::send(this);
     // Holds the reporter: the run may end and drop it before the delivery arrives.
     QMetaObject::invokeMethod(
         m_task, [self = shared_from_this()] { self->deliver(); }, Qt::QueuedConnection);
@@ -63,6 +65,7 @@ void PoolReporter::queueDelivery()
 
 void PoolReporter::deliver()
 {
+    ThreadHandOff::receive(this);
     QMutexLocker lock(&m_mutex);
     m_deliveryQueued = false;
     const std::optional<QString> status = std::exchange(m_status, std::nullopt);
@@ -90,6 +93,7 @@ PoolWork::~PoolWork()
 {
     m_stop.request_stop();
     m_future.waitForFinished();
+    ThreadHandOff::receive(this);
 }
 
 bool PoolWork::requestStop()
@@ -107,13 +111,18 @@ void PoolWork::launch(Body body, Finish finish)
     }
     // The last worker may still be on its way out after handing over its end.
     m_future.waitForFinished();
+    ThreadHandOff::receive(this);
     m_running = true;
     m_stop = std::stop_source();
     std::shared_ptr<PoolReporter> reporter(
         new PoolReporter(m_task, m_task->getProgressValue(), m_task->getProgressTotal()));
+    // The pool's queue, the queued calls and the future's wait all order the two threads inside Qt; each
+    // hand-over is marked for the thread sanitizer, which cannot see that.
+    ThreadHandOff::send(reporter.get());
     m_future = QtConcurrent::run(
         QThreadPool::globalInstance(),
         [this, reporter, body = std::move(body), finish = std::move(finish), stop = m_stop.get_token()]() mutable {
+            ThreadHandOff::receive(reporter.get());
             PoolEnd end = PoolEnd::Returned;
             QString error;
             if (stop.stop_requested()) {
@@ -132,12 +141,20 @@ void PoolWork::launch(Body body, Finish finish)
                     error = QCoreApplication::translate("PoolWork", "An unknown error occurred");
                 }
             }
+            // Whatever the work shares with the task's thread is let go before the end is handed over, and
+            // the queued call alone holds the reporter from here on: the worker never frees what the task's
+            // thread touches afterwards.
+            body = nullptr;
+            PoolReporter* const handOff = reporter.get();
+            ThreadHandOff::send(handOff);
             QMetaObject::invokeMethod(
                 m_task,
-                [this, end, error, reporter, finish = std::move(finish)]() mutable {
+                [this, end, error, reporter = std::move(reporter), finish = std::move(finish)]() mutable {
+                    ThreadHandOff::receive(reporter.get());
                     conclude(end, error, *reporter, finish);
                 },
                 Qt::QueuedConnection);
+            ThreadHandOff::send(this);
         });
 }
 

@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "SanitizerBuild.h"
 #include "TestRegistry.h"
 #include "archive/GZip.h"
 #include "logs/LogFileReader.h"
@@ -262,7 +263,10 @@ private Q_SLOTS:
         const qint64 grownMiB = (peakRssKiB() - before) / 1024;
         QCOMPARE(result.status, LogFileReader::Result::ReadFailed);
         QVERIFY2(result.error.contains("MiB"), qPrintable(result.error));
-        QVERIFY2(grownMiB < 32, qPrintable(QString("peak memory grew by %1 MiB").arg(grownMiB)));
+        // The address sanitizer keeps up to 256 MiB of freed blocks in quarantine and the thread sanitizer
+        // shadows every byte; an unbounded read of the gigabyte would still pass either bound by far.
+        const qint64 boundMiB = SanitizerBuild::ownsTheHeap ? 384 : 32;
+        QVERIFY2(grownMiB < boundMiB, qPrintable(QString("peak memory grew by %1 MiB").arg(grownMiB)));
     }
 };
 

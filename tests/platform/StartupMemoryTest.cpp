@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "SanitizerBuild.h"
 #include "TestRegistry.h"
 #include "platform/StartupMemory.h"
 
@@ -39,6 +40,8 @@ class StartupMemoryTest : public QObject
 private Q_SLOTS:
     void heapGrowsByAReserveMarkedForHugePages()
     {
+        if constexpr (SanitizerBuild::ownsTheHeap)
+            QSKIP("The sanitizer's allocator serves malloc here, not the heap this reserve grows.");
         const Platform::HeapReserve reserve = Platform::reserveHugePageHeap();
         QVERIFY2(reserve.size >= (std::size_t(32) << 20), "the heap did not grow by its reserve");
         QVERIFY(mappingFlags(reserve.start).contains(" hg"));

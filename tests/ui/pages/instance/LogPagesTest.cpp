@@ -327,8 +327,9 @@ private Q_SLOTS:
         box->setCurrentIndex(entriesOf(box).indexOf("logs/slow.log"));
         box->setCurrentIndex(entriesOf(box).indexOf("logs/quick.log"));
         QTRY_COMPARE_WITH_TIMEOUT(page.view()->toPlainText(), "[12:00:00] [main/INFO]: quick\n", 5000);
-        // Let every read end and hand over its result.
-        QTRY_COMPARE_WITH_TIMEOUT(QThreadPool::globalInstance()->activeThreadCount(), 0, 10000);
+        // Let every read end and hand over its result: the slow one may take long in a sanitizer build, so
+        // this waits for the pool's work itself, bounded only against a hang.
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(120000));
         QCoreApplication::processEvents();
         QCOMPARE(page.view()->toPlainText(), "[12:00:00] [main/INFO]: quick\n");
         QCOMPARE(box->currentText(), "logs/quick.log");

@@ -1,0 +1,45 @@
+// Asset indexes. An index that is read names every object by its SHA-1, so the object files lie in their
+// two-character folders of "assets/objects", and every asset path lies inside the folder the legacy layouts
+// copy to, Windows separators counted.
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+#include "FuzzSupport.h"
+#include "gamefiles/AssetsUtils.h"
+
+namespace {
+bool strictlyInside(const QString& folder, const QString& path)
+{
+    return path.startsWith(folder + '/') && QDir::cleanPath(path) == path;
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QString work = Fuzz::freshScratchFolder();
+    const QString path = work + "/index.json";
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return 0;
+        file.write(Fuzz::bytes(data, size));
+    }
+    AssetsIndex index;
+    if (!AssetsUtils::loadAssetsIndexJson("fuzz", path, index))
+        return 0;
+
+    static const QRegularExpression sha1(QRegularExpression::anchoredPattern("[0-9a-fA-F]{40}"));
+    const QString objects = "assets/objects";
+    const QString target = "/data/assets/virtual/fuzz";
+    for (auto it = index.objects.cbegin(); it != index.objects.cend(); ++it) {
+        FUZZ_CHECK(sha1.match(it->hash).hasMatch(), it.key() + " -> " + it->hash);
+        const QString local = it->getLocalPath();
+        FUZZ_CHECK(strictlyInside(objects, local) && local.count('/') == 3, local);
+        // The game may read the copy on Windows, where a backslash separates too.
+        const QString copy = QString(target + '/' + it.key()).replace('\\', '/');
+        FUZZ_CHECK(strictlyInside(target, QDir::cleanPath(copy)), it.key());
+        FUZZ_CHECK(!it.key().split(QRegularExpression("[/\\\\]")).contains(".."), it.key());
+    }
+    return 0;
+}
