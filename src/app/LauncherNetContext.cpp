@@ -1,11 +1,17 @@
 #include "LauncherNetContext.h"
 
 #include "app/NetworkSettings.h"
+#include "modplatform/flame/FlameHostRules.h"
+#include "modplatform/modrinth/ModrinthHostRules.h"
 #include "settings/SettingsObject.h"
 
 LauncherNetContext::LauncherNetContext(const SettingsObject* settings, HttpMetaCache* metacache)
     : m_settings(settings), m_metacache(metacache)
-{}
+{
+    // Each download source names its own hosts and the headers they may receive.
+    Modrinth::registerHostRules(hostRules(), settings);
+    Flame::registerHostRules(hostRules(), settings);
+}
 
 int LauncherNetContext::numberOfConcurrentDownloads() const
 {
@@ -25,16 +31,6 @@ int LauncherNetContext::requestTimeout() const
 QString LauncherNetContext::userAgentOverride() const
 {
     return m_settings->get("UserAgentOverride").toString();
-}
-
-QString LauncherNetContext::curseForgeApiKey() const
-{
-    return NetworkSettings::flameApiKey(m_settings);
-}
-
-QString LauncherNetContext::modrinthApiToken() const
-{
-    return NetworkSettings::modrinthApiToken(m_settings);
 }
 
 Net::SignInHosts LauncherNetContext::signInHosts() const

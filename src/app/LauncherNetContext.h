@@ -4,7 +4,8 @@
 
 class SettingsObject;
 
-// The network layer's view of the running launcher: its settings, keys and download cache.
+// The network layer's view of the running launcher: its settings, the download sources' host rules and the
+// download cache.
 class LauncherNetContext final : public Net::Context
 {
 public:
@@ -14,8 +15,6 @@ public:
     int numberOfManualRetries() const override;
     int requestTimeout() const override;
     QString userAgentOverride() const override;
-    QString curseForgeApiKey() const override;
-    QString modrinthApiToken() const override;
     Net::SignInHosts signInHosts() const override;
     QString msaClientId() const override;
     QNetworkAccessManager* network() const override { return m_network; }

@@ -6,6 +6,8 @@
 #include <QNetworkProxyFactory>
 
 #include "base/BuildConfig.h"
+#include "modplatform/flame/FlameHostRules.h"
+#include "modplatform/modrinth/ModrinthHostRules.h"
 #include "settings/SettingsObject.h"
 
 namespace {
@@ -77,14 +79,12 @@ QString msaClientId(const SettingsObject* settings)
 
 QString flameApiKey(const SettingsObject* settings)
 {
-    const QString override = settings->get("FlameKeyOverride").toString();
-    return override.isEmpty() ? BuildConfig.curseForgeApiKey : override;
+    return Flame::apiKey(settings);
 }
 
 QString modrinthApiToken(const SettingsObject* settings)
 {
-    const QString token = settings->get("ModrinthToken").toString();
-    return token.isEmpty() ? QString() : token;
+    return Modrinth::apiToken(settings);
 }
 
 QString userAgent(const SettingsObject* settings)

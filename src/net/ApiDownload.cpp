@@ -17,10 +17,10 @@ std::pair<Download::Ptr, QByteArray*> makeByteArray(const QUrl& url, NetRequest:
     return result;
 }
 
-Download::Ptr makeFile(const QUrl& url, const QString& path, NetRequest::Options options, ModrinthDownloadMeta meta)
+Download::Ptr makeFile(const QUrl& url, const QString& path, NetRequest::Options options, DownloadPurpose purpose)
 {
     Download::Ptr download = Download::makeFile(url, path, options);
-    download->addHeaderProxy(new ApiHeaderProxy(std::move(meta)));
+    download->addHeaderProxy(new ApiHeaderProxy(std::move(purpose)));
     return download;
 }
 }  // namespace Net::ApiDownload

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "net/Download.h"
-#include "net/ModrinthDownloadMeta.h"
+#include "net/DownloadPurpose.h"
 
-// Downloads that carry the mod platforms' headers (ApiHeaderProxy).
+// Downloads that carry the headers the host rules give their origin (ApiHeaderProxy).
 namespace Net::ApiDownload {
 Download::Ptr makeCached(const QUrl& url,
                          MetaEntry::Ptr entry,
@@ -13,5 +13,5 @@ std::pair<Download::Ptr, QByteArray*> makeByteArray(const QUrl& url,
 Download::Ptr makeFile(const QUrl& url,
                        const QString& path,
                        NetRequest::Options options = NetRequest::Option::NoOptions,
-                       ModrinthDownloadMeta meta = {});
+                       DownloadPurpose purpose = {});
 }  // namespace Net::ApiDownload

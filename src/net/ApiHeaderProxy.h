@@ -1,19 +1,19 @@
 #pragma once
 
+#include "net/DownloadPurpose.h"
 #include "net/HeaderProxy.h"
-#include "net/ModrinthDownloadMeta.h"
 
 namespace Net {
-// The mod platforms' headers, chosen by the request's host at every attempt: the CurseForge key, the
-// Modrinth token, and the download reason for Modrinth's file host. Other hosts get nothing.
+// The headers the host rules of the current network context give the request's origin. Asked again at every
+// attempt, so a redirect to another origin gets none of them. Other origins get nothing.
 class ApiHeaderProxy : public HeaderProxy
 {
 public:
-    explicit ApiHeaderProxy(ModrinthDownloadMeta meta = {}) : m_meta(std::move(meta)) {}
+    explicit ApiHeaderProxy(DownloadPurpose purpose = {}) : m_purpose(std::move(purpose)) {}
 
     QList<HeaderPair> headers(const QNetworkRequest& request) const override;
 
 private:
-    ModrinthDownloadMeta m_meta;
+    DownloadPurpose m_purpose;
 };
 }  // namespace Net

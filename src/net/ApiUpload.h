@@ -2,7 +2,7 @@
 
 #include "net/Upload.h"
 
-// Uploads that carry the mod platforms' headers (ApiHeaderProxy).
+// Uploads that carry the headers the host rules give their origin (ApiHeaderProxy).
 namespace Net::ApiUpload {
 std::pair<Upload::Ptr, QByteArray*> makeByteArray(const QUrl& url, const QByteArray& data);
 }  // namespace Net::ApiUpload

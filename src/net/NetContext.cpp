@@ -13,12 +13,6 @@ const Context& netBuiltInContext()
 }
 }  // namespace
 
-ApiHosts Context::apiHosts() const
-{
-    return {BuildConfig.curseForgeApiBaseUrl, BuildConfig.curseForgeCdnHost, BuildConfig.modrinthProductionUrl,
-            BuildConfig.modrinthStagingUrl, BuildConfig.modrinthCdnHost};
-}
-
 SignInHosts Context::signInHosts() const
 {
     return {BuildConfig.microsoftLoginUrl, BuildConfig.xboxUserAuthUrl, BuildConfig.xboxXstsUrl,

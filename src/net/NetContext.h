@@ -2,21 +2,13 @@
 
 #include <QString>
 
+#include "net/HostRules.h"
+
 class HttpMetaCache;
 class QNetworkAccessManager;
 
 namespace Net {
 class RetryPrompt;
-
-// Hosts that get the platform API headers; only their host names are compared.
-struct ApiHosts
-{
-    QString curseForgeApiBaseUrl;
-    QString curseForgeFileHost;
-    QString modrinthApiBaseUrl;
-    QString modrinthStagingApiBaseUrl;
-    QString modrinthFileHost;
-};
 
 // Base addresses (scheme and host, no path) of the services of a Microsoft sign-in.
 struct SignInHosts
@@ -27,7 +19,7 @@ struct SignInHosts
     QString gameServices;
 };
 
-// What the network layer reads from the running launcher: settings, identity, keys and shared services.
+// What the network layer reads from the running launcher: settings, identity, host rules and shared services.
 // The application installs its own context; without one every answer is the built-in default, so the
 // layer works (and is tested) without the whole application.
 class Context
@@ -45,9 +37,6 @@ public:
     virtual int requestTimeout() const { return 60; }
     // "UserAgentOverride"; "$LAUNCHER_VER" in it stands for the printable version.
     virtual QString userAgentOverride() const { return {}; }
-    virtual QString curseForgeApiKey() const { return {}; }
-    virtual QString modrinthApiToken() const { return {}; }
-    virtual ApiHosts apiHosts() const;
     // Build constants unless hidden settings point them elsewhere.
     virtual SignInHosts signInHosts() const;
     // "MSAClientIDOverride" when set, else the build's client id; empty: Microsoft sign-in is not offered.
@@ -62,9 +51,16 @@ public:
     // The override with the version filled in, else the built-in user agent.
     QString userAgent() const;
 
+    // The extra headers each origin may receive; whoever builds the context registers the rules.
+    HostRules& hostRules() { return m_hostRules; }
+    const HostRules& hostRules() const { return m_hostRules; }
+
     static const Context& current();
     // Not owned; null restores the built-in context.
     static void install(const Context* context);
+
+private:
+    HostRules m_hostRules;
 };
 
 // Installs a context for the lifetime of the guard and restores the previous one afterwards.

@@ -30,6 +30,14 @@ struct NetworkSettingsFixture
     QTemporaryDir data;
     std::unique_ptr<LauncherSettingsObject> settings;
 };
+// The value of the named header the context's host rules give a request to the URL; empty when none.
+QByteArray platformHeader(const LauncherNetContext& context, const QString& url, const QByteArray& name)
+{
+    for (const Net::HeaderPair& header : context.hostRules().headersFor(QUrl(url)))
+        if (header.headerName == name)
+            return header.headerValue;
+    return {};
+}
 }  // namespace
 
 class NetworkSettingsTest : public QObject
@@ -97,9 +105,38 @@ private Q_SLOTS:
         QCOMPARE(NetworkSettings::capabilities(settings),
                  NetworkSettings::SupportsMSA | NetworkSettings::SupportsFlame);
         LauncherNetContext context(settings, nullptr);
-        QCOMPARE(context.curseForgeApiKey(), QString("cf-key"));
-        QCOMPARE(context.modrinthApiToken(), QString("mrp_token"));
+        QCOMPARE(platformHeader(context, BuildConfig.curseForgeApiBaseUrl + "/mods/1", "x-api-key"),
+                 QByteArray("cf-key"));
+        QCOMPARE(platformHeader(context, BuildConfig.modrinthProductionUrl + "/project/x", "Authorization"),
+                 QByteArray("mrp_token"));
         QCOMPARE(context.numberOfConcurrentDownloads(), 6);
+    }
+
+    // The launcher's context reads the sealed key and token at every request: a change in the settings counts
+    // without building the context again, and the other platform's host never sees them.
+    void contextFollowsTheSealedSecrets()
+    {
+        NetworkSettingsFixture fixture;
+        auto* settings = fixture.settings.get();
+        LauncherNetContext context(settings, nullptr);
+        const QString flameApi = BuildConfig.curseForgeApiBaseUrl + "/mods/1";
+        const QString modrinthApi = BuildConfig.modrinthProductionUrl + "/project/x";
+        QVERIFY(platformHeader(context, modrinthApi, "Authorization").isEmpty());
+
+        settings->set("ModrinthToken", "mrp_first");
+        settings->set("FlameKeyOverride", "cf-first");
+        QCOMPARE(platformHeader(context, modrinthApi, "Authorization"), QByteArray("mrp_first"));
+        QCOMPARE(platformHeader(context, flameApi, "x-api-key"), QByteArray("cf-first"));
+        QVERIFY(platformHeader(context, modrinthApi, "x-api-key").isEmpty());
+        QVERIFY(platformHeader(context, flameApi, "Authorization").isEmpty());
+
+        settings->set("ModrinthToken", "mrp_second");
+        settings->set("FlameKeyOverride", "cf-second");
+        QCOMPARE(platformHeader(context, modrinthApi, "Authorization"), QByteArray("mrp_second"));
+        QCOMPARE(platformHeader(context, flameApi, "x-api-key"), QByteArray("cf-second"));
+
+        settings->reset("FlameKeyOverride");
+        QCOMPARE(platformHeader(context, flameApi, "x-api-key"), BuildConfig.curseForgeApiKey.toUtf8());
     }
 
     void proxyByType_data()

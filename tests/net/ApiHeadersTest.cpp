@@ -1,23 +1,18 @@
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
-#include <QTemporaryDir>
 #include <QTest>
 
+#include "LogCapture.h"
 #include "LoopbackHttpServer.h"
-
 #include "NetTestFixture.h"
 #include "TestRegistry.h"
 #include "net/ApiDownload.h"
-#include "net/ApiHeaderProxy.h"
+#include "net/ApiUpload.h"
 #include "net/NetErrors.h"
 
 namespace {
-QString headerText(const QList<Net::HeaderPair>& headers)
+// A download source's rule: its origin receives the key as a secret header.
+Net::HostRule sourceRule(const QUrl& origin, const QByteArray& key)
 {
-    QStringList parts;
-    for (const auto& header : headers)
-        parts.append(QString::fromUtf8(header.headerName + "=" + header.headerValue));
-    return parts.join(';');
+    return {{origin}, {{"x-source-key", [key](const Net::DownloadPurpose&) { return key; }}}};
 }
 }  // namespace
 
@@ -25,135 +20,125 @@ class ApiHeadersTest : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void headersByHost_data()
+    // A rule for one loopback fake reaches neither another port of the same address nor a redirect target
+    // there; a redirect within the origin keeps the header. The header name is one the request's own
+    // redirect clean-up does not know, so only the rules guard it.
+    void headersReachOnlyTheirOrigin()
     {
-        QTest::addColumn<QString>("url");
-        QTest::addColumn<QString>("flameKey");
-        QTest::addColumn<QString>("token");
-        QTest::addColumn<QString>("reason");
-        QTest::addColumn<QString>("expected");
-        const QString cfApi = "https://api.curseforge.com/v1/mods/1";
-        const QString cfFiles = "https://edge.forgecdn.net/files/1/2/a.jar";
-        const QString mrApi = "https://api.modrinth.com/v2/project/x";
-        const QString mrStaging = "https://staging-api.modrinth.com/v2/project/x";
-        const QString mrFiles = "https://cdn.modrinth.com/data/x/a.jar";
-        QTest::newRow("curseforge api with key") << cfApi << "k3y"
-                                                 << "tok"
-                                                 << ""
-                                                 << "x-api-key=k3y";
-        QTest::newRow("curseforge files with key") << cfFiles << "k3y"
-                                                   << ""
-                                                   << ""
-                                                   << "x-api-key=k3y";
-        QTest::newRow("curseforge without key") << cfApi << ""
-                                                << "tok"
-                                                << ""
-                                                << "";
-        QTest::newRow("modrinth api with token") << mrApi << "k3y"
-                                                 << "tok"
-                                                 << ""
-                                                 << "Authorization=tok";
-        QTest::newRow("modrinth staging with token") << mrStaging << ""
-                                                     << "tok"
-                                                     << ""
-                                                     << "Authorization=tok";
-        QTest::newRow("modrinth api without token") << mrApi << ""
-                                                    << ""
-                                                    << ""
-                                                    << "";
-        QTest::newRow("modrinth files with reason") << mrFiles << ""
-                                                    << "tok"
-                                                    << "update"
-                                                    << "modrinth-download-meta={\"reason\":\"update\"}";
-        QTest::newRow("modrinth files without reason") << mrFiles << ""
-                                                       << "tok"
-                                                       << ""
-                                                       << "";
-        QTest::newRow("subdomain of an api host") << "https://evil.api.modrinth.com/v2"
-                                                  << "k"
-                                                  << "tok"
-                                                  << ""
-                                                  << "";
-        QTest::newRow("other host") << "https://example.org/"
-                                    << "k"
-                                    << "tok"
-                                    << "update"
-                                    << "";
-    }
-    void headersByHost()
-    {
-        QFETCH(QString, url);
-        QFETCH(QString, flameKey);
-        QFETCH(QString, token);
-        QFETCH(QString, reason);
-        QFETCH(QString, expected);
-        TestNetContext context;
-        context.flameKey = flameKey;
-        context.modrinthToken = token;
-        Net::ScopedContext installed(&context);
-        const Net::ApiHeaderProxy proxy({reason, {}, {}});
-        QCOMPARE(headerText(proxy.headers(QNetworkRequest(QUrl(url)))), expected);
+        NetTestFixture fixture;
+        QVERIFY(fixture.start());
+        LoopbackHttpServer other;
+        QVERIFY(other.start());
+        using Response = LoopbackHttpServer::Response;
+        LoopbackHttpServer* server = fixture.server();
+        server->route("GET", "/file", Response::ok("x"));
+        server->route("GET", "/away", Response::withStatus(302).header("Location", other.url("/file").toEncoded()));
+        server->route("GET", "/here", Response::withStatus(302).header("Location", "/file"));
+        other.route("GET", "/file", Response::ok("y"));
+        fixture.context()->hostRules().add(sourceRule(server->url("/"), "k3y"));
+
+        const auto fetch = [&fixture](const QUrl& url) {
+            auto [download, output] = Net::ApiDownload::makeByteArray(url);
+            download->setNetwork(fixture.network());
+            return runToEnd(download.get()) && download->wasSuccessful();
+        };
+        QVERIFY(fetch(server->url("/file")));
+        QCOMPARE(server->requests().last().header("x-source-key"), QByteArray("k3y"));
+        QVERIFY(fetch(other.url("/file")));
+        QVERIFY(!other.requests().last().hasHeader("x-source-key"));
+
+        QVERIFY(fetch(server->url("/away")));
+        QCOMPARE(server->requests().last().header("x-source-key"), QByteArray("k3y"));
+        QCOMPARE(other.requests().size(), 2);
+        QVERIFY(!other.requests().last().hasHeader("x-source-key"));
+
+        QVERIFY(fetch(server->url("/here")));
+        QCOMPARE(server->requests().last().path, QString("/file"));
+        QCOMPARE(server->requests().last().header("x-source-key"), QByteArray("k3y"));
     }
 
-    void downloadMetaJson_data()
+    // The value is asked for at every request, so a new key counts without building anything again, and the
+    // purpose given to a file download reaches the rule.
+    void keyAndPurposeAreReadPerRequest()
     {
-        QTest::addColumn<QString>("reason");
-        QTest::addColumn<QString>("gameVersion");
-        QTest::addColumn<QString>("loader");
-        QTest::addColumn<QByteArray>("json");
-        QTest::newRow("empty") << ""
-                               << ""
-                               << "" << QByteArray("{}");
-        QTest::newRow("reason only") << "update"
-                                     << ""
-                                     << "" << QByteArray("{\"reason\":\"update\"}");
-        QTest::newRow("all, sorted by key")
-            << "dependency"
-            << "1.20.1"
-            << "fabric" << QByteArray(R"({"game_version":"1.20.1","loader":"fabric","reason":"dependency"})");
+        NetTestFixture fixture;
+        QVERIFY(fixture.start());
+        LoopbackHttpServer* server = fixture.server();
+        server->route("GET", "/file", LoopbackHttpServer::Response::ok("x"));
+        QByteArray key = "first";
+        fixture.context()->hostRules().add(
+            {{server->url("/")},
+             {{"x-source-key", [&key](const Net::DownloadPurpose&) { return key; }},
+              {"x-reason", [](const Net::DownloadPurpose& purpose) { return purpose.reason.toUtf8(); }, false}}});
+
+        auto file = Net::ApiDownload::makeFile(server->url("/file"), fixture.dir()->filePath("a"),
+                                               Net::NetRequest::Option::NoOptions, {"update", "1.20.1", "fabric"});
+        file->setNetwork(fixture.network());
+        QVERIFY(runToEnd(file.get()));
+        QCOMPARE(server->requests().last().header("x-source-key"), QByteArray("first"));
+        QCOMPARE(server->requests().last().header("x-reason"), QByteArray("update"));
+
+        key = "second";
+        auto [upload, output] = Net::ApiUpload::makeByteArray(server->url("/file"), "{}");
+        upload->setNetwork(fixture.network());
+        QVERIFY(runToEnd(upload.get()));
+        QCOMPARE(server->requests().last().header("x-source-key"), QByteArray("second"));
+        QVERIFY(!server->requests().last().hasHeader("x-reason"));
     }
-    void downloadMetaJson()
+
+    // With rules only for other origins, an API download sends exactly what a plain download sends.
+    void noMatchingRuleNoExtraHeader()
     {
-        QFETCH(QString, reason);
-        QFETCH(QString, gameVersion);
-        QFETCH(QString, loader);
-        QFETCH(QByteArray, json);
-        QCOMPARE((Net::ModrinthDownloadMeta{reason, gameVersion, loader}.toJson()), json);
+        NetTestFixture fixture;
+        QVERIFY(fixture.start());
+        LoopbackHttpServer other;
+        QVERIFY(other.start());
+        LoopbackHttpServer* server = fixture.server();
+        server->route("GET", "/file", LoopbackHttpServer::Response::ok("x"));
+        fixture.context()->hostRules().add(sourceRule(other.url("/"), "k3y"));
+
+        auto [plain, plainOutput] = Net::Download::makeByteArray(server->url("/file"));
+        plain->setNetwork(fixture.network());
+        QVERIFY(runToEnd(plain.get()));
+        auto [api, apiOutput] = Net::ApiDownload::makeByteArray(server->url("/file"));
+        api->setNetwork(fixture.network());
+        QVERIFY(runToEnd(api.get()));
+        QCOMPARE(server->requests().size(), 2);
+        const auto names = [](const LoopbackHttpServer::Request& request) {
+            QList<QByteArray> result;
+            for (const auto& header : request.headers)
+                result.append(header.first.toLower());
+            std::sort(result.begin(), result.end());
+            return result;
+        };
+        QCOMPARE(names(server->requests().at(1)), names(server->requests().at(0)));
     }
 
-    void headersReachTheServer()
+    // Every step of a keyed request is logged, failures and refusals included; none of the lines shows the key.
+    void noLogLineHoldsTheKey()
     {
-        LoopbackHttpServer server;
-        QVERIFY(server.start());
-        server.route("GET", "/file", LoopbackHttpServer::Response::ok("x"));
-        QNetworkAccessManager network;
-        network.setProxy(QNetworkProxy::NoProxy);
-        TestNetContext context;
-        context.hosts.modrinthFileHost = "127.0.0.1";
-        context.hosts.curseForgeFileHost = "localhost";
-        context.flameKey = "k3y";
-        Net::ScopedContext installed(&context);
-        QTemporaryDir dir;
+        NetTestFixture fixture;
+        QVERIFY(fixture.start());
+        using Response = LoopbackHttpServer::Response;
+        LoopbackHttpServer* server = fixture.server();
+        server->route("GET", "/file", Response::ok("x"));
+        server->route("GET", "/missing", Response::withStatus(404, "no such file"));
+        QUrl byName = server->url("/file");
+        byName.setHost("localhost");
+        const QByteArray key = "s3cret-k3y-4711";
+        fixture.context()->hostRules().add(sourceRule(server->url("/"), key));
+        fixture.context()->hostRules().add(sourceRule(byName, key));
 
-        auto withReason = Net::ApiDownload::makeFile(server.url("/file"), dir.filePath("a"),
-                                                     Net::NetRequest::Option::NoOptions, {"update", {}, {}});
-        withReason->setNetwork(&network);
-        QVERIFY(runToEnd(withReason.get()));
-        QCOMPARE(server.requests().last().header("modrinth-download-meta"), QByteArray("{\"reason\":\"update\"}"));
-
-        auto [inMemory, output] = Net::ApiDownload::makeByteArray(server.url("/file"));
-        inMemory->setNetwork(&network);
-        QVERIFY(runToEnd(inMemory.get()));
-        QVERIFY(!server.requests().last().hasHeader("modrinth-download-meta"));
-
-        // A key goes over https or to a loopback address only; "localhost" is a name, so plain http it is.
-        QUrl insecure = server.url("/file");
-        insecure.setHost("localhost");
-        auto [keyed, keyedOutput] = Net::ApiDownload::makeByteArray(insecure);
-        keyed->setNetwork(&network);
-        QVERIFY(runToEnd(keyed.get()));
-        QVERIFY2(keyed->wasSuccessful(), qPrintable(keyed->failReason()));
-        QVERIFY(!server.requests().last().hasHeader("x-api-key"));
+        LogCapture capture(true);
+        for (const QUrl& url : {server->url("/file"), server->url("/missing"), byName}) {
+            auto [download, output] = Net::ApiDownload::makeByteArray(url);
+            download->setNetwork(fixture.network());
+            QVERIFY(runToEnd(download.get()));
+        }
+        QCOMPARE(server->requests().at(0).header("x-source-key"), key);
+        QVERIFY(!server->requests().last().hasHeader("x-source-key"));
+        QVERIFY(capture.contains("Not sending"));
+        QVERIFY(!capture.contains(QString::fromUtf8(key)));
     }
 
     void errorClasses_data()

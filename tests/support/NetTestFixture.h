@@ -11,7 +11,7 @@
 #include "net/NetContext.h"
 #include "tasks/Task.h"
 
-// A network context whose every answer a test can set.
+// A network context whose every answer a test can set; a test adds its host rules to hostRules().
 class TestNetContext : public Net::Context
 {
 public:
@@ -19,9 +19,6 @@ public:
     int manualRetries = 1;
     int timeoutSeconds = 60;
     QString agentOverride;
-    QString flameKey;
-    QString modrinthToken;
-    Net::ApiHosts hosts = Net::Context::current().apiHosts();
     HttpMetaCache* cache = nullptr;
     Net::RetryPrompt* prompt = nullptr;
     Net::SignInHosts signIn = Net::Context::current().signInHosts();
@@ -32,9 +29,6 @@ public:
     int numberOfManualRetries() const override { return manualRetries; }
     int requestTimeout() const override { return timeoutSeconds; }
     QString userAgentOverride() const override { return agentOverride; }
-    QString curseForgeApiKey() const override { return flameKey; }
-    QString modrinthApiToken() const override { return modrinthToken; }
-    Net::ApiHosts apiHosts() const override { return hosts; }
     HttpMetaCache* metacache() const override { return cache; }
     Net::RetryPrompt* retryPrompt() const override { return prompt; }
     Net::SignInHosts signInHosts() const override { return signIn; }

@@ -1,0 +1,45 @@
+#include "ModrinthHostRules.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrl>
+
+#include "base/BuildConfig.h"
+#include "net/HostRules.h"
+#include "settings/SettingsObject.h"
+#include "util/Json.h"
+
+namespace Modrinth {
+Hosts Hosts::builtIn()
+{
+    return {BuildConfig.modrinthProductionUrl, BuildConfig.modrinthStagingUrl,
+            "https://" + BuildConfig.modrinthCdnHost};
+}
+
+QString apiToken(const SettingsObject* settings)
+{
+    const QString token = settings ? settings->get("ModrinthToken").toString() : QString();
+    return token.isEmpty() ? QString() : token;
+}
+
+QByteArray downloadMetaJson(const Net::DownloadPurpose& purpose)
+{
+    QJsonObject object;
+    Json::writeString(object, "reason", purpose.reason);
+    Json::writeString(object, "game_version", purpose.gameVersion);
+    Json::writeString(object, "loader", purpose.loader);
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+void registerHostRules(Net::HostRules& rules, const SettingsObject* settings, const Hosts& hosts)
+{
+    rules.add({{QUrl(hosts.api), QUrl(hosts.stagingApi)},
+               {{"Authorization", [settings](const Net::DownloadPurpose&) { return apiToken(settings).toUtf8(); }}}});
+    rules.add({{QUrl(hosts.files)},
+               {{"modrinth-download-meta",
+                 [](const Net::DownloadPurpose& purpose) {
+                     return purpose.reason.isEmpty() ? QByteArray() : downloadMetaJson(purpose);
+                 },
+                 false}}});
+}
+}  // namespace Modrinth
