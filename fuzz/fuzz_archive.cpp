@@ -6,7 +6,6 @@
 #include <QFileInfo>
 
 #include "FuzzSupport.h"
-#include "archive/ArchivePathGuard.h"
 #include "archive/ArchiveReader.h"
 #include "archive/OvxZip.h"
 

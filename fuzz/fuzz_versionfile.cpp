@@ -6,9 +6,9 @@
 
 #include "FuzzSupport.h"
 #include "util/Exception.h"
-#include "versionmodel/MojangVersionFormat.h"
-#include "versionmodel/OneSixVersionFormat.h"
-#include "versionmodel/VersionFile.h"
+#include "versionfiles/MojangVersionFormat.h"
+#include "versionfiles/OneSixVersionFormat.h"
+#include "versionfiles/VersionFile.h"
 
 namespace {
 QByteArray written(const VersionFile::Ptr& file)
