@@ -5,9 +5,11 @@
 #include <QJsonValue>
 #include <QTimeZone>
 #include <QtDebug>
+#include <QtNumeric>
 #include <optional>
 
 #include "base/BuildConfig.h"
+#include "util/Json.h"
 
 QString upgradedTextureUrl(QString url)
 {
@@ -22,17 +24,32 @@ bool isTokenMember(const QString& key)
     return names.contains(key, Qt::CaseInsensitive);
 }
 
+// Objects and arrays at any depth; JSON values kept as such are looked into as well.
 QVariant withoutTokenMembers(const QVariant& value)
 {
-    if (value.typeId() != QMetaType::QVariantMap)
-        return value;
-    QVariantMap kept;
-    const QVariantMap map = value.toMap();
-    for (auto it = map.cbegin(); it != map.cend(); ++it) {
-        if (!isTokenMember(it.key()))
-            kept.insert(it.key(), withoutTokenMembers(it.value()));
+    switch (value.typeId()) {
+        case QMetaType::QJsonValue:
+        case QMetaType::QJsonObject:
+        case QMetaType::QJsonArray:
+            return withoutTokenMembers(QJsonValue::fromVariant(value).toVariant());
+        case QMetaType::QVariantMap: {
+            QVariantMap kept;
+            const QVariantMap map = value.toMap();
+            for (auto it = map.cbegin(); it != map.cend(); ++it) {
+                if (!isTokenMember(it.key()))
+                    kept.insert(it.key(), withoutTokenMembers(it.value()));
+            }
+            return kept;
+        }
+        case QMetaType::QVariantList: {
+            QVariantList kept;
+            for (const QVariant& element : value.toList())
+                kept.append(withoutTokenMembers(element));
+            return kept;
+        }
+        default:
+            return value;
     }
-    return kept;
 }
 
 QVariantMap storableExtra(const QVariantMap& extra)
@@ -40,11 +57,14 @@ QVariantMap storableExtra(const QVariantMap& extra)
     return withoutTokenMembers(extra).toMap();
 }
 
+// Whole seconds since 1970; a number that no date-time can hold leaves the time unset.
 QDateTime fromSeconds(const QJsonValue& value)
 {
-    if (!value.isDouble())
+    const std::optional<qint64> seconds = Json::toWholeNumber(value);
+    qint64 msecs = 0;
+    if (!seconds || qMulOverflow(*seconds, qint64(1000), &msecs))
         return {};
-    return QDateTime::fromSecsSinceEpoch(static_cast<qint64>(value.toDouble()), Qt::UTC);
+    return QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC);
 }
 
 Token tokenFromJSONV3(const QJsonObject& parent, const char* key)

@@ -107,6 +107,8 @@ void AccountList::addAccount(MinecraftAccount::Ptr account)
     if (existing != -1) {
         qDebug() << "Replacing old account with a new one with the same profile ID!";
         MinecraftAccount::Ptr old = m_accounts.at(existing);
+        // Its sign-ins end while the list still counts their activity.
+        old->stopFlows();
         m_accounts[existing] = account;
         if (m_defaultAccount == old)
             m_defaultAccount = account;
@@ -127,6 +129,8 @@ void AccountList::removeAccount(QModelIndex index)
         return;
     const int row = index.row();
     MinecraftAccount::Ptr account = m_accounts.at(row);
+    // Its sign-ins end while the list still counts their activity.
+    account->stopFlows();
     if (account == m_defaultAccount) {
         m_defaultAccount.reset();
         onDefaultAccountChanged();
@@ -231,10 +235,28 @@ void AccountList::endActivity()
         emit activityChanged(false);
 }
 
-void AccountList::setAsideUnusableFile(const QString& why)
+void AccountList::setFileProblem(const QString& text)
+{
+    if (m_fileProblem == text)
+        return;
+    m_fileProblem = text;
+    emit fileProblemChanged();
+}
+
+bool AccountList::setAsideUnusableFile(const QString& why, const QString& reason)
 {
     m_saveBlocked = true;
-    const QDir folder = QFileInfo(m_listFilePath).absoluteDir();
+    m_unusableWhy = why;
+    m_unusableReason = reason;
+    const QFileInfo info(m_listFilePath);
+    if (!info.exists() && !info.isSymLink()) {
+        // Someone took the file away: nothing stands in the way of a new one.
+        qWarning() << "The unusable account list file" << m_listFilePath << "is gone; saving a new one.";
+        m_saveBlocked = false;
+        setFileProblem({});
+        return true;
+    }
+    const QDir folder = info.absoluteDir();
     // Tokens stay private under the new name too.
     QFile::setPermissions(m_listFilePath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     for (int attempt = 0; attempt < setAsideAttempts; attempt++) {
@@ -245,12 +267,19 @@ void AccountList::setAsideUnusableFile(const QString& why)
         if (moved == Platform::MoveResult::Moved) {
             qWarning().noquote() << why << "Existing one will be renamed to" << name;
             m_saveBlocked = false;
-            return;
+            setFileProblem(tr("The accounts file could not be used (%1). It was moved to %2; the accounts shown "
+                              "here are saved to a new file.")
+                               .arg(reason, QDir::toNativeSeparators(folder.filePath(name))));
+            return true;
         }
         break;
     }
     qCritical() << "The account list file" << m_listFilePath
                 << "could not be moved aside; the account list will not be saved over it.";
+    setFileProblem(tr("The accounts file %1 could not be used (%2) and could not be moved aside, so account "
+                      "changes cannot be saved. Move or delete that file; the next change is then saved.")
+                       .arg(QDir::toNativeSeparators(info.absoluteFilePath()), reason));
+    return false;
 }
 
 bool AccountList::loadList()
@@ -261,14 +290,28 @@ bool AccountList::loadList()
     }
     QFile file(m_listFilePath);
     if (!file.open(QIODevice::ReadOnly)) {
+        const QFileInfo info(m_listFilePath);
+        if (!info.exists()) {
+            // The first start: the first change writes the file.
+            qDebug() << "No account list file at" << m_listFilePath << "yet.";
+            return false;
+        }
         qCritical().noquote()
             << QString("Failed to read the account list file %1 (%2).").arg(m_listFilePath, file.errorString());
-        // What cannot be read must not be replaced either.
-        if (QFileInfo(m_listFilePath).isFile())
-            m_saveBlocked = true;
+        // What cannot be read must not be replaced either; a folder standing there is left alone.
+        if (info.isFile())
+            setAsideUnusableFile("Unreadable account list file.", tr("unreadable: %1").arg(file.errorString()));
         return false;
     }
     const QByteArray text = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        qCritical().noquote()
+            << QString("Failed to read the account list file %1 (%2).").arg(m_listFilePath, file.errorString());
+        const QString reason = tr("unreadable: %1").arg(file.errorString());
+        file.close();
+        setAsideUnusableFile("Unreadable account list file.", reason);
+        return false;
+    }
     file.close();
 
     QJsonParseError error;
@@ -276,18 +319,20 @@ bool AccountList::loadList()
     if (error.error != QJsonParseError::NoError) {
         qCritical().noquote()
             << QString("Failed to parse account list file: %1 at offset %2").arg(error.errorString()).arg(error.offset);
-        setAsideUnusableFile("Unreadable account list file.");
+        setAsideUnusableFile("Unreadable account list file.", tr("not valid JSON: %1").arg(error.errorString()));
         return false;
     }
     if (!document.isObject()) {
         qCritical() << "Invalid account list JSON: Root should be an object.";
-        setAsideUnusableFile("Unreadable account list file.");
+        setAsideUnusableFile("Unreadable account list file.", tr("no account list in it"));
         return false;
     }
     QJsonObject root = document.object();
-    if (root.value("formatVersion").toVariant().toInt() == 3)
+    const QVariant version = root.value("formatVersion").toVariant();
+    if (version.toInt() == 3)
         return loadV3(root);
-    setAsideUnusableFile("Unknown format version when loading account list.");
+    setAsideUnusableFile("Unknown format version when loading account list.",
+                         tr("unknown format version %1").arg(version.toString()));
     return false;
 }
 
@@ -320,7 +365,8 @@ bool AccountList::saveList()
         qCritical() << "Can't save Mojang account list. No file path given and no default set.";
         return false;
     }
-    if (m_saveBlocked) {
+    // The unusable file may be movable by now.
+    if (m_saveBlocked && !setAsideUnusableFile(m_unusableWhy, m_unusableReason)) {
         qCritical() << "Not saving the account list: the earlier file at" << m_listFilePath
                     << "could not be read or moved aside.";
         return false;

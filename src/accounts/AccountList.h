@@ -60,6 +60,10 @@ public:
     void removeAccount(const MinecraftAccount::Ptr& account);
     void moveAccount(QModelIndex index, int delta);
 
+    // For the player: why the accounts file could not be used and where it went, or why account changes cannot
+    // be saved. Empty while the file is fine.
+    QString fileProblem() const { return m_fileProblem; }
+
     MinecraftAccount::Ptr defaultAccount() const { return m_defaultAccount; }
     void setDefaultAccount(MinecraftAccount::Ptr account);
 
@@ -84,6 +88,7 @@ Q_SIGNALS:
     void listActivityChanged();
     void defaultAccountChanged();
     void activityChanged(bool active);
+    void fileProblemChanged();
 
 public Q_SLOTS:
     void accountChanged();
@@ -103,8 +108,10 @@ private:
     void saveIfAutosave();
     void emitRowChanged(int row);
     void backgroundRefreshEnded();
-    // Moves an accounts file that cannot be used out of the way; saving stays blocked until it is moved.
-    void setAsideUnusableFile(const QString& why);
+    // Moves an accounts file that cannot be used out of the way; saving stays blocked until it is moved or gone,
+    // and every save tries again. `why` goes to the log, `reason` to the player. True when the path is free.
+    bool setAsideUnusableFile(const QString& why, const QString& reason);
+    void setFileProblem(const QString& text);
     bool dueForRefresh(const MinecraftAccount& account) const;
 
     int m_activityCount = 0;
@@ -117,6 +124,9 @@ private:
     QString m_listFilePath;
     bool m_autosave = false;
     bool m_saveBlocked = false;
+    QString m_unusableWhy;
+    QString m_unusableReason;
+    QString m_fileProblem;
     RefreshIntervals m_intervals;
     Clock m_clock;
     std::shared_ptr<TokenVault> m_vault;

@@ -61,6 +61,10 @@ void AuthFlow::executeTask()
     // A listener of started() may already have aborted the run.
     if (!isRunning())
         return;
+    if (m_aborted) {
+        emitAborted();
+        return;
+    }
     changeState(AccountTaskState::Busy, tr("Initializing"));
     nextStep();
 }
@@ -96,8 +100,16 @@ void AuthFlow::succeed()
 
 bool AuthFlow::abort()
 {
-    if (m_currentStep)
+    // Whoever starts it later finds it ended.
+    m_aborted = true;
+    if (!isRunning())
+        return true;
+    // The step's own report of its end (the device code's "Task aborted") is no result of this flow, and
+    // nothing the step still hears from its service reaches the record.
+    if (m_currentStep) {
+        disconnect(m_currentStep.get(), nullptr, this, nullptr);
         m_currentStep->abort();
+    }
     emitAborted();
     return true;
 }

@@ -47,6 +47,8 @@ Q_SIGNALS:
     void authorizeWithBrowserWithExtra(QString url, QString code, int expiresIn);
 
 public Q_SLOTS:
+    // Ends the run as aborted: the running step is cut off and stopped, and no step reaches the record any
+    // more. An aborted flow, started (again), ends as aborted at once.
     bool abort() override;
     // False when the state ends the flow.
     bool changeState(AccountTaskState newState, QString reason = QString());
@@ -67,4 +69,5 @@ private:
     QList<AuthStep::Ptr> m_steps;
     AuthStep::Ptr m_currentStep;
     AccountTaskState m_taskState = AccountTaskState::Waiting;
+    bool m_aborted = false;
 };

@@ -20,6 +20,11 @@ MinecraftAccount::MinecraftAccount(QObject* parent) : QObject(parent)
     m_data.internalId = randomHexId();
 }
 
+MinecraftAccount::~MinecraftAccount()
+{
+    stopFlows();
+}
+
 MinecraftAccount::Ptr MinecraftAccount::loadFromJsonV3(const QJsonObject& entry)
 {
     Ptr account = makeShared<MinecraftAccount>();
@@ -86,18 +91,22 @@ QPixmap MinecraftAccount::getFace(int width, int height) const
     return face.scaled(width, height, Qt::KeepAspectRatio, Qt::FastTransformation);
 }
 
+void MinecraftAccount::stopFlows()
+{
+    if (m_flows.isEmpty())
+        return;
+    const QList<AuthFlow::Ptr> flows = m_flows;
+    for (const AuthFlow::Ptr& flow : flows) {
+        forget(flow.get());
+        flow->abort();
+    }
+    emit activityChanged(false);
+}
+
 QList<AuthFlow::Ptr> MinecraftAccount::startFlows(const QList<AuthFlow::Action>& actions)
 {
     // A replaced flow must not end the activity of its successor.
-    if (!m_flows.isEmpty()) {
-        const QList<AuthFlow::Ptr> previous = m_flows;
-        for (const AuthFlow::Ptr& flow : previous) {
-            forget(flow.get());
-            if (flow->isRunning())
-                flow->abort();
-        }
-        emit activityChanged(false);
-    }
+    stopFlows();
     for (AuthFlow::Action action : actions) {
         AuthFlow::Ptr flow = action == AuthFlow::Action::SilentRefresh
                                  ? makeShared<AuthFlow>(&m_data, action, m_signInSecond)

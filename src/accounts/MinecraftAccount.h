@@ -23,7 +23,8 @@ public:
     using Ptr = shared_qobject_ptr<MinecraftAccount>;
 
     explicit MinecraftAccount(QObject* parent = nullptr);
-    ~MinecraftAccount() override = default;
+    // Stops the account's flows: none of them outlives the record it fills.
+    ~MinecraftAccount() override;
 
     // Null when the entry is refused.
     static Ptr loadFromJsonV3(const QJsonObject& entry);
@@ -65,6 +66,9 @@ public:
     // The running flow (the browser flow while both sign-ins run), null when none runs.
     AuthFlow::Ptr currentTask() const { return m_flows.isEmpty() ? nullptr : m_flows.first(); }
     bool isActive() const { return !m_flows.isEmpty(); }
+    // Aborts every sign-in and refresh flow of the account and ends its activity; called when the account is
+    // removed, replaced or destroyed. The flows' other listeners see them end as aborted.
+    void stopFlows();
     bool isInUse() const { return m_useCount > 0; }
 
     // How long one second of the sign-in services' polling timing lasts (shorter in tests).

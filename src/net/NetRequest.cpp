@@ -409,7 +409,7 @@ void NetRequest::downloadFinished()
         case Task::State::Failed:
             qCDebug(logCategory()) << uidText() << "Request failed in previous step:" << netLoggableUrl(m_url);
             if (!m_errorBody.isEmpty())
-                qCCritical(logCategory()) << uidText() << "Response from server:" << m_errorBody;
+                qCInfo(logCategory()) << uidText() << "Response from server:" << m_errorBody;
             m_sink->abort();
             report(Task::State::Failed, m_failReasonOverride.isEmpty() ? m_reply->errorString() : m_failReasonOverride);
             return;

@@ -46,6 +46,9 @@ public:
     QNetworkAccessManager* network() const { return m_network; }
     void enableAutoRetry(bool enable);
     Options options() const { return m_options; }
+    // Where the request logs. The body of a failed reply goes there only, below warning level, so a category
+    // that shows only warnings (as the one of requests carrying credentials does) keeps it out of the log.
+    void setLogCategory(const QLoggingCategory& (*category)()) { m_logCategory = category; }
 
     QUrl url() const { return m_url; }
     // The HTTP status of the last reply, -1 before the first.
@@ -79,7 +82,6 @@ protected:
     Sink* sink() const { return m_sink.get(); }
     void setUrl(const QUrl& url) { m_url = url; }
     void setOptions(Options options) { m_options = options; }
-    void setLogCategory(const QLoggingCategory& (*category)()) { m_logCategory = category; }
 
 private:
     const QLoggingCategory& logCategory() const { return m_logCategory(); }

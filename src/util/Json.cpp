@@ -129,6 +129,18 @@ int requireIsType<int>(const QJsonValue& value, const QString& what)
     return static_cast<int>(number);
 }
 
+std::optional<qint64> toWholeNumber(const QJsonValue& value)
+{
+    if (!value.isDouble())
+        return std::nullopt;
+    const double number = value.toDouble();
+    // -2^63 and 2^63 are exact doubles; everything in between, fraction dropped, fits.
+    constexpr double limit = 9223372036854775808.0;
+    if (!(number >= -limit && number < limit))
+        return std::nullopt;
+    return static_cast<qint64>(number);
+}
+
 template <>
 QString requireIsType<QString>(const QJsonValue& value, const QString& what)
 {

@@ -12,6 +12,7 @@
 #include <QUrl>
 #include <QUuid>
 #include <QVariant>
+#include <optional>
 
 #include "util/Exception.h"
 
@@ -73,6 +74,10 @@ template <>
 QUuid requireIsType<QUuid>(const QJsonValue& value, const QString& what);
 template <>
 QByteArray requireIsType<QByteArray>(const QJsonValue& value, const QString& what);
+
+// A JSON number with its fraction dropped; nothing for another type or a number outside the range of qint64,
+// whose conversion would be undefined.
+std::optional<qint64> toWholeNumber(const QJsonValue& value);
 
 // The key in single quotes stands for every "__placeholder__" of `what`.
 QString keyWhat(const QString& what, const QString& key);

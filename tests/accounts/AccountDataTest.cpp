@@ -221,6 +221,42 @@ private Q_SLOTS:
         QCOMPARE(extra["reply"].toObject().keys(), QStringList{"scope"});
     }
 
+    // Sign-in replies kept in "extra" nest objects and arrays; a token member is dropped wherever it sits.
+    void tokenMembersAreDroppedAtAnyDepth_data()
+    {
+        QTest::addColumn<QVariant>("reply");
+        QTest::addColumn<QByteArray>("kept");
+        QTest::newRow("in an object") << QVariant(QVariantMap{{"access_token", "deep-SECRET"}, {"scope", "s"}})
+                                      << QByteArray(R"({"scope":"s"})");
+        QTest::newRow("in an array of objects")
+            << QVariant(QVariantList{QVariantMap{{"refresh_token", "deep-SECRET"}, {"kind", "a"}}, "plain"})
+            << QByteArray(R"([{"kind":"a"},"plain"])");
+        QTest::newRow("in an array in an array")
+            << QVariant(QVariantList{QVariantList{QVariantMap{{"Token", "deep-SECRET"}}}, 5})
+            << QByteArray(R"([[{}],5])");
+        QTest::newRow("in an object in an array in an object")
+            << QVariant(QVariantMap{{"claims", QVariantList{QVariantMap{{"id_token", "deep-SECRET"}, {"n", 1}}}}})
+            << QByteArray(R"({"claims":[{"n":1}]})");
+        QTest::newRow("as a JSON array") << QVariant::fromValue(
+                                                QJsonArray{QJsonObject{{"access_token", "deep-SECRET"}, {"x", true}}})
+                                         << QByteArray(R"([{"x":true}])");
+    }
+    void tokenMembersAreDroppedAtAnyDepth()
+    {
+        QFETCH(QVariant, reply);
+        QFETCH(QByteArray, kept);
+        AccountData data;
+        data.msaToken.token = "msa";
+        data.msaToken.extra = {{"reply", reply}, {"uhs", "hash"}};
+        const QJsonObject extra = data.saveState()["msa"].toObject()["extra"].toObject();
+        QVERIFY(!QJsonDocument(data.saveState()).toJson().contains("deep-SECRET"));
+        QCOMPARE(extra["uhs"].toString(), "hash");
+        const QJsonValue stored = extra["reply"];
+        const QByteArray text = stored.isArray() ? QJsonDocument(stored.toArray()).toJson(QJsonDocument::Compact)
+                                                 : QJsonDocument(stored.toObject()).toJson(QJsonDocument::Compact);
+        QCOMPARE(text, kept);
+    }
+
     void profileWithoutIdIsNotWritten()
     {
         AccountData data;

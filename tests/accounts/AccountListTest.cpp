@@ -1,13 +1,16 @@
 #include <sys/stat.h>
+#include <unistd.h>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "FakeSignInServices.h"
 #include "LogCapture.h"
 #include "TestRegistry.h"
 #include "accounts/AccountList.h"
@@ -195,34 +198,66 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("warning");
+        QTest::addColumn<QString>("reason");
         QTest::newRow("format version 2") << QByteArray(R"({"formatVersion": 2, "accounts": []})")
-                                          << "Unknown format version when loading account list.";
+                                          << "Unknown format version when loading account list."
+                                          << "unknown format version 2";
         QTest::newRow("no format version")
-            << QByteArray(R"({"accounts": []})") << "Unknown format version when loading account list.";
-        QTest::newRow("not JSON") << QByteArray("{nope") << "Failed to parse account list file";
-        QTest::newRow("root not an object") << QByteArray("[]") << "Root should be an object";
+            << QByteArray(R"({"accounts": []})") << "Unknown format version when loading account list."
+            << "unknown format version";
+        QTest::newRow("not JSON") << QByteArray("{nope") << "Failed to parse account list file"
+                                  << "not valid JSON";
+        QTest::newRow("root not an object") << QByteArray("[]") << "Root should be an object"
+                                            << "no account list";
+        // Stand-ins for a file that cannot be read: no read permission, and a read that fails.
+        QTest::newRow("no read permission") << QByteArray("{}") << "Failed to read the account list file"
+                                            << "unreadable: ";
+        QTest::newRow("read fails") << QByteArray() << "Failed to read the account list file"
+                                    << "unreadable: ";
     }
     void unusableFileIsMovedAsideNeverOverwritten()
     {
         QFETCH(QByteArray, content);
         QFETCH(QString, warning);
+        QFETCH(QString, reason);
         Folder folder;
         const QDir dir(folder.dir.path());
         writeFile(dir.filePath("accounts-old.json"), "earlier");
-        writeFile(folder.accounts(), content);
+        const bool readFails = QByteArray(QTest::currentDataTag()) == "read fails";
+        if (readFails) {
+            // Opens, but reading from the start of this file is an input/output error.
+            QVERIFY(QFile::link("/proc/self/mem", folder.accounts()));
+        } else {
+            writeFile(folder.accounts(), content);
+        }
+        if (QByteArray(QTest::currentDataTag()) == "no read permission") {
+            if (::geteuid() == 0)
+                QSKIP("root reads the file whatever its permissions");
+            QVERIFY(QFile::setPermissions(folder.accounts(), QFileDevice::WriteOwner));
+        }
         AccountList list;
         list.setListFilePath(folder.accounts(), true);
+        QSignalSpy problem(&list, &AccountList::fileProblemChanged);
         LogCapture log;
         QVERIFY(!list.loadList());
         QVERIFY2(log.contains(warning), qPrintable(log.text()));
         QVERIFY(log.contains("Existing one will be renamed to accounts-old-1.json"));
         QCOMPARE(list.count(), 0);
         QCOMPARE(readFile(dir.filePath("accounts-old.json")), QByteArray("earlier"));
-        QCOMPARE(readFile(dir.filePath("accounts-old-1.json")), content);
-        QCOMPARE(modeOf(dir.filePath("accounts-old-1.json")), 0600);
+        if (readFails) {
+            QVERIFY(QFileInfo(dir.filePath("accounts-old-1.json")).isSymLink());
+        } else {
+            QCOMPARE(readFile(dir.filePath("accounts-old-1.json")), content);
+            QCOMPARE(modeOf(dir.filePath("accounts-old-1.json")), 0600);
+        }
+        // The player learns why and where the file went.
+        QCOMPARE(problem.count(), 1);
+        QVERIFY2(list.fileProblem().contains(reason), qPrintable(list.fileProblem()));
+        QVERIFY2(list.fileProblem().contains(dir.filePath("accounts-old-1.json")), qPrintable(list.fileProblem()));
 
         list.addAccount(MinecraftAccount::createOffline("Alex"));
         QCOMPARE(readJson(folder.accounts())["formatVersion"].toInt(), 3);
+        QCOMPARE(readJson(folder.accounts())["accounts"].toArray().size(), 1);
     }
 
     void savingStaysBlockedWhileTheFileCannotBeMoved()
@@ -239,10 +274,21 @@ private Q_SLOTS:
         LogCapture log;
         QVERIFY(!list.loadList());
         QVERIFY(log.contains("could not be moved aside"));
+        // The player learns that nothing is saved, and why.
+        QVERIFY2(list.fileProblem().contains("cannot be saved"), qPrintable(list.fileProblem()));
+        QVERIFY(list.fileProblem().contains(folder.accounts()));
+        QVERIFY(list.fileProblem().contains("unknown format version 4"));
         list.addAccount(MinecraftAccount::createOffline("Alex"));
         QVERIFY(!list.saveList());
         QCOMPARE(readFile(folder.accounts()), future);
         QCOMPARE(readFile(dir.filePath("accounts-old-99.json")), QByteArray("taken"));
+
+        // Once a name is free, the next change moves the file there and is saved.
+        QVERIFY(QFile::remove(dir.filePath("accounts-old-7.json")));
+        list.addAccount(MinecraftAccount::createOffline("Steve"));
+        QCOMPARE(readFile(dir.filePath("accounts-old-7.json")), future);
+        QCOMPARE(readJson(folder.accounts())["accounts"].toArray().size(), 2);
+        QVERIFY2(list.fileProblem().contains(dir.filePath("accounts-old-7.json")), qPrintable(list.fileProblem()));
     }
 
     void formatVersionAsTextIsAccepted()
@@ -264,7 +310,11 @@ private Q_SLOTS:
         list.setListFilePath(folder.dir.filePath("sub/accounts.json"), true);
         LogCapture log;
         QVERIFY(!list.loadList());
-        QVERIFY(log.contains("Failed to read the account list file"));
+        // A first start is no failure.
+        for (const LogCapture::Entry& entry : log.entries())
+            QVERIFY2(entry.type != QtCriticalMsg && entry.type != QtWarningMsg, qPrintable(entry.message));
+        QVERIFY(!log.contains("Failed to read the account list file"));
+        QVERIFY(list.fileProblem().isEmpty());
         list.addAccount(MinecraftAccount::createOffline("Alex"));
         QCOMPARE(readJson(folder.dir.filePath("sub/accounts.json"))["accounts"].toArray().size(), 1);
         QCOMPARE(modeOf(folder.dir.filePath("sub/accounts.json")), 0600);
@@ -509,6 +559,86 @@ private Q_SLOTS:
         QVERIFY(!first->isActive());
         QTRY_COMPARE_WITH_TIMEOUT(secondActivity.count(), 2, 5000);
         QCOMPARE(second->accountState(), AccountState::Ready);
+    }
+
+    // The account goes while its refresh waits for a service; the held answer must reach nothing.
+    void goneAccountEndsItsRefresh_data()
+    {
+        using Response = LoopbackHttpServer::Response;
+        QTest::addColumn<QString>("waitingAt");
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("end");
+        QTest::newRow("removed while the token is renewed")
+            << FakeSignInServices::tokenPath << FakeSignInServices::msaTokenReply() << "remove";
+        QTest::newRow("replaced while the Xbox user token is fetched")
+            << FakeSignInServices::userAuthPath
+            << FakeSignInServices::xTokenReply(FakeSignInServices::userToken, FakeSignInServices::userHash)
+            << "replace";
+        QTest::newRow("released while the game token is fetched")
+            << FakeSignInServices::gameLoginPath
+            << QByteArray(R"({"username": "someone", "access_token": "late-SECRET", "expires_in": 86400})")
+            << "release";
+    }
+    void goneAccountEndsItsRefresh()
+    {
+        QFETCH(QString, waitingAt);
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, end);
+        SignInTestBed bed;
+        QVERIFY(bed.started);
+        bed.net.server()->route(
+            "POST", waitingAt,
+            LoopbackHttpServer::Response::ok(answer).header("Content-Type", "application/json").delayed(500));
+        AccountList list;
+        list.setRefreshIntervals({std::chrono::milliseconds(10), std::chrono::milliseconds(60000)});
+        MinecraftAccount::Ptr account = MinecraftAccount::createBlankMSA();
+        AccountData* data = account->accountData();
+        data->msaClientId = FakeSignInServices::clientId;
+        data->msaToken.refreshToken = "old-refresh";
+        data->profile.id = FakeSignInServices::profileId;
+        data->profile.name = FakeSignInServices::profileName;
+        // Read from the file and not yet confirmed: due for a refresh.
+        data->validity = ValidityLevel::Unverified;
+        QSignalSpy accountActivity(account.get(), &MinecraftAccount::activityChanged);
+        QSignalSpy listActivity(&list, &AccountList::activityChanged);
+
+        // Held as a launch or the refresh chain would hold it.
+        AuthFlow::Ptr flow;
+        if (end == "release") {
+            flow = account->refresh();
+            flow->start();
+        } else {
+            list.addAccount(account);
+            list.requestRefresh(account->internalId());
+            flow = account->currentTask();
+        }
+        QVERIFY(flow && flow->isRunning());
+        QSignalSpy aborted(flow.get(), &Task::aborted);
+        QTRY_COMPARE_WITH_TIMEOUT(bed.net.server()->requestCount(waitingAt), 1, 5000);
+
+        const QPointer<MinecraftAccount> watch(account.get());
+        if (end == "remove") {
+            list.removeAccount(account);
+        } else if (end == "replace") {
+            auto replacement = MinecraftAccount::createBlankMSA();
+            replacement->accountData()->profile.id = FakeSignInServices::profileId;
+            list.addAccount(replacement);
+            QCOMPARE(list.at(0), replacement);
+        }
+        account.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(watch.isNull(), 5000);
+        // The held answer arrives, reaches no record and the refresh goes no further.
+        const int requests = int(bed.net.server()->requests().size());
+        QTest::qWait(800);
+        QCOMPARE(int(bed.net.server()->requests().size()), requests);
+
+        QCOMPARE(aborted.count(), 1);
+        QVERIFY(!flow->isRunning());
+        QCOMPARE(accountActivity.count(), 2);
+        QCOMPARE(accountActivity.last().first().toBool(), false);
+        QVERIFY(!list.isActive());
+        if (end != "release")
+            QCOMPARE(listActivity.last().first().toBool(), false);
     }
 
     void requestedRefreshJumpsTheQueue()

@@ -1,6 +1,10 @@
 #include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
+#include <limits>
 
 #include "FakeSignInServices.h"
 #include "NetTestFixture.h"
@@ -106,31 +110,73 @@ private slots:
         }
     }
 
-    void intervalIsCapped_data()
+    // Each poll waits at least the interval the service asked for (grown by every "slow_down") after the
+    // previous request; a code that would run out before that is replaced by a new one.
+    void pollsNeverComeSoonerThanTheServiceAsks_data()
     {
         QTest::addColumn<int>("seededInterval");
         QTest::addColumn<int>("expiresIn");
-        QTest::addColumn<int>("slowDowns");
+        QTest::addColumn<QStringList>("answers");
         QTest::addColumn<int>("unitMs");
         QTest::addColumn<int>("interval");
-        QTest::newRow("below half the lifetime") << 100 << 30 << 0 << 5 << 14;
-        QTest::newRow("a minute") << 1 << 900 << 13 << 1 << MSADeviceCodeStep::maxIntervalSeconds;
+        QTest::addColumn<int>("deviceCodes");
+        QTest::newRow("interval longer than half the lifetime")
+            << 10 << 15 << QStringList{"authorization_pending", "ok"} << 20 << 10 << 2;
+        QTest::newRow("slow down past a minute") << 58 << 900 << QStringList{"slow_down", "ok"} << 3 << 63 << 1;
+        // Far more milliseconds than an int holds.
+        QTest::newRow("lifetime of decades")
+            << 1 << std::numeric_limits<int>::max() << QStringList{"authorization_pending", "ok"} << 20 << 1 << 1;
+        QTest::newRow("expired code") << 1 << 900 << QStringList{"expired_token", "authorization_pending", "ok"} << 20
+                                      << 1 << 2;
     }
-    void intervalIsCapped()
+    void pollsNeverComeSoonerThanTheServiceAsks()
     {
         QFETCH(int, seededInterval);
         QFETCH(int, expiresIn);
-        QFETCH(int, slowDowns);
+        QFETCH(QStringList, answers);
         QFETCH(int, unitMs);
         QFETCH(int, interval);
-        m_bed->fake.serveDeviceCode(seededInterval, expiresIn);
-        QList<Response> answers(slowDowns, slowDown());
-        answers.append(Response::ok(FakeSignInServices::msaTokenReply()));
-        scriptPolls(answers);
+        QFETCH(int, deviceCodes);
+        // Every request to the identity platform in order, with its time: "code" or the poll's answer.
+        QList<QPair<QString, qint64>> requests;
+        QElapsedTimer clock;
+        clock.start();
+        m_bed->net.server()->route("POST", FakeSignInServices::deviceCodePath, [&](const LoopbackHttpServer::Request&) {
+            requests.append({"code", clock.elapsed()});
+            return Response::ok(QJsonDocument(QJsonObject{{"device_code", "device-SECRET"},
+                                                          {"user_code", "QUILL-42"},
+                                                          {"verification_uri", "https://example.invalid/link"},
+                                                          {"expires_in", expiresIn},
+                                                          {"interval", seededInterval}})
+                                    .toJson());
+        });
+        m_bed->net.server()->route("POST", FakeSignInServices::tokenPath, [&](const LoopbackHttpServer::Request&) {
+            int polls = 0;
+            for (const auto& request : std::as_const(requests))
+                polls += request.first != "code";
+            const QString answer = answers.at(qMin<int>(polls, int(answers.size()) - 1));
+            requests.append({answer, clock.elapsed()});
+            if (answer == "ok")
+                return Response::ok(FakeSignInServices::msaTokenReply());
+            return Response::withStatus(400, FakeSignInServices::oauthError(answer));
+        });
         MSADeviceCodeStep step(&m_data, std::chrono::milliseconds(unitMs));
-        QCOMPARE(run(step).value(0).value<AccountTaskState>(), AccountTaskState::Busy);
+        const auto result = run(step);
+        QCOMPARE(result.value(0).value<AccountTaskState>(), AccountTaskState::Busy);
         QCOMPARE(step.interval(), interval);
-        QCOMPARE(m_bed->net.server()->requestCount(FakeSignInServices::deviceCodePath), 1);
+        QCOMPARE(
+            int(std::count_if(requests.cbegin(), requests.cend(), [](const auto& r) { return r.first == "code"; })),
+            deviceCodes);
+        int current = seededInterval;
+        for (qsizetype i = 1; i < requests.size(); ++i) {
+            if (requests[i - 1].first == "slow_down")
+                current += 5;
+            if (requests[i].first == "code")
+                continue;
+            const qint64 gap = requests[i].second - requests[i - 1].second;
+            QVERIFY2(gap >= qint64(current) * unitMs,
+                     qPrintable(QString("request %1 came %2 ms after the one before").arg(i).arg(gap)));
+        }
     }
 
     void renewalIsBounded()

@@ -2,8 +2,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
+#include <limits>
 
 #include "TestRegistry.h"
+#include "accounts/AccountData.h"
 #include "accounts/steps/Parsers.h"
 #include "base/BuildConfig.h"
 #include "util/Json.h"
@@ -85,6 +87,56 @@ private slots:
         QCOMPARE(whole, Q_INT64_C(2148916227));
         QVERIFY(!Parsers::getNumber(QJsonValue("12"), whole));
         QCOMPARE(whole, Q_INT64_C(2148916227));
+    }
+
+    // Numbers from the accounts file and from the services become 64-bit integers only within range.
+    void numbersBeyondSixtyFourBitsAreRefused_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<double>("number");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<qint64>("value");
+        const qint64 lowest = std::numeric_limits<qint64>::min();
+        QTest::newRow("token time") << "token time" << 1700000000.9 << true << qint64(1700000000);
+        QTest::newRow("token time 1e30") << "token time" << 1e30 << false << qint64(0);
+        QTest::newRow("token time -1e30") << "token time" << -1e30 << false << qint64(0);
+        QTest::newRow("token time past the last millisecond") << "token time" << 1e16 << false << qint64(0);
+        QTest::newRow("lifetime") << "lifetime" << 86400.7 << true << qint64(86400);
+        QTest::newRow("lifetime 1e30") << "lifetime" << 1e30 << false << qint64(0);
+        QTest::newRow("lifetime past the last millisecond") << "lifetime" << 1e16 << false << qint64(0);
+        QTest::newRow("number") << "number" << 2148916227.5 << true << qint64(2148916227);
+        QTest::newRow("number 1e30") << "number" << 1e30 << false << qint64(0);
+        QTest::newRow("number 2^63") << "number" << 9223372036854775808.0 << false << qint64(0);
+        QTest::newRow("number -2^63") << "number" << -9223372036854775808.0 << true << lowest;
+    }
+    void numbersBeyondSixtyFourBitsAreRefused()
+    {
+        QFETCH(QString, where);
+        QFETCH(double, number);
+        QFETCH(bool, accepted);
+        QFETCH(qint64, value);
+        if (where == "token time") {
+            AccountData data;
+            QVERIFY(data.resumeStateFromV3(
+                QJsonObject{{"type", "MSA"}, {"msa", QJsonObject{{"token", "t"}, {"iat", number}}}}));
+            QCOMPARE(data.msaToken.issuedAt.isValid(), accepted);
+            if (accepted)
+                QCOMPARE(data.msaToken.issuedAt.toSecsSinceEpoch(), value);
+        } else if (where == "lifetime") {
+            Token token;
+            const QDateTime before = QDateTime::currentDateTimeUtc();
+            QCOMPARE(Parsers::parseMojangResponse(
+                         json({{"expires_in", number}, {"username", "u"}, {"access_token", "a"}}), token),
+                     accepted);
+            if (accepted)
+                QCOMPARE(token.issuedAt.secsTo(token.expiresAt), value);
+            QVERIFY(accepted || !token.expiresAt.isValid());
+            QVERIFY(!token.issuedAt.isValid() || token.issuedAt >= before.addSecs(-1));
+        } else {
+            qint64 read = 7;
+            QCOMPARE(Parsers::getNumber(QJsonValue(number), read), accepted);
+            QCOMPARE(read, accepted ? value : qint64(7));
+        }
     }
 
     void gameLoginReply()

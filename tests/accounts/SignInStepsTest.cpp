@@ -5,10 +5,13 @@
 #include <QTest>
 
 #include "FakeSignInServices.h"
+#include "LogCapture.h"
 #include "NetTestFixture.h"
 #include "TestRegistry.h"
 #include "accounts/AccountData.h"
 #include "accounts/steps/GameServicesSteps.h"
+#include "accounts/steps/MSADeviceCodeStep.h"
+#include "accounts/steps/MSAStep.h"
 #include "accounts/steps/XboxAuthorizationStep.h"
 #include "accounts/steps/XboxUserStep.h"
 
@@ -37,6 +40,39 @@ QByteArray json(const QJsonObject& object)
 {
     return QJsonDocument(object).toJson();
 }
+
+using namespace std::chrono_literals;
+
+// Every step that sends a token or code, by name, working on the record.
+std::unique_ptr<AuthStep> makeStep(const QString& name, AccountData* data)
+{
+    if (name == "device code")
+        return std::make_unique<MSADeviceCodeStep>(data, 5ms);
+    if (name == "browser sign-in")
+        return std::make_unique<MSAStep>(data, false);
+    if (name == "token refresh")
+        return std::make_unique<MSAStep>(data, true);
+    if (name == "xbox user")
+        return std::make_unique<XboxUserStep>(data);
+    if (name == "xsts")
+        return std::make_unique<XboxAuthorizationStep>(data, &data->xrpMcToken, "rp://game/", "Mojang");
+    if (name == "game login")
+        return std::make_unique<LauncherLoginStep>(data);
+    if (name == "profile")
+        return std::make_unique<MinecraftProfileStep>(data);
+    return nullptr;
+}
+
+// A service that answers with everything it was sent, as some do in their error replies.
+LoopbackHttpServer::Handler echo(int status)
+{
+    return [status](const LoopbackHttpServer::Request& request) {
+        QString sent = QString::fromUtf8(request.body);
+        for (const auto& [name, value] : request.headers)
+            sent += "\n" + QString::fromUtf8(name + ": " + value);
+        return Response::withStatus(status, json({{"error", "invalid_request"}, {"sent", sent}}));
+    };
+}
 }  // namespace
 
 class SignInStepsTest : public QObject
@@ -60,6 +96,71 @@ private slots:
         m_data.yggToken.token = FakeSignInServices::gameToken;
     }
     void cleanup() { m_bed.reset(); }
+
+    // A plain-http address that is no loopback address: the step must refuse before sending anything.
+    void plainHttpServicesGetNoCredentials_data()
+    {
+        QTest::addColumn<QString>("step");
+        for (const char* step :
+             {"device code", "browser sign-in", "token refresh", "xbox user", "xsts", "game login", "profile"})
+            QTest::newRow(step) << step;
+    }
+    void plainHttpServicesGetNoCredentials()
+    {
+        QFETCH(QString, step);
+        // A name, not an address: it reaches the loopback server, but nothing tells that it stays on this machine.
+        const QString plain = QString("http://localhost:%1").arg(m_bed->net.server()->port());
+        m_bed->net.context()->signIn = {plain, plain, plain, plain};
+        m_data.msaClientId = FakeSignInServices::clientId;
+        m_data.msaToken.refreshToken = FakeSignInServices::msaRefreshToken;
+        const std::unique_ptr<AuthStep> made = makeStep(step, &m_data);
+        const Outcome outcome = runStep(*made);
+        QCOMPARE(outcome.state, AccountTaskState::ErrorSoft);
+        QCOMPARE(outcome.reports, 1);
+        QCOMPARE(outcome.message,
+                 QString("The sign-in service address %1 is not secure; only https is allowed.").arg(plain));
+        QTest::qWait(100);
+        QVERIFY(m_bed->net.server()->requests().isEmpty());
+    }
+
+    // A failing service that echoes the request puts tokens into its reply body; that body is logged only in the
+    // credentials category, which shows nothing below warnings unless switched on.
+    void failedReplyBodiesStayInTheCredentialsLog_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("status");
+        QTest::newRow("device code poll") << "device code" << FakeSignInServices::tokenPath << 400;
+        QTest::newRow("xbox user") << "xbox user" << FakeSignInServices::userAuthPath << 400;
+        QTest::newRow("xsts") << "xsts" << FakeSignInServices::xstsPath << 403;
+        QTest::newRow("game login") << "game login" << FakeSignInServices::gameLoginPath << 400;
+        QTest::newRow("profile") << "profile" << FakeSignInServices::profilePath << 500;
+    }
+    void failedReplyBodiesStayInTheCredentialsLog()
+    {
+        QFETCH(QString, step);
+        QFETCH(QString, path);
+        QFETCH(int, status);
+        m_bed->net.server()->route(path == FakeSignInServices::profilePath ? "GET" : "POST", path, echo(status));
+        {
+            LogCapture log;
+            const std::unique_ptr<AuthStep> made = makeStep(step, &m_data);
+            QVERIFY(runStep(*made).state != AccountTaskState::Busy);
+            QVERIFY(log.contains("Failed"));
+            QVERIFY2(!log.contains("SECRET"), qPrintable(log.text()));
+        }
+        LogCapture everything(true);
+        const std::unique_ptr<AuthStep> made = makeStep(step, &m_data);
+        QVERIFY(runStep(*made).state != AccountTaskState::Busy);
+        bool bodyLogged = false;
+        for (const LogCapture::Entry& entry : everything.entries()) {
+            if (!entry.message.contains("SECRET"))
+                continue;
+            QCOMPARE(entry.category, QString("launcher.auth.credentials"));
+            bodyLogged = bodyLogged || entry.message.contains("Response from server:");
+        }
+        QVERIFY2(bodyLogged, qPrintable(everything.text()));
+    }
 
     void xboxUserStepSendsTheTicketAndStoresTheToken()
     {

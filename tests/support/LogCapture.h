@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QLoggingCategory>
 #include <QMutex>
 #include <QMutexLocker>
@@ -11,6 +12,13 @@
 class LogCapture final
 {
 public:
+    struct Entry
+    {
+        QtMsgType type;
+        QString category;
+        QString message;
+    };
+
     explicit LogCapture(bool allLevels = false)
     {
         active() = this;
@@ -31,14 +39,31 @@ public:
     QStringList lines() const
     {
         QMutexLocker lock(&m_mutex);
-        return m_lines;
+        QStringList lines;
+        for (const Entry& entry : m_entries)
+            lines.append(entry.message);
+        return lines;
+    }
+    QList<Entry> entries() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_entries;
     }
     QString text() const { return lines().join('\n'); }
     bool contains(const QString& part) const { return text().contains(part); }
+    // Whether a line of that level holds the text.
+    bool contains(const QString& part, QtMsgType type) const
+    {
+        for (const Entry& entry : entries()) {
+            if (entry.type == type && entry.message.contains(part))
+                return true;
+        }
+        return false;
+    }
     void clear()
     {
         QMutexLocker lock(&m_mutex);
-        m_lines.clear();
+        m_entries.clear();
     }
 
 private:
@@ -47,11 +72,11 @@ private:
         static LogCapture* capture = nullptr;
         return capture;
     }
-    static void handle(QtMsgType, const QMessageLogContext&, const QString& message)
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
     {
         if (LogCapture* capture = active()) {
             QMutexLocker lock(&capture->m_mutex);
-            capture->m_lines.append(message);
+            capture->m_entries.append({type, QString::fromLatin1(context.category), message});
         }
     }
     static void enableAll(QLoggingCategory* category)
@@ -63,7 +88,7 @@ private:
     }
 
     mutable QMutex m_mutex;
-    QStringList m_lines;
+    QList<Entry> m_entries;
     QtMessageHandler m_previousHandler = nullptr;
     QLoggingCategory::CategoryFilter m_previousFilter = nullptr;
     bool m_filterInstalled = false;

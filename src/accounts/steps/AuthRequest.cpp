@@ -6,6 +6,8 @@
 #include "net/NetContext.h"
 #include "net/NetErrors.h"
 
+#include <QCoreApplication>
+#include <QHostAddress>
 #include <QtDebug>
 
 namespace AuthRequest {
@@ -21,12 +23,36 @@ QList<Net::HeaderPair> jsonHeaders()
     return {{"Content-Type", "application/json"}, {"Accept", "application/json"}};
 }
 
+bool isSecure(const QUrl& url)
+{
+    if (url.scheme() == "https")
+        return true;
+    // A host name may resolve anywhere; only an address is known to stay on this machine.
+    const QHostAddress address(url.host());
+    return url.scheme() == "http" && !address.isNull() && address.isLoopback();
+}
+
+QString insecureMessage(const QUrl& url)
+{
+    const QString address =
+        url.adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment).toString();
+    return QCoreApplication::translate("AuthRequest",
+                                       "The sign-in service address %1 is not secure; only https is allowed.")
+        .arg(address);
+}
+
+void logAsCredentials(Net::NetRequest& request)
+{
+    request.setLogCategory(&authCredentials);
+}
+
 NetJob::Ptr start(const QString& jobName,
                   const Net::NetRequest::Ptr& request,
                   QObject* receiver,
                   std::function<void()> done)
 {
     request->enableAutoRetry(true);
+    logAsCredentials(*request);
     auto job = makeShared<NetJob>(jobName, Net::Context::current().network());
     job->setAskRetry(false);
     job->addNetAction(request);

@@ -43,4 +43,6 @@ public Q_SLOTS:
 
 protected:
     void onRequestDone(QByteArray* response) override;
+    // The skin image is fetched without a token.
+    bool sendsCredentials() const override { return false; }
 };

@@ -4,6 +4,8 @@
 #include <QJsonObject>
 #include <QUrlQuery>
 #include <QtDebug>
+#include <algorithm>
+#include <limits>
 
 #include "accounts/AccountData.h"
 #include "accounts/steps/AuthRequest.h"
@@ -52,24 +54,31 @@ QJsonObject replyObject(const QByteArray& response, const char* what)
     }
     return document.object();
 }
+
+// A QTimer counts in int milliseconds; longer waits are covered in several rounds.
+constexpr qint64 longestTimerMs = std::numeric_limits<int>::max();
 }  // namespace
 
 MSADeviceCodeStep::MSADeviceCodeStep(AccountData* data, std::chrono::milliseconds secondLength)
     : AuthStep(data), m_clientId(Net::Context::current().msaClientId()), m_secondLength(secondLength)
 {
-    // Whole-second timers would swallow the shortened seconds of tests.
-    const Qt::TimerType timerType = secondLength < std::chrono::seconds(1) ? Qt::CoarseTimer : Qt::VeryCoarseTimer;
-    m_pool_timer.setTimerType(timerType);
+    // A precise timer never fires early, so no poll comes sooner than the service allows.
+    m_pool_timer.setTimerType(Qt::PreciseTimer);
     m_pool_timer.setSingleShot(true);
-    m_expiration_timer.setTimerType(timerType);
-    m_expiration_timer.setSingleShot(true);
-    connect(&m_expiration_timer, &QTimer::timeout, this, &MSADeviceCodeStep::abort);
-    connect(&m_pool_timer, &QTimer::timeout, this, &MSADeviceCodeStep::authenticateUser);
+    connect(&m_pool_timer, &QTimer::timeout, this, &MSADeviceCodeStep::waitForNextPoll);
 }
 
 QString MSADeviceCodeStep::describe()
 {
     return tr("Logging in with Microsoft account(device code).");
+}
+
+bool MSADeviceCodeStep::refuseInsecure(const QUrl& url)
+{
+    if (AuthRequest::isSecure(url))
+        return false;
+    report(AccountTaskState::ErrorSoft, AuthRequest::insecureMessage(url));
+    return true;
 }
 
 void MSADeviceCodeStep::perform()
@@ -78,9 +87,11 @@ void MSADeviceCodeStep::perform()
         report(AccountTaskState::SessionExpired, tr("The sign-in code ran out too often. Please try again."));
         return;
     }
+    const QUrl url = loginUrl("/consumers/oauth2/v2.0/devicecode");
+    if (refuseInsecure(url))
+        return;
     ++m_codesRequested;
-    auto [request, response] = Net::Upload::makeByteArray(loginUrl("/consumers/oauth2/v2.0/devicecode"),
-                                                          formBody({{"client_id", m_clientId}, {"scope", scope}}));
+    auto [request, response] = Net::Upload::makeByteArray(url, formBody({{"client_id", m_clientId}, {"scope", scope}}));
     request->addHeaderProxy(new Net::RawHeaderProxy(formHeaders()));
     m_request = request;
     m_task = AuthRequest::start("MSADeviceCodeStep", request, this,
@@ -114,14 +125,11 @@ void MSADeviceCodeStep::deviceAuthorizationFinished(QByteArray* response)
         report(AccountTaskState::SessionExpired, tr("Device authorization failed: required fields missing"));
         return;
     }
-    m_intervalCap = qBound(1, (expiresIn - 1) / 2, maxIntervalSeconds);
     if (const int interval = reply.value("interval").toInt(); interval > 0)
         setInterval(interval);
-    else
-        setInterval(m_interval);
     m_deviceCode = deviceCode;
+    m_codeExpiry = QDeadlineTimer(toDuration(expiresIn), Qt::PreciseTimer);
     emit authorizeWithBrowser(page, userCode, expiresIn);
-    m_expiration_timer.start(toMs(expiresIn));
     startPoolTimer();
 }
 
@@ -129,24 +137,39 @@ void MSADeviceCodeStep::startPoolTimer()
 {
     if (m_isAborted)
         return;
-    // A code that runs out before the next poll has its answer is replaced instead of polled: the reply
-    // gets a whole interval after the poll.
-    if (m_expiration_timer.remainingTime() < 2 * toMs(m_interval)) {
+    const std::chrono::milliseconds wait = toDuration(m_interval);
+    // A code that runs out before the next poll may be sent is replaced instead of polled.
+    if (m_codeExpiry.remainingTimeAsDuration() <= wait) {
         perform();
         return;
     }
-    m_pool_timer.start(toMs(m_interval));
+    m_nextPoll = QDeadlineTimer(wait, Qt::PreciseTimer);
+    waitForNextPoll();
+}
+
+void MSADeviceCodeStep::waitForNextPoll()
+{
+    if (m_isAborted)
+        return;
+    if (m_nextPoll.hasExpired()) {
+        authenticateUser();
+        return;
+    }
+    m_pool_timer.start(int(std::clamp<qint64>(m_nextPoll.remainingTime(), 1, longestTimerMs)));
 }
 
 void MSADeviceCodeStep::authenticateUser()
 {
+    const QUrl url = loginUrl("/consumers/oauth2/v2.0/token");
+    if (refuseInsecure(url))
+        return;
     auto [request, response] =
-        Net::Upload::makeByteArray(loginUrl("/consumers/oauth2/v2.0/token"),
-                                   formBody({{"client_id", m_clientId},
-                                             {"grant_type", "urn:ietf:params:oauth:grant-type:device_code"},
-                                             {"device_code", m_deviceCode}}));
+        Net::Upload::makeByteArray(url, formBody({{"client_id", m_clientId},
+                                                  {"grant_type", "urn:ietf:params:oauth:grant-type:device_code"},
+                                                  {"device_code", m_deviceCode}}));
     request->addHeaderProxy(new Net::RawHeaderProxy(formHeaders()));
     request->setNetwork(Net::Context::current().network());
+    AuthRequest::logAsCredentials(*request);
     m_request = request;
     connect(request.get(), &Task::finished, this, [this, response = response] { authenticationFinished(response); });
     request->start();
@@ -157,7 +180,7 @@ void MSADeviceCodeStep::authenticationFinished(QByteArray* response)
     if (m_isAborted)
         return;
     if (m_request->error() == QNetworkReply::TimeoutError) {
-        setInterval(m_interval * 2);
+        setInterval(qint64(m_interval) * 2);
         startPoolTimer();
         return;
     }
@@ -165,12 +188,17 @@ void MSADeviceCodeStep::authenticationFinished(QByteArray* response)
     const QString error = reply.value("error").toString();
     const QString description = reply.value("error_description").toString();
     if (error == "slow_down") {
-        setInterval(m_interval + 5);
+        setInterval(qint64(m_interval) + 5);
         startPoolTimer();
         return;
     }
     if (error == "authorization_pending") {
         startPoolTimer();
+        return;
+    }
+    // The code ran out while the poll was on its way: the user gets a new one.
+    if (error == "expired_token") {
+        perform();
         return;
     }
     if (!error.isEmpty() || !description.isEmpty()) {
@@ -190,7 +218,6 @@ void MSADeviceCodeStep::authenticationFinished(QByteArray* response)
                tr("Device Access failed: %1").arg(tr("the reply has no access token")));
         return;
     }
-    m_expiration_timer.stop();
     m_data->msaClientId = m_clientId;
     Token& token = m_data->msaToken;
     const QDateTime now = QDateTime::currentDateTimeUtc();
@@ -204,17 +231,21 @@ void MSADeviceCodeStep::authenticationFinished(QByteArray* response)
 
 void MSADeviceCodeStep::abort()
 {
-    m_expiration_timer.stop();
     m_pool_timer.stop();
     m_isAborted = true;
-    if (m_request)
+    if (m_task)
+        disconnect(m_task.get(), nullptr, this, nullptr);
+    if (m_request) {
+        disconnect(m_request.get(), nullptr, this, nullptr);
         m_request->abort();
+    }
     report(AccountTaskState::SessionExpired, tr("Task aborted"));
 }
 
-void MSADeviceCodeStep::setInterval(int seconds)
+void MSADeviceCodeStep::setInterval(qint64 seconds)
 {
-    m_interval = qBound(1, seconds, m_intervalCap);
+    // Never below a second; the upper bound only keeps the arithmetic in range.
+    m_interval = int(std::clamp<qint64>(seconds, 1, std::numeric_limits<int>::max()));
 }
 
 void MSADeviceCodeStep::report(AccountTaskState state, const QString& message)
@@ -222,5 +253,6 @@ void MSADeviceCodeStep::report(AccountTaskState state, const QString& message)
     if (m_reported)
         return;
     m_reported = true;
+    m_pool_timer.stop();
     emit finished(state, message);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QTimer>
 #include <chrono>
 
@@ -8,14 +9,13 @@
 #include "net/Upload.h"
 
 // Signs in with a code the user enters on another device: asks for a device code, hands the page and the code
-// to the user interface and polls the token endpoint until the user confirmed, the code ran out or the step
-// is aborted.
+// to the user interface and polls the token endpoint until the user confirmed, the code ran out too often or
+// the step is aborted. Polls are never closer together than the service asks; a code that would run out
+// before the next poll is replaced by a new one.
 class MSADeviceCodeStep : public AuthStep
 {
     Q_OBJECT
 public:
-    // Longest pause between two polls, whatever the service asks for.
-    static constexpr int maxIntervalSeconds = 60;
     // Device codes asked for before the sign-in gives up.
     static constexpr int maxDeviceCodes = 5;
 
@@ -23,6 +23,7 @@ public:
     explicit MSADeviceCodeStep(AccountData* data, std::chrono::milliseconds secondLength = std::chrono::seconds(1));
 
     QString describe() override;
+    // Seconds between two polls: the service's interval, grown by every "slow_down".
     int interval() const { return m_interval; }
 
 public Q_SLOTS:
@@ -40,21 +41,24 @@ private Q_SLOTS:
     void authenticationFinished(QByteArray* response);
 
 private:
-    void setInterval(int seconds);
+    void setInterval(qint64 seconds);
+    void waitForNextPoll();
     void report(AccountTaskState state, const QString& message);
-    int toMs(int seconds) const { return int(seconds * m_secondLength.count()); }
+    // Refuses, as a soft error, to send the code to an address that is not secure.
+    bool refuseInsecure(const QUrl& url);
+    std::chrono::milliseconds toDuration(qint64 seconds) const { return seconds * m_secondLength; }
 
     QString m_clientId;
     QString m_deviceCode;
     bool m_isAborted = false;
     bool m_reported = false;
     int m_interval = 5;
-    // Half the code's lifetime; polling slower than that leaves no time to use the code.
-    int m_intervalCap = maxIntervalSeconds;
     int m_codesRequested = 0;
     std::chrono::milliseconds m_secondLength;
+    // When the current code runs out, and the earliest moment of the next poll.
+    QDeadlineTimer m_codeExpiry;
+    QDeadlineTimer m_nextPoll;
     QTimer m_pool_timer;
-    QTimer m_expiration_timer;
     Net::Upload::Ptr m_request;
     NetJob::Ptr m_task;
 };

@@ -1,7 +1,6 @@
 #include "MSAStep.h"
 
 #include <QCryptographicHash>
-#include <QHostAddress>
 #include <QOAuth2AuthorizationCodeFlow>
 #include <QRandomGenerator>
 #include <QtDebug>
@@ -19,15 +18,6 @@ const auto scope = QStringLiteral("XboxLive.SignIn XboxLive.offline_access");
 QUrl loginUrl(const QString& path)
 {
     return AuthRequest::serviceUrl(Net::Context::current().signInHosts().microsoftLogin, path);
-}
-
-// Codes and refresh tokens travel only encrypted, or to this machine.
-bool isSafeTokenUrl(const QUrl& url)
-{
-    if (url.scheme() == "https")
-        return true;
-    const QHostAddress address(url.host());
-    return url.scheme() == "http" && !address.isNull() && address.isLoopback();
 }
 
 QByteArray base64Url(const QByteArray& bytes)
@@ -96,8 +86,9 @@ void MSAStep::perform()
                tr("Microsoft user authentication is disabled - this launcher has no client identification."));
         return;
     }
-    if (!isSafeTokenUrl(m_oauth2->accessTokenUrl())) {
-        report(AccountTaskState::ErrorSoft, tr("The Microsoft sign-in service address is not secure."));
+    // Codes and refresh tokens go to the token address.
+    if (!AuthRequest::isSecure(m_oauth2->accessTokenUrl())) {
+        report(AccountTaskState::ErrorSoft, AuthRequest::insecureMessage(m_oauth2->accessTokenUrl()));
         return;
     }
     if (m_silent) {
@@ -144,6 +135,8 @@ void MSAStep::abort()
 {
     m_done = true;
     closeReplyPath();
+    // A token reply already on its way must not reach the record any more.
+    disconnect(m_oauth2.get(), nullptr, this, nullptr);
 }
 
 void MSAStep::onGranted()

@@ -25,7 +25,7 @@ public:
 
 public Q_SLOTS:
     void perform() override;
-    // Stops waiting for the browser: the reply path is closed and a late answer is ignored.
+    // Stops waiting for the browser and the token service: a late answer reaches nothing.
     void abort() override;
 
 Q_SIGNALS:

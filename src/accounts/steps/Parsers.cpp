@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QUrl>
 #include <QtDebug>
+#include <QtNumeric>
 
 #include "base/BuildConfig.h"
 #include "base/LoggingCategories.h"
@@ -32,6 +33,15 @@ QString SKIN_URL_STEVE()
 QString SKIN_URL_ALEX()
 {
     return defaultSkinUrl("83cee5ca6afcdb171285aa00e8049c297b2dbeba0efb8ff970a5677a1b644032");
+}
+
+// The moment that many seconds after `start`; invalid when no date-time can hold it.
+QDateTime secondsAfter(const QDateTime& start, qint64 seconds)
+{
+    qint64 msecs = 0;
+    if (qMulOverflow(seconds, qint64(1000), &msecs) || qAddOverflow(start.toMSecsSinceEpoch(), msecs, &msecs))
+        return {};
+    return QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC);
 }
 
 bool parseDocument(const QByteArray& data, QJsonDocument& document, const QString& what)
@@ -84,9 +94,10 @@ bool getNumber(const QJsonValue& value, double& out)
 
 bool getNumber(const QJsonValue& value, qint64& out)
 {
-    if (!value.isDouble())
+    const std::optional<qint64> number = Json::toWholeNumber(value);
+    if (!number)
         return false;
-    out = static_cast<qint64>(value.toDouble());
+    out = *number;
     return true;
 }
 
@@ -153,14 +164,16 @@ bool parseMojangResponse(const QByteArray& data, Token& token)
             "response from " + QUrl(Net::Context::current().signInHosts().gameServices).host() + "/launcher/login"))
         return false;
     const QJsonObject object = document.object();
-    double expiresIn = 0;
-    if (!getNumber(object.value("expires_in"), expiresIn)) {
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    qint64 expiresIn = 0;
+    const QDateTime expiresAt =
+        getNumber(object.value("expires_in"), expiresIn) ? secondsAfter(now, expiresIn) : QDateTime();
+    if (!expiresAt.isValid()) {
         qWarning() << "expires_in is not a valid number";
         return false;
     }
-    const QDateTime now = QDateTime::currentDateTimeUtc();
     token.issuedAt = now;
-    token.expiresAt = now.addSecs(static_cast<qint64>(expiresIn));
+    token.expiresAt = expiresAt;
     QString ignoredName;
     if (!getString(object.value("username"), ignoredName)) {
         qWarning() << "username is not valid";

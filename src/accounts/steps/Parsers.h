@@ -13,7 +13,7 @@ namespace Parsers {
 bool getDateTime(const QJsonValue& value, QDateTime& out);
 bool getString(const QJsonValue& value, QString& out);
 bool getNumber(const QJsonValue& value, double& out);
-// The fraction is dropped.
+// The fraction is dropped; a number beyond the range of qint64 is refused like another type.
 bool getNumber(const QJsonValue& value, qint64& out);
 bool getBool(const QJsonValue& value, bool& out);
 

@@ -11,9 +11,16 @@ class RequestStep : public AuthStep
 public:
     using AuthStep::AuthStep;
 
+public Q_SLOTS:
+    // Cuts the request off: its reply reaches neither the step nor the record.
+    void abort() override;
+
 protected:
+    // Refuses, as a soft error, to send credentials to an address that is not secure.
     void run(const QString& jobName, const Net::NetRequest::Ptr& request, QByteArray* response);
     virtual void onRequestDone(QByteArray* response) = 0;
+    // Whether the request carries a token; one that does not may go to any address.
+    virtual bool sendsCredentials() const { return true; }
 
     Net::NetRequest::Ptr m_request;
     NetJob::Ptr m_task;

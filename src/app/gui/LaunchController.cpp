@@ -124,9 +124,8 @@ bool LaunchController::reauthenticateAccount(const shared_qobject_ptr<MinecraftA
 
     // Held here: removing the old account from the list may drop the caller's last other reference.
     const MinecraftAccount::Ptr old = account;
-    const int oldIndex = accounts->findAccountByProfileId(old->profileId());
-    if (oldIndex >= 0)
-        accounts->removeAccount(accounts->at(oldIndex));
+    // The very account: every account without a game profile has the same empty profile id.
+    accounts->removeAccount(old);
     accounts->addAccount(replacement);
     if (wasDefault)
         accounts->setDefaultAccount(replacement);

@@ -267,16 +267,24 @@ void MSALoginDialog::authorizeWithBrowserWithExtra(QString url, QString codeText
     qrMessage->setText(tr("Open %1 or scan the QR and enter the above code if needed.").arg(link));
 }
 
+bool MSALoginDialog::signInWon() const
+{
+    return (m_browserFlow && m_browserFlow->wasSuccessful()) || (m_deviceFlow && m_deviceFlow->wasSuccessful());
+}
+
 void MSALoginDialog::onFlowAborted()
 {
-    // The account aborts the losing flow when the other one succeeds: that is no cancel.
-    if (m_browserFlow->wasSuccessful() || m_deviceFlow->wasSuccessful())
+    // The account stops the losing flow before the winner's success arrives here: that is no cancel.
+    if (signInWon())
         return;
     reject();
 }
 
 void MSALoginDialog::onTaskFailed(QString reason)
 {
+    // However the loser ends, the winner's success is on its way to accept().
+    if (signInWon())
+        return;
     for (const AuthFlow::Ptr& flow : {m_browserFlow, m_deviceFlow}) {
         if (!flow)
             continue;

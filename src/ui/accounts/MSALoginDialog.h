@@ -46,6 +46,8 @@ private:
     void setupUi();
     void connectFlow(AuthFlow* flow, void (MSALoginDialog::*onStatus)(QString));
     void showPage(QStackedWidget* stack, int page);
+    // Whether one of the two sign-ins has succeeded; the other one's end is then no end of the dialog.
+    bool signInWon() const;
 
     MinecraftAccount::Ptr m_account;
     AuthFlow::Ptr m_deviceFlow;

@@ -5,7 +5,9 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QMenu>
+#include <QVBoxLayout>
 
 #include "accounts/AccountList.h"
 #include "ui/accounts/ChooseOfflineNameDialog.h"
@@ -34,6 +36,8 @@ AccountListPage::AccountListPage(AccountList* accounts, SignInDialog signIn, Ski
     connect(m_accounts, &AccountList::listChanged, this, &AccountListPage::listChanged);
     connect(m_accounts, &AccountList::listActivityChanged, this, &AccountListPage::listChanged);
     connect(m_accounts, &AccountList::defaultAccountChanged, this, &AccountListPage::listChanged);
+    connect(m_accounts, &AccountList::fileProblemChanged, this, &AccountListPage::showFileProblem);
+    showFileProblem();
 
     updateButtonStates();
     if (!m_signIn)
@@ -70,9 +74,21 @@ void AccountListPage::setupUi()
 
     auto* central = new QWidget(this);
     central->setObjectName("centralwidget");
-    auto* layout = new QHBoxLayout(central);
+    auto* outer = new QVBoxLayout(central);
+    outer->setContentsMargins(0, 0, 0, 0);
+    // Shown only while the accounts file cannot be used or saved.
+    fileProblemLabel = new QLabel(central);
+    fileProblemLabel->setObjectName("fileProblemLabel");
+    fileProblemLabel->setWordWrap(true);
+    fileProblemLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    fileProblemLabel->setFrameShape(QFrame::StyledPanel);
+    fileProblemLabel->setMargin(6);
+    fileProblemLabel->setVisible(false);
+    outer->addWidget(fileProblemLabel);
+    auto* layout = new QHBoxLayout();
     layout->setObjectName("horizontalLayout");
     layout->setContentsMargins(0, 0, 0, 0);
+    outer->addLayout(layout);
     listView = new VersionListView(central);
     listView->setObjectName("listView");
     listView->setAlternatingRowColors(true);
@@ -140,6 +156,13 @@ void AccountListPage::ShowContextMenu(const QPoint& pos)
 void AccountListPage::listChanged()
 {
     updateButtonStates();
+}
+
+void AccountListPage::showFileProblem()
+{
+    const QString problem = m_accounts->fileProblem();
+    fileProblemLabel->setText(problem);
+    fileProblemLabel->setVisible(!problem.isEmpty());
 }
 
 QModelIndex AccountListPage::selectedIndex() const

@@ -8,6 +8,7 @@
 
 class AccountList;
 class QAction;
+class QLabel;
 class QMenu;
 class VersionListView;
 class WideBar;
@@ -41,6 +42,8 @@ public Q_SLOTS:
     void listChanged();
     void updateButtonStates();
     void ShowContextMenu(const QPoint& pos);
+    // Tells why the accounts file could not be used or saved, while that is so.
+    void showFileProblem();
 
 private Q_SLOTS:
     void on_actionAddMicrosoft_triggered();
@@ -76,6 +79,7 @@ private:
     QAction* actionRemove = nullptr;
     QAction* actionMoveUp = nullptr;
     QAction* actionMoveDown = nullptr;
+    QLabel* fileProblemLabel = nullptr;
     VersionListView* listView = nullptr;
     WideBar* toolBar = nullptr;
 };

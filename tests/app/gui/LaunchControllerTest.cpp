@@ -472,6 +472,36 @@ private slots:
         QCOMPARE(f.game->sessions.value(0).launch_mode, LaunchMode::Normal);
     }
 
+    void signingInAgainReplacesTheVeryAccount_data()
+    {
+        QTest::addColumn<bool>("withProfiles");
+        QTest::newRow("profile-less accounts") << false;
+        QTest::newRow("accounts with profiles") << true;
+    }
+    void signingInAgainReplacesTheVeryAccount()
+    {
+        QFETCH(bool, withProfiles);
+        ControllerFixture f;
+        // Listed first, so a look-up by profile id would find it before the account that signs in again.
+        const MinecraftAccount::Ptr bystander = microsoftAccount("Alex", AccountState::Ready, withProfiles);
+        const MinecraftAccount::Ptr old = microsoftAccount("Steve", AccountState::Unchecked, withProfiles);
+        f.accounts.addAccount(bystander);
+        f.accounts.addAccount(old);
+        f.accounts.setDefaultAccount(old);
+        f.questions.reauthenticate = true;
+        f.questions.newSignIn = microsoftAccount("Steve", AccountState::Ready);
+        auto controller = f.controller();
+        ControllerFixture::run(*controller);
+
+        QCOMPARE(f.questions.asked.value(2),
+                 QString("reauthenticate: The launcher's client identification has changed"));
+        QCOMPARE(f.accounts.count(), 2);
+        QCOMPARE(f.accounts.at(0), bystander);
+        QCOMPARE(f.accounts.at(1), f.questions.newSignIn);
+        QCOMPARE(f.accounts.defaultAccount(), f.questions.newSignIn);
+        QCOMPARE(f.game->sessions.value(0).access_token, QString("game-token-Steve"));
+    }
+
     void abortedAccountWaitStopsTheLaunch()
     {
         ControllerFixture f;

@@ -13,8 +13,14 @@
 #include <QTimer>
 #include <QUrlQuery>
 
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+
 #include "FakeSignInServices.h"
+#include "LogCapture.h"
 #include "TestRegistry.h"
+#include "accounts/AccountList.h"
 #include "ui/accounts/MSALoginDialog.h"
 
 namespace {
@@ -46,6 +52,19 @@ QString decodeQr(const QPixmap& pixmap)
     if (!process.waitForFinished(10000))
         return "zbarimg timed out";
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+QString queryValue(const QUrl& url, const QString& name)
+{
+    return QUrlQuery(url).queryItemValue(name, QUrl::FullyDecoded);
+}
+
+// The sign-in page the dialog offers on its button; invalid before the browser sign-in supplied it.
+QUrl signInPage(const MSALoginDialog& dialog)
+{
+    QString tip = dialog.findChild<QPushButton*>("loginButton")->toolTip();
+    tip.remove("<div style='width: 200px;'>").remove("</div>");
+    return tip.isEmpty() ? QUrl() : QUrl(tip);
 }
 
 void showCode(MSALoginDialog& dialog, const QString& url, const QString& code)
@@ -82,6 +101,85 @@ private Q_SLOTS:
         QTcpSocket socket;
         socket.connectToHost("127.0.0.1", quint16(redirect.port()));
         QVERIFY(!socket.waitForConnected(3000));
+    }
+
+    // Both sign-ins run; the account stops the loser, whose end must not end the dialog. As the account list
+    // page and the launch's sign-in-again do, the returned account is added to the list.
+    void eitherWinnerAddsTheAccount_data()
+    {
+        QTest::addColumn<bool>("browserWins");
+        QTest::newRow("browser wins") << true;
+        QTest::newRow("device code wins") << false;
+    }
+    void eitherWinnerAddsTheAccount()
+    {
+        QFETCH(bool, browserWins);
+        using Response = LoopbackHttpServer::Response;
+        SignInTestBed bed;
+        QVERIFY(bed.started);
+        if (browserWins) {
+            // The device code is never confirmed.
+            bed.net.server()->route("POST", FakeSignInServices::tokenPath, [](const LoopbackHttpServer::Request& r) {
+                if (QUrlQuery(QString::fromUtf8(r.body)).queryItemValue("grant_type") != "authorization_code")
+                    return Response::withStatus(400, FakeSignInServices::oauthError("authorization_pending"));
+                return Response::ok(FakeSignInServices::msaTokenReply()).header("Content-Type", "application/json");
+            });
+        }
+        QWidget parent;
+        QNetworkAccessManager browser;
+        browser.setProxy(QNetworkProxy::NoProxy);
+        QStringList shown;
+        bool watching = false;
+        bool answered = false;
+        // Plays the player: it opens the sign-in page (and signs in) once the dialog offers it, and notes every
+        // text the dialog shows when it ends.
+        QTimer player;
+        connect(&player, &QTimer::timeout, this, [&] {
+            auto* dialog = parent.findChild<MSALoginDialog*>();
+            if (!dialog)
+                return;
+            if (!watching) {
+                watching = true;
+                connect(dialog, &QDialog::finished, this, [&shown, dialog] {
+                    for (const QLabel* label : dialog->findChildren<QLabel*>())
+                        shown << label->text();
+                });
+            }
+            const QUrl page = signInPage(*dialog);
+            if (!browserWins || answered || !page.isValid())
+                return;
+            answered = true;
+            QUrl redirect(queryValue(page, "redirect_uri"));
+            QUrlQuery query;
+            query.addQueryItem("code", "auth-code-SECRET");
+            query.addQueryItem("state", queryValue(page, "state"));
+            redirect.setQuery(query);
+            QNetworkReply* reply = browser.get(QNetworkRequest(redirect));
+            connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+        });
+        player.start(20);
+        // Bounds the modal loop should the sign-in never end.
+        QTimer::singleShot(15000, &parent, [&parent] {
+            if (auto* dialog = parent.findChild<MSALoginDialog*>())
+                dialog->reject();
+        });
+
+        LogCapture log;
+        const MinecraftAccount::Ptr account = MSALoginDialog::newAccount(&parent);
+        player.stop();
+        QVERIFY2(account, qPrintable(shown.join('\n')));
+        AccountList accounts;
+        accounts.addAccount(account);
+        QCOMPARE(accounts.count(), 1);
+        QCOMPARE(account->accountState(), AccountState::Ready);
+        QCOMPARE(account->profileName(), QString(FakeSignInServices::profileName));
+        QVERIFY(!account->isActive());
+        QVERIFY(account->lastError().isEmpty());
+        QVERIFY(!shown.isEmpty());
+        for (const QString& text : std::as_const(shown))
+            QVERIFY2(!text.contains("Task aborted"), qPrintable(text));
+        QVERIFY2(!log.contains("Task aborted"), qPrintable(log.text()));
+        QCOMPARE(bed.net.server()->requestCount(FakeSignInServices::gameLoginPath), 1);
     }
 
     void qrCarriesTheCodeOnlyForTheShortPage_data()

@@ -1,5 +1,9 @@
 #include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
 #include <QMenu>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "MessageBoxAnswerer.h"
@@ -154,6 +158,39 @@ private Q_SLOTS:
         action(page, "actionRemove")->trigger();
         QCOMPARE(answerer.titles(), QStringList{"Remove account?"});
         QCOMPARE(accounts.count(), left);
+    }
+
+    // The player sees why the accounts file could not be used and where it went, or why nothing is saved.
+    void fileProblemIsShown_data()
+    {
+        QTest::addColumn<int>("takenNames");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("moved aside") << 0 << "accounts-old.json";
+        QTest::newRow("cannot be moved") << 100 << "cannot be saved";
+    }
+    void fileProblemIsShown()
+    {
+        QFETCH(int, takenNames);
+        QFETCH(QString, shown);
+        QTemporaryDir dir;
+        const auto write = [&dir](const QString& name, const QByteArray& data) {
+            QFile file(dir.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(data);
+        };
+        for (int i = 0; i < takenNames; i++)
+            write(i == 0 ? QString("accounts-old.json") : QString("accounts-old-%1.json").arg(i), "taken");
+        write("accounts.json", "{nope");
+        AccountList accounts;
+        accounts.setListFilePath(dir.filePath("accounts.json"), true);
+        AccountListPage page(&accounts, {}, {});
+        auto* label = page.findChild<QLabel*>("fileProblemLabel");
+        QVERIFY(label);
+        QVERIFY(label->isHidden());
+        accounts.loadList();
+        QVERIFY(!label->isHidden());
+        QVERIFY2(label->text().contains(shown), qPrintable(label->text()));
+        QCOMPARE(label->text(), accounts.fileProblem());
     }
 
     void moveDownReorders()
