@@ -55,7 +55,7 @@ ComponentUpdateTask::~ComponentUpdateTask() = default;
 
 QString ComponentUpdateTask::logPrefix() const
 {
-    return m_profile->logPrefix();
+    return m_profile ? m_profile->logPrefix() : QString();
 }
 
 bool ComponentUpdateTask::canAbort() const
@@ -69,7 +69,21 @@ bool ComponentUpdateTask::canAbort() const
 
 bool ComponentUpdateTask::abort()
 {
-    m_abortRequested = true;
+    if (!isRunning())
+        return true;
+    if (m_actionLoad) {
+        // The action's load is this run's own: it is stopped and let go, and the run ends now.
+        const Task::Ptr load = std::exchange(m_actionLoad, nullptr);
+        disconnect(load.get(), nullptr, this, nullptr);
+        load->abort();
+        emitFailed(tr("Aborted"));
+        return true;
+    }
+    if (m_pendingLoads == 0) {
+        emitFailed(tr("Aborted"));
+        return true;
+    }
+    // The pass ends as a failure once the aborted loads have reported.
     bool allAborted = true;
     // Copies: an aborted load reports at once and may clear the statuses.
     const auto statuses = m_loadStatuses;
@@ -82,6 +96,10 @@ bool ComponentUpdateTask::abort()
 
 void ComponentUpdateTask::executeTask()
 {
+    if (!m_profile) {
+        emitFailed(tr("Aborted"));
+        return;
+    }
     qCDebug(instanceProfileResolveC) << "Loading components";
     setStatus(tr("Loading components"));
     loadComponents();
@@ -130,7 +148,7 @@ void ComponentUpdateTask::loadComponents()
     m_allLoadsSucceeded = true;
     LoadOutcome outcome = LoadOutcome::Loaded;
     size_t started = 0;
-    // A copy: starting a load can run the event loop, and edits of the list must not move the walk.
+    // A copy: edits of the list made while components bind must not move the walk.
     const auto components = m_profile->m_components;
     for (const auto& component : components) {
         Task::Ptr load;
@@ -164,8 +182,9 @@ void ComponentUpdateTask::loadComponents()
 
 ComponentUpdateTask::RemoteLoadStatus* ComponentUpdateTask::acceptReport(size_t index)
 {
-    // The task ended (failed, or an earlier load failed the pass): late reports change nothing.
-    if (!isRunning())
+    // The task ended (failed, or an earlier load failed the pass): late reports change nothing. A list that
+    // died while a load that could not be stopped ran ends the run here.
+    if (!stillRunsAfterWait())
         return nullptr;
     if (index >= static_cast<size_t>(m_loadStatuses.size())) {
         qCWarning(instanceProfileResolveC) << "Got task index outside of results" << index;
@@ -245,8 +264,8 @@ void ComponentUpdateTask::checkIfAllFinished()
 
 void ComponentUpdateTask::resolveLoaded(bool checkOnly)
 {
-    if (performUpdateActions())
-        resolveDependencies(checkOnly);
+    m_checkOnly = checkOnly;
+    startSweep();
 }
 
 namespace {
@@ -361,7 +380,7 @@ void ComponentUpdateTask::resolveDependencies(bool checkOnly)
                 << "Adding" << required->uid << "at position" << required->firstRequirerIndex;
             version = required->suggests.isEmpty() ? defaultVersionFor(required->uid, components) : required->suggests;
         }
-        auto component = makeShared<Component>(m_profile, required->uid);
+        auto component = makeShared<Component>(m_profile.data(), required->uid);
         component->m_version = version;
         component->m_dependencyOnly = true;
         m_profile->insertComponent(required->firstRequirerIndex, component);
