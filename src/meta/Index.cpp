@@ -1,7 +1,5 @@
 #include "Index.h"
 
-#include <QEventLoop>
-
 #include "meta/JsonFormat.h"
 #include "tasks/SequentialTask.h"
 
@@ -97,17 +95,6 @@ Task::Ptr Index::loadVersion(const QString& uid, const QString& version, Net::Mo
     task->addTask(list->loadTask(mode, false));
     task->addTask(list->getVersion(version)->loadTask(mode, false));
     return task;
-}
-
-Version::Ptr Index::getLoadedVersion(const QString& uid, const QString& version)
-{
-    Task::Ptr task = loadVersion(uid, version, Net::Mode::Online, false);
-    QEventLoop loop;
-    connect(task.get(), &Task::finished, &loop, &QEventLoop::quit);
-    task->start();
-    if (!task->isFinished())
-        loop.exec();
-    return get(uid, version);
 }
 
 void Index::merge(const std::shared_ptr<Index>& other)

@@ -36,13 +36,12 @@ public:
     VersionList::Ptr get(const QString& uid);
     Version::Ptr get(const QString& uid, const QString& version);
     // Not started. Online: the index (unless fetched in this run and not forced), the list, the version;
-    // offline: the version alone.
+    // offline: the version alone. Once it ended, get(uid, version) is the entry, loaded or not: work that
+    // needs it chains this task rather than waiting for it.
     Task::Ptr loadVersion(const QString& uid,
                           const QString& version,
                           Net::Mode mode = Net::Mode::Online,
                           bool force = false);
-    // Loads online in a nested event loop; the entry comes back whether the load worked or not.
-    Version::Ptr getLoadedVersion(const QString& uid, const QString& version);
 
     void merge(const std::shared_ptr<Index>& other);
     QList<VersionList::Ptr> lists() const { return m_lists; }

@@ -1,7 +1,6 @@
 #include "VersionList.h"
 
 #include <QDebug>
-#include <QEventLoop>
 #include <algorithm>
 
 #include "filesystem/ConfinedPath.h"
@@ -216,18 +215,6 @@ void VersionList::merge(const Ptr& other)
 void VersionList::mergeFromIndex(const Ptr& other)
 {
     mergeNameAndHash(other);
-}
-
-void VersionList::waitToLoad()
-{
-    if (isLoaded())
-        return;
-    Task::Ptr task = getLoadTask(false);
-    QEventLoop loop;
-    connect(task.get(), &Task::finished, &loop, &QEventLoop::quit);
-    task->start();
-    if (!task->isFinished())
-        loop.exec();
 }
 
 Version::Ptr VersionList::getRecommendedForParent(const QString& uid, const QString& version) const

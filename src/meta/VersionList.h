@@ -62,8 +62,6 @@ public:
     void addExternalRecommends(const QList<QString>& recommends) { m_externalRecommends += recommends; }
     void clearExternalRecommends() { m_externalRecommends.clear(); }
 
-    // Runs the load task in a nested event loop unless the list is loaded already.
-    void waitToLoad();
     // The first recommended entry that requires exactly that parent version.
     Version::Ptr getRecommendedForParent(const QString& uid, const QString& version) const;
     // The best entry, recommended or not, that requires exactly that parent version.

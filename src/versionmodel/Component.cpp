@@ -93,14 +93,10 @@ bool Component::isRevertible() const
     return isCustom() && metadataIndex()->hasUid(m_uid);
 }
 
-bool Component::isVersionChangeable(bool wait)
+bool Component::isVersionChangeable() const
 {
     const auto list = getVersionList();
-    if (!list)
-        return false;
-    if (wait)
-        list->waitToLoad();
-    return list->count() != 0;
+    return list && list->count() != 0;
 }
 
 QStringList Component::knownConflictingComponents() const
@@ -204,12 +200,12 @@ void Component::updateCachedData()
         emit dataChanged();
 }
 
-void Component::waitLoadMeta()
+void Component::bindMeta(const QString& version)
 {
     if (m_loaded)
         return;
     if (!isLoadedVersion(m_metaVersion))
-        m_metaVersion = metadataIndex()->getLoadedVersion(m_uid, m_version);
+        m_metaVersion = metadataIndex()->get(m_uid, version);
     m_loaded = true;
     updateCachedData();
 }

@@ -23,6 +23,9 @@ class Version;
 class VersionList;
 }  // namespace Meta
 
+// A metadata version that finished loading and holds its version file.
+bool isLoadedVersion(const std::shared_ptr<Meta::Version>& version);
+
 // One entry of a game instance's component list: what was asked for (stored in the pack file), what was
 // cached from its version file (so the list shows before any metadata loads) and what it is bound to: a
 // version of the metadata index or a local patch file.
@@ -60,7 +63,8 @@ public:
     bool isCustomizable() const;
     bool isRevertible() const;
     bool isMoveable() const { return true; }
-    bool isVersionChangeable(bool wait);
+    // Counts the entries the package's version list knows now; load the list first to count them all.
+    bool isVersionChangeable() const;
     bool isKnownModloader() const { return KNOWN_MODLOADERS.contains(m_uid); }
     QStringList knownConflictingComponents() const;
 
@@ -76,8 +80,12 @@ public:
     void setImportant(bool state);
     void setVersion(const QString& version);
     void updateCachedData();
-    // Binds the metadata version, loading it in a nested event loop.
-    void waitLoadMeta();
+    // Whether binding the metadata version needs its load first: the component is unbound and the entry
+    // for its requested version is not loaded.
+    bool needsMetaLoad() const { return !m_loaded && !isLoadedVersion(m_metaVersion); }
+    // Binds the index's entry for `version` (the one whose load ended, loaded or not) unless the component
+    // is bound or holds a loaded entry already.
+    void bindMeta(const QString& version);
     bool customize();
     bool revert();
     void applyTo(LaunchProfile* profile) const;
@@ -119,6 +127,3 @@ private:
 };
 
 QDebug operator<<(QDebug debug, const Component& component);
-
-// A metadata version that finished loading and holds its version file.
-bool isLoadedVersion(const std::shared_ptr<Meta::Version>& version);

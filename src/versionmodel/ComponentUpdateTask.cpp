@@ -74,7 +74,7 @@ ComponentUpdateTask::~ComponentUpdateTask() = default;
 
 QString ComponentUpdateTask::logPrefix() const
 {
-    return m_profile->logPrefix();
+    return m_profile ? m_profile->logPrefix() : QString();
 }
 
 bool ComponentUpdateTask::canAbort() const
@@ -88,7 +88,21 @@ bool ComponentUpdateTask::canAbort() const
 
 bool ComponentUpdateTask::abort()
 {
-    m_abortRequested = true;
+    if (!isRunning())
+        return true;
+    if (m_actionLoad) {
+        // The action's load is this run's own: it is stopped and let go, and the run ends now.
+        const Task::Ptr load = std::exchange(m_actionLoad, nullptr);
+        disconnect(load.get(), nullptr, this, nullptr);
+        load->abort();
+        emitFailed(tr("Aborted"));
+        return true;
+    }
+    if (m_pendingLoads == 0) {
+        emitFailed(tr("Aborted"));
+        return true;
+    }
+    // The pass ends as a failure once the aborted loads have reported.
     bool allAborted = true;
     // Copies: an aborted load reports at once and may clear the statuses.
     const auto statuses = m_loadStatuses;
@@ -101,6 +115,10 @@ bool ComponentUpdateTask::abort()
 
 void ComponentUpdateTask::executeTask()
 {
+    if (!m_profile) {
+        emitFailed(tr("Aborted"));
+        return;
+    }
     qCDebug(instanceProfileResolveC) << "Loading components";
     setStatus(tr("Loading components"));
     loadComponents();
@@ -150,7 +168,7 @@ void ComponentUpdateTask::loadComponents()
     LoadOutcome outcome = LoadOutcome::Loaded;
     size_t started = 0;
     QList<const Component*> failed;
-    // A copy: starting a load can run the event loop, and edits of the list must not move the walk.
+    // A copy: edits of the list made while components bind must not move the walk.
     const auto components = m_profile->m_components;
     for (const auto& component : components) {
         Task::Ptr load;
@@ -187,8 +205,9 @@ void ComponentUpdateTask::loadComponents()
 
 ComponentUpdateTask::RemoteLoadStatus* ComponentUpdateTask::acceptReport(size_t index)
 {
-    // The task ended (failed, or an earlier load failed the pass): late reports change nothing.
-    if (!isRunning())
+    // The task ended (failed, or an earlier load failed the pass): late reports change nothing. A list that
+    // died while a load that could not be stopped ran ends the run here.
+    if (!stillRunsAfterWait())
         return nullptr;
     if (index >= static_cast<size_t>(m_loadStatuses.size())) {
         qCWarning(instanceProfileResolveC) << "Got task index outside of results" << index;
@@ -260,8 +279,8 @@ void ComponentUpdateTask::checkIfAllFinished()
 
 void ComponentUpdateTask::resolveLoaded(bool checkOnly)
 {
-    if (performUpdateActions())
-        resolveDependencies(checkOnly);
+    m_checkOnly = checkOnly;
+    startSweep();
 }
 
 namespace {
@@ -376,7 +395,7 @@ void ComponentUpdateTask::resolveDependencies(bool checkOnly)
                 << "Adding" << required->uid << "at position" << required->firstRequirerIndex;
             version = required->suggests.isEmpty() ? defaultVersionFor(required->uid, components) : required->suggests;
         }
-        auto component = makeShared<Component>(m_profile, required->uid);
+        auto component = makeShared<Component>(m_profile.data(), required->uid);
         component->m_version = version;
         component->m_dependencyOnly = true;
         m_profile->insertComponent(required->firstRequirerIndex, component);

@@ -2,6 +2,8 @@
 
 #include <QList>
 #include <QPointer>
+#include <QStringList>
+#include <functional>
 #include <memory>
 
 #include "net/Mode.h"
@@ -44,6 +46,7 @@ private:
         bool succeeded = false;
         Task::Ptr task;
     };
+    using ComponentPtr = shared_qobject_ptr<Component>;
 
     void loadComponents();
     LoadOutcome loadComponent(Component* component, Task::Ptr& startedLoad);
@@ -54,26 +57,50 @@ private:
     void checkIfAllFinished();
     // Every component bound: carry out the pending update actions, then resolve.
     void resolveLoaded(bool checkOnly);
-    // False when the task ended (or was deleted) while an action waited for metadata.
-    bool performUpdateActions();
-    bool performUpdateAction(Component& component, const UpdateAction& action, QStringList& toRemove, bool& repeat);
-    // After the user changed an important component's version: the actions that make its dependents and
-    // dependencies follow.
-    // After a nested wait: false when the run ended meanwhile or must stop because it was aborted.
+
+    // The update actions run in sweeps over the list; an action that needs metadata starts its load and the
+    // sweep goes on once the load ended.
+    void startSweep();
+    void continueSweep();
+    void runUpdateAction(const ComponentPtr& component);
+    // Ends the running action of the sweep: clears it and removes what the sweep collected so far.
+    void endUpdateAction(const ComponentPtr& component);
+    void pickLatestCompatible(const ComponentPtr& component, const UpdateActionLatestRecommendedCompatible& latest);
+    // After the user changed an important component's version: gives its dependents and dependencies the
+    // actions that make them follow, once the old version's metadata is loaded.
+    void importantVersionChanged(const ComponentPtr& component, const QString& oldVersion);
+    void linkToImportantChange(const ComponentPtr& component, const QString& oldVersion);
+    // Binds the component's metadata version, loading it first when needed, then runs next.
+    void bindMetaThen(const ComponentPtr& component, std::function<void()> next);
+    // Starts a load that the running action needs and runs next once it ended, whatever its outcome,
+    // unless the run ended meanwhile.
+    void afterLoad(const Task::Ptr& load, std::function<void()> next);
+    // After a wait: false when the run ended meanwhile or the list it works on is gone (which ends it).
     bool stillRunsAfterWait();
-    bool importantVersionChanged(Component& component, const QString& oldVersion, bool& repeat);
     // The components that require uid, then those of its own requirements that are listed.
-    QList<shared_qobject_ptr<Component>> collectTreeLinked(const QString& uid);
+    QList<ComponentPtr> collectTreeLinked(const QString& uid);
     void resolveDependencies(bool checkOnly);
     void finalizeComponents();
     QString logPrefix() const;
 
-    PackProfile* m_profile;
+    // The list dies with its instance; it aborts this task then, and loads that report later find it gone.
+    QPointer<PackProfile> m_profile;
     QList<RemoteLoadStatus> m_loadStatuses;
     bool m_allLoadsSucceeded = true;
     size_t m_pendingLoads = 0;
-    // Nested waits for metadata cannot be aborted from inside; the run stops after them.
-    bool m_abortRequested = false;
+
+    // The load the running update action waits for.
+    Task::Ptr m_actionLoad;
+    // The sweep: the list as it started, the next component to visit, the uids to remove.
+    QList<ComponentPtr> m_sweep;
+    qsizetype m_sweepNext = 0;
+    QStringList m_toRemove;
+    bool m_repeatSweep = false;
+    bool m_checkOnly = false;
+    // Set while an action runs inside continueSweep, and whether it ended there.
+    bool m_actionRunsInline = false;
+    bool m_actionEndedInline = false;
+
     Mode m_mode;
     Net::Mode m_netmode;
 };

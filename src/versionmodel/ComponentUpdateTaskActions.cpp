@@ -1,6 +1,5 @@
 #include "ComponentUpdateTask.h"
 
-#include <QPointer>
 #include <algorithm>
 
 #include "base/LoggingCategories.h"
@@ -19,132 +18,193 @@ const Meta::Require* findRequirement(const Meta::RequireSet& requirements, const
 
 }  // namespace
 
-// Every wait for metadata runs a nested event loop, in which the list may be edited and this task replaced
-// or even deleted: callers check a guard taken before the wait first.
 bool ComponentUpdateTask::stillRunsAfterWait()
 {
     if (!isRunning())
         return false;
-    if (m_abortRequested) {
+    if (!m_profile) {
         emitFailed(tr("Aborted"));
         return false;
     }
     return true;
 }
 
-bool ComponentUpdateTask::performUpdateActions()
+void ComponentUpdateTask::afterLoad(const Task::Ptr& load, std::function<void()> next)
 {
-    bool repeat = true;
-    while (repeat) {
-        repeat = false;
-        QStringList toRemove;
-        // The list as the sweep starts, walked by identity: a removal that shifts the rows must not make the
-        // walk pass over a component, and a component removed meanwhile has nothing left to do.
-        const auto components = m_profile->m_components;
-        for (const auto& component : components) {
-            if (!m_profile->m_components.contains(component))
-                continue;
-            const UpdateAction action = component->getUpdateAction();
-            // False also when this task is gone: nothing of it may be touched then.
-            if (!performUpdateAction(*component, action, toRemove, repeat))
-                return false;
-            component->clearUpdateAction();
-            // A component the list refuses to remove is asked again after each later one.
-            for (const QString& uid : std::as_const(toRemove))
-                m_profile->remove(uid);
-        }
-    }
-    return true;
+    m_actionLoad = load;
+    Task* raw = load.get();
+    connect(raw, &Task::finished, this, [this, raw, next = std::move(next)] {
+        // Let go by abort(): the run has ended already.
+        if (m_actionLoad.get() != raw)
+            return;
+        disconnect(raw, nullptr, this, nullptr);
+        m_actionLoad.reset();
+        if (stillRunsAfterWait())
+            next();
+    });
+    load->start();
 }
 
-bool ComponentUpdateTask::performUpdateAction(Component& component,
-                                              const UpdateAction& action,
-                                              QStringList& toRemove,
-                                              bool& repeat)
+void ComponentUpdateTask::bindMetaThen(const ComponentPtr& component, std::function<void()> next)
 {
-    const QPointer<ComponentUpdateTask> alive(this);
-    const auto waitLoadMeta = [&] {
-        component.waitLoadMeta();
-        return alive && stillRunsAfterWait();
-    };
+    if (!component->needsMetaLoad()) {
+        component->bindMeta(component->m_version);
+        next();
+        return;
+    }
+    const QString version = component->m_version;
+    afterLoad(Meta::Context::current().metadataIndex()->loadVersion(component->getID(), version),
+              [component, version, next = std::move(next)] {
+                  component->bindMeta(version);
+                  next();
+              });
+}
+
+void ComponentUpdateTask::startSweep()
+{
+    m_repeatSweep = false;
+    m_toRemove.clear();
+    // The list as the sweep starts, walked by identity: a removal that shifts the rows must not make the walk
+    // pass over a component, and a component removed meanwhile has nothing left to do.
+    m_sweep = m_profile->m_components;
+    m_sweepNext = 0;
+    continueSweep();
+}
+
+void ComponentUpdateTask::continueSweep()
+{
+    while (m_sweepNext < m_sweep.size()) {
+        const ComponentPtr component = m_sweep.at(m_sweepNext++);
+        if (!m_profile->m_components.contains(component))
+            continue;
+        m_actionRunsInline = true;
+        m_actionEndedInline = false;
+        runUpdateAction(component);
+        m_actionRunsInline = false;
+        // Waiting for metadata: endUpdateAction goes on from here once it is loaded.
+        if (!m_actionEndedInline || !isRunning())
+            return;
+    }
+    m_sweep.clear();
+    if (m_repeatSweep) {
+        startSweep();
+        return;
+    }
+    resolveDependencies(m_checkOnly);
+}
+
+void ComponentUpdateTask::endUpdateAction(const ComponentPtr& component)
+{
+    component->clearUpdateAction();
+    // A component the list refuses to remove is asked again after each later one.
+    for (const QString& uid : std::as_const(m_toRemove))
+        m_profile->remove(uid);
+    if (m_actionRunsInline) {
+        m_actionEndedInline = true;
+        return;
+    }
+    continueSweep();
+}
+
+void ComponentUpdateTask::runUpdateAction(const ComponentPtr& component)
+{
+    const UpdateAction action = component->getUpdateAction();
+    const auto end = [this, component] { endUpdateAction(component); };
 
     if (const auto* change = std::get_if<UpdateActionChangeVersion>(&action)) {
         qCDebug(instanceProfileResolveC).noquote()
-            << logPrefix() << "UpdateActionChangeVersion" << component.getID() << ":" << component.getVersion()
+            << logPrefix() << "UpdateActionChangeVersion" << component->getID() << ":" << component->getVersion()
             << "change to" << change->targetVersion;
-        component.setVersion(change->targetVersion);
-        return waitLoadMeta();
+        component->setVersion(change->targetVersion);
+        bindMetaThen(component, end);
+        return;
     }
     if (const auto* latest = std::get_if<UpdateActionLatestRecommendedCompatible>(&action)) {
         qCDebug(instanceProfileResolveC).noquote()
-            << logPrefix() << "UpdateActionLatestRecommendedCompatible" << component.getID() << ":"
-            << component.getVersion() << "updating to latest recommend or compatible with" << latest->parentUid
+            << logPrefix() << "UpdateActionLatestRecommendedCompatible" << component->getID() << ":"
+            << component->getVersion() << "updating to latest recommend or compatible with" << latest->parentUid
             << latest->parentVersion;
-        const auto list = Meta::Context::current().metadataIndex()->get(component.getID());
-        list->waitToLoad();
-        if (!alive || !stillRunsAfterWait())
-            return false;
-        auto found = list->getRecommendedForParent(latest->parentUid, latest->parentVersion);
-        if (!found)
-            found = list->getLatestForParent(latest->parentUid, latest->parentVersion);
-        if (!found) {
-            component.addComponentProblem(ProblemSeverity::Error,
-                                          tr("No compatible version of %1 found for %2 %3")
-                                              .arg(component.getName(), latest->parentName, latest->parentVersion));
-            return true;
-        }
-        component.setVersion(found->version());
-        return waitLoadMeta();
+        const auto list = Meta::Context::current().metadataIndex()->get(component->getID());
+        if (list->isLoaded())
+            pickLatestCompatible(component, *latest);
+        else
+            afterLoad(list->getLoadTask(false),
+                      [this, component, latest = *latest] { pickLatestCompatible(component, latest); });
+        return;
     }
     if (std::holds_alternative<UpdateActionRemove>(action)) {
-        qCDebug(instanceProfileResolveC).noquote()
-            << logPrefix() << "UpdateActionRemove" << component.getID() << ":" << component.getVersion() << "removing";
-        toRemove.append(component.getID());
-        return true;
+        qCDebug(instanceProfileResolveC).noquote() << logPrefix() << "UpdateActionRemove" << component->getID() << ":"
+                                                   << component->getVersion() << "removing";
+        m_toRemove.append(component->getID());
+        end();
+        return;
     }
-    if (const auto* important = std::get_if<UpdateActionImportantChanged>(&action))
-        return importantVersionChanged(component, important->oldVersion, repeat);
-    return true;
+    if (const auto* important = std::get_if<UpdateActionImportantChanged>(&action)) {
+        importantVersionChanged(component, important->oldVersion);
+        return;
+    }
+    end();
 }
 
-bool ComponentUpdateTask::importantVersionChanged(Component& component, const QString& oldVersion, bool& repeat)
+void ComponentUpdateTask::pickLatestCompatible(const ComponentPtr& component,
+                                               const UpdateActionLatestRecommendedCompatible& latest)
+{
+    // A list that failed to load is empty or stale: nothing is found, which the component reports.
+    const auto list = Meta::Context::current().metadataIndex()->get(component->getID());
+    auto found = list->getRecommendedForParent(latest.parentUid, latest.parentVersion);
+    if (!found)
+        found = list->getLatestForParent(latest.parentUid, latest.parentVersion);
+    if (!found) {
+        component->addComponentProblem(ProblemSeverity::Error,
+                                       tr("No compatible version of %1 found for %2 %3")
+                                           .arg(component->getName(), latest.parentName, latest.parentVersion));
+        endUpdateAction(component);
+        return;
+    }
+    component->setVersion(found->version());
+    bindMetaThen(component, [this, component] { endUpdateAction(component); });
+}
+
+void ComponentUpdateTask::importantVersionChanged(const ComponentPtr& component, const QString& oldVersion)
 {
     qCDebug(instanceProfileResolveC).noquote()
-        << logPrefix() << "UpdateImportantChanged" << component.getID() << ":" << component.getVersion()
+        << logPrefix() << "UpdateImportantChanged" << component->getID() << ":" << component->getVersion()
         << "was changed from" << oldVersion << "updating linked components";
-    const QPointer<ComponentUpdateTask> alive(this);
-    const auto old = Meta::Context::current().metadataIndex()->getLoadedVersion(component.getID(), oldVersion);
-    if (!alive || !stillRunsAfterWait())
-        return false;
+    afterLoad(Meta::Context::current().metadataIndex()->loadVersion(component->getID(), oldVersion),
+              [this, component, oldVersion] { linkToImportantChange(component, oldVersion); });
+}
 
+void ComponentUpdateTask::linkToImportantChange(const ComponentPtr& component, const QString& oldVersion)
+{
+    const auto old = Meta::Context::current().metadataIndex()->get(component->getID(), oldVersion);
     const auto& byUid = m_profile->m_componentsByUid;
     // What only the old version needed goes; an entry that never loaded names nothing.
     if (old && old->data()) {
         for (const Meta::Require& required : old->requirements()) {
-            if (findRequirement(component.m_cachedRequires, required.uid))
+            if (findRequirement(component->m_cachedRequires, required.uid))
                 continue;
             if (const auto dropped = byUid.value(required.uid)) {
                 dropped->setUpdateAction(UpdateActionRemove{});
-                repeat = true;
+                m_repeatSweep = true;
             }
         }
     }
 
-    for (const auto& linked : collectTreeLinked(component.getID())) {
+    for (const auto& linked : collectTreeLinked(component->getID())) {
         if (linked->isCustom())
             continue;
-        const Meta::Require* required = findRequirement(component.m_cachedRequires, linked->getID());
+        const Meta::Require* required = findRequirement(component->m_cachedRequires, linked->getID());
         const QString named = !required                     ? QString()
                               : !required->equals.isEmpty() ? required->equals
                                                             : required->suggests;
         if (!named.isEmpty())
             linked->setUpdateAction(UpdateActionChangeVersion{named});
         else
-            linked->setUpdateAction(UpdateActionLatestRecommendedCompatible{component.getID(), component.getName(),
-                                                                            component.getVersion()});
-        repeat = true;
+            linked->setUpdateAction(UpdateActionLatestRecommendedCompatible{component->getID(), component->getName(),
+                                                                            component->getVersion()});
+        m_repeatSweep = true;
     }
-    return true;
+    endUpdateAction(component);
 }
 
 QList<shared_qobject_ptr<Component>> ComponentUpdateTask::collectTreeLinked(const QString& uid)

@@ -22,6 +22,12 @@ PackProfile::PackProfile(PackProfileOwner* owner) : m_owner(owner), m_interactio
 
 PackProfile::~PackProfile()
 {
+    // The resolution works on this list: it ends with it, and its end reaches nobody.
+    if (m_currentTask) {
+        m_currentTask->disconnect(this);
+        m_currentTask->abort();
+        m_currentTask.reset();
+    }
     saveNow();
 }
 

@@ -72,7 +72,7 @@ class JavaVersionListTest : public QObject
                                    {"java17", "release", "2023-06-12T13:25:51+00:00", false, {}, component});
         m_fake->meta()->publish();
         m_fake->restart();
-        m_fake->env()->index()->get("net.adoptium.java")->waitToLoad();
+        m_fake->env()->loadList("net.adoptium.java");
         return m_fake->env()->index()->get("net.adoptium.java", "java17");
     }
 

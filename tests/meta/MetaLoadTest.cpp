@@ -69,7 +69,7 @@ private Q_SLOTS:
 
     void coldLoadFetchesThreeFilesAndStoresThemAsServed()
     {
-        const Meta::Version::Ptr version = env()->index()->getLoadedVersion("net.minecraft", "1.20.1");
+        const Meta::Version::Ptr version = env()->loadVersion("net.minecraft", "1.20.1");
         QVERIFY(version->isLoaded());
         QCOMPARE(version->status(), Meta::BaseEntity::LoadStatus::Remote);
         QCOMPARE(version->name(), QString("Minecraft"));
@@ -88,10 +88,10 @@ private Q_SLOTS:
 
     void restartSendsOnlyTheConditionalIndexRequest()
     {
-        env()->index()->getLoadedVersion("net.minecraft", "1.20.1");
+        env()->loadVersion("net.minecraft", "1.20.1");
         restart();
 
-        const Meta::Version::Ptr version = env()->index()->getLoadedVersion("net.minecraft", "1.20.1");
+        const Meta::Version::Ptr version = env()->loadVersion("net.minecraft", "1.20.1");
         QVERIFY(version->isLoaded());
         QCOMPARE(version->status(), Meta::BaseEntity::LoadStatus::Local);
         QCOMPARE(version->name(), QString("Minecraft"));
@@ -101,13 +101,13 @@ private Q_SLOTS:
 
         // Fetched in this run: a later load of another version needs no index request.
         m_http->clearLog();
-        QVERIFY(env()->index()->getLoadedVersion("net.minecraft", "1.19.4")->isLoaded());
+        QVERIFY(env()->loadVersion("net.minecraft", "1.19.4")->isLoaded());
         QCOMPARE(requestPaths(*m_http), QStringList({"/v1/net.minecraft/1.19.4.json"}));
     }
 
     void listWithAnotherHashFailsAndKeepsTheEarlierFile()
     {
-        env()->index()->getLoadedVersion("net.minecraft", "1.20.1");
+        env()->loadVersion("net.minecraft", "1.20.1");
         const QByteArray earlier = localFile("net.minecraft/index.json");
         restart();
         m_meta->serveRaw("net.minecraft/index.json", earlier + "\n");
@@ -320,10 +320,10 @@ private Q_SLOTS:
 
     void indexFetchFailureStopsTheVersionLoad()
     {
-        env()->index()->getLoadedVersion("net.minecraft", "1.20.1");
+        env()->loadVersion("net.minecraft", "1.20.1");
         restart();
         m_http->route("GET", "/v1/index.json", LoopbackHttpServer::Response::withStatus(404));
-        const Meta::Version::Ptr version = env()->index()->getLoadedVersion("net.minecraft", "1.20.1");
+        const Meta::Version::Ptr version = env()->loadVersion("net.minecraft", "1.20.1");
         QVERIFY(!version->isLoaded());
         QCOMPARE(requestPaths(*m_http), QStringList({"/v1/index.json"}));
         // The index itself was read from its local copy.

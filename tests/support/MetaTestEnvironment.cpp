@@ -3,7 +3,9 @@
 #include <QDir>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
+#include <QSignalSpy>
 
+#include "meta/Index.h"
 #include "meta/MetaContext.h"
 #include "net/HttpMetaCache.h"
 #include "net/NetContext.h"
@@ -19,6 +21,14 @@ public:
 private:
     HttpMetaCache* m_cache;
 };
+
+void runToEnd(const Task::Ptr& task)
+{
+    QSignalSpy finished(task.get(), &Task::finished);
+    task->start();
+    if (!task->isFinished())
+        finished.wait(10000);
+}
 }  // namespace
 
 struct MetaTestEnvironment::Private
@@ -62,6 +72,20 @@ MetaTestEnvironment::~MetaTestEnvironment()
 Meta::Index* MetaTestEnvironment::index() const
 {
     return d->metaContext->metadataIndex();
+}
+
+std::shared_ptr<Meta::Version> MetaTestEnvironment::loadVersion(const QString& uid, const QString& version) const
+{
+    runToEnd(index()->loadVersion(uid, version));
+    return index()->get(uid, version);
+}
+
+std::shared_ptr<Meta::VersionList> MetaTestEnvironment::loadList(const QString& uid) const
+{
+    const auto list = index()->get(uid);
+    if (!list->isLoaded())
+        runToEnd(list->getLoadTask());
+    return list;
 }
 
 Meta::Context* MetaTestEnvironment::context() const

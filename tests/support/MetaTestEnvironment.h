@@ -11,6 +11,8 @@ class SettingsObject;
 namespace Meta {
 class Context;
 class Index;
+class Version;
+class VersionList;
 }  // namespace Meta
 
 // The services of a running launcher that the metadata client needs, over one data folder: settings with
@@ -25,6 +27,11 @@ public:
     Q_DISABLE_COPY_MOVE(MetaTestEnvironment)
 
     Meta::Index* index() const;
+    // Runs the index's online load of one version (index, list, version) and waits for its end, at most
+    // 10 s; the entry comes back whether the load worked or not.
+    std::shared_ptr<Meta::Version> loadVersion(const QString& uid, const QString& version) const;
+    // Loads the package's version list unless it is loaded, waiting as long.
+    std::shared_ptr<Meta::VersionList> loadList(const QString& uid) const;
     Meta::Context* context() const;
     HttpMetaCache* cache() const;
     SettingsObject* settings() const;

@@ -41,7 +41,7 @@ class ComponentResolutionTest : public QObject
     void restart() { m_fake->restart(); }
     void cacheLocally(const QString& uid, const QString& version)
     {
-        QVERIFY(env()->index()->getLoadedVersion(uid, version)->isLoaded());
+        QVERIFY(env()->loadVersion(uid, version)->isLoaded());
     }
     void writePatch(const QString& uid, const QJsonObject& file)
     {

@@ -251,7 +251,56 @@ private Q_SLOTS:
         }
     }
 
-    void replacingTheTaskDuringANestedWaitStopsTheOldOne()
+    void destroyingTheListEndsItsResolution_data()
+    {
+        QTest::addColumn<QString>("awaited");
+        QTest::addColumn<QString>("reason");
+
+        // The first pass waits for the new game version itself.
+        QTest::newRow("while the components load")
+            << "net.minecraft/1.20.4.json"
+            << "Component metadata update task failed while downloading from remote server:\nCould not download "
+               "metadata for Minecraft 1.20.4.";
+        // The game's change makes the loader follow: the task waits for the loader version it picked.
+        QTest::newRow("while a version change loads") << "net.neoforged/20.4.1.json"
+                                                      << "Aborted";
+    }
+
+    void destroyingTheListEndsItsResolution()
+    {
+        QFETCH(QString, awaited);
+        QFETCH(QString, reason);
+        m_meta->addVersion("net.neoforged", entry("NeoForge", "20.4.1", {requirement("net.minecraft", "1.20.4")}));
+        m_meta->publish();
+        m_pack->writePack(
+            packOf({listed("net.minecraft", "1.20.1", {{"important", true}}),
+                    listed("org.lwjgl", "2.9.4", {{"dependencyOnly", true}}), listed("net.neoforged", "20.1.5")}));
+        QCOMPARE(reloadAndFollow(Net::Mode::Online), QString("ok"));
+
+        // The instance goes away while the awaited file is on its way.
+        const QByteArray file = m_meta->file(awaited);
+        m_http->route("GET", "/v1/" + awaited, [this, file](const LoopbackHttpServer::Request&) {
+            QMetaObject::invokeMethod(
+                this, [this] { m_pack->profile.reset(); }, Qt::QueuedConnection);
+            return LoopbackHttpServer::Response::ok(file).delayed(300);
+        });
+        QVERIFY(m_pack->profile->setComponentVersion("net.minecraft", "1.20.4", true));
+        // Held the way a launch step holds it, so the task outlives the list.
+        const auto task = m_pack->profile->getCurrentTask();
+        QVERIFY(task);
+        QSignalSpy finished(task.get(), &Task::finished);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_pack->profile, 10000);
+        QCOMPARE(finished.count(), 1);
+        QVERIFY(!task->wasSuccessful());
+        QVERIFY2(task->failReason().startsWith(reason), qPrintable(task->failReason()));
+        QCOMPARE(m_meta->requestCount(awaited), 1);
+
+        // Whatever was still under way when the list went comes to nothing.
+        QTest::qWait(600);
+        QCOMPARE(finished.count(), 1);
+    }
+
+    void replacingTheTaskWhileAnActionLoadsStopsTheOldOne()
     {
         m_meta->addVersion("net.neoforged", entry("NeoForge", "20.4.1", {requirement("net.minecraft", "1.20.4")}));
         m_meta->publish();
@@ -260,8 +309,8 @@ private Q_SLOTS:
                     listed("org.lwjgl", "2.9.4", {{"dependencyOnly", true}}), listed("net.neoforged", "20.1.5")}));
         QCOMPARE(reloadAndFollow(Net::Mode::Online), QString("ok"));
 
-        // The loader's new version is fetched inside the old task's nested wait: the list is read again
-        // from disk there, and an offline check replaces the task.
+        // While the old task waits for the loader's new version, the list is read again from disk and an
+        // offline check replaces the task.
         const QByteArray loaderFile = m_meta->versionFile("net.neoforged", "20.4.1");
         m_http->route("GET", "/v1/net.neoforged/20.4.1.json", [this, loaderFile](const LoopbackHttpServer::Request&) {
             QMetaObject::invokeMethod(

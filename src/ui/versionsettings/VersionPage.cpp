@@ -270,7 +270,7 @@ void VersionPage::updateButtons(int row)
     if (row == -1)
         row = currentRow();
     const auto component = row < 0 ? nullptr : m_profile->getComponent(size_t(row));
-    action("actionChange_version")->setEnabled(component && component->isVersionChangeable(false));
+    action("actionChange_version")->setEnabled(component && component->isVersionChangeable());
     action("actionMove_up")->setEnabled(component && component->isMoveable());
     action("actionMove_down")->setEnabled(component && component->isMoveable());
     action("actionRemove")->setEnabled(component && component->isRemovable());
