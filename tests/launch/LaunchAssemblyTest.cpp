@@ -214,9 +214,11 @@ private Q_SLOTS:
         FakeGameInstance e2e(*m_game, {QJsonObject{{"name", "org.example:local-only:1"}, {"url", "file:///etc/"}}});
         const QString log = e2e.launch(sessionFor("Alex", offline ? LaunchMode::Offline : LaunchMode::Normal));
         QVERIFY(!e2e.succeeded);
-        QCOMPARE(e2e.failReason, QString("This instance cannot be launched because some of its libraries are broken:\n"
+        // The resolution that the launch's update step runs refuses first, and that step says it was the update.
+        QVERIFY2(e2e.failReason.contains("This instance cannot be launched because some of its libraries are broken:\n"
                                          "Library org.example:local-only:1 has an address that is not a web address: "
-                                         "file:///etc/"));
+                                         "file:///etc/"),
+                 qPrintable(e2e.failReason));
         QVERIFY2(!log.contains("FAKE GAME"), qPrintable(log));
         const auto component = e2e.instance->getPackProfile()->getComponent("net.minecraft");
         QCOMPARE(int(component->getProblemSeverity()), int(ProblemSeverity::Error));
