@@ -19,7 +19,7 @@ bash scripts/install-deps.sh
 
 build_dir=${QUILL_BUILD_DIR:-build}
 unity=${QUILL_UNITY:-OFF}
-jobs=$(nproc)
+jobs=${QUILL_JOBS:-$(nproc)}
 
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=${QUILL_BUILD_TYPE:-RelWithDebInfo} \
     -DCMAKE_UNITY_BUILD="$unity" -DQUILL_SANITIZE="${QUILL_SANITIZE:-}" \

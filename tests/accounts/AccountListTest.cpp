@@ -564,7 +564,6 @@ private Q_SLOTS:
     // The account goes while its refresh waits for a service; the held answer must reach nothing.
     void goneAccountEndsItsRefresh_data()
     {
-        using Response = LoopbackHttpServer::Response;
         QTest::addColumn<QString>("waitingAt");
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<QString>("end");

@@ -82,7 +82,7 @@ const Area* areaOf(const QString& path)
     const Area* best = nullptr;
     for (const Area& area : areas) {
         const QString folder = QString::fromLatin1(area.folder);
-        if ((key == folder || key.startsWith(folder + '/')) && (!best || folder.size() > qstrlen(best->folder)))
+        if ((key == folder || key.startsWith(folder + '/')) && (!best || folder.size() > qsizetype(qstrlen(best->folder))))
             best = &area;
     }
     return best;

@@ -19,12 +19,12 @@ RuntimeContext context(const QString& system, const QString& realArch)
 
 Rule allow(const QString& os = {})
 {
-    return Rule(RuleAction::Allow, os.isEmpty() ? std::nullopt : std::optional(Rule::OsCondition{os, {}}));
+    return Rule(RuleAction::Allow, os.isEmpty() ? std::nullopt : std::optional(Rule::OsCondition{os, {}, {}}));
 }
 
 Rule disallow(const QString& os = {})
 {
-    return Rule(RuleAction::Disallow, os.isEmpty() ? std::nullopt : std::optional(Rule::OsCondition{os, {}}));
+    return Rule(RuleAction::Disallow, os.isEmpty() ? std::nullopt : std::optional(Rule::OsCondition{os, {}, {}}));
 }
 
 struct Files

@@ -6,7 +6,7 @@
 
 namespace {
 // Java architecture, the runtime's own architecture name, system.
-const RuntimeContext linux64{"64", "amd64", "linux"};
+const RuntimeContext linux64{"64", "amd64", "linux", {}};
 
 Library::Ptr lib(const QString& name, const QMap<QString, QString>& natives = {})
 {
@@ -91,7 +91,7 @@ private Q_SLOTS:
     void inactiveLibrariesAreLeftOut()
     {
         Library::Ptr windowsOnly = lib("g:win:1");
-        windowsOnly->setRules({Rule(RuleAction::Allow, Rule::OsCondition{"windows", {}})});
+        windowsOnly->setRules({Rule(RuleAction::Allow, Rule::OsCondition{"windows", {}, {}})});
         const Library::Ptr macNative = lib("g:mac:1", {{"osx", "natives-osx"}});
         auto file = component("a", {windowsOnly, macNative});
         file->mavenFiles = {lib("g:maven:1"), lib("g:maven-native:1", {{"linux", "natives-linux"}})};

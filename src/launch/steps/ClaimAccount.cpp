@@ -2,6 +2,7 @@
 
 #include "accounts/AccountList.h"
 #include "launch/LaunchHost.h"
+#include "launch/LaunchTask.h"
 
 ClaimAccount::ClaimAccount(LaunchTask* parent, AuthSession::Ptr session) : LaunchStep(parent)
 {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "launch/LaunchHost.h"
+#include "launch/LaunchTask.h"
 #include "launch/MinecraftInstance.h"
 #include "platform/HardwareInfo.h"
 

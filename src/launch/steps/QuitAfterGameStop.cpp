@@ -1,6 +1,7 @@
 #include "QuitAfterGameStop.h"
 
 #include "launch/LaunchHost.h"
+#include "launch/LaunchTask.h"
 
 void QuitAfterGameStop::executeTask()
 {
