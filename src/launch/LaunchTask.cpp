@@ -223,9 +223,12 @@ bool LaunchTask::parseXmlLogs(const QString& line, MessageLevel level)
             QString message = plain->line;
             const qsizetype unmarkedSize = message.size();
             MessageLevel messageLevel = MessageLevel::takeFromLine(message);
-            // Only a line without a level marker has its level guessed, from the whole line as it came.
+            // Only a line without a level marker has its level guessed, from the whole line as it came; a
+            // standard-error line the guess cannot place stays one, so it keeps its colour.
             if (message.size() == unmarkedSize)
                 messageLevel = LogParser::guessLevel(line, model->previousLevel());
+            if (messageLevel == MessageLevel::Unrecognised && level == MessageLevel::StdErr)
+                messageLevel = level;
             model->append(messageLevel, censorPrivateInfo(message));
         }
     }

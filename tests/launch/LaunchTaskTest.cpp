@@ -311,6 +311,9 @@ private Q_SLOTS:
             << QStringList{"6:[13:05:09] [main/INFO] [net.minecraft.Foo]: %1 %2"};
         QTest::newRow("plain game line with the token")
             << QStringList{"Setting user: Alex tok"} << out << QStringList{"0:Setting user: Alex <ACCESS TOKEN>"};
+        QTest::newRow("plain standard-error line keeps its stream")
+            << QStringList{"Picked up _JAVA_OPTIONS: -Xss2M", "\tand more"} << int(MessageLevel::StdErr)
+            << QStringList{"2:Picked up _JAVA_OPTIONS: -Xss2M", "2:\tand more"};
         QTest::newRow("level marker") << QStringList{"!![WARN]!careful"} << out << QStringList{"8:careful"};
         QTest::newRow("guessed level and continuation")
             << QStringList{"java.lang.RuntimeException: boom", "\tat net.minecraft.Foo"} << int(MessageLevel::StdErr)
