@@ -24,6 +24,9 @@ LoggedProcess::LoggedProcess(QStringConverter::Encoding encoding, QObject* paren
 
 LoggedProcess::~LoggedProcess()
 {
+    // The QProcess destructor kills the child and reports its end, when only the QProcess part is left:
+    // our handlers must not hear of it.
+    disconnect(this, nullptr, this, nullptr);
     // QProcess kills and waits for a child it still counts as running; a detached game must survive us.
     if (m_detachable)
         setProcessState(QProcess::NotRunning);
