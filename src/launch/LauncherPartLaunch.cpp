@@ -46,6 +46,7 @@ LauncherPartLaunch::LauncherPartLaunch(LaunchTask* parent)
                               });
     }
     connect(&m_process, &LoggedProcess::log, this, &LauncherPartLaunch::logLines);
+    connect(&m_process, &LoggedProcess::outputEnded, this, &LauncherPartLaunch::outputEnded);
     connect(&m_process, &LoggedProcess::stateChanged, this, &LauncherPartLaunch::on_state);
 }
 

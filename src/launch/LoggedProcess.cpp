@@ -65,6 +65,7 @@ void LoggedProcess::on_exit(int exit_code, QProcess::ExitStatus status)
 {
     m_exitCode = exit_code;
     flushLeftovers();
+    emit outputEnded();
     if (m_aborting) {
         emit log({tr("Process was killed by user.")}, MessageLevel::Error);
         changeState(Aborted);
