@@ -212,7 +212,21 @@ bool LaunchTask::parseXmlLogs(const QString& line, MessageLevel level)
                       tr("[Log4j Parse Error] Failed to parse log4j log event: %1").arg(error->text));
         return false;
     }
+    appendParsed(items, line);
+    return true;
+}
 
+void LaunchTask::onOutputEnded()
+{
+    for (LogParser* parser : {&m_stdoutParser, &m_stderrParser}) {
+        if (const std::optional<LogParser::PlainText> rest = parser->flush())
+            appendParsed({*rest}, rest->line);
+    }
+}
+
+void LaunchTask::appendParsed(const QList<LogParser::ParsedItem>& items, const QString& line)
+{
+    const shared_qobject_ptr<LogModel> model = getLogModel();
     for (const LogParser::ParsedItem& item : items) {
         if (const auto* entry = std::get_if<LogParser::LogEntry>(&item)) {
             const QString text = QStringLiteral("[%1] [%2/%3] [%4]: %5")
@@ -232,5 +246,4 @@ bool LaunchTask::parseXmlLogs(const QString& line, MessageLevel level)
             model->append(messageLevel, censorPrivateInfo(message));
         }
     }
-    return true;
 }

@@ -61,6 +61,8 @@ public Q_SLOTS:
 
     void onLogLines(const QStringList& lines, MessageLevel defaultLevel = MessageLevel::Launcher);
     void onLogLine(QString line, MessageLevel defaultLevel = MessageLevel::Launcher);
+    // Writes out what the game's log readers still hold, so the last words of a crash are not lost.
+    void onOutputEnded();
     void onReadyForLaunch();
     void onStepFinished();
     void onProgressReportingRequested();
@@ -77,6 +79,8 @@ protected Q_SLOTS:
 private:
     void finalizeSteps(bool successful, const QString& error);
     bool parseXmlLogs(const QString& line, MessageLevel level);
+    // `line` is the output line the items came from, whose wording tells the level of unmarked text.
+    void appendParsed(const QList<LogParser::ParsedItem>& items, const QString& line);
 
     BaseInstance* m_instance;
     const LaunchHost* m_host;
