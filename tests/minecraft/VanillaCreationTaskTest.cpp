@@ -7,7 +7,7 @@
 #include "TestFiles.h"
 #include "TestRegistry.h"
 #include "instances/InstanceStaging.h"
-#include "launch/VanillaCreationTask.h"
+#include "minecraft/VanillaCreationTask.h"
 
 using Response = LoopbackHttpServer::Response;
 
