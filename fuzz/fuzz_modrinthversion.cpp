@@ -31,10 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const ModrinthAPI api;
     const PlatformReplyReader reader(api);
 
-    ResourceAPI::VersionSearchArgs versionArgs;
-    versionArgs.pack = std::make_shared<ModPlatform::IndexedPack>();
-    versionArgs.pack->projectId = QString("fuzz");
-    const QList<ModPlatform::IndexedVersion> versions = reader.versions(*document, versionArgs);
+    const QList<ModPlatform::IndexedVersion> versions =
+        reader.versions(*document, QString("fuzz"), ModPlatform::ResourceType::Mod);
     for (const ModPlatform::IndexedVersion& version : versions) {
         FUZZ_CHECK(!version.downloadUrl.isEmpty(), version.fileName);
         checkOffered(version);

@@ -55,15 +55,15 @@ QList<ModPlatform::IndexedPack::Ptr> PlatformReplyReader::searchHits(QJsonDocume
 }
 
 QList<ModPlatform::IndexedVersion> PlatformReplyReader::versions(const QJsonDocument& document,
-                                                                 const ResourceAPI::VersionSearchArgs& args) const
+                                                                 const QVariant& packId,
+                                                                 ModPlatform::ResourceType type) const
 {
     const QJsonArray array = document.isObject() ? document.object().value("data").toArray() : document.array();
-    const QVariant packId = args.pack ? args.pack->projectId : QVariant();
     QList<ModPlatform::IndexedVersion> versions;
     try {
         for (const QJsonValue& element : array) {
             QJsonObject object = element.toObject();
-            ModPlatform::IndexedVersion version = m_api.loadIndexedPackVersion(object, args.resourceType);
+            ModPlatform::IndexedVersion version = m_api.loadIndexedPackVersion(object, type);
             if (!version.projectId.isValid())
                 version.projectId = packId;
             // A version without an id or a file address cannot be installed.

@@ -5,6 +5,7 @@
 #include <QUrlQuery>
 #include <QWeakPointer>
 
+#include "modplatform/PlatformReadJob.h"
 #include "modplatform/PlatformReplyReader.h"
 #include "net/ApiDownload.h"
 #include "net/NetContext.h"
@@ -126,20 +127,38 @@ Task::Ptr ResourceAPI::getProjectVersions(VersionSearchArgs&& args,
     const std::optional<QString> address = getVersionsURL(args);
     if (!address)
         return nullptr;
-    auto [job, response] = makeJob(QString("%1::Versions").arg(args.pack ? args.pack->name : QString()), *address);
-    QObject::connect(job.get(), &Task::succeeded, job.get(), [this, response, callbacks, args] {
+    // A long-lived project lists thousands of versions, megabytes of JSON: they are read on the pool.
+    auto job = makeShared<PlatformReadJob>(QString("%1::Versions").arg(args.pack ? args.pack->name : QString()),
+                                           Net::Context::current().network());
+    auto [download, response] = Net::ApiDownload::makeByteArray(QUrl(*address, QUrl::TolerantMode));
+    job->addNetAction(download);
+
+    struct Reading
+    {
+        std::optional<QList<ModPlatform::IndexedVersion>> versions;
         QString error;
-        const std::optional<QJsonDocument> document =
-            PlatformReplyReader::parse(*response, "Error while parsing JSON response for getting versions at", &error);
-        if (!document) {
-            fail(callbacks, error, -1);
-            return;
-        }
-        QList<ModPlatform::IndexedVersion> versions = PlatformReplyReader(*this).versions(*document, args);
-        succeed(callbacks, versions);
-    });
-    connectFailureAndAbort(job, callbacks);
-    return job;
+    };
+    auto reading = std::make_shared<Reading>();
+    const QVariant packId = args.pack ? args.pack->projectId : QVariant();
+    const ModPlatform::ResourceType type = args.resourceType;
+    // The readers are const and keep no state; the client outlives its jobs.
+    job->setReader(
+        [this, response, reading, packId, type] {
+            const std::optional<QJsonDocument> document = PlatformReplyReader::parse(
+                *response, "Error while parsing JSON response for getting versions at", &reading->error);
+            if (document)
+                reading->versions = PlatformReplyReader(*this).versions(*document, packId, type);
+        },
+        [reading, callbacks] {
+            if (!reading->versions) {
+                fail(callbacks, reading->error, -1);
+                return;
+            }
+            succeed(callbacks, *reading->versions);
+        });
+    Task::Ptr result = job;
+    connectFailureAndAbort(result, callbacks);
+    return result;
 }
 
 Task::Ptr ResourceAPI::getDependencyVersion(DependencySearchArgs&& args,

@@ -2,6 +2,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
+#include <QThread>
 
 #include "FakeModrinthApi.h"
 #include "LogCapture.h"
@@ -193,9 +194,20 @@ private Q_SLOTS:
         Outcome<QList<IndexedVersion>> outcome;
         auto args = versionsOf("p1");
         args.loaders = ModLoaderTypes(Fabric);
-        Task::Ptr job = api.getProjectVersions(std::move(args), outcome.callback());
+        auto callback = outcome.callback();
+        // The reply is read on the pool; the caller hears of it on its own thread, before the job ends.
+        QThread* deliveredOn = nullptr;
+        callback.onSucceed = [&, record = callback.onSucceed](QList<IndexedVersion>& versions) {
+            deliveredOn = QThread::currentThread();
+            record(versions);
+        };
+        Task::Ptr job = api.getProjectVersions(std::move(args), std::move(callback));
         QVERIFY(job);
+        QSignalSpy succeeded(job.get(), &Task::succeeded);
+        QObject::connect(job.get(), &Task::succeeded, job.get(), [&] { QCOMPARE(outcome.succeeded, 1); });
         QVERIFY(runToEnd(job.get()));
+        QCOMPARE(succeeded.size(), 1);
+        QCOMPARE(deliveredOn, QThread::currentThread());
         QCOMPARE(outcome.calls(), 1);
         QCOMPARE(outcome.succeeded, 1);
         QCOMPARE(fileIds(outcome.result), (QStringList{"v2", "v1"}));
@@ -432,7 +444,7 @@ private Q_SLOTS:
         ModrinthAPI api;
         LogCapture log;
         const QJsonDocument document = QJsonDocument::fromJson(reply);
-        QCOMPARE(fileIds(PlatformReplyReader(api).versions(document, versionsOf("p1"))), ids);
+        QCOMPARE(fileIds(PlatformReplyReader(api).versions(document, QString("p1"), ResourceType::Mod)), ids);
     }
 
     void currentVersionsPostsTheDigestsWithoutRetryQuestion()
@@ -464,6 +476,37 @@ private Q_SLOTS:
         QCOMPARE(prompt.asked, 1);
         QCOMPARE(setup.fake().lastRequest().path, QString("/v2/projects"));
         QCOMPARE(FakeModrinthApi::queryValue(setup.fake().lastRequest(), "ids"), QString(R"(["p1","p2"])"));
+    }
+
+    void categoriesAndProjectRequests()
+    {
+        ModrinthTestSetup setup;
+        QVERIFY(setup.started());
+        CountingRetryPrompt prompt;
+        setup.net().context()->prompt = &prompt;
+        setup.fake().serveJson(
+            "GET", "/tag/category",
+            R"([{"name":"magic","project_type":"mod"},{"name":"decoration","project_type":"shader"}])");
+        setup.fake().serve("GET", "/project/p1", Response::withStatus(500, "down"));
+
+        auto [categories, categoriesResponse] = ModrinthAPI::getModCategories();
+        QCOMPARE(categories->objectName(), QString("Modrinth::GetCategories"));
+        QVERIFY(runToEnd(categories.get()));
+        QCOMPARE(setup.fake().lastRequest().path, QString("/v2/tag/category"));
+        const QList<Category> mods = ModrinthAPI::loadModCategories(*categoriesResponse);
+        QCOMPARE(mods.size(), 1);
+        QCOMPARE(mods.first().name, QString("magic"));
+
+        // The project request leaves its reply to the caller and asks again only when told to.
+        auto [quiet, quietResponse] = ModrinthAPI().getProject("p1", false);
+        QCOMPARE(quiet->objectName(), QString("p1::GetProject"));
+        QVERIFY(runToEnd(quiet.get(), 20000));
+        QVERIFY(!quiet->wasSuccessful());
+        QCOMPARE(prompt.asked, 0);
+        auto [asking, askingResponse] = ModrinthAPI().getProject("p1", true);
+        QVERIFY(runToEnd(asking.get(), 20000));
+        QCOMPARE(prompt.asked, 1);
+        QVERIFY(!ModrinthAPI().getProject("..", true).first);
     }
 
     void lookupBodies_data()

@@ -11,11 +11,39 @@
 #include "modplatform/modrinth/ModrinthAPI.h"
 #include "util/Json.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 // Members other than the required ones read as empty when absent or not text.
-QString text(const QJsonObject& object, const QString& key)
+QString text(const QJsonObject& object, QLatin1StringView key)
 {
     return object.value(key).toString();
+}
+
+// The required accessors of the JSON helpers, which build their message only for a member that is wrong: a
+// long version list reads some twenty members per version.
+QString requiredText(const QJsonObject& object, QLatin1StringView key)
+{
+    const QJsonValue value = object.value(key);
+    return value.isString() ? value.toString() : Json::requireIsType<QString>(object, key);
+}
+
+bool requiredBool(const QJsonObject& object, QLatin1StringView key)
+{
+    const QJsonValue value = object.value(key);
+    return value.isBool() ? value.toBool() : Json::requireIsType<bool>(object, key);
+}
+
+QJsonArray requiredArray(const QJsonObject& object, QLatin1StringView key)
+{
+    const QJsonValue value = object.value(key);
+    return value.isArray() ? value.toArray() : Json::requireIsType<QJsonArray>(object, key);
+}
+
+QJsonObject requiredObject(const QJsonObject& object, QLatin1StringView key)
+{
+    const QJsonValue value = object.value(key);
+    return value.isObject() ? value.toObject() : Json::requireIsType<QJsonObject>(object, key);
 }
 
 bool isWebAddress(const QString& address)
@@ -60,14 +88,17 @@ ModPlatform::DependencyType dependencyType(const QString& type)
 // Only these names are Modrinth loaders a version file is read as being for.
 ModPlatform::ModLoaderTypes versionLoaders(const QJsonArray& loaders)
 {
-    static const std::pair<const char*, ModPlatform::ModLoaderType> s_names[] = {
-        {"neoforge", ModPlatform::NeoForge},     {"forge", ModPlatform::Forge},   {"cauldron", ModPlatform::Cauldron},
-        {"liteloader", ModPlatform::LiteLoader}, {"fabric", ModPlatform::Fabric}, {"quilt", ModPlatform::Quilt},
+    static constexpr std::pair<QLatin1StringView, ModPlatform::ModLoaderType> s_names[] = {
+        {"neoforge"_L1, ModPlatform::NeoForge}, {"forge"_L1, ModPlatform::Forge},
+        {"cauldron"_L1, ModPlatform::Cauldron}, {"liteloader"_L1, ModPlatform::LiteLoader},
+        {"fabric"_L1, ModPlatform::Fabric},     {"quilt"_L1, ModPlatform::Quilt},
     };
     ModPlatform::ModLoaderTypes flags;
     for (const QJsonValue& loader : loaders) {
-        for (const auto& [name, flag] : s_names) {
-            if (loader == QJsonValue(QLatin1String(name))) {
+        // A value that is no text reads as empty and matches no name.
+        const QString name = loader.toString();
+        for (const auto& [known, flag] : s_names) {
+            if (name == known) {
                 flags |= flag;
                 break;
             }
@@ -82,10 +113,10 @@ QJsonObject chooseFile(const QJsonArray& files, const QString& hint)
 {
     for (qsizetype i = 0; i < files.size() - 1; ++i) {
         const QJsonObject file = files.at(i).toObject();
-        const QString name = Json::requireIsType<QString>(file, "filename");
+        const QString name = requiredText(file, "filename"_L1);
         if (!hint.isEmpty() && name.contains(hint))
             return file;
-        if (Json::requireIsType<bool>(file, "primary"))
+        if (requiredBool(file, "primary"_L1))
             return file;
     }
     return files.last().toObject();
@@ -100,32 +131,32 @@ bool shouldDownloadOnSide(const QString& side)
 
 void loadIndexedPack(ModPlatform::IndexedPack& pack, QJsonObject& object)
 {
-    pack.projectId = text(object, "project_id");
+    pack.projectId = text(object, "project_id"_L1);
     if (pack.projectId.toString().isEmpty())
-        pack.projectId = Json::requireIsType<QString>(object, "id");
+        pack.projectId = requiredText(object, "id"_L1);
     pack.provider = ModPlatform::ResourceProvider::MODRINTH;
-    pack.name = Json::requireIsType<QString>(object, "title");
+    pack.name = requiredText(object, "title"_L1);
 
-    const QString slug = text(object, "slug");
+    const QString slug = text(object, "slug"_L1);
     if (!slug.isEmpty() && !FS::ConfinedPath::isOneName(slug))
         throw Json::JsonException(QString("'slug' is not a plain file name: %1").arg(slug));
     pack.slug = slug;
     pack.websiteUrl = slug.isEmpty() ? QString() : BuildConfig.modrinthSiteUrl + "/mod/" + slug;
-    pack.description = text(object, "description");
+    pack.description = text(object, "description"_L1);
 
-    const QString logoUrl = text(object, "icon_url");
+    const QString logoUrl = text(object, "icon_url"_L1);
     pack.logoUrl = isWebAddress(logoUrl) ? logoUrl : QString();
     const QString logoName = QString("%1.%2").arg(slug, logoSuffix(pack.logoUrl));
     // Without slug and suffix only the dot would be left, which names no file.
     pack.logoName = FS::ConfinedPath::isOneName(logoName) ? logoName : QString();
 
     if (object.contains("author")) {
-        const QString author = text(object, "author");
+        const QString author = text(object, "author"_L1);
         pack.authors = {{author, BuildConfig.modrinthSiteUrl + "/user/" + author}};
     }
 
-    const bool client = shouldDownloadOnSide(text(object, "client_side"));
-    const bool server = shouldDownloadOnSide(text(object, "server_side"));
+    const bool client = shouldDownloadOnSide(text(object, "client_side"_L1));
+    const bool server = shouldDownloadOnSide(text(object, "server_side"_L1));
     if (client && server)
         pack.side = ModPlatform::Side::Both;
     else if (server)
@@ -139,19 +170,19 @@ void loadIndexedPack(ModPlatform::IndexedPack& pack, QJsonObject& object)
 void loadExtraPackData(ModPlatform::IndexedPack& pack, QJsonObject& object)
 {
     ModPlatform::ExtraPackData& extra = pack.extraData;
-    extra.issuesUrl = withoutTrailingSlash(text(object, "issues_url"));
-    extra.sourceUrl = withoutTrailingSlash(text(object, "source_url"));
-    extra.wikiUrl = withoutTrailingSlash(text(object, "wiki_url"));
-    extra.discordUrl = withoutTrailingSlash(text(object, "discord_url"));
+    extra.issuesUrl = withoutTrailingSlash(text(object, "issues_url"_L1));
+    extra.sourceUrl = withoutTrailingSlash(text(object, "source_url"_L1));
+    extra.wikiUrl = withoutTrailingSlash(text(object, "wiki_url"_L1));
+    extra.discordUrl = withoutTrailingSlash(text(object, "discord_url"_L1));
 
     const QJsonArray donations = object.value("donation_urls").toArray();
     for (const QJsonValue& entry : donations) {
         const QJsonObject donation = Json::requireIsType<QJsonObject>(entry, "Value");
-        extra.donations.append({text(donation, "id"), text(donation, "platform"), text(donation, "url")});
+        extra.donations.append({text(donation, "id"_L1), text(donation, "platform"_L1), text(donation, "url"_L1)});
     }
 
-    extra.status = text(object, "status");
-    extra.body = text(object, "body").remove("<br>");
+    extra.status = text(object, "status"_L1);
+    extra.body = text(object, "body"_L1).remove("<br>");
     pack.extraDataLoaded = true;
 }
 
@@ -160,11 +191,11 @@ ModPlatform::IndexedVersion loadIndexedPackVersion(QJsonObject& object,
                                                    const QString& preferredFileName)
 {
     ModPlatform::IndexedVersion file;
-    file.projectId = Json::requireIsType<QString>(object, "project_id");
-    file.fileId = Json::requireIsType<QString>(object, "id");
-    file.date = Json::requireIsType<QString>(object, "date_published");
+    file.projectId = requiredText(object, "project_id"_L1);
+    file.fileId = requiredText(object, "id"_L1);
+    file.date = requiredText(object, "date_published"_L1);
 
-    const QJsonArray gameVersions = Json::requireIsType<QJsonArray>(object, "game_versions");
+    const QJsonArray gameVersions = requiredArray(object, "game_versions"_L1);
     if (gameVersions.isEmpty())
         return {};
     for (const QJsonValue& gameVersion : gameVersions) {
@@ -173,25 +204,24 @@ ModPlatform::IndexedVersion loadIndexedPackVersion(QJsonObject& object,
         file.gameVersions.append(id);
     }
 
-    file.loaders = versionLoaders(Json::requireIsType<QJsonArray>(object, "loaders"));
-    file.displayName = Json::requireIsType<QString>(object, "name");
-    file.versionNumber = Json::requireIsType<QString>(object, "version_number");
-    file.releaseType =
-        ModPlatform::IndexedVersionType::fromString(Json::requireIsType<QString>(object, "version_type"));
+    file.loaders = versionLoaders(requiredArray(object, "loaders"_L1));
+    file.displayName = requiredText(object, "name"_L1);
+    file.versionNumber = requiredText(object, "version_number"_L1);
+    file.releaseType = ModPlatform::IndexedVersionType::fromString(requiredText(object, "version_type"_L1));
     if (object.contains("changelog"))
-        file.changelog = Json::requireIsType<QString>(object, "changelog");
+        file.changelog = requiredText(object, "changelog"_L1);
 
     const QJsonArray dependencies = object.value("dependencies").toArray();
     for (const QJsonValue& entry : dependencies) {
         const QJsonObject dependency = entry.toObject();
         ModPlatform::Dependency read;
-        read.projectId = text(dependency, "project_id");
-        read.versionId = text(dependency, "version_id");
-        read.type = dependencyType(Json::requireIsType<QString>(dependency, "dependency_type"));
+        read.projectId = text(dependency, "project_id"_L1);
+        read.versionId = text(dependency, "version_id"_L1);
+        read.type = dependencyType(requiredText(dependency, "dependency_type"_L1));
         file.dependencies.append(read);
     }
 
-    const QJsonArray files = Json::requireIsType<QJsonArray>(object, "files");
+    const QJsonArray files = requiredArray(object, "files"_L1);
     if (files.isEmpty()) {
         qWarning() << "Modrinth returned an unexpected empty list of files:" << object;
         return {};
@@ -199,17 +229,17 @@ ModPlatform::IndexedVersion loadIndexedPackVersion(QJsonObject& object,
     const QJsonObject chosen = chooseFile(files, preferredFileName);
     if (!chosen.contains("url"))
         return {};
-    const QString url = Json::requireIsType<QString>(chosen, "url");
-    const QString fileName = FS::RemoveInvalidFilenameChars(Json::requireIsType<QString>(chosen, "filename"), '-');
+    const QString url = requiredText(chosen, "url"_L1);
+    const QString fileName = FS::RemoveInvalidFilenameChars(requiredText(chosen, "filename"_L1), '-');
     // The address is fetched and the name written to disk: anything else offers nothing to install.
     if (!isWebAddress(url) || !FS::ConfinedPath::isOneName(fileName))
         return {};
     file.downloadUrl = url;
     file.fileName = fileName;
-    const bool primary = Json::requireIsType<bool>(chosen, "primary");
+    const bool primary = requiredBool(chosen, "primary"_L1);
     file.preferred = primary || files.size() == 1;
 
-    const QJsonObject hashes = Json::requireIsType<QJsonObject>(chosen, "hashes");
+    const QJsonObject hashes = requiredObject(chosen, "hashes"_L1);
     QStringList algorithms{preferredHashType};
     algorithms += ModPlatform::ProviderCapabilities::hashType(ModPlatform::ResourceProvider::MODRINTH);
     for (const QString& algorithm : algorithms) {
