@@ -70,7 +70,9 @@ Task::Ptr ResourceAPI::searchProjects(SearchArgs&& args,
         fail(callbacks, tr("Failed to create search URL"), -1);
         return nullptr;
     }
-    auto [job, response] = makeJob(QString("%1::Search").arg(s_apiName), *address);
+    const auto [job, reply] = makeJob(QString("%1::Search").arg(s_apiName), *address);
+    // A plain variable: lambdas may not capture structured bindings everywhere yet.
+    QByteArray* const response = reply;
     QObject::connect(job.get(), &Task::succeeded, job.get(), [this, response, callbacks] {
         QString error;
         std::optional<QJsonDocument> document = PlatformReplyReader::parse(
@@ -102,7 +104,8 @@ Task::Ptr ResourceAPI::getProjectInfo(ProjectInfoArgs&& args,
 {
     if (!args.pack)
         return nullptr;
-    auto [job, response] = getProject(args.pack->projectId.toString(), askRetry);
+    const auto [job, reply] = getProject(args.pack->projectId.toString(), askRetry);
+    QByteArray* const response = reply;
     if (!job)
         return nullptr;
     ModPlatform::IndexedPack::Ptr pack = args.pack;
@@ -130,8 +133,9 @@ Task::Ptr ResourceAPI::getProjectVersions(VersionSearchArgs&& args,
     // A long-lived project lists thousands of versions, megabytes of JSON: they are read on the pool.
     auto job = makeShared<PlatformReadJob>(QString("%1::Versions").arg(args.pack ? args.pack->name : QString()),
                                            Net::Context::current().network());
-    auto [download, response] = Net::ApiDownload::makeByteArray(QUrl(*address, QUrl::TolerantMode));
+    const auto [download, reply] = Net::ApiDownload::makeByteArray(QUrl(*address, QUrl::TolerantMode));
     job->addNetAction(download);
+    QByteArray* const response = reply;
 
     struct Reading
     {
@@ -167,7 +171,8 @@ Task::Ptr ResourceAPI::getDependencyVersion(DependencySearchArgs&& args,
     const std::optional<QString> address = getDependencyURL(args);
     if (!address)
         return nullptr;
-    auto [job, response] = makeJob(QString("%1::Dependency").arg(args.dependency.projectId.toString()), *address);
+    const auto [job, reply] = makeJob(QString("%1::Dependency").arg(args.dependency.projectId.toString()), *address);
+    QByteArray* const response = reply;
     QObject::connect(job.get(), &Task::succeeded, job.get(), [this, response, callbacks, args] {
         QString error;
         const std::optional<QJsonDocument> document = PlatformReplyReader::parse(
