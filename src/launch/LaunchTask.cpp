@@ -2,20 +2,19 @@
 
 #include <variant>
 
+#include "instances/BaseInstance.h"
 #include "instances/ConsoleLimits.h"
 #include "launch/CensorFilter.h"
 #include "launch/LaunchHost.h"
-#include "launch/MinecraftInstance.h"
 
-shared_qobject_ptr<LaunchTask> LaunchTask::create(MinecraftInstance* instance, const LaunchHost* host)
+shared_qobject_ptr<LaunchTask> LaunchTask::create(BaseInstance* instance, const LaunchHost* host)
 {
     shared_qobject_ptr<LaunchTask> task(new LaunchTask(instance, host));
     instance->setRunning(true);
     return task;
 }
 
-LaunchTask::LaunchTask(MinecraftInstance* instance, const LaunchHost* host)
-    : Task(true), m_instance(instance), m_host(host)
+LaunchTask::LaunchTask(BaseInstance* instance, const LaunchHost* host) : Task(true), m_instance(instance), m_host(host)
 {}
 
 const LaunchHost& LaunchTask::host() const

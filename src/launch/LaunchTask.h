@@ -15,7 +15,7 @@
 #include "util/SharedQObjectPtr.h"
 
 class LaunchHost;
-class MinecraftInstance;
+class BaseInstance;
 
 // One launch of a game instance: runs its steps in order, pauses when a step waits for the go, and owns the
 // launch's log, where every line arrives with its private texts replaced.
@@ -28,7 +28,7 @@ public:
 
     // Marks the instance running; the caller is the task's only owner.
     // `host` is what the launch reaches of the program around it; null: the built-in host.
-    static shared_qobject_ptr<LaunchTask> create(MinecraftInstance* instance, const LaunchHost* host = nullptr);
+    static shared_qobject_ptr<LaunchTask> create(BaseInstance* instance, const LaunchHost* host = nullptr);
     ~LaunchTask() override = default;
 
     void appendStep(shared_qobject_ptr<LaunchStep> step);
@@ -43,7 +43,7 @@ public:
     // environment) expanded.
     QString substituteVariables(const QString& command, bool isLaunch) const;
 
-    MinecraftInstance* instance() const { return m_instance; }
+    BaseInstance* instance() const { return m_instance; }
     const LaunchHost& host() const;
     qint64 pid() const { return m_pid; }
     void setPid(qint64 pid) { m_pid = pid; }
@@ -66,7 +66,7 @@ public Q_SLOTS:
     void onProgressReportingRequested();
 
 protected:
-    LaunchTask(MinecraftInstance* instance, const LaunchHost* host);
+    LaunchTask(BaseInstance* instance, const LaunchHost* host);
 
     void executeTask() override;
 
@@ -78,7 +78,7 @@ private:
     void finalizeSteps(bool successful, const QString& error);
     bool parseXmlLogs(const QString& line, MessageLevel level);
 
-    MinecraftInstance* m_instance;
+    BaseInstance* m_instance;
     const LaunchHost* m_host;
     shared_qobject_ptr<LogModel> m_logModel;
     QList<shared_qobject_ptr<LaunchStep>> m_steps;

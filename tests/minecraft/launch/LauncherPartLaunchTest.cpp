@@ -11,7 +11,7 @@
 #include "base/LauncherJars.h"
 #include "launch/LaunchHost.h"
 #include "launch/LaunchTask.h"
-#include "launch/LauncherPartLaunch.h"
+#include "minecraft/launch/LauncherPartLaunch.h"
 
 namespace {
 constexpr int waitMs = 30000;
@@ -83,7 +83,7 @@ struct Launch
     void run(const std::function<void(LaunchTask*)>& onReady)
     {
         task = LaunchTask::create(instance.get(), &host);
-        step = makeShared<LauncherPartLaunch>(task.get());
+        step = makeShared<LauncherPartLaunch>(task.get(), instance.get());
         step->setWorkingDirectory(instance->gameRoot());
         step->setAuthSession(session);
         task->appendStep(step);

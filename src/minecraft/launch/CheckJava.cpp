@@ -8,9 +8,9 @@
 #include "filesystem/PathUtils.h"
 #include "launch/LaunchHost.h"
 #include "launch/LaunchTask.h"
-#include "launch/MinecraftInstance.h"
+#include "minecraft/MinecraftInstance.h"
 
-CheckJava::CheckJava(LaunchTask* parent) : LaunchStep(parent) {}
+CheckJava::CheckJava(LaunchTask* parent, MinecraftInstance* instance) : LaunchStep(parent), m_instance(instance) {}
 
 QString CheckJava::javaSignature(const QString& javaPath, qint64 modifiedMsecs)
 {
@@ -22,7 +22,7 @@ QString CheckJava::javaSignature(const QString& javaPath, qint64 modifiedMsecs)
 
 void CheckJava::executeTask()
 {
-    MinecraftInstance* instance = m_parent->instance();
+    MinecraftInstance* instance = m_instance;
     SettingsObject* settings = instance->settings();
     const QString configured = settings->get("JavaPath").toString();
     m_javaPath = FS::ResolveExecutable(configured);
@@ -74,7 +74,7 @@ void CheckJava::executeTask()
 
 void CheckJava::checkJavaFinished(const JavaChecker::Result& result)
 {
-    MinecraftInstance* instance = m_parent->instance();
+    MinecraftInstance* instance = m_instance;
     SettingsObject* settings = instance->settings();
     switch (result.validity) {
         case JavaChecker::Result::Validity::Valid: {

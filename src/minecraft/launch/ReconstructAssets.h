@@ -2,17 +2,22 @@
 
 #include "launch/LaunchStep.h"
 
+class MinecraftInstance;
+
 // Lays the assets out the way old game versions read them; a failure only costs sounds and textures.
 class ReconstructAssets final : public LaunchStep
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ReconstructAssets)
 public:
-    explicit ReconstructAssets(LaunchTask* parent) : LaunchStep(parent) {}
+    ReconstructAssets(LaunchTask* parent, MinecraftInstance* instance) : LaunchStep(parent), m_instance(instance) {}
     ~ReconstructAssets() override = default;
 
     bool canAbort() const override { return false; }
 
 protected:
     void executeTask() override;
+
+private:
+    MinecraftInstance* m_instance;
 };

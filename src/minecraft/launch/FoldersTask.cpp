@@ -2,7 +2,7 @@
 
 #include <QDir>
 
-#include "launch/MinecraftInstance.h"
+#include "minecraft/MinecraftInstance.h"
 
 void FoldersTask::executeTask()
 {

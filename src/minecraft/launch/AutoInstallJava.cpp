@@ -11,10 +11,10 @@
 #include "java/download/ManifestDownloadTask.h"
 #include "java/download/RuntimeStaging.h"
 #include "launch/LaunchTask.h"
-#include "launch/MinecraftInstance.h"
 #include "meta/Index.h"
 #include "meta/MetaContext.h"
 #include "meta/VersionList.h"
+#include "minecraft/MinecraftInstance.h"
 #include "settings/SettingsObject.h"
 #include "util/SysInfo.h"
 #include "versionfiles/JavaMetadata.h"
@@ -46,9 +46,9 @@ QString compatibleName(MinecraftInstance* instance)
 }
 }  // namespace
 
-AutoInstallJava::AutoInstallJava(LaunchTask* parent, JavaInstallList* javaList)
+AutoInstallJava::AutoInstallJava(LaunchTask* parent, MinecraftInstance* instance, JavaInstallList* javaList)
     : LaunchStep(parent)
-    , m_instance(parent->instance())
+    , m_instance(instance)
     , m_javaList(javaList)
     , m_supportedArchitecture(SysInfo::getSupportedJavaArchitecture())
 {}

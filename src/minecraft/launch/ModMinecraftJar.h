@@ -2,6 +2,8 @@
 
 #include "launch/LaunchStep.h"
 
+class MinecraftInstance;
+
 // Builds "minecraft.jar" in the bin folder from the game jar and the instance's jar mods, for the launch's
 // lifetime only.
 class ModMinecraftJar final : public LaunchStep
@@ -9,7 +11,7 @@ class ModMinecraftJar final : public LaunchStep
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ModMinecraftJar)
 public:
-    explicit ModMinecraftJar(LaunchTask* parent) : LaunchStep(parent) {}
+    ModMinecraftJar(LaunchTask* parent, MinecraftInstance* instance) : LaunchStep(parent), m_instance(instance) {}
     ~ModMinecraftJar() override = default;
 
     bool canAbort() const override { return false; }
@@ -24,4 +26,6 @@ protected:
 
 private:
     QString targetJar() const;
+
+    MinecraftInstance* m_instance;
 };

@@ -1,6 +1,6 @@
 #include "MinecraftLoadAndCheck.h"
 
-#include "launch/MinecraftInstance.h"
+#include "minecraft/MinecraftInstance.h"
 #include "versionmodel/ComponentUpdateTask.h"
 
 void MinecraftLoadAndCheck::executeTask()

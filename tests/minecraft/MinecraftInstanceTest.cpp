@@ -6,7 +6,7 @@
 #include "TestRegistry.h"
 #include "filesystem/PathUtils.h"
 #include "instances/InstanceFactory.h"
-#include "launch/MinecraftInstance.h"
+#include "minecraft/MinecraftInstance.h"
 #include "settings/INISettingsObject.h"
 
 // The game instance: its settings over the global ones, its folders and its component list.

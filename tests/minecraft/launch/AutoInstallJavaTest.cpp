@@ -12,8 +12,8 @@
 #include "TestRegistry.h"
 #include "java/JavaInstallList.h"
 #include "java/JavaUtils.h"
-#include "launch/AutoInstallJava.h"
 #include "launch/LaunchTask.h"
+#include "minecraft/launch/AutoInstallJava.h"
 #include "settings/SettingsObject.h"
 #include "util/SysInfo.h"
 
@@ -120,7 +120,7 @@ class AutoInstallJavaTest : public QObject
     {
         Run run;
         auto launch = LaunchTask::create(&instance);
-        auto step = makeShared<AutoInstallJava>(launch.get(), installed);
+        auto step = makeShared<AutoInstallJava>(launch.get(), &instance, installed);
         QObject::connect(step.get(), &LaunchStep::logLine, step.get(), [&run](const QString& line, MessageLevel level) {
             run.lines.append({line, level});
         });
@@ -384,7 +384,7 @@ private Q_SLOTS:
             {{"java17", QJsonArray{runtime(g_runtime, http()->url("/files/slow.json").toString(), sha1("{}"))}}});
         auto instance = gameInstance({17}, g_runtime);
         auto launch = LaunchTask::create(instance.get());
-        auto step = makeShared<AutoInstallJava>(launch.get(), nullptr);
+        auto step = makeShared<AutoInstallJava>(launch.get(), instance.get(), nullptr);
         launch->appendStep(step);
         QSignalSpy aborted(step.get(), &Task::aborted);
         QSignalSpy finished(step.get(), &Task::finished);

@@ -6,7 +6,7 @@
 #include "filesystem/PathUtils.h"
 #include "launch/LaunchHost.h"
 #include "launch/LaunchTask.h"
-#include "launch/MinecraftInstance.h"
+#include "minecraft/MinecraftInstance.h"
 #include "util/Commandline.h"
 
 namespace {
@@ -26,10 +26,10 @@ QString classPathText(const QStringList& entries)
 }
 }  // namespace
 
-LauncherPartLaunch::LauncherPartLaunch(LaunchTask* parent)
-    : LaunchStep(parent), m_process(outputEncodingOf(parent->instance()))
+LauncherPartLaunch::LauncherPartLaunch(LaunchTask* parent, MinecraftInstance* instance)
+    : LaunchStep(parent), m_process(outputEncodingOf(instance)), m_instance(instance)
 {
-    if (parent->instance()->settings()->get("CloseAfterLaunch").toBool()) {
+    if (instance->settings()->get("CloseAfterLaunch").toBool()) {
         static const QRegularExpression s_settingUser(".*Setting user.+", QRegularExpression::CaseInsensitiveOption);
         auto connection = std::make_shared<QMetaObject::Connection>();
         *connection = connect(&m_process, &LoggedProcess::log, this,
@@ -57,7 +57,7 @@ void LauncherPartLaunch::failWith(const QString& untranslated, const QString& tr
 
 void LauncherPartLaunch::executeTask()
 {
-    MinecraftInstance* instance = m_parent->instance();
+    MinecraftInstance* instance = m_instance;
     // The script builds the launch profile, which tells below whether the game needs the legacy jar.
     const LaunchScript script = instance->createLaunchScript(m_session, m_targetToJoin);
     if (!script.isValid()) {
@@ -131,7 +131,7 @@ void LauncherPartLaunch::on_state(LoggedProcess::State state)
             emit readyForLaunch();
             return;
         case LoggedProcess::Finished:
-            if (m_parent->instance()->settings()->get("CloseAfterLaunch").toBool())
+            if (m_instance->settings()->get("CloseAfterLaunch").toBool())
                 m_parent->host().showMainWindow();
             gameEnded(m_process.exitCode() == 0);
             return;
@@ -148,7 +148,7 @@ void LauncherPartLaunch::on_state(LoggedProcess::State state)
 void LauncherPartLaunch::gameEnded(bool succeeded)
 {
     m_parent->setPid(-1);
-    m_parent->instance()->setMinecraftRunning(false);
+    m_instance->setMinecraftRunning(false);
     if (m_abortSent)
         emitAborted();
     else if (succeeded)
@@ -161,7 +161,7 @@ void LauncherPartLaunch::proceed()
 {
     if (!m_mayProceed)
         return;
-    m_parent->instance()->setMinecraftRunning(true);
+    m_instance->setMinecraftRunning(true);
     m_process.write("launch\n");
     m_mayProceed = false;
 }

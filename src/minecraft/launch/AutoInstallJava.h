@@ -18,7 +18,7 @@ class AutoInstallJava final : public LaunchStep
     Q_DISABLE_COPY_MOVE(AutoInstallJava)
 public:
     // `javaList` is the launcher's list of installed runtimes, asked only with automatic download off.
-    AutoInstallJava(LaunchTask* parent, JavaInstallList* javaList);
+    AutoInstallJava(LaunchTask* parent, MinecraftInstance* instance, JavaInstallList* javaList);
     ~AutoInstallJava() override;
 
     bool canAbort() const override;

@@ -4,7 +4,7 @@
 
 #include "launch/LaunchHost.h"
 #include "launch/LaunchTask.h"
-#include "launch/MinecraftInstance.h"
+#include "minecraft/MinecraftInstance.h"
 #include "platform/HardwareInfo.h"
 
 EnsureAvailableMemory::EnsureAvailableMemory(LaunchTask* parent, MinecraftInstance* instance, MemoryReader readMemory)

@@ -9,15 +9,15 @@
 
 #include "ArchiveFixture.h"
 #include "GameInstanceFixture.h"
-#include "LaunchStepRun.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
 #include "archive/ArchiveReader.h"
+#include "launch/LaunchStepRun.h"
 #include "launch/steps/CreateGameFolders.h"
-#include "launch/steps/EnsureOfflineLibraries.h"
-#include "launch/steps/ExtractNatives.h"
-#include "launch/steps/ModMinecraftJar.h"
-#include "launch/steps/ReconstructAssets.h"
+#include "minecraft/launch/EnsureOfflineLibraries.h"
+#include "minecraft/launch/ExtractNatives.h"
+#include "minecraft/launch/ModMinecraftJar.h"
+#include "minecraft/launch/ReconstructAssets.h"
 #include "settings/SettingsObject.h"
 #include "versionfiles/MojangDownloadInfo.h"
 
@@ -207,7 +207,7 @@ private Q_SLOTS:
         writeFile(built, "stale");
 
         LaunchStepRun run(game.instance.get());
-        run.add<ModMinecraftJar>();
+        run.add<ModMinecraftJar>(game.instance.get());
         QStringList entries;
         QByteArray classA;
         run.add<LaunchProbe>([&] {
@@ -238,7 +238,7 @@ private Q_SLOTS:
         const QString built = QDir(game.instance->binRoot()).absoluteFilePath("minecraft.jar");
         writeFile(built, "stale");
         LaunchStepRun run(game.instance.get());
-        run.add<ModMinecraftJar>();
+        run.add<ModMinecraftJar>(game.instance.get());
         QByteArray during;
         run.add<LaunchProbe>([&] { during = readFile(built); });
         QVERIFY(run.run());
@@ -272,7 +272,7 @@ private Q_SLOTS:
         QVERIFY(ArchiveFixture::write(jars.at(1), {ArchiveFixture::file("sub/libdeep.so", "deep")}));
 
         LaunchStepRun run(game.instance.get());
-        run.add<ExtractNatives>();
+        run.add<ExtractNatives>(game.instance.get());
         QStringList during;
         run.add<LaunchProbe>([&] { during = filesBelow(game.instance->getNativePath()); });
         QVERIFY(run.run());
@@ -299,7 +299,7 @@ private Q_SLOTS:
         const QStringList before = filesBelow(game.fixture.dataPath());
 
         LaunchStepRun run(game.instance.get());
-        run.add<ExtractNatives>();
+        run.add<ExtractNatives>(game.instance.get());
         QVERIFY(run.run());
         const QString reason =
             QString("Couldn't extract native jar '%1' to destination '%2'").arg(jar, game.instance->getNativePath());
@@ -326,14 +326,14 @@ private Q_SLOTS:
         game.apply();
 
         LaunchStepRun run(game.instance.get());
-        run.add<ReconstructAssets>();
+        run.add<ReconstructAssets>(game.instance.get());
         const bool ended = run.run();
 
         Game unknown;
         unknown.version->assetIndex = std::make_shared<MojangAssetIndexInfo>("no-such-index");
         unknown.apply();
         LaunchStepRun failing(unknown.instance.get());
-        failing.add<ReconstructAssets>();
+        failing.add<ReconstructAssets>(unknown.instance.get());
         const bool failingEnded = failing.run();
         QDir::setCurrent(previous);
 

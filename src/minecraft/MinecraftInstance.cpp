@@ -10,30 +10,30 @@
 #include "gamefiles/LegacyFMLLibrariesTask.h"
 #include "gamefiles/LibrariesTask.h"
 #include "instances/IconList.h"
-#include "launch/AutoInstallJava.h"
 #include "launch/CensorFilter.h"
 #include "launch/LaunchHost.h"
 #include "launch/LaunchTask.h"
-#include "launch/LauncherPartLaunch.h"
 #include "launch/TaskStepWrapper.h"
-#include "launch/steps/CheckJava.h"
 #include "launch/steps/ClaimAccount.h"
 #include "launch/steps/CreateGameFolders.h"
-#include "launch/steps/EnsureAvailableMemory.h"
-#include "launch/steps/EnsureOfflineLibraries.h"
-#include "launch/steps/ExtractNatives.h"
-#include "launch/steps/FoldersTask.h"
 #include "launch/steps/LookupServerAddress.h"
-#include "launch/steps/MinecraftLoadAndCheck.h"
-#include "launch/steps/ModMinecraftJar.h"
 #include "launch/steps/PostLaunchCommand.h"
 #include "launch/steps/PreLaunchCommand.h"
 #include "launch/steps/PrintInstanceInfo.h"
 #include "launch/steps/QuitAfterGameStop.h"
-#include "launch/steps/ReconstructAssets.h"
 #include "launch/steps/ScanModFolders.h"
 #include "launch/steps/TextPrint.h"
-#include "launch/steps/VerifyJavaInstall.h"
+#include "minecraft/launch/AutoInstallJava.h"
+#include "minecraft/launch/CheckJava.h"
+#include "minecraft/launch/EnsureAvailableMemory.h"
+#include "minecraft/launch/EnsureOfflineLibraries.h"
+#include "minecraft/launch/ExtractNatives.h"
+#include "minecraft/launch/FoldersTask.h"
+#include "minecraft/launch/LauncherPartLaunch.h"
+#include "minecraft/launch/MinecraftLoadAndCheck.h"
+#include "minecraft/launch/ModMinecraftJar.h"
+#include "minecraft/launch/ReconstructAssets.h"
+#include "minecraft/launch/VerifyJavaInstall.h"
 #include "util/Time.h"
 
 namespace {
@@ -318,9 +318,9 @@ shared_qobject_ptr<LaunchTask> MinecraftInstance::createLaunchTask(std::shared_p
 
     task->appendStep(makeShared<TaskStepWrapper>(
         launch, makeShared<MinecraftLoadAndCheck>(this, offline ? Net::Mode::Offline : Net::Mode::Online)));
-    task->appendStep(makeShared<AutoInstallJava>(launch, host.javaList()));
-    task->appendStep(makeShared<CheckJava>(launch));
-    task->appendStep(makeShared<VerifyJavaInstall>(launch));
+    task->appendStep(makeShared<AutoInstallJava>(launch, this, host.javaList()));
+    task->appendStep(makeShared<CheckJava>(launch, this));
+    task->appendStep(makeShared<VerifyJavaInstall>(launch, this));
     if (!getPreLaunchCommand().isEmpty()) {
         auto command = makeShared<PreLaunchCommand>(launch);
         command->setWorkingDirectory(gameRoot());
@@ -333,13 +333,13 @@ shared_qobject_ptr<LaunchTask> MinecraftInstance::createLaunchTask(std::shared_p
         for (const Task::Ptr& update : createUpdateTask())
             task->appendStep(makeShared<TaskStepWrapper>(launch, update));
     }
-    task->appendStep(makeShared<ModMinecraftJar>(launch));
+    task->appendStep(makeShared<ModMinecraftJar>(launch, this));
     task->appendStep(makeShared<ScanModFolders>(launch));
     task->appendStep(makeShared<EnsureAvailableMemory>(launch, this));
     task->appendStep(makeShared<PrintInstanceInfo>(launch, session, target));
-    task->appendStep(makeShared<ExtractNatives>(launch));
-    task->appendStep(makeShared<ReconstructAssets>(launch));
-    auto game = makeShared<LauncherPartLaunch>(launch);
+    task->appendStep(makeShared<ExtractNatives>(launch, this));
+    task->appendStep(makeShared<ReconstructAssets>(launch, this));
+    auto game = makeShared<LauncherPartLaunch>(launch, this);
     game->setWorkingDirectory(gameRoot());
     game->setAuthSession(session);
     game->setTargetToJoin(target);

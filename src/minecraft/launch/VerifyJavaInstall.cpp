@@ -1,13 +1,13 @@
 #include "VerifyJavaInstall.h"
 
 #include "launch/LaunchTask.h"
-#include "launch/MinecraftInstance.h"
+#include "minecraft/MinecraftInstance.h"
 #include "versionfiles/JavaVersion.h"
 #include "versionmodel/LaunchProfile.h"
 
 void VerifyJavaInstall::executeTask()
 {
-    MinecraftInstance* instance = m_parent->instance();
+    MinecraftInstance* instance = m_instance;
     SettingsObject* settings = instance->settings();
     const JavaVersion javaVersion(settings->get("JavaVersion").toString());
     const bool ignoreCompatibility = settings->get("IgnoreJavaCompatibility").toBool();

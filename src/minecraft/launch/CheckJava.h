@@ -5,6 +5,8 @@
 #include "java/JavaChecker.h"
 #include "launch/LaunchStep.h"
 
+class MinecraftInstance;
+
 // Finds the Java binary the instance settings name and learns its version, architecture and vendor, by
 // probing it or, while the binary is unchanged since the last probe, from what that probe stored.
 class CheckJava final : public LaunchStep
@@ -12,7 +14,7 @@ class CheckJava final : public LaunchStep
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CheckJava)
 public:
-    explicit CheckJava(LaunchTask* parent);
+    CheckJava(LaunchTask* parent, MinecraftInstance* instance);
     ~CheckJava() override = default;
 
     bool canAbort() const override { return false; }
@@ -35,4 +37,5 @@ private:
     QString m_javaPath;
     QString m_javaSignature;
     JavaChecker::Ptr m_checker;
+    MinecraftInstance* m_instance;
 };

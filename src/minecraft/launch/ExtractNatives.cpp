@@ -4,7 +4,7 @@
 #include "filesystem/FileIO.h"
 #include "filesystem/FileOperations.h"
 #include "launch/LaunchTask.h"
-#include "launch/MinecraftInstance.h"
+#include "minecraft/MinecraftInstance.h"
 
 namespace {
 // Java 8 and later load macOS libraries only under their newer suffix.
@@ -17,7 +17,7 @@ QString newerLibrarySuffix(const QString& name)
 
 void ExtractNatives::executeTask()
 {
-    MinecraftInstance* instance = m_parent->instance();
+    MinecraftInstance* instance = m_instance;
     const QStringList nativeJars = instance->getNativeJars();
     if (nativeJars.isEmpty()) {
         emitSucceeded();
@@ -45,5 +45,5 @@ void ExtractNatives::executeTask()
 
 void ExtractNatives::finalize()
 {
-    FS::deletePath(m_parent->instance()->getNativePath());
+    FS::deletePath(m_instance->getNativePath());
 }

@@ -4,7 +4,7 @@
 #include "GameCreationFixture.h"
 #include "TestRegistry.h"
 #include "instances/InstanceStaging.h"
-#include "launch/VanillaCreationTask.h"
+#include "minecraft/VanillaCreationTask.h"
 
 using Response = LoopbackHttpServer::Response;
 

@@ -4,14 +4,14 @@
 #include <QTest>
 
 #include "GameInstanceFixture.h"
-#include "LaunchStepRun.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
 #include "base/LauncherJars.h"
 #include "launch/LaunchHost.h"
-#include "launch/steps/CheckJava.h"
-#include "launch/steps/EnsureAvailableMemory.h"
-#include "launch/steps/VerifyJavaInstall.h"
+#include "launch/LaunchStepRun.h"
+#include "minecraft/launch/CheckJava.h"
+#include "minecraft/launch/EnsureAvailableMemory.h"
+#include "minecraft/launch/VerifyJavaInstall.h"
 #include "settings/SettingsObject.h"
 
 namespace {
@@ -87,7 +87,7 @@ struct Game
 bool runCheckJava(Game& game, QString* log = nullptr, QString* failure = nullptr)
 {
     LaunchStepRun run(game.instance.get(), &game.host);
-    run.add<CheckJava>();
+    run.add<CheckJava>(game.instance.get());
     if (!run.run())
         return false;
     if (log)
@@ -273,7 +273,7 @@ private Q_SLOTS:
         game.global()->set("MaxMemAlloc", maxMemory);
 
         LaunchStepRun run(game.instance.get(), &game.host);
-        run.add<VerifyJavaInstall>();
+        run.add<VerifyJavaInstall>(game.instance.get());
         QVERIFY(run.run());
         QCOMPARE(run.task->failReason(), reason);
         QCOMPARE(run.task->wasSuccessful(), reason.isEmpty());

@@ -7,6 +7,8 @@
 #include "launch/LoggedProcess.h"
 #include "launch/MinecraftTarget.h"
 
+class MinecraftInstance;
+
 // Starts the game's Java process through the launcher's entry jar, hands it the launch script, waits for the
 // go ("launch") or the abort ("abort") and watches the game to its end.
 class LauncherPartLaunch final : public LaunchStep
@@ -14,7 +16,7 @@ class LauncherPartLaunch final : public LaunchStep
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(LauncherPartLaunch)
 public:
-    explicit LauncherPartLaunch(LaunchTask* parent);
+    LauncherPartLaunch(LaunchTask* parent, MinecraftInstance* instance);
     ~LauncherPartLaunch() override = default;
 
     bool abort() override;
@@ -42,4 +44,5 @@ private:
     bool m_mayProceed = false;
     // The entry was told not to start the game, so its end is the abort, whatever its exit code.
     bool m_abortSent = false;
+    MinecraftInstance* m_instance;
 };

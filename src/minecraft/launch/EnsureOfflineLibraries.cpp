@@ -2,7 +2,7 @@
 
 #include <QFileInfo>
 
-#include "launch/MinecraftInstance.h"
+#include "minecraft/MinecraftInstance.h"
 #include "versionmodel/LaunchProfile.h"
 
 void EnsureOfflineLibraries::executeTask()

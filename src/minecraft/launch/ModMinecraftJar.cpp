@@ -8,7 +8,7 @@
 #include "filesystem/FileIO.h"
 #include "filesystem/PathUtils.h"
 #include "launch/LaunchTask.h"
-#include "launch/MinecraftInstance.h"
+#include "minecraft/MinecraftInstance.h"
 #include "versionmodel/LaunchProfile.h"
 
 namespace {
@@ -28,7 +28,7 @@ QString mainJarOf(const MinecraftInstance& instance, const LaunchProfile& profil
 
 QString ModMinecraftJar::targetJar() const
 {
-    return QDir(m_parent->instance()->binRoot()).absoluteFilePath("minecraft.jar");
+    return QDir(m_instance->binRoot()).absoluteFilePath("minecraft.jar");
 }
 
 bool ModMinecraftJar::removeJar()
@@ -41,7 +41,7 @@ bool ModMinecraftJar::removeJar()
 
 void ModMinecraftJar::executeTask()
 {
-    MinecraftInstance* instance = m_parent->instance();
+    MinecraftInstance* instance = m_instance;
     const auto profile = instance->getPackProfile()->getProfile();
     if (!profile || profile->getJarMods().isEmpty()) {
         emitSucceeded();

@@ -2,6 +2,8 @@
 
 #include "launch/LaunchStep.h"
 
+class MinecraftInstance;
+
 // Unpacks the instance's native library jars into its natives folder for the launch's lifetime; an entry
 // that would land outside that folder fails the launch.
 class ExtractNatives final : public LaunchStep
@@ -9,7 +11,7 @@ class ExtractNatives final : public LaunchStep
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ExtractNatives)
 public:
-    explicit ExtractNatives(LaunchTask* parent) : LaunchStep(parent) {}
+    ExtractNatives(LaunchTask* parent, MinecraftInstance* instance) : LaunchStep(parent), m_instance(instance) {}
     ~ExtractNatives() override = default;
 
     bool canAbort() const override { return false; }
@@ -19,4 +21,7 @@ public Q_SLOTS:
 
 protected:
     void executeTask() override;
+
+private:
+    MinecraftInstance* m_instance;
 };

@@ -2,7 +2,7 @@
 
 #include <QDir>
 
-#include "launch/MinecraftInstance.h"
+#include "minecraft/MinecraftInstance.h"
 #include "settings/INISettingsObject.h"
 
 VanillaCreationTask::VanillaCreationTask(BaseVersion::Ptr version) : m_gameVersion(std::move(version)) {}
