@@ -23,6 +23,8 @@ public:
 Q_SIGNALS:
     void logLines(QStringList lines, MessageLevel level);
     void logLine(QString line, MessageLevel level);
+    // The output of the step's child process is complete.
+    void outputEnded();
     void readyForLaunch();
     void progressReportingRequest();
 

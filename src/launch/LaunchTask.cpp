@@ -242,7 +242,21 @@ bool LaunchTask::parseXmlLogs(const QString& line, MessageLevel level)
                       tr("[Log4j Parse Error] Failed to parse log4j log event: %1").arg(error->text));
         return false;
     }
+    appendParsed(items, line);
+    return true;
+}
 
+void LaunchTask::onOutputEnded()
+{
+    for (LogParser* parser : {&m_stdoutParser, &m_stderrParser}) {
+        if (const std::optional<LogParser::PlainText> rest = parser->flush())
+            appendParsed({*rest}, rest->line);
+    }
+}
+
+void LaunchTask::appendParsed(const QList<LogParser::ParsedItem>& items, const QString& line)
+{
+    const shared_qobject_ptr<LogModel> model = getLogModel();
     for (const LogParser::ParsedItem& item : items) {
         if (const auto* entry = std::get_if<LogParser::LogEntry>(&item)) {
             const QString text = QStringLiteral("[%1] [%2/%3] [%4]: %5")
@@ -253,11 +267,13 @@ bool LaunchTask::parseXmlLogs(const QString& line, MessageLevel level)
             QString message = plain->line;
             const qsizetype unmarkedSize = message.size();
             MessageLevel messageLevel = MessageLevel::takeFromLine(message);
-            // Only a line without a level marker has its level guessed, from the whole line as it came.
+            // Only a line without a level marker has its level guessed, from the whole line as it came; a
+            // standard-error line the guess cannot place stays one, so it keeps its colour.
             if (message.size() == unmarkedSize)
                 messageLevel = LogParser::guessLevel(line, model->previousLevel());
+            if (messageLevel == MessageLevel::Unrecognised && level == MessageLevel::StdErr)
+                messageLevel = level;
             model->append(messageLevel, censorPrivateInfo(message));
         }
     }
-    return true;
 }

@@ -63,6 +63,8 @@ public Q_SLOTS:
 
     void onLogLines(const QStringList& lines, MessageLevel defaultLevel = MessageLevel::Launcher);
     void onLogLine(QString line, MessageLevel defaultLevel = MessageLevel::Launcher);
+    // Writes out what the game's log readers still hold, so the last words of a crash are not lost.
+    void onOutputEnded();
     void onReadyForLaunch();
     void onStepFinished();
     void onProgressReportingRequested();
@@ -82,6 +84,8 @@ private:
     void startStep(int index);
     void finalizeSteps(Ending ending, const QString& error);
     bool parseXmlLogs(const QString& line, MessageLevel level);
+    // `line` is the output line the items came from, whose wording tells the level of unmarked text.
+    void appendParsed(const QList<LogParser::ParsedItem>& items, const QString& line);
 
     BaseInstance* m_instance;
     const LaunchHost* m_host;

@@ -898,7 +898,8 @@ bool Application::event(QEvent* event)
 
 QIcon Application::logo() const
 {
-    return QIcon(":/quillmere/icon.png");
+    Q_INIT_RESOURCE(logo);
+    return QIcon(":/quillmere/icon.svg");
 }
 
 void Application::updateProxySettings(const QString& proxyTypeStr,

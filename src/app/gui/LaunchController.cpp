@@ -256,9 +256,9 @@ void LaunchController::launchInstance()
 void LaunchController::printLaunchHeader()
 {
     LaunchTask* launch = m_launcher.get();
-    const bool online = m_actualMode == LaunchMode::Normal;
-    // An offline account reaches none of the account services, so there is nothing to check for it.
-    if (online && m_account->kind() != AccountKind::Offline)
+    // An offline account plays offline whatever mode was asked, and reaches none of the account services.
+    const bool online = m_actualMode == LaunchMode::Normal && m_account->kind() != AccountKind::Offline;
+    if (online)
         m_launcher->prependStep(makeShared<PrintServers>(launch, accountServiceHosts()));
     m_launcher->prependStep(makeShared<TextPrint>(
         launch, QString("Launched instance in %1 mode\n").arg(online ? "online" : "offline"), MessageLevel::Launcher));
