@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QFile>
 #include <QString>
 
@@ -25,6 +26,10 @@ public:
     bool commit();
     // Drops what was written.
     void cancelWriting();
+
+    // Removes, anywhere below `folder`, the temporary files that writes cut off by a process end left behind:
+    // those last written before `writtenBefore`, so writes of this process are left alone. Returns how many.
+    static int removeLeftovers(const QString& folder, const QDateTime& writtenBefore);
 
 protected:
     qint64 writeData(const char* data, qint64 length) override;

@@ -42,6 +42,7 @@
 #include "filesystem/FileIO.h"
 #include "filesystem/FileOperations.h"
 #include "filesystem/PathUtils.h"
+#include "filesystem/StagedFile.h"
 #include "instances/IconList.h"
 #include "instances/InstanceList.h"
 #include "java/JavaInstallList.h"
@@ -175,6 +176,11 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 
     // Scratch files carry their owner's process id, so sweeping them can run beside this start-up's own.
     QThreadPool::globalInstance()->start([] { INIFile::removeStaleScratchFiles(); });
+    // Downloads cut off by an earlier process end leave their temporary files among the libraries.
+    QThreadPool::globalInstance()->start([libraries = QDir("libraries").absolutePath(), startTime = m_startTime] {
+        if (const int removed = StagedFile::removeLeftovers(libraries, startTime))
+            qDebug() << "Removed" << removed << "unfinished downloads from" << libraries;
+    });
     // The default console font is the first font look-up.
     Platform::waitForFontWarmUp();
     initSettings();
