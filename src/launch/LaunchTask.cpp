@@ -242,7 +242,7 @@ bool LaunchTask::parseXmlLogs(const QString& line, MessageLevel level)
                       tr("[Log4j Parse Error] Failed to parse log4j log event: %1").arg(error->text));
         return false;
     }
-    appendParsed(items, line);
+    appendParsed(items, line, level);
     return true;
 }
 
@@ -250,11 +250,11 @@ void LaunchTask::onOutputEnded()
 {
     for (LogParser* parser : {&m_stdoutParser, &m_stderrParser}) {
         if (const std::optional<LogParser::PlainText> rest = parser->flush())
-            appendParsed({*rest}, rest->line);
+            appendParsed({*rest}, rest->line, parser == &m_stderrParser ? MessageLevel::StdErr : MessageLevel::StdOut);
     }
 }
 
-void LaunchTask::appendParsed(const QList<LogParser::ParsedItem>& items, const QString& line)
+void LaunchTask::appendParsed(const QList<LogParser::ParsedItem>& items, const QString& line, MessageLevel level)
 {
     const shared_qobject_ptr<LogModel> model = getLogModel();
     for (const LogParser::ParsedItem& item : items) {
