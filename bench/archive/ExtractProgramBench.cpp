@@ -38,8 +38,11 @@ qint64 timeProgramMs(const QString& program, const QStringList& args, const QStr
     QElapsedTimer timer;
     timer.start();
     process.start(program, args);
-    if (!process.waitForFinished(300000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+    if (!process.waitForFinished(300000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        qWarning().noquote() << program << args.join(' ') << "failed:" << process.exitCode()
+                             << process.readAllStandardError().right(2000);
         return -1;
+    }
     return timer.elapsed();
 }
 
