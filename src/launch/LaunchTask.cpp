@@ -248,9 +248,11 @@ bool LaunchTask::parseXmlLogs(const QString& line, MessageLevel level)
 
 void LaunchTask::onOutputEnded()
 {
-    for (LogParser* parser : {&m_stdoutParser, &m_stderrParser}) {
+    const std::pair<LogParser*, MessageLevel> parsers[] = {{&m_stdoutParser, MessageLevel::StdOut},
+                                                           {&m_stderrParser, MessageLevel::StdErr}};
+    for (const auto& [parser, level] : parsers) {
         if (const std::optional<LogParser::PlainText> rest = parser->flush())
-            appendParsed({*rest}, rest->line, parser == &m_stderrParser ? MessageLevel::StdErr : MessageLevel::StdOut);
+            appendParsed({*rest}, rest->line, level);
     }
 }
 
