@@ -102,12 +102,35 @@ qint64 StagedFile::writeData(const char* data, qint64 length)
 
 bool StagedFile::commit()
 {
+    return finishWriting() && publish();
+}
+
+bool StagedFile::finishWriting()
+{
     if (!m_open) {
         setErrorString(tr("Nothing was written"));
         return false;
     }
-    bool ok = flush() && error() == NoError;
-    if (ok && m_sync == Sync::BeforeRename && !Platform::syncFileData(handle())) {
+    if (flush() && error() == NoError)
+        return true;
+    discardTemporary();
+    return false;
+}
+
+void StagedFile::startWritingBack()
+{
+    if (m_open && m_sync == Sync::BeforeRename)
+        Platform::startWritingBack(handle());
+}
+
+bool StagedFile::publish()
+{
+    if (!m_open) {
+        setErrorString(tr("Nothing was written"));
+        return false;
+    }
+    bool ok = true;
+    if (m_sync == Sync::BeforeRename && !Platform::syncFileData(handle())) {
         setErrorString(tr("Could not write the file to disk"));
         ok = false;
     }
