@@ -3,6 +3,7 @@
 #include <QList>
 #include <QMap>
 #include <QProcessEnvironment>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -49,6 +50,7 @@ public:
     void setPid(qint64 pid) { m_pid = pid; }
 
     bool canAbort() const override;
+    bool wasAborted() const { return Task::m_state == Task::State::AbortedByUser; }
 
 Q_SIGNALS:
     void readyForLaunch();
@@ -61,6 +63,8 @@ public Q_SLOTS:
 
     void onLogLines(const QStringList& lines, MessageLevel defaultLevel = MessageLevel::Launcher);
     void onLogLine(QString line, MessageLevel defaultLevel = MessageLevel::Launcher);
+    // Writes out what the game's log readers still hold, so the last words of a crash are not lost.
+    void onOutputEnded();
     void onReadyForLaunch();
     void onStepFinished();
     void onProgressReportingRequested();
@@ -72,11 +76,16 @@ protected:
 
 protected Q_SLOTS:
     void emitSucceeded() override;
+    void emitAborted() override;
     void emitFailed(QString reason) override;
 
 private:
-    void finalizeSteps(bool successful, const QString& error);
+    enum class Ending { Succeeded, Failed, Aborted };
+    void startStep(int index);
+    void finalizeSteps(Ending ending, const QString& error);
     bool parseXmlLogs(const QString& line, MessageLevel level);
+    // `line` is the output line the items came from, whose wording tells the level of unmarked text.
+    void appendParsed(const QList<LogParser::ParsedItem>& items, const QString& line);
 
     BaseInstance* m_instance;
     const LaunchHost* m_host;
@@ -84,6 +93,8 @@ private:
     QList<shared_qobject_ptr<LaunchStep>> m_steps;
     QMap<QString, QString> m_censorFilter;
     int m_currentStep = -1;
+    // What the current step logged at the error levels, so its fail reason is not shown twice.
+    QSet<QString> m_stepErrors;
     State m_launchState = NotStarted;
     qint64 m_pid = -1;
     LogParser m_stdoutParser;

@@ -365,5 +365,6 @@ shared_qobject_ptr<LaunchTask> MinecraftInstance::createLaunchTask(std::shared_p
 
 QStringList MinecraftInstance::getLogFileSearchPaths()
 {
-    return {FS::PathCombine(gameRoot(), "crash-reports"), FS::PathCombine(gameRoot(), "logs"), gameRoot()};
+    // The game's own logs first, so the log a player looks for (latest.log) is the one shown at first.
+    return {FS::PathCombine(gameRoot(), "logs"), FS::PathCombine(gameRoot(), "crash-reports"), gameRoot()};
 }

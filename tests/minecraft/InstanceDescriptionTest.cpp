@@ -183,7 +183,7 @@ private slots:
         GameFixture fixture;
         auto instance = fixture.open("game");
         const QString game = instance->gameRoot();
-        QCOMPARE(instance->getLogFileSearchPaths(), (QStringList{game + "/crash-reports", game + "/logs", game}));
+        QCOMPARE(instance->getLogFileSearchPaths(), (QStringList{game + "/logs", game + "/crash-reports", game}));
         QVERIFY(!QFileInfo::exists(game + "/crash-reports"));
     }
 

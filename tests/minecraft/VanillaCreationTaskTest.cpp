@@ -1,7 +1,10 @@
+#include <QDirIterator>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
 #include "GameCreationFixture.h"
+#include "TestFiles.h"
 #include "TestRegistry.h"
 #include "instances/InstanceStaging.h"
 #include "minecraft/VanillaCreationTask.h"
@@ -93,6 +96,41 @@ private Q_SLOTS:
         QCOMPARE(m_launcher->instances()->count(), 0);
         QCOMPARE(QDir(m_launcher->instancesPath() + "/.tmp").entryList(QDir::Dirs | QDir::NoDotAndDotDot),
                  QStringList());
+    }
+
+    // The player cancels while the game's main jar is still coming down.
+    void cancelLeavesNoInstanceAndNoPartialFile()
+    {
+        const QString jarPath = "/store/com/mojang/minecraft/1.20.1/minecraft-1.20.1-client.jar";
+        LoopbackHttpServer* http = m_launcher->meta()->http();
+        http->route("GET", jarPath, Response::ok("main jar").slow(1, 1000));
+        auto* task = new VanillaCreationTask(version("net.minecraft", "1.20.1"));
+        task->setName(InstanceName("1.20.1", QString()));
+        std::unique_ptr<InstanceStaging> staging(m_launcher->instances()->wrapInstanceTask(task));
+        QSignalSpy finished(staging.get(), &Task::finished);
+        QSignalSpy aborted(staging.get(), &Task::aborted);
+        staging->start();
+        QTRY_VERIFY_WITH_TIMEOUT(http->requestCount(jarPath) > 0, 20000);
+        QTest::qWait(1500);
+        QVERIFY(staging->canAbort());
+        QVERIFY(staging->abort());
+        QVERIFY(!finished.isEmpty() || finished.wait(20000));
+
+        QCOMPARE(aborted.count(), 1);
+        QCOMPARE(m_launcher->instances()->count(), 0);
+        const QDir instances(m_launcher->instancesPath());
+        QCOMPARE(
+            instances.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden).filter(QRegularExpression("^[^.]")),
+            QStringList());
+        QCOMPARE(QDir(instances.filePath(".tmp")).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+        // Whatever lies under libraries/ is a whole, checked file: the half-written jar is gone.
+        QDirIterator files(m_launcher->games().dataPath() + "/libraries", QDir::Files | QDir::Hidden,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString file = files.next();
+            QVERIFY2(file.endsWith("/minecraft-1.20.1-client.jar"), qPrintable(file));
+            QCOMPARE(readFile(file), QByteArray("main jar"));
+        }
     }
 };
 

@@ -10,6 +10,7 @@ LaunchCommandStep::LaunchCommandStep(LaunchTask* parent, QString command)
 {
     m_process.setProcessEnvironment(parent->instance()->createEnvironment());
     connect(&m_process, &LoggedProcess::log, this, &LaunchStep::logLines);
+    connect(&m_process, &LoggedProcess::outputEnded, this, &LaunchStep::outputEnded);
     connect(&m_process, &LoggedProcess::stateChanged, this, &LaunchCommandStep::on_state);
 }
 

@@ -111,10 +111,21 @@ void AutoInstallJava::executeTask()
     connect(load.get(), &Task::succeeded, this, &AutoInstallJava::tryNextMajorJava);
     connect(load.get(), &Task::failed, this, [this](const QString& reason) {
         if (isRunning())
-            emitFailed(reason);
+            emitFailed(explained(tr("The list of Java runtimes to download could not be loaded: %1").arg(reason)));
     });
     runSubTask(load);
     emit progressReportingRequest();
+}
+
+QString AutoInstallJava::explained(const QString& reason) const
+{
+    QStringList majors;
+    for (const int major : compatibleMajors(m_instance))
+        majors.append(QString::number(major));
+    const QString needed = majors.isEmpty() ? tr("a compatible Java") : tr("Java %1").arg(majors.join(tr(" or ")));
+    return tr("%1\nThis instance needs %2. Choose an installed Java in Settings > Java (or in the instance's Java "
+              "settings), or turn off \"Auto-download Mojang Java\" there to use a Java found on this computer.")
+        .arg(reason.trimmed(), needed);
 }
 
 void AutoInstallJava::chooseInstalled()
@@ -230,12 +241,12 @@ void AutoInstallJava::downloadJava(const Meta::Version::Ptr& version, const QStr
             download = makeShared<Java::ArchiveDownloadTask>(url, target, runtime->checksumType, runtime->checksumHash);
             break;
         case Java::DownloadType::Unknown:
-            emitFailed(tr("Could not determine Java download type!"));
+            emitFailed(explained(tr("Could not determine Java download type!")));
             return;
     }
     connect(download.get(), &Task::failed, this, [this](const QString& reason) {
         if (isRunning())
-            emitFailed(reason);
+            emitFailed(explained(tr("The Java runtime could not be downloaded: %1").arg(reason)));
     });
     connect(download.get(), &Task::succeeded, this, &AutoInstallJava::setJavaPathFromPartial);
     runSubTask(download);

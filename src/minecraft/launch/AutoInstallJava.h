@@ -40,6 +40,8 @@ private:
     // <JavaDir>/<name>/bin/java, or empty for a name that is not one plain folder name.
     QString managedBinary(const QString& name) const;
     QString managedFolder() const;
+    // `reason` with the Java this instance needs and where the player can choose another.
+    QString explained(const QString& reason) const;
 
     MinecraftInstance* m_instance;
     JavaInstallList* m_javaList;

@@ -33,12 +33,17 @@ LauncherPartLaunch::LauncherPartLaunch(LaunchTask* parent, MinecraftInstance* in
         static const QRegularExpression s_settingUser(".*Setting user.+", QRegularExpression::CaseInsensitiveOption);
         auto connection = std::make_shared<QMetaObject::Connection>();
         *connection = connect(&m_process, &LoggedProcess::log, this,
-                              [host = &parent->host(), connection](const QStringList& lines, MessageLevel) {
-                                  qDebug() << lines;
+                              [parent, connection](const QStringList& lines, MessageLevel) {
+                                  // The launcher log is uploaded too: it gets the console's censoring.
+                                  QStringList censored;
+                                  censored.reserve(lines.size());
+                                  for (const QString& line : lines)
+                                      censored << parent->censorPrivateInfo(line);
+                                  qDebug() << censored;
                                   // The game names its player once its window is up: the launcher can go.
                                   for (const QString& line : lines) {
                                       if (s_settingUser.match(line).hasMatch()) {
-                                          host->closeLauncherWindows();
+                                          parent->host().closeLauncherWindows();
                                           QObject::disconnect(*connection);
                                           return;
                                       }
@@ -46,6 +51,7 @@ LauncherPartLaunch::LauncherPartLaunch(LaunchTask* parent, MinecraftInstance* in
                               });
     }
     connect(&m_process, &LoggedProcess::log, this, &LauncherPartLaunch::logLines);
+    connect(&m_process, &LoggedProcess::outputEnded, this, &LauncherPartLaunch::outputEnded);
     connect(&m_process, &LoggedProcess::stateChanged, this, &LauncherPartLaunch::on_state);
 }
 

@@ -192,7 +192,7 @@ void InstallDialog::done(int result)
             ->show();
     });
     ProgressDialog progress(this);
-    progress.setSkipButton(true, tr("Abort"));
+    progress.setSkipButton(true, tr("Cancel"));
     progress.execWithTask(task.get());
     QDialog::done(QDialog::Accepted);
 }

@@ -317,9 +317,10 @@ private Q_SLOTS:
         QVERIFY(run.finished);
         QVERIFY(!run.succeeded);
         if (!reason.isEmpty())
-            QCOMPARE(run.failure, reason);
+            QVERIFY2(run.failure.startsWith(reason + "\n"), qPrintable(run.failure));
         else
             QVERIFY(!run.failure.isEmpty());
+        QVERIFY2(run.failure.contains("This instance needs Java 17 or 21."), qPrintable(run.failure));
         QCOMPARE(readFile(javaDir() + "/" + g_runtime + "/release"), QByteArray("old"));
         QVERIFY(!m_game->configOnDisk("game").contains("JavaPath"));
         QCOMPARE(m_fake->meta()->requestCount("net.minecraft.java/java21.json"), 0);

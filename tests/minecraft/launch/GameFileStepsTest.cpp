@@ -169,7 +169,9 @@ private Q_SLOTS:
             return;
         }
         QCOMPARE(run.task->failReason(), "Required libraries are missing");
-        QCOMPARE(run.linesAt(MessageLevel::Error), (QStringList{"Missing libraries:", "  " + files.at(missingIndex)}));
+        // The launch ends the step's explanation with its fail reason.
+        QCOMPARE(run.linesAt(MessageLevel::Error),
+                 (QStringList{"Missing libraries:", "  " + files.at(missingIndex), "Required libraries are missing"}));
         QCOMPARE(run.linesAt(MessageLevel::Fatal),
                  QStringList{"\nThis instance cannot be launched because some libraries are missing or have not been "
                              "downloaded yet. Please try again in online mode with a working Internet connection"});

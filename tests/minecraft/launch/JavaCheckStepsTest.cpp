@@ -248,7 +248,8 @@ private Q_SLOTS:
                    "following Java versions for this instance:",
                    "Java version 21", "Java version 22",
                    "Go to instance Java settings to change your Java version or disable the Java "
-                   "compatibility check if you know what you're doing."};
+                   "compatibility check if you know what you're doing.",
+                   "Incompatible Java major version"};
         QTest::newRow("incompatible major ignored")
             << QList<int>{21} << "17.0.8" << true << "64" << 4096 << QString()
             << QStringList{"Java major version is incompatible. Things might break.\n"};

@@ -5,6 +5,7 @@
 
 #include "FakeGameJar.h"
 #include "GameInstanceFixture.h"
+#include "LogCapture.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
 #include "accounts/MinecraftAccount.h"
@@ -86,6 +87,7 @@ struct Launch
         step = makeShared<LauncherPartLaunch>(task.get(), instance.get());
         step->setWorkingDirectory(instance->gameRoot());
         step->setAuthSession(session);
+        task->setCensorFilter(censorFilter);
         task->appendStep(step);
         QObject::connect(step.get(), &LaunchStep::logLines, [this](const QStringList& lines) {
             log << lines;
@@ -106,6 +108,7 @@ struct Launch
     shared_qobject_ptr<LaunchTask> task;
     shared_qobject_ptr<LauncherPartLaunch> step;
     std::function<void(LaunchTask*)> onGameLine;
+    QMap<QString, QString> censorFilter;
     QStringList log;
 };
 
@@ -254,11 +257,16 @@ private Q_SLOTS:
     {
         Launch launch(m_java, m_game.path(), "--say-user Alex");
         launch.fixture.globalSettings()->set("CloseAfterLaunch", true);
+        launch.censorFilter = {{"Alex", "<PLAYER>"}};
+        LogCapture launcherLog(true);
         launch.run(proceed);
         QVERIFY2(launch.task->wasSuccessful(), qPrintable(launch.task->failReason()));
         QVERIFY(launch.log.contains("setting USER: Alex"));
         QCOMPARE(launch.host.closed, 1);
         QCOMPARE(launch.host.shown, 1);
+        // The game's output that reaches the launcher log on the way is censored like the console.
+        QVERIFY2(launcherLog.contains("Setting user: <PLAYER>", QtDebugMsg), qPrintable(launcherLog.text()));
+        QVERIFY2(!launcherLog.contains(": Alex"), qPrintable(launcherLog.text()));
     }
 
 private:
