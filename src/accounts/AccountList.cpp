@@ -77,8 +77,16 @@ QStringList AccountList::profileNames() const
     return names;
 }
 
+void AccountList::setSignInReplyRoute(SignInReplyRoute* route)
+{
+    m_signInReplyRoute = route;
+    for (const MinecraftAccount::Ptr& account : std::as_const(m_accounts))
+        account->setSignInReplyRoute(route);
+}
+
 void AccountList::connectAccount(const MinecraftAccount::Ptr& account)
 {
+    account->setSignInReplyRoute(m_signInReplyRoute);
     connect(account.get(), &MinecraftAccount::changed, this, &AccountList::accountChanged);
     connect(account.get(), &MinecraftAccount::activityChanged, this, &AccountList::accountActivityChanged);
 }

@@ -38,6 +38,8 @@ public:
     void setListFilePath(QString path, bool autosave = false);
     // Without a vault the token texts of Microsoft accounts are not written at all.
     void setTokenVault(std::shared_ptr<TokenVault> vault) { m_vault = std::move(vault); }
+    // Handed to every account of the list; not owned, may be null.
+    void setSignInReplyRoute(SignInReplyRoute* route);
     void setRefreshIntervals(RefreshIntervals intervals) { m_intervals = intervals; }
     // The current time in UTC, as the refresh rule sees it.
     void setClock(Clock clock) { m_clock = std::move(clock); }
@@ -130,6 +132,7 @@ private:
     RefreshIntervals m_intervals;
     Clock m_clock;
     std::shared_ptr<TokenVault> m_vault;
+    SignInReplyRoute* m_signInReplyRoute = nullptr;
 };
 
 // The display text of an account state.

@@ -9,20 +9,24 @@
 #include "accounts/steps/XboxAuthorizationStep.h"
 #include "accounts/steps/XboxUserStep.h"
 
-AuthFlow::AuthFlow(AccountData* data, Action action, std::chrono::milliseconds secondLength) : Task(true), m_data(data)
+AuthFlow::AuthFlow(AccountData* data, Action action, std::chrono::milliseconds secondLength, SignInReplyRoute* route)
+    : Task(true), m_data(data)
 {
     setAbortable(true);
     if (data->kind == AccountKind::Microsoft)
-        appendMicrosoftSteps(action, secondLength);
+        appendMicrosoftSteps(action, secondLength, route);
     changeState(AccountTaskState::Waiting);
 }
 
-AuthFlow::AuthFlow(std::shared_ptr<AccountData> ownRecord, Action action, std::chrono::milliseconds secondLength)
+AuthFlow::AuthFlow(std::shared_ptr<AccountData> ownRecord,
+                   Action action,
+                   std::chrono::milliseconds secondLength,
+                   SignInReplyRoute* route)
     : Task(true), m_ownRecord(std::move(ownRecord)), m_data(m_ownRecord.get())
 {
     setAbortable(true);
     if (m_data->kind == AccountKind::Microsoft)
-        appendMicrosoftSteps(action, secondLength);
+        appendMicrosoftSteps(action, secondLength, route);
     for (const AuthStep::Ptr& step : std::as_const(m_steps))
         step->holdRecord(m_ownRecord);
     changeState(AccountTaskState::Waiting);
@@ -34,7 +38,7 @@ AuthFlow::AuthFlow(AccountData* data, QList<AuthStep::Ptr> steps) : Task(true), 
     changeState(AccountTaskState::Waiting);
 }
 
-void AuthFlow::appendMicrosoftSteps(Action action, std::chrono::milliseconds secondLength)
+void AuthFlow::appendMicrosoftSteps(Action action, std::chrono::milliseconds secondLength, SignInReplyRoute* route)
 {
     if (action == Action::DeviceLogin) {
         auto deviceCode = makeShared<MSADeviceCodeStep>(m_data, secondLength);
@@ -42,7 +46,7 @@ void AuthFlow::appendMicrosoftSteps(Action action, std::chrono::milliseconds sec
                 &AuthFlow::authorizeWithBrowserWithExtra);
         m_steps.append(deviceCode);
     } else {
-        auto browser = makeShared<MSAStep>(m_data, action == Action::SilentRefresh);
+        auto browser = makeShared<MSAStep>(m_data, action == Action::SilentRefresh, route);
         connect(browser.get(), &MSAStep::authorizeWithBrowser, this, &AuthFlow::authorizeWithBrowser);
         m_steps.append(browser);
     }

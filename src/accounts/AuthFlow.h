@@ -9,6 +9,7 @@
 #include "accounts/AuthStep.h"
 #include "tasks/Task.h"
 
+class SignInReplyRoute;
 struct AccountData;
 
 // Runs the sign-in steps of one account record one after another and turns their outcome into the
@@ -22,12 +23,17 @@ public:
 
     enum class Action { SilentRefresh = 0, BrowserLogin = 1, DeviceLogin = 2 };
 
-    // `secondLength` is how long one second of the services' polling timing lasts (shorter in tests).
-    AuthFlow(AccountData* data, Action action, std::chrono::milliseconds secondLength = std::chrono::seconds(1));
+    // `secondLength` is how long one second of the services' polling timing lasts (shorter in tests);
+    // `route` (not owned, may be null) is how the browser's reply reaches the launcher.
+    AuthFlow(AccountData* data,
+             Action action,
+             std::chrono::milliseconds secondLength = std::chrono::seconds(1),
+             SignInReplyRoute* route = nullptr);
     // A flow on a record of its own, so a failed sign-in leaves the account's record as it was.
     AuthFlow(std::shared_ptr<AccountData> ownRecord,
              Action action,
-             std::chrono::milliseconds secondLength = std::chrono::seconds(1));
+             std::chrono::milliseconds secondLength = std::chrono::seconds(1),
+             SignInReplyRoute* route = nullptr);
     // A flow over the given steps, in this order.
     AuthFlow(AccountData* data, QList<AuthStep::Ptr> steps);
     ~AuthFlow() override = default;
@@ -60,7 +66,7 @@ private Q_SLOTS:
     void stepFinished(AccountTaskState resultingState, QString message);
 
 private:
-    void appendMicrosoftSteps(Action action, std::chrono::milliseconds secondLength);
+    void appendMicrosoftSteps(Action action, std::chrono::milliseconds secondLength, SignInReplyRoute* route);
     void nextStep();
     void succeed();
 

@@ -109,8 +109,9 @@ QList<AuthFlow::Ptr> MinecraftAccount::startFlows(const QList<AuthFlow::Action>&
     stopFlows();
     for (AuthFlow::Action action : actions) {
         AuthFlow::Ptr flow = action == AuthFlow::Action::SilentRefresh
-                                 ? makeShared<AuthFlow>(&m_data, action, m_signInSecond)
-                                 : makeShared<AuthFlow>(std::make_shared<AccountData>(m_data), action, m_signInSecond);
+                                 ? makeShared<AuthFlow>(&m_data, action, m_signInSecond, m_signInReplyRoute)
+                                 : makeShared<AuthFlow>(std::make_shared<AccountData>(m_data), action, m_signInSecond,
+                                                        m_signInReplyRoute);
         AuthFlow* raw = flow.get();
         connect(raw, &Task::succeeded, this, [this, raw] { authSucceeded(raw); });
         connect(raw, &Task::failed, this, [this, raw] { authFailed(raw); });

@@ -73,6 +73,8 @@ public:
 
     // How long one second of the sign-in services' polling timing lasts (shorter in tests).
     void setSignInSecondLength(std::chrono::milliseconds length) { m_signInSecond = length; }
+    // How the browser's sign-in reply reaches the launcher; not owned, may be null.
+    void setSignInReplyRoute(SignInReplyRoute* route) { m_signInReplyRoute = route; }
 
     bool shouldRefresh() const;
     bool shouldRefresh(const QDateTime& nowUtc) const;
@@ -97,4 +99,5 @@ private:
     AccountData m_data;
     QList<AuthFlow::Ptr> m_flows;
     std::chrono::milliseconds m_signInSecond = std::chrono::seconds(1);
+    SignInReplyRoute* m_signInReplyRoute = nullptr;
 };

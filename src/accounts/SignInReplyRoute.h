@@ -3,8 +3,8 @@
 #include <QObject>
 #include <QVariantMap>
 
-// How the browser's Microsoft sign-in reply reaches the running launcher. The application installs its route;
-// without one the reply comes to a local listener of the sign-in itself.
+// How the browser's Microsoft sign-in reply reaches the running launcher. The application hands its route to
+// the account list; without one the reply comes to a local listener of the sign-in itself.
 class SignInReplyRoute : public QObject
 {
     Q_OBJECT
@@ -15,11 +15,6 @@ public:
 
     // True when the system hands replies to this launcher through its own URL scheme.
     virtual bool usesUrlScheme() const = 0;
-
-    // Null when none is installed.
-    static SignInReplyRoute* current();
-    // Not owned; null removes the route.
-    static void install(SignInReplyRoute* route);
 
 Q_SIGNALS:
     // The query items of a reply address that reached the launcher through its URL scheme.

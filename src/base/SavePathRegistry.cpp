@@ -1,11 +1,5 @@
 #include "SavePathRegistry.h"
 
-#include <atomic>
-
-namespace {
-std::atomic<SavePathRegistry*> s_activeRegistry = nullptr;
-}
-
 void SavePathRegistry::addQSavePath(const QString& prefix)
 {
     QMutexLocker locker(&m_mutex);
@@ -32,14 +26,4 @@ bool SavePathRegistry::checkQSavePath(const QString& path) const
             return true;
     }
     return false;
-}
-
-SavePathRegistry* SavePathRegistry::active()
-{
-    return s_activeRegistry.load();
-}
-
-void SavePathRegistry::setActive(SavePathRegistry* registry)
-{
-    s_activeRegistry.store(registry);
 }

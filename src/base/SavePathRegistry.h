@@ -4,8 +4,9 @@
 #include <QMutex>
 #include <QString>
 
-// Prefixes of atomic saves in progress, so folder scans can skip half-written files.
-// Used from any thread; every access holds the registry's own mutex.
+// Prefixes of atomic saves in progress, so folder scans can skip half-written files. The running launcher
+// installs its registry (Installed<SavePathRegistry>). Used from any thread; every access holds the
+// registry's own mutex.
 class SavePathRegistry final
 {
 public:
@@ -15,10 +16,6 @@ public:
     void addQSavePath(const QString& prefix);
     void removeQSavePath(const QString& prefix);
     bool checkQSavePath(const QString& path) const;
-
-    // The registry of the running launcher, or null where there is none (the link helper, most tests).
-    static SavePathRegistry* active();
-    static void setActive(SavePathRegistry* registry);
 
 private:
     QHash<QString, int> m_counts;

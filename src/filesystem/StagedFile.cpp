@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/Installed.h"
 #include "base/SavePathRegistry.h"
 #include "filesystem/StdPath.h"
 #include "platform/FileFacts.h"
@@ -21,14 +22,14 @@ constexpr qint64 g_unnamedSizeLimit = 1024 * 1024;
 StagedFile::StagedFile(const QString& target, Sync sync)
     : m_target(target), m_prefix(QFileInfo(target).absoluteFilePath() + "."), m_sync(sync)
 {
-    if (auto* registry = SavePathRegistry::active())
+    if (auto* registry = Installed<SavePathRegistry>::get())
         registry->addQSavePath(m_prefix);
 }
 
 StagedFile::~StagedFile()
 {
     discardTemporary();
-    if (auto* registry = SavePathRegistry::active())
+    if (auto* registry = Installed<SavePathRegistry>::get())
         registry->removeQSavePath(m_prefix);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include "base/Installed.h"
 #include "base/SavePathRegistry.h"
 
 TSaveFile::TSaveFile(const QString& path) : QSaveFile(path)
@@ -11,13 +12,13 @@ TSaveFile::TSaveFile(const QString& path) : QSaveFile(path)
 
 TSaveFile::~TSaveFile()
 {
-    if (auto* registry = SavePathRegistry::active())
+    if (auto* registry = Installed<SavePathRegistry>::get())
         registry->removeQSavePath(m_prefix);
 }
 
 void TSaveFile::addPath(const QString& path)
 {
     m_prefix = QFileInfo(path).absoluteFilePath() + ".";
-    if (auto* registry = SavePathRegistry::active())
+    if (auto* registry = Installed<SavePathRegistry>::get())
         registry->addQSavePath(m_prefix);
 }

@@ -110,6 +110,9 @@ public:
     virtual SettingsObject* settings();
     virtual void loadSpecificSettings() = 0;
     virtual QList<Task::Ptr> createUpdateTask() = 0;
+    // Reloads a new instance's component list before its game files are downloaded; null when its type
+    // brings no such step.
+    virtual Task::Ptr createLoadAndCheckTask() { return nullptr; }
     // `host`: what the launch reaches of the program around it; null for the built-in host.
     virtual shared_qobject_ptr<LaunchTask> createLaunchTask(std::shared_ptr<AuthSession> session,
                                                             std::shared_ptr<MinecraftTarget> target,

@@ -6,7 +6,6 @@
 
 #include "filesystem/ConfinedPath.h"
 #include "instances/BaseInstance.h"
-#include "instances/InstanceFactory.h"
 #include "tasks/SequentialTask.h"
 
 InstanceCreationTask::InstanceCreationTask(InstanceQuestions* questions) : m_questions(questions) {}
@@ -124,7 +123,7 @@ void InstanceCreationTask::startGameFilesDownload()
         return;
     }
     auto gameFiles = makeShared<SequentialTask>();
-    if (Task::Ptr loadAndCheck = InstanceFactory::createLoadAndCheckTask(m_createdInstance.get()))
+    if (Task::Ptr loadAndCheck = m_createdInstance->createLoadAndCheckTask())
         gameFiles->addTask(loadAndCheck);
     for (const Task::Ptr& task : updateTasks)
         gameFiles->addTask(task);

@@ -26,8 +26,11 @@ namespace {
 const QString instanceIdMimeType = QStringLiteral("application/x-instanceid");
 }  // namespace
 
-InstanceList::InstanceList(SettingsObject* globalSettings, const QString& instancesFolder, QObject* parent)
-    : QAbstractListModel(parent), m_globalSettings(globalSettings), m_groups(QString())
+InstanceList::InstanceList(SettingsObject* globalSettings,
+                           const QString& instancesFolder,
+                           InstanceFactory::Constructor gameType,
+                           QObject* parent)
+    : QAbstractListModel(parent), m_globalSettings(globalSettings), m_gameType(std::move(gameType)), m_groups(QString())
 {
     resumeWatch();
     if (!QFileInfo::exists(instancesFolder))
@@ -72,7 +75,8 @@ std::unique_ptr<BaseInstance> InstanceList::createInstanceObject(const QString& 
     const QString typeKey = QStringLiteral("InstanceType");
     settings->registerSetting(typeKey, QStringLiteral(""));
     const QString type = settings->get(typeKey).toString();
-    std::unique_ptr<BaseInstance> instance = InstanceFactory::create(type, m_globalSettings, std::move(settings), root);
+    std::unique_ptr<BaseInstance> instance =
+        InstanceFactory::create(m_gameType, type, m_globalSettings, std::move(settings), root);
     qCDebug(instanceListLogC) << "Loaded instance" << instance->name() << "from" << instance->instanceRoot();
     const qsizetype shortcutCount = instance->shortcuts().size();
     if (shortcutCount > 0)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "instances/BaseInstance.h"
+#include "instances/InstanceFactory.h"
 #include "instances/InstanceGroups.h"
 #include "instances/InstanceTrashHistory.h"
 #include "settings/INIFile.h"
@@ -34,8 +35,12 @@ public:
         InstanceIdRole = 0x34B1CB49,
     };
 
-    // `globalSettings` is the launcher's settings object, handed to every instance; not owned.
-    InstanceList(SettingsObject* globalSettings, const QString& instancesFolder, QObject* parent = nullptr);
+    // `globalSettings` is the launcher's settings object, handed to every instance; not owned. `gameType`
+    // makes the game instances; empty, they load as placeholders.
+    InstanceList(SettingsObject* globalSettings,
+                 const QString& instancesFolder,
+                 InstanceFactory::Constructor gameType = {},
+                 QObject* parent = nullptr);
     ~InstanceList() override;
 
     QString instancesFolder() const { return m_instDir; }
@@ -133,6 +138,7 @@ private:
     bool m_dirty = false;
     std::vector<std::unique_ptr<BaseInstance>> m_instances;
     SettingsObject* m_globalSettings;
+    const InstanceFactory::Constructor m_gameType;
     QString m_instDir;
     QFileSystemWatcher* m_watcher;
     InstanceGroups m_groups;

@@ -2,8 +2,8 @@
 
 #include "instances/InertInstance.h"
 
-// Stands for a game instance while this build has no game instance type registered: the folder loads with
-// all its common settings and shows, but says plainly that it cannot be launched; nothing pretends to run.
+// Stands for a game instance where no game instance type was handed in: the folder loads with all its
+// common settings and shows, but says plainly that it cannot be launched; nothing pretends to run.
 class PendingGameInstance final : public InertInstance
 {
     Q_OBJECT

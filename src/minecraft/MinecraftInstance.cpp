@@ -278,6 +278,11 @@ QList<Task::Ptr> MinecraftInstance::createUpdateTask()
             makeShared<AssetUpdateTask>(this)};
 }
 
+Task::Ptr MinecraftInstance::createLoadAndCheckTask()
+{
+    return makeShared<MinecraftLoadAndCheck>(this, Net::Mode::Online);
+}
+
 shared_qobject_ptr<LaunchTask> MinecraftInstance::createLaunchTask(std::shared_ptr<AuthSession> session,
                                                                    std::shared_ptr<MinecraftTarget> target,
                                                                    const LaunchHost* launchHost)

@@ -29,6 +29,7 @@ public:
     QSet<QString> traits() const override;
     void loadSpecificSettings() override;
     QList<Task::Ptr> createUpdateTask() override;
+    Task::Ptr createLoadAndCheckTask() override;
     shared_qobject_ptr<LaunchTask> createLaunchTask(std::shared_ptr<AuthSession> session,
                                                     std::shared_ptr<MinecraftTarget> target,
                                                     const LaunchHost* launchHost) override;

@@ -23,15 +23,9 @@ constexpr int g_mclogsMaxLines = 25000;
 constexpr int g_mclogsHeadLines = 10000;
 constexpr int g_mclogsTailLines = 14900;
 
-GuiUtil::PasteServices& pasteServices()
+QNetworkAccessManager* pasteNetwork(const GuiUtil::PasteServices& services)
 {
-    static GuiUtil::PasteServices services;
-    return services;
-}
-
-QNetworkAccessManager* pasteNetwork()
-{
-    if (auto* network = pasteServices().network)
+    if (auto* network = services.network)
         return network;
     static QNetworkAccessManager* fallback = new QNetworkAccessManager(qApp);
     return fallback;
@@ -90,11 +84,6 @@ QStringList BrowseForFileInternal(const QString& context,
 }  // namespace
 
 namespace GuiUtil {
-void setPasteServices(const PasteServices& services)
-{
-    pasteServices() = services;
-}
-
 QString truncateLogForMclogs(const QString& text)
 {
     const QStringList pieces = text.split('\n');
@@ -110,11 +99,14 @@ QString truncateLogForMclogs(const QString& text)
            pieces.mid(pieces.size() - (g_mclogsTailLines + 1)).join('\n');
 }
 
-std::optional<QString> uploadPaste(const QString& name, const QString& text, QWidget* parentWidget)
+std::optional<QString> uploadPaste(const PasteServices& services,
+                                   const QString& name,
+                                   const QString& text,
+                                   QWidget* parentWidget)
 {
     ProgressDialog dialog(parentWidget);
 
-    const SettingsObject* settings = pasteServices().settings;
+    const SettingsObject* settings = services.settings;
     const int type = settings ? settings->get("PastebinType").toInt() : int(PasteUpload::LogShare);
     QString baseUrl = settings ? settings->get("PastebinCustomAPIBase").toString() : QString();
     if (type < 0 || type >= int(PasteUpload::PasteTypes.size())) {
@@ -163,7 +155,7 @@ std::optional<QString> uploadPaste(const QString& name, const QString& text, QWi
         }
     }
 
-    auto job = makeShared<NetJob>("Log Upload", pasteNetwork());
+    auto job = makeShared<NetJob>("Log Upload", pasteNetwork(services));
     shared_qobject_ptr<PasteUpload> paste(
         new PasteUpload(uploaded, baseUrl, static_cast<PasteUpload::PasteType>(type)));
     job->addNetAction(paste);

@@ -11,18 +11,20 @@ class SettingsObject;
 // Helpers that many dialogs and pages share: uploading logs to the paste service, the clipboard and the
 // open-file pickers that remember where the user last looked.
 namespace GuiUtil {
-// What the paste upload takes from the running launcher; the application installs its own. Without
-// settings the default service (the log-sharing one) is used; without a network manager a private one.
+// What the paste upload takes from the running launcher. Without settings the default service (the
+// log-sharing one) is used; without a network manager a private one.
 struct PasteServices
 {
-    SettingsObject* settings = nullptr;  // "PastebinType", "PastebinCustomAPIBase"
+    const SettingsObject* settings = nullptr;  // "PastebinType", "PastebinCustomAPIBase"
     QNetworkAccessManager* network = nullptr;
 };
-void setPasteServices(const PasteServices& services);
 
 // The link of the new paste; none when the user declined, the upload failed or was aborted, or the
 // service answered with an empty link.
-std::optional<QString> uploadPaste(const QString& name, const QString& text, QWidget* parentWidget);
+std::optional<QString> uploadPaste(const PasteServices& services,
+                                   const QString& name,
+                                   const QString& text,
+                                   QWidget* parentWidget);
 
 // Keeps the head and the tail of a log too long for the log-sharing service, with a banner between.
 QString truncateLogForMclogs(const QString& text);

@@ -12,6 +12,7 @@
 #include "NetTestFixture.h"
 #include "TestRegistry.h"
 #include "accounts/AccountData.h"
+#include "accounts/AccountList.h"
 #include "accounts/MinecraftAccount.h"
 #include "accounts/SignInReplyRoute.h"
 #include "accounts/steps/MSAStep.h"
@@ -41,12 +42,10 @@ bool accepts(const QString& address, quint16 port)
     return socket.waitForConnected(5000);
 }
 
-// A route as the application installs it when the launcher's URL scheme reaches this program.
+// A route as the application hands it over when the launcher's URL scheme reaches this program.
 class SchemeRoute final : public SignInReplyRoute
 {
 public:
-    SchemeRoute() { install(this); }
-    ~SchemeRoute() override { install(nullptr); }
     bool usesUrlScheme() const override { return true; }
     void deliver(const QVariantMap& reply) { emit replyReceived(reply); }
 };
@@ -193,7 +192,7 @@ private slots:
     {
         SchemeRoute route;
         AccountData data;
-        MSAStep step(&data, false);
+        MSAStep step(&data, false, &route);
         QSignalSpy pages(&step, &MSAStep::authorizeWithBrowser);
         QSignalSpy finished(&step, &AuthStep::finished);
         step.perform();
@@ -208,6 +207,35 @@ private slots:
         route.deliver({{"code", authCode}, {"state", queryValue(page, "state")}});
         QTest::qWait(200);
         QCOMPARE(tokenRequests("authorization_code").size(), 1);
+    }
+
+    void accountsOfTheListSignInThroughItsRoute_data()
+    {
+        QTest::addColumn<bool>("routeFirst");
+        QTest::newRow("account added after the route") << true;
+        QTest::newRow("route handed to a list that holds the account") << false;
+    }
+    void accountsOfTheListSignInThroughItsRoute()
+    {
+        QFETCH(bool, routeFirst);
+        SchemeRoute route;
+        AccountList list;
+        auto account = MinecraftAccount::createBlankMSA();
+        if (routeFirst)
+            list.setSignInReplyRoute(&route);
+        list.addAccount(account);
+        if (!routeFirst)
+            list.setSignInReplyRoute(&route);
+        auto flow = account->login(false);
+        QSignalSpy pages(flow.get(), &AuthFlow::authorizeWithBrowser);
+        flow->start();
+        QTRY_COMPARE(pages.size(), 1);
+        const QUrl page = pages.first().first().toUrl();
+        QCOMPARE(queryValue(page, "redirect_uri"), "quillmere-launcher://oauth/microsoft");
+        route.deliver({{"code", authCode}, {"state", queryValue(page, "state")}});
+        QVERIFY(runToEnd(flow.get()));
+        QVERIFY2(flow->wasSuccessful(), qPrintable(flow->failReason()));
+        QCOMPARE(account->accountState(), AccountState::Ready);
     }
 
     void browserSignInMakesTheAccountReady()

@@ -2,8 +2,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <optional>
 
 #include "TestRegistry.h"
+#include "base/Installed.h"
 #include "base/SavePathRegistry.h"
 #include "filesystem/FileIO.h"
 #include "filesystem/TSaveFile.h"
@@ -15,9 +17,9 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY(m_dir.isValid());
-        SavePathRegistry::setActive(&m_registry);
+        m_installed.emplace(&m_registry);
     }
-    void cleanup() { SavePathRegistry::setActive(nullptr); }
+    void cleanup() { m_installed.reset(); }
 
     void writeCreatesMissingFoldersAndReadsBack()
     {
@@ -113,7 +115,7 @@ private Q_SLOTS:
 
     void saveFileWithoutRegistryOnlyRecordsPrefix()
     {
-        SavePathRegistry::setActive(nullptr);
+        const Installed<SavePathRegistry>::Scope none(nullptr);
         TSaveFile save(m_dir.filePath("f"));
         QCOMPARE(save.savePrefix(), QFileInfo(m_dir.filePath("f")).absoluteFilePath() + ".");
     }
@@ -184,6 +186,7 @@ private Q_SLOTS:
 private:
     QTemporaryDir m_dir;
     SavePathRegistry m_registry;
+    std::optional<Installed<SavePathRegistry>::Scope> m_installed;
 };
 
 QUILL_TEST(FileIOTest)

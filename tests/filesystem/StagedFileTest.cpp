@@ -2,9 +2,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+#include <optional>
 
 #include "TestFiles.h"
 #include "TestRegistry.h"
+#include "base/Installed.h"
 #include "base/SavePathRegistry.h"
 #include "filesystem/StagedFile.h"
 
@@ -25,9 +27,9 @@ private Q_SLOTS:
         // A fresh folder each time, so every test sees only its own files.
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
-        SavePathRegistry::setActive(&m_registry);
+        m_installed.emplace(&m_registry);
     }
-    void cleanup() { SavePathRegistry::setActive(nullptr); }
+    void cleanup() { m_installed.reset(); }
 
     void commitReplacesTheTarget_data()
     {
@@ -146,6 +148,7 @@ private Q_SLOTS:
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
     SavePathRegistry m_registry;
+    std::optional<Installed<SavePathRegistry>::Scope> m_installed;
 };
 
 QUILL_TEST(StagedFileTest)

@@ -8,7 +8,6 @@
 #include "TestInstanceBase.h"
 #include "TestRegistry.h"
 #include "instances/InstanceCreationTask.h"
-#include "instances/InstanceFactory.h"
 #include "instances/InstanceName.h"
 #include "instances/NullInstance.h"
 #include "instances/PendingGameInstance.h"
@@ -45,16 +44,19 @@ private:
 class StepsInstance final : public TestInstanceBase
 {
 public:
-    StepsInstance(SettingsObject* global, const QString& root, QList<Task::Ptr> steps)
+    StepsInstance(SettingsObject* global, const QString& root, QList<Task::Ptr> steps, Task::Ptr loadAndCheck = {})
         : TestInstanceBase(global, std::make_unique<INISettingsObject>(root + "/instance.cfg"), root)
         , m_steps(std::move(steps))
+        , m_loadAndCheck(std::move(loadAndCheck))
     {}
     QList<Task::Ptr> createUpdateTask() override { return m_steps; }
+    Task::Ptr createLoadAndCheckTask() override { return m_loadAndCheck; }
     QString instanceConfigFolder() const override { return {}; }
     QString typeName() const override { return "Steps"; }
 
 private:
     QList<Task::Ptr> m_steps;
+    Task::Ptr m_loadAndCheck;
 };
 
 class ScriptedCreationTask : public InstanceCreationTask
@@ -124,7 +126,6 @@ private:
 
 private Q_SLOTS:
     void init() { m_questions = RecordingQuestions(); }
-    void cleanup() { InstanceFactory::registerGameType({}); }
 
     void instanceNames_data()
     {
@@ -377,15 +378,14 @@ private Q_SLOTS:
         QFETCH(QString, result);
         InstanceFixture fixture;
         QStringList journal;
-        InstanceFactory::registerGameType(
-            {}, [&journal](BaseInstance*) { return Task::Ptr(makeShared<ScriptedStep>("load", "ok", &journal)); });
         ScriptedCreationTask task(&m_questions);
         task.onCreate = [&](ScriptedCreationTask*) -> std::unique_ptr<BaseInstance> {
             const QString root = fixture.makeInstance("new");
             return std::make_unique<StepsInstance>(
                 fixture.globalSettings(), root,
                 QList<Task::Ptr>{makeShared<ScriptedStep>("folders", "ok", &journal),
-                                 makeShared<ScriptedStep>("libraries", secondOutcome, &journal)});
+                                 makeShared<ScriptedStep>("libraries", secondOutcome, &journal)},
+                makeShared<ScriptedStep>("load", "ok", &journal));
         };
         QSignalSpy finished(&task, &Task::finished);
         QSignalSpy buttonText(&task, &Task::abortButtonTextChanged);

@@ -14,7 +14,6 @@
 #include "TestRegistry.h"
 #include "ThreadPoolBlocker.h"
 #include "filesystem/PathUtils.h"
-#include "instances/InstanceFactory.h"
 #include "instances/InstanceList.h"
 #include "instances/NullInstance.h"
 #include "instances/PendingGameInstance.h"
@@ -124,22 +123,21 @@ private Q_SLOTS:
         QVERIFY(!instance->canLaunch());
     }
 
-    void registeredGameTypeIsUsed()
+    void handedInGameTypeIsUsed()
     {
         InstanceFixture fixture;
         fixture.makeInstance("game", {{"InstanceType", "OneSix"}});
         fixture.makeInstance("other", {{"InstanceType", "Foo"}});
         int made = 0;
-        InstanceFactory::registerGameType([&made](SettingsObject* global, std::unique_ptr<SettingsObject> settings,
-                                                  const QString& root) -> std::unique_ptr<BaseInstance> {
-            ++made;
-            auto instance = std::make_unique<PendingGameInstance>(global, std::move(settings), root);
-            instance->setObjectName("registered");
-            return instance;
-        });
-        InstanceList list(fixture.globalSettings(), fixture.instancesPath());
+        InstanceList list(fixture.globalSettings(), fixture.instancesPath(),
+                          [&made](SettingsObject* global, std::unique_ptr<SettingsObject> settings,
+                                  const QString& root) -> std::unique_ptr<BaseInstance> {
+                              ++made;
+                              auto instance = std::make_unique<PendingGameInstance>(global, std::move(settings), root);
+                              instance->setObjectName("registered");
+                              return instance;
+                          });
         list.loadList();
-        InstanceFactory::registerGameType({});
         QCOMPARE(made, 1);
         QCOMPARE(list.getInstanceById("game")->objectName(), QString("registered"));
         QVERIFY(qobject_cast<NullInstance*>(list.getInstanceById("other")));

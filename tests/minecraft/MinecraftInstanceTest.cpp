@@ -5,7 +5,6 @@
 #include "GameInstanceFixture.h"
 #include "TestRegistry.h"
 #include "filesystem/PathUtils.h"
-#include "instances/InstanceFactory.h"
 #include "minecraft/MinecraftInstance.h"
 #include "settings/INISettingsObject.h"
 
@@ -14,8 +13,6 @@ class MinecraftInstanceTest : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void cleanup() { InstanceFactory::registerGameType({}); }
-
     void gameRootPrefersTheVisibleFolder_data()
     {
         QTest::addColumn<QStringList>("folders");
@@ -104,10 +101,6 @@ private Q_SLOTS:
     void gameFolderWithItsComponentsOpensAsGameInstance()
     {
         GameFixture fixture;
-        InstanceFactory::registerGameType(
-            [](SettingsObject* global, std::unique_ptr<SettingsObject> settings, const QString& root) {
-                return std::make_unique<MinecraftInstance>(global, std::move(settings), root);
-            });
         const QString root = fixture.makeInstance("pack", {{"InstanceType", "OneSix"}, {"name", "Pack"}});
         QFile pack(FS::PathCombine(root, "ovx-pack.json"));
         QVERIFY(pack.open(QIODevice::WriteOnly));
@@ -116,7 +109,10 @@ private Q_SLOTS:
             {"uid": "net.fabricmc.fabric-loader", "version": "0.15.0", "cachedName": "Fabric Loader"}]})");
         pack.close();
 
-        const std::unique_ptr<BaseInstance> loaded = fixture.loadInstance("pack");
+        const std::unique_ptr<BaseInstance> loaded = fixture.loadInstance(
+            "pack", [](SettingsObject* global, std::unique_ptr<SettingsObject> settings, const QString& root) {
+                return std::make_unique<MinecraftInstance>(global, std::move(settings), root);
+            });
         auto* game = qobject_cast<MinecraftInstance*>(loaded.get());
         QVERIFY(game);
         QVERIFY(game->canEdit());

@@ -16,7 +16,8 @@ public:
         if (!m_services.isValid())
             return;
         m_services.useStoreFor(m_games.globalSettings());
-        m_instances = std::make_unique<InstanceList>(m_games.globalSettings(), m_games.instancesPath());
+        m_instances = std::make_unique<InstanceList>(m_games.globalSettings(), m_games.instancesPath(),
+                                                     GameServicesFixture::gameType());
         m_instances->loadList();
     }
     ~GameCreationFixture() { m_instances.reset(); }

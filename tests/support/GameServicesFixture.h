@@ -13,7 +13,6 @@
 #include "instances/InstanceFactory.h"
 #include "meta/Index.h"
 #include "minecraft/MinecraftInstance.h"
-#include "minecraft/launch/MinecraftLoadAndCheck.h"
 
 // The components of an instance folder's pack file: "uid version", with " important" for an important one.
 inline QStringList packComponents(const QString& instanceFolder)
@@ -32,7 +31,7 @@ inline QStringList packComponents(const QString& instanceFolder)
 
 // What creating a game instance needs around the instance list: the fake metadata server with
 // GameVersionsMeta's versions, the metadata and network contexts over it with the game-file cache bases
-// in `dataFolder`, and the game type registered as the application registers it. The current folder
+// in `dataFolder`, and the game type as the application hands it to its instance list. The current folder
 // (where asset objects go) is `dataFolder` while the fixture lives. Launcher settings that game instances
 // read get the store as their asset object address through useStoreFor().
 class GameServicesFixture
@@ -52,25 +51,22 @@ public:
         m_net.cache = cache;
         m_netInstalled = std::make_unique<Net::ScopedContext>(&m_net);
         QDir::setCurrent(dataFolder);
-        InstanceFactory::registerGameType(
-            [](SettingsObject* globalSettings, std::unique_ptr<SettingsObject> settings, const QString& root) {
-                return std::make_unique<MinecraftInstance>(globalSettings, std::move(settings), root);
-            },
-            [](BaseInstance* instance) -> Task::Ptr {
-                auto* game = dynamic_cast<MinecraftInstance*>(instance);
-                return game ? makeShared<MinecraftLoadAndCheck>(game, Net::Mode::Online) : nullptr;
-            });
         m_valid = true;
     }
     ~GameServicesFixture()
     {
-        InstanceFactory::registerGameType({});
         m_netInstalled.reset();
         QDir::setCurrent(m_previousFolder);
     }
     Q_DISABLE_COPY_MOVE(GameServicesFixture)
 
     bool isValid() const { return m_valid; }
+    static InstanceFactory::Constructor gameType()
+    {
+        return [](SettingsObject* globalSettings, std::unique_ptr<SettingsObject> settings, const QString& root) {
+            return std::make_unique<MinecraftInstance>(globalSettings, std::move(settings), root);
+        };
+    }
     FakeMetaServer* meta() { return m_fake.meta(); }
     Meta::Index* index() const { return m_fake.env()->index(); }
 

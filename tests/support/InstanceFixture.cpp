@@ -52,13 +52,14 @@ QString InstanceFixture::makeInstance(const QString& id, const QVariantMap& valu
     return root;
 }
 
-std::unique_ptr<BaseInstance> InstanceFixture::loadInstance(const QString& id) const
+std::unique_ptr<BaseInstance> InstanceFixture::loadInstance(const QString& id,
+                                                            const InstanceFactory::Constructor& gameType) const
 {
     const QString root = FS::PathCombine(instancesPath(), id);
     auto settings = std::make_unique<INISettingsObject>(FS::PathCombine(root, "instance.cfg"));
     settings->registerSetting("InstanceType", "");
     const QString type = settings->get("InstanceType").toString();
-    return InstanceFactory::create(type, m_global.get(), std::move(settings), root);
+    return InstanceFactory::create(gameType, type, m_global.get(), std::move(settings), root);
 }
 
 QVariantMap InstanceFixture::configOnDisk(const QString& id) const

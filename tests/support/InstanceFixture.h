@@ -6,6 +6,8 @@
 #include <QVariant>
 #include <memory>
 
+#include "instances/InstanceFactory.h"
+
 class BaseInstance;
 class SettingsObject;
 
@@ -24,8 +26,9 @@ public:
 
     // An instance folder with an "instance.cfg" holding `values`; returns the folder's path.
     QString makeInstance(const QString& id, const QVariantMap& values = {}) const;
-    // Loads the folder the way the instance list does.
-    std::unique_ptr<BaseInstance> loadInstance(const QString& id) const;
+    // Loads the folder the way the instance list does, game instances with `gameType`.
+    std::unique_ptr<BaseInstance> loadInstance(const QString& id,
+                                               const InstanceFactory::Constructor& gameType = {}) const;
     // The keys "instance.cfg" holds on disk right now.
     QVariantMap configOnDisk(const QString& id) const;
 

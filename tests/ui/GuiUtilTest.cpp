@@ -108,6 +108,8 @@ private:
     std::unique_ptr<QNetworkAccessManager> m_network;
     std::unique_ptr<INISettingsObject> m_settings;
 
+    GuiUtil::PasteServices paste() const { return {m_settings.get(), m_network.get()}; }
+
     void usePasteService(int type, const QString& base)
     {
         m_settings->set("PastebinType", type);
@@ -126,11 +128,9 @@ private Q_SLOTS:
         m_settings = std::make_unique<INISettingsObject>(m_tmp->filePath("settings.cfg"));
         m_settings->registerSetting("PastebinType", 3);
         m_settings->registerSetting("PastebinCustomAPIBase", QString());
-        GuiUtil::setPasteServices({m_settings.get(), m_network.get()});
     }
     void cleanup()
     {
-        GuiUtil::setPasteServices({});
         m_settings.reset();
         m_network.reset();
         m_server.reset();
@@ -161,7 +161,7 @@ private Q_SLOTS:
         m_server->route("POST", "/1/log", Response::ok("{\"success\":true,\"url\":\"https://logs.example/abc\"}"));
         MessageBoxAnswerer answerer({QMessageBox::Yes, QMessageBox::Ok});
 
-        const auto link = GuiUtil::uploadPaste("latest.log", "user /home/bob/x", nullptr);
+        const auto link = GuiUtil::uploadPaste(paste(), "latest.log", "user /home/bob/x", nullptr);
         QCOMPARE(link, std::optional<QString>("https://logs.example/abc"));
         QCOMPARE(answerer.titles(), (QStringList{"Confirm Upload", "Upload finished"}));
         QVERIFY(answerer.texts().first().contains("\"latest.log\" to 127.0.0.1."));
@@ -176,7 +176,7 @@ private Q_SLOTS:
     {
         usePasteService(PasteUpload::LogShare, serverBase());
         MessageBoxAnswerer answerer({QMessageBox::No});
-        QCOMPARE(GuiUtil::uploadPaste("latest.log", "x", nullptr), std::nullopt);
+        QCOMPARE(GuiUtil::uploadPaste(paste(), "latest.log", "x", nullptr), std::nullopt);
         QCOMPARE(answerer.titles(), QStringList{"Confirm Upload"});
         QVERIFY(m_server->requests().isEmpty());
     }
@@ -186,7 +186,7 @@ private Q_SLOTS:
         usePasteService(PasteUpload::FileHost, serverBase());
         m_server->route("POST", "/", Response::ok(""));
         MessageBoxAnswerer answerer({QMessageBox::Yes});
-        QCOMPARE(GuiUtil::uploadPaste("latest.log", "x", nullptr), std::nullopt);
+        QCOMPARE(GuiUtil::uploadPaste(paste(), "latest.log", "x", nullptr), std::nullopt);
         QTRY_COMPARE_WITH_TIMEOUT(answerer.titles().size(), 2, 5000);
         QCOMPARE(answerer.titles().last(), "Failed to upload logs!");
         QCOMPARE(answerer.texts().last(), "The upload link is empty");
@@ -197,7 +197,7 @@ private Q_SLOTS:
         usePasteService(PasteUpload::Hastebin, serverBase());
         m_server->route("POST", "/documents", Response::ok("not json"));
         MessageBoxAnswerer answerer({QMessageBox::Yes});
-        QCOMPARE(GuiUtil::uploadPaste("latest.log", "x", nullptr), std::nullopt);
+        QCOMPARE(GuiUtil::uploadPaste(paste(), "latest.log", "x", nullptr), std::nullopt);
         QTRY_COMPARE_WITH_TIMEOUT(answerer.titles(), (QStringList{"Confirm Upload", "Failed to upload logs!"}), 5000);
         QVERIFY2(answerer.texts().last().startsWith("Failed to parse response from hastebin server"),
                  qPrintable(answerer.texts().last()));
@@ -218,7 +218,7 @@ private Q_SLOTS:
         m_server->route("POST", "/1/log", Response::withStatus(500, "down"));
         usePasteService(PasteUpload::LogShare, QString());
         MessageBoxAnswerer answerer({QMessageBox::Yes, QMessageBox::Cancel});
-        const auto link = GuiUtil::uploadPaste("latest.log", QString(lineFeeds, '\n'), nullptr);
+        const auto link = GuiUtil::uploadPaste(paste(), "latest.log", QString(lineFeeds, '\n'), nullptr);
         QCOMPARE(link, std::nullopt);
         if (asked) {
             QCOMPARE(answerer.titles(), (QStringList{"Confirm Upload", "Confirm Truncation"}));
@@ -238,7 +238,8 @@ private Q_SLOTS:
         usePasteService(PasteUpload::LogShare, serverBase());
         m_server->route("POST", "/1/log", Response::ok(R"({"success":true,"url":"u"})"));
         MessageBoxAnswerer answerer({QMessageBox::Yes, QMessageBox::Ok});
-        QCOMPARE(GuiUtil::uploadPaste("latest.log", QString(25001, '\n'), nullptr), std::optional<QString>("u"));
+        QCOMPARE(GuiUtil::uploadPaste(paste(), "latest.log", QString(25001, '\n'), nullptr),
+                 std::optional<QString>("u"));
         QCOMPARE(answerer.titles(), (QStringList{"Confirm Upload", "Upload finished"}));
         QCOMPARE(m_server->requests().size(), 1);
         QVERIFY(!base.isEmpty());

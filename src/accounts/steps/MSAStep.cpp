@@ -33,14 +33,13 @@ QByteArray newCodeVerifier()
 }
 }  // namespace
 
-MSAStep::MSAStep(AccountData* data, bool silent)
+MSAStep::MSAStep(AccountData* data, bool silent, SignInReplyRoute* route)
     : AuthStep(data)
     , m_silent(silent)
     , m_clientId(Net::Context::current().msaClientId())
     , m_oauth2(std::make_unique<QOAuth2AuthorizationCodeFlow>())
 {
     // A refresh waits for no browser, so it needs no listener.
-    SignInReplyRoute* route = SignInReplyRoute::current();
     if (silent || (route && route->usesUrlScheme())) {
         m_schemeReplies = new CustomOAuthOobReplyHandler(route, this);
         m_oauth2->setReplyHandler(m_schemeReplies);

@@ -10,6 +10,7 @@
 class CustomOAuthOobReplyHandler;
 class LoggingOAuthHttpServerReplyHandler;
 class QOAuth2AuthorizationCodeFlow;
+class SignInReplyRoute;
 
 // Gets the Microsoft account token: interactively through the browser (authorisation code with PKCE), or
 // silently with the stored refresh token.
@@ -18,7 +19,9 @@ class MSAStep final : public AuthStep
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(MSAStep)
 public:
-    MSAStep(AccountData* data, bool silent);
+    // `route` (not owned, may be null) brings the browser's reply through the launcher's URL scheme; without
+    // one the reply comes to a local listener of the sign-in itself.
+    MSAStep(AccountData* data, bool silent, SignInReplyRoute* route = nullptr);
     ~MSAStep() override;
 
     QString describe() override;

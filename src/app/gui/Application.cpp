@@ -36,7 +36,6 @@
 #include "app/gui/InstalledServices.h"
 #include "app/gui/LaunchController.h"
 #include "app/gui/LaunchQuestionBoxes.h"
-#include "app/gui/LaunchServices.h"
 #include "app/gui/LifetimeTracker.h"
 #include "app/gui/UpdaterMarkerCheck.h"
 #include "base/BuildConfig.h"
@@ -52,7 +51,6 @@
 #include "logs/LogModel.h"
 #include "meta/MetaContext.h"
 #include "minecraft/MinecraftInstance.h"
-#include "minecraft/launch/MinecraftLoadAndCheck.h"
 #include "net/HttpMetaCache.h"
 #include "platform/DesktopServices.h"
 #include "platform/FontWarmUp.h"
@@ -159,7 +157,7 @@ private:
 Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 {
     m_services = std::make_unique<InstalledServices>();
-    m_services->installSavePaths(&m_savePaths);
+    m_savePathsInstalled.emplace(&m_savePaths);
     LauncherLog::setAnsiColorConsole(LauncherLog::stderrIsColorTerminal());
 
     setOrganizationName(BuildConfig.applicationName);
@@ -451,7 +449,7 @@ void Application::initNetwork()
     m_retryPrompt = std::make_unique<NetworkJobFailedPrompt>();
     m_netContext->setRetryPrompt(m_retryPrompt.get());
     m_netContext->setNetwork(m_network.get());
-    m_services->installNetwork(m_netContext.get(), {m_settings.get(), m_network.get()});
+    m_services->installNetwork(m_netContext.get());
 }
 
 void Application::initIcons()
@@ -500,15 +498,11 @@ void Application::initInstances()
     if (FS::checkProblemticPathJava(QDir(instanceFolder)))
         qWarning() << "Your instance path contains '!' and this is known to cause java problems!";
     m_instanceQuestions = std::make_unique<InstanceQuestionBoxes>();
-    m_services->installGameType(
+    m_instances = std::make_unique<InstanceList>(
+        m_settings.get(), instanceFolder,
         [](SettingsObject* global, std::unique_ptr<SettingsObject> settings, const QString& root) {
             return std::make_unique<MinecraftInstance>(global, std::move(settings), root);
-        },
-        [](BaseInstance* instance) -> Task::Ptr {
-            auto* game = dynamic_cast<MinecraftInstance*>(instance);
-            return game ? makeShared<MinecraftLoadAndCheck>(game, Net::Mode::Online) : nullptr;
         });
-    m_instances = std::make_unique<InstanceList>(m_settings.get(), instanceFolder);
     connect(m_settings->getSetting("InstanceDir").get(), &Setting::SettingChanged, m_instances.get(),
             &InstanceList::on_InstFolderChanged);
     qInfo() << "Loading Instances...";
@@ -518,8 +512,8 @@ void Application::initInstances()
     qInfo() << "Loading accounts...";
     m_signInReplyRoute = std::make_unique<SchemeReplyRoute>(m_portable, QCoreApplication::applicationFilePath());
     connect(this, &Application::oauthReplyRecieved, m_signInReplyRoute.get(), &SignInReplyRoute::replyReceived);
-    m_services->installSignInReplyRoute(m_signInReplyRoute.get());
     m_accounts = std::make_unique<AccountList>();
+    m_accounts->setSignInReplyRoute(m_signInReplyRoute.get());
     m_accounts->setTokenVault(std::make_shared<SecretStoreTokenVault>());
     // Relative: the data folder is the current folder.
     m_accounts->setListFilePath("accounts.json", true);
@@ -528,6 +522,7 @@ void Application::initInstances()
     qInfo() << "<> Accounts loaded.";
 
     m_lifetime = std::make_unique<LifetimeTracker>(
+        [this] { return makeLaunchController(); },
         [this](BaseInstance* instance) {
             auto* window =
                 new InstanceWindow(instance, m_network.get(), gameSettingsServices(), &m_themeManager->getLogColors());
@@ -579,7 +574,7 @@ void Application::initTools()
 
 shared_qobject_ptr<MinecraftAccount> Application::signInWithMicrosoft(QWidget* parent)
 {
-    return MSALoginDialog::newAccount(parent, m_settings->get("ConsoleFont").toString());
+    return MSALoginDialog::newAccount(parent, m_settings->get("ConsoleFont").toString(), m_signInReplyRoute.get());
 }
 
 void Application::initLaunchPipeline()
@@ -596,14 +591,14 @@ void Application::initLaunchPipeline()
         ProfileSetupDialog dialog(account, parent);
         return dialog.exec() == QDialog::Accepted;
     });
-    m_services->installLaunchPipeline(
-        [this] {
-            return std::make_unique<LaunchController>(LaunchController::Services{
-                m_accounts.get(), m_settings.get(), m_launchQuestions.get(),
-                [this](BaseInstance* instance, const QString& page) { showInstanceWindow(instance, page); },
-                [](QWidget* widget) { return qobject_cast<InstanceWindow*>(widget) != nullptr; }, m_launchHost.get()});
-        },
-        [](const QString& text, bool isWorld) { return MinecraftTarget::parse(text, isWorld); });
+}
+
+std::unique_ptr<LaunchControllerBase> Application::makeLaunchController()
+{
+    return std::make_unique<LaunchController>(LaunchController::Services{
+        m_accounts.get(), m_settings.get(), m_launchQuestions.get(),
+        [this](BaseInstance* instance, const QString& page) { showInstanceWindow(instance, page); },
+        [](QWidget* widget) { return qobject_cast<InstanceWindow*>(widget) != nullptr; }, m_launchHost.get()});
 }
 
 void Application::initMetaCache()
@@ -670,10 +665,10 @@ bool Application::launchFromCommandLine(BaseInstance* instance)
     qDebug() << "<> Instance" << m_options.instanceIdToLaunch << "launching";
     std::shared_ptr<MinecraftTarget> target;
     if (!m_options.serverToJoin.isEmpty()) {
-        target = LaunchServices::parseTarget(m_options.serverToJoin, false);
+        target = MinecraftTarget::parse(m_options.serverToJoin, false);
         qDebug() << "   Launching with server" << m_options.serverToJoin;
     } else if (!m_options.worldToJoin.isEmpty()) {
-        target = LaunchServices::parseTarget(m_options.worldToJoin, true);
+        target = MinecraftTarget::parse(m_options.worldToJoin, true);
         qDebug() << "   Launching with world" << m_options.worldToJoin;
     }
     shared_qobject_ptr<MinecraftAccount> account;
@@ -776,9 +771,9 @@ void Application::messageReceived(const QByteArray& message)
         }
         std::shared_ptr<MinecraftTarget> target;
         if (!server.isEmpty())
-            target = LaunchServices::parseTarget(server, false);
+            target = MinecraftTarget::parse(server, false);
         else if (!world.isEmpty())
-            target = LaunchServices::parseTarget(world, true);
+            target = MinecraftTarget::parse(world, true);
         shared_qobject_ptr<MinecraftAccount> account;
         if (!profile.isEmpty()) {
             account = m_accounts->getAccountByProfileName(profile);
@@ -879,6 +874,7 @@ ViewLogWindow* Application::showLogWindow()
     OtherLogsPage::Services services;
     services.colors = &m_themeManager->getLogColors();
     services.settings = m_settings.get();
+    services.network = m_network.get();
     services.launcherLog = m_logModel.get();
     services.dataRoot = m_dataPath;
     services.liveLogFile = m_logFile ? QFileInfo(m_logFile->fileName()).absoluteFilePath() : QString();

@@ -9,11 +9,13 @@
 #include <QUrl>
 #include <QVariantMap>
 #include <memory>
+#include <optional>
 
 #include "app/PeerMessageLog.h"
 #include "app/StartupOptions.h"
 #include "app/gui/LaunchControllerBase.h"
 #include "app/gui/LauncherServices.h"
+#include "base/Installed.h"
 #include "base/SavePathRegistry.h"
 #include "ui/versionsettings/GameSettingsServices.h"
 
@@ -152,6 +154,8 @@ private:
     void initServices();
     void initTools();
     void initLaunchPipeline();
+    // One controller per launch, over the services made by the steps above.
+    std::unique_ptr<LaunchControllerBase> makeLaunchController();
     // The sign-in dialog of a new Microsoft account, in the console font; null when it was not completed.
     shared_qobject_ptr<MinecraftAccount> signInWithMicrosoft(QWidget* parent);
     bool createSetupWizard();
@@ -167,6 +171,7 @@ private:
 
     // Declaration order is release order, reversed: services made later go first.
     SavePathRegistry m_savePaths;
+    std::optional<Installed<SavePathRegistry>::Scope> m_savePathsInstalled;
     std::unique_ptr<InstalledServices> m_services;
     QDateTime m_startTime;
     std::unique_ptr<QNetworkAccessManager> m_network;

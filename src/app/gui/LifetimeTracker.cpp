@@ -5,12 +5,17 @@
 #include <QThread>
 #include <algorithm>
 
-#include "app/gui/LaunchServices.h"
 #include "instances/BaseInstance.h"
 #include "ui/instance/InstanceWindow.h"
 
-LifetimeTracker::LifetimeTracker(InstanceWindowMaker makeInstanceWindow, ExitFunction exit, QObject* parent)
-    : QObject(parent), m_makeInstanceWindow(std::move(makeInstanceWindow)), m_exit(std::move(exit))
+LifetimeTracker::LifetimeTracker(ControllerMaker makeController,
+                                 InstanceWindowMaker makeInstanceWindow,
+                                 ExitFunction exit,
+                                 QObject* parent)
+    : QObject(parent)
+    , m_makeController(std::move(makeController))
+    , m_makeInstanceWindow(std::move(makeInstanceWindow))
+    , m_exit(std::move(exit))
 {}
 
 LifetimeTracker::~LifetimeTracker()
@@ -53,7 +58,7 @@ bool LifetimeTracker::launch(BaseInstance* instance,
         showInstanceWindow(instance, "console");
         return true;
     }
-    if (!LaunchServices::canLaunchGames())
+    if (!m_makeController)
         return refuse(tr("this launcher build cannot start games yet"));
     if (entry.window && !entry.window->saveAll())
         return refuse(tr("a page of its window could not save its changes"));
@@ -63,7 +68,7 @@ bool LifetimeTracker::launch(BaseInstance* instance,
         return true;
     }
 
-    std::unique_ptr<LaunchControllerBase> controller = LaunchServices::makeController();
+    std::unique_ptr<LaunchControllerBase> controller = m_makeController();
     controller->setInstance(instance);
     controller->setLaunchMode(mode);
     controller->setProfiler(m_profilers.value(instance->settings()->get("Profiler").toString()));

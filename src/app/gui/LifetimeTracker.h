@@ -24,11 +24,16 @@ class LifetimeTracker final : public QObject
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(LifetimeTracker)
 public:
+    // Null: this build starts no game and says so instead of pretending.
+    using ControllerMaker = std::function<std::unique_ptr<LaunchControllerBase>()>;
     using InstanceWindowMaker = std::function<InstanceWindow*(BaseInstance* instance)>;
     using ExitFunction = std::function<void(int exitCode)>;
     using ProfilerMap = QMap<QString, std::shared_ptr<BaseProfilerFactory>>;
 
-    LifetimeTracker(InstanceWindowMaker makeInstanceWindow, ExitFunction exit, QObject* parent = nullptr);
+    LifetimeTracker(ControllerMaker makeController,
+                    InstanceWindowMaker makeInstanceWindow,
+                    ExitFunction exit,
+                    QObject* parent = nullptr);
     ~LifetimeTracker() override;
 
     bool launch(BaseInstance* instance,
@@ -91,6 +96,7 @@ private:
     bool refuse(const QString& reason);
     void instanceWindowClosed(const QString& instanceId);
 
+    ControllerMaker m_makeController;
     InstanceWindowMaker m_makeInstanceWindow;
     ExitFunction m_exit;
     ProfilerMap m_profilers;

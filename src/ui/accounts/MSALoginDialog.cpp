@@ -78,7 +78,8 @@ void paintQR(QPainter& painter, QSize size, const QString& text, QColor colour)
     QRcode_free(code);
 }
 
-MSALoginDialog::MSALoginDialog(QWidget* parent, const QString& consoleFontFamily) : QDialog(parent)
+MSALoginDialog::MSALoginDialog(QWidget* parent, const QString& consoleFontFamily, SignInReplyRoute* route)
+    : QDialog(parent), m_route(route)
 {
     setupUi();
     QFont font =
@@ -204,6 +205,7 @@ void MSALoginDialog::connectFlow(AuthFlow* flow, void (MSALoginDialog::*onStatus
 int MSALoginDialog::exec()
 {
     m_account = MinecraftAccount::createBlankMSA();
+    m_account->setSignInReplyRoute(m_route);
     // The account holds both flows: whichever succeeds first stops the other, listener and polling included.
     const MinecraftAccount::SignInFlows flows = m_account->loginEitherWay();
     m_browserFlow = flows.browser;
@@ -215,9 +217,11 @@ int MSALoginDialog::exec()
     return QDialog::exec();
 }
 
-MinecraftAccount::Ptr MSALoginDialog::newAccount(QWidget* parent, const QString& consoleFontFamily)
+MinecraftAccount::Ptr MSALoginDialog::newAccount(QWidget* parent,
+                                                 const QString& consoleFontFamily,
+                                                 SignInReplyRoute* route)
 {
-    MSALoginDialog dialog(parent, consoleFontFamily);
+    MSALoginDialog dialog(parent, consoleFontFamily, route);
     if (dialog.exec() == QDialog::Accepted)
         return dialog.m_account;
     return nullptr;

@@ -12,6 +12,7 @@ class QLabel;
 class QPainter;
 class QPushButton;
 class QStackedWidget;
+class SignInReplyRoute;
 
 // Draws a QR symbol of the text, centred in at most 80 % of the area; the rest is left as the quiet zone.
 void paintQR(QPainter& painter, QSize size, const QString& text, QColor colour);
@@ -23,12 +24,17 @@ class MSALoginDialog final : public QDialog
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(MSALoginDialog)
 public:
-    // `consoleFontFamily` is the font of the code; empty for the system's fixed-pitch font.
-    explicit MSALoginDialog(QWidget* parent = nullptr, const QString& consoleFontFamily = {});
+    // `consoleFontFamily` is the font of the code; empty for the system's fixed-pitch font. `route` (not
+    // owned, may be null) brings the browser's reply through the launcher's URL scheme.
+    explicit MSALoginDialog(QWidget* parent = nullptr,
+                            const QString& consoleFontFamily = {},
+                            SignInReplyRoute* route = nullptr);
     ~MSALoginDialog() override;
 
     // The signed-in account, or null when the sign-in failed or was cancelled.
-    static MinecraftAccount::Ptr newAccount(QWidget* parent, const QString& consoleFontFamily = {});
+    static MinecraftAccount::Ptr newAccount(QWidget* parent,
+                                            const QString& consoleFontFamily = {},
+                                            SignInReplyRoute* route = nullptr);
 
     int exec() override;
     // Where the device-code area sends the player (with the code for the short page), as in the QR symbol.
@@ -49,6 +55,7 @@ private:
     // Whether one of the two sign-ins has succeeded; the other one's end is then no end of the dialog.
     bool signInWon() const;
 
+    SignInReplyRoute* m_route;
     MinecraftAccount::Ptr m_account;
     AuthFlow::Ptr m_deviceFlow;
     AuthFlow::Ptr m_browserFlow;

@@ -27,7 +27,7 @@ QList<BasePage*> InstancePageProvider::getPages()
     auto* game = dynamic_cast<MinecraftInstance*>(m_instance);
     if (!m_services.globalSettings)
         m_services.globalSettings = m_instance->globalSettings();
-    pages.append(new LogPage(m_instance, m_logColors));
+    pages.append(new LogPage(m_instance, m_logColors, m_network));
     if (game)
         pages.append(new VersionPage(game, m_services));
     pages.append(new NotesPage(m_instance));
@@ -38,6 +38,7 @@ QList<BasePage*> InstancePageProvider::getPages()
     OtherLogsPage::Services logServices;
     logServices.instance = m_instance;
     logServices.colors = m_logColors;
+    logServices.network = m_network;
     pages.append(new OtherLogsPage("logs", tr("Other Logs"), "Other-Logs", logServices));
     return pages;
 }

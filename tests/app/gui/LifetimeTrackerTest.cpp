@@ -6,7 +6,6 @@
 #include "InstanceFixture.h"
 #include "TestInstanceBase.h"
 #include "TestRegistry.h"
-#include "app/gui/LaunchServices.h"
 #include "app/gui/LifetimeTracker.h"
 #include "filesystem/PathUtils.h"
 #include "instances/BaseInstance.h"
@@ -61,7 +60,8 @@ protected:
 
 struct TrackerFixture
 {
-    TrackerFixture()
+    // Without a pipeline the tracker stands for a build that starts no game.
+    explicit TrackerFixture(bool withPipeline = true)
     {
         for (const char* key : {"ConsoleWindowState", "ConsoleWindowGeometry"})
             instances.globalSettings()->registerSetting(key, QString());
@@ -71,20 +71,21 @@ struct TrackerFixture
             games.push_back(std::make_unique<TrackerTestInstance>(
                 instances.globalSettings(), std::make_unique<INISettingsObject>(root + "/instance.cfg"), root));
         }
-        LaunchServices::registerLaunchPipeline(
-            [this] {
+        LifetimeTracker::ControllerMaker makeController;
+        if (withPipeline) {
+            makeController = [this] {
                 auto controller = std::make_unique<TrackerTestController>();
                 controllers.append(controller.get());
                 return controller;
-            },
-            {});
+            };
+        }
         tracker = std::make_unique<LifetimeTracker>(
+            std::move(makeController),
             [this](BaseInstance* instance) { return new InstanceWindow(instance, &network); },
             [this](int code) { exits.append(code); });
     }
     ~TrackerFixture()
     {
-        LaunchServices::registerLaunchPipeline({}, {});
         tracker.reset();
         for (QWidget* window : QApplication::topLevelWidgets()) {
             if (!window->parent())
@@ -187,13 +188,11 @@ private slots:
     void refusedLaunchesChangeNoCount()
     {
         QFETCH(QString, refusal);
-        TrackerFixture f;
+        TrackerFixture f(refusal != "noPipeline");
         if (refusal == "update")
             f.tracker->updateIsRunning(true);
         else if (refusal == "notLaunchable")
             f.game(0)->launchable = false;
-        else
-            LaunchServices::registerLaunchPipeline({}, {});
         QSignalSpy allowed(f.tracker.get(), &LifetimeTracker::updateAllowedChanged);
         if (refusal != "update")
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression("The launch was refused"));

@@ -21,10 +21,14 @@
 class TestMainWindowHost final : public MainWindowHost
 {
 public:
-    // `extra` adds instance settings to the two instances, by id.
-    explicit TestMainWindowHost(const QMap<QString, QVariantMap>& extra = {})
+    // `extra` adds instance settings to the two instances, by id; `gameType` makes their game instances.
+    explicit TestMainWindowHost(const QMap<QString, QVariantMap>& extra = {},
+                                InstanceFactory::Constructor gameType = {})
         : m_icons(IconList::builtInFolders(), m_settingsFixture.path("icons"))
-        , m_tracker([this](BaseInstance*) { return nullptr; }, [](int) {})
+        , m_tracker(
+              {},
+              [this](BaseInstance*) { return nullptr; },
+              [](int) {})
     {
         SettingsObject* global = m_settingsFixture.settings();
         global->set("InstanceDir", m_instanceFixture.instancesPath());
@@ -34,7 +38,7 @@ public:
         beta.insert("name", "Beta");
         m_instanceFixture.makeInstance("alpha", alpha);
         m_instanceFixture.makeInstance("beta", beta);
-        m_instances = std::make_unique<InstanceList>(global, m_instanceFixture.instancesPath());
+        m_instances = std::make_unique<InstanceList>(global, m_instanceFixture.instancesPath(), std::move(gameType));
         m_instances->loadList();
     }
 

@@ -35,7 +35,6 @@
 #include "app/gui/LifetimeTracker.h"
 #include "instances/BaseInstance.h"
 #include "instances/IconList.h"
-#include "instances/InstanceFactory.h"
 #include "instances/InstanceList.h"
 #include "settings/SettingsObject.h"
 #include "ui/dialogs/CopyInstanceDialog.h"
@@ -110,8 +109,6 @@ private slots:
         QIcon::setThemeName(m_oldTheme);
     }
 
-    void cleanup() { InstanceFactory::registerGameType({}); }
-
     void actionsFollowTheSelection()
     {
         TestMainWindowHost host;
@@ -164,11 +161,9 @@ private slots:
 
     void instancesThatCanBeEditedAndExported()
     {
-        InstanceFactory::registerGameType(
-            [](SettingsObject* global, std::unique_ptr<SettingsObject>, const QString& root) {
-                return std::make_unique<TestGameInstance>(global, root);
-            });
-        TestMainWindowHost host;
+        TestMainWindowHost host({}, [](SettingsObject* global, std::unique_ptr<SettingsObject>, const QString& root) {
+            return std::make_unique<TestGameInstance>(global, root);
+        });
         MainWindow window(&host);
         window.setSelectedInstanceById("beta");
         QVERIFY(mainWindowAction(window, "actionExportInstance")->isEnabled());
@@ -383,7 +378,7 @@ private slots:
 
     void addedGameInstanceIsCreatedAndSelected()
     {
-        TestMainWindowHost host;
+        TestMainWindowHost host({}, GameServicesFixture::gameType());
         QTemporaryDir data;
         GameServicesFixture services(data.path());
         QVERIFY(services.isValid());

@@ -12,6 +12,7 @@ class LogModel;
 class LogView;
 class QCheckBox;
 class QLineEdit;
+class QNetworkAccessManager;
 class QPushButton;
 struct LogColors;
 
@@ -21,8 +22,11 @@ class LogPage final : public QWidget, public BasePage
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(LogPage)
 public:
-    // `instance` and `colors` are not owned; null colours show every line plain.
-    explicit LogPage(BaseInstance* instance, const LogColors* colors = nullptr, QWidget* parent = nullptr);
+    // Nothing is owned; null colours show every line plain, and `network` carries the log's upload.
+    explicit LogPage(BaseInstance* instance,
+                     const LogColors* colors = nullptr,
+                     QNetworkAccessManager* network = nullptr,
+                     QWidget* parent = nullptr);
     ~LogPage() override;
 
     QString id() const override { return "console"; }
@@ -53,6 +57,7 @@ private:
     void UIToModelState();
 
     BaseInstance* m_instance;
+    QNetworkAccessManager* m_network;
     LogFormatProxyModel* m_proxy;
     shared_qobject_ptr<LogModel> m_model;
 

@@ -452,7 +452,7 @@ void OtherLogsPage::on_btnReload_clicked()
 void OtherLogsPage::on_btnPaste_clicked()
 {
     const QString name = m_currentFile.isEmpty() ? displayName() : m_currentFile;
-    GuiUtil::uploadPaste(name, m_text->toPlainText(), this);
+    GuiUtil::uploadPaste({m_services.settings, m_services.network}, name, m_text->toPlainText(), this);
 }
 
 void OtherLogsPage::on_btnCopy_clicked()

@@ -14,6 +14,7 @@ class LogView;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
+class QNetworkAccessManager;
 class QPushButton;
 class SettingsObject;
 struct LogColors;
@@ -30,10 +31,11 @@ public:
     {
         BaseInstance* instance = nullptr;
         const LogColors* colors = nullptr;
-        SettingsObject* settings = nullptr;  // the global settings, for the launcher's logs
-        LogModel* launcherLog = nullptr;     // the launcher's live log
-        QString dataRoot;                    // the launcher's data folder
-        QString liveLogFile;                 // the file the launcher is writing now; never deleted
+        SettingsObject* settings = nullptr;        // the global settings, for the launcher's logs
+        QNetworkAccessManager* network = nullptr;  // carries the uploads; null: a private one
+        LogModel* launcherLog = nullptr;           // the launcher's live log
+        QString dataRoot;                          // the launcher's data folder
+        QString liveLogFile;                       // the file the launcher is writing now; never deleted
     };
 
     OtherLogsPage(QString id, QString displayName, QString helpPage, Services services, QWidget* parent = nullptr);

@@ -110,8 +110,6 @@ class LogPagesTest : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void cleanup() { GuiUtil::setPasteServices({}); }
-
     void consoleWithoutLaunchDoesNothing()
     {
         PagesFixture f;
@@ -190,9 +188,8 @@ private Q_SLOTS:
         SettingsObject* global = f.games.globalSettings();
         global->set("PastebinType", int(PasteUpload::LogShare));
         global->set("PastebinCustomAPIBase", server.url("").toString(QUrl::StripTrailingSlash));
-        GuiUtil::setPasteServices({global, &network});
 
-        LogPage page(f.instance.get(), &f.colors);
+        LogPage page(f.instance.get(), &f.colors, &network);
         LaunchTask* launch = f.instance->startLaunch();
         launch->onLogLine("token for /home/alice/game", MessageLevel::StdOut);
         MessageBoxAnswerer answerer({accept ? QMessageBox::Yes : QMessageBox::No, QMessageBox::Ok});
