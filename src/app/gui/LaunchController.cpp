@@ -243,6 +243,10 @@ void LaunchController::launchInstance()
     connect(m_launcher.get(), &LaunchTask::readyForLaunch, this, &LaunchController::readyForLaunch);
     connect(m_launcher.get(), &Task::succeeded, this, &LaunchController::onSucceeded);
     connect(m_launcher.get(), &Task::failed, this, &LaunchController::onFailed);
+    connect(m_launcher.get(), &Task::aborted, this, [this] {
+        if (isRunning())
+            emitAborted();
+    });
     connect(m_launcher.get(), &LaunchTask::requestProgress, this, &LaunchController::onProgressRequested);
     printLaunchHeader();
     m_launchTaskStarted = true;
@@ -274,6 +278,7 @@ QStringList LaunchController::accountServiceHosts()
 
 void LaunchController::readyForLaunch()
 {
+    m_gameStarted = true;
     if (!m_profiler) {
         m_launcher->proceed();
         return;
