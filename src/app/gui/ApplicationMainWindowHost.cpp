@@ -1,10 +1,14 @@
 #include "ApplicationMainWindowHost.h"
 
+#include <QApplication>
+#include <QMessageBox>
 #include <QUrl>
 
 #include "app/gui/Application.h"
 #include "net/HttpMetaCache.h"
 #include "platform/DesktopServices.h"
+#include "ui/dialogs/CustomMessageBox.h"
+#include "ui/util/LinkOpening.h"
 
 ApplicationMainWindowHost::ApplicationMainWindowHost(const LauncherServices& services,
                                                      Application* application,
@@ -107,6 +111,16 @@ bool ApplicationMainWindowHost::clearMetadataCache()
         return false;
     const bool cleared = cache->evictAll();
     cache->SaveNow();
+    // The window tells a failure itself; success needs its word too, or the command seems to do nothing.
+    if (cleared) {
+        QMessageBox* box = CustomMessageBox::selectable(
+            QApplication::activeWindow(), tr("Metadata cache cleared"),
+            tr("The metadata cache was cleared. Version lists and other metadata are downloaded again when next "
+               "needed."),
+            QMessageBox::Information);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->show();
+    }
     return cleared;
 }
 
@@ -117,7 +131,7 @@ void ApplicationMainWindowHost::openPath(const QString& path, bool ensureFolderE
 
 void ApplicationMainWindowHost::openUrl(const QUrl& url)
 {
-    DesktopServices::openUrl(url);
+    LinkOpening::openOrTell(QApplication::activeWindow(), url, &DesktopServices::openUrl);
 }
 
 void ApplicationMainWindowHost::deliverSignInReply(const QVariantMap& reply)

@@ -4,8 +4,11 @@
 #include <QDebug>
 #include <QKeyEvent>
 #include <QMetaObject>
+#include <QScrollArea>
+#include <algorithm>
 #include <limits>
 
+#include "ui/util/ScreenFit.h"
 #include "ui/widgets/ProgressBarScale.h"
 #include "ui/widgets/SubTaskProgressBar.h"
 #include "ui_ProgressDialog.h"
@@ -13,6 +16,8 @@
 namespace {
 constexpr int g_progressDialogWidth = 480;
 constexpr int g_progressDialogMinHeight = 60;
+// The steps area's height in the form, before it holds any bar.
+constexpr int g_stepsMinHeight = 100;
 }  // namespace
 
 ProgressDialog::ProgressDialog(QWidget* parent) : QDialog(parent), ui(new Ui::ProgressDialog)
@@ -60,8 +65,16 @@ void ProgressDialog::updateSize(bool recenterParent)
 
     int height = ui->globalStatusDetailsLabel->minimumSize().height() + ui->globalProgressBar->minimumSize().height() +
                  3 * spacing;
-    if (!ui->taskProgressScrollArea->isHidden())
-        height += ui->taskProgressScrollArea->minimumSizeHint().height() + spacing;
+    // Every step's bar is shown, up to what the screen holds; past that the steps scroll.
+    if (!ui->taskProgressScrollArea->isHidden()) {
+        QScrollArea* steps = ui->taskProgressScrollArea;
+        const int least = g_stepsMinHeight;
+        const int wanted = steps->widget()->sizeHint().height() + 2 * steps->frameWidth();
+        const int room = ScreenFit::fittedFor(this, QSize(g_progressDialogWidth, 600)).height() - height - spacing;
+        const int shown = std::clamp(wanted, least, std::max(room, least));
+        steps->setMinimumHeight(shown);
+        height += shown + spacing;
+    }
     if (ui->skipButton->isVisible())
         height += ui->skipButton->height() + spacing;
     setMinimumSize(g_progressDialogWidth, qMax(height, g_progressDialogMinHeight));
@@ -177,7 +190,8 @@ void ProgressDialog::changeStepProgress(const TaskStepProgress& taskProgress)
         ui->taskProgressScrollArea->setHidden(false);
         updateSize();
     }
-    if (!m_taskProgress.contains(taskProgress.uid))
+    const bool added = !m_taskProgress.contains(taskProgress.uid);
+    if (added)
         addTaskProgress(taskProgress);
     SubTaskProgressBar* bar = m_taskProgress.value(taskProgress.uid);
 
@@ -192,7 +206,11 @@ void ProgressDialog::changeStepProgress(const TaskStepProgress& taskProgress)
     bar->setStatus(taskProgress.status);
     bar->setDetails(taskProgress.details);
     const bool ongoing = taskProgress.state == TaskStepState::Waiting || taskProgress.state == TaskStepState::Running;
+    // The dialog grows and shrinks with the bars it shows, so none is left behind a scroll bar.
+    const bool changed = added || bar->isHidden() == ongoing;
     bar->setHidden(!ongoing);
+    if (changed)
+        updateSize();
 }
 
 void ProgressDialog::keyPressEvent(QKeyEvent* e)

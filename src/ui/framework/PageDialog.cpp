@@ -9,6 +9,7 @@
 #include "BasePageProvider.h"
 #include "PageContainer.h"
 #include "settings/SettingsObject.h"
+#include "ui/util/ScreenFit.h"
 
 PageDialog::PageDialog(BasePageProvider* pageProvider, QString defaultId, QWidget* parent, SettingsObject* settings)
     : QDialog(parent), m_settings(settings)
@@ -39,8 +40,9 @@ PageDialog::PageDialog(BasePageProvider* pageProvider, QString defaultId, QWidge
     connect(buttons->button(QDialogButtonBox::Cancel), &QPushButton::clicked, this, &PageDialog::reject);
     connect(buttons->button(QDialogButtonBox::Help), &QPushButton::clicked, m_container, &PageContainer::help);
 
-    if (m_settings)
-        restoreGeometry(QByteArray::fromBase64(m_settings->get("PagedGeometry").toString().toUtf8()));
+    // Wide enough for every settings page without a horizontal scroll bar, and no taller than the screen.
+    if (!m_settings || !restoreGeometry(QByteArray::fromBase64(m_settings->get("PagedGeometry").toString().toUtf8())))
+        ScreenFit::resizeToFit(this, QSize(760, 700));
 }
 
 void PageDialog::accept()

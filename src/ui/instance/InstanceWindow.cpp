@@ -11,6 +11,7 @@
 #include "ui/framework/PageContainer.h"
 #include "ui/instance/InstancePageProvider.h"
 #include "ui/instances/InstanceLaunchMenu.h"
+#include "ui/util/ScreenFit.h"
 
 InstanceWindow::InstanceWindow(BaseInstance* instance,
                                QNetworkAccessManager* network,
@@ -65,7 +66,9 @@ InstanceWindow::InstanceWindow(BaseInstance* instance,
 
     SettingsObject* settings = m_instance->globalSettings();
     restoreState(QByteArray::fromBase64(settings->get("ConsoleWindowState").toString().toUtf8()));
-    restoreGeometry(QByteArray::fromBase64(settings->get("ConsoleWindowGeometry").toString().toUtf8()));
+    // The first opening takes the pages' size, within the screen: some pages ask for more height than it has.
+    if (!restoreGeometry(QByteArray::fromBase64(settings->get("ConsoleWindowGeometry").toString().toUtf8())))
+        ScreenFit::resizeToFit(this, sizeHint().expandedTo(QSize(800, 600)));
 
     connect(m_instance, &BaseInstance::runningStatusChanged, this, &InstanceWindow::runningStateChanged);
     connect(m_instance, &BaseInstance::statusChanged, this, &InstanceWindow::on_instanceStatusChanged);

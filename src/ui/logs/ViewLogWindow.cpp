@@ -2,6 +2,8 @@
 
 #include <QCloseEvent>
 
+#include "ui/util/ScreenFit.h"
+
 ViewLogWindow::ViewLogWindow(const OtherLogsPage::Services& services, QWidget* parent) : QMainWindow(parent)
 {
     OtherLogsPage::Services launcherServices = services;
@@ -13,6 +15,8 @@ ViewLogWindow::ViewLogWindow(const OtherLogsPage::Services& services, QWidget* p
     setCentralWidget(m_page);
     setMinimumSize(m_page->size());
     setContentsMargins(6, 6, 0, 6);
+    // The page's size is the least the log wants; a smaller screen still gets the whole window on it.
+    ScreenFit::resizeToFit(this, m_page->size());
     m_page->opened();
     show();
 }

@@ -384,6 +384,9 @@ void JavaSettingsWidget::onJavaAutodetect()
         return;
     VersionChoiceRequest request;
     request.title = tr("Select a Java version");
+    // The path takes the spare width; the version and architecture keep what they need to be read.
+    request.stretchColumn = 2;
+    request.size = QSize(720, 420);
     const auto java = std::dynamic_pointer_cast<JavaInstall>(chooseVersion(this, m_javaList, request));
     if (!java)
         return;

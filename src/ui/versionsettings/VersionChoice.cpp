@@ -1,6 +1,7 @@
 #include "VersionChoice.h"
 
 #include "ui/dialogs/VersionSelectDialog.h"
+#include "ui/util/ScreenFit.h"
 #include "ui/widgets/VersionSelectWidget.h"
 
 BaseVersion::Ptr chooseVersion(QWidget* parent, BaseVersionList* list, const VersionChoiceRequest& request)
@@ -14,6 +15,10 @@ BaseVersion::Ptr chooseVersion(QWidget* parent, BaseVersionList* list, const Ver
         dialog.versionWidget()->setFilter(request.filterRole, request.filter);
     if (!request.currentVersion.isEmpty())
         dialog.setCurrentVersion(request.currentVersion);
+    if (request.stretchColumn >= 0)
+        dialog.setResizeOn(request.stretchColumn);
+    if (request.size.isValid())
+        ScreenFit::resizeToFit(&dialog, request.size);
     if (dialog.exec() != QDialog::Accepted)
         return {};
     return dialog.selectedVersion();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
 
 #include "meta/BaseVersionList.h"
@@ -15,6 +16,9 @@ struct VersionChoiceRequest
     QString currentVersion;
     QString emptyText;
     QString errorText;
+    // The column that takes the spare width (-1: none), and the dialog's first size (empty: its own).
+    int stretchColumn = -1;
+    QSize size;
     // Optional filter on one role of the list.
     BaseVersionList::ModelRoles filterRole = BaseVersionList::ParentVersionRole;
     Filters::Filter filter;

@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -193,6 +195,24 @@ private Q_SLOTS:
         dialog.changeStepProgress(step);
         QVERIFY(!bar->isHidden());
         QCOMPARE(dialog.stepBar(step.uid), bar);
+    }
+
+    // The dialog grows with its step bars: a second one is not left behind a scroll bar.
+    void everyStepBarIsShown()
+    {
+        ProgressDialog dialog;
+        dialog.show();
+        for (int i = 0; i < 3; ++i) {
+            TaskStepProgress step;
+            step.total = 200;
+            step.status = "Downloading";
+            step.state = TaskStepState::Running;
+            dialog.changeStepProgress(step);
+        }
+        QApplication::processEvents();
+        auto* steps = dialog.findChild<QScrollArea*>("taskProgressScrollArea");
+        QVERIFY(steps->viewport()->height() >= steps->widget()->sizeHint().height());
+        QVERIFY(!steps->verticalScrollBar()->isVisible());
     }
 
     void progressBeyondTwoGiBIsScaled()

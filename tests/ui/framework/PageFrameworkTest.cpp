@@ -15,6 +15,7 @@
 #include "ui/framework/GenericPageProvider.h"
 #include "ui/framework/PageContainer.h"
 #include "ui/framework/PageDialog.h"
+#include "ui/util/ScreenFit.h"
 
 namespace {
 // Records what happens to pages, in order, across all pages of a test.
@@ -311,6 +312,8 @@ private Q_SLOTS:
         PageDialog dialog(&provider, "nope", nullptr, &settings);
         QCOMPARE(dialog.windowTitle(), QString("Test Settings"));
         QCOMPARE(dialog.container()->selectedPage()->id(), QString("a"));
+        // Without a stored geometry it opens wide enough for the settings pages, not at the pages' hint.
+        QCOMPARE(dialog.size(), ScreenFit::fittedFor(&dialog, QSize(760, 700)));
         QSignalSpy applied(&dialog, &PageDialog::applied);
         QSignalSpy finished(&dialog, &QDialog::finished);
         dialog.show();
