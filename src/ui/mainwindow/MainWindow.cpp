@@ -665,8 +665,15 @@ void MainWindow::on_actionDeleteInstance_triggered()
 {
     if (!m_selectedInstance)
         return;
+    InstanceList* instances = m_host->instances();
+    // The folder watcher may reload the list during any of the questions below and drop the instance; only
+    // what is read here is used after them.
     const QPointer<BaseInstance> instance = m_selectedInstance;
     const QString id = instance->id();
+    const QString name = instance->name();
+    const auto stillListed = [instances, instance, id] {
+        return instance && instances->getInstanceById(id) == instance;
+    };
     if (instance->isRunning()) {
         std::unique_ptr<QMessageBox> box(CustomMessageBox::selectable(
             this, tr("Cannot Delete Running Instance"),
@@ -683,14 +690,12 @@ void MainWindow::on_actionDeleteInstance_triggered()
         this, tr("Confirm Deletion"),
         tr("You are about to delete \"%1\"%2.\nThis may be permanent and will completely delete the instance.\n\nAre "
            "you sure?")
-            .arg(instance->name(), suffix),
+            .arg(name, suffix),
         QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No, QMessageBox::No));
-    if (confirm->exec() != QMessageBox::Yes)
+    if (confirm->exec() != QMessageBox::Yes || !stillListed())
         return;
-    InstanceList* instances = m_host->instances();
-    if (!checkLinkedInstances(id, this, tr("Deleting"), *instances))
+    if (!checkLinkedInstances(id, this, tr("Deleting"), *instances) || !stillListed())
         return;
-    const QString name = instance->name();
     if (instances->trashInstance(id)) {
         m_ui->actionUndoTrashInstance->setEnabled(instances->trashedSomething());
     } else {
@@ -701,7 +706,7 @@ void MainWindow::on_actionDeleteInstance_triggered()
                "instead?")
                 .arg(name),
             QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No, QMessageBox::No));
-        if (fallback->exec() != QMessageBox::Yes)
+        if (fallback->exec() != QMessageBox::Yes || !stillListed())
             return;
         instances->deleteInstance(id);
     }
@@ -730,10 +735,11 @@ void MainWindow::renameInstance(const QString& before, const QString& after)
     if (!m_selectedInstance)
         return;
     InstanceList* instances = m_host->instances();
+    // Read before the questions: the list may drop the instance while they are open.
+    const QString oldId = m_selectedInstance->id();
     const QString newRoot = askToUpdateInstanceDirName(m_selectedInstance, before, after, this, *instances);
     if (newRoot.isEmpty())
         return;
-    const QString oldId = m_selectedInstance->id();
     const QString newId = QFileInfo(newRoot).fileName();
     const QString group = instances->getInstanceGroup(oldId);
     const bool moveGroup = !group.isEmpty() && oldId != newId;
@@ -783,11 +789,13 @@ void MainWindow::on_actionCreateInstanceShortcut_triggered()
 {
     if (!m_selectedInstance)
         return;
+    const QPointer<BaseInstance> instance = m_selectedInstance;
     ShortcutDialogSources sources;
     sources.icons = m_host->icons();
     sources.dataFolder = m_host->dataFolderForShortcuts();
-    CreateShortcutDialog dialog(m_selectedInstance, sources, this);
-    if (dialog.exec() == QDialog::Accepted)
+    CreateShortcutDialog dialog(instance, sources, this);
+    // The list may have dropped the instance while the dialog was open.
+    if (dialog.exec() == QDialog::Accepted && instance)
         dialog.createShortcut();
 }
 
