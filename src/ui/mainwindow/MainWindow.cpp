@@ -43,8 +43,10 @@
 #include "ui/instances/InstanceRenaming.h"
 #include "ui/instanceview/InstanceView.h"
 #include "ui/instanceview/ListViewDelegate.h"
+#include "ui/mainwindow/HiddenMenuBarKeys.h"
 #include "ui/mainwindow/MainWindowHost.h"
 #include "ui/mainwindow/Ui_MainWindow.h"
+#include "ui/mainwindow/UndoTrashNotice.h"
 #include "ui/themes/ThemeManager.h"
 #include "ui/util/KonamiCode.h"
 #include "ui/widgets/LabeledToolButton.h"
@@ -94,6 +96,8 @@ MainWindow::MainWindow(MainWindowHost* host, QWidget* parent)
     // Nothing is selected yet.
     m_ui->instanceToolBar->setEnabled(false);
     setInstanceActionsEnabled(false);
+    m_ui->actionLaunchInstance->setEnabled(false);
+    m_ui->actionKillInstance->setEnabled(false);
 
     if (qgetenv("XDG_CURRENT_DESKTOP") == "gamescope")
         m_ui->mainToolBar->addAction(m_ui->actionCloseWindow);
@@ -103,7 +107,10 @@ MainWindow::MainWindow(MainWindowHost* host, QWidget* parent)
     setUnifiedTitleAndToolBarOnMac(true);
 
     m_ui->actionAddInstance->setShortcut(QKeySequence::New);
-    m_ui->actionSettings->setShortcut(QKeySequence::Preferences);
+    // Not every platform names a Preferences key; the common one stands in.
+    const QList<QKeySequence> preferences = QKeySequence::keyBindings(QKeySequence::Preferences);
+    m_ui->actionSettings->setShortcuts(preferences.isEmpty() ? QList<QKeySequence>{QKeySequence(tr("Ctrl+,"))}
+                                                             : preferences);
     m_ui->actionUndoTrashInstance->setShortcut(QKeySequence::Undo);
     m_ui->actionDeleteInstance->setShortcuts({QKeySequence(tr("Backspace")), QKeySequence::Delete});
     m_ui->actionCloseWindow->setShortcut(QKeySequence::Close);
@@ -142,7 +149,10 @@ MainWindow::MainWindow(MainWindowHost* host, QWidget* parent)
 
     m_statusInstanceLabel = new QLabel(tr("No instance selected"), this);
     m_statusPlayTimeLabel = new QLabel(tr("Total playtime: 0s"), this);
+    m_undoTrashNotice = new UndoTrashNotice(this);
+    connect(m_undoTrashNotice, &UndoTrashNotice::undoRequested, this, &MainWindow::undoTrashInstance);
     statusBar()->addPermanentWidget(m_statusInstanceLabel, 1);
+    statusBar()->addPermanentWidget(m_undoTrashNotice, 0);
     statusBar()->addPermanentWidget(m_statusPlayTimeLabel, 0);
 
     updateStatusCenter();
@@ -154,9 +164,19 @@ MainWindow::MainWindow(MainWindowHost* host, QWidget* parent)
     setMinimumSize(1000, 680);
     resize(1120, 760);
 
+    m_menuBarKeys = new HiddenMenuBarKeys(menuBar(), this);
     setSelectedInstanceById(settings->get("SelectedInstance").toString());
     m_instanceView->setFocus(Qt::OtherFocusReason);
     retranslateUi();
+    // The menu bar is hidden by default, and a hidden bar's menus give their actions no keys.
+    for (QAction* action : findChildren<QAction*>(QString(), Qt::FindDirectChildrenOnly))
+        if (!action->shortcuts().isEmpty())
+            addAction(action);
+    // Tool bars make their buttons unreachable by Tab; the keyboard should reach every command.
+    for (QToolBar* bar : {m_ui->mainToolBar, static_cast<QToolBar*>(m_ui->instanceToolBar)})
+        for (QAction* action : bar->actions())
+            if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action)))
+                button->setFocusPolicy(Qt::TabFocus);
 }
 
 MainWindow::~MainWindow() = default;
@@ -252,6 +272,7 @@ void MainWindow::retranslateUi()
     m_statusInstanceLabel->setText(m_selectedInstance ? m_selectedInstance->getStatusbarDescription()
                                                       : tr("No instance selected"));
     m_ui->retranslateUi(this);
+    m_menuBarKeys->refresh();
     if (const MinecraftAccount::Ptr account = m_host->accounts()->defaultAccount())
         m_ui->actionAccountsButton->setText(profileInUseFilter(account->displayName(), account->isInUse()));
     m_changeIconButton->setToolTip(m_ui->actionChangeInstIcon->toolTip());
@@ -448,6 +469,9 @@ void MainWindow::selectionBad()
     statusBar()->clearMessage();
     m_ui->instanceToolBar->setEnabled(false);
     setInstanceActionsEnabled(false);
+    // The File menu lists them too; with nothing selected there is nothing to launch or kill.
+    m_ui->actionLaunchInstance->setEnabled(false);
+    m_ui->actionKillInstance->setEnabled(false);
     updateLaunchButton();
     m_renameButton->setText(tr("Rename Instance"));
     updateInstanceToolIcon("grass");
@@ -696,7 +720,8 @@ void MainWindow::on_actionDeleteInstance_triggered()
         return;
     if (!checkLinkedInstances(id, this, tr("Deleting"), *instances) || !stillListed())
         return;
-    if (instances->trashInstance(id)) {
+    const bool trashed = instances->trashInstance(id);
+    if (trashed) {
         m_ui->actionUndoTrashInstance->setEnabled(instances->trashedSomething());
     } else {
         // Deleting for good is the user's call, never a silent stand-in for the trash.
@@ -712,6 +737,8 @@ void MainWindow::on_actionDeleteInstance_triggered()
     }
     m_host->settings()->set("SelectedInstance", QString());
     selectionBad();
+    if (trashed)
+        m_undoTrashNotice->showFor(name, m_ui->actionUndoTrashInstance->shortcut());
 }
 
 void MainWindow::undoTrashInstance()
@@ -722,6 +749,7 @@ void MainWindow::undoTrashInstance()
                              tr("Some instances and shortcuts could not be restored.\nPlease check your trashbin to "
                                 "manually restore them."));
     m_ui->actionUndoTrashInstance->setEnabled(instances->trashedSomething());
+    m_undoTrashNotice->hide();
 }
 
 void MainWindow::on_actionRenameInstance_triggered()
@@ -1107,7 +1135,8 @@ void MainWindow::checkInstancePathForProblems()
     const QString instanceFolder = QDir(setting("InstanceDir")).absolutePath();
     const auto warn = [this](const QString& text, const QString& informative) {
         // Never modal: a launch from the command line must not wait for this.
-        auto* box = new QMessageBox(QMessageBox::NoIcon, BuildConfig.displayName, text, QMessageBox::Ok, this);
+        // No title of its own: the system shows the launcher's name, which a title would repeat.
+        auto* box = new QMessageBox(QMessageBox::NoIcon, QString(), text, QMessageBox::Ok, this);
         box->setInformativeText(informative);
         box->setDefaultButton(QMessageBox::Ok);
         box->setWindowModality(Qt::NonModal);

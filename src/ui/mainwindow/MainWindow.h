@@ -14,6 +14,7 @@ class BaseInstance;
 class InstanceProxyModel;
 class InstanceView;
 class KonamiCode;
+class HiddenMenuBarKeys;
 class ListViewDelegate;
 class InstanceTask;
 class LabeledToolButton;
@@ -23,6 +24,7 @@ class QLabel;
 class QToolButton;
 class Task;
 class Ui_MainWindow;
+class UndoTrashNotice;
 
 // The launcher's main window: the instances in a view, the commands on the selected instance in menus and
 // tool bars, the shared folders, and the launcher's settings.
@@ -138,6 +140,8 @@ private:
     InstanceProxyModel* m_instanceProxy = nullptr;
     QLabel* m_statusInstanceLabel = nullptr;
     QLabel* m_statusPlayTimeLabel = nullptr;
+    UndoTrashNotice* m_undoTrashNotice = nullptr;
+    HiddenMenuBarKeys* m_menuBarKeys = nullptr;
     LabeledToolButton* m_changeIconButton = nullptr;
     LabeledToolButton* m_renameButton = nullptr;
     QToolButton* m_helpButton = nullptr;

@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -18,6 +19,7 @@
 #include "TestFiles.h"
 #include "TestMainWindowHost.h"
 #include "TestRegistry.h"
+#include "base/BuildConfig.h"
 #include "ui/instanceview/InstanceView.h"
 #include "ui/mainwindow/MainWindow.h"
 
@@ -42,6 +44,15 @@ QList<QMessageBox*> shownBoxes(MainWindow& window)
         if (box->isVisible())
             boxes << box;
     return boxes;
+}
+
+// The title the desktop shows: the system adds the application's display name unless the title ends with it.
+QString shownTitle(const QString& title)
+{
+    const QString application = QGuiApplication::applicationDisplayName();
+    if (title.endsWith(application))
+        return title;
+    return title.isEmpty() ? application : title + QString::fromUtf8(" \u2014 ") + application;
 }
 
 QLabel* playTimeLabel(MainWindow& window)
@@ -418,14 +429,20 @@ private slots:
     {
         QFETCH(QString, folder);
         QFETCH(QStringList, texts);
+        const QString oldName = QGuiApplication::applicationDisplayName();
+        QGuiApplication::setApplicationDisplayName(
+            QString("%1 %2").arg(BuildConfig.displayName, BuildConfig.versionString()));
+        const auto restoreName = qScopeGuard([&] { QGuiApplication::setApplicationDisplayName(oldName); });
         TestMainWindowHost host;
         MainWindow window(&host);
+        QCOMPARE(shownTitle(window.windowTitle()).count(BuildConfig.displayName), 1);
         host.settings()->set("InstanceDir", folder);
         window.checkInstancePathForProblems();
         QStringList shown;
         for (QMessageBox* box : shownBoxes(window)) {
             shown << box->text();
             QVERIFY(!box->isModal());
+            QCOMPARE(shownTitle(box->windowTitle()).count(BuildConfig.displayName), 1);
         }
         QCOMPARE(shown, texts);
     }

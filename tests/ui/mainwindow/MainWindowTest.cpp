@@ -127,6 +127,9 @@ private slots:
         for (const QString& name : selectionActionNames())
             QVERIFY2(!mainWindowAction(window, name)->isEnabled(), qPrintable(name));
         QCOMPARE(status->text(), QString("No instance selected"));
+        // The File menu lists launching and killing too, and there is nothing to launch or kill.
+        QVERIFY(!mainWindowAction(window, "actionLaunchInstance")->isEnabled());
+        QVERIFY(!mainWindowAction(window, "actionKillInstance")->isEnabled());
 
         window.setSelectedInstanceById("alpha");
         QVERIFY(window.selectedInstance());
@@ -147,6 +150,7 @@ private slots:
         QVERIFY(!window.selectedInstance());
         QVERIFY(!toolBar->isEnabled());
         QVERIFY(!mainWindowAction(window, "actionDeleteInstance")->isEnabled());
+        QVERIFY(!mainWindowAction(window, "actionLaunchInstance")->isEnabled());
         QCOMPARE(window.findChild<LabeledToolButton*>("renameButton")->text(), QString("Rename Instance"));
         QCOMPARE(host.settings()->get("SelectedInstance").toString(), QString());
     }
