@@ -18,6 +18,7 @@ constexpr int g_progressDialogMinHeight = 60;
 ProgressDialog::ProgressDialog(QWidget* parent) : QDialog(parent), ui(new Ui::ProgressDialog)
 {
     ui->setupUi(this);
+    connect(ui->skipButton, &QAbstractButton::clicked, this, &ProgressDialog::skipButtonClicked);
     ui->taskProgressScrollArea->setHidden(true);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     setAttribute(Qt::WA_QuitOnClose, true);
@@ -46,7 +47,7 @@ void ProgressDialog::setSkipButton(bool present, const QString& label)
     updateSize();
 }
 
-void ProgressDialog::on_skipButton_clicked(bool)
+void ProgressDialog::skipButtonClicked(bool)
 {
     if (ui->skipButton->isEnabled() && m_task)
         m_task->abort();
@@ -200,7 +201,7 @@ void ProgressDialog::keyPressEvent(QKeyEvent* e)
     if (ui->skipButton->isVisible()) {
         if (e->key() == Qt::Key_Escape) {
             if (ui->skipButton->isEnabled())
-                on_skipButton_clicked(true);
+                skipButtonClicked(true);
             return;
         }
         if (e->key() == Qt::Key_Tab) {
