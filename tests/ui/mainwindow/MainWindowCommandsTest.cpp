@@ -21,6 +21,7 @@
 #include "TestRegistry.h"
 #include "base/BuildConfig.h"
 #include "ui/instanceview/InstanceView.h"
+#include "ui/mainwindow/InstanceActions.h"
 #include "ui/mainwindow/MainWindow.h"
 
 namespace {
@@ -251,7 +252,7 @@ private slots:
         QString shownWarning;
         if (!warning.isEmpty())
             answerer.thenAnswer(QMessageBox::Ok, &shownWarning);
-        window.renameGroup("Solo");
+        window.instanceActions()->renameGroup("Solo");
         QCOMPARE(answerer.remaining(), 0);
         QCOMPARE(question, QString("Rename group|Solo"));
         QCOMPARE(shownWarning, warning);
@@ -267,7 +268,7 @@ private slots:
         ModalAnswerer answerer;
         QString question;
         answerer.thenAnswer(QMessageBox::Yes, &question);
-        window.deleteGroup("Solo");
+        window.instanceActions()->deleteGroup("Solo");
         QCOMPARE(answerer.remaining(), 0);
         QCOMPARE(question, QString("Are you sure you want to delete the group 'Solo'?"));
         QCOMPARE(host.instances()->getInstanceGroup("alpha"), QString());
