@@ -83,7 +83,7 @@ void InstanceActions::runModalTask(Task* task)
         box->show();
     });
     ProgressDialog dialog(m_window);
-    dialog.setSkipButton(true, tr("Abort"));
+    dialog.setSkipButton(true, tr("Cancel"));
     dialog.execWithTask(task);
 }
 

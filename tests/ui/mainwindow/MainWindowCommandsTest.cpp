@@ -397,6 +397,72 @@ private slots:
         QVERIFY(box->text().contains("delete the folder named \"meta\""));
     }
 
+    void folderActionsOpenTheirFolders_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("made");
+        QTest::newRow("launcher root") << "actionViewLauncherRootFolder"
+                                       << ""
+                                       << "." << false;
+        QTest::newRow("instances") << "actionViewInstanceFolder"
+                                   << "InstanceDir"
+                                   << "" << false;
+        QTest::newRow("central mods") << "actionViewCentralModsFolder"
+                                      << "CentralModsDir"
+                                      << "" << true;
+        QTest::newRow("skins") << "actionViewSkinsFolder"
+                               << "SkinsDir"
+                               << "" << true;
+        QTest::newRow("java") << "actionViewJavaFolder"
+                              << ""
+                              << "java" << true;
+        QTest::newRow("logs") << "actionViewLogsFolder"
+                              << ""
+                              << "logs" << true;
+    }
+    void folderActionsOpenTheirFolders()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, setting);
+        QFETCH(QString, folder);
+        QFETCH(bool, made);
+        TestMainWindowHost host;
+        MainWindow window(&host);
+        if (!setting.isEmpty())
+            folder = host.settings()->get(setting).toString();
+        QVERIFY(!folder.isEmpty());
+        QVERIFY(action(window, name)->isVisible());
+        action(window, name)->trigger();
+        QCOMPARE(host.openedPaths, QStringList{folder + (made ? " (made)" : "")});
+    }
+
+    void linkActionsOpenTheirAddresses_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("address");
+        QTest::newRow("bug tracker") << "actionReportBug" << BuildConfig.bugTrackerUrl;
+        QTest::newRow("community page") << "actionDISCORD" << BuildConfig.discordUrl;
+        QTest::newRow("matrix") << "actionMATRIX" << BuildConfig.matrixUrl;
+        QTest::newRow("subreddit") << "actionREDDIT" << BuildConfig.redditUrl;
+        QTest::newRow("wiki") << "actionOpenWiki" << BuildConfig.wikiUrl;
+    }
+    void linkActionsOpenTheirAddresses()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, address);
+        TestMainWindowHost host;
+        MainWindow window(&host);
+        QAction* link = action(window, name);
+        // An empty address hides its action.
+        QCOMPARE(link->isVisible(), !address.isEmpty());
+        if (address.isEmpty())
+            return;
+        link->trigger();
+        QCOMPARE(host.openedPaths, QStringList{QUrl(address, QUrl::TolerantMode).toString()});
+    }
+
     void viewLogsOpensTheLogWindow()
     {
         TestMainWindowHost host;
