@@ -11,6 +11,9 @@ ChooseOfflineNameDialog::ChooseOfflineNameDialog(const QString& message, QWidget
     , m_nameValidator(new QRegularExpressionValidator(QRegularExpression("^[A-Za-z0-9_]{3,16}$"), this))
 {
     m_ui->setupUi(this);
+    connect(m_ui->usernameTextBox, &QLineEdit::textEdited, this, &ChooseOfflineNameDialog::usernameTextBoxTextEdited);
+    connect(m_ui->allowInvalidUsernames, &QCheckBox::stateChanged, this,
+            &ChooseOfflineNameDialog::allowInvalidUsernamesStateChanged);
     m_ui->label->setText(message);
     m_ui->buttonBox->button(QDialogButtonBox::Ok)->setEnabled(false);
     m_ui->buttonBox->button(QDialogButtonBox::Ok)->setText(tr("OK"));
@@ -40,12 +43,12 @@ void ChooseOfflineNameDialog::updateAcceptAllowed(const QString& name)
     m_ui->buttonBox->button(QDialogButtonBox::Ok)->setEnabled(allowed);
 }
 
-void ChooseOfflineNameDialog::on_usernameTextBox_textEdited(const QString& text)
+void ChooseOfflineNameDialog::usernameTextBoxTextEdited(const QString& text)
 {
     updateAcceptAllowed(text);
 }
 
-void ChooseOfflineNameDialog::on_allowInvalidUsernames_stateChanged(int state)
+void ChooseOfflineNameDialog::allowInvalidUsernamesStateChanged(int state)
 {
     m_ui->usernameTextBox->setValidator(state == Qt::Checked ? nullptr : m_nameValidator);
     updateAcceptAllowed(getUsername());

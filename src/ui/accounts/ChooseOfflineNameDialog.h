@@ -24,8 +24,8 @@ public:
     void updateAcceptAllowed(const QString& name);
 
 private Q_SLOTS:
-    void on_usernameTextBox_textEdited(const QString& text);
-    void on_allowInvalidUsernames_stateChanged(int state);
+    void usernameTextBoxTextEdited(const QString& text);
+    void allowInvalidUsernamesStateChanged(int state);
 
 private:
     std::unique_ptr<Ui::ChooseOfflineNameDialog> m_ui;

@@ -11,6 +11,8 @@ ProfileSelectDialog::ProfileSelectDialog(AccountList* accounts, const QString& m
     : QDialog(parent), m_accounts(accounts), m_ui(std::make_unique<Ui::ProfileSelectDialog>())
 {
     m_ui->setupUi(this);
+    connect(m_ui->buttonBox, &QDialogButtonBox::accepted, this, &ProfileSelectDialog::buttonBoxAccepted);
+    connect(m_ui->buttonBox, &QDialogButtonBox::rejected, this, &ProfileSelectDialog::buttonBoxRejected);
     auto* proxy = new HideCheckboxProxyModel(m_ui->view);
     proxy->setSourceModel(m_accounts);
     m_ui->view->setModel(proxy);
@@ -22,7 +24,7 @@ ProfileSelectDialog::ProfileSelectDialog(AccountList* accounts, const QString& m
     qDebug() << flags;
 
     m_ui->view->setCurrentIndex(m_ui->view->model()->index(0, 0));
-    connect(m_ui->view, &QAbstractItemView::doubleClicked, this, &ProfileSelectDialog::on_buttonBox_accepted);
+    connect(m_ui->view, &QAbstractItemView::doubleClicked, this, &ProfileSelectDialog::buttonBoxAccepted);
     m_ui->buttonBox->button(QDialogButtonBox::Ok)->setText(tr("OK"));
     m_ui->buttonBox->button(QDialogButtonBox::Cancel)->setText(tr("Cancel"));
 }
@@ -39,7 +41,7 @@ bool ProfileSelectDialog::useAsInstDefaullt() const
     return m_ui->instDefaultCheck->isChecked();
 }
 
-void ProfileSelectDialog::on_buttonBox_accepted()
+void ProfileSelectDialog::buttonBoxAccepted()
 {
     const QModelIndexList selection = m_ui->view->selectionModel()->selectedIndexes();
     if (!selection.isEmpty())
@@ -47,7 +49,7 @@ void ProfileSelectDialog::on_buttonBox_accepted()
     close();
 }
 
-void ProfileSelectDialog::on_buttonBox_rejected()
+void ProfileSelectDialog::buttonBoxRejected()
 {
     close();
 }

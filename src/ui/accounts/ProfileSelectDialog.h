@@ -32,8 +32,8 @@ public:
     bool useAsInstDefaullt() const;
 
 private Q_SLOTS:
-    void on_buttonBox_accepted();
-    void on_buttonBox_rejected();
+    void buttonBoxAccepted();
+    void buttonBoxRejected();
 
 private:
     AccountList* m_accounts;

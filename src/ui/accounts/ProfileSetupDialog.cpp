@@ -64,6 +64,8 @@ ProfileSetupDialog::ProfileSetupDialog(shared_qobject_ptr<MinecraftAccount> acco
     , m_badIcon(QIcon::fromTheme("status-bad"))
 {
     m_ui->setupUi(this);
+    connect(m_ui->buttonBox, &QDialogButtonBox::accepted, this, &ProfileSetupDialog::buttonBoxAccepted);
+    connect(m_ui->buttonBox, &QDialogButtonBox::rejected, this, &ProfileSetupDialog::buttonBoxRejected);
     m_ui->errorLabel->setVisible(false);
 
     m_ui->nameEdit->setValidator(new QRegularExpressionValidator(namePattern(), this));
@@ -81,14 +83,14 @@ ProfileSetupDialog::ProfileSetupDialog(shared_qobject_ptr<MinecraftAccount> acco
 
 ProfileSetupDialog::~ProfileSetupDialog() = default;
 
-void ProfileSetupDialog::on_buttonBox_accepted()
+void ProfileSetupDialog::buttonBoxAccepted()
 {
     // OK may only create the name that was checked and is still in the field.
     if (m_status == NameStatus::Free && m_ui->nameEdit->text() == m_checkedName)
         setupProfile(m_checkedName);
 }
 
-void ProfileSetupDialog::on_buttonBox_rejected()
+void ProfileSetupDialog::buttonBoxRejected()
 {
     reject();
 }

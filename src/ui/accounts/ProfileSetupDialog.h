@@ -31,8 +31,8 @@ public:
     NameStatus nameStatus() const { return m_status; }
 
 private Q_SLOTS:
-    void on_buttonBox_accepted();
-    void on_buttonBox_rejected();
+    void buttonBoxAccepted();
+    void buttonBoxRejected();
     void nameEdited(const QString& name);
     void startCheck();
     void checkFinished(QByteArray* response);

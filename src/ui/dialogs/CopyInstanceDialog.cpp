@@ -24,6 +24,31 @@ CopyInstanceDialog::CopyInstanceDialog(BaseInstance* source,
     : QDialog(parent), ui(std::make_unique<Ui::CopyInstanceDialog>()), m_services(services), m_source(source)
 {
     ui->setupUi(this);
+    connect(ui->iconButton, &QAbstractButton::clicked, this, &CopyInstanceDialog::iconButtonClicked);
+    connect(ui->instNameTextBox, &QLineEdit::textChanged, this, &CopyInstanceDialog::instNameTextBoxTextChanged);
+    connect(ui->selectAllCheckbox, &QCheckBox::stateChanged, this, &CopyInstanceDialog::selectAllCheckboxStateChanged);
+    connect(ui->copySavesCheckbox, &QCheckBox::stateChanged, this, &CopyInstanceDialog::copySavesCheckboxStateChanged);
+    connect(ui->keepPlaytimeCheckbox, &QCheckBox::stateChanged, this,
+            &CopyInstanceDialog::keepPlaytimeCheckboxStateChanged);
+    connect(ui->copyGameOptionsCheckbox, &QCheckBox::stateChanged, this,
+            &CopyInstanceDialog::copyGameOptionsCheckboxStateChanged);
+    connect(ui->copyResPacksCheckbox, &QCheckBox::stateChanged, this,
+            &CopyInstanceDialog::copyResPacksCheckboxStateChanged);
+    connect(ui->copyShaderPacksCheckbox, &QCheckBox::stateChanged, this,
+            &CopyInstanceDialog::copyShaderPacksCheckboxStateChanged);
+    connect(ui->copyServersCheckbox, &QCheckBox::stateChanged, this,
+            &CopyInstanceDialog::copyServersCheckboxStateChanged);
+    connect(ui->copyModsCheckbox, &QCheckBox::stateChanged, this, &CopyInstanceDialog::copyModsCheckboxStateChanged);
+    connect(ui->copyScreenshotsCheckbox, &QCheckBox::stateChanged, this,
+            &CopyInstanceDialog::copyScreenshotsCheckboxStateChanged);
+    connect(ui->symbolicLinksCheckbox, &QCheckBox::stateChanged, this,
+            &CopyInstanceDialog::symbolicLinksCheckboxStateChanged);
+    connect(ui->hardLinksCheckbox, &QCheckBox::stateChanged, this, &CopyInstanceDialog::hardLinksCheckboxStateChanged);
+    connect(ui->recursiveLinkCheckbox, &QCheckBox::stateChanged, this,
+            &CopyInstanceDialog::recursiveLinkCheckboxStateChanged);
+    connect(ui->dontLinkSavesCheckbox, &QCheckBox::stateChanged, this,
+            &CopyInstanceDialog::dontLinkSavesCheckboxStateChanged);
+    connect(ui->useCloneCheckbox, &QCheckBox::stateChanged, this, &CopyInstanceDialog::useCloneCheckboxStateChanged);
     setWindowIcon(QIcon::fromTheme("copy"));
     resize(minimumSizeHint());
     layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -95,7 +120,7 @@ void CopyInstanceDialog::help()
     DesktopServices::openUrl(QUrl(address));
 }
 
-void CopyInstanceDialog::on_iconButton_clicked()
+void CopyInstanceDialog::iconButtonClicked()
 {
     if (!m_services.icons)
         return;
@@ -106,7 +131,7 @@ void CopyInstanceDialog::on_iconButton_clicked()
     }
 }
 
-void CopyInstanceDialog::on_instNameTextBox_textChanged(const QString&)
+void CopyInstanceDialog::instNameTextBoxTextChanged(const QString&)
 {
     updateDialogState();
 }
@@ -134,12 +159,12 @@ void CopyInstanceDialog::checkAllCheckboxes(bool checked)
     ui->copyScreenshotsCheckbox->setChecked(checked);
 }
 
-void CopyInstanceDialog::on_selectAllCheckbox_stateChanged(int state)
+void CopyInstanceDialog::selectAllCheckboxStateChanged(int state)
 {
     checkAllCheckboxes(state == Qt::Checked);
 }
 
-void CopyInstanceDialog::on_copySavesCheckbox_stateChanged(int state)
+void CopyInstanceDialog::copySavesCheckboxStateChanged(int state)
 {
     m_selectedOptions.enableCopySaves(state == Qt::Checked);
     if (state != Qt::Checked)
@@ -147,56 +172,56 @@ void CopyInstanceDialog::on_copySavesCheckbox_stateChanged(int state)
     updateSelectAllCheckbox();
 }
 
-void CopyInstanceDialog::on_keepPlaytimeCheckbox_stateChanged(int state)
+void CopyInstanceDialog::keepPlaytimeCheckboxStateChanged(int state)
 {
     m_selectedOptions.enableKeepPlaytime(state == Qt::Checked);
     updateSelectAllCheckbox();
 }
 
-void CopyInstanceDialog::on_copyGameOptionsCheckbox_stateChanged(int state)
+void CopyInstanceDialog::copyGameOptionsCheckboxStateChanged(int state)
 {
     m_selectedOptions.enableCopyGameOptions(state == Qt::Checked);
     updateSelectAllCheckbox();
 }
 
-void CopyInstanceDialog::on_copyResPacksCheckbox_stateChanged(int state)
+void CopyInstanceDialog::copyResPacksCheckboxStateChanged(int state)
 {
     m_selectedOptions.enableCopyResourcePacks(state == Qt::Checked);
     updateSelectAllCheckbox();
 }
 
-void CopyInstanceDialog::on_copyShaderPacksCheckbox_stateChanged(int state)
+void CopyInstanceDialog::copyShaderPacksCheckboxStateChanged(int state)
 {
     m_selectedOptions.enableCopyShaderPacks(state == Qt::Checked);
     updateSelectAllCheckbox();
 }
 
-void CopyInstanceDialog::on_copyServersCheckbox_stateChanged(int state)
+void CopyInstanceDialog::copyServersCheckboxStateChanged(int state)
 {
     m_selectedOptions.enableCopyServers(state == Qt::Checked);
     updateSelectAllCheckbox();
 }
 
-void CopyInstanceDialog::on_copyModsCheckbox_stateChanged(int state)
+void CopyInstanceDialog::copyModsCheckboxStateChanged(int state)
 {
     m_selectedOptions.enableCopyMods(state == Qt::Checked);
     updateSelectAllCheckbox();
 }
 
-void CopyInstanceDialog::on_copyScreenshotsCheckbox_stateChanged(int state)
+void CopyInstanceDialog::copyScreenshotsCheckboxStateChanged(int state)
 {
     m_selectedOptions.enableCopyScreenshots(state == Qt::Checked);
     updateSelectAllCheckbox();
 }
 
-void CopyInstanceDialog::on_symbolicLinksCheckbox_stateChanged(int state)
+void CopyInstanceDialog::symbolicLinksCheckboxStateChanged(int state)
 {
     m_selectedOptions.enableUseSymLinks(state == Qt::Checked);
     updateUseCloneCheckbox();
     updateLinkOptions();
 }
 
-void CopyInstanceDialog::on_hardLinksCheckbox_stateChanged(int state)
+void CopyInstanceDialog::hardLinksCheckboxStateChanged(int state)
 {
     m_selectedOptions.enableUseHardLinks(state == Qt::Checked);
     // Hard links are only made file by file.
@@ -206,18 +231,18 @@ void CopyInstanceDialog::on_hardLinksCheckbox_stateChanged(int state)
     updateLinkOptions();
 }
 
-void CopyInstanceDialog::on_recursiveLinkCheckbox_stateChanged(int state)
+void CopyInstanceDialog::recursiveLinkCheckboxStateChanged(int state)
 {
     m_selectedOptions.enableLinkRecursively(state == Qt::Checked);
     updateLinkOptions();
 }
 
-void CopyInstanceDialog::on_dontLinkSavesCheckbox_stateChanged(int state)
+void CopyInstanceDialog::dontLinkSavesCheckboxStateChanged(int state)
 {
     m_selectedOptions.enableDontLinkSaves(state == Qt::Checked);
 }
 
-void CopyInstanceDialog::on_useCloneCheckbox_stateChanged(int state)
+void CopyInstanceDialog::useCloneCheckboxStateChanged(int state)
 {
     m_selectedOptions.enableUseClone(m_cloneSupported && state == Qt::Checked);
     updateUseCloneCheckbox();

@@ -38,22 +38,22 @@ public:
 
 private Q_SLOTS:
     void help();
-    void on_iconButton_clicked();
-    void on_instNameTextBox_textChanged(const QString& text);
-    void on_selectAllCheckbox_stateChanged(int state);
-    void on_copySavesCheckbox_stateChanged(int state);
-    void on_keepPlaytimeCheckbox_stateChanged(int state);
-    void on_copyGameOptionsCheckbox_stateChanged(int state);
-    void on_copyResPacksCheckbox_stateChanged(int state);
-    void on_copyShaderPacksCheckbox_stateChanged(int state);
-    void on_copyServersCheckbox_stateChanged(int state);
-    void on_copyModsCheckbox_stateChanged(int state);
-    void on_copyScreenshotsCheckbox_stateChanged(int state);
-    void on_symbolicLinksCheckbox_stateChanged(int state);
-    void on_hardLinksCheckbox_stateChanged(int state);
-    void on_recursiveLinkCheckbox_stateChanged(int state);
-    void on_dontLinkSavesCheckbox_stateChanged(int state);
-    void on_useCloneCheckbox_stateChanged(int state);
+    void iconButtonClicked();
+    void instNameTextBoxTextChanged(const QString& text);
+    void selectAllCheckboxStateChanged(int state);
+    void copySavesCheckboxStateChanged(int state);
+    void keepPlaytimeCheckboxStateChanged(int state);
+    void copyGameOptionsCheckboxStateChanged(int state);
+    void copyResPacksCheckboxStateChanged(int state);
+    void copyShaderPacksCheckboxStateChanged(int state);
+    void copyServersCheckboxStateChanged(int state);
+    void copyModsCheckboxStateChanged(int state);
+    void copyScreenshotsCheckboxStateChanged(int state);
+    void symbolicLinksCheckboxStateChanged(int state);
+    void hardLinksCheckboxStateChanged(int state);
+    void recursiveLinkCheckboxStateChanged(int state);
+    void dontLinkSavesCheckboxStateChanged(int state);
+    void useCloneCheckboxStateChanged(int state);
 
 private:
     void updateLinkOptions();

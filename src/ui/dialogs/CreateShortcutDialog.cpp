@@ -18,6 +18,15 @@ CreateShortcutDialog::CreateShortcutDialog(BaseInstance* instance, ShortcutDialo
     , m_sources(std::move(sources))
 {
     ui->setupUi(this);
+    connect(ui->iconButton, &QAbstractButton::clicked, this, &CreateShortcutDialog::iconButtonClicked);
+    connect(ui->overrideAccountCheckbox, &QCheckBox::stateChanged, this,
+            &CreateShortcutDialog::overrideAccountCheckboxStateChanged);
+    connect(ui->targetCheckbox, &QCheckBox::stateChanged, this, &CreateShortcutDialog::targetCheckboxStateChanged);
+    connect(ui->worldTarget, &QAbstractButton::toggled, this, &CreateShortcutDialog::worldTargetToggled);
+    connect(ui->serverTarget, &QAbstractButton::toggled, this, &CreateShortcutDialog::serverTargetToggled);
+    connect(ui->worldSelectionBox, &QComboBox::currentIndexChanged, this,
+            &CreateShortcutDialog::worldSelectionBoxCurrentIndexChanged);
+    connect(ui->serverAddressBox, &QLineEdit::textChanged, this, &CreateShortcutDialog::serverAddressBoxTextChanged);
     ui->serverLabel->hide();
     if (m_sources.icons)
         ui->iconButton->setIcon(m_sources.icons->getIcon(m_iconKey));
@@ -67,7 +76,7 @@ CreateShortcutDialog::CreateShortcutDialog(BaseInstance* instance, ShortcutDialo
 
 CreateShortcutDialog::~CreateShortcutDialog() = default;
 
-void CreateShortcutDialog::on_iconButton_clicked()
+void CreateShortcutDialog::iconButtonClicked()
 {
     if (!m_sources.icons)
         return;
@@ -78,12 +87,12 @@ void CreateShortcutDialog::on_iconButton_clicked()
     }
 }
 
-void CreateShortcutDialog::on_overrideAccountCheckbox_stateChanged(int state)
+void CreateShortcutDialog::overrideAccountCheckboxStateChanged(int state)
 {
     ui->accountOptionsGroup->setEnabled(state == Qt::Checked);
 }
 
-void CreateShortcutDialog::on_targetCheckbox_stateChanged(int state)
+void CreateShortcutDialog::targetCheckboxStateChanged(int state)
 {
     ui->targetOptionsGroup->setEnabled(state == Qt::Checked);
     ui->worldSelectionBox->setEnabled(ui->worldTarget->isChecked());
@@ -91,24 +100,24 @@ void CreateShortcutDialog::on_targetCheckbox_stateChanged(int state)
     stateChanged();
 }
 
-void CreateShortcutDialog::on_worldTarget_toggled(bool checked)
+void CreateShortcutDialog::worldTargetToggled(bool checked)
 {
     ui->worldSelectionBox->setEnabled(checked);
     stateChanged();
 }
 
-void CreateShortcutDialog::on_serverTarget_toggled(bool checked)
+void CreateShortcutDialog::serverTargetToggled(bool checked)
 {
     ui->serverAddressBox->setEnabled(checked);
     stateChanged();
 }
 
-void CreateShortcutDialog::on_worldSelectionBox_currentIndexChanged(int)
+void CreateShortcutDialog::worldSelectionBoxCurrentIndexChanged(int)
 {
     stateChanged();
 }
 
-void CreateShortcutDialog::on_serverAddressBox_textChanged(const QString&)
+void CreateShortcutDialog::serverAddressBoxTextChanged(const QString&)
 {
     stateChanged();
 }

@@ -60,13 +60,13 @@ public:
     bool createShortcut();
 
 private Q_SLOTS:
-    void on_iconButton_clicked();
-    void on_overrideAccountCheckbox_stateChanged(int state);
-    void on_targetCheckbox_stateChanged(int state);
-    void on_worldTarget_toggled(bool checked);
-    void on_serverTarget_toggled(bool checked);
-    void on_worldSelectionBox_currentIndexChanged(int index);
-    void on_serverAddressBox_textChanged(const QString& text);
+    void iconButtonClicked();
+    void overrideAccountCheckboxStateChanged(int state);
+    void targetCheckboxStateChanged(int state);
+    void worldTargetToggled(bool checked);
+    void serverTargetToggled(bool checked);
+    void worldSelectionBoxCurrentIndexChanged(int index);
+    void serverAddressBoxTextChanged(const QString& text);
 
 private:
     void stateChanged();

@@ -31,6 +31,8 @@ NewInstanceDialog::NewInstanceDialog(const InstanceDialogServices& services,
     , m_pageMakers(std::move(pages))
 {
     ui->setupUi(this);
+    connect(ui->iconButton, &QAbstractButton::clicked, this, &NewInstanceDialog::iconButtonClicked);
+    connect(ui->instNameTextBox, &QLineEdit::textChanged, this, &NewInstanceDialog::instNameTextBoxTextChanged);
     setWindowIcon(QIcon::fromTheme("new"));
 
     showIconOfKey();
@@ -188,7 +190,7 @@ void NewInstanceDialog::reject()
     QDialog::reject();
 }
 
-void NewInstanceDialog::on_iconButton_clicked()
+void NewInstanceDialog::iconButtonClicked()
 {
     importIconNow();
     if (!m_services.icons)
@@ -201,7 +203,7 @@ void NewInstanceDialog::on_iconButton_clicked()
     }
 }
 
-void NewInstanceDialog::on_instNameTextBox_textChanged(const QString&)
+void NewInstanceDialog::instNameTextBoxTextChanged(const QString&)
 {
     updateDialogState();
 }

@@ -54,8 +54,8 @@ public Q_SLOTS:
     void reject() override;
 
 private Q_SLOTS:
-    void on_iconButton_clicked();
-    void on_instNameTextBox_textChanged(const QString& text);
+    void iconButtonClicked();
+    void instNameTextBoxTextChanged(const QString& text);
     void selectedPageChanged(BasePage* previous, BasePage* selected);
 
 private:

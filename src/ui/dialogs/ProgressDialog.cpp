@@ -23,6 +23,7 @@ constexpr int g_stepsMinHeight = 100;
 ProgressDialog::ProgressDialog(QWidget* parent) : QDialog(parent), ui(new Ui::ProgressDialog)
 {
     ui->setupUi(this);
+    connect(ui->skipButton, &QAbstractButton::clicked, this, &ProgressDialog::skipButtonClicked);
     ui->taskProgressScrollArea->setHidden(true);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     setAttribute(Qt::WA_QuitOnClose, true);
@@ -51,7 +52,7 @@ void ProgressDialog::setSkipButton(bool present, const QString& label)
     updateSize();
 }
 
-void ProgressDialog::on_skipButton_clicked(bool)
+void ProgressDialog::skipButtonClicked(bool)
 {
     if (ui->skipButton->isEnabled() && m_task)
         m_task->abort();
@@ -218,7 +219,7 @@ void ProgressDialog::keyPressEvent(QKeyEvent* e)
     if (ui->skipButton->isVisible()) {
         if (e->key() == Qt::Key_Escape) {
             if (ui->skipButton->isEnabled())
-                on_skipButton_clicked(true);
+                skipButtonClicked(true);
             return;
         }
         if (e->key() == Qt::Key_Tab) {
@@ -240,7 +241,7 @@ void ProgressDialog::closeEvent(QCloseEvent* e)
     if (m_task && m_task->isRunning()) {
         // The window's close button cancels like the dialog's own button; the dialog goes when the task ends.
         if (ui->skipButton->isVisible() && ui->skipButton->isEnabled())
-            on_skipButton_clicked(true);
+            skipButtonClicked(true);
         e->ignore();
         return;
     }

@@ -45,7 +45,7 @@ public Q_SLOTS:
     void changeStepProgress(const TaskStepProgress& taskProgress);
 
 private Q_SLOTS:
-    void on_skipButton_clicked(bool checked);
+    void skipButtonClicked(bool checked);
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;

@@ -9,6 +9,7 @@ VersionSelectDialog::VersionSelectDialog(BaseVersionList* list, const QString& t
     : QDialog(parent), ui(std::make_unique<Ui::VersionSelectDialog>()), m_list(list)
 {
     ui->setupUi(this);
+    connect(ui->refreshButton, &QAbstractButton::clicked, this, &VersionSelectDialog::refreshButtonClicked);
     retranslate();
     connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(ui->buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -40,7 +41,7 @@ int VersionSelectDialog::exec()
     return QDialog::exec();
 }
 
-void VersionSelectDialog::on_refreshButton_clicked()
+void VersionSelectDialog::refreshButtonClicked()
 {
     ui->versionWidget->loadList(true);
 }

@@ -38,7 +38,7 @@ public:
     VersionSelectWidget* versionWidget() const;
 
 private Q_SLOTS:
-    void on_refreshButton_clicked();
+    void refreshButtonClicked();
 
 private:
     std::unique_ptr<Ui::VersionSelectDialog> ui;

@@ -59,6 +59,8 @@ InstanceWindow::InstanceWindow(BaseInstance* instance,
 
     m_closeButton = new QPushButton(tr("Close"), this);
     connect(m_closeButton, &QPushButton::clicked, this, &QWidget::close);
+    // Like a dialog, the window closes with Escape; the close still asks the pages to save.
+    m_closeButton->setShortcut(QKeySequence::Cancel);
     buttons->addWidget(m_closeButton);
     m_container->addButtons(buttons);
 

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
 
 #include "filesystem/PathUtils.h"
 #include "instances/BaseInstance.h"
@@ -31,6 +32,11 @@ QString askToUpdateInstanceDirName(BaseInstance* instance,
     const QString mode = settings ? settings->get("InstRenamingMode").toString() : QString("AskEverytime");
     if (mode == "MetadataOnly")
         return {};
+
+    // The folder watcher may reload the list while a question is open and drop the instance.
+    const QString id = instance->id();
+    const QPointer<BaseInstance> guarded(instance);
+    const auto stillListed = [&] { return guarded && instances.getInstanceById(id) == guarded; };
 
     const QString oldRoot = instance->instanceRoot();
     const QString parentFolder = QFileInfo(oldRoot).absolutePath();
@@ -67,11 +73,11 @@ QString askToUpdateInstanceDirName(BaseInstance* instance,
         box->deleteLater();
         if (rememberChoice && settings)
             settings->set("InstRenamingMode", answer == QMessageBox::Yes ? "PhysicalDir" : "MetadataOnly");
-        if (answer == QMessageBox::No)
+        if (answer == QMessageBox::No || !stillListed())
             return {};
     }
 
-    if (!checkLinkedInstances(instance->id(), parent, renamingText("Renaming"), instances))
+    if (!checkLinkedInstances(id, parent, renamingText("Renaming"), instances) || !stillListed())
         return {};
 
     if (!instance->syncInstanceDirName(newRoot)) {

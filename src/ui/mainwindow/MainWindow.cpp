@@ -1,13 +1,9 @@
 #include "MainWindow.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QCloseEvent>
 #include <QDebug>
-#include <QDir>
-#include <QFileInfo>
 #include <QHBoxLayout>
-#include <QInputDialog>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
@@ -23,40 +19,30 @@
 
 #include "accounts/AccountList.h"
 #include "base/BuildConfig.h"
-#include "filesystem/PathUtils.h"
 #include "instances/BaseInstance.h"
 #include "instances/IconList.h"
-#include "instances/InstanceCopyTask.h"
 #include "instances/InstanceList.h"
 #include "instances/InstanceProxyModel.h"
-#include "instances/InstanceStaging.h"
 #include "settings/SettingsObject.h"
 #include "ui/dialogs/AboutDialog.h"
-#include "ui/dialogs/CopyInstanceDialog.h"
-#include "ui/dialogs/CreateShortcutDialog.h"
 #include "ui/dialogs/CustomMessageBox.h"
-#include "ui/dialogs/ExportInstanceDialog.h"
-#include "ui/dialogs/NewInstanceDialog.h"
-#include "ui/dialogs/ProgressDialog.h"
-#include "ui/instances/IconPickerDialog.h"
 #include "ui/instances/InstanceLaunchMenu.h"
-#include "ui/instances/InstanceRenaming.h"
 #include "ui/instanceview/InstanceView.h"
 #include "ui/instanceview/ListViewDelegate.h"
+#include "ui/mainwindow/AccountsMenu.h"
+#include "ui/mainwindow/FolderAndLinkActions.h"
+#include "ui/mainwindow/HiddenMenuBarKeys.h"
+#include "ui/mainwindow/InstanceActions.h"
 #include "ui/mainwindow/MainWindowHost.h"
-#include "ui/mainwindow/Ui_MainWindow.h"
+#include "ui/mainwindow/UndoTrashNotice.h"
 #include "ui/themes/ThemeManager.h"
 #include "ui/util/KonamiCode.h"
 #include "ui/widgets/LabeledToolButton.h"
 #include "ui/widgets/WideBar.h"
+#include "ui_MainWindow.h"
 #include "util/Time.h"
 
 namespace {
-QString profileInUseFilter(const QString& name, bool inUse)
-{
-    return inUse ? QObject::tr("%1 (in use)").arg(name) : name;
-}
-
 // The rainbow of the hidden colour mode, after the gradient's direction.
 const QString konamiStops =
     " stop:0 rgba(125, 0, 0, 255), stop:0.166 rgba(125, 125, 0, 255), stop:0.333 rgba(0, 125, 0, 255), stop:0.5 "
@@ -75,6 +61,8 @@ MainWindow::MainWindow(MainWindowHost* host, QWidget* parent)
     setWindowTitle(QGuiApplication::applicationDisplayName());
     setAccessibleName(BuildConfig.displayName);
 
+    m_instanceActions = new InstanceActions(m_host, this, m_ui->actionUndoTrashInstance);
+    connectActions();
     buildInstanceToolBar();
     buildMainToolBar();
 
@@ -82,18 +70,13 @@ MainWindow::MainWindow(MainWindowHost* host, QWidget* parent)
     exportMenu->addAction(m_ui->actionExportInstanceZip);
     m_ui->actionExportInstance->setMenu(exportMenu);
 
-    m_ui->actionReportBug->setVisible(!BuildConfig.bugTrackerUrl.isEmpty());
-    m_ui->actionMATRIX->setVisible(!BuildConfig.matrixUrl.isEmpty());
-    m_ui->actionDISCORD->setVisible(!BuildConfig.discordUrl.isEmpty());
-    m_ui->actionREDDIT->setVisible(!BuildConfig.redditUrl.isEmpty());
-    m_ui->actionOpenWiki->setVisible(!BuildConfig.wikiUrl.isEmpty());
-    m_ui->actionViewIconThemeFolder->setVisible(m_host->themeManager() != nullptr);
-    m_ui->actionViewCatPackFolder->setVisible(m_host->themeManager() != nullptr);
     m_ui->actionViewJavaFolder->setEnabled(BuildConfig.javaDownloadsEnabled);
 
     // Nothing is selected yet.
     m_ui->instanceToolBar->setEnabled(false);
     setInstanceActionsEnabled(false);
+    m_ui->actionLaunchInstance->setEnabled(false);
+    m_ui->actionKillInstance->setEnabled(false);
 
     if (qgetenv("XDG_CURRENT_DESKTOP") == "gamescope")
         m_ui->mainToolBar->addAction(m_ui->actionCloseWindow);
@@ -103,16 +86,16 @@ MainWindow::MainWindow(MainWindowHost* host, QWidget* parent)
     setUnifiedTitleAndToolBarOnMac(true);
 
     m_ui->actionAddInstance->setShortcut(QKeySequence::New);
-    m_ui->actionSettings->setShortcut(QKeySequence::Preferences);
+    // Not every platform names a Preferences key; the common one stands in.
+    const QList<QKeySequence> preferences = QKeySequence::keyBindings(QKeySequence::Preferences);
+    m_ui->actionSettings->setShortcuts(preferences.isEmpty() ? QList<QKeySequence>{QKeySequence(tr("Ctrl+,"))}
+                                                             : preferences);
     m_ui->actionUndoTrashInstance->setShortcut(QKeySequence::Undo);
     m_ui->actionDeleteInstance->setShortcuts({QKeySequence(tr("Backspace")), QKeySequence::Delete});
     m_ui->actionCloseWindow->setShortcut(QKeySequence::Close);
-    connect(m_ui->actionCloseWindow, &QAction::triggered, m_host, &MainWindowHost::closeCurrentWindow);
     auto* quitShortcut = new QShortcut(QKeySequence::Quit, this);
     quitShortcut->setContext(Qt::WindowShortcut);
     connect(quitShortcut, &QShortcut::activated, qApp, &QCoreApplication::quit);
-    // There is no launcher log window yet: the logs folder holds the current and previous logs.
-    connect(m_ui->actionViewLog, &QAction::triggered, this, &MainWindow::viewLogs);
 
     m_konamiDetector = new KonamiCode(this);
     connect(m_konamiDetector, &KonamiCode::triggered, this, &MainWindow::konamiTriggered);
@@ -142,24 +125,71 @@ MainWindow::MainWindow(MainWindowHost* host, QWidget* parent)
 
     m_statusInstanceLabel = new QLabel(tr("No instance selected"), this);
     m_statusPlayTimeLabel = new QLabel(tr("Total playtime: 0s"), this);
+    m_undoTrashNotice = new UndoTrashNotice(this);
+    connect(m_undoTrashNotice, &UndoTrashNotice::undoRequested, m_instanceActions, &InstanceActions::undoTrash);
+    connect(m_instanceActions, &InstanceActions::trashed, this, [this](const QString& name) {
+        m_undoTrashNotice->showFor(name, m_ui->actionUndoTrashInstance->shortcut());
+    });
+    connect(m_instanceActions, &InstanceActions::trashUndone, m_undoTrashNotice, &QWidget::hide);
     statusBar()->addPermanentWidget(m_statusInstanceLabel, 1);
+    statusBar()->addPermanentWidget(m_undoTrashNotice, 0);
     statusBar()->addPermanentWidget(m_statusPlayTimeLabel, 0);
 
     updateStatusCenter();
 
     buildAccountsMenu();
 
-    connect(m_ui->actionUndoTrashInstance, &QAction::triggered, this, &MainWindow::undoTrashInstance);
-
     setMinimumSize(1000, 680);
     resize(1120, 760);
 
+    m_menuBarKeys = new HiddenMenuBarKeys(menuBar(), this);
     setSelectedInstanceById(settings->get("SelectedInstance").toString());
     m_instanceView->setFocus(Qt::OtherFocusReason);
     retranslateUi();
+    // The menu bar is hidden by default, and a hidden bar's menus give their actions no keys.
+    for (QAction* action : findChildren<QAction*>(QString(), Qt::FindDirectChildrenOnly))
+        if (!action->shortcuts().isEmpty())
+            addAction(action);
+    // Tool bars make their buttons unreachable by Tab; the keyboard should reach every command.
+    for (QToolBar* bar : {m_ui->mainToolBar, static_cast<QToolBar*>(m_ui->instanceToolBar)})
+        for (QAction* action : bar->actions())
+            if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action)))
+                button->setFocusPolicy(Qt::TabFocus);
 }
 
 MainWindow::~MainWindow() = default;
+
+void MainWindow::connectActions()
+{
+    Ui_MainWindow& form = *m_ui;
+    InstanceActions* commands = m_instanceActions;
+    connect(form.actionAddInstance, &QAction::triggered, commands, &InstanceActions::addInstance);
+    connect(form.actionCopyInstance, &QAction::triggered, commands, &InstanceActions::copyInstance);
+    connect(form.actionDeleteInstance, &QAction::triggered, commands, &InstanceActions::deleteInstance);
+    connect(form.actionUndoTrashInstance, &QAction::triggered, commands, &InstanceActions::undoTrash);
+    connect(form.actionChangeInstIcon, &QAction::triggered, commands, &InstanceActions::changeIcon);
+    connect(form.actionChangeInstGroup, &QAction::triggered, commands, &InstanceActions::changeGroup);
+    connect(form.actionExportInstanceZip, &QAction::triggered, commands, &InstanceActions::exportZip);
+    connect(form.actionCreateInstanceShortcut, &QAction::triggered, commands, &InstanceActions::createShortcut);
+    connect(form.actionEditInstance, &QAction::triggered, commands, &InstanceActions::edit);
+    connect(form.actionViewSelectedInstFolder, &QAction::triggered, commands, &InstanceActions::openFolder);
+    connect(commands, &InstanceActions::selectionDropped, this, &MainWindow::selectionBad);
+    connect(commands, &InstanceActions::selectRequested, this, &MainWindow::setSelectedInstanceById);
+    connect(commands, &InstanceActions::iconChosen, this, &MainWindow::updateInstanceToolIcon);
+
+    connect(form.actionRenameInstance, &QAction::triggered, this, &MainWindow::startRename);
+    connect(form.actionLaunchInstance, &QAction::triggered, this, &MainWindow::launchSelected);
+    connect(form.actionKillInstance, &QAction::triggered, this, &MainWindow::killSelected);
+    connect(form.actionSettings, &QAction::triggered, this,
+            [this] { m_host->showGlobalSettings(this, "global-settings"); });
+    connect(form.actionManageAccounts, &QAction::triggered, this,
+            [this] { m_host->showGlobalSettings(this, "accounts"); });
+    connect(form.actionAbout, &QAction::triggered, this, &MainWindow::showAbout);
+    connect(form.actionClearMetadata, &QAction::triggered, this, &MainWindow::clearMetadata);
+    connect(form.actionViewLog, &QAction::triggered, m_host, &MainWindowHost::showLogWindow);
+    connect(form.actionCloseWindow, &QAction::triggered, m_host, &MainWindowHost::closeCurrentWindow);
+    FolderAndLinkActions::connect(form, m_host, this);
+}
 
 void MainWindow::buildInstanceToolBar()
 {
@@ -171,13 +201,13 @@ void MainWindow::buildInstanceToolBar()
     m_changeIconButton->setObjectName("changeIconButton");
     m_changeIconButton->setIcon(QIcon::fromTheme("news"));
     m_changeIconButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    connect(m_changeIconButton, &QToolButton::clicked, this, &MainWindow::on_actionChangeInstIcon_triggered);
+    connect(m_changeIconButton, &QToolButton::clicked, m_instanceActions, &InstanceActions::changeIcon);
     bar->insertWidgetBefore(m_ui->actionLaunchInstance, m_changeIconButton);
 
     m_renameButton = new LabeledToolButton(this);
     m_renameButton->setObjectName("renameButton");
     m_renameButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    connect(m_renameButton, &QToolButton::clicked, this, &MainWindow::on_actionRenameInstance_triggered);
+    connect(m_renameButton, &QToolButton::clicked, this, &MainWindow::startRename);
     bar->insertWidgetBefore(m_ui->actionLaunchInstance, m_renameButton);
     bar->insertSeparator(m_ui->actionLaunchInstance);
 
@@ -214,7 +244,8 @@ void MainWindow::buildInstanceView()
     m_instanceView->setFrameShape(QFrame::NoFrame);
     m_instanceView->setAttribute(Qt::WA_MacShowFocusRect, false);
     // Queued: moving the folder reloads the list, which must not happen while the editor is still closing.
-    connect(m_tileDelegate, &ListViewDelegate::textChanged, this, &MainWindow::renameInstance, Qt::QueuedConnection);
+    connect(m_tileDelegate, &ListViewDelegate::textChanged, m_instanceActions, &InstanceActions::renameInstance,
+            Qt::QueuedConnection);
     m_instanceView->installEventFilter(this);
     m_instanceView->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_instanceView, &QWidget::customContextMenuRequested, this, &MainWindow::showInstanceContextMenu);
@@ -252,8 +283,8 @@ void MainWindow::retranslateUi()
     m_statusInstanceLabel->setText(m_selectedInstance ? m_selectedInstance->getStatusbarDescription()
                                                       : tr("No instance selected"));
     m_ui->retranslateUi(this);
-    if (const MinecraftAccount::Ptr account = m_host->accounts()->defaultAccount())
-        m_ui->actionAccountsButton->setText(profileInUseFilter(account->displayName(), account->isInUse()));
+    m_menuBarKeys->refresh();
+    m_accountsMenu->retranslate();
     m_changeIconButton->setToolTip(m_ui->actionChangeInstIcon->toolTip());
     m_renameButton->setToolTip(m_ui->actionRenameInstance->toolTip());
     if (m_helpButton && m_helpButton->toolTip().contains("%1"))
@@ -336,7 +367,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
                 m_instanceView->edit(m_instanceView->currentIndex());
             return true;
         case Qt::Key_Delete:
-            on_actionDeleteInstance_triggered();
+            m_instanceActions->deleteInstance();
             return true;
         default:
             return QMainWindow::eventFilter(watched, event);
@@ -407,6 +438,7 @@ void MainWindow::instanceChanged(const QModelIndex& current, const QModelIndex&)
         disconnect(m_selectedInstance, nullptr, this, nullptr);
     const QString id = current.data(InstanceList::InstanceIdRole).toString();
     m_selectedInstance = m_host->instances()->getInstanceById(id);
+    m_instanceActions->setInstance(m_selectedInstance);
     if (!m_selectedInstance) {
         settings->set("SelectedInstance", QString());
         selectionBad();
@@ -444,10 +476,14 @@ void MainWindow::selectionBad()
     if (m_selectedInstance)
         disconnect(m_selectedInstance, nullptr, this, nullptr);
     m_selectedInstance = nullptr;
+    m_instanceActions->setInstance(nullptr);
     m_statusInstanceLabel->setText(tr("No instance selected"));
     statusBar()->clearMessage();
     m_ui->instanceToolBar->setEnabled(false);
     setInstanceActionsEnabled(false);
+    // The File menu lists them too; with nothing selected there is nothing to launch or kill.
+    m_ui->actionLaunchInstance->setEnabled(false);
+    m_ui->actionKillInstance->setEnabled(false);
     updateLaunchButton();
     m_renameButton->setText(tr("Rename Instance"));
     updateInstanceToolIcon("grass");
@@ -527,13 +563,13 @@ void MainWindow::activateInstance(BaseInstance* instance, LaunchMode mode)
     box->show();
 }
 
-void MainWindow::on_actionLaunchInstance_triggered()
+void MainWindow::launchSelected()
 {
     if (m_selectedInstance && !m_selectedInstance->isRunning())
         activateInstance(m_selectedInstance);
 }
 
-void MainWindow::on_actionKillInstance_triggered()
+void MainWindow::killSelected()
 {
     if (m_selectedInstance && m_selectedInstance->isRunning())
         m_host->kill(m_selectedInstance);
@@ -566,13 +602,15 @@ void MainWindow::showInstanceContextMenu(const QPoint& position)
         create->setToolTip(m_ui->actionAddInstance->toolTip());
         if (!group.isEmpty())
             create->setData(QVariantMap{{"group", group}});
-        connect(create, &QAction::triggered, this, &MainWindow::on_actionAddInstance_triggered);
+        connect(create, &QAction::triggered, m_instanceActions, &InstanceActions::addInstance);
         actions = {header, separator, create};
         if (!group.isEmpty()) {
             auto* deleteAction = new QAction(tr("&Delete group"), this);
-            connect(deleteAction, &QAction::triggered, this, [this, group] { deleteGroup(group); });
+            connect(deleteAction, &QAction::triggered, m_instanceActions,
+                    [this, group] { m_instanceActions->deleteGroup(group); });
             auto* renameAction = new QAction(tr("&Rename group"), this);
-            connect(renameAction, &QAction::triggered, this, [this, group] { renameGroup(group); });
+            connect(renameAction, &QAction::triggered, m_instanceActions,
+                    [this, group] { m_instanceActions->renameGroup(group); });
             actions << deleteAction << renameAction;
         }
     }
@@ -586,334 +624,23 @@ void MainWindow::showInstanceContextMenu(const QPoint& position)
             action->deleteLater();
 }
 
-// Instance commands
+// The in-place rename of the selected tile
 
-void MainWindow::on_actionAddInstance_triggered()
-{
-    addInstance(QString(), {});
-}
-
-void MainWindow::addInstance(const QString& url, const QMap<QString, QString>& extraInfo)
-{
-    SettingsObject* settings = m_host->settings();
-    QString group;
-    if (auto* action = qobject_cast<QAction*>(sender()))
-        group = action->data().toMap().value("group").toString();
-    if (group.isEmpty())
-        group = settings->get("LastUsedGroupForNewInstance").toString();
-
-    NewInstanceDialog dialog({m_host->instances(), m_host->icons(), settings}, m_host->newInstancePages(), group, url,
-                             extraInfo, this);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    settings->set("LastUsedGroupForNewInstance", dialog.instGroup());
-    if (InstanceTask* task = dialog.extractTask())
-        instanceFromInstanceTask(task);
-}
-
-void MainWindow::instanceFromInstanceTask(InstanceTask* task)
-{
-    InstanceStaging* staging = m_host->instances()->wrapInstanceTask(task);
-    runModalTask(staging);
-    staging->deleteLater();
-}
-
-void MainWindow::runModalTask(Task* task)
-{
-    connect(task, &Task::failed, this, [this](const QString& reason) {
-        QMessageBox* box = CustomMessageBox::selectable(this, tr("Error"), reason, QMessageBox::Critical);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->show();
-    });
-    connect(task, &Task::succeeded, this, [this, task] {
-        const QStringList warnings = task->warnings();
-        if (warnings.isEmpty())
-            return;
-        QMessageBox* box =
-            CustomMessageBox::selectable(this, tr("Warnings"), warnings.join('\n'), QMessageBox::Warning);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->show();
-    });
-    connect(task, &Task::aborted, this, [this] {
-        QMessageBox* box = CustomMessageBox::selectable(
-            this, tr("Task aborted"), tr("The task has been aborted by the user."), QMessageBox::Information);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->show();
-    });
-    ProgressDialog dialog(this);
-    dialog.setSkipButton(true, tr("Cancel"));
-    dialog.execWithTask(task);
-}
-
-void MainWindow::on_actionCopyInstance_triggered()
-{
-    if (!m_selectedInstance)
-        return;
-    const QPointer<BaseInstance> source = m_selectedInstance;
-    CopyInstanceDialog dialog(source, {m_host->instances(), m_host->icons(), m_host->settings()}, this);
-    // The list may have dropped the instance while the dialog was open.
-    if (dialog.exec() != QDialog::Accepted || !source)
-        return;
-    auto* task = new InstanceCopyTask(source, dialog.getChosenOptions());
-    task->setTypedName(dialog.instName());
-    task->setGroup(dialog.instGroup());
-    task->setIconKey(dialog.iconKey());
-    instanceFromInstanceTask(task);
-}
-
-void MainWindow::on_actionDeleteInstance_triggered()
-{
-    if (!m_selectedInstance)
-        return;
-    const QPointer<BaseInstance> instance = m_selectedInstance;
-    const QString id = instance->id();
-    if (instance->isRunning()) {
-        std::unique_ptr<QMessageBox> box(CustomMessageBox::selectable(
-            this, tr("Cannot Delete Running Instance"),
-            tr("The selected instance is currently running and cannot be deleted. Please stop the instance before "
-               "attempting to delete it."),
-            QMessageBox::Warning, QMessageBox::Ok));
-        box->exec();
-        return;
-    }
-    const qsizetype shortcutCount = instance->shortcuts().size();
-    const QString suffix =
-        shortcutCount > 0 ? tr(" and its %n registered shortcut(s)", nullptr, int(shortcutCount)) : QString();
-    std::unique_ptr<QMessageBox> confirm(CustomMessageBox::selectable(
-        this, tr("Confirm Deletion"),
-        tr("You are about to delete \"%1\"%2.\nThis may be permanent and will completely delete the instance.\n\nAre "
-           "you sure?")
-            .arg(instance->name(), suffix),
-        QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No, QMessageBox::No));
-    if (confirm->exec() != QMessageBox::Yes)
-        return;
-    InstanceList* instances = m_host->instances();
-    if (!checkLinkedInstances(id, this, tr("Deleting"), *instances))
-        return;
-    const QString name = instance->name();
-    if (instances->trashInstance(id)) {
-        m_ui->actionUndoTrashInstance->setEnabled(instances->trashedSomething());
-    } else {
-        // Deleting for good is the user's call, never a silent stand-in for the trash.
-        std::unique_ptr<QMessageBox> fallback(CustomMessageBox::selectable(
-            this, tr("Cannot Move to Trash"),
-            tr("\"%1\" could not be moved to the trash; the launcher log says why.\n\nDelete it permanently "
-               "instead?")
-                .arg(name),
-            QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No, QMessageBox::No));
-        if (fallback->exec() != QMessageBox::Yes)
-            return;
-        instances->deleteInstance(id);
-    }
-    m_host->settings()->set("SelectedInstance", QString());
-    selectionBad();
-}
-
-void MainWindow::undoTrashInstance()
-{
-    InstanceList* instances = m_host->instances();
-    if (!instances->undoTrashInstance())
-        QMessageBox::warning(this, tr("Failed to undo trashing instance"),
-                             tr("Some instances and shortcuts could not be restored.\nPlease check your trashbin to "
-                                "manually restore them."));
-    m_ui->actionUndoTrashInstance->setEnabled(instances->trashedSomething());
-}
-
-void MainWindow::on_actionRenameInstance_triggered()
+void MainWindow::startRename()
 {
     if (m_selectedInstance)
         m_instanceView->edit(m_instanceView->currentIndex());
 }
 
-void MainWindow::renameInstance(const QString& before, const QString& after)
-{
-    if (!m_selectedInstance)
-        return;
-    InstanceList* instances = m_host->instances();
-    const QString newRoot = askToUpdateInstanceDirName(m_selectedInstance, before, after, this, *instances);
-    if (newRoot.isEmpty())
-        return;
-    const QString oldId = m_selectedInstance->id();
-    const QString newId = QFileInfo(newRoot).fileName();
-    const QString group = instances->getInstanceGroup(oldId);
-    const bool moveGroup = !group.isEmpty() && oldId != newId;
-    if (moveGroup)
-        instances->setInstanceGroup(oldId, QString());
-    instances->loadList();
-    setSelectedInstanceById(newId);
-    if (moveGroup)
-        instances->setInstanceGroup(newId, group);
-}
+// About and the download cache
 
-void MainWindow::on_actionChangeInstIcon_triggered()
-{
-    if (!m_selectedInstance)
-        return;
-    IconPickerDialog dialog(m_host->icons(), this);
-    if (dialog.execWithSelection(m_selectedInstance->iconKey()) != QDialog::Accepted || !m_selectedInstance)
-        return;
-    m_selectedInstance->setIconKey(dialog.chosenIconKey);
-    updateInstanceToolIcon(dialog.chosenIconKey);
-}
-
-void MainWindow::on_actionChangeInstGroup_triggered()
-{
-    if (!m_selectedInstance)
-        return;
-    InstanceList* instances = m_host->instances();
-    const QString id = m_selectedInstance->id();
-    const QStringList groups = QStringList{QString()} + instances->getGroups();
-    const int current = std::max(0, int(groups.indexOf(instances->getInstanceGroup(id))));
-    bool ok = false;
-    const QString name =
-        QInputDialog::getItem(this, tr("Group name"), tr("Enter a new group name."), groups, current, true, &ok);
-    if (ok)
-        instances->setInstanceGroup(id, name.simplified());
-}
-
-void MainWindow::on_actionExportInstanceZip_triggered()
-{
-    if (!m_selectedInstance)
-        return;
-    ExportInstanceDialog dialog(m_selectedInstance, m_host->icons(), this);
-    dialog.exec();
-}
-
-void MainWindow::on_actionCreateInstanceShortcut_triggered()
-{
-    if (!m_selectedInstance)
-        return;
-    ShortcutDialogSources sources;
-    sources.icons = m_host->icons();
-    sources.dataFolder = m_host->dataFolderForShortcuts();
-    CreateShortcutDialog dialog(m_selectedInstance, sources, this);
-    if (dialog.exec() == QDialog::Accepted)
-        dialog.createShortcut();
-}
-
-void MainWindow::on_actionEditInstance_triggered()
-{
-    if (!m_selectedInstance)
-        return;
-    if (!m_selectedInstance->canEdit()) {
-        QMessageBox* box = CustomMessageBox::selectable(
-            this, tr("Instance not editable"),
-            tr("This instance is not editable. It may be broken, invalid, or too old. Check logs for details."),
-            QMessageBox::Critical, QMessageBox::Ok);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->show();
-        return;
-    }
-    m_host->showInstanceWindow(m_selectedInstance, QString());
-}
-
-// Folders, links and settings
-
-void MainWindow::on_actionViewSelectedInstFolder_triggered()
-{
-    if (m_selectedInstance)
-        m_host->openPath(m_selectedInstance->instanceRoot(), false);
-}
-
-void MainWindow::on_actionViewInstanceFolder_triggered()
-{
-    m_host->openPath(setting("InstanceDir"), false);
-}
-
-void MainWindow::on_actionViewLauncherRootFolder_triggered()
-{
-    m_host->openPath(".", false);
-}
-
-void MainWindow::on_actionViewCentralModsFolder_triggered()
-{
-    m_host->openPath(setting("CentralModsDir"), true);
-}
-
-void MainWindow::on_actionViewSkinsFolder_triggered()
-{
-    m_host->openPath(setting("SkinsDir"), true);
-}
-
-void MainWindow::on_actionViewIconThemeFolder_triggered()
-{
-    if (ThemeManager* themes = m_host->themeManager())
-        m_host->openPath(themes->getIconThemesFolder().path(), true);
-}
-
-void MainWindow::on_actionViewCatPackFolder_triggered()
-{
-    if (ThemeManager* themes = m_host->themeManager())
-        m_host->openPath(themes->getCatPacksFolder().path(), true);
-}
-
-void MainWindow::on_actionViewIconsFolder_triggered()
-{
-    m_host->openPath(m_host->icons()->getDirectory(), true);
-}
-
-void MainWindow::on_actionViewLogsFolder_triggered()
-{
-    m_host->openPath("logs", true);
-}
-
-void MainWindow::viewLogs()
-{
-    m_host->showLogWindow();
-}
-
-void MainWindow::on_actionViewJavaFolder_triggered()
-{
-    m_host->openPath(m_host->javaPath(), true);
-}
-
-void MainWindow::openLink(const QString& address)
-{
-    m_host->openUrl(QUrl(address, QUrl::TolerantMode));
-}
-
-void MainWindow::on_actionReportBug_triggered()
-{
-    openLink(BuildConfig.bugTrackerUrl);
-}
-
-void MainWindow::on_actionDISCORD_triggered()
-{
-    openLink(BuildConfig.discordUrl);
-}
-
-void MainWindow::on_actionMATRIX_triggered()
-{
-    openLink(BuildConfig.matrixUrl);
-}
-
-void MainWindow::on_actionREDDIT_triggered()
-{
-    openLink(BuildConfig.redditUrl);
-}
-
-void MainWindow::on_actionOpenWiki_triggered()
-{
-    openLink(BuildConfig.wikiUrl);
-}
-
-void MainWindow::on_actionSettings_triggered()
-{
-    m_host->showGlobalSettings(this, "global-settings");
-}
-
-void MainWindow::on_actionManageAccounts_triggered()
-{
-    m_host->showGlobalSettings(this, "accounts");
-}
-
-void MainWindow::on_actionAbout_triggered()
+void MainWindow::showAbout()
 {
     AboutDialog dialog(BuildConfig, m_host->logo(), this);
     dialog.exec();
 }
 
-void MainWindow::on_actionClearMetadata_triggered()
+void MainWindow::clearMetadata()
 {
     if (m_host->clearMetadataCache())
         return;
@@ -970,155 +697,13 @@ void MainWindow::buildAccountsMenu()
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_ui->mainToolBar->insertWidget(m_ui->actionAccountsButton, spacer);
 
-    // A long list scrolls.
-    m_ui->accountsMenu->setStyleSheet("QMenu { menu-scrollable: 1; }");
-    connect(m_ui->actionNoDefaultAccount, &QAction::triggered, this, &MainWindow::changeActiveAccount);
-    AccountList* accounts = m_host->accounts();
-    connect(accounts, &AccountList::defaultAccountChanged, this, &MainWindow::defaultAccountChanged);
-    connect(accounts, &AccountList::listChanged, this, &MainWindow::defaultAccountChanged);
-    defaultAccountChanged();
+    m_accountsMenu = new AccountsMenu(m_host->accounts(),
+                                      {m_ui->accountsMenu, m_ui->actionAccountsButton, m_ui->actionNoAccountsAdded,
+                                       m_ui->actionNoDefaultAccount, m_ui->actionManageAccounts},
+                                      this);
 }
-
-void MainWindow::repopulateAccountsMenu()
-{
-    m_ui->accountsMenu->clear();
-    if (m_accountsButtonMenu) {
-        m_accountsButtonMenu->clear();
-    } else {
-        m_accountsButtonMenu = new QMenu(this);
-        m_ui->actionAccountsButton->setMenu(m_accountsButtonMenu);
-    }
-
-    AccountList* accounts = m_host->accounts();
-    const MinecraftAccount::Ptr defaultAccount = accounts->defaultAccount();
-    if (defaultAccount)
-        m_ui->actionAccountsButton->setText(
-            profileInUseFilter(defaultAccount->displayName(), defaultAccount->isInUse()));
-
-    // The previous entries may be the sender of the running change, so they go later.
-    if (m_accountsGroup) {
-        m_accountsGroup->removeAction(m_ui->actionNoDefaultAccount);
-        m_accountsGroup->deleteLater();
-    }
-    m_accountsGroup = new QActionGroup(this);
-    m_accountsGroup->setExclusive(true);
-
-    if (accounts->count() == 0) {
-        m_ui->actionNoAccountsAdded->setEnabled(false);
-        m_ui->accountsMenu->addAction(m_ui->actionNoAccountsAdded);
-    }
-    for (int row = 0; row < accounts->count(); ++row) {
-        const MinecraftAccount::Ptr& account = accounts->at(row);
-        auto* action = new QAction(profileInUseFilter(account->displayName(), account->isInUse()), m_accountsGroup);
-        action->setData(row);
-        action->setCheckable(true);
-        action->setActionGroup(m_accountsGroup);
-        action->setChecked(defaultAccount == account);
-        const QPixmap face = account->getFace(64, 64);
-        action->setIcon(face.isNull() ? QIcon::fromTheme("noaccount") : QIcon(face));
-        if (row < 9)
-            action->setShortcut(QKeySequence(tr("Ctrl+%1").arg(row + 1)));
-        m_ui->accountsMenu->addAction(action);
-        connect(action, &QAction::triggered, this, &MainWindow::changeActiveAccount);
-    }
-
-    m_ui->accountsMenu->addSeparator();
-    m_ui->actionNoDefaultAccount->setData(-1);
-    m_ui->actionNoDefaultAccount->setChecked(!defaultAccount);
-    m_ui->actionNoDefaultAccount->setActionGroup(m_accountsGroup);
-    m_ui->accountsMenu->addAction(m_ui->actionNoDefaultAccount);
-    m_ui->accountsMenu->addSeparator();
-    m_ui->accountsMenu->addAction(m_ui->actionManageAccounts);
-    m_accountsButtonMenu->addActions(m_ui->accountsMenu->actions());
-}
-
-void MainWindow::defaultAccountChanged()
-{
-    repopulateAccountsMenu();
-    const MinecraftAccount::Ptr account = m_host->accounts()->defaultAccount();
-    if (!account) {
-        m_ui->actionAccountsButton->setIcon(QIcon::fromTheme("noaccount"));
-        m_ui->actionAccountsButton->setText(tr("Accounts"));
-        return;
-    }
-    m_ui->actionAccountsButton->setText(profileInUseFilter(account->displayName(), account->isInUse()));
-    const QPixmap face = account->getFace(64, 64);
-    m_ui->actionAccountsButton->setIcon(face.isNull() ? QIcon::fromTheme("noaccount") : QIcon(face));
-}
-
-void MainWindow::changeActiveAccount()
-{
-    auto* action = qobject_cast<QAction*>(sender());
-    if (!action || action->data().typeId() != QMetaType::Int)
-        return;
-    AccountList* accounts = m_host->accounts();
-    const int row = action->data().toInt();
-    if (row == -1)
-        accounts->setDefaultAccount(nullptr);
-    else if (row >= 0 && row < accounts->count())
-        accounts->setDefaultAccount(accounts->at(row));
-    else
-        return;
-    defaultAccountChanged();
-}
-
-// Groups
-
-void MainWindow::deleteGroup(const QString& group)
-{
-    const auto answer = QMessageBox::question(this, tr("Delete group"),
-                                              tr("Are you sure you want to delete the group '%1'?").arg(group),
-                                              QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
-    if (answer == QMessageBox::Yes)
-        m_host->instances()->deleteGroup(group);
-}
-
-void MainWindow::renameGroup(const QString& group)
-{
-    bool ok = false;
-    const QString name =
-        QInputDialog::getText(this, tr("Rename group"), tr("Enter a new group name."), QLineEdit::Normal, group, &ok)
-            .simplified();
-    if (!ok || name == group)
-        return;
-    InstanceList* instances = m_host->instances();
-    // The same name in other letter case is a rename of this group, not a clash with another.
-    const bool clash = instances->getGroups().contains(name, Qt::CaseInsensitive) && name.toLower() != group.toLower();
-    if (name.isEmpty() || clash) {
-        QMessageBox::warning(this, tr("Cannot rename group"),
-                             name.isEmpty() ? tr("Cannot set empty name.") : tr("Group already exists. :/"));
-        return;
-    }
-    instances->renameGroup(group, name);
-}
-
-// The instances folder
 
 void MainWindow::checkInstancePathForProblems()
 {
-    const QString instanceFolder = QDir(setting("InstanceDir")).absolutePath();
-    const auto warn = [this](const QString& text, const QString& informative) {
-        // Never modal: a launch from the command line must not wait for this.
-        auto* box = new QMessageBox(QMessageBox::NoIcon, BuildConfig.displayName, text, QMessageBox::Ok, this);
-        box->setInformativeText(informative);
-        box->setDefaultButton(QMessageBox::Ok);
-        box->setWindowModality(Qt::NonModal);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->show();
-    };
-    if (FS::checkProblemticPathJava(QDir(instanceFolder))) {
-        warn(tr("Your instance folder contains '!' and this is known to cause Java problems!"),
-             tr("You have now two options: <br/> - change the instance folder in the settings <br/> - move this "
-                "installation of %1 to a different folder")
-                 .arg(BuildConfig.displayName));
-    }
-    const QString temporaryProblem =
-        tr("This is a problem: <br/> - The launcher will likely be deleted without warning by the operating system "
-           "<br/> - close the launcher now and extract it to a real location, not a temporary folder");
-    if (instanceFolder.contains("Rar$", Qt::CaseInsensitive)) {
-        warn(tr("Your instance folder contains 'Rar$' - that means you haven't extracted the launcher archive!"),
-             temporaryProblem);
-    } else if (instanceFolder.startsWith(QDir::tempPath()) || instanceFolder.contains("/TempState/")) {
-        warn(tr("Your instance folder is in a temporary folder: '%1'!").arg(QDir::tempPath()), temporaryProblem);
-    }
+    m_instanceActions->checkInstancePathForProblems();
 }

@@ -43,7 +43,15 @@ AccountListPage::AccountListPage(AccountList* accounts, SignInDialog signIn, Ski
     if (!m_signIn)
         actionAddMicrosoft->setVisible(false);
     retranslateUi();
-    QMetaObject::connectSlotsByName(this);
+    connect(actionAddMicrosoft, &QAction::triggered, this, &AccountListPage::addMicrosoftTriggered);
+    connect(actionAddOffline, &QAction::triggered, this, &AccountListPage::addOfflineTriggered);
+    connect(actionRemove, &QAction::triggered, this, &AccountListPage::removeTriggered);
+    connect(actionRefresh, &QAction::triggered, this, &AccountListPage::refreshTriggered);
+    connect(actionSetDefault, &QAction::triggered, this, &AccountListPage::setDefaultTriggered);
+    connect(actionNoDefault, &QAction::triggered, this, &AccountListPage::noDefaultTriggered);
+    connect(actionManageSkins, &QAction::triggered, this, &AccountListPage::manageSkinsTriggered);
+    connect(actionMoveUp, &QAction::triggered, this, &AccountListPage::moveUpTriggered);
+    connect(actionMoveDown, &QAction::triggered, this, &AccountListPage::moveDownTriggered);
 }
 
 QIcon AccountListPage::icon() const
@@ -234,7 +242,7 @@ void AccountListPage::addAndMaybeMakeDefault(const MinecraftAccount::Ptr& accoun
         m_accounts->setDefaultAccount(account);
 }
 
-void AccountListPage::on_actionAddMicrosoft_triggered()
+void AccountListPage::addMicrosoftTriggered()
 {
     if (!signInAvailable())
         return;
@@ -242,7 +250,7 @@ void AccountListPage::on_actionAddMicrosoft_triggered()
         addAndMaybeMakeDefault(account);
 }
 
-void AccountListPage::on_actionAddOffline_triggered()
+void AccountListPage::addOfflineTriggered()
 {
     ChooseOfflineNameDialog dialog(tr("Please enter your desired username to add your offline account."), this);
     if (dialog.exec() != QDialog::Accepted)
@@ -255,7 +263,7 @@ void AccountListPage::on_actionAddOffline_triggered()
     addAndMaybeMakeDefault(account);
 }
 
-void AccountListPage::on_actionRemove_triggered()
+void AccountListPage::removeTriggered()
 {
     const QModelIndex index = selectedIndex();
     if (!index.isValid())
@@ -269,37 +277,37 @@ void AccountListPage::on_actionRemove_triggered()
         m_accounts->removeAccount(index);
 }
 
-void AccountListPage::on_actionRefresh_triggered()
+void AccountListPage::refreshTriggered()
 {
     if (const MinecraftAccount::Ptr account = selectedAccount())
         m_accounts->requestRefresh(account->internalId());
 }
 
-void AccountListPage::on_actionSetDefault_triggered()
+void AccountListPage::setDefaultTriggered()
 {
     if (const MinecraftAccount::Ptr account = selectedAccount())
         m_accounts->setDefaultAccount(account);
 }
 
-void AccountListPage::on_actionNoDefault_triggered()
+void AccountListPage::noDefaultTriggered()
 {
     m_accounts->setDefaultAccount(nullptr);
 }
 
-void AccountListPage::on_actionManageSkins_triggered()
+void AccountListPage::manageSkinsTriggered()
 {
     if (const MinecraftAccount::Ptr account = selectedAccount(); account && m_skins)
         m_skins(this, account);
 }
 
-void AccountListPage::on_actionMoveUp_triggered()
+void AccountListPage::moveUpTriggered()
 {
     const QModelIndex index = selectedIndex();
     if (index.isValid())
         m_accounts->moveAccount(index, -1);
 }
 
-void AccountListPage::on_actionMoveDown_triggered()
+void AccountListPage::moveDownTriggered()
 {
     const QModelIndex index = selectedIndex();
     if (index.isValid())

@@ -49,15 +49,15 @@ public Q_SLOTS:
     void showFileProblem();
 
 private Q_SLOTS:
-    void on_actionAddMicrosoft_triggered();
-    void on_actionAddOffline_triggered();
-    void on_actionRemove_triggered();
-    void on_actionRefresh_triggered();
-    void on_actionSetDefault_triggered();
-    void on_actionNoDefault_triggered();
-    void on_actionManageSkins_triggered();
-    void on_actionMoveUp_triggered();
-    void on_actionMoveDown_triggered();
+    void addMicrosoftTriggered();
+    void addOfflineTriggered();
+    void removeTriggered();
+    void refreshTriggered();
+    void setDefaultTriggered();
+    void noDefaultTriggered();
+    void manageSkinsTriggered();
+    void moveUpTriggered();
+    void moveDownTriggered();
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -27,6 +27,13 @@ ExternalToolsPage::ExternalToolsPage(SettingsObject* settings, Profilers profile
     , m_mcedit(mcedit)
 {
     m_ui->setupUi(this);
+    connect(m_ui->jprofilerPathBtn, &QAbstractButton::clicked, this, &ExternalToolsPage::jprofilerPathBtnClicked);
+    connect(m_ui->jprofilerCheckBtn, &QAbstractButton::clicked, this, &ExternalToolsPage::jprofilerCheckBtnClicked);
+    connect(m_ui->jvisualvmPathBtn, &QAbstractButton::clicked, this, &ExternalToolsPage::jvisualvmPathBtnClicked);
+    connect(m_ui->jvisualvmCheckBtn, &QAbstractButton::clicked, this, &ExternalToolsPage::jvisualvmCheckBtnClicked);
+    connect(m_ui->mceditPathBtn, &QAbstractButton::clicked, this, &ExternalToolsPage::mceditPathBtnClicked);
+    connect(m_ui->mceditCheckBtn, &QAbstractButton::clicked, this, &ExternalToolsPage::mceditCheckBtnClicked);
+    connect(m_ui->jsonEditorBrowseBtn, &QAbstractButton::clicked, this, &ExternalToolsPage::jsonEditorBrowseBtnClicked);
     m_ui->jsonEditorTextBox->setClearButtonEnabled(true);
     for (QLabel* link : {m_ui->mceditLink, m_ui->jprofilerLink, m_ui->jvisualvmLink})
         link->setOpenExternalLinks(true);
@@ -124,43 +131,43 @@ void ExternalToolsPage::checkTool(QLineEdit* edit, const QString& okText, const 
         QMessageBox::critical(this, tr("Error"), errorText.arg(error));
 }
 
-void ExternalToolsPage::on_jprofilerPathBtn_clicked()
+void ExternalToolsPage::jprofilerPathBtnClicked()
 {
     browseForTool(m_ui->jprofilerPathEdit, true, tr("JProfiler Folder"),
                   tr("Error while checking JProfiler install:\n%1"), profilerCheck("jprofiler"));
 }
 
-void ExternalToolsPage::on_jprofilerCheckBtn_clicked()
+void ExternalToolsPage::jprofilerCheckBtnClicked()
 {
     checkTool(m_ui->jprofilerPathEdit, tr("JProfiler setup seems to be OK"),
               tr("Error while checking JProfiler install:\n%1"), profilerCheck("jprofiler"));
 }
 
-void ExternalToolsPage::on_jvisualvmPathBtn_clicked()
+void ExternalToolsPage::jvisualvmPathBtnClicked()
 {
     browseForTool(m_ui->jvisualvmPathEdit, false, tr("VisualVM Executable"),
                   tr("Error while checking VisualVM install:\n%1"), profilerCheck("jvisualvm"));
 }
 
-void ExternalToolsPage::on_jvisualvmCheckBtn_clicked()
+void ExternalToolsPage::jvisualvmCheckBtnClicked()
 {
     checkTool(m_ui->jvisualvmPathEdit, tr("VisualVM setup seems to be OK"),
               tr("Error while checking VisualVM install:\n%1"), profilerCheck("jvisualvm"));
 }
 
-void ExternalToolsPage::on_mceditPathBtn_clicked()
+void ExternalToolsPage::mceditPathBtnClicked()
 {
     browseForTool(m_ui->mceditPathEdit, true, tr("MCEdit Folder"), tr("Error while checking MCEdit install:\n%1"),
                   mceditCheck());
 }
 
-void ExternalToolsPage::on_mceditCheckBtn_clicked()
+void ExternalToolsPage::mceditCheckBtnClicked()
 {
     checkTool(m_ui->mceditPathEdit, tr("MCEdit setup seems to be OK"), tr("Error while checking MCEdit install:\n%1"),
               mceditCheck());
 }
 
-void ExternalToolsPage::on_jsonEditorBrowseBtn_clicked()
+void ExternalToolsPage::jsonEditorBrowseBtnClicked()
 {
     QString start = m_ui->jsonEditorTextBox->text();
     if (start.isEmpty()) {

@@ -41,13 +41,13 @@ public:
     void applySettings();
 
 private Q_SLOTS:
-    void on_jprofilerPathBtn_clicked();
-    void on_jprofilerCheckBtn_clicked();
-    void on_jvisualvmPathBtn_clicked();
-    void on_jvisualvmCheckBtn_clicked();
-    void on_mceditPathBtn_clicked();
-    void on_mceditCheckBtn_clicked();
-    void on_jsonEditorBrowseBtn_clicked();
+    void jprofilerPathBtnClicked();
+    void jprofilerCheckBtnClicked();
+    void jvisualvmPathBtnClicked();
+    void jvisualvmCheckBtnClicked();
+    void mceditPathBtnClicked();
+    void mceditCheckBtnClicked();
+    void jsonEditorBrowseBtnClicked();
 
 private:
     // A tool's check by the path given, with its error text.

@@ -215,7 +215,13 @@ void LauncherPage::setupUi()
     }
 
     retranslateUi();
-    QMetaObject::connectSlotsByName(this);
+    connect(instDirBrowseBtn, &QAbstractButton::clicked, this, &LauncherPage::instDirBrowseBtnClicked);
+    connect(iconsDirBrowseBtn, &QAbstractButton::clicked, this, &LauncherPage::iconsDirBrowseBtnClicked);
+    connect(modsDirBrowseBtn, &QAbstractButton::clicked, this, &LauncherPage::modsDirBrowseBtnClicked);
+    connect(downloadsDirBrowseBtn, &QAbstractButton::clicked, this, &LauncherPage::downloadsDirBrowseBtnClicked);
+    connect(javaDirBrowseBtn, &QAbstractButton::clicked, this, &LauncherPage::javaDirBrowseBtnClicked);
+    connect(skinsDirBrowseBtn, &QAbstractButton::clicked, this, &LauncherPage::skinsDirBrowseBtnClicked);
+    connect(metadataEnableBtn, &QAbstractButton::clicked, this, &LauncherPage::metadataEnableBtnClicked);
 }
 
 void LauncherPage::retranslateUi()
@@ -407,37 +413,37 @@ void LauncherPage::browseFolder(QLineEdit* field, const QString& caption, bool i
     useChosenFolder(field, folder, isInstanceFolder);
 }
 
-void LauncherPage::on_instDirBrowseBtn_clicked()
+void LauncherPage::instDirBrowseBtnClicked()
 {
     browseFolder(instDirTextBox, tr("Instance Folder"), true);
 }
 
-void LauncherPage::on_iconsDirBrowseBtn_clicked()
+void LauncherPage::iconsDirBrowseBtnClicked()
 {
     browseFolder(iconsDirTextBox, tr("Icons Folder"), false);
 }
 
-void LauncherPage::on_modsDirBrowseBtn_clicked()
+void LauncherPage::modsDirBrowseBtnClicked()
 {
     browseFolder(modsDirTextBox, tr("Mods Folder"), false);
 }
 
-void LauncherPage::on_downloadsDirBrowseBtn_clicked()
+void LauncherPage::downloadsDirBrowseBtnClicked()
 {
     browseFolder(downloadsDirTextBox, tr("Downloads Folder"), false);
 }
 
-void LauncherPage::on_javaDirBrowseBtn_clicked()
+void LauncherPage::javaDirBrowseBtnClicked()
 {
     browseFolder(javaDirTextBox, tr("Java Folder"), false);
 }
 
-void LauncherPage::on_skinsDirBrowseBtn_clicked()
+void LauncherPage::skinsDirBrowseBtnClicked()
 {
     browseFolder(skinsDirTextBox, tr("Skins Folder"), false);
 }
 
-void LauncherPage::on_metadataEnableBtn_clicked()
+void LauncherPage::metadataEnableBtnClicked()
 {
     metadataWarningLabel->setHidden(metadataEnableBtn->isChecked());
 }

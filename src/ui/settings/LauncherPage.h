@@ -47,13 +47,13 @@ public slots:
     void setUpdatesAllowed(bool allowed);
 
 private slots:
-    void on_instDirBrowseBtn_clicked();
-    void on_iconsDirBrowseBtn_clicked();
-    void on_modsDirBrowseBtn_clicked();
-    void on_downloadsDirBrowseBtn_clicked();
-    void on_javaDirBrowseBtn_clicked();
-    void on_skinsDirBrowseBtn_clicked();
-    void on_metadataEnableBtn_clicked();
+    void instDirBrowseBtnClicked();
+    void iconsDirBrowseBtnClicked();
+    void modsDirBrowseBtnClicked();
+    void downloadsDirBrowseBtnClicked();
+    void javaDirBrowseBtnClicked();
+    void skinsDirBrowseBtnClicked();
+    void metadataEnableBtnClicked();
 
 private:
     void setupUi();

@@ -12,6 +12,7 @@ LoginWizardPage::LoginWizardPage(AccountList* accounts, SignInDialog signIn, QWi
     , m_signIn(std::move(signIn))
 {
     m_ui->setupUi(this);
+    connect(m_ui->pushButton, &QAbstractButton::clicked, this, &LoginWizardPage::pushButtonClicked);
 }
 
 LoginWizardPage::~LoginWizardPage() = default;
@@ -21,7 +22,7 @@ void LoginWizardPage::retranslate()
     m_ui->retranslateUi(this);
 }
 
-void LoginWizardPage::on_pushButton_clicked()
+void LoginWizardPage::pushButtonClicked()
 {
     // The sign-in dialog stands alone, so the wizard steps aside while it is open.
     QWizard* wizardWindow = wizard();

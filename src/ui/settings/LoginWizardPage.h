@@ -31,7 +31,7 @@ public:
     void retranslate() override;
 
 private Q_SLOTS:
-    void on_pushButton_clicked();
+    void pushButtonClicked();
 
 private:
     std::unique_ptr<Ui::LoginWizardPage> m_ui;

@@ -64,7 +64,9 @@ JavaPage::JavaPage(GameSettingsServices services, QWidget* parent) : QWidget(par
     managementLayout->addWidget(m_managedJavaList);
     m_tabs->addTab(management, QString());
     retranslate();
-    QMetaObject::connectSlotsByName(this);
+    connect(m_downloadButton, &QAbstractButton::clicked, this, &JavaPage::downloadJavaButtonClicked);
+    connect(m_removeButton, &QAbstractButton::clicked, this, &JavaPage::removeJavaButtonClicked);
+    connect(m_refreshButton, &QAbstractButton::clicked, this, &JavaPage::refreshJavaButtonClicked);
     m_tabs->setCurrentIndex(0);
 
     if (BuildConfig.javaDownloadsEnabled) {
@@ -105,19 +107,19 @@ bool JavaPage::apply()
     return true;
 }
 
-void JavaPage::on_downloadJavaButton_clicked()
+void JavaPage::downloadJavaButtonClicked()
 {
     Java::InstallDialog dialog(m_services.globalSettings->get("JavaDir").toString(), QString(), nullptr, this);
     dialog.exec();
     m_managedJavaList->loadList(false);
 }
 
-void JavaPage::on_refreshJavaButton_clicked()
+void JavaPage::refreshJavaButtonClicked()
 {
     m_managedJavaList->loadList(false);
 }
 
-void JavaPage::on_removeJavaButton_clicked()
+void JavaPage::removeJavaButtonClicked()
 {
     const auto java = std::dynamic_pointer_cast<JavaInstall>(m_managedJavaList->selectedVersion());
     if (!java)

@@ -32,9 +32,9 @@ public:
     VersionSelectWidget* managedJavaList() const { return m_managedJavaList; }
 
 private Q_SLOTS:
-    void on_downloadJavaButton_clicked();
-    void on_removeJavaButton_clicked();
-    void on_refreshJavaButton_clicked();
+    void downloadJavaButtonClicked();
+    void removeJavaButtonClicked();
+    void refreshJavaButtonClicked();
 
 private:
     QString managedFolder() const;

@@ -127,9 +127,9 @@ JavaWizardWidget::JavaWizardWidget(SettingsObject* globalSettings, BaseVersionLi
         connect(box, &QSpinBox::valueChanged, this, &JavaWizardWidget::onSpinBoxValueChanged);
     connect(m_memoryTimer, &QTimer::timeout, this, &JavaWizardWidget::memoryValueChanged);
     connect(m_versionList, &VersionSelectWidget::selectedVersionChanged, this, &JavaWizardWidget::javaVersionSelected);
-    connect(m_browseButton, &QPushButton::clicked, this, &JavaWizardWidget::on_javaBrowseBtn_clicked);
+    connect(m_browseButton, &QPushButton::clicked, this, &JavaWizardWidget::javaBrowseBtnClicked);
     connect(m_pathBox, &QLineEdit::textEdited, this, &JavaWizardWidget::javaPathEdited);
-    connect(m_statusButton, &QToolButton::clicked, this, &JavaWizardWidget::on_javaStatusBtn_clicked);
+    connect(m_statusButton, &QToolButton::clicked, this, &JavaWizardWidget::javaStatusBtnClicked);
     if (BuildConfig.javaDownloadsEnabled) {
         connect(m_downloadButton, &QPushButton::clicked, this, &JavaWizardWidget::javaDownloadBtn_clicked);
         connect(m_autodetect, &QCheckBox::stateChanged, this, [this] {
@@ -391,7 +391,7 @@ void JavaWizardWidget::setJavaStatus(JavaStatus status)
     }
 }
 
-void JavaWizardWidget::on_javaStatusBtn_clicked()
+void JavaWizardWidget::javaStatusBtnClicked()
 {
     QString text;
     QMessageBox::Icon icon = QMessageBox::Critical;
@@ -429,7 +429,7 @@ void JavaWizardWidget::on_javaStatusBtn_clicked()
     box->show();
 }
 
-void JavaWizardWidget::on_javaBrowseBtn_clicked()
+void JavaWizardWidget::javaBrowseBtnClicked()
 {
     const QString raw = QFileDialog::getOpenFileName(this, tr("Find Java executable"), QString(),
                                                      tr("Java (%1)").arg(JavaUtils::javaExecutable));

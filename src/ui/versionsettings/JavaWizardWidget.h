@@ -55,9 +55,9 @@ public Q_SLOTS:
     void onSpinBoxValueChanged(int);
     void memoryValueChanged();
     void javaVersionSelected(BaseVersion::Ptr version);
-    void on_javaBrowseBtn_clicked();
+    void javaBrowseBtnClicked();
     void javaPathEdited(const QString& path);
-    void on_javaStatusBtn_clicked();
+    void javaStatusBtnClicked();
     void javaDownloadBtn_clicked();
     void checkFinished(const JavaChecker::Result& result);
 

@@ -120,7 +120,24 @@ VersionPage::VersionPage(MinecraftInstance* instance, GameSettingsServices servi
             component->setEnabled(!component->isEnabled());
     });
     connect(m_filterEdit, &QLineEdit::textChanged, this, &VersionPage::onFilterTextChanged);
-    QMetaObject::connectSlotsByName(this);
+    connect(action("actionChange_version"), &QAction::triggered, this, &VersionPage::changeVersionTriggered);
+    connect(action("actionMove_up"), &QAction::triggered, this, &VersionPage::moveUpTriggered);
+    connect(action("actionMove_down"), &QAction::triggered, this, &VersionPage::moveDownTriggered);
+    connect(action("actionInstall_Loader"), &QAction::triggered, this, &VersionPage::installLoaderTriggered);
+    connect(action("actionAdd_to_Minecraft_jar"), &QAction::triggered, this, &VersionPage::addToMinecraftJarTriggered);
+    connect(action("actionReplace_Minecraft_jar"), &QAction::triggered, this,
+            &VersionPage::replaceMinecraftJarTriggered);
+    connect(action("actionAdd_Agents"), &QAction::triggered, this, &VersionPage::addAgentsTriggered);
+    connect(action("actionAdd_Empty"), &QAction::triggered, this, &VersionPage::addEmptyTriggered);
+    connect(action("actionImport_Components"), &QAction::triggered, this, &VersionPage::importComponentsTriggered);
+    connect(action("actionDownload_All"), &QAction::triggered, this, &VersionPage::downloadAllTriggered);
+    connect(action("actionRemove"), &QAction::triggered, this, &VersionPage::removeTriggered);
+    connect(action("actionCustomize"), &QAction::triggered, this, &VersionPage::customizeTriggered);
+    connect(action("actionEdit"), &QAction::triggered, this, &VersionPage::editTriggered);
+    connect(action("actionRevert"), &QAction::triggered, this, &VersionPage::revertTriggered);
+    connect(action("actionMinecraftFolder"), &QAction::triggered, this, &VersionPage::minecraftFolderTriggered);
+    connect(action("actionLibrariesFolder"), &QAction::triggered, this, &VersionPage::librariesFolderTriggered);
+    connect(action("actionReload"), &QAction::triggered, this, &VersionPage::reloadTriggered);
 
     updateButtons(-1);
     preselect(0);
@@ -353,13 +370,13 @@ void VersionPage::onFilterTextChanged(const QString& text)
     m_filterModel->setFilterFixedString(text);
 }
 
-void VersionPage::on_actionReload_triggered()
+void VersionPage::reloadTriggered()
 {
     reloadPackProfile();
     refreshContainer();
 }
 
-void VersionPage::on_actionRemove_triggered()
+void VersionPage::removeTriggered()
 {
     const int row = currentRow();
     const auto component = current();
@@ -378,7 +395,7 @@ void VersionPage::on_actionRemove_triggered()
     refreshContainer();
 }
 
-void VersionPage::on_actionMove_up_triggered()
+void VersionPage::moveUpTriggered()
 {
     try {
         m_profile->move(currentRow(), PackProfile::Up);
@@ -388,7 +405,7 @@ void VersionPage::on_actionMove_up_triggered()
     updateButtons(-1);
 }
 
-void VersionPage::on_actionMove_down_triggered()
+void VersionPage::moveDownTriggered()
 {
     try {
         m_profile->move(currentRow(), PackProfile::Down);
@@ -398,7 +415,7 @@ void VersionPage::on_actionMove_down_triggered()
     updateButtons(-1);
 }
 
-void VersionPage::on_actionAdd_to_Minecraft_jar_triggered()
+void VersionPage::addToMinecraftJarTriggered()
 {
     const QStringList files =
         GuiUtil::BrowseForFiles("jarmod", tr("Select jar mods"), tr("Minecraft.jar mods") + " (*.zip *.jar)",
@@ -408,7 +425,7 @@ void VersionPage::on_actionAdd_to_Minecraft_jar_triggered()
     updateButtons(-1);
 }
 
-void VersionPage::on_actionReplace_Minecraft_jar_triggered()
+void VersionPage::replaceMinecraftJarTriggered()
 {
     const QString file =
         GuiUtil::BrowseForFile("jar", tr("Select jar"), tr("Minecraft.jar replacement") + " (*.jar)",
@@ -418,7 +435,7 @@ void VersionPage::on_actionReplace_Minecraft_jar_triggered()
     updateButtons(-1);
 }
 
-void VersionPage::on_actionImport_Components_triggered()
+void VersionPage::importComponentsTriggered()
 {
     const QStringList files =
         GuiUtil::BrowseForFiles("component", tr("Select components"), tr("Components") + " (*.json)",
@@ -429,7 +446,7 @@ void VersionPage::on_actionImport_Components_triggered()
     updateButtons(-1);
 }
 
-void VersionPage::on_actionAdd_Agents_triggered()
+void VersionPage::addAgentsTriggered()
 {
     const QStringList files =
         GuiUtil::BrowseForFiles("agent", tr("Select agents"), tr("Java agents") + " (*.jar)",
@@ -439,7 +456,7 @@ void VersionPage::on_actionAdd_Agents_triggered()
     updateButtons(-1);
 }
 
-void VersionPage::on_actionAdd_Empty_triggered()
+void VersionPage::addEmptyTriggered()
 {
     NewComponentDialog dialog(QString(), QString(), this);
     QStringList uids;
@@ -453,24 +470,24 @@ void VersionPage::on_actionAdd_Empty_triggered()
     m_profile->installEmpty(dialog.uid(), dialog.name());
 }
 
-void VersionPage::on_actionInstall_Loader_triggered()
+void VersionPage::installLoaderTriggered()
 {
     InstallLoaderDialog dialog(m_profile, QString(), this);
     dialog.exec();
     refreshContainer();
 }
 
-void VersionPage::on_actionMinecraftFolder_triggered()
+void VersionPage::minecraftFolderTriggered()
 {
     DesktopServices::openPath(m_instance->gameRoot(), true);
 }
 
-void VersionPage::on_actionLibrariesFolder_triggered()
+void VersionPage::librariesFolderTriggered()
 {
     DesktopServices::openPath(m_instance->getLocalLibraryPath(), true);
 }
 
-void VersionPage::on_actionCustomize_triggered()
+void VersionPage::customizeTriggered()
 {
     const int row = currentRow();
     const auto component = current();
@@ -481,7 +498,7 @@ void VersionPage::on_actionCustomize_triggered()
     preselect(row);
 }
 
-void VersionPage::on_actionEdit_triggered()
+void VersionPage::editTriggered()
 {
     const auto component = current();
     if (!component)
@@ -495,7 +512,7 @@ void VersionPage::on_actionEdit_triggered()
     qWarning() << "file" << file << "can't be opened for editing, doesn't exist!";
 }
 
-void VersionPage::on_actionRevert_triggered()
+void VersionPage::revertTriggered()
 {
     const int row = currentRow();
     const auto component = current();
@@ -529,7 +546,7 @@ BaseVersion::Ptr VersionPage::chooseComponentVersion(const shared_qobject_ptr<Co
     return chooseVersion(this, list.get(), request);
 }
 
-void VersionPage::on_actionChange_version_triggered()
+void VersionPage::changeVersionTriggered()
 {
     const auto component = current();
     if (!component)
@@ -573,7 +590,7 @@ void VersionPage::applyVersionChange(const QString& uid, const QString& version)
     refreshContainer();
 }
 
-void VersionPage::on_actionDownload_All_triggered()
+void VersionPage::downloadAllTriggered()
 {
     const QList<Task::Ptr> tasks = m_instance->createUpdateTask();
     if (tasks.isEmpty())

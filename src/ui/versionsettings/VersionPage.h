@@ -62,23 +62,23 @@ public:
     WideBar* toolBar() const { return m_toolBar; }
 
 private Q_SLOTS:
-    void on_actionChange_version_triggered();
-    void on_actionMove_up_triggered();
-    void on_actionMove_down_triggered();
-    void on_actionRemove_triggered();
-    void on_actionCustomize_triggered();
-    void on_actionEdit_triggered();
-    void on_actionRevert_triggered();
-    void on_actionInstall_Loader_triggered();
-    void on_actionAdd_to_Minecraft_jar_triggered();
-    void on_actionReplace_Minecraft_jar_triggered();
-    void on_actionAdd_Agents_triggered();
-    void on_actionAdd_Empty_triggered();
-    void on_actionImport_Components_triggered();
-    void on_actionMinecraftFolder_triggered();
-    void on_actionLibrariesFolder_triggered();
-    void on_actionReload_triggered();
-    void on_actionDownload_All_triggered();
+    void changeVersionTriggered();
+    void moveUpTriggered();
+    void moveDownTriggered();
+    void removeTriggered();
+    void customizeTriggered();
+    void editTriggered();
+    void revertTriggered();
+    void installLoaderTriggered();
+    void addToMinecraftJarTriggered();
+    void replaceMinecraftJarTriggered();
+    void addAgentsTriggered();
+    void addEmptyTriggered();
+    void importComponentsTriggered();
+    void minecraftFolderTriggered();
+    void librariesFolderTriggered();
+    void reloadTriggered();
+    void downloadAllTriggered();
     void onGameUpdateError(const QString& reason);
     void versionCurrent(const QModelIndex& current, const QModelIndex& previous);
     void packageCurrent(const QModelIndex& current, const QModelIndex& previous);

@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QApplication>
 #include <QListView>
 #include <QNetworkAccessManager>
 #include <QPushButton>
@@ -81,6 +82,19 @@ private slots:
         f.instance->setRunning(false);
         QVERIFY(!kill->isEnabled());
         window->close();
+    }
+
+    void escapeClosesTheWindow()
+    {
+        WindowFixture f;
+        QPointer<InstanceWindow> window = new InstanceWindow(f.instance.get(), &f.network);
+        QApplication::setActiveWindow(window);
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QSignalSpy closing(window.data(), &InstanceWindow::isClosing);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window.data(), Qt::Key_Escape);
+        // A button's key clicks it after a short animation.
+        QTRY_COMPARE_WITH_TIMEOUT(closing.size(), 1, 2000);
+        QTRY_VERIFY(window.isNull());
     }
 
     void goneInstanceClosesWithoutApplying()

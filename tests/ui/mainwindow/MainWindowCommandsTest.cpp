@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -17,7 +18,9 @@
 #include "TestFiles.h"
 #include "TestMainWindowHost.h"
 #include "TestRegistry.h"
+#include "base/BuildConfig.h"
 #include "ui/instanceview/InstanceView.h"
+#include "ui/mainwindow/InstanceActions.h"
 #include "ui/mainwindow/MainWindow.h"
 
 namespace {
@@ -41,6 +44,15 @@ QList<QMessageBox*> shownBoxes(MainWindow& window)
         if (box->isVisible())
             boxes << box;
     return boxes;
+}
+
+// The title the desktop shows: the system adds the application's display name unless the title ends with it.
+QString shownTitle(const QString& title)
+{
+    const QString application = QGuiApplication::applicationDisplayName();
+    if (title.endsWith(application))
+        return title;
+    return title.isEmpty() ? application : title + QString::fromUtf8(" \u2014 ") + application;
 }
 
 QLabel* playTimeLabel(MainWindow& window)
@@ -235,7 +247,7 @@ private slots:
         QString shownWarning;
         if (!warning.isEmpty())
             answerer.thenAnswer(QMessageBox::Ok, &shownWarning);
-        window.renameGroup("Solo");
+        window.instanceActions()->renameGroup("Solo");
         QCOMPARE(answerer.remaining(), 0);
         QCOMPARE(question, QString("Rename group|Solo"));
         QCOMPARE(shownWarning, warning);
@@ -251,7 +263,7 @@ private slots:
         ModalAnswerer answerer;
         QString question;
         answerer.thenAnswer(QMessageBox::Yes, &question);
-        window.deleteGroup("Solo");
+        window.instanceActions()->deleteGroup("Solo");
         QCOMPARE(answerer.remaining(), 0);
         QCOMPARE(question, QString("Are you sure you want to delete the group 'Solo'?"));
         QCOMPARE(host.instances()->getInstanceGroup("alpha"), QString());
@@ -372,6 +384,72 @@ private slots:
         QVERIFY(box->text().contains("delete the folder named \"meta\""));
     }
 
+    void folderActionsOpenTheirFolders_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("made");
+        QTest::newRow("launcher root") << "actionViewLauncherRootFolder"
+                                       << ""
+                                       << "." << false;
+        QTest::newRow("instances") << "actionViewInstanceFolder"
+                                   << "InstanceDir"
+                                   << "" << false;
+        QTest::newRow("central mods") << "actionViewCentralModsFolder"
+                                      << "CentralModsDir"
+                                      << "" << true;
+        QTest::newRow("skins") << "actionViewSkinsFolder"
+                               << "SkinsDir"
+                               << "" << true;
+        QTest::newRow("java") << "actionViewJavaFolder"
+                              << ""
+                              << "java" << true;
+        QTest::newRow("logs") << "actionViewLogsFolder"
+                              << ""
+                              << "logs" << true;
+    }
+    void folderActionsOpenTheirFolders()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, setting);
+        QFETCH(QString, folder);
+        QFETCH(bool, made);
+        TestMainWindowHost host;
+        MainWindow window(&host);
+        if (!setting.isEmpty())
+            folder = host.settings()->get(setting).toString();
+        QVERIFY(!folder.isEmpty());
+        QVERIFY(action(window, name)->isVisible());
+        action(window, name)->trigger();
+        QCOMPARE(host.openedPaths, QStringList{folder + (made ? " (made)" : "")});
+    }
+
+    void linkActionsOpenTheirAddresses_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("address");
+        QTest::newRow("bug tracker") << "actionReportBug" << BuildConfig.bugTrackerUrl;
+        QTest::newRow("community page") << "actionDISCORD" << BuildConfig.discordUrl;
+        QTest::newRow("matrix") << "actionMATRIX" << BuildConfig.matrixUrl;
+        QTest::newRow("subreddit") << "actionREDDIT" << BuildConfig.redditUrl;
+        QTest::newRow("wiki") << "actionOpenWiki" << BuildConfig.wikiUrl;
+    }
+    void linkActionsOpenTheirAddresses()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, address);
+        TestMainWindowHost host;
+        MainWindow window(&host);
+        QAction* link = action(window, name);
+        // An empty address hides its action.
+        QCOMPARE(link->isVisible(), !address.isEmpty());
+        if (address.isEmpty())
+            return;
+        link->trigger();
+        QCOMPARE(host.openedPaths, QStringList{QUrl(address, QUrl::TolerantMode).toString()});
+    }
+
     void viewLogsOpensTheLogWindow()
     {
         TestMainWindowHost host;
@@ -405,14 +483,20 @@ private slots:
     {
         QFETCH(QString, folder);
         QFETCH(QStringList, texts);
+        const QString oldName = QGuiApplication::applicationDisplayName();
+        QGuiApplication::setApplicationDisplayName(
+            QString("%1 %2").arg(BuildConfig.displayName, BuildConfig.versionString()));
+        const auto restoreName = qScopeGuard([&] { QGuiApplication::setApplicationDisplayName(oldName); });
         TestMainWindowHost host;
         MainWindow window(&host);
+        QCOMPARE(shownTitle(window.windowTitle()).count(BuildConfig.displayName), 1);
         host.settings()->set("InstanceDir", folder);
         window.checkInstancePathForProblems();
         QStringList shown;
         for (QMessageBox* box : shownBoxes(window)) {
             shown << box->text();
             QVERIFY(!box->isModal());
+            QCOMPARE(shownTitle(box->windowTitle()).count(BuildConfig.displayName), 1);
         }
         QCOMPARE(shown, texts);
     }

@@ -40,6 +40,7 @@
 #include "ui/dialogs/CopyInstanceDialog.h"
 #include "ui/dialogs/NewInstanceDialog.h"
 #include "ui/instanceview/InstanceView.h"
+#include "ui/instanceview/ListViewDelegate.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/mainwindow/MainWindowHost.h"
 #include "ui/versionsettings/CustomPage.h"
@@ -123,6 +124,9 @@ private slots:
         for (const QString& name : selectionActionNames())
             QVERIFY2(!mainWindowAction(window, name)->isEnabled(), qPrintable(name));
         QCOMPARE(status->text(), QString("No instance selected"));
+        // The File menu lists launching and killing too, and there is nothing to launch or kill.
+        QVERIFY(!mainWindowAction(window, "actionLaunchInstance")->isEnabled());
+        QVERIFY(!mainWindowAction(window, "actionKillInstance")->isEnabled());
 
         window.setSelectedInstanceById("alpha");
         QVERIFY(window.selectedInstance());
@@ -143,6 +147,7 @@ private slots:
         QVERIFY(!window.selectedInstance());
         QVERIFY(!toolBar->isEnabled());
         QVERIFY(!mainWindowAction(window, "actionDeleteInstance")->isEnabled());
+        QVERIFY(!mainWindowAction(window, "actionLaunchInstance")->isEnabled());
         QCOMPARE(window.findChild<LabeledToolButton*>("renameButton")->text(), QString("Rename Instance"));
         QCOMPARE(host.settings()->get("SelectedInstance").toString(), QString());
     }
@@ -292,6 +297,58 @@ private slots:
         QVERIFY(refusal.startsWith("The selected instance is currently running"));
         QVERIFY(QFileInfo(host.instancePath("alpha")).isDir());
         window.selectedInstance()->setRunning(false);
+    }
+
+    // The folder watcher reloads the list while a question is open, and the instance's folder is gone by then:
+    // the command must neither touch the freed instance nor act on it.
+    void instanceDroppedDuringAQuestionIsLeftAlone_data()
+    {
+        QTest::addColumn<bool>("rename");
+        QTest::newRow("delete, confirmation") << false;
+        QTest::newRow("rename, folder question") << true;
+    }
+    void instanceDroppedDuringAQuestionIsLeftAlone()
+    {
+        QFETCH(bool, rename);
+        TestMainWindowHost host;
+        host.settings()->set("InstRenamingMode", "AskEverytime");
+        MainWindow window(&host);
+        window.setSelectedInstanceById("alpha");
+
+        ModalAnswerer answerer;
+        QString question;
+        answerer.then([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            if (!box)
+                return false;
+            question = box->windowTitle();
+            QDir(host.instancePath("alpha")).removeRecursively();
+            host.instances()->loadList();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            box->button(QMessageBox::Yes)->click();
+            return true;
+        });
+        QString unexpected;
+        answerer.then([&](QWidget* modal) {
+            unexpected = modal->windowTitle();
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+            return true;
+        });
+        if (rename)
+            emit window.findChild<ListViewDelegate*>()->textChanged("Alpha", "Gamma");
+        else
+            mainWindowAction(window, "actionDeleteInstance")->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(question, rename ? QString("Rename instance folder") : QString("Confirm Deletion"),
+                                  5000);
+        QCoreApplication::processEvents();
+
+        QCOMPARE(unexpected, QString());
+        QVERIFY(!host.instances()->getInstanceById("alpha"));
+        QVERIFY(!QFileInfo::exists(host.instancePath("Gamma")));
+        QVERIFY(!mainWindowAction(window, "actionUndoTrashInstance")->isEnabled());
+        QCOMPARE(viewRows(window), 1);
+        QVERIFY(!window.selectedInstance() || window.selectedInstance()->id() == "beta");
     }
 
     void signInRepliesGoToTheHost()

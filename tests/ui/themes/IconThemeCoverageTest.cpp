@@ -11,11 +11,11 @@
 #include "ui/themes/ThemeManager.h"
 
 namespace {
-// Every way the code names a theme icon: direct look-ups, main window actions, tile badges and the pages
+// Every way the code names a theme icon: direct look-ups, icons of the forms, tile badges and the pages
 // that carry an icon name of their own.
 const QRegularExpression g_iconNameUses[] = {
     QRegularExpression("(?:fromTheme|hasThemeIcon)\\(\\s*(?:QStringLiteral\\()?\"([^\"]+)\""),
-    QRegularExpression("makeMainWindowAction\\([^,]+,\\s*\"[^\"]+\",\\s*\"([^\"]+)\""),
+    QRegularExpression("<iconset theme=\"([^\"]+)\""),
     QRegularExpression("badges\\s*<<\\s*\"([^\"]+)\""),
     QRegularExpression("new (?:InstallLoaderPage|InstallJavaPage)\\(\\s*\"[^\"]+\",\\s*\"([^\"]+)\""),
 };
@@ -25,7 +25,7 @@ const QRegularExpression g_literal("\"([^\"]+)\"");
 QSet<QString> iconNamesUsedByTheCode()
 {
     QSet<QString> names;
-    QDirIterator files(QStringLiteral(QUILL_SOURCE_DIR) + "/src", {"*.cpp", "*.h"}, QDir::Files,
+    QDirIterator files(QStringLiteral(QUILL_SOURCE_DIR) + "/src", {"*.cpp", "*.h", "*.ui"}, QDir::Files,
                        QDirIterator::Subdirectories);
     while (files.hasNext()) {
         QFile file(files.next());

@@ -88,7 +88,7 @@ private slots:
         widget.javaPathEdited("/bin/sh");
         QCOMPARE(widget.javaStatus(), Status::NotSet);
         // The status button probes the text as it stands: an empty path is no executable.
-        widget.on_javaStatusBtn_clicked();
+        widget.javaStatusBtnClicked();
         QCOMPARE(widget.javaStatus(), Status::DoesNotExist);
         widget.javaPathEdited("/no/such/java");
         QCOMPARE(widget.javaStatus(), Status::NotSet);

@@ -99,7 +99,13 @@ void LogPage::buildForm()
     setTabOrder(m_text, m_findButton);
 
     retranslate();
-    QMetaObject::connectSlotsByName(this);
+    connect(m_btnPaste, &QAbstractButton::clicked, this, &LogPage::btnPasteClicked);
+    connect(m_btnCopy, &QAbstractButton::clicked, this, &LogPage::btnCopyClicked);
+    connect(m_btnClear, &QAbstractButton::clicked, this, &LogPage::btnClearClicked);
+    connect(m_btnBottom, &QAbstractButton::clicked, this, &LogPage::btnBottomClicked);
+    connect(m_trackLogCheckbox, &QAbstractButton::clicked, this, &LogPage::trackLogCheckboxClicked);
+    connect(m_wrapCheckbox, &QAbstractButton::clicked, this, &LogPage::wrapCheckboxClicked);
+    connect(m_colorCheckbox, &QAbstractButton::clicked, this, &LogPage::colorCheckboxClicked);
 }
 
 void LogPage::retranslate()
@@ -157,7 +163,7 @@ void LogPage::onInstanceLaunchTaskChanged(LaunchTask* task)
     setInstanceLaunchTaskChanged(task, false);
 }
 
-void LogPage::on_btnPaste_clicked()
+void LogPage::btnPasteClicked()
 {
     if (!m_model)
         return;
@@ -174,7 +180,7 @@ void LogPage::on_btnPaste_clicked()
         m_model->append(MessageLevel::Launcher, tr("Log uploaded to: %1").arg(*url));
 }
 
-void LogPage::on_btnCopy_clicked()
+void LogPage::btnCopyClicked()
 {
     if (!m_model)
         return;
@@ -183,7 +189,7 @@ void LogPage::on_btnCopy_clicked()
     GuiUtil::setClipboardText(m_model->toPlainText());
 }
 
-void LogPage::on_btnClear_clicked()
+void LogPage::btnClearClicked()
 {
     if (!m_model)
         return;
@@ -192,25 +198,25 @@ void LogPage::on_btnClear_clicked()
         m_container->refreshContainer();
 }
 
-void LogPage::on_btnBottom_clicked()
+void LogPage::btnBottomClicked()
 {
     m_text->scrollToBottom();
 }
 
-void LogPage::on_trackLogCheckbox_clicked(bool checked)
+void LogPage::trackLogCheckboxClicked(bool checked)
 {
     if (m_model)
         m_model->suspend(!checked);
 }
 
-void LogPage::on_wrapCheckbox_clicked(bool checked)
+void LogPage::wrapCheckboxClicked(bool checked)
 {
     m_text->setWordWrap(checked);
     if (m_model)
         m_model->setLineWrap(checked);
 }
 
-void LogPage::on_colorCheckbox_clicked(bool checked)
+void LogPage::colorCheckboxClicked(bool checked)
 {
     m_text->setColorLines(checked);
     if (m_model)

@@ -43,13 +43,13 @@ public Q_SLOTS:
     void onInstanceLaunchTaskChanged(LaunchTask* task);
 
 private Q_SLOTS:
-    void on_btnPaste_clicked();
-    void on_btnCopy_clicked();
-    void on_btnClear_clicked();
-    void on_btnBottom_clicked();
-    void on_trackLogCheckbox_clicked(bool checked);
-    void on_wrapCheckbox_clicked(bool checked);
-    void on_colorCheckbox_clicked(bool checked);
+    void btnPasteClicked();
+    void btnCopyClicked();
+    void btnClearClicked();
+    void btnBottomClicked();
+    void trackLogCheckboxClicked(bool checked);
+    void wrapCheckboxClicked(bool checked);
+    void colorCheckboxClicked(bool checked);
 
 private:
     void buildForm();

@@ -159,7 +159,16 @@ void OtherLogsPage::buildForm()
         setTabOrder(order[i - 1], order[i]);
 
     retranslate();
-    QMetaObject::connectSlotsByName(this);
+    connect(m_selectLogBox, &QComboBox::currentIndexChanged, this, &OtherLogsPage::selectLogBoxCurrentIndexChanged);
+    connect(m_btnReload, &QAbstractButton::clicked, this, &OtherLogsPage::btnReloadClicked);
+    connect(m_btnPaste, &QAbstractButton::clicked, this, &OtherLogsPage::btnPasteClicked);
+    connect(m_btnCopy, &QAbstractButton::clicked, this, &OtherLogsPage::btnCopyClicked);
+    connect(m_btnDelete, &QAbstractButton::clicked, this, &OtherLogsPage::btnDeleteClicked);
+    connect(m_btnClean, &QAbstractButton::clicked, this, &OtherLogsPage::btnCleanClicked);
+    connect(m_btnBottom, &QAbstractButton::clicked, this, &OtherLogsPage::btnBottomClicked);
+    connect(m_trackLogCheckbox, &QAbstractButton::clicked, this, &OtherLogsPage::trackLogCheckboxClicked);
+    connect(m_wrapCheckbox, &QAbstractButton::clicked, this, &OtherLogsPage::wrapCheckboxClicked);
+    connect(m_colorCheckbox, &QAbstractButton::clicked, this, &OtherLogsPage::colorCheckboxClicked);
 }
 
 void OtherLogsPage::retranslate()
@@ -276,10 +285,10 @@ void OtherLogsPage::populateSelectLogBox()
         m_selectLogBox->setCurrentIndex(0);
         setControlsEnabled(true);
     }
-    on_selectLogBox_currentIndexChanged(m_selectLogBox->currentIndex());
+    selectLogBoxCurrentIndexChanged(m_selectLogBox->currentIndex());
 }
 
-void OtherLogsPage::on_selectLogBox_currentIndexChanged(int index)
+void OtherLogsPage::selectLogBoxCurrentIndexChanged(int index)
 {
     if (!m_instance && index == 0) {
         m_currentFile.clear();
@@ -437,7 +446,7 @@ void OtherLogsPage::UIToModelState()
     m_model->suspend(!m_trackLogCheckbox->isChecked());
 }
 
-void OtherLogsPage::on_btnReload_clicked()
+void OtherLogsPage::btnReloadClicked()
 {
     if (m_instance || !m_currentFile.isEmpty()) {
         reload();
@@ -449,13 +458,13 @@ void OtherLogsPage::on_btnReload_clicked()
         m_container->refreshContainer();
 }
 
-void OtherLogsPage::on_btnPaste_clicked()
+void OtherLogsPage::btnPasteClicked()
 {
     const QString name = m_currentFile.isEmpty() ? displayName() : m_currentFile;
     GuiUtil::uploadPaste({m_services.settings, m_services.network}, name, m_text->toPlainText(), this);
 }
 
-void OtherLogsPage::on_btnCopy_clicked()
+void OtherLogsPage::btnCopyClicked()
 {
     GuiUtil::setClipboardText(m_text->toPlainText());
 }
@@ -473,7 +482,7 @@ bool OtherLogsPage::removeEntry(const QString& entry, QString* error) const
     return false;
 }
 
-void OtherLogsPage::on_btnDelete_clicked()
+void OtherLogsPage::btnDeleteClicked()
 {
     if (m_currentFile.isEmpty() || isLiveLogFile(m_currentFile)) {
         setControlsEnabled(false);
@@ -491,7 +500,7 @@ void OtherLogsPage::on_btnDelete_clicked()
         QMessageBox::critical(this, tr("Error"), tr("Unable to delete %1: %2").arg(m_currentFile, error));
 }
 
-void OtherLogsPage::on_btnClean_clicked()
+void OtherLogsPage::btnCleanClicked()
 {
     QStringList files = getPaths();
     // The launcher keeps writing its current log; removing it would lose the rest of this run's log.
@@ -531,18 +540,18 @@ void OtherLogsPage::on_btnClean_clicked()
     failure.exec();
 }
 
-void OtherLogsPage::on_btnBottom_clicked()
+void OtherLogsPage::btnBottomClicked()
 {
     m_text->scrollToBottom();
 }
 
-void OtherLogsPage::on_trackLogCheckbox_clicked(bool checked)
+void OtherLogsPage::trackLogCheckboxClicked(bool checked)
 {
     if (m_model)
         m_model->suspend(!checked);
 }
 
-void OtherLogsPage::on_wrapCheckbox_clicked(bool checked)
+void OtherLogsPage::wrapCheckboxClicked(bool checked)
 {
     m_text->setWordWrap(checked);
     if (m_model)
@@ -550,7 +559,7 @@ void OtherLogsPage::on_wrapCheckbox_clicked(bool checked)
     m_text->scrollToBottom();
 }
 
-void OtherLogsPage::on_colorCheckbox_clicked(bool checked)
+void OtherLogsPage::colorCheckboxClicked(bool checked)
 {
     m_text->setColorLines(checked);
     if (m_model)

@@ -55,19 +55,19 @@ public:
 
 public Q_SLOTS:
     void populateSelectLogBox();
-    void on_selectLogBox_currentIndexChanged(int index);
+    void selectLogBoxCurrentIndexChanged(int index);
     void reload();
 
 private Q_SLOTS:
-    void on_btnReload_clicked();
-    void on_btnPaste_clicked();
-    void on_btnCopy_clicked();
-    void on_btnDelete_clicked();
-    void on_btnClean_clicked();
-    void on_btnBottom_clicked();
-    void on_trackLogCheckbox_clicked(bool checked);
-    void on_wrapCheckbox_clicked(bool checked);
-    void on_colorCheckbox_clicked(bool checked);
+    void btnReloadClicked();
+    void btnPasteClicked();
+    void btnCopyClicked();
+    void btnDeleteClicked();
+    void btnCleanClicked();
+    void btnBottomClicked();
+    void trackLogCheckboxClicked(bool checked);
+    void wrapCheckboxClicked(bool checked);
+    void colorCheckboxClicked(bool checked);
 
 private:
     // The console limits as read from the settings on the GUI thread, to be applied to a model anywhere.

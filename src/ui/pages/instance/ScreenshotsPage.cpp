@@ -143,7 +143,12 @@ void ScreenshotsPage::setupUi()
     listView->installEventFilter(this);
 
     retranslateUi();
-    QMetaObject::connectSlotsByName(this);
+    connect(actionCopy_Image, &QAction::triggered, this, &ScreenshotsPage::copyImageTriggered);
+    connect(actionCopy_File_s, &QAction::triggered, this, &ScreenshotsPage::copyFilesTriggered);
+    connect(actionView_Folder, &QAction::triggered, this, &ScreenshotsPage::viewFolderTriggered);
+    connect(actionUpload, &QAction::triggered, this, &ScreenshotsPage::uploadTriggered);
+    connect(actionDelete, &QAction::triggered, this, &ScreenshotsPage::deleteTriggered);
+    connect(actionRename, &QAction::triggered, this, &ScreenshotsPage::renameTriggered);
 }
 
 void ScreenshotsPage::retranslateUi()
@@ -248,15 +253,15 @@ bool ScreenshotsPage::eventFilter(QObject* watched, QEvent* event)
         return QMainWindow::eventFilter(watched, event);
     auto* keyEvent = static_cast<QKeyEvent*>(event);
     if (keyEvent->matches(QKeySequence::Copy)) {
-        on_actionCopy_File_s_triggered();
+        copyFilesTriggered();
         return true;
     }
     if (keyEvent->key() == Qt::Key_F2) {
-        on_actionRename_triggered();
+        renameTriggered();
         return true;
     }
     if (keyEvent->key() == Qt::Key_Delete) {
-        on_actionDelete_triggered();
+        deleteTriggered();
         return true;
     }
     return QMainWindow::eventFilter(watched, event);
@@ -269,7 +274,7 @@ void ScreenshotsPage::onItemActivated(const QModelIndex& index)
     DesktopServices::openPath(fileInfoOf(index));
 }
 
-void ScreenshotsPage::on_actionCopy_Image_triggered()
+void ScreenshotsPage::copyImageTriggered()
 {
     const QModelIndexList selected = selectedIndexes();
     if (selected.isEmpty())
@@ -278,7 +283,7 @@ void ScreenshotsPage::on_actionCopy_Image_triggered()
     QApplication::clipboard()->setImage(image);
 }
 
-void ScreenshotsPage::on_actionCopy_File_s_triggered()
+void ScreenshotsPage::copyFilesTriggered()
 {
     const QModelIndexList selected = selectedIndexes();
     if (selected.isEmpty())
@@ -292,7 +297,7 @@ void ScreenshotsPage::on_actionCopy_File_s_triggered()
     QApplication::clipboard()->setMimeData(mimeData);
 }
 
-void ScreenshotsPage::on_actionDelete_triggered()
+void ScreenshotsPage::deleteTriggered()
 {
     const QModelIndexList selected = selectedIndexes();
     const auto count = selected.size();
@@ -317,7 +322,7 @@ void ScreenshotsPage::on_actionDelete_triggered()
     }
 }
 
-void ScreenshotsPage::on_actionRename_triggered()
+void ScreenshotsPage::renameTriggered()
 {
     const QModelIndexList selected = selectedIndexes();
     if (selected.isEmpty())
@@ -325,7 +330,7 @@ void ScreenshotsPage::on_actionRename_triggered()
     listView->edit(selected.first());
 }
 
-void ScreenshotsPage::on_actionView_Folder_triggered()
+void ScreenshotsPage::viewFolderTriggered()
 {
     DesktopServices::openPath(m_folder, true);
 }
@@ -343,7 +348,7 @@ void ScreenshotsPage::reportUploadAbort()
                                                        QMessageBox::Information));
 }
 
-void ScreenshotsPage::on_actionUpload_triggered()
+void ScreenshotsPage::uploadTriggered()
 {
     const QModelIndexList selected = selectedIndexes();
     const auto count = selected.size();

@@ -48,12 +48,12 @@ public:
     QMenu* createPopupMenu() override;
 
 private slots:
-    void on_actionUpload_triggered();
-    void on_actionCopy_Image_triggered();
-    void on_actionCopy_File_s_triggered();
-    void on_actionDelete_triggered();
-    void on_actionRename_triggered();
-    void on_actionView_Folder_triggered();
+    void uploadTriggered();
+    void copyImageTriggered();
+    void copyFilesTriggered();
+    void deleteTriggered();
+    void renameTriggered();
+    void viewFolderTriggered();
     void onItemActivated(const QModelIndex& index);
     void onCurrentSelectionChanged(const QItemSelection& selected);
     void showContextMenu(const QPoint& position);

@@ -1,0 +1,320 @@
+#include "InstanceActions.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <algorithm>
+#include <memory>
+
+#include "base/BuildConfig.h"
+#include "filesystem/PathUtils.h"
+#include "instances/BaseInstance.h"
+#include "instances/IconList.h"
+#include "instances/InstanceCopyTask.h"
+#include "instances/InstanceList.h"
+#include "instances/InstanceStaging.h"
+#include "settings/SettingsObject.h"
+#include "ui/dialogs/CopyInstanceDialog.h"
+#include "ui/dialogs/CreateShortcutDialog.h"
+#include "ui/dialogs/CustomMessageBox.h"
+#include "ui/dialogs/ExportInstanceDialog.h"
+#include "ui/dialogs/NewInstanceDialog.h"
+#include "ui/dialogs/ProgressDialog.h"
+#include "ui/instances/IconPickerDialog.h"
+#include "ui/instances/InstanceRenaming.h"
+#include "ui/mainwindow/MainWindowHost.h"
+
+InstanceActions::InstanceActions(MainWindowHost* host, QWidget* window, QAction* undo)
+    : QObject(window), m_host(host), m_window(window), m_undo(undo)
+{}
+
+void InstanceActions::addInstance()
+{
+    addInstanceFrom(QString(), {});
+}
+
+void InstanceActions::addInstanceFrom(const QString& url, const QMap<QString, QString>& extraInfo)
+{
+    SettingsObject* settings = m_host->settings();
+    QString group;
+    if (auto* action = qobject_cast<QAction*>(sender()))
+        group = action->data().toMap().value("group").toString();
+    if (group.isEmpty())
+        group = settings->get("LastUsedGroupForNewInstance").toString();
+
+    NewInstanceDialog dialog({m_host->instances(), m_host->icons(), settings}, m_host->newInstancePages(), group, url,
+                             extraInfo, m_window);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    settings->set("LastUsedGroupForNewInstance", dialog.instGroup());
+    if (InstanceTask* task = dialog.extractTask())
+        instanceFromInstanceTask(task);
+}
+
+void InstanceActions::instanceFromInstanceTask(InstanceTask* task)
+{
+    InstanceStaging* staging = m_host->instances()->wrapInstanceTask(task);
+    runModalTask(staging);
+    staging->deleteLater();
+}
+
+void InstanceActions::runModalTask(Task* task)
+{
+    connect(task, &Task::failed, this, [this](const QString& reason) {
+        QMessageBox* box = CustomMessageBox::selectable(m_window, tr("Error"), reason, QMessageBox::Critical);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->show();
+    });
+    connect(task, &Task::succeeded, this, [this, task] {
+        const QStringList warnings = task->warnings();
+        if (warnings.isEmpty())
+            return;
+        QMessageBox* box =
+            CustomMessageBox::selectable(m_window, tr("Warnings"), warnings.join('\n'), QMessageBox::Warning);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->show();
+    });
+    connect(task, &Task::aborted, this, [this] {
+        QMessageBox* box = CustomMessageBox::selectable(
+            m_window, tr("Task aborted"), tr("The task has been aborted by the user."), QMessageBox::Information);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->show();
+    });
+    ProgressDialog dialog(m_window);
+    dialog.setSkipButton(true, tr("Cancel"));
+    dialog.execWithTask(task);
+}
+
+void InstanceActions::copyInstance()
+{
+    if (!m_instance)
+        return;
+    const QPointer<BaseInstance> source = m_instance;
+    CopyInstanceDialog dialog(source, {m_host->instances(), m_host->icons(), m_host->settings()}, m_window);
+    // The list may have dropped the instance while the dialog was open.
+    if (dialog.exec() != QDialog::Accepted || !source)
+        return;
+    auto* task = new InstanceCopyTask(source, dialog.getChosenOptions());
+    task->setTypedName(dialog.instName());
+    task->setGroup(dialog.instGroup());
+    task->setIconKey(dialog.iconKey());
+    instanceFromInstanceTask(task);
+}
+
+void InstanceActions::deleteInstance()
+{
+    if (!m_instance)
+        return;
+    InstanceList* instances = m_host->instances();
+    // The folder watcher may reload the list during any of the questions below and drop the instance; only
+    // what is read here is used after them.
+    const QPointer<BaseInstance> instance = m_instance;
+    const QString id = instance->id();
+    const QString name = instance->name();
+    const auto stillListed = [instances, instance, id] {
+        return instance && instances->getInstanceById(id) == instance;
+    };
+    if (instance->isRunning()) {
+        std::unique_ptr<QMessageBox> box(CustomMessageBox::selectable(
+            m_window, tr("Cannot Delete Running Instance"),
+            tr("The selected instance is currently running and cannot be deleted. Please stop the instance before "
+               "attempting to delete it."),
+            QMessageBox::Warning, QMessageBox::Ok));
+        box->exec();
+        return;
+    }
+    const qsizetype shortcutCount = instance->shortcuts().size();
+    const QString suffix =
+        shortcutCount > 0 ? tr(" and its %n registered shortcut(s)", nullptr, int(shortcutCount)) : QString();
+    std::unique_ptr<QMessageBox> confirm(CustomMessageBox::selectable(
+        m_window, tr("Confirm Deletion"),
+        tr("You are about to delete \"%1\"%2.\nThis may be permanent and will completely delete the instance.\n\nAre "
+           "you sure?")
+            .arg(name, suffix),
+        QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No, QMessageBox::No));
+    if (confirm->exec() != QMessageBox::Yes || !stillListed())
+        return;
+    if (!checkLinkedInstances(id, m_window, tr("Deleting"), *instances) || !stillListed())
+        return;
+    const bool inTrash = instances->trashInstance(id);
+    if (inTrash) {
+        m_undo->setEnabled(instances->trashedSomething());
+    } else {
+        // Deleting for good is the user's call, never a silent stand-in for the trash.
+        std::unique_ptr<QMessageBox> fallback(CustomMessageBox::selectable(
+            m_window, tr("Cannot Move to Trash"),
+            tr("\"%1\" could not be moved to the trash; the launcher log says why.\n\nDelete it permanently "
+               "instead?")
+                .arg(name),
+            QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No, QMessageBox::No));
+        if (fallback->exec() != QMessageBox::Yes || !stillListed())
+            return;
+        instances->deleteInstance(id);
+    }
+    m_host->settings()->set("SelectedInstance", QString());
+    emit selectionDropped();
+    if (inTrash)
+        emit trashed(name);
+}
+
+void InstanceActions::undoTrash()
+{
+    InstanceList* instances = m_host->instances();
+    if (!instances->undoTrashInstance())
+        QMessageBox::warning(m_window, tr("Failed to undo trashing instance"),
+                             tr("Some instances and shortcuts could not be restored.\nPlease check your trashbin to "
+                                "manually restore them."));
+    m_undo->setEnabled(instances->trashedSomething());
+    emit trashUndone();
+}
+
+void InstanceActions::renameInstance(const QString& before, const QString& after)
+{
+    if (!m_instance)
+        return;
+    InstanceList* instances = m_host->instances();
+    // Read before the questions: the list may drop the instance while they are open.
+    const QString oldId = m_instance->id();
+    const QString newRoot = askToUpdateInstanceDirName(m_instance, before, after, m_window, *instances);
+    if (newRoot.isEmpty())
+        return;
+    const QString newId = QFileInfo(newRoot).fileName();
+    const QString group = instances->getInstanceGroup(oldId);
+    const bool moveGroup = !group.isEmpty() && oldId != newId;
+    if (moveGroup)
+        instances->setInstanceGroup(oldId, QString());
+    instances->loadList();
+    emit selectRequested(newId);
+    if (moveGroup)
+        instances->setInstanceGroup(newId, group);
+}
+
+void InstanceActions::changeIcon()
+{
+    if (!m_instance)
+        return;
+    IconPickerDialog dialog(m_host->icons(), m_window);
+    if (dialog.execWithSelection(m_instance->iconKey()) != QDialog::Accepted || !m_instance)
+        return;
+    m_instance->setIconKey(dialog.chosenIconKey);
+    emit iconChosen(dialog.chosenIconKey);
+}
+
+void InstanceActions::changeGroup()
+{
+    if (!m_instance)
+        return;
+    InstanceList* instances = m_host->instances();
+    const QString id = m_instance->id();
+    const QStringList groups = QStringList{QString()} + instances->getGroups();
+    const int current = std::max(0, int(groups.indexOf(instances->getInstanceGroup(id))));
+    bool ok = false;
+    const QString name =
+        QInputDialog::getItem(m_window, tr("Group name"), tr("Enter a new group name."), groups, current, true, &ok);
+    if (ok)
+        instances->setInstanceGroup(id, name.simplified());
+}
+
+void InstanceActions::deleteGroup(const QString& group)
+{
+    const auto answer = QMessageBox::question(m_window, tr("Delete group"),
+                                              tr("Are you sure you want to delete the group '%1'?").arg(group),
+                                              QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
+    if (answer == QMessageBox::Yes)
+        m_host->instances()->deleteGroup(group);
+}
+
+void InstanceActions::renameGroup(const QString& group)
+{
+    bool ok = false;
+    const QString name = QInputDialog::getText(m_window, tr("Rename group"), tr("Enter a new group name."),
+                                               QLineEdit::Normal, group, &ok)
+                             .simplified();
+    if (!ok || name == group)
+        return;
+    InstanceList* instances = m_host->instances();
+    // The same name in other letter case is a rename of this group, not a clash with another.
+    const bool clash = instances->getGroups().contains(name, Qt::CaseInsensitive) && name.toLower() != group.toLower();
+    if (name.isEmpty() || clash) {
+        QMessageBox::warning(m_window, tr("Cannot rename group"),
+                             name.isEmpty() ? tr("Cannot set empty name.") : tr("Group already exists. :/"));
+        return;
+    }
+    instances->renameGroup(group, name);
+}
+
+void InstanceActions::exportZip()
+{
+    if (!m_instance)
+        return;
+    ExportInstanceDialog dialog(m_instance, m_host->icons(), m_window);
+    dialog.exec();
+}
+
+void InstanceActions::createShortcut()
+{
+    if (!m_instance)
+        return;
+    const QPointer<BaseInstance> instance = m_instance;
+    ShortcutDialogSources sources;
+    sources.icons = m_host->icons();
+    sources.dataFolder = m_host->dataFolderForShortcuts();
+    CreateShortcutDialog dialog(instance, sources, m_window);
+    // The list may have dropped the instance while the dialog was open.
+    if (dialog.exec() == QDialog::Accepted && instance)
+        dialog.createShortcut();
+}
+
+void InstanceActions::edit()
+{
+    if (!m_instance)
+        return;
+    if (!m_instance->canEdit()) {
+        QMessageBox* box = CustomMessageBox::selectable(
+            m_window, tr("Instance not editable"),
+            tr("This instance is not editable. It may be broken, invalid, or too old. Check logs for details."),
+            QMessageBox::Critical, QMessageBox::Ok);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->show();
+        return;
+    }
+    m_host->showInstanceWindow(m_instance, QString());
+}
+
+void InstanceActions::openFolder()
+{
+    if (m_instance)
+        m_host->openPath(m_instance->instanceRoot(), false);
+}
+
+void InstanceActions::checkInstancePathForProblems()
+{
+    const QString instanceFolder = QDir(m_host->settings()->get("InstanceDir").toString()).absolutePath();
+    const auto warn = [this](const QString& text, const QString& informative) {
+        // Never modal: a launch from the command line must not wait for this.
+        // No title of its own: the system shows the launcher's name, which a title would repeat.
+        auto* box = new QMessageBox(QMessageBox::NoIcon, QString(), text, QMessageBox::Ok, m_window);
+        box->setInformativeText(informative);
+        box->setDefaultButton(QMessageBox::Ok);
+        box->setWindowModality(Qt::NonModal);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->show();
+    };
+    if (FS::checkProblemticPathJava(QDir(instanceFolder))) {
+        warn(tr("Your instance folder contains '!' and this is known to cause Java problems!"),
+             tr("You have now two options: <br/> - change the instance folder in the settings <br/> - move this "
+                "installation of %1 to a different folder")
+                 .arg(BuildConfig.displayName));
+    }
+    const QString temporaryProblem =
+        tr("This is a problem: <br/> - The launcher will likely be deleted without warning by the operating system "
+           "<br/> - close the launcher now and extract it to a real location, not a temporary folder");
+    if (instanceFolder.contains("Rar$", Qt::CaseInsensitive)) {
+        warn(tr("Your instance folder contains 'Rar$' - that means you haven't extracted the launcher archive!"),
+             temporaryProblem);
+    } else if (instanceFolder.startsWith(QDir::tempPath()) || instanceFolder.contains("/TempState/")) {
+        warn(tr("Your instance folder is in a temporary folder: '%1'!").arg(QDir::tempPath()), temporaryProblem);
+    }
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class BaseInstance;
+class InstanceTask;
+class MainWindowHost;
+class QAction;
+class QWidget;
+class Task;
+
+// The main window's commands on instances: create, copy, delete and undo, rename, icon, group, export,
+// shortcut, edit, the instance's folder, and the two group commands. The commands that need an instance act
+// on the one the window has selected and do nothing without one; every question is asked over the window.
+class InstanceActions final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(InstanceActions)
+public:
+    // `window` owns this object and parents the dialogs; `undo` is the action that undoes the last deletion.
+    InstanceActions(MainWindowHost* host, QWidget* window, QAction* undo);
+    ~InstanceActions() override = default;
+
+    // The window's selected instance, or null.
+    void setInstance(BaseInstance* instance) { m_instance = instance; }
+
+    // Warns, without blocking, about an instances folder that Java or the system will trouble.
+    void checkInstancePathForProblems();
+
+public slots:
+    // A QAction sender whose data maps "group" to a name preselects that group.
+    void addInstance();
+    void copyInstance();
+    void deleteInstance();
+    void undoTrash();
+    // The tile's name was edited from `before` to `after`.
+    void renameInstance(const QString& before, const QString& after);
+    void changeIcon();
+    void changeGroup();
+    void deleteGroup(const QString& group);
+    void renameGroup(const QString& group);
+    void exportZip();
+    void createShortcut();
+    void edit();
+    void openFolder();
+
+signals:
+    // The selected instance is gone; the window drops its selection.
+    void selectionDropped();
+    void selectRequested(const QString& id);
+    void iconChosen(const QString& iconKey);
+    // The instance `name` went to the trash, from where the undo action can bring it back.
+    void trashed(const QString& name);
+    void trashUndone();
+
+private:
+    void addInstanceFrom(const QString& url, const QMap<QString, QString>& extraInfo);
+    void instanceFromInstanceTask(InstanceTask* task);
+    void runModalTask(Task* task);
+
+    MainWindowHost* m_host;
+    QWidget* m_window;
+    QAction* m_undo;
+    // Owned by the instance list, which may drop it at any reload.
+    QPointer<BaseInstance> m_instance;
+};
