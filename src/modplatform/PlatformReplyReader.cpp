@@ -9,8 +9,6 @@
 #include "util/Json.h"
 
 namespace {
-const QString s_apiName = QStringLiteral("External resource API");
-
 void sortNewestFirst(QList<ModPlatform::IndexedVersion>& versions)
 {
     std::sort(
@@ -48,7 +46,8 @@ QList<ModPlatform::IndexedPack::Ptr> PlatformReplyReader::searchHits(QJsonDocume
             m_api.loadIndexedPack(*pack, object);
             packs.append(pack);
         } catch (const Json::JsonException& e) {
-            qWarning().noquote() << QString("Error while loading resource from %1: %2").arg(s_apiName, e.cause());
+            qWarning().noquote()
+                << QString("Error while loading resource from %1: %2").arg(ResourceAPI::apiName, e.cause());
         }
     }
     return packs;
@@ -72,7 +71,7 @@ QList<ModPlatform::IndexedVersion> PlatformReplyReader::versions(const QJsonDocu
         }
     } catch (const Json::JsonException& e) {
         qDebug() << document;
-        qWarning() << "Error while reading" << s_apiName << "resource version:" << e.cause();
+        qWarning() << "Error while reading" << ResourceAPI::apiName << "resource version:" << e.cause();
         return versions;
     }
     sortNewestFirst(versions);
@@ -89,7 +88,7 @@ void PlatformReplyReader::projectInfo(const QJsonDocument& document, ModPlatform
         m_api.loadExtraPackInfo(pack, object);
     } catch (const Json::JsonException& e) {
         qDebug() << document;
-        qWarning() << "Error while reading" << s_apiName << "resource info:" << e.cause();
+        qWarning() << "Error while reading" << ResourceAPI::apiName << "resource info:" << e.cause();
     }
 }
 
@@ -115,7 +114,7 @@ ModPlatform::IndexedVersion PlatformReplyReader::dependencyVersion(const QJsonDo
                 versions.append(std::move(version));
         } catch (const Json::JsonException& e) {
             // One unreadable candidate does not hide the others.
-            qWarning() << "Error while reading" << s_apiName << "dependency version:" << e.cause();
+            qWarning() << "Error while reading" << ResourceAPI::apiName << "dependency version:" << e.cause();
         }
     }
     sortNewestFirst(versions);

@@ -12,8 +12,6 @@
 #include "net/NetJob.h"
 
 namespace {
-const QString s_apiName = QStringLiteral("External resource API");
-
 template <typename T>
 void succeed(const ResourceAPI::Callback<T>& callbacks, T& result)
 {
@@ -70,7 +68,7 @@ Task::Ptr ResourceAPI::searchProjects(SearchArgs&& args,
         fail(callbacks, tr("Failed to create search URL"), -1);
         return nullptr;
     }
-    const auto [job, reply] = makeJob(QString("%1::Search").arg(s_apiName), *address);
+    const auto [job, reply] = makeJob(QString("%1::Search").arg(ResourceAPI::apiName), *address);
     // A plain variable: lambdas may not capture structured bindings everywhere yet.
     QByteArray* const response = reply;
     QObject::connect(job.get(), &Task::succeeded, job.get(), [this, response, callbacks] {

@@ -26,6 +26,9 @@ class ResourceAPI
 {
     Q_DECLARE_TR_FUNCTIONS(ResourceAPI)
 public:
+    // How the log and the job names call the shared requests, whichever platform answers them.
+    static inline const QString apiName = QStringLiteral("External resource API");
+
     struct SortingMethod
     {
         // The order's identity in the user interface.

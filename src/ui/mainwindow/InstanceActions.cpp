@@ -1,8 +1,10 @@
 #include "InstanceActions.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <algorithm>
@@ -210,11 +212,23 @@ void InstanceActions::changeGroup()
     const QString id = m_instance->id();
     const QStringList groups = QStringList{QString()} + instances->getGroups();
     const int current = std::max(0, int(groups.indexOf(instances->getInstanceGroup(id))));
-    bool ok = false;
-    const QString name =
-        QInputDialog::getItem(m_window, tr("Group name"), tr("Enter a new group name."), groups, current, true, &ok);
-    if (ok)
-        instances->setInstanceGroup(id, name.simplified());
+    QInputDialog dialog(m_window);
+    dialog.setWindowTitle(tr("Group name"));
+    dialog.setLabelText(tr("Enter a new group name."));
+    dialog.setComboBoxItems(groups);
+    dialog.setComboBoxEditable(true);
+    dialog.setTextValue(groups.value(current));
+    // The desktop shows the title with the launcher's name after it and cuts it on a box as narrow as its
+    // combo box: leave room for the whole title and the title bar's buttons.
+    const QString displayName = QGuiApplication::applicationDisplayName();
+    const QString shownTitle =
+        displayName.isEmpty() ? dialog.windowTitle() : dialog.windowTitle() + QStringLiteral(" — ") + displayName;
+    const int titleBarWidth = dialog.fontMetrics().horizontalAdvance(shownTitle) + 120;
+    // The box's layout sets its size from its contents, so the width goes on the combo box.
+    if (auto* combo = dialog.findChild<QComboBox*>())
+        combo->setMinimumWidth(titleBarWidth);
+    if (dialog.exec() == QDialog::Accepted)
+        instances->setInstanceGroup(id, dialog.textValue().simplified());
 }
 
 void InstanceActions::deleteGroup(const QString& group)

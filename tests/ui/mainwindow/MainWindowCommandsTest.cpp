@@ -223,6 +223,41 @@ private slots:
                                                           << ""
                                                           << "Fresh Group";
     }
+    void changeGroupBoxShowsItsTitleAndMovesTheInstance()
+    {
+        TestMainWindowHost host;
+        host.instances()->setInstanceGroup("alpha", "Solo");
+        host.instances()->setInstanceGroup("beta", "Other");
+        MainWindow window(&host);
+        window.setSelectedInstanceById("alpha");
+        const QString displayName = QGuiApplication::applicationDisplayName();
+        QGuiApplication::setApplicationDisplayName("Quillmere Launcher 0.2.10");
+        const auto restoreName = qScopeGuard([&] { QGuiApplication::setApplicationDisplayName(displayName); });
+
+        ModalAnswerer answerer;
+        QString shown;
+        int width = 0;
+        int titleWidth = 0;
+        answerer.then([&](QWidget* modal) {
+            auto* input = qobject_cast<QInputDialog*>(modal);
+            if (!input)
+                return false;
+            shown = input->windowTitle() + "|" + input->textValue();
+            QTest::qWaitForWindowExposed(input, 2000);
+            width = input->width();
+            titleWidth = input->fontMetrics().horizontalAdvance("Group name — Quillmere Launcher 0.2.10");
+            input->setTextValue("  Other  ");
+            input->accept();
+            return true;
+        });
+        action(window, "actionChangeInstGroup")->trigger();
+        QCOMPARE(answerer.remaining(), 0);
+        QCOMPARE(shown, QString("Group name|Solo"));
+        // The whole title the desktop shows, with room for the title bar's buttons.
+        QVERIFY2(width >= titleWidth + 100, qPrintable(QString("%1 < %2 + 100").arg(width).arg(titleWidth)));
+        QCOMPARE(host.instances()->getInstanceGroup("alpha"), QString("Other"));
+    }
+
     void renameGroupRules()
     {
         QFETCH(QString, answer);
