@@ -1,34 +1,26 @@
 #pragma once
 
-#include <QIcon>
 #include <QImage>
-#include <QRunnable>
 #include <QString>
-#include <memory>
 
-#include "ui/pages/instance/RWStorage.h"
-#include "ui/pages/instance/ThumbnailingResult.h"
+// Makes screenshot thumbnails as images, so it can run on a pool thread; the model turns them into pixmaps
+// on the GUI thread.
+namespace ScreenshotThumbnail {
+constexpr int size = 256;
 
-// Makes one screenshot thumbnail on a pool thread and stores it. Every run ends in exactly one result
-// signal, so the model always learns that the job is over.
-class ThumbnailRunnable final : public QRunnable
+enum class Outcome { Made, NotAScreenshot, Unreadable };
+
+struct Result
 {
-public:
-    static constexpr int thumbnailSize = 256;
-
-    ThumbnailRunnable(QString path, std::shared_ptr<RWStorage<QString, QIcon>> cache);
-    ~ThumbnailRunnable() override = default;
-    Q_DISABLE_COPY_MOVE(ThumbnailRunnable)
-
-    void run() override;
-
-    // The image scaled to 256 on its long side (through 512 with the fast transformation first) and
-    // centred on a transparent 256 x 256 square.
-    static QImage makeThumbnail(const QImage& image);
-
-    ThumbnailingResult resultEmitter;
-
-private:
-    QString m_path;
-    std::shared_ptr<RWStorage<QString, QIcon>> m_cache;
+    Outcome outcome = Outcome::NotAScreenshot;
+    QImage image;
 };
+
+// The image scaled to 256 on its long side (through 512 with the fast transformation first) and centred on a
+// transparent 256 x 256 square.
+QImage fromImage(const QImage& image);
+
+// Reads the file at `path` and makes its thumbnail; folders and files without the ".png" ending are no
+// screenshots.
+Result make(const QString& path);
+}  // namespace ScreenshotThumbnail
