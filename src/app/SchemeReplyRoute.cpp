@@ -1,12 +1,17 @@
 #include "SchemeReplyRoute.h"
 
-#include "base/BuildConfig.h"
-#include "platform/UrlSchemeHandler.h"
+#include "app/UrlSchemeRegistration.h"
+
+namespace {
+bool schemeOpensThisProgram(bool portable, const QString& programPath)
+{
+    // Only a copy that may use the scheme claims it.
+    return SchemeReplyRoute::decide(portable, programPath, true) && claimUrlScheme(programPath);
+}
+}  // namespace
 
 SchemeReplyRoute::SchemeReplyRoute(bool portable, const QString& programPath)
-    : m_usesUrlScheme(decide(portable,
-                             programPath,
-                             !portable && Platform::isSchemeHandlerRegistered(BuildConfig.binaryName, programPath)))
+    : m_usesUrlScheme(schemeOpensThisProgram(portable, programPath))
 {}
 
 bool SchemeReplyRoute::decide(bool portable, const QString& programPath, bool schemeRegistered)

@@ -12,7 +12,7 @@ class SchemeReplyRoute final : public SignInReplyRoute
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SchemeReplyRoute)
 public:
-    // Asks the desktop once, now.
+    // Asks the desktop once, now, and registers the scheme for this program where nothing handles it.
     SchemeReplyRoute(bool portable, const QString& programPath);
 
     bool usesUrlScheme() const override { return m_usesUrlScheme; }

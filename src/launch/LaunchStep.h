@@ -18,9 +18,13 @@ public:
     explicit LaunchStep(LaunchTask* parent);
     ~LaunchStep() override = default;
 
+    bool wasAborted() const { return m_state == State::AbortedByUser; }
+
 Q_SIGNALS:
     void logLines(QStringList lines, MessageLevel level);
     void logLine(QString line, MessageLevel level);
+    // The output of the step's child process is complete.
+    void outputEnded();
     void readyForLaunch();
     void progressReportingRequest();
 

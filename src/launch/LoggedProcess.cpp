@@ -24,6 +24,9 @@ LoggedProcess::LoggedProcess(QStringConverter::Encoding encoding, QObject* paren
 
 LoggedProcess::~LoggedProcess()
 {
+    // The QProcess destructor kills the child and reports its end, when only the QProcess part is left:
+    // our handlers must not hear of it.
+    disconnect(this, nullptr, this, nullptr);
     // QProcess kills and waits for a child it still counts as running; a detached game must survive us.
     if (m_detachable)
         setProcessState(QProcess::NotRunning);
@@ -62,6 +65,7 @@ void LoggedProcess::on_exit(int exit_code, QProcess::ExitStatus status)
 {
     m_exitCode = exit_code;
     flushLeftovers();
+    emit outputEnded();
     if (m_aborting) {
         emit log({tr("Process was killed by user.")}, MessageLevel::Error);
         changeState(Aborted);

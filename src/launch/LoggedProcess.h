@@ -36,6 +36,8 @@ public:
 
 Q_SIGNALS:
     void log(QStringList lines, MessageLevel level);
+    // Both streams have delivered their last text; the process's own lines about its end follow.
+    void outputEnded();
     void stateChanged(LoggedProcess::State state);
 
 public Q_SLOTS:

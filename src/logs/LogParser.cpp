@@ -54,6 +54,14 @@ QList<LogParser::ParsedItem> LogParser::parseAvailable()
     }
 }
 
+std::optional<LogParser::PlainText> LogParser::flush()
+{
+    clearError();
+    if (m_buffer.isEmpty())
+        return std::nullopt;
+    return takeFront(m_buffer.size());
+}
+
 std::optional<LogParser::ParsedItem> LogParser::parseNext()
 {
     clearError();

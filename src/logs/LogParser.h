@@ -46,6 +46,9 @@ public:
 
     void appendLine(QAnyStringView data);
     QList<ParsedItem> parseAvailable();
+    // At the end of the stream: the text still held (an event the game never finished, a last "<") as
+    // plain text; the parser starts afresh after it.
+    std::optional<PlainText> flush();
     std::optional<Error> getError() const { return m_error; }
 
     static MessageLevel guessLevel(const QString& line, MessageLevel previous);

@@ -72,6 +72,7 @@ public:
         : LaunchStep(parent), m_process(QStringConverter::Utf8), m_script(std::move(script))
     {
         connect(&m_process, &LoggedProcess::log, this, &LaunchStep::logLines);
+        connect(&m_process, &LoggedProcess::outputEnded, this, &LaunchStep::outputEnded);
         connect(&m_process, &LoggedProcess::stateChanged, this, [this](LoggedProcess::State state) {
             if (state >= LoggedProcess::Finished)
                 emitSucceeded();
@@ -176,6 +177,8 @@ private Q_SLOTS:
         QCOMPARE(m_launch->failReason(), failure);
         QCOMPARE(m_instance->hasCrashed(), !failure.isEmpty());
         QVERIFY(!m_instance->isRunning());
+        // A step that only gives a fail reason still tells the console why, in the error colour.
+        QCOMPARE(modelLines(*m_launch->getLogModel()), failure.isEmpty() ? QStringList{} : QStringList{"9:" + failure});
     }
 
     void pauseWaitsForTheGo()
@@ -232,7 +235,8 @@ private Q_SLOTS:
         QCOMPARE(m_launch->abort(), stepCanAbort);
         QCOMPARE(m_launch->isFinished(), stepCanAbort);
         if (stepCanAbort) {
-            QCOMPARE(m_launch->failReason(), QString("Aborted"));
+            QVERIFY(m_launch->wasAborted());
+            QVERIFY(!m_instance->hasCrashed());
             QCOMPARE(m_journal, QStringList({"start 1", "finalize 1"}));
             QVERIFY(!m_launch->canAbort());
             QVERIFY(!m_instance->isRunning());
@@ -289,10 +293,15 @@ private Q_SLOTS:
         QCOMPARE(m_launch->canAbort(), abortable);
         QCOMPARE(m_launch->abort(), abortable);
         QCOMPARE(m_launch->isFinished(), abortable);
-        if (abortable)
-            QCOMPARE(m_launch->failReason(), QString("Instance update failed because: Aborted\n\n"));
-        else
+        if (abortable) {
+            // The player stopped it: no failure, no crash mark, nothing in red.
+            QVERIFY(m_launch->wasAborted());
+            QVERIFY(!m_instance->hasCrashed());
+            QVERIFY(!m_instance->isRunning());
+            QCOMPARE(modelLines(*m_launch->getLogModel()), QStringList{});
+        } else {
             update->emitSucceeded();
+        }
     }
 
     void logLinesAreCensoredAndLevelled_data()
@@ -311,6 +320,9 @@ private Q_SLOTS:
             << QStringList{"6:[13:05:09] [main/INFO] [net.minecraft.Foo]: %1 %2"};
         QTest::newRow("plain game line with the token")
             << QStringList{"Setting user: Alex tok"} << out << QStringList{"0:Setting user: Alex <ACCESS TOKEN>"};
+        QTest::newRow("plain standard-error line keeps its stream")
+            << QStringList{"Picked up _JAVA_OPTIONS: -Xss2M", "\tand more"} << int(MessageLevel::StdErr)
+            << QStringList{"2:Picked up _JAVA_OPTIONS: -Xss2M", "2:\tand more"};
         QTest::newRow("level marker") << QStringList{"!![WARN]!careful"} << out << QStringList{"8:careful"};
         QTest::newRow("guessed level and continuation")
             << QStringList{"java.lang.RuntimeException: boom", "\tat net.minecraft.Foo"} << int(MessageLevel::StdErr)
@@ -366,6 +378,31 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(m_launch->isFinished(), waitMs);
         QCOMPARE(modelLines(*m_launch->getLogModel()),
                  QStringList({"0:abc", "0:d", "0:<ACCESS TOKEN> crashed", "3:Process exited with code 3."}));
+    }
+
+    void cutOffOutputIsWrittenBeforeTheEnd_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QStringList>("stored");
+        QTest::newRow("event cut off by a crash")
+            << R"(printf '<log4j:Event logger="a" timestamp="1">\n<log4j:Message>tok'; exit 3)"
+            << QStringList{"0:<log4j:Event logger=\"a\" timestamp=\"1\">\n<log4j:Message><ACCESS TOKEN>",
+                           "3:Process exited with code 3."};
+        QTest::newRow("last line ends in a less-than")
+            << R"(printf 'done <\n')" << QStringList{"0:done ", "0:<", "3:Process exited with code 0."};
+        QTest::newRow("both streams hold text")
+            << R"(printf 'x\n<log4j:Ev'; printf 'Exception: <' >&2)"
+            << QStringList{"0:x", "9:Exception: ", "0:<log4j:Ev", "0:<", "3:Process exited with code 0."};
+    }
+    void cutOffOutputIsWrittenBeforeTheEnd()
+    {
+        QFETCH(QString, script);
+        QFETCH(QStringList, stored);
+        m_launch->setCensorFilter({{"tok", "<ACCESS TOKEN>"}});
+        m_launch->appendStep(makeShared<ShellStep>(m_launch.get(), script));
+        m_launch->start();
+        QTRY_VERIFY_WITH_TIMEOUT(m_launch->isFinished(), waitMs);
+        QCOMPARE(modelLines(*m_launch->getLogModel()), stored);
     }
 
     void killedChildIsReportedByUser()

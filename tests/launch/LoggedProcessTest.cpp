@@ -199,7 +199,12 @@ private Q_SLOTS:
         process->start();
         QTRY_COMPARE_WITH_TIMEOUT(process->state(), LoggedProcess::Running, waitMs);
         const qint64 pid = process->processId();
+        // The end the destruction causes is no end of the object's own: it reports nothing.
+        int reports = 0;
+        QObject::connect(process.get(), &LoggedProcess::log, [&reports] { ++reports; });
+        QObject::connect(process.get(), &LoggedProcess::stateChanged, [&reports] { ++reports; });
         process.reset();
+        QCOMPARE(reports, 0);
         if (detachable) {
             QVERIFY(isAlive(pid));
             ::kill(pid_t(pid), SIGKILL);

@@ -16,7 +16,13 @@ private Q_SLOTS:
         QTest::newRow("windows path in lower case") << R"(c:\users\alice\)"
                                                     << R"(C:\Users\********\)";
         QTest::newRow("windows user without separator") << R"(C:\Users\Alice)"
-                                                        << R"(C:\Users\Alice)";
+                                                        << R"(C:\Users\********)";
+        QTest::newRow("windows user without separator, in parentheses") << R"((C:\Users\Alice) x)"
+                                                                        << R"((C:\Users\********) x)";
+        QTest::newRow("windows user with a blank") << R"(C:\Users\John Smith\x)"
+                                                   << R"(C:\Users\********\x)";
+        QTest::newRow("windows user at the end of a line") << "C:/Users/Bob\nC:/tmp/"
+                                                           << "C:/Users/********\nC:/tmp/";
         QTest::newRow("windows path with slashes") << "C:/Users/Bob/.minecraft"
                                                    << "C:/Users/********/.minecraft";
         QTest::newRow("linux home") << "/home/bob/.local"
@@ -37,6 +43,30 @@ private Q_SLOTS:
                                      << R"("device_code" :  "<DEVICE_CODE>")";
         QTest::newRow("device code with one space") << R"("device_code" : "XYZ")"
                                                     << R"("device_code" : "XYZ")";
+        QTest::newRow("linux home at the end") << "/home/bob"
+                                               << "/home/********";
+        QTest::newRow("linux home before a blank") << "user.home=/home/bob loaded"
+                                                   << "user.home=/home/******** loaded";
+        QTest::newRow("linux home in quotes") << R"(dir "/home/bob", done)"
+                                              << R"(dir "/home/********", done)";
+        QTest::newRow("linux home ends its line") << "/home/bob\n/tmp/x/"
+                                                  << "/home/********\n/tmp/x/";
+        QTest::newRow("mac home in capitals") << "/USERS/Bob"
+                                              << "/Users/********";
+        QTest::newRow("home below another folder") << "/var/home/bob/x"
+                                                   << "/var/home/********/x";
+        QTest::newRow("home inside a home") << "/home/alice/backup/home/bob/x"
+                                            << "/home/********/backup/home/********/x";
+        QTest::newRow("home right inside a home") << "/home/alice/home/bob"
+                                                  << "/home/********/home/********";
+        QTest::newRow("windows home through a linux mount") << "/mnt/c/Users/Alice/x"
+                                                            << "/mnt/c/Users/********/x";
+        QTest::newRow("file address") << "file:///home/bob/x"
+                                      << "file:///home/********/x";
+        QTest::newRow("relative path below a word") << "see src/var/home/bob/ and /opt/a"
+                                                    << "see src/var/home/bob/ and /opt/a";
+        QTest::newRow("home without a name") << "/home//x /home/"
+                                             << "/home//x /home/";
         QTest::newRow("every occurrence") << "/home/a/x /home/b/y"
                                           << "/home/********/x /home/********/y";
         QTest::newRow("empty") << ""

@@ -169,6 +169,41 @@ private Q_SLOTS:
         QCOMPARE(feed(parser, {"after"}), QStringList{"P:after"});
     }
 
+    void flushWritesOutWhatIsHeld_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QStringList>("yields");
+        QTest::addColumn<QString>("flushed");
+        const QString start = R"(<log4j:Event logger="a" timestamp="5" level="INFO" thread="main">)";
+        QTest::newRow("event cut off inside its message")
+            << QStringList{start, "  <log4j:Message><![CDATA[Half a"} << QStringList{"", ""}
+            << "P:" + start + "\n  <log4j:Message><![CDATA[Half a";
+        QTest::newRow("start tag cut off")
+            << QStringList{"<log4j:Event logger=\"a"} << QStringList{""} << "P:<log4j:Event logger=\"a";
+        QTest::newRow("last line ends in a less-than") << QStringList{"done <"} << QStringList{"P:done "} << "P:<";
+        QTest::newRow("lone less-than after plain lines") << QStringList{"x", "<"} << QStringList{"P:x", ""} << "P:<";
+        QTest::newRow("nothing held") << QStringList{"all said"} << QStringList{"P:all said"} << QString();
+        QTest::newRow("held event after a complete one")
+            << QStringList{eventText(R"(logger="b")", "<log4j:Message>ok</log4j:Message>") + start}
+            << QStringList{"E:b||6||invalid|ok"} << "P:" + start;
+    }
+    void flushWritesOutWhatIsHeld()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(QStringList, yields);
+        QFETCH(QString, flushed);
+        LogParser parser;
+        QCOMPARE(feed(parser, lines), yields);
+        const std::optional<LogParser::PlainText> rest = parser.flush();
+        QCOMPARE(rest ? "P:" + rest->line : QString(), flushed);
+        QVERIFY(!parser.flush());
+
+        // A new stream is not joined to the old one's remains.
+        QCOMPARE(feed(parser, {eventText(R"(logger="c")", "<log4j:Message>new</log4j:Message>")}),
+                 QStringList{"E:c||6||invalid|new"});
+        QVERIFY(!parser.getError());
+    }
+
     void guessLevel_data()
     {
         QTest::addColumn<QString>("line");

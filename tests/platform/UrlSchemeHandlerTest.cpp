@@ -4,19 +4,13 @@
 #include <QTest>
 
 #include "ScopedEnvironment.h"
+#include "TestFiles.h"
 #include "TestRegistry.h"
 #include "platform/UrlSchemeHandler.h"
 
 namespace {
 const QString program = "/opt/quill/quillmere-launcher";
 
-void writeFile(const QString& path, const QByteArray& text)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(text);
-}
 }  // namespace
 
 // Whether the desktop hands the launcher's URL scheme to this very program.
@@ -87,6 +81,85 @@ private slots:
                   "[Desktop Entry]\nExec=\"/opt/quill app/quillmere-launcher\" %u\n");
         QVERIFY(Platform::isSchemeHandlerRegistered("quillmere-launcher", "/opt/quill app/quillmere-launcher"));
         QVERIFY(!Platform::isSchemeHandlerRegistered("quillmere-launcher", "/opt/quill"));
+    }
+
+    void workingHandler_data()
+    {
+        QTest::addColumn<QByteArray>("association");
+        QTest::addColumn<QByteArray>("exec");
+        QTest::addColumn<bool>("working");
+        const QByteArray ours = "x-scheme-handler/quillmere-launcher=quill.desktop;";
+        QTest::newRow("program that exists") << ours << QByteArray("/bin/sh %u") << true;
+        QTest::newRow("program on the search path") << ours << QByteArray("sh %u") << true;
+        QTest::newRow("program that was removed") << ours << QByteArray("/opt/gone/quillmere-launcher %u") << false;
+        QTest::newRow("name found nowhere") << ours << QByteArray("no-such-program-here %u") << false;
+        QTest::newRow("no association") << QByteArray() << QByteArray("/bin/sh %u") << false;
+        QTest::newRow("entry that is missing")
+            << QByteArray("x-scheme-handler/quillmere-launcher=missing.desktop;") << QByteArray("/bin/sh") << false;
+    }
+    void workingHandler()
+    {
+        QFETCH(QByteArray, association);
+        QFETCH(QByteArray, exec);
+        QFETCH(bool, working);
+        QTemporaryDir root;
+        ScopedEnvironment environment = privateDesktop(root);
+        writeFile(root.filePath("config/mimeapps.list"), "[Default Applications]\n" + association + "\n");
+        writeFile(root.filePath("data/applications/quill.desktop"), "[Desktop Entry]\nExec=" + exec + "\n");
+        QCOMPARE(Platform::hasWorkingSchemeHandler("quillmere-launcher"), working);
+    }
+
+    void registrationKeepsEveryOtherAssociation_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+        const QByteArray ours = "x-scheme-handler/quillmere-launcher=ours.desktop;";
+        QTest::newRow("no association file") << QByteArray() << "[Default Applications]\n" + ours + "\n";
+        QTest::newRow("other sections only")
+            << QByteArray("[Added Associations]\ntext/plain=edit.desktop;\n")
+            << "[Added Associations]\ntext/plain=edit.desktop;\n\n[Default Applications]\n" + ours + "\n";
+        QTest::newRow("other defaults")
+            << QByteArray("[Default Applications]\ntext/html=web.desktop\n\n[Removed Associations]\na/b=c;\n")
+            << "[Default Applications]\n" + ours + "\ntext/html=web.desktop\n\n[Removed Associations]\na/b=c;\n";
+        QTest::newRow("an older handler of the scheme")
+            << QByteArray("[Default Applications]\nx-scheme-handler/quillmere-launcher = old.desktop;\nx=y\n")
+            << "[Default Applications]\n" + ours + "\nx=y\n";
+        QTest::newRow("the scheme in another section")
+            << QByteArray("[Added Associations]\nx-scheme-handler/quillmere-launcher=old.desktop;\n")
+            << "[Added Associations]\nx-scheme-handler/quillmere-launcher=old.desktop;\n\n[Default Applications]\n" +
+                   ours + "\n";
+    }
+    void registrationKeepsEveryOtherAssociation()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        QTemporaryDir root;
+        ScopedEnvironment environment = privateDesktop(root);
+        if (!before.isNull())
+            writeFile(root.filePath("config/mimeapps.list"), before);
+        const QByteArray entry = "[Desktop Entry]\nType=Application\nName=Q\nExec=\"" + program.toUtf8() + "\" %u\n";
+        QVERIFY(Platform::registerSchemeHandler("quillmere-launcher", "ours.desktop", entry));
+        QCOMPARE(readFile(root.filePath("config/mimeapps.list")), after);
+        QCOMPARE(readFile(root.filePath("data/applications/ours.desktop")), entry);
+        QVERIFY(Platform::isSchemeHandlerRegistered("quillmere-launcher", program));
+    }
+
+    void registrationRefusesADesktopIdWithAFolder()
+    {
+        QTemporaryDir root;
+        ScopedEnvironment environment = privateDesktop(root);
+        QVERIFY(!Platform::registerSchemeHandler("quillmere-launcher", "../ours.desktop", "[Desktop Entry]\n"));
+        QVERIFY(!QFile::exists(root.filePath("data/ours.desktop")));
+        QVERIFY(!QFile::exists(root.filePath("config/mimeapps.list")));
+    }
+
+private:
+    static ScopedEnvironment privateDesktop(const QTemporaryDir& root)
+    {
+        return {{"XDG_CONFIG_HOME", root.filePath("config").toUtf8()},
+                {"XDG_CONFIG_DIRS", root.filePath("etc").toUtf8()},
+                {"XDG_DATA_HOME", root.filePath("data").toUtf8()},
+                {"XDG_DATA_DIRS", root.filePath("share").toUtf8()}};
     }
 };
 

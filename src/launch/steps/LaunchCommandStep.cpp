@@ -2,14 +2,15 @@
 
 #include <QProcess>
 
+#include "instances/BaseInstance.h"
 #include "launch/LaunchTask.h"
-#include "launch/MinecraftInstance.h"
 
 LaunchCommandStep::LaunchCommandStep(LaunchTask* parent, QString command)
     : LaunchStep(parent), m_process(QStringConverter::System), m_command(std::move(command))
 {
     m_process.setProcessEnvironment(parent->instance()->createEnvironment());
     connect(&m_process, &LoggedProcess::log, this, &LaunchStep::logLines);
+    connect(&m_process, &LoggedProcess::outputEnded, this, &LaunchStep::outputEnded);
     connect(&m_process, &LoggedProcess::stateChanged, this, &LaunchCommandStep::on_state);
 }
 
