@@ -2,20 +2,28 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QScopeGuard>
 
 #include "filesystem/ConfinedPath.h"
+#include "filesystem/FileCopy.h"
+
+namespace {
+// Each run on the pool builds its own copy, so the task's thread shares nothing with the worker.
+void copyOnly(FS::copy& copy, const FS::PathMatcher& matcher)
+{
+    copy.setMatcher(matcher);
+    copy.setMatcherIsAllowList(true);
+}
+}  // namespace
 
 DataMigrationTask::DataMigrationTask(const QString& sourcePath,
                                      const QString& targetPath,
                                      std::function<bool(const QString&)> matcher)
-    : Task(true), m_matcher(std::move(matcher)), m_copy(sourcePath, targetPath)
+    : Task(true), m_sourcePath(sourcePath), m_targetPath(targetPath)
 {
     // Links inside the old installation may point anywhere; only what really lies inside it is copied.
-    m_copy.setMatcher([sourcePath, matcher = m_matcher](const QString& relative) {
+    m_matcher = [sourcePath, matcher = std::move(matcher)](const QString& relative) {
         return matcher(relative) && FS::ConfinedPath(sourcePath, relative, FS::ConfinedPath::ResolveLinks).isValid();
-    });
-    m_copy.setMatcherIsAllowList(true);
+    };
 }
 
 QString DataMigrationTask::copyingStatus(const QString& relativeName)
@@ -29,11 +37,18 @@ QString DataMigrationTask::copyingStatus(const QString& relativeName)
 void DataMigrationTask::executeTask()
 {
     setStatus(tr("Scanning files..."));
-    m_work.start([this](std::stop_token, PoolReporter&) { return m_copy(true); },
-                 [this](const PoolOutcome<bool>& outcome) { dryRunFinished(outcome); });
+    m_work.start(
+        [source = m_sourcePath, target = m_targetPath, matcher = m_matcher](std::stop_token, PoolReporter&) -> Scan {
+            FS::copy copy(source, target);
+            copyOnly(copy, matcher);
+            if (!copy(true))
+                return std::nullopt;
+            return copy.copiedCount();
+        },
+        [this](const PoolOutcome<Scan>& outcome) { dryRunFinished(outcome); });
 }
 
-void DataMigrationTask::dryRunFinished(const PoolOutcome<bool>& outcome)
+void DataMigrationTask::dryRunFinished(const PoolOutcome<Scan>& outcome)
 {
     if (m_work.endStoppedOrThrown(outcome))
         return;
@@ -41,22 +56,20 @@ void DataMigrationTask::dryRunFinished(const PoolOutcome<bool>& outcome)
         emitFailed(tr("Failed to scan source path."));
         return;
     }
-    m_work.start([this, toCopy = m_copy.copiedCount()](std::stop_token,
-                                                       PoolReporter& report) { return copyFiles(toCopy, report); },
-                 [this](const PoolOutcome<bool>& outcome) { copyFinished(outcome); });
-}
-
-bool DataMigrationTask::copyFiles(qint64 toCopy, PoolReporter& report)
-{
-    qint64 copied = 0;
-    // The copy reports on this worker thread; the reporter carries it over to the task's thread.
-    const QMetaObject::Connection connection =
-        connect(&m_copy, &FS::copy::fileCopied, [&copied, toCopy, &report](const QString& relativeName) {
-            report.setProgress(++copied, toCopy);
-            report.setStatus(copyingStatus(relativeName));
-        });
-    const auto disconnectAfter = qScopeGuard([&connection] { disconnect(connection); });
-    return m_copy(false);
+    m_work.start(
+        [source = m_sourcePath, target = m_targetPath, matcher = m_matcher, toCopy = *outcome.value](
+            std::stop_token, PoolReporter& report) {
+            FS::copy copy(source, target);
+            copyOnly(copy, matcher);
+            qint64 copied = 0;
+            // The copy reports on this worker thread; the reporter carries it over to the task's thread.
+            QObject::connect(&copy, &FS::copy::fileCopied, [&copied, toCopy, &report](const QString& relativeName) {
+                report.setProgress(++copied, toCopy);
+                report.setStatus(copyingStatus(relativeName));
+            });
+            return copy(false);
+        },
+        [this](const PoolOutcome<bool>& outcome) { copyFinished(outcome); });
 }
 
 void DataMigrationTask::copyFinished(const PoolOutcome<bool>& outcome)

@@ -1,8 +1,9 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
-#include "filesystem/FileCopy.h"
+#include "filesystem/TreeWalker.h"
 #include "tasks/PoolWork.h"
 #include "tasks/Task.h"
 
@@ -25,12 +26,14 @@ protected:
     void executeTask() override;
 
 private:
-    void dryRunFinished(const PoolOutcome<bool>& outcome);
+    // How many files the copy will take, or nothing when the scan failed.
+    using Scan = std::optional<qint64>;
+    void dryRunFinished(const PoolOutcome<Scan>& outcome);
     void copyFinished(const PoolOutcome<bool>& outcome);
-    bool copyFiles(qint64 toCopy, PoolReporter& report);
 
-    std::function<bool(const QString&)> m_matcher;
-    // Used by one run on the pool at a time; read here only between runs.
-    FS::copy m_copy;
+    QString m_sourcePath;
+    QString m_targetPath;
+    // The caller's matcher, narrowed to what lies inside the source.
+    FS::PathMatcher m_matcher;
     PoolWork m_work{this};
 };

@@ -1,8 +1,60 @@
 #include "ExportToZipTask.h"
 
+#include "archive/ArchiveWriter.h"
 #include "filesystem/FileOperations.h"
 
 namespace OvxZip {
+namespace {
+// What one run writes, copied for the pool.
+struct ExportPlan
+{
+    QString outputPath;
+    QString dir;
+    QStringList files;
+    QString destinationPrefix;
+    bool followSymlinks;
+    QStringList excludeFiles;
+    QHash<QString, QByteArray> extraFiles;
+};
+
+ExportToZipTask::ZipResult exportZip(const ExportPlan& plan, const std::stop_token& stop, PoolReporter& report)
+{
+    const QDir dir(plan.dir);
+    if (!dir.exists())
+        return ExportToZipTask::tr("Folder doesn't exist");
+    // Closed when it goes, on every way out.
+    ArchiveWriter output(plan.outputPath);
+    if (!output.open())
+        return ExportToZipTask::tr("Could not create file");
+
+    for (auto it = plan.extraFiles.cbegin(); it != plan.extraFiles.cend(); ++it) {
+        if (stop.stop_requested())
+            return std::nullopt;
+        if (!output.addFile(it.key(), it.value()))
+            return ExportToZipTask::tr("Could not add:") + it.key();
+    }
+
+    for (const QString& path : plan.files) {
+        if (stop.stop_requested())
+            return std::nullopt;
+        const QFileInfo file(path);
+        QString absolute = file.absoluteFilePath();
+        const QString relative = dir.relativeFilePath(absolute);
+        report.setStatus("Compressing: " + relative);
+        report.advanceProgress();
+        if (plan.followSymlinks)
+            absolute = file.isSymLink() ? file.symLinkTarget() : file.canonicalFilePath();
+        if (plan.excludeFiles.contains(relative))
+            continue;
+        if (!output.addFile(absolute, plan.destinationPrefix + relative))
+            return ExportToZipTask::tr("Could not read and compress %1").arg(relative);
+    }
+
+    if (!output.close())
+        return ExportToZipTask::tr("A zip error occurred");
+    return std::nullopt;
+}
+}  // namespace
 
 ExportToZipTask::ExportToZipTask(QString outputPath,
                                  QDir dir,
@@ -10,8 +62,7 @@ ExportToZipTask::ExportToZipTask(QString outputPath,
                                  QString destinationPrefix,
                                  bool followSymlinks)
     : Task(true)
-    , m_outputPath(outputPath)
-    , m_output(std::move(outputPath))
+    , m_outputPath(std::move(outputPath))
     , m_dir(std::move(dir))
     , m_files(std::move(files))
     , m_destinationPrefix(std::move(destinationPrefix))
@@ -32,42 +83,15 @@ void ExportToZipTask::executeTask()
 {
     setStatus("Adding files...");
     setProgress(0, m_files.length());
-    m_work.start([this](std::stop_token stop, PoolReporter& report) { return exportZip(stop, report); },
-                 [this](const PoolOutcome<ZipResult>& outcome) { finish(outcome); });
-}
-
-ExportToZipTask::ZipResult ExportToZipTask::exportZip(const std::stop_token& stop, PoolReporter& report)
-{
-    if (!m_dir.exists())
-        return tr("Folder doesn't exist");
-    if (!m_output.open())
-        return tr("Could not create file");
-
-    for (auto it = m_extraFiles.cbegin(); it != m_extraFiles.cend(); ++it) {
-        if (stop.stop_requested())
-            return std::nullopt;
-        if (!m_output.addFile(it.key(), it.value()))
-            return tr("Could not add:") + it.key();
-    }
-
-    for (const QFileInfo& file : m_files) {
-        if (stop.stop_requested())
-            return std::nullopt;
-        QString absolute = file.absoluteFilePath();
-        const QString relative = m_dir.relativeFilePath(absolute);
-        report.setStatus("Compressing: " + relative);
-        report.advanceProgress();
-        if (m_followSymlinks)
-            absolute = file.isSymLink() ? file.symLinkTarget() : file.canonicalFilePath();
-        if (m_excludeFiles.contains(relative))
-            continue;
-        if (!m_output.addFile(absolute, m_destinationPrefix + relative))
-            return tr("Could not read and compress %1").arg(relative);
-    }
-
-    if (!m_output.close())
-        return tr("A zip error occurred");
-    return std::nullopt;
+    ExportPlan plan{m_outputPath,     m_dir.absolutePath(), {},          m_destinationPrefix,
+                    m_followSymlinks, m_excludeFiles,       m_extraFiles};
+    // Paths, not the file records: those share lazily filled caches with the copies this thread keeps.
+    plan.files.reserve(m_files.size());
+    for (const QFileInfo& file : std::as_const(m_files))
+        plan.files.append(file.absoluteFilePath());
+    m_work.start(
+        [plan = std::move(plan)](std::stop_token stop, PoolReporter& report) { return exportZip(plan, stop, report); },
+        [this](const PoolOutcome<ZipResult>& outcome) { finish(outcome); });
 }
 
 void ExportToZipTask::finish(const PoolOutcome<ZipResult>& outcome)
@@ -76,8 +100,7 @@ void ExportToZipTask::finish(const PoolOutcome<ZipResult>& outcome)
         emitSucceeded();
         return;
     }
-    // Release the half-written file before deleting it.
-    m_output.close();
+    // The worker has let go of the half-written file already.
     FS::deletePath(m_outputPath);
     if (!m_work.endStoppedOrThrown(outcome))
         emitFailed(*outcome.value);

@@ -6,7 +6,6 @@
 
 #include <optional>
 
-#include "archive/ArchiveWriter.h"
 #include "tasks/PoolWork.h"
 #include "tasks/Task.h"
 
@@ -43,11 +42,9 @@ protected:
     void executeTask() override;
 
 private:
-    ZipResult exportZip(const std::stop_token& stop, PoolReporter& report);
     void finish(const PoolOutcome<ZipResult>& outcome);
 
     QString m_outputPath;
-    ArchiveWriter m_output;
     QDir m_dir;
     QList<QFileInfo> m_files;
     QString m_destinationPrefix;

@@ -3,11 +3,40 @@
 #include <QDebug>
 
 #include "archive/ArchiveLogging.h"
+#include "archive/ArchiveReader.h"
 #include "archive/ArchiveWriter.h"
 #include "archive/OvxZip.h"
 #include "filesystem/FileOperations.h"
 
 namespace OvxZip {
+namespace {
+// On the pool, with copies of everything it reads.
+ExtractZipTask::ZipResult extractZip(const QString& input,
+                                     const QString& target,
+                                     const QString& subdirectory,
+                                     const std::stop_token& stop,
+                                     PoolReporter& report)
+{
+    qCDebug(archiveLogC) << "Extracting subdir" << subdirectory << "from" << input << "to" << target;
+
+    ArchiveReader archive(input);
+    if (!archive.collectFiles(true))
+        return ExtractZipTask::tr("Failed to enumerate files in archive");
+    report.setStatus("Extracting files...");
+    report.setProgress(0, archive.getFiles().size());
+    // Archives without regular files are still walked: a link or device in them must fail the extraction.
+    ExtractionHooks hooks;
+    hooks.cancelled = [&stop] { return stop.stop_requested(); };
+    hooks.entryRead = [&report] { report.advanceProgress(); };
+    hooks.unpacking = [&report](const QString& relativeName) { report.setStatus("Unpacking: " + relativeName); };
+    const ExtractionOutcome outcome = extractEntries(archive, subdirectory, target, hooks);
+    if (!outcome.error.isEmpty())
+        return outcome.error;
+    if (archive.getFiles().isEmpty())
+        report.logWarning(ExtractZipTask::tr("Extracting empty archives seems odd..."));
+    return std::nullopt;
+}
+}  // namespace
 
 ExtractZipTask::ExtractZipTask(QString input, QDir outputDir, QString subdirectory)
     : Task(true), m_input(std::move(input)), m_outputDir(std::move(outputDir)), m_subdirectory(std::move(subdirectory))
@@ -15,7 +44,9 @@ ExtractZipTask::ExtractZipTask(QString input, QDir outputDir, QString subdirecto
 
 void ExtractZipTask::executeTask()
 {
-    m_work.start([this](std::stop_token stop, PoolReporter& report) { return extractZip(stop, report); },
+    m_work.start([input = m_input, target = m_outputDir.absolutePath(), subdirectory = m_subdirectory](
+                     std::stop_token stop,
+                     PoolReporter& report) { return extractZip(input, target, subdirectory, stop, report); },
                  [this](PoolOutcome<ZipResult> outcome) {
                      if (m_work.endStoppedOrThrown(outcome))
                          return;
@@ -24,28 +55,6 @@ void ExtractZipTask::executeTask()
                      else
                          emitSucceeded();
                  });
-}
-
-ExtractZipTask::ZipResult ExtractZipTask::extractZip(const std::stop_token& stop, PoolReporter& report)
-{
-    const QString target = m_outputDir.absolutePath();
-    qCDebug(archiveLogC) << "Extracting subdir" << m_subdirectory << "from" << m_input.getZipName() << "to" << target;
-
-    if (!m_input.collectFiles(true))
-        return tr("Failed to enumerate files in archive");
-    report.setStatus("Extracting files...");
-    report.setProgress(0, m_input.getFiles().size());
-    // Archives without regular files are still walked: a link or device in them must fail the extraction.
-    ExtractionHooks hooks;
-    hooks.cancelled = [&stop] { return stop.stop_requested(); };
-    hooks.entryRead = [&report] { report.advanceProgress(); };
-    hooks.unpacking = [&report](const QString& relativeName) { report.setStatus("Unpacking: " + relativeName); };
-    const ExtractionOutcome outcome = extractEntries(m_input, m_subdirectory, target, hooks);
-    if (!outcome.error.isEmpty())
-        return outcome.error;
-    if (m_input.getFiles().isEmpty())
-        report.logWarning(tr("Extracting empty archives seems odd..."));
-    return std::nullopt;
 }
 
 bool ExtractZipTask::abort()

@@ -4,7 +4,6 @@
 
 #include <optional>
 
-#include "archive/ArchiveReader.h"
 #include "tasks/PoolWork.h"
 #include "tasks/Task.h"
 
@@ -28,9 +27,7 @@ protected:
     void executeTask() override;
 
 private:
-    ZipResult extractZip(const std::stop_token& stop, PoolReporter& report);
-
-    ArchiveReader m_input;
+    QString m_input;
     QDir m_outputDir;
     QString m_subdirectory;
     PoolWork m_work{this};

@@ -36,6 +36,152 @@ FS::PathMatcher exclusionFilter(const QString& filters, bool skipSettingsFile)
                (expression && expression->match(relative).hasMatch());
     };
 }
+
+// What one copy needs, copied for the pool: the worker never touches the task or the source instance.
+struct CopyPlan
+{
+    QString sourceRoot;
+    QString sourceGameRoot;
+    QString stagingPath;
+    FS::PathMatcher pathFilter;
+    bool useClone;
+    bool useSymLinks;
+    bool useHardLinks;
+    bool copySavesSeparately;
+    bool linkRecursively;
+};
+
+// The copy's game folder sits where the source's does, relative to its instance folder.
+QString newGameRoot(const QString& sourceRoot, const QString& sourceGameRoot, const QString& stagingPath)
+{
+    const QString relative = QDir(sourceRoot).relativeFilePath(sourceGameRoot);
+    if (relative == ".")
+        return stagingPath;
+    const FS::ConfinedPath inside(stagingPath, relative);
+    if (inside.isValid())
+        return inside.path();
+    const QString dotted = FS::PathCombine(stagingPath, ".minecraft");
+    const QString plain = FS::PathCombine(stagingPath, "minecraft");
+    return QFileInfo(dotted).isDir() && !QFileInfo::exists(plain) ? dotted : plain;
+}
+
+bool cloneFolder(const CopyPlan& plan, const FS::PathMatcher& filter, PoolReporter& report)
+{
+    FS::clone folderClone(plan.sourceRoot, plan.stagingPath);
+    folderClone.setMatcher(filter);
+    if (!folderClone(true))
+        return false;
+    report.setProgress(0, folderClone.clonedCount());
+    QObject::connect(&folderClone, &FS::clone::fileCloned, [&report] { report.advanceProgress(); });
+    return folderClone();
+}
+
+bool copyFolder(const CopyPlan& plan, const FS::PathMatcher& filter, PoolReporter& report)
+{
+    FS::copy folderCopy(plan.sourceRoot, plan.stagingPath);
+    folderCopy.setMatcher(filter);
+    folderCopy(true);
+    report.setProgress(0, folderCopy.copiedCount());
+    QObject::connect(&folderCopy, &FS::copy::fileCopied, [&report] { report.advanceProgress(); });
+    return folderCopy();
+}
+
+bool linkFolder(const CopyPlan& plan, const FS::PathMatcher& filter, const std::stop_token& stop, PoolReporter& report)
+{
+    qint64 total = 0;
+    std::unique_ptr<FS::copy> savesCopy;
+    const QString savesSource = FS::PathCombine(plan.sourceGameRoot, "saves");
+    // A source without worlds has nothing to copy separately.
+    if (plan.copySavesSeparately && QFileInfo(savesSource).isDir()) {
+        savesCopy = std::make_unique<FS::copy>(
+            savesSource, FS::PathCombine(newGameRoot(plan.sourceRoot, plan.sourceGameRoot, plan.stagingPath), "saves"));
+        savesCopy->setMatcher([stop](const QString&) { return stop.stop_requested(); });
+        (*savesCopy)(true);
+        total = savesCopy->copiedCount();
+        report.setProgress(0, total);
+        QObject::connect(savesCopy.get(), &FS::copy::fileCopied, [&report] { report.advanceProgress(); });
+    }
+    const auto copySaves = [&savesCopy] { return !savesCopy || (*savesCopy)(); };
+
+    FS::create_link folderLink(plan.sourceRoot, plan.stagingPath);
+    folderLink.setRecursive(true)
+        .setMaxDepth(plan.linkRecursively ? -1 : 0)
+        .setUseHardLinks(plan.useHardLinks)
+        .setMatcher(filter)
+        .setDebugLogging(true);
+    folderLink(true);
+    total += folderLink.plannedLinkCount();
+    report.setProgress(0, total);
+    QObject::connect(&folderLink, &FS::create_link::fileLinked, [&report] { report.advanceProgress(); });
+    if (stop.stop_requested())
+        return false;
+
+    if (folderLink())
+        return copySaves();
+    if (plan.useHardLinks)
+        return false;
+
+    report.setProgress(0, total);
+    qDebug() << "EXPECTED: Link failure, Windows requires permissions for symlinks";
+    qDebug() << "attempting to run with privelage";
+    // The link helper talks to a local server that lives on this thread, so this thread runs the loop and
+    // needs nothing of the GUI thread meanwhile.
+    QEventLoop loop;
+    bool ended = false;
+    bool gotResults = false;
+    QObject::connect(&folderLink, &FS::create_link::finishedPrivileged, &loop, [&](bool results) {
+        if (!results)
+            qDebug() << "Privileged run exited without results!";
+        gotResults = results;
+        ended = true;
+        loop.quit();
+    });
+    folderLink.runPrivileged();
+    // A run that cannot start ends inside runPrivileged, before the loop could be entered.
+    if (!ended)
+        loop.exec();
+
+    bool failed = false;
+    for (const FS::LinkResult& result : folderLink.linkResults()) {
+        if (result.err_value != 0)
+            failed = true;
+    }
+    if (!copySaves())
+        failed = true;
+    return gotResults && !failed;
+}
+
+bool copySettingsFile(const CopyPlan& plan)
+{
+    // The copy keeps the source's settings in a file of its own, which the finishing step then rewrites.
+    const QString source = FS::PathCombine(plan.sourceRoot, settingsFileName);
+    if (!QFileInfo(source).isFile())
+        return true;
+    const QString target = FS::PathCombine(plan.stagingPath, settingsFileName);
+    if (!QFile::copy(source, target)) {
+        qWarning() << "Could not copy the settings file" << source << "to" << target;
+        return false;
+    }
+    QFile(target).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                 QFileDevice::ReadOther);
+    return true;
+}
+
+bool copyInstanceFolder(const CopyPlan& plan, const std::stop_token& stop, PoolReporter& report)
+{
+    // Once cancelled every entry still to come is skipped, which ends the running operation quickly.
+    const FS::PathMatcher filter = [&plan, stop](const QString& relative) {
+        return stop.stop_requested() || (plan.pathFilter && plan.pathFilter(relative));
+    };
+    bool ok;
+    if (plan.useClone)
+        ok = cloneFolder(plan, filter, report);
+    else if (plan.useSymLinks || plan.useHardLinks)
+        ok = linkFolder(plan, filter, stop, report) && copySettingsFile(plan);
+    else
+        ok = copyFolder(plan, filter, report);
+    return ok && !stop.stop_requested();
+}
 }  // namespace
 
 InstanceCopyTask::InstanceCopyTask(BaseInstance* source, const InstanceCopyPrefs& prefs)
@@ -64,144 +210,15 @@ void InstanceCopyTask::executeTask()
     m_sourceRoot = m_origInstance->instanceRoot();
     m_sourceGameRoot = m_origInstance->gameRoot();
 
-    m_work.start([this](std::stop_token stop, PoolReporter& report) { return copyInstanceFolder(stop, report); },
+    const CopyPlan plan{m_sourceRoot,  m_sourceGameRoot, stagingPath(),         m_pathFilter,     m_useClone,
+                        m_useSymLinks, m_useHardLinks,   m_copySavesSeparately, m_linkRecursively};
+    m_work.start([plan](std::stop_token stop, PoolReporter& report) { return copyInstanceFolder(plan, stop, report); },
                  [this](const PoolOutcome<bool>& outcome) { copyFinished(outcome); });
 }
 
 bool InstanceCopyTask::abort()
 {
     return m_work.requestStop();
-}
-
-bool InstanceCopyTask::copyInstanceFolder(const std::stop_token& stop, PoolReporter& report)
-{
-    // Once cancelled every entry still to come is skipped, which ends the running operation quickly.
-    const FS::PathMatcher filter = [this, stop](const QString& relative) {
-        return stop.stop_requested() || (m_pathFilter && m_pathFilter(relative));
-    };
-    bool ok;
-    if (m_useClone)
-        ok = cloneFolder(filter, report);
-    else if (m_useSymLinks || m_useHardLinks)
-        ok = linkFolder(filter, stop, report) && copySettingsFile();
-    else
-        ok = copyFolder(filter, report);
-    return ok && !stop.stop_requested();
-}
-
-bool InstanceCopyTask::cloneFolder(const FS::PathMatcher& filter, PoolReporter& report)
-{
-    FS::clone folderClone(m_sourceRoot, stagingPath());
-    folderClone.setMatcher(filter);
-    if (!folderClone(true))
-        return false;
-    report.setProgress(0, folderClone.clonedCount());
-    connect(&folderClone, &FS::clone::fileCloned, [&report] { report.advanceProgress(); });
-    return folderClone();
-}
-
-bool InstanceCopyTask::copyFolder(const FS::PathMatcher& filter, PoolReporter& report)
-{
-    FS::copy folderCopy(m_sourceRoot, stagingPath());
-    folderCopy.setMatcher(filter);
-    folderCopy(true);
-    report.setProgress(0, folderCopy.copiedCount());
-    connect(&folderCopy, &FS::copy::fileCopied, [&report] { report.advanceProgress(); });
-    return folderCopy();
-}
-
-bool InstanceCopyTask::linkFolder(const FS::PathMatcher& filter, const std::stop_token& stop, PoolReporter& report)
-{
-    qint64 total = 0;
-    std::unique_ptr<FS::copy> savesCopy;
-    const QString savesSource = FS::PathCombine(m_sourceGameRoot, "saves");
-    // A source without worlds has nothing to copy separately.
-    if (m_copySavesSeparately && QFileInfo(savesSource).isDir()) {
-        savesCopy = std::make_unique<FS::copy>(savesSource, FS::PathCombine(newGameRoot(), "saves"));
-        savesCopy->setMatcher([stop](const QString&) { return stop.stop_requested(); });
-        (*savesCopy)(true);
-        total = savesCopy->copiedCount();
-        report.setProgress(0, total);
-        connect(savesCopy.get(), &FS::copy::fileCopied, [&report] { report.advanceProgress(); });
-    }
-    const auto copySaves = [&savesCopy] { return !savesCopy || (*savesCopy)(); };
-
-    FS::create_link folderLink(m_sourceRoot, stagingPath());
-    folderLink.setRecursive(true)
-        .setMaxDepth(m_linkRecursively ? -1 : 0)
-        .setUseHardLinks(m_useHardLinks)
-        .setMatcher(filter)
-        .setDebugLogging(true);
-    folderLink(true);
-    total += folderLink.plannedLinkCount();
-    report.setProgress(0, total);
-    connect(&folderLink, &FS::create_link::fileLinked, [&report] { report.advanceProgress(); });
-    if (stop.stop_requested())
-        return false;
-
-    if (folderLink())
-        return copySaves();
-    if (m_useHardLinks)
-        return false;
-
-    report.setProgress(0, total);
-    qDebug() << "EXPECTED: Link failure, Windows requires permissions for symlinks";
-    qDebug() << "attempting to run with privelage";
-    // The link helper talks to a local server that lives on this thread, so this thread runs the loop and
-    // needs nothing of the GUI thread meanwhile.
-    QEventLoop loop;
-    bool ended = false;
-    bool gotResults = false;
-    connect(&folderLink, &FS::create_link::finishedPrivileged, &loop, [&](bool results) {
-        if (!results)
-            qDebug() << "Privileged run exited without results!";
-        gotResults = results;
-        ended = true;
-        loop.quit();
-    });
-    folderLink.runPrivileged();
-    // A run that cannot start ends inside runPrivileged, before the loop could be entered.
-    if (!ended)
-        loop.exec();
-
-    bool failed = false;
-    for (const FS::LinkResult& result : folderLink.linkResults()) {
-        if (result.err_value != 0)
-            failed = true;
-    }
-    if (!copySaves())
-        failed = true;
-    return gotResults && !failed;
-}
-
-bool InstanceCopyTask::copySettingsFile()
-{
-    // The copy keeps the source's settings in a file of its own, which the finishing step then rewrites.
-    const QString source = FS::PathCombine(m_sourceRoot, settingsFileName);
-    if (!QFileInfo(source).isFile())
-        return true;
-    const QString target = FS::PathCombine(stagingPath(), settingsFileName);
-    if (!QFile::copy(source, target)) {
-        qWarning() << "Could not copy the settings file" << source << "to" << target;
-        return false;
-    }
-    QFile(target).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                                 QFileDevice::ReadOther);
-    return true;
-}
-
-// The copy's game folder sits where the source's does, relative to its instance folder.
-QString InstanceCopyTask::newGameRoot() const
-{
-    const QString relative = QDir(m_sourceRoot).relativeFilePath(m_sourceGameRoot);
-    if (relative == ".")
-        return stagingPath();
-    const FS::ConfinedPath inside(stagingPath(), relative);
-    if (inside.isValid())
-        return inside.path();
-    const QString dotted = FS::PathCombine(stagingPath(), ".minecraft");
-    const QString plain = FS::PathCombine(stagingPath(), "minecraft");
-    return QFileInfo(dotted).isDir() && !QFileInfo::exists(plain) ? dotted : plain;
 }
 
 void InstanceCopyTask::copyFinished(const PoolOutcome<bool>& outcome)
@@ -239,7 +256,7 @@ void InstanceCopyTask::copyFinished(const PoolOutcome<bool>& outcome)
 
 void InstanceCopyTask::writeAllowedSymlinks()
 {
-    const QString gameRoot = newGameRoot();
+    const QString gameRoot = newGameRoot(m_sourceRoot, m_sourceGameRoot, stagingPath());
     const QFileInfo gameFolder(gameRoot);
     // A linked game folder is the source's own: writing into it would change the source.
     if (gameFolder.isSymLink() || !gameFolder.isDir()) {

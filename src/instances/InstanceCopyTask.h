@@ -26,12 +26,6 @@ protected:
     void executeTask() override;
 
 private:
-    bool copyInstanceFolder(const std::stop_token& stop, PoolReporter& report);
-    bool cloneFolder(const FS::PathMatcher& filter, PoolReporter& report);
-    bool linkFolder(const FS::PathMatcher& filter, const std::stop_token& stop, PoolReporter& report);
-    bool copyFolder(const FS::PathMatcher& filter, PoolReporter& report);
-    bool copySettingsFile();
-    QString newGameRoot() const;
     void copyFinished(const PoolOutcome<bool>& outcome);
     void writeAllowedSymlinks();
 
@@ -44,12 +38,12 @@ private:
     bool m_linkRecursively;
     bool m_useClone;
 
-    // Taken from the source when the copy starts, so the worker never touches the instance object.
+    // Taken from the source when the copy starts; the worker gets copies of these and of the choices above.
     QString m_sourceId;
     QString m_sourceRoot;
     QString m_sourceGameRoot;
 
-    // Stops a worker that is still running and waits for it before the members it uses go: it writes into
-    // the staging folder. Abort stops it too: it skips everything still to come.
+    // Stops a worker that is still running and waits for it: it writes into the staging folder. Abort stops
+    // it too: it skips everything still to come.
     PoolWork m_work{this};
 };

@@ -36,7 +36,8 @@ QThreadPool* scanPool()
 }
 
 // QtConcurrent hands the entries to the pool and the results back, then wakes the waiting caller, all inside
-// Qt; the hand-overs are marked for the thread sanitizer, which cannot see that.
+// Qt; the hand-overs are marked for the thread sanitizer, which cannot see that. The pool side works on
+// copies: the caller waits, but nothing it holds is shared with the workers.
 char scanHandOff;
 
 template <typename Result, typename Map>
@@ -44,7 +45,7 @@ QList<Result> mapOnScanPool(const QStringList& entries, const Map& map)
 {
     ThreadHandOff::send(&scanHandOff);
     QList<Result> results =
-        QtConcurrent::blockingMapped<QList<Result>>(scanPool(), entries, [&map](const QString& entry) {
+        QtConcurrent::blockingMapped<QList<Result>>(scanPool(), entries, [map](const QString& entry) {
             ThreadHandOff::receive(&scanHandOff);
             Result result = map(entry);
             ThreadHandOff::send(&scanHandOff);
@@ -67,7 +68,7 @@ QStringList findInstanceFolders(const QString& instancesFolder)
     }
     // Each check waits on the file system far longer than it works, so the entries are checked several at once.
     const QList<Verdict> verdicts = mapOnScanPool<Verdict>(
-        paths, [&instancesFolder](const QString& path) { return judgeEntry(instancesFolder, path); });
+        paths, [instancesFolder](const QString& path) { return judgeEntry(instancesFolder, path); });
 
     QStringList ids;
     for (qsizetype i = 0; i < paths.size(); ++i) {
@@ -100,6 +101,6 @@ PreloadedInstance preload(const QString& instancesFolder, const QString& id)
 QList<PreloadedInstance> preloadAll(const QString& instancesFolder, const QStringList& ids)
 {
     return mapOnScanPool<PreloadedInstance>(
-        ids, [&instancesFolder](const QString& id) { return preload(instancesFolder, id); });
+        ids, [instancesFolder](const QString& id) { return preload(instancesFolder, id); });
 }
 }  // namespace InstanceFolderScan

@@ -106,6 +106,29 @@ void PoolReporter::deliver()
         m_task->setProgress(current, total);
 }
 
+namespace PoolHandOff {
+QFuture<void> start(QThreadPool* pool, QObject* receiver, Job job)
+{
+    // The job itself is the token both ends of each hand-over share.
+    auto shared = std::make_shared<Job>(std::move(job));
+    ThreadHandOff::send(shared.get());
+    return QtConcurrent::run(pool, [receiver, shared] {
+        ThreadHandOff::receive(shared.get());
+        std::function<void()> then = (*shared)();
+        // What the job captured goes on this thread, before its result is handed over.
+        *shared = nullptr;
+        ThreadHandOff::send(shared.get());
+        QMetaObject::invokeMethod(
+            receiver,
+            [shared, then = std::move(then)] {
+                ThreadHandOff::receive(shared.get());
+                then();
+            },
+            Qt::QueuedConnection);
+    });
+}
+}  // namespace PoolHandOff
+
 PoolWork::PoolWork(Task* task) : m_task(task) {}
 
 PoolWork::~PoolWork()
@@ -138,9 +161,11 @@ void PoolWork::launch(Body body, Finish finish)
     // The pool's queue, the queued calls and the future's wait all order the two threads inside Qt; each
     // hand-over is marked for the thread sanitizer, which cannot see that.
     ThreadHandOff::send(reporter.get());
-    m_future = QtConcurrent::run(
-        QThreadPool::globalInstance(),
-        [this, reporter, body = std::move(body), finish = std::move(finish), stop = m_stop.get_token()]() mutable {
+    // The pool side holds copies only: `this` is dereferenced on the task's thread alone, in the ending.
+    m_future = PoolHandOff::start(
+        QThreadPool::globalInstance(), m_task,
+        [this, reporter, body = std::move(body), finish = std::move(finish),
+         stop = m_stop.get_token()]() mutable -> std::function<void()> {
             ThreadHandOff::receive(reporter.get());
             PoolEnd end = PoolEnd::Returned;
             QString error;
@@ -164,16 +189,11 @@ void PoolWork::launch(Body body, Finish finish)
             // the queued call alone holds the reporter from here on: the worker never frees what the task's
             // thread touches afterwards.
             body = nullptr;
-            PoolReporter* const handOff = reporter.get();
-            ThreadHandOff::send(handOff);
-            QMetaObject::invokeMethod(
-                m_task,
-                [this, end, error, reporter = std::move(reporter), finish = std::move(finish)]() mutable {
-                    ThreadHandOff::receive(reporter.get());
-                    conclude(end, error, *reporter, finish);
-                },
-                Qt::QueuedConnection);
+            // For the destructor's wait.
             ThreadHandOff::send(this);
+            return [this, end, error, reporter = std::move(reporter), finish = std::move(finish)]() mutable {
+                conclude(end, error, *reporter, finish);
+            };
         });
 }
 

@@ -11,7 +11,30 @@
 #include <stop_token>
 #include <type_traits>
 
+class QObject;
+class QThreadPool;
 class Task;
+
+namespace PoolHandOff {
+// Runs on the pool and answers what is to run afterwards on the receiver's thread.
+using Job = std::function<std::function<void()>()>;
+QFuture<void> start(QThreadPool* pool, QObject* receiver, Job job);
+}  // namespace PoolHandOff
+
+// Runs `work()` on `pool`, then `done(result)` on the receiver's thread by a queued call. The work takes
+// copies of what it needs and never touches the receiver. The receiver must outlive the run: its owner waits
+// for the returned future (or for the pool it owns) before it goes, and a call queued to a receiver that is
+// gone by then is dropped with it.
+template <typename Work, typename Done>
+QFuture<void> runOnPool(QThreadPool* pool, QObject* receiver, Work work, Done done)
+{
+    using Result = std::invoke_result_t<Work&>;
+    return PoolHandOff::start(pool, receiver,
+                              [work = std::move(work), done = std::move(done)]() mutable -> std::function<void()> {
+                                  auto result = std::make_shared<Result>(work());
+                                  return [done = std::move(done), result]() mutable { done(std::move(*result)); };
+                              });
+}
 
 // Carries status, details, progress and warnings from a pool thread to a task on the task's own thread.
 // Reports are merged until that thread takes them, so a hot loop keeps at most one delivery queued, and that

@@ -6,15 +6,13 @@ Q_LOGGING_CATEGORY(taskLogC, "launcher.task")
 
 Task::Task(bool logStateChanges) : m_logStateChanges(logStateChanges)
 {
-    // The records travel through queued connections when a task runs on a pool thread.
+    // The records travel through queued connections to listeners on other threads.
     static const int registered = [] {
         qRegisterMetaType<TaskStepProgress>("TaskStepProgress");
         qRegisterMetaType<TaskStepState>("TaskStepState");
         return 0;
     }();
     Q_UNUSED(registered)
-    // A pool that runs the task must never delete it: its owner holds it through Task::Ptr.
-    setAutoDelete(false);
 }
 
 Task::~Task()
@@ -57,11 +55,6 @@ void Task::propagateFromOther(Task* other)
     const TaskStepProgressList records = other->getStepProgress();
     for (const auto& record : records)
         propagateStepProgress(*record);
-}
-
-void Task::run()
-{
-    start();
 }
 
 void Task::start()

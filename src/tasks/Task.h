@@ -2,7 +2,6 @@
 
 #include <QLoggingCategory>
 #include <QObject>
-#include <QRunnable>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
@@ -14,7 +13,8 @@ Q_DECLARE_LOGGING_CATEGORY(taskLogC)
 
 // One unit of asynchronous work. Derived tasks implement executeTask() and end each run exactly once
 // through emitSucceeded(), emitFailed() or emitAborted(); finished() always follows the specific signal.
-class Task : public QObject, public QRunnable
+// A task lives and ends on its own thread; work it sends to the thread pool goes through PoolWork.
+class Task : public QObject
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(Task)
@@ -64,7 +64,6 @@ Q_SIGNALS:
     void abortButtonTextChanged(QString text);
 
 public Q_SLOTS:
-    void run() override;
     virtual void start();
     virtual bool abort();
 

@@ -3,13 +3,13 @@
 #include <QDir>
 
 #include "launch/LaunchTask.h"
-#include "settings/SettingsObject.h"
+#include "tools/ToolSettings.h"
 
 void JProfiler::beginProfilingImpl(LaunchTask* process)
 {
-    m_listeningPort = m_globalSettings->get("JProfilerPort").toInt();
+    m_listeningPort = ToolSettings::jProfilerPort.get(*m_globalSettings);
     // The attach program of the install for this system, which has no Windows programs.
-    const QString program = QDir(m_globalSettings->get("JProfilerPath").toString()).absoluteFilePath("bin/jpenable");
+    const QString program = QDir(ToolSettings::jProfilerPath.get(*m_globalSettings)).absoluteFilePath("bin/jpenable");
     startProfilerProcess(program,
                          {"-d", QString::number(process->pid()), "--gui", "-p", QString::number(m_listeningPort)},
                          tr("Listening on port: %1").arg(m_listeningPort));
@@ -17,8 +17,8 @@ void JProfiler::beginProfilingImpl(LaunchTask* process)
 
 void JProfilerFactory::registerSettings(SettingsObject* settings)
 {
-    settings->registerSetting("JProfilerPath");
-    settings->registerSetting("JProfilerPort", 42042);
+    ToolSettings::jProfilerPath.registerOn(*settings);
+    ToolSettings::jProfilerPort.registerOn(*settings);
     m_globalSettings = settings;
 }
 
@@ -29,7 +29,7 @@ BaseExternalTool* JProfilerFactory::createTool(BaseInstance* instance, QObject* 
 
 bool JProfilerFactory::check(QString* error)
 {
-    return check(m_globalSettings->get("JProfilerPath").toString(), error);
+    return check(ToolSettings::jProfilerPath.get(*m_globalSettings), error);
 }
 
 bool JProfilerFactory::check(const QString& path, QString* error)

@@ -4,11 +4,11 @@
 #include <QStandardPaths>
 
 #include "launch/LaunchTask.h"
-#include "settings/SettingsObject.h"
+#include "tools/ToolSettings.h"
 
 void JVisualVM::beginProfilingImpl(LaunchTask* process)
 {
-    startProfilerProcess(m_globalSettings->get("JVisualVMPath").toString(),
+    startProfilerProcess(ToolSettings::jVisualVMPath.get(*m_globalSettings),
                          {"--openpid", QString::number(process->pid())}, tr("VisualVM started"));
 }
 
@@ -17,7 +17,7 @@ void JVisualVMFactory::registerSettings(SettingsObject* settings)
     QString defaultValue = QStandardPaths::findExecutable("jvisualvm");
     if (defaultValue.isNull())
         defaultValue = QStandardPaths::findExecutable("visualvm");
-    settings->registerSetting("JVisualVMPath", defaultValue);
+    ToolSettings::jVisualVMPath.registerOn(*settings, defaultValue);
     m_globalSettings = settings;
 }
 
@@ -28,7 +28,7 @@ BaseExternalTool* JVisualVMFactory::createTool(BaseInstance* instance, QObject* 
 
 bool JVisualVMFactory::check(QString* error)
 {
-    return check(m_globalSettings->get("JVisualVMPath").toString(), error);
+    return check(ToolSettings::jVisualVMPath.get(*m_globalSettings), error);
 }
 
 bool JVisualVMFactory::check(const QString& path, QString* error)

@@ -4,21 +4,21 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "settings/SettingsObject.h"
+#include "tools/ToolSettings.h"
 
 MCEditTool::MCEditTool(SettingsObject* settings) : m_settings(settings)
 {
-    m_settings->registerSetting("MCEditPath");
+    ToolSettings::mcEditPath.registerOn(*m_settings);
 }
 
 QString MCEditTool::path() const
 {
-    return m_settings->get("MCEditPath").toString();
+    return ToolSettings::mcEditPath.get(*m_settings);
 }
 
 void MCEditTool::setPath(const QString& path)
 {
-    m_settings->set("MCEditPath", path);
+    ToolSettings::mcEditPath.set(*m_settings, path);
 }
 
 bool MCEditTool::check(const QString& toolPath, QString& error)

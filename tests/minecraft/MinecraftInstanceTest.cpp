@@ -1,12 +1,28 @@
 #include <QDir>
 #include <QFile>
+#include <QPointer>
+#include <QSignalSpy>
 #include <QTest>
 
+#include "ComponentTestData.h"
+#include "FakeMetaFixture.h"
 #include "GameInstanceFixture.h"
 #include "TestRegistry.h"
 #include "filesystem/PathUtils.h"
 #include "minecraft/MinecraftInstance.h"
 #include "settings/INISettingsObject.h"
+#include "versionmodel/ComponentUpdateTask.h"
+
+namespace {
+FakeMetaServer::VersionEntry gameRelease(const QString& version)
+{
+    FakeMetaServer::VersionEntry entry;
+    entry.version = version;
+    entry.recommended = true;
+    entry.component = {{"name", "Minecraft"}};
+    return entry;
+}
+}  // namespace
 
 // The game instance: its settings over the global ones, its folders and its component list.
 class MinecraftInstanceTest : public QObject
@@ -137,6 +153,60 @@ private Q_SLOTS:
         // Closing the instance writes the pending list.
         instance.reset();
         QVERIFY(QFile::exists(FS::PathCombine(fixture.instancesPath(), "game", "ovx-pack.json")));
+    }
+
+    // Deleting the instance takes its component list along while a version change waits for metadata: the
+    // change must end once and touch nothing of either afterwards (the address sanitizer build checks the
+    // second part).
+    void deletedInstanceEndsItsResolution()
+    {
+        FakeMetaFixture fake;
+        QVERIFY(fake.startServer());
+        fake.meta()->addPackage("net.minecraft", "Minecraft");
+        fake.meta()->addVersion("net.minecraft", gameRelease("1.20.1"));
+        fake.meta()->addVersion("net.minecraft", gameRelease("1.20.4"));
+        fake.meta()->publish();
+        fake.restart();
+
+        GameFixture fixture;
+        const QString root = fixture.makeInstance("game");
+        {
+            QFile pack(FS::PathCombine(root, "ovx-pack.json"));
+            QVERIFY(pack.open(QIODevice::WriteOnly));
+            pack.write(packOf({QJsonObject{{"uid", "net.minecraft"}, {"version", "1.20.1"}, {"important", true}}}));
+        }
+        auto instance = std::make_unique<MinecraftInstance>(
+            fixture.globalSettings(), std::make_unique<INISettingsObject>(FS::PathCombine(root, "instance.cfg")), root);
+        PackProfile* components = instance->getPackProfile();
+        QVERIFY(components->reload(Net::Mode::Online).success);
+        {
+            const auto first = components->getCurrentTask();
+            QVERIFY(first);
+            QSignalSpy firstEnded(first.get(), &Task::finished);
+            QVERIFY(first->isFinished() || firstEnded.wait(10000));
+            QVERIFY2(first->wasSuccessful(), qPrintable(first->failReason()));
+        }
+
+        const QString awaited = "net.minecraft/1.20.4.json";
+        const QByteArray file = fake.meta()->file(awaited);
+        fake.http()->route("GET", "/v1/" + awaited, [this, &instance, file](const LoopbackHttpServer::Request&) {
+            QMetaObject::invokeMethod(
+                this, [&instance] { instance.reset(); }, Qt::QueuedConnection);
+            return LoopbackHttpServer::Response::ok(file).delayed(300);
+        });
+        QVERIFY(components->setComponentVersion("net.minecraft", "1.20.4", true));
+        // Held the way a launch step holds it, so the task outlives the instance.
+        const auto task = components->getCurrentTask();
+        QVERIFY(task);
+        QSignalSpy finished(task.get(), &Task::finished);
+        QTRY_VERIFY_WITH_TIMEOUT(!instance, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000);
+        QVERIFY(!task->wasSuccessful());
+        QCOMPARE(fake.meta()->requestCount(awaited), 1);
+
+        // The held file arrives and comes to nothing.
+        QTest::qWait(600);
+        QCOMPARE(finished.count(), 1);
     }
 
     // The game folder first, then the libraries, the side libraries that old Forge copies out of them, and

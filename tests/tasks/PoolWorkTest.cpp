@@ -2,6 +2,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
+#include <QThreadPool>
 #include <atomic>
 #include <memory>
 #include <stdexcept>
@@ -263,6 +264,42 @@ private Q_SLOTS:
         // The end the work handed over went with the task.
         settleQueuedCalls();
         QCOMPARE(finished.size(), 0);
+    }
+
+    void runOnPoolHandsTheResultToTheReceiversThread()
+    {
+        QObject receiver;
+        QThread* workThread = nullptr;
+        QThread* doneThread = nullptr;
+        QString got;
+        const QString input = "shot";
+        QFuture<void> run = runOnPool(
+            QThreadPool::globalInstance(), &receiver,
+            [input, &workThread] {
+                workThread = QThread::currentThread();
+                return input + ".png";
+            },
+            [&](const QString& result) {
+                doneThread = QThread::currentThread();
+                got = result;
+            });
+        QTRY_COMPARE_WITH_TIMEOUT(got, QString("shot.png"), kWaitMs);
+        run.waitForFinished();
+        QVERIFY(workThread && workThread != QThread::currentThread());
+        QCOMPARE(doneThread, QThread::currentThread());
+    }
+
+    void runOnPoolDropsTheResultOfAReceiverThatWent()
+    {
+        auto receiver = std::make_unique<QObject>();
+        bool done = false;
+        QFuture<void> run = runOnPool(
+            QThreadPool::globalInstance(), receiver.get(), [] { return 1; }, [&done](int) { done = true; });
+        // The result is queued to the receiver by now, which goes before the queue is served.
+        run.waitForFinished();
+        receiver.reset();
+        settleQueuedCalls();
+        QVERIFY(!done);
     }
 
     void runsAgainAfterEnding()

@@ -1,8 +1,6 @@
-#include <QPointer>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
-#include <QThreadPool>
 
 #include "ControlledTask.h"
 #include "TestRegistry.h"
@@ -254,23 +252,6 @@ private Q_SLOTS:
         QCOMPARE(outer->getProgressValue(), qint64(5) << 32);
         QCOMPARE(steps.count(), 1);
         QCOMPARE(steps.at(0).at(0).value<TaskStepProgress>().uid, record.uid);
-    }
-
-    void runsOnAPoolWithoutBeingDeleted()
-    {
-        auto task = makeShared<ControlledTask>();
-        task->onExecute = [](ControlledTask* t) {
-            t->setProgress(1, 1);
-            t->succeed();
-        };
-        QPointer<Task> watch(task.get());
-        QThreadPool pool;
-        pool.start(task.get());
-        QVERIFY(pool.waitForDone(5000));
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(!watch.isNull());
-        QVERIFY(task->wasSuccessful());
-        QCOMPARE(task->executions, 1);
     }
 
     void destroyedWhileRunningWarns()

@@ -9,6 +9,7 @@
 #include "settings/SettingsObject.h"
 #include "tools/BaseProfilerFactory.h"
 #include "tools/MCEditTool.h"
+#include "tools/ToolSettings.h"
 #include "ui_ExternalToolsPage.h"
 
 namespace {
@@ -60,17 +61,17 @@ void ExternalToolsPage::retranslate()
 
 void ExternalToolsPage::loadSettings()
 {
-    m_ui->jprofilerPathEdit->setText(m_settings->get("JProfilerPath").toString());
-    m_ui->jvisualvmPathEdit->setText(m_settings->get("JVisualVMPath").toString());
-    m_ui->mceditPathEdit->setText(m_settings->get("MCEditPath").toString());
+    m_ui->jprofilerPathEdit->setText(ToolSettings::jProfilerPath.get(*m_settings));
+    m_ui->jvisualvmPathEdit->setText(ToolSettings::jVisualVMPath.get(*m_settings));
+    m_ui->mceditPathEdit->setText(ToolSettings::mcEditPath.get(*m_settings));
     m_ui->jsonEditorTextBox->setText(m_settings->get("JsonEditor").toString());
 }
 
 void ExternalToolsPage::applySettings()
 {
-    m_settings->set("JProfilerPath", m_ui->jprofilerPathEdit->text());
-    m_settings->set("JVisualVMPath", m_ui->jvisualvmPathEdit->text());
-    m_settings->set("MCEditPath", m_ui->mceditPathEdit->text());
+    ToolSettings::jProfilerPath.set(*m_settings, m_ui->jprofilerPathEdit->text());
+    ToolSettings::jVisualVMPath.set(*m_settings, m_ui->jvisualvmPathEdit->text());
+    ToolSettings::mcEditPath.set(*m_settings, m_ui->mceditPathEdit->text());
 
     // A bare program name is kept as the program it finds now, so a later change of the search path
     // does not change the editor.

@@ -3,9 +3,11 @@
 #include <QDebug>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QPixmap>
 #include <QRegularExpression>
 
-#include "ui/pages/instance/ThumbnailRunnable.h"
+#include "tasks/PoolWork.h"
+#include "ui/pages/instance/ScreenshotThumbnail.h"
 
 namespace {
 const QRegularExpression& screenshotPngSuffix()
@@ -77,10 +79,28 @@ void FilterModel::thumbnailImage(const QString& path)
     if (m_pendingPaths.contains(path))
         return;
     m_pendingPaths.insert(path);
-    auto* job = new ThumbnailRunnable(path, m_thumbnailCache);
-    connect(&job->resultEmitter, &ThumbnailingResult::resultsReady, this, &FilterModel::thumbnailReady);
-    connect(&job->resultEmitter, &ThumbnailingResult::resultsFailed, this, &FilterModel::thumbnailFailed);
-    m_thumbnailPool.start(job, 0);
+    // The destructor waits for the pool, so the model outlives every job it started.
+    runOnPool(
+        &m_thumbnailPool, this, [path] { return ScreenshotThumbnail::make(path); },
+        [this, path](const ScreenshotThumbnail::Result& result) { thumbnailMade(path, result); });
+}
+
+void FilterModel::thumbnailMade(const QString& path, const ScreenshotThumbnail::Result& result)
+{
+    switch (result.outcome) {
+        case ScreenshotThumbnail::Outcome::Made:
+            // Pixmaps belong to the GUI thread.
+            m_thumbnailCache->add(path, QIcon(QPixmap::fromImage(result.image)));
+            thumbnailReady(path);
+            return;
+        case ScreenshotThumbnail::Outcome::Unreadable:
+            thumbnailFailed(path);
+            qDebug() << "Error loading screenshot (perhaps too large?):" << path;
+            return;
+        case ScreenshotThumbnail::Outcome::NotAScreenshot:
+            thumbnailFailed(path);
+            return;
+    }
 }
 
 void FilterModel::thumbnailReady(const QString& path)

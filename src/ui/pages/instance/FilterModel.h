@@ -9,9 +9,14 @@
 
 #include "ui/pages/instance/RWStorage.h"
 
+namespace ScreenshotThumbnail {
+struct Result;
+}
+
 // Shows screenshot files without their ".png" ending, renames them with the ending put back and serves a
-// thumbnail for each file, made on a small private thread pool. Until a thumbnail exists the placeholder
-// is shown; a file that changes on disk gets a new thumbnail while the old one stays in view.
+// thumbnail for each file, made as an image on a small private thread pool and turned into a pixmap here. Until a
+// thumbnail exists the placeholder is shown; a file that changes on disk gets a new thumbnail while the old one stays
+// in view.
 class FilterModel final : public QIdentityProxyModel
 {
     Q_OBJECT
@@ -31,6 +36,7 @@ private slots:
 private:
     // Schedules one job for the path unless one is already queued or running.
     void thumbnailImage(const QString& path);
+    void thumbnailMade(const QString& path, const ScreenshotThumbnail::Result& result);
     void jobEnded(const QString& path);
     void emitRowChanged(const QString& path);
 

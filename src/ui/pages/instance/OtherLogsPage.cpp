@@ -21,6 +21,7 @@
 #include "instances/ConsoleLimits.h"
 #include "logs/LogFileReader.h"
 #include "logs/LogModel.h"
+#include "tasks/PoolWork.h"
 #include "ui/GuiUtil.h"
 #include "ui/framework/BasePageContainer.h"
 #include "ui/logs/ConsoleFont.h"
@@ -368,22 +369,21 @@ void OtherLogsPage::reload()
     const auto leveling = m_instance ? LogFileReader::Leveling::Game : LogFileReader::Leveling::Launcher;
     // Up to 64 MiB inflated and split into lines: read on the pool into a model of the worker's own, which
     // then moves to the page's thread.
-    QThreadPool::globalInstance()->start(
-        [page = QPointer<OtherLogsPage>(this), request, path, leveling, modelLimits = limits(), gui = thread()] {
+    // Handed back through the application, which outlives the page: the page may be gone by then. The outcome
+    // travels along, so a model nobody takes is freed on the page's thread.
+    runOnPool(
+        QThreadPool::globalInstance(), QCoreApplication::instance(),
+        [path, leveling, modelLimits = limits(), gui = thread()] {
             auto outcome = std::make_shared<ReadOutcome>();
             outcome->model = std::make_unique<LogModel>();
             applyLimits(outcome->model.get(), modelLimits);
             outcome->result = LogFileReader::read(path, outcome->model.get(), leveling);
             outcome->model->moveToThread(gui);
-            // Posted to the application, which outlives the page: the page may be gone by then. The outcome moves
-            // along, so a model nobody takes is freed on the page's thread.
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [page, request, path, outcome = std::move(outcome)] {
-                    if (page && page->m_readRequest == request)
-                        page->showRead(outcome->model.release(), outcome->result, path);
-                },
-                Qt::QueuedConnection);
+            return outcome;
+        },
+        [page = QPointer<OtherLogsPage>(this), request, path](const std::shared_ptr<ReadOutcome>& outcome) {
+            if (page && page->m_readRequest == request)
+                page->showRead(outcome->model.release(), outcome->result, path);
         });
 }
 

@@ -6,11 +6,12 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
 
 #include "TestRegistry.h"
 #include "ui/pages/instance/FilterModel.h"
 #include "ui/pages/instance/RWStorage.h"
-#include "ui/pages/instance/ThumbnailRunnable.h"
+#include "ui/pages/instance/ScreenshotThumbnail.h"
 
 namespace {
 QStringList& thumbnailLog()
@@ -106,7 +107,7 @@ private slots:
         QFETCH(QRect, picture);
         QImage image(source, QImage::Format_RGB32);
         image.fill(Qt::red);
-        const QImage thumbnail = ThumbnailRunnable::makeThumbnail(image);
+        const QImage thumbnail = ScreenshotThumbnail::fromImage(image);
         QCOMPARE(thumbnail.size(), QSize(256, 256));
         QCOMPARE(thumbnail.format(), QImage::Format_ARGB32);
         for (int y = 0; y < 256; y += 5) {
@@ -190,6 +191,57 @@ private slots:
         QVERIFY(writeSolidPng(folder.path("broken.png"), 640, 480));
         QTRY_VERIFY_WITH_TIMEOUT(!changed.isEmpty(), 5000);
         QVERIFY(!folder.model.data(broken, Qt::DecorationRole).value<QIcon>().isNull());
+    }
+
+    void makingNeedsAReadablePng_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("outcome");
+        QTest::newRow("a picture") << "shot.png" << QByteArray() << int(ScreenshotThumbnail::Outcome::Made);
+        QTest::newRow("upper-case ending") << "shot.PNG" << QByteArray() << int(ScreenshotThumbnail::Outcome::Made);
+        QTest::newRow("another ending") << "shot.jpg" << QByteArray()
+                                        << int(ScreenshotThumbnail::Outcome::NotAScreenshot);
+        QTest::newRow("no picture inside")
+            << "shot.png" << QByteArray("text") << int(ScreenshotThumbnail::Outcome::Unreadable);
+    }
+    void makingNeedsAReadablePng()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(int, outcome);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        if (content.isEmpty()) {
+            QImage image(40, 20, QImage::Format_RGB32);
+            image.fill(Qt::red);
+            QVERIFY(image.save(path, "PNG"));
+        } else {
+            QFile file(path);
+            QVERIFY(file.open(QFile::WriteOnly));
+            file.write(content);
+        }
+        const ScreenshotThumbnail::Result result = ScreenshotThumbnail::make(path);
+        QCOMPARE(int(result.outcome), outcome);
+        QCOMPARE(result.image.isNull(), outcome != int(ScreenshotThumbnail::Outcome::Made));
+        if (!result.image.isNull())
+            QCOMPARE(result.image.pixelColor(128, 128), QColor(Qt::red));
+        QCOMPARE(int(ScreenshotThumbnail::make(dir.path()).outcome), int(ScreenshotThumbnail::Outcome::NotAScreenshot));
+    }
+
+    // Jobs still queued or running when the model goes must not reach it afterwards; a late delivery would
+    // reach freed memory, which the address sanitizer build reports.
+    void destroyedModelGetsNoLateThumbnails()
+    {
+        auto folder = std::make_unique<ThumbnailFolder>();
+        for (int i = 0; i < 8; ++i)
+            QVERIFY(writeSolidPng(folder->path(QString("big%1.png").arg(i)), 3000, 2000));
+        QVERIFY(folder->load());
+        for (int i = 0; i < 8; ++i)
+            QVERIFY(folder->model.data(folder->indexOf(QString("big%1.png").arg(i)), Qt::DecorationRole).isValid());
+        QTest::qWait(30);
+        folder.reset();
+        QTest::qWait(300);
     }
 
     void renamingKeepsThePngEnding()
