@@ -29,7 +29,28 @@ THEMES = [
 ICON_NAMES = [
     "about", "appearance", "cat", "centralmods", "copy", "delete", "export", "launch", "new", "proxy",
     "screenshot-placeholder", "screenshots", "settings", "viewfolder", "worlds",
+    "accounts", "noaccount", "help", "tag", "rename", "shortcut", "log", "java", "minecraft", "notes", "news",
+    "star", "bug", "refresh", "launcher", "externaltools", "instance-settings", "loadermods",
+    "discord", "matrix", "reddit-alien",
+    "neoforged", "forge", "fabricmc", "quiltmc", "liteloader",
+    "mojang", "adoptium", "azul", "openj9_hex_custom",
 ]
+
+# Status marks keep their meaning in every theme: green for good, amber for a warning, red for bad.
+STATUS = {
+    "status-good": ("#3aa655", '<path d="M15 25l6 6 12-13" stroke="#ffffff" stroke-width="4" fill="none" '
+                               'stroke-linecap="round" stroke-linejoin="round"/>'),
+    "status-yellow": ("#e0a800", '<rect x="22" y="12" width="4" height="16" rx="2" fill="#ffffff"/>'
+                                 '<circle cx="24" cy="34" r="2.5" fill="#ffffff"/>'),
+    "status-bad": ("#d64541", '<path d="M17 17l14 14M31 17L17 31" stroke="#ffffff" stroke-width="4" '
+                              'stroke-linecap="round"/>'),
+    "status-running": ("#3aa655", '<path d="M20 15l13 9-13 9z" fill="#ffffff"/>'),
+}
+
+
+def status_icon(name):
+    colour, mark = STATUS[name]
+    return f'<circle cx="24" cy="24" r="18" fill="{colour}"/>{mark}'
 
 
 def glyph(name, fg, accent):
@@ -72,6 +93,91 @@ def glyph(name, fg, accent):
         return (f'<path d="M8 16h8l3-4h10l3 4h8v20H8z" {s}/><circle cx="24" cy="26" r="6" {a}/>')
     if name == "worlds":
         return (f'<circle cx="24" cy="24" r="15" {s}/><path d="M14 16c5 0 6 4 10 4s3 6-1 8-2 7-6 7c-2-4-6-6-5-11z" {a}/>')
+    if name == "accounts":
+        return (f'<circle cx="19" cy="18" r="6" {s}/><path d="M8 38c0-7 5-11 11-11s11 4 11 11" {s}/>'
+                f'<circle cx="33" cy="20" r="5" {a}/><path d="M29 29c6-1 11 3 11 9h-8" {a}/>')
+    if name == "noaccount":
+        return (f'<circle cx="24" cy="17" r="7" {s}/><path d="M11 39c0-8 6-12 13-12s13 4 13 12" {s}/>'
+                f'<path d="M10 10l28 28" {s}/>')
+    if name == "help":
+        return (f'<circle cx="24" cy="24" r="15" {s}/><path d="M19 19a5 5 0 1 1 7 5c-2 1-2 2-2 5" {s}/>'
+                f'<circle cx="24" cy="34" r="2.5" {f}/>')
+    if name == "tag":
+        return f'<path d="M9 9h15l15 15-15 15L9 24z" {s}/><circle cx="17" cy="17" r="3" {a}/>'
+    if name == "rename":
+        return (f'<path d="M8 34h10" {s}/><path d="M20 36l2-8 14-14 6 6-14 14z" {s}/>'
+                f'<path d="M32 18l6 6" {s}/><path d="M22 28l6 6-8 2z" {a}/>')
+    if name == "shortcut":
+        return (f'<rect x="8" y="8" width="32" height="32" rx="4" {s}/>'
+                f'<path d="M17 31c0-9 5-13 13-13" {s}/><path d="M25 13l6 5-6 5" {s}/>')
+    if name == "log":
+        return (f'<path d="M12 8h18l7 7v25H12z" {s}/><path d="M17 20h15M17 26h15M17 32h10" {s}/>'
+                f'<path d="M30 8v7h7" {a}/>')
+    if name == "java":
+        return (f'<path d="M12 24h22v6a9 9 0 0 1-9 9h-4a9 9 0 0 1-9-9z" {s}/><path d="M34 26a5 5 0 0 1 0 8" {s}/>'
+                f'<path d="M19 19c-2-3 2-5 0-9M26 19c-2-3 2-5 0-9" {s}/><rect x="14" y="26" width="18" height="5" {a}/>')
+    if name == "minecraft":
+        return (f'<path d="M24 8l15 8v16l-15 8-15-8V16z" {s}/><path d="M9 16l15 8 15-8M24 24v16" {s}/>'
+                f'<path d="M24 8l15 8-15 8-15-8z" {a}/>')
+    if name == "notes":
+        return (f'<rect x="11" y="8" width="26" height="32" rx="2" {s}/><path d="M16 17h16M16 23h16M16 29h10" {s}/>'
+                f'<rect x="15" y="5" width="4" height="6" {a}/><rect x="29" y="5" width="4" height="6" {a}/>')
+    if name == "news":
+        return (f'<rect x="8" y="11" width="32" height="26" rx="2" {s}/><rect x="13" y="16" width="10" height="9" {a}/>'
+                f'<path d="M27 17h8M27 22h8M13 30h22" {s}/>')
+    if name == "star":
+        pts = " ".join(f"{24 + r * math.sin(math.pi * k / 5):.1f},{25 - r * math.cos(math.pi * k / 5):.1f}"
+                       for k, r in ((k, 16 if k % 2 == 0 else 7) for k in range(10)))
+        return f'<polygon points="{pts}" fill="#f2b01e" stroke="{fg}" stroke-width="2" stroke-linejoin="round"/>'
+    if name == "bug":
+        return (f'<ellipse cx="24" cy="27" rx="9" ry="12" {s}/><circle cx="24" cy="13" r="4" {a}/>'
+                f'<path d="M15 22l-6-3M15 29H8M15 35l-6 4M33 22l6-3M33 29h7M33 35l6 4M24 17v21" {s}/>')
+    if name == "refresh":
+        return (f'<path d="M36 20a13 13 0 1 0 1 9" {s}/><path d="M37 10v10H27" {s}/>')
+    if name == "launcher":
+        return (f'<rect x="8" y="8" width="32" height="32" rx="6" {s}/><path d="M20 16l12 8-12 8z" {a}/>')
+    if name == "externaltools":
+        return (f'<path d="M29 9a8 8 0 0 0-8 11L9 32l7 7 12-12a8 8 0 0 0 11-8l-5 5-5-1-1-5z" {s}/>'
+                f'<circle cx="13" cy="35" r="2" {a}/>')
+    if name == "instance-settings":
+        return (f'<path d="M22 8l13 7v15l-13 7-13-7V15z" {s}/><circle cx="34" cy="34" r="7" {a}/>'
+                f'<circle cx="34" cy="34" r="2.5" {f}/>')
+    if name == "loadermods":
+        return (f'<path d="M10 18h8a4 4 0 1 1 8 0h8v8a4 4 0 1 1 0 8v6H10z" {s}/><rect x="14" y="30" width="8" height="6" {a}/>')
+    if name == "discord":
+        return (f'<path d="M9 12h30v20H21l-8 6v-6H9z" {s}/><circle cx="19" cy="22" r="2.5" {a}/>'
+                f'<circle cx="29" cy="22" r="2.5" {a}/>')
+    if name == "matrix":
+        return (f'<path d="M14 9H9v30h5M34 9h5v30h-5" {s}/><path d="M17 31V19l7 7 7-7v12" {s}/>')
+    if name == "reddit-alien":
+        return (f'<ellipse cx="24" cy="29" rx="14" ry="10" {s}/><circle cx="19" cy="28" r="2.5" {a}/>'
+                f'<circle cx="29" cy="28" r="2.5" {a}/><path d="M24 19l3-10 7 2" {s}/><circle cx="36" cy="11" r="3" {f}/>')
+    if name == "neoforged":
+        return (f'<path d="M8 18h26c0 5-4 8-9 8v6h6v5H14v-5h6v-6c-6 0-12-3-12-8z" {s}/>'
+                f'<path d="M37 8l2 5 5 2-5 2-2 5-2-5-5-2 5-2z" {a}/>')
+    if name == "forge":
+        return f'<path d="M8 16h26c0 6-4 9-9 9v7h6v6H14v-6h6v-7c-6 0-12-3-12-9z" {s}/><rect x="34" y="16" width="6" height="4" {a}/>'
+    if name == "fabricmc":
+        return (f'<path d="M24 7l17 17-17 17L7 24z" {s}/><path d="M16 16l16 16M20 12l16 16M12 20l16 16" {s}/>'
+                f'<circle cx="24" cy="24" r="3" {a}/>')
+    if name == "quiltmc":
+        return (f'<rect x="9" y="9" width="13" height="13" rx="2" {s}/><rect x="26" y="9" width="13" height="13" rx="2" {a}/>'
+                f'<rect x="9" y="26" width="13" height="13" rx="2" {a}/><rect x="26" y="26" width="13" height="13" rx="2" {s}/>')
+    if name == "liteloader":
+        return (f'<path d="M12 38c4-14 12-24 26-28-2 14-10 24-24 26" {s}/><path d="M12 38l14-16" {s}/>'
+                f'<path d="M30 14c-5 3-9 8-11 13 5-1 10-5 13-10z" {a}/>')
+    if name == "mojang":
+        return f'<rect x="8" y="8" width="32" height="32" rx="6" {s}/><path d="M15 33V15l9 10 9-10v18" {s}/>'
+    if name == "adoptium":
+        return (f'<circle cx="24" cy="24" r="15" {s}/><circle cx="24" cy="24" r="8" {a}/>'
+                f'<path d="M24 9v7M24 32v7" {s}/>')
+    if name == "azul":
+        return (f'<path d="M7 20c6-6 11 6 17 0s11 6 17 0M7 30c6-6 11 6 17 0s11 6 17 0" {s}/>'
+                f'<circle cx="24" cy="12" r="3" {a}/>')
+    if name == "openj9_hex_custom":
+        pts = " ".join(f"{24 + 16 * math.cos(math.pi / 3 * k + math.pi / 6):.1f},"
+                       f"{24 + 16 * math.sin(math.pi / 3 * k + math.pi / 6):.1f}" for k in range(6))
+        return f'<polygon points="{pts}" {s}/><path d="M17 29a4 4 0 0 0 8 0V17M29 17h4v14" {s}/>'
     raise ValueError(name)
 
 
@@ -118,8 +224,11 @@ def make_icons():
         rel = f"icons/{theme_id}/index.theme"
         write(os.path.join(ROOT, rel), index_theme(theme_id, name))
         files.append(rel)
-        for icon in ICON_NAMES:
-            body = plate(plate_shape, plate_colour) + glyph(icon, fg, accent)
+        for icon in ICON_NAMES + list(STATUS):
+            if icon in STATUS:
+                body = status_icon(icon)
+            else:
+                body = plate(plate_shape, plate_colour) + glyph(icon, fg, accent)
             svg = f'<svg xmlns="http://www.w3.org/2000/svg" width="48" height="48" viewBox="0 0 48 48">{body}</svg>\n'
             rel = f"icons/{theme_id}/scalable/{icon}.svg"
             write(os.path.join(ROOT, rel), svg)

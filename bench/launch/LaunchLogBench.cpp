@@ -8,7 +8,7 @@
 #include "filesystem/PathUtils.h"
 #include "launch/LaunchTask.h"
 #include "launch/LoggedProcess.h"
-#include "launch/MinecraftInstance.h"
+#include "minecraft/MinecraftInstance.h"
 #include "settings/INISettingsObject.h"
 
 namespace {

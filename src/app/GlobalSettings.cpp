@@ -221,6 +221,9 @@ void registerGlobalSettings(LauncherSettingsObject* settings, const GlobalSettin
     checkUrlOverride(settings, "ResourceURLOverride");
     settings->registerSetting("LegacyFMLLibsURLOverride", QString());
     checkUrlOverride(settings, "LegacyFMLLibsURLOverride");
+    // Hidden: it points the Modrinth client at another server.
+    settings->registerSetting("ModrinthAPIURLOverride", QString());
+    checkUrlOverride(settings, "ModrinthAPIURLOverride");
     // Hidden: they point the Microsoft sign-in at other servers.
     for (const char* signInOverride :
          {"MicrosoftLoginURLOverride", "XboxUserAuthURLOverride", "XboxXstsURLOverride", "GameServicesURLOverride"}) {

@@ -9,7 +9,7 @@ LauncherNetContext::LauncherNetContext(const SettingsObject* settings, HttpMetaC
     : m_settings(settings), m_metacache(metacache)
 {
     // Each download source names its own hosts and the headers they may receive.
-    Modrinth::registerHostRules(hostRules(), settings);
+    Modrinth::registerHosts(*this, settings, Modrinth::Hosts::fromSettings(settings));
     Flame::registerHostRules(hostRules(), settings);
 }
 

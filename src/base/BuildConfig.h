@@ -96,6 +96,9 @@ public:
     QString modrinthProductionUrl = "https://api.modrinth.com/v2";
     QStringList trustedDownloadHosts = {"cdn.modrinth.com", "github.com", "raw.githubusercontent.com", "gitlab.com"};
     QString modrinthCdnHost = "cdn.modrinth.com";
+    // The public web sites that project and author pages link to.
+    QString modrinthSiteUrl = "https://modrinth.com";
+    QString curseForgeSiteUrl = "https://www.curseforge.com";
     QString curseForgeApiBaseUrl = "https://api.curseforge.com/v1";
     QString curseForgeCdnHost = "edge.forgecdn.net";
 };

@@ -115,7 +115,7 @@ bool InstanceCreationTask::removeOldFiles()
 void InstanceCreationTask::startGameFilesDownload()
 {
     setAbortable(true);
-    setAbortButtonText(tr("Skip"));
+    setAbortButtonText(tr("Cancel"));
     qDebug() << "Downloading game files";
 
     const QList<Task::Ptr> updateTasks = m_createdInstance->createUpdateTask();
@@ -137,8 +137,10 @@ void InstanceCreationTask::startGameFilesDownload()
 
 void InstanceCreationTask::gameFilesFinished()
 {
-    // A skipped download still leaves a usable instance; the game fetches what is missing at launch.
-    if (m_gameFilesTask->wasSuccessful() || m_aborted)
+    // A cancelled creation leaves no instance: the staging folder goes with the abort.
+    if (m_aborted)
+        emitAborted();
+    else if (m_gameFilesTask->wasSuccessful())
         emitSucceeded();
     else
         emitFailed(tr("Could not download game files: %1").arg(m_gameFilesTask->failReason()));

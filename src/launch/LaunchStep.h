@@ -18,6 +18,8 @@ public:
     explicit LaunchStep(LaunchTask* parent);
     ~LaunchStep() override = default;
 
+    bool wasAborted() const { return m_state == State::AbortedByUser; }
+
 Q_SIGNALS:
     void logLines(QStringList lines, MessageLevel level);
     void logLine(QString line, MessageLevel level);

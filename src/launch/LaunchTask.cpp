@@ -2,20 +2,19 @@
 
 #include <variant>
 
+#include "instances/BaseInstance.h"
 #include "instances/ConsoleLimits.h"
 #include "launch/CensorFilter.h"
 #include "launch/LaunchHost.h"
-#include "launch/MinecraftInstance.h"
 
-shared_qobject_ptr<LaunchTask> LaunchTask::create(MinecraftInstance* instance, const LaunchHost* host)
+shared_qobject_ptr<LaunchTask> LaunchTask::create(BaseInstance* instance, const LaunchHost* host)
 {
     shared_qobject_ptr<LaunchTask> task(new LaunchTask(instance, host));
     instance->setRunning(true);
     return task;
 }
 
-LaunchTask::LaunchTask(MinecraftInstance* instance, const LaunchHost* host)
-    : Task(true), m_instance(instance), m_host(host)
+LaunchTask::LaunchTask(BaseInstance* instance, const LaunchHost* host) : Task(true), m_instance(instance), m_host(host)
 {}
 
 const LaunchHost& LaunchTask::host() const
@@ -70,31 +69,52 @@ void LaunchTask::onStepFinished()
     if (!isRunning())
         return;
     if (m_currentStep == -1) {
-        m_currentStep = 0;
-        m_steps[0]->start();
+        startStep(0);
         return;
     }
     LaunchStep* step = m_steps[m_currentStep].get();
+    if (step->wasAborted()) {
+        m_launchState = Aborted;
+        finalizeSteps(Ending::Aborted, QString());
+        return;
+    }
     if (!step->wasSuccessful()) {
-        finalizeSteps(false, step->failReason());
+        // The console must say why the launch stopped, also for steps that only give a fail reason.
+        const QString reason = step->failReason().trimmed();
+        if (!reason.isEmpty() && !m_stepErrors.contains(reason))
+            getLogModel()->append(MessageLevel::Error, censorPrivateInfo(reason));
+        finalizeSteps(Ending::Failed, step->failReason());
         return;
     }
     if (m_currentStep == m_steps.size() - 1) {
-        finalizeSteps(true, QString());
+        finalizeSteps(Ending::Succeeded, QString());
         return;
     }
-    ++m_currentStep;
-    m_steps[m_currentStep]->start();
+    startStep(m_currentStep + 1);
 }
 
-void LaunchTask::finalizeSteps(bool successful, const QString& error)
+void LaunchTask::startStep(int index)
+{
+    m_currentStep = index;
+    m_stepErrors.clear();
+    m_steps[index]->start();
+}
+
+void LaunchTask::finalizeSteps(Ending ending, const QString& error)
 {
     for (int i = m_currentStep; i >= 0; --i)
         m_steps[i]->finalize();
-    if (successful)
-        emitSucceeded();
-    else
-        emitFailed(error);
+    switch (ending) {
+        case Ending::Succeeded:
+            emitSucceeded();
+            break;
+        case Ending::Failed:
+            emitFailed(error);
+            break;
+        case Ending::Aborted:
+            emitAborted();
+            break;
+    }
 }
 
 void LaunchTask::onReadyForLaunch()
@@ -160,6 +180,13 @@ void LaunchTask::emitSucceeded()
     Task::emitSucceeded();
 }
 
+void LaunchTask::emitAborted()
+{
+    // Stopped by the player: nothing went wrong with the instance.
+    m_instance->setRunning(false);
+    Task::emitAborted();
+}
+
 void LaunchTask::emitFailed(QString reason)
 {
     m_instance->setRunning(false);
@@ -190,6 +217,8 @@ void LaunchTask::onLogLines(const QStringList& lines, MessageLevel defaultLevel)
 
 void LaunchTask::onLogLine(QString line, MessageLevel defaultLevel)
 {
+    if (defaultLevel == MessageLevel::Error || defaultLevel == MessageLevel::Fatal)
+        m_stepErrors.insert(line.trimmed());
     if (parseXmlLogs(line, defaultLevel))
         return;
     getLogModel()->append(defaultLevel, censorPrivateInfo(line));
@@ -238,9 +267,12 @@ void LaunchTask::appendParsed(const QList<LogParser::ParsedItem>& items, const Q
             QString message = plain->line;
             const qsizetype unmarkedSize = message.size();
             MessageLevel messageLevel = MessageLevel::takeFromLine(message);
-            // Only a line without a level marker has its level guessed, from the whole line as it came.
+            // Only a line without a level marker has its level guessed, from the whole line as it came; a
+            // standard-error line the guess cannot place stays one, so it keeps its colour.
             if (message.size() == unmarkedSize)
                 messageLevel = LogParser::guessLevel(line, model->previousLevel());
+            if (messageLevel == MessageLevel::Unrecognised && level == MessageLevel::StdErr)
+                messageLevel = level;
             model->append(messageLevel, censorPrivateInfo(message));
         }
     }

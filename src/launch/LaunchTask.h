@@ -3,6 +3,7 @@
 #include <QList>
 #include <QMap>
 #include <QProcessEnvironment>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -15,7 +16,7 @@
 #include "util/SharedQObjectPtr.h"
 
 class LaunchHost;
-class MinecraftInstance;
+class BaseInstance;
 
 // One launch of a game instance: runs its steps in order, pauses when a step waits for the go, and owns the
 // launch's log, where every line arrives with its private texts replaced.
@@ -28,7 +29,7 @@ public:
 
     // Marks the instance running; the caller is the task's only owner.
     // `host` is what the launch reaches of the program around it; null: the built-in host.
-    static shared_qobject_ptr<LaunchTask> create(MinecraftInstance* instance, const LaunchHost* host = nullptr);
+    static shared_qobject_ptr<LaunchTask> create(BaseInstance* instance, const LaunchHost* host = nullptr);
     ~LaunchTask() override = default;
 
     void appendStep(shared_qobject_ptr<LaunchStep> step);
@@ -43,12 +44,13 @@ public:
     // environment) expanded.
     QString substituteVariables(const QString& command, bool isLaunch) const;
 
-    MinecraftInstance* instance() const { return m_instance; }
+    BaseInstance* instance() const { return m_instance; }
     const LaunchHost& host() const;
     qint64 pid() const { return m_pid; }
     void setPid(qint64 pid) { m_pid = pid; }
 
     bool canAbort() const override;
+    bool wasAborted() const { return Task::m_state == Task::State::AbortedByUser; }
 
 Q_SIGNALS:
     void readyForLaunch();
@@ -68,26 +70,31 @@ public Q_SLOTS:
     void onProgressReportingRequested();
 
 protected:
-    LaunchTask(MinecraftInstance* instance, const LaunchHost* host);
+    LaunchTask(BaseInstance* instance, const LaunchHost* host);
 
     void executeTask() override;
 
 protected Q_SLOTS:
     void emitSucceeded() override;
+    void emitAborted() override;
     void emitFailed(QString reason) override;
 
 private:
-    void finalizeSteps(bool successful, const QString& error);
+    enum class Ending { Succeeded, Failed, Aborted };
+    void startStep(int index);
+    void finalizeSteps(Ending ending, const QString& error);
     bool parseXmlLogs(const QString& line, MessageLevel level);
     // `line` is the output line the items came from, whose wording tells the level of unmarked text.
     void appendParsed(const QList<LogParser::ParsedItem>& items, const QString& line);
 
-    MinecraftInstance* m_instance;
+    BaseInstance* m_instance;
     const LaunchHost* m_host;
     shared_qobject_ptr<LogModel> m_logModel;
     QList<shared_qobject_ptr<LaunchStep>> m_steps;
     QMap<QString, QString> m_censorFilter;
     int m_currentStep = -1;
+    // What the current step logged at the error levels, so its fail reason is not shown twice.
+    QSet<QString> m_stepErrors;
     State m_launchState = NotStarted;
     qint64 m_pid = -1;
     LogParser m_stdoutParser;

@@ -4,6 +4,7 @@ TaskStepWrapper::TaskStepWrapper(LaunchTask* parent, Task::Ptr task) : LaunchSte
 
 void TaskStepWrapper::executeTask()
 {
+    connect(m_task.get(), &Task::aborted, this, [this] { m_taskAborted = true; });
     connect(m_task.get(), &Task::finished, this, &TaskStepWrapper::updateFinished);
     propagateFromOther(m_task.get());
     emit progressReportingRequest();
@@ -21,6 +22,12 @@ void TaskStepWrapper::updateFinished()
     if (m_task->wasSuccessful()) {
         m_task.reset();
         emitSucceeded();
+        return;
+    }
+    // A player who stopped the update asked for it; that is no failure to report.
+    if (m_taskAborted) {
+        m_task.reset();
+        emitAborted();
         return;
     }
     const QString reason = tr("Instance update failed because: %1\n\n").arg(m_task->failReason());

@@ -28,4 +28,5 @@ private Q_SLOTS:
 
 private:
     Task::Ptr m_task;
+    bool m_taskAborted = false;
 };

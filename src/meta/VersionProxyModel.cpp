@@ -2,14 +2,61 @@
 
 #include <QDateTime>
 #include <QIcon>
+#include <QPainter>
 #include <QPixmap>
 #include <QPixmapCache>
+#include <QPolygonF>
+#include <cmath>
+#include <numbers>
 
 #include "meta/VersionFilterModel.h"
 #include "meta/VersionList.h"
 
 namespace {
 constexpr int g_packageTimeRole = Meta::VersionList::TimeRole;
+
+// The type words players read for the ids the version files carry; other ids are shown as they are.
+QString typeName(const QString& type)
+{
+    if (type == "release")
+        return VersionProxyModel::tr("Release");
+    if (type == "snapshot")
+        return VersionProxyModel::tr("Snapshot");
+    if (type == "old_beta")
+        return VersionProxyModel::tr("Beta");
+    if (type == "old_alpha")
+        return VersionProxyModel::tr("Alpha");
+    if (type == "experiment")
+        return VersionProxyModel::tr("Experiment");
+    return type;
+}
+
+// A star of our own for icon themes without one, so the recommended version keeps its mark.
+QIcon recommendedMark()
+{
+    const QIcon themed = QIcon::fromTheme("star");
+    if (!themed.isNull())
+        return themed;
+    QPixmap pixmap;
+    if (!QPixmapCache::find("recommended-star", &pixmap)) {
+        pixmap = QPixmap(16, 16);
+        pixmap.fill(Qt::transparent);
+        QPolygonF star;
+        for (int i = 0; i < 10; ++i) {
+            const double radius = i % 2 ? 3.2 : 7.5;
+            const double angle = std::numbers::pi / 2 + i * std::numbers::pi / 5;
+            star << QPointF(8 + radius * std::cos(angle), 8.5 - radius * std::sin(angle));
+        }
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(QColor(0x9a, 0x6b, 0x00), 1));
+        painter.setBrush(QColor(0xf5, 0xc2, 0x11));
+        painter.drawPolygon(star);
+        painter.end();
+        QPixmapCache::insert("recommended-star", pixmap);
+    }
+    return QIcon(pixmap);
+}
 
 QPixmap transparentPlaceholder()
 {
@@ -136,7 +183,7 @@ QVariant VersionProxyModel::data(const QModelIndex& index, int role) const
                 case Branch:
                     return source.data(BaseVersionList::BranchRole);
                 case Type:
-                    return source.data(BaseVersionList::TypeRole);
+                    return typeName(source.data(BaseVersionList::TypeRole).toString());
                 case Architecture:
                     return source.data(BaseVersionList::ArchitectureRole);
                 case Path:
@@ -153,7 +200,7 @@ QVariant VersionProxyModel::data(const QModelIndex& index, int role) const
             if (column != Name || !m_hasRecommended)
                 return {};
             if (source.data(BaseVersionList::RecommendedRole).toBool())
-                return QIcon::fromTheme("star");
+                return recommendedMark();
             if (m_hasLatest && source.data(BaseVersionList::LatestRole).toBool())
                 return QIcon::fromTheme("bug");
             return transparentPlaceholder();

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "net/ApiHosts.h"
 #include "net/HostRules.h"
 
 class HttpMetaCache;
@@ -54,6 +55,9 @@ public:
     // The extra headers each origin may receive; whoever builds the context registers the rules.
     HostRules& hostRules() { return m_hostRules; }
     const HostRules& hostRules() const { return m_hostRules; }
+    // The base addresses of outside APIs; whoever builds the context registers them.
+    ApiHosts& apiHosts() { return m_apiHosts; }
+    const ApiHosts& apiHosts() const { return m_apiHosts; }
 
     static const Context& current();
     // Not owned; null restores the built-in context.
@@ -61,6 +65,7 @@ public:
 
 private:
     HostRules m_hostRules;
+    ApiHosts m_apiHosts;
 };
 
 // Installs a context for the lifetime of the guard and restores the previous one afterwards.

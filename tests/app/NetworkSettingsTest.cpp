@@ -16,6 +16,7 @@
 #include "base/BuildConfig.h"
 #include "base/LauncherJars.h"
 #include "filesystem/FileIO.h"
+#include "modplatform/modrinth/ModrinthHostRules.h"
 #include "net/Download.h"
 
 namespace {
@@ -110,6 +111,33 @@ private Q_SLOTS:
         QCOMPARE(platformHeader(context, BuildConfig.modrinthProductionUrl + "/project/x", "Authorization"),
                  QByteArray("mrp_token"));
         QCOMPARE(context.numberOfConcurrentDownloads(), 6);
+    }
+
+    // The hidden override moves the Modrinth client and its token together: the token goes to the address the
+    // requests go to, not to the built-in host nor to another port of the same machine.
+    void modrinthOverrideTakesTheTokenAlong()
+    {
+        NetworkSettingsFixture fixture;
+        auto* settings = fixture.settings.get();
+        settings->set("ModrinthAPIURLOverride", "http://127.0.0.1:4567/v2/");
+        settings->set("ModrinthToken", "mrp_token");
+        LauncherNetContext context(settings, nullptr);
+        QCOMPARE(context.apiHosts().base(Modrinth::apiServiceName, BuildConfig.modrinthProductionUrl),
+                 QString("http://127.0.0.1:4567/v2"));
+        QCOMPARE(platformHeader(context, "http://127.0.0.1:4567/v2/project/x", "Authorization"),
+                 QByteArray("mrp_token"));
+        QVERIFY(platformHeader(context, "http://127.0.0.1:4568/v2/project/x", "Authorization").isEmpty());
+        QVERIFY(platformHeader(context, BuildConfig.modrinthProductionUrl + "/project/x", "Authorization").isEmpty());
+        {
+            Net::ScopedContext scoped(&context);
+            QCOMPARE(Modrinth::apiBaseUrl(), QString("http://127.0.0.1:4567/v2"));
+        }
+        QCOMPARE(Modrinth::apiBaseUrl(), BuildConfig.modrinthProductionUrl);
+
+        settings->set("ModrinthAPIURLOverride", "ftp://127.0.0.1/v2");
+        LauncherNetContext refused(settings, nullptr);
+        QCOMPARE(refused.apiHosts().base(Modrinth::apiServiceName, BuildConfig.modrinthProductionUrl),
+                 BuildConfig.modrinthProductionUrl);
     }
 
     // The launcher's context reads the sealed key and token at every request: a change in the settings counts

@@ -44,7 +44,7 @@ constexpr Area areas[] = {
     {"gamefiles", 5},
     {"resources", 5},
     {"modplatform", 5},
-    {"gameinstance", 6},
+    {"minecraft", 6},
     {"launch", 6},
     {"tools", 6},
     {"modpacks", 6},
@@ -70,7 +70,7 @@ struct Arrow
 
 constexpr Arrow neighbours[] = {
     {"settings", "filesystem"}, {"net", "archive"},  {"meta", "versionfiles"},      {"java", "versionfiles"},
-    {"java", "meta"},           {"sharing", "logs"}, {"gamefiles", "versionmodel"}, {"gameinstance", "launch"},
+    {"java", "meta"},           {"sharing", "logs"}, {"gamefiles", "versionmodel"}, {"minecraft", "launch"},
     {"tools", "launch"},        {"app/gui", "ui"},   {"app/main.cpp", "ui"},        {"app/main.cpp", "app/gui"},
     {"community/home", "ui"},
 };
@@ -82,7 +82,8 @@ const Area* areaOf(const QString& path)
     const Area* best = nullptr;
     for (const Area& area : areas) {
         const QString folder = QString::fromLatin1(area.folder);
-        if ((key == folder || key.startsWith(folder + '/')) && (!best || folder.size() > qsizetype(qstrlen(best->folder))))
+        if ((key == folder || key.startsWith(folder + '/')) &&
+            (!best || folder.size() > qsizetype(qstrlen(best->folder))))
             best = &area;
     }
     return best;

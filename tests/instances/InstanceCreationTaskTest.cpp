@@ -312,7 +312,8 @@ private Q_SLOTS:
         ScriptedCreationTask task(&m_questions);
         task.onUpdate = [&](ScriptedCreationTask* self) {
             self->setOverride(true, "old");
-            for (const QString& path : QStringList{"mods/a.jar", "mods/linked", "mods/dangling.jar", "config/sub", "mods/none"})
+            for (const QString& path :
+                 QStringList{"mods/a.jar", "mods/linked", "mods/dangling.jar", "config/sub", "mods/none"})
                 self->scheduleToDelete(QDir(old.path()), path);
             return false;
         };
@@ -367,7 +368,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("result");
         QTest::newRow("all succeed") << "ok" << false << "succeeded";
         QTest::newRow("a step fails") << "fail:offline" << false << "Could not download game files: offline";
-        QTest::newRow("skipped by abort") << "wait" << true << "succeeded";
+        QTest::newRow("cancelled by the player") << "wait" << true << "aborted";
     }
     void gameFilesAreDownloadedInOrder()
     {
@@ -388,6 +389,7 @@ private Q_SLOTS:
         };
         QSignalSpy finished(&task, &Task::finished);
         QSignalSpy buttonText(&task, &Task::abortButtonTextChanged);
+        QSignalSpy aborted(&task, &Task::aborted);
         task.start();
         if (abortDuring) {
             QTRY_COMPARE(journal.size(), 3);
@@ -396,8 +398,11 @@ private Q_SLOTS:
         }
         QVERIFY(finished.count() == 1 || finished.wait(2000));
         QCOMPARE(journal, (QStringList{"load", "folders", "libraries"}));
-        QCOMPARE(task.wasSuccessful() ? QString("succeeded") : task.failReason(), result);
-        QCOMPARE(buttonText.first().first().toString(), QString("Skip"));
+        const QString outcome = task.wasSuccessful() ? QString("succeeded")
+                                : !aborted.isEmpty() ? QString("aborted")
+                                                     : task.failReason();
+        QCOMPARE(outcome, result);
+        QCOMPARE(buttonText.first().first().toString(), QString("Cancel"));
     }
 
     void noUpdateStepsSucceedsAtOnce()

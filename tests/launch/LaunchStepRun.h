@@ -5,8 +5,8 @@
 #include <functional>
 #include <utility>
 
+#include "instances/BaseInstance.h"
 #include "launch/LaunchTask.h"
-#include "launch/MinecraftInstance.h"
 #include "logs/LogModel.h"
 
 // A step that looks at the launch while it stands at the step's place (files that live only while the launch
@@ -32,7 +32,7 @@ private:
 class LaunchStepRun
 {
 public:
-    explicit LaunchStepRun(MinecraftInstance* instance, const LaunchHost* host = nullptr)
+    explicit LaunchStepRun(BaseInstance* instance, const LaunchHost* host = nullptr)
         : task(LaunchTask::create(instance, host))
     {
         // A wrapped task waits for the go, which the launch controller gives; here it comes at once.

@@ -177,6 +177,8 @@ private Q_SLOTS:
         QCOMPARE(m_launch->failReason(), failure);
         QCOMPARE(m_instance->hasCrashed(), !failure.isEmpty());
         QVERIFY(!m_instance->isRunning());
+        // A step that only gives a fail reason still tells the console why, in the error colour.
+        QCOMPARE(modelLines(*m_launch->getLogModel()), failure.isEmpty() ? QStringList{} : QStringList{"9:" + failure});
     }
 
     void pauseWaitsForTheGo()
@@ -233,7 +235,8 @@ private Q_SLOTS:
         QCOMPARE(m_launch->abort(), stepCanAbort);
         QCOMPARE(m_launch->isFinished(), stepCanAbort);
         if (stepCanAbort) {
-            QCOMPARE(m_launch->failReason(), QString("Aborted"));
+            QVERIFY(m_launch->wasAborted());
+            QVERIFY(!m_instance->hasCrashed());
             QCOMPARE(m_journal, QStringList({"start 1", "finalize 1"}));
             QVERIFY(!m_launch->canAbort());
             QVERIFY(!m_instance->isRunning());
@@ -290,10 +293,15 @@ private Q_SLOTS:
         QCOMPARE(m_launch->canAbort(), abortable);
         QCOMPARE(m_launch->abort(), abortable);
         QCOMPARE(m_launch->isFinished(), abortable);
-        if (abortable)
-            QCOMPARE(m_launch->failReason(), QString("Instance update failed because: Aborted\n\n"));
-        else
+        if (abortable) {
+            // The player stopped it: no failure, no crash mark, nothing in red.
+            QVERIFY(m_launch->wasAborted());
+            QVERIFY(!m_instance->hasCrashed());
+            QVERIFY(!m_instance->isRunning());
+            QCOMPARE(modelLines(*m_launch->getLogModel()), QStringList{});
+        } else {
             update->emitSucceeded();
+        }
     }
 
     void logLinesAreCensoredAndLevelled_data()
@@ -312,6 +320,9 @@ private Q_SLOTS:
             << QStringList{"6:[13:05:09] [main/INFO] [net.minecraft.Foo]: %1 %2"};
         QTest::newRow("plain game line with the token")
             << QStringList{"Setting user: Alex tok"} << out << QStringList{"0:Setting user: Alex <ACCESS TOKEN>"};
+        QTest::newRow("plain standard-error line keeps its stream")
+            << QStringList{"Picked up _JAVA_OPTIONS: -Xss2M", "\tand more"} << int(MessageLevel::StdErr)
+            << QStringList{"2:Picked up _JAVA_OPTIONS: -Xss2M", "2:\tand more"};
         QTest::newRow("level marker") << QStringList{"!![WARN]!careful"} << out << QStringList{"8:careful"};
         QTest::newRow("guessed level and continuation")
             << QStringList{"java.lang.RuntimeException: boom", "\tat net.minecraft.Foo"} << int(MessageLevel::StdErr)

@@ -128,10 +128,41 @@ private Q_SLOTS:
         // Greatest sort key (release time) first.
         QCOMPARE(shownVersions(proxy), QStringList({"23w31a", "1.20.1", "1.20", "1.0-rc1"}));
         QCOMPARE(proxy.index(1, 1).data().value<QDate>(), QDate(2023, 6, 12));
-        QCOMPARE(proxy.index(0, 2).data().toString(), QString("snapshot"));
+        QCOMPARE(proxy.index(0, 2).data().toString(), QString("Snapshot"));
         QCOMPARE(proxy.index(0, 0).data(BaseVersionList::VersionPointerRole).value<BaseVersion::Ptr>(),
                  m_list->findVersion("23w31a"));
         QVERIFY(!proxy.index(0, 0).data(Qt::UserRole + 50).isValid());
+    }
+
+    void typesAreShownInWords_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("release") << "release"
+                                 << "Release";
+        QTest::newRow("snapshot") << "snapshot"
+                                  << "Snapshot";
+        QTest::newRow("old beta") << "old_beta"
+                                  << "Beta";
+        QTest::newRow("old alpha") << "old_alpha"
+                                   << "Alpha";
+        QTest::newRow("experiment") << "experiment"
+                                    << "Experiment";
+        QTest::newRow("unknown id as it is") << "pending_review"
+                                             << "pending_review";
+    }
+    // The Type column reads as words; filters still see the ids.
+    void typesAreShownInWords()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, shown);
+        Meta::VersionList list("net.minecraft");
+        Meta::parseVersionList(proxyListJson({{"1.0", type, "2011-11-18T00:00:00Z", false}}), &list);
+        VersionProxyModel proxy;
+        proxy.setSourceModel(&list);
+        QCOMPARE(proxy.index(0, 2).data().toString(), shown);
+        proxy.setFilter(BaseVersionList::TypeRole, Filters::equals(type));
+        QCOMPARE(proxy.rowCount(), 1);
     }
 
     void marks()
@@ -145,6 +176,8 @@ private Q_SLOTS:
         QCOMPARE(proxy.index(1, 2).data(Qt::ToolTipRole).toString(), QString("1.20.1"));
         QCOMPARE(proxy.index(0, 0).data(Qt::ToolTipRole).toString(), QString("23w31a"));
         QCOMPARE(proxy.index(1, 0).data(Qt::DecorationRole).userType(), QMetaType::QIcon);
+        // Marked even when the icon theme has no star.
+        QVERIFY(!proxy.index(1, 0).data(Qt::DecorationRole).value<QIcon>().pixmap(16, 16).isNull());
         QVERIFY(!proxy.index(1, 1).data(Qt::DecorationRole).isValid());
 
         // The list never marks a latest row: no "bug", the transparent placeholder instead.

@@ -5,7 +5,7 @@
 
 #include "InstanceFixture.h"
 #include "filesystem/PathUtils.h"
-#include "launch/MinecraftInstance.h"
+#include "minecraft/MinecraftInstance.h"
 #include "settings/INISettingsObject.h"
 #include "util/SharedQObjectPtr.h"
 #include "versionfiles/VersionFile.h"

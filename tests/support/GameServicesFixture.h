@@ -11,9 +11,9 @@
 #include "GameVersionsMeta.h"
 #include "NetTestFixture.h"
 #include "instances/InstanceFactory.h"
-#include "launch/MinecraftInstance.h"
-#include "launch/steps/MinecraftLoadAndCheck.h"
 #include "meta/Index.h"
+#include "minecraft/MinecraftInstance.h"
+#include "minecraft/launch/MinecraftLoadAndCheck.h"
 
 // The components of an instance folder's pack file: "uid version", with " important" for an important one.
 inline QStringList packComponents(const QString& instanceFolder)

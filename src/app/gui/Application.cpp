@@ -45,11 +45,11 @@
 #include "instances/IconList.h"
 #include "instances/InstanceList.h"
 #include "java/JavaInstallList.h"
-#include "launch/MinecraftInstance.h"
 #include "launch/MinecraftTarget.h"
-#include "launch/steps/MinecraftLoadAndCheck.h"
 #include "logs/LogModel.h"
 #include "meta/MetaContext.h"
+#include "minecraft/MinecraftInstance.h"
+#include "minecraft/launch/MinecraftLoadAndCheck.h"
 #include "net/HttpMetaCache.h"
 #include "platform/DesktopServices.h"
 #include "platform/FontWarmUp.h"
@@ -77,6 +77,7 @@
 #include "ui/settings/AppearancePage.h"
 #include "ui/settings/ExternalToolsPage.h"
 #include "ui/settings/LauncherPage.h"
+#include "ui/settings/LoginWizardPage.h"
 #include "ui/settings/PasteWizardPage.h"
 #include "ui/settings/ProxyPage.h"
 #include "ui/settings/SetupWizard.h"
@@ -109,6 +110,14 @@ const std::pair<const char*, const char*> metaCacheBases[] = {
 };
 
 const char* const persistentDataReason = "Persistent data path";
+
+bool hasMicrosoftAccount(const AccountList& accounts)
+{
+    for (int i = 0; i < accounts.count(); ++i)
+        if (accounts.at(i)->kind() == AccountKind::Microsoft)
+            return true;
+    return false;
+}
 
 // Restores saving of the settings also when the settings dialog ends by an exception.
 class SettingsSaveSuspension
@@ -206,10 +215,8 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     if (qEnvironmentVariable("XDG_CURRENT_DESKTOP") == "gamescope")
         installEventFilter(new ToolTipFilter(this));
 
-    if (!createSetupWizard()) {
-        m_themeManager->applyAppearance(true);
+    if (!createSetupWizard())
         performMainStartupAction();
-    }
 }
 
 Application::~Application()
@@ -381,11 +388,11 @@ void Application::initSettingsPages()
     m_globalSettingsProvider = std::make_unique<GenericPageProvider>(tr("Settings"));
     m_globalSettingsProvider->addPage([this] { return new LauncherPage(m_settings.get(), updater()); });
     m_globalSettingsProvider->addPage([this] {
-        // Without a client id no Microsoft sign-in can start.
-        AccountListPage::SignInDialog signIn;
-        if (!getMSAClientID().isEmpty())
-            signIn = [this](QWidget* parent) { return signInWithMicrosoft(parent); };
-        return new AccountListPage(m_accounts.get(), std::move(signIn), {});
+        auto* page =
+            new AccountListPage(m_accounts.get(), [this](QWidget* parent) { return signInWithMicrosoft(parent); }, {});
+        // Without a client id no Microsoft sign-in can start; one entered on the Services page counts at once.
+        page->setSignInAvailable([this] { return !getMSAClientID().isEmpty(); });
+        return page;
     });
     m_globalSettingsProvider->addPage([this] { return new MinecraftPage(gameSettingsServices()); });
     m_globalSettingsProvider->addPage([this] { return new JavaPage(gameSettingsServices()); });
@@ -473,7 +480,8 @@ void Application::initInstances()
             [this](bool succeeded) { m_status = succeeded ? Succeeded : Failed; });
     connect(m_lifetime.get(), &LifetimeTracker::launchFailed, this,
             [this](BaseInstance* instance, const QString& reason) {
-                reportLaunchProblem(tr("The instance \"%1\" could not be launched: %2").arg(instance->name(), reason));
+                reportLaunchProblem(tr("The instance \"%1\" could not be launched: %2").arg(instance->name(), reason),
+                                    m_lifetime->windowOf(instance->id()));
             });
 }
 
@@ -558,6 +566,15 @@ bool Application::createSetupWizard()
     if (!open.iconTheme && !open.java && !open.automaticJava && !open.pasteService)
         return false;
 
+    // The wizard is the first window; it and everything after it wear the theme.
+    QString unansweredIconTheme;
+    if (open.iconTheme) {
+        // The wizard shows a usable theme; a wizard closed unanswered leaves the question open for the next start.
+        unansweredIconTheme = m_settings->get("IconTheme").toString();
+        m_settings->set("IconTheme", "pe_colored");
+    }
+    m_themeManager->applyAppearance(true);
+
     m_setupWizard = new SetupWizard();
     // Until a Java page has been answered, the question comes back at the next start.
     if (open.java)
@@ -567,16 +584,16 @@ bool Application::createSetupWizard()
     if (open.pasteService)
         m_setupWizard->addPage(new PasteWizardPage(m_settings.get(), m_setupWizard));
     if (open.iconTheme) {
-        // The wizard shows a usable theme; a wizard closed unanswered leaves the question open for the next start.
-        const QString unansweredIconTheme = m_settings->get("IconTheme").toString();
-        m_settings->set("IconTheme", "pe_colored");
-        m_themeManager->applyAppearance(true);
         m_setupWizard->addPage(new ThemeWizardPage(m_settings.get(), m_themeManager.get(), m_setupWizard));
         connect(m_setupWizard, &QDialog::finished, this, [this, unansweredIconTheme](int result) {
             if (result != QDialog::Accepted)
                 m_settings->set("IconTheme", unansweredIconTheme);
         });
     }
+    // Signing in is offered while the wizard is up anyway, never as a reason to show it.
+    if (!getMSAClientID().isEmpty() && !hasMicrosoftAccount(*m_accounts))
+        m_setupWizard->addPage(new LoginWizardPage(
+            m_accounts.get(), [this] { return signInWithMicrosoft(nullptr); }, m_setupWizard));
     connect(m_setupWizard, &QDialog::finished, this, &Application::setupWizardFinished);
     m_setupWizard->show();
     return true;
@@ -727,10 +744,10 @@ void Application::importUrls(const QList<QUrl>& urls)
     m_mainWindow->processURLs(urls);
 }
 
-void Application::reportLaunchProblem(const QString& text)
+void Application::reportLaunchProblem(const QString& text, QWidget* parent)
 {
     qWarning().noquote() << text;
-    MainWindow* window = showMainWindow(false);
+    QWidget* window = parent ? parent : showMainWindow(false);
     QMessageBox* box =
         CustomMessageBox::selectable(window, tr("Launch failed"), text, QMessageBox::Warning, QMessageBox::Ok);
     box->setAttribute(Qt::WA_DeleteOnClose);
@@ -881,7 +898,8 @@ bool Application::event(QEvent* event)
 
 QIcon Application::logo() const
 {
-    return QIcon(":/quillmere/icon.png");
+    Q_INIT_RESOURCE(logo);
+    return QIcon(":/quillmere/icon.svg");
 }
 
 void Application::updateProxySettings(const QString& proxyTypeStr,

@@ -157,7 +157,8 @@ private:
 
     void importUrls(const QList<QUrl>& urls);
     // A requested launch was refused or could not be set up: say so over the main window.
-    void reportLaunchProblem(const QString& text);
+    // Over `parent` when given, else over the main window.
+    void reportLaunchProblem(const QString& text, QWidget* parent = nullptr);
     void showFatalErrorMessage(const QString& title, const QString& content);
 
     // Declaration order is release order, reversed: services made later go first.

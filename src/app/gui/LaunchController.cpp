@@ -243,6 +243,10 @@ void LaunchController::launchInstance()
     connect(m_launcher.get(), &LaunchTask::readyForLaunch, this, &LaunchController::readyForLaunch);
     connect(m_launcher.get(), &Task::succeeded, this, &LaunchController::onSucceeded);
     connect(m_launcher.get(), &Task::failed, this, &LaunchController::onFailed);
+    connect(m_launcher.get(), &Task::aborted, this, [this] {
+        if (isRunning())
+            emitAborted();
+    });
     connect(m_launcher.get(), &LaunchTask::requestProgress, this, &LaunchController::onProgressRequested);
     printLaunchHeader();
     m_launchTaskStarted = true;
@@ -252,9 +256,9 @@ void LaunchController::launchInstance()
 void LaunchController::printLaunchHeader()
 {
     LaunchTask* launch = m_launcher.get();
-    const bool online = m_actualMode == LaunchMode::Normal;
-    // An offline account reaches none of the account services, so there is nothing to check for it.
-    if (online && m_account->kind() != AccountKind::Offline)
+    // An offline account plays offline whatever mode was asked, and reaches none of the account services.
+    const bool online = m_actualMode == LaunchMode::Normal && m_account->kind() != AccountKind::Offline;
+    if (online)
         m_launcher->prependStep(makeShared<PrintServers>(launch, accountServiceHosts()));
     m_launcher->prependStep(makeShared<TextPrint>(
         launch, QString("Launched instance in %1 mode\n").arg(online ? "online" : "offline"), MessageLevel::Launcher));
@@ -274,6 +278,7 @@ QStringList LaunchController::accountServiceHosts()
 
 void LaunchController::readyForLaunch()
 {
+    m_gameStarted = true;
     if (!m_profiler) {
         m_launcher->proceed();
         return;

@@ -36,6 +36,8 @@ public:
     QWidget* parentWidget() const { return m_parentWidget; }
     // Once the launch task runs, its log tells how the launch went; before, only the fail reason does.
     bool launchTaskStarted() const { return m_launchTaskStarted; }
+    // Once the game process runs, its own output explains its end; before, the player needs the reason.
+    bool gameStarted() const { return m_gameStarted; }
     bool wasAborted() const { return m_state == State::AbortedByUser; }
 
 protected:
@@ -47,4 +49,5 @@ protected:
     QString m_offlineName;
     QPointer<QWidget> m_parentWidget;
     bool m_launchTaskStarted = false;
+    bool m_gameStarted = false;
 };

@@ -25,14 +25,14 @@ LaunchQuestions::AccountChoice LaunchQuestionBoxes::chooseAccount(QWidget* paren
 void LaunchQuestionBoxes::showProgress(QWidget* parent, Task* task)
 {
     ProgressDialog progress(parent);
-    progress.setSkipButton(true, tr("Abort"));
+    progress.setSkipButton(true, tr("Cancel"));
     progress.execWithTask(task);
 }
 
 void LaunchQuestionBoxes::showProgressOf(QWidget* parent, Task* task, const std::function<void()>& start)
 {
     ProgressDialog progress(parent);
-    progress.setSkipButton(true, tr("Abort"));
+    progress.setSkipButton(true, tr("Cancel"));
     start();
     progress.execWithTask(task);
 }

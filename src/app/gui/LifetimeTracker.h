@@ -72,7 +72,7 @@ Q_SIGNALS:
     void updateAllowedChanged(bool allowed);
     // A tracked window is gone; whoever keeps a pointer to it forgets it.
     void windowClosed(QObject* window);
-    // A launch failed before its launch task ran, so no log shows why.
+    // A launch failed before its game ran: the player is told why, whatever the console shows.
     void launchFailed(BaseInstance* instance, const QString& reason);
     // The last running game ended with no window open; the exit follows.
     void lastGameFinished(bool succeeded);

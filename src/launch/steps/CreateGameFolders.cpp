@@ -4,8 +4,8 @@
 
 #include "filesystem/FileIO.h"
 #include "filesystem/PathUtils.h"
+#include "instances/BaseInstance.h"
 #include "launch/LaunchTask.h"
-#include "launch/MinecraftInstance.h"
 
 void CreateGameFolders::executeTask()
 {

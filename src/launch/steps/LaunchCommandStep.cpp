@@ -2,8 +2,8 @@
 
 #include <QProcess>
 
+#include "instances/BaseInstance.h"
 #include "launch/LaunchTask.h"
-#include "launch/MinecraftInstance.h"
 
 LaunchCommandStep::LaunchCommandStep(LaunchTask* parent, QString command)
     : LaunchStep(parent), m_process(QStringConverter::System), m_command(std::move(command))

@@ -1,7 +1,7 @@
 #include "PostLaunchCommand.h"
 
+#include "instances/BaseInstance.h"
 #include "launch/LaunchTask.h"
-#include "launch/MinecraftInstance.h"
 
 PostLaunchCommand::PostLaunchCommand(LaunchTask* parent)
     : LaunchCommandStep(parent, parent->instance()->getPostExitCommand())

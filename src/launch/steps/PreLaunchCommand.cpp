@@ -1,7 +1,7 @@
 #include "PreLaunchCommand.h"
 
+#include "instances/BaseInstance.h"
 #include "launch/LaunchTask.h"
-#include "launch/MinecraftInstance.h"
 
 PreLaunchCommand::PreLaunchCommand(LaunchTask* parent)
     : LaunchCommandStep(parent, parent->instance()->getPreLaunchCommand())

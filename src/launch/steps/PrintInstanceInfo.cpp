@@ -2,8 +2,8 @@
 
 #include <QSysInfo>
 
+#include "instances/BaseInstance.h"
 #include "launch/LaunchTask.h"
-#include "launch/MinecraftInstance.h"
 #include "platform/HardwareInfo.h"
 
 PrintInstanceInfo::PrintInstanceInfo(LaunchTask* parent,

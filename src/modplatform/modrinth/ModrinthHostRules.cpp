@@ -6,6 +6,7 @@
 
 #include "base/BuildConfig.h"
 #include "net/HostRules.h"
+#include "net/NetContext.h"
 #include "settings/SettingsObject.h"
 #include "util/Json.h"
 
@@ -14,6 +15,21 @@ Hosts Hosts::builtIn()
 {
     return {BuildConfig.modrinthProductionUrl, BuildConfig.modrinthStagingUrl,
             "https://" + BuildConfig.modrinthCdnHost};
+}
+
+Hosts Hosts::fromSettings(const SettingsObject* settings)
+{
+    Hosts hosts = builtIn();
+    const QString override = settings ? settings->get("ModrinthAPIURLOverride").toString() : QString();
+    const QUrl url(override);
+    if (url.isValid() && (url.scheme() == "https" || url.scheme() == "http") && !url.host().isEmpty())
+        hosts.api = override;
+    return hosts;
+}
+
+QString apiBaseUrl()
+{
+    return Net::Context::current().apiHosts().base(apiServiceName, BuildConfig.modrinthProductionUrl);
 }
 
 QString apiToken(const SettingsObject* settings)
@@ -41,5 +57,11 @@ void registerHostRules(Net::HostRules& rules, const SettingsObject* settings, co
                      return purpose.reason.isEmpty() ? QByteArray() : downloadMetaJson(purpose);
                  },
                  false}}});
+}
+
+void registerHosts(Net::Context& context, const SettingsObject* settings, const Hosts& hosts)
+{
+    context.apiHosts().setBase(apiServiceName, hosts.api);
+    registerHostRules(context.hostRules(), settings, hosts);
 }
 }  // namespace Modrinth

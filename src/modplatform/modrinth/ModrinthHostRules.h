@@ -6,6 +6,7 @@
 class SettingsObject;
 
 namespace Net {
+class Context;
 class HostRules;
 struct DownloadPurpose;
 }  // namespace Net
@@ -21,7 +22,17 @@ struct Hosts
 
     // The build constants.
     static Hosts builtIn();
+    // The build constants, the API pointed elsewhere by the hidden "ModrinthAPIURLOverride" setting when it
+    // holds an http(s) address.
+    static Hosts fromSettings(const SettingsObject* settings);
 };
+
+// The name the API's base address is registered under in the network context.
+inline constexpr const char* apiServiceName = "modrinth";
+
+// The base address every request of the Modrinth client starts with, without a trailing slash: the one the
+// current network context registered, else the build constant.
+QString apiBaseUrl();
 
 // The "ModrinthToken" setting; a null text when none is set, so callers can tell "none" from "empty".
 QString apiToken(const SettingsObject* settings);
@@ -33,4 +44,8 @@ QByteArray downloadMetaJson(const Net::DownloadPurpose& purpose);
 // Both API hosts receive the token as it is (no scheme word in front), read from the settings at every
 // request; the file host is told why a file is downloaded whenever the request carries a reason.
 void registerHostRules(Net::HostRules& rules, const SettingsObject* settings, const Hosts& hosts = Hosts::builtIn());
+
+// Registers the API's base address and the host rules of those hosts, so the token goes where the client
+// sends its requests and nowhere else.
+void registerHosts(Net::Context& context, const SettingsObject* settings, const Hosts& hosts);
 }  // namespace Modrinth

@@ -53,7 +53,9 @@ AboutDialog::AboutDialog(const Config& build, const QIcon& logo, QWidget* parent
         ui->licenseText->setHtml(StringUtils::htmlListPatch(markdownToHTML(licence)));
 
     ui->urlLabel->setOpenExternalLinks(true);
+    // Without a logo the row would only be empty space.
     ui->icon->setPixmap(logo.pixmap(64, 64));
+    ui->icon->setVisible(!logo.isNull());
     ui->title->setText(name);
     ui->versionLabel->setText(build.printableVersionString());
 

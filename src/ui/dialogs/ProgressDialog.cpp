@@ -220,6 +220,9 @@ void ProgressDialog::keyPressEvent(QKeyEvent* e)
 void ProgressDialog::closeEvent(QCloseEvent* e)
 {
     if (m_task && m_task->isRunning()) {
+        // The window's close button cancels like the dialog's own button; the dialog goes when the task ends.
+        if (ui->skipButton->isVisible() && ui->skipButton->isEnabled())
+            on_skipButton_clicked(true);
         e->ignore();
         return;
     }

@@ -2,7 +2,7 @@
 
 #include "filesystem/PathUtils.h"
 #include "instances/BaseInstance.h"
-#include "launch/MinecraftInstance.h"
+#include "minecraft/MinecraftInstance.h"
 #include "ui/pages/instance/LogPage.h"
 #include "ui/pages/instance/NotesPage.h"
 #include "ui/pages/instance/OtherLogsPage.h"

@@ -5,7 +5,7 @@
 #include <QMenu>
 #include <QPointer>
 
-#include "launch/MinecraftInstance.h"
+#include "minecraft/MinecraftInstance.h"
 #include "tools/BaseProfilerFactory.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include <QPersistentModelIndex>
 #include <QScrollBar>
 #include <map>
+#include <utility>
 
 #include "ui/themes/CatPainter.h"
 
@@ -144,9 +145,9 @@ void InstanceView::updateGeometries()
     // A press on a header that is still held follows its group into the new layout.
     const QString pressedName = m_pressedCategory ? m_pressedCategory->text : QString();
     const bool hadPressed = m_pressedCategory != nullptr;
-    qDeleteAll(m_groups);
-    m_groups.clear();
     m_pressedCategory = nullptr;
+    // The old groups go only once the new layout is whole: setting the scroll bar reaches hit testing.
+    const QList<VisualGroup*> old = std::exchange(m_groups, {});
     for (const auto& [name, entry] : groups) {
         VisualGroup* group = entry.first;
         m_groups.append(group);
@@ -154,33 +155,36 @@ void InstanceView::updateGeometries()
             m_pressedCategory = group;
     }
     updateScrollbar();
+    qDeleteAll(old);
     viewport()->update();
     QAbstractItemView::updateGeometries();
 }
 
 void InstanceView::updateScrollbar()
 {
+    int y = m_categoryMargin;
+    int step = 0;
+    for (VisualGroup* group : std::as_const(m_groups)) {
+        group->m_verticalPosition = y;
+        y += group->totalHeight() + m_categoryMargin;
+        if (!step && group->numRows() > 0)
+            step = group->contentHeight() / group->numRows();
+    }
+    if (!step)
+        step = 64;
+    y += m_bottomMargin;
+    // The tiles move with their groups before the bar changes: its signals reach hit testing.
+    placeItems();
+
     QScrollBar* bar = verticalScrollBar();
     const int previous = bar->value();
     if (m_groups.isEmpty()) {
         bar->setRange(0, 0);
     } else {
-        int y = m_categoryMargin;
-        int step = 0;
-        for (VisualGroup* group : std::as_const(m_groups)) {
-            group->m_verticalPosition = y;
-            y += group->totalHeight() + m_categoryMargin;
-            if (!step && group->numRows() > 0)
-                step = group->contentHeight() / group->numRows();
-        }
-        if (!step)
-            step = 64;
-        y += m_bottomMargin;
         bar->setSingleStep(step);
         bar->setPageStep(step * std::max(1, viewport()->height() / step));
         bar->setRange(0, y - height());
     }
-    placeItems();
     bar->setValue(std::min(previous, bar->maximum()));
 }
 
@@ -749,8 +753,8 @@ void InstanceView::dropEvent(QDropEvent* event)
     setState(NoState);
 
     const QMimeData* data = event->mimeData();
-    // A tile of this view; the instance id in the payload also marks it when the drag source is not known.
-    if (event->source() == this || data->hasFormat(instanceIdMimeType)) {
+    // Only a drag from this view moves a tile: another process can offer the same type with any id in it.
+    if (event->source() == this) {
         if (!(event->possibleActions() & Qt::MoveAction))
             return;
         const auto [group, hit] = rowDropPos(event->position().toPoint());

@@ -1,10 +1,13 @@
 #include "ListViewDelegate.h"
 
+#include <QAbstractItemView>
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QTextLayout>
+#include <QToolTip>
 #include <QtMath>
 
 #include "instances/BaseInstance.h"
@@ -23,12 +26,22 @@ int focusMargin(const QStyleOptionViewItem& option)
     return style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option.widget);
 }
 
-void viewItemTextLayout(QTextLayout& layout, int lineWidth, qreal& height, qreal& widthUsed)
+// A name longer than this many lines is cut, its last line elided; the tooltip shows it whole.
+constexpr int maxNameLines = 3;
+
+// Lays the text out in at most `maxLines` lines; true when the text needed more.
+bool viewItemTextLayout(QTextLayout& layout, int lineWidth, qreal& height, qreal& widthUsed, int maxLines)
 {
     height = 0;
     widthUsed = 0;
+    bool cut = false;
     layout.beginLayout();
     while (true) {
+        if (layout.lineCount() == maxLines) {
+            const QTextLine last = layout.lineAt(maxLines - 1);
+            cut = last.textStart() + last.textLength() < layout.text().size();
+            break;
+        }
         QTextLine line = layout.createLine();
         if (!line.isValid())
             break;
@@ -40,6 +53,14 @@ void viewItemTextLayout(QTextLayout& layout, int lineWidth, qreal& height, qreal
             break;
     }
     layout.endLayout();
+    return cut;
+}
+
+QTextOption nameTextOption()
+{
+    QTextOption textOption;
+    textOption.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    return textOption;
 }
 
 void drawSelectionRect(QPainter* painter, const QStyleOptionViewItem& option, const QRect& rect)
@@ -125,8 +146,12 @@ void ListViewDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     else if (opt.state & QStyle::State_Selected)
         mode = QIcon::Selected;
     const QIcon::State state = (opt.state & QStyle::State_Open) ? QIcon::On : QIcon::Off;
-    QRect iconRect = opt.rect;
-    iconRect.setHeight(iconAreaHeight);
+    // A square in the middle of the icon area: an engine that fills what it is given (scalable icons do)
+    // would otherwise stretch the icon to the tile's width.
+    QRect iconArea = opt.rect;
+    iconArea.setHeight(iconAreaHeight);
+    const int side = std::min(iconArea.width(), iconAreaHeight);
+    const QRect iconRect = QStyle::alignedRect(opt.direction, Qt::AlignCenter, QSize(side, side), iconArea);
     opt.icon.paint(painter, iconRect, Qt::AlignCenter, mode, state);
 
     QPalette::ColorGroup group = QPalette::Inactive;
@@ -137,18 +162,28 @@ void ListViewDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->setPen(
         opt.palette.color(group, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));
 
-    QTextOption textOption;
-    textOption.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    QTextOption textOption = nameTextOption();
     textOption.setTextDirection(opt.direction);
     textOption.setAlignment(QStyle::visualAlignment(opt.direction, alignment));
     QTextLayout layout(text, opt.font);
     layout.setTextOption(textOption);
     qreal height = 0;
     qreal widthUsed = 0;
-    viewItemTextLayout(layout, textRect.width(), height, widthUsed);
-    // Nothing is elided: the tile is as tall as the text, and the clip cuts the rest.
+    const bool cut = viewItemTextLayout(layout, textRect.width(), height, widthUsed, maxNameLines);
     const QRect block = QStyle::alignedRect(opt.direction, alignment, QSize(textRect.width(), int(height)), textRect);
-    layout.draw(painter, block.topLeft());
+    if (!cut) {
+        layout.draw(painter, block.topLeft());
+    } else {
+        const int lastLine = layout.lineCount() - 1;
+        for (int i = 0; i < lastLine; ++i)
+            layout.lineAt(i).draw(painter, block.topLeft());
+        const QTextLine last = layout.lineAt(lastLine);
+        const QString rest = QFontMetrics(opt.font).elidedText(text.mid(last.textStart()).simplified(), Qt::ElideRight,
+                                                               textRect.width());
+        painter->setFont(opt.font);
+        painter->drawText(QRectF(block.left(), block.top() + last.y(), textRect.width(), last.height()),
+                          int(QStyle::visualAlignment(opt.direction, alignment)), rest);
+    }
 
     if (const auto* instance =
             static_cast<const BaseInstance*>(index.data(InstanceList::InstanceObjectRole).value<void*>()))
@@ -178,16 +213,35 @@ int ListViewDelegate::textHeight(const QString& text, const QFont& font, int lin
     }
     if (const auto found = m_textHeights.constFind(text); found != m_textHeights.cend())
         return *found;
-    QTextOption textOption;
-    textOption.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     QTextLayout layout(text, font);
-    layout.setTextOption(textOption);
+    layout.setTextOption(nameTextOption());
     qreal height = 0;
     qreal widthUsed = 0;
-    viewItemTextLayout(layout, lineWidth, height, widthUsed);
+    viewItemTextLayout(layout, lineWidth, height, widthUsed, maxNameLines);
     const int result = int(std::ceil(height));
     m_textHeights.insert(text, result);
     return result;
+}
+
+bool ListViewDelegate::helpEvent(QHelpEvent* event,
+                                 QAbstractItemView* view,
+                                 const QStyleOptionViewItem& option,
+                                 const QModelIndex& index)
+{
+    if (event->type() == QEvent::ToolTip && index.isValid()) {
+        const QString name = index.data(Qt::DisplayRole).toString();
+        QTextLayout layout(name, option.font);
+        layout.setTextOption(nameTextOption());
+        qreal height = 0;
+        qreal widthUsed = 0;
+        if (viewItemTextLayout(layout, 98 - 2 * focusMargin(option), height, widthUsed, maxNameLines)) {
+            const QString own = index.data(Qt::ToolTipRole).toString();
+            QToolTip::showText(event->globalPos(), own.isEmpty() ? name : name + '\n' + own, view->viewport(),
+                               option.rect);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
 
 QWidget* ListViewDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const

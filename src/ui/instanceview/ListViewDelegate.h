@@ -4,9 +4,9 @@
 #include <QHash>
 #include <QStyledItemDelegate>
 
-// Paints an instance tile: the icon on top, the wrapped name below on a translucent or highlighted
-// background, status badges in the top right corner and an optional progress pie. Its inline editor renames
-// in place; Enter commits.
+// Paints an instance tile: the icon on top, the name below wrapped over at most three lines on a translucent
+// or highlighted background, status badges in the top right corner and an optional progress pie. Its inline editor
+// renames in place; Enter commits.
 class ListViewDelegate final : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -31,6 +31,11 @@ public:
     void updateEditorGeometry(QWidget* editor,
                               const QStyleOptionViewItem& option,
                               const QModelIndex& index) const override;
+    // A name cut after three lines shows whole in the tile's tooltip.
+    bool helpEvent(QHelpEvent* event,
+                   QAbstractItemView* view,
+                   const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
 
     // The name the editor's text commits as: one line, trimmed, at most 128 characters; empty for none.
     static QString cleanName(QString text);

@@ -6,7 +6,7 @@
 #include <QModelIndex>
 #include <QPainter>
 #include <QStyleOptionViewItem>
-#include <QtMath>
+#include <algorithm>
 
 #include "ui/instanceview/InstanceView.h"
 
@@ -27,8 +27,9 @@ VisualGroup::VisualGroup(const VisualGroup* other) : view(other->view), text(oth
 void VisualGroup::update(const QList<QModelIndex>& indexes)
 {
     const int perRow = view->m_itemsPerRow;
-    // Floating point on purpose: a view without columns yet (0 or -1) still gets one row.
-    const int rowCount = std::max(1, int(std::ceil(double(indexes.size()) / double(perRow))));
+    // A view without columns (narrower than one tile, or not yet resized) keeps every item in one row.
+    const int itemCount = int(indexes.size());
+    const int rowCount = perRow > 0 ? std::max(1, (itemCount + perRow - 1) / perRow) : 1;
     rows = QList<VisualRow>(rowCount);
 
     QStyleOptionViewItem option;

@@ -9,10 +9,10 @@
 #include "filesystem/PathUtils.h"
 #include "java/download/ArchiveDownloadTask.h"
 #include "java/download/ManifestDownloadTask.h"
-#include "launch/MinecraftInstance.h"
 #include "meta/Index.h"
 #include "meta/MetaContext.h"
 #include "meta/VersionList.h"
+#include "minecraft/MinecraftInstance.h"
 #include "ui/dialogs/CustomMessageBox.h"
 #include "ui/dialogs/ProgressDialog.h"
 #include "ui/framework/PageContainer.h"
@@ -192,7 +192,7 @@ void InstallDialog::done(int result)
             ->show();
     });
     ProgressDialog progress(this);
-    progress.setSkipButton(true, tr("Abort"));
+    progress.setSkipButton(true, tr("Cancel"));
     progress.execWithTask(task.get());
     QDialog::done(QDialog::Accepted);
 }

@@ -17,6 +17,7 @@ void showBox(QWidget* parent, const QString& title, const QString& text, QMessag
 {
     QMessageBox* box = CustomMessageBox::selectable(parent, title, text, icon);
     box->setTextFormat(Qt::RichText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
     box->show();
 }
 }  // namespace
@@ -42,7 +43,10 @@ bool checkJVMArgs(const QString& jvmargs, QWidget* parent)
                 "arguments.");
             break;
     }
-    CustomMessageBox::selectable(parent, QObject::tr("JVM arguments warning"), text, QMessageBox::Warning)->exec();
+    QMessageBox* box =
+        CustomMessageBox::selectable(parent, QObject::tr("JVM arguments warning"), text, QMessageBox::Warning);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->exec();
     return false;
 }
 

@@ -641,7 +641,7 @@ void MainWindow::runModalTask(Task* task)
         box->show();
     });
     ProgressDialog dialog(this);
-    dialog.setSkipButton(true, tr("Abort"));
+    dialog.setSkipButton(true, tr("Cancel"));
     dialog.execWithTask(task);
 }
 

@@ -85,6 +85,15 @@ void AccountListPage::setupUi()
     fileProblemLabel->setMargin(6);
     fileProblemLabel->setVisible(false);
     outer->addWidget(fileProblemLabel);
+    // Shown while Microsoft sign-in cannot start, with the way to make it work.
+    signInHintLabel = new QLabel(central);
+    signInHintLabel->setObjectName("signInHintLabel");
+    signInHintLabel->setWordWrap(true);
+    signInHintLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    signInHintLabel->setFrameShape(QFrame::StyledPanel);
+    signInHintLabel->setMargin(6);
+    signInHintLabel->setVisible(false);
+    outer->addWidget(signInHintLabel);
     auto* layout = new QHBoxLayout();
     layout->setObjectName("horizontalLayout");
     layout->setContentsMargins(0, 0, 0, 0);
@@ -116,8 +125,10 @@ void AccountListPage::retranslateUi()
     actionManageSkins->setText(tr("&Manage Skins"));
     actionManageSkins->setToolTip(tr("Manage Skins"));
     actionAddMicrosoft->setText(tr("&Add Microsoft"));
-    if (!m_signIn)
-        actionAddMicrosoft->setToolTip(tr("No Microsoft Authentication client ID was set."));
+    signInHintLabel->setText(
+        tr("Microsoft sign-in needs a Microsoft application (client) ID, and none is set. Enter one under "
+           "\"Microsoft Authentication\" on the Services page of these settings, or build the launcher with "
+           "-DQUILL_MSA_CLIENT_ID=<id>. Then \"Add Microsoft\" works; offline accounts need no ID."));
     actionAddOffline->setText(tr("Add &Offline"));
     actionRefresh->setText(tr("&Refresh"));
     actionRefresh->setToolTip(tr("Refresh the account tokens"));
@@ -128,6 +139,26 @@ void AccountListPage::retranslateUi()
     listView->setEmptyString(
         tr("Welcome!\nIf you're new here, you can select the \"Add Microsoft\" button to link your Microsoft "
            "account."));
+    updateSignInState();
+}
+
+void AccountListPage::setSignInAvailable(SignInAvailable available)
+{
+    m_signInAvailable = std::move(available);
+    updateSignInState();
+}
+
+bool AccountListPage::signInAvailable() const
+{
+    return m_signIn && (!m_signInAvailable || m_signInAvailable());
+}
+
+void AccountListPage::updateSignInState()
+{
+    const bool available = signInAvailable();
+    actionAddMicrosoft->setEnabled(available);
+    actionAddMicrosoft->setToolTip(available ? QString() : tr("No Microsoft Authentication client ID was set."));
+    signInHintLabel->setVisible(m_signIn && !available);
 }
 
 void AccountListPage::changeEvent(QEvent* event)
@@ -205,7 +236,7 @@ void AccountListPage::addAndMaybeMakeDefault(const MinecraftAccount::Ptr& accoun
 
 void AccountListPage::on_actionAddMicrosoft_triggered()
 {
-    if (!m_signIn)
+    if (!signInAvailable())
         return;
     if (const MinecraftAccount::Ptr account = m_signIn(this))
         addAndMaybeMakeDefault(account);

@@ -20,9 +20,10 @@ class AccountListPage final : public QMainWindow, public BasePage
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(AccountListPage)
 public:
-    // Runs the Microsoft sign-in dialog; null when cancelled or failed. Empty when no Microsoft client id is
-    // set, which hides "Add Microsoft".
+    // Runs the Microsoft sign-in dialog; null when cancelled or failed. Empty hides "Add Microsoft".
     using SignInDialog = std::function<MinecraftAccount::Ptr(QWidget* parent)>;
+    // Whether a Microsoft client id is set now; asked each time the page is shown.
+    using SignInAvailable = std::function<bool()>;
     // Runs the skins dialog of the account; empty while this build has none, which keeps "Manage Skins" off.
     using SkinsDialog = std::function<void(QWidget* parent, const MinecraftAccount::Ptr& account)>;
 
@@ -37,6 +38,8 @@ public:
     void retranslate() override { retranslateUi(); }
 
     QMenu* createPopupMenu() override;
+    void setSignInAvailable(SignInAvailable available);
+    void openedImpl() override { updateSignInState(); }
 
 public Q_SLOTS:
     void listChanged();
@@ -65,9 +68,12 @@ private:
     QModelIndex selectedIndex() const;
     MinecraftAccount::Ptr selectedAccount() const;
     void addAndMaybeMakeDefault(const MinecraftAccount::Ptr& account);
+    void updateSignInState();
+    bool signInAvailable() const;
 
     AccountList* m_accounts;
     SignInDialog m_signIn;
+    SignInAvailable m_signInAvailable;
     SkinsDialog m_skins;
 
     QAction* actionSetDefault = nullptr;
@@ -78,6 +84,7 @@ private:
     QAction* actionRefresh = nullptr;
     QAction* actionRemove = nullptr;
     QAction* actionMoveUp = nullptr;
+    QLabel* signInHintLabel = nullptr;
     QAction* actionMoveDown = nullptr;
     QLabel* fileProblemLabel = nullptr;
     VersionListView* listView = nullptr;

@@ -208,6 +208,9 @@ void AppearanceWidget::loadThemeSettings()
 
     const QString iconTheme = m_settings->get("IconTheme").toString();
     for (IconTheme* theme : m_themes->getValidIconThemes()) {
+        // Themes whose icons would vanish on this palette are not offered; one already chosen stays listed.
+        if (theme->id() != iconTheme && !m_themes->suitsWidgetTheme(*theme))
+            continue;
         iconsComboBox->addItem(QIcon(theme->path() + "/scalable/settings"), theme->name(), theme->id());
         if (theme->id() == iconTheme)
             iconsComboBox->setCurrentIndex(iconsComboBox->count() - 1);

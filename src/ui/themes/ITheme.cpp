@@ -38,9 +38,9 @@ LogColors ITheme::defaultLogColors(const QPalette& palette)
 
     colors.background[MessageLevel::Fatal] = Qt::black;
     const std::pair<MessageLevel, QColor> named[] = {
-        {MessageLevel::Launcher, QColor("purple")}, {MessageLevel::Debug, QColor("green")},
-        {MessageLevel::Warning, QColor("orange")},  {MessageLevel::Error, QColor("red")},
-        {MessageLevel::Fatal, QColor("red")},
+        {MessageLevel::StdErr, QColor("firebrick")}, {MessageLevel::Launcher, QColor("purple")},
+        {MessageLevel::Debug, QColor("green")},      {MessageLevel::Warning, QColor("orange")},
+        {MessageLevel::Error, QColor("red")},        {MessageLevel::Fatal, QColor("red")},
     };
     for (auto [level, color] : named) {
         if (darkPalette)

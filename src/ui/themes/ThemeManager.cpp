@@ -2,12 +2,15 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QImage>
 #include <QObject>
+#include <QPalette>
 
 #include "BasicCatPack.h"
 #include "BrightTheme.h"
 #include "FileCatPack.h"
 #include "JsonCatPack.h"
+#include "Rainbow.h"
 #include "ThemeLog.h"
 #include "settings/SettingsObject.h"
 #include "util/Exception.h"
@@ -85,6 +88,30 @@ QList<IconTheme*> ThemeManager::getValidIconThemes()
     for (auto& [id, theme] : m_icons)
         themes.append(&theme);
     return themes;
+}
+
+bool ThemeManager::suitsWidgetTheme(const IconTheme& theme) const
+{
+    // The theme's settings icon stands for the whole theme: its mean colour against the window colour.
+    const QImage icon = QIcon(theme.path() + "/scalable/settings.svg")
+                            .pixmap(QSize(24, 24))
+                            .toImage()
+                            .convertToFormat(QImage::Format_ARGB32);
+    double red = 0, green = 0, blue = 0, weight = 0;
+    for (int y = 0; y < icon.height(); ++y) {
+        for (int x = 0; x < icon.width(); ++x) {
+            const QColor pixel = icon.pixelColor(x, y);
+            const double alpha = pixel.alphaF();
+            red += pixel.redF() * alpha;
+            green += pixel.greenF() * alpha;
+            blue += pixel.blueF() * alpha;
+            weight += alpha;
+        }
+    }
+    if (weight <= 0)
+        return true;
+    const QColor mean = QColor::fromRgbF(float(red / weight), float(green / weight), float(blue / weight));
+    return Rainbow::contrastRatio(mean, QApplication::palette().color(QPalette::Window)) >= 1.6;
 }
 
 void ThemeManager::refresh()

@@ -31,6 +31,9 @@ public:
     bool isValidIconTheme(const QString& id) const;
     // Pointers into the registry, valid until the next refresh().
     QList<IconTheme*> getValidIconThemes();
+    // False for a theme whose icons would hardly show on the current widget palette (light icons drawn for
+    // dark backgrounds, over the light widget theme).
+    bool suitsWidgetTheme(const IconTheme& theme) const;
     QDir getIconThemesFolder() const { return m_iconThemeFolder; }
     QDir getCatPacksFolder() const { return m_catPacksFolder; }
     // Reloads both registries; applies nothing.

@@ -2,9 +2,9 @@
 
 #include <QRegularExpression>
 
-#include "launch/VanillaCreationTask.h"
 #include "meta/Index.h"
 #include "meta/MetaContext.h"
+#include "minecraft/VanillaCreationTask.h"
 #include "ui/dialogs/NewInstanceDialog.h"
 #include "ui/widgets/VersionSelectWidget.h"
 #include "ui_CustomPage.h"

@@ -1,6 +1,6 @@
 #include "InstanceSettingsPage.h"
 
-#include "launch/MinecraftInstance.h"
+#include "minecraft/MinecraftInstance.h"
 #include "settings/SettingsObject.h"
 
 InstanceSettingsPage::InstanceSettingsPage(MinecraftInstance* instance, GameSettingsServices services, QWidget* parent)

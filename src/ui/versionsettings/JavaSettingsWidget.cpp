@@ -389,12 +389,13 @@ void JavaSettingsWidget::onJavaAutodetect()
         return;
     m_pathBox->setText(java->path);
     if (!java->is64Bit && m_maxMem->value() > 2048) {
-        CustomMessageBox::selectable(this, tr("Confirm Selection"),
-                                     tr("You selected a 32-bit version of Java.\nThis installation does not support "
-                                        "more than 2048MiB of RAM.\nPlease make sure that the maximum memory value "
-                                        "is lower."),
-                                     QMessageBox::Warning, QMessageBox::Ok)
-            ->exec();
+        QMessageBox* box = CustomMessageBox::selectable(
+            this, tr("Confirm Selection"),
+            tr("You selected a 32-bit version of Java.\nThis installation does not support more than 2048MiB of "
+               "RAM.\nPlease make sure that the maximum memory value is lower."),
+            QMessageBox::Warning, QMessageBox::Ok);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->exec();
     }
 }
 

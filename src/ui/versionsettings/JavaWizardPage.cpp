@@ -1,5 +1,6 @@
 #include "JavaWizardPage.h"
 
+#include <QHostInfo>
 #include <QVBoxLayout>
 
 #include "JavaWizardWidget.h"
@@ -47,6 +48,8 @@ bool JavaWizardPage::validatePage()
         m_settings->set("PermGen", m_widget->permGenSize());
     else
         m_settings->reset("PermGen");
+    // The answer holds for this computer: the question comes back only on another one.
+    m_settings->set("LastHostname", QHostInfo::localHostName());
     return true;
 }
 

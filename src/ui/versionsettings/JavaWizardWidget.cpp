@@ -189,8 +189,22 @@ void JavaWizardWidget::initialize()
     m_maxMem->setValue(m_observedMaxMemory);
     m_permGen->setValue(m_observedPermGenMemory);
     updateThresholds();
-    if (m_autodownload)
+    if (!m_autodownload)
+        return;
+    // A Java the player picked by hand stays the answer; only without one is the download offered first.
+    const QString chosen = m_global->get("JavaPath").toString();
+    const bool pickedByHand =
+        !m_global->get("AutomaticJavaDownload").toBool() && !FS::ResolveExecutable(chosen).isEmpty();
+    if (!pickedByHand) {
         m_autodownload->setChecked(true);
+        return;
+    }
+    m_autodetect->setChecked(m_global->get("AutomaticJavaSwitch").toBool());
+    m_autodownload->setChecked(false);
+    if (m_pathBox->text().isEmpty()) {
+        m_pathBox->setText(chosen);
+        checkJavaPath(chosen);
+    }
 }
 
 void JavaWizardWidget::refresh()

@@ -21,7 +21,7 @@
 #include "Ui_MinecraftSettingsWidget.h"
 #include "accounts/AccountList.h"
 #include "base/BuildConfig.h"
-#include "launch/MinecraftInstance.h"
+#include "minecraft/MinecraftInstance.h"
 #include "settings/SettingsObject.h"
 #include "ui/instances/CustomCommands.h"
 #include "ui/instances/EnvironmentVariables.h"

@@ -15,8 +15,8 @@
 #include "InstallLoaderDialog.h"
 #include "NewComponentDialog.h"
 #include "VersionChoice.h"
-#include "launch/MinecraftInstance.h"
 #include "meta/VersionList.h"
+#include "minecraft/MinecraftInstance.h"
 #include "net/Mode.h"
 #include "platform/DesktopServices.h"
 #include "settings/SettingsObject.h"
@@ -271,8 +271,13 @@ void VersionPage::updateButtons(int row)
         row = currentRow();
     const auto component = row < 0 ? nullptr : m_profile->getComponent(size_t(row));
     action("actionChange_version")->setEnabled(component && component->isVersionChangeable());
-    action("actionMove_up")->setEnabled(component && component->isMoveable());
-    action("actionMove_down")->setEnabled(component && component->isMoveable());
+    // A move swaps with a neighbour, so there must be one that moves too.
+    const auto canSwapWith = [&](int other) {
+        const auto neighbour = other < 0 ? nullptr : m_profile->getComponent(size_t(other));
+        return component && component->isMoveable() && neighbour && neighbour->isMoveable();
+    };
+    action("actionMove_up")->setEnabled(canSwapWith(row - 1));
+    action("actionMove_down")->setEnabled(canSwapWith(row + 1));
     action("actionRemove")->setEnabled(component && component->isRemovable());
     action("actionCustomize")->setEnabled(component && component->isCustomizable());
     action("actionEdit")->setEnabled(component && component->isCustom());

@@ -5,8 +5,8 @@
 
 class QLabel;
 
-// A tool button whose face is a label: a word-wrapped text, or a picture 80 px high and at most 160 px
-// wide. Whichever was set last is shown.
+// A tool button whose face is a label: a wrapped text at most 152 px wide (elided after six lines), or a
+// picture 80 px high and at most 160 px wide. Whichever was set last is shown.
 class LabeledToolButton final : public QToolButton
 {
     Q_OBJECT
@@ -24,9 +24,11 @@ public Q_SLOTS:
     void resetIcon();
 
 protected:
+    void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     QLabel* m_label;
     QIcon m_icon;
+    QString m_text;
 };

@@ -1,5 +1,6 @@
 #include "VersionSelectWidget.h"
 
+#include <QDebug>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -29,6 +30,9 @@ VersionSelectWidget::VersionSelectWidget(QWidget* parent) : QWidget(parent)
     m_view->header()->setCascadingSectionResizes(true);
     m_view->header()->setStretchLastSection(false);
     m_view->setModel(m_proxy);
+    m_view->setEmptyErrorString(
+        tr("Couldn't load the list of versions. Check the connection and refresh to try "
+           "again."));
     m_layout->addWidget(m_view);
 
     m_search = new QLineEdit(this);
@@ -102,6 +106,8 @@ void VersionSelectWidget::loadList(bool forceReload)
             onTaskFailed(task->failReason());
     });
     connect(task, &Task::progress, this, &VersionSelectWidget::changeProgress);
+    // An earlier failure says nothing about this load.
+    m_view->setEmptyMode(VersionListView::EmptyText);
     // Shown before the start: a list may finish its load inside start(), which hides the bar again.
     m_progress->setVisible(true);
     if (!task->isRunning())
@@ -119,9 +125,22 @@ void VersionSelectWidget::onTaskSucceeded()
 
 void VersionSelectWidget::onTaskFailed(const QString& reason)
 {
-    CustomMessageBox::selectable(this, tr("Error"), tr("List update failed:\n%1").arg(reason), QMessageBox::Warning)
-        ->show();
-    onTaskSucceeded();
+    qWarning() << "Version list update failed:" << reason;
+    m_progress->setVisible(false);
+    if (m_proxy->rowCount() == 0) {
+        // The empty list says it in its own place; a box over it would say it twice.
+        m_view->setEmptyMode(VersionListView::ErrorText);
+    } else {
+        // The list from before stays usable; the technical reason is there for whoever asks.
+        QMessageBox* box = CustomMessageBox::selectable(
+            this, tr("Error"), tr("The version list could not be updated. The versions shown may be out of date."),
+            QMessageBox::Warning);
+        box->setDetailedText(reason);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->show();
+    }
+    preselect();
+    m_loadTask.reset();
 }
 
 void VersionSelectWidget::changeProgress(qint64 current, qint64 total)

@@ -2,12 +2,15 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "FakeMetaFixture.h"
 #include "GameInstanceFixture.h"
+#include "NetTestFixture.h"
 #include "TestRegistry.h"
 #include "accounts/AccountList.h"
 #include "app/gui/LaunchController.h"
 #include "app/gui/LaunchQuestions.h"
 #include "base/BuildConfig.h"
+#include "launch/AutoInstallJava.h"
 #include "launch/LaunchHost.h"
 #include "launch/LaunchTask.h"
 
@@ -58,11 +61,14 @@ public:
         if (!withLaunchTask)
             return nullptr;
         launchTask = LaunchTask::create(this);
+        if (withJavaStep)
+            launchTask->appendStep(makeShared<AutoInstallJava>(launchTask.get(), nullptr));
         launchTask->appendStep(makeShared<ControllerTestStep>(launchTask.get(), stepOutcome));
         return launchTask;
     }
 
     bool withLaunchTask = false;
+    bool withJavaStep = false;
     ControllerTestStep::Outcome stepOutcome = ControllerTestStep::Succeed;
     QList<AuthSession> sessions;
     const LaunchHost* launchHost = nullptr;
@@ -184,9 +190,12 @@ struct ControllerFixture
                                                  const QString& offlineName = QString())
     {
         LaunchController::Services services{
-            &accounts, games.globalSettings(), &questions,
+            &accounts,
+            games.globalSettings(),
+            &questions,
             [this](BaseInstance* instance, const QString& page) { shownWindows << instance->id() + "/" + page; },
-            [](QWidget*) { return false; }, &host};
+            [](QWidget*) { return false; },
+            &host};
         auto made = std::make_unique<LaunchController>(std::move(services));
         made->setInstance(game.get());
         made->setLaunchMode(mode);
@@ -549,16 +558,21 @@ private slots:
     {
         QTest::addColumn<int>("outcome");
         QTest::addColumn<bool>("offline");
+        QTest::addColumn<QString>("modeText");
         QTest::addColumn<QString>("failure");
         QTest::addColumn<QStringList>("windows");
-        QTest::newRow("online, game ends well") << int(ControllerTestStep::Succeed) << false << "" << QStringList{};
-        QTest::newRow("offline, game crashes: the console opens")
-            << int(ControllerTestStep::Fail) << true << "the game crashed" << QStringList{"game/console"};
+        // An offline account never plays online, whatever mode the launch was asked in.
+        QTest::newRow("offline account asked online, game ends well")
+            << int(ControllerTestStep::Succeed) << false << "offline"
+            << "" << QStringList{};
+        QTest::newRow("offline, game crashes: the console opens") << int(ControllerTestStep::Fail) << true << "offline"
+                                                                  << "the game crashed" << QStringList{"game/console"};
     }
     void launchTaskRunsAfterTheHeaderAndEndsTheController()
     {
         QFETCH(int, outcome);
         QFETCH(bool, offline);
+        QFETCH(QString, modeText);
         const LaunchMode mode = offline ? LaunchMode::Offline : LaunchMode::Normal;
         QFETCH(QString, failure);
         QFETCH(QStringList, windows);
@@ -574,8 +588,61 @@ private slots:
         QCOMPARE(f.shownWindows, windows);
         const QStringList log = f.game->launchTask->getLogModel()->toPlainText().split('\n', Qt::SkipEmptyParts);
         QVERIFY2(log.value(0).startsWith(BuildConfig.displayName + " version: "), qPrintable(log.join('\n')));
-        QCOMPARE(log.value(1),
-                 QString("Launched instance in %1 mode").arg(mode == LaunchMode::Normal ? "online" : "offline"));
+        QCOMPARE(log.value(1), QString("Launched instance in %1 mode").arg(modeText));
+    }
+
+    // Default settings download Java; a metadata server without a Java runtime list (404) stops the launch,
+    // and the player reads why in the console, in the error colour, and in the launch's fail reason, which
+    // the failure box shows because the game never ran.
+    void javaRuntimeListThatCannotLoadIsExplained()
+    {
+        FakeMetaFixture meta;
+        QVERIFY(meta.startServer());
+        meta.meta()->publish();
+        meta.restart();
+        TestNetContext net;
+        net.manager = meta.env()->network();
+        net.cache = meta.env()->cache();
+        const Net::ScopedContext netInstalled(&net);
+
+        ControllerFixture f;
+        SettingsObject* global = f.games.globalSettings();
+        for (const QString& key : {QString("AutomaticJavaSwitch"), QString("AutomaticJavaDownload")}) {
+            if (!global->contains(key))
+                global->registerSetting(key, true);
+            global->set(key, true);
+        }
+        if (!global->contains("JavaDir"))
+            global->registerSetting("JavaDir", QString("java"));
+        global->set("JavaDir", f.games.dataPath() + "/java");
+        auto file = std::make_shared<VersionFile>();
+        file->uid = "net.minecraft";
+        file->version = "1.20.4";
+        file->compatibleJavaMajors = {17};
+        file->compatibleJavaName = "java-runtime-gamma";
+        GameFixture::useVersionFile(*f.game, file);
+        f.game->withLaunchTask = true;
+        f.game->withJavaStep = true;
+
+        auto controller = f.controller(LaunchMode::Offline, MinecraftAccount::createOffline("Alex"));
+        ControllerFixture::run(*controller);
+        QVERIFY(!controller->wasSuccessful());
+        QVERIFY(!controller->wasAborted());
+        QVERIFY(!controller->gameStarted());
+        const QString reason = controller->failReason();
+        QVERIFY2(reason.startsWith("The list of Java runtimes to download could not be loaded: "), qPrintable(reason));
+        QVERIFY2(reason.contains("This instance needs Java 17."), qPrintable(reason));
+        QVERIFY2(reason.contains("Settings > Java"), qPrintable(reason));
+        QVERIFY2(reason.contains("\"Auto-download Mojang Java\""), qPrintable(reason));
+
+        LogModel* log = f.game->launchTask->getLogModel().get();
+        QStringList errors;
+        for (int row = 0; row < log->rowCount(); ++row) {
+            const QModelIndex index = log->index(row, 0);
+            if (index.data(LogModel::LevelRole).toInt() == int(MessageLevel::Error))
+                errors << index.data().toString();
+        }
+        QCOMPARE(errors, QStringList{reason.trimmed()});
     }
 
     void showConsoleOpensTheInstanceWindow()

@@ -35,6 +35,12 @@ class TrackerTestController final : public LaunchControllerBase
 {
 public:
     int abortCalls = 0;
+    // How far the launch got before it ended.
+    void reach(bool launchTaskStarted, bool gameStarted)
+    {
+        m_launchTaskStarted = launchTaskStarted;
+        m_gameStarted = gameStarted;
+    }
     void finish(bool succeeded)
     {
         if (succeeded)
@@ -255,6 +261,37 @@ private slots:
         QVERIFY(f.tracker->updatesAreAllowed());
         QVERIFY(!f.tracker->controllerOf("one"));
         QVERIFY(!f.tracker->controllerOf("two"));
+    }
+
+    void failuresBeforeTheGameRanAreReported_data()
+    {
+        QTest::addColumn<bool>("launchTaskStarted");
+        QTest::addColumn<bool>("gameStarted");
+        QTest::addColumn<bool>("aborted");
+        QTest::addColumn<bool>("reported");
+        QTest::newRow("before the launch task") << false << false << false << true;
+        QTest::newRow("in a launch step") << true << false << false << true;
+        QTest::newRow("game ran and crashed") << true << true << false << false;
+        QTest::newRow("stopped by the player") << true << false << true << false;
+    }
+    void failuresBeforeTheGameRanAreReported()
+    {
+        QFETCH(bool, launchTaskStarted);
+        QFETCH(bool, gameStarted);
+        QFETCH(bool, aborted);
+        QFETCH(bool, reported);
+        TrackerFixture f;
+        TrackerTestController* controller = f.startGame(0);
+        QVERIFY(controller);
+        QSignalSpy failed(f.tracker.get(), &LifetimeTracker::launchFailed);
+        controller->reach(launchTaskStarted, gameStarted);
+        if (aborted)
+            controller->abort();
+        else
+            controller->finish(false);
+        QCOMPARE(failed.size(), reported ? 1 : 0);
+        if (reported)
+            QCOMPARE(failed.first().at(1).toString(), QString("the game crashed"));
     }
 
     void windowsKeepTheProcessWhileGamesRun()

@@ -1,3 +1,4 @@
+#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -74,6 +75,20 @@ private slots:
         QVERIFY(url->openExternalLinks());
         QVERIFY(url->text().contains(QString("<a href=\"%1\">").arg(build.sourceRepositoryUrl)));
         QCOMPARE(label(dialog, "copyLabel")->text(), build.legalNotice);
+    }
+
+    // The launcher's own logo is shipped and fills the icon row; without a logo the row is left out.
+    void logoRowShowsTheLogoOrNothing()
+    {
+        Q_INIT_RESOURCE(logo);
+        const QIcon logo(":/quillmere/icon.svg");
+        QVERIFY(!logo.pixmap(64, 64).isNull());
+        AboutDialog shown(buildWith({}, {}), logo);
+        QVERIFY(!label(shown, "icon")->isHidden());
+        QCOMPARE(label(shown, "icon")->pixmap().size(), QSize(64, 64));
+
+        AboutDialog without(buildWith({}, {}), QIcon());
+        QVERIFY(label(without, "icon")->isHidden());
     }
 
     void closeClosesTheDialog()

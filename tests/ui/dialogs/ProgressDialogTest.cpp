@@ -147,6 +147,18 @@ private Q_SLOTS:
         QVERIFY(stillShown);
     }
 
+    void windowCloseButtonCancelsLikeTheDialogButton()
+    {
+        HandTask task;
+        task.setAbortable(true);
+        QSignalSpy aborted(&task, &Task::aborted);
+        ProgressDialog dialog;
+        dialog.setSkipButton(true, "Cancel");
+        whileShown(&task, [&] { dialog.close(); });
+        QCOMPARE(dialog.execWithTask(&task), 0);
+        QCOMPARE(aborted.count(), 1);
+    }
+
     void stepBars()
     {
         ProgressDialog dialog;

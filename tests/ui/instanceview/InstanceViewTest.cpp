@@ -1,10 +1,15 @@
 #include <QApplication>
+#include <QHelpEvent>
+#include <QIconEngine>
+#include <QImage>
 #include <QMimeData>
+#include <QPainter>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTest>
 #include <QTextEdit>
+#include <QToolTip>
 
 #include "TestRegistry.h"
 #include "ui/instanceview/InstanceView.h"
@@ -69,6 +74,27 @@ struct ViewFixture
     bool accepted = false;
 };
 
+// An icon engine that fills whatever rectangle it is given, as scalable icons do, and remembers it.
+class FillingIconEngine final : public QIconEngine
+{
+public:
+    explicit FillingIconEngine(QRect* painted) : m_painted(painted) {}
+    void paint(QPainter*, const QRect& rect, QIcon::Mode, QIcon::State) override { *m_painted = rect; }
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
+    QIconEngine* clone() const override { return new FillingIconEngine(m_painted); }
+
+private:
+    QRect* m_painted;
+};
+
+QString wordsOfLength(int words)
+{
+    QStringList list;
+    for (int i = 0; i < words; ++i)
+        list << QString("word%1").arg(i);
+    return list.join(' ');
+}
+
 QList<QPair<QString, QString>> ungrouped(int count, const QString& group = QString())
 {
     QList<QPair<QString, QString>> tiles;
@@ -101,6 +127,7 @@ private slots:
         QTest::newRow("535 px: five") << 535 << 5;
         QTest::newRow("534 px: four") << 534 << 4;
         QTest::newRow("narrower than a tile: all in one row") << 100 << 0;
+        QTest::newRow("no width at all: all in one row") << 0 << 0;
     }
     void columnsFollowTheWidth()
     {
@@ -181,6 +208,48 @@ private slots:
         QCOMPARE(f.view.visualRect(f.tile(7)).height(), before);
     }
 
+    // A long name stops growing its tile after three lines; the tooltip gives it whole.
+    void longNamesStopAtThreeLines()
+    {
+        const QString longName = wordsOfLength(30);
+        ViewFixture f(Tiles{{"Short", ""}, {longName, ""}, {wordsOfLength(60), ""}, {wordsOfLength(2), ""}}, 535);
+        const int oneLine = f.view.visualRect(f.tile(0)).height();
+        const int cut = f.view.visualRect(f.tile(1)).height();
+        QVERIFY(cut > oneLine);
+        QCOMPARE(f.view.visualRect(f.tile(2)).height(), cut);
+        QVERIFY(f.view.visualRect(f.tile(3)).height() < cut);
+
+        const auto tipAt = [&f](int row) {
+            QToolTip::hideText();
+            if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000))
+                return QString("tooltip stays");
+            const QPoint at = f.view.visualRect(f.tile(row)).center();
+            QHelpEvent help(QEvent::ToolTip, at, f.view.viewport()->mapToGlobal(at));
+            QApplication::sendEvent(f.view.viewport(), &help);
+            return QToolTip::isVisible() ? QToolTip::text() : QString();
+        };
+        QCOMPARE(tipAt(1), longName);
+        f.model.item(1)->setToolTip("/instances/long");
+        QCOMPARE(tipAt(1), longName + "\n/instances/long");
+        QCOMPARE(tipAt(0), QString());
+        QToolTip::hideText();
+    }
+
+    // The icon keeps its shape: a square in the middle of the icon area, not the tile's whole width.
+    void tileIconIsASquareInTheMiddle()
+    {
+        QRect painted;
+        ViewFixture f(Tiles{{"a", ""}});
+        f.model.item(0)->setIcon(QIcon(new FillingIconEngine(&painted)));
+        QImage image(100, 120, QImage::Format_ARGB32);
+        QPainter painter(&image);
+        QStyleOptionViewItem option;
+        option.initFrom(&f.view);
+        option.rect = QRect(0, 0, 100, 120);
+        f.delegate.paint(&painter, option, f.tile(0));
+        QCOMPARE(painted, QRect(26, 0, 48, 48));
+    }
+
     void biggerFontMakesATallerTile()
     {
         ViewFixture f(ungrouped(3), 535);
@@ -222,6 +291,28 @@ private slots:
         f.view.updateGeometries();
         QVERIFY(!f.view.visualRect(target).isValid());
         QVERIFY(f.view.indexAt(beforeCollapse) != target);
+    }
+
+    // A relayout that shortens the view moves the scroll bar, whose signals reach hit testing before the
+    // relayout returns: what they see must already be the new layout.
+    void scrollBarSignalsSeeTheNewLayout()
+    {
+        ViewFixture f(ungrouped(60, "Alpha") + ungrouped(60, "Beta"), 535);
+        f.view.resize(535, 300);
+        QScrollBar* bar = f.view.verticalScrollBar();
+        bar->setValue(bar->maximum());
+        const QModelIndex probe = f.tile(119);
+        QRect seen;
+        QModelIndex hit;
+        connect(bar, &QScrollBar::valueChanged, &f.view, [&] {
+            seen = f.view.visualRect(probe);
+            hit = f.view.indexAt(seen.center());
+        });
+        f.view.category("Alpha")->collapsed = true;
+        f.view.updateGeometries();
+        QVERIFY(seen.isValid());
+        QCOMPARE(seen, f.view.visualRect(probe));
+        QCOMPARE(hit, probe);
     }
 
     void collapsedGroupShowsOnlyItsHeader()
@@ -359,25 +450,27 @@ private slots:
         QCOMPARE(f.view.verticalScrollBar()->value(), value);
     }
 
-    void droppedTileChangesItsGroup()
+    // Only a drag from the view itself moves a tile between groups; another program can offer the same
+    // type with any id in it.
+    void dropFromAnotherProgramIsNoGroupMove()
     {
         ViewFixture f(Tiles{{"a", "Alpha"}, {"b", "Beta"}});
         QSignalSpy moves(&f.view, &InstanceView::instanceDroppedOnGroup);
-        auto* data = new QMimeData;
-        data->setData("application/x-instanceid", "the-id");
-        f.drop(data, f.bodyPoint("Beta"));
-        QVERIFY(f.accepted);
-        QCOMPARE(moves.size(), 1);
-        QCOMPARE(moves.at(0), (QVariantList{"the-id", "Beta"}));
+        QSignalSpy urls(&f.view, &InstanceView::droppedURLs);
+        QMimeData data;
+        data.setData("application/x-instanceid", "the-id");
+        f.drop(&data, f.bodyPoint("Beta"));
+        QVERIFY(!f.accepted);
+        QCOMPARE(moves.size(), 0);
 
-        // Below every group nothing changes.
-        f.drop(data, QPoint(20, 590));
-        QVERIFY(!f.accepted);
-        // Only moves are taken.
-        f.drop(data, f.bodyPoint("Alpha"), Qt::CopyAction);
-        QVERIFY(!f.accepted);
-        QCOMPARE(moves.size(), 1);
-        delete data;
+        // With files in it as well, it is a drop of files.
+        const QList<QUrl> files{QUrl::fromLocalFile("/tmp/pack.zip")};
+        data.setUrls(files);
+        f.drop(&data, f.bodyPoint("Beta"), Qt::CopyAction | Qt::MoveAction);
+        QVERIFY(f.accepted);
+        QCOMPARE(moves.size(), 0);
+        QCOMPARE(urls.size(), 1);
+        QCOMPARE(urls.at(0).at(0).value<QList<QUrl>>(), files);
     }
 
     void filesFromOutsideComeOutAsUrls()

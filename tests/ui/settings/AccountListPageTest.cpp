@@ -85,6 +85,34 @@ private Q_SLOTS:
         QVERIFY(action(page, "actionNoDefault")->isChecked());
     }
 
+    // No client id yet: the page says how to get one in; once one is set, the page works when shown again.
+    void clientIdSetLaterEnablesSignInWithoutARestart()
+    {
+        AccountList accounts;
+        FakeSignIn signIn;
+        signIn.accounts = {MinecraftAccount::createBlankMSA()};
+        bool clientIdSet = false;
+        AccountListPage page(&accounts, signIn.dialog(), {});
+        page.setSignInAvailable([&clientIdSet] { return clientIdSet; });
+        QAction* addMicrosoft = action(page, "actionAddMicrosoft");
+        auto* hint = page.findChild<QLabel*>("signInHintLabel");
+        QVERIFY(hint);
+        QVERIFY(addMicrosoft->isVisible());
+        QVERIFY(!addMicrosoft->isEnabled());
+        QVERIFY(!hint->isHidden());
+        QVERIFY(hint->text().contains("Services page"));
+        QVERIFY(hint->text().contains("QUILL_MSA_CLIENT_ID"));
+        addMicrosoft->trigger();
+        QCOMPARE(accounts.count(), 0);
+
+        clientIdSet = true;
+        page.opened();
+        QVERIFY(addMicrosoft->isEnabled());
+        QVERIFY(hint->isHidden());
+        addMicrosoft->trigger();
+        QCOMPARE(accounts.count(), 1);
+    }
+
     void withoutClientIdAddMicrosoftIsGone()
     {
         AccountList accounts;

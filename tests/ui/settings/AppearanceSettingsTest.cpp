@@ -123,6 +123,9 @@ private slots:
         AppearancePage page(f.settings.settings(), &f.themes);
         auto* icons = child<QComboBox>(&page, "iconsComboBox");
         QCOMPARE(icons->currentData().toString(), QString("pe_colored"));
+        // Light icons drawn for dark backgrounds are not offered over the light palette.
+        QCOMPARE(icons->findData("pe_light"), -1);
+        QVERIFY(icons->findData("OSX") >= 0);
         QStringList changes;
         connect(f.settings.settings(), &SettingsObject::SettingChanged, this,
                 [&changes](const Setting& setting, const QVariant&) { changes.append(setting.id()); });

@@ -184,6 +184,7 @@ private Q_SLOTS:
         QCOMPARE(widget.palette().color(QPalette::Text).rgb(), qRgb(128, 128, 128));
 
         const LogColors& colors = manager.getLogColors();
+        QCOMPARE(colors.foreground.value(MessageLevel::StdErr), QColor(178, 34, 34));
         QCOMPARE(colors.foreground.value(MessageLevel::Launcher), QColor(128, 0, 128));
         QCOMPARE(colors.foreground.value(MessageLevel::Debug), QColor(0, 128, 0));
         QCOMPARE(colors.foreground.value(MessageLevel::Warning), QColor(255, 165, 0));
@@ -203,7 +204,7 @@ private Q_SLOTS:
         const QColor launcher = colors.foreground.value(MessageLevel::Launcher);
         QVERIFY(launcher != QColor(128, 0, 128));
         QVERIFY(Rainbow::luma(launcher) > Rainbow::luma(QColor(128, 0, 128)));
-        QCOMPARE(colors.foreground.size(), 5);
+        QCOMPARE(colors.foreground.size(), 6);
     }
 
     void brightThemeValues()

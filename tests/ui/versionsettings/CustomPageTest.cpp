@@ -10,7 +10,7 @@
 #include "TestRegistry.h"
 #include "VersionChooserRows.h"
 #include "instances/InstanceStaging.h"
-#include "launch/VanillaCreationTask.h"
+#include "minecraft/VanillaCreationTask.h"
 #include "ui/dialogs/NewInstanceDialog.h"
 #include "ui/framework/PageContainer.h"
 #include "ui/versionsettings/CustomPage.h"

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "SettingsPagesFixture.h"
-#include "launch/MinecraftInstance.h"
+#include "minecraft/MinecraftInstance.h"
 #include "settings/INISettingsObject.h"
 #include "ui/versionsettings/GameSettingsServices.h"
 

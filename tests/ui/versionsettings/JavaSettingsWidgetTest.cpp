@@ -204,6 +204,8 @@ private slots:
         MessageBoxAnswerer answerer({QMessageBox::Ok});
         QVERIFY(page.apply());
         QCOMPARE(answerer.titles(), QStringList{"JVM arguments warning"});
+        // An answered box is gone, not kept until the page goes.
+        QCOMPARE(page.findChildren<QMessageBox*>().size(), 0);
         QCOMPARE(f.global.settings()->get("JvmArgs").toString(), QString("-Xmx4G"));
         QCOMPARE(page.id(), QString("java-settings"));
     }

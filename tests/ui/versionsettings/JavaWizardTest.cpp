@@ -1,4 +1,5 @@
 #include <QCheckBox>
+#include <QHostInfo>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -7,6 +8,8 @@
 #include "MessageBoxAnswerer.h"
 #include "SettingsPagesFixture.h"
 #include "TestRegistry.h"
+#include "app/LauncherSettingsObject.h"
+#include "app/SetupQuestions.h"
 #include "java/FakeJava.h"
 #include "settings/SettingsObject.h"
 #include "ui/versionsettings/AutoJavaWizardPage.h"
@@ -147,6 +150,48 @@ private slots:
         QCOMPARE(f.settings()->get("AutomaticJavaSwitch").toBool(), automatic);
         QCOMPARE(f.settings()->get("AutomaticJavaDownload").toBool(), automatic);
         QCOMPARE(f.settings()->get("UserAskedAboutAutomaticJavaDownload").toBool(), true);
+    }
+
+    // The player turns automatic download off and picks a Java; the next start must not ask again, and a
+    // page shown anyway must not tick the download back on.
+    void handPickedJavaStaysTheAnswerAfterARestart()
+    {
+        SettingsPagesFixture f;
+        f.settings()->set("AutomaticJavaSwitch", false);
+        f.settings()->set("AutomaticJavaDownload", false);
+        const SetupQuestions::Build build{false, true};
+        const auto validTheme = [](const QString&) { return true; };
+        const QString host = QHostInfo::localHostName();
+        QVERIFY(SetupQuestions::ask(build, f.settings(), validTheme, host).java);
+
+        FakeJava java(FakeJava::printing("os.arch=amd64\njava.version=17.0.8\njava.vendor=Test\n"));
+        {
+            JavaWizardPage page(f.settings(), nullptr);
+            page.initializePage();
+            QVERIFY(page.form()->autoDownloadJava());
+            page.form()->findChild<QCheckBox*>("autodownloadCheckBox")->setChecked(false);
+            page.form()->findChild<QLineEdit*>("javaPathTextBox")->setText(java.path());
+            page.form()->javaPathEdited(java.path());
+            QTRY_COMPARE_WITH_TIMEOUT(page.form()->javaStatus(), Status::Good, 20000);
+            QVERIFY(page.validatePage());
+        }
+
+        const std::unique_ptr<LauncherSettingsObject> restarted = f.reload();
+        const SetupQuestions open = SetupQuestions::ask(build, restarted.get(), validTheme, host);
+        QVERIFY(!open.java);
+        QVERIFY(!open.automaticJava);
+        QVERIFY(!open.any());
+        QCOMPARE(restarted->get("JavaPath").toString(), java.path());
+        QCOMPARE(restarted->get("AutomaticJavaDownload").toBool(), false);
+
+        JavaWizardPage again(restarted.get(), nullptr);
+        again.initializePage();
+        QVERIFY(!again.form()->autoDownloadJava());
+        QCOMPARE(again.form()->javaPath(), java.path());
+        QTRY_COMPARE_WITH_TIMEOUT(again.form()->javaStatus(), Status::Good, 20000);
+        QVERIFY(again.validatePage());
+        QCOMPARE(restarted->get("JavaPath").toString(), java.path());
+        QCOMPARE(restarted->get("AutomaticJavaDownload").toBool(), false);
     }
 };
 

@@ -119,6 +119,26 @@ private slots:
         QCOMPARE(page.id(), QString("version"));
     }
 
+    // A move swaps the component with a neighbour: without one on that side there is nothing to move.
+    void movesNeedANeighbourOnThatSide()
+    {
+        VersionPageFixture v;
+        VersionPage page(v.f.instance.get(), v.f.services());
+        PackProfile* profile = v.f.instance->getPackProfile();
+        QCOMPARE(profile->rowCount(), 1);
+        QVERIFY(!page.action("actionMove_up")->isEnabled());
+        QVERIFY(!page.action("actionMove_down")->isEnabled());
+
+        QVERIFY(profile->installEmpty("org.example.custom", "Custom"));
+        QCOMPARE(profile->rowCount(), 2);
+        page.preselect(0);
+        QVERIFY(!page.action("actionMove_up")->isEnabled());
+        QVERIFY(page.action("actionMove_down")->isEnabled());
+        page.preselect(1);
+        QVERIFY(page.action("actionMove_up")->isEnabled());
+        QVERIFY(!page.action("actionMove_down")->isEnabled());
+    }
+
     void installLoaderOpensTheLoaderDialogForTheInstance()
     {
         VersionPageFixture v;

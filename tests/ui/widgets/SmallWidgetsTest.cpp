@@ -1,5 +1,6 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -7,6 +8,7 @@
 
 #include "TestRegistry.h"
 #include "ui/widgets/IconLabel.h"
+#include "ui/widgets/LabeledToolButton.h"
 #include "ui/widgets/ScrollMessageBox.h"
 
 class SmallWidgetsTest : public QObject
@@ -40,6 +42,34 @@ private Q_SLOTS:
         QCOMPARE(QColor(image.pixel(20, 10)), QColor(Qt::red));
         QVERIFY(QColor(image.pixel(5, 10)) != QColor(Qt::red));
         QVERIFY(QColor(image.pixel(35, 10)) != QColor(Qt::red));
+    }
+
+    void labeledButtonKeepsItsWidthForLongNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("elided");
+        QTest::newRow("one long word") << QString(48, 'W') << false;
+        QTest::newRow("many words") << QString("A rather long instance name that goes on ").repeated(3) << false;
+        QTest::newRow("more than six lines") << QString(400, 'W') << true;
+    }
+    // A long instance name wraps inside the button, inside words too, and never widens the side tool bar.
+    void labeledButtonKeepsItsWidthForLongNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, elided);
+        LabeledToolButton button;
+        button.setText(name);
+        QCOMPARE(button.text(), name);
+        QVERIFY(QFontMetrics(button.font()).horizontalAdvance(name) > 400);
+        LabeledToolButton picture;
+        QPixmap wide(320, 80);
+        wide.fill(Qt::red);
+        picture.setIcon(QIcon(wide));
+        QVERIFY2(button.sizeHint().width() <= picture.sizeHint().width(),
+                 qPrintable(QString::number(button.sizeHint().width())));
+        const QString shown = button.findChild<QLabel*>()->text();
+        QVERIFY(shown.count('\n') <= 5);
+        QCOMPARE(shown.endsWith(QChar(0x2026)), elided);
     }
 
     void scrollMessageBoxWithoutOption()

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStandardItemModel>
@@ -232,19 +233,55 @@ private Q_SLOTS:
         QCOMPARE(selected(chooser), QString("1.20"));
     }
 
-    void failedLoadReportsTheReasonAndShowsTheEmptyText()
+    void failedLoadSaysSoInTheEmptyList_data()
     {
+        QTest::addColumn<QString>("ownText");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("the owner's words") << "Couldn't load the loader versions."
+                                           << "Couldn't load the loader versions.";
+        QTest::newRow("the chooser's own words")
+            << QString() << "Couldn't load the list of versions. Check the connection and refresh to try again.";
+    }
+    // One message, where the versions would be: no box with the raw transfer error over it.
+    void failedLoadSaysSoInTheEmptyList()
+    {
+        QFETCH(QString, ownText);
+        QFETCH(QString, shown);
         VersionSelectWidget chooser;
-        chooser.setEmptyErrorString("Never shown by the chooser itself.");
+        if (!ownText.isEmpty())
+            chooser.setEmptyErrorString(ownText);
         chooser.initialize(list("org.example.missing"));
         QTRY_VERIFY_WITH_TIMEOUT(chooser.findChild<QProgressBar*>("sneakyProgressBar")->isHidden(), 10000);
-        const QStringList boxes = takeBoxes(chooser);
-        QCOMPARE(boxes.size(), 1);
-        QVERIFY2(boxes.first().startsWith("Error: List update failed:\n"), qPrintable(boxes.first()));
-        QVERIFY(boxes.first().size() > QString("Error: List update failed:\n").size());
+        QCOMPARE(takeBoxes(chooser), QStringList());
         QVERIFY(chooser.isEmptyShown());
-        QCOMPARE(chooser.view()->accessibleDescription(), QString("No versions are currently available."));
+        QCOMPARE(chooser.view()->accessibleDescription(), shown);
         QCOMPARE(selected(chooser), QString("none"));
+
+        // The next load starts without the old failure's text.
+        chooser.initialize(list("org.example.game"));
+        QVERIFY(!chooser.findChild<QProgressBar*>("sneakyProgressBar")->isHidden());
+        QCOMPARE(chooser.view()->accessibleDescription(), QString("No versions are currently available."));
+        QVERIFY(loaded(chooser));
+    }
+
+    // With versions from before on screen, a failed refresh is told in a box that goes away once closed.
+    void failedRefreshOverShownVersionsIsToldOnceAndFreed()
+    {
+        VersionSelectWidget chooser;
+        chooser.initialize(list("org.example.game"));
+        QVERIFY(loaded(chooser));
+        m_fake->http()->route("GET", m_fake->meta()->baseUrl().path() + "org.example.game/index.json",
+                              LoopbackHttpServer::Response::withStatus(404));
+        chooser.loadList(true);
+        QTRY_VERIFY_WITH_TIMEOUT(!chooser.findChildren<QMessageBox*>().isEmpty(), 10000);
+        const QList<QMessageBox*> boxes = chooser.findChildren<QMessageBox*>();
+        QCOMPARE(boxes.size(), 1);
+        QPointer<QMessageBox> box = boxes.first();
+        QCOMPARE(box->text(), QString("The version list could not be updated. The versions shown may be out of date."));
+        QVERIFY(!box->detailedText().isEmpty());
+        QVERIFY(!chooser.isEmptyShown());
+        box->close();
+        QTRY_VERIFY_WITH_TIMEOUT(box.isNull(), 2000);
     }
 
     void roleFilters_data()

@@ -270,10 +270,12 @@ private Q_SLOTS:
         QVERIFY(writeFile(game + "/logs/notes.md", "n\n"));
 
         OtherLogsPage page("logs", "Other Logs", "Other-Logs", f.services());
-        QCOMPARE(page.getPaths(), (QStringList{"crash-reports/crash-1.txt", "logs/latest.log", "logs/debug.txt",
-                                               "logs/2024-01-01-1.log.gz", "launcher_log.log"}));
+        QCOMPARE(page.getPaths(), (QStringList{"logs/latest.log", "logs/debug.txt", "logs/2024-01-01-1.log.gz",
+                                               "crash-reports/crash-1.txt", "launcher_log.log"}));
         page.opened();
         QCOMPARE(entriesOf(child<QComboBox>(&page, "selectLogBox")), page.getPaths());
+        // The game's current log is the one shown first.
+        QCOMPARE(child<QComboBox>(&page, "selectLogBox")->currentText(), QString("logs/latest.log"));
         QVERIFY(child<QCheckBox>(&page, "trackLogCheckbox")->isHidden());
         page.closed();
     }

@@ -1,0 +1,22 @@
+// Modrinth project replies, as the project request reads them: the project and its extra data, with or
+// without a "data" wrapper. Whatever is read names the project's metadata file and icon by one plain name.
+#include <QJsonDocument>
+
+#include "FuzzSupport.h"
+#include "filesystem/ConfinedPath.h"
+#include "modplatform/PlatformReplyReader.h"
+#include "modplatform/modrinth/ModrinthAPI.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::optional<QJsonDocument> document = PlatformReplyReader::parse(Fuzz::bytes(data, size), "fuzz", nullptr);
+    if (!document)
+        return 0;
+    const ModrinthAPI api;
+    ModPlatform::IndexedPack pack;
+    PlatformReplyReader(api).projectInfo(*document, pack);
+    FUZZ_CHECK(pack.slug.isEmpty() || FS::ConfinedPath::isOneName(pack.slug), pack.slug);
+    FUZZ_CHECK(pack.logoName.isEmpty() || FS::ConfinedPath::isOneName(pack.logoName), pack.logoName);
+    FUZZ_CHECK(pack.logoUrl.isEmpty() || pack.logoUrl.startsWith("http"), pack.logoUrl);
+    return 0;
+}

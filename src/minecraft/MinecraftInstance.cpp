@@ -1,0 +1,365 @@
+#include "MinecraftInstance.h"
+
+#include <QDebug>
+#include <QFileInfo>
+#include <QLocale>
+
+#include "filesystem/FileIO.h"
+#include "filesystem/PathUtils.h"
+#include "gamefiles/AssetUpdateTask.h"
+#include "gamefiles/LegacyFMLLibrariesTask.h"
+#include "gamefiles/LibrariesTask.h"
+#include "instances/IconList.h"
+#include "launch/CensorFilter.h"
+#include "launch/LaunchHost.h"
+#include "launch/LaunchTask.h"
+#include "launch/TaskStepWrapper.h"
+#include "launch/steps/ClaimAccount.h"
+#include "launch/steps/CreateGameFolders.h"
+#include "launch/steps/LookupServerAddress.h"
+#include "launch/steps/PostLaunchCommand.h"
+#include "launch/steps/PreLaunchCommand.h"
+#include "launch/steps/PrintInstanceInfo.h"
+#include "launch/steps/QuitAfterGameStop.h"
+#include "launch/steps/ScanModFolders.h"
+#include "launch/steps/TextPrint.h"
+#include "minecraft/launch/AutoInstallJava.h"
+#include "minecraft/launch/CheckJava.h"
+#include "minecraft/launch/EnsureAvailableMemory.h"
+#include "minecraft/launch/EnsureOfflineLibraries.h"
+#include "minecraft/launch/ExtractNatives.h"
+#include "minecraft/launch/FoldersTask.h"
+#include "minecraft/launch/LauncherPartLaunch.h"
+#include "minecraft/launch/MinecraftLoadAndCheck.h"
+#include "minecraft/launch/ModMinecraftJar.h"
+#include "minecraft/launch/ReconstructAssets.h"
+#include "minecraft/launch/VerifyJavaInstall.h"
+#include "util/Time.h"
+
+namespace {
+struct GlobalMirror
+{
+    const char* id;
+    bool passthrough = false;
+};
+
+// The override groups, each behind its gate; without global settings none of them is registered.
+struct OverrideGroup
+{
+    const char* gate;
+    bool registerGate;
+    QList<GlobalMirror> members;
+};
+
+const QList<OverrideGroup>& overrideGroups()
+{
+    static const QList<OverrideGroup> groups{
+        {"OverrideJavaLocation",
+         false,
+         {{"JavaPath"},
+          {"IgnoreJavaCompatibility"},
+          {"JavaSignature", true},
+          {"JavaArchitecture", true},
+          {"JavaRealArchitecture", true},
+          {"JavaVersion", true},
+          {"JavaVendor", true}}},
+        {"OverrideJavaArgs", false, {{"JvmArgs"}}},
+        {"OverrideWindow", true, {{"LaunchMaximized"}, {"MinecraftWinWidth"}, {"MinecraftWinHeight"}}},
+        {"OverrideMemory", true, {{"MinMemAlloc"}, {"MaxMemAlloc"}, {"PermGen"}, {"LowMemWarning"}}},
+        {"OverrideNativeWorkarounds",
+         true,
+         {{"UseNativeOpenAL"}, {"CustomOpenALPath"}, {"UseNativeGLFW"}, {"CustomGLFWPath"}}},
+        {"OverridePerformance", true, {{"EnableFeralGamemode"}, {"EnableMangoHud"}, {"UseDiscreteGpu"}, {"UseZink"}}},
+        {"OverrideMiscellaneous", true, {{"CloseAfterLaunch"}, {"QuitAfterGameStop"}}},
+        {"OverrideLegacySettings", true, {{"OnlineFixes"}}},
+        {"OverrideEnv", true, {{"Env"}}},
+    };
+    return groups;
+}
+}  // namespace
+
+MinecraftInstance::MinecraftInstance(SettingsObject* globalSettings,
+                                     std::unique_ptr<SettingsObject> settings,
+                                     const QString& rootDir)
+    : BaseInstance(globalSettings, std::move(settings), rootDir), m_components(std::make_unique<PackProfile>(this))
+{
+    connect(this, &BaseInstance::runningStatusChanged, m_components.get(), &PackProfile::disableInteraction);
+}
+
+// The component list goes first: its last save still asks the instance for its folder.
+MinecraftInstance::~MinecraftInstance()
+{
+    m_components.reset();
+}
+
+void MinecraftInstance::loadSpecificSettings()
+{
+    if (m_specificSettingsLoaded)
+        return;
+    SettingsObject* settings = m_settings.get();
+    settings->registerSetting("OverrideJavaLocation", false);
+    settings->registerSetting("OverrideJavaArgs", false);
+    settings->registerSetting("AutomaticJava", false);
+
+    if (SettingsObject* global = globalSettings()) {
+        for (const OverrideGroup& group : overrideGroups()) {
+            const SettingPtr gate =
+                group.registerGate ? settings->registerSetting(group.gate, false) : settings->getSetting(group.gate);
+            for (const GlobalMirror& member : group.members) {
+                const SettingPtr original = global->getSetting(member.id);
+                if (!original) {
+                    qWarning() << "Instance" << id() << "cannot mirror the global setting" << member.id;
+                    continue;
+                }
+                if (member.passthrough)
+                    settings->registerPassthrough(original, gate);
+                else
+                    settings->registerOverride(original, gate);
+            }
+        }
+        if (settings->get("InstanceType").toString() != "OneSix")
+            settings->set("InstanceType", "OneSix");
+    }
+
+    settings->registerSetting("JoinServerOnLaunch", false);
+    settings->registerSetting("JoinServerOnLaunchAddress", "");
+    settings->registerSetting("JoinWorldOnLaunch", "");
+    settings->registerSetting("UseAccountForInstance", false);
+    settings->registerSetting("InstanceAccountId", "");
+    settings->registerSetting("ExportName", "");
+    settings->registerSetting("ExportVersion", "1.0.0");
+    settings->registerSetting("ExportSummary", "");
+    settings->registerSetting("ExportAuthor", "");
+    settings->registerSetting("ExportOptionalFiles", true);
+    settings->registerSetting("ExportRecommendedRAM");
+    settings->registerSetting("GlobalDataPacksEnabled", false);
+    settings->registerSetting("GlobalDataPacksPath", "");
+    settings->registerSetting("OverrideModDownloadLoaders", false);
+    settings->registerSetting("ModDownloadLoaders", "[]");
+
+    qDebug() << "Instance-type specific settings were loaded!";
+    m_specificSettingsLoaded = true;
+    updateRuntimeContext();
+}
+
+void MinecraftInstance::updateRuntimeContext()
+{
+    m_runtimeContext.updateFromInstanceSettings(m_settings.get());
+    m_components->invalidateLaunchProfile();
+}
+
+JavaVersion MinecraftInstance::getJavaVersion()
+{
+    return JavaVersion(settings()->get("JavaVersion").toString());
+}
+
+void MinecraftInstance::saveNow()
+{
+    m_components->saveNow();
+}
+
+QSet<QString> MinecraftInstance::traits() const
+{
+    const auto profile = m_components->cachedProfile();
+    return profile ? profile->getTraits() : QSet<QString>{"version-incomplete"};
+}
+
+QString MinecraftInstance::gameRoot() const
+{
+    const QString visible = FS::PathCombine(instanceRoot(), "minecraft");
+    const QString hidden = FS::PathCombine(instanceRoot(), ".minecraft");
+    return QFileInfo::exists(hidden) && !QFileInfo::exists(visible) ? hidden : visible;
+}
+
+QString MinecraftInstance::binRoot() const
+{
+    return FS::PathCombine(gameRoot(), "bin");
+}
+
+QString MinecraftInstance::getNativePath() const
+{
+    return QDir(FS::PathCombine(instanceRoot(), "natives")).absolutePath();
+}
+
+QString MinecraftInstance::getLocalLibraryPath() const
+{
+    return QDir(FS::PathCombine(instanceRoot(), "libraries")).absolutePath();
+}
+
+QString MinecraftInstance::jarModsDir() const
+{
+    return QDir(FS::PathCombine(instanceRoot(), "jarmods")).absolutePath();
+}
+
+QString MinecraftInstance::modsRoot() const
+{
+    return FS::PathCombine(gameRoot(), "mods");
+}
+
+QString MinecraftInstance::coreModsDir() const
+{
+    return FS::PathCombine(gameRoot(), "coremods");
+}
+
+QString MinecraftInstance::nilModsDir() const
+{
+    return FS::PathCombine(gameRoot(), "nilmods");
+}
+
+QString MinecraftInstance::dataPacksDir()
+{
+    QString path = settings()->get("GlobalDataPacksPath").toString();
+    if (path.isEmpty())
+        path = "datapacks";
+    return QDir(gameRoot()).filePath(path);
+}
+
+QString MinecraftInstance::resourcePacksDir() const
+{
+    return FS::PathCombine(gameRoot(), "resourcepacks");
+}
+
+QString MinecraftInstance::texturePacksDir() const
+{
+    return FS::PathCombine(gameRoot(), "texturepacks");
+}
+
+QString MinecraftInstance::shaderPacksDir() const
+{
+    return FS::PathCombine(gameRoot(), "shaderpacks");
+}
+
+QString MinecraftInstance::instanceConfigFolder() const
+{
+    return FS::PathCombine(gameRoot(), "config");
+}
+
+QString MinecraftInstance::libDir() const
+{
+    return FS::PathCombine(gameRoot(), "lib");
+}
+
+QString MinecraftInstance::worldDir() const
+{
+    return FS::PathCombine(gameRoot(), "saves");
+}
+
+QString MinecraftInstance::resourcesDir() const
+{
+    return FS::PathCombine(gameRoot(), "resources");
+}
+
+QString MinecraftInstance::getStatusbarDescription()
+{
+    QString version = m_components->getComponentVersion("net.minecraft");
+    // A list that loaded but did not resolve still knows its game version.
+    if (version.isEmpty()) {
+        m_components->reload(Net::Mode::Offline);
+        version = m_components->getComponentVersion("net.minecraft");
+    }
+    QString description = tr("Minecraft %1").arg(version);
+    if (settings()->get("ShowGameTime").toBool()) {
+        const bool noDays = globalSettings() && globalSettings()->get("ShowGameTimeWithoutDays").toBool();
+        if (lastTimePlayed() > 0 && lastLaunch() > 0) {
+            const QString when = QLocale().toString(QDateTime::fromMSecsSinceEpoch(lastLaunch()), QLocale::ShortFormat);
+            description += tr(", last played on %1 for %2").arg(when, Time::prettifyDuration(lastTimePlayed(), noDays));
+        }
+        if (totalTimePlayed() > 0)
+            description += tr(", total played for %1").arg(Time::prettifyDuration(totalTimePlayed(), noDays));
+    }
+    if (hasCrashed())
+        description += tr(", has crashed.");
+    return description;
+}
+
+QList<Task::Ptr> MinecraftInstance::createUpdateTask()
+{
+    return {makeShared<FoldersTask>(this), makeShared<LibrariesTask>(this), makeShared<LegacyFMLLibrariesTask>(this),
+            makeShared<AssetUpdateTask>(this)};
+}
+
+shared_qobject_ptr<LaunchTask> MinecraftInstance::createLaunchTask(std::shared_ptr<AuthSession> session,
+                                                                   std::shared_ptr<MinecraftTarget> target,
+                                                                   const LaunchHost* launchHost)
+{
+    updateRuntimeContext();
+    auto task = LaunchTask::create(this, launchHost);
+    LaunchTask* launch = task.get();
+    const LaunchHost& host = task->host();
+
+    SettingsObject* global = globalSettings();
+    const bool communityInstance =
+        global && global->contains("QuillmereInstanceId") && global->get("QuillmereInstanceId").toString() == id();
+    // The game folder may not exist before the first launch, and the icon goes into it.
+    const IconList* icons = host.icons();
+    if (!communityInstance && icons && FS::ensureFolderPathExists(gameRoot()))
+        icons->saveIcon(iconKey(), FS::PathCombine(gameRoot(), "icon.png"), "PNG");
+
+    const bool offline = session && session->launch_mode == LaunchMode::Offline;
+    task->appendStep(
+        makeShared<TextPrint>(launch, "Minecraft folder is:\n  " + gameRoot() + "\n", MessageLevel::Launcher));
+    task->appendStep(makeShared<CreateGameFolders>(launch));
+
+    // A target from the caller wins over the instance's own join settings.
+    if (!target && settings()->get("JoinServerOnLaunch").toBool()) {
+        const QString address = settings()->get("JoinServerOnLaunchAddress").toString();
+        const QString world = settings()->get("JoinWorldOnLaunch").toString();
+        if (!address.isEmpty())
+            target = MinecraftTarget::parse(address, false);
+        else if (!world.isEmpty())
+            target = MinecraftTarget::parse(world, true);
+    }
+    if (target && !target->address.isEmpty() && target->port == MinecraftTarget::defaultPort) {
+        auto lookup = makeShared<LookupServerAddress>(launch);
+        lookup->setLookupAddress(target->address);
+        lookup->setOutputAddressPtr(target);
+        task->appendStep(lookup);
+    }
+
+    task->appendStep(makeShared<TaskStepWrapper>(
+        launch, makeShared<MinecraftLoadAndCheck>(this, offline ? Net::Mode::Offline : Net::Mode::Online)));
+    task->appendStep(makeShared<AutoInstallJava>(launch, this, host.javaList()));
+    task->appendStep(makeShared<CheckJava>(launch, this));
+    task->appendStep(makeShared<VerifyJavaInstall>(launch, this));
+    if (!getPreLaunchCommand().isEmpty()) {
+        auto command = makeShared<PreLaunchCommand>(launch);
+        command->setWorkingDirectory(gameRoot());
+        task->appendStep(command);
+    }
+    if (offline) {
+        task->appendStep(makeShared<EnsureOfflineLibraries>(launch, this));
+    } else {
+        task->appendStep(makeShared<ClaimAccount>(launch, session));
+        for (const Task::Ptr& update : createUpdateTask())
+            task->appendStep(makeShared<TaskStepWrapper>(launch, update));
+    }
+    task->appendStep(makeShared<ModMinecraftJar>(launch, this));
+    task->appendStep(makeShared<ScanModFolders>(launch));
+    task->appendStep(makeShared<EnsureAvailableMemory>(launch, this));
+    task->appendStep(makeShared<PrintInstanceInfo>(launch, session, target));
+    task->appendStep(makeShared<ExtractNatives>(launch, this));
+    task->appendStep(makeShared<ReconstructAssets>(launch, this));
+    auto game = makeShared<LauncherPartLaunch>(launch, this);
+    game->setWorkingDirectory(gameRoot());
+    game->setAuthSession(session);
+    game->setTargetToJoin(target);
+    task->appendStep(game);
+    if (!getPostExitCommand().isEmpty()) {
+        auto command = makeShared<PostLaunchCommand>(launch);
+        command->setWorkingDirectory(gameRoot());
+        task->appendStep(command);
+    }
+    if (session)
+        task->setCensorFilter(createCensorFilterFromSession(session));
+    if (settings()->get("QuitAfterGameStop").toBool())
+        task->appendStep(makeShared<QuitAfterGameStop>(launch));
+
+    setLaunchTask(task);
+    return task;
+}
+
+QStringList MinecraftInstance::getLogFileSearchPaths()
+{
+    // The game's own logs first, so the log a player looks for (latest.log) is the one shown at first.
+    return {FS::PathCombine(gameRoot(), "logs"), FS::PathCombine(gameRoot(), "crash-reports"), gameRoot()};
+}

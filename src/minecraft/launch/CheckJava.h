@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+#include "java/JavaChecker.h"
+#include "launch/LaunchStep.h"
+
+class MinecraftInstance;
+
+// Finds the Java binary the instance settings name and learns its version, architecture and vendor, by
+// probing it or, while the binary is unchanged since the last probe, from what that probe stored.
+class CheckJava final : public LaunchStep
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CheckJava)
+public:
+    CheckJava(LaunchTask* parent, MinecraftInstance* instance);
+    ~CheckJava() override = default;
+
+    bool canAbort() const override { return false; }
+
+    // 40 hex digits naming one binary at one modification time: the stored probe results count only for it.
+    static QString javaSignature(const QString& javaPath, qint64 modifiedMsecs);
+
+protected:
+    void executeTask() override;
+
+private Q_SLOTS:
+    void checkJavaFinished(const JavaChecker::Result& result);
+
+private:
+    void printJavaInfo(const QString& version,
+                       const QString& architecture,
+                       const QString& realArchitecture,
+                       const QString& vendor);
+
+    QString m_javaPath;
+    QString m_javaSignature;
+    JavaChecker::Ptr m_checker;
+    MinecraftInstance* m_instance;
+};

@@ -1,0 +1,187 @@
+#include "LauncherPartLaunch.h"
+
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+#include "filesystem/PathUtils.h"
+#include "launch/LaunchHost.h"
+#include "launch/LaunchTask.h"
+#include "minecraft/MinecraftInstance.h"
+#include "util/Commandline.h"
+
+namespace {
+QStringConverter::Encoding outputEncodingOf(MinecraftInstance* instance)
+{
+    return instance->getJavaVersion().defaultsToUtf8() ? QStringConverter::Utf8 : QStringConverter::System;
+}
+
+// The class path entries in a form the Java runtime can open, joined for this system.
+QString classPathText(const QStringList& entries)
+{
+    QStringList converted;
+    converted.reserve(entries.size());
+    for (const QString& entry : entries)
+        converted.append(FS::getPathNameInLocal8bit(entry));
+    return converted.join(':');
+}
+}  // namespace
+
+LauncherPartLaunch::LauncherPartLaunch(LaunchTask* parent, MinecraftInstance* instance)
+    : LaunchStep(parent), m_process(outputEncodingOf(instance)), m_instance(instance)
+{
+    if (instance->settings()->get("CloseAfterLaunch").toBool()) {
+        static const QRegularExpression s_settingUser(".*Setting user.+", QRegularExpression::CaseInsensitiveOption);
+        auto connection = std::make_shared<QMetaObject::Connection>();
+        *connection = connect(&m_process, &LoggedProcess::log, this,
+                              [parent, connection](const QStringList& lines, MessageLevel) {
+                                  // The launcher log is uploaded too: it gets the console's censoring.
+                                  QStringList censored;
+                                  censored.reserve(lines.size());
+                                  for (const QString& line : lines)
+                                      censored << parent->censorPrivateInfo(line);
+                                  qDebug() << censored;
+                                  // The game names its player once its window is up: the launcher can go.
+                                  for (const QString& line : lines) {
+                                      if (s_settingUser.match(line).hasMatch()) {
+                                          parent->host().closeLauncherWindows();
+                                          QObject::disconnect(*connection);
+                                          return;
+                                      }
+                                  }
+                              });
+    }
+    connect(&m_process, &LoggedProcess::log, this, &LauncherPartLaunch::logLines);
+    connect(&m_process, &LoggedProcess::outputEnded, this, &LauncherPartLaunch::outputEnded);
+    connect(&m_process, &LoggedProcess::stateChanged, this, &LauncherPartLaunch::on_state);
+}
+
+void LauncherPartLaunch::failWith(const QString& untranslated, const QString& translated)
+{
+    emit logLine(untranslated, MessageLevel::Fatal);
+    emitFailed(translated);
+}
+
+void LauncherPartLaunch::executeTask()
+{
+    MinecraftInstance* instance = m_instance;
+    // The script builds the launch profile, which tells below whether the game needs the legacy jar.
+    const LaunchScript script = instance->createLaunchScript(m_session, m_targetToJoin);
+    if (!script.isValid()) {
+        failWith(script.error(), script.error());
+        return;
+    }
+    m_launchScript = script.text();
+
+    const LaunchHost& host = m_parent->host();
+    const QString jarPath = host.jarPath("NewLaunch.jar");
+    if (jarPath.isEmpty()) {
+        failWith("Launcher library could not be found. Please check your installation.",
+                 tr("Launcher library could not be found. Please check your installation."));
+        return;
+    }
+    QString legacyJarPath;
+    if (instance->getLauncher() == "legacy" || instance->shouldApplyOnlineFixes()) {
+        legacyJarPath = host.jarPath("NewLaunchLegacy.jar");
+        if (legacyJarPath.isEmpty()) {
+            failWith("Legacy launcher library could not be found. Please check your installation.",
+                     tr("Legacy launcher library could not be found. Please check your installation."));
+            return;
+        }
+    }
+
+    QStringList args = instance->javaArguments();
+    emit logLine("Java arguments:\n  " + m_parent->censorPrivateInfo(args.join(' ')) + "\n", MessageLevel::Launcher);
+    const QString javaPath = FS::ResolveExecutable(instance->settings()->get("JavaPath").toString());
+
+    m_process.setProcessEnvironment(instance->createLaunchEnvironment());
+    m_process.setDetachable(true);
+
+    QStringList classPath = instance->getClassPath();
+    classPath.prepend(jarPath);
+    if (!legacyJarPath.isEmpty())
+        classPath.prepend(legacyJarPath);
+    args << "-Djava.library.path=" + FS::getPathNameInLocal8bit(instance->getNativePath()) << "-cp"
+         << classPathText(classPath) << "org.tavrolauncher.EntryPoint";
+    qDebug() << args.join(' ');
+
+    // Split first, then expand inside each word: a variable's value (an instance name) can add no words.
+    QStringList wrapper = Commandline::splitArgs(instance->getWrapperCommand().trimmed());
+    for (QString& word : wrapper)
+        word = m_parent->substituteVariables(word, false);
+    if (!wrapper.isEmpty()) {
+        const QString exe = wrapper.takeFirst();
+        if (QStandardPaths::findExecutable(exe).isEmpty()) {
+            failWith(QString("The wrapper command \"%1\" couldn't be found.").arg(exe),
+                     tr("The wrapper command \"%1\" couldn't be found.").arg(exe));
+            return;
+        }
+        emit logLine("Wrapper command is:\n" + (QStringList(exe) + wrapper).join(' ') + "\n\n", MessageLevel::Launcher);
+        m_process.start(exe, wrapper + QStringList(javaPath) + args, QIODevice::ReadWrite);
+        return;
+    }
+    m_process.start(javaPath, args, QIODevice::ReadWrite);
+}
+
+void LauncherPartLaunch::on_state(LoggedProcess::State state)
+{
+    switch (state) {
+        case LoggedProcess::FailedToStart:
+            failWith(QString("Could not launch Minecraft: %1").arg(m_process.errorString()),
+                     tr("Could not launch Minecraft: %1").arg(m_process.errorString()));
+            return;
+        case LoggedProcess::Running:
+            emit logLine(QString("Minecraft process ID: %1\n\n").arg(m_process.processId()), MessageLevel::Launcher);
+            m_parent->setPid(m_process.processId());
+            m_process.write(m_launchScript.toUtf8());
+            m_mayProceed = true;
+            emit readyForLaunch();
+            return;
+        case LoggedProcess::Finished:
+            if (m_instance->settings()->get("CloseAfterLaunch").toBool())
+                m_parent->host().showMainWindow();
+            gameEnded(m_process.exitCode() == 0);
+            return;
+        case LoggedProcess::Crashed:
+        case LoggedProcess::Aborted:
+            gameEnded(false);
+            return;
+        case LoggedProcess::NotRunning:
+        case LoggedProcess::Starting:
+            return;
+    }
+}
+
+void LauncherPartLaunch::gameEnded(bool succeeded)
+{
+    m_parent->setPid(-1);
+    m_instance->setMinecraftRunning(false);
+    if (m_abortSent)
+        emitAborted();
+    else if (succeeded)
+        emitSucceeded();
+    else
+        emitFailed(tr("Game crashed."));
+}
+
+void LauncherPartLaunch::proceed()
+{
+    if (!m_mayProceed)
+        return;
+    m_instance->setMinecraftRunning(true);
+    m_process.write("launch\n");
+    m_mayProceed = false;
+}
+
+bool LauncherPartLaunch::abort()
+{
+    if (m_mayProceed) {
+        m_mayProceed = false;
+        m_abortSent = true;
+        m_process.write("abort\n");
+        return true;
+    }
+    const auto state = m_process.state();
+    if (state == LoggedProcess::Starting || state == LoggedProcess::Running)
+        m_process.kill();
+    return true;
+}

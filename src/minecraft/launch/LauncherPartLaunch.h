@@ -1,0 +1,48 @@
+#pragma once
+
+#include <memory>
+
+#include "accounts/AuthSession.h"
+#include "launch/LaunchStep.h"
+#include "launch/LoggedProcess.h"
+#include "launch/MinecraftTarget.h"
+
+class MinecraftInstance;
+
+// Starts the game's Java process through the launcher's entry jar, hands it the launch script, waits for the
+// go ("launch") or the abort ("abort") and watches the game to its end.
+class LauncherPartLaunch final : public LaunchStep
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(LauncherPartLaunch)
+public:
+    LauncherPartLaunch(LaunchTask* parent, MinecraftInstance* instance);
+    ~LauncherPartLaunch() override = default;
+
+    bool abort() override;
+    void proceed() override;
+    bool canAbort() const override { return true; }
+
+    void setWorkingDirectory(const QString& wd) { m_process.setWorkingDirectory(wd); }
+    void setAuthSession(AuthSession::Ptr session) { m_session = std::move(session); }
+    void setTargetToJoin(MinecraftTarget::Ptr target) { m_targetToJoin = std::move(target); }
+
+protected:
+    void executeTask() override;
+
+private Q_SLOTS:
+    void on_state(LoggedProcess::State state);
+
+private:
+    void failWith(const QString& untranslated, const QString& translated);
+    void gameEnded(bool succeeded);
+
+    LoggedProcess m_process;
+    AuthSession::Ptr m_session;
+    QString m_launchScript;
+    MinecraftTarget::Ptr m_targetToJoin;
+    bool m_mayProceed = false;
+    // The entry was told not to start the game, so its end is the abort, whatever its exit code.
+    bool m_abortSent = false;
+    MinecraftInstance* m_instance;
+};

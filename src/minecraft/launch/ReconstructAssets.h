@@ -1,0 +1,23 @@
+#pragma once
+
+#include "launch/LaunchStep.h"
+
+class MinecraftInstance;
+
+// Lays the assets out the way old game versions read them; a failure only costs sounds and textures.
+class ReconstructAssets final : public LaunchStep
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ReconstructAssets)
+public:
+    ReconstructAssets(LaunchTask* parent, MinecraftInstance* instance) : LaunchStep(parent), m_instance(instance) {}
+    ~ReconstructAssets() override = default;
+
+    bool canAbort() const override { return false; }
+
+protected:
+    void executeTask() override;
+
+private:
+    MinecraftInstance* m_instance;
+};

@@ -1,0 +1,162 @@
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include "GameInstanceFixture.h"
+#include "TestRegistry.h"
+#include "filesystem/PathUtils.h"
+#include "instances/InstanceFactory.h"
+#include "minecraft/MinecraftInstance.h"
+#include "settings/INISettingsObject.h"
+
+// The game instance: its settings over the global ones, its folders and its component list.
+class MinecraftInstanceTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void cleanup() { InstanceFactory::registerGameType({}); }
+
+    void gameRootPrefersTheVisibleFolder_data()
+    {
+        QTest::addColumn<QStringList>("folders");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("both") << QStringList{"minecraft", ".minecraft"} << "minecraft";
+        QTest::newRow("only hidden") << QStringList{".minecraft"} << ".minecraft";
+        QTest::newRow("neither") << QStringList{} << "minecraft";
+    }
+    void gameRootPrefersTheVisibleFolder()
+    {
+        QFETCH(QStringList, folders);
+        QFETCH(QString, expected);
+        GameFixture fixture;
+        auto instance = fixture.open("game");
+        for (const QString& folder : folders)
+            QVERIFY(QDir(instance->instanceRoot()).mkpath(folder));
+        const QString root = FS::PathCombine(instance->instanceRoot(), expected);
+        QCOMPARE(instance->gameRoot(), root);
+        QCOMPARE(instance->modsRoot(), FS::PathCombine(root, "mods"));
+        QCOMPARE(instance->worldDir(), FS::PathCombine(root, "saves"));
+        QCOMPARE(instance->jarModsDir(), QDir(instance->instanceRoot()).absoluteFilePath("jarmods"));
+        // Asking never makes a folder.
+        QCOMPARE(QFileInfo::exists(root), !folders.isEmpty());
+    }
+
+    void dataPackFolder_data()
+    {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QString>("relative");
+        QTest::newRow("empty") << ""
+                               << "datapacks";
+        QTest::newRow("relative") << "packs/data"
+                                  << "packs/data";
+        QTest::newRow("absolute") << "/srv/datapacks" << QString();
+    }
+    void dataPackFolder()
+    {
+        QFETCH(QString, setting);
+        QFETCH(QString, relative);
+        GameFixture fixture;
+        auto instance = fixture.open("game");
+        instance->settings()->set("GlobalDataPacksPath", setting);
+        QCOMPARE(instance->dataPacksDir(),
+                 relative.isEmpty() ? setting : QDir(instance->gameRoot()).filePath(relative));
+    }
+
+    void overridesFollowTheirGate()
+    {
+        GameFixture fixture;
+        auto instance = fixture.open("game");
+        SettingsObject* settings = instance->settings();
+        settings->set("MaxMemAlloc", 2048);
+        QCOMPARE(settings->get("MaxMemAlloc").toInt(), 4096);
+        settings->set("OverrideMemory", true);
+        QCOMPARE(settings->get("MaxMemAlloc").toInt(), 2048);
+        QCOMPARE(fixture.globalSettings()->get("MaxMemAlloc").toInt(), 4096);
+
+        // A probe result recorded while the location is not overridden reaches the global setting.
+        settings->set("JavaVersion", "17.0.2");
+        QCOMPARE(fixture.globalSettings()->get("JavaVersion").toString(), "17.0.2");
+        QCOMPARE(instance->getJavaVersion().toString(), "17.0.2");
+        QCOMPARE(settings->get("ExportVersion").toString(), "1.0.0");
+        QCOMPARE(settings->get("ModDownloadLoaders").toString(), "[]");
+    }
+
+    void instanceTypeIsRewrittenOnlyWithGlobals_data()
+    {
+        QTest::addColumn<bool>("withGlobals");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("with globals") << true << "OneSix";
+        QTest::newRow("without globals") << false << "onesix";
+    }
+    void instanceTypeIsRewrittenOnlyWithGlobals()
+    {
+        QFETCH(bool, withGlobals);
+        QFETCH(QString, expected);
+        GameFixture fixture;
+        auto instance = fixture.open("game", {{"InstanceType", "onesix"}}, withGlobals);
+        instance->settings();
+        instance->settings();
+        QCOMPARE(instance->instanceType(), expected);
+        QCOMPARE(instance->settings()->contains("MaxMemAlloc"), withGlobals);
+        QVERIFY(instance->settings()->contains("JoinWorldOnLaunch"));
+    }
+
+    void gameFolderWithItsComponentsOpensAsGameInstance()
+    {
+        GameFixture fixture;
+        InstanceFactory::registerGameType(
+            [](SettingsObject* global, std::unique_ptr<SettingsObject> settings, const QString& root) {
+                return std::make_unique<MinecraftInstance>(global, std::move(settings), root);
+            });
+        const QString root = fixture.makeInstance("pack", {{"InstanceType", "OneSix"}, {"name", "Pack"}});
+        QFile pack(FS::PathCombine(root, "ovx-pack.json"));
+        QVERIFY(pack.open(QIODevice::WriteOnly));
+        pack.write(R"({"formatVersion": 1, "components": [
+            {"uid": "net.minecraft", "version": "1.20.1", "cachedVersion": "1.20.1", "important": true},
+            {"uid": "net.fabricmc.fabric-loader", "version": "0.15.0", "cachedName": "Fabric Loader"}]})");
+        pack.close();
+
+        const std::unique_ptr<BaseInstance> loaded = fixture.loadInstance("pack");
+        auto* game = qobject_cast<MinecraftInstance*>(loaded.get());
+        QVERIFY(game);
+        QVERIFY(game->canEdit());
+        QCOMPARE(game->getStatusbarDescription(), "Minecraft 1.20.1");
+        PackProfile* components = game->getPackProfile();
+        QCOMPARE(components->rowCount(), 2);
+        QCOMPARE(components->data(components->index(1, 0), Qt::DisplayRole), QVariant("Fabric Loader"));
+        QCOMPARE(game->traits(), QSet<QString>{"version-incomplete"});
+    }
+
+    void runningGameLocksTheComponentList()
+    {
+        GameFixture fixture;
+        auto instance = fixture.open("game");
+        PackProfile* components = instance->getPackProfile();
+        components->buildingFromScratch();
+        components->appendComponent(makeShared<Component>(components, "org.example"));
+        QVERIFY(components->flags(components->index(0, 0)) & Qt::ItemIsUserCheckable);
+        instance->setRunning(true);
+        QVERIFY(!(components->flags(components->index(0, 0)) & Qt::ItemIsUserCheckable));
+        instance->setRunning(false);
+        // Closing the instance writes the pending list.
+        instance.reset();
+        QVERIFY(QFile::exists(FS::PathCombine(fixture.instancesPath(), "game", "ovx-pack.json")));
+    }
+
+    // The game folder first, then the libraries, the side libraries that old Forge copies out of them, and
+    // the assets.
+    void updateStepsRunInOrder()
+    {
+        GameFixture fixture;
+        auto instance = fixture.open("game", {{"name", "Shown name"}});
+        QStringList steps;
+        for (const Task::Ptr& task : instance->createUpdateTask())
+            steps.append(task->metaObject()->className());
+        QCOMPARE(steps, QStringList({"FoldersTask", "LibrariesTask", "LegacyFMLLibrariesTask", "AssetUpdateTask"}));
+        QCOMPARE(instance->gameFilesName(), QString("Shown name"));
+        QCOMPARE(instance->gameFilesSettings(), fixture.globalSettings());
+    }
+};
+
+QUILL_TEST(MinecraftInstanceTest)
+#include "MinecraftInstanceTest.moc"

@@ -1,0 +1,352 @@
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "ArchiveFixture.h"
+#include "GameInstanceFixture.h"
+#include "TestFiles.h"
+#include "TestRegistry.h"
+#include "archive/ArchiveReader.h"
+#include "launch/LaunchStepRun.h"
+#include "launch/steps/CreateGameFolders.h"
+#include "minecraft/launch/EnsureOfflineLibraries.h"
+#include "minecraft/launch/ExtractNatives.h"
+#include "minecraft/launch/ModMinecraftJar.h"
+#include "minecraft/launch/ReconstructAssets.h"
+#include "settings/SettingsObject.h"
+#include "versionfiles/MojangDownloadInfo.h"
+
+Q_DECLARE_METATYPE(ArchiveFixture::Entry)
+
+namespace {
+Library::Ptr localLibrary(const QString& name)
+{
+    auto library = std::make_shared<Library>();
+    library->setName(GradleSpecifier(name));
+    library->setHint("local");
+    return library;
+}
+
+Library::Ptr nativeLibrary(const QString& name)
+{
+    auto library = localLibrary(name);
+    library->setNatives({{"linux", "natives-linux"}});
+    return library;
+}
+
+// One instance whose game version is the file the test fills in, with its library files on disk.
+struct Game
+{
+    Game()
+    {
+        instance = fixture.open("game");
+        version = GameFixture::gameVersion("net.example.Main", "", {});
+        version->mainJar = localLibrary("net.example:game:1");
+    }
+    // Gives the instance the version as it stands and the Java version its natives are named for.
+    void apply()
+    {
+        GameFixture::useVersionFile(*instance, version);
+        SettingsObject* settings = instance->settings();
+        settings->set("JavaVersion", javaVersion);
+        settings->set("JavaArchitecture", "64");
+        settings->set("JavaRealArchitecture", "amd64");
+        instance->updateRuntimeContext();
+        // The archives the test writes go into these.
+        QDir().mkpath(instance->getLocalLibraryPath());
+        QDir().mkpath(instance->jarModsDir());
+    }
+    QStringList libraryFiles() const
+    {
+        QStringList jars, natives;
+        instance->getPackProfile()->getProfile()->getLibraryFiles(
+            instance->runtimeContext(), jars, natives, instance->getLocalLibraryPath(), instance->binRoot(), false);
+        return jars + natives;
+    }
+    QString mainJar() const
+    {
+        QStringList jars, natives, natives32, natives64;
+        version->mainJar->getApplicableFiles(instance->runtimeContext(), jars, natives, natives32, natives64,
+                                             instance->getLocalLibraryPath());
+        return jars.value(0);
+    }
+
+    GameFixture fixture;
+    std::unique_ptr<MinecraftInstance> instance;
+    VersionFile::Ptr version;
+    QString javaVersion = "17.0.8";
+};
+
+QByteArray entryOf(const QString& archive, const QString& name)
+{
+    OvxZip::ArchiveReader reader(archive);
+    auto file = reader.goToFile(name);
+    return file ? file->readAll() : QByteArray("<missing>");
+}
+
+QStringList entriesOf(const QString& archive)
+{
+    OvxZip::ArchiveReader reader(archive);
+    reader.collectFiles();
+    QStringList names = reader.getFiles();
+    names.sort();
+    return names;
+}
+
+QStringList filesBelow(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.append(QDir(folder).relativeFilePath(it.next()));
+    files.sort();
+    return files;
+}
+
+QString sha1(const QByteArray& data)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha1).toHex());
+}
+}  // namespace
+
+// The steps that put the game's files in place before Java starts, and take the temporary ones away after.
+class GameFileStepsTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void gameFoldersAreMadeUnlessSomethingElseIsThere()
+    {
+        Game game;
+        game.apply();
+        LaunchStepRun made(game.instance.get());
+        made.add<CreateGameFolders>();
+        QVERIFY(made.run());
+        QVERIFY2(made.task->wasSuccessful(), made.report().constData());
+        QVERIFY(QFileInfo(game.instance->gameRoot() + "/server-resource-packs").isDir());
+
+        Game blocked;
+        blocked.apply();
+        writeFile(blocked.instance->gameRoot(), "a file where the game folder goes");
+        LaunchStepRun refused(blocked.instance.get());
+        refused.add<CreateGameFolders>();
+        QVERIFY(refused.run());
+        QCOMPARE(refused.task->failReason(), "Couldn't create the main game folder");
+        QCOMPARE(refused.linesAt(MessageLevel::Error), QStringList{"Couldn't create the main game folder"});
+    }
+
+    void offlineLaunchNeedsEveryLibraryOnDisk_data()
+    {
+        QTest::addColumn<int>("missingIndex");
+        QTest::newRow("all present") << -1;
+        QTest::newRow("class path library missing") << 0;
+        QTest::newRow("game jar missing") << 1;
+        QTest::newRow("native package missing") << 2;
+    }
+    void offlineLaunchNeedsEveryLibraryOnDisk()
+    {
+        QFETCH(int, missingIndex);
+        Game game;
+        game.version->libraries = {localLibrary("net.example:lib:1"), nativeLibrary("net.example:natives:1")};
+        game.apply();
+        const QStringList files = game.libraryFiles();
+        QCOMPARE(files.size(), 3);
+        for (int i = 0; i < files.size(); ++i) {
+            if (i != missingIndex)
+                writeFile(files.at(i), "library");
+        }
+
+        LaunchStepRun run(game.instance.get());
+        run.add<EnsureOfflineLibraries>(game.instance.get());
+        QVERIFY(run.run());
+        if (missingIndex < 0) {
+            QVERIFY2(run.task->wasSuccessful(), run.report().constData());
+            QVERIFY2(run.lines().isEmpty(), run.report().constData());
+            return;
+        }
+        QCOMPARE(run.task->failReason(), "Required libraries are missing");
+        // The launch ends the step's explanation with its fail reason.
+        QCOMPARE(run.linesAt(MessageLevel::Error),
+                 (QStringList{"Missing libraries:", "  " + files.at(missingIndex), "Required libraries are missing"}));
+        QCOMPARE(run.linesAt(MessageLevel::Fatal),
+                 QStringList{"\nThis instance cannot be launched because some libraries are missing or have not been "
+                             "downloaded yet. Please try again in online mode with a working Internet connection"});
+    }
+
+    void jarModsBuildTheGameJarForTheLaunchOnly_data()
+    {
+        QTest::addColumn<bool>("mainJarPresent");
+        QTest::addColumn<bool>("secondModPresent");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("both jar mods") << true << true << QString();
+        QTest::newRow("a jar mod file gone") << true << false << QString();
+        QTest::newRow("game jar gone") << false << true << "Failed to create the custom Minecraft jar file.";
+    }
+    void jarModsBuildTheGameJarForTheLaunchOnly()
+    {
+        QFETCH(bool, mainJarPresent);
+        QFETCH(bool, secondModPresent);
+        QFETCH(QString, reason);
+        Game game;
+        game.version->jarMods = {localLibrary("org.example:first:1"), localLibrary("org.example:second:1")};
+        game.apply();
+        const QStringList mods = game.instance->getJarModFiles();
+        QCOMPARE(mods.size(), 2);
+        if (mainJarPresent)
+            QVERIFY(ArchiveFixture::write(
+                game.mainJar(), {ArchiveFixture::file("a.class", "game a"), ArchiveFixture::file("c.class", "game c"),
+                                 ArchiveFixture::file("META-INF/MOJANG.SF", "signed")}));
+        QVERIFY(ArchiveFixture::write(mods.at(0), {ArchiveFixture::file("a.class", "first a")}));
+        if (secondModPresent)
+            QVERIFY(ArchiveFixture::write(mods.at(1), {ArchiveFixture::file("b.class", "second b"),
+                                                       ArchiveFixture::file("a.class", "second a")}));
+        // A jar left from an earlier launch is never reused.
+        const QString built = QDir(game.instance->binRoot()).absoluteFilePath("minecraft.jar");
+        writeFile(built, "stale");
+
+        LaunchStepRun run(game.instance.get());
+        run.add<ModMinecraftJar>(game.instance.get());
+        QStringList entries;
+        QByteArray classA;
+        run.add<LaunchProbe>([&] {
+            entries = entriesOf(built);
+            classA = entryOf(built, "a.class");
+        });
+        QVERIFY(run.run());
+        QCOMPARE(run.task->failReason(), reason);
+        QVERIFY2(!QFileInfo::exists(built), "the built jar outlived its launch");
+        if (!reason.isEmpty())
+            return;
+        // Later jar mods win over earlier ones and over the game; the game's signature goes.
+        if (secondModPresent) {
+            QCOMPARE(entries, (QStringList{"a.class", "b.class", "c.class"}));
+            QCOMPARE(classA, "second a");
+        } else {
+            QCOMPARE(entries, (QStringList{"a.class", "c.class"}));
+            QCOMPARE(classA, "first a");
+            QCOMPARE(run.linesAt(MessageLevel::Warning),
+                     QStringList{"The jar mod file " + mods.at(1) + " is missing; it is left out."});
+        }
+    }
+
+    void withoutJarModsNothingIsBuiltButAStaleJarGoes()
+    {
+        Game game;
+        game.apply();
+        const QString built = QDir(game.instance->binRoot()).absoluteFilePath("minecraft.jar");
+        writeFile(built, "stale");
+        LaunchStepRun run(game.instance.get());
+        run.add<ModMinecraftJar>(game.instance.get());
+        QByteArray during;
+        run.add<LaunchProbe>([&] { during = readFile(built); });
+        QVERIFY(run.run());
+        QVERIFY2(run.task->wasSuccessful(), run.report().constData());
+        QCOMPARE(during, "stale");
+        QVERIFY(!QFileInfo::exists(built));
+    }
+
+    void nativesAreExtractedForTheLaunchOnly_data()
+    {
+        QTest::addColumn<QString>("javaVersion");
+        QTest::addColumn<QStringList>("extracted");
+        QTest::newRow("Java 17 renames old macOS libraries")
+            << "17.0.8" << QStringList{"LIBUPPER.JNILIB", "libexample.dylib", "libplain.so", "sub/libdeep.so"};
+        QTest::newRow("Java 7 keeps the names")
+            << "1.7.0_80" << QStringList{"LIBUPPER.JNILIB", "libexample.jnilib", "libplain.so", "sub/libdeep.so"};
+    }
+    void nativesAreExtractedForTheLaunchOnly()
+    {
+        QFETCH(QString, javaVersion);
+        QFETCH(QStringList, extracted);
+        Game game;
+        game.javaVersion = javaVersion;
+        game.version->libraries = {nativeLibrary("net.example:natives:1"), nativeLibrary("net.example:more:1")};
+        game.apply();
+        const QStringList jars = game.instance->getNativeJars();
+        QCOMPARE(jars.size(), 2);
+        QVERIFY(ArchiveFixture::write(
+            jars.at(0), {ArchiveFixture::file("libplain.so", "so"), ArchiveFixture::file("libexample.jnilib", "jni"),
+                         ArchiveFixture::file("LIBUPPER.JNILIB", "upper")}));
+        QVERIFY(ArchiveFixture::write(jars.at(1), {ArchiveFixture::file("sub/libdeep.so", "deep")}));
+
+        LaunchStepRun run(game.instance.get());
+        run.add<ExtractNatives>(game.instance.get());
+        QStringList during;
+        run.add<LaunchProbe>([&] { during = filesBelow(game.instance->getNativePath()); });
+        QVERIFY(run.run());
+        QVERIFY2(run.task->wasSuccessful(), run.report().constData());
+        QCOMPARE(during, extracted);
+        QVERIFY(!QFileInfo::exists(game.instance->getNativePath()));
+    }
+
+    void nativeEntryLeavingTheNativesFolderFailsTheLaunch_data()
+    {
+        QTest::addColumn<ArchiveFixture::Entry>("hostile");
+        QTest::newRow("climbing name") << ArchiveFixture::file("../evil.so", "evil");
+        QTest::newRow("absolute name") << ArchiveFixture::file("/tmp/quill-evil.so", "evil");
+        QTest::newRow("link leading out") << ArchiveFixture::symlink("evil.so", "../../evil.so");
+    }
+    void nativeEntryLeavingTheNativesFolderFailsTheLaunch()
+    {
+        QFETCH(ArchiveFixture::Entry, hostile);
+        Game game;
+        game.version->libraries = {nativeLibrary("net.example:natives:1")};
+        game.apply();
+        const QString jar = game.instance->getNativeJars().value(0);
+        QVERIFY(ArchiveFixture::write(jar, {ArchiveFixture::file("libfine.so", "fine"), hostile}));
+        const QStringList before = filesBelow(game.fixture.dataPath());
+
+        LaunchStepRun run(game.instance.get());
+        run.add<ExtractNatives>(game.instance.get());
+        QVERIFY(run.run());
+        const QString reason =
+            QString("Couldn't extract native jar '%1' to destination '%2'").arg(jar, game.instance->getNativePath());
+        QCOMPARE(run.task->failReason(), reason);
+        QCOMPARE(run.linesAt(MessageLevel::Fatal), QStringList{reason});
+        QCOMPARE(filesBelow(game.fixture.dataPath()), before);
+        QVERIFY(!QFileInfo::exists("/tmp/quill-evil.so"));
+        QVERIFY(!QFileInfo::exists(game.instance->getNativePath()));
+    }
+
+    void legacyAssetsAreLaidOutInTheResourcesFolder()
+    {
+        Game game;
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(game.fixture.dataPath()));
+        const QByteArray sound = "sound bytes";
+        const QString hash = sha1(sound);
+        writeFile("assets/objects/" + hash.left(2) + "/" + hash, sound);
+        const QJsonObject index{
+            {"map_to_resources", true},
+            {"objects", QJsonObject{{"sound/step.ogg", QJsonObject{{"hash", hash}, {"size", sound.size()}}}}}};
+        writeFile("assets/indexes/pre-test.json", QJsonDocument(index).toJson());
+        game.version->assetIndex = std::make_shared<MojangAssetIndexInfo>("pre-test");
+        game.apply();
+
+        LaunchStepRun run(game.instance.get());
+        run.add<ReconstructAssets>(game.instance.get());
+        const bool ended = run.run();
+
+        Game unknown;
+        unknown.version->assetIndex = std::make_shared<MojangAssetIndexInfo>("no-such-index");
+        unknown.apply();
+        LaunchStepRun failing(unknown.instance.get());
+        failing.add<ReconstructAssets>(unknown.instance.get());
+        const bool failingEnded = failing.run();
+        QDir::setCurrent(previous);
+
+        QVERIFY(ended && failingEnded);
+        QVERIFY2(run.task->wasSuccessful(), run.report().constData());
+        QCOMPARE(readFile(game.instance->resourcesDir() + "/sound/step.ogg"), sound);
+        // Without its index nothing can be laid out; the game still starts.
+        QVERIFY2(failing.task->wasSuccessful(), failing.report().constData());
+        QCOMPARE(failing.linesAt(MessageLevel::Error), QStringList{"Failed to reconstruct Minecraft assets."});
+    }
+};
+
+QUILL_TEST(GameFileStepsTest)
+#include "GameFileStepsTest.moc"
