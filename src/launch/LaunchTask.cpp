@@ -242,19 +242,21 @@ bool LaunchTask::parseXmlLogs(const QString& line, MessageLevel level)
                       tr("[Log4j Parse Error] Failed to parse log4j log event: %1").arg(error->text));
         return false;
     }
-    appendParsed(items, line);
+    appendParsed(items, line, level);
     return true;
 }
 
 void LaunchTask::onOutputEnded()
 {
-    for (LogParser* parser : {&m_stdoutParser, &m_stderrParser}) {
+    const std::pair<LogParser*, MessageLevel> streams[] = {{&m_stdoutParser, MessageLevel::StdOut},
+                                                           {&m_stderrParser, MessageLevel::StdErr}};
+    for (const auto& [parser, level] : streams) {
         if (const std::optional<LogParser::PlainText> rest = parser->flush())
-            appendParsed({*rest}, rest->line);
+            appendParsed({*rest}, rest->line, level);
     }
 }
 
-void LaunchTask::appendParsed(const QList<LogParser::ParsedItem>& items, const QString& line)
+void LaunchTask::appendParsed(const QList<LogParser::ParsedItem>& items, const QString& line, MessageLevel level)
 {
     const shared_qobject_ptr<LogModel> model = getLogModel();
     for (const LogParser::ParsedItem& item : items) {

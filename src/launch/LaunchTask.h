@@ -84,8 +84,9 @@ private:
     void startStep(int index);
     void finalizeSteps(Ending ending, const QString& error);
     bool parseXmlLogs(const QString& line, MessageLevel level);
-    // `line` is the output line the items came from, whose wording tells the level of unmarked text.
-    void appendParsed(const QList<LogParser::ParsedItem>& items, const QString& line);
+    // `line` is the output line the items came from, whose wording tells the level of unmarked text;
+    // `level` is its stream's.
+    void appendParsed(const QList<LogParser::ParsedItem>& items, const QString& line, MessageLevel level);
 
     BaseInstance* m_instance;
     const LaunchHost* m_host;

@@ -392,7 +392,7 @@ private Q_SLOTS:
             << R"(printf 'done <\n')" << QStringList{"0:done ", "0:<", "3:Process exited with code 0."};
         QTest::newRow("both streams hold text")
             << R"(printf 'x\n<log4j:Ev'; printf 'Exception: <' >&2)"
-            << QStringList{"0:x", "9:Exception: ", "0:<log4j:Ev", "0:<", "3:Process exited with code 0."};
+            << QStringList{"0:x", "9:Exception: ", "0:<log4j:Ev", "2:<", "3:Process exited with code 0."};
     }
     void cutOffOutputIsWrittenBeforeTheEnd()
     {
