@@ -10,9 +10,9 @@
 #include "app/gui/LaunchController.h"
 #include "app/gui/LaunchQuestions.h"
 #include "base/BuildConfig.h"
-#include "launch/AutoInstallJava.h"
 #include "launch/LaunchHost.h"
 #include "launch/LaunchTask.h"
+#include "minecraft/launch/AutoInstallJava.h"
 
 namespace {
 constexpr int waitMs = 5000;
@@ -62,7 +62,7 @@ public:
             return nullptr;
         launchTask = LaunchTask::create(this);
         if (withJavaStep)
-            launchTask->appendStep(makeShared<AutoInstallJava>(launchTask.get(), nullptr));
+            launchTask->appendStep(makeShared<AutoInstallJava>(launchTask.get(), this, nullptr));
         launchTask->appendStep(makeShared<ControllerTestStep>(launchTask.get(), stepOutcome));
         return launchTask;
     }
