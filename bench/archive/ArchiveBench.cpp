@@ -6,11 +6,12 @@
 #include <QTest>
 #include <algorithm>
 
-#include "archive/ArchiveWriter.h"
 #include "archive/Hashing.h"
 #include "archive/OvxZip.h"
+#include "support/InfoZipArchive.h"
 
-// Compares the launcher's hashing and extraction with the standard tools on the same, cached input.
+// Compares the launcher's hashing and extraction with the standard tools on the same, cached input (for
+// extraction as a whole program, see ExtractProgramBench).
 // Targets: SHA-1 at 70 % or more of sha1sum's speed; extracting many small entries within 1.1 times bsdtar's
 // time.
 namespace {
@@ -75,26 +76,17 @@ private Q_SLOTS:
         QVERIFY2(oursMs * 70 <= toolMs * 100, "slower than 70 % of sha1sum");
     }
 
-    // 10,000 entries of 1-8 KiB in 100 folders, extracted by bsdtar and by extractDir in interleaved rounds
-    // into fresh folders; the medians are compared.
+    // 10,000 entries of 1-8 KiB in 200 folders, zipped by Info-ZIP (folder entries included), extracted by bsdtar
+    // and by extractDir in interleaved rounds into fresh folders; the medians are compared.
     void extractTenThousandSmallEntries()
     {
-        if (QStandardPaths::findExecutable("bsdtar").isEmpty())
-            QSKIP("bsdtar not installed (libarchive-tools)");
+        if (QStandardPaths::findExecutable("bsdtar").isEmpty() || QStandardPaths::findExecutable("zip").isEmpty())
+            QSKIP("needs bsdtar (libarchive-tools) and zip");
         constexpr int entries = 10000;
         constexpr int rounds = 5;
         QTemporaryDir dir;
         const QString zip = dir.filePath("many.zip");
-        {
-            OvxZip::ArchiveWriter writer(zip);
-            QVERIFY(writer.open());
-            for (int i = 0; i < entries; ++i) {
-                const QString name = QString("d%1/file%2.txt").arg(i % 100).arg(i);
-                const int size = 1024 + (i * 7919) % (7 * 1024);
-                QVERIFY(writer.addFile(name, QByteArray(size, char('a' + i % 26))));
-            }
-            QVERIFY(writer.close());
-        }
+        QVERIFY(makeInfoZipArchive(dir.path(), zip, entries, 200));
         warmPageCache(zip);
 
         QList<qint64> ours, theirs;
@@ -110,7 +102,7 @@ private Q_SLOTS:
             const auto extracted = OvxZip::extractDir(zip, dir.filePath(QString("ours%1").arg(round)));
             ours.append(timer.elapsed());
             QVERIFY(extracted);
-            QCOMPARE(extracted->size(), entries);
+            QVERIFY(extracted->size() >= entries);
         }
         const double ratio = median(ours) / median(theirs);
         qInfo().noquote() << QString("%1 small entries, medians of %2 rounds: bsdtar %3 ms, extractDir %4 ms, %5x")

@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -30,8 +31,51 @@ private:
 };
 }  // namespace
 
-// The objects of a large asset index into an empty assets folder must keep pace with a plain Qt loop over the
-// same files (at most 1.2 times its time), and finding every object present must take under 200 ms.
+// Keeps the disk busy the way another program would: dd writing a large file and syncing it, again and again,
+// until stopped. Each dd is a child of this process, so stopping leaves nothing running.
+class BackgroundWriter : public QObject
+{
+public:
+    explicit BackgroundWriter(QString file) : m_file(std::move(file))
+    {
+        connect(&m_dd, &QProcess::finished, this, [this] {
+            if (m_running)
+                startOne();
+        });
+    }
+    ~BackgroundWriter() override { stop(); }
+    Q_DISABLE_COPY_MOVE(BackgroundWriter)
+
+    void start()
+    {
+        m_running = true;
+        startOne();
+    }
+    void stop()
+    {
+        m_running = false;
+        if (m_dd.state() != QProcess::NotRunning) {
+            m_dd.kill();
+            m_dd.waitForFinished(10000);
+        }
+        QFile::remove(m_file);
+    }
+
+private:
+    void startOne()
+    {
+        m_dd.start("dd", {"if=/dev/zero", "of=" + m_file, "bs=1M", "count=256", "conv=fsync", "status=none"});
+    }
+
+    QString m_file;
+    QProcess m_dd;
+    bool m_running = false;
+};
+
+// The objects of a large asset index into an empty assets folder, on a quiet disk and while another program
+// keeps the disk busy, beside a plain Qt loop over the same files with six at once. Targets: the busy download
+// within 1.2 times the quiet one and within the plain loop's time under the same writer; quiet, within 1.2 times
+// the plain loop; finding every object present under 100 ms.
 class AssetsBench : public QObject
 {
     Q_OBJECT
@@ -40,7 +84,7 @@ private Q_SLOTS:
     {
         constexpr int objects = 4000;
         constexpr int parallel = 6;
-        constexpr int rounds = 3;
+        constexpr int rounds = 5;
         BenchServerThread server;
         QList<QUrl> urls;
         QJsonObject listed;
@@ -59,27 +103,54 @@ private Q_SLOTS:
         }));
         const QByteArray index = QJsonDocument(QJsonObject{{"objects", listed}}).toJson(QJsonDocument::Compact);
         const QString curl = QStandardPaths::findExecutable("curl");
+        const bool haveDd = !QStandardPaths::findExecutable("dd").isEmpty();
+        QTemporaryDir scratch;
+        BackgroundWriter writer(scratch.filePath("busy.bin"));
 
-        QList<qint64> ours, plain, theirs, check;
+        QList<qint64> quiet, busy, plainQuiet, plainBusy, theirs, check;
+        QList<double> busyOverQuiet, busyOverPlain;
         for (int round = 0; round < rounds; ++round) {
             QTemporaryDir data;
             CurrentFolder current(data.path());
-            QVERIFY(QDir().mkpath("assets/indexes"));
-            QFile file("assets/indexes/bench.json");
-            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(index) == index.size());
-            file.close();
-
-            ours.append(timeObjects(objectBase, parallel, true));
-            check.append(timeObjects(objectBase, parallel, false));
-            plain.append(timePlainQt(urls, parallel));
-            if (!curl.isEmpty())
-                theirs.append(timeCurl(curl, urls, parallel));
-            QVERIFY(ours.last() > 0 && check.last() >= 0 && plain.last() > 0 &&
-                    (theirs.isEmpty() || theirs.last() > 0));
+            // A fresh, cold assets folder for each measured download.
+            const auto freshAssets = [&](const QString& name) {
+                QDir(data.filePath(name)).removeRecursively();
+                QDir().mkpath(data.filePath(name + "/assets/indexes"));
+                QDir::setCurrent(data.filePath(name));
+                QFile file("assets/indexes/bench.json");
+                return file.open(QIODevice::WriteOnly) && file.write(index) == index.size();
+            };
+            // The quiet and the busy runs each go first in every other round.
+            for (int turn = 0; turn < 2; ++turn) {
+                const bool busyTurn = (turn + round) % 2 == 1;
+                if (busyTurn && !haveDd)
+                    continue;
+                QVERIFY(freshAssets(busyTurn ? "busy" : "quiet"));
+                if (busyTurn) {
+                    writer.start();
+                    QTest::qWait(300);
+                    busy.append(timeObjects(objectBase, parallel, true));
+                    plainBusy.append(timePlainQt(urls, parallel));
+                    writer.stop();
+                    QVERIFY(busy.last() > 0 && plainBusy.last() > 0);
+                } else {
+                    quiet.append(timeObjects(objectBase, parallel, true));
+                    check.append(timeObjects(objectBase, parallel, false));
+                    plainQuiet.append(timePlainQt(urls, parallel));
+                    if (!curl.isEmpty())
+                        theirs.append(timeCurl(curl, urls, parallel));
+                    QVERIFY(quiet.last() > 0 && check.last() >= 0 && plainQuiet.last() > 0 &&
+                            (theirs.isEmpty() || theirs.last() > 0));
+                }
+            }
+            if (haveDd) {
+                busyOverQuiet.append(double(busy.last()) / double(quiet.last()));
+                busyOverPlain.append(double(busy.last()) / double(plainBusy.last()));
+            }
         }
-        const double cold = median(ours), qt = median(plain), present = median(check);
+        const double cold = median(quiet), qt = median(plainQuiet), present = median(check);
         qInfo().noquote() << QString(
-                                 "%1 objects, medians of %2 rounds: assets %3 ms, plain Qt %4 ms (%5x); "
+                                 "%1 objects, medians of %2 rounds, quiet disk: assets %3 ms, plain Qt %4 ms (%5x); "
                                  "nothing to do %6 ms")
                                  .arg(objects)
                                  .arg(rounds)
@@ -92,7 +163,25 @@ private Q_SLOTS:
                                      .arg(median(theirs))
                                      .arg(cold / median(theirs), 0, 'f', 2);
         QVERIFY(cold <= qt * 1.2);
-        QVERIFY(present < 200);
+        QVERIFY(present < 100);
+        if (!haveDd)
+            QSKIP("no dd for the background writer");
+        const auto spread = [](QList<double> ratios) {
+            std::sort(ratios.begin(), ratios.end());
+            return QString("%1x-%2x").arg(ratios.first(), 0, 'f', 2).arg(ratios.last(), 0, 'f', 2);
+        };
+        const double loaded = median(busy), qtLoaded = median(plainBusy);
+        qInfo().noquote() << QString(
+                                 "busy disk (dd conv=fsync loop): assets %1 ms (%2x quiet, rounds %3), plain Qt %4 "
+                                 "ms (assets %5x, rounds %6)")
+                                 .arg(loaded)
+                                 .arg(loaded / cold, 0, 'f', 2)
+                                 .arg(spread(busyOverQuiet))
+                                 .arg(qtLoaded)
+                                 .arg(loaded / qtLoaded, 0, 'f', 2)
+                                 .arg(spread(busyOverPlain));
+        QVERIFY2(loaded <= cold * 1.2, "the busy disk costs more than 1.2 times the quiet download");
+        QVERIFY2(loaded <= qtLoaded, "slower than the plain loop on the busy disk");
     }
 
 private:

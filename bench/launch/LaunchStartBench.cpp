@@ -41,7 +41,7 @@ class LaunchStartBench : public QObject
     {
         QElapsedTimer clock;
         clock.start();
-        auto task = m_instance->createLaunchTask(m_session, nullptr);
+        auto task = m_instance->createLaunchTask(m_session, nullptr, nullptr);
         QObject::connect(task.get(), &LaunchTask::requestProgress, task.get(), &LaunchTask::proceed,
                          Qt::QueuedConnection);
         QObject::connect(task.get(), &LaunchTask::readyForLaunch, task.get(), &LaunchTask::proceed,

@@ -9,6 +9,7 @@
 
 #include "app/LauncherSettingsObject.h"
 #include "logs/LogModel.h"
+#include "platform/FontWarmUp.h"
 #include "platform/HardwareInfo.h"
 #include "util/SysInfo.h"
 
@@ -27,6 +28,8 @@ void registerGlobalSettingRows(LauncherSettingsObject* settings, std::initialize
 
 QString detectConsoleFont()
 {
+    // The look-up needs the font configuration that start-up reads on the pool.
+    Platform::waitForFontWarmUp();
     QFont font("Courier");
     font.setStyleHint(QFont::Monospace);
     font.setFixedPitch(true);
@@ -107,9 +110,9 @@ void registerGlobalSettings(LauncherSettingsObject* settings, const GlobalSettin
                                             {{"NumberOfManualRetries"}, 1},
                                             {{"RequestTimeout"}, 60},
                                         });
-    const QString consoleFont = detectConsoleFont();
+    // Found when first asked for: a launch without a window never looks up a font.
+    settings->registerComputedSetting({"ConsoleFont"}, [] { return QVariant(detectConsoleFont()); });
     registerGlobalSettingRows(settings, {
-                                            {{"ConsoleFont"}, consoleFont},
                                             {{"ConsoleFontSize"}, 10},
                                             {{"ConsoleMaxLines"}, 100000},
                                             {{"ConsoleOverflowStop"}, true},

@@ -1,7 +1,9 @@
 #include "StagedFile.h"
 
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <filesystem>
 #include <system_error>
 
@@ -72,6 +74,23 @@ QString StagedFile::randomName() const
     return m_prefix + QString::number(QRandomGenerator::global()->generate64(), 36);
 }
 
+int StagedFile::removeLeftovers(const QString& folder, const QDateTime& writtenBefore)
+{
+    // A temporary name is the target's name, a dot and a random 64-bit number in base 36, which but for one
+    // number in millions has eight digits or more and a letter among them; the target's own name has an extension.
+    static const QRegularExpression leftover(QStringLiteral("^[^/]+\\.[^./]+\\.(?=[0-9]*[a-z])[0-9a-z]{8,13}$"));
+    int removed = 0;
+    QDirIterator files(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        const QFileInfo info = files.fileInfo();
+        if (leftover.match(files.fileName()).hasMatch() && !info.isSymLink() && info.lastModified() < writtenBefore &&
+            QFile::remove(path))
+            ++removed;
+    }
+    return removed;
+}
+
 qint64 StagedFile::writeData(const char* data, qint64 length)
 {
     // Tried once, by the write that crosses the limit; a file that cannot take a name stays unnamed.
@@ -83,12 +102,35 @@ qint64 StagedFile::writeData(const char* data, qint64 length)
 
 bool StagedFile::commit()
 {
+    return finishWriting() && publish();
+}
+
+bool StagedFile::finishWriting()
+{
     if (!m_open) {
         setErrorString(tr("Nothing was written"));
         return false;
     }
-    bool ok = flush() && error() == NoError;
-    if (ok && m_sync == Sync::BeforeRename && !Platform::syncFileData(handle())) {
+    if (flush() && error() == NoError)
+        return true;
+    discardTemporary();
+    return false;
+}
+
+void StagedFile::startWritingBack()
+{
+    if (m_open && m_sync == Sync::BeforeRename)
+        Platform::startWritingBack(handle());
+}
+
+bool StagedFile::publish()
+{
+    if (!m_open) {
+        setErrorString(tr("Nothing was written"));
+        return false;
+    }
+    bool ok = true;
+    if (m_sync == Sync::BeforeRename && !Platform::syncFileData(handle())) {
         setErrorString(tr("Could not write the file to disk"));
         ok = false;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QFile>
 #include <QString>
 
@@ -21,10 +22,23 @@ public:
     // Creates the temporary file; only write-only opening is supported.
     bool open(OpenMode mode) override;
     // Closes the file and puts it in the target's place; false (with errorString) leaves the target as it was
-    // and the written file gone.
+    // and the written file gone. The same as finishWriting() followed by publish().
     bool commit();
+    // Hands everything written to the system; the file stays open and unpublished. False (with errorString)
+    // when a write failed.
+    bool finishWriting();
+    // After finishWriting(): asks the system to start putting the data on disk, without waiting for it.
+    void startWritingBack();
+    // After finishWriting(): syncs when asked to, then puts the file in the target's place, as commit() does.
+    // It touches nothing but the file and its folder, so a worker thread may do it while the owner waits.
+    bool publish();
     // Drops what was written.
     void cancelWriting();
+    QString target() const { return m_target; }
+
+    // Removes, anywhere below `folder`, the temporary files that writes cut off by a process end left behind:
+    // those last written before `writtenBefore`, so writes of this process are left alone. Returns how many.
+    static int removeLeftovers(const QString& folder, const QDateTime& writtenBefore);
 
 protected:
     qint64 writeData(const char* data, qint64 length) override;

@@ -1,8 +1,11 @@
 #include "IconList.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QImageReader>
 #include <QMimeData>
@@ -19,6 +22,8 @@
 
 namespace {
 const QString iconListFallbackKey = QStringLiteral("grass");
+// The text entry of a saved instance icon that says which icon it was made from.
+const QString g_iconStampKey = QStringLiteral("QuillmereIcon");
 
 // JPEG files are read at once; other images are read when first drawn, once their header shows that they
 // can be read at all.
@@ -373,8 +378,20 @@ bool IconList::trashIcon(const QString& key)
 
 void IconList::saveIcon(const QString& key, const QString& path, const char* format) const
 {
-    const QPixmap pixmap = getIcon(key).pixmap(QSize(128, 128), QIcon::Normal, QIcon::Off);
-    pixmap.save(path, format);
+    // The saved image carries what it was made from, so a launch with an unchanged icon neither draws nor
+    // encodes it again.
+    const OvxIcon* entry = icon(key);
+    const QFileInfo source(entry && entry->has(FromFile) ? entry->getFilePath() : QString());
+    const QString stamp = QString("%1:%2:%3:%4")
+                              .arg(key, QCoreApplication::applicationVersion())
+                              .arg(source.exists() ? source.lastModified().toMSecsSinceEpoch() : 0)
+                              .arg(source.exists() ? source.size() : 0);
+    QImageReader saved(path, format);
+    if (saved.canRead() && saved.text(g_iconStampKey) == stamp)
+        return;
+    QImage image = getIcon(key).pixmap(QSize(128, 128), QIcon::Normal, QIcon::Off).toImage();
+    image.setText(g_iconStampKey, stamp);
+    image.save(path, format);
 }
 
 QString IconList::getDirectory() const

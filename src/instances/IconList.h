@@ -46,6 +46,7 @@ public:
     bool installIcon(const QString& file, const QString& name);
     bool deleteIcon(const QString& key);
     bool trashIcon(const QString& key);
+    // Writes the icon at 128 px to `path`, unless the file there was written from the same icon already.
     void saveIcon(const QString& key, const QString& path, const char* format) const;
 
     QString getDirectory() const;

@@ -248,9 +248,9 @@ bool LaunchTask::parseXmlLogs(const QString& line, MessageLevel level)
 
 void LaunchTask::onOutputEnded()
 {
-    const std::pair<LogParser*, MessageLevel> streams[] = {{&m_stdoutParser, MessageLevel::StdOut},
+    const std::pair<LogParser*, MessageLevel> parsers[] = {{&m_stdoutParser, MessageLevel::StdOut},
                                                            {&m_stderrParser, MessageLevel::StdErr}};
-    for (const auto& [parser, level] : streams) {
+    for (const auto& [parser, level] : parsers) {
         if (const std::optional<LogParser::PlainText> rest = parser->flush())
             appendParsed({*rest}, rest->line, level);
     }

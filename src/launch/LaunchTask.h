@@ -85,7 +85,7 @@ private:
     void finalizeSteps(Ending ending, const QString& error);
     bool parseXmlLogs(const QString& line, MessageLevel level);
     // `line` is the output line the items came from, whose wording tells the level of unmarked text;
-    // `level` is its stream's.
+    // `level` is the stream it came on.
     void appendParsed(const QList<LogParser::ParsedItem>& items, const QString& line, MessageLevel level);
 
     BaseInstance* m_instance;

@@ -6,7 +6,7 @@
 #include <QVariant>
 #include <memory>
 
-#include "modplatform/ModLoaderType.h"
+#include "versionmodel/ModLoaderType.h"
 #include "modplatform/ResourceProvider.h"
 
 // The platform-neutral shape of projects and files on Modrinth and CurseForge, and its fixed vocabulary.

@@ -7,6 +7,7 @@
 
 #include "base/LoggingCategories.h"
 #include "filesystem/FileIO.h"
+#include "net/CommitQueue.h"
 
 namespace Net {
 namespace {
@@ -100,16 +101,24 @@ Task::State FileSink::finalize(QNetworkReply& reply)
             dropSaveFile();
             return Task::State::Failed;
         }
-        if (!m_output->commit()) {
+        const bool batched = m_commits && commitSync() == StagedFile::Sync::BeforeRename;
+        if (!(batched ? m_output->finishWriting() : m_output->commit())) {
             m_failReason = fileSinkText("Failed to commit changes to %1: %2").arg(m_filename, m_output->errorString());
             qCCritical(taskNetLogC) << m_failReason;
             dropSaveFile();
             return Task::State::Failed;
         }
+        if (batched)
+            m_commits->add(std::move(m_output));
         m_committed = true;
     }
     dropSaveFile();
     return finalizeCache(reply);
+}
+
+void FileSink::setCommitQueue(CommitQueue* queue)
+{
+    m_commits = queue;
 }
 
 bool FileSink::hasLocalData()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <memory>
 
@@ -8,7 +9,8 @@
 
 namespace Net {
 // Writes the body to a temporary file beside the target and moves it into place only once every validator
-// has passed; any failure leaves the previous target untouched and no temporary file behind.
+// has passed; any failure leaves the previous target untouched and no temporary file behind. In a job, a file
+// that must reach the disk first is handed to the job's commit queue, and the job vouches for it.
 class FileSink : public Sink
 {
 public:
@@ -20,6 +22,7 @@ public:
     Task::State abort() override;
     Task::State finalize(QNetworkReply& reply) override;
     bool hasLocalData() override;
+    void setCommitQueue(CommitQueue* queue) override;
 
 protected:
     // Cache hooks: a plain file sink always downloads and keeps no record.
@@ -35,5 +38,7 @@ protected:
     // Set when the last finalize replaced the target.
     bool m_committed = false;
     std::unique_ptr<StagedFile> m_output;
+    // Files that must be on disk before they are named are synced there in batches, off this thread.
+    QPointer<CommitQueue> m_commits;
 };
 }  // namespace Net

@@ -17,6 +17,7 @@ NetJob::NetJob(const QString& name, QNetworkAccessManager* network, int limit)
         limit = Net::Context::current().numberOfConcurrentDownloads();
     if (limit > 0)
         m_limit = limit;
+    connect(&m_commits, &Net::CommitQueue::batchLanded, this, &NetJob::commitsLanded);
 }
 
 NetJob::~NetJob() = default;
@@ -24,6 +25,7 @@ NetJob::~NetJob() = default;
 bool NetJob::addNetAction(const Net::NetRequest::Ptr& action)
 {
     action->setNetwork(m_network);
+    action->setCommitQueue(&m_commits);
     addTask(action);
     return true;
 }
@@ -71,6 +73,12 @@ bool NetJob::isOnline() const
     return false;
 }
 
+void NetJob::executeTask()
+{
+    m_commits.startOver();
+    ConcurrentTask::executeTask();
+}
+
 void NetJob::executeNextSubTask()
 {
     if (isRunning() && m_queue.isEmpty() && m_doing.isEmpty() && !m_failed.isEmpty() &&
@@ -90,7 +98,34 @@ void NetJob::executeNextSubTask()
         for (int i = 1; i < qMin(requeued, m_limit); ++i)
             QMetaObject::invokeMethod(this, &NetJob::executeNextSubTask, Qt::QueuedConnection);
     }
+    if (isRunning() && m_queue.isEmpty() && m_doing.isEmpty()) {
+        // The end waits for the last batch, which calls back when it lands.
+        if (m_commits.isBusy()) {
+            m_commits.commitRest();
+            return;
+        }
+        if (!m_commits.failures().isEmpty()) {
+            QStringList reasons = m_commits.failures();
+            for (const Task::Ptr& task : std::as_const(m_failed))
+                if (!task->failReason().isEmpty())
+                    reasons.append(task->failReason());
+            Task::emitFailed(reasons.join("\n"));
+            return;
+        }
+    }
+    // Resumed when a batch lands.
+    if (isRunning() && !m_queue.isEmpty() && m_commits.isFull())
+        return;
     ConcurrentTask::executeNextSubTask();
+}
+
+void NetJob::commitsLanded()
+{
+    emit filesCommitted(m_commits.committedCount());
+    if (!isRunning())
+        return;
+    for (int i = int(m_doing.size()); i < qMax(m_limit, 1); ++i)
+        QMetaObject::invokeMethod(this, &NetJob::executeNextSubTask, Qt::QueuedConnection);
 }
 
 void NetJob::emitFailed(QString reason)
@@ -126,6 +161,7 @@ bool NetJob::abort()
     // Requests that never ran count as failed, so the job's failed list names them.
     if (!isRunning())
         return true;
+    m_commits.discard();
     for (const Task::Ptr& task : std::as_const(m_queue)) {
         m_failed.insert(task.get(), task);
         m_done.insert(task.get(), task);

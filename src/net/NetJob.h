@@ -3,13 +3,15 @@
 #include <QList>
 #include <QString>
 
+#include "net/CommitQueue.h"
 #include "net/NetRequest.h"
 #include "tasks/ConcurrentTask.h"
 
 class QNetworkAccessManager;
 
 // The unit in which HTTP transfers run: requests at most N at once, up to two automatic retry passes over
-// the failed ones (a 404 is never retried), then, when allowed, the question whether to try again.
+// the failed ones (a 404 is never retried), then, when allowed, the question whether to try again. Files its
+// requests leave to its commit queue are on disk and in place before the job ends.
 class NetJob : public ConcurrentTask
 {
     Q_OBJECT
@@ -32,19 +34,28 @@ public:
     // Jobs that run in the background never ask the user.
     void setAskRetry(bool askRetry) { m_askRetry = askRetry; }
 
+Q_SIGNALS:
+    // How many of the job's files are in their final place so far.
+    void filesCommitted(int count);
+
 public Q_SLOTS:
     bool abort() override;
     void emitFailed(QString reason) override;
 
 protected Q_SLOTS:
+    void executeTask() override;
     void executeNextSubTask() override;
 
 protected:
     void updateState() override;
 
 private:
+    void commitsLanded();
+
     QNetworkAccessManager* m_network;
     int m_try = 1;
     bool m_askRetry = true;
     int m_manualTry = 0;
+    // Last, so its batches end while the job is still whole.
+    Net::CommitQueue m_commits{this};
 };

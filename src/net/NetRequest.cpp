@@ -72,6 +72,12 @@ void NetRequest::addValidator(Validator* validator)
         delete validator;
 }
 
+void NetRequest::setCommitQueue(CommitQueue* queue)
+{
+    if (m_sink)
+        m_sink->setCommitQueue(queue);
+}
+
 void NetRequest::addHeaderProxy(HeaderProxy* proxy)
 {
     if (proxy)

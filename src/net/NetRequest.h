@@ -43,6 +43,8 @@ public:
     void addValidator(Validator* validator);
     void addHeaderProxy(HeaderProxy* proxy);
     void setNetwork(QNetworkAccessManager* network) { m_network = network; }
+    // A file the request fetched may then reach its place after the request has ended, with the queue's job.
+    void setCommitQueue(CommitQueue* queue);
     QNetworkAccessManager* network() const { return m_network; }
     void enableAutoRetry(bool enable);
     Options options() const { return m_options; }

@@ -12,6 +12,8 @@ class QNetworkRequest;
 class QNetworkReply;
 
 namespace Net {
+class CommitQueue;
+
 // Where a request's body goes. init, write and finalize answer with the state the request takes on:
 // Running goes on, Succeeded ends the request (from init: answered without traffic), Failed stops it with
 // failReason(), AbortedByUser aborts it. The sink owns its validators and runs them in the order added.
@@ -28,6 +30,8 @@ public:
     virtual Task::State finalize(QNetworkReply& reply) = 0;
     // Whether an earlier download left usable data behind.
     virtual bool hasLocalData() = 0;
+    // Where a sink that waits for the disk may leave its finished file; the job that runs the request owns it.
+    virtual void setCommitQueue(CommitQueue*) {}
 
     QString failReason() const { return m_failReason; }
     // Takes ownership; null is ignored.

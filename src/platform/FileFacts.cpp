@@ -64,4 +64,10 @@ bool syncFileData(int descriptor)
 {
     return ::fdatasync(descriptor) == 0;
 }
+
+void startWritingBack(int descriptor)
+{
+    // Only a hint: the sync that follows reports any failure.
+    ::sync_file_range(descriptor, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
 }  // namespace Platform

@@ -33,4 +33,6 @@ bool touchFile(const QString& path);
 bool syncFileSystemOf(const QString& path);
 // Flushes the data written through an open file descriptor to disk (metadata only where reading needs it).
 bool syncFileData(int descriptor);
+// Starts writing the file's data to disk without waiting, so a later sync of many such files waits once.
+void startWritingBack(int descriptor);
 }  // namespace Platform

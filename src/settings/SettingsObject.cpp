@@ -2,6 +2,7 @@
 
 #include <QDebug>
 
+#include "settings/ComputedDefaultSetting.h"
 #include "settings/OverrideSetting.h"
 #include "settings/PassthroughSetting.h"
 
@@ -55,6 +56,15 @@ SettingPtr SettingsObject::registerSetting(QStringList synonyms, QVariant defVal
         return nullptr;
     const QString id = synonyms.first();
     return adopt(id, [&] { return std::make_shared<Setting>(std::move(synonyms), std::move(defVal)); });
+}
+
+SettingPtr SettingsObject::registerComputedSetting(QStringList synonyms, std::function<QVariant()> computeDefault)
+{
+    if (synonyms.isEmpty())
+        return nullptr;
+    const QString id = synonyms.first();
+    return adopt(
+        id, [&] { return std::make_shared<ComputedDefaultSetting>(std::move(synonyms), std::move(computeDefault)); });
 }
 
 SettingPtr SettingsObject::registerSetting(const QString& id, QVariant defVal)

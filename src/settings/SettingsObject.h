@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 
 #include "settings/Setting.h"
@@ -27,6 +28,8 @@ public:
     // `synonyms`: the id first, then older keys. Null for an empty list or an id that is already registered.
     SettingPtr registerSetting(QStringList synonyms, QVariant defVal = QVariant());
     SettingPtr registerSetting(const QString& id, QVariant defVal = QVariant());
+    // A setting whose default is computed when first asked for.
+    SettingPtr registerComputedSetting(QStringList synonyms, std::function<QVariant()> computeDefault);
 
     SettingPtr getSetting(const QString& id) const;
     QVariant get(const QString& id) const;

@@ -4,12 +4,18 @@
 #include <QMetaObject>
 #include <QMutexLocker>
 #include <QThreadPool>
+#include <QTimer>
 #include <QtConcurrent>
 #include <utility>
 
 #include "tasks/Task.h"
 #include "tasks/ThreadHandOff.h"
 #include "util/Exception.h"
+
+namespace {
+// About a frame: reports that come faster reach the task merged.
+constexpr qint64 g_deliveryGapMs = 16;
+}  // namespace
 
 PoolReporter::PoolReporter(Task* task, qint64 current, qint64 total) : m_task(task), m_current(current), m_total(total)
 {}
@@ -60,12 +66,25 @@ void PoolReporter::queueDelivery()
     ThreadHandOff::send(this);
     // Holds the reporter: the run may end and drop it before the delivery arrives.
     QMetaObject::invokeMethod(
-        m_task, [self = shared_from_this()] { self->deliver(); }, Qt::QueuedConnection);
+        m_task, [self = shared_from_this()] { self->deliverQueued(); }, Qt::QueuedConnection);
+}
+
+void PoolReporter::deliverQueued()
+{
+    ThreadHandOff::receive(this);
+    if (m_sinceDelivery.isValid() && m_sinceDelivery.elapsed() < g_deliveryGapMs) {
+        // Still queued as far as the worker knows, so it queues nothing more meanwhile.
+        QTimer::singleShot(int(g_deliveryGapMs - m_sinceDelivery.elapsed()), m_task,
+                           [self = shared_from_this()] { self->deliver(); });
+        return;
+    }
+    deliver();
 }
 
 void PoolReporter::deliver()
 {
     ThreadHandOff::receive(this);
+    m_sinceDelivery.start();
     QMutexLocker lock(&m_mutex);
     m_deliveryQueued = false;
     const std::optional<QString> status = std::exchange(m_status, std::nullopt);

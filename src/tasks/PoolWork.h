@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QFuture>
 #include <QMutex>
 #include <QString>
@@ -13,7 +14,8 @@
 class Task;
 
 // Carries status, details, progress and warnings from a pool thread to a task on the task's own thread.
-// Reports are merged until that thread takes them, so a hot loop keeps at most one delivery queued.
+// Reports are merged until that thread takes them, so a hot loop keeps at most one delivery queued, and that
+// thread takes them at most once a frame: a wake-up per report would cost an idle thread more than the work.
 class PoolReporter : public std::enable_shared_from_this<PoolReporter>
 {
 public:
@@ -31,6 +33,8 @@ private:
     void queueDelivery();
     // Hands everything reported so far to the task; on the task's thread only.
     void deliver();
+    // A queued delivery: one that comes too soon after the last waits for the rest of the frame.
+    void deliverQueued();
 
     Task* const m_task;
     QMutex m_mutex;
@@ -41,6 +45,8 @@ private:
     bool m_progressChanged = false;
     QStringList m_warnings;
     bool m_deliveryQueued = false;
+    // On the task's thread only.
+    QElapsedTimer m_sinceDelivery;
 };
 
 enum class PoolEnd { Returned, Stopped, Threw };

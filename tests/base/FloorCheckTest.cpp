@@ -69,10 +69,20 @@ struct Arrow
 };
 
 constexpr Arrow neighbours[] = {
-    {"settings", "filesystem"}, {"net", "archive"},  {"meta", "versionfiles"},      {"java", "versionfiles"},
-    {"java", "meta"},           {"sharing", "logs"}, {"gamefiles", "versionmodel"}, {"minecraft", "launch"},
-    {"tools", "launch"},        {"app/gui", "ui"},   {"app/main.cpp", "ui"},        {"app/main.cpp", "app/gui"},
+    {"settings", "filesystem"},
+    {"net", "archive"},
+    {"meta", "versionfiles"},
+    {"java", "versionfiles"},
+    {"java", "meta"},
+    {"sharing", "logs"},
+    {"gamefiles", "versionmodel"},
+    {"minecraft", "launch"},
+    {"tools", "launch"},
+    {"app/gui", "ui"},
+    {"app/main.cpp", "ui"},
+    {"app/main.cpp", "app/gui"},
     {"community/home", "ui"},
+    {"modplatform", "versionmodel"},
 };
 
 const Area* areaOf(const QString& path)

@@ -87,6 +87,38 @@ private Q_SLOTS:
         QVERIFY(!m_registry.checkQSavePath(m_dir->filePath("keep.txt.abc")));
     }
 
+    // A process that ended mid-download leaves its large temporary file; the next start removes exactly those.
+    void leftoversOfEndedProcessesAreRemoved()
+    {
+        const QString folder = m_dir->filePath("libraries/com/example/1.0");
+        const QString target = folder + "/example-1.0.jar";
+        writeFile(target, "whole");
+        QString temporaryName;
+        {
+            StagedFile cut(target, StagedFile::Sync::Never);
+            QVERIFY(cut.open(QIODevice::WriteOnly));
+            cut.write(QByteArray(2 * 1024 * 1024, 'h'));
+            cut.flush();
+            const QStringList files = filesIn(folder);
+            QCOMPARE(files.size(), 2);
+            temporaryName = files.at(files.at(0) == "example-1.0.jar" ? 1 : 0);
+        }
+        // What the cut-off write leaves, under the very name it had.
+        writeFile(folder + "/" + temporaryName, "half");
+        const QStringList kept{"example-1.0.jar", "example-1.0.jar.sha1", "natives-1.0.20230101", "notes.txt"};
+        for (const QString& name : kept.mid(1))
+            writeFile(folder + "/" + name, "keep");
+        writeFile(m_dir->filePath("libraries/other.zip.k2j3h4l5m6n7"), "half");
+        // A write of this very process is not touched.
+        QCOMPARE(StagedFile::removeLeftovers(m_dir->filePath("libraries"), QDateTime::currentDateTime().addSecs(-60)),
+                 0);
+
+        QCOMPARE(StagedFile::removeLeftovers(m_dir->filePath("libraries"), QDateTime::currentDateTime().addSecs(1)), 2);
+        QCOMPARE(filesIn(folder), kept);
+        QCOMPARE(filesIn(m_dir->filePath("libraries")), QStringList{});
+        QCOMPARE(readFile(target), QByteArray("whole"));
+    }
+
     void failedRenameKeepsTargetAndRemovesTemporary()
     {
         // A folder in the target's place cannot be replaced by a file.

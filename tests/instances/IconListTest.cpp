@@ -269,6 +269,37 @@ private Q_SLOTS:
         QFile::remove(target);
     }
 
+    // A launch saves the icon each time; only a changed icon is drawn and written again.
+    void saveIconRewritesOnlyAChangedIcon()
+    {
+        const QString target = m_dir.path() + "/kept.png";
+        m_list->saveIcon("grass", target, "PNG");
+        QVERIFY(QFileInfo::exists(target));
+        const QDateTime old = QDateTime::currentDateTime().addSecs(-3600);
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::ReadWrite) && file.setFileTime(old, QFileDevice::FileModificationTime));
+        file.close();
+
+        m_list->saveIcon("grass", target, "PNG");
+        QCOMPARE(QFileInfo(target).lastModified(), old);
+
+        m_list->saveIcon("tnt", target, "PNG");
+        QVERIFY(QFileInfo(target).lastModified() > old);
+        QCOMPARE(QImage(target).pixelColor(64, 64),
+                 m_list->getIcon("tnt").pixmap(QSize(128, 128)).toImage().pixelColor(64, 64));
+
+        // A user file that replaces the built-in icon of the same key counts as a change too.
+        QVERIFY(file.open(QIODevice::ReadWrite) && file.setFileTime(old, QFileDevice::FileModificationTime));
+        file.close();
+        writeIconImage(iconsFolder() + "/tnt.png", Qt::red);
+        QTRY_VERIFY(m_list->iconFileExists("tnt"));
+        m_list->saveIcon("tnt", target, "PNG");
+        QVERIFY(QFileInfo(target).lastModified() > old);
+        const QImage saved(target);
+        QCOMPARE(saved.pixelColor(saved.width() / 2, saved.height() / 2), QColor(Qt::red));
+        QFile::remove(target);
+    }
+
     void slotsFollowTheirOrder()
     {
         OvxIcon entry("k", QString());

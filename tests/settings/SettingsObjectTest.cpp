@@ -78,6 +78,32 @@ private Q_SLOTS:
         QCOMPARE(settings.writes, 0);
     }
 
+    // A default that costs something is found only when someone asks, once; a stored value never asks.
+    void computedDefaultIsFoundOnFirstUseOnly()
+    {
+        MemorySettings settings;
+        int computed = 0;
+        QVERIFY(settings.registerComputedSetting({"Font"}, [&computed] {
+            ++computed;
+            return QVariant("Mono");
+        }));
+        QCOMPARE(computed, 0);
+        QCOMPARE(settings.get("Font").toString(), QString("Mono"));
+        QCOMPARE(settings.getSetting("Font")->defValue().toString(), QString("Mono"));
+        QCOMPARE(computed, 1);
+        QVERIFY(!settings.registerComputedSetting({"Font"}, [] { return QVariant(); }));
+
+        MemorySettings withValue;
+        int asked = 0;
+        withValue.registerComputedSetting({"Font"}, [&asked] {
+            ++asked;
+            return QVariant("Mono");
+        });
+        withValue.stored.insert("Font", "Serif");
+        QCOMPARE(withValue.get("Font").toString(), QString("Serif"));
+        QCOMPARE(asked, 0);
+    }
+
     void unknownIdsAreQuiet()
     {
         MemorySettings settings;

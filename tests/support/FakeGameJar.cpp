@@ -11,6 +11,9 @@ const char* const source = R"(package net.example;
 
 public final class FakeGame {
     public static void main(String[] args) throws Exception {
+        if (java.util.Arrays.asList(args).contains("--stamp"))
+            java.nio.file.Files.write(java.nio.file.Paths.get("fake-game-stamp.txt"),
+                                      Long.toString(System.currentTimeMillis()).getBytes("UTF-8"));
         System.out.println("FAKE GAME " + String.join("|", args));
         if (java.util.Arrays.asList(args).contains("--record-args"))
             java.nio.file.Files.write(java.nio.file.Paths.get("fake-game-args.txt"),

@@ -217,6 +217,31 @@ private Q_SLOTS:
         QCOMPARE(status.first().first().toString(), QString::number(kReports));
     }
 
+    // An idle task thread would wake for every report; it takes them about once a frame instead, the last one
+    // included.
+    void steadyReportsReachTheTaskAboutOnceAFrame()
+    {
+        constexpr int kReports = 400;
+        auto task = makeShared<PoolProbeTask>([&](std::stop_token, PoolReporter& report) {
+            for (int i = 1; i <= kReports; ++i) {
+                report.setStatus(QString::number(i));
+                QThread::usleep(500);
+            }
+            return QString();
+        });
+        QSignalSpy status(task.get(), &Task::status);
+        QSignalSpy finished(task.get(), &Task::finished);
+        QElapsedTimer clock;
+        clock.start();
+        task->start();
+        QVERIFY(finished.wait(kWaitMs));
+        const qint64 frames = clock.elapsed() / 16;
+        QVERIFY2(status.size() <= frames + 2,
+                 qPrintable(QString("%1 deliveries in %2 frames").arg(status.size()).arg(frames)));
+        QVERIFY(status.size() >= 2);
+        QCOMPARE(status.last().first().toString(), QString::number(kReports));
+    }
+
     void destroyingARunningTaskStopsAndWaitsForTheWork()
     {
         QSemaphore entered;

@@ -14,6 +14,8 @@
 #include <QThreadPool>
 #include <QWindow>
 #include <cstdio>
+#include <functional>
+#include <utility>
 
 #include "accounts/AccountList.h"
 #include "app/ApplicationId.h"
@@ -42,6 +44,7 @@
 #include "filesystem/FileIO.h"
 #include "filesystem/FileOperations.h"
 #include "filesystem/PathUtils.h"
+#include "filesystem/StagedFile.h"
 #include "instances/IconList.h"
 #include "instances/InstanceList.h"
 #include "java/JavaInstallList.h"
@@ -130,6 +133,27 @@ public:
 private:
     SettingsObject* m_settings;
 };
+
+// Runs its work once, when the first widget is polished (before it is first shown), then goes.
+class FirstWidgetHook final : public QObject
+{
+public:
+    FirstWidgetHook(std::function<void()> work, QObject* parent) : QObject(parent), m_work(std::move(work)) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (m_work && event->type() == QEvent::Polish && watched->isWidgetType()) {
+            const std::function<void()> work = std::exchange(m_work, nullptr);
+            QCoreApplication::instance()->removeEventFilter(this);
+            deleteLater();
+            work();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_work;
+};
 }  // namespace
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv)
@@ -175,8 +199,11 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 
     // Scratch files carry their owner's process id, so sweeping them can run beside this start-up's own.
     QThreadPool::globalInstance()->start([] { INIFile::removeStaleScratchFiles(); });
-    // The default console font is the first font look-up.
-    Platform::waitForFontWarmUp();
+    // Downloads cut off by an earlier process end leave their temporary files among the libraries.
+    QThreadPool::globalInstance()->start([libraries = QDir("libraries").absolutePath(), startTime = m_startTime] {
+        if (const int removed = StagedFile::removeLeftovers(libraries, startTime))
+            qDebug() << "Removed" << removed << "unfinished downloads from" << libraries;
+    });
     initSettings();
     initSettingsPages();
     qInfo() << "<> Settings loaded.";
@@ -215,8 +242,14 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     if (qEnvironmentVariable("XDG_CURRENT_DESKTOP") == "gamescope")
         installEventFilter(new ToolTipFilter(this));
 
-    if (!createSetupWizard())
+    if (!createSetupWizard()) {
+        // A launch without a console starts the game first; the look is set when a window first needs it.
+        if (startsWithoutWindow())
+            applyAppearanceOnFirstWidget();
+        else
+            applyAppearance();
         performMainStartupAction();
+    }
 }
 
 Application::~Application()
@@ -433,6 +466,33 @@ void Application::initThemes()
     m_themeManager = std::make_unique<ThemeManager>(m_settings.get());
 }
 
+bool Application::startsWithoutWindow() const
+{
+    if (m_options.instanceIdToLaunch.isEmpty() || m_options.mainWindowRequested ||
+        !m_options.instanceIdToShowWindow.isEmpty())
+        return false;
+    BaseInstance* instance = m_instances->getInstanceById(m_options.instanceIdToLaunch);
+    return instance && !instance->settings()->get("ShowConsole").toBool();
+}
+
+void Application::applyAppearance()
+{
+    if (m_appearanceApplied)
+        return;
+    m_appearanceApplied = true;
+    // The theme's first font look-up needs the font configuration that main started reading.
+    Platform::waitForFontWarmUp();
+    m_themeManager->applyAppearance(true);
+}
+
+void Application::applyAppearanceOnFirstWidget()
+{
+    // The instance icon a launch saves comes from the icon theme.
+    m_themeManager->applyIconTheme();
+    auto* hook = new FirstWidgetHook([this] { applyAppearance(); }, this);
+    installEventFilter(hook);
+}
+
 void Application::initInstances()
 {
     const QString instanceFolder = m_settings->get("InstanceDir").toString();
@@ -573,7 +633,7 @@ bool Application::createSetupWizard()
         unansweredIconTheme = m_settings->get("IconTheme").toString();
         m_settings->set("IconTheme", "pe_colored");
     }
-    m_themeManager->applyAppearance(true);
+    applyAppearance();
 
     m_setupWizard = new SetupWizard();
     // Until a Java page has been answered, the question comes back at the next start.

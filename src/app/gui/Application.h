@@ -142,6 +142,10 @@ private:
     void initNetwork();
     void initIcons();
     void initThemes();
+    // A command-line launch whose console stays hidden: nothing on screen until something goes wrong.
+    bool startsWithoutWindow() const;
+    void applyAppearance();
+    void applyAppearanceOnFirstWidget();
     void initInstances();
     void initMetaCache();
     // Fills the services value from what the steps before made.
@@ -188,6 +192,7 @@ private:
     Status m_status = StartingUp;
     int m_capabilities = 0;
     bool m_portable = false;
+    bool m_appearanceApplied = false;
     // Instance windows, launch controllers and the counts behind the quit rule.
     std::unique_ptr<LifetimeTracker> m_lifetime;
     QPointer<MainWindow> m_mainWindow;

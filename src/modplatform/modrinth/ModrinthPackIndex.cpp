@@ -132,8 +132,13 @@ bool shouldDownloadOnSide(const QString& side)
 void loadIndexedPack(ModPlatform::IndexedPack& pack, QJsonObject& object)
 {
     pack.projectId = text(object, "project_id"_L1);
-    if (pack.projectId.toString().isEmpty())
-        pack.projectId = requiredText(object, "id"_L1);
+    if (pack.projectId.toString().isEmpty()) {
+        const QString id = requiredText(object, "id"_L1);
+        // Requests and metadata files name the project by its id; an empty one names nothing.
+        if (id.isEmpty())
+            throw Json::JsonException("'id' is empty");
+        pack.projectId = id;
+    }
     pack.provider = ModPlatform::ResourceProvider::MODRINTH;
     pack.name = requiredText(object, "title"_L1);
 

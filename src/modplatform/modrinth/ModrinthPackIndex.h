@@ -9,8 +9,8 @@
 // mistyped required member and roll nothing back: what the steps before wrote stays written.
 namespace Modrinth {
 // Fills identity, texts, logo, author and side from a search hit or a full project, and clears
-// `extraDataLoaded`. A slug that is not one plain file name is an error, since it names the project's
-// metadata file.
+// `extraDataLoaded`. An empty id is an error, and so is a slug that is not one plain file name, since it
+// names the project's metadata file.
 void loadIndexedPack(ModPlatform::IndexedPack& pack, QJsonObject& object);
 // Fills the extra data from a full project and sets `extraDataLoaded`; run after loadIndexedPack.
 void loadExtraPackData(ModPlatform::IndexedPack& pack, QJsonObject& object);

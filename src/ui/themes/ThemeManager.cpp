@@ -21,14 +21,22 @@ ThemeManager::ThemeManager(SettingsObject* settings, const QString& iconThemesFo
     // The libraries are static: their resources must be registered by hand before the first look-up.
     Q_INIT_RESOURCE(themeicons);
     Q_INIT_RESOURCE(catbackgrounds);
-
     QIcon::setFallbackThemeName(QIcon::themeName());
     QIcon::setThemeSearchPaths(QIcon::themeSearchPaths() << m_iconThemeFolder.path());
-    initializeIcons();
-    initializeCatPacks();
 }
 
 ThemeManager::~ThemeManager() = default;
+
+void ThemeManager::ensureLoaded() const
+{
+    if (m_loaded)
+        return;
+    // Looking for themes reads folders; a launch that shows no window never asks.
+    auto* self = const_cast<ThemeManager*>(this);
+    self->m_loaded = true;
+    self->initializeIcons();
+    self->initializeCatPacks();
+}
 
 void ThemeManager::initializeIcons()
 {
@@ -70,7 +78,7 @@ QString ThemeManager::addIconTheme(IconTheme theme)
 
 void ThemeManager::setIconTheme(const QString& id)
 {
-    if (!m_icons.count(id)) {
+    if (!isValidIconTheme(id)) {
         themeWarningLog() << "Tried to set invalid icon theme:" << id;
         return;
     }
@@ -79,11 +87,16 @@ void ThemeManager::setIconTheme(const QString& id)
 
 bool ThemeManager::isValidIconTheme(const QString& id) const
 {
+    // Every start asks about the chosen theme; a built-in one is there without looking.
+    if (!m_loaded && m_builtinIcons.contains(id))
+        return true;
+    ensureLoaded();
     return !id.isEmpty() && m_icons.count(id);
 }
 
 QList<IconTheme*> ThemeManager::getValidIconThemes()
 {
+    ensureLoaded();
     QList<IconTheme*> themes;
     for (auto& [id, theme] : m_icons)
         themes.append(&theme);
@@ -116,15 +129,25 @@ bool ThemeManager::suitsWidgetTheme(const IconTheme& theme) const
 
 void ThemeManager::refresh()
 {
+    if (!m_loaded) {
+        ensureLoaded();
+        return;
+    }
     m_icons.clear();
     m_catPacks.clear();
     initializeIcons();
     initializeCatPacks();
 }
 
-void ThemeManager::applyAppearance(bool initial)
+void ThemeManager::applyIconTheme()
 {
     setIconTheme(m_settings ? m_settings->get("IconTheme").toString() : QString());
+}
+
+void ThemeManager::applyAppearance(bool initial)
+{
+    ensureLoaded();
+    applyIconTheme();
     // Qt 6.4 has no colour-scheme hint to set; the light palette below is what makes the theme light.
     BrightTheme theme;
     theme.apply(initial);
@@ -188,6 +211,7 @@ QString ThemeManager::addCatPack(std::unique_ptr<CatPack> pack)
 
 QString ThemeManager::getCatPack(QString id)
 {
+    ensureLoaded();
     if (id.isEmpty() && m_settings)
         id = m_settings->get("BackgroundCat").toString();
     auto found = m_catPacks.find(id);
@@ -201,6 +225,7 @@ QString ThemeManager::getCatPack(QString id)
 
 QList<CatPack*> ThemeManager::getValidCatPacks()
 {
+    ensureLoaded();
     QList<CatPack*> packs;
     for (auto& [id, pack] : m_catPacks)
         packs.append(pack.get());

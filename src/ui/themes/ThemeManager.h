@@ -14,7 +14,8 @@
 
 class SettingsObject;
 
-// Registry of icon themes and cat packs, and the one place that styles the whole application.
+// Registry of icon themes and cat packs, and the one place that styles the whole application. The registries
+// are filled on first use.
 class ThemeManager
 {
 public:
@@ -27,6 +28,8 @@ public:
 
     // Applies the icon theme, the widget theme and the log colours.
     void applyAppearance(bool initial);
+    // Only the chosen icon theme, which instance icons are drawn from; reads no folder for a built-in one.
+    void applyIconTheme();
     void setIconTheme(const QString& id);
     bool isValidIconTheme(const QString& id) const;
     // Pointers into the registry, valid until the next refresh().
@@ -51,6 +54,7 @@ public:
     static void stopSettingNewWindowColorsOnMac() {}
 
 private:
+    void ensureLoaded() const;
     void initializeIcons();
     void initializeCatPacks();
     void loadCatPackFiles(const QDir& folder, const QStringList& imageFilters);
@@ -58,6 +62,7 @@ private:
     QString addCatPack(std::unique_ptr<CatPack> pack);
 
     SettingsObject* m_settings = nullptr;
+    bool m_loaded = false;
     std::map<QString, IconTheme> m_icons;
     QDir m_iconThemeFolder;
     QDir m_catPacksFolder;

@@ -10,9 +10,9 @@
 #include "app/gui/LaunchController.h"
 #include "app/gui/LaunchQuestions.h"
 #include "base/BuildConfig.h"
+#include "minecraft/launch/AutoInstallJava.h"
 #include "launch/LaunchHost.h"
 #include "launch/LaunchTask.h"
-#include "minecraft/launch/AutoInstallJava.h"
 
 namespace {
 constexpr int waitMs = 5000;

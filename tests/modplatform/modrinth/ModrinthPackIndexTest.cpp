@@ -105,6 +105,9 @@ private Q_SLOTS:
         QTest::newRow("no id") << QByteArray(R"({"title":"t","slug":"s"})") << "'id's parent does not contain 'id'"
                                << ""
                                << "old";
+        QTest::newRow("empty id") << QByteArray(R"({"project_id":"","id":"","title":"t"})") << "'id' is empty"
+                                  << ""
+                                  << "old";
         QTest::newRow("numeric title") << QByteArray(R"({"id":"p","title":5,"slug":"s"})") << "'title' is not a string"
                                        << "p"
                                        << "old";

@@ -27,8 +27,10 @@ struct Box
     QString text;
 };
 
-// Runs a test to its end and returns the boxes it left open over `parent`.
-QList<Box> runTest(QWidget& parent, const QString& java, const QString& args, int permGen = 128)
+// Runs a test to its end and returns the boxes it showed over `parent`: those `answerer` answered (which are
+// freed once closed) and those still open.
+QList<Box> runTest(QWidget& parent, const QString& java, const QString& args, int permGen = 128,
+                   const MessageBoxAnswerer* answerer = nullptr)
 {
     QList<Box> boxes;
     JavaCommon::TestCheck test(&parent, java, args, 256, 512, permGen);
@@ -38,8 +40,13 @@ QList<Box> runTest(QWidget& parent, const QString& java, const QString& args, in
     QTest::qWait(50);
     if (finished.count() != 1)
         return {{"finished " + QString::number(finished.count()) + " times", ""}};
+    if (answerer) {
+        for (qsizetype i = 0; i < answerer->titles().size(); ++i)
+            boxes.append({answerer->titles()[i], answerer->texts()[i]});
+    }
     for (QMessageBox* box : parent.findChildren<QMessageBox*>()) {
-        boxes.append({box->windowTitle(), box->text()});
+        if (!box->property("answered").toBool())
+            boxes.append({box->windowTitle(), box->text()});
         box->deleteLater();
     }
     return boxes;
@@ -151,7 +158,7 @@ private slots:
         QWidget parent;
         FakeJava java(script);
         MessageBoxAnswerer answerer({QMessageBox::Ok});
-        const QList<Box> boxes = runTest(parent, java.path(), args);
+        const QList<Box> boxes = runTest(parent, java.path(), args, 128, &answerer);
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes.first().title, title);
         QVERIFY2(boxes.first().text.startsWith(text), qPrintable(boxes.first().text));

@@ -61,10 +61,10 @@ private Q_SLOTS:
         QTest::failOnWarning(QRegularExpression("Couldn't load built-in icon theme"));
         ThemeFixture f;
         ThemeManager manager(&f.settings, f.iconThemes, f.catPacks);
-        QVERIFY(QFileInfo(f.iconThemes).isDir());
         QVERIFY(!manager.isValidIconTheme(""));
         QCOMPARE(themeIds(manager), QStringList({"OSX", "breeze_dark", "breeze_light", "flat", "flat_white", "iOS",
                                                  "orvidex", "pe_blue", "pe_colored", "pe_dark", "pe_light"}));
+        QVERIFY(QFileInfo(f.iconThemes).isDir());
         for (auto* theme : manager.getValidIconThemes())
             QVERIFY(manager.isValidIconTheme(theme->id()));
         QCOMPARE(manager.getValidIconThemes().at(0)->name(), QString("OSX"));
@@ -73,6 +73,19 @@ private Q_SLOTS:
         QCOMPARE(manager.getValidIconThemes().at(8)->name(), QString("Simple (Colored)"));
         QCOMPARE(manager.getIconThemesFolder().path(), f.iconThemes);
         QCOMPARE(manager.getCatPacksFolder().path(), f.catPacks);
+    }
+
+    // A start that shows no window asks only whether the chosen theme is there: no folder is read for that.
+    void nothingIsReadUntilAThemeIsNeeded()
+    {
+        ThemeFixture f;
+        ThemeManager manager(&f.settings, f.iconThemes, f.catPacks);
+        QVERIFY(manager.isValidIconTheme("pe_colored"));
+        QVERIFY(!QFileInfo::exists(f.iconThemes));
+        QVERIFY(!QFileInfo::exists(f.catPacks));
+        QVERIFY(!manager.isValidIconTheme("not-a-theme"));
+        QVERIFY(QFileInfo(f.iconThemes).isDir());
+        QVERIFY(QFileInfo(f.catPacks).isDir());
     }
 
     void builtInIconsLoad_data()

@@ -1,0 +1,220 @@
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+#include <algorithm>
+
+#include "FakeGameJar.h"
+#include "FakeMetaServer.h"
+#include "LauncherProcess.h"
+#include "LoopbackHttpServer.h"
+
+// From the start of the launcher program with "--launch" to the game's first action, with everything in place
+// from an earlier launch, against plain `java` starting the same main class with the same class path and
+// memory options, in interleaved rounds. The game stamps the wall clock first thing, so both runs end at the
+// same point. Target: the median overhead is at most 100 ms.
+namespace {
+constexpr int g_rounds = 9;
+
+QJsonObject artifact(const QString& name, const QString& path, const FakeMetaServer::StoreFile& file, qint64 size)
+{
+    return {{"name", name},
+            {"downloads",
+             QJsonObject{
+                 {"artifact",
+                  QJsonObject{{"path", path}, {"url", file.url.toString()}, {"sha1", file.sha1}, {"size", size}}}}}};
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+}
+
+QByteArray readBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+const QString g_gameJarPath = "net/example/fake-game/1.20.1/fake-game-1.20.1.jar";
+const QString g_libraryPath = "org/example/bench-lib/1.0/bench-lib-1.0.jar";
+}  // namespace
+
+class LaunchProgramBench : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<FakeGameJar> m_game;
+    LoopbackHttpServer m_http;
+    std::unique_ptr<FakeMetaServer> m_meta;
+    LauncherHome m_home;
+    QString m_data;
+
+    QString gameFolder() const { return m_data + "/instances/bench/minecraft"; }
+
+    void publishGame()
+    {
+        m_meta = std::make_unique<FakeMetaServer>(&m_http);
+        const QByteArray gameJar = readBytes(m_game->path());
+        const QByteArray libraryJar = "not really a jar, only on the class path";
+        QMap<QString, QByteArray> assets;
+        for (int i = 0; i < 200; ++i)
+            assets.insert(QString("bench/%1.txt").arg(i), QByteArray::number(i).repeated(50));
+        const auto index = m_meta->serveAssetIndex("bench-assets", assets);
+        const QJsonObject component{
+            {"name", "Minecraft"},
+            {"mainClass", FakeGameJar::mainClass},
+            {"minecraftArguments", "--stamp --username ${auth_player_name}"},
+            {"mainJar", artifact("net.example:fake-game:1.20.1", g_gameJarPath,
+                                 m_meta->serveStoreFile(g_gameJarPath, gameJar), gameJar.size())},
+            {"libraries", QJsonArray{artifact("org.example:bench-lib:1.0", g_libraryPath,
+                                              m_meta->serveStoreFile(g_libraryPath, libraryJar), libraryJar.size())}},
+            {"assetIndex", QJsonObject{{"id", "bench-assets"},
+                                       {"url", index.url.toString()},
+                                       {"sha1", index.sha1},
+                                       {"size", 1},
+                                       {"totalSize", 1}}}};
+        m_meta->addPackage("net.minecraft", "Minecraft");
+        m_meta->addVersion("net.minecraft", {"1.20.1", "release", "2023-06-12T13:25:51+00:00", true, {}, component});
+        m_meta->publish();
+    }
+
+    void writeDataFolder()
+    {
+        m_data = m_home.path("d");
+        writeBytes(m_data + "/quillmere-launcher.cfg",
+                   QString("MetaURLOverride=%1\nResourceURLOverride=%2\nJavaPath=%3\n"
+                           "AutomaticJavaSwitch=false\nIconTheme=pe_colored\nMinMemAlloc=512\nMaxMemAlloc=1024\n"
+                           "IgnoreJavaWizard=true\nUserAskedAboutAutomaticJavaDownload=true\n")
+                       .arg(m_meta->baseUrl().toString(), m_meta->storeUrl("objects/").toString(), m_game->java())
+                       .toUtf8());
+        writeBytes(m_data + "/instances/bench/instance.cfg", "InstanceType=OneSix\nname=Bench\n");
+        writeBytes(m_data + "/instances/bench/ovx-pack.json",
+                   QJsonDocument(QJsonObject{{"formatVersion", 1},
+                                             {"components", QJsonArray{QJsonObject{{"uid", "net.minecraft"},
+                                                                                   {"version", "1.20.1"},
+                                                                                   {"important", true}}}}})
+                       .toJson());
+        const QJsonObject alex{
+            {"type", "Offline"},
+            {"active", true},
+            {"ygg", QJsonObject{{"iat", 1700000000},
+                                {"token", "0"},
+                                {"extra", QJsonObject{{"userName", "Alex"},
+                                                      {"clientToken", "0123456789abcdef0123456789abcdef"}}}}},
+            {"profile", QJsonObject{{"id", "36532b5ec4423dbba24cc7e55d0f979a"},
+                                    {"name", "Alex"},
+                                    {"skin", QJsonObject{{"id", ""}, {"url", ""}, {"variant", ""}}},
+                                    {"capes", QJsonArray{}}}}};
+        writeBytes(m_data + "/accounts.json",
+                   QJsonDocument(QJsonObject{{"formatVersion", 3}, {"accounts", QJsonArray{alex}}}).toJson());
+    }
+
+    // Runs the program to its end while this thread's event loop serves it; ms from its start to the game's
+    // stamp, or -1.
+    qint64 untilStamp(QProcess& process, const QString& program, const QStringList& arguments, const QString& stamp)
+    {
+        QFile::remove(stamp);
+        const qint64 start = QDateTime::currentMSecsSinceEpoch();
+        process.start(program, arguments);
+        QDeadlineTimer deadline(120000);
+        while (!deadline.hasExpired() && process.state() != QProcess::NotRunning)
+            QTest::qWait(5);
+        const QByteArray stamped = readBytes(stamp);
+        if (process.state() != QProcess::NotRunning || stamped.isEmpty())
+            return -1;
+        return stamped.toLongLong() - start;
+    }
+
+    qint64 launcherRun()
+    {
+        QProcess process;
+        QProcessEnvironment env = m_home.environment();
+        // As a player's start: the launcher's own log level, not the debug lines the tests ask for.
+        env.remove("QT_LOGGING_RULES");
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.setStandardOutputFile(QProcess::nullDevice());
+        return untilStamp(process, launcherProgramPath(), {"--dir", m_data, "--launch", "bench"},
+                          gameFolder() + "/fake-game-stamp.txt");
+    }
+
+    qint64 plainJavaRun()
+    {
+        QProcess process;
+        const QString work = m_home.path("plain");
+        QDir().mkpath(work);
+        process.setWorkingDirectory(work);
+        process.setStandardOutputFile(QProcess::nullDevice());
+        const QString classPath =
+            QStringList{m_data + "/libraries/" + g_libraryPath, m_data + "/libraries/" + g_gameJarPath}.join(':');
+        return untilStamp(
+            process, m_game->java(),
+            {"-Xms512m", "-Xmx1024m", "-cp", classPath, FakeGameJar::mainClass, "--stamp", "--username", "Alex"},
+            work + "/fake-game-stamp.txt");
+    }
+
+private Q_SLOTS:
+    void launchOverheadOverPlainJava()
+    {
+        if (!QFileInfo(launcherProgramPath()).isExecutable())
+            QSKIP("the launcher program is not built");
+        m_game = std::make_unique<FakeGameJar>();
+        QVERIFY2(m_game->isValid(), qPrintable(m_game->error()));
+        QVERIFY(m_http.start());
+        publishGame();
+        writeDataFolder();
+        // The first launch downloads everything; the plain run needs its class path in place.
+        QVERIFY(launcherRun() > 0);
+        QVERIFY(QFileInfo::exists(m_data + "/libraries/" + g_gameJarPath));
+        QVERIFY(plainJavaRun() > 0);
+        // What a launch with everything in place still asks the server.
+        m_http.clearLog();
+        QVERIFY(launcherRun() > 0);
+        QStringList asked;
+        for (const LoopbackHttpServer::Request& request : m_http.requests())
+            asked.append(request.path);
+        qInfo().noquote() << "one launch asks:" << asked.join(' ');
+
+        QList<double> launcher, plain, overheads;
+        for (int round = 0; round < g_rounds; ++round) {
+            qint64 ours = -1, java = -1;
+            for (int turn = 0; turn < 2; ++turn) {
+                if ((turn + round) % 2 == 0)
+                    ours = launcherRun();
+                else
+                    java = plainJavaRun();
+            }
+            QVERIFY(ours > 0 && java > 0);
+            launcher.append(double(ours));
+            plain.append(double(java));
+            overheads.append(double(ours - java));
+        }
+        const double overhead = median(overheads);
+        qInfo().noquote() << QString(
+                                 "start to the game's first action, medians of %1 interleaved rounds: launcher %2 "
+                                 "ms, plain java %3 ms, overhead %4 ms (rounds %5-%6 ms)")
+                                 .arg(g_rounds)
+                                 .arg(median(launcher))
+                                 .arg(median(plain))
+                                 .arg(overhead)
+                                 .arg(*std::min_element(overheads.begin(), overheads.end()))
+                                 .arg(*std::max_element(overheads.begin(), overheads.end()));
+        QVERIFY2(overhead <= 100, "more than 100 ms over plain java");
+    }
+};
+
+QTEST_GUILESS_MAIN(LaunchProgramBench)
+#include "LaunchProgramBench.moc"

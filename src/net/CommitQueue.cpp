@@ -1,0 +1,128 @@
+#include "CommitQueue.h"
+
+#include <QCoreApplication>
+
+#include "base/LoggingCategories.h"
+#include "tasks/Task.h"
+
+namespace Net {
+namespace {
+// A batch starts once this many files wait and a worker is free; while both workers are busy the next batch
+// grows, so a slow disk gets fewer, larger batches.
+constexpr std::size_t g_smallestBatch = 16;
+// Bounds the open files a job holds while the disk catches up.
+constexpr std::size_t g_largestBatch = 256;
+
+struct Failure
+{
+    QString target;
+    QString error;
+};
+}  // namespace
+
+CommitQueue::CommitQueue(Task* owner) : m_owner(owner) {}
+
+// Each batch's work waits for its worker; what is left unpublished is dropped with the files.
+CommitQueue::~CommitQueue() = default;
+
+void CommitQueue::add(std::unique_ptr<StagedFile> file)
+{
+    m_waiting.push_back(std::move(file));
+    startBatches();
+}
+
+void CommitQueue::commitRest()
+{
+    m_commitRest = true;
+    startBatches();
+}
+
+void CommitQueue::discard()
+{
+    m_waiting.clear();
+    m_commitRest = false;
+    for (auto& batch : m_batches)
+        if (batch)
+            batch->work.requestStop();
+}
+
+void CommitQueue::startOver()
+{
+    m_failures.clear();
+    m_committed = 0;
+}
+
+bool CommitQueue::isBusy() const
+{
+    if (!m_waiting.empty())
+        return true;
+    for (const auto& batch : m_batches)
+        if (batch)
+            return true;
+    return false;
+}
+
+bool CommitQueue::isFull() const
+{
+    return m_waiting.size() >= g_largestBatch;
+}
+
+void CommitQueue::startBatches()
+{
+    for (auto& batch : m_batches) {
+        if (m_waiting.empty() || (m_waiting.size() < g_smallestBatch && !m_commitRest))
+            return;
+        if (batch)
+            continue;
+        batch = std::make_unique<Batch>(m_owner);
+        const std::size_t count = std::min(m_waiting.size(), g_largestBatch);
+        batch->files.assign(std::make_move_iterator(m_waiting.begin()),
+                            std::make_move_iterator(m_waiting.begin() + qsizetype(count)));
+        m_waiting.erase(m_waiting.begin(), m_waiting.begin() + qsizetype(count));
+        startBatch(*batch);
+    }
+}
+
+void CommitQueue::startBatch(Batch& batch)
+{
+    std::vector<StagedFile*> files;
+    files.reserve(batch.files.size());
+    for (const auto& file : batch.files)
+        files.push_back(file.get());
+    // The files stay the batch's; the worker only finishes them, and the batch lets them go once it lands.
+    batch.work.start(
+        [files = std::move(files)](std::stop_token stop, PoolReporter&) {
+            // One wait for the disk covers the whole batch when every file is on its way there first.
+            for (StagedFile* file : files)
+                file->startWritingBack();
+            std::vector<Failure> failures;
+            for (StagedFile* file : files) {
+                if (stop.stop_requested())
+                    file->cancelWriting();
+                else if (!file->publish())
+                    failures.push_back({file->target(), file->errorString()});
+            }
+            return failures;
+        },
+        [this, &batch](PoolOutcome<std::vector<Failure>> outcome) {
+            if (outcome.end == PoolEnd::Returned) {
+                for (const Failure& failure : outcome.value) {
+                    const QString reason =
+                        QCoreApplication::translate("Net::FileSink", "Failed to commit changes to %1: %2")
+                            .arg(failure.target, failure.error);
+                    qCCritical(taskNetLogC) << reason;
+                    m_failures.append(reason);
+                }
+                m_committed += int(batch.files.size() - outcome.value.size());
+            }
+            // The last use of the batch: its work ends with this call.
+            for (auto& slot : m_batches)
+                if (slot.get() == &batch)
+                    slot.reset();
+            startBatches();
+            if (!isBusy())
+                m_commitRest = false;
+            emit batchLanded();
+        });
+}
+}  // namespace Net

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "filesystem/StagedFile.h"
+#include "tasks/PoolWork.h"
+
+class Task;
+
+namespace Net {
+// Puts a job's verified downloads in place in batches on the thread pool: each batch is synced to disk first
+// and only then given its final names, so a file never has its name before its data is on disk, and the GUI
+// thread never waits for the disk. A crash loses only the files still waiting here.
+class CommitQueue final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CommitQueue)
+public:
+    // The owner is the job whose thread the batches report to; it must outlive the queue.
+    explicit CommitQueue(Task* owner);
+    ~CommitQueue() override;
+
+    // Takes a file that finishWriting() has accepted.
+    void add(std::unique_ptr<StagedFile> file);
+    // Commits what is waiting now, however little, instead of waiting for a full batch.
+    void commitRest();
+    // Drops every file that is waiting; a batch already on the pool stops before its next file.
+    void discard();
+
+    // Forgets the failures and the count of an earlier run.
+    void startOver();
+    // Files waiting or being committed.
+    bool isBusy() const;
+    // So many files wait that the job should fetch no more until a batch lands.
+    bool isFull() const;
+    // What failed to commit so far, one reason per file.
+    QStringList failures() const { return m_failures; }
+    int committedCount() const { return m_committed; }
+
+Q_SIGNALS:
+    // A batch has landed: its files are in place or listed in failures().
+    void batchLanded();
+
+private:
+    struct Batch
+    {
+        std::vector<std::unique_ptr<StagedFile>> files;
+        // After the files it uses.
+        PoolWork work;
+        explicit Batch(Task* owner) : work(owner) {}
+    };
+    void startBatches();
+    void startBatch(Batch& batch);
+
+    Task* const m_owner;
+    std::vector<std::unique_ptr<StagedFile>> m_waiting;
+    std::array<std::unique_ptr<Batch>, 2> m_batches;
+    QStringList m_failures;
+    int m_committed = 0;
+    bool m_commitRest = false;
+};
+}  // namespace Net

@@ -1,0 +1,233 @@
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+#include <csignal>
+
+#include "LoopbackHttpServer.h"
+#include "NetTestFixture.h"
+#include "TestFiles.h"
+#include "TestRegistry.h"
+#include "net/ChecksumValidator.h"
+#include "net/Download.h"
+#include "net/NetJob.h"
+
+using Response = LoopbackHttpServer::Response;
+
+namespace {
+// Objects named by their SHA-1, as the game's assets are, so a torn one gives itself away. A few pass the
+// size that keeps a staged file unnamed.
+struct Object
+{
+    QString name;
+    QByteArray bytes;
+};
+
+QList<Object> makeObjects(int count)
+{
+    QList<Object> objects;
+    for (int i = 0; i < count; ++i) {
+        const int size = i % 97 == 5 ? 1536 * 1024 : 1024 + (i * 7919) % (24 * 1024);
+        const QByteArray bytes = QByteArray::number(i).leftJustified(size, char('a' + i % 26));
+        objects.append({QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex(), bytes});
+    }
+    return objects;
+}
+
+void serve(LoopbackHttpServer& server, const QList<Object>& objects)
+{
+    for (const Object& object : objects)
+        server.route("GET", "/objects/" + object.name, Response::ok(object.bytes));
+}
+
+// A job for every object the folder lacks, each checked against its name.
+NetJob::Ptr jobFor(const QString& baseUrl,
+                   const QStringList& names,
+                   const QString& folder,
+                   QNetworkAccessManager* network)
+{
+    auto job = makeShared<NetJob>("objects", network, 6);
+    for (const QString& name : names) {
+        const QString target = QDir(folder).filePath(name);
+        if (QFile::exists(target))
+            continue;
+        auto download = Net::Download::makeFile(QUrl(baseUrl + name), target);
+        download->addValidator(new Net::ChecksumValidator(QCryptographicHash::Sha1, name));
+        job->addNetAction(download);
+    }
+    return job;
+}
+
+// Names in the folder that a scan would take for real files (staged names carry the target and a dot).
+QStringList finalNames(const QString& folder)
+{
+    QStringList names;
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot))
+        if (!name.contains('.'))
+            names.append(name);
+    return names;
+}
+
+bool isWhole(const QString& folder, const QString& name)
+{
+    QFile file(QDir(folder).filePath(name));
+    return file.open(QIODevice::ReadOnly) &&
+           QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1).toHex() == name.toLatin1();
+}
+
+// Stopped by a signal: the state field of /proc/<pid>/stat reads T.
+bool isStopped(qint64 pid)
+{
+    QFile stat(QString("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype end = line.lastIndexOf(')');
+    return end > 0 && line.mid(end + 2, 1) == "T";
+}
+}  // namespace
+
+// The child of the crash test: downloads the objects the parent serves and stops itself once some of them
+// are committed, so the parent can kill it there. Not a test of its own.
+class CommitCrashChild : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void downloadUntilStopped()
+    {
+        const QString baseUrl = qEnvironmentVariable("QUILL_COMMIT_CHILD_URL");
+        const QString folder = qEnvironmentVariable("QUILL_COMMIT_CHILD_DIR");
+        const int stopAfter = qEnvironmentVariableIntValue("QUILL_COMMIT_CHILD_STOP_AFTER");
+        const QStringList names = qEnvironmentVariable("QUILL_COMMIT_CHILD_NAMES").split(',');
+        QFile journal(qEnvironmentVariable("QUILL_COMMIT_CHILD_JOURNAL"));
+        QVERIFY(!baseUrl.isEmpty() && !folder.isEmpty() && stopAfter > 0);
+        QVERIFY(journal.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+
+        TestNetContext context;
+        Net::ScopedContext scope(&context);
+        QNetworkAccessManager network;
+        network.setProxy(QNetworkProxy::NoProxy);
+        const NetJob::Ptr job = jobFor(baseUrl, names, folder, &network);
+        connect(job.get(), &NetJob::filesCommitted, job.get(), [stopAfter, &journal](int count) {
+            if (count < stopAfter)
+                return;
+            journal.write("stopping after " + QByteArray::number(count) + "\n");
+            std::raise(SIGSTOP);
+        });
+        QVERIFY(runToEnd(job.get(), 60000));
+        journal.write(job->wasSuccessful() ? "job done\n" : "job failed\n");
+    }
+};
+static const bool commitCrashChildRegistered = QuillTest::registerTestClass(
+    "CommitCrashChild",
+    [] { return new CommitCrashChild; },
+    false);
+
+class CommitQueueTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<NetTestFixture> m_net;
+
+    QString objectsUrl() const { return m_net->server()->url("/objects/").toString(); }
+    QString folder() const { return m_net->dir()->filePath("objects"); }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_net = std::make_unique<NetTestFixture>();
+        QVERIFY(m_net->start());
+        QVERIFY(QDir().mkpath(folder()));
+    }
+    void cleanup() { m_net.reset(); }
+
+    // The job ends only once every file is whole under its name, although its requests end before that.
+    void jobEndsWithEveryFileInPlace()
+    {
+        const QList<Object> objects = makeObjects(300);
+        serve(*m_net->server(), objects);
+        QStringList names;
+        for (const Object& object : objects)
+            names.append(object.name);
+        const NetJob::Ptr job = jobFor(objectsUrl(), names, folder(), m_net->network());
+        QSignalSpy committed(job.get(), &NetJob::filesCommitted);
+        QVERIFY(runToEnd(job.get(), 60000));
+        QVERIFY2(job->wasSuccessful(), qPrintable(job->failReason()));
+        QVERIFY(!committed.isEmpty());
+        QCOMPARE(committed.last().at(0).toInt(), objects.size());
+        const QStringList present = finalNames(folder());
+        QCOMPARE(present.size(), objects.size());
+        for (const QString& name : present)
+            QVERIFY2(isWhole(folder(), name), qPrintable(name));
+        // No staged leftovers either.
+        QCOMPARE(QDir(folder()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).size(), objects.size());
+    }
+
+    // A file that cannot take its place fails the job with its name, after the others are in place.
+    void fileThatCannotTakeItsPlaceFailsTheJob()
+    {
+        const QList<Object> objects = makeObjects(40);
+        serve(*m_net->server(), objects);
+        QStringList names;
+        for (const Object& object : objects)
+            names.append(object.name);
+        // A folder with something in it stands where one file should go: nothing can be renamed over it.
+        const QString blocked = QDir(folder()).filePath(names[7]);
+        const NetJob::Ptr job = jobFor(objectsUrl(), names, folder(), m_net->network());
+        QVERIFY(QDir().mkpath(blocked));
+        writeFile(blocked + "/inside", "x");
+        QVERIFY(runToEnd(job.get(), 60000));
+        QVERIFY(!job->wasSuccessful());
+        QVERIFY2(job->failReason().contains(names[7]), qPrintable(job->failReason()));
+        for (int i = 0; i < names.size(); ++i)
+            if (i != 7)
+                QVERIFY2(isWhole(folder(), names[i]), qPrintable(names[i]));
+    }
+
+    // Killed between two commits, the download leaves whole files under final names only, keeps what an
+    // earlier job put there, and never said it was done.
+    void killedBetweenCommitsLeavesNoTornFile()
+    {
+        const QList<Object> objects = makeObjects(800);
+        serve(*m_net->server(), objects);
+        QStringList names;
+        for (const Object& object : objects)
+            names.append(object.name);
+        // What an earlier job fetched.
+        for (int i = 0; i < 20; ++i)
+            writeFile(QDir(folder()).filePath(objects[i].name), objects[i].bytes);
+
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QUILL_COMMIT_CHILD_URL", objectsUrl());
+        env.insert("QUILL_COMMIT_CHILD_DIR", folder());
+        env.insert("QUILL_COMMIT_CHILD_STOP_AFTER", "40");
+        env.insert("QUILL_COMMIT_CHILD_NAMES", names.join(','));
+        const QString journal = m_net->dir()->filePath("child.txt");
+        env.insert("QUILL_COMMIT_CHILD_JOURNAL", journal);
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {"CommitCrashChild"});
+        QVERIFY(child.waitForStarted(10000));
+        // The server answers on this thread's event loop, so the wait keeps it turning.
+        QTRY_VERIFY_WITH_TIMEOUT(isStopped(child.processId()) || child.state() == QProcess::NotRunning, 60000);
+        QVERIFY2(child.state() == QProcess::Running, readFile(journal).constData());
+        child.kill();
+        QVERIFY(child.waitForFinished(10000));
+
+        const QByteArray output = readFile(journal);
+        QVERIFY2(output.contains("stopping after"), output.constData());
+        QVERIFY(!output.contains("job done"));
+        const QStringList present = finalNames(folder());
+        for (const QString& name : present)
+            QVERIFY2(isWhole(folder(), name), qPrintable(name));
+        for (int i = 0; i < 20; ++i)
+            QVERIFY(present.contains(objects[i].name));
+        // Stopped in the middle: what was committed is there, what was not is missing.
+        QVERIFY2(present.size() >= 20 + 40, qPrintable(QString::number(present.size())));
+        QVERIFY2(present.size() < objects.size(), qPrintable(QString::number(present.size())));
+    }
+};
+
+QUILL_TEST(CommitQueueTest)
+#include "CommitQueueTest.moc"
