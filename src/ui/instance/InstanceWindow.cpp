@@ -8,6 +8,7 @@
 #include <QToolButton>
 
 #include "settings/SettingsObject.h"
+#include "ui/framework/BasePage.h"
 #include "ui/framework/PageContainer.h"
 #include "ui/instance/InstancePageProvider.h"
 #include "ui/instances/InstanceLaunchMenu.h"
@@ -23,10 +24,17 @@ InstanceWindow::InstanceWindow(BaseInstance* instance,
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(tr("Console window for ") + m_instance->name());
 
+    QString editTitle;
     {
         InstancePageProvider provider(m_instance, network, std::move(services), logColors);
+        editTitle = provider.dialogTitle();
         m_container = new PageContainer(&provider, "console", this);
     }
+    // The window is the console while the game log shows and the instance's editor on every other page.
+    connect(m_container, &PageContainer::selectedPageChanged, this, [this, editTitle](BasePage*, BasePage* selected) {
+        setWindowTitle(selected && selected->id() != "console" ? editTitle
+                                                               : tr("Console window for ") + m_instance->name());
+    });
     m_container->setParentContainer(this);
     setCentralWidget(m_container);
     setContentsMargins(0, 0, 0, 0);

@@ -294,7 +294,8 @@ void InstanceActions::edit()
         box->show();
         return;
     }
-    m_host->showInstanceWindow(m_instance, QString());
+    // Editing starts on the components; the console is the window's own first page.
+    m_host->showInstanceWindow(m_instance, QStringLiteral("version"));
 }
 
 void InstanceActions::openFolder()

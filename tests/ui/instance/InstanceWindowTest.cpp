@@ -56,6 +56,11 @@ private slots:
 
         InstancePageProvider provider(f.instance.get(), &f.network);
         QCOMPARE(provider.dialogTitle(), QString("Edit Instance (My Pack)"));
+        // Any page but the game log makes it the instance's editor, in its title too.
+        QVERIFY(window->selectPage("notes"));
+        QCOMPARE(window->windowTitle(), QString("Edit Instance (My Pack)"));
+        QVERIFY(window->selectPage("console"));
+        QCOMPARE(window->windowTitle(), QString("Console window for My Pack"));
 
         QSignalSpy closing(window.data(), &InstanceWindow::isClosing);
         QVERIFY(window->close());

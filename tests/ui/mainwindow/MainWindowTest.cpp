@@ -175,7 +175,7 @@ private slots:
         QVERIFY(mainWindowAction(window, "actionLaunchInstance")->isEnabled());
 
         mainWindowAction(window, "actionEditInstance")->trigger();
-        QCOMPARE(host.shownInstanceWindows, QStringList{"beta/"});
+        QCOMPARE(host.shownInstanceWindows, QStringList{"beta/version"});
 
         // Launching is refused by the launcher, which cannot start games yet; the user is told.
         mainWindowAction(window, "actionLaunchInstance")->trigger();
