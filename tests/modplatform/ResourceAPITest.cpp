@@ -350,7 +350,9 @@ private Q_SLOTS:
         setup.fake().serveJson("GET", "/project/p1", reply);
         const IndexedPack::Ptr pack = packWithId("p1");
         Outcome<IndexedPack::Ptr> outcome;
-        Task::Ptr job = ModrinthAPI().getProjectInfo({pack}, outcome.callback());
+        // The client must outlive its jobs.
+        ModrinthAPI api;
+        Task::Ptr job = api.getProjectInfo({pack}, outcome.callback());
         QVERIFY(job);
         QVERIFY(runToEnd(job.get()));
         QCOMPARE(outcome.calls(), 1);
@@ -404,8 +406,10 @@ private Q_SLOTS:
         QVERIFY(setup.started());
         setup.fake().serveJson("GET", path.mid(3), reply);
         Outcome<IndexedVersion> outcome;
-        Task::Ptr job = ModrinthAPI().getDependencyVersion(
-            dependencyOn("p2", versionId, ModLoaderTypes::fromInt(loader)), outcome.callback());
+        // The client must outlive its jobs.
+        ModrinthAPI api;
+        Task::Ptr job = api.getDependencyVersion(dependencyOn("p2", versionId, ModLoaderTypes::fromInt(loader)),
+                                                 outcome.callback());
         QVERIFY(job);
         QVERIFY(runToEnd(job.get()));
         QCOMPARE(outcome.calls(), 1);
