@@ -9,6 +9,7 @@
 
 #include "FakeGameJar.h"
 #include "FakeMetaServer.h"
+#include "LauncherDataFolder.h"
 #include "LauncherProcess.h"
 #include "LoopbackHttpServer.h"
 
@@ -100,26 +101,8 @@ class LaunchProgramBench : public QObject
                            "IgnoreJavaWizard=true\nUserAskedAboutAutomaticJavaDownload=true\n")
                        .arg(m_meta->baseUrl().toString(), m_meta->storeUrl("objects/").toString(), m_game->java())
                        .toUtf8());
-        writeBytes(m_data + "/instances/bench/instance.cfg", "InstanceType=OneSix\nname=Bench\n");
-        writeBytes(m_data + "/instances/bench/ovx-pack.json",
-                   QJsonDocument(QJsonObject{{"formatVersion", 1},
-                                             {"components", QJsonArray{QJsonObject{{"uid", "net.minecraft"},
-                                                                                   {"version", "1.20.1"},
-                                                                                   {"important", true}}}}})
-                       .toJson());
-        const QJsonObject alex{
-            {"type", "Offline"},
-            {"active", true},
-            {"ygg", QJsonObject{{"iat", 1700000000},
-                                {"token", "0"},
-                                {"extra", QJsonObject{{"userName", "Alex"},
-                                                      {"clientToken", "0123456789abcdef0123456789abcdef"}}}}},
-            {"profile", QJsonObject{{"id", "36532b5ec4423dbba24cc7e55d0f979a"},
-                                    {"name", "Alex"},
-                                    {"skin", QJsonObject{{"id", ""}, {"url", ""}, {"variant", ""}}},
-                                    {"capes", QJsonArray{}}}}};
-        writeBytes(m_data + "/accounts.json",
-                   QJsonDocument(QJsonObject{{"formatVersion", 3}, {"accounts", QJsonArray{alex}}}).toJson());
+        LauncherDataFolder::writeInstance(m_data, "bench", "Bench");
+        LauncherDataFolder::writeOfflineAccount(m_data);
     }
 
     // Runs the program to its end while this thread's event loop serves it; ms from its start to the game's

@@ -7,6 +7,7 @@
 
 #include "FakeGameJar.h"
 #include "FakeMetaServer.h"
+#include "LauncherDataFolder.h"
 #include "LauncherProcess.h"
 #include "LoopbackHttpServer.h"
 #include "TestFiles.h"
@@ -89,26 +90,8 @@ class GameLaunchProgramTest : public QObject
                           "IgnoreJavaWizard=true\nUserAskedAboutAutomaticJavaDownload=true\n")
                       .arg(m_meta->baseUrl().toString(), m_meta->storeUrl("objects/").toString(), m_game->java())
                       .toUtf8());
-        writeFile(m_data + "/instances/e2e/instance.cfg", "InstanceType=OneSix\nname=E2E\n");
-        writeFile(m_data + "/instances/e2e/ovx-pack.json",
-                  QJsonDocument(QJsonObject{{"formatVersion", 1},
-                                            {"components", QJsonArray{QJsonObject{{"uid", "net.minecraft"},
-                                                                                  {"version", "1.20.1"},
-                                                                                  {"important", true}}}}})
-                      .toJson());
-        const QJsonObject alex{
-            {"type", "Offline"},
-            {"active", true},
-            {"ygg", QJsonObject{{"iat", 1700000000},
-                                {"token", "0"},
-                                {"extra", QJsonObject{{"userName", "Alex"},
-                                                      {"clientToken", "0123456789abcdef0123456789abcdef"}}}}},
-            {"profile", QJsonObject{{"id", "36532b5ec4423dbba24cc7e55d0f979a"},
-                                    {"name", "Alex"},
-                                    {"skin", QJsonObject{{"id", ""}, {"url", ""}, {"variant", ""}}},
-                                    {"capes", QJsonArray{}}}}};
-        writeFile(m_data + "/accounts.json",
-                  QJsonDocument(QJsonObject{{"formatVersion", 3}, {"accounts", QJsonArray{alex}}}).toJson());
+        QVERIFY(LauncherDataFolder::writeInstance(m_data, "e2e", "E2E"));
+        QVERIFY(LauncherDataFolder::writeOfflineAccount(m_data));
     }
 
     // Starts the launcher with the arguments and serves it until it has ended (bounded).

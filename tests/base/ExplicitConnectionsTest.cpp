@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "TestFiles.h"
 #include "TestRegistry.h"
 
 // Signals reach their slots through explicit connect calls, which the compiler checks. A slot named for
@@ -32,14 +33,6 @@ QStringList slotsNamedForConnection(const QString& folder)
     }
     problems.sort();
     return problems;
-}
-
-void writeFile(const QString& path, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
 }
 }  // namespace
 

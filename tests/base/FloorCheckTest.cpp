@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "TestFiles.h"
 #include "TestRegistry.h"
 
 // Every folder under src/ stands on a floor; an include may point to a lower floor, to its own area, or to a
@@ -151,14 +152,6 @@ QStringList checkFloors(const QString& sourceRoot)
     }
     problems.sort();
     return problems;
-}
-
-void writeFile(const QString& path, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
 }
 }  // namespace
 
