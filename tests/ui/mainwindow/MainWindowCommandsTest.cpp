@@ -243,7 +243,6 @@ private slots:
             if (!input)
                 return false;
             shown = input->windowTitle() + "|" + input->textValue();
-            QTest::qWaitForWindowExposed(input, 2000);
             width = input->width();
             titleWidth = input->fontMetrics().horizontalAdvance("Group name — Quillmere Launcher 0.2.10");
             input->setTextValue("  Other  ");
