@@ -1,6 +1,7 @@
 #include "LocalResourceUpdateTask.h"
 
 #include <QDebug>
+#include <QFileInfo>
 
 #include "filesystem/FileIO.h"
 #include "modplatform/packwiz/Packwiz.h"
@@ -12,7 +13,8 @@ LocalResourceUpdateTask::LocalResourceUpdateTask(const QDir& indexFolder,
     , m_project(project)
     , m_version(version)
     // A folder whose name starts with a dot is hidden here already; nothing else marks it.
-    , m_indexFolderReady(FS::ensureFolderPathExists(indexFolder.absolutePath()))
+    , m_indexFolderReady(FS::ensureFolderPathExists(indexFolder.absolutePath()) &&
+                         QFileInfo(indexFolder.absolutePath()).isDir())
 {}
 
 bool LocalResourceUpdateTask::abort()
