@@ -60,7 +60,6 @@ void Resource::setFile(const QFileInfo& file)
 
 void Resource::parseFile()
 {
-    m_fileInfo.refresh();
     QString fileName = m_fileInfo.fileName();
     m_internalId = fileName;
     m_type = ResourceType::UNKNOWN;

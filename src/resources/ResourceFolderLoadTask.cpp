@@ -1,6 +1,8 @@
 #include "ResourceFolderLoadTask.h"
 
 #include <QDebug>
+#include <QRegularExpression>
+#include <QtConcurrent>
 
 #include "base/Installed.h"
 #include "base/SavePathRegistry.h"
@@ -26,22 +28,28 @@ void readMetadata(const Load& load, Owned& resources, const std::stop_token& sto
 {
     QDir index(load.indexFolder.path());
     index.setFilter(QDir::Files);
-    for (const QString& name : index.entryList()) {
+    const QStringList names = index.entryList().filter(QRegularExpression("\\.pw\\.toml$"));
+    // Reading the records is most of a load; they are plain values, so the pool reads them side by side (this
+    // thread takes part). The resources are made here, on the thread that later hands them over.
+    const QString indexPath = index.path();
+    const QList<Packwiz::V1::Mod> records = QtConcurrent::blockingMapped(names, [indexPath, stop](const QString& name) {
+        return stop.stop_requested() ? Packwiz::V1::Mod() : Packwiz::V1::getIndexForMod(QDir(indexPath), name);
+    });
+    for (qsizetype i = 0; i < records.size(); ++i) {
         if (stop.stop_requested())
             return;
-        if (!name.endsWith(".pw.toml"))
-            continue;
-        Packwiz::V1::Mod metadata = Packwiz::V1::getIndexForMod(index, name);
+        const Packwiz::V1::Mod& metadata = records.at(i);
         if (!metadata.isValid())
             continue;
         // The record names a file of this folder; anything else would let a metadata file reach outside it.
         if (!FS::ConfinedPath::isOneName(metadata.filename)) {
-            qWarning() << "Skipping metadata" << name << "whose file name is not a plain name:" << metadata.filename;
+            qWarning() << "Skipping metadata" << names.at(i)
+                       << "whose file name is not a plain name:" << metadata.filename;
             continue;
         }
         std::unique_ptr<Resource> resource(
             load.createResource(QFileInfo(load.resourceFolder.filePath(metadata.filename))));
-        resource->setMetadata(std::move(metadata));
+        resource->setMetadata(metadata);
         resource->setStatus(ResourceStatus::NOT_INSTALLED);
         const QString id = resource->internalId();
         resources[id] = std::move(resource);
@@ -69,14 +77,17 @@ ResourceFolderLoadTask::Result run(const Load& load, const std::stop_token& stop
             FS::move(entry.filePath(), unique);
             entry = QFileInfo(unique);
         }
-        std::unique_ptr<Resource> resource(load.createResource(entry));
-        const QString id = resource->internalId();
-        if (resource->enabled()) {
+        const QString id = entry.fileName();
+        // An enabled entry that a record describes keeps the record's resource: no second one is built.
+        if (entry.isDir() || !id.endsWith(s_disabledSuffix)) {
             auto known = resources.find(id);
             if (known != resources.end()) {
                 known->second->setStatus(ResourceStatus::INSTALLED);
                 continue;
             }
+        }
+        std::unique_ptr<Resource> resource(load.createResource(entry));
+        if (resource->enabled()) {
             resource->setStatus(ResourceStatus::NO_METADATA);
             resources[id] = std::move(resource);
             continue;
