@@ -19,7 +19,7 @@ namespace {
 class FakeFlameClient final : public ResourceAPI
 {
 public:
-    explicit FakeFlameClient(QString base) : m_base(std::move(base)) {}
+    FakeFlameClient(const Net::Context& net, QString base) : ResourceAPI(net), m_base(std::move(base)) {}
 
     QList<SortingMethod> getSortingMethods() const override { return {}; }
     std::pair<Task::Ptr, QByteArray*> getProjects(QStringList) const override { return {nullptr, nullptr}; }
@@ -82,7 +82,7 @@ private Q_SLOTS:
         QVERIFY(net.start());
         net.server()->route("GET", "/v1/mods/123",
                             Response::withStatus(status, R"({"data":{"slug":"flame-mod","name":"Flame Mod"}})"));
-        FakeFlameClient client(net.server()->url("").toString());
+        FakeFlameClient client(*net.context(), net.server()->url("").toString());
         ResourceFolderModel model(m_folder, nullptr, true, false);
         model.setFlameApi(&client);
         LogCapture log;
