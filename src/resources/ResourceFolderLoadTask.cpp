@@ -1,6 +1,7 @@
 #include "ResourceFolderLoadTask.h"
 
 #include <QDebug>
+#include <QFile>
 #include <QRegularExpression>
 #include <QtConcurrent>
 
@@ -74,7 +75,8 @@ ResourceFolderLoadTask::Result run(const Load& load, const std::stop_token& stop
             continue;
         const QString unique = FS::getUniqueResourceName(entry.filePath());
         if (unique != entry.filePath()) {
-            FS::move(entry.filePath(), unique);
+            if (!QFile::rename(entry.filePath(), unique))
+                qWarning() << "Could not rename" << entry.filePath() << "to" << unique;
             entry = QFileInfo(unique);
         }
         const QString id = entry.fileName();

@@ -1,6 +1,7 @@
 #include "ShaderPackIndexMigrateTask.h"
 
 #include <QDebug>
+#include <QFile>
 
 #include "filesystem/FileOperations.h"
 
@@ -23,7 +24,8 @@ void ShaderPackIndexMigrateTask::executeTask()
     for (const QString& name : old.entryList()) {
         const QString from = old.filePath(name);
         const QString to = m_shaderPackFolder.filePath(name);
-        if (FS::move(from, to))
+        // Never over a file that is there already: that one stays and so does the old folder.
+        if (QFile::rename(from, to))
             qDebug() << "Moved" << from << "to" << to;
         else
             movedAll = false;

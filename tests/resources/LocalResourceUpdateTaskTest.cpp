@@ -141,6 +141,21 @@ private Q_SLOTS:
         QVERIFY(again.wasSuccessful());
     }
 
+    void aMoveNeverReplacesAFile()
+    {
+        const QDir shaders(m_dir->filePath("shaderpacks"));
+        const QDir old(shaders.filePath(".index"));
+        writeFile(old.filePath("a.pw.toml"), "old index");
+        writeFile(old.filePath("b.pw.toml"), "b");
+        writeFile(shaders.filePath("a.pw.toml"), "already here");
+        ShaderPackIndexMigrateTask task(shaders, old);
+        task.start();
+        QCOMPARE(task.failReason(), QString("Failed to migrate shaderpack metadata from .index"));
+        QCOMPARE(readFile(shaders.filePath("a.pw.toml")), QByteArray("already here"));
+        QCOMPARE(readFile(old.filePath("a.pw.toml")), QByteArray("old index"));
+        QCOMPARE(readFile(shaders.filePath("b.pw.toml")), QByteArray("b"));
+    }
+
 private:
     std::optional<QTemporaryDir> m_dir;
     QDir m_index;
