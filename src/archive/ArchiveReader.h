@@ -34,6 +34,9 @@ public:
 
         QString filename() const;
         QByteArray readAll(int* status = nullptr);
+        // The entry's content by the bytes actually read, or nothing when it holds more than `limit` bytes or a
+        // read fails: sizes in headers can lie.
+        std::optional<QByteArray> readAtMost(qint64 limit);
         QDateTime dateTime() const;
         int readNextHeader();
         bool skip();
