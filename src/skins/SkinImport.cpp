@@ -189,26 +189,40 @@ PlayerSkinImport::~PlayerSkinImport()
         QFile::remove(m_temporary);
 }
 
-void PlayerSkinImport::idReceived()
+QUrl PlayerSkinImport::profileUrl(const QString& sessionServer, const QString& id)
+{
+    // The id is the service's text: it stays one segment of the path.
+    QUrl url(sessionServer);
+    url.setPath("/session/minecraft/profile/" + QString::fromLatin1(QUrl::toPercentEncoding(id)), QUrl::StrictMode);
+    return url;
+}
+
+std::optional<QString> PlayerSkinImport::lookedUpId(const QByteArray& reply)
 {
     QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(*m_lookupReply, &error);
+    const QJsonDocument doc = QJsonDocument::fromJson(reply, &error);
     if (error.error != QJsonParseError::NoError) {
         qWarning() << "Error while parsing JSON response from Minecraft skin service at" << error.offset
                    << "reason:" << error.errorString();
+        return std::nullopt;
+    }
+    return doc.object().value("id").toString();
+}
+
+void PlayerSkinImport::idReceived()
+{
+    const std::optional<QString> id = lookedUpId(*m_lookupReply);
+    if (!id) {
         m_failure = tr("failed to parse get user UUID response");
         m_job->abort();
+    } else if (id->isEmpty()) {
+        m_failure = tr("user id is empty");
+        m_job->abort();
     } else {
-        const QString id = doc.object().value("id").toString();
-        if (!id.isEmpty()) {
-            // The id is the service's text: it stays one segment of the path.
-            m_profileRequest->setAddress(AuthRequest::serviceUrl(
-                m_services.sessionServer,
-                "/session/minecraft/profile/" + QString::fromLatin1(QUrl::toPercentEncoding(id))));
-        } else {
-            m_failure = tr("user id is empty");
-            m_job->abort();
-        }
+        // The id is the service's text: it stays one segment of the path.
+        m_profileRequest->setAddress(
+            AuthRequest::serviceUrl(m_services.sessionServer,
+                                    "/session/minecraft/profile/" + QString::fromLatin1(QUrl::toPercentEncoding(*id))));
     }
     m_idGate->quit();
 }

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QString>
 #include <QUrl>
+#include <optional>
 
 #include "accounts/AccountData.h"
 #include "net/Download.h"
@@ -59,6 +60,10 @@ public:
 
     // Player names are 1 to 16 letters, digits or '_'; another text sends nothing.
     static bool isPlayerName(const QString& name);
+    // The profile id of a name look-up's reply (empty when it names none); nothing when it is not JSON.
+    static std::optional<QString> lookedUpId(const QByteArray& reply);
+    // The session server's address of the profile with that id.
+    static QUrl profileUrl(const QString& sessionServer, const QString& id);
 
     NetJob::Ptr job() const { return m_job; }
     // The path of the installed skin, or empty with failureReason() set.

@@ -1,4 +1,5 @@
 #include <QMouseEvent>
+#include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QTest>
 #include <QWheelEvent>
@@ -65,9 +66,19 @@ QImage redFaceSkin()
 
 QString noContextReason()
 {
-    return QString("no OpenGL context on the platform \"%1\"; run under xvfb-run with Mesa to draw")
+    return QString("no OpenGL context on the platform \"%1\"; .ci/run draws on a virtual display with Mesa")
         .arg(QGuiApplication::platformName());
 }
+
+// Skips without a context, unless the run promised one (the CI's virtual display): then it fails.
+#define REQUIRE_CONTEXT(available)                             \
+    do {                                                       \
+        if (!(available)) {                                    \
+            if (qEnvironmentVariableIsSet("QUILL_REQUIRE_GL")) \
+                QFAIL(qPrintable(noContextReason()));          \
+            QSKIP(qPrintable(noContextReason()));              \
+        }                                                      \
+    } while (false)
 }  // namespace
 
 class SkinOpenGLWindowTest : public QObject
@@ -244,19 +255,44 @@ private slots:
         QVERIFY(!window.scene());
     }
 
+    void sceneChoosesItsBoxes()
+    {
+        QOffscreenSurface surface;
+        surface.create();
+        QOpenGLContext context;
+        REQUIRE_CONTEXT(context.create() && context.makeCurrent(&surface));
+        {
+            opengl::Scene scene(SkinImages::patterned(), false, QImage());
+            QVERIFY(!scene.isCapeVisible());
+            QList<opengl::BoxGeometry*> boxes = scene.boxesToDraw();
+            QCOMPARE(boxes.size(), 12);
+            // Base boxes, arms, overlays, sleeves: the right arm is the fifth box.
+            QCOMPARE(boxes[4]->size(), QVector3D(4, 12, 4));
+            QCOMPARE(boxes[4]->position(), QVector3D(-6, -6, 0));
+            QCOMPARE(boxes[6]->size(), QVector3D(9, 9, 9));
+            scene.setMode(true);
+            boxes = scene.boxesToDraw();
+            QCOMPARE(boxes[4]->size(), QVector3D(3, 12, 4));
+            QCOMPARE(boxes[5]->position(), QVector3D(5.5f, -6, 0));
+            QCOMPARE(boxes[10]->size(), QVector3D(3.5f, 12.5f, 4.5f));
+            scene.setSkin(SkinImages::patterned(64, 64));
+            opengl::Scene withCape(SkinImages::patterned(), true, SkinImages::filled(64, 32, Qt::red));
+            QVERIFY(withCape.isCapeVisible());
+        }
+        context.doneCurrent();
+    }
+
     void drawsTheSkin()
     {
         QOpenGLContext probe;
-        if (!probe.create())
-            QSKIP(qPrintable(noContextReason()));
+        REQUIRE_CONTEXT(probe.create());
         QTemporaryDir dir;
         SkinImages::write(dir.filePath("red.png"), redFaceSkin());
         OneSkin provider{SkinModel(dir.filePath("red.png"))};
         SkinOpenGLWindow window(&provider, Qt::white);
         window.resize(800, 600);
         window.show();
-        if (!QTest::qWaitForWindowExposed(&window, 5000))
-            QSKIP(qPrintable(noContextReason()));
+        REQUIRE_CONTEXT(QTest::qWaitForWindowExposed(&window, 5000));
         QTRY_VERIFY_WITH_TIMEOUT(window.scene(), 5000);
         QCOMPARE(window.projection(), SkinOpenGLWindow::projectionFor(800, 600));
         const QImage frame = window.grabFramebuffer();
