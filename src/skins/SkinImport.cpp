@@ -22,7 +22,6 @@ bool isWebUrl(const QUrl& url)
 {
     return url.isValid() && (url.scheme() == "http" || url.scheme() == "https") && !url.host().isEmpty();
 }
-
 }  // namespace
 
 // A GET whose address is known only once the step before it has answered.
