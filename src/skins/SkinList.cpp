@@ -31,7 +31,7 @@ SkinList::SkinList(QObject* parent, QString path, MinecraftAccount::Ptr account)
     m_folder.setSorting(QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
     m_rebuildTimer.setSingleShot(true);
     m_rebuildTimer.setInterval(burstMs);
-    connect(&m_rebuildTimer, &QTimer::timeout, this, &SkinList::update);
+    connect(&m_rebuildTimer, &QTimer::timeout, this, &SkinList::rebuildIfChanged);
     connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &SkinList::watchedFolderChanged);
     connect(m_watcher, &QFileSystemWatcher::fileChanged, this, &SkinList::fileChanged);
     directoryChanged(path);
@@ -45,6 +45,28 @@ SkinList::~SkinList()
 void SkinList::watchedFolderChanged()
 {
     m_rebuildTimer.start();
+}
+
+QHash<QString, QString> SkinList::folderState() const
+{
+    QDir folder(m_folder);
+    folder.refresh();
+    QHash<QString, QString> state;
+    for (const QFileInfo& entry : folder.entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+        state.insert(entry.fileName(), entryState(entry));
+    return state;
+}
+
+QString SkinList::entryState(const QFileInfo& entry)
+{
+    return QString("%1/%2").arg(entry.size()).arg(entry.lastModified().toMSecsSinceEpoch());
+}
+
+void SkinList::rebuildIfChanged()
+{
+    // The library's own index write, and folder reports that changed nothing, need no rebuild.
+    if (folderState() != m_knownState)
+        update();
 }
 
 void SkinList::startWatching()
@@ -147,6 +169,8 @@ bool SkinList::addAccountSkin(QList<SkinModel>& skins) const
 bool SkinList::update()
 {
     m_rebuildTimer.stop();
+    // Taken before the scan: whatever changes after it differs from it and brings the next rebuild.
+    m_knownState = folderState();
     m_folder.refresh();
     QList<SkinModel> skins = readIndex();
     bool saveDue = addAccountSkin(skins);
@@ -184,7 +208,10 @@ void SkinList::save()
     for (const SkinModel& skin : std::as_const(m_skins))
         records.append(skin.toJSON());
     try {
-        Json::write(QJsonObject{{"skins", records}}, m_folder.absoluteFilePath(indexFileName));
+        const QString path = m_folder.absoluteFilePath(indexFileName);
+        Json::write(QJsonObject{{"skins", records}}, path);
+        // The library's own write is no news to it.
+        m_knownState.insert(indexFileName, entryState(QFileInfo(path)));
     } catch (const FS::FileSystemException& e) {
         qCritical() << "Failed to write skin index file :" << e.cause();
     }

@@ -2,7 +2,9 @@
 
 #include <QAbstractListModel>
 #include <QDir>
+#include <QFileInfo>
 #include <QFileSystemWatcher>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -68,6 +70,10 @@ public Q_SLOTS:
 
 private:
     void watchedFolderChanged();
+    void rebuildIfChanged();
+    // Names, sizes and times of the folder's entries, to tell a real change from a report of nothing new.
+    QHash<QString, QString> folderState() const;
+    static QString entryState(const QFileInfo& entry);
     QList<SkinModel> readIndex() const;
     bool addAccountSkin(QList<SkinModel>& skins) const;
 
@@ -79,4 +85,5 @@ private:
     // Changes reported by the watcher come in bursts (an atomic save is a create and a rename); one
     // rebuild follows each burst.
     QTimer m_rebuildTimer;
+    QHash<QString, QString> m_knownState;
 };

@@ -142,6 +142,20 @@ private slots:
         QCOMPARE(inodeOf(folder.file("index.json")), written);
     }
 
+    void indexEditedByAnotherProgramIsReadAgain()
+    {
+        Folder folder;
+        folder.skin("a.png");
+        SkinList list(nullptr, folder.path, accountWithoutSkin());
+        QTest::qWait(100);
+        // Written beside and renamed over the old one, as careful programs do.
+        const QString temporary = QDir(folder.root.path()).filePath("index.json");
+        writeIndex(folder.root.path(), {QJsonObject{{"name", "a"}, {"model", "SLIM"}}});
+        QFile::remove(folder.file("index.json"));
+        QVERIFY(QFile::rename(temporary, folder.file("index.json")));
+        QTRY_COMPARE_WITH_TIMEOUT(list.skin("a")->getModel(), SkinModel::SLIM, 5000);
+    }
+
     void recordsAgainstTheFolder()
     {
         Folder folder;
