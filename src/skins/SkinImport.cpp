@@ -98,7 +98,7 @@ UrlSkinImport::UrlSkinImport(const SkinServices& services, const QString& folder
         return;
     m_url = url;
     m_temporary = SkinImportFile::temporaryPath(folder);
-    m_job = makeShared<NetJob>(tr("Download skin"), services.network);
+    m_job = makeShared<NetJob>(tr("Download skin"), *services.net);
     m_job->setAskRetry(false);
     m_job->addNetAction(Net::Download::makeFile(m_url, m_temporary));
 }
@@ -138,7 +138,7 @@ PlayerSkinImport::PlayerSkinImport(const SkinServices& services, const QString& 
         return;
     }
     m_temporary = SkinImportFile::temporaryPath(folder);
-    m_job = makeShared<NetJob>(tr("Download user skin"), services.network, 1);
+    m_job = makeShared<NetJob>(tr("Download user skin"), *services.net, 1);
     m_job->setAskRetry(false);
     m_idGate = makeShared<WaitTask>();
     m_profileGate = makeShared<WaitTask>();

@@ -40,7 +40,7 @@ struct ImportBed
     SkinServices services()
     {
         SkinServices s;
-        s.network = net.network();
+        s.net = net.context();
         s.gameServices = net.server()->url("/").toString(QUrl::RemovePath);
         s.sessionServer = s.gameServices;
         s.skinsDir = folder;

@@ -61,7 +61,7 @@ struct RequestBed
     QString base() { return net.server()->url("/").toString(QUrl::RemovePath); }
     bool run(const Net::NetRequest::Ptr& request)
     {
-        job = makeShared<NetJob>("skin test", net.network(), 1);
+        job = makeShared<NetJob>("skin test", *net.context(), 1);
         job->setAskRetry(false);
         job->addNetAction(request);
         return runToEnd(job.get());
@@ -139,8 +139,8 @@ private slots:
         QTest::newRow("cape equipped") << "c1" << QByteArray("PUT") << FakeSignInServices::activeCapePath
                                        << QByteArray("{\"capeId\":\"c1\"}") << QByteArray("application/json");
         QTest::newRow("cape with quotes stays one JSON string")
-            << "a\"b" << QByteArray("PUT") << FakeSignInServices::activeCapePath << QByteArray("{\"capeId\":\"a\\\"b\"}")
-            << QByteArray("application/json");
+            << "a\"b" << QByteArray("PUT") << FakeSignInServices::activeCapePath
+            << QByteArray("{\"capeId\":\"a\\\"b\"}") << QByteArray("application/json");
         QTest::newRow("cape taken off") << "" << QByteArray("DELETE") << FakeSignInServices::activeCapePath
                                         << QByteArray() << QByteArray();
     }

@@ -260,7 +260,7 @@ void SkinManageDialog::setupCapes()
     const auto capeFile = [&](const QString& id) {
         return FS::PathCombine(capesFolder, SkinList::safeSkinFileName(id));
     };
-    auto job = makeShared<NetJob>(tr("Download capes"), m_services.network);
+    auto job = makeShared<NetJob>(tr("Download capes"), *m_services.net);
     QStringList ids = profile.capes.keys();
     ids.sort();
     for (const QString& id : std::as_const(ids)) {
@@ -501,7 +501,7 @@ void SkinManageDialog::accept()
         return;
     }
     const QString token = m_acct->accountData()->accessToken();
-    auto job = makeShared<NetJob>(tr("Change skin"), m_services.network, 1);
+    auto job = makeShared<NetJob>(tr("Change skin"), *m_services.net, 1);
     job->addNetAction(SkinUpload::make(m_services.gameServices, token, path, skin->getModelString()));
     const QString capeId = skin->getCapeId();
     if (capeId != m_acct->accountData()->profile.currentCape)
@@ -522,7 +522,7 @@ void SkinManageDialog::accept()
 
 void SkinManageDialog::resetClicked()
 {
-    auto job = makeShared<NetJob>(tr("Reset skin"), m_services.network, 1);
+    auto job = makeShared<NetJob>(tr("Reset skin"), *m_services.net, 1);
     job->addNetAction(SkinDelete::make(m_services.gameServices, m_acct->accountData()->accessToken()));
     job->addTask(m_acct->refresh());
     ProgressDialog(this).execWithTask(job.get());

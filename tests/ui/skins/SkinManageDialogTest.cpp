@@ -59,6 +59,7 @@ struct DialogBed
     {
         fake.serveSuccess();
         fake.serveSkinChanges();
+        account->setSignInNetwork(net.context());
         QDir().mkpath(folder);
         SkinImages::write(QDir(folder).filePath("mine.png"), SkinImages::patterned());
         SkinImages::write(QDir(folder).filePath("other.png"), SkinImages::patterned(64, 32));
@@ -70,7 +71,7 @@ struct DialogBed
     SkinServices services()
     {
         SkinServices s;
-        s.network = net.network();
+        s.net = net.context();
         s.gameServices = net.server()->url("/").toString(QUrl::RemovePath);
         s.sessionServer = s.gameServices;
         s.skinsDir = folder;
