@@ -1,5 +1,6 @@
 #include "SkinImport.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -53,7 +54,7 @@ protected:
     {
         // The addresses come from replies: only the web's schemes are fetched.
         if (!isWebUrl(url())) {
-            failWithoutReply(QCoreApplication::translate("PlayerSkinImport", "Not a web address: %1")
+            failWithoutReply(QCoreApplication::translate("SkinManageDialog", "Not a web address: %1")
                                  .arg(url().toString(QUrl::RemoveUserInfo)));
             return nullptr;
         }
@@ -98,7 +99,7 @@ UrlSkinImport::UrlSkinImport(const SkinServices& services, const QString& folder
         return;
     m_url = url;
     m_temporary = SkinImportFile::temporaryPath(folder);
-    m_job = makeShared<NetJob>(tr("Download skin"), *services.net);
+    m_job = makeShared<NetJob>(QCoreApplication::translate("SkinManageDialog", "Download skin"), *services.net);
     m_job->setAskRetry(false);
     m_job->addNetAction(Net::Download::makeFile(m_url, m_temporary));
 }
@@ -119,8 +120,10 @@ QString UrlSkinImport::finish()
     const QString placed = SkinImportFile::place(m_temporary, m_folder, m_url.fileName(QUrl::FullyDecoded));
     m_temporary.clear();
     if (placed.isEmpty())
-        m_error = downloaded ? tr("Skin images must be 64x64 or 64x32 pixel PNG files.")
-                             : tr("Unable to download the skin: '%1'.").arg(m_text);
+        m_error =
+            downloaded
+                ? QCoreApplication::translate("SkinManageDialog", "Skin images must be 64x64 or 64x32 pixel PNG files.")
+                : QCoreApplication::translate("SkinManageDialog", "Unable to download the skin: '%1'.").arg(m_text);
     return placed;
 }
 
@@ -134,11 +137,11 @@ PlayerSkinImport::PlayerSkinImport(const SkinServices& services, const QString& 
     : m_services(services), m_folder(folder), m_name(name)
 {
     if (!isPlayerName(name)) {
-        m_failure = tr("the name is not a player name");
+        m_failure = QCoreApplication::translate("SkinManageDialog", "the name is not a player name");
         return;
     }
     m_temporary = SkinImportFile::temporaryPath(folder);
-    m_job = makeShared<NetJob>(tr("Download user skin"), *services.net, 1);
+    m_job = makeShared<NetJob>(QCoreApplication::translate("SkinManageDialog", "Download user skin"), *services.net, 1);
     m_job->setAskRetry(false);
     m_idGate = makeShared<WaitTask>();
     m_profileGate = makeShared<WaitTask>();
@@ -153,7 +156,7 @@ PlayerSkinImport::PlayerSkinImport(const SkinServices& services, const QString& 
     connect(m_lookup.get(), &Task::aborted, this, [this] { m_idGate->quit(); });
     connect(m_lookup.get(), &Task::failed, this, [this](const QString& reason) {
         qCritical() << "Couldn't get user UUID:" << reason;
-        m_failure = tr("failed to get user UUID");
+        m_failure = QCoreApplication::translate("SkinManageDialog", "failed to get user UUID");
         // Nothing after a failed step can work; ending here keeps its reason.
         m_job->abort();
         m_idGate->quit();
@@ -162,12 +165,12 @@ PlayerSkinImport::PlayerSkinImport(const SkinServices& services, const QString& 
     connect(m_profileRequest.get(), &Task::failed, this, [this](const QString& reason) {
         m_profileGate->quit();
         qCritical() << "Couldn't get user profile:" << reason;
-        m_failure = tr("failed to get user profile");
+        m_failure = QCoreApplication::translate("SkinManageDialog", "failed to get user profile");
         m_job->abort();
     });
     connect(m_skinRequest.get(), &Task::failed, this, [this](const QString& reason) {
         qCritical() << "Couldn't download skin:" << reason;
-        m_failure = tr("failed to download skin");
+        m_failure = QCoreApplication::translate("SkinManageDialog", "failed to download skin");
         m_job->abort();
     });
     connect(m_lookup.get(), &Task::succeeded, this, &PlayerSkinImport::idReceived);
@@ -212,10 +215,10 @@ void PlayerSkinImport::idReceived()
 {
     const std::optional<QString> id = lookedUpId(*m_lookupReply);
     if (!id) {
-        m_failure = tr("failed to parse get user UUID response");
+        m_failure = QCoreApplication::translate("SkinManageDialog", "failed to parse get user UUID response");
         m_job->abort();
     } else if (id->isEmpty()) {
-        m_failure = tr("user id is empty");
+        m_failure = QCoreApplication::translate("SkinManageDialog", "user id is empty");
         m_job->abort();
     } else {
         // The id is the service's text: it stays one segment of the path.
@@ -237,7 +240,7 @@ void PlayerSkinImport::profileReceived()
     if (parsed) {
         m_skinRequest->setAddress(QUrl(m_profile.skin.url));
     } else {
-        m_failure = tr("failed to parse get user profile response");
+        m_failure = QCoreApplication::translate("SkinManageDialog", "failed to parse get user profile response");
         m_job->abort();
     }
     m_profileGate->quit();
@@ -250,6 +253,6 @@ QString PlayerSkinImport::finish()
     const QString placed = SkinImportFile::place(m_temporary, m_folder, m_name);
     m_temporary.clear();
     if (placed.isEmpty() && m_failure.isEmpty())
-        m_failure = tr("the skin is invalid");
+        m_failure = QCoreApplication::translate("SkinManageDialog", "the skin is invalid");
     return placed;
 }

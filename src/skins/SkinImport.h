@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QCoreApplication>
 #include <QString>
 #include <QUrl>
 #include <optional>
@@ -24,7 +23,6 @@ QString place(const QString& temporary, const QString& folder, const QString& wa
 // "Import URL": one download of an http(s) address. Run job() (when it is not null), then finish().
 class UrlSkinImport final
 {
-    Q_DECLARE_TR_FUNCTIONS(UrlSkinImport)
 public:
     UrlSkinImport(const SkinServices& services, const QString& folder, const QString& text);
     ~UrlSkinImport();
