@@ -19,7 +19,7 @@
 #include "util/Json.h"
 
 namespace {
-bool isWebUrl(const QUrl& url)
+bool isWebAddress(const QUrl& url)
 {
     return url.isValid() && (url.scheme() == "http" || url.scheme() == "https") && !url.host().isEmpty();
 }
@@ -53,7 +53,7 @@ protected:
     QNetworkReply* getReply(QNetworkRequest& request) override
     {
         // The addresses come from replies: only the web's schemes are fetched.
-        if (!isWebUrl(url())) {
+        if (!isWebAddress(url())) {
             failWithoutReply(QCoreApplication::translate("SkinManageDialog", "Not a web address: %1")
                                  .arg(url().toString(QUrl::RemoveUserInfo)));
             return nullptr;
@@ -95,7 +95,7 @@ UrlSkinImport::UrlSkinImport(const SkinServices& services, const QString& folder
     : m_text(text), m_folder(folder)
 {
     const QUrl url(text.trimmed(), QUrl::TolerantMode);
-    if (!isWebUrl(url))
+    if (!isWebAddress(url))
         return;
     m_url = url;
     m_temporary = SkinImportFile::temporaryPath(folder);

@@ -15,7 +15,7 @@
 #include "filesystem/PathUtils.h"
 
 namespace {
-constexpr auto indexFileName = "index.json";
+constexpr auto skinsIndexName = "index.json";
 constexpr int burstMs = 50;
 
 SkinModel::Model modelOfVariant(const QString& variant)
@@ -120,7 +120,7 @@ void SkinList::fileChanged(const QString& path)
 QList<SkinModel> SkinList::readIndex() const
 {
     QList<SkinModel> skins;
-    const QString indexPath = m_folder.absoluteFilePath(indexFileName);
+    const QString indexPath = m_folder.absoluteFilePath(skinsIndexName);
     if (!QFileInfo::exists(indexPath))
         return skins;
     try {
@@ -208,10 +208,10 @@ void SkinList::save()
     for (const SkinModel& skin : std::as_const(m_skins))
         records.append(skin.toJSON());
     try {
-        const QString path = m_folder.absoluteFilePath(indexFileName);
+        const QString path = m_folder.absoluteFilePath(skinsIndexName);
         Json::write(QJsonObject{{"skins", records}}, path);
         // The library's own write is no news to it.
-        m_knownState.insert(indexFileName, entryState(QFileInfo(path)));
+        m_knownState.insert(skinsIndexName, entryState(QFileInfo(path)));
     } catch (const FS::FileSystemException& e) {
         qCritical() << "Failed to write skin index file :" << e.cause();
     }
