@@ -13,6 +13,7 @@
 #include "filesystem/FileOperations.h"
 #include "filesystem/JsonFile.h"
 #include "filesystem/PathUtils.h"
+#include "platform/FileFacts.h"
 
 namespace {
 constexpr auto skinsIndexName = "index.json";
@@ -47,25 +48,36 @@ void SkinList::watchedFolderChanged()
     m_rebuildTimer.start();
 }
 
-QHash<QString, QString> SkinList::folderState() const
+QFileInfoList SkinList::listFolder() const
 {
     QDir folder(m_folder);
+    folder.setFilter(m_folder.filter() | QDir::Hidden);
     folder.refresh();
-    QHash<QString, QString> state;
-    for (const QFileInfo& entry : folder.entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
-        state.insert(entry.fileName(), entryState(entry));
+    return folder.entryInfoList();
+}
+
+QHash<QString, SkinList::EntryState> SkinList::stateOf(const QFileInfoList& entries)
+{
+    QHash<QString, EntryState> state;
+    state.reserve(entries.size());
+    for (const QFileInfo& entry : entries)
+        state.insert(entry.fileName(), entryState(entry.absoluteFilePath()));
     return state;
 }
 
-QString SkinList::entryState(const QFileInfo& entry)
+SkinList::EntryState SkinList::entryState(const QString& path)
 {
-    return QString("%1/%2").arg(entry.size()).arg(entry.lastModified().toMSecsSinceEpoch());
+    // Straight from the system: a QFileInfo time costs a time zone conversion per file.
+    const auto facts = Platform::fileFacts(path);
+    if (!facts)
+        return {};
+    return {facts->size, facts->modified.seconds, facts->modified.nanoseconds};
 }
 
 void SkinList::rebuildIfChanged()
 {
     // The library's own index write, and folder reports that changed nothing, need no rebuild.
-    if (folderState() != m_knownState)
+    if (stateOf(listFolder()) != m_knownState)
         update();
 }
 
@@ -169,19 +181,18 @@ bool SkinList::addAccountSkin(QList<SkinModel>& skins) const
 bool SkinList::update()
 {
     m_rebuildTimer.stop();
-    // Taken before the scan: whatever changes after it differs from it and brings the next rebuild.
-    m_knownState = folderState();
-    m_folder.refresh();
+    // One listing serves the scan and the state: whatever changes after it brings the next rebuild.
+    const QFileInfoList entries = listFolder();
+    m_knownState = stateOf(entries);
     QList<SkinModel> skins = readIndex();
     bool saveDue = addAccountSkin(skins);
 
     QSet<QString> names;
     for (const SkinModel& skin : std::as_const(skins))
         names.insert(skin.name());
-    const QFileInfoList entries = m_folder.entryInfoList();
     for (const QFileInfo& entry : entries) {
         // The name decides before the file is decoded: a skin of the index is never read twice.
-        if (!entry.isFile() || entry.suffix() != "png" || names.contains(entry.completeBaseName()))
+        if (entry.isHidden() || !entry.isFile() || entry.suffix() != "png" || names.contains(entry.completeBaseName()))
             continue;
         SkinModel skin(entry.absoluteFilePath());
         if (!skin.isValid())
@@ -211,7 +222,7 @@ void SkinList::save()
         const QString path = m_folder.absoluteFilePath(skinsIndexName);
         Json::write(QJsonObject{{"skins", records}}, path);
         // The library's own write is no news to it.
-        m_knownState.insert(skinsIndexName, entryState(QFileInfo(path)));
+        m_knownState.insert(skinsIndexName, entryState(path));
     } catch (const FS::FileSystemException& e) {
         qCritical() << "Failed to write skin index file :" << e.cause();
     }

@@ -71,9 +71,18 @@ public Q_SLOTS:
 private:
     void watchedFolderChanged();
     void rebuildIfChanged();
-    // Names, sizes and times of the folder's entries, to tell a real change from a report of nothing new.
-    QHash<QString, QString> folderState() const;
-    static QString entryState(const QFileInfo& entry);
+    // Sizes and times of the folder's entries by name, to tell a real change from a report of nothing new.
+    struct EntryState
+    {
+        qint64 size = -1;
+        qint64 seconds = 0;
+        long nanoseconds = 0;
+        bool operator==(const EntryState&) const = default;
+    };
+    // The folder's entries, hidden ones too.
+    QFileInfoList listFolder() const;
+    static QHash<QString, EntryState> stateOf(const QFileInfoList& entries);
+    static EntryState entryState(const QString& path);
     QList<SkinModel> readIndex() const;
     bool addAccountSkin(QList<SkinModel>& skins) const;
 
@@ -85,5 +94,5 @@ private:
     // Changes reported by the watcher come in bursts (an atomic save is a create and a rename); one
     // rebuild follows each burst.
     QTimer m_rebuildTimer;
-    QHash<QString, QString> m_knownState;
+    QHash<QString, EntryState> m_knownState;
 };

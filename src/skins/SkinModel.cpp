@@ -103,6 +103,39 @@ const PreviewPiece previewPieces[] = {
     {{60, 52, 4, 12}, {32, 10}, {59, 52, 3, 12}, {32, 10}},
 };
 
+// Source-over of one pixel, both without premultiplied alpha.
+QRgb blend(QRgb source, QRgb target)
+{
+    const int sa = qAlpha(source);
+    if (sa == 255)
+        return source;
+    if (sa == 0)
+        return target;
+    const int ta = qAlpha(target) * (255 - sa) / 255;
+    const int alpha = sa + ta;
+    const auto channel = [&](int s, int t) { return (s * sa + t * ta) / alpha; };
+    return qRgba(channel(qRed(source), qRed(target)), channel(qGreen(source), qGreen(target)),
+                 channel(qBlue(source), qBlue(target)), alpha);
+}
+
+// Draws a rectangle of the texture at a point of the preview; the parts outside the texture are transparent.
+// A painter would do the same at many times the cost, which a library of hundreds of skins pays at each rebuild.
+void drawPiece(QImage& preview, const QImage& texture, const QRect& rect, const QPoint& at)
+{
+    const QRect inside = rect.intersected(texture.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        const int ty = at.y() + y - rect.top();
+        if (ty < 0 || ty >= preview.height())
+            continue;
+        auto* line = reinterpret_cast<QRgb*>(preview.scanLine(ty));
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const int tx = at.x() + x - rect.left();
+            if (tx >= 0 && tx < preview.width())
+                line[tx] = blend(texture.pixel(x, y), line[tx]);
+        }
+    }
+}
+
 QString recordString(const QJsonObject& record, const char* key)
 {
     return record.value(QLatin1String(key)).toString();
@@ -131,8 +164,8 @@ QImage SkinModel::processTexture(QImage image)
 
 QImage SkinModel::loadTexture(const QString& path)
 {
+    // The suffix names the format to try first; a file whose content says otherwise is read by its content.
     QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
     return processTexture(reader.read());
 }
 
@@ -142,9 +175,11 @@ QImage SkinModel::makePreview(const QImage& texture, bool slim)
     preview.fill(Qt::transparent);
     if (texture.isNull())
         return preview;
-    QPainter painter(&preview);
+    // Images of another format (an invalid skin kept as loaded) are read as 32-bit ARGB.
+    const QImage source =
+        texture.format() == QImage::Format_ARGB32 ? texture : texture.convertToFormat(QImage::Format_ARGB32);
     for (const PreviewPiece& piece : previewPieces)
-        painter.drawImage(slim ? piece.slimAt : piece.classicAt, texture.copy(slim ? piece.slim : piece.classic));
+        drawPiece(preview, source, slim ? piece.slim : piece.classic, slim ? piece.slimAt : piece.classicAt);
     return preview;
 }
 
