@@ -218,6 +218,31 @@ private slots:
         QVERIFY(!QFileInfo::exists(QFileInfo(dir.path()).absolutePath() + "/outside.png"));
     }
 
+    void previewLaysTheSecondLayerOverTheFirst_data()
+    {
+        QTest::addColumn<int>("sleeveAlpha");
+        QTest::addColumn<QRgb>("shown");
+        QTest::newRow("transparent sleeve shows the arm") << 0 << qRgba(255, 0, 0, 255);
+        QTest::newRow("half sleeve mixes") << 128 << qRgba(127, 0, 128, 255);
+        QTest::newRow("opaque sleeve hides the arm") << 255 << qRgba(0, 0, 255, 255);
+    }
+    void previewLaysTheSecondLayerOverTheFirst()
+    {
+        QFETCH(int, sleeveAlpha);
+        QFETCH(QRgb, shown);
+        QTemporaryDir dir;
+        QImage image = SkinImages::filled(64, 64, Qt::transparent);
+        image.setPixel(44, 20, qRgba(255, 0, 0, 255));
+        image.setPixel(44, 36, qRgba(0, 0, 255, sleeveAlpha));
+        const QImage preview = SkinModel(writeSkin(dir, "s.png", image)).getPreview();
+        const QRgb pixel = preview.pixel(0, 10);
+        QCOMPARE(qAlpha(pixel), qAlpha(shown));
+        QVERIFY2(qAbs(qRed(pixel) - qRed(shown)) <= 1 && qAbs(qBlue(pixel) - qBlue(shown)) <= 1,
+                 qPrintable(QString::number(pixel, 16)));
+        // Outside every piece the preview stays transparent.
+        QCOMPARE(qAlpha(preview.pixel(17, 0)), 0);
+    }
+
     void previewFollowsTheArmModel_data()
     {
         QTest::addColumn<int>("model");
