@@ -1,7 +1,8 @@
-// Fabric and Quilt mod descriptors as found in dropped jars. Whatever the input, a reading ends with a record, and
-// no loader-owned id is listed as a dependency.
+// Mod descriptors as found in dropped jars (Fabric, Quilt, LiteLoader, nil mods). Whatever the input, a reading
+// ends with a record, no loader-owned id is listed as a dependency, and a nil mod's id is its file name.
 #include "FuzzSupport.h"
 #include "resources/FabricModInfo.h"
+#include "resources/LiteModInfo.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -12,5 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const ModDetails quilt = ModUtils::ReadQuiltModInfo(contents);
     for (const QString& id : quilt.dependencies)
         FUZZ_CHECK(id != "minecraft" && !id.startsWith("quilt_"), id);
+    ModUtils::ReadLiteModInfo(contents);
+    const ModDetails nil = ModUtils::ReadNilModInfo(contents, "fuzz.nilmod.css");
+    FUZZ_CHECK(nil.mod_id == "fuzz", nil.mod_id);
     return 0;
 }
