@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "NbtBytes.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
 #include "archive/GZip.h"
@@ -12,29 +13,10 @@
 #include <zlib.h>
 
 namespace {
+using namespace NbtBytes;
 QByteArray hex(const char* text)
 {
     return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
-}
-
-QByteArray u16(int value)
-{
-    QByteArray b;
-    b.append(char(value >> 8)).append(char(value & 0xFF));
-    return b;
-}
-
-QByteArray i32(qint32 value)
-{
-    const auto v = quint32(value);
-    QByteArray b;
-    b.append(char(v >> 24)).append(char((v >> 16) & 0xFF)).append(char((v >> 8) & 0xFF)).append(char(v & 0xFF));
-    return b;
-}
-
-QByteArray named(char type, const QByteArray& name)
-{
-    return QByteArray(1, type) + u16(int(name.size())) + name;
 }
 
 // One tag of every type under an unnamed root, laid out byte by byte.

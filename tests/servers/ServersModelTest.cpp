@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "FakeStatusServer.h"
+#include "NbtBytes.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
 #include "nbt/ModifiedUtf8.h"
@@ -11,32 +12,8 @@
 #include "servers/ServersModel.h"
 
 namespace {
+using namespace NbtBytes;
 constexpr int g_saveDelayMs = 200;
-
-QByteArray u16(int value)
-{
-    QByteArray b;
-    b.append(char(value >> 8)).append(char(value & 0xFF));
-    return b;
-}
-
-QByteArray i32(qint32 value)
-{
-    QByteArray b;
-    for (int shift = 24; shift >= 0; shift -= 8)
-        b.append(char((quint32(value) >> shift) & 0xFF));
-    return b;
-}
-
-QByteArray named(char type, const QByteArray& name)
-{
-    return QByteArray(1, type) + u16(int(name.size())) + name;
-}
-
-QByteArray stringTag(const QByteArray& name, const QByteArray& value)
-{
-    return named(8, name) + u16(int(value.size())) + value;
-}
 
 // A servers.dat with the given entries (each the bytes of one compound's members).
 QByteArray serversFile(const QList<QByteArray>& entries, const QByteArray& rootName = "")
