@@ -1,24 +1,12 @@
 #include "McClient.h"
 
 #include <QDebug>
-#include <QJsonDocument>
 
 #include "util/Exception.h"
-#include "util/Json.h"
 
 namespace {
 constexpr int g_protocolVersion = 640;
 constexpr int g_maxVarIntBytes = 5;
-
-// A VarInt at the front of the data is complete: it ends within the bytes there, or five bytes are there.
-bool varIntComplete(const QByteArray& data)
-{
-    for (qsizetype i = 0; i < data.size() && i < g_maxVarIntBytes; ++i) {
-        if ((uchar(data[i]) & 0x80) == 0)
-            return true;
-    }
-    return data.size() >= g_maxVarIntBytes;
-}
 }  // namespace
 
 McClient::McClient(QObject* parent, QString domain, QString ip, unsigned short port, int timeLimitMs)
@@ -71,52 +59,16 @@ void McClient::writePacketToSocket(QByteArray& data)
 
 void McClient::readRawResponse()
 {
-    if (m_responseReadState == 2)
-        return;
-    m_resp.append(m_socket.readAll());
-    try {
-        if (m_responseReadState == 0) {
-            if (!varIntComplete(m_resp))
-                return;
-            m_wantedRespLength = readVarInt(m_resp);
-            if (m_wantedRespLength < 0 || m_wantedRespLength > MaxPacketLength) {
-                m_responseReadState = 2;
-                emitFail(QStringLiteral("The server announced a reply of %1 bytes").arg(m_wantedRespLength));
-                return;
-            }
-            m_responseReadState = 1;
-        }
-        if (m_responseReadState == 1) {
-            if (m_resp.size() < m_wantedRespLength)
-                return;
-            if (m_resp.size() > m_wantedRespLength)
-                qDebug().nospace() << "Warning: Packet length doesn't match actual packet size (" << m_wantedRespLength
-                                   << " expected vs " << m_resp.size() << " received)";
-            m_responseReadState = 2;
-            parseResponse();
-        }
-    } catch (const Exception& e) {
-        m_responseReadState = 2;
-        emitFail(e.cause());
+    switch (m_reply.feed(m_socket.readAll())) {
+        case StatusReply::Progress::NeedMore:
+            break;
+        case StatusReply::Progress::Done:
+            emitSucceed(m_reply.status());
+            break;
+        case StatusReply::Progress::Failed:
+            emitFail(m_reply.error());
+            break;
     }
-}
-
-void McClient::parseResponse()
-{
-    qDebug() << "Received response successfully";
-    const int packetId = readVarInt(m_resp);
-    if (packetId != 0x00)
-        throw Exception(QStringLiteral("Packet ID doesn't match expected value (0x00 vs 0x%1)").arg(packetId, 0, 16));
-    readVarInt(m_resp);  // the string's own length, which the JSON parser does not need
-
-    QJsonParseError error;
-    const QJsonDocument document = Json::parseUntilGarbage(m_resp, &error);
-    if (error.error != QJsonParseError::NoError) {
-        qDebug() << "Failed to parse JSON:" << error.errorString();
-        emitFail(error.errorString());
-        return;
-    }
-    emitSucceed(document.object());
 }
 
 void McClient::emitFail(const QString& reason)

@@ -7,6 +7,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include "servers/StatusReply.h"
+
 // The status exchange of the game's server list ping over one TCP connection: a handshake, a status
 // request, and the server's JSON reply. One outcome, then finished(); the owner deletes it afterwards.
 class McClient final : public QObject
@@ -15,8 +17,6 @@ class McClient final : public QObject
     Q_DISABLE_COPY_MOVE(McClient)
 public:
     static constexpr int DefaultTimeLimitMs = 10000;
-    // A status reply is a few kilobytes; a length beyond this is no status reply.
-    static constexpr qint32 MaxPacketLength = 1 << 20;
 
     McClient(QObject* parent, QString domain, QString ip, unsigned short port, int timeLimitMs = DefaultTimeLimitMs);
 
@@ -41,7 +41,6 @@ private slots:
 private:
     void sendRequest();
     void writePacketToSocket(QByteArray& data);
-    void parseResponse();
     void emitFail(const QString& reason);
     void emitSucceed(const QJsonObject& status);
 
@@ -50,9 +49,6 @@ private:
     unsigned short m_port;
     QTcpSocket m_socket;
     QTimer m_timeLimit;
-    // 0: waiting for the length, 1: waiting for the rest of the packet, 2: done.
-    quint8 m_responseReadState = 0;
-    qint32 m_wantedRespLength = 0;
-    QByteArray m_resp;
+    StatusReply m_reply;
     bool m_finished = false;
 };
