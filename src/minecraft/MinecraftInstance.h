@@ -13,6 +13,8 @@
 #include "versionmodel/PackProfile.h"
 #include "versionmodel/PackProfileOwner.h"
 
+class WorldList;
+
 // The game instance: a BaseInstance with the game's own settings (override groups over the global ones),
 // the component list kept in "ovx-pack.json" and the folder layout of the game inside the instance folder.
 class MinecraftInstance : public BaseInstance, public PackProfileOwner, public GameFilesOwner
@@ -81,6 +83,8 @@ public:
     QString shaderPacksDir() const;
     QString libDir() const override;
     QString worldDir() const;
+    // The worlds of the game folder; made on first use and owned by the instance.
+    WorldList* worldList();
     QString resourcesDir() const;
 
     // Component list owner
@@ -97,4 +101,5 @@ private:
     QString windowParams();
 
     std::unique_ptr<PackProfile> m_components;
+    std::unique_ptr<WorldList> m_worldList;
 };
