@@ -7,6 +7,7 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <algorithm>
+#include <ctime>
 
 #include "WorldFixture.h"
 #include "archive/GZip.h"
@@ -18,7 +19,16 @@
 namespace {
 constexpr int g_worlds = 200;
 constexpr int g_filesPerWorld = 500;
-constexpr int g_rounds = 7;
+constexpr int g_rounds = 15;
+
+// Microseconds of processor time this thread has used: on a shared machine the other load stretches wall
+// time, not this.
+qint64 threadCpuUs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
 
 double median(QList<qint64> values)
 {
@@ -71,10 +81,13 @@ private slots:
 
         QList<qint64> plain;
         QList<qint64> ours;
+        QList<qint64> plainWall;
+        QList<qint64> oursWall;
         WorldList list(saves, dir.path());
         for (int round = 0; round < g_rounds; ++round) {
             QElapsedTimer timer;
             timer.start();
+            qint64 cpu = threadCpuUs();
             qint64 total = 0;
             const QStringList folders = QDir(saves).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
             for (const QString& folder : folders) {
@@ -85,12 +98,15 @@ private slots:
                 GZip::unzip(file.readAll(), inflated);
                 total += inflated.size();
             }
-            plain.append(timer.nsecsElapsed() / 1000);
+            plain.append(threadCpuUs() - cpu);
+            plainWall.append(timer.nsecsElapsed() / 1000);
             QVERIFY(total > 0);
 
             timer.start();
+            cpu = threadCpuUs();
             QVERIFY(list.update());
-            ours.append(timer.nsecsElapsed() / 1000);
+            ours.append(threadCpuUs() - cpu);
+            oursWall.append(timer.nsecsElapsed() / 1000);
             QCOMPARE(list.rowCount(), g_worlds);
             // The sizes measured in the background are not part of this figure.
             QThreadPool::globalInstance()->waitForDone();
@@ -98,12 +114,15 @@ private slots:
         }
         const double ratio = median(ours) / median(plain);
         qInfo().noquote() << QString(
-                                 "update() of %1 worlds, medians of %2 rounds: gunzip loop %3 us, update %4 us, %5x")
+                                 "update() of %1 worlds, medians of %2 rounds, processor time: gunzip loop %3 us, "
+                                 "update %4 us, %5x (wall time: %6 us and %7 us)")
                                  .arg(g_worlds)
                                  .arg(g_rounds)
                                  .arg(median(plain))
                                  .arg(median(ours))
-                                 .arg(ratio, 0, 'f', 2);
+                                 .arg(ratio, 0, 'f', 2)
+                                 .arg(median(plainWall))
+                                 .arg(median(oursWall));
         QVERIFY2(ratio <= 2.0, "more than 2 times the gunzip loop");
     }
 

@@ -50,8 +50,8 @@ qsizetype minimumSize(TagType type)
 class Reader
 {
 public:
-    explicit Reader(const QByteArray& data)
-        : m_data(reinterpret_cast<const uchar*>(data.constData())), m_size(data.size())
+    Reader(const QByteArray& data, const Filter& keep)
+        : m_data(reinterpret_cast<const uchar*>(data.constData())), m_size(data.size()), m_keep(keep)
     {}
 
     Root root()
@@ -99,6 +99,22 @@ private:
 
     QByteArray string() { return bytes(number<quint16>()); }
 
+    // The string's bytes inside the data, without a copy.
+    QByteArrayView stringView()
+    {
+        const quint16 length = number<quint16>();
+        need(length);
+        const QByteArrayView view(reinterpret_cast<const char*>(m_data + m_at), length);
+        m_at += length;
+        return view;
+    }
+
+    void advance(qint64 bytes)
+    {
+        need(bytes);
+        m_at += bytes;
+    }
+
     qint32 count(qsizetype itemSize)
     {
         const qint32 n = number<qint32>();
@@ -121,9 +137,71 @@ private:
             const quint8 type = byte();
             if (type == quint8(TagType::End))
                 return result;
-            QByteArray name = string();
-            result.entries.push_back(Entry{std::move(name), payload(type, depth)});
+            const QByteArrayView name = stringView();
+            if (!m_keep) {
+                result.entries.push_back(Entry{name.toByteArray(), payload(type, depth)});
+                continue;
+            }
+            m_path.push_back(name);
+            if (m_keep(m_path))
+                result.entries.push_back(Entry{name.toByteArray(), payload(type, depth)});
+            else
+                skip(type, depth);
+            m_path.pop_back();
         }
+    }
+
+    // Checks a payload as payload() does and steps over it without making anything.
+    void skip(quint8 type, int depth)
+    {
+        switch (TagType(type)) {
+            case TagType::Byte:
+            case TagType::Short:
+            case TagType::Int:
+            case TagType::Long:
+            case TagType::Float:
+            case TagType::Double:
+                advance(minimumSize(TagType(type)));
+                return;
+            case TagType::ByteArray:
+                advance(count(1));
+                return;
+            case TagType::String:
+                stringView();
+                return;
+            case TagType::IntArray:
+                advance(qint64(count(4)) * 4);
+                return;
+            case TagType::LongArray:
+                advance(qint64(count(8)) * 8);
+                return;
+            case TagType::List: {
+                if (depth + 1 > MaxDepth)
+                    fail(QStringLiteral("Tags are nested deeper than %1").arg(MaxDepth));
+                const quint8 itemType = byte();
+                if (itemType > quint8(TagType::LongArray))
+                    fail(QStringLiteral("Unknown list item type %1 at offset %2").arg(itemType).arg(m_at - 1));
+                const qint32 n = count(minimumSize(TagType(itemType)));
+                if (itemType == quint8(TagType::End) && n > 0)
+                    fail(QStringLiteral("A list of %1 items has no item type").arg(n));
+                for (qint32 i = 0; i < n; ++i)
+                    skip(itemType, depth + 1);
+                return;
+            }
+            case TagType::Compound:
+                if (depth + 1 > MaxDepth)
+                    fail(QStringLiteral("Tags are nested deeper than %1").arg(MaxDepth));
+                for (;;) {
+                    const quint8 memberType = byte();
+                    if (memberType == quint8(TagType::End))
+                        return;
+                    stringView();
+                    skip(memberType, depth + 1);
+                }
+            case TagType::End:
+                break;
+        }
+        fail(QStringLiteral("Unknown tag type %1 at offset %2").arg(type).arg(m_at));
     }
 
     Tag payload(quint8 type, int depth)
@@ -191,6 +269,8 @@ private:
     const uchar* m_data;
     qsizetype m_size;
     qsizetype m_at = 0;
+    const Filter& m_keep;
+    QList<QByteArrayView> m_path;
 };
 
 class Writer
@@ -346,11 +426,11 @@ bool deflateZlib(const QByteArray& input, QByteArray& output)
 
 }  // namespace
 
-ReadResult readUncompressed(const QByteArray& data)
+ReadResult readUncompressed(const QByteArray& data, const Filter& keep)
 {
     ReadResult result;
     try {
-        Reader reader(data);
+        Reader reader(data, keep);
         result.root = reader.root();
     } catch (const Failure& failure) {
         result.error = failure.reason;
@@ -358,7 +438,7 @@ ReadResult readUncompressed(const QByteArray& data)
     return result;
 }
 
-ReadResult read(const QByteArray& data)
+ReadResult read(const QByteArray& data, const Filter& keep)
 {
     const Compression compression = detect(data);
     QByteArray inflated;
@@ -378,7 +458,7 @@ ReadResult read(const QByteArray& data)
         result.error =
             QStringLiteral("The data could not be inflated (broken, or larger than %1 bytes)").arg(MaxInflatedSize);
     } else {
-        result = readUncompressed(compression == Compression::None ? data : inflated);
+        result = readUncompressed(compression == Compression::None ? data : inflated, keep);
     }
     result.compression = compression;
     return result;

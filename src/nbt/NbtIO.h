@@ -3,6 +3,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include <QByteArrayView>
+#include <QList>
+
+#include <functional>
 #include <optional>
 
 #include "nbt/Tag.h"
@@ -24,11 +28,16 @@ struct ReadResult
     Compression compression = Compression::None;
 };
 
+// Asked for every member of a compound with the names from the root down to it (the root's own name left
+// out; list items add no name): a member it refuses is checked like any other but not kept, which spares a
+// reader that needs a few tags the cost of the rest.
+using Filter = std::function<bool(const QList<QByteArrayView>& path)>;
+
 // Detects gzip, zlib or plain data by its first bytes, inflates at most MaxInflatedSize bytes and reads the
-// root. Nothing here throws; bad input comes back as an error text.
-ReadResult read(const QByteArray& data);
+// root, all of it or what `keep` keeps. Nothing here throws; bad input comes back as an error text.
+ReadResult read(const QByteArray& data, const Filter& keep = {});
 // Uncompressed data only.
-ReadResult readUncompressed(const QByteArray& data);
+ReadResult readUncompressed(const QByteArray& data, const Filter& keep = {});
 
 // The encoded root, compressed as asked; nothing when a name, string or array is too long for the format or
 // a list holds items of mixed types.

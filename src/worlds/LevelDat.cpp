@@ -9,9 +9,9 @@
 
 namespace LevelDat {
 
-std::optional<Nbt::Root> parse(const QByteArray& data)
+std::optional<Nbt::Root> parse(const QByteArray& data, const Nbt::Filter& keep)
 {
-    Nbt::ReadResult read = Nbt::read(data);
+    Nbt::ReadResult read = Nbt::read(data, keep);
     if (read.compression != Nbt::Compression::Gzip)
         return std::nullopt;
     if (!read.root) {
@@ -21,6 +21,19 @@ std::optional<Nbt::Root> parse(const QByteArray& data)
     if (!read.root->name.isEmpty())
         return std::nullopt;
     return std::move(read.root);
+}
+
+bool isShownTag(const QList<QByteArrayView>& path)
+{
+    if (path.first() != "Data")
+        return false;
+    if (path.size() == 1)
+        return true;
+    const QByteArrayView name = path.at(1);
+    if (name == "WorldGenSettings")
+        return path.size() == 2 || (path.size() == 3 && path.at(2) == "seed");
+    return path.size() == 2 &&
+           (name == "LevelName" || name == "LastPlayed" || name == "GameType" || name == "RandomSeed");
 }
 
 std::optional<QByteArray> serialize(const Nbt::Root& root)
@@ -39,10 +52,10 @@ QString fileInFolder(const QFileInfo& folder, const QString& name)
 
 QByteArray readFromFolder(const QFileInfo& folder, const QString& name)
 {
-    const QString path = fileInFolder(folder, name);
-    if (path.isEmpty())
+    if (!folder.isDir())
         return {};
-    QFile file(path);
+    // Opened without a look first: a missing file or a folder of that name fails to open as a file.
+    QFile file(folder.absoluteFilePath() + '/' + name);
     if (!file.open(QIODevice::ReadOnly) || file.size() > MaxFileSize)
         return {};
     return file.readAll();
@@ -87,7 +100,9 @@ std::optional<qint64> readLong(const Nbt::Tag* parent, const QString& name)
 
 qint64 loadSeed(const QByteArray& data)
 {
-    const std::optional<Nbt::Root> root = parse(data);
+    const std::optional<Nbt::Root> root = parse(data, [](const QList<QByteArrayView>& path) {
+        return path.first() == "data" && (path.size() == 1 || (path.size() == 2 && path.at(1) == "seed"));
+    });
     if (!root)
         return 0;
     const Nbt::Tag* settings = root->compound.find("data");

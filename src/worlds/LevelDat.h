@@ -6,6 +6,7 @@
 
 #include <optional>
 
+#include "nbt/NbtIO.h"
 #include "nbt/Tag.h"
 
 // A world's level.dat and its neighbours: gzip-compressed tag files with an unnamed root.
@@ -14,7 +15,9 @@ namespace LevelDat {
 constexpr qint64 MaxFileSize = qint64(64) << 20;
 
 // Nothing for data that is not gzip, not a tag file, or has a named root.
-std::optional<Nbt::Root> parse(const QByteArray& data);
+std::optional<Nbt::Root> parse(const QByteArray& data, const Nbt::Filter& keep = {});
+// Keeps what the world list shows of a level.dat: the name, last played time, game type and seeds.
+bool isShownTag(const QList<QByteArrayView>& path);
 // Uncompressed.
 std::optional<QByteArray> serialize(const Nbt::Root& root);
 

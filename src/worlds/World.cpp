@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QLoggingCategory>
 
 #include "archive/ArchiveReader.h"
 #include "archive/OvxZip.h"
@@ -12,6 +13,9 @@
 #include "filesystem/PathUtils.h"
 #include "nbt/NbtIO.h"
 #include "worlds/LevelDat.h"
+
+// Five lines for every world at every rebuild of a list: off unless a logging rule asks for them.
+Q_LOGGING_CATEGORY(worldLogC, "launcher.worlds", QtInfoMsg)
 
 namespace {
 constexpr size_t g_archiveBlockSize = 10240;
@@ -86,7 +90,7 @@ void World::readFromZip()
 
 void World::loadFromLevelDat(const QByteArray& data)
 {
-    const std::optional<Nbt::Root> root = LevelDat::parse(data);
+    const std::optional<Nbt::Root> root = LevelDat::parse(data, &LevelDat::isShownTag);
     if (!root) {
         m_isValid = false;
         return;
@@ -134,12 +138,12 @@ void World::loadFromLevelDat(const QByteArray& data)
         seed = LevelDat::readLong(dataTag, "RandomSeed");
     m_randomSeed = seed.value_or(0);
 
-    qDebug() << "World Name:" << m_actualName;
-    qDebug() << "Last Played:" << m_lastPlayed.toString();
+    qCDebug(worldLogC) << "World Name:" << m_actualName;
+    qCDebug(worldLogC) << "Last Played:" << m_lastPlayed.toString();
     if (seed)
-        qDebug() << "Seed:" << *seed;
-    qDebug() << "Size:" << m_size;
-    qDebug() << "GameType:" << m_gameType.toLogString();
+        qCDebug(worldLogC) << "Seed:" << *seed;
+    qCDebug(worldLogC) << "Size:" << m_size;
+    qCDebug(worldLogC) << "GameType:" << m_gameType.toLogString();
 }
 
 bool World::install(const QString& to, const QString& name)

@@ -7,6 +7,8 @@
 #include <QThreadPool>
 #include <QUrl>
 
+#include <algorithm>
+
 #include "filesystem/FileIO.h"
 #include "tasks/PoolWork.h"
 
@@ -80,19 +82,39 @@ void WorldList::loadWorldsAsync()
 {
     // Finished measurements need no keeping.
     m_measurements.removeIf([](const QFuture<void>& future) { return future.isFinished(); });
+    if (m_worlds.isEmpty())
+        return;
+    // One job per pool thread, each measuring every n-th world: queueing a job per world costs the GUI thread
+    // more than the measuring saves.
+    const int jobs =
+        int(std::min<qsizetype>(m_worlds.size(), std::max(1, QThreadPool::globalInstance()->maxThreadCount())));
     const std::shared_ptr<std::atomic_bool> closing = m_closing;
-    for (int row = 0; row < m_worlds.size(); ++row) {
-        const QFileInfo container = m_worlds.at(row).container();
+    for (int job = 0; job < jobs; ++job) {
+        QList<std::pair<int, QFileInfo>> share;
+        for (int row = job; row < m_worlds.size(); row += jobs)
+            share.append({row, m_worlds.at(row).container()});
         m_measurements.append(runOnPool(
             QThreadPool::globalInstance(), this,
-            [container, closing] { return closing->load() ? qint64(-1) : calculateWorldSize(container); },
-            [this, row, container, closing](qint64 size) {
-                if (closing->load() || row >= m_worlds.size() ||
-                    m_worlds.at(row).container().filePath() != container.filePath())
+            [share, closing] {
+                QList<qint64> sizes;
+                for (const auto& [row, container] : share) {
+                    if (closing->load())
+                        break;
+                    sizes.append(calculateWorldSize(container));
+                }
+                return sizes;
+            },
+            [this, share, closing](const QList<qint64>& sizes) {
+                if (closing->load())
                     return;
-                m_worlds[row].setSize(size);
-                const QModelIndex cell = index(row, SizeColumn);
-                emit dataChanged(cell, cell, {SizeRole});
+                for (qsizetype i = 0; i < sizes.size(); ++i) {
+                    const auto& [row, container] = share.at(i);
+                    if (row >= m_worlds.size() || m_worlds.at(row).container().filePath() != container.filePath())
+                        continue;
+                    m_worlds[row].setSize(sizes.at(i));
+                    const QModelIndex cell = index(row, SizeColumn);
+                    emit dataChanged(cell, cell, {SizeRole});
+                }
             }));
     }
 }

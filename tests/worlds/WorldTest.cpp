@@ -58,6 +58,8 @@ private slots:
                                     << "Undefined" << false << qint64(0);
         QTest::newRow("Data is no compound") << gzipped(root(intTag("Data", 1))) << false << ""
                                              << "Undefined" << false << qint64(0);
+        QTest::newRow("a folder named level.dat") << QByteArray("folder") << false << ""
+                                                  << "Undefined" << false << qint64(0);
         QTest::newRow("empty file") << QByteArray() << false << ""
                                     << "Undefined" << false << qint64(0);
     }
@@ -69,7 +71,10 @@ private slots:
         QFETCH(QString, gameType);
         QFETCH(bool, lastPlayedIsFolderTime);
         QFETCH(qint64, seed);
-        writeFile(path("folder/level.dat"), file);
+        if (file == "folder")
+            QDir().mkpath(path("folder/level.dat"));
+        else
+            writeFile(path("folder/level.dat"), file);
         const World world{QFileInfo(path("folder"))};
         QCOMPARE(world.isValid(), valid);
         if (!valid)
