@@ -14,6 +14,9 @@
 #include "versionmodel/PackProfileOwner.h"
 
 class WorldList;
+namespace Meta {
+class Context;
+}  // namespace Meta
 
 // The game instance: a BaseInstance with the game's own settings (override groups over the global ones),
 // the component list kept in "ovx-pack.json" and the folder layout of the game inside the instance folder.
@@ -22,7 +25,13 @@ class MinecraftInstance : public BaseInstance, public PackProfileOwner, public G
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(MinecraftInstance)
 public:
-    MinecraftInstance(SettingsObject* globalSettings, std::unique_ptr<SettingsObject> settings, const QString& rootDir);
+    // The network and metadata contexts (not owned) are what the instance's downloads and components use;
+    // both must outlive it.
+    MinecraftInstance(SettingsObject* globalSettings,
+                      std::unique_ptr<SettingsObject> settings,
+                      const QString& rootDir,
+                      const Net::Context& net,
+                      Meta::Context& metadata);
     ~MinecraftInstance() override;
 
     void saveNow() override;
@@ -92,14 +101,19 @@ public:
     QString componentsLogName() const override { return name(); }
     RuntimeContext componentsRuntimeContext() const override { return runtimeContext(); }
     bool isGameRunning() const override { return isRunning(); }
+    Meta::Index* metadataIndex() const override;
 
     // Game files owner
     QString gameFilesName() const override { return name(); }
     const SettingsObject* gameFilesSettings() const override { return globalSettings(); }
+    const Net::Context& gameFilesNetwork() const override { return m_net; }
+    Meta::Context& metadata() const { return m_metadata; }
 
 private:
     QString windowParams();
 
+    const Net::Context& m_net;
+    Meta::Context& m_metadata;
     std::unique_ptr<PackProfile> m_components;
     std::unique_ptr<WorldList> m_worldList;
 };
