@@ -75,7 +75,8 @@ public:
     using Value = std::
         variant<qint8, qint16, qint32, qint64, Float, Double, ByteArray, String, List, Compound, IntArray, LongArray>;
 
-    Tag() : m_value(Compound{}) {}
+    // An empty compound.
+    Tag();
     template <typename T>
     requires(!std::is_same_v<std::decay_t<T>, Tag>) Tag(T value) : m_value(std::move(value)) {}
 
@@ -109,6 +110,8 @@ struct Entry
     QByteArray name;
     Tag value;
 };
+
+inline Tag::Tag() : m_value(Compound{}) {}
 
 // A whole file: one named compound.
 struct Root
