@@ -12,13 +12,13 @@
 namespace Nbt {
 namespace {
 
-struct Failure
+struct TagFailure
 {
     QString reason;
 };
 
 // The fewest bytes an item of that type takes in a list, so a count can be checked before anything is made.
-qsizetype minimumSize(TagType type)
+qsizetype smallestItemSize(TagType type)
 {
     switch (type) {
         case TagType::End:
@@ -47,10 +47,10 @@ qsizetype minimumSize(TagType type)
     return 0;
 }
 
-class Reader
+class TagReader
 {
 public:
-    Reader(const QByteArray& data, const Filter& keep)
+    TagReader(const QByteArray& data, const Filter& keep)
         : m_data(reinterpret_cast<const uchar*>(data.constData())), m_size(data.size()), m_keep(keep)
     {}
 
@@ -68,7 +68,7 @@ public:
     qsizetype left() const { return m_size - m_at; }
 
 private:
-    [[noreturn]] static void fail(const QString& reason) { throw Failure{reason}; }
+    [[noreturn]] static void fail(const QString& reason) { throw TagFailure{reason}; }
 
     void need(qint64 bytes) const
     {
@@ -161,7 +161,7 @@ private:
             case TagType::Long:
             case TagType::Float:
             case TagType::Double:
-                advance(minimumSize(TagType(type)));
+                advance(smallestItemSize(TagType(type)));
                 return;
             case TagType::ByteArray:
                 advance(count(1));
@@ -181,7 +181,7 @@ private:
                 const quint8 itemType = byte();
                 if (itemType > quint8(TagType::LongArray))
                     fail(QStringLiteral("Unknown list item type %1 at offset %2").arg(itemType).arg(m_at - 1));
-                const qint32 n = count(minimumSize(TagType(itemType)));
+                const qint32 n = count(smallestItemSize(TagType(itemType)));
                 if (itemType == quint8(TagType::End) && n > 0)
                     fail(QStringLiteral("A list of %1 items has no item type").arg(n));
                 for (qint32 i = 0; i < n; ++i)
@@ -257,7 +257,7 @@ private:
             fail(QStringLiteral("Unknown list item type %1 at offset %2").arg(type).arg(m_at - 1));
         List result;
         result.elementType = TagType(type);
-        const qint32 n = count(minimumSize(result.elementType));
+        const qint32 n = count(smallestItemSize(result.elementType));
         if (result.elementType == TagType::End && n > 0)
             fail(QStringLiteral("A list of %1 items has no item type").arg(n));
         result.items.reserve(n);
@@ -273,7 +273,7 @@ private:
     QList<QByteArrayView> m_path;
 };
 
-class Writer
+class TagWriter
 {
 public:
     QByteArray out;
@@ -286,7 +286,7 @@ public:
     }
 
 private:
-    [[noreturn]] static void fail(const QString& reason) { throw Failure{reason}; }
+    [[noreturn]] static void fail(const QString& reason) { throw TagFailure{reason}; }
 
     template <typename T>
     void number(T value)
@@ -364,7 +364,7 @@ private:
     }
 };
 
-Compression detect(const QByteArray& data)
+Compression detectCompression(const QByteArray& data)
 {
     if (data.size() >= 2 && uchar(data[0]) == 0x1F && uchar(data[1]) == 0x8B)
         return Compression::Gzip;
@@ -430,9 +430,9 @@ ReadResult readUncompressed(const QByteArray& data, const Filter& keep)
 {
     ReadResult result;
     try {
-        Reader reader(data, keep);
+        TagReader reader(data, keep);
         result.root = reader.root();
-    } catch (const Failure& failure) {
+    } catch (const TagFailure& failure) {
         result.error = failure.reason;
     }
     return result;
@@ -440,7 +440,7 @@ ReadResult readUncompressed(const QByteArray& data, const Filter& keep)
 
 ReadResult read(const QByteArray& data, const Filter& keep)
 {
-    const Compression compression = detect(data);
+    const Compression compression = detectCompression(data);
     QByteArray inflated;
     bool ok = true;
     switch (compression) {
@@ -466,10 +466,10 @@ ReadResult read(const QByteArray& data, const Filter& keep)
 
 std::optional<QByteArray> write(const Root& root, Compression compression)
 {
-    Writer writer;
+    TagWriter writer;
     try {
         writer.root(root);
-    } catch (const Failure&) {
+    } catch (const TagFailure&) {
         return std::nullopt;
     }
     QByteArray packed;

@@ -6,7 +6,6 @@
 
 namespace {
 constexpr int g_protocolVersion = 640;
-constexpr int g_maxVarIntBytes = 5;
 }  // namespace
 
 McClient::McClient(QObject* parent, QString domain, QString ip, unsigned short port, int timeLimitMs)
@@ -120,9 +119,9 @@ void McClient::writeUInt16(QByteArray& data, unsigned short value)
 int McClient::readVarInt(QByteArray& data)
 {
     quint32 value = 0;
-    for (int i = 0; i < g_maxVarIntBytes; ++i) {
+    for (int i = 0; i < McClient::MaxVarIntBytes; ++i) {
         const auto byte = quint8(readByte(data));
-        if (i == g_maxVarIntBytes - 1 && (byte & 0x80))
+        if (i == McClient::MaxVarIntBytes - 1 && (byte & 0x80))
             throw Exception(QStringLiteral("VarInt is too big"));
         value |= quint32(byte & 0x7F) << (7 * i);
         if ((byte & 0x80) == 0)

@@ -17,6 +17,8 @@ class McClient final : public QObject
     Q_DISABLE_COPY_MOVE(McClient)
 public:
     static constexpr int DefaultTimeLimitMs = 10000;
+    // A 32-bit VarInt takes at most this many bytes.
+    static constexpr int MaxVarIntBytes = 5;
 
     McClient(QObject* parent, QString domain, QString ip, unsigned short port, int timeLimitMs = DefaultTimeLimitMs);
 

@@ -8,16 +8,14 @@
 #include "util/Json.h"
 
 namespace {
-constexpr int g_maxVarIntBytes = 5;
-
 // A VarInt at the front of the data is complete: it ends within the bytes there, or five bytes are there.
 bool varIntComplete(const QByteArray& data)
 {
-    for (qsizetype i = 0; i < data.size() && i < g_maxVarIntBytes; ++i) {
+    for (qsizetype i = 0; i < data.size() && i < McClient::MaxVarIntBytes; ++i) {
         if ((uchar(data[i]) & 0x80) == 0)
             return true;
     }
-    return data.size() >= g_maxVarIntBytes;
+    return data.size() >= McClient::MaxVarIntBytes;
 }
 }  // namespace
 
