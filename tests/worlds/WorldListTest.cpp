@@ -1,5 +1,6 @@
 #include <unistd.h>
 #include <QMimeData>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QSortFilterProxyModel>
 #include <QTemporaryDir>
@@ -200,6 +201,28 @@ private slots:
         QCOMPARE(names(list), QStringList());
         QCOMPARE(changed.size(), 2);
         QVERIFY(QFileInfo(dataHome.filePath("Trash/files/C/level.dat")).isFile());
+    }
+
+    // A world that cannot go stays listed, and the others still go.
+    void deleteWorldsKeepsWhatCouldNotGo()
+    {
+        QTemporaryDir dataHome;
+        ScopedEnvironment environment{{"XDG_DATA_HOME", QFile::encodeName(dataHome.path())}};
+        writeWorld(saves() + "/A", "A");
+        writeWorld(saves() + "/B", "B");
+        writeWorld(saves() + "/C", "C");
+        WorldList list(saves(), path("inst"));
+        QVERIFY(list.update());
+        // An immutable folder can be neither moved nor emptied, whatever the rights of the test.
+        if (QProcess::execute("chattr", {"+i", saves() + "/B"}) != 0)
+            QSKIP("chattr cannot make the folder immutable here");
+        const bool all = list.deleteWorlds(0, 2);
+        QProcess::execute("chattr", {"-i", saves() + "/B"});
+        QVERIFY(!all);
+        QCOMPARE(names(list), QStringList{"B"});
+        QVERIFY(QFileInfo(saves() + "/B/level.dat").isFile());
+        QVERIFY(!QFileInfo::exists(saves() + "/A"));
+        QVERIFY(!QFileInfo::exists(saves() + "/C"));
     }
 };
 

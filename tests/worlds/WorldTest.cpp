@@ -1,4 +1,5 @@
 #include <unistd.h>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -237,16 +238,11 @@ private slots:
         // A level.dat that cannot be replaced leaves the world and its folder as they were.
         writeWorld(path("saves/Locked"), "Locked");
         World locked{QFileInfo(path("saves/Locked"))};
-        const QFileDevice::Permissions writable =
-            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
-        QFile(path("saves/Locked")).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-        if (QFile probe(path("saves/Locked/probe")); probe.open(QIODevice::WriteOnly)) {
-            probe.remove();
-            QFile(path("saves/Locked")).setPermissions(writable);
-            QSKIP("running with rights that ignore folder permissions");
-        }
+        // An immutable folder takes no new file, whatever the rights of the test.
+        if (QProcess::execute("chattr", {"+i", path("saves/Locked")}) != 0)
+            QSKIP("chattr cannot make the folder immutable here");
         const bool refused = !locked.rename("Other");
-        QFile(path("saves/Locked")).setPermissions(writable);
+        QProcess::execute("chattr", {"-i", path("saves/Locked")});
         QVERIFY(refused);
         QVERIFY(QFileInfo::exists(path("saves/Locked")));
         QCOMPARE(World(QFileInfo(path("saves/Locked"))).name(), QStringLiteral("Locked"));
