@@ -34,9 +34,8 @@ public:
 
         QString filename() const;
         QByteArray readAll(int* status = nullptr);
-        // The entry's content by the bytes actually read, or nothing when it holds more than `limit` bytes or a
-        // read fails: sizes in headers can lie.
-        std::optional<QByteArray> readAtMost(qint64 limit);
+        // The contents, or nothing when they are longer than maxSize or cannot be read.
+        std::optional<QByteArray> readAtMost(qint64 maxSize);
         QDateTime dateTime() const;
         int readNextHeader();
         bool skip();

@@ -38,6 +38,7 @@
 #include "minecraft/launch/ReconstructAssets.h"
 #include "minecraft/launch/VerifyJavaInstall.h"
 #include "util/Time.h"
+#include "worlds/WorldList.h"
 
 namespace {
 struct GlobalMirror
@@ -97,6 +98,7 @@ MinecraftInstance::MinecraftInstance(SettingsObject* globalSettings,
 // The component list goes first: its last save still asks the instance for its folder.
 MinecraftInstance::~MinecraftInstance()
 {
+    m_worldList.reset();
     m_dataPackList.reset();
     m_texturePackList.reset();
     m_shaderPackList.reset();
@@ -320,6 +322,13 @@ QString MinecraftInstance::libDir() const
 QString MinecraftInstance::worldDir() const
 {
     return FS::PathCombine(gameRoot(), "saves");
+}
+
+WorldList* MinecraftInstance::worldList()
+{
+    if (!m_worldList)
+        m_worldList = std::make_unique<WorldList>(worldDir(), instanceRoot());
+    return m_worldList.get();
 }
 
 QString MinecraftInstance::resourcesDir() const

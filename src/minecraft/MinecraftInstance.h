@@ -13,6 +13,7 @@
 #include "versionmodel/PackProfile.h"
 #include "versionmodel/PackProfileOwner.h"
 
+class WorldList;
 namespace Meta {
 class Context;
 }  // namespace Meta
@@ -93,6 +94,8 @@ public:
     QString shaderPacksDir() const;
     QString libDir() const override;
     QString worldDir() const;
+    // The worlds of the game folder; made on first use and owned by the instance.
+    WorldList* worldList();
     QString resourcesDir() const;
 
     // The resource folder models, each made on first use and kept; the data pack model exists only while data
@@ -135,4 +138,5 @@ private:
     std::unique_ptr<ResourceFolderModel> m_shaderPackList;
     std::unique_ptr<ResourceFolderModel> m_texturePackList;
     std::unique_ptr<ResourceFolderModel> m_dataPackList;
+    std::unique_ptr<WorldList> m_worldList;
 };
