@@ -1,7 +1,8 @@
-// Mod descriptors as found in dropped jars (Fabric, Quilt, LiteLoader, nil mods). Whatever the input, a reading
+// Mod descriptors as found in dropped jars (Forge, Fabric, Quilt, LiteLoader, nil mods). Whatever the input, a reading
 // ends with a record, no loader-owned id is listed as a dependency, and a nil mod's id is its file name.
 #include "FuzzSupport.h"
 #include "resources/FabricModInfo.h"
+#include "resources/ForgeModInfo.h"
 #include "resources/LiteModInfo.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -14,6 +15,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const QString& id : quilt.dependencies)
         FUZZ_CHECK(id != "minecraft" && !id.startsWith("quilt_"), id);
     ModUtils::ReadLiteModInfo(contents);
+    ModUtils::ReadMCModInfo(contents);
+    const ModDetails toml = ModUtils::ReadMCModTOML(contents);
+    for (const QString& id : toml.dependencies)
+        FUZZ_CHECK(!id.isEmpty() && id != "forge" && id != "neoforge" && id != "minecraft", id);
+    const ModDetails forge = ModUtils::ReadForgeInfo(contents);
+    FUZZ_CHECK(forge.mod_id == "Forge", forge.mod_id);
     const ModDetails nil = ModUtils::ReadNilModInfo(contents, "fuzz.nilmod.css");
     FUZZ_CHECK(nil.mod_id == "fuzz", nil.mod_id);
     return 0;
