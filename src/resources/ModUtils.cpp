@@ -2,9 +2,14 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QRegularExpression>
 
 #include "archive/ArchiveReader.h"
 #include "filesystem/ConfinedPath.h"
+#include "filesystem/PathUtils.h"
+#include "resources/FabricModInfo.h"
+#include "resources/ForgeModInfo.h"
+#include "resources/LiteModInfo.h"
 #include "resources/Mod.h"
 
 namespace ModUtils {
@@ -73,6 +78,162 @@ bool loadIconFile(const Mod& mod, QPixmap* pixmap)
     }
     qWarning() << "Mod at" << mod.fileinfo().filePath() << "does not have a valid icon:" << reason;
     return false;
+}
+
+}  // namespace ModUtils
+
+namespace {
+const QRegularExpression s_newlineRegex(QStringLiteral("\\r\\n|\\n|\\r"));
+const QString s_jarVersion = QStringLiteral("${file.jarVersion}");
+const QString s_implementationVersion = QStringLiteral("Implementation-Version: ");
+
+QString manifestVersion(const QByteArray& contents)
+{
+    const QStringList lines = QString::fromUtf8(contents).split(s_newlineRegex);
+    QString version;
+    for (const QString& line : lines) {
+        if (line.startsWith(s_implementationVersion, Qt::CaseInsensitive)) {
+            version = QString(line).remove(s_implementationVersion, Qt::CaseInsensitive);
+            break;
+        }
+    }
+    if (version.isEmpty() || version.contains("task ':jar' property 'archiveVersion'"))
+        return QStringLiteral("NONE");
+    return version;
+}
+
+// The bytes of a regular file up to the descriptor limit; nothing when it is larger or cannot be read.
+std::optional<QByteArray> readDescriptorFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes = file.read(ModUtils::maxDescriptorBytes + 1);
+    if (bytes.size() > ModUtils::maxDescriptorBytes)
+        return std::nullopt;
+    return bytes;
+}
+}  // namespace
+
+namespace ModUtils {
+
+bool process(Mod& mod, ProcessingLevel level)
+{
+    switch (mod.type()) {
+        case ResourceType::ZIPFILE:
+            return processZIP(mod, level);
+        case ResourceType::LITEMOD:
+            return processLitemod(mod, level);
+        case ResourceType::FOLDER:
+            return processFolder(mod, level);
+        default:
+            qWarning() << "Invalid type" << mod.type() << "for mod parse task!";
+            return false;
+    }
+}
+
+bool processFolder(Mod& mod, ProcessingLevel)
+{
+    const QFileInfo info(FS::PathCombine(mod.fileinfo().filePath(), "mcmod.info"));
+    if (!info.isFile())
+        return false;
+    const std::optional<QByteArray> bytes = readDescriptorFile(info.filePath());
+    if (!bytes || bytes->isEmpty())
+        return false;
+    mod.setDetails(ReadMCModInfo(*bytes));
+    return true;
+}
+
+bool processLitemod(Mod& mod, ProcessingLevel)
+{
+    OvxZip::ArchiveReader archive(mod.fileinfo().filePath());
+    const std::unique_ptr<OvxZip::ArchiveReader::File> entry = archive.goToFile("litemod.json");
+    if (!entry)
+        return false;
+    const std::optional<QByteArray> bytes = entry->readAtMost(maxDescriptorBytes);
+    if (!bytes)
+        return false;
+    mod.setDetails(ReadLiteModInfo(*bytes));
+    return true;
+}
+
+bool processZIP(Mod& mod, ProcessingLevel)
+{
+    ModDetails details;
+    bool tomlFound = false;
+    QString foundManifestVersion;
+    bool valid = false;
+    QByteArray nilData;
+    bool isNilMod = false;
+    QString nilFileName;
+
+    // An entry over the limit is skipped as if it were not there.
+    const auto readEntry = [](OvxZip::ArchiveReader::File* file) { return file->readAtMost(maxDescriptorBytes); };
+    const auto takeDescriptor = [&](OvxZip::ArchiveReader::File* file, ModDetails (*reader)(const QByteArray&),
+                                    bool& stop) {
+        if (const std::optional<QByteArray> bytes = readEntry(file)) {
+            details = reader(*bytes);
+            valid = true;
+            stop = true;
+        }
+    };
+
+    OvxZip::ArchiveReader archive(mod.fileinfo().filePath());
+    const bool opened = archive.parse([&](OvxZip::ArchiveReader::File* file, bool& stop) {
+        const QString path = file->filename();
+        if (path == "META-INF/mods.toml" || path == "META-INF/neoforge.mods.toml") {
+            if (const std::optional<QByteArray> bytes = readEntry(file)) {
+                details = ReadMCModTOML(*bytes);
+                if (details.version == s_jarVersion && !foundManifestVersion.isEmpty())
+                    details.version = foundManifestVersion;
+                tomlFound = true;
+                valid = true;
+                stop = details.version != s_jarVersion;
+            }
+        } else if (path == "META-INF/MANIFEST.MF") {
+            if (const std::optional<QByteArray> bytes = readEntry(file)) {
+                foundManifestVersion = manifestVersion(*bytes);
+                if (tomlFound) {
+                    details.version = foundManifestVersion;
+                    stop = true;
+                }
+            }
+        } else if (path == "mcmod.info") {
+            takeDescriptor(file, ReadMCModInfo, stop);
+        } else if (path == "quilt.mod.json") {
+            takeDescriptor(file, ReadQuiltModInfo, stop);
+        } else if (path == "fabric.mod.json") {
+            takeDescriptor(file, ReadFabricModInfo, stop);
+        } else if (path == "forgeversion.properties") {
+            takeDescriptor(file, ReadForgeInfo, stop);
+        } else if (path == "META-INF/nil/mappings.json") {
+            isNilMod = true;
+            stop = !nilFileName.isEmpty();
+        } else if (path.endsWith(".nilmod.css") && path != "nilloader.nilmod.css") {
+            if (const std::optional<QByteArray> bytes = readEntry(file)) {
+                nilData = *bytes;
+                nilFileName = path;
+                stop = isNilMod;
+            }
+        }
+        return true;
+    });
+    if (!opened)
+        return false;
+    if (isNilMod) {
+        details = ReadNilModInfo(nilData, nilFileName);
+        valid = true;
+    }
+    if (!valid)
+        return false;
+    mod.setDetails(details);
+    return true;
+}
+
+bool validate(const QFileInfo& file)
+{
+    Mod mod(file);
+    return process(mod, ProcessingLevel::Quick) && mod.valid();
 }
 
 }  // namespace ModUtils

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFileInfo>
 #include <QPixmap>
 
 class Mod;
@@ -9,6 +10,21 @@ class Mod;
 namespace ModUtils {
 // Icons larger than this are not read.
 constexpr qint64 maxIconBytes = 32 * 1024 * 1024;
+// Descriptors and manifests larger than this count as unreadable, so a packed bomb cannot fill the memory.
+constexpr qint64 maxDescriptorBytes = 4 * 1024 * 1024;
+
+// Both levels read the same files for mods; the level is passed on unchanged.
+enum class ProcessingLevel { Complete, Quick };
+
+// Each stores the details it recognised in the mod and says whether it did; a failure leaves the mod as it was.
+bool process(Mod& mod, ProcessingLevel level);
+// One pass over the archive that stops once the deciding descriptor is known.
+bool processZIP(Mod& mod, ProcessingLevel level);
+// Recognised only by an "mcmod.info" directly inside the folder.
+bool processFolder(Mod& mod, ProcessingLevel level);
+bool processLitemod(Mod& mod, ProcessingLevel level);
+// Whether the file is a mod: its processing recognises details with a mod id.
+bool validate(const QFileInfo& file);
 
 // Reads the details' icon from the mod file or folder into the mod's cache entry and `pixmap`.
 bool loadIconFile(const Mod& mod, QPixmap* pixmap);
