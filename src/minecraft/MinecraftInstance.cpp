@@ -1,5 +1,6 @@
 #include "MinecraftInstance.h"
 
+#include "resources/ModFolderModel.h"
 #include "resources/ResourceFolderModel.h"
 
 #include <QDebug>
@@ -238,30 +239,28 @@ QString MinecraftInstance::dataPacksDir()
     return QDir(gameRoot()).filePath(path);
 }
 
-ResourceFolderModel* MinecraftInstance::folderModel(std::unique_ptr<ResourceFolderModel>& model,
-                                                    const QString& folder,
-                                                    bool create)
+template <typename Model>
+Model* MinecraftInstance::folderModel(std::unique_ptr<Model>& model, const QString& folder, bool create)
 {
     if (!model) {
         const SettingsObject* global = globalSettings();
         const bool indexed = !(global && global->get("ModMetadataDisabled").toBool());
-        // Until the kinds of folder have models of their own, each is a plain folder model.
-        model = std::make_unique<ResourceFolderModel>(QDir(folder), this, indexed, create);
+        model = std::make_unique<Model>(QDir(folder), this, indexed, create);
     }
     return model.get();
 }
 
-ResourceFolderModel* MinecraftInstance::loaderModList()
+ModFolderModel* MinecraftInstance::loaderModList()
 {
     return folderModel(m_loaderModList, modsRoot(), true);
 }
 
-ResourceFolderModel* MinecraftInstance::coreModList()
+ModFolderModel* MinecraftInstance::coreModList()
 {
     return folderModel(m_coreModList, coreModsDir(), true);
 }
 
-ResourceFolderModel* MinecraftInstance::nilModList()
+ModFolderModel* MinecraftInstance::nilModList()
 {
     return folderModel(m_nilModList, nilModsDir(), false);
 }
@@ -426,7 +425,8 @@ shared_qobject_ptr<LaunchTask> MinecraftInstance::createLaunchTask(std::shared_p
             task->appendStep(makeShared<TaskStepWrapper>(launch, update));
     }
     task->appendStep(makeShared<ModMinecraftJar>(launch, this));
-    task->appendStep(makeShared<ScanModFolders>(launch));
+    task->appendStep(
+        makeShared<ScanModFolders>(launch, QList<ResourceFolderModel*>{loaderModList(), coreModList(), nilModList()}));
     task->appendStep(makeShared<EnsureAvailableMemory>(launch, this));
     task->appendStep(makeShared<PrintInstanceInfo>(launch, session, target));
     task->appendStep(makeShared<ExtractNatives>(launch, this));

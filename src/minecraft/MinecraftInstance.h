@@ -20,6 +20,7 @@ class Context;
 
 // The game instance: a BaseInstance with the game's own settings (override groups over the global ones),
 // the component list kept in "ovx-pack.json" and the folder layout of the game inside the instance folder.
+class ModFolderModel;
 class ResourceFolderModel;
 
 class MinecraftInstance : public BaseInstance, public PackProfileOwner, public GameFilesOwner
@@ -100,9 +101,9 @@ public:
 
     // The resource folder models, each made on first use and kept; the data pack model exists only while data
     // packs are enabled and is made again after any change of their settings.
-    ResourceFolderModel* loaderModList();
-    ResourceFolderModel* coreModList();
-    ResourceFolderModel* nilModList();
+    ModFolderModel* loaderModList();
+    ModFolderModel* coreModList();
+    ModFolderModel* nilModList();
     ResourceFolderModel* resourcePackList();
     ResourceFolderModel* texturePackList();
     ResourceFolderModel* shaderPackList();
@@ -126,14 +127,15 @@ public:
 private:
     QString windowParams();
 
-    ResourceFolderModel* folderModel(std::unique_ptr<ResourceFolderModel>& model, const QString& folder, bool create);
+    template <typename Model>
+    Model* folderModel(std::unique_ptr<Model>& model, const QString& folder, bool create);
 
     const Net::Context& m_net;
     Meta::Context& m_metadata;
     std::unique_ptr<PackProfile> m_components;
-    std::unique_ptr<ResourceFolderModel> m_loaderModList;
-    std::unique_ptr<ResourceFolderModel> m_coreModList;
-    std::unique_ptr<ResourceFolderModel> m_nilModList;
+    std::unique_ptr<ModFolderModel> m_loaderModList;
+    std::unique_ptr<ModFolderModel> m_coreModList;
+    std::unique_ptr<ModFolderModel> m_nilModList;
     std::unique_ptr<ResourceFolderModel> m_resourcePackList;
     std::unique_ptr<ResourceFolderModel> m_shaderPackList;
     std::unique_ptr<ResourceFolderModel> m_texturePackList;

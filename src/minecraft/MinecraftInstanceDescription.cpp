@@ -1,9 +1,34 @@
 #include "MinecraftInstance.h"
 
+#include <algorithm>
+
+#include "resources/ModFolderModel.h"
 #include "util/Json.h"
 
 namespace {
 const QString indent = "  ";
+
+// The mods of one folder by file name; nothing at all for an empty folder.
+void printModSection(QStringList& out, const QString& label, const ModFolderModel* model)
+{
+    QList<Mod*> mods = model ? model->allMods() : QList<Mod*>();
+    if (mods.isEmpty())
+        return;
+    std::sort(mods.begin(), mods.end(), [](const Mod* left, const Mod* right) {
+        return left->fileinfo().completeBaseName().localeAwareCompare(right->fileinfo().completeBaseName()) < 0;
+    });
+    out << label + ":";
+    for (const Mod* mod : std::as_const(mods)) {
+        const QString name = mod->fileinfo().completeBaseName();
+        if (mod->type() == ResourceType::FOLDER)
+            out << indent + QStringLiteral("[\U0001F5BF] ") + name + " (folder)";
+        else if (mod->enabled())
+            out << indent + QStringLiteral("[\u2714] ") + name;
+        else
+            out << indent + QStringLiteral("[\u2718] ") + name + " (disabled)";
+    }
+    out << "";
+}
 }  // namespace
 
 // What a launch runs, as lines for its log. No account value is ever part of it: the game arguments are
@@ -27,6 +52,9 @@ QStringList MinecraftInstance::verboseDescription(std::shared_ptr<AuthSession>, 
     out << "Launcher: " + QString(isLegacy() ? "legacy" : "standard");
     out << "Main class: " + getMainClass();
     out << "";
+
+    printModSection(out, "Mods", loaderModList());
+    printModSection(out, "Core Mods", coreModList());
 
     if (profile && !profile->getJarMods().isEmpty()) {
         out << "Jar Mods:";

@@ -66,6 +66,8 @@ public:
 
     // True when a load started; false when one runs already (another one follows it) or none could be made.
     virtual bool update();
+    // From the start of a load until its updateFinished.
+    bool isUpdating() const { return bool(m_currentUpdateTask); }
 
     // Until set, every question is answered No.
     void setQuestions(ResourceQuestions* questions) { m_questions = questions; }

@@ -11,4 +11,9 @@ public:
 
     // A modal Yes/No warning, No by default; true only for Yes.
     virtual bool confirm(const QString& title, const QString& text) = 0;
+
+    enum class Choice { Yes, No, Cancel };
+    // A modal Yes/No/Cancel warning with the two texts on its No and Yes buttons, No by default; closing it is
+    // Cancel.
+    virtual Choice choose(const QString& title, const QString& text, const QString& noText, const QString& yesText) = 0;
 };

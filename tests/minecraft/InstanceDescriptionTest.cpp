@@ -1,12 +1,16 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "ArchiveFixture.h"
 #include "GameInstanceFixture.h"
 #include "SignedInSession.h"
 #include "TestRegistry.h"
 #include "accounts/MinecraftAccount.h"
 #include "launch/LaunchTask.h"
 #include "launch/steps/PrintInstanceInfo.h"
+#include "launch/steps/ScanModFolders.h"
+#include "minecraft/MinecraftInstance.h"
+#include "resources/ModFolderModel.h"
 
 namespace {
 constexpr int waitMs = 5000;
@@ -212,6 +216,43 @@ private slots:
             QVERIFY2(log.at(i).startsWith("GPU: "), qPrintable(log.at(i)));
         QVERIFY(log.contains("Libraries:"));
         QVERIFY(!log.join('\n').contains("secret-token"));
+    }
+
+    // The scan reads the folders again before the description lists them, so a jar dropped in just before the
+    // launch is listed; an empty core mods folder gives no section at all.
+    void launchListsTheModsOnDisk()
+    {
+        GameFixture fixture;
+        auto instance = fixture.open("game");
+        GameFixture::useVersionFile(*instance, gameVersion());
+        const QDir mods = instance->loaderModList()->dir();
+        QVERIFY(mods.mkpath("dev"));
+        QVERIFY(ArchiveFixture::write(mods.filePath("abc.jar"), {ArchiveFixture::file("a.class", "x")}, "zip"));
+        QVERIFY(
+            ArchiveFixture::write(mods.filePath("old.jar.disabled"), {ArchiveFixture::file("a.class", "x")}, "zip"));
+        QSignalSpy loaded(instance->loaderModList(), &ResourceFolderModel::updateFinished);
+        QVERIFY(instance->loaderModList()->update());
+        QVERIFY(loaded.wait(waitMs));
+        QCOMPARE(instance->loaderModList()->rowCount(), 3);
+        QVERIFY(ArchiveFixture::write(mods.filePath("late.jar"), {ArchiveFixture::file("a.class", "x")}, "zip"));
+        // A load that runs already when the step starts is waited for too.
+        QVERIFY(instance->coreModList()->update());
+
+        auto launch = LaunchTask::create(instance.get());
+        launch->appendStep(makeShared<ScanModFolders>(
+            launch.get(),
+            QList<ResourceFolderModel*>{instance->loaderModList(), instance->coreModList(), instance->nilModList()}));
+        launch->appendStep(makeShared<PrintInstanceInfo>(launch.get(), nullptr, nullptr));
+        QSignalSpy succeeded(launch.get(), &Task::succeeded);
+        launch->start();
+        QVERIFY(succeeded.count() == 1 || succeeded.wait(waitMs));
+
+        const QStringList log = launch->getLogModel()->toPlainText().split('\n');
+        QCOMPARE(
+            section(log, "Mods:"),
+            (QStringList{QString::fromUtf8("  [\u2714] abc"), QString::fromUtf8("  [\U0001F5BF] dev (folder)"),
+                         QString::fromUtf8("  [\u2714] late"), QString::fromUtf8("  [\u2718] old.jar (disabled)")}));
+        QVERIFY(!log.contains("Core Mods:"));
     }
 };
 

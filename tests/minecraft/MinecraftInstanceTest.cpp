@@ -11,7 +11,7 @@
 #include "TestRegistry.h"
 #include "filesystem/PathUtils.h"
 #include "minecraft/MinecraftInstance.h"
-#include "resources/ResourceFolderModel.h"
+#include "resources/ModFolderModel.h"
 #include "settings/INISettingsObject.h"
 #include "versionmodel/ComponentUpdateTask.h"
 

@@ -44,6 +44,11 @@ public:
         asked << title + "|" + text;
         return m_yes;
     }
+    Choice choose(const QString&, const QString&, const QString&, const QString&) override
+    {
+        QTest::qFail("a plain folder asks no three-way question", __FILE__, __LINE__);
+        return Choice::Cancel;
+    }
     QStringList asked;
 
 private:

@@ -12,6 +12,7 @@ public:
     explicit ResourceQuestionBoxes(QWidget* parent) : m_parent(parent) {}
 
     bool confirm(const QString& title, const QString& text) override;
+    Choice choose(const QString& title, const QString& text, const QString& noText, const QString& yesText) override;
 
 private:
     QPointer<QWidget> m_parent;

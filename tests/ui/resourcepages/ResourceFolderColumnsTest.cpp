@@ -14,7 +14,7 @@
 namespace {
 struct Page
 {
-    Page(MinecraftInstance* instance) : model(instance->loaderModList())
+    Page(MinecraftInstance* instance) : model(instance->resourcePackList())
     {
         view.setModel(model);
         columns = new ResourceFolderColumns(model, &view);

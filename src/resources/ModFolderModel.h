@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QHash>
+#include <QSet>
+
+#include "resources/Mod.h"
+#include "resources/ResourceFolderModel.h"
+
+// The folder model of an instance's mods, core mods or nil mods. It parses every entry into a Mod and links the
+// mods of the folder by what they require (their descriptors' ids and their metadata's required projects), so
+// enabling a mod can offer to enable what it needs and disabling one what needs it.
+class ModFolderModel : public ResourceFolderModel
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ModFolderModel)
+public:
+    ModFolderModel(const QDir& folder,
+                   BaseInstance* instance,
+                   bool isIndexed,
+                   bool createFolder,
+                   QObject* parent = nullptr);
+
+    QString id() const override { return "mods"; }
+
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    bool deleteResources(const QModelIndexList& indexes) override;
+    bool setResourceEnabled(const QModelIndexList& indexes, EnableAction action) override;
+
+    QList<Mod*> allMods() const;
+    // The mods of the column-0 indexes, in the order given.
+    QList<Mod*> selectedMods(const QModelIndexList& indexes) const;
+    bool isValid() const;
+
+    // The names of the mods that the mods of the id require, and of those that require them.
+    QStringList requiresList(const QString& modId) const;
+    QStringList requiredByList(const QString& modId) const;
+    // The column-0 indexes of the mods that an enable would have to enable too, or a disable to disable.
+    QModelIndexList getAffectedMods(const QModelIndexList& indexes, EnableAction action) const;
+
+    using Relation = QHash<QString, QSet<Mod*>>;
+
+protected Q_SLOTS:
+    void onUpdateSucceeded() override;
+    void onParseSucceeded(int ticket, const QString& resourceId) override;
+    void onParseFinished();
+
+protected:
+    ResourceFolderLoadTask::CreateFunc resourceFactory() const override
+    {
+        return [](const QFileInfo& file) { return new Mod(file); };
+    }
+    Task* createParseTask(Resource& resource) override;
+
+private:
+    void rebuildGraph();
+    // Takes a mod that leaves the rows out of every relation, so none reaches it afterwards.
+    void forget(const Mod* mod);
+    // Sets the counts from the relations and tells the views of the rows that changed.
+    void refreshCounts(int firstColumn);
+    QModelIndexList indexesOf(const QSet<Mod*>& mods) const;
+
+    // Both hold only mods of the rows.
+    Relation m_requiredByMap;
+    Relation m_requiresMap;
+};

@@ -1,0 +1,240 @@
+#include <QAbstractItemModelTester>
+#include <QDir>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <optional>
+
+#include "ArchiveFixture.h"
+#include "TestRegistry.h"
+#include "resources/ModFolderModel.h"
+#include "resources/ResourceQuestions.h"
+
+namespace {
+// Answers each three-way question with the next choice and records it.
+class Choices final : public ResourceQuestions
+{
+public:
+    explicit Choices(Choice choice) : m_choice(choice) {}
+    bool confirm(const QString&, const QString&) override { return false; }
+    Choice choose(const QString& title, const QString& text, const QString&, const QString&) override
+    {
+        asked << title + "|" + text;
+        return m_choice;
+    }
+    QStringList asked;
+
+private:
+    Choice m_choice;
+};
+
+// A Fabric mod jar with the given id and requirements.
+void writeMod(const QString& path, const QString& id, const QStringList& depends)
+{
+    QStringList entries;
+    for (const QString& dependency : depends)
+        entries << QString("\"%1\":\"*\"").arg(dependency);
+    const QByteArray json = QString("{\"schemaVersion\":1,\"id\":\"%1\",\"version\":\"1\",\"depends\":{%2}}")
+                                .arg(id, entries.join(','))
+                                .toUtf8();
+    QVERIFY(ArchiveFixture::write(path, {ArchiveFixture::file("fabric.mod.json", json)}, "zip"));
+}
+
+// Reloaded and every mod parsed, so the graph is built.
+bool loadAndParse(ModFolderModel& model)
+{
+    QSignalSpy finished(&model, &ResourceFolderModel::updateFinished);
+    if (!model.update() || !finished.wait(10000))
+        return false;
+    QElapsedTimer timer;
+    timer.start();
+    while (model.hasPendingParseTasks() && timer.elapsed() < 10000)
+        QTest::qWait(10);
+    QCoreApplication::processEvents();
+    return !model.hasPendingParseTasks();
+}
+
+QModelIndexList rowsOf(const ModFolderModel& model, const QStringList& modIds)
+{
+    QModelIndexList indexes;
+    const QList<Mod*> mods = model.allMods();
+    for (int row = 0; row < mods.size(); ++row) {
+        if (modIds.contains(mods.at(row)->mod_id()))
+            indexes << model.index(row, 0);
+    }
+    return indexes;
+}
+
+// "id:enabled:requires/requiredBy" per mod, sorted.
+QStringList states(const ModFolderModel& model)
+{
+    QStringList lines;
+    for (const Mod* mod : model.allMods())
+        lines << QString("%1:%2:%3/%4")
+                     .arg(mod->mod_id())
+                     .arg(mod->enabled() ? "on" : "off")
+                     .arg(mod->requiresCount())
+                     .arg(mod->requiredByCount());
+    lines.sort();
+    return lines;
+}
+}  // namespace
+
+class ModFolderModelTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        QVERIFY(m_dir.emplace().isValid());
+        m_folder = QDir(m_dir->filePath("mods"));
+        QDir().mkpath(m_folder.path());
+    }
+
+    void columnsAndDetails()
+    {
+        writeMod(m_folder.filePath("a.jar"), "a", {});
+        ModFolderModel model(m_folder, nullptr, true, false);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QVERIFY(loadAndParse(model));
+        QCOMPARE(model.columnCount(), 13);
+        QCOMPARE(model.columnCount(model.index(0, 0)), 0);
+        QCOMPARE(model.headerData(11, Qt::Horizontal).toString(), "Requires");
+        QVERIFY(!model.headerData(1, Qt::Horizontal, Qt::ToolTipRole).isValid());
+        QCOMPARE(model.headerData(12, Qt::Horizontal, Qt::ToolTipRole).toString(),
+                 "For each mod, the number of other mods which depend on it.");
+        QCOMPARE(model.columnToSortKey(9), SortType::GAME_VERSIONS);
+        QCOMPARE(model.data(model.index(0, 2)).toString(), "a");
+        QCOMPARE(model.data(model.index(0, 3)).toString(), "1");
+        QCOMPARE(model.data(model.index(0, 0), Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Checked);
+        QCOMPARE(model.data(model.index(0, 11)).toInt(), 0);
+        QCOMPARE(model.id(), "mods");
+        QVERIFY(model.isValid());
+    }
+
+    void chainCountsAndEnablingAsks_data()
+    {
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<bool>("result");
+        QTest::newRow("yes enables all") << int(ResourceQuestions::Choice::Yes)
+                                         << QStringList{"a:on:1/0", "b:on:1/1", "c:on:0/1"} << true;
+        QTest::newRow("no enables the selection")
+            << int(ResourceQuestions::Choice::No) << QStringList{"a:on:1/0", "b:off:1/1", "c:off:0/1"} << true;
+        QTest::newRow("cancel changes nothing")
+            << int(ResourceQuestions::Choice::Cancel) << QStringList{"a:off:1/0", "b:off:1/1", "c:off:0/1"} << false;
+    }
+    void chainCountsAndEnablingAsks()
+    {
+        QFETCH(int, choice);
+        QFETCH(QStringList, expected);
+        QFETCH(bool, result);
+        writeMod(m_folder.filePath("a.jar.disabled"), "a", {"b", "minecraft"});
+        writeMod(m_folder.filePath("b.jar.disabled"), "b", {"c"});
+        writeMod(m_folder.filePath("c.jar.disabled"), "c", {});
+        ModFolderModel model(m_folder, nullptr, true, false);
+        Choices choices{ResourceQuestions::Choice(choice)};
+        model.setQuestions(&choices);
+        QVERIFY(loadAndParse(model));
+        QCOMPARE(states(model), (QStringList{"a:off:1/0", "b:off:1/1", "c:off:0/1"}));
+        QCOMPARE(model.requiresList("a"), QStringList{"b"});
+        QCOMPARE(model.requiredByList("c"), QStringList{"b"});
+
+        QCOMPARE(model.setResourceEnabled(rowsOf(model, {"a"}), EnableAction::ENABLE), result);
+        QCOMPARE(choices.asked.size(), 1);
+        QVERIFY(choices.asked.first().startsWith("Confirm enable|The enabled mod(s) require 2 mod(s).\n"));
+        QCOMPARE(states(model), expected);
+    }
+
+    void disablingALibraryAsksForItsDependants()
+    {
+        writeMod(m_folder.filePath("lib.jar"), "lib", {});
+        writeMod(m_folder.filePath("x.jar"), "x", {"lib"});
+        writeMod(m_folder.filePath("y.jar"), "y", {"lib"});
+        ModFolderModel model(m_folder, nullptr, true, false);
+        Choices choices(ResourceQuestions::Choice::Yes);
+        model.setQuestions(&choices);
+        QVERIFY(loadAndParse(model));
+        QCOMPARE(model.getAffectedMods(rowsOf(model, {"lib"}), EnableAction::DISABLE).size(), 2);
+        QVERIFY(model.getAffectedMods(rowsOf(model, {"lib"}), EnableAction::TOGGLE).isEmpty());
+        QVERIFY(model.setResourceEnabled(rowsOf(model, {"lib"}), EnableAction::DISABLE));
+        QCOMPARE(choices.asked, QStringList{"Confirm disable|The disabled mod(s) are required by 2 mod(s).\nWould you "
+                                            "like to disable them as well?\nIgnoring them may break the game."});
+        QCOMPARE(states(model), (QStringList{"lib:off:0/2", "x:off:1/0", "y:off:1/0"}));
+    }
+
+    void noQuestionWhenTheDependencyIsOn()
+    {
+        writeMod(m_folder.filePath("a.jar.disabled"), "a", {"b"});
+        writeMod(m_folder.filePath("b.jar"), "b", {});
+        ModFolderModel model(m_folder, nullptr, true, false);
+        Choices choices(ResourceQuestions::Choice::Cancel);
+        model.setQuestions(&choices);
+        QVERIFY(loadAndParse(model));
+        QVERIFY(model.setResourceEnabled(rowsOf(model, {"a"}), EnableAction::ENABLE));
+        QVERIFY(choices.asked.isEmpty());
+        QCOMPARE(states(model), (QStringList{"a:on:1/0", "b:on:0/1"}));
+    }
+
+    void cycleEnds()
+    {
+        writeMod(m_folder.filePath("a.jar.disabled"), "a", {"b"});
+        writeMod(m_folder.filePath("b.jar.disabled"), "b", {"a"});
+        ModFolderModel model(m_folder, nullptr, true, false);
+        Choices choices(ResourceQuestions::Choice::Yes);
+        model.setQuestions(&choices);
+        QVERIFY(loadAndParse(model));
+        QCOMPARE(model.getAffectedMods(rowsOf(model, {"a"}), EnableAction::ENABLE).size(), 1);
+        QVERIFY(model.setResourceEnabled(rowsOf(model, {"a"}), EnableAction::ENABLE));
+        QCOMPARE(choices.asked.size(), 1);
+        QVERIFY(choices.asked.first().contains("require 1 mod(s)"));
+        QCOMPARE(states(model), (QStringList{"a:on:1/1", "b:on:1/1"}));
+    }
+
+    void toggleAsksWithBothCounts()
+    {
+        writeMod(m_folder.filePath("a.jar.disabled"), "a", {"b"});
+        writeMod(m_folder.filePath("b.jar.disabled"), "b", {});
+        writeMod(m_folder.filePath("c.jar"), "c", {});
+        writeMod(m_folder.filePath("d.jar"), "d", {"c"});
+        ModFolderModel model(m_folder, nullptr, true, false);
+        Choices choices(ResourceQuestions::Choice::Yes);
+        model.setQuestions(&choices);
+        QVERIFY(loadAndParse(model));
+        QVERIFY(model.setResourceEnabled(rowsOf(model, {"a", "c"}), EnableAction::TOGGLE));
+        QCOMPARE(choices.asked.size(), 1);
+        QCOMPARE(
+            choices.asked.first(),
+            "Confirm toggle|Toggling these mod(s) will cause changes to other mods.\n1 mod(s) will be enabled\n1 "
+            "mod(s) will be disabled\nDo you want to automatically apply these related changes?\nIgnoring them may "
+            "break the game.");
+        QCOMPARE(states(model), (QStringList{"a:on:1/0", "b:on:0/1", "c:off:0/1", "d:off:1/0"}));
+    }
+
+    // A mod that leaves the folder leaves the graph with it, also when no parse follows the reload.
+    void removedModLeavesTheGraph()
+    {
+        writeMod(m_folder.filePath("a.jar"), "a", {"b"});
+        writeMod(m_folder.filePath("b.jar"), "b", {});
+        ModFolderModel model(m_folder, nullptr, true, false);
+        QVERIFY(loadAndParse(model));
+        QCOMPARE(model.requiresList("a"), QStringList{"b"});
+        QVERIFY(QFile::remove(m_folder.filePath("b.jar")));
+        QVERIFY(loadAndParse(model));
+        QVERIFY(model.requiresList("a").isEmpty());
+        QCOMPARE(states(model), QStringList{"a:on:0/0"});
+
+        // The delete reloads the folder itself.
+        QSignalSpy reloaded(&model, &ResourceFolderModel::updateFinished);
+        QVERIFY(model.deleteResources(rowsOf(model, {"a"})));
+        QVERIFY(reloaded.wait(10000));
+        QCOMPARE(model.rowCount(), 0);
+    }
+
+private:
+    std::optional<QTemporaryDir> m_dir;
+    QDir m_folder;
+};
+
+QUILL_TEST(ModFolderModelTest)
+#include "ModFolderModelTest.moc"
