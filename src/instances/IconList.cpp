@@ -379,13 +379,15 @@ bool IconList::trashIcon(const QString& key)
 void IconList::saveIcon(const QString& key, const QString& path, const char* format) const
 {
     // The saved image carries what it was made from, so a launch with an unchanged icon neither draws nor
-    // encodes it again.
+    // encodes it again. The image reader hands text entries back with their white space simplified (the
+    // application version holds a line break), so the stamp is kept in that form.
     const OvxIcon* entry = icon(key);
     const QFileInfo source(entry && entry->has(FromFile) ? entry->getFilePath() : QString());
     const QString stamp = QString("%1:%2:%3:%4")
                               .arg(key, QCoreApplication::applicationVersion())
                               .arg(source.exists() ? source.lastModified().toMSecsSinceEpoch() : 0)
-                              .arg(source.exists() ? source.size() : 0);
+                              .arg(source.exists() ? source.size() : 0)
+                              .simplified();
     QImageReader saved(path, format);
     if (saved.canRead() && saved.text(g_iconStampKey) == stamp)
         return;
