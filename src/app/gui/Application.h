@@ -17,11 +17,11 @@
 #include "app/gui/LauncherServices.h"
 #include "base/Installed.h"
 #include "base/SavePathRegistry.h"
+#include "skins/SkinServices.h"
 #include "ui/versionsettings/GameSettingsServices.h"
 
 class AccountList;
 class ApplicationLaunchHost;
-class InstalledServices;
 class InstanceQuestionBoxes;
 class InstanceQuestions;
 class LaunchQuestionBoxes;
@@ -158,6 +158,8 @@ private:
     std::unique_ptr<LaunchControllerBase> makeLaunchController();
     // The sign-in dialog of a new Microsoft account, in the console font; null when it was not completed.
     shared_qobject_ptr<MinecraftAccount> signInWithMicrosoft(QWidget* parent);
+    // The skin dialog's network, service addresses and skins folder, as the settings say now.
+    SkinServices skinServices() const;
     bool createSetupWizard();
     void performMainStartupAction();
     // True when the instance's launch went ahead (or its window was shown instead).
@@ -172,7 +174,6 @@ private:
     // Declaration order is release order, reversed: services made later go first.
     SavePathRegistry m_savePaths;
     std::optional<Installed<SavePathRegistry>::Scope> m_savePathsInstalled;
-    std::unique_ptr<InstalledServices> m_services;
     QDateTime m_startTime;
     std::unique_ptr<QNetworkAccessManager> m_network;
     std::unique_ptr<HttpMetaCache> m_metacache;
