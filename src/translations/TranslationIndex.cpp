@@ -3,6 +3,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QUrl>
+#include <cmath>
 #include <limits>
 
 #include "filesystem/ConfinedPath.h"
@@ -11,13 +12,16 @@
 namespace {
 constexpr qint64 countLimit = std::numeric_limits<quint32>::max();
 
-// A count that is missing, not a whole number or out of range counts as 0.
+// A count that is missing, not an integral number or out of range counts as 0.
 qint64 readCount(const QJsonObject& object, const QString& key)
 {
-    const std::optional<qint64> value = Json::toWholeNumber(object.value(key));
-    if (!value || *value < 0 || *value > countLimit)
+    const QJsonValue value = object.value(key);
+    if (!value.isDouble())
         return 0;
-    return *value;
+    const double number = value.toDouble();
+    if (!(number >= 0 && number <= double(countLimit)) || std::floor(number) != number)
+        return 0;
+    return qint64(number);
 }
 
 Language readLanguage(const QString& key, const QJsonObject& object)
@@ -32,7 +36,7 @@ Language readLanguage(const QString& key, const QJsonObject& object)
     language.fileName = Json::requireIsType<QString>(object, "file");
     language.fileSha1 = Json::requireIsType<QString>(object, "sha1");
     const std::optional<qint64> size = Json::toWholeNumber(object.value("size"));
-    if (!size || *size < 0)
+    if (!size || *size < 0 || double(*size) != object.value("size").toDouble())
         throw Json::JsonException(QString("'size' of %1 is not a file size").arg(key));
     language.fileSize = *size;
     return language;
