@@ -4,6 +4,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QHash>
+#include <cstring>
 
 struct POEntry
 {
@@ -19,7 +20,9 @@ struct POTranslatorPrivate
     const POEntry* find(const char* context, const char* sourceText, const char* disambiguation) const;
 
     QString filename;
+    // Context, '|' and source text.
     QHash<QByteArray, POEntry> contextEntries;
+    // The same, '@' and the disambiguation.
     QHash<QByteArray, POEntry> disambiguationEntries;
     bool loaded = false;
 };
@@ -284,19 +287,30 @@ void POTranslatorPrivate::reload()
 
 const POEntry* POTranslatorPrivate::find(const char* context, const char* sourceText, const char* disambiguation) const
 {
-    // Look-ups run for every text of every window; the key is built in a buffer that keeps its capacity.
-    thread_local QByteArray key;
-    key.truncate(0);
-    key.append(context ? context : "").append('|').append(sourceText ? sourceText : "");
-    if (disambiguation) {
-        const qsizetype keySize = key.size();
-        key.append('@').append(disambiguation);
-        const auto found = disambiguationEntries.constFind(key);
-        key.truncate(keySize);
+    // Every text of every window is looked up here: the key is joined on the stack when it fits.
+    const char* contextText = context ? context : "";
+    const char* source = sourceText ? sourceText : "";
+    const size_t contextSize = qstrlen(contextText);
+    const size_t sourceSize = qstrlen(source);
+    const size_t keySize = contextSize + 1 + sourceSize;
+    char buffer[512];
+    QByteArray heapKey;
+    char* key = buffer;
+    if (keySize > sizeof(buffer)) {
+        heapKey.resize(qsizetype(keySize));
+        key = heapKey.data();
+    }
+    memcpy(key, contextText, contextSize);
+    key[contextSize] = '|';
+    memcpy(key + contextSize + 1, source, sourceSize);
+    const QByteArray contextKey = QByteArray::fromRawData(key, qsizetype(keySize));
+
+    if (disambiguation && !disambiguationEntries.isEmpty()) {
+        const auto found = disambiguationEntries.constFind(contextKey + '@' + disambiguation);
         if (found != disambiguationEntries.constEnd())
             return &found.value();
     }
-    const auto found = contextEntries.constFind(key);
+    const auto found = contextEntries.constFind(contextKey);
     return found != contextEntries.constEnd() ? &found.value() : nullptr;
 }
 
