@@ -146,6 +146,18 @@ private Q_SLOTS:
         QVERIFY(log.contains("Translation entry has no content:"));
     }
 
+    void longTextsAreFound()
+    {
+        const QByteArray context(300, 'c');
+        const QByteArray source(600, 's');
+        QTemporaryDir dir;
+        POTranslator translator(
+            writePo(dir, "msgctxt \"" + context + "|why\"\nmsgid \"" + source + "\"\nmsgstr \"long\"\n"));
+        QCOMPARE(translator.translate(context.constData(), source.constData(), nullptr, -1), QString("long"));
+        QCOMPARE(translator.translate(context.constData(), source.constData(), "why", -1), QString("long"));
+        QVERIFY(translator.translate(context.constData(), source.left(599).constData(), nullptr, -1).isNull());
+    }
+
     void parseFailuresLeaveAnEmptyTranslator_data()
     {
         QTest::addColumn<QByteArray>("content");
