@@ -9,6 +9,7 @@
 #include <QTranslator>
 
 #include "filesystem/FileIO.h"
+#include "filesystem/FileSystemException.h"
 #include "filesystem/PathUtils.h"
 #include "net/ChecksumValidator.h"
 #include "net/Download.h"
@@ -88,7 +89,7 @@ void TranslationsModel::reloadLocalFiles()
     bool readable = true;
     try {
         data = FS::read(d->folder.absoluteFilePath(TranslationIndex::fileName));
-    } catch (...) {
+    } catch (const FS::FileSystemException&) {
         qCritical() << "Translations Download Failed: index file not readable";
         readable = false;
     }

@@ -133,6 +133,18 @@ private Q_SLOTS:
         QCOMPARE(xx->localFileType, FileType::Po);
     }
 
+    void anUnreadableIndexLeavesTheLocalFiles()
+    {
+        TranslationsFixture fixture;
+        QVERIFY(fixture.start());
+        QVERIFY(QDir(fixture.folder()).mkdir("index_v2.json"));
+        fixture.write("xx.po", "");
+        LogCapture log;
+        fixture.makeModel();
+        QCOMPARE(fixture.sortedKeys(), (QStringList{"en_US", "xx"}));
+        QVERIFY(log.contains("Translations Download Failed: index file not readable", QtCriticalMsg));
+    }
+
     void indexCounts_data()
     {
         QTest::addColumn<QJsonValue>("translated");
