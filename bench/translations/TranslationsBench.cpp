@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "net/HttpMetaCache.h"
+#include "net/NetContext.h"
 #include "settings/INISettingsObject.h"
 #include "translations/POTranslator.h"
 #include "translations/TranslationsModel.h"
@@ -49,6 +50,17 @@ QByteArray poFile(const std::vector<Message>& list)
     }
     return po;
 }
+
+// The list's rebuild needs no network; the cache is where a missing index would be fetched into.
+class BenchNetContext final : public Net::Context
+{
+public:
+    explicit BenchNetContext(HttpMetaCache* cache) : m_cache(cache) {}
+    HttpMetaCache* metacache() const override { return m_cache; }
+
+private:
+    HttpMetaCache* m_cache;
+};
 
 qint64 medianNs(std::vector<qint64> samples)
 {
@@ -181,9 +193,10 @@ private Q_SLOTS:
         settings.registerSetting("UseSystemLocale", false);
         HttpMetaCache cache;
         cache.addBase("translations", folder);
+        BenchNetContext net(&cache);
         TranslationsModel::Services services;
         services.settings = &settings;
-        services.metacache = &cache;
+        services.net = &net;
         services.baseUrl = "http://127.0.0.1:9/";
         services.systemLocale = "de_DE";
 

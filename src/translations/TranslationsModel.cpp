@@ -14,6 +14,7 @@
 #include "net/ChecksumValidator.h"
 #include "net/Download.h"
 #include "net/HttpMetaCache.h"
+#include "net/NetContext.h"
 #include "net/NetJob.h"
 #include "settings/SettingsObject.h"
 #include "translations/POTranslator.h"
@@ -350,8 +351,8 @@ void TranslationsModel::downloadIndex()
     if (d->indexDownload || d->translationJob)
         return;
     qDebug() << "Downloading Translations Index...";
-    d->indexDownload = makeShared<NetJob>("Translations Index", d->services.network);
-    const MetaEntry::Ptr entry = d->services.metacache->resolveEntry(cacheBase, TranslationIndex::fileName);
+    d->indexDownload = makeShared<NetJob>("Translations Index", *d->services.net);
+    const MetaEntry::Ptr entry = d->services.net->metacache()->resolveEntry(cacheBase, TranslationIndex::fileName);
     entry->setStale(true);
     d->indexDownload->addNetAction(
         Net::Download::makeCached(QUrl(d->services.baseUrl + TranslationIndex::fileName), entry));
@@ -412,13 +413,13 @@ void TranslationsModel::downloadTranslation(const QString& key)
         return;
     }
     d->downloadingKey = key;
-    const MetaEntry::Ptr entry = d->services.metacache->resolveEntry(cacheBase, compiledFileName(key));
+    const MetaEntry::Ptr entry = d->services.net->metacache()->resolveEntry(cacheBase, compiledFileName(key));
     entry->setStale(true);
     const Net::Download::Ptr download = Net::Download::makeCached(QUrl(d->services.baseUrl + found->fileName), entry);
     download->addValidator(new Net::ChecksumValidator(QCryptographicHash::Sha1, found->fileSha1));
     download->setProgress(download->getProgressValue(), found->fileSize);
 
-    d->translationJob = makeShared<NetJob>("Translation for " + key, d->services.network);
+    d->translationJob = makeShared<NetJob>("Translation for " + key, *d->services.net);
     d->translationJob->addNetAction(download);
     d->translationJob->setAskRetry(false);
     connect(d->translationJob.get(), &NetJob::succeeded, this, &TranslationsModel::dlGood);

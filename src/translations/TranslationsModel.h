@@ -8,9 +8,10 @@
 
 #include "translations/Language.h"
 
-class HttpMetaCache;
-class QNetworkAccessManager;
 class SettingsObject;
+namespace Net {
+class Context;
+}  // namespace Net
 
 // The catalogue of user-interface languages over the translations folder: the built-in en_US, the
 // languages of the translation index and the gettext files in the folder, merged into one sorted list with
@@ -26,9 +27,8 @@ public:
     {
         // "Language" and "UseSystemLocale".
         SettingsObject* settings = nullptr;
-        QNetworkAccessManager* network = nullptr;
-        // Has the base "translations" on the model's folder.
-        HttpMetaCache* metacache = nullptr;
+        // The jobs' network; its download cache has the base "translations" on the model's folder.
+        const Net::Context* net = nullptr;
         // Address the index and the compiled files are fetched below; a missing final slash is added.
         QString baseUrl;
         // The system's locale name (de_DE), which decides the first rows and the first-run choice.

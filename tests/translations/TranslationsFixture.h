@@ -42,8 +42,7 @@ public:
     {
         TranslationsModel::Services services;
         services.settings = &m_settings;
-        services.network = m_net.network();
-        services.metacache = m_net.cache();
+        services.net = m_net.context();
         services.baseUrl = m_service.baseUrl();
         services.systemLocale = systemLocale;
         m_model = std::make_unique<TranslationsModel>(folder(), services);

@@ -625,8 +625,7 @@ void Application::initTranslations()
 {
     TranslationsModel::Services services;
     services.settings = m_settings.get();
-    services.network = m_network.get();
-    services.metacache = m_metacache.get();
+    services.net = m_netContext.get();
     const QString overrideUrl = m_settings->get("TranslationsURLOverride").toString();
     services.baseUrl = overrideUrl.isEmpty() ? BuildConfig.translationsBaseUrl : overrideUrl;
     // Relative: the data folder is the current folder, and the cache base "translations" is the same folder.
