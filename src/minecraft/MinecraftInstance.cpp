@@ -36,6 +36,7 @@
 #include "minecraft/launch/ReconstructAssets.h"
 #include "minecraft/launch/VerifyJavaInstall.h"
 #include "util/Time.h"
+#include "worlds/WorldList.h"
 
 namespace {
 struct GlobalMirror
@@ -253,6 +254,13 @@ QString MinecraftInstance::libDir() const
 QString MinecraftInstance::worldDir() const
 {
     return FS::PathCombine(gameRoot(), "saves");
+}
+
+WorldList* MinecraftInstance::worldList()
+{
+    if (!m_worldList)
+        m_worldList = std::make_unique<WorldList>(worldDir(), instanceRoot());
+    return m_worldList.get();
 }
 
 QString MinecraftInstance::resourcesDir() const

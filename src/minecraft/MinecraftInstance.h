@@ -13,6 +13,7 @@
 #include "versionmodel/PackProfile.h"
 #include "versionmodel/PackProfileOwner.h"
 
+class WorldList;
 namespace Meta {
 class Context;
 }  // namespace Meta
@@ -91,6 +92,8 @@ public:
     QString shaderPacksDir() const;
     QString libDir() const override;
     QString worldDir() const;
+    // The worlds of the game folder; made on first use and owned by the instance.
+    WorldList* worldList();
     QString resourcesDir() const;
 
     // Component list owner
@@ -112,4 +115,5 @@ private:
     const Net::Context& m_net;
     Meta::Context& m_metadata;
     std::unique_ptr<PackProfile> m_components;
+    std::unique_ptr<WorldList> m_worldList;
 };

@@ -963,6 +963,10 @@ GameSettingsServices Application::gameSettingsServices()
     };
     services.openJsonEditor = [this](const QString& file) { openJsonEditor(file); };
     services.instanceIcon = [this](const QString& key) { return m_icons->getIcon(key); };
+    services.launchWithTarget = [this](BaseInstance* instance, std::shared_ptr<MinecraftTarget> target) {
+        launch(instance, LaunchMode::Normal, std::move(target));
+    };
+    services.mcedit = m_mcedit.get();
     return services;
 }
 
