@@ -39,7 +39,7 @@ public:
     bool chompString(QByteArray& out) const;
 };
 
-int digitValue(char c, int base)
+int poDigitValue(char c, int base)
 {
     int value = -1;
     if (c >= '0' && c <= '9')
@@ -51,7 +51,7 @@ int digitValue(char c, int base)
     return value < base ? value : -1;
 }
 
-char simpleEscape(char c)
+char poSimpleEscape(char c)
 {
     switch (c) {
         case '"':
@@ -105,11 +105,11 @@ bool ParserArray::chompString(QByteArray& out) const
             return false;
         }
         const char escape = at(++i);
-        if (const char plain = simpleEscape(escape)) {
+        if (const char plain = poSimpleEscape(escape)) {
             decoded.append(plain);
             continue;
         }
-        const bool octal = digitValue(escape, 8) >= 0;
+        const bool octal = poDigitValue(escape, 8) >= 0;
         if (!octal && escape != 'x') {
             qDebug() << "Invalid escape sequence character:" << escape;
             return false;
@@ -118,8 +118,8 @@ bool ParserArray::chompString(QByteArray& out) const
         const int base = octal ? 8 : 16;
         qsizetype j = octal ? i : i + 1;
         unsigned value = 0;
-        while (j < end && digitValue(at(j), base) >= 0) {
-            value = value * unsigned(base) + unsigned(digitValue(at(j), base));
+        while (j < end && poDigitValue(at(j), base) >= 0) {
+            value = value * unsigned(base) + unsigned(poDigitValue(at(j), base));
             ++j;
         }
         decoded.append(char(value & 0xff));
@@ -129,15 +129,15 @@ bool ParserArray::chompString(QByteArray& out) const
     return true;
 }
 
-QByteArray contextKey(const QByteArray& context, const QByteArray& sourceText)
+QByteArray poContextKey(const QByteArray& context, const QByteArray& sourceText)
 {
     return context + '|' + sourceText;
 }
 
-enum class ParseState { Initial, AfterContext, AfterSource, AfterTranslation };
+enum class PoParseState { Initial, AfterContext, AfterSource, AfterTranslation };
 
 // The state of one parse; the tables reach the translator only when the whole file was read.
-class Parser
+class PoParser
 {
 public:
     bool parse(QFile& file);
@@ -166,15 +166,15 @@ private:
     QByteArray m_translation;
     bool m_pendingFuzzy = false;
     bool m_fuzzy = false;
-    ParseState m_state = ParseState::Initial;
+    PoParseState m_state = PoParseState::Initial;
     int m_lineNumber = 0;
 };
 
-void Parser::closeEntry()
+void PoParser::closeEntry()
 {
     if (!m_source.isEmpty()) {
         const POEntry entry{QString::fromUtf8(m_translation), m_fuzzy};
-        const QByteArray key = contextKey(m_context, m_source);
+        const QByteArray key = poContextKey(m_context, m_source);
         contextEntries.insert(key, entry);
         if (!m_disambiguation.isEmpty())
             disambiguationEntries.insert(key + '@' + m_disambiguation, entry);
@@ -185,7 +185,7 @@ void Parser::closeEntry()
     m_translation.clear();
 }
 
-bool Parser::takeLine(const QByteArray& line)
+bool PoParser::takeLine(const QByteArray& line)
 {
     static const QByteArray msgctxt("msgctxt ");
     static const QByteArray msgid("msgid ");
@@ -199,15 +199,15 @@ bool Parser::takeLine(const QByteArray& line)
     if (line.startsWith('"')) {
         QByteArray* buffer = nullptr;
         switch (m_state) {
-            case ParseState::Initial:
+            case PoParseState::Initial:
                 return fail("Unexpected escaped string during initial state... line:");
-            case ParseState::AfterContext:
+            case PoParseState::AfterContext:
                 buffer = &m_context;
                 break;
-            case ParseState::AfterSource:
+            case PoParseState::AfterSource:
                 buffer = &m_source;
                 break;
-            case ParseState::AfterTranslation:
+            case PoParseState::AfterTranslation:
                 buffer = &m_translation;
                 break;
         }
@@ -216,9 +216,9 @@ bool Parser::takeLine(const QByteArray& line)
         return true;
     }
     if (line.startsWith(msgctxt)) {
-        if (m_state == ParseState::AfterContext || m_state == ParseState::AfterSource)
+        if (m_state == PoParseState::AfterContext || m_state == PoParseState::AfterSource)
             return fail("Unexpected msgctxt line:");
-        if (m_state == ParseState::AfterTranslation)
+        if (m_state == PoParseState::AfterTranslation)
             closeEntry();
         startEntry();
         if (ParserArray(line.mid(msgctxt.size())).chompString(m_context)) {
@@ -226,33 +226,33 @@ bool Parser::takeLine(const QByteArray& line)
             m_context = parts.value(0);
             if (parts.size() > 1 && !parts[1].isEmpty())
                 m_disambiguation = parts[1];
-            m_state = ParseState::AfterContext;
+            m_state = PoParseState::AfterContext;
         }
         return true;
     }
     if (line.startsWith(msgid)) {
-        if (m_state == ParseState::AfterSource)
+        if (m_state == PoParseState::AfterSource)
             return fail("Unexpected msgid line:");
-        if (m_state == ParseState::AfterTranslation)
+        if (m_state == PoParseState::AfterTranslation)
             closeEntry();
-        if (m_state != ParseState::AfterContext)
+        if (m_state != PoParseState::AfterContext)
             startEntry();
         if (ParserArray(line.mid(msgid.size())).chompString(m_source))
-            m_state = ParseState::AfterSource;
+            m_state = PoParseState::AfterSource;
         return true;
     }
     if (line.startsWith(msgstr)) {
-        if (m_state != ParseState::AfterSource)
+        if (m_state != PoParseState::AfterSource)
             return fail("Unexpected msgstr line:");
         if (ParserArray(line.mid(msgstr.size())).chompString(m_translation))
-            m_state = ParseState::AfterTranslation;
+            m_state = PoParseState::AfterTranslation;
         return true;
     }
     qDebug() << "I did not understand line:" << m_lineNumber << ":" << line;
     return true;
 }
 
-bool Parser::parse(QFile& file)
+bool PoParser::parse(QFile& file)
 {
     for (; !file.atEnd(); ++m_lineNumber) {
         QByteArray line = file.readLine();
@@ -277,7 +277,7 @@ void POTranslatorPrivate::reload()
         qDebug() << "Failed to open PO file:" << filename << "error:" << file.errorString();
         return;
     }
-    Parser parser;
+    PoParser parser;
     if (!parser.parse(file))
         return;
     contextEntries = std::move(parser.contextEntries);
@@ -329,9 +329,9 @@ QString POTranslator::translate(const char* context, const char* sourceText, con
     if (!entry)
         return QString();
     if (entry->text.isEmpty())
-        qDebug() << "Translation entry has no content:" << contextKey(context ? context : "", sourceText);
+        qDebug() << "Translation entry has no content:" << poContextKey(context ? context : "", sourceText);
     if (entry->fuzzy)
-        qDebug() << "Translation entry is fuzzy:" << contextKey(context ? context : "", sourceText) << "->"
+        qDebug() << "Translation entry is fuzzy:" << poContextKey(context ? context : "", sourceText) << "->"
                  << entry->text;
     return entry->text;
 }

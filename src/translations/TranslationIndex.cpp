@@ -10,29 +10,29 @@
 #include "util/Json.h"
 
 namespace {
-constexpr qint64 countLimit = std::numeric_limits<quint32>::max();
+constexpr qint64 translationCountLimit = std::numeric_limits<quint32>::max();
 
 // A count that is missing, not an integral number or out of range counts as 0.
-qint64 readCount(const QJsonObject& object, const QString& key)
+qint64 readTranslationCount(const QJsonObject& object, const QString& key)
 {
     const QJsonValue value = object.value(key);
     if (!value.isDouble())
         return 0;
     const double number = value.toDouble();
-    if (!(number >= 0 && number <= double(countLimit)) || std::floor(number) != number)
+    if (!(number >= 0 && number <= double(translationCountLimit)) || std::floor(number) != number)
         return 0;
     return qint64(number);
 }
 
-Language readLanguage(const QString& key, const QJsonObject& object)
+Language readIndexedLanguage(const QString& key, const QJsonObject& object)
 {
     Language language(key);
-    const qint64 translated = readCount(object, "translated");
-    const qint64 untranslated = readCount(object, "untranslated");
-    const qint64 fuzzy = readCount(object, "fuzzy");
+    const qint64 translated = readTranslationCount(object, "translated");
+    const qint64 untranslated = readTranslationCount(object, "untranslated");
+    const qint64 fuzzy = readTranslationCount(object, "fuzzy");
     language.translated = quint32(translated);
     language.fuzzy = quint32(fuzzy);
-    language.total = quint32(std::min(translated + untranslated + fuzzy, countLimit));
+    language.total = quint32(std::min(translated + untranslated + fuzzy, translationCountLimit));
     language.fileName = Json::requireIsType<QString>(object, "file");
     language.fileSha1 = Json::requireIsType<QString>(object, "sha1");
     const std::optional<qint64> size = Json::toWholeNumber(object.value("size"));
@@ -67,7 +67,7 @@ TranslationIndex TranslationIndex::read(const QByteArray& data)
                 index.skipped << "Skipping a translation with an unusable key: " + it.key().left(64);
                 continue;
             }
-            Language language = readLanguage(it.key(), entry);
+            Language language = readIndexedLanguage(it.key(), entry);
             if (!isUsableFileName(language.fileName)) {
                 index.skipped << QString("Skipping translation %1 with an unusable file: %2")
                                      .arg(it.key(), language.fileName.left(200));

@@ -21,14 +21,14 @@
 #include "translations/TranslationIndex.h"
 
 namespace {
-constexpr const char* cacheBase = "translations";
+constexpr const char* translationsCacheBase = "translations";
 
-QString compiledFileName(const QString& key)
+QString compiledTranslationFileName(const QString& key)
 {
     return "ovx_" + key + ".qm";
 }
 
-bool isSha1Text(const QString& text)
+bool isSha1HexText(const QString& text)
 {
     static const QRegularExpression pattern(QRegularExpression::anchoredPattern("[0-9A-Fa-f]{40}"));
     return pattern.match(text).hasMatch();
@@ -352,7 +352,8 @@ void TranslationsModel::downloadIndex()
         return;
     qDebug() << "Downloading Translations Index...";
     d->indexDownload = makeShared<NetJob>("Translations Index", *d->services.net);
-    const MetaEntry::Ptr entry = d->services.net->metacache()->resolveEntry(cacheBase, TranslationIndex::fileName);
+    const MetaEntry::Ptr entry =
+        d->services.net->metacache()->resolveEntry(translationsCacheBase, TranslationIndex::fileName);
     entry->setStale(true);
     d->indexDownload->addNetAction(
         Net::Download::makeCached(QUrl(d->services.baseUrl + TranslationIndex::fileName), entry));
@@ -408,12 +409,13 @@ void TranslationsModel::downloadTranslation(const QString& key)
     }
     // Only what the index names, with a checksum, is fetched: a gettext file of the folder has neither.
     if (!isUsableLanguageKey(key) || !TranslationIndex::isUsableFileName(found->fileName) ||
-        !isSha1Text(found->fileSha1)) {
+        !isSha1HexText(found->fileSha1)) {
         qWarning() << "Will not download a translation the index does not name with a checksum" << key;
         return;
     }
     d->downloadingKey = key;
-    const MetaEntry::Ptr entry = d->services.net->metacache()->resolveEntry(cacheBase, compiledFileName(key));
+    const MetaEntry::Ptr entry =
+        d->services.net->metacache()->resolveEntry(translationsCacheBase, compiledTranslationFileName(key));
     entry->setStale(true);
     const Net::Download::Ptr download = Net::Download::makeCached(QUrl(d->services.baseUrl + found->fileName), entry);
     download->addValidator(new Net::ChecksumValidator(QCryptographicHash::Sha1, found->fileSha1));
