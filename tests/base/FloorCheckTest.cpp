@@ -87,6 +87,10 @@ constexpr Arrow neighbours[] = {
     {"app/main.cpp", "app/gui"},
     {"community/home", "ui"},
     {"modplatform", "versionmodel"},
+    {"resources", "modplatform"},
+    {"resources", "instances"},
+    {"resources", "versionmodel"},
+    {"resources", "gamefiles"},
 };
 
 const Area* areaOf(const QString& path)

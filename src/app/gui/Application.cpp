@@ -53,6 +53,7 @@
 #include "net/HttpMetaCache.h"
 #include "platform/DesktopServices.h"
 #include "platform/FontWarmUp.h"
+#include "resources/PixmapCache.h"
 #include "settings/INIFile.h"
 #include "settings/Setting.h"
 #include "sharing/PasteUpload.h"
@@ -273,6 +274,8 @@ Application::~Application()
     m_icons.reset();
     m_translations.reset();
     m_instances.reset();
+    m_pixmapCacheInstalled.reset();
+    m_pixmapCache.reset();
     m_instanceQuestions.reset();
     // The metadata context's index and its loads use the network context.
     m_metaContext.reset();
@@ -413,6 +416,8 @@ void Application::initSettings()
     m_settings = std::make_unique<LauncherSettingsObject>(
         QStringList{BuildConfig.settingsFileName, "lundra.cfg", "orvidex.cfg"}, std::make_unique<SecretStore>());
     registerGlobalSettings(m_settings.get(), {m_logModel.get(), PasteUpload::PasteTypes[0].defaultBase, 0});
+    m_pixmapCache = std::make_unique<PixmapCache>();
+    m_pixmapCacheInstalled.emplace(m_pixmapCache.get());
     // Settings are written on change; a fresh data folder gets its file now.
     if (!QFileInfo::exists(m_settings->filePath()))
         m_settings->saveNow();
