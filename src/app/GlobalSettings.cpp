@@ -224,6 +224,9 @@ void registerGlobalSettings(LauncherSettingsObject* settings, const GlobalSettin
     checkUrlOverride(settings, "ResourceURLOverride");
     settings->registerSetting("LegacyFMLLibsURLOverride", QString());
     checkUrlOverride(settings, "LegacyFMLLibsURLOverride");
+    // Hidden: it points the translation downloads at another server.
+    settings->registerSetting("TranslationsURLOverride", QString());
+    checkUrlOverride(settings, "TranslationsURLOverride");
     // Hidden: it points the Modrinth client at another server.
     settings->registerSetting("ModrinthAPIURLOverride", QString());
     checkUrlOverride(settings, "ModrinthAPIURLOverride");

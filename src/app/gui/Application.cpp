@@ -61,6 +61,7 @@
 #include "tools/JProfiler.h"
 #include "tools/JVisualVM.h"
 #include "tools/MCEditTool.h"
+#include "translations/TranslationsModel.h"
 #include "ui/GuiUtil.h"
 #include "ui/accounts/MSALoginDialog.h"
 #include "ui/accounts/ProfileSetupDialog.h"
@@ -77,6 +78,8 @@
 #include "ui/settings/AccountListPage.h"
 #include "ui/settings/AppearancePage.h"
 #include "ui/settings/ExternalToolsPage.h"
+#include "ui/settings/LanguagePage.h"
+#include "ui/settings/LanguageWizardPage.h"
 #include "ui/settings/LauncherPage.h"
 #include "ui/settings/LoginWizardPage.h"
 #include "ui/settings/PasteWizardPage.h"
@@ -214,6 +217,8 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     initInstances();
     initMetaCache();
     qInfo() << "<> Cache initialized.";
+    initTranslations();
+    qInfo() << "<> Translations loaded.";
     initServices();
     initTools();
     initLaunchPipeline();
@@ -267,6 +272,7 @@ Application::~Application()
     m_themeManager.reset();
     m_globalSettingsProvider.reset();
     m_icons.reset();
+    m_translations.reset();
     m_instances.reset();
     m_pixmapCacheInstalled.reset();
     m_pixmapCache.reset();
@@ -421,6 +427,7 @@ void Application::initSettingsPages()
 {
     m_globalSettingsProvider = std::make_unique<GenericPageProvider>(tr("Settings"));
     m_globalSettingsProvider->addPage([this] { return new LauncherPage(m_settings.get(), updater()); });
+    m_globalSettingsProvider->addPage([this] { return new LanguagePage(m_translations.get(), m_settings.get()); });
     m_globalSettingsProvider->addPage([this] {
         auto* page = new AccountListPage(
             m_accounts.get(), [this](QWidget* parent) { return signInWithMicrosoft(parent); },
@@ -635,13 +642,27 @@ void Application::initMetaCache()
     m_metaContext->setMetacache(m_metacache.get());
 }
 
+void Application::initTranslations()
+{
+    TranslationsModel::Services services;
+    services.settings = m_settings.get();
+    services.net = m_netContext.get();
+    const QString overrideUrl = m_settings->get("TranslationsURLOverride").toString();
+    services.baseUrl = overrideUrl.isEmpty() ? BuildConfig.translationsBaseUrl : overrideUrl;
+    // Relative: the data folder is the current folder, and the cache base "translations" is the same folder.
+    m_translations = std::make_unique<TranslationsModel>("translations", services);
+    m_translations->selectStoredLanguage();
+    qInfo() << "Your language is" << m_translations->selectedLanguage();
+    m_translations->downloadIndex();
+}
+
 bool Application::createSetupWizard()
 {
     const SetupQuestions open = SetupQuestions::ask(
         {updaterEnabled(), BuildConfig.javaDownloadsEnabled}, m_settings.get(),
         [this](const QString& id) { return m_themeManager->isValidIconTheme(id); }, QHostInfo::localHostName());
     // Only the questions whose page this build has are asked; the others stay open for a build that has them.
-    if (!open.iconTheme && !open.java && !open.automaticJava && !open.pasteService)
+    if (!open.language && !open.iconTheme && !open.java && !open.automaticJava && !open.pasteService)
         return false;
 
     // The wizard is the first window; it and everything after it wear the theme.
@@ -654,6 +675,8 @@ bool Application::createSetupWizard()
     applyAppearance();
 
     m_setupWizard = new SetupWizard();
+    if (open.language)
+        m_setupWizard->addPage(new LanguageWizardPage(m_translations.get(), m_settings.get(), m_setupWizard));
     // Until a Java page has been answered, the question comes back at the next start.
     if (open.java)
         m_setupWizard->addPage(

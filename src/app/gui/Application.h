@@ -49,6 +49,7 @@ class SchemeReplyRoute;
 class SettingsObject;
 class SetupWizard;
 class ThemeManager;
+class TranslationsModel;
 namespace Meta {
 class Context;
 class Index;
@@ -151,6 +152,8 @@ private:
     void applyAppearanceOnFirstWidget();
     void initInstances();
     void initMetaCache();
+    // The language list over the "translations" folder; the stored language takes effect, the index is fetched.
+    void initTranslations();
     // Fills the services value from what the steps before made.
     void initServices();
     void initTools();
@@ -190,6 +193,7 @@ private:
     std::unique_ptr<SchemeReplyRoute> m_signInReplyRoute;
     std::unique_ptr<AccountList> m_accounts;
     std::unique_ptr<IconList> m_icons;
+    std::unique_ptr<TranslationsModel> m_translations;
     std::unique_ptr<GenericPageProvider> m_globalSettingsProvider;
     std::unique_ptr<ThemeManager> m_themeManager;
     QMap<QString, std::shared_ptr<BaseProfilerFactory>> m_profilerFactories;
