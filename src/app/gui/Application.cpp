@@ -72,22 +72,15 @@
 #include "ui/instanceview/AccessibleInstanceView.h"
 #include "ui/logs/ViewLogWindow.h"
 #include "ui/mainwindow/MainWindow.h"
-#include "ui/settings/APIPage.h"
-#include "ui/settings/AccountListPage.h"
-#include "ui/settings/AppearancePage.h"
-#include "ui/settings/ExternalToolsPage.h"
-#include "ui/settings/LauncherPage.h"
+#include "ui/settings/GlobalSettingsPages.h"
 #include "ui/settings/LoginWizardPage.h"
 #include "ui/settings/PasteWizardPage.h"
-#include "ui/settings/ProxyPage.h"
 #include "ui/settings/SetupWizard.h"
 #include "ui/settings/ThemeWizardPage.h"
 #include "ui/themes/ThemeManager.h"
 #include "ui/util/ToolTipFilter.h"
 #include "ui/versionsettings/AutoJavaWizardPage.h"
-#include "ui/versionsettings/JavaPage.h"
 #include "ui/versionsettings/JavaWizardPage.h"
-#include "ui/versionsettings/MinecraftPage.h"
 
 namespace {
 // Named folders of the download cache, relative to the data folder.
@@ -201,7 +194,6 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
             qDebug() << "Removed" << removed << "unfinished downloads from" << libraries;
     });
     initSettings();
-    initSettingsPages();
     qInfo() << "<> Settings loaded.";
     initNetwork();
     qInfo() << "<> Network done.";
@@ -215,6 +207,7 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     initServices();
     initTools();
     initLaunchPipeline();
+    initSettingsPages();
 
     connect(
         this, &QCoreApplication::aboutToQuit, this,
@@ -413,27 +406,22 @@ void Application::initSettings()
 
 void Application::initSettingsPages()
 {
+    GlobalSettingsPageServices services;
+    services.settings = m_settings.get();
+    services.updater = updater();
+    services.accounts = m_accounts.get();
+    services.signIn = [this](QWidget* parent) { return signInWithMicrosoft(parent); };
+    services.signInAvailable = [this] { return !getMSAClientID().isEmpty(); };
+    services.gameSettings = gameSettingsServices();
+    services.themes = m_themeManager.get();
+    // The main window repaints its background cat when another one is chosen.
+    services.catChanged = [this](int index) { emit currentCatChanged(index); };
+    services.network = m_network.get();
+    services.profilers = m_profilerFactories;
+    services.mcedit = m_mcedit.get();
     m_globalSettingsProvider = std::make_unique<GenericPageProvider>(tr("Settings"));
-    m_globalSettingsProvider->addPage([this] { return new LauncherPage(m_settings.get(), updater()); });
-    m_globalSettingsProvider->addPage([this] {
-        auto* page =
-            new AccountListPage(m_accounts.get(), [this](QWidget* parent) { return signInWithMicrosoft(parent); }, {});
-        // Without a client id no Microsoft sign-in can start; one entered on the Services page counts at once.
-        page->setSignInAvailable([this] { return !getMSAClientID().isEmpty(); });
-        return page;
-    });
-    m_globalSettingsProvider->addPage([this] { return new MinecraftPage(gameSettingsServices()); });
-    m_globalSettingsProvider->addPage([this] { return new JavaPage(gameSettingsServices()); });
-    m_globalSettingsProvider->addPage([this] {
-        auto* page = new AppearancePage(m_settings.get(), m_themeManager.get());
-        // The main window repaints its background cat when another one is chosen.
-        connect(page, &AppearanceWidget::currentCatChanged, this, &Application::currentCatChanged);
-        return page;
-    });
-    m_globalSettingsProvider->addPage([this] { return new APIPage(m_settings.get()); });
-    m_globalSettingsProvider->addPage([this] { return new ProxyPage(m_settings.get(), m_network.get()); });
-    m_globalSettingsProvider->addPage(
-        [this] { return new ExternalToolsPage(m_settings.get(), m_profilerFactories, m_mcedit.get()); });
+    for (GlobalSettingsPages::PageMaker& make : GlobalSettingsPages::standard(services))
+        m_globalSettingsProvider->addPage(std::move(make));
 }
 
 void Application::initNetwork()

@@ -139,7 +139,6 @@ private:
     void logBanner(const QString& workDirBefore, const QString& adjustedBy);
     void writeLiveCheck();
     void initSettings();
-    void initSettingsPages();
     void initNetwork();
     void initIcons();
     void initThemes();
@@ -153,6 +152,8 @@ private:
     void initServices();
     void initTools();
     void initLaunchPipeline();
+    // The launcher settings dialog's pages, over the services made by the steps above.
+    void initSettingsPages();
     // One controller per launch, over the services made by the steps above.
     std::unique_ptr<LaunchControllerBase> makeLaunchController();
     // The sign-in dialog of a new Microsoft account, in the console font; null when it was not completed.
