@@ -149,7 +149,6 @@ private:
 Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 {
     m_savePathsInstalled.emplace(&m_savePaths);
-    LauncherLog::setAnsiColorConsole(LauncherLog::stderrIsColorTerminal());
 
     setOrganizationName(BuildConfig.applicationName);
     setOrganizationDomain(BuildConfig.organisationDomain);
@@ -243,8 +242,10 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 
 Application::~Application()
 {
-    // Later messages must not reach the log objects that are about to go.
-    LauncherLog::uninstall();
+    // Later messages must not reach the log objects that are about to go, and the log goes only once no
+    // other thread can be logging into it.
+    QThreadPool::globalInstance()->waitForDone();
+    m_logInstallation.reset();
     m_logModel.reset();
     m_logFile.reset();
     // Windows use the services below; they go first.
@@ -343,7 +344,8 @@ bool Application::initLogging()
         return false;
     }
     m_logModel = std::make_unique<LogModel>();
-    LauncherLog::install(m_logFile.get(), m_logModel.get());
+    m_logInstallation = std::make_unique<LauncherLog::Installation>(m_logFile.get(), m_logModel.get());
+    m_logInstallation->setAnsiColorConsole(LauncherLog::stderrIsColorTerminal());
     return true;
 }
 

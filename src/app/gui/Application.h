@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/LauncherLog.h"
 #include "app/PeerMessageLog.h"
 #include "app/StartupOptions.h"
 #include "app/gui/LaunchControllerBase.h"
@@ -207,6 +208,7 @@ private:
     StartupOptions m_options;
     std::unique_ptr<QFile> m_logFile;
     std::unique_ptr<LogModel> m_logModel;
+    std::unique_ptr<LauncherLog::Installation> m_logInstallation;
     std::unique_ptr<JavaInstallList> m_javalist;
     LauncherServices m_launcherServices;
 };
