@@ -28,6 +28,7 @@ constexpr Area areas[] = {
     {"tasks", 2},
     {"net", 3},
     {"archive", 3},
+    {"nbt", 3},
     {"versionfiles", 4},
     {"meta", 4},
     {"java", 4},
@@ -72,10 +73,12 @@ struct Arrow
 constexpr Arrow neighbours[] = {
     {"settings", "filesystem"},
     {"net", "archive"},
+    {"nbt", "archive"},
     {"meta", "versionfiles"},
     {"java", "versionfiles"},
     {"java", "meta"},
     {"sharing", "logs"},
+    {"skins", "accounts"},
     {"gamefiles", "versionmodel"},
     {"minecraft", "launch"},
     {"tools", "launch"},
@@ -84,6 +87,10 @@ constexpr Arrow neighbours[] = {
     {"app/main.cpp", "app/gui"},
     {"community/home", "ui"},
     {"modplatform", "versionmodel"},
+    {"resources", "modplatform"},
+    {"resources", "instances"},
+    {"resources", "versionmodel"},
+    {"resources", "gamefiles"},
 };
 
 const Area* areaOf(const QString& path)

@@ -53,6 +53,7 @@
 #include "net/HttpMetaCache.h"
 #include "platform/DesktopServices.h"
 #include "platform/FontWarmUp.h"
+#include "resources/PixmapCache.h"
 #include "settings/INIFile.h"
 #include "settings/Setting.h"
 #include "sharing/PasteUpload.h"
@@ -77,6 +78,7 @@
 #include "ui/settings/PasteWizardPage.h"
 #include "ui/settings/SetupWizard.h"
 #include "ui/settings/ThemeWizardPage.h"
+#include "ui/skins/SkinManageDialog.h"
 #include "ui/themes/ThemeManager.h"
 #include "ui/util/ToolTipFilter.h"
 #include "ui/versionsettings/AutoJavaWizardPage.h"
@@ -260,6 +262,8 @@ Application::~Application()
     m_globalSettingsProvider.reset();
     m_icons.reset();
     m_instances.reset();
+    m_pixmapCacheInstalled.reset();
+    m_pixmapCache.reset();
     m_instanceQuestions.reset();
     // The metadata context's index and its loads use the network context.
     m_metaContext.reset();
@@ -401,6 +405,8 @@ void Application::initSettings()
     m_settings = std::make_unique<LauncherSettingsObject>(
         QStringList{BuildConfig.settingsFileName, "lundra.cfg", "orvidex.cfg"}, std::make_unique<SecretStore>());
     registerGlobalSettings(m_settings.get(), {m_logModel.get(), PasteUpload::PasteTypes[0].defaultBase, 0});
+    m_pixmapCache = std::make_unique<PixmapCache>();
+    m_pixmapCacheInstalled.emplace(m_pixmapCache.get());
     // Settings are written on change; a fresh data folder gets its file now.
     if (!QFileInfo::exists(m_settings->filePath()))
         m_settings->saveNow();
@@ -414,6 +420,10 @@ void Application::initSettingsPages()
     services.accounts = m_accounts.get();
     services.signIn = [this](QWidget* parent) { return signInWithMicrosoft(parent); };
     services.signInAvailable = [this] { return !getMSAClientID().isEmpty(); };
+    services.skins = [this](QWidget* parent, const MinecraftAccount::Ptr& account) {
+        SkinManageDialog dialog(parent, account, skinServices());
+        dialog.exec();
+    };
     services.gameSettings = gameSettingsServices();
     services.themes = m_themeManager.get();
     // The main window repaints its background cat when another one is chosen.
@@ -424,6 +434,17 @@ void Application::initSettingsPages()
     m_globalSettingsProvider = std::make_unique<GenericPageProvider>(tr("Settings"));
     for (GlobalSettingsPages::PageMaker& make : GlobalSettingsPages::standard(services))
         m_globalSettingsProvider->addPage(std::move(make));
+}
+
+SkinServices Application::skinServices() const
+{
+    SkinServices services;
+    services.net = m_netContext.get();
+    services.gameServices = m_netContext->signInHosts().gameServices;
+    const QString sessionServer = m_settings->get("SessionServerURLOverride").toString();
+    services.sessionServer = sessionServer.isEmpty() ? BuildConfig.sessionServerUrl : sessionServer;
+    services.skinsDir = m_settings->get("SkinsDir").toString();
+    return services;
 }
 
 void Application::initNetwork()
@@ -914,6 +935,10 @@ GameSettingsServices Application::gameSettingsServices()
     };
     services.openJsonEditor = [this](const QString& file) { openJsonEditor(file); };
     services.instanceIcon = [this](const QString& key) { return m_icons->getIcon(key); };
+    services.launchWithTarget = [this](BaseInstance* instance, std::shared_ptr<MinecraftTarget> target) {
+        launch(instance, LaunchMode::Normal, std::move(target));
+    };
+    services.mcedit = m_mcedit.get();
     return services;
 }
 

@@ -18,10 +18,12 @@
 #include "app/gui/LauncherServices.h"
 #include "base/Installed.h"
 #include "base/SavePathRegistry.h"
+#include "skins/SkinServices.h"
 #include "ui/versionsettings/GameSettingsServices.h"
 
 class AccountList;
 class ApplicationLaunchHost;
+class PixmapCache;
 class InstanceQuestionBoxes;
 class InstanceQuestions;
 class LaunchQuestionBoxes;
@@ -159,6 +161,8 @@ private:
     std::unique_ptr<LaunchControllerBase> makeLaunchController();
     // The sign-in dialog of a new Microsoft account, in the console font; null when it was not completed.
     shared_qobject_ptr<MinecraftAccount> signInWithMicrosoft(QWidget* parent);
+    // The skin dialog's network, service addresses and skins folder, as the settings say now.
+    SkinServices skinServices() const;
     bool createSetupWizard();
     void performMainStartupAction();
     // True when the instance's launch went ahead (or its window was shown instead).
@@ -178,6 +182,9 @@ private:
     std::unique_ptr<HttpMetaCache> m_metacache;
     std::unique_ptr<Meta::Context> m_metaContext;
     std::unique_ptr<LauncherSettingsObject> m_settings;
+    // Resource images of every instance's folders; made before the instances.
+    std::unique_ptr<PixmapCache> m_pixmapCache;
+    std::optional<Installed<PixmapCache>::Scope> m_pixmapCacheInstalled;
     std::unique_ptr<LauncherNetContext> m_netContext;
     std::unique_ptr<NetworkJobFailedPrompt> m_retryPrompt;
     std::unique_ptr<InstanceQuestionBoxes> m_instanceQuestions;

@@ -16,7 +16,7 @@ QList<PageMaker> standard(const GlobalSettingsPageServices& services)
     return {
         [s]() -> BasePage* { return new LauncherPage(s->settings, s->updater); },
         [s]() -> BasePage* {
-            auto* page = new AccountListPage(s->accounts, s->signIn, {});
+            auto* page = new AccountListPage(s->accounts, s->signIn, s->skins);
             // Without a client id no Microsoft sign-in can start; one entered on the Services page counts at once.
             if (s->signInAvailable)
                 page->setSignInAvailable(s->signInAvailable);

@@ -27,6 +27,8 @@ struct GlobalSettingsPageServices
     AccountListPage::SignInDialog signIn;
     // Asked each time the accounts page is shown.
     AccountListPage::SignInAvailable signInAvailable;
+    // Empty keeps "Manage Skins" off.
+    AccountListPage::SkinsDialog skins;
     GameSettingsServices gameSettings;
     ThemeManager* themes = nullptr;
     // Told the index of the background cat the appearance page chose.

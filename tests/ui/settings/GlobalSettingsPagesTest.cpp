@@ -1,3 +1,4 @@
+#include <QAbstractItemView>
 #include <QAction>
 #include <QNetworkAccessManager>
 #include <QTest>
@@ -83,6 +84,9 @@ private Q_SLOTS:
         f.services.signIn = [](QWidget*) { return MinecraftAccount::Ptr(); };
         f.services.signInAvailable = [&clientIdSet] { return clientIdSet; };
         f.services.catChanged = [&cats](int index) { cats.append(index); };
+        QList<MinecraftAccount::Ptr> skinsShown;
+        f.services.skins = [&skinsShown](QWidget*, const MinecraftAccount::Ptr& account) { skinsShown << account; };
+        f.accounts.addAccount(MinecraftAccount::createBlankMSA());
         const auto pages = f.pages();
         f.services = GlobalSettingsPageServices{};
 
@@ -94,6 +98,11 @@ private Q_SLOTS:
         clientIdSet = true;
         accounts->opened();
         QVERIFY(addMicrosoft->isEnabled());
+        auto* view = accounts->findChild<QAbstractItemView*>("listView");
+        QVERIFY(view);
+        view->setCurrentIndex(view->model()->index(0, 0));
+        accounts->findChild<QAction*>("actionManageSkins")->trigger();
+        QCOMPARE(skinsShown, QList<MinecraftAccount::Ptr>{f.accounts.at(0)});
 
         auto* appearance = PagesFixture::find<AppearancePage>(pages);
         QVERIFY(appearance);
