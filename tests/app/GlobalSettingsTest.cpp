@@ -192,14 +192,14 @@ private Q_SLOTS:
         ::close(errFile);
         LogModel model;
         auto logFile = LauncherLog::openCurrent(fixture.data.path());
-        LauncherLog::install(logFile.get(), &model);
+        auto installation = std::make_unique<LauncherLog::Installation>(logFile.get(), &model);
 
         auto* settings = fixture.load(&model);
         const QString proxyPass = settings->get("ProxyPass").toString();
         settings->set("ModrinthToken", "mrp_new");
 
         qInfo() << "settings loaded";
-        LauncherLog::uninstall();
+        installation.reset();
         std::fflush(stderr);
         dup2(savedErr, STDERR_FILENO);
         ::close(savedErr);

@@ -74,25 +74,17 @@
 #include "ui/instanceview/AccessibleInstanceView.h"
 #include "ui/logs/ViewLogWindow.h"
 #include "ui/mainwindow/MainWindow.h"
-#include "ui/settings/APIPage.h"
-#include "ui/settings/AccountListPage.h"
-#include "ui/settings/AppearancePage.h"
-#include "ui/settings/ExternalToolsPage.h"
-#include "ui/settings/LanguagePage.h"
+#include "ui/settings/GlobalSettingsPages.h"
 #include "ui/settings/LanguageWizardPage.h"
-#include "ui/settings/LauncherPage.h"
 #include "ui/settings/LoginWizardPage.h"
 #include "ui/settings/PasteWizardPage.h"
-#include "ui/skins/SkinManageDialog.h"
-#include "ui/settings/ProxyPage.h"
 #include "ui/settings/SetupWizard.h"
 #include "ui/settings/ThemeWizardPage.h"
+#include "ui/skins/SkinManageDialog.h"
 #include "ui/themes/ThemeManager.h"
 #include "ui/util/ToolTipFilter.h"
 #include "ui/versionsettings/AutoJavaWizardPage.h"
-#include "ui/versionsettings/JavaPage.h"
 #include "ui/versionsettings/JavaWizardPage.h"
-#include "ui/versionsettings/MinecraftPage.h"
 
 namespace {
 // Named folders of the download cache, relative to the data folder.
@@ -161,7 +153,6 @@ private:
 Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 {
     m_savePathsInstalled.emplace(&m_savePaths);
-    LauncherLog::setAnsiColorConsole(LauncherLog::stderrIsColorTerminal());
 
     setOrganizationName(BuildConfig.applicationName);
     setOrganizationDomain(BuildConfig.organisationDomain);
@@ -206,7 +197,6 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
             qDebug() << "Removed" << removed << "unfinished downloads from" << libraries;
     });
     initSettings();
-    initSettingsPages();
     qInfo() << "<> Settings loaded.";
     initNetwork();
     qInfo() << "<> Network done.";
@@ -222,6 +212,7 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     initServices();
     initTools();
     initLaunchPipeline();
+    initSettingsPages();
 
     connect(
         this, &QCoreApplication::aboutToQuit, this,
@@ -257,8 +248,10 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 
 Application::~Application()
 {
-    // Later messages must not reach the log objects that are about to go.
-    LauncherLog::uninstall();
+    // Later messages must not reach the log objects that are about to go, and the log goes only once no
+    // other thread can be logging into it.
+    QThreadPool::globalInstance()->waitForDone();
+    m_logInstallation.reset();
     m_logModel.reset();
     m_logFile.reset();
     // Windows use the services below; they go first.
@@ -360,7 +353,8 @@ bool Application::initLogging()
         return false;
     }
     m_logModel = std::make_unique<LogModel>();
-    LauncherLog::install(m_logFile.get(), m_logModel.get());
+    m_logInstallation = std::make_unique<LauncherLog::Installation>(m_logFile.get(), m_logModel.get());
+    m_logInstallation->setAnsiColorConsole(LauncherLog::stderrIsColorTerminal());
     return true;
 }
 
@@ -425,32 +419,27 @@ void Application::initSettings()
 
 void Application::initSettingsPages()
 {
+    GlobalSettingsPageServices services;
+    services.settings = m_settings.get();
+    services.updater = updater();
+    services.translations = m_translations.get();
+    services.accounts = m_accounts.get();
+    services.signIn = [this](QWidget* parent) { return signInWithMicrosoft(parent); };
+    services.signInAvailable = [this] { return !getMSAClientID().isEmpty(); };
+    services.skins = [this](QWidget* parent, const MinecraftAccount::Ptr& account) {
+        SkinManageDialog dialog(parent, account, skinServices());
+        dialog.exec();
+    };
+    services.gameSettings = gameSettingsServices();
+    services.themes = m_themeManager.get();
+    // The main window repaints its background cat when another one is chosen.
+    services.catChanged = [this](int index) { emit currentCatChanged(index); };
+    services.network = m_network.get();
+    services.profilers = m_profilerFactories;
+    services.mcedit = m_mcedit.get();
     m_globalSettingsProvider = std::make_unique<GenericPageProvider>(tr("Settings"));
-    m_globalSettingsProvider->addPage([this] { return new LauncherPage(m_settings.get(), updater()); });
-    m_globalSettingsProvider->addPage([this] { return new LanguagePage(m_translations.get(), m_settings.get()); });
-    m_globalSettingsProvider->addPage([this] {
-        auto* page = new AccountListPage(
-            m_accounts.get(), [this](QWidget* parent) { return signInWithMicrosoft(parent); },
-            [this](QWidget* parent, const MinecraftAccount::Ptr& account) {
-                SkinManageDialog dialog(parent, account, skinServices());
-                dialog.exec();
-            });
-        // Without a client id no Microsoft sign-in can start; one entered on the Services page counts at once.
-        page->setSignInAvailable([this] { return !getMSAClientID().isEmpty(); });
-        return page;
-    });
-    m_globalSettingsProvider->addPage([this] { return new MinecraftPage(gameSettingsServices()); });
-    m_globalSettingsProvider->addPage([this] { return new JavaPage(gameSettingsServices()); });
-    m_globalSettingsProvider->addPage([this] {
-        auto* page = new AppearancePage(m_settings.get(), m_themeManager.get());
-        // The main window repaints its background cat when another one is chosen.
-        connect(page, &AppearanceWidget::currentCatChanged, this, &Application::currentCatChanged);
-        return page;
-    });
-    m_globalSettingsProvider->addPage([this] { return new APIPage(m_settings.get()); });
-    m_globalSettingsProvider->addPage([this] { return new ProxyPage(m_settings.get(), m_network.get()); });
-    m_globalSettingsProvider->addPage(
-        [this] { return new ExternalToolsPage(m_settings.get(), m_profilerFactories, m_mcedit.get()); });
+    for (GlobalSettingsPages::PageMaker& make : GlobalSettingsPages::standard(services))
+        m_globalSettingsProvider->addPage(std::move(make));
 }
 
 SkinServices Application::skinServices() const

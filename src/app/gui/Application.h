@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/LauncherLog.h"
 #include "app/PeerMessageLog.h"
 #include "app/StartupOptions.h"
 #include "app/gui/LaunchControllerBase.h"
@@ -142,7 +143,6 @@ private:
     void logBanner(const QString& workDirBefore, const QString& adjustedBy);
     void writeLiveCheck();
     void initSettings();
-    void initSettingsPages();
     void initNetwork();
     void initIcons();
     void initThemes();
@@ -158,6 +158,8 @@ private:
     void initServices();
     void initTools();
     void initLaunchPipeline();
+    // The launcher settings dialog's pages, over the services made by the steps above.
+    void initSettingsPages();
     // One controller per launch, over the services made by the steps above.
     std::unique_ptr<LaunchControllerBase> makeLaunchController();
     // The sign-in dialog of a new Microsoft account, in the console font; null when it was not completed.
@@ -217,6 +219,7 @@ private:
     StartupOptions m_options;
     std::unique_ptr<QFile> m_logFile;
     std::unique_ptr<LogModel> m_logModel;
+    std::unique_ptr<LauncherLog::Installation> m_logInstallation;
     std::unique_ptr<JavaInstallList> m_javalist;
     LauncherServices m_launcherServices;
 };
