@@ -9,7 +9,7 @@
 #include "TestRegistry.h"
 #include "accounts/AccountList.h"
 #include "tools/MCEditTool.h"
-#include "translations/TranslationsModel.h"
+#include "translations/TranslationsFixture.h"
 #include "ui/framework/BasePage.h"
 #include "ui/settings/AccountListPage.h"
 #include "ui/settings/AppearancePage.h"
@@ -26,7 +26,8 @@ class GlobalSettingsPagesTest : public QObject
         PagesFixture()
         {
             services.settings = settings.settings();
-            services.translations = &translations;
+            translations.start();
+            services.translations = translations.makeModel();
             services.accounts = &accounts;
             services.gameSettings.globalSettings = settings.settings();
             services.themes = &themes;
@@ -56,8 +57,7 @@ class GlobalSettingsPagesTest : public QObject
         ThemeManager themes{settings.settings(), settings.path("iconthemes"), settings.path("catpacks")};
         QNetworkAccessManager network;
         MCEditTool mcedit{settings.settings()};
-        // No network: the list never asks for the index.
-        TranslationsModel translations{settings.path("translations"), {.settings = settings.settings()}};
+        TranslationsFixture translations;
         GlobalSettingsPageServices services;
     };
 
