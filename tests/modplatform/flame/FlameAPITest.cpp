@@ -427,6 +427,29 @@ private Q_SLOTS:
         QCOMPARE(FakeCurseForgeApi::queryValue(setup.fake().lastRequest(), "modLoaderType"), QString("4"));
     }
 
+    void dependencyThroughTheFake()
+    {
+        CurseForgeTestSetup setup;
+        QVERIFY(setup.started());
+        setup.fake().serveFiles(20, {CurseForgeFixtures::file(1, 20, "2024-01-01", {"1.20.1", "Fabric"}),
+                                     CurseForgeFixtures::file(2, 20, "2024-05-01", {"1.20.1", "Forge"}),
+                                     CurseForgeFixtures::file(3, 20, "2024-03-01", {"1.20.1", "Fabric"})});
+        Outcome<IndexedVersion> outcome;
+        ResourceAPI::DependencySearchArgs args;
+        args.dependency.projectId = 20;
+        args.dependency.type = DependencyType::REQUIRED;
+        args.mcVersion = Version("1.20.1");
+        args.loader = ModLoaderTypes(Fabric);
+        const Task::Ptr job = FlameAPI().getDependencyVersion(std::move(args), outcome.callback());
+        QVERIFY(job);
+        QVERIFY(runToEnd(job.get()));
+        QCOMPARE(outcome.succeeded, 1);
+        QCOMPARE(outcome.result.fileId, QVariant(3));
+        const FakeCurseForgeApi::Request request = setup.fake().lastRequest();
+        QCOMPARE(FakeCurseForgeApi::queryValue(request, "gameVersion"), QString("1.20.1"));
+        QCOMPARE(FakeCurseForgeApi::queryValue(request, "modLoaderType"), QString("4"));
+    }
+
     // The project is delivered once its description is stored; a description that cannot be had still
     // delivers the project, whose extra data then count as not loaded.
     void projectInfoWaitsForItsDescription_data()
