@@ -4,7 +4,6 @@
 #include <QDebug>
 #include <QMessageBox>
 
-#include "base/BuildConfig.h"
 #include "app/DataMigration.h"
 #include "app/DataMigrationTask.h"
 #include "ui/dialogs/ProgressDialog.h"
@@ -19,7 +18,7 @@ void handle(const QString& currentData, const QString& oldData, const QString& o
     }
 
     const bool currentExists = migration.hasCurrentData();
-    const auto answer = QMessageBox::question(nullptr, BuildConfig.displayName, migration.question(),
+    const auto answer = QMessageBox::question(nullptr, QString(), migration.question(),
                                               QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
     if (answer != QMessageBox::Yes) {
         qDebug() << "<> Migration declined for" << oldName;
@@ -41,7 +40,7 @@ void handle(const QString& currentData, const QString& oldData, const QString& o
         return;
     }
     QMessageBox::critical(
-        nullptr, BuildConfig.displayName,
+        nullptr, QString(),
         QCoreApplication::translate("DataMigration", "Migration failed! Reason: %1").arg(task.failReason()),
         QMessageBox::Ok);
 }

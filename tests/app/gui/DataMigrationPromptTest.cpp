@@ -41,7 +41,8 @@ private Q_SLOTS:
     {
         MessageBoxAnswerer answerer({QMessageBox::Yes});
         handle();
-        QCOMPARE(answerer.titles(), QStringList{BuildConfig.displayName});
+        // The desktop adds the launcher's name to every window title; the box adds none of its own.
+        QCOMPARE(answerer.titles(), QStringList{QString()});
         QVERIFY(answerer.texts().first().startsWith("It looks like you used OldLauncher before."));
         QVERIFY(QFileInfo::exists(newPath("instances/x/f")));
         QVERIFY(QFileInfo::exists(newPath("oldlauncher.cfg")));

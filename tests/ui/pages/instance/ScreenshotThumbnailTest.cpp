@@ -92,6 +92,14 @@ class ScreenshotThumbnailTest : public QObject
     Q_OBJECT
 
 private slots:
+    // The placeholder comes from the icon theme; the rows below expect none, whatever an earlier class of this
+    // program installed.
+    void initTestCase()
+    {
+        QIcon::setThemeName(QString());
+        QIcon::setFallbackThemeName(QString());
+    }
+
     void imageIsLetterBoxed_data()
     {
         QTest::addColumn<QSize>("source");

@@ -1,0 +1,484 @@
+#include "Packwiz.h"
+
+#include <toml++/toml.h>
+#include <QDateTime>
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
+#include <algorithm>
+#include <limits>
+#include <sstream>
+
+#include "filesystem/ConfinedPath.h"
+#include "filesystem/FileIO.h"
+#include "filesystem/TSaveFile.h"
+#include "util/Version.h"
+
+namespace Packwiz::V1 {
+namespace {
+const QString s_suffix = QStringLiteral(".pw.toml");
+// A metadata file is a few hundred bytes; anything this large in an index folder is not one.
+constexpr qint64 s_maxFileSize = 1024 * 1024;
+
+QString indexFileName(const QString& slug)
+{
+    return slug.endsWith(s_suffix) ? slug : slug + s_suffix;
+}
+
+// The name must stay one plain file name inside the index folder.
+bool isPlainName(const QString& fileName)
+{
+    return FS::ConfinedPath::isOneName(fileName);
+}
+
+// A fresh listing: the caller's QDir may hold one from before.
+QFileInfoList folderEntries(const QDir& index)
+{
+    return QDir(index.path()).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+QStringList folderFiles(const QDir& index)
+{
+    QStringList names;
+    for (const QFileInfo& info : folderEntries(index))
+        names.append(info.fileName());
+    return names;
+}
+
+QString getRealIndexName(const QDir& index, const QString& normalized, bool shouldMatch)
+{
+    if (QFileInfo(index.filePath(normalized)).isFile())
+        return normalized;
+    for (const QString& file : folderFiles(index)) {
+        if (file.compare(normalized, Qt::CaseInsensitive) == 0)
+            return file;
+    }
+    if (shouldMatch) {
+        qCritical() << "Could not find a match for a valid metadata file!";
+        qCritical() << "File:" << normalized;
+        return {};
+    }
+    return normalized;
+}
+
+bool sortMCVersions(const QString& a, const QString& b)
+{
+    const auto order = Version(a) <=> Version(b);
+    if (order != 0)
+        return order < 0;
+    return a < b;
+}
+
+QStringList uniqueSortedVersions(const QStringList& versions)
+{
+    QStringList result;
+    for (const QString& version : versions) {
+        if (!result.contains(version))
+            result.append(version);
+    }
+    std::sort(result.begin(), result.end(), sortMCVersions);
+    return result;
+}
+
+std::string toStd(const QString& text)
+{
+    return text.toStdString();
+}
+
+QString stringEntry(const toml::table& table, std::string_view key)
+{
+    const toml::node* node = table.get(key);
+    if (!node) {
+        qDebug().nospace().noquote() << "Failed to read str property '" << QString::fromUtf8(key.data(), key.size())
+                                     << "' in mod metadata.";
+        return {};
+    }
+    if (const auto* text = node->as_string())
+        return QString::fromStdString(text->get());
+    return {};
+}
+
+int intEntry(const toml::table& table, std::string_view key)
+{
+    const toml::node* node = table.get(key);
+    if (!node) {
+        qDebug().nospace().noquote() << "Failed to read int property '" << QString::fromUtf8(key.data(), key.size())
+                                     << "' in mod metadata.";
+        return 0;
+    }
+    constexpr auto low = std::numeric_limits<int>::min();
+    constexpr auto high = std::numeric_limits<int>::max();
+    if (const auto* integer = node->as_integer()) {
+        const int64_t value = integer->get();
+        return value >= low && value <= high ? int(value) : 0;
+    }
+    if (const auto* floating = node->as_floating_point()) {
+        const double value = floating->get();
+        return value >= low && value <= high && value == double(int64_t(value)) ? int(value) : 0;
+    }
+    if (const auto* boolean = node->as_boolean())
+        return boolean->get() ? 1 : 0;
+    return 0;
+}
+
+// The record of a file's TOML; a default one when a required table is missing.
+Mod readTable(const toml::table& table, const QString& slug)
+{
+    Mod mod;
+    mod.slug = slug;
+    mod.name = stringEntry(table, "name");
+    mod.filename = stringEntry(table, "filename");
+    mod.side = ModPlatform::SideUtils::fromString(stringEntry(table, "side"));
+
+    if (const auto* type = table.get_as<std::string>("x-tavrolauncher-release-type"))
+        mod.releaseType = ModPlatform::IndexedVersionType::fromString(QString::fromStdString(type->get()));
+    if (const auto* loaders = table.get_as<toml::array>("x-tavrolauncher-loaders")) {
+        for (const toml::node& loader : *loaders) {
+            if (const auto* name = loader.as_string())
+                mod.loaders |= ModPlatform::getModLoaderFromString(QString::fromStdString(name->get()));
+        }
+    }
+    if (const auto* versions = table.get_as<toml::array>("x-tavrolauncher-mc-versions")) {
+        for (const toml::node& version : *versions) {
+            const auto* text = version.as_string();
+            if (text && !text->get().empty())
+                mod.mcVersions.append(QString::fromStdString(text->get()));
+        }
+        mod.mcVersions = uniqueSortedVersions(mod.mcVersions);
+    }
+    if (const auto* number = table.get_as<std::string>("x-tavrolauncher-version-number"))
+        mod.versionNumber = QString::fromStdString(number->get());
+
+    const auto* download = table.get_as<toml::table>("download");
+    if (!download) {
+        qCritical() << "No [download] section found on mod metadata!";
+        return {};
+    }
+    mod.mode = stringEntry(*download, "mode");
+    mod.url = QUrl(stringEntry(*download, "url"));
+    mod.hashFormat = stringEntry(*download, "hash-format");
+    mod.hash = stringEntry(*download, "hash");
+
+    const auto* update = table.get_as<toml::table>("update");
+    if (!update) {
+        qCritical() << "No [update] section found on mod metadata!";
+        return {};
+    }
+    if (const auto* curseforge = update->get_as<toml::table>("curseforge")) {
+        mod.provider = ModPlatform::ResourceProvider::FLAME;
+        mod.fileId = intEntry(*curseforge, "file-id");
+        mod.projectId = intEntry(*curseforge, "project-id");
+    } else if (const auto* modrinth = update->get_as<toml::table>("modrinth")) {
+        mod.provider = ModPlatform::ResourceProvider::MODRINTH;
+        mod.projectId = stringEntry(*modrinth, "mod-id");
+        mod.fileId = stringEntry(*modrinth, "version");
+    } else {
+        qCritical() << "No mod provider on mod metadata!";
+        return {};
+    }
+
+    if (const auto* dependencies = table.get_as<toml::array>("x-tavrolauncher-dependencies")) {
+        for (const toml::node& element : *dependencies) {
+            const auto* entry = element.as_table();
+            if (!entry)
+                continue;
+            ModPlatform::Dependency dependency;
+            dependency.projectId = stringEntry(*entry, "addonId");
+            if (entry->contains("version"))
+                dependency.versionId = stringEntry(*entry, "version");
+            dependency.type = ModPlatform::DependencyTypeUtils::fromString(stringEntry(*entry, "type"));
+            mod.dependencies.append(dependency);
+        }
+    }
+    return mod;
+}
+
+// Reads the file at `fileName` in the folder; `slug` is what the record carries.
+Mod readFile(const QDir& index, const QString& fileName, const QString& slug)
+{
+    const QString normalized = indexFileName(slug);
+    QFile file(index.filePath(fileName));
+    QString failure;
+    QByteArray content;
+    if (!file.open(QIODevice::ReadOnly))
+        failure = file.errorString();
+    else if (file.size() > s_maxFileSize)
+        failure = QStringLiteral("the file is larger than %1 bytes").arg(s_maxFileSize);
+    else
+        content = file.readAll();
+    if (failure.isEmpty()) {
+        try {
+            const toml::table table =
+                toml::parse(std::string_view(content.constData(), size_t(content.size())), toStd(file.fileName()));
+            return readTable(table, slug);
+        } catch (const toml::parse_error& error) {
+            failure = QString::fromUtf8(error.description().data(), qsizetype(error.description().size()));
+        }
+    }
+    qWarning() << QString("Could not open file %1!").arg(normalized);
+    qWarning() << "Reason:" << failure;
+    return {};
+}
+
+QByteArray printRecord(const Mod& mod)
+{
+    toml::table provider;
+    if (mod.provider == ModPlatform::ResourceProvider::FLAME) {
+        provider.insert("file-id", mod.fileId.toInt());
+        provider.insert("project-id", mod.projectId.toInt());
+    } else {
+        provider.insert("mod-id", toStd(mod.projectId.toString()));
+        provider.insert("version", toStd(mod.fileId.toString()));
+    }
+
+    toml::array loaders;
+    for (const ModPlatform::ModLoaderType loader : ModPlatform::modLoaderTypesToList(mod.loaders))
+        loaders.push_back(toStd(ModPlatform::getModLoaderAsString(loader)));
+    toml::array versions;
+    for (const QString& version : mod.mcVersions)
+        versions.push_back(toStd(version));
+
+    toml::array dependencies;
+    for (const ModPlatform::Dependency& dependency : mod.dependencies) {
+        toml::table entry{
+            {"addonId", toStd(dependency.projectId.toString())},
+            {"type", toStd(ModPlatform::DependencyTypeUtils::toString(dependency.type))},
+        };
+        if (!dependency.versionId.isEmpty())
+            entry.insert("version", toStd(dependency.versionId));
+        dependencies.push_back(std::move(entry));
+    }
+
+    const toml::table root{
+        {"name", toStd(mod.name)},
+        {"filename", toStd(mod.filename)},
+        {"side", toStd(ModPlatform::SideUtils::toString(mod.side))},
+        {"x-tavrolauncher-loaders", std::move(loaders)},
+        {"x-tavrolauncher-mc-versions", std::move(versions)},
+        {"x-tavrolauncher-release-type", toStd(mod.releaseType.toString())},
+        {"x-tavrolauncher-version-number", toStd(mod.versionNumber)},
+        {"x-tavrolauncher-dependencies", std::move(dependencies)},
+        {"download",
+         toml::table{
+             {"mode", toStd(mod.mode)},
+             {"url", toStd(mod.url.isEmpty() ? QString() : mod.url.toString())},
+             {"hash-format", toStd(mod.hashFormat)},
+             {"hash", toStd(mod.hash)},
+         }},
+        {"update", toml::table{{ModPlatform::ProviderCapabilities::name(mod.provider), std::move(provider)}}},
+    };
+    std::ostringstream text;
+    text << root << '\n';
+    return QByteArray::fromStdString(text.str());
+}
+
+// Qt's variant equality, except that a text never equals a number: Modrinth ids are texts, CurseForge ids numbers.
+bool sameProjectId(const QVariant& a, const QVariant& b)
+{
+    const bool aIsText = a.typeId() == QMetaType::QString;
+    const bool bIsText = b.typeId() == QMetaType::QString;
+    return aIsText == bIsText && a == b;
+}
+
+bool hasProviderIds(const Mod& mod)
+{
+    if (mod.provider == ModPlatform::ResourceProvider::FLAME)
+        return mod.projectId.toInt() != 0 && mod.fileId.toInt() != 0;
+    return !mod.projectId.toString().isEmpty() && !mod.fileId.toString().isEmpty();
+}
+
+// What the look-up by project id has read of each index folder, so that a run of writes, each preceded by a
+// look-up, reads every file once instead of every file each time. A file is read again when its size or times
+// changed, and the operations here forget the files they write or remove.
+class FolderTables final
+{
+public:
+    struct Stamp
+    {
+        qint64 size = -1;
+        QDateTime modified;
+        QDateTime changed;
+        bool operator==(const Stamp&) const = default;
+    };
+
+    static FolderTables& instance()
+    {
+        static FolderTables tables;
+        return tables;
+    }
+
+    Mod find(const QDir& index, const QVariant& projectId)
+    {
+        const QString folder = index.absolutePath();
+        const QFileInfoList files = folderEntries(index);
+
+        QHash<QString, Entry> known;
+        {
+            QMutexLocker lock(&m_mutex);
+            known = m_folders.value(folder);
+        }
+        QHash<QString, Entry> current;
+        current.reserve(files.size());
+        for (const QFileInfo& info : files) {
+            const QString name = info.fileName();
+            if (!name.endsWith(s_suffix))
+                continue;
+            const Stamp stamp{info.size(), info.lastModified(), info.metadataChangeTime()};
+            auto previous = known.constFind(name);
+            if (previous != known.constEnd() && previous->stamp == stamp)
+                current.insert(name, *previous);
+            else
+                current.insert(name, Entry{stamp, readFile(index, name, name)});
+        }
+
+        Mod found;
+        for (const QFileInfo& info : files) {
+            auto entry = current.constFind(info.fileName());
+            if (entry != current.constEnd() && entry->mod.isValid() && sameProjectId(entry->mod.projectId, projectId)) {
+                found = entry->mod;
+                break;
+            }
+        }
+
+        QMutexLocker lock(&m_mutex);
+        if (!m_folders.contains(folder) && m_folders.size() >= s_maxFolders)
+            m_folders.clear();
+        m_folders.insert(folder, std::move(current));
+        return found;
+    }
+
+    void forget(const QDir& index, const QString& fileName)
+    {
+        QMutexLocker lock(&m_mutex);
+        auto folder = m_folders.find(index.absolutePath());
+        if (folder != m_folders.end())
+            folder->remove(fileName);
+    }
+
+private:
+    struct Entry
+    {
+        Stamp stamp;
+        Mod mod;
+    };
+    static constexpr int s_maxFolders = 64;
+
+    QMutex m_mutex;
+    QHash<QString, QHash<QString, Entry>> m_folders;
+};
+}  // namespace
+
+Mod createModFormat([[maybe_unused]] const QDir& index,
+                    const ModPlatform::IndexedPack& project,
+                    const ModPlatform::IndexedVersion& version)
+{
+    Mod mod;
+    mod.slug = project.slug;
+    mod.name = project.name;
+    mod.filename = version.fileName;
+    if (project.provider == ModPlatform::ResourceProvider::FLAME) {
+        mod.mode = "metadata:curseforge";
+    } else {
+        mod.mode = "url";
+        mod.url = QUrl(version.downloadUrl);
+    }
+    mod.hashFormat = version.hashAlgorithm;
+    mod.hash = version.hash;
+    mod.provider = project.provider;
+    mod.projectId = project.projectId;
+    mod.fileId = version.fileId;
+    mod.side = version.side == ModPlatform::Side::NoSide ? project.side : version.side;
+    mod.loaders = version.loaders;
+    mod.releaseType = version.releaseType;
+    mod.mcVersions = uniqueSortedVersions(version.gameVersions);
+    mod.versionNumber = version.versionNumber.isEmpty() ? version.displayName : version.versionNumber;
+    mod.dependencies = version.dependencies;
+    return mod;
+}
+
+bool updateModIndex(const QDir& index, const Mod& mod)
+{
+    if (!mod.isValid()) {
+        qCritical() << "Tried to update metadata of an invalid mod!";
+        return false;
+    }
+    const QString normalized = indexFileName(mod.slug);
+    if (!isPlainName(normalized)) {
+        qCritical() << "Refused to write metadata under the name" << normalized;
+        return false;
+    }
+    if (!hasProviderIds(mod)) {
+        qCritical().noquote() << QString("Did not write file %1 because missing information!").arg(normalized);
+        return false;
+    }
+
+    const QString previous = getRealIndexName(index, normalized, false);
+    const QString path = index.filePath(normalized);
+    FS::ensureFilePathExists(path);
+    FolderTables::instance().forget(index, normalized);
+    TSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        qCritical() << "Could not open file" << normalized << "error:" << file.errorString();
+        return false;
+    }
+    file.write(printRecord(mod));
+    if (!file.commit()) {
+        qCritical() << "Could not write file" << normalized << "error:" << file.errorString();
+        return false;
+    }
+
+    // A file under other letter case goes only now, so a failed write keeps it. Where names ignore letter case the
+    // commit replaced it in place and only its name is left to fix.
+    if (previous != normalized) {
+        FolderTables::instance().forget(index, previous);
+        const QStringList names = folderFiles(index);
+        if (names.contains(normalized) && names.contains(previous))
+            QFile::remove(index.filePath(previous));
+        else if (names.contains(previous))
+            QFile::rename(index.filePath(previous), path);
+    }
+    return true;
+}
+
+Mod getIndexForMod(const QDir& index, QString slug)
+{
+    const QString normalized = indexFileName(slug);
+    if (!isPlainName(normalized)) {
+        qCritical() << "Refused to read metadata under the name" << normalized;
+        return {};
+    }
+    const QString real = getRealIndexName(index, normalized, true);
+    if (real.isEmpty())
+        return {};
+    return readFile(index, real, slug);
+}
+
+Mod getIndexForMod(const QDir& index, const QVariant& projectId)
+{
+    if (projectId.isNull())
+        return {};
+    return FolderTables::instance().find(index, projectId);
+}
+
+void deleteModIndex(const QDir& index, const QString& slug)
+{
+    const QString normalized = indexFileName(slug);
+    if (!isPlainName(normalized)) {
+        qCritical() << "Refused to delete metadata under the name" << normalized;
+        return;
+    }
+    const QString real = getRealIndexName(index, normalized, false);
+    const QString path = index.filePath(real);
+    if (!QFileInfo(path).isFile()) {
+        qWarning().noquote() << QString("Tried to delete non-existent mod metadata for %1!").arg(slug);
+        return;
+    }
+    FolderTables::instance().forget(index, real);
+    if (!QFile::remove(path))
+        qWarning().noquote() << QString("Failed to remove metadata for mod %1!").arg(slug);
+}
+
+}  // namespace Packwiz::V1
