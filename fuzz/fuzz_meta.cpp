@@ -7,8 +7,10 @@
 #include "FuzzSupport.h"
 #include "meta/Index.h"
 #include "meta/JsonFormat.h"
+#include "meta/MetaContext.h"
 #include "meta/Version.h"
 #include "meta/VersionList.h"
+#include "net/NetContext.h"
 #include "util/Exception.h"
 
 namespace {
@@ -31,15 +33,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QJsonObject object = QJsonDocument::fromJson(Fuzz::bytes(data, size)).object();
     if (object.isEmpty())
         return 0;
+    // What the entities belong to; nothing is fetched.
+    static const Net::Context net;
+    static Meta::Context context(net);
     try {
-        Meta::Index index;
+        Meta::Index index(context);
         Meta::parseIndex(object, &index);
         for (const auto& list : index.lists())
             FUZZ_CHECK(staysOneLevelInside(list->uid()), list->uid());
     } catch (const Exception&) {
     }
     try {
-        Meta::VersionList list(object.value("uid").toString());
+        Meta::VersionList list(object.value("uid").toString(), context);
         Meta::parseVersionList(object, &list);
         FUZZ_CHECK(staysOneLevelInside(list.uid()), list.uid());
         for (const auto& version : list.versions())
@@ -47,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const Exception&) {
     }
     try {
-        Meta::Version version(object.value("uid").toString(), object.value("version").toString());
+        Meta::Version version(object.value("uid").toString(), object.value("version").toString(), context);
         Meta::parseVersion(object, &version);
         checkVersion(version);
     } catch (const Exception&) {

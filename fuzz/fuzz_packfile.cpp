@@ -5,6 +5,8 @@
 #include <QFile>
 
 #include "FuzzSupport.h"
+#include "meta/MetaContext.h"
+#include "net/NetContext.h"
 #include "versionmodel/Component.h"
 #include "versionmodel/PackProfile.h"
 #include "versionmodel/PackProfileOwner.h"
@@ -20,9 +22,13 @@ public:
     QString jarModsDir() const override { return m_root + "/jarmods"; }
     QString getLocalLibraryPath() const override { return m_root + "/libraries"; }
     bool isGameRunning() const override { return false; }
+    Meta::Index* metadataIndex() const override { return m_metadata.metadataIndex(); }
 
 private:
     QString m_root;
+    // Loading and saving the pack file never asks it.
+    Net::Context m_net;
+    Meta::Context m_metadata{m_net};
 };
 
 QByteArray readAll(const QString& path)

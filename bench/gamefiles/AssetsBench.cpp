@@ -189,18 +189,18 @@ private:
     // when nothing should be missing, when a job was made).
     static qint64 timeObjects(const QString& objectBase, int parallel, bool expectJob)
     {
-        TestNetContext context;
-        context.concurrentDownloads = parallel;
-        Net::ScopedContext scope(&context);
         QNetworkAccessManager network;
         network.setProxy(QNetworkProxy::NoProxy);
+        TestNetContext context;
+        context.concurrentDownloads = parallel;
+        context.manager = &network;
 
         QElapsedTimer timer;
         timer.start();
         AssetsIndex index;
         if (!AssetsUtils::loadAssetsIndexJson("bench", "assets/indexes/bench.json", index))
             return -1;
-        const NetJob::Ptr job = index.getDownloadJob(objectBase, &network);
+        const NetJob::Ptr job = index.getDownloadJob(objectBase, context);
         if (!expectJob)
             return job ? -1 : timer.elapsed();
         if (!job || !runToEnd(job.get(), 600000) || !job->wasSuccessful())

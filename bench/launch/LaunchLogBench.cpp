@@ -8,7 +8,9 @@
 #include "filesystem/PathUtils.h"
 #include "launch/LaunchTask.h"
 #include "launch/LoggedProcess.h"
+#include "meta/MetaContext.h"
 #include "minecraft/MinecraftInstance.h"
+#include "net/NetContext.h"
 #include "settings/INISettingsObject.h"
 
 namespace {
@@ -111,8 +113,10 @@ private Q_SLOTS:
         registerBenchGlobals(&globals);
         const QString root = data.filePath("instances/bench");
         QVERIFY(QDir().mkpath(root));
+        const Net::Context net;
+        Meta::Context metadata(net);
         MinecraftInstance instance(&globals, std::make_unique<INISettingsObject>(FS::PathCombine(root, "instance.cfg")),
-                                   root);
+                                   root, net, metadata);
 
         const shared_qobject_ptr<LaunchTask> launch = LaunchTask::create(&instance);
         launch->setCensorFilter({{"secret-token", "<ACCESS TOKEN>"}});

@@ -102,16 +102,15 @@ private Q_SLOTS:
         network.setProxy(QNetworkProxy::NoProxy);
         BenchContext context(&network);
         context.apiHosts().setBase(Modrinth::apiServiceName, base);
-        Net::ScopedContext scope(&context);
 
         QList<qint64> ours, plain;
         qint64 longestStall = 0;
         for (int round = 0; round < rounds; ++round) {
             if (round % 2 == 0)
-                ours.append(timeClient(longestStall));
+                ours.append(timeClient(context, longestStall));
             plain.append(timePlain(&network, url));
             if (round % 2 == 1)
-                ours.append(timeClient(longestStall));
+                ours.append(timeClient(context, longestStall));
             QVERIFY(ours.last() > 0 && plain.last() > 0);
         }
         const double client = median(ours), qt = median(plain);
@@ -131,9 +130,9 @@ private Q_SLOTS:
 
 private:
     // The time in ms until the callback has the versions, or -1 when it got something else.
-    static qint64 timeClient(qint64& longestStall)
+    static qint64 timeClient(const Net::Context& context, qint64& longestStall)
     {
-        ModrinthAPI api;
+        ModrinthAPI api(context);
         ResourceAPI::VersionSearchArgs args;
         args.pack = std::make_shared<ModPlatform::IndexedPack>();
         args.pack->projectId = QString("p1");

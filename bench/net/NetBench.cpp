@@ -65,6 +65,8 @@ private Q_SLOTS:
 
         const qint64 before = peakResidentKiB();
         auto download = Net::Download::makeFile(server.url("/huge"), dir.filePath("huge.bin"));
+        const Net::Context context;
+        download->setContext(context);
         download->setNetwork(&network);
         QElapsedTimer timer;
         timer.start();
@@ -129,13 +131,12 @@ private:
         HttpMetaCache cache(dir.filePath("index.json"));
         cache.addBase("bench", dir.filePath("cache"));
         BenchContext context(&cache);
-        Net::ScopedContext scope(&context);
         QNetworkAccessManager network;
         network.setProxy(QNetworkProxy::NoProxy);
 
         QElapsedTimer timer;
         timer.start();
-        auto job = makeShared<NetJob>("small files", &network, parallel);
+        auto job = makeShared<NetJob>("small files", context, &network, parallel);
         for (int i = 0; i < urls.size(); ++i)
             job->addNetAction(Net::Download::makeCached(urls[i], cache.resolveEntry("bench", QString::number(i))));
         if (!finishes(job.get(), 600000) || !job->wasSuccessful())

@@ -9,6 +9,7 @@
 #include "FakeMetaServer.h"
 #include "LoopbackHttpServer.h"
 #include "MetaTestEnvironment.h"
+#include "meta/MetaContext.h"
 #include "versionmodel/ComponentUpdateTask.h"
 #include "versionmodel/PackProfile.h"
 #include "versionmodel/PackProfileOwner.h"
@@ -24,6 +25,7 @@ public:
     QString jarModsDir() const override { return m_dir.filePath("jarmods"); }
     QString getLocalLibraryPath() const override { return m_dir.filePath("libraries"); }
     bool isGameRunning() const override { return false; }
+    Meta::Index* metadataIndex() const override { return metadata->metadataIndex(); }
 
     bool writePack(const QJsonArray& components) const
     {
@@ -31,6 +33,9 @@ public:
         const QByteArray text = packOf(components);
         return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
     }
+
+    // Set to each run's environment before the list resolves.
+    Meta::Context* metadata = nullptr;
 
 private:
     QTemporaryDir m_dir;
@@ -101,6 +106,7 @@ private Q_SLOTS:
         {
             QTemporaryDir data;
             MetaTestEnvironment environment(data.path(), meta.baseUrl());
+            instance.metadata = environment.context();
             PackProfile profile(&instance);
             http.clearLog();
             QVERIFY(profile.reload(Net::Mode::Online).success);

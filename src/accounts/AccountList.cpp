@@ -84,9 +84,19 @@ void AccountList::setSignInReplyRoute(SignInReplyRoute* route)
         account->setSignInReplyRoute(route);
 }
 
+void AccountList::setSignInNetwork(const Net::Context* net)
+{
+    m_signInNetwork = net;
+    for (const MinecraftAccount::Ptr& account : std::as_const(m_accounts))
+        account->setSignInNetwork(net);
+}
+
 void AccountList::connectAccount(const MinecraftAccount::Ptr& account)
 {
     account->setSignInReplyRoute(m_signInReplyRoute);
+    // An account made with a network of its own keeps it when the list has none.
+    if (m_signInNetwork)
+        account->setSignInNetwork(m_signInNetwork);
     connect(account.get(), &MinecraftAccount::changed, this, &AccountList::accountChanged);
     connect(account.get(), &MinecraftAccount::activityChanged, this, &AccountList::accountActivityChanged);
 }

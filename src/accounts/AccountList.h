@@ -40,6 +40,8 @@ public:
     void setTokenVault(std::shared_ptr<TokenVault> vault) { m_vault = std::move(vault); }
     // Handed to every account of the list; not owned, may be null.
     void setSignInReplyRoute(SignInReplyRoute* route);
+    // Handed to every account, as the route is; not owned.
+    void setSignInNetwork(const Net::Context* net);
     void setRefreshIntervals(RefreshIntervals intervals) { m_intervals = intervals; }
     // The current time in UTC, as the refresh rule sees it.
     void setClock(Clock clock) { m_clock = std::move(clock); }
@@ -133,6 +135,7 @@ private:
     Clock m_clock;
     std::shared_ptr<TokenVault> m_vault;
     SignInReplyRoute* m_signInReplyRoute = nullptr;
+    const Net::Context* m_signInNetwork = nullptr;
 };
 
 // The display text of an account state.

@@ -9,24 +9,29 @@
 #include "accounts/steps/XboxAuthorizationStep.h"
 #include "accounts/steps/XboxUserStep.h"
 
-AuthFlow::AuthFlow(AccountData* data, Action action, std::chrono::milliseconds secondLength, SignInReplyRoute* route)
+AuthFlow::AuthFlow(AccountData* data,
+                   Action action,
+                   const Net::Context* net,
+                   std::chrono::milliseconds secondLength,
+                   SignInReplyRoute* route)
     : Task(true), m_data(data)
 {
     setAbortable(true);
     if (data->kind == AccountKind::Microsoft)
-        appendMicrosoftSteps(action, secondLength, route);
+        appendMicrosoftSteps(action, net, secondLength, route);
     changeState(AccountTaskState::Waiting);
 }
 
 AuthFlow::AuthFlow(std::shared_ptr<AccountData> ownRecord,
                    Action action,
+                   const Net::Context* net,
                    std::chrono::milliseconds secondLength,
                    SignInReplyRoute* route)
     : Task(true), m_ownRecord(std::move(ownRecord)), m_data(m_ownRecord.get())
 {
     setAbortable(true);
     if (m_data->kind == AccountKind::Microsoft)
-        appendMicrosoftSteps(action, secondLength, route);
+        appendMicrosoftSteps(action, net, secondLength, route);
     for (const AuthStep::Ptr& step : std::as_const(m_steps))
         step->holdRecord(m_ownRecord);
     changeState(AccountTaskState::Waiting);
@@ -38,26 +43,35 @@ AuthFlow::AuthFlow(AccountData* data, QList<AuthStep::Ptr> steps) : Task(true), 
     changeState(AccountTaskState::Waiting);
 }
 
-void AuthFlow::appendMicrosoftSteps(Action action, std::chrono::milliseconds secondLength, SignInReplyRoute* route)
+void AuthFlow::appendMicrosoftSteps(Action action,
+                                    const Net::Context* net,
+                                    std::chrono::milliseconds secondLength,
+                                    SignInReplyRoute* route)
 {
+    if (!net) {
+        m_noNetwork = true;
+        return;
+    }
     if (action == Action::DeviceLogin) {
-        auto deviceCode = makeShared<MSADeviceCodeStep>(m_data, secondLength);
+        auto deviceCode = makeShared<MSADeviceCodeStep>(m_data, *net, secondLength);
         connect(deviceCode.get(), &MSADeviceCodeStep::authorizeWithBrowser, this,
                 &AuthFlow::authorizeWithBrowserWithExtra);
         m_steps.append(deviceCode);
     } else {
-        auto browser = makeShared<MSAStep>(m_data, action == Action::SilentRefresh, route);
+        auto browser = makeShared<MSAStep>(m_data, *net, action == Action::SilentRefresh, route);
         connect(browser.get(), &MSAStep::authorizeWithBrowser, this, &AuthFlow::authorizeWithBrowser);
         m_steps.append(browser);
     }
-    m_steps.append(stepsAfterMicrosoftToken(m_data));
+    m_steps.append(stepsAfterMicrosoftToken(m_data, *net));
 }
 
-QList<AuthStep::Ptr> AuthFlow::stepsAfterMicrosoftToken(AccountData* data)
+QList<AuthStep::Ptr> AuthFlow::stepsAfterMicrosoftToken(AccountData* data, const Net::Context& net)
 {
-    return {makeShared<XboxUserStep>(data),
-            makeShared<XboxAuthorizationStep>(data, &data->xrpMcToken, "rp://api.minecraftservices.com/", "Mojang"),
-            makeShared<LauncherLoginStep>(data), makeShared<MinecraftProfileStep>(data), makeShared<GetSkinStep>(data)};
+    return {
+        makeShared<XboxUserStep>(data, net),
+        makeShared<XboxAuthorizationStep>(data, net, &data->xrpMcToken, "rp://api.minecraftservices.com/", "Mojang"),
+        makeShared<LauncherLoginStep>(data, net), makeShared<MinecraftProfileStep>(data, net),
+        makeShared<GetSkinStep>(data, net)};
 }
 
 void AuthFlow::executeTask()
@@ -70,6 +84,10 @@ void AuthFlow::executeTask()
         return;
     }
     changeState(AccountTaskState::Busy, tr("Initializing"));
+    if (m_noNetwork) {
+        changeState(AccountTaskState::ServerUnreachable, tr("No network is set up for signing in."));
+        return;
+    }
     nextStep();
 }
 

@@ -11,6 +11,9 @@
 
 class SignInReplyRoute;
 struct AccountData;
+namespace Net {
+class Context;
+}  // namespace Net
 
 // Runs the sign-in steps of one account record one after another and turns their outcome into the
 // record's account state, its last error and the task's result.
@@ -23,15 +26,19 @@ public:
 
     enum class Action { SilentRefresh = 0, BrowserLogin = 1, DeviceLogin = 2 };
 
-    // `secondLength` is how long one second of the services' polling timing lasts (shorter in tests);
-    // `route` (not owned, may be null) is how the browser's reply reaches the launcher.
+    // `net` (not owned, must outlive the flow) is what the services are reached through; a Microsoft flow
+    // without one fails as unreachable. `secondLength` is how long one second of the services' polling
+    // timing lasts (shorter in tests); `route` (not owned, may be null) is how the browser's reply reaches
+    // the launcher.
     AuthFlow(AccountData* data,
              Action action,
+             const Net::Context* net,
              std::chrono::milliseconds secondLength = std::chrono::seconds(1),
              SignInReplyRoute* route = nullptr);
     // A flow on a record of its own, so a failed sign-in leaves the account's record as it was.
     AuthFlow(std::shared_ptr<AccountData> ownRecord,
              Action action,
+             const Net::Context* net,
              std::chrono::milliseconds secondLength = std::chrono::seconds(1),
              SignInReplyRoute* route = nullptr);
     // A flow over the given steps, in this order.
@@ -44,7 +51,7 @@ public:
     bool ownsRecord() const { return bool(m_ownRecord); }
 
     // Xbox user token, game services authorization, game token, profile and skin, in this order.
-    static QList<AuthStep::Ptr> stepsAfterMicrosoftToken(AccountData* data);
+    static QList<AuthStep::Ptr> stepsAfterMicrosoftToken(AccountData* data, const Net::Context& net);
 
 Q_SIGNALS:
     // The sign-in page the user must open in the browser.
@@ -66,7 +73,10 @@ private Q_SLOTS:
     void stepFinished(AccountTaskState resultingState, QString message);
 
 private:
-    void appendMicrosoftSteps(Action action, std::chrono::milliseconds secondLength, SignInReplyRoute* route);
+    void appendMicrosoftSteps(Action action,
+                              const Net::Context* net,
+                              std::chrono::milliseconds secondLength,
+                              SignInReplyRoute* route);
     void nextStep();
     void succeed();
 
@@ -76,4 +86,5 @@ private:
     AuthStep::Ptr m_currentStep;
     AccountTaskState m_taskState = AccountTaskState::Waiting;
     bool m_aborted = false;
+    bool m_noNetwork = false;
 };

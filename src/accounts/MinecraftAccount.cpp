@@ -108,10 +108,11 @@ QList<AuthFlow::Ptr> MinecraftAccount::startFlows(const QList<AuthFlow::Action>&
     // A replaced flow must not end the activity of its successor.
     stopFlows();
     for (AuthFlow::Action action : actions) {
-        AuthFlow::Ptr flow = action == AuthFlow::Action::SilentRefresh
-                                 ? makeShared<AuthFlow>(&m_data, action, m_signInSecond, m_signInReplyRoute)
-                                 : makeShared<AuthFlow>(std::make_shared<AccountData>(m_data), action, m_signInSecond,
-                                                        m_signInReplyRoute);
+        AuthFlow::Ptr flow =
+            action == AuthFlow::Action::SilentRefresh
+                ? makeShared<AuthFlow>(&m_data, action, m_signInNetwork, m_signInSecond, m_signInReplyRoute)
+                : makeShared<AuthFlow>(std::make_shared<AccountData>(m_data), action, m_signInNetwork, m_signInSecond,
+                                       m_signInReplyRoute);
         AuthFlow* raw = flow.get();
         connect(raw, &Task::succeeded, this, [this, raw] { authSucceeded(raw); });
         connect(raw, &Task::failed, this, [this, raw] { authFailed(raw); });

@@ -75,6 +75,9 @@ public:
     void setSignInSecondLength(std::chrono::milliseconds length) { m_signInSecond = length; }
     // How the browser's sign-in reply reaches the launcher; not owned, may be null.
     void setSignInReplyRoute(SignInReplyRoute* route) { m_signInReplyRoute = route; }
+    // What the sign-in services are reached through; not owned, must outlive the account's flows. Without
+    // one a Microsoft sign-in fails as unreachable.
+    void setSignInNetwork(const Net::Context* net) { m_signInNetwork = net; }
 
     bool shouldRefresh() const;
     bool shouldRefresh(const QDateTime& nowUtc) const;
@@ -100,4 +103,5 @@ private:
     QList<AuthFlow::Ptr> m_flows;
     std::chrono::milliseconds m_signInSecond = std::chrono::seconds(1);
     SignInReplyRoute* m_signInReplyRoute = nullptr;
+    const Net::Context* m_signInNetwork = nullptr;
 };

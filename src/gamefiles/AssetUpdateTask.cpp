@@ -48,7 +48,7 @@ void AssetUpdateTask::executeTask()
 {
     setStatus(tr("Updating assets index..."));
     m_assets = assetIndexOf(m_instance);
-    m_cache = Net::Context::current().metacache();
+    m_cache = m_instance->gameFilesNetwork().metacache();
     if (!m_assets || !m_cache) {
         emitFailed(tr("Failed to read the assets index!"));
         return;
@@ -58,8 +58,8 @@ void AssetUpdateTask::executeTask()
         return;
     }
 
-    auto job = makeShared<NetJob>(tr("Asset index for %1").arg(m_instance->gameFilesName()),
-                                  Net::Context::current().network());
+    auto job =
+        makeShared<NetJob>(tr("Asset index for %1").arg(m_instance->gameFilesName()), m_instance->gameFilesNetwork());
     const MetaEntry::Ptr entry = m_cache->resolveEntry(g_indexBase, m_assets->id + ".json");
     // Asked on every run; a conditional request when the file is already there.
     entry->setStale(true);
@@ -89,7 +89,7 @@ void AssetUpdateTask::assetIndexFinished()
     }
 
     const QString objectBase = resourceUrl(m_instance->gameFilesSettings());
-    const NetJob::Ptr job = index.getDownloadJob(objectBase, Net::Context::current().network());
+    const NetJob::Ptr job = index.getDownloadJob(objectBase, m_instance->gameFilesNetwork());
     if (!job) {
         emitSucceeded();
         return;

@@ -38,7 +38,7 @@ Net::NetRequest::Ptr AssetObject::getDownloadAction(const QString& objectBaseUrl
     return download;
 }
 
-NetJob::Ptr AssetsIndex::getDownloadJob(const QString& objectBaseUrl, QNetworkAccessManager* network) const
+NetJob::Ptr AssetsIndex::getDownloadJob(const QString& objectBaseUrl, const Net::Context& network) const
 {
     auto job = makeShared<NetJob>(tr("Assets for %1").arg(id), network);
     // Paths that share a hash share one object file, so it is fetched once.

@@ -37,5 +37,5 @@ public:
     bool mapToResources = false;
 
     // One request per missing object file; null when nothing is missing.
-    NetJob::Ptr getDownloadJob(const QString& objectBaseUrl, QNetworkAccessManager* network) const;
+    NetJob::Ptr getDownloadJob(const QString& objectBaseUrl, const Net::Context& network) const;
 };

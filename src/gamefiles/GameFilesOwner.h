@@ -4,6 +4,9 @@
 
 class PackProfile;
 class SettingsObject;
+namespace Net {
+class Context;
+}  // namespace Net
 
 // What the game file tasks need of the game instance. The instance lives on a higher floor, so the tasks
 // see it only through this.
@@ -17,6 +20,8 @@ public:
     virtual QString gameFilesName() const = 0;
     // The launcher's settings with the store address overrides; may be null.
     virtual const SettingsObject* gameFilesSettings() const = 0;
+    // What the downloads run with: network, download cache, limits.
+    virtual const Net::Context& gameFilesNetwork() const = 0;
     // Absolute folders of the instance: its "libraries" and "jarmods" folders and the game folder's "lib".
     virtual QString getLocalLibraryPath() const = 0;
     virtual QString jarModsDir() const = 0;

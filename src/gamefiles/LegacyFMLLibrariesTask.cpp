@@ -61,7 +61,7 @@ void LegacyFMLLibrariesTask::executeTask()
     }
 
     setStatus(tr("Downloading FML libraries..."));
-    HttpMetaCache* cache = Net::Context::current().metacache();
+    HttpMetaCache* cache = m_instance->gameFilesNetwork().metacache();
     if (!cache) {
         QStringList names;
         for (const FMLlib& library : std::as_const(m_fmlLibsToProcess))
@@ -70,7 +70,7 @@ void LegacyFMLLibrariesTask::executeTask()
                        .arg(names.join("\n")));
         return;
     }
-    auto job = makeShared<NetJob>("FML libraries", Net::Context::current().network());
+    auto job = makeShared<NetJob>("FML libraries", m_instance->gameFilesNetwork());
     for (const FMLlib& library : std::as_const(m_fmlLibsToProcess)) {
         const MetaEntry::Ptr entry = cache->resolveEntry(g_fmlLibsBase, library.filename);
         auto download = Net::ApiDownload::makeCached(QUrl(baseUrl() + library.filename), entry,
@@ -93,7 +93,7 @@ void LegacyFMLLibrariesTask::fmllibsFinished()
     m_downloadJob.reset();
     if (!m_fmlLibsToProcess.isEmpty()) {
         setStatus(tr("Copying FML libraries into the instance..."));
-        HttpMetaCache* cache = Net::Context::current().metacache();
+        HttpMetaCache* cache = m_instance->gameFilesNetwork().metacache();
         const qsizetype count = m_fmlLibsToProcess.size();
         qsizetype done = 0;
         for (const FMLlib& library : std::as_const(m_fmlLibsToProcess)) {

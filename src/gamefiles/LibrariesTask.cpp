@@ -14,12 +14,12 @@ void LibrariesTask::executeTask()
     qDebug() << m_instance->gameFilesName() << ": downloading libraries";
     PackProfile* components = m_instance->getPackProfile();
     const auto profile = components->getProfile();
-    if (!profile || !Net::Context::current().metacache()) {
+    const Net::Context& net = m_instance->gameFilesNetwork();
+    if (!profile || !net.metacache()) {
         jarlibFailed(profile ? tr("There is no download cache.") : tr("The components could not be merged."));
         return;
     }
-    m_downloadJob = makeShared<NetJob>(tr("Libraries for instance %1").arg(m_instance->gameFilesName()),
-                                       Net::Context::current().network());
+    m_downloadJob = makeShared<NetJob>(tr("Libraries for instance %1").arg(m_instance->gameFilesName()), net);
 
     QList<Library::Ptr> artifacts;
     artifacts += profile->getLibraries();
@@ -56,7 +56,7 @@ void LibrariesTask::executeTask()
 bool LibrariesTask::addDownloads(const QList<Library::Ptr>& pool, const QString& localFolder, QStringList& missingLocal)
 {
     const RuntimeContext context = m_instance->getPackProfile()->runtimeContext();
-    HttpMetaCache* cache = Net::Context::current().metacache();
+    HttpMetaCache* cache = m_instance->gameFilesNetwork().metacache();
     for (const Library::Ptr& library : pool) {
         if (!library) {
             m_downloadJob.reset();

@@ -20,7 +20,7 @@ QUrl BaseEntity::url() const
     // A path-only reference: a colon in a uid must not read as a scheme, nor '?' or '#' end the path.
     QUrl relative;
     relative.setPath("./" + localFilename(), QUrl::DecodedMode);
-    return Context::current().baseUrl().resolved(relative);
+    return m_context.baseUrl().resolved(relative);
 }
 
 Task::Ptr BaseEntity::loadTask(Net::Mode mode, bool forceReload)

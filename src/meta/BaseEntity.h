@@ -9,6 +9,7 @@
 
 namespace Meta {
 class BaseEntityLoadTask;
+class Context;
 
 // One file of the metadata server held in memory: it knows its place on the server and in the local
 // folder, the SHA-256 its parent list announces, the SHA-256 of what was loaded and where it came from.
@@ -19,7 +20,8 @@ class BaseEntity
 public:
     enum class LoadStatus { NotLoaded = 0, Local = 1, Remote = 2 };
 
-    BaseEntity() = default;
+    // The context (not owned) holds the index this entity belongs to and outlives it.
+    explicit BaseEntity(Context& context) : m_context(context) {}
     virtual ~BaseEntity();
     Q_DISABLE_COPY_MOVE(BaseEntity)
 
@@ -40,8 +42,10 @@ public:
     QString expectedSha256() const { return m_expectedSha256; }
     QString loadedSha256() const { return m_loadedSha256; }
     LoadStatus status() const { return m_loadStatus; }
+    Context& context() const { return m_context; }
 
 private:
+    Context& m_context;
     QString m_expectedSha256;
     QString m_loadedSha256;
     LoadStatus m_loadStatus = LoadStatus::NotLoaded;

@@ -40,7 +40,7 @@ BaseEntityLoadTask::LocalCopy readMetaLocalCopy(const QString& path, bool parseJ
 }  // namespace
 
 BaseEntityLoadTask::BaseEntityLoadTask(BaseEntity* entity, Net::Mode mode, bool forceReload)
-    : Task(true), m_entity(entity), m_mode(mode), m_forceReload(forceReload)
+    : Task(true), m_entity(entity), m_context(entity->context()), m_mode(mode), m_forceReload(forceReload)
 {}
 
 BaseEntityLoadTask::~BaseEntityLoadTask() = default;
@@ -73,8 +73,7 @@ void BaseEntityLoadTask::executeTask()
         return;
     }
     const QString relative = m_entity->localFilename();
-    m_localPath =
-        m_entity->hasSafeName() ? FS::ConfinedPath(Context::current().localFolder(), relative).path() : QString();
+    m_localPath = m_entity->hasSafeName() ? FS::ConfinedPath(m_context.localFolder(), relative).path() : QString();
     if (m_localPath.isEmpty()) {
         qCritical() << "Refusing to load metadata file with an unsafe name:" << relative;
         emitFailed(tr("The metadata file name %1 is not a safe path").arg(relative));
@@ -173,14 +172,14 @@ void BaseEntityLoadTask::decide(bool hashMatches)
 
 void BaseEntityLoadTask::fetch()
 {
-    const Context& context = Context::current();
+    const Context& context = m_context;
     if (!context.network() || !context.metacache()) {
         emitFailed(tr("The metadata server cannot be reached: no network access is set up"));
         return;
     }
     const QString relative = m_entity->localFilename();
     m_downloadJob = makeShared<NetJob>(QCoreApplication::translate("QObject", "Download of meta file %1").arg(relative),
-                                       context.network());
+                                       context.net(), context.network());
 
     MetaEntry::Ptr entry = context.metacache()->resolveEntry("meta", relative);
     if (m_forceReload || m_unconditionalFetch) {

@@ -10,6 +10,7 @@
 
 namespace Meta {
 class BaseEntity;
+class Context;
 
 // Loads one metadata entity: its local copy first (read, hashed and parsed as JSON on the thread pool,
 // merged on this thread), then, when the mode and the entity's state call for it, the server's file
@@ -51,6 +52,8 @@ private:
     void fetch();
 
     BaseEntity* m_entity;
+    // The entity's; it outlives the entity and so this task's use of it.
+    const Context& m_context;
     const Net::Mode m_mode;
     const bool m_forceReload;
     bool m_unconditionalFetch = false;

@@ -4,9 +4,10 @@
 #include "tasks/SequentialTask.h"
 
 namespace Meta {
-Index::Index(QObject* parent) : QAbstractListModel(parent) {}
+Index::Index(Context& context, QObject* parent) : QAbstractListModel(parent), BaseEntity(context) {}
 
-Index::Index(const QList<VersionList::Ptr>& lists, QObject* parent) : QAbstractListModel(parent), m_lists(lists)
+Index::Index(Context& context, const QList<VersionList::Ptr>& lists, QObject* parent)
+    : QAbstractListModel(parent), BaseEntity(context), m_lists(lists)
 {
     for (int row = 0; row < m_lists.size(); ++row) {
         m_listsByUid.insert(m_lists.at(row)->uid(), m_lists.at(row));
@@ -66,7 +67,7 @@ VersionList::Ptr Index::get(const QString& uid)
 {
     if (VersionList::Ptr known = m_listsByUid.value(uid))
         return known;
-    auto list = std::make_shared<VersionList>(uid);
+    auto list = std::make_shared<VersionList>(uid, context());
     const int row = m_lists.size();
     // Views must learn of the new row like any other.
     beginInsertRows(QModelIndex(), row, row);

@@ -19,8 +19,8 @@ class Index : public QAbstractListModel, public BaseEntity
 public:
     enum Roles { PackageUidRole = Qt::UserRole, PackageNameRole, VersionListRole };
 
-    explicit Index(QObject* parent = nullptr);
-    explicit Index(const QList<VersionList::Ptr>& lists, QObject* parent = nullptr);
+    explicit Index(Context& context, QObject* parent = nullptr);
+    Index(Context& context, const QList<VersionList::Ptr>& lists, QObject* parent = nullptr);
     ~Index() override;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;

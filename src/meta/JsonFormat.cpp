@@ -54,12 +54,12 @@ void parseIndex(const QJsonObject& obj, Index* index)
         if (seen.contains(uid))
             continue;
         seen.insert(uid);
-        auto list = std::make_shared<VersionList>(uid);
+        auto list = std::make_shared<VersionList>(uid, index->context());
         list->setName(package.value("name").toString());
         list->setSha256(package.value("sha256").toString());
         lists.append(list);
     }
-    index->merge(std::make_shared<Index>(lists));
+    index->merge(std::make_shared<Index>(index->context(), lists));
 }
 
 void parseVersionList(const QJsonObject& obj, VersionList* list)
@@ -73,11 +73,11 @@ void parseVersionList(const QJsonObject& obj, VersionList* list)
             qWarning() << "Skipping version with unsafe id" << id.toString() << "of" << uid;
             continue;
         }
-        Version::Ptr version = parseCommonVersion(uid, entry);
+        Version::Ptr version = parseCommonVersion(uid, entry, list->context());
         version->setProvidesRecommendations();
         versions.append(version);
     }
-    auto fresh = std::make_shared<VersionList>(uid);
+    auto fresh = std::make_shared<VersionList>(uid, list->context());
     fresh->setName(obj.value("name").toString());
     fresh->setVersions(versions);
     list->merge(fresh);
@@ -87,18 +87,18 @@ void parseVersion(const QJsonObject& obj, Version* version)
 {
     requireKnownMetaFormat(obj);
     const QString uid = requireSafeUid(obj);
-    Version::Ptr fresh = parseCommonVersion(uid, obj);
+    Version::Ptr fresh = parseCommonVersion(uid, obj, version->context());
     const QString fileName = QString("%1/%2.json").arg(fresh->uid(), fresh->version());
     fresh->setData(OneSixVersionFormat::versionFileFromJson(QJsonDocument(obj), fileName, obj.contains("order")));
     version->merge(fresh);
 }
 
-Version::Ptr parseCommonVersion(const QString& uid, const QJsonObject& obj)
+Version::Ptr parseCommonVersion(const QString& uid, const QJsonObject& obj, Context& context)
 {
     const QString id = Json::requireIsType<QString>(obj, "version");
     if (!FS::ConfinedPath::isOneName(id))
         throw Exception(QString("Version id '%1' of %2 is not a safe path component").arg(id, uid));
-    auto version = std::make_shared<Version>(uid, id);
+    auto version = std::make_shared<Version>(uid, id, context);
     version->setTime(metaReleaseSeconds(Json::requireIsType<QString>(obj, "releaseTime")));
     version->setType(obj.value("type").toString());
     version->setRecommended(obj.value("recommended").toBool(false));

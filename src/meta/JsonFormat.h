@@ -8,6 +8,7 @@
 #include "versionfiles/Require.h"
 
 namespace Meta {
+class Context;
 class Index;
 class Version;
 class VersionList;
@@ -18,5 +19,6 @@ void parseIndex(const QJsonObject& obj, Index* index);
 void parseVersionList(const QJsonObject& obj, VersionList* list);
 void parseVersion(const QJsonObject& obj, Version* version);
 
-std::shared_ptr<Version> parseCommonVersion(const QString& uid, const QJsonObject& obj);
+// The version belongs to the context's index.
+std::shared_ptr<Version> parseCommonVersion(const QString& uid, const QJsonObject& obj, Context& context);
 }  // namespace Meta

@@ -8,18 +8,11 @@
 #include "settings/SettingsObject.h"
 
 namespace Meta {
-namespace {
-Context* g_installedMetaContext = nullptr;
-
-Context& builtInMetaContext()
-{
-    static Context context;
-    return context;
-}
-}  // namespace
-
-Context::Context(SettingsObject* settings, QNetworkAccessManager* network, HttpMetaCache* metacache)
-    : m_settings(settings), m_network(network), m_metacache(metacache)
+Context::Context(const Net::Context& net,
+                 SettingsObject* settings,
+                 QNetworkAccessManager* network,
+                 HttpMetaCache* metacache)
+    : m_net(net), m_settings(settings), m_network(network), m_metacache(metacache)
 {}
 
 Context::~Context() = default;
@@ -43,27 +36,8 @@ QString Context::localFolder() const
 Index* Context::metadataIndex() const
 {
     if (!m_index)
-        m_index = std::make_unique<Index>();
+        m_index = std::make_unique<Index>(const_cast<Context&>(*this));
     return m_index.get();
 }
 
-Context& Context::current()
-{
-    return g_installedMetaContext ? *g_installedMetaContext : builtInMetaContext();
-}
-
-void Context::install(Context* context)
-{
-    g_installedMetaContext = context;
-}
-
-ScopedContext::ScopedContext(Context* context) : m_previous(g_installedMetaContext)
-{
-    Context::install(context);
-}
-
-ScopedContext::~ScopedContext()
-{
-    Context::install(m_previous);
-}
 }  // namespace Meta

@@ -14,7 +14,9 @@ const bool g_metaVersionTypesRegistered = [] {
 }();
 }  // namespace
 
-Version::Version(const QString& uid, const QString& version) : m_uid(uid), m_version(version) {}
+Version::Version(const QString& uid, const QString& version, Context& context)
+    : BaseEntity(context), m_uid(uid), m_version(version)
+{}
 
 Version::~Version() = default;
 

@@ -22,7 +22,7 @@ class Version : public QObject, public BaseVersion, public BaseEntity
 public:
     using Ptr = std::shared_ptr<Version>;
 
-    Version(const QString& uid, const QString& version);
+    Version(const QString& uid, const QString& version, Context& context);
     ~Version() override;
 
     QString descriptor() const override { return m_version; }

@@ -37,8 +37,9 @@ bool versionRequiresParent(const Version::Ptr& version, const QString& uid, cons
 }
 }  // namespace
 
-VersionList::VersionList(const QString& uid, QObject* parent)
+VersionList::VersionList(const QString& uid, Context& context, QObject* parent)
     : BaseVersionList(parent)
+    , BaseEntity(context)
     , m_uid(uid)
     , m_providedRoles({VersionPointerRole, VersionRole, VersionIdRole, ParentVersionRole, TypeRole, UidRole, TimeRole,
                        RequiresRole, SortRole, RecommendedRole, LatestRole, VersionPtrRole})
@@ -52,7 +53,7 @@ Task::Ptr VersionList::getLoadTask(bool forceReload)
 {
     auto task = makeShared<SequentialTask>(
         tr("Load meta for %1", "This is for the task name that loads the meta index.").arg(m_uid));
-    task->addTask(Context::current().metadataIndex()->loadTask(Net::Mode::Online, forceReload));
+    task->addTask(context().metadataIndex()->loadTask(Net::Mode::Online, forceReload));
     task->addTask(loadTask(Net::Mode::Online, forceReload));
     return task;
 }
@@ -144,7 +145,7 @@ Version::Ptr VersionList::getVersion(const QString& id)
 {
     if (Version::Ptr known = m_lookup.value(id))
         return known;
-    auto version = std::make_shared<Version>(m_uid, id);
+    auto version = std::make_shared<Version>(m_uid, id, context());
     m_lookup.insert(id, version);
     const int row = count();
     beginInsertRows(QModelIndex(), row, row);

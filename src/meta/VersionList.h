@@ -23,7 +23,7 @@ public:
 
     enum Roles { UidRole = Qt::UserRole + 100, TimeRole, RequiresRole, VersionPtrRole };
 
-    explicit VersionList(const QString& uid, QObject* parent = nullptr);
+    VersionList(const QString& uid, Context& context, QObject* parent = nullptr);
     ~VersionList() override;
 
     Task::Ptr getLoadTask(bool forceReload = false) override;

@@ -23,6 +23,7 @@
 #include "launch/steps/QuitAfterGameStop.h"
 #include "launch/steps/ScanModFolders.h"
 #include "launch/steps/TextPrint.h"
+#include "meta/MetaContext.h"
 #include "minecraft/launch/AutoInstallJava.h"
 #include "minecraft/launch/CheckJava.h"
 #include "minecraft/launch/EnsureAvailableMemory.h"
@@ -80,8 +81,13 @@ const QList<OverrideGroup>& overrideGroups()
 
 MinecraftInstance::MinecraftInstance(SettingsObject* globalSettings,
                                      std::unique_ptr<SettingsObject> settings,
-                                     const QString& rootDir)
-    : BaseInstance(globalSettings, std::move(settings), rootDir), m_components(std::make_unique<PackProfile>(this))
+                                     const QString& rootDir,
+                                     const Net::Context& net,
+                                     Meta::Context& metadata)
+    : BaseInstance(globalSettings, std::move(settings), rootDir)
+    , m_net(net)
+    , m_metadata(metadata)
+    , m_components(std::make_unique<PackProfile>(this))
 {
     connect(this, &BaseInstance::runningStatusChanged, m_components.get(), &PackProfile::disableInteraction);
 }
@@ -90,6 +96,11 @@ MinecraftInstance::MinecraftInstance(SettingsObject* globalSettings,
 MinecraftInstance::~MinecraftInstance()
 {
     m_components.reset();
+}
+
+Meta::Index* MinecraftInstance::metadataIndex() const
+{
+    return m_metadata.metadataIndex();
 }
 
 void MinecraftInstance::loadSpecificSettings()

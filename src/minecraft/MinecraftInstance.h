@@ -13,6 +13,10 @@
 #include "versionmodel/PackProfile.h"
 #include "versionmodel/PackProfileOwner.h"
 
+namespace Meta {
+class Context;
+}  // namespace Meta
+
 // The game instance: a BaseInstance with the game's own settings (override groups over the global ones),
 // the component list kept in "ovx-pack.json" and the folder layout of the game inside the instance folder.
 class MinecraftInstance : public BaseInstance, public PackProfileOwner, public GameFilesOwner
@@ -20,7 +24,13 @@ class MinecraftInstance : public BaseInstance, public PackProfileOwner, public G
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(MinecraftInstance)
 public:
-    MinecraftInstance(SettingsObject* globalSettings, std::unique_ptr<SettingsObject> settings, const QString& rootDir);
+    // The network and metadata contexts (not owned) are what the instance's downloads and components use;
+    // both must outlive it.
+    MinecraftInstance(SettingsObject* globalSettings,
+                      std::unique_ptr<SettingsObject> settings,
+                      const QString& rootDir,
+                      const Net::Context& net,
+                      Meta::Context& metadata);
     ~MinecraftInstance() override;
 
     void saveNow() override;
@@ -88,13 +98,18 @@ public:
     QString componentsLogName() const override { return name(); }
     RuntimeContext componentsRuntimeContext() const override { return runtimeContext(); }
     bool isGameRunning() const override { return isRunning(); }
+    Meta::Index* metadataIndex() const override;
 
     // Game files owner
     QString gameFilesName() const override { return name(); }
     const SettingsObject* gameFilesSettings() const override { return globalSettings(); }
+    const Net::Context& gameFilesNetwork() const override { return m_net; }
+    Meta::Context& metadata() const { return m_metadata; }
 
 private:
     QString windowParams();
 
+    const Net::Context& m_net;
+    Meta::Context& m_metadata;
     std::unique_ptr<PackProfile> m_components;
 };

@@ -187,7 +187,7 @@ QProcessEnvironment MinecraftInstance::createLaunchEnvironment()
 TokenMapping MinecraftInstance::makeProfileVarMapping(const std::shared_ptr<LaunchProfile>& profile) const
 {
     const QString assetIndex = profile->getMinecraftAssets()->id;
-    const HttpMetaCache* cache = Net::Context::current().metacache();
+    const HttpMetaCache* cache = m_net.metacache();
     return {
         {"profile_name", name()},
         {"version_name", profile->getMinecraftVersion()},

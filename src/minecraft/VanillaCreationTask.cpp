@@ -5,10 +5,18 @@
 #include "minecraft/MinecraftInstance.h"
 #include "settings/INISettingsObject.h"
 
-VanillaCreationTask::VanillaCreationTask(BaseVersion::Ptr version) : m_gameVersion(std::move(version)) {}
+VanillaCreationTask::VanillaCreationTask(const Net::Context& net, Meta::Context& metadata, BaseVersion::Ptr version)
+    : m_net(net), m_metadata(metadata), m_gameVersion(std::move(version))
+{}
 
-VanillaCreationTask::VanillaCreationTask(BaseVersion::Ptr version, QString loaderUid, BaseVersion::Ptr loaderVersion)
-    : m_gameVersion(std::move(version))
+VanillaCreationTask::VanillaCreationTask(const Net::Context& net,
+                                         Meta::Context& metadata,
+                                         BaseVersion::Ptr version,
+                                         QString loaderUid,
+                                         BaseVersion::Ptr loaderVersion)
+    : m_net(net)
+    , m_metadata(metadata)
+    , m_gameVersion(std::move(version))
     , m_usingLoader(true)
     , m_loaderUid(std::move(loaderUid))
     , m_loaderVersion(std::move(loaderVersion))
@@ -22,7 +30,8 @@ std::unique_ptr<BaseInstance> VanillaCreationTask::createInstance()
     setStatus(tr("Creating instance from version %1").arg(m_gameVersion->descriptor()));
 
     auto settings = std::make_unique<INISettingsObject>(QDir(stagingPath()).filePath("instance.cfg"));
-    auto instance = std::make_unique<MinecraftInstance>(m_globalSettings, std::move(settings), stagingPath());
+    auto instance =
+        std::make_unique<MinecraftInstance>(m_globalSettings, std::move(settings), stagingPath(), m_net, m_metadata);
     SettingsObject* instanceSettings = instance->settings();
     instanceSettings->suspendSave();
 

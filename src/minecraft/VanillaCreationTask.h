@@ -4,14 +4,26 @@
 #include "instances/InstanceCreationTask.h"
 #include "util/BaseVersion.h"
 
+namespace Meta {
+class Context;
+}  // namespace Meta
+namespace Net {
+class Context;
+}  // namespace Net
+
 // Creates a plain game instance of one game version, optionally with one mod loader version.
 class VanillaCreationTask final : public InstanceCreationTask
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(VanillaCreationTask)
 public:
-    explicit VanillaCreationTask(BaseVersion::Ptr version);
-    VanillaCreationTask(BaseVersion::Ptr version, QString loaderUid, BaseVersion::Ptr loaderVersion);
+    // The instance downloads through `net` and resolves against `metadata`; both must outlive it.
+    VanillaCreationTask(const Net::Context& net, Meta::Context& metadata, BaseVersion::Ptr version);
+    VanillaCreationTask(const Net::Context& net,
+                        Meta::Context& metadata,
+                        BaseVersion::Ptr version,
+                        QString loaderUid,
+                        BaseVersion::Ptr loaderVersion);
     ~VanillaCreationTask() override;
 
     BaseVersion::Ptr gameVersion() const { return m_gameVersion; }
@@ -23,6 +35,8 @@ protected:
     std::unique_ptr<BaseInstance> createInstance() override;
 
 private:
+    const Net::Context& m_net;
+    Meta::Context& m_metadata;
     BaseVersion::Ptr m_gameVersion;
     bool m_usingLoader = false;
     QString m_loaderUid;

@@ -1,6 +1,6 @@
 #include "PlatformReadJob.h"
 
-PlatformReadJob::PlatformReadJob(const QString& name, QNetworkAccessManager* network) : NetJob(name, network) {}
+PlatformReadJob::PlatformReadJob(const QString& name, const Net::Context& net) : NetJob(name, net) {}
 
 PlatformReadJob::~PlatformReadJob() = default;
 

@@ -13,7 +13,7 @@ class PlatformReadJob final : public NetJob
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(PlatformReadJob)
 public:
-    PlatformReadJob(const QString& name, QNetworkAccessManager* network);
+    PlatformReadJob(const QString& name, const Net::Context& net);
     ~PlatformReadJob() override;
 
     // `read` runs on the pool and must touch nothing the job's thread uses meanwhile; `deliver` runs

@@ -51,9 +51,9 @@ void connectFailureAndAbort(const Task::Ptr& job, const ResourceAPI::Callback<T>
     });
 }
 
-std::pair<Task::Ptr, QByteArray*> makeJob(const QString& name, const QString& address)
+std::pair<Task::Ptr, QByteArray*> makeJob(const Net::Context& net, const QString& name, const QString& address)
 {
-    auto job = makeShared<NetJob>(name, Net::Context::current().network());
+    auto job = makeShared<NetJob>(name, net);
     auto [download, response] = Net::ApiDownload::makeByteArray(QUrl(address, QUrl::TolerantMode));
     job->addNetAction(download);
     return {job, response};
@@ -68,7 +68,7 @@ Task::Ptr ResourceAPI::searchProjects(SearchArgs&& args,
         fail(callbacks, tr("Failed to create search URL"), -1);
         return nullptr;
     }
-    const auto [job, reply] = makeJob(QString("%1::Search").arg(ResourceAPI::apiName), *address);
+    const auto [job, reply] = makeJob(net(), QString("%1::Search").arg(ResourceAPI::apiName), *address);
     // A plain variable: lambdas may not capture structured bindings everywhere yet.
     QByteArray* const response = reply;
     QObject::connect(job.get(), &Task::succeeded, job.get(), [this, response, callbacks] {
@@ -91,7 +91,7 @@ std::pair<Task::Ptr, QByteArray*> ResourceAPI::getProject(QString id, bool askRe
     const std::optional<QString> address = getInfoURL(id);
     if (!address)
         return {nullptr, nullptr};
-    auto [job, response] = makeJob(QString("%1::GetProject").arg(id), *address);
+    auto [job, response] = makeJob(net(), QString("%1::GetProject").arg(id), *address);
     qobject_cast<NetJob*>(job.get())->setAskRetry(askRetry);
     return {job, response};
 }
@@ -129,8 +129,7 @@ Task::Ptr ResourceAPI::getProjectVersions(VersionSearchArgs&& args,
     if (!address)
         return nullptr;
     // A long-lived project lists thousands of versions, megabytes of JSON: they are read on the pool.
-    auto job = makeShared<PlatformReadJob>(QString("%1::Versions").arg(args.pack ? args.pack->name : QString()),
-                                           Net::Context::current().network());
+    auto job = makeShared<PlatformReadJob>(QString("%1::Versions").arg(args.pack ? args.pack->name : QString()), net());
     const auto [download, reply] = Net::ApiDownload::makeByteArray(QUrl(*address, QUrl::TolerantMode));
     job->addNetAction(download);
     QByteArray* const response = reply;
@@ -169,7 +168,8 @@ Task::Ptr ResourceAPI::getDependencyVersion(DependencySearchArgs&& args,
     const std::optional<QString> address = getDependencyURL(args);
     if (!address)
         return nullptr;
-    const auto [job, reply] = makeJob(QString("%1::Dependency").arg(args.dependency.projectId.toString()), *address);
+    const auto [job, reply] =
+        makeJob(net(), QString("%1::Dependency").arg(args.dependency.projectId.toString()), *address);
     QByteArray* const response = reply;
     QObject::connect(job.get(), &Task::succeeded, job.get(), [this, response, callbacks, args] {
         QString error;

@@ -18,6 +18,10 @@
 #include "tasks/Task.h"
 #include "util/Version.h"
 
+namespace Net {
+class Context;
+}  // namespace Net
+
 // The asynchronous client of a mod platform. The requests every platform shares are built here; each
 // platform gives their addresses and the readers of its JSON. Operations build a network job and return it
 // unstarted: the caller starts and keeps it, and the client object must outlive it. Results arrive through a
@@ -84,7 +88,8 @@ public:
         bool includeChangelog = false;
     };
 
-    ResourceAPI() = default;
+    // The network context (not owned) must outlive the client and every job it makes.
+    explicit ResourceAPI(const Net::Context& net) : m_net(net) {}
     virtual ~ResourceAPI() = default;
     Q_DISABLE_COPY_MOVE(ResourceAPI)
 
@@ -135,4 +140,10 @@ protected:
     static std::optional<QString> pathSegment(const QString& value);
     // The texts as JSON strings, joined by commas.
     static QString jsonStrings(const QStringList& values);
+
+protected:
+    const Net::Context& net() const { return m_net; }
+
+private:
+    const Net::Context& m_net;
 };

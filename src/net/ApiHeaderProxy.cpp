@@ -4,8 +4,8 @@
 #include "net/NetContext.h"
 
 namespace Net {
-QList<HeaderPair> ApiHeaderProxy::headers(const QNetworkRequest& request) const
+QList<HeaderPair> ApiHeaderProxy::headers(const QNetworkRequest& request, const Context& context) const
 {
-    return Context::current().hostRules().headersFor(request.url(), m_purpose);
+    return context.hostRules().headersFor(request.url(), m_purpose);
 }
 }  // namespace Net

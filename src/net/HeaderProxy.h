@@ -5,6 +5,8 @@
 #include <QNetworkRequest>
 
 namespace Net {
+class Context;
+
 struct HeaderPair
 {
     QByteArray headerName;
@@ -19,12 +21,13 @@ public:
     virtual ~HeaderProxy() = default;
     Q_DISABLE_COPY_MOVE(HeaderProxy)
 
-    virtual QList<HeaderPair> headers(const QNetworkRequest& request) const = 0;
+    // The context is the one the request runs with.
+    virtual QList<HeaderPair> headers(const QNetworkRequest& request, const Context& context) const = 0;
 
     // A later pair with the same name replaces the earlier value.
-    void writeHeaders(QNetworkRequest& request) const
+    void writeHeaders(QNetworkRequest& request, const Context& context) const
     {
-        for (const HeaderPair& header : headers(request))
+        for (const HeaderPair& header : headers(request, context))
             request.setRawHeader(header.headerName, header.headerValue);
     }
 };

@@ -14,6 +14,7 @@ public:
     MetaCacheSink(MetaEntry::Ptr entry, ChecksumValidator* md5sum, bool isEternal = false);
 
     bool hasLocalData() override;
+    void setContext(const Context& context) override { m_context = &context; }
 
 protected:
     Task::State initCache(QNetworkRequest& request) override;
@@ -24,6 +25,8 @@ protected:
 
 private:
     MetaEntry::Ptr m_entry;
+    // Where a finished download is recorded.
+    const Context* m_context = nullptr;
     ChecksumValidator* m_md5Node;
     bool m_isEternal;
 };

@@ -18,11 +18,15 @@ struct SignInHosts
     QString xboxUserAuth;
     QString xboxXsts;
     QString gameServices;
+
+    // The build constants.
+    static SignInHosts builtIn();
 };
 
 // What the network layer reads from the running launcher: settings, identity, host rules and shared services.
-// The application installs its own context; without one every answer is the built-in default, so the
-// layer works (and is tested) without the whole application.
+// The application builds its own context and hands it to what makes jobs and requests; this base class
+// answers every question with the built-in default, so the layer works (and is tested) without the whole
+// application.
 class Context
 {
 public:
@@ -59,24 +63,9 @@ public:
     ApiHosts& apiHosts() { return m_apiHosts; }
     const ApiHosts& apiHosts() const { return m_apiHosts; }
 
-    static const Context& current();
-    // Not owned; null restores the built-in context.
-    static void install(const Context* context);
-
 private:
     HostRules m_hostRules;
     ApiHosts m_apiHosts;
 };
 
-// Installs a context for the lifetime of the guard and restores the previous one afterwards.
-class ScopedContext
-{
-public:
-    explicit ScopedContext(const Context* context);
-    ~ScopedContext();
-    Q_DISABLE_COPY_MOVE(ScopedContext)
-
-private:
-    const Context* m_previous;
-};
 }  // namespace Net

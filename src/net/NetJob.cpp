@@ -10,11 +10,15 @@ constexpr int g_defaultDownloadLimit = 6;
 constexpr int g_automaticRetryPasses = 2;
 }  // namespace
 
-NetJob::NetJob(const QString& name, QNetworkAccessManager* network, int limit)
-    : ConcurrentTask(name, g_defaultDownloadLimit), m_network(network)
+NetJob::NetJob(const QString& name, const Net::Context& context, int limit)
+    : NetJob(name, context, context.network(), limit)
+{}
+
+NetJob::NetJob(const QString& name, const Net::Context& context, QNetworkAccessManager* network, int limit)
+    : ConcurrentTask(name, g_defaultDownloadLimit), m_context(context), m_network(network)
 {
     if (limit < 0)
-        limit = Net::Context::current().numberOfConcurrentDownloads();
+        limit = context.numberOfConcurrentDownloads();
     if (limit > 0)
         m_limit = limit;
     connect(&m_commits, &Net::CommitQueue::batchLanded, this, &NetJob::commitsLanded);
@@ -24,6 +28,7 @@ NetJob::~NetJob() = default;
 
 bool NetJob::addNetAction(const Net::NetRequest::Ptr& action)
 {
+    action->setContext(m_context);
     action->setNetwork(m_network);
     action->setCommitQueue(&m_commits);
     addTask(action);
@@ -130,9 +135,8 @@ void NetJob::commitsLanded()
 
 void NetJob::emitFailed(QString reason)
 {
-    const Net::Context& context = Net::Context::current();
-    Net::RetryPrompt* prompt = context.retryPrompt();
-    if (!isRunning() || !prompt || !m_askRetry || m_manualTry >= context.numberOfManualRetries() || !isOnline()) {
+    Net::RetryPrompt* prompt = m_context.retryPrompt();
+    if (!isRunning() || !prompt || !m_askRetry || m_manualTry >= m_context.numberOfManualRetries() || !isOnline()) {
         Task::emitFailed(reason);
         return;
     }

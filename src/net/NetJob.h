@@ -8,6 +8,9 @@
 #include "tasks/ConcurrentTask.h"
 
 class QNetworkAccessManager;
+namespace Net {
+class Context;
+}  // namespace Net
 
 // The unit in which HTTP transfers run: requests at most N at once, up to two automatic retry passes over
 // the failed ones (a 404 is never retried), then, when allowed, the question whether to try again. Files its
@@ -19,8 +22,11 @@ class NetJob : public ConcurrentTask
 public:
     using Ptr = shared_qobject_ptr<NetJob>;
 
-    // A negative limit takes "NumberOfConcurrentDownloads"; a limit that ends up 0 or less means 6.
-    NetJob(const QString& name, QNetworkAccessManager* network, int limit = -1);
+    // A negative limit takes the context's "NumberOfConcurrentDownloads"; a limit that ends up 0 or less
+    // means 6. The context (not owned) must outlive the job; its requests run with it and its network.
+    NetJob(const QString& name, const Net::Context& context, int limit = -1);
+    // The same on another network than the context's.
+    NetJob(const QString& name, const Net::Context& context, QNetworkAccessManager* network, int limit = -1);
     ~NetJob() override;
 
     bool addNetAction(const Net::NetRequest::Ptr& action);
@@ -52,6 +58,7 @@ protected:
 private:
     void commitsLanded();
 
+    const Net::Context& m_context;
     QNetworkAccessManager* m_network;
     int m_try = 1;
     bool m_askRetry = true;

@@ -72,6 +72,12 @@ void NetRequest::addValidator(Validator* validator)
         delete validator;
 }
 
+void NetRequest::setContext(const Context& context)
+{
+    m_context = &context;
+    m_network = context.network();
+}
+
 void NetRequest::setCommitQueue(CommitQueue* queue)
 {
     if (m_sink)
@@ -163,6 +169,11 @@ void NetRequest::executeTask()
         report(Task::State::Failed, tr("The request has nowhere to put its answer"));
         return;
     }
+    if (!m_context) {
+        report(Task::State::Failed, tr("The request was not given a network context"));
+        return;
+    }
+    m_sink->setContext(*m_context);
 
     QNetworkRequest request(m_url);
     m_outcome = m_sink->init(request);
@@ -182,9 +193,9 @@ void NetRequest::executeTask()
             return;
     }
 
-    request.setHeader(QNetworkRequest::UserAgentHeader, Context::current().userAgent().toUtf8());
+    request.setHeader(QNetworkRequest::UserAgentHeader, m_context->userAgent().toUtf8());
     for (const auto& proxy : std::as_const(m_headerProxies))
-        proxy->writeHeaders(request);
+        proxy->writeHeaders(request, *m_context);
     applySafeHeaders(request);
     // Redirects are ours to follow, under the rules in handleRedirect.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
@@ -212,7 +223,7 @@ void NetRequest::executeTask()
 
 void NetRequest::armTransferTimeout()
 {
-    m_transferTimeoutMs = Context::current().requestTimeout() * 1000;
+    m_transferTimeoutMs = m_context->requestTimeout() * 1000;
     if (m_transferTimeoutMs <= 0) {
         m_transferTimer.stop();
         return;

@@ -19,6 +19,8 @@
 class QNetworkAccessManager;
 
 namespace Net {
+class Context;
+
 // One HTTP transfer run as a task. Each attempt asks the sink whether it is needed at all, sends the
 // request with the user agent, the proxies' headers and a time-out, streams every chunk into the sink and
 // lets the sink finalise the result. Rate-limited answers are waited out when asked to, redirects are
@@ -42,6 +44,11 @@ public:
     // Validators go to the sink, so add them after the sink is set. Null is ignored.
     void addValidator(Validator* validator);
     void addHeaderProxy(HeaderProxy* proxy);
+    // The launcher's answers (user agent, time-out, host rules, cache) and its network; not owned, it must
+    // outlive the request. A request that was given none fails when started.
+    void setContext(const Context& context);
+    const Context* context() const { return m_context; }
+    // Another network than the context's; call after setContext.
     void setNetwork(QNetworkAccessManager* network) { m_network = network; }
     // A file the request fetched may then reach its place after the request has ended, with the queue's job.
     void setCommitQueue(CommitQueue* queue);
@@ -107,6 +114,7 @@ private:
     QElapsedTimer m_sinceTransfer;
     int m_transferTimeoutMs = 0;
     qint64 m_bytesAtAttemptStart = 0;
+    const Context* m_context = nullptr;
     QPointer<QNetworkAccessManager> m_network;
     // Owned by the network manager too, which may go first.
     QPointer<QNetworkReply> m_reply;

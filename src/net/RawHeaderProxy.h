@@ -9,7 +9,7 @@ class RawHeaderProxy : public HeaderProxy
 public:
     explicit RawHeaderProxy(QList<HeaderPair> headers) : m_headers(std::move(headers)) {}
 
-    QList<HeaderPair> headers(const QNetworkRequest&) const override { return m_headers; }
+    QList<HeaderPair> headers(const QNetworkRequest&, const Context&) const override { return m_headers; }
 
 private:
     QList<HeaderPair> m_headers;

@@ -13,6 +13,7 @@ class QNetworkReply;
 
 namespace Net {
 class CommitQueue;
+class Context;
 
 // Where a request's body goes. init, write and finalize answer with the state the request takes on:
 // Running goes on, Succeeded ends the request (from init: answered without traffic), Failed stops it with
@@ -32,6 +33,8 @@ public:
     virtual bool hasLocalData() = 0;
     // Where a sink that waits for the disk may leave its finished file; the job that runs the request owns it.
     virtual void setCommitQueue(CommitQueue*) {}
+    // The context of the request, given before each attempt's init; it outlives the sink's use of it.
+    virtual void setContext(const Context&) {}
 
     QString failReason() const { return m_failReason; }
     // Takes ownership; null is ignored.

@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "logs/AnonymizeLog.h"
+#include "net/NetContext.h"
 #include "net/NetJob.h"
 #include "settings/SettingsObject.h"
 #include "sharing/PasteUpload.h"
@@ -23,13 +24,16 @@ constexpr int g_mclogsMaxLines = 25000;
 constexpr int g_mclogsHeadLines = 10000;
 constexpr int g_mclogsTailLines = 14900;
 
-QNetworkAccessManager* pasteNetwork(const GuiUtil::PasteServices& services)
+// Built-in answers over a network manager of its own, for pages that were handed no context.
+class PrivateNetContext final : public Net::Context
 {
-    if (auto* network = services.network)
+public:
+    QNetworkAccessManager* network() const override
+    {
+        static QNetworkAccessManager* network = new QNetworkAccessManager(qApp);
         return network;
-    static QNetworkAccessManager* fallback = new QNetworkAccessManager(qApp);
-    return fallback;
-}
+    }
+};
 
 QString guiTr(const char* text)
 {
@@ -99,6 +103,14 @@ QString truncateLogForMclogs(const QString& text)
            pieces.mid(pieces.size() - (g_mclogsTailLines + 1)).join('\n');
 }
 
+const Net::Context& netOrPrivate(const Net::Context* net)
+{
+    if (net)
+        return *net;
+    static const PrivateNetContext privateContext;
+    return privateContext;
+}
+
 std::optional<QString> uploadPaste(const PasteServices& services,
                                    const QString& name,
                                    const QString& text,
@@ -155,7 +167,7 @@ std::optional<QString> uploadPaste(const PasteServices& services,
         }
     }
 
-    auto job = makeShared<NetJob>("Log Upload", pasteNetwork(services));
+    auto job = makeShared<NetJob>("Log Upload", netOrPrivate(services.net));
     shared_qobject_ptr<PasteUpload> paste(
         new PasteUpload(uploaded, baseUrl, static_cast<PasteUpload::PasteType>(type)));
     job->addNetAction(paste);

@@ -4,20 +4,25 @@
 #include <QStringList>
 #include <optional>
 
-class QNetworkAccessManager;
 class QWidget;
 class SettingsObject;
+namespace Net {
+class Context;
+}  // namespace Net
 
 // Helpers that many dialogs and pages share: uploading logs to the paste service, the clipboard and the
 // open-file pickers that remember where the user last looked.
 namespace GuiUtil {
 // What the paste upload takes from the running launcher. Without settings the default service (the
-// log-sharing one) is used; without a network manager a private one.
+// log-sharing one) is used; without a network context one of built-in answers on a private network.
 struct PasteServices
 {
     const SettingsObject* settings = nullptr;  // "PastebinType", "PastebinCustomAPIBase"
-    QNetworkAccessManager* network = nullptr;
+    const Net::Context* net = nullptr;
 };
+
+// `net`, or where none was handed in, a context of built-in answers on a private network manager.
+const Net::Context& netOrPrivate(const Net::Context* net);
 
 // The link of the new paste; none when the user declined, the upload failed or was aborted, or the
 // service answered with an empty link.

@@ -5,7 +5,6 @@
 #include "filesystem/FileIO.h"
 #include "filesystem/FileOperations.h"
 #include "meta/Index.h"
-#include "meta/MetaContext.h"
 #include "meta/Version.h"
 #include "meta/VersionList.h"
 #include "util/Exception.h"
@@ -13,13 +12,6 @@
 #include "versionfiles/ProfileUtils.h"
 #include "versionmodel/LaunchProfile.h"
 #include "versionmodel/PackProfile.h"
-
-namespace {
-Meta::Index* metadataIndex()
-{
-    return Meta::Context::current().metadataIndex();
-}
-}  // namespace
 
 bool isLoadedVersion(const std::shared_ptr<Meta::Version>& version)
 {
@@ -70,7 +62,7 @@ VersionFile::Ptr Component::getVersionFile() const
 
 std::shared_ptr<Meta::VersionList> Component::getVersionList() const
 {
-    Meta::Index* index = metadataIndex();
+    Meta::Index* index = m_parent->metadataIndex();
     return index->hasUid(m_uid) ? index->get(m_uid) : nullptr;
 }
 
@@ -90,7 +82,7 @@ bool Component::isCustomizable() const
 
 bool Component::isRevertible() const
 {
-    return isCustom() && metadataIndex()->hasUid(m_uid);
+    return isCustom() && m_parent->metadataIndex()->hasUid(m_uid);
 }
 
 bool Component::isVersionChangeable() const
@@ -147,7 +139,7 @@ void Component::setImportant(bool state)
 
 void Component::bindIndexEntry(const QString& version)
 {
-    const auto entry = metadataIndex()->get(m_uid, version);
+    const auto entry = m_parent->metadataIndex()->get(m_uid, version);
     if (isLoadedVersion(entry)) {
         m_metaVersion = entry;
     } else {
@@ -205,7 +197,7 @@ void Component::bindMeta(const QString& version)
     if (m_loaded)
         return;
     if (!isLoadedVersion(m_metaVersion))
-        m_metaVersion = metadataIndex()->get(m_uid, version);
+        m_metaVersion = m_parent->metadataIndex()->get(m_uid, version);
     m_loaded = true;
     updateCachedData();
 }

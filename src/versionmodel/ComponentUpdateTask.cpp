@@ -7,7 +7,6 @@
 
 #include "base/LoggingCategories.h"
 #include "meta/Index.h"
-#include "meta/MetaContext.h"
 #include "meta/Version.h"
 #include "util/Version.h"
 #include "versionfiles/OneSixVersionFormat.h"
@@ -67,7 +66,7 @@ QString defaultVersionFor(const QString& uid, const QList<shared_qobject_ptr<Com
 }  // namespace
 
 ComponentUpdateTask::ComponentUpdateTask(Mode mode, Net::Mode netmode, PackProfile* list)
-    : Task(true), m_profile(list), m_mode(mode), m_netmode(netmode)
+    : Task(true), m_profile(list), m_index(list->metadataIndex()), m_mode(mode), m_netmode(netmode)
 {}
 
 ComponentUpdateTask::~ComponentUpdateTask() = default;
@@ -143,14 +142,13 @@ ComponentUpdateTask::LoadOutcome ComponentUpdateTask::loadComponent(Component* c
         component->updateCachedData();
         return LoadOutcome::Loaded;
     }
-    Meta::Index* index = Meta::Context::current().metadataIndex();
-    component->m_metaVersion = index->get(component->m_uid, component->m_version);
+    component->m_metaVersion = m_index->get(component->m_uid, component->m_version);
     if (isUsable(component->m_metaVersion, m_netmode)) {
         component->m_loaded = true;
         component->updateCachedData();
         return LoadOutcome::Loaded;
     }
-    startedLoad = index->loadVersion(component->m_uid, component->m_version, m_netmode, false);
+    startedLoad = m_index->loadVersion(component->m_uid, component->m_version, m_netmode, false);
     startedLoad->start();
     // Local copies are read off the GUI thread, so an offline load usually reports later too.
     if (!startedLoad->isFinished())

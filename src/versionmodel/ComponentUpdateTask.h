@@ -13,6 +13,9 @@
 
 class Component;
 class PackProfile;
+namespace Meta {
+class Index;
+}  // namespace Meta
 
 // Brings a component list into a consistent, loaded state: binds every component to a local patch file or
 // a metadata version (loading what is missing), merges the requirements of their version data, adds or
@@ -85,6 +88,8 @@ private:
 
     // The list dies with its instance; it aborts this task then, and loads that report later find it gone.
     QPointer<PackProfile> m_profile;
+    // The list's package index, which outlives both.
+    Meta::Index* const m_index;
     QList<RemoteLoadStatus> m_loadStatuses;
     bool m_allLoadsSucceeded = true;
     size_t m_pendingLoads = 0;

@@ -4,7 +4,6 @@
 
 #include "base/LoggingCategories.h"
 #include "meta/Index.h"
-#include "meta/MetaContext.h"
 #include "meta/VersionList.h"
 #include "versionmodel/Component.h"
 #include "versionmodel/PackProfile.h"
@@ -53,11 +52,10 @@ void ComponentUpdateTask::bindMetaThen(const ComponentPtr& component, std::funct
         return;
     }
     const QString version = component->m_version;
-    afterLoad(Meta::Context::current().metadataIndex()->loadVersion(component->getID(), version),
-              [component, version, next = std::move(next)] {
-                  component->bindMeta(version);
-                  next();
-              });
+    afterLoad(m_index->loadVersion(component->getID(), version), [component, version, next = std::move(next)] {
+        component->bindMeta(version);
+        next();
+    });
 }
 
 void ComponentUpdateTask::startSweep()
@@ -124,7 +122,7 @@ void ComponentUpdateTask::runUpdateAction(const ComponentPtr& component)
             << logPrefix() << "UpdateActionLatestRecommendedCompatible" << component->getID() << ":"
             << component->getVersion() << "updating to latest recommend or compatible with" << latest->parentUid
             << latest->parentVersion;
-        const auto list = Meta::Context::current().metadataIndex()->get(component->getID());
+        const auto list = m_index->get(component->getID());
         if (list->isLoaded())
             pickLatestCompatible(component, *latest);
         else
@@ -150,7 +148,7 @@ void ComponentUpdateTask::pickLatestCompatible(const ComponentPtr& component,
                                                const UpdateActionLatestRecommendedCompatible& latest)
 {
     // A list that failed to load is empty or stale: nothing is found, which the component reports.
-    const auto list = Meta::Context::current().metadataIndex()->get(component->getID());
+    const auto list = m_index->get(component->getID());
     auto found = list->getRecommendedForParent(latest.parentUid, latest.parentVersion);
     if (!found)
         found = list->getLatestForParent(latest.parentUid, latest.parentVersion);
@@ -170,13 +168,13 @@ void ComponentUpdateTask::importantVersionChanged(const ComponentPtr& component,
     qCDebug(instanceProfileResolveC).noquote()
         << logPrefix() << "UpdateImportantChanged" << component->getID() << ":" << component->getVersion()
         << "was changed from" << oldVersion << "updating linked components";
-    afterLoad(Meta::Context::current().metadataIndex()->loadVersion(component->getID(), oldVersion),
+    afterLoad(m_index->loadVersion(component->getID(), oldVersion),
               [this, component, oldVersion] { linkToImportantChange(component, oldVersion); });
 }
 
 void ComponentUpdateTask::linkToImportantChange(const ComponentPtr& component, const QString& oldVersion)
 {
-    const auto old = Meta::Context::current().metadataIndex()->get(component->getID(), oldVersion);
+    const auto old = m_index->get(component->getID(), oldVersion);
     const auto& byUid = m_profile->m_componentsByUid;
     // What only the old version needed goes; an entry that never loaded names nothing.
     if (old && old->data()) {

@@ -59,6 +59,11 @@ QString PackProfile::patchFilePathForUid(const QString& uid) const
     return path.isValid() ? path.path() : QString();
 }
 
+Meta::Index* PackProfile::metadataIndex() const
+{
+    return m_owner->metadataIndex();
+}
+
 RuntimeContext PackProfile::runtimeContext() const
 {
     return m_owner->componentsRuntimeContext();

@@ -78,6 +78,8 @@ public:
     // Empty for a uid that may not name a file; always inside the "patches" folder otherwise.
     QString patchFilePathForUid(const QString& uid) const;
     RuntimeContext runtimeContext() const;
+    // The owner's package index.
+    Meta::Index* metadataIndex() const;
     void invalidateLaunchProfile() { m_launchProfile.reset(); }
 
     void appendComponent(shared_qobject_ptr<Component> component);

@@ -4,6 +4,10 @@
 
 #include "versionfiles/RuntimeContext.h"
 
+namespace Meta {
+class Index;
+}  // namespace Meta
+
 // What a component list needs of the game instance that owns it. The instance lives on a higher floor, so
 // the list sees it only through this.
 class PackProfileOwner
@@ -19,4 +23,6 @@ public:
     virtual QString jarModsDir() const = 0;
     virtual QString getLocalLibraryPath() const = 0;
     virtual bool isGameRunning() const = 0;
+    // The package index the components resolve against; it outlives the list.
+    virtual Meta::Index* metadataIndex() const = 0;
 };

@@ -589,8 +589,10 @@ private Q_SLOTS:
             "POST", waitingAt,
             LoopbackHttpServer::Response::ok(answer).header("Content-Type", "application/json").delayed(500));
         AccountList list;
+        list.setSignInNetwork(bed.net.context());
         list.setRefreshIntervals({std::chrono::milliseconds(10), std::chrono::milliseconds(60000)});
         MinecraftAccount::Ptr account = MinecraftAccount::createBlankMSA();
+        account->setSignInNetwork(bed.net.context());
         AccountData* data = account->accountData();
         data->msaClientId = FakeSignInServices::clientId;
         data->msaToken.refreshToken = "old-refresh";

@@ -48,7 +48,7 @@ private Q_SLOTS:
     {
         AccountData data;
         data.kind = AccountKind::Offline;
-        AuthFlow flow(&data, AuthFlow::Action::SilentRefresh);
+        AuthFlow flow(&data, AuthFlow::Action::SilentRefresh, nullptr);
         QStringList statuses;
         connect(&flow, &Task::status, this, [&](const QString& s) { statuses.append(s); });
         QSignalSpy succeeded(&flow, &Task::succeeded);
@@ -163,11 +163,10 @@ private Q_SLOTS:
     {
         QFETCH(int, action);
         TestNetContext context;
-        Net::ScopedContext installed(&context);
         AccountData data;
         data.msaToken.refreshToken = "refresh";
         data.validity = ValidityLevel::Unverified;
-        AuthFlow flow(&data, AuthFlow::Action(action));
+        AuthFlow flow(&data, AuthFlow::Action(action), &context);
         QSignalSpy failed(&flow, &Task::failed);
         flow.start();
         QCOMPARE(failed.count(), 1);

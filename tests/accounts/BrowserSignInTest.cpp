@@ -90,9 +90,10 @@ class BrowserSignInTest : public QObject
     }
 
     // A Microsoft account signed in before, with everything a refresh or a new sign-in could lose.
-    static MinecraftAccount::Ptr signedInAccount()
+    MinecraftAccount::Ptr signedInAccount() const
     {
         auto account = MinecraftAccount::createBlankMSA();
+        account->setSignInNetwork(m_bed->net.context());
         account->setSignInSecondLength(5ms);
         AccountData* data = account->accountData();
         data->msaClientId = FakeSignInServices::clientId;
@@ -119,7 +120,7 @@ private slots:
         AccountData data;
         data.internalId = "keep-me";
         data.profile.name = "Someone";
-        MSAStep step(&data, false);
+        MSAStep step(&data, *m_bed->net.context(), false);
         QSignalSpy pages(&step, &MSAStep::authorizeWithBrowser);
         QSignalSpy finished(&step, &AuthStep::finished);
         step.perform();
@@ -164,7 +165,7 @@ private slots:
     void listenerTakesLoopbackOnlyAndTheRightState()
     {
         AccountData data;
-        MSAStep step(&data, false);
+        MSAStep step(&data, *m_bed->net.context(), false);
         QSignalSpy pages(&step, &MSAStep::authorizeWithBrowser);
         QSignalSpy finished(&step, &AuthStep::finished);
         step.perform();
@@ -192,7 +193,7 @@ private slots:
     {
         SchemeRoute route;
         AccountData data;
-        MSAStep step(&data, false, &route);
+        MSAStep step(&data, *m_bed->net.context(), false, &route);
         QSignalSpy pages(&step, &MSAStep::authorizeWithBrowser);
         QSignalSpy finished(&step, &AuthStep::finished);
         step.perform();
@@ -220,6 +221,7 @@ private slots:
         QFETCH(bool, routeFirst);
         SchemeRoute route;
         AccountList list;
+        list.setSignInNetwork(m_bed->net.context());
         auto account = MinecraftAccount::createBlankMSA();
         if (routeFirst)
             list.setSignInReplyRoute(&route);
@@ -242,6 +244,7 @@ private slots:
     {
         LogCapture log;
         auto account = MinecraftAccount::createBlankMSA();
+        account->setSignInNetwork(m_bed->net.context());
         const QString internalId = account->internalId();
         QSignalSpy changed(account.get(), &MinecraftAccount::changed);
         auto flow = account->login(false);
@@ -362,6 +365,7 @@ private slots:
             });
         }
         auto account = MinecraftAccount::createBlankMSA();
+        account->setSignInNetwork(m_bed->net.context());
         account->setSignInSecondLength(5ms);
         const MinecraftAccount::SignInFlows flows = account->loginEitherWay();
         const AuthFlow::Ptr browser = flows.browser;

@@ -75,7 +75,7 @@ private slots:
 
     void successStoresTheWholeTokenReply()
     {
-        MSADeviceCodeStep step(&m_data, 5ms);
+        MSADeviceCodeStep step(&m_data, *m_bed->net.context(), 5ms);
         QSignalSpy codes(&step, &MSADeviceCodeStep::authorizeWithBrowser);
         const auto result = run(step);
         QCOMPARE(result.value(0).value<AccountTaskState>(), AccountTaskState::Busy);
@@ -99,7 +99,7 @@ private slots:
     {
         constexpr int unitMs = 20;
         scriptPolls({slowDown(), pending(), slowDown(), Response::ok(FakeSignInServices::msaTokenReply())});
-        MSADeviceCodeStep step(&m_data, std::chrono::milliseconds(unitMs));
+        MSADeviceCodeStep step(&m_data, *m_bed->net.context(), std::chrono::milliseconds(unitMs));
         QCOMPARE(run(step).value(0).value<AccountTaskState>(), AccountTaskState::Busy);
         QCOMPARE(step.interval(), 11);
         QCOMPARE(m_pollTimes.size(), 4);
@@ -160,7 +160,7 @@ private slots:
                 return Response::ok(FakeSignInServices::msaTokenReply());
             return Response::withStatus(400, FakeSignInServices::oauthError(answer));
         });
-        MSADeviceCodeStep step(&m_data, std::chrono::milliseconds(unitMs));
+        MSADeviceCodeStep step(&m_data, *m_bed->net.context(), std::chrono::milliseconds(unitMs));
         const auto result = run(step);
         QCOMPARE(result.value(0).value<AccountTaskState>(), AccountTaskState::Busy);
         QCOMPARE(step.interval(), interval);
@@ -184,7 +184,7 @@ private slots:
         // Long enough units that a poll never outlives its code on the loopback.
         m_bed->fake.serveDeviceCode(1, 5);
         scriptPolls({pending()});
-        MSADeviceCodeStep step(&m_data, 50ms);
+        MSADeviceCodeStep step(&m_data, *m_bed->net.context(), 50ms);
         QSignalSpy codes(&step, &MSADeviceCodeStep::authorizeWithBrowser);
         const auto result = run(step);
         QCOMPARE(result.value(0).value<AccountTaskState>(), AccountTaskState::SessionExpired);
@@ -220,7 +220,7 @@ private slots:
         QFETCH(Response, answer);
         QFETCH(QString, message);
         m_bed->net.server()->route("POST", route, answer);
-        MSADeviceCodeStep step(&m_data, 5ms);
+        MSADeviceCodeStep step(&m_data, *m_bed->net.context(), 5ms);
         const auto result = run(step);
         QCOMPARE(result.value(0).value<AccountTaskState>(), AccountTaskState::SessionExpired);
         QCOMPARE(result.value(1).toString(), message);
@@ -230,7 +230,7 @@ private slots:
     void abortReportsOnceAndStopsPolling()
     {
         scriptPolls({pending()});
-        MSADeviceCodeStep step(&m_data, 5ms);
+        MSADeviceCodeStep step(&m_data, *m_bed->net.context(), 5ms);
         QSignalSpy spy(&step, &AuthStep::finished);
         step.perform();
         QTRY_VERIFY_WITH_TIMEOUT(m_pollTimes.size() >= 2, 5000);

@@ -20,6 +20,7 @@ class SignInChainTest : public QObject
     MinecraftAccount::Ptr deviceCodeAccount()
     {
         auto account = MinecraftAccount::createBlankMSA();
+        account->setSignInNetwork(m_bed->net.context());
         account->setSignInSecondLength(5ms);
         return account;
     }

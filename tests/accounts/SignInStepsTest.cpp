@@ -44,22 +44,22 @@ QByteArray json(const QJsonObject& object)
 using namespace std::chrono_literals;
 
 // Every step that sends a token or code, by name, working on the record.
-std::unique_ptr<AuthStep> makeStep(const QString& name, AccountData* data)
+std::unique_ptr<AuthStep> makeStep(const QString& name, AccountData* data, const Net::Context& net)
 {
     if (name == "device code")
-        return std::make_unique<MSADeviceCodeStep>(data, 5ms);
+        return std::make_unique<MSADeviceCodeStep>(data, net, 5ms);
     if (name == "browser sign-in")
-        return std::make_unique<MSAStep>(data, false);
+        return std::make_unique<MSAStep>(data, net, false);
     if (name == "token refresh")
-        return std::make_unique<MSAStep>(data, true);
+        return std::make_unique<MSAStep>(data, net, true);
     if (name == "xbox user")
-        return std::make_unique<XboxUserStep>(data);
+        return std::make_unique<XboxUserStep>(data, net);
     if (name == "xsts")
-        return std::make_unique<XboxAuthorizationStep>(data, &data->xrpMcToken, "rp://game/", "Mojang");
+        return std::make_unique<XboxAuthorizationStep>(data, net, &data->xrpMcToken, "rp://game/", "Mojang");
     if (name == "game login")
-        return std::make_unique<LauncherLoginStep>(data);
+        return std::make_unique<LauncherLoginStep>(data, net);
     if (name == "profile")
-        return std::make_unique<MinecraftProfileStep>(data);
+        return std::make_unique<MinecraftProfileStep>(data, net);
     return nullptr;
 }
 
@@ -113,7 +113,7 @@ private slots:
         m_bed->net.context()->signIn = {plain, plain, plain, plain};
         m_data.msaClientId = FakeSignInServices::clientId;
         m_data.msaToken.refreshToken = FakeSignInServices::msaRefreshToken;
-        const std::unique_ptr<AuthStep> made = makeStep(step, &m_data);
+        const std::unique_ptr<AuthStep> made = makeStep(step, &m_data, *m_bed->net.context());
         const Outcome outcome = runStep(*made);
         QCOMPARE(outcome.state, AccountTaskState::ErrorSoft);
         QCOMPARE(outcome.reports, 1);
@@ -144,13 +144,13 @@ private slots:
         m_bed->net.server()->route(path == FakeSignInServices::profilePath ? "GET" : "POST", path, echo(status));
         {
             LogCapture log;
-            const std::unique_ptr<AuthStep> made = makeStep(step, &m_data);
+            const std::unique_ptr<AuthStep> made = makeStep(step, &m_data, *m_bed->net.context());
             QVERIFY(runStep(*made).state != AccountTaskState::Busy);
             QVERIFY(log.contains("Failed"));
             QVERIFY2(!log.contains("SECRET"), qPrintable(log.text()));
         }
         LogCapture everything(true);
-        const std::unique_ptr<AuthStep> made = makeStep(step, &m_data);
+        const std::unique_ptr<AuthStep> made = makeStep(step, &m_data, *m_bed->net.context());
         QVERIFY(runStep(*made).state != AccountTaskState::Busy);
         bool bodyLogged = false;
         for (const LogCapture::Entry& entry : everything.entries()) {
@@ -165,7 +165,7 @@ private slots:
     void xboxUserStepSendsTheTicketAndStoresTheToken()
     {
         m_data.userToken = Token();
-        XboxUserStep step(&m_data);
+        XboxUserStep step(&m_data, *m_bed->net.context());
         const Outcome outcome = runStep(step);
         QCOMPARE(outcome.state, AccountTaskState::Busy);
         QCOMPARE(outcome.reports, 1);
@@ -204,7 +204,7 @@ private slots:
         QFETCH(bool, networkErrorRecorded);
         m_bed->net.server()->route("POST", FakeSignInServices::userAuthPath, Response::withStatus(status, body));
         const Token before = m_data.userToken;
-        XboxUserStep step(&m_data);
+        XboxUserStep step(&m_data, *m_bed->net.context());
         const Outcome outcome = runStep(step);
         QCOMPARE(outcome.state, state);
         QVERIFY2(outcome.message.startsWith(messageStart), qPrintable(outcome.message));
@@ -215,7 +215,7 @@ private slots:
     void xstsStepChecksTheUserHash()
     {
         m_data.xrpMcToken = Token();
-        XboxAuthorizationStep step(&m_data, &m_data.xrpMcToken, "rp://game/", "Mojang");
+        XboxAuthorizationStep step(&m_data, *m_bed->net.context(), &m_data.xrpMcToken, "rp://game/", "Mojang");
         QCOMPARE(runStep(step).state, AccountTaskState::Busy);
         QCOMPARE(m_data.xrpMcToken.token, QString(FakeSignInServices::xstsToken));
         const QJsonObject body = QJsonDocument::fromJson(m_bed->net.server()->requests().last().body).object();
@@ -225,7 +225,7 @@ private slots:
 
         m_bed->net.server()->route("POST", FakeSignInServices::xstsPath,
                                    Response::ok(FakeSignInServices::xTokenReply("other-xsts", "9999")));
-        XboxAuthorizationStep again(&m_data, &m_data.xrpMcToken, "rp://game/", "Mojang");
+        XboxAuthorizationStep again(&m_data, *m_bed->net.context(), &m_data.xrpMcToken, "rp://game/", "Mojang");
         const Outcome outcome = runStep(again);
         QCOMPARE(outcome.state, AccountTaskState::ErrorSoft);
         QCOMPARE(outcome.message,
@@ -262,7 +262,7 @@ private slots:
         QFETCH(AccountTaskState, state);
         QFETCH(QString, messagePart);
         m_bed->net.server()->route("POST", FakeSignInServices::xstsPath, Response::withStatus(status, body));
-        XboxAuthorizationStep step(&m_data, &m_data.xrpMcToken, "rp://game/", "Mojang");
+        XboxAuthorizationStep step(&m_data, *m_bed->net.context(), &m_data.xrpMcToken, "rp://game/", "Mojang");
         const Outcome outcome = runStep(step);
         QCOMPARE(outcome.state, state);
         QVERIFY2(outcome.message.contains(messagePart), qPrintable(outcome.message));
@@ -272,7 +272,7 @@ private slots:
     void gameLoginSendsTheXboxTokenAndStoresTheGameToken()
     {
         m_data.yggToken = Token();
-        LauncherLoginStep step(&m_data);
+        LauncherLoginStep step(&m_data, *m_bed->net.context());
         const Outcome outcome = runStep(step);
         QCOMPARE(outcome.state, AccountTaskState::Busy);
         QCOMPARE(outcome.message, QString("Got Minecraft access token"));
@@ -305,7 +305,7 @@ private slots:
         QFETCH(AccountTaskState, state);
         QFETCH(int, networkError);
         m_bed->net.server()->route("POST", FakeSignInServices::gameLoginPath, Response::withStatus(status, body));
-        LauncherLoginStep step(&m_data);
+        LauncherLoginStep step(&m_data, *m_bed->net.context());
         QCOMPARE(runStep(step).state, state);
         QCOMPARE(m_data.lastNetworkError, networkError);
         QCOMPARE(m_data.yggToken.token, QString(FakeSignInServices::gameToken));
@@ -335,7 +335,7 @@ private slots:
         QFETCH(QString, profileName);
         m_data.profile.name = "Stored";
         m_bed->net.server()->route("GET", FakeSignInServices::profilePath, Response::withStatus(status, body));
-        MinecraftProfileStep step(&m_data);
+        MinecraftProfileStep step(&m_data, *m_bed->net.context());
         const Outcome outcome = runStep(step);
         QCOMPARE(outcome.state, state);
         QVERIFY2(outcome.message.startsWith(message), qPrintable(outcome.message));
@@ -344,7 +344,7 @@ private slots:
 
     void profileStepSendsTheGameToken()
     {
-        MinecraftProfileStep step(&m_data);
+        MinecraftProfileStep step(&m_data, *m_bed->net.context());
         QCOMPARE(runStep(step).state, AccountTaskState::Busy);
         QCOMPARE(m_data.profile.name, QString(FakeSignInServices::profileName));
         QCOMPARE(m_bed->net.server()->requests().last().header("Authorization"),
@@ -354,12 +354,12 @@ private slots:
     void skinStepNeverFails()
     {
         m_data.profile.skin.url = m_bed->net.server()->url(FakeSignInServices::skinPath).toString();
-        GetSkinStep step(&m_data);
+        GetSkinStep step(&m_data, *m_bed->net.context());
         QCOMPARE(runStep(step).state, AccountTaskState::Busy);
         QCOMPARE(m_data.profile.skin.data, FakeSignInServices::skinBytes());
 
         m_data.profile.skin = Skin();
-        GetSkinStep empty(&m_data);
+        GetSkinStep empty(&m_data, *m_bed->net.context());
         const Outcome outcome = runStep(empty);
         QCOMPARE(outcome.state, AccountTaskState::Busy);
         QCOMPARE(outcome.message, QString("Got skin"));

@@ -73,12 +73,12 @@ private Q_SLOTS:
         NetworkSettingsFixture fixture;
         fixture.settings->set("UserAgentOverride", "Quill/$LAUNCHER_VER");
         LauncherNetContext context(fixture.settings.get(), nullptr);
-        Net::ScopedContext scoped(&context);
         LoopbackHttpServer server;
         QVERIFY(server.start());
         server.route("GET", "/ua", LoopbackHttpServer::Response::ok("x"));
         QNetworkAccessManager network;
         auto [download, output] = Net::Download::makeByteArray(server.url("/ua"));
+        download->setContext(context);
         download->setNetwork(&network);
         QSignalSpy finished(download.get(), &Task::finished);
         download->start();
@@ -130,11 +130,8 @@ private Q_SLOTS:
                  QByteArray("mrp_token"));
         QVERIFY(platformHeader(context, "http://127.0.0.1:4568/v2/project/x", "Authorization").isEmpty());
         QVERIFY(platformHeader(context, BuildConfig.modrinthProductionUrl + "/project/x", "Authorization").isEmpty());
-        {
-            Net::ScopedContext scoped(&context);
-            QCOMPARE(Modrinth::apiBaseUrl(), QString("http://127.0.0.1:4567/v2"));
-        }
-        QCOMPARE(Modrinth::apiBaseUrl(), BuildConfig.modrinthProductionUrl);
+        QCOMPARE(Modrinth::apiBaseUrl(context), QString("http://127.0.0.1:4567/v2"));
+        QCOMPARE(Modrinth::apiBaseUrl(Net::Context()), BuildConfig.modrinthProductionUrl);
 
         settings->set("ModrinthAPIURLOverride", "ftp://127.0.0.1/v2");
         LauncherNetContext refused(settings, nullptr);

@@ -273,11 +273,13 @@ private Q_SLOTS:
         index.objects.insert("a.txt", {g_hashA, 3});
         index.objects.insert("b.txt", {g_hashA, 3});
         QNetworkAccessManager network;
-        const auto job = index.getDownloadJob("http://127.0.0.1:9/", &network);
+        TestNetContext net;
+        net.manager = &network;
+        const auto job = index.getDownloadJob("http://127.0.0.1:9/", net);
         QVERIFY(job);
         QCOMPARE(job->size(), 1);
         writeObject(g_hashA, "aaa");
-        QVERIFY(!index.getDownloadJob("http://127.0.0.1:9/", &network));
+        QVERIFY(!index.getDownloadJob("http://127.0.0.1:9/", net));
     }
 };
 

@@ -12,6 +12,7 @@
 #include "FakeMetaServer.h"
 #include "NetTestFixture.h"
 #include "gamefiles/GameFilesOwner.h"
+#include "meta/MetaContext.h"
 #include "settings/INISettingsObject.h"
 #include "versionmodel/ComponentUpdateTask.h"
 #include "versionmodel/PackProfile.h"
@@ -130,6 +131,7 @@ public:
         return context;
     }
     bool isGameRunning() const override { return false; }
+    Meta::Index* metadataIndex() const override { return m_metadata.metadataIndex(); }
 
     // Component list and game files owner
     QString jarModsDir() const override { return QDir(instanceRoot()).filePath("jarmods"); }
@@ -139,6 +141,7 @@ public:
     PackProfile* getPackProfile() const override { return m_profile.get(); }
     QString gameFilesName() const override { return "Shown Name"; }
     const SettingsObject* gameFilesSettings() const override { return &m_settings; }
+    const Net::Context& gameFilesNetwork() const override { return *m_net.context(); }
     QString libDir() const override { return QDir(instanceRoot()).filePath("minecraft/lib"); }
 
 private:
@@ -148,5 +151,7 @@ private:
     bool m_started;
     FakeMetaServer m_meta;
     INISettingsObject m_settings;
+    // The components are patch files; this index is never asked to fetch.
+    Meta::Context m_metadata{*m_net.context()};
     std::unique_ptr<PackProfile> m_profile;
 };

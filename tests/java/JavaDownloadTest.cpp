@@ -107,7 +107,7 @@ private Q_SLOTS:
         // An older runtime of that name is replaced as a whole.
         QVERIFY(QDir().mkpath(target() + "/old"));
 
-        Java::ArchiveDownloadTask task(m_net->server()->url("/" + file), target(), "sha256",
+        Java::ArchiveDownloadTask task(*m_net->context(), m_net->server()->url("/" + file), target(), "sha256",
                                        hexDigest(archive, QCryptographicHash::Sha256));
         QVERIFY(runToEnd(&task));
         QVERIFY2(task.wasSuccessful(), qPrintable(task.failReason()));
@@ -156,7 +156,8 @@ private Q_SLOTS:
         const QString hash =
             rightHash ? hexDigest(archive, QCryptographicHash::Sha256) : hexDigest("other", QCryptographicHash::Sha256);
 
-        Java::ArchiveDownloadTask task(m_net->server()->url("/jdk.tar.gz"), m_javaDir + "/" + name, checksumType, hash);
+        Java::ArchiveDownloadTask task(*m_net->context(), m_net->server()->url("/jdk.tar.gz"), m_javaDir + "/" + name,
+                                       checksumType, hash);
         QVERIFY(runToEnd(&task, 30000));
         QVERIFY(!task.wasSuccessful());
         QVERIFY(!task.failReason().isEmpty());
@@ -172,7 +173,7 @@ private Q_SLOTS:
         marker.close();
         m_net->server()->route("GET", "/jdk.tar.gz", Response::withStatus(500));
 
-        Java::ArchiveDownloadTask task(m_net->server()->url("/jdk.tar.gz"), target(), "sha256",
+        Java::ArchiveDownloadTask task(*m_net->context(), m_net->server()->url("/jdk.tar.gz"), target(), "sha256",
                                        hexDigest("x", QCryptographicHash::Sha256));
         QVERIFY(runToEnd(&task, 30000));
         QVERIFY(!task.wasSuccessful());
@@ -211,7 +212,7 @@ private Q_SLOTS:
             archiveBytes(m_net->dir()->path(),
                          {ArchiveFixture::file("a/bin/java", "x"), ArchiveFixture::file("b/lib/y", "y")}, "zip", "");
         m_net->server()->route("GET", "/jdk.zip", Response::ok(archive));
-        Java::ArchiveDownloadTask task(m_net->server()->url("/jdk.zip"), target(), "sha1",
+        Java::ArchiveDownloadTask task(*m_net->context(), m_net->server()->url("/jdk.zip"), target(), "sha1",
                                        hexDigest(archive, QCryptographicHash::Sha1));
         QVERIFY(runToEnd(&task));
         QVERIFY2(task.wasSuccessful(), qPrintable(task.failReason()));
@@ -237,7 +238,7 @@ private Q_SLOTS:
         const QByteArray manifest = QJsonDocument(QJsonObject{{"files", files}}).toJson();
         server->route("GET", "/manifest.json", Response::ok(manifest));
 
-        Java::ManifestDownloadTask task(server->url("/manifest.json"), target(), "sha1",
+        Java::ManifestDownloadTask task(*m_net->context(), server->url("/manifest.json"), target(), "sha1",
                                         hexDigest(manifest, QCryptographicHash::Sha1));
         QVERIFY(runToEnd(&task));
         QVERIFY2(task.wasSuccessful(), qPrintable(task.failReason()));
@@ -291,7 +292,7 @@ private Q_SLOTS:
         const QByteArray manifest = QJsonDocument(QJsonObject{{"files", files}}).toJson();
         server->route("GET", "/manifest.json", Response::ok(manifest));
 
-        Java::ManifestDownloadTask task(server->url("/manifest.json"), target(), "sha1",
+        Java::ManifestDownloadTask task(*m_net->context(), server->url("/manifest.json"), target(), "sha1",
                                         hexDigest(manifest, QCryptographicHash::Sha1));
         QVERIFY(runToEnd(&task, 30000));
         QVERIFY(!task.wasSuccessful());
@@ -304,7 +305,7 @@ private Q_SLOTS:
     void manifestThatIsNotJsonFails()
     {
         m_net->server()->route("GET", "/manifest.json", Response::ok("{ not json"));
-        Java::ManifestDownloadTask task(m_net->server()->url("/manifest.json"), target(), "sha1",
+        Java::ManifestDownloadTask task(*m_net->context(), m_net->server()->url("/manifest.json"), target(), "sha1",
                                         hexDigest("{ not json", QCryptographicHash::Sha1));
         QVERIFY(runToEnd(&task));
         QVERIFY(!task.wasSuccessful());

@@ -7,9 +7,11 @@
 #include "TestRegistry.h"
 #include "meta/Index.h"
 #include "meta/JsonFormat.h"
+#include "meta/MetaContext.h"
 #include "meta/ParseException.h"
 #include "meta/Version.h"
 #include "meta/VersionList.h"
+#include "net/NetContext.h"
 #include "util/Json.h"
 
 namespace {
@@ -42,6 +44,10 @@ class MetaFormatTest : public QObject
 {
     Q_OBJECT
 
+    // What every entity of these tests belongs to; nothing here fetches.
+    Net::Context m_net;
+    Meta::Context m_context{m_net};
+
 private Q_SLOTS:
     void formatVersion_data()
     {
@@ -61,7 +67,7 @@ private Q_SLOTS:
         QFETCH(QJsonValue, value);
         QFETCH(bool, accepted);
 
-        Meta::VersionList list("net.minecraft");
+        Meta::VersionList list("net.minecraft", m_context);
         const QJsonObject file = listFile(value, {versionEntry("1.0")});
         bool parseException = false;
         QString message;
@@ -101,7 +107,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         QFETCH(qint64, seconds);
-        const Meta::Version::Ptr version = Meta::parseCommonVersion("x", versionEntry("1", text));
+        const Meta::Version::Ptr version = Meta::parseCommonVersion("x", versionEntry("1", text), m_context);
         QCOMPARE(version->rawTime(), seconds);
         QCOMPARE(version->time().toSecsSinceEpoch(), seconds);
     }
@@ -113,7 +119,7 @@ private Q_SLOTS:
         obj.insert("recommended", "yes");
         obj.insert("volatile", true);
         obj.insert("sha256", "ABC");
-        const Meta::Version::Ptr version = Meta::parseCommonVersion("pkg", obj);
+        const Meta::Version::Ptr version = Meta::parseCommonVersion("pkg", obj, m_context);
         QCOMPARE(version->uid(), QString("pkg"));
         QCOMPARE(version->version(), QString("1.2"));
         QCOMPARE(version->type(), QString());
@@ -122,14 +128,14 @@ private Q_SLOTS:
         QCOMPARE(version->expectedSha256(), QString("ABC"));
 
         // The version id is reported before the release time.
-        QVERIFY(thrownBy([] { Meta::parseCommonVersion("pkg", QJsonObject()); }).contains("'version'"));
-        QVERIFY(thrownBy([] {
-                    Meta::parseCommonVersion("pkg", QJsonObject{{"version", "1"}});
+        QVERIFY(thrownBy([this] { Meta::parseCommonVersion("pkg", QJsonObject(), m_context); }).contains("'version'"));
+        QVERIFY(thrownBy([this] {
+                    Meta::parseCommonVersion("pkg", QJsonObject{{"version", "1"}}, m_context);
                 }).contains("'releaseTime'"));
-        QVERIFY(!thrownBy([] {
+        QVERIFY(!thrownBy([this] {
                      QJsonObject bad = versionEntry("1");
                      bad.insert("requires", QJsonObject());
-                     Meta::parseCommonVersion("pkg", bad);
+                     Meta::parseCommonVersion("pkg", bad, m_context);
                  }).isEmpty());
     }
 
@@ -166,7 +172,7 @@ private Q_SLOTS:
 
     void packageIndexMergesIntoKnownLists()
     {
-        Meta::Index index;
+        Meta::Index index(m_context);
         const Meta::VersionList::Ptr placeholder = index.get("net.minecraft");
         placeholder->setSha256("old");
         placeholder->setName("Old name");
@@ -189,7 +195,7 @@ private Q_SLOTS:
 
     void unsafeNamesAreRefused()
     {
-        Meta::Index index;
+        Meta::Index index(m_context);
         Meta::parseIndex(
             QJsonObject{{"formatVersion", 1},
                         {"packages", QJsonArray{QJsonObject{{"uid", "../evil"}}, QJsonObject{{"uid", ".."}},
@@ -199,7 +205,7 @@ private Q_SLOTS:
         QCOMPARE(index.rowCount(), 1);
         QVERIFY(index.hasUid("good"));
 
-        Meta::VersionList list("good");
+        Meta::VersionList list("good", m_context);
         Meta::parseVersionList(
             QJsonObject{{"formatVersion", 1},
                         {"uid", "good"},
@@ -208,7 +214,7 @@ private Q_SLOTS:
         QCOMPARE(list.count(), 1);
         QVERIFY(list.hasVersion("1.0"));
 
-        Meta::VersionList other("x");
+        Meta::VersionList other("x", m_context);
         QVERIFY(!thrownBy([&] {
                      QJsonObject file = listFile(1, {versionEntry("1")});
                      file.insert("uid", "..");
@@ -216,7 +222,7 @@ private Q_SLOTS:
                  }).isEmpty());
         QCOMPARE(other.count(), 0);
 
-        Meta::Version version("good", "1.0");
+        Meta::Version version("good", "1.0", m_context);
         QVERIFY(!thrownBy([&] {
                      QJsonObject file = versionEntry("..");
                      file.insert("formatVersion", 1);
@@ -233,7 +239,7 @@ private Q_SLOTS:
         file.insert("name", "Minecraft");
         file.insert("order", -2);
         file.insert("mainClass", "x.Main");
-        Meta::Version version("net.minecraft", "1.20.1");
+        Meta::Version version("net.minecraft", "1.20.1", m_context);
         QCOMPARE(version.name(), QString("net.minecraft"));
         Meta::parseVersion(file, &version);
 
@@ -250,7 +256,7 @@ private Q_SLOTS:
         file.insert("formatVersion", 1);
         file.insert("uid", "net.minecraft");
         file.insert("volatile", "yes");
-        Meta::Version version("net.minecraft", "1.20.1");
+        Meta::Version version("net.minecraft", "1.20.1", m_context);
         QCOMPARE(thrownBy([&] { Meta::parseVersion(file, &version); }), QString("'volatile' is not a bool"));
         QVERIFY(!version.data());
     }

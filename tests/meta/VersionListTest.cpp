@@ -7,8 +7,10 @@
 #include "TestRegistry.h"
 #include "meta/Index.h"
 #include "meta/JsonFormat.h"
+#include "meta/MetaContext.h"
 #include "meta/Version.h"
 #include "meta/VersionList.h"
+#include "net/NetContext.h"
 
 namespace {
 struct Entry
@@ -69,10 +71,14 @@ class VersionListTest : public QObject
 {
     Q_OBJECT
 
+    // What every entity of these tests belongs to; nothing here fetches.
+    Net::Context m_net;
+    Meta::Context m_context{m_net};
+
 private Q_SLOTS:
     void firstLoadSortsNewestFirstAndRecommendsTheNewestRelease()
     {
-        Meta::VersionList list("pkg");
+        Meta::VersionList list("pkg", m_context);
         QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::QtTest);
         Meta::parseVersionList(listJson({{"1.0", "release", "2020-01-01T00:00:00Z"},
                                          {"1.2-pre", "snapshot", "2020-03-01T00:00:00Z"},
@@ -103,14 +109,14 @@ private Q_SLOTS:
     {
         QFETCH(QList<Entry>, entries);
         QFETCH(QString, recommended);
-        Meta::VersionList list("pkg");
+        Meta::VersionList list("pkg", m_context);
         Meta::parseVersionList(listJson(entries), &list);
         QCOMPARE(recommendedId(list), recommended);
     }
 
     void reloadKeepsPlaceholdersAndDroppedEntries()
     {
-        Meta::VersionList list("pkg");
+        Meta::VersionList list("pkg", m_context);
         QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QSignalSpy inserted(&list, &QAbstractItemModel::rowsInserted);
         const Meta::Version::Ptr placeholderB = list.getVersion("b");
@@ -139,7 +145,7 @@ private Q_SLOTS:
 
     void reloadTakesOverChangedRequirements()
     {
-        Meta::VersionList list("pkg");
+        Meta::VersionList list("pkg", m_context);
         Meta::parseVersionList(
             listJson({{"1", "release", "2020-01-01T00:00:00Z", false, needs("net.minecraft", "1.20")}}), &list);
         const Meta::Version::Ptr entry = list.getVersion("1");
@@ -152,7 +158,7 @@ private Q_SLOTS:
 
     void versionFileDoesNotChangeTheRecommendation()
     {
-        Meta::VersionList list("pkg");
+        Meta::VersionList list("pkg", m_context);
         Meta::parseVersionList(listJson({{"1", "release", "2020-01-01T00:00:00Z", true}}), &list);
         const Meta::Version::Ptr entry = list.getVersion("1");
         Meta::parseVersion(QJsonObject{{"formatVersion", 1},
@@ -171,7 +177,7 @@ private Q_SLOTS:
 
     void parentQueries()
     {
-        Meta::VersionList list("loader");
+        Meta::VersionList list("loader", m_context);
         Meta::parseVersionList(
             listJson({{"3", "release", "2020-03-01T00:00:00Z", false, needs("net.minecraft", "1.20")},
                       {"2", "release", "2020-02-01T00:00:00Z", true, needs("net.minecraft", "1.20")},
@@ -213,7 +219,7 @@ private Q_SLOTS:
         QFETCH(QString, id);
         QFETCH(int, role);
         QFETCH(QVariant, expected);
-        Meta::VersionList list("pkg");
+        Meta::VersionList list("pkg", m_context);
         Meta::parseVersionList(
             listJson({{"1", "release", "2020-01-01T00:00:00Z", false, needs("net.minecraft", "1.20")},
                       {"java17", "release", "2019-01-01T00:00:00Z"},
@@ -226,7 +232,7 @@ private Q_SLOTS:
 
     void lookups()
     {
-        Meta::VersionList list("pkg");
+        Meta::VersionList list("pkg", m_context);
         Meta::parseVersionList(
             listJson({{"1.20.0", "release", "2020-01-01T00:00:00Z"}, {"1.20.0", "snapshot", "2020-01-01T00:00:00Z"}}),
             &list);
@@ -240,7 +246,7 @@ private Q_SLOTS:
 
     void changedEntryReportsItsCell()
     {
-        Meta::VersionList list("pkg");
+        Meta::VersionList list("pkg", m_context);
         QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::QtTest);
         Meta::parseVersionList(
             listJson({{"a", "release", "2020-01-01T00:00:00Z"}, {"b", "release", "2020-02-01T00:00:00Z"}}), &list);
@@ -268,7 +274,7 @@ private Q_SLOTS:
 
     void indexHandsOutPlaceholdersAsRows()
     {
-        Meta::Index index;
+        Meta::Index index(m_context);
         QAbstractItemModelTester tester(&index, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QSignalSpy inserted(&index, &QAbstractItemModel::rowsInserted);
         const Meta::VersionList::Ptr list = index.get("net.minecraft");
@@ -288,7 +294,7 @@ private Q_SLOTS:
 
     void indexMerges()
     {
-        Meta::Index index;
+        Meta::Index index(m_context);
         QAbstractItemModelTester tester(&index, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QSignalSpy reset(&index, &QAbstractItemModel::modelReset);
         QSignalSpy inserted(&index, &QAbstractItemModel::rowsInserted);

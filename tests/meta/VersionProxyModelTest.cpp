@@ -9,8 +9,10 @@
 
 #include "TestRegistry.h"
 #include "meta/JsonFormat.h"
+#include "meta/MetaContext.h"
 #include "meta/VersionList.h"
 #include "meta/VersionProxyModel.h"
+#include "net/NetContext.h"
 
 namespace {
 class ProxyTestVersion final : public BaseVersion
@@ -94,12 +96,16 @@ class VersionProxyModelTest : public QObject
 {
     Q_OBJECT
 
+    // What every entity of these tests belongs to; nothing here fetches.
+    Net::Context m_net;
+    Meta::Context m_context{m_net};
+
     std::unique_ptr<Meta::VersionList> m_list;
 
 private Q_SLOTS:
     void init()
     {
-        m_list = std::make_unique<Meta::VersionList>("net.minecraft");
+        m_list = std::make_unique<Meta::VersionList>("net.minecraft", m_context);
         Meta::parseVersionList(proxyListJson({{"1.20.1", "release", "2023-06-12T13:25:51Z", true},
                                               {"1.20", "release", "2023-06-07T10:00:00Z", true},
                                               {"1.0-rc1", "snapshot", "2011-11-13T00:00:00Z", false},
@@ -156,7 +162,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, type);
         QFETCH(QString, shown);
-        Meta::VersionList list("net.minecraft");
+        Meta::VersionList list("net.minecraft", m_context);
         Meta::parseVersionList(proxyListJson({{"1.0", type, "2011-11-18T00:00:00Z", false}}), &list);
         VersionProxyModel proxy;
         proxy.setSourceModel(&list);

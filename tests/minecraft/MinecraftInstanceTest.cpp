@@ -126,8 +126,9 @@ private Q_SLOTS:
         pack.close();
 
         const std::unique_ptr<BaseInstance> loaded = fixture.loadInstance(
-            "pack", [](SettingsObject* global, std::unique_ptr<SettingsObject> settings, const QString& root) {
-                return std::make_unique<MinecraftInstance>(global, std::move(settings), root);
+            "pack", [&fixture](SettingsObject* global, std::unique_ptr<SettingsObject> settings, const QString& root) {
+                return std::make_unique<MinecraftInstance>(global, std::move(settings), root, fixture.net(),
+                                                           fixture.metadata());
             });
         auto* game = qobject_cast<MinecraftInstance*>(loaded.get());
         QVERIFY(game);
@@ -169,6 +170,7 @@ private Q_SLOTS:
         fake.restart();
 
         GameFixture fixture;
+        fixture.useContexts(fake.env()->netContext(), *fake.env()->context());
         const QString root = fixture.makeInstance("game");
         {
             QFile pack(FS::PathCombine(root, "ovx-pack.json"));
@@ -176,7 +178,8 @@ private Q_SLOTS:
             pack.write(packOf({QJsonObject{{"uid", "net.minecraft"}, {"version", "1.20.1"}, {"important", true}}}));
         }
         auto instance = std::make_unique<MinecraftInstance>(
-            fixture.globalSettings(), std::make_unique<INISettingsObject>(FS::PathCombine(root, "instance.cfg")), root);
+            fixture.globalSettings(), std::make_unique<INISettingsObject>(FS::PathCombine(root, "instance.cfg")), root,
+            fixture.net(), fixture.metadata());
         PackProfile* components = instance->getPackProfile();
         QVERIFY(components->reload(Net::Mode::Online).success);
         {

@@ -32,6 +32,8 @@ class VanillaCreationTaskTest : public QObject
         return staging->wasSuccessful() ? QString("ok") : staging->failReason();
     }
     BaseVersion::Ptr version(const QString& uid, const QString& id) const { return m_launcher->index()->get(uid, id); }
+    const Net::Context& net() const { return *m_launcher->services().net(); }
+    Meta::Context& metadata() const { return *m_launcher->services().metadata(); }
 
 private Q_SLOTS:
     void init()
@@ -56,9 +58,10 @@ private Q_SLOTS:
         QFETCH(QString, loaderUid);
         QFETCH(QString, loaderVersion);
         QFETCH(QStringList, components);
-        auto* task = loaderUid.isEmpty() ? new VanillaCreationTask(version("net.minecraft", "1.20.1"))
-                                         : new VanillaCreationTask(version("net.minecraft", "1.20.1"), loaderUid,
-                                                                   version(loaderUid, loaderVersion));
+        auto* task = loaderUid.isEmpty()
+                         ? new VanillaCreationTask(net(), metadata(), version("net.minecraft", "1.20.1"))
+                         : new VanillaCreationTask(net(), metadata(), version("net.minecraft", "1.20.1"), loaderUid,
+                                                   version(loaderUid, loaderVersion));
         QSignalSpy selected(m_launcher->instances(), &InstanceList::instanceSelectRequest);
         QStringList statuses;
         QCOMPARE(create(task, &statuses), QString("ok"));
@@ -91,7 +94,7 @@ private Q_SLOTS:
         if (jarMissing)
             m_launcher->meta()->http()->route("GET", "/store/com/mojang/minecraft/1.20.1/minecraft-1.20.1-client.jar",
                                               Response::withStatus(404));
-        const QString result = create(new VanillaCreationTask(version("net.minecraft", game)));
+        const QString result = create(new VanillaCreationTask(net(), metadata(), version("net.minecraft", game)));
         QVERIFY2(result.startsWith("Could not download game files: "), qPrintable(result));
         QCOMPARE(m_launcher->instances()->count(), 0);
         QCOMPARE(QDir(m_launcher->instancesPath() + "/.tmp").entryList(QDir::Dirs | QDir::NoDotAndDotDot),
@@ -104,7 +107,7 @@ private Q_SLOTS:
         const QString jarPath = "/store/com/mojang/minecraft/1.20.1/minecraft-1.20.1-client.jar";
         LoopbackHttpServer* http = m_launcher->meta()->http();
         http->route("GET", jarPath, Response::ok("main jar").slow(1, 1000));
-        auto* task = new VanillaCreationTask(version("net.minecraft", "1.20.1"));
+        auto* task = new VanillaCreationTask(net(), metadata(), version("net.minecraft", "1.20.1"));
         task->setName(InstanceName("1.20.1", QString()));
         std::unique_ptr<InstanceStaging> staging(m_launcher->instances()->wrapInstanceTask(task));
         QSignalSpy finished(staging.get(), &Task::finished);

@@ -180,18 +180,18 @@ private Q_SLOTS:
 
         auto withReason = Net::ApiDownload::makeFile(server->url("/file"), fixture.dir()->filePath("a"),
                                                      Net::NetRequest::Option::NoOptions, {"update", {}, {}});
-        withReason->setNetwork(fixture.network());
+        withReason->setContext(*fixture.context());
         QVERIFY(runToEnd(withReason.get()));
         QCOMPARE(server->requests().last().header("modrinth-download-meta"), QByteArray("{\"reason\":\"update\"}"));
 
         auto [inMemory, output] = Net::ApiDownload::makeByteArray(server->url("/file"));
-        inMemory->setNetwork(fixture.network());
+        inMemory->setContext(*fixture.context());
         QVERIFY(runToEnd(inMemory.get()));
         QVERIFY(!server->requests().last().hasHeader("modrinth-download-meta"));
 
         // A key goes over https or to a loopback address only; "localhost" is a name, so plain http it is.
         auto [keyed, keyedOutput] = Net::ApiDownload::makeByteArray(insecure);
-        keyed->setNetwork(fixture.network());
+        keyed->setContext(*fixture.context());
         QVERIFY(runToEnd(keyed.get()));
         QVERIFY2(keyed->wasSuccessful(), qPrintable(keyed->failReason()));
         QVERIFY(!server->requests().last().hasHeader("x-api-key"));

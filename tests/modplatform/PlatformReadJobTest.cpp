@@ -14,7 +14,7 @@ namespace {
 shared_qobject_ptr<PlatformReadJob> jobFor(NetTestFixture& fixture)
 {
     fixture.server()->route("GET", "/reply", LoopbackHttpServer::Response::ok("[]"));
-    auto job = makeShared<PlatformReadJob>("read", fixture.network());
+    auto job = makeShared<PlatformReadJob>("read", *fixture.context());
     job->addNetAction(Net::ApiDownload::makeByteArray(fixture.server()->url("/reply")).first);
     return job;
 }

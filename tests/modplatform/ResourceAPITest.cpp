@@ -112,7 +112,7 @@ private Q_SLOTS:
         setup.fake().serveSearch({ModrinthFixtures::project("p1", "first", "First"), QJsonObject{{"id", "untitled"}},
                                   ModrinthFixtures::project("p2", "second", "Second"),
                                   ModrinthFixtures::project("p3", "../x", "Climber"), "not an object"});
-        ModrinthAPI api;
+        ModrinthAPI api(*setup.net().context());
         Outcome<QList<IndexedPack::Ptr>> outcome;
         ResourceAPI::SearchArgs args;
         args.offset = 25;
@@ -143,7 +143,7 @@ private Q_SLOTS:
         Outcome<QList<IndexedPack::Ptr>> outcome;
         ResourceAPI::SearchArgs args;
         args.loaders = ModLoaderTypes(Cauldron);
-        const Task::Ptr job = ModrinthAPI().searchProjects(std::move(args), outcome.callback());
+        const Task::Ptr job = ModrinthAPI(*setup.net().context()).searchProjects(std::move(args), outcome.callback());
         QVERIFY(!job);
         QCOMPARE(outcome.failed, 1);
         QCOMPARE(outcome.calls(), 1);
@@ -161,7 +161,7 @@ private Q_SLOTS:
                      QJsonArray{QJsonObject{{"filename", "x.jar"}, {"primary", true}, {"hashes", QJsonObject{}}}});
         setup.fake().serveProjectVersions("p1", {ModrinthFixtures::version("v1", "p1", "2024-01-02"), noUrl,
                                                  ModrinthFixtures::version("v2", "p1", "2024-01-10")});
-        ModrinthAPI api;
+        ModrinthAPI api(*setup.net().context());
         Outcome<QList<IndexedVersion>> outcome;
         auto args = versionsOf("p1");
         args.loaders = ModLoaderTypes(Fabric);
@@ -211,7 +211,7 @@ private Q_SLOTS:
         if (replyStatus == 0)
             setup.net().context()->apiHosts().setBase("modrinth", QString("http://127.0.0.1:%1/v2").arg(closedPort()));
 
-        ModrinthAPI api;
+        ModrinthAPI api(*setup.net().context());
         Task::Ptr job;
         int calls = 0;
         int failed = 0;
@@ -269,7 +269,7 @@ private Q_SLOTS:
         const Response slow = Response::ok("[]").delayed(3000);
         for (const QString& path : QStringList{"/search", "/project/p1/version", "/project/p1", "/version/ver1"})
             setup.fake().serve("GET", path, slow);
-        ModrinthAPI api;
+        ModrinthAPI api(*setup.net().context());
         Outcome<QList<IndexedPack::Ptr>> search;
         Outcome<QList<IndexedVersion>> versions;
         Outcome<IndexedPack::Ptr> project;
@@ -322,7 +322,7 @@ private Q_SLOTS:
         const IndexedPack::Ptr pack = packWithId("p1");
         Outcome<IndexedPack::Ptr> outcome;
         // The client must outlive its jobs.
-        ModrinthAPI api;
+        ModrinthAPI api(*setup.net().context());
         Task::Ptr job = api.getProjectInfo({pack}, outcome.callback());
         QVERIFY(job);
         QVERIFY(runToEnd(job.get()));
@@ -378,7 +378,7 @@ private Q_SLOTS:
         setup.fake().serveJson("GET", path.mid(3), reply);
         Outcome<IndexedVersion> outcome;
         // The client must outlive its jobs.
-        ModrinthAPI api;
+        ModrinthAPI api(*setup.net().context());
         Task::Ptr job = api.getDependencyVersion(dependencyOn("p2", versionId, ModLoaderTypes::fromInt(loader)),
                                                  outcome.callback());
         QVERIFY(job);
@@ -416,7 +416,8 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, reply);
         QFETCH(QStringList, ids);
-        ModrinthAPI api;
+        const Net::Context net;
+        ModrinthAPI api(net);
         LogCapture log;
         const QJsonDocument document = QJsonDocument::fromJson(reply);
         QCOMPARE(fileIds(PlatformReplyReader(api).versions(document, QString("p1"), ResourceType::Mod)), ids);
@@ -430,7 +431,7 @@ private Q_SLOTS:
         setup.net().context()->prompt = &prompt;
         setup.fake().serve("POST", "/version_files", Response::withStatus(500, "down"));
         setup.fake().serve("GET", "/projects", Response::withStatus(500, "down"));
-        ModrinthAPI api;
+        ModrinthAPI api(*setup.net().context());
 
         auto [job, response] = api.currentVersions({"ab12"}, "sha512");
         QVERIFY(job && response);
@@ -464,7 +465,7 @@ private Q_SLOTS:
             R"([{"name":"magic","project_type":"mod"},{"name":"decoration","project_type":"shader"}])");
         setup.fake().serve("GET", "/project/p1", Response::withStatus(500, "down"));
 
-        auto [categories, categoriesResponse] = ModrinthAPI::getModCategories();
+        auto [categories, categoriesResponse] = ModrinthAPI::getModCategories(*setup.net().context());
         QCOMPARE(categories->objectName(), QString("Modrinth::GetCategories"));
         QVERIFY(runToEnd(categories.get()));
         QCOMPARE(setup.fake().lastRequest().path, QString("/v2/tag/category"));
@@ -473,15 +474,15 @@ private Q_SLOTS:
         QCOMPARE(mods.first().name, QString("magic"));
 
         // The project request leaves its reply to the caller and asks again only when told to.
-        auto [quiet, quietResponse] = ModrinthAPI().getProject("p1", false);
+        auto [quiet, quietResponse] = ModrinthAPI(*setup.net().context()).getProject("p1", false);
         QCOMPARE(quiet->objectName(), QString("p1::GetProject"));
         QVERIFY(runToEnd(quiet.get(), 20000));
         QVERIFY(!quiet->wasSuccessful());
         QCOMPARE(prompt.asked, 0);
-        auto [asking, askingResponse] = ModrinthAPI().getProject("p1", true);
+        auto [asking, askingResponse] = ModrinthAPI(*setup.net().context()).getProject("p1", true);
         QVERIFY(runToEnd(asking.get(), 20000));
         QCOMPARE(prompt.asked, 1);
-        QVERIFY(!ModrinthAPI().getProject("..", true).first);
+        QVERIFY(!ModrinthAPI(*setup.net().context()).getProject("..", true).first);
     }
 
     void lookupBodies_data()
@@ -511,7 +512,7 @@ private Q_SLOTS:
         ModrinthTestSetup setup;
         QVERIFY(setup.started());
         setup.fake().serveJson("POST", path.mid(3), "{}");
-        ModrinthAPI api;
+        ModrinthAPI api(*setup.net().context());
         ModrinthAPI::JobAndResponse job;
         if (operation == "currentVersions")
             job = api.currentVersions({}, "sha1");
@@ -552,7 +553,7 @@ private Q_SLOTS:
         setup.fake().serveProjectVersions("p1", {ModrinthFixtures::version("v1", "p1", "2024")});
         LogCapture log(true);
 
-        ModrinthAPI api;
+        ModrinthAPI api(*setup.net().context());
         Outcome<QList<IndexedVersion>> versions;
         Task::Ptr versionsJob = api.getProjectVersions(versionsOf("p1"), versions.callback());
         QVERIFY(runToEnd(versionsJob.get()));
@@ -568,7 +569,7 @@ private Q_SLOTS:
         QVERIFY(!other.requests().last().hasHeader("Authorization"));
 
         auto [direct, output] = Net::ApiDownload::makeByteArray(other.url("/v2/project/p1"));
-        direct->setNetwork(setup.net().network());
+        direct->setContext(*setup.net().context());
         QVERIFY(runToEnd(direct.get()));
         QCOMPARE(other.requestCount("/v2/project/p1"), 2);
         QVERIFY(!other.requests().last().hasHeader("Authorization"));

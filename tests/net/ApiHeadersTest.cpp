@@ -39,7 +39,7 @@ private Q_SLOTS:
 
         const auto fetch = [&fixture](const QUrl& url) {
             auto [download, output] = Net::ApiDownload::makeByteArray(url);
-            download->setNetwork(fixture.network());
+            download->setContext(*fixture.context());
             return runToEnd(download.get()) && download->wasSuccessful();
         };
         QVERIFY(fetch(server->url("/file")));
@@ -73,14 +73,14 @@ private Q_SLOTS:
 
         auto file = Net::ApiDownload::makeFile(server->url("/file"), fixture.dir()->filePath("a"),
                                                Net::NetRequest::Option::NoOptions, {"update", "1.20.1", "fabric"});
-        file->setNetwork(fixture.network());
+        file->setContext(*fixture.context());
         QVERIFY(runToEnd(file.get()));
         QCOMPARE(server->requests().last().header("x-source-key"), QByteArray("first"));
         QCOMPARE(server->requests().last().header("x-reason"), QByteArray("update"));
 
         key = "second";
         auto [upload, output] = Net::ApiUpload::makeByteArray(server->url("/file"), "{}");
-        upload->setNetwork(fixture.network());
+        upload->setContext(*fixture.context());
         QVERIFY(runToEnd(upload.get()));
         QCOMPARE(server->requests().last().header("x-source-key"), QByteArray("second"));
         QVERIFY(!server->requests().last().hasHeader("x-reason"));
@@ -98,10 +98,10 @@ private Q_SLOTS:
         fixture.context()->hostRules().add(sourceRule(other.url("/"), "k3y"));
 
         auto [plain, plainOutput] = Net::Download::makeByteArray(server->url("/file"));
-        plain->setNetwork(fixture.network());
+        plain->setContext(*fixture.context());
         QVERIFY(runToEnd(plain.get()));
         auto [api, apiOutput] = Net::ApiDownload::makeByteArray(server->url("/file"));
-        api->setNetwork(fixture.network());
+        api->setContext(*fixture.context());
         QVERIFY(runToEnd(api.get()));
         QCOMPARE(server->requests().size(), 2);
         const auto names = [](const LoopbackHttpServer::Request& request) {
@@ -132,7 +132,7 @@ private Q_SLOTS:
         LogCapture capture(true);
         for (const QUrl& url : {server->url("/file"), server->url("/missing"), byName}) {
             auto [download, output] = Net::ApiDownload::makeByteArray(url);
-            download->setNetwork(fixture.network());
+            download->setContext(*fixture.context());
             QVERIFY(runToEnd(download.get()));
         }
         QCOMPARE(server->requests().at(0).header("x-source-key"), key);

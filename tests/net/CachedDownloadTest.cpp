@@ -40,7 +40,7 @@ class CachedDownloadTest : public QObject
                                       Net::NetRequest::Options options = Net::NetRequest::Option::NoOptions)
     {
         auto download = Net::Download::makeCached(m_net->server()->url(path), entry, options);
-        download->setNetwork(m_net->network());
+        download->setContext(*m_net->context());
         return download;
     }
 

@@ -42,12 +42,9 @@ void serve(LoopbackHttpServer& server, const QList<Object>& objects)
 }
 
 // A job for every object the folder lacks, each checked against its name.
-NetJob::Ptr jobFor(const QString& baseUrl,
-                   const QStringList& names,
-                   const QString& folder,
-                   QNetworkAccessManager* network)
+NetJob::Ptr jobFor(const QString& baseUrl, const QStringList& names, const QString& folder, const Net::Context& net)
 {
-    auto job = makeShared<NetJob>("objects", network, 6);
+    auto job = makeShared<NetJob>("objects", net, 6);
     for (const QString& name : names) {
         const QString target = QDir(folder).filePath(name);
         if (QFile::exists(target))
@@ -104,11 +101,11 @@ private Q_SLOTS:
         QVERIFY(!baseUrl.isEmpty() && !folder.isEmpty() && stopAfter > 0);
         QVERIFY(journal.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
 
-        TestNetContext context;
-        Net::ScopedContext scope(&context);
         QNetworkAccessManager network;
         network.setProxy(QNetworkProxy::NoProxy);
-        const NetJob::Ptr job = jobFor(baseUrl, names, folder, &network);
+        TestNetContext context;
+        context.manager = &network;
+        const NetJob::Ptr job = jobFor(baseUrl, names, folder, context);
         connect(job.get(), &NetJob::filesCommitted, job.get(), [stopAfter, &journal](int count) {
             if (count < stopAfter)
                 return;
@@ -150,7 +147,7 @@ private Q_SLOTS:
         QStringList names;
         for (const Object& object : objects)
             names.append(object.name);
-        const NetJob::Ptr job = jobFor(objectsUrl(), names, folder(), m_net->network());
+        const NetJob::Ptr job = jobFor(objectsUrl(), names, folder(), *m_net->context());
         QSignalSpy committed(job.get(), &NetJob::filesCommitted);
         QVERIFY(runToEnd(job.get(), 60000));
         QVERIFY2(job->wasSuccessful(), qPrintable(job->failReason()));
@@ -174,7 +171,7 @@ private Q_SLOTS:
             names.append(object.name);
         // A folder with something in it stands where one file should go: nothing can be renamed over it.
         const QString blocked = QDir(folder()).filePath(names[7]);
-        const NetJob::Ptr job = jobFor(objectsUrl(), names, folder(), m_net->network());
+        const NetJob::Ptr job = jobFor(objectsUrl(), names, folder(), *m_net->context());
         QVERIFY(QDir().mkpath(blocked));
         writeFile(blocked + "/inside", "x");
         QVERIFY(runToEnd(job.get(), 60000));

@@ -52,7 +52,7 @@ class DownloadTest : public QObject
     template <typename Request>
     Request prepared(Request request)
     {
-        request->setNetwork(m_net->network());
+        request->setContext(*m_net->context());
         return request;
     }
 

@@ -36,7 +36,7 @@ class NetJobTest : public QObject
 
     NetJob::Ptr jobOf(const QStringList& paths, int limit = -1)
     {
-        auto job = makeShared<NetJob>("test job", m_net->network(), limit);
+        auto job = makeShared<NetJob>("test job", *m_net->context(), limit);
         for (const QString& path : paths)
             job->addNetAction(Net::Download::makeByteArray(m_net->server()->url(path)).first);
         return job;

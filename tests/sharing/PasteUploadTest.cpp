@@ -8,6 +8,7 @@
 
 #include "LoopbackHttpServer.h"
 #include "TestRegistry.h"
+#include "net/NetContext.h"
 #include "sharing/PasteUpload.h"
 
 using Response = LoopbackHttpServer::Response;
@@ -16,6 +17,8 @@ namespace {
 bool finishPaste(PasteUpload& paste, QNetworkAccessManager& network)
 {
     QSignalSpy finished(&paste, &Task::finished);
+    const Net::Context net;
+    paste.setContext(net);
     paste.setNetwork(&network);
     paste.start();
     return !finished.isEmpty() || finished.wait(10000);

@@ -51,7 +51,8 @@ private:
     LoopbackHttpServer* m_server;
 };
 
-// A started loopback server, installed as the current network context, with a whole successful sign-in scripted.
+// A started loopback server and its network context (which the test hands to what it builds), with a whole
+// successful sign-in scripted.
 struct SignInTestBed
 {
     SignInTestBed() { fake.serveSuccess(); }

@@ -16,8 +16,9 @@ public:
         if (!m_services.isValid())
             return;
         m_services.useStoreFor(m_games.globalSettings());
-        m_instances = std::make_unique<InstanceList>(m_games.globalSettings(), m_games.instancesPath(),
-                                                     GameServicesFixture::gameType());
+        m_games.useContexts(*m_services.net(), *m_services.metadata());
+        m_instances =
+            std::make_unique<InstanceList>(m_games.globalSettings(), m_games.instancesPath(), m_services.gameType());
         m_instances->loadList();
     }
     ~GameCreationFixture() { m_instances.reset(); }
@@ -30,6 +31,7 @@ public:
     SettingsObject* globalSettings() const { return m_games.globalSettings(); }
     QString instancesPath() const { return m_games.instancesPath(); }
     GameFixture& games() { return m_games; }
+    GameServicesFixture& services() { return m_services; }
 
     // The components of an instance's pack file, as packComponents() gives them.
     QStringList componentsOnDisk(const QString& id) const { return packComponents(instancesPath() + '/' + id); }

@@ -5,7 +5,9 @@
 
 #include "InstanceFixture.h"
 #include "filesystem/PathUtils.h"
+#include "meta/MetaContext.h"
 #include "minecraft/MinecraftInstance.h"
+#include "net/NetContext.h"
 #include "settings/INISettingsObject.h"
 #include "util/SharedQObjectPtr.h"
 #include "versionfiles/VersionFile.h"
@@ -53,12 +55,22 @@ public:
         }
     }
 
+    // Instances opened afterwards download and resolve through these (not owned; they outlive the
+    // instances). Until then: built-in answers, no network, an index that cannot fetch.
+    void useContexts(const Net::Context& net, Meta::Context& metadata)
+    {
+        m_net = &net;
+        m_metadata = &metadata;
+    }
+    const Net::Context& net() const { return *m_net; }
+    Meta::Context& metadata() const { return *m_metadata; }
+
     std::unique_ptr<MinecraftInstance> open(const QString& id, const QVariantMap& values = {}, bool withGlobals = true)
     {
         const QString root = makeInstance(id, values);
         return std::make_unique<MinecraftInstance>(
             withGlobals ? globalSettings() : nullptr,
-            std::make_unique<INISettingsObject>(FS::PathCombine(root, "instance.cfg")), root);
+            std::make_unique<INISettingsObject>(FS::PathCombine(root, "instance.cfg")), root, *m_net, *m_metadata);
     }
 
     // A release of the game with the given main class, game argument text and traits.
@@ -84,4 +96,10 @@ public:
         const QString uid = file->uid;
         components->appendComponent(makeShared<Component>(components, uid, std::move(file)));
     }
+
+private:
+    Net::Context m_builtInNet;
+    Meta::Context m_builtInMetadata{m_builtInNet};
+    const Net::Context* m_net = &m_builtInNet;
+    Meta::Context* m_metadata = &m_builtInMetadata;
 };

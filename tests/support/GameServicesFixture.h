@@ -31,7 +31,7 @@ inline QStringList packComponents(const QString& instanceFolder)
 
 // What creating a game instance needs around the instance list: the fake metadata server with
 // GameVersionsMeta's versions, the metadata and network contexts over it with the game-file cache bases
-// in `dataFolder`, and the game type as the application hands it to its instance list. The current folder
+// in `dataFolder`, and the game type over them as the application hands it to its instance list. The current folder
 // (where asset objects go) is `dataFolder` while the fixture lives. Launcher settings that game instances
 // read get the store as their asset object address through useStoreFor().
 class GameServicesFixture
@@ -49,24 +49,24 @@ public:
         cache->addBase("fmllibs", dataFolder + "/mods/minecraftforge/libs");
         m_net.manager = m_fake.env()->network();
         m_net.cache = cache;
-        m_netInstalled = std::make_unique<Net::ScopedContext>(&m_net);
         QDir::setCurrent(dataFolder);
         m_valid = true;
     }
-    ~GameServicesFixture()
-    {
-        m_netInstalled.reset();
-        QDir::setCurrent(m_previousFolder);
-    }
+    ~GameServicesFixture() { QDir::setCurrent(m_previousFolder); }
     Q_DISABLE_COPY_MOVE(GameServicesFixture)
 
     bool isValid() const { return m_valid; }
-    static InstanceFactory::Constructor gameType()
+    // Game instances over this fixture's contexts; the fixture must outlive them.
+    InstanceFactory::Constructor gameType()
     {
-        return [](SettingsObject* globalSettings, std::unique_ptr<SettingsObject> settings, const QString& root) {
-            return std::make_unique<MinecraftInstance>(globalSettings, std::move(settings), root);
+        return [this](SettingsObject* globalSettings, std::unique_ptr<SettingsObject> settings, const QString& root) {
+            return std::make_unique<MinecraftInstance>(globalSettings, std::move(settings), root, m_net,
+                                                       *m_fake.env()->context());
         };
     }
+    // What game file downloads run with: the fake server's network and the cache with the game bases.
+    TestNetContext* net() { return &m_net; }
+    Meta::Context* metadata() const { return m_fake.env()->context(); }
     FakeMetaServer* meta() { return m_fake.meta(); }
     Meta::Index* index() const { return m_fake.env()->index(); }
 
@@ -82,6 +82,5 @@ private:
     QString m_previousFolder;
     FakeMetaFixture m_fake;
     TestNetContext m_net;
-    std::unique_ptr<Net::ScopedContext> m_netInstalled;
     bool m_valid = false;
 };

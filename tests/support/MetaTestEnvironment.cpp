@@ -15,10 +15,12 @@ namespace {
 class MetaTestNetContext final : public Net::Context
 {
 public:
-    explicit MetaTestNetContext(HttpMetaCache* cache) : m_cache(cache) {}
+    MetaTestNetContext(QNetworkAccessManager* network, HttpMetaCache* cache) : m_network(network), m_cache(cache) {}
+    QNetworkAccessManager* network() const override { return m_network; }
     HttpMetaCache* metacache() const override { return m_cache; }
 
 private:
+    QNetworkAccessManager* m_network;
     HttpMetaCache* m_cache;
 };
 
@@ -38,9 +40,7 @@ struct MetaTestEnvironment::Private
     std::unique_ptr<QNetworkAccessManager> network;
     std::unique_ptr<HttpMetaCache> cache;
     std::unique_ptr<MetaTestNetContext> netContext;
-    std::unique_ptr<Net::ScopedContext> netInstalled;
     std::unique_ptr<Meta::Context> metaContext;
-    std::unique_ptr<Meta::ScopedContext> metaInstalled;
 };
 
 MetaTestEnvironment::MetaTestEnvironment(const QString& dataFolder, const QUrl& metaBaseUrl) : d(new Private)
@@ -55,17 +55,14 @@ MetaTestEnvironment::MetaTestEnvironment(const QString& dataFolder, const QUrl& 
     d->cache = std::make_unique<HttpMetaCache>(QDir(dataFolder).filePath("metacache"));
     d->cache->addBase("meta", QDir(dataFolder).filePath("meta"));
     d->cache->Load();
-    d->netContext = std::make_unique<MetaTestNetContext>(d->cache.get());
-    d->netInstalled = std::make_unique<Net::ScopedContext>(d->netContext.get());
-    d->metaContext = std::make_unique<Meta::Context>(d->settings.get(), d->network.get(), d->cache.get());
-    d->metaInstalled = std::make_unique<Meta::ScopedContext>(d->metaContext.get());
+    d->netContext = std::make_unique<MetaTestNetContext>(d->network.get(), d->cache.get());
+    d->metaContext =
+        std::make_unique<Meta::Context>(*d->netContext, d->settings.get(), d->network.get(), d->cache.get());
 }
 
 MetaTestEnvironment::~MetaTestEnvironment()
 {
-    d->metaInstalled.reset();
     d->metaContext.reset();
-    d->netInstalled.reset();
     d->cache->SaveNow();
 }
 
@@ -91,6 +88,11 @@ std::shared_ptr<Meta::VersionList> MetaTestEnvironment::loadList(const QString& 
 Meta::Context* MetaTestEnvironment::context() const
 {
     return d->metaContext.get();
+}
+
+const Net::Context& MetaTestEnvironment::netContext() const
+{
+    return *d->netContext;
 }
 
 HttpMetaCache* MetaTestEnvironment::cache() const

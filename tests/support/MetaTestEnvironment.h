@@ -8,6 +8,9 @@ class HttpMetaCache;
 class QNetworkAccessManager;
 class SettingsObject;
 
+namespace Net {
+class Context;
+}  // namespace Net
 namespace Meta {
 class Context;
 class Index;
@@ -17,7 +20,8 @@ class VersionList;
 
 // The services of a running launcher that the metadata client needs, over one data folder: settings with
 // "MetaURLOverride" set to the given address, a network manager without proxy, the download cache with
-// its base "meta" in <data>/meta, both contexts installed. Destroying it and making another over the same
+// its base "meta" in <data>/meta, and the metadata context over them with its network context (which
+// records downloads in the cache). Destroying it and making another over the same
 // folder is a launcher restart: the cache index is saved and read again, the package index starts empty.
 class MetaTestEnvironment
 {
@@ -33,6 +37,8 @@ public:
     // Loads the package's version list unless it is loaded, waiting as long.
     std::shared_ptr<Meta::VersionList> loadList(const QString& uid) const;
     Meta::Context* context() const;
+    // The metadata context's network context: built-in answers over network(), downloads recorded in cache().
+    const Net::Context& netContext() const;
     HttpMetaCache* cache() const;
     SettingsObject* settings() const;
     QNetworkAccessManager* network() const;

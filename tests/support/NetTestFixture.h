@@ -21,7 +21,7 @@ public:
     QString agentOverride;
     HttpMetaCache* cache = nullptr;
     Net::RetryPrompt* prompt = nullptr;
-    Net::SignInHosts signIn = Net::Context::current().signInHosts();
+    Net::SignInHosts signIn = Net::SignInHosts::builtIn();
     QString clientId;
     QNetworkAccessManager* manager = nullptr;
 
@@ -45,8 +45,8 @@ inline bool runToEnd(Task* task, int timeoutMs = 10000)
 }
 
 // What one network test stands on: a loopback server, a network that takes no proxy, a temporary folder and
-// a test context installed as the current one until the fixture goes. Members go in reverse order, so the
-// cache saves its index while the folder still exists.
+// a test context over that network, which the test hands to what it builds. Members go in reverse order, so
+// the cache saves its index while the folder still exists.
 class NetTestFixture
 {
 public:
@@ -64,6 +64,7 @@ public:
     QNetworkAccessManager* network() { return &m_network; }
     QTemporaryDir* dir() { return &m_dir; }
     TestNetContext* context() { return &m_context; }
+    const TestNetContext* context() const { return &m_context; }
     HttpMetaCache* cache() { return m_cache.get(); }
 
     // A metadata cache with its index at the path (none: kept in memory) that the context hands out.
@@ -80,5 +81,4 @@ private:
     QTemporaryDir m_dir;
     TestNetContext m_context;
     std::unique_ptr<HttpMetaCache> m_cache;
-    Net::ScopedContext m_installed{&m_context};
 };

@@ -12,6 +12,7 @@
 
 #include "LoopbackHttpServer.h"
 #include "MessageBoxAnswerer.h"
+#include "NetTestFixture.h"
 #include "TestRegistry.h"
 #include "filesystem/FileIO.h"
 #include "settings/INISettingsObject.h"
@@ -106,9 +107,10 @@ private:
     std::unique_ptr<QTemporaryDir> m_tmp;
     std::unique_ptr<LoopbackHttpServer> m_server;
     std::unique_ptr<QNetworkAccessManager> m_network;
+    TestNetContext m_net;
     std::unique_ptr<INISettingsObject> m_settings;
 
-    GuiUtil::PasteServices paste() const { return {m_settings.get(), m_network.get()}; }
+    GuiUtil::PasteServices paste() const { return {m_settings.get(), &m_net}; }
 
     void usePasteService(int type, const QString& base)
     {
@@ -125,6 +127,7 @@ private Q_SLOTS:
         m_server = std::make_unique<LoopbackHttpServer>();
         QVERIFY(m_server->start());
         m_network = std::make_unique<LoopbackOnlyNetwork>(m_server->port());
+        m_net.manager = m_network.get();
         m_settings = std::make_unique<INISettingsObject>(m_tmp->filePath("settings.cfg"));
         m_settings->registerSetting("PastebinType", 3);
         m_settings->registerSetting("PastebinCustomAPIBase", QString());

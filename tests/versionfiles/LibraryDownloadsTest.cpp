@@ -51,7 +51,7 @@ class LibraryDownloadsTest : public QObject
         auto downloads =
             library.getDownloads(linuxAmd64(), m_net->cache(), failedLocal ? *failedLocal : failed, overridePath);
         for (const auto& download : downloads)
-            download->setNetwork(m_net->network());
+            download->setContext(*m_net->context());
         return downloads;
     }
 

@@ -38,7 +38,12 @@ class ComponentResolutionTest : public QObject
 
     MetaTestEnvironment* env() const { return m_fake->env(); }
     // A launcher restart: only what was stored on disk is known.
-    void restart() { m_fake->restart(); }
+    // A launcher restart: the list resolves against the new index.
+    void restart()
+    {
+        m_fake->restart();
+        m_pack->metadata = m_fake->env()->context();
+    }
     void cacheLocally(const QString& uid, const QString& version)
     {
         QVERIFY(env()->loadVersion(uid, version)->isLoaded());
@@ -105,6 +110,7 @@ private Q_SLOTS:
         m_meta->publish();
         m_fake->restart();
         m_pack = std::make_unique<PackFixture>();
+        m_pack->metadata = m_fake->env()->context();
     }
     void cleanup()
     {

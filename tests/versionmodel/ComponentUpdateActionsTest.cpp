@@ -105,6 +105,7 @@ private Q_SLOTS:
         m_meta->publish();
         m_fake->restart();
         m_pack = std::make_unique<PackFixture>();
+        m_pack->metadata = m_fake->env()->context();
     }
     void cleanup()
     {

@@ -139,8 +139,8 @@ private Q_SLOTS:
 
     void customizeWritesThePatchAndRevertDropsIt()
     {
-        Meta::Context context;
-        Meta::ScopedContext scope(&context);
+        PackFixture pack;
+        Meta::Context& context = pack.builtInMetadata;
         context.metadataIndex()->get("org.example.lib");
         auto data = std::make_shared<VersionFile>();
         data->uid = "org.example.lib";
@@ -149,7 +149,6 @@ private Q_SLOTS:
         const auto version = context.metadataIndex()->get("org.example.lib", "1.0");
         version->setData(data);
 
-        PackFixture pack;
         fill(pack, {});
         auto component = makeShared<Component>(pack.profile.get(), "org.example.lib");
         component->m_version = "1.0";

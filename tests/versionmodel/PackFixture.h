@@ -6,10 +6,13 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "meta/MetaContext.h"
+#include "net/NetContext.h"
 #include "versionmodel/PackProfile.h"
 #include "versionmodel/PackProfileOwner.h"
 
-// A component list over a fresh instance folder, with the game running or not as the test says.
+// A component list over a fresh instance folder, with the game running or not as the test says. Its
+// components resolve against `metadata`: by default an index that cannot fetch.
 class PackFixture : public PackProfileOwner
 {
 public:
@@ -21,6 +24,7 @@ public:
     QString jarModsDir() const override { return dir.filePath("jarmods"); }
     QString getLocalLibraryPath() const override { return dir.filePath("libraries"); }
     bool isGameRunning() const override { return running; }
+    Meta::Index* metadataIndex() const override { return metadata->metadataIndex(); }
 
     QString path(const QString& relative) const { return dir.filePath(relative); }
     void writePack(const QByteArray& text) const
@@ -39,5 +43,9 @@ public:
     QTemporaryDir dir;
     RuntimeContext context;
     bool running = false;
+    Net::Context builtInNet;
+    Meta::Context builtInMetadata{builtInNet};
+    // Not owned; set it before the list resolves.
+    Meta::Context* metadata = &builtInMetadata;
     std::unique_ptr<PackProfile> profile;
 };

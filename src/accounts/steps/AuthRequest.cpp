@@ -47,13 +47,14 @@ void logAsCredentials(Net::NetRequest& request)
 }
 
 NetJob::Ptr start(const QString& jobName,
+                  const Net::Context& net,
                   const Net::NetRequest::Ptr& request,
                   QObject* receiver,
                   std::function<void()> done)
 {
     request->enableAutoRetry(true);
     logAsCredentials(*request);
-    auto job = makeShared<NetJob>(jobName, Net::Context::current().network());
+    auto job = makeShared<NetJob>(jobName, net);
     job->setAskRetry(false);
     job->addNetAction(request);
     QObject::connect(job.get(), &Task::finished, receiver, std::move(done));

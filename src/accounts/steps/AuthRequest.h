@@ -27,6 +27,7 @@ void logAsCredentials(Net::NetRequest& request);
 // Runs the request alone in a new job named after the step: rate limits are waited out and nobody is asked
 // to retry. It logs as credentials. `done` runs once the job has ended, after success and failure alike.
 NetJob::Ptr start(const QString& jobName,
+                  const Net::Context& net,
                   const Net::NetRequest::Ptr& request,
                   QObject* receiver,
                   std::function<void()> done);

@@ -12,9 +12,9 @@
 #include "net/Upload.h"
 
 namespace {
-QUrl gameServicesUrl(const QString& path)
+QUrl gameServicesUrl(const Net::Context& net, const QString& path)
 {
-    return AuthRequest::serviceUrl(Net::Context::current().signInHosts().gameServices, path);
+    return AuthRequest::serviceUrl(net.signInHosts().gameServices, path);
 }
 }  // namespace
 
@@ -28,7 +28,7 @@ void LauncherLoginStep::perform()
     const QString userHash = m_data->xrpMcToken.extra.value("uhs").toString();
     const QString body = QString("\n{\n    \"xtoken\": \"XBL3.0 x=%1;%2\",\n    \"platform\": \"PC_LAUNCHER\"\n}\n")
                              .arg(userHash, m_data->xrpMcToken.token);
-    auto [request, response] = Net::Upload::makeByteArray(gameServicesUrl("/launcher/login"), body.toUtf8());
+    auto [request, response] = Net::Upload::makeByteArray(gameServicesUrl(m_net, "/launcher/login"), body.toUtf8());
     request->addHeaderProxy(new Net::RawHeaderProxy(AuthRequest::jsonHeaders()));
     run("LauncherLoginStep", request, response);
     qDebug() << "Getting Minecraft access token...";
@@ -59,7 +59,7 @@ QString MinecraftProfileStep::describe()
 
 void MinecraftProfileStep::perform()
 {
-    auto [request, response] = Net::Download::makeByteArray(gameServicesUrl("/minecraft/profile"));
+    auto [request, response] = Net::Download::makeByteArray(gameServicesUrl(m_net, "/minecraft/profile"));
     auto headers = AuthRequest::jsonHeaders();
     headers.append(Net::HeaderPair{"Authorization", QString("Bearer %1").arg(m_data->yggToken.token).toUtf8()});
     request->addHeaderProxy(new Net::RawHeaderProxy(headers));

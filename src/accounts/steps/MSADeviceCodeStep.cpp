@@ -32,9 +32,9 @@ QByteArray formBody(const QList<QPair<QString, QString>>& fields)
     return body;
 }
 
-QUrl loginUrl(const QString& path)
+QUrl loginUrl(const Net::Context& net, const QString& path)
 {
-    return AuthRequest::serviceUrl(Net::Context::current().signInHosts().microsoftLogin, path);
+    return AuthRequest::serviceUrl(net.signInHosts().microsoftLogin, path);
 }
 
 // A reply that is not a JSON object reads as empty.
@@ -59,8 +59,8 @@ QJsonObject replyObject(const QByteArray& response, const char* what)
 constexpr qint64 longestTimerMs = std::numeric_limits<int>::max();
 }  // namespace
 
-MSADeviceCodeStep::MSADeviceCodeStep(AccountData* data, std::chrono::milliseconds secondLength)
-    : AuthStep(data), m_clientId(Net::Context::current().msaClientId()), m_secondLength(secondLength)
+MSADeviceCodeStep::MSADeviceCodeStep(AccountData* data, const Net::Context& net, std::chrono::milliseconds secondLength)
+    : AuthStep(data), m_net(net), m_clientId(net.msaClientId()), m_secondLength(secondLength)
 {
     // A precise timer never fires early, so no poll comes sooner than the service allows.
     m_pool_timer.setTimerType(Qt::PreciseTimer);
@@ -87,14 +87,14 @@ void MSADeviceCodeStep::perform()
         report(AccountTaskState::SessionExpired, tr("The sign-in code ran out too often. Please try again."));
         return;
     }
-    const QUrl url = loginUrl("/consumers/oauth2/v2.0/devicecode");
+    const QUrl url = loginUrl(m_net, "/consumers/oauth2/v2.0/devicecode");
     if (refuseInsecure(url))
         return;
     ++m_codesRequested;
     auto [request, response] = Net::Upload::makeByteArray(url, formBody({{"client_id", m_clientId}, {"scope", scope}}));
     request->addHeaderProxy(new Net::RawHeaderProxy(formHeaders()));
     m_request = request;
-    m_task = AuthRequest::start("MSADeviceCodeStep", request, this,
+    m_task = AuthRequest::start("MSADeviceCodeStep", m_net, request, this,
                                 [this, response = response] { deviceAuthorizationFinished(response); });
 }
 
@@ -160,7 +160,7 @@ void MSADeviceCodeStep::waitForNextPoll()
 
 void MSADeviceCodeStep::authenticateUser()
 {
-    const QUrl url = loginUrl("/consumers/oauth2/v2.0/token");
+    const QUrl url = loginUrl(m_net, "/consumers/oauth2/v2.0/token");
     if (refuseInsecure(url))
         return;
     auto [request, response] =
@@ -168,7 +168,7 @@ void MSADeviceCodeStep::authenticateUser()
                                                   {"grant_type", "urn:ietf:params:oauth:grant-type:device_code"},
                                                   {"device_code", m_deviceCode}}));
     request->addHeaderProxy(new Net::RawHeaderProxy(formHeaders()));
-    request->setNetwork(Net::Context::current().network());
+    request->setContext(m_net);
     AuthRequest::logAsCredentials(*request);
     m_request = request;
     connect(request.get(), &Task::finished, this, [this, response = response] { authenticationFinished(response); });

@@ -8,6 +8,10 @@
 #include "net/NetJob.h"
 #include "net/Upload.h"
 
+namespace Net {
+class Context;
+}  // namespace Net
+
 // Signs in with a code the user enters on another device: asks for a device code, hands the page and the code
 // to the user interface and polls the token endpoint until the user confirmed, the code ran out too often or
 // the step is aborted. Polls are never closer together than the service asks; a code that would run out
@@ -19,8 +23,11 @@ public:
     // Device codes asked for before the sign-in gives up.
     static constexpr int maxDeviceCodes = 5;
 
-    // `secondLength` is how long one second of the service's timing lasts (shorter in tests).
-    explicit MSADeviceCodeStep(AccountData* data, std::chrono::milliseconds secondLength = std::chrono::seconds(1));
+    // `secondLength` is how long one second of the service's timing lasts (shorter in tests). The network
+    // context (not owned) must outlive the step.
+    MSADeviceCodeStep(AccountData* data,
+                      const Net::Context& net,
+                      std::chrono::milliseconds secondLength = std::chrono::seconds(1));
 
     QString describe() override;
     // Seconds between two polls: the service's interval, grown by every "slow_down".
@@ -48,6 +55,7 @@ private:
     bool refuseInsecure(const QUrl& url);
     std::chrono::milliseconds toDuration(qint64 seconds) const { return seconds * m_secondLength; }
 
+    const Net::Context& m_net;
     QString m_clientId;
     QString m_deviceCode;
     bool m_isAborted = false;

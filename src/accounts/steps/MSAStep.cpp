@@ -15,9 +15,9 @@
 namespace {
 const auto scope = QStringLiteral("XboxLive.SignIn XboxLive.offline_access");
 
-QUrl loginUrl(const QString& path)
+QUrl loginUrl(const Net::Context& net, const QString& path)
 {
-    return AuthRequest::serviceUrl(Net::Context::current().signInHosts().microsoftLogin, path);
+    return AuthRequest::serviceUrl(net.signInHosts().microsoftLogin, path);
 }
 
 QByteArray base64Url(const QByteArray& bytes)
@@ -33,10 +33,10 @@ QByteArray newCodeVerifier()
 }
 }  // namespace
 
-MSAStep::MSAStep(AccountData* data, bool silent, SignInReplyRoute* route)
+MSAStep::MSAStep(AccountData* data, const Net::Context& net, bool silent, SignInReplyRoute* route)
     : AuthStep(data)
     , m_silent(silent)
-    , m_clientId(Net::Context::current().msaClientId())
+    , m_clientId(net.msaClientId())
     , m_oauth2(std::make_unique<QOAuth2AuthorizationCodeFlow>())
 {
     // A refresh waits for no browser, so it needs no listener.
@@ -50,11 +50,11 @@ MSAStep::MSAStep(AccountData* data, bool silent, SignInReplyRoute* route)
         connect(m_serverReplies, &LoggingOAuthHttpServerReplyHandler::tokenReplyFinished, this,
                 &MSAStep::onTokenReplyFinished);
     }
-    m_oauth2->setAuthorizationUrl(loginUrl("/consumers/oauth2/v2.0/authorize"));
-    m_oauth2->setAccessTokenUrl(loginUrl("/consumers/oauth2/v2.0/token"));
+    m_oauth2->setAuthorizationUrl(loginUrl(net, "/consumers/oauth2/v2.0/authorize"));
+    m_oauth2->setAccessTokenUrl(loginUrl(net, "/consumers/oauth2/v2.0/token"));
     m_oauth2->setScope(scope);
     m_oauth2->setClientIdentifier(m_clientId);
-    if (QNetworkAccessManager* network = Net::Context::current().network())
+    if (QNetworkAccessManager* network = net.network())
         m_oauth2->setNetworkAccessManager(network);
 
     connect(m_oauth2.get(), &QOAuth2AuthorizationCodeFlow::granted, this, &MSAStep::onGranted);

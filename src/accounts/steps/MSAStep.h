@@ -11,6 +11,9 @@ class CustomOAuthOobReplyHandler;
 class LoggingOAuthHttpServerReplyHandler;
 class QOAuth2AuthorizationCodeFlow;
 class SignInReplyRoute;
+namespace Net {
+class Context;
+}  // namespace Net
 
 // Gets the Microsoft account token: interactively through the browser (authorisation code with PKCE), or
 // silently with the stored refresh token.
@@ -20,8 +23,9 @@ class MSAStep final : public AuthStep
     Q_DISABLE_COPY_MOVE(MSAStep)
 public:
     // `route` (not owned, may be null) brings the browser's reply through the launcher's URL scheme; without
-    // one the reply comes to a local listener of the sign-in itself.
-    MSAStep(AccountData* data, bool silent, SignInReplyRoute* route = nullptr);
+    // one the reply comes to a local listener of the sign-in itself. The network context is read while the
+    // step is made.
+    MSAStep(AccountData* data, const Net::Context& net, bool silent, SignInReplyRoute* route = nullptr);
     ~MSAStep() override;
 
     QString describe() override;

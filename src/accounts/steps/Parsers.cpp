@@ -9,7 +9,6 @@
 
 #include "base/BuildConfig.h"
 #include "base/LoggingCategories.h"
-#include "net/NetContext.h"
 #include "util/Json.h"
 
 namespace Parsers {
@@ -114,7 +113,7 @@ bool parseXTokenResponse(const QByteArray& data, Token& token, const QString& na
     qDebug() << "Parsing" << name << ":";
     logRaw(data);
     QJsonDocument document;
-    if (!parseDocument(data, document, QUrl(Net::Context::current().signInHosts().xboxUserAuth).host() + " reply"))
+    if (!parseDocument(data, document, name + " reply"))
         return false;
     const QJsonObject object = document.object();
     if (!getDateTime(object.value("IssueInstant"), token.issuedAt)) {
@@ -159,9 +158,7 @@ bool parseMojangResponse(const QByteArray& data, Token& token)
     qDebug() << "Parsing Mojang response...";
     logRaw(data);
     QJsonDocument document;
-    if (!parseDocument(
-            data, document,
-            "response from " + QUrl(Net::Context::current().signInHosts().gameServices).host() + "/launcher/login"))
+    if (!parseDocument(data, document, "game services login response"))
         return false;
     const QJsonObject object = document.object();
     const QDateTime now = QDateTime::currentDateTimeUtc();

@@ -9,7 +9,7 @@ void RequestStep::run(const QString& jobName, const Net::NetRequest::Ptr& reques
         emit finished(AccountTaskState::ErrorSoft, AuthRequest::insecureMessage(request->url()));
         return;
     }
-    m_task = AuthRequest::start(jobName, request, this, [this, response] { onRequestDone(response); });
+    m_task = AuthRequest::start(jobName, m_net, request, this, [this, response] { onRequestDone(response); });
 }
 
 void RequestStep::abort()

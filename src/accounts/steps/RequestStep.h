@@ -4,12 +4,17 @@
 #include "net/NetJob.h"
 #include "net/NetRequest.h"
 
+namespace Net {
+class Context;
+}  // namespace Net
+
 // A sign-in step that runs one request at a service and reports once when it has ended.
 class RequestStep : public AuthStep
 {
     Q_OBJECT
 public:
-    using AuthStep::AuthStep;
+    // The network context (not owned) must outlive the step.
+    RequestStep(AccountData* data, const Net::Context& net) : AuthStep(data), m_net(net) {}
 
 public Q_SLOTS:
     // Cuts the request off: its reply reaches neither the step nor the record.
@@ -22,6 +27,7 @@ protected:
     // Whether the request carries a token; one that does not may go to any address.
     virtual bool sendsCredentials() const { return true; }
 
+    const Net::Context& m_net;
     Net::NetRequest::Ptr m_request;
     NetJob::Ptr m_task;
 };

@@ -56,8 +56,15 @@ QString xErrText(qint64 code)
 }
 }  // namespace
 
-XboxAuthorizationStep::XboxAuthorizationStep(AccountData* data, Token* token, QString relyingParty, QString serviceName)
-    : RequestStep(data), m_token(token), m_relyingParty(std::move(relyingParty)), m_serviceName(std::move(serviceName))
+XboxAuthorizationStep::XboxAuthorizationStep(AccountData* data,
+                                             const Net::Context& net,
+                                             Token* token,
+                                             QString relyingParty,
+                                             QString serviceName)
+    : RequestStep(data, net)
+    , m_token(token)
+    , m_relyingParty(std::move(relyingParty))
+    , m_serviceName(std::move(serviceName))
 {}
 
 QString XboxAuthorizationStep::describe()
@@ -72,8 +79,7 @@ void XboxAuthorizationStep::perform()
         {"RelyingParty", m_relyingParty},
         {"TokenType", "JWT"}};
     auto [request, response] = Net::Upload::makeByteArray(
-        AuthRequest::serviceUrl(Net::Context::current().signInHosts().xboxXsts, "/xsts/authorize"),
-        QJsonDocument(body).toJson());
+        AuthRequest::serviceUrl(m_net.signInHosts().xboxXsts, "/xsts/authorize"), QJsonDocument(body).toJson());
     auto headers = AuthRequest::jsonHeaders();
     headers.append(Net::HeaderPair{"x-xbl-contract-version", "1"});
     request->addHeaderProxy(new Net::RawHeaderProxy(headers));

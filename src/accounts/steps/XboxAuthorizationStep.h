@@ -10,7 +10,11 @@ class XboxAuthorizationStep : public RequestStep
     Q_OBJECT
 public:
     // `token` lives in `data`; `serviceName` names the service in messages.
-    XboxAuthorizationStep(AccountData* data, Token* token, QString relyingParty, QString serviceName);
+    XboxAuthorizationStep(AccountData* data,
+                          const Net::Context& net,
+                          Token* token,
+                          QString relyingParty,
+                          QString serviceName);
 
     QString describe() override;
 

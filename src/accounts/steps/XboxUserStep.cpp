@@ -19,7 +19,7 @@ QString XboxUserStep::describe()
 
 void XboxUserStep::perform()
 {
-    const QString userAuth = Net::Context::current().signInHosts().xboxUserAuth;
+    const QString userAuth = m_net.signInHosts().xboxUserAuth;
     const QJsonObject body{{"Properties", QJsonObject{{"AuthMethod", "RPS"},
                                                       {"SiteName", QUrl(userAuth).host()},
                                                       {"RpsTicket", "d=" + m_data->msaToken.token}}},

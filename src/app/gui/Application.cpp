@@ -33,7 +33,6 @@
 #include "app/gui/ApplicationLaunchHost.h"
 #include "app/gui/ApplicationMainWindowHost.h"
 #include "app/gui/DataMigrationPrompt.h"
-#include "app/gui/InstalledServices.h"
 #include "app/gui/LaunchController.h"
 #include "app/gui/LaunchQuestionBoxes.h"
 #include "app/gui/LifetimeTracker.h"
@@ -156,7 +155,6 @@ private:
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 {
-    m_services = std::make_unique<InstalledServices>();
     m_savePathsInstalled.emplace(&m_savePaths);
     LauncherLog::setAnsiColorConsole(LauncherLog::stderrIsColorTerminal());
 
@@ -269,13 +267,12 @@ Application::~Application()
     m_icons.reset();
     m_instances.reset();
     m_instanceQuestions.reset();
-    // Nothing may reach the services below through their installed pointers once they start to go.
-    m_services.reset();
+    // The metadata context's index and its loads use the network context.
+    m_metaContext.reset();
     m_signInReplyRoute.reset();
     m_netContext.reset();
     m_retryPrompt.reset();
     m_settings.reset();
-    m_metaContext.reset();
     m_metacache.reset();
     m_network.reset();
 }
@@ -449,7 +446,8 @@ void Application::initNetwork()
     m_retryPrompt = std::make_unique<NetworkJobFailedPrompt>();
     m_netContext->setRetryPrompt(m_retryPrompt.get());
     m_netContext->setNetwork(m_network.get());
-    m_services->installNetwork(m_netContext.get());
+    // Made now for the instances that load before the download cache; the cache joins it later.
+    m_metaContext = std::make_unique<Meta::Context>(*m_netContext, m_settings.get(), m_network.get());
 }
 
 void Application::initIcons()
@@ -500,8 +498,9 @@ void Application::initInstances()
     m_instanceQuestions = std::make_unique<InstanceQuestionBoxes>();
     m_instances = std::make_unique<InstanceList>(
         m_settings.get(), instanceFolder,
-        [](SettingsObject* global, std::unique_ptr<SettingsObject> settings, const QString& root) {
-            return std::make_unique<MinecraftInstance>(global, std::move(settings), root);
+        [this](SettingsObject* global, std::unique_ptr<SettingsObject> settings, const QString& root) {
+            return std::make_unique<MinecraftInstance>(global, std::move(settings), root, *m_netContext,
+                                                       *m_metaContext);
         });
     connect(m_settings->getSetting("InstanceDir").get(), &Setting::SettingChanged, m_instances.get(),
             &InstanceList::on_InstFolderChanged);
@@ -514,6 +513,7 @@ void Application::initInstances()
     connect(this, &Application::oauthReplyRecieved, m_signInReplyRoute.get(), &SignInReplyRoute::replyReceived);
     m_accounts = std::make_unique<AccountList>();
     m_accounts->setSignInReplyRoute(m_signInReplyRoute.get());
+    m_accounts->setSignInNetwork(m_netContext.get());
     m_accounts->setTokenVault(std::make_shared<SecretStoreTokenVault>());
     // Relative: the data folder is the current folder.
     m_accounts->setListFilePath("accounts.json", true);
@@ -524,8 +524,8 @@ void Application::initInstances()
     m_lifetime = std::make_unique<LifetimeTracker>(
         [this] { return makeLaunchController(); },
         [this](BaseInstance* instance) {
-            auto* window =
-                new InstanceWindow(instance, m_network.get(), gameSettingsServices(), &m_themeManager->getLogColors());
+            auto* window = new InstanceWindow(instance, m_netContext.get(), gameSettingsServices(),
+                                              &m_themeManager->getLogColors());
             window->setWindowIcon(m_icons->getIcon(instance->iconKey()));
             connect(this, &Application::globalSettingsApplied, window, &InstanceWindow::updateButtons);
             return window;
@@ -549,6 +549,7 @@ void Application::initServices()
     m_launcherServices.settings = m_settings.get();
     m_launcherServices.network = m_network.get();
     m_launcherServices.metacache = m_metacache.get();
+    m_launcherServices.net = m_netContext.get();
     m_launcherServices.metadata = m_metaContext.get();
     m_launcherServices.instances = m_instances.get();
     m_launcherServices.accounts = m_accounts.get();
@@ -574,7 +575,8 @@ void Application::initTools()
 
 shared_qobject_ptr<MinecraftAccount> Application::signInWithMicrosoft(QWidget* parent)
 {
-    return MSALoginDialog::newAccount(parent, m_settings->get("ConsoleFont").toString(), m_signInReplyRoute.get());
+    return MSALoginDialog::newAccount(m_netContext.get(), parent, m_settings->get("ConsoleFont").toString(),
+                                      m_signInReplyRoute.get());
 }
 
 void Application::initLaunchPipeline()
@@ -587,8 +589,8 @@ void Application::initLaunchPipeline()
         }
         return signInWithMicrosoft(parent);
     });
-    m_launchQuestions->setProfileSetupDialog([](QWidget* parent, const MinecraftAccount::Ptr& account) {
-        ProfileSetupDialog dialog(account, parent);
+    m_launchQuestions->setProfileSetupDialog([this](QWidget* parent, const MinecraftAccount::Ptr& account) {
+        ProfileSetupDialog dialog(account, *m_netContext, parent);
         return dialog.exec() == QDialog::Accepted;
     });
 }
@@ -598,7 +600,8 @@ std::unique_ptr<LaunchControllerBase> Application::makeLaunchController()
     return std::make_unique<LaunchController>(LaunchController::Services{
         m_accounts.get(), m_settings.get(), m_launchQuestions.get(),
         [this](BaseInstance* instance, const QString& page) { showInstanceWindow(instance, page); },
-        [](QWidget* widget) { return qobject_cast<InstanceWindow*>(widget) != nullptr; }, m_launchHost.get()});
+        [](QWidget* widget) { return qobject_cast<InstanceWindow*>(widget) != nullptr; }, m_launchHost.get(),
+        m_netContext.get()});
 }
 
 void Application::initMetaCache()
@@ -608,8 +611,7 @@ void Application::initMetaCache()
         m_metacache->addBase(base, QDir(folder).absolutePath());
     m_metacache->Load();
     m_netContext->setMetacache(m_metacache.get());
-    m_metaContext = std::make_unique<Meta::Context>(m_settings.get(), m_network.get(), m_metacache.get());
-    m_services->installMetadata(m_metaContext.get());
+    m_metaContext->setMetacache(m_metacache.get());
 }
 
 bool Application::createSetupWizard()
@@ -633,7 +635,8 @@ bool Application::createSetupWizard()
     m_setupWizard = new SetupWizard();
     // Until a Java page has been answered, the question comes back at the next start.
     if (open.java)
-        m_setupWizard->addPage(new JavaWizardPage(m_settings.get(), m_javalist.get(), m_setupWizard));
+        m_setupWizard->addPage(
+            new JavaWizardPage(m_settings.get(), m_javalist.get(), m_metaContext.get(), m_setupWizard));
     else if (open.automaticJava)
         m_setupWizard->addPage(new AutoJavaWizardPage(m_settings.get(), m_setupWizard));
     if (open.pasteService)
@@ -874,7 +877,7 @@ ViewLogWindow* Application::showLogWindow()
     OtherLogsPage::Services services;
     services.colors = &m_themeManager->getLogColors();
     services.settings = m_settings.get();
-    services.network = m_network.get();
+    services.net = m_netContext.get();
     services.launcherLog = m_logModel.get();
     services.dataRoot = m_dataPath;
     services.liveLogFile = m_logFile ? QFileInfo(m_logFile->fileName()).absoluteFilePath() : QString();
@@ -911,6 +914,7 @@ GameSettingsServices Application::gameSettingsServices()
     services.globalSettings = m_settings.get();
     services.accounts = m_accounts.get();
     services.javaList = m_javalist.get();
+    services.metadata = m_metaContext.get();
     services.capabilities = m_capabilities;
     services.showGlobalSettings = [this](QWidget* parent, const QString& page) { ShowGlobalSettings(parent, page); };
     services.followGlobalSettings = [this](QObject* context, std::function<void()> aboutToOpen,

@@ -21,7 +21,6 @@
 
 class AccountList;
 class ApplicationLaunchHost;
-class InstalledServices;
 class InstanceQuestionBoxes;
 class InstanceQuestions;
 class LaunchQuestionBoxes;
@@ -172,7 +171,6 @@ private:
     // Declaration order is release order, reversed: services made later go first.
     SavePathRegistry m_savePaths;
     std::optional<Installed<SavePathRegistry>::Scope> m_savePathsInstalled;
-    std::unique_ptr<InstalledServices> m_services;
     QDateTime m_startTime;
     std::unique_ptr<QNetworkAccessManager> m_network;
     std::unique_ptr<HttpMetaCache> m_metacache;

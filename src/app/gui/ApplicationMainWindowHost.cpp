@@ -56,7 +56,7 @@ QString ApplicationMainWindowHost::dataFolderForShortcuts() const
 
 QList<NewInstancePageMaker> ApplicationMainWindowHost::newInstancePages() const
 {
-    return NewInstancePages::standard(m_application->capabilities());
+    return NewInstancePages::standard(m_application->capabilities(), *m_services.net, *m_services.metadata);
 }
 
 QIcon ApplicationMainWindowHost::logo() const

@@ -269,9 +269,9 @@ void LaunchController::printLaunchHeader()
         MessageLevel::Launcher));
 }
 
-QStringList LaunchController::accountServiceHosts()
+QStringList LaunchController::accountServiceHosts() const
 {
-    const Net::SignInHosts hosts = Net::Context::current().signInHosts();
+    const Net::SignInHosts hosts = m_services.net ? m_services.net->signInHosts() : Net::SignInHosts::builtIn();
     return {QUrl(hosts.microsoftLogin).host(), BuildConfig.sessionServerHost, BuildConfig.textureHost,
             QUrl(hosts.gameServices).host()};
 }

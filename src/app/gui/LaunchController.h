@@ -10,6 +10,9 @@ class LaunchHost;
 class LaunchQuestions;
 class LaunchTask;
 class SettingsObject;
+namespace Net {
+class Context;
+}  // namespace Net
 struct AuthSession;
 
 // Drives one launch from the player's request to the running game: checks the Java arguments, picks the
@@ -33,6 +36,8 @@ public:
         std::function<bool(QWidget* widget)> isInstanceWindow;
         // Handed to every launch; null: the built-in host.
         const LaunchHost* launchHost = nullptr;
+        // Names the sign-in hosts in the launch log; null: the build's hosts.
+        const Net::Context* net = nullptr;
     };
 
     explicit LaunchController(Services services);
@@ -64,7 +69,7 @@ private:
     void launchInstance();
     // The version and mode lines and, for a signed-in account, the service check go before the instance's steps.
     void printLaunchHeader();
-    static QStringList accountServiceHosts();
+    QStringList accountServiceHosts() const;
     void profilerAborted(const QString& message);
     void stopLaunchForProfiler();
 

@@ -18,6 +18,9 @@ class ThemeManager;
 namespace Meta {
 class Context;
 }  // namespace Meta
+namespace Net {
+class Context;
+}  // namespace Net
 
 // The launcher's shared services, made once during start-up and handed by the application to the hosts,
 // controllers and pages it builds. Nothing here is owned: each service lives as long as the application.
@@ -26,6 +29,8 @@ struct LauncherServices
     SettingsObject* settings = nullptr;
     QNetworkAccessManager* network = nullptr;
     HttpMetaCache* metacache = nullptr;
+    // What downloads and sign-ins run with: settings, host rules, the network and the cache.
+    const Net::Context* net = nullptr;
     // The metadata server's client with its package index.
     Meta::Context* metadata = nullptr;
     InstanceList* instances = nullptr;

@@ -31,7 +31,7 @@ QString sharedTopFolder(const QStringList& entryNames, const QStringList& fileNa
 
 void ArchiveDownloadTask::startDownload()
 {
-    const Net::Context& context = Net::Context::current();
+    const Net::Context& context = m_net;
     if (!context.network() || !context.metacache()) {
         emitFailed(tr("Java cannot be downloaded: no network access is set up"));
         return;
@@ -43,7 +43,7 @@ void ArchiveDownloadTask::startDownload()
     entry->setStale(true);
     auto download = Net::Download::makeCached(m_url, entry);
     download->addValidator(makeChecksumValidator());
-    auto job = makeShared<NetJob>("JRE::DownloadJava", context.network());
+    auto job = makeShared<NetJob>("JRE::DownloadJava", context);
     job->addNetAction(download);
     runInner(job, [this, entry] { extract(entry->getFullPath()); });
 }

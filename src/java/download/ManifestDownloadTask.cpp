@@ -15,14 +15,13 @@ namespace Java {
 
 void ManifestDownloadTask::startDownload()
 {
-    QNetworkAccessManager* network = Net::Context::current().network();
-    if (!network) {
+    if (!m_net.network()) {
         emitFailed(tr("Java cannot be downloaded: no network access is set up"));
         return;
     }
     auto [download, data] = Net::Download::makeByteArray(m_url);
     download->addValidator(makeChecksumValidator());
-    auto job = makeShared<NetJob>("JRE::DownloadJava", network);
+    auto job = makeShared<NetJob>("JRE::DownloadJava", m_net);
     job->addNetAction(download);
     runInner(job, [this, data = data] { downloadFiles(*data); });
 }
@@ -48,8 +47,7 @@ void ManifestDownloadTask::downloadFiles(const QByteArray& data)
             return;
         }
     }
-    QNetworkAccessManager* network = Net::Context::current().network();
-    auto job = makeShared<NetJob>("JRE::FileDownload", network);
+    auto job = makeShared<NetJob>("JRE::FileDownload", m_net);
     for (const RuntimeManifest::File& file : m_manifest.files) {
         auto download = Net::Download::makeFile(file.url, file.path);
         download->addValidator(

@@ -6,8 +6,13 @@
 
 namespace Java {
 
-RuntimeDownloadTask::RuntimeDownloadTask(QUrl url, QString finalPath, QString checksumType, QString checksumHash)
-    : m_url(std::move(url))
+RuntimeDownloadTask::RuntimeDownloadTask(const Net::Context& net,
+                                         QUrl url,
+                                         QString finalPath,
+                                         QString checksumType,
+                                         QString checksumHash)
+    : m_net(net)
+    , m_url(std::move(url))
     , m_finalPath(std::move(finalPath))
     , m_checksumType(std::move(checksumType))
     , m_checksumHash(std::move(checksumHash))

@@ -8,8 +8,9 @@
 #include "tasks/Task.h"
 
 namespace Net {
+class Context;
 class Validator;
-}
+}  // namespace Net
 
 namespace Java {
 // What both forms of a managed runtime download share: the checks before anything is fetched, a staging
@@ -20,7 +21,12 @@ class RuntimeDownloadTask : public Task
     Q_DISABLE_COPY_MOVE(RuntimeDownloadTask)
 public:
     // `checksumType` "sha256" selects SHA-256, any other text SHA-1; a runtime without a checksum is refused.
-    RuntimeDownloadTask(QUrl url, QString finalPath, QString checksumType, QString checksumHash);
+    // The network context (not owned) must outlive the task.
+    RuntimeDownloadTask(const Net::Context& net,
+                        QUrl url,
+                        QString finalPath,
+                        QString checksumType,
+                        QString checksumHash);
     ~RuntimeDownloadTask() override;
 
     bool canAbort() const override { return true; }
@@ -43,6 +49,7 @@ protected:
     void emitFailed(QString reason = "") override;
     void emitAborted() override;
 
+    const Net::Context& m_net;
     const QUrl m_url;
     const QString m_finalPath;
     const QString m_checksumType;

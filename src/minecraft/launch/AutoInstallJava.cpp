@@ -106,7 +106,7 @@ void AutoInstallJava::executeTask()
         setJavaPathFromPartial();
         return;
     }
-    Meta::Index* index = Meta::Context::current().metadataIndex();
+    Meta::Index* index = m_instance->metadataIndex();
     const Task::Ptr load = index->get(g_javaPackage)->getLoadTask();
     connect(load.get(), &Task::succeeded, this, &AutoInstallJava::tryNextMajorJava);
     connect(load.get(), &Task::failed, this, [this](const QString& reason) {
@@ -186,7 +186,7 @@ void AutoInstallJava::tryNextMajorJava()
 {
     if (!isRunning())
         return;
-    Meta::Index* index = Meta::Context::current().metadataIndex();
+    Meta::Index* index = m_instance->metadataIndex();
     const Meta::VersionList::Ptr versions = index->get(g_javaPackage);
     const QString name = compatibleName(m_instance);
     const QList<int> majors = compatibleMajors(m_instance);
@@ -234,11 +234,12 @@ void AutoInstallJava::downloadJava(const Meta::Version::Ptr& version, const QStr
     Task::Ptr download;
     switch (runtime->downloadType) {
         case Java::DownloadType::Manifest:
-            download =
-                makeShared<Java::ManifestDownloadTask>(url, target, runtime->checksumType, runtime->checksumHash);
+            download = makeShared<Java::ManifestDownloadTask>(m_instance->gameFilesNetwork(), url, target,
+                                                              runtime->checksumType, runtime->checksumHash);
             break;
         case Java::DownloadType::Archive:
-            download = makeShared<Java::ArchiveDownloadTask>(url, target, runtime->checksumType, runtime->checksumHash);
+            download = makeShared<Java::ArchiveDownloadTask>(m_instance->gameFilesNetwork(), url, target,
+                                                             runtime->checksumType, runtime->checksumHash);
             break;
         case Java::DownloadType::Unknown:
             emitFailed(explained(tr("Could not determine Java download type!")));

@@ -60,17 +60,20 @@ bool allHex(const QStringList& hashes)
     return true;
 }
 
-ModrinthAPI::JobAndResponse getJob(const QString& name, const QString& address)
+ModrinthAPI::JobAndResponse getJob(const Net::Context& net, const QString& name, const QString& address)
 {
-    auto job = makeShared<NetJob>(name, Net::Context::current().network());
+    auto job = makeShared<NetJob>(name, net);
     auto [download, response] = Net::ApiDownload::makeByteArray(QUrl(address, QUrl::TolerantMode));
     job->addNetAction(download);
     return {job, response};
 }
 
-ModrinthAPI::JobAndResponse postJob(const QString& name, const QString& address, const QByteArray& body)
+ModrinthAPI::JobAndResponse postJob(const Net::Context& net,
+                                    const QString& name,
+                                    const QString& address,
+                                    const QByteArray& body)
 {
-    auto job = makeShared<NetJob>(name, Net::Context::current().network());
+    auto job = makeShared<NetJob>(name, net);
     auto [upload, response] = Net::ApiUpload::makeByteArray(QUrl(address, QUrl::TolerantMode), body);
     job->addNetAction(upload);
     return {job, response};
@@ -98,7 +101,7 @@ std::optional<QString> ModrinthAPI::getSearchURL(const SearchArgs& args) const
     if (args.sorting)
         query.append({"index", args.sorting->name});
     query.append({"facets", createFacets(args)});
-    return Modrinth::apiBaseUrl() + "/search?" + encodedQuery(query);
+    return Modrinth::apiBaseUrl(net()) + "/search?" + encodedQuery(query);
 }
 
 QString ModrinthAPI::createFacets(const SearchArgs& args) const
@@ -213,9 +216,9 @@ QJsonArray ModrinthAPI::documentToArray(QJsonDocument& document) const
     return document.object().value("hits").toArray();
 }
 
-ModrinthAPI::JobAndResponse ModrinthAPI::getModCategories()
+ModrinthAPI::JobAndResponse ModrinthAPI::getModCategories(const Net::Context& net)
 {
-    auto [job, response] = getJob("Modrinth::GetCategories", Modrinth::apiBaseUrl() + "/tag/category");
+    auto [job, response] = getJob(net, "Modrinth::GetCategories", Modrinth::apiBaseUrl(net) + "/tag/category");
     QObject::connect(job.get(), &Task::failed, job.get(),
                      [](const QString& reason) { qDebug() << "Modrinth failed to get categories:" << reason; });
     return {job, response};
@@ -254,29 +257,30 @@ QList<ModPlatform::Category> ModrinthAPI::loadModCategories(const QByteArray& re
 
 ModrinthAPI::JobAndResponse ModrinthAPI::getProjects(QStringList ids) const
 {
-    return getJob("Modrinth::GetProjects", getMultipleModInfoURL(ids));
+    return getJob(net(), "Modrinth::GetProjects", getMultipleModInfoURL(ids));
 }
 
 QString ModrinthAPI::getMultipleModInfoURL(const QStringList& ids) const
 {
     // An empty list still asks for an array of one (empty) id rather than a malformed one.
     const QString array = QString("[%1]").arg(jsonStrings(ids.isEmpty() ? QStringList{QString()} : ids));
-    return Modrinth::apiBaseUrl() + "/projects?" + encodedQuery({{"ids", array}});
+    return Modrinth::apiBaseUrl(net()) + "/projects?" + encodedQuery({{"ids", array}});
 }
 
 ModrinthAPI::JobAndResponse ModrinthAPI::currentVersion(const QString& hash, const QString& algorithm) const
 {
     if (!allHex({hash}))
         return {nullptr, nullptr};
-    return getJob("Modrinth::GetCurrentVersion",
-                  Modrinth::apiBaseUrl() + "/version_file/" + hash + "?" + encodedQuery({{"algorithm", algorithm}}));
+    return getJob(
+        net(), "Modrinth::GetCurrentVersion",
+        Modrinth::apiBaseUrl(net()) + "/version_file/" + hash + "?" + encodedQuery({{"algorithm", algorithm}}));
 }
 
 ModrinthAPI::JobAndResponse ModrinthAPI::currentVersions(const QStringList& hashes, QString algorithm) const
 {
     if (!allHex(hashes))
         return {nullptr, nullptr};
-    auto result = postJob("Modrinth::GetCurrentVersions", Modrinth::apiBaseUrl() + "/version_files",
+    auto result = postJob(net(), "Modrinth::GetCurrentVersions", Modrinth::apiBaseUrl(net()) + "/version_files",
                           hashBody(hashes, algorithm, std::nullopt, std::nullopt));
     qobject_cast<NetJob*>(result.first.get())->setAskRetry(false);
     return result;
@@ -290,8 +294,8 @@ ModrinthAPI::JobAndResponse ModrinthAPI::latestVersion(const QString& hash,
     if (!allHex({hash}))
         return {nullptr, nullptr};
     return postJob(
-        "Modrinth::GetLatestVersion",
-        Modrinth::apiBaseUrl() + "/version_file/" + hash + "/update?" + encodedQuery({{"algorithm", algorithm}}),
+        net(), "Modrinth::GetLatestVersion",
+        Modrinth::apiBaseUrl(net()) + "/version_file/" + hash + "/update?" + encodedQuery({{"algorithm", algorithm}}),
         hashBody({}, QString(), gameVersions, loaders));
 }
 
@@ -302,7 +306,7 @@ ModrinthAPI::JobAndResponse ModrinthAPI::latestVersions(const QStringList& hashe
 {
     if (!allHex(hashes))
         return {nullptr, nullptr};
-    return postJob("Modrinth::GetLatestVersions", Modrinth::apiBaseUrl() + "/version_files/update",
+    return postJob(net(), "Modrinth::GetLatestVersions", Modrinth::apiBaseUrl(net()) + "/version_files/update",
                    hashBody(hashes, algorithm, gameVersions, loaders));
 }
 
@@ -311,7 +315,7 @@ std::optional<QString> ModrinthAPI::getInfoURL(const QString& id) const
     const std::optional<QString> segment = pathSegment(id);
     if (!segment)
         return std::nullopt;
-    return Modrinth::apiBaseUrl() + "/project/" + *segment;
+    return Modrinth::apiBaseUrl(net()) + "/project/" + *segment;
 }
 
 std::optional<QString> ModrinthAPI::getVersionsURL(const VersionSearchArgs& args) const
@@ -327,7 +331,7 @@ std::optional<QString> ModrinthAPI::getVersionsURL(const VersionSearchArgs& args
         query.append({"loaders", QString("[%1]").arg(jsonStrings(names.isEmpty() ? QStringList{QString()} : names))});
     }
     query.append({"include_changelog", changelogFlag(args.includeChangelog)});
-    return Modrinth::apiBaseUrl() + "/project/" + *project + "/version?" + encodedQuery(query);
+    return Modrinth::apiBaseUrl(net()) + "/project/" + *project + "/version?" + encodedQuery(query);
 }
 
 std::optional<QString> ModrinthAPI::getDependencyURL(const DependencySearchArgs& args) const
@@ -336,7 +340,7 @@ std::optional<QString> ModrinthAPI::getDependencyURL(const DependencySearchArgs&
         const std::optional<QString> version = pathSegment(args.dependency.versionId);
         if (!version)
             return std::nullopt;
-        return Modrinth::apiBaseUrl() + "/version/" + *version;
+        return Modrinth::apiBaseUrl(net()) + "/version/" + *version;
     }
     const std::optional<QString> project = pathSegment(args.dependency.projectId.toString());
     if (!project)
@@ -347,7 +351,7 @@ std::optional<QString> ModrinthAPI::getDependencyURL(const DependencySearchArgs&
         {"loaders", QString("[%1]").arg(jsonStrings(names.isEmpty() ? QStringList{QString()} : names))},
         {"include_changelog", changelogFlag(args.includeChangelog)},
     };
-    return Modrinth::apiBaseUrl() + "/project/" + *project + "/version?" + encodedQuery(query);
+    return Modrinth::apiBaseUrl(net()) + "/project/" + *project + "/version?" + encodedQuery(query);
 }
 
 void ModrinthAPI::loadIndexedPack(ModPlatform::IndexedPack& pack, QJsonObject& object) const

@@ -13,15 +13,15 @@
 
 // The Modrinth client: the search with its filters and sort orders, the category list, the project,
 // version and dependency addresses, the bulk project request and the look-ups by file hash. It holds no
-// data; every address starts with Modrinth::apiBaseUrl(). Values that end up in a path are checked first: an
-// id must be one segment that is not empty, "." or "..", a hash must be hexadecimal. A refused value makes
-// no request (no address, or a null job).
+// data; every address starts with Modrinth::apiBaseUrl() of its network context. Values that end up in a path are
+// checked first: an id must be one segment that is not empty, "." or "..", a hash must be hexadecimal. A refused value
+// makes no request (no address, or a null job).
 class ModrinthAPI final : public ResourceAPI
 {
 public:
     using JobAndResponse = std::pair<Task::Ptr, QByteArray*>;
 
-    ModrinthAPI() = default;
+    explicit ModrinthAPI(const Net::Context& net) : ResourceAPI(net) {}
 
     QList<SortingMethod> getSortingMethods() const override;
     JobAndResponse getProjects(QStringList ids) const override;
@@ -75,7 +75,7 @@ public:
     static QString mapMCVersionFromModrinth(QString version);
 
     // The category list; the caller reads the reply with loadCategories once the job succeeded.
-    static JobAndResponse getModCategories();
+    static JobAndResponse getModCategories(const Net::Context& net);
     // The categories of one project type, in reply order; what was read before an error is kept.
     static QList<ModPlatform::Category> loadCategories(const QByteArray& response, const QString& projectType);
     static QList<ModPlatform::Category> loadModCategories(const QByteArray& response);

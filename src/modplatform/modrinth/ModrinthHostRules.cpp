@@ -27,9 +27,9 @@ Hosts Hosts::fromSettings(const SettingsObject* settings)
     return hosts;
 }
 
-QString apiBaseUrl()
+QString apiBaseUrl(const Net::Context& net)
 {
-    return Net::Context::current().apiHosts().base(apiServiceName, BuildConfig.modrinthProductionUrl);
+    return net.apiHosts().base(apiServiceName, BuildConfig.modrinthProductionUrl);
 }
 
 QString apiToken(const SettingsObject* settings)

@@ -31,8 +31,8 @@ struct Hosts
 inline constexpr const char* apiServiceName = "modrinth";
 
 // The base address every request of the Modrinth client starts with, without a trailing slash: the one the
-// current network context registered, else the build constant.
-QString apiBaseUrl();
+// network context registered, else the build constant.
+QString apiBaseUrl(const Net::Context& net);
 
 // The "ModrinthToken" setting; a null text when none is set, so callers can tell "none" from "empty".
 QString apiToken(const SettingsObject* settings);

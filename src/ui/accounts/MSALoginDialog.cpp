@@ -78,8 +78,11 @@ void paintQR(QPainter& painter, QSize size, const QString& text, QColor colour)
     QRcode_free(code);
 }
 
-MSALoginDialog::MSALoginDialog(QWidget* parent, const QString& consoleFontFamily, SignInReplyRoute* route)
-    : QDialog(parent), m_route(route)
+MSALoginDialog::MSALoginDialog(const Net::Context* net,
+                               QWidget* parent,
+                               const QString& consoleFontFamily,
+                               SignInReplyRoute* route)
+    : QDialog(parent), m_net(net), m_route(route)
 {
     setupUi();
     QFont font =
@@ -206,6 +209,7 @@ int MSALoginDialog::exec()
 {
     m_account = MinecraftAccount::createBlankMSA();
     m_account->setSignInReplyRoute(m_route);
+    m_account->setSignInNetwork(m_net);
     // The account holds both flows: whichever succeeds first stops the other, listener and polling included.
     const MinecraftAccount::SignInFlows flows = m_account->loginEitherWay();
     m_browserFlow = flows.browser;
@@ -217,11 +221,12 @@ int MSALoginDialog::exec()
     return QDialog::exec();
 }
 
-MinecraftAccount::Ptr MSALoginDialog::newAccount(QWidget* parent,
+MinecraftAccount::Ptr MSALoginDialog::newAccount(const Net::Context* net,
+                                                 QWidget* parent,
                                                  const QString& consoleFontFamily,
                                                  SignInReplyRoute* route)
 {
-    MSALoginDialog dialog(parent, consoleFontFamily, route);
+    MSALoginDialog dialog(net, parent, consoleFontFamily, route);
     if (dialog.exec() == QDialog::Accepted)
         return dialog.m_account;
     return nullptr;

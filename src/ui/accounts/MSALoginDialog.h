@@ -24,15 +24,18 @@ class MSALoginDialog final : public QDialog
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(MSALoginDialog)
 public:
+    // The sign-in services are reached through `net` (not owned; null: the sign-in fails as unreachable).
     // `consoleFontFamily` is the font of the code; empty for the system's fixed-pitch font. `route` (not
     // owned, may be null) brings the browser's reply through the launcher's URL scheme.
-    explicit MSALoginDialog(QWidget* parent = nullptr,
+    explicit MSALoginDialog(const Net::Context* net,
+                            QWidget* parent = nullptr,
                             const QString& consoleFontFamily = {},
                             SignInReplyRoute* route = nullptr);
     ~MSALoginDialog() override;
 
     // The signed-in account, or null when the sign-in failed or was cancelled.
-    static MinecraftAccount::Ptr newAccount(QWidget* parent,
+    static MinecraftAccount::Ptr newAccount(const Net::Context* net,
+                                            QWidget* parent,
                                             const QString& consoleFontFamily = {},
                                             SignInReplyRoute* route = nullptr);
 
@@ -55,6 +58,7 @@ private:
     // Whether one of the two sign-ins has succeeded; the other one's end is then no end of the dialog.
     bool signInWon() const;
 
+    const Net::Context* m_net;
     SignInReplyRoute* m_route;
     MinecraftAccount::Ptr m_account;
     AuthFlow::Ptr m_deviceFlow;

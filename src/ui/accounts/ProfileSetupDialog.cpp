@@ -24,9 +24,9 @@ const QRegularExpression& namePattern()
     return pattern;
 }
 
-QUrl gameServicesUrl(const QString& path)
+QUrl gameServicesUrl(const Net::Context& net, const QString& path)
 {
-    return AuthRequest::serviceUrl(Net::Context::current().signInHosts().gameServices, path);
+    return AuthRequest::serviceUrl(net.signInHosts().gameServices, path);
 }
 
 // The error the game services send with a refused profile creation.
@@ -55,8 +55,11 @@ struct MojangError
 };
 }  // namespace
 
-ProfileSetupDialog::ProfileSetupDialog(shared_qobject_ptr<MinecraftAccount> account, QWidget* parent)
+ProfileSetupDialog::ProfileSetupDialog(shared_qobject_ptr<MinecraftAccount> account,
+                                       const Net::Context& net,
+                                       QWidget* parent)
     : QDialog(parent)
+    , m_net(net)
     , m_account(std::move(account))
     , m_ui(std::make_unique<Ui::ProfileSetupDialog>())
     , m_goodIcon(QIcon::fromTheme("status-good"))
@@ -149,14 +152,14 @@ void ProfileSetupDialog::checkName(const QString& name)
     m_checking = true;
 
     auto [request, response] =
-        Net::Download::makeByteArray(gameServicesUrl(QString("/minecraft/profile/name/%1/available").arg(name)));
+        Net::Download::makeByteArray(gameServicesUrl(m_net, QString("/minecraft/profile/name/%1/available").arg(name)));
     auto headers = AuthRequest::jsonHeaders();
     headers.append({"Authorization", QString("Bearer %1").arg(m_account->accountData()->accessToken()).toUtf8()});
     request->addHeaderProxy(new Net::RawHeaderProxy(headers));
     if (m_checkJob)
         disconnect(m_checkJob.get(), nullptr, this, nullptr);
     m_checkRequest = request;
-    m_checkJob = AuthRequest::start("ProfileSetupDialog::checkName", request, this,
+    m_checkJob = AuthRequest::start("ProfileSetupDialog::checkName", m_net, request, this,
                                     [this, response = response] { checkFinished(response); });
 }
 
@@ -191,14 +194,14 @@ void ProfileSetupDialog::setupProfile(const QString& name)
         return;
     // Built as JSON, not pasted into a template: the name is what the player typed.
     const QByteArray body = QJsonDocument(QJsonObject{{"profileName", name}}).toJson(QJsonDocument::Compact);
-    auto [request, response] = Net::Upload::makeByteArray(gameServicesUrl("/minecraft/profile"), body);
+    auto [request, response] = Net::Upload::makeByteArray(gameServicesUrl(m_net, "/minecraft/profile"), body);
     auto headers = AuthRequest::jsonHeaders();
     headers.append({"Authorization", QString("Bearer %1").arg(m_account->accountData()->accessToken()).toUtf8()});
     request->addHeaderProxy(new Net::RawHeaderProxy(headers));
     m_setupRequest = request;
     m_working = true;
     m_ui->buttonBox->button(QDialogButtonBox::Cancel)->setEnabled(false);
-    m_setupJob = AuthRequest::start("ProfileSetupDialog::setupProfile", request, this,
+    m_setupJob = AuthRequest::start("ProfileSetupDialog::setupProfile", m_net, request, this,
                                     [this, response = response] { setupProfileFinished(response); });
 }
 

@@ -25,7 +25,10 @@ class ProfileSetupDialog final : public QDialog
 public:
     enum class NameStatus { Unchecked, Checking, Free, Refused, Failed };
 
-    ProfileSetupDialog(shared_qobject_ptr<MinecraftAccount> account, QWidget* parent = nullptr);
+    // The game services are reached through `net`, which outlives the dialog.
+    ProfileSetupDialog(shared_qobject_ptr<MinecraftAccount> account,
+                       const Net::Context& net,
+                       QWidget* parent = nullptr);
     ~ProfileSetupDialog() override;
 
     NameStatus nameStatus() const { return m_status; }
@@ -44,6 +47,7 @@ private:
     void checkName(const QString& name);
     void setupProfile(const QString& name);
 
+    const Net::Context& m_net;
     NameStatus m_status = NameStatus::Unchecked;
     shared_qobject_ptr<MinecraftAccount> m_account;
     std::unique_ptr<Ui::ProfileSetupDialog> m_ui;

@@ -3,11 +3,11 @@
 #include "ui/versionsettings/CustomPage.h"
 
 namespace NewInstancePages {
-QList<NewInstancePageMaker> standard(int capabilities)
+QList<NewInstancePageMaker> standard(int capabilities, const Net::Context& net, Meta::Context& metadata)
 {
     Q_UNUSED(capabilities)
     return {
-        [](NewInstanceDialog* dialog) -> BasePage* { return new CustomPage(dialog); },
+        [&net, &metadata](NewInstanceDialog* dialog) -> BasePage* { return new CustomPage(dialog, net, metadata); },
     };
 }
 }  // namespace NewInstancePages

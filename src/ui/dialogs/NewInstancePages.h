@@ -7,6 +7,12 @@
 
 class BasePage;
 class NewInstanceDialog;
+namespace Meta {
+class Context;
+}  // namespace Meta
+namespace Net {
+class Context;
+}  // namespace Net
 
 // Makes one creation-source page for the new-instance dialog; the page calls back the dialog with its
 // suggestions. The container takes the page over.
@@ -24,8 +30,8 @@ public:
 namespace NewInstancePages {
 // The creation sources in the dialog's order: custom game version, import, ATLauncher, CurseForge (only
 // with `capabilities` saying a CurseForge key is there), FTB, FTB Legacy, FTB App import, Modrinth, Technic.
-// Each source's page joins the list here as its area is built.
-QList<NewInstancePageMaker> standard(int capabilities);
+// Each source's page joins the list here as its area is built. The contexts outlive the pages.
+QList<NewInstancePageMaker> standard(int capabilities, const Net::Context& net, Meta::Context& metadata);
 
 // The flag of the application's capabilities that says a CurseForge key is available.
 inline constexpr int CurseForgeCapability = 2;

@@ -11,11 +11,11 @@
 #include "ui/versionsettings/VersionPage.h"
 
 InstancePageProvider::InstancePageProvider(BaseInstance* instance,
-                                           QNetworkAccessManager* network,
+                                           const Net::Context* net,
                                            GameSettingsServices services,
                                            const LogColors* logColors,
                                            QObject* parent)
-    : QObject(parent), m_instance(instance), m_network(network), m_services(std::move(services)), m_logColors(logColors)
+    : QObject(parent), m_instance(instance), m_net(net), m_services(std::move(services)), m_logColors(logColors)
 {}
 
 QList<BasePage*> InstancePageProvider::getPages()
@@ -27,18 +27,18 @@ QList<BasePage*> InstancePageProvider::getPages()
     auto* game = dynamic_cast<MinecraftInstance*>(m_instance);
     if (!m_services.globalSettings)
         m_services.globalSettings = m_instance->globalSettings();
-    pages.append(new LogPage(m_instance, m_logColors, m_network));
+    pages.append(new LogPage(m_instance, m_logColors, m_net));
     if (game)
         pages.append(new VersionPage(game, m_services));
     pages.append(new NotesPage(m_instance));
     pages.append(new ScreenshotsPage(FS::PathCombine(m_instance->gameRoot(), "screenshots"),
-                                     m_instance->globalSettings(), m_network));
+                                     m_instance->globalSettings(), m_net));
     if (game)
         pages.append(new InstanceSettingsPage(game, m_services));
     OtherLogsPage::Services logServices;
     logServices.instance = m_instance;
     logServices.colors = m_logColors;
-    logServices.network = m_network;
+    logServices.net = m_net;
     pages.append(new OtherLogsPage("logs", tr("Other Logs"), "Other-Logs", logServices));
     return pages;
 }

@@ -6,7 +6,9 @@
 #include "ui/versionsettings/GameSettingsServices.h"
 
 class BaseInstance;
-class QNetworkAccessManager;
+namespace Net {
+class Context;
+}  // namespace Net
 struct LogColors;
 
 // Makes the pages of one instance, always all of them and in their fixed order; each page decides
@@ -16,9 +18,9 @@ class InstancePageProvider final : public QObject, public BasePageProvider
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(InstancePageProvider)
 public:
-    // `network` carries the pages' uploads; `logColors` (not owned, may be null) colours the log pages.
+    // `net` (may be null) carries the pages' uploads; `logColors` (not owned, may be null) colours the log pages.
     InstancePageProvider(BaseInstance* instance,
-                         QNetworkAccessManager* network,
+                         const Net::Context* net,
                          GameSettingsServices services = {},
                          const LogColors* logColors = nullptr,
                          QObject* parent = nullptr);
@@ -29,7 +31,7 @@ public:
 
 private:
     BaseInstance* m_instance;
-    QNetworkAccessManager* m_network;
+    const Net::Context* m_net;
     GameSettingsServices m_services;
     const LogColors* m_logColors;
 };

@@ -15,7 +15,7 @@
 #include "ui/util/ScreenFit.h"
 
 InstanceWindow::InstanceWindow(BaseInstance* instance,
-                               QNetworkAccessManager* network,
+                               const Net::Context* net,
                                GameSettingsServices services,
                                const LogColors* logColors,
                                QWidget* parent)
@@ -26,7 +26,7 @@ InstanceWindow::InstanceWindow(BaseInstance* instance,
 
     QString editTitle;
     {
-        InstancePageProvider provider(m_instance, network, std::move(services), logColors);
+        InstancePageProvider provider(m_instance, net, std::move(services), logColors);
         editTitle = provider.dialogTitle();
         m_container = new PageContainer(&provider, "console", this);
     }

@@ -10,7 +10,9 @@
 
 class PageContainer;
 class QMenu;
-class QNetworkAccessManager;
+namespace Net {
+class Context;
+}  // namespace Net
 class QPushButton;
 class QToolButton;
 struct LogColors;
@@ -22,10 +24,10 @@ class InstanceWindow final : public QMainWindow, public BasePageContainer
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(InstanceWindow)
 public:
-    // Builds and shows the window. `network` carries the pages' uploads; `logColors` (not owned, may be
+    // Builds and shows the window. `net` (may be null) carries the pages' uploads; `logColors` (not owned, may be
     // null) colours the log pages.
     InstanceWindow(BaseInstance* instance,
-                   QNetworkAccessManager* network,
+                   const Net::Context* net,
                    GameSettingsServices services = {},
                    const LogColors* logColors = nullptr,
                    QWidget* parent = nullptr);

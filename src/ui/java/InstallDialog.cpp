@@ -38,8 +38,12 @@ QStringList majorsOfInstance(BaseInstance* instance)
 }
 }  // namespace
 
-InstallDialog::InstallDialog(QString javaFolder, const QString& pageId, BaseInstance* instance, QWidget* parent)
-    : QDialog(parent), m_javaFolder(std::move(javaFolder))
+InstallDialog::InstallDialog(QString javaFolder,
+                             const QString& pageId,
+                             BaseInstance* instance,
+                             Meta::Context* metadata,
+                             QWidget* parent)
+    : QDialog(parent), m_javaFolder(std::move(javaFolder)), m_metadata(metadata)
 {
     m_container = new PageContainer(this, QString(), this);
     m_container->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
@@ -70,7 +74,7 @@ InstallDialog::InstallDialog(QString javaFolder, const QString& pageId, BaseInst
     QStringList majors;
     if (dynamic_cast<MinecraftInstance*>(instance)) {
         majors = majorsOfInstance(instance);
-    } else if (Meta::Index* index = Meta::Context::current().metadataIndex()) {
+    } else if (Meta::Index* index = m_metadata ? m_metadata->metadataIndex() : nullptr) {
         const Meta::VersionList::Ptr vendorList = index->get("net.minecraft.java");
         if (vendorList->isLoaded()) {
             majors = getRecommendedJavaVersionsFromVersionList(vendorList.get());
@@ -119,10 +123,10 @@ InstallDialog::~InstallDialog() = default;
 
 QList<BasePage*> InstallDialog::getPages()
 {
-    return {new InstallJavaPage("net.minecraft.java", "mojang", tr("Mojang")),
-            new InstallJavaPage("net.adoptium.java", "adoptium", tr("Adoptium")),
-            new InstallJavaPage("com.azul.java", "azul", tr("Azul Zulu")),
-            new InstallJavaPage("com.ibm.java", "openj9_hex_custom", tr("IBM Semeru Open"))};
+    return {new InstallJavaPage("net.minecraft.java", "mojang", tr("Mojang"), m_metadata),
+            new InstallJavaPage("net.adoptium.java", "adoptium", tr("Adoptium"), m_metadata),
+            new InstallJavaPage("com.azul.java", "azul", tr("Azul Zulu"), m_metadata),
+            new InstallJavaPage("com.ibm.java", "openj9_hex_custom", tr("IBM Semeru Open"), m_metadata)};
 }
 
 QString InstallDialog::dialogTitle() const
@@ -165,7 +169,7 @@ void InstallDialog::done(int result)
     }
     auto* page = dynamic_cast<InstallJavaPage*>(m_container->selectedPage());
     const auto runtime = page ? std::dynamic_pointer_cast<Metadata>(page->selectedBuild()) : MetadataPtr();
-    if (!runtime)
+    if (!runtime || !m_metadata)
         return;
 
     // The download checks the name and stages beside the target, so a refused or failed download leaves an
@@ -175,10 +179,12 @@ void InstallDialog::done(int result)
     Task::Ptr task;
     switch (runtime->downloadType) {
         case DownloadType::Manifest:
-            task = makeShared<ManifestDownloadTask>(url, target, runtime->checksumType, runtime->checksumHash);
+            task = makeShared<ManifestDownloadTask>(m_metadata->net(), url, target, runtime->checksumType,
+                                                    runtime->checksumHash);
             break;
         case DownloadType::Archive:
-            task = makeShared<ArchiveDownloadTask>(url, target, runtime->checksumType, runtime->checksumHash);
+            task = makeShared<ArchiveDownloadTask>(m_metadata->net(), url, target, runtime->checksumType,
+                                                   runtime->checksumHash);
             break;
         case DownloadType::Unknown:
             CustomMessageBox::selectable(this, tr("Error"), tr("Could not determine Java download type!"),

@@ -7,6 +7,9 @@
 #include "ui/framework/BasePageProvider.h"
 
 class BaseInstance;
+namespace Meta {
+class Context;
+}  // namespace Meta
 class PageContainer;
 class QCheckBox;
 class QDialogButtonBox;
@@ -23,8 +26,13 @@ class InstallDialog final : public QDialog, public BasePageProvider
     Q_DISABLE_COPY_MOVE(InstallDialog)
 public:
     // `javaFolder` is the managed Java folder; an unknown `pageId` opens the first page. With a game
-    // instance the "Recommended" filter keeps the majors its game version asks for.
-    InstallDialog(QString javaFolder, const QString& pageId, BaseInstance* instance, QWidget* parent = nullptr);
+    // instance the "Recommended" filter keeps the majors its game version asks for. The runtimes come from
+    // `metadata` and download with its network context; without one (null) the pages list nothing.
+    InstallDialog(QString javaFolder,
+                  const QString& pageId,
+                  BaseInstance* instance,
+                  Meta::Context* metadata,
+                  QWidget* parent = nullptr);
     ~InstallDialog() override;
 
     QList<BasePage*> getPages() override;
@@ -42,6 +50,7 @@ private:
     QList<InstallJavaPage*> pages() const;
 
     const QString m_javaFolder;
+    Meta::Context* const m_metadata;
     PageContainer* m_container = nullptr;
     QDialogButtonBox* m_buttons = nullptr;
     QPushButton* m_refresh = nullptr;

@@ -13,8 +13,16 @@
 
 namespace Java {
 
-InstallJavaPage::InstallJavaPage(QString id, QString iconName, QString displayName, QWidget* parent)
-    : QWidget(parent), m_id(std::move(id)), m_iconName(std::move(iconName)), m_displayName(std::move(displayName))
+InstallJavaPage::InstallJavaPage(QString id,
+                                 QString iconName,
+                                 QString displayName,
+                                 Meta::Context* metadata,
+                                 QWidget* parent)
+    : QWidget(parent)
+    , m_id(std::move(id))
+    , m_metadata(metadata)
+    , m_iconName(std::move(iconName))
+    , m_displayName(std::move(displayName))
 {
     setObjectName("VersionSelectWidget");
     m_layout = new QHBoxLayout(this);
@@ -48,7 +56,7 @@ void InstallJavaPage::openedImpl()
 {
     if (m_loaded)
         return;
-    if (Meta::Index* index = Meta::Context::current().metadataIndex()) {
+    if (Meta::Index* index = m_metadata ? m_metadata->metadataIndex() : nullptr) {
         if (const Meta::VersionList::Ptr list = index->get(m_id)) {
             initialize(list.get());
             m_loaded = true;

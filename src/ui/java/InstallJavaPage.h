@@ -10,8 +10,9 @@ class QHBoxLayout;
 class VersionSelectWidget;
 
 namespace Meta {
+class Context;
 class VersionList;
-}
+}  // namespace Meta
 
 namespace Java {
 // One runtime vendor: its Java major lines on the left, the builds of the chosen line for this machine on
@@ -21,7 +22,12 @@ class InstallJavaPage : public QWidget, public BasePage
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(InstallJavaPage)
 public:
-    InstallJavaPage(QString id, QString iconName, QString displayName, QWidget* parent = nullptr);
+    // The vendor's list comes from `metadata` (may be null: the page lists nothing).
+    InstallJavaPage(QString id,
+                    QString iconName,
+                    QString displayName,
+                    Meta::Context* metadata,
+                    QWidget* parent = nullptr);
     ~InstallJavaPage() override;
 
     QString id() const override { return m_id; }
@@ -49,6 +55,7 @@ Q_SIGNALS:
 
 private:
     const QString m_id;
+    Meta::Context* const m_metadata;
     const QString m_iconName;
     const QString m_displayName;
     bool m_loaded = false;

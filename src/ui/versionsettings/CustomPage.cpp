@@ -15,8 +15,8 @@ namespace {
 const QString g_noVersions = QStringLiteral("AAA");
 }  // namespace
 
-CustomPage::CustomPage(NewInstanceDialog* dialog, QWidget* parent)
-    : QWidget(parent), m_dialog(dialog), ui(std::make_unique<Ui::CustomPage>())
+CustomPage::CustomPage(NewInstanceDialog* dialog, const Net::Context& net, Meta::Context& metadata, QWidget* parent)
+    : QWidget(parent), m_dialog(dialog), m_net(net), m_metadata(metadata), ui(std::make_unique<Ui::CustomPage>())
 {
     ui->setupUi(this);
     connect(ui->versionList, &VersionSelectWidget::selectedVersionChanged, this, &CustomPage::setSelectedVersion);
@@ -47,7 +47,7 @@ void CustomPage::openedImpl()
         suggestCurrent();
         return;
     }
-    if (Meta::Index* index = Meta::Context::current().metadataIndex())
+    if (Meta::Index* index = m_metadata.metadataIndex())
         ui->versionList->initialize(index->get("net.minecraft").get());
     m_initialized = true;
 }
@@ -124,7 +124,7 @@ void CustomPage::loaderFilterChanged()
 
     // Each loader's list gets its recommended version, also one that is still loading now.
     loaders->resetPreselection();
-    if (Meta::Index* index = Meta::Context::current().metadataIndex())
+    if (Meta::Index* index = m_metadata.metadataIndex())
         loaders->initialize(index->get(m_selectedLoader).get());
     loaders->selectRecommended();
     loaders->setEmptyString(tr("No versions are currently available for Minecraft %1").arg(gameVersion));
@@ -153,9 +153,9 @@ void CustomPage::suggestCurrent()
     }
     InstanceTask* task = nullptr;
     if (BaseVersion::Ptr loaderVersion = ui->loaderVersionList->selectedVersion())
-        task = new VanillaCreationTask(m_selectedVersion, m_selectedLoader, loaderVersion);
+        task = new VanillaCreationTask(m_net, m_metadata, m_selectedVersion, m_selectedLoader, loaderVersion);
     else
-        task = new VanillaCreationTask(m_selectedVersion);
+        task = new VanillaCreationTask(m_net, m_metadata, m_selectedVersion);
     m_dialog->setSuggestedPack(m_selectedVersion->descriptor(), task);
     m_dialog->setSuggestedIcon("default");
 }

@@ -7,6 +7,12 @@
 #include "util/BaseVersion.h"
 
 class NewInstanceDialog;
+namespace Meta {
+class Context;
+}  // namespace Meta
+namespace Net {
+class Context;
+}  // namespace Net
 
 namespace Ui {
 class CustomPage;
@@ -20,8 +26,9 @@ class CustomPage final : public QWidget, public BasePage
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CustomPage)
 public:
-    // `dialog` (not owned) receives the suggestions.
-    explicit CustomPage(NewInstanceDialog* dialog, QWidget* parent = nullptr);
+    // `dialog` (not owned) receives the suggestions; the versions come from `metadata`, and the instance
+    // downloads through `net`; both outlive the page and its tasks.
+    CustomPage(NewInstanceDialog* dialog, const Net::Context& net, Meta::Context& metadata, QWidget* parent = nullptr);
     ~CustomPage() override;
 
     QString id() const override { return "vanilla"; }
@@ -48,6 +55,8 @@ private:
     void suggestCurrent();
 
     NewInstanceDialog* m_dialog;
+    const Net::Context& m_net;
+    Meta::Context& m_metadata;
     std::unique_ptr<Ui::CustomPage> ui;
     bool m_initialized = false;
     BaseVersion::Ptr m_selectedVersion;

@@ -9,6 +9,9 @@ class BaseVersionList;
 class QObject;
 class QWidget;
 class SettingsObject;
+namespace Meta {
+class Context;
+}  // namespace Meta
 
 // What the game and Java settings forms reach of the application, handed in by the page that hosts them.
 struct GameSettingsServices
@@ -18,6 +21,8 @@ struct GameSettingsServices
     AccountList* accounts = nullptr;
     // May be null: Detect then offers nothing.
     BaseVersionList* javaList = nullptr;
+    // May be null: the Java install dialog then lists nothing to download.
+    Meta::Context* metadata = nullptr;
     int capabilities = 0;
     // Opens the launcher settings dialog on a page id; empty in tests and where there is none.
     std::function<void(QWidget*, const QString&)> showGlobalSettings;

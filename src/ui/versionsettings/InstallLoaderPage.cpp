@@ -4,7 +4,6 @@
 
 #include "meta/Index.h"
 #include "ui/framework/BasePageContainer.h"
-#include "meta/MetaContext.h"
 #include "versionmodel/PackProfile.h"
 
 InstallLoaderPage::InstallLoaderPage(const QString& id,
@@ -12,7 +11,7 @@ InstallLoaderPage::InstallLoaderPage(const QString& id,
                                      const QString& name,
                                      const Version& oldestVersion,
                                      PackProfile* profile)
-    : VersionSelectWidget(nullptr), m_id(id), m_iconName(iconName), m_name(name)
+    : VersionSelectWidget(nullptr), m_id(id), m_iconName(iconName), m_name(name), m_index(profile->metadataIndex())
 {
     const QString gameVersion = profile->getComponentVersion("net.minecraft");
     setEmptyString(tr("No versions are currently available for Minecraft %1").arg(gameVersion));
@@ -33,8 +32,8 @@ void InstallLoaderPage::openedImpl()
 {
     if (m_loaded)
         return;
-    if (Meta::Index* index = Meta::Context::current().metadataIndex()) {
-        initialize(index->get(m_id).get());
+    if (m_index) {
+        initialize(m_index->get(m_id).get());
         m_loaded = true;
     }
 }

@@ -5,6 +5,9 @@
 #include "util/Version.h"
 
 class PackProfile;
+namespace Meta {
+class Index;
+}  // namespace Meta
 
 // One mod loader's page of the loader install dialog: the versions of the loader's package that suit the
 // instance's game version, the installed one preselected.
@@ -31,5 +34,7 @@ private:
     const QString m_id;
     const QString m_iconName;
     const QString m_name;
+    // The profile's package index, which outlives the dialog.
+    Meta::Index* const m_index;
     bool m_loaded = false;
 };

@@ -37,7 +37,8 @@ JavaPage::JavaPage(GameSettingsServices services, QWidget* parent) : QWidget(par
     auto* scroll = new QScrollArea(general);
     scroll->setObjectName("generalScrollArea");
     scroll->setWidgetResizable(true);
-    m_javaSettings = new JavaSettingsWidget(nullptr, m_services.globalSettings, m_services.javaList, scroll);
+    m_javaSettings =
+        new JavaSettingsWidget(nullptr, m_services.globalSettings, m_services.javaList, m_services.metadata, scroll);
     m_javaSettings->setObjectName("javaSettings");
     scroll->setWidget(m_javaSettings);
     generalLayout->addWidget(scroll);
@@ -109,7 +110,8 @@ bool JavaPage::apply()
 
 void JavaPage::downloadJavaButtonClicked()
 {
-    Java::InstallDialog dialog(m_services.globalSettings->get("JavaDir").toString(), QString(), nullptr, this);
+    Java::InstallDialog dialog(m_services.globalSettings->get("JavaDir").toString(), QString(), nullptr,
+                               m_services.metadata, this);
     dialog.exec();
     m_managedJavaList->loadList(false);
 }

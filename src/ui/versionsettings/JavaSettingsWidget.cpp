@@ -60,11 +60,13 @@ T* named(QWidget* parent, const char* name)
 JavaSettingsWidget::JavaSettingsWidget(BaseInstance* instance,
                                        SettingsObject* globalSettings,
                                        BaseVersionList* javaList,
+                                       Meta::Context* metadata,
                                        QWidget* parent)
     : QWidget(parent)
     , m_instance(instance)
     , m_global(globalSettings)
     , m_javaList(javaList)
+    , m_metadata(metadata)
     , m_totalMemory(HardwareInfo::totalRamMiB())
 {
     buildForm();
@@ -86,7 +88,7 @@ JavaSettingsWidget::JavaSettingsWidget(BaseInstance* instance,
             connect(path.get(), &Setting::SettingChanged, this,
                     [this](const Setting&, const QVariant& value) { m_pathBox->setText(value.toString()); });
         connect(m_downloadButton, &QPushButton::clicked, this, [this] {
-            Java::InstallDialog dialog(m_global->get("JavaDir").toString(), QString(), m_instance, this);
+            Java::InstallDialog dialog(m_global->get("JavaDir").toString(), QString(), m_instance, m_metadata, this);
             dialog.exec();
         });
         connect(m_pathBox, &QLineEdit::textChanged, this, [this](const QString& text) {

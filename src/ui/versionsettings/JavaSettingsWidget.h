@@ -13,6 +13,9 @@ class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
 class SettingsObject;
+namespace Meta {
+class Context;
+}  // namespace Meta
 namespace JavaCommon {
 class TestCheck;
 }
@@ -24,10 +27,12 @@ class JavaSettingsWidget final : public QWidget
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(JavaSettingsWidget)
 public:
-    // `javaList` backs Detect and may be null (Detect then has nothing to offer).
+    // `javaList` backs Detect and may be null (Detect then has nothing to offer); `metadata` lists the
+    // runtimes to download and may be null too.
     JavaSettingsWidget(BaseInstance* instance,
                        SettingsObject* globalSettings,
                        BaseVersionList* javaList,
+                       Meta::Context* metadata = nullptr,
                        QWidget* parent = nullptr);
     ~JavaSettingsWidget() override;
 
@@ -52,6 +57,7 @@ private:
     BaseInstance* m_instance;
     SettingsObject* m_global;
     BaseVersionList* m_javaList;
+    Meta::Context* m_metadata;
     quint64 m_totalMemory = 0;
     QPointer<JavaCommon::TestCheck> m_checker;
 

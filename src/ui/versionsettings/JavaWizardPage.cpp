@@ -7,8 +7,13 @@
 #include "base/BuildConfig.h"
 #include "settings/SettingsObject.h"
 
-JavaWizardPage::JavaWizardPage(SettingsObject* globalSettings, BaseVersionList* javaList, QWidget* parent)
-    : BaseWizardPage(parent), m_settings(globalSettings), m_widget(new JavaWizardWidget(globalSettings, javaList, this))
+JavaWizardPage::JavaWizardPage(SettingsObject* globalSettings,
+                               BaseVersionList* javaList,
+                               Meta::Context* metadata,
+                               QWidget* parent)
+    : BaseWizardPage(parent)
+    , m_settings(globalSettings)
+    , m_widget(new JavaWizardWidget(globalSettings, javaList, metadata, this))
 {
     setObjectName("javaPage");
     auto* layout = new QVBoxLayout(this);

@@ -5,6 +5,9 @@
 class BaseVersionList;
 class JavaWizardWidget;
 class SettingsObject;
+namespace Meta {
+class Context;
+}  // namespace Meta
 
 // The setup wizard's Java page: stores the chosen Java and memory in the global settings when left.
 class JavaWizardPage final : public BaseWizardPage
@@ -12,7 +15,10 @@ class JavaWizardPage final : public BaseWizardPage
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(JavaWizardPage)
 public:
-    JavaWizardPage(SettingsObject* globalSettings, BaseVersionList* javaList, QWidget* parent = nullptr);
+    JavaWizardPage(SettingsObject* globalSettings,
+                   BaseVersionList* javaList,
+                   Meta::Context* metadata = nullptr,
+                   QWidget* parent = nullptr);
     ~JavaWizardPage() override = default;
 
     void initializePage() override;

@@ -41,10 +41,14 @@ QSpinBox* memoryBox(QWidget* parent, const char* name, int minimum, int step)
 }
 }  // namespace
 
-JavaWizardWidget::JavaWizardWidget(SettingsObject* globalSettings, BaseVersionList* javaList, QWidget* parent)
+JavaWizardWidget::JavaWizardWidget(SettingsObject* globalSettings,
+                                   BaseVersionList* javaList,
+                                   Meta::Context* metadata,
+                                   QWidget* parent)
     : QWidget(parent)
     , m_global(globalSettings)
     , m_javaList(javaList)
+    , m_metadata(metadata)
     , m_availableMemory(HardwareInfo::totalRamMiB())
     , m_memoryTimer(new QTimer(this))
     , m_goodIcon(QIcon::fromTheme("status-good"))
@@ -442,7 +446,7 @@ void JavaWizardWidget::javaBrowseBtnClicked()
 
 void JavaWizardWidget::javaDownloadBtn_clicked()
 {
-    Java::InstallDialog dialog(m_global->get("JavaDir").toString(), QString(), nullptr, this);
+    Java::InstallDialog dialog(m_global->get("JavaDir").toString(), QString(), nullptr, m_metadata, this);
     dialog.exec();
 }
 

@@ -18,6 +18,9 @@ class QTimer;
 class QToolButton;
 class QVBoxLayout;
 class SettingsObject;
+namespace Meta {
+class Context;
+}  // namespace Meta
 class VersionSelectWidget;
 
 // The first-run wizard's Java form: memory, automatic Java, and a Java chosen from the list or typed,
@@ -30,7 +33,11 @@ public:
     enum class JavaStatus { NotSet, Pending, Good, DoesNotExist, DoesNotStart, ReturnedInvalidData };
     enum class ValidationResult { Refuse, AcceptWithoutJava, Accept };
 
-    JavaWizardWidget(SettingsObject* globalSettings, BaseVersionList* javaList, QWidget* parent = nullptr);
+    // `metadata` (may be null) lists the runtimes to download.
+    JavaWizardWidget(SettingsObject* globalSettings,
+                     BaseVersionList* javaList,
+                     Meta::Context* metadata = nullptr,
+                     QWidget* parent = nullptr);
     ~JavaWizardWidget() override;
 
     void initialize();
@@ -70,6 +77,7 @@ private:
 
     SettingsObject* m_global;
     BaseVersionList* m_javaList;
+    Meta::Context* m_metadata;
     JavaStatus m_javaStatus = JavaStatus::NotSet;
     quint64 m_availableMemory = 0;
     int m_observedMinMemory = 0;

@@ -75,7 +75,8 @@ MinecraftSettingsWidget::MinecraftSettingsWidget(MinecraftInstance* instance,
     ui->setupUi(this);
 
     if (m_instance) {
-        m_javaSettings = new JavaSettingsWidget(m_instance, m_services.globalSettings, m_services.javaList, this);
+        m_javaSettings = new JavaSettingsWidget(m_instance, m_services.globalSettings, m_services.javaList,
+                                                m_services.metadata, this);
         ui->javaScrollArea->setWidget(m_javaSettings);
 
         ui->showGameTime->setText(QWidget::tr("Show time &playing this instance"));

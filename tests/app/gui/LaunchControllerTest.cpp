@@ -175,13 +175,18 @@ MinecraftAccount::Ptr microsoftAccount(const QString& name, AccountState state, 
 
 struct ControllerFixture
 {
-    ControllerFixture()
+    // The game downloads and resolves through the contexts when given, else through built-in ones.
+    explicit ControllerFixture(const Net::Context* net = nullptr, Meta::Context* metadata = nullptr)
     {
+        if (net && metadata)
+            games.useContexts(*net, *metadata);
+        accounts.setSignInNetwork(&signInNet);
         if (!games.globalSettings()->contains("LastOfflinePlayerName"))
             games.globalSettings()->registerSetting("LastOfflinePlayerName", QString());
         const QString root = games.makeInstance("game");
         game = std::make_unique<ControllerTestGame>(
-            games.globalSettings(), std::make_unique<INISettingsObject>(FS::PathCombine(root, "instance.cfg")), root);
+            games.globalSettings(), std::make_unique<INISettingsObject>(FS::PathCombine(root, "instance.cfg")), root,
+            games.net(), games.metadata());
     }
 
     // A controller for the game, configured as the application configures one.
@@ -211,6 +216,8 @@ struct ControllerFixture
     }
 
     GameFixture games;
+    // Built-in answers: no client id of this launcher, so no refresh gets as far as a request.
+    Net::Context signInNet;
     AccountList accounts;
     ScriptedQuestions questions;
     LaunchHost host;
@@ -603,9 +610,8 @@ private slots:
         TestNetContext net;
         net.manager = meta.env()->network();
         net.cache = meta.env()->cache();
-        const Net::ScopedContext netInstalled(&net);
 
-        ControllerFixture f;
+        ControllerFixture f(&net, meta.env()->context());
         SettingsObject* global = f.games.globalSettings();
         for (const QString& key : {QString("AutomaticJavaSwitch"), QString("AutomaticJavaDownload")}) {
             if (!global->contains(key))

@@ -1,5 +1,4 @@
 #include <QMainWindow>
-#include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -9,6 +8,7 @@
 #include "app/gui/LifetimeTracker.h"
 #include "filesystem/PathUtils.h"
 #include "instances/BaseInstance.h"
+#include "net/NetContext.h"
 #include "settings/INISettingsObject.h"
 #include "ui/instance/InstanceWindow.h"
 
@@ -110,7 +110,8 @@ struct TrackerFixture
     }
 
     InstanceFixture instances;
-    QNetworkAccessManager network;
+    // The windows' uploads would go through it; nothing is uploaded here.
+    Net::Context network;
     std::vector<std::unique_ptr<TrackerTestInstance>> games;
     QList<TrackerTestController*> controllers;
     QList<int> exits;

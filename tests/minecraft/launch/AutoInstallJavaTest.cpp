@@ -69,7 +69,6 @@ class AutoInstallJavaTest : public QObject
     std::unique_ptr<FakeMetaFixture> m_fake;
     std::unique_ptr<GameFixture> m_game;
     TestNetContext m_net;
-    std::unique_ptr<Net::ScopedContext> m_netInstalled;
     QString m_manifestUrl;
     QString m_manifestSha1;
 
@@ -91,7 +90,7 @@ class AutoInstallJavaTest : public QObject
         m_fake->restart();
         m_net.manager = m_fake->env()->network();
         m_net.cache = m_fake->env()->cache();
-        m_netInstalled = std::make_unique<Net::ScopedContext>(&m_net);
+        m_game->useContexts(m_net, *m_fake->env()->context());
     }
 
     std::unique_ptr<MinecraftInstance> gameInstance(const QList<int>& majors,
@@ -183,7 +182,6 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        m_netInstalled.reset();
         m_fake.reset();
         m_game.reset();
     }

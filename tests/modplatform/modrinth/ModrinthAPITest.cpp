@@ -10,6 +10,7 @@
 #include "base/BuildConfig.h"
 #include "modplatform/modrinth/ModrinthAPI.h"
 #include "modplatform/modrinth/ModrinthHostRules.h"
+#include "net/NetContext.h"
 
 using namespace ModPlatform;
 
@@ -20,10 +21,12 @@ struct Address
     explicit Address(const QString& text)
     {
         const QUrl url(text, QUrl::TolerantMode);
-        const QString base = QUrl(Modrinth::apiBaseUrl()).path();
+        // A context that registers no address: the production one.
+        const Net::Context net;
+        const QString base = QUrl(Modrinth::apiBaseUrl(net)).path();
         path = url.path(QUrl::FullyEncoded).mid(base.size());
         sameOrigin = url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery) ==
-                     QUrl(Modrinth::apiBaseUrl()).adjusted(QUrl::RemovePath | QUrl::RemoveQuery);
+                     QUrl(Modrinth::apiBaseUrl(net)).adjusted(QUrl::RemovePath | QUrl::RemoveQuery);
         const QUrlQuery query(url);
         for (const auto& [key, value] : query.queryItems(QUrl::FullyDecoded)) {
             keys.append(key);
@@ -81,6 +84,10 @@ ResourceAPI::DependencySearchArgs dependencyArgs(const QString& projectId, const
 class ModrinthAPITest : public QObject
 {
     Q_OBJECT
+
+    // Registers no Modrinth address, so the client builds on the production one.
+    const Net::Context m_net;
+
 private Q_SLOTS:
     void searchAddress_data()
     {
@@ -155,7 +162,7 @@ private Q_SLOTS:
         QFETCH(ResourceAPI::SearchArgs, args);
         QFETCH(QStringList, keys);
         QFETCH(QJsonArray, facets);
-        ModrinthAPI api;
+        ModrinthAPI api(m_net);
         const std::optional<QString> text = api.getSearchURL(args);
         QVERIFY(text);
         const Address address(*text);
@@ -185,7 +192,7 @@ private Q_SLOTS:
         QFETCH(QString, search);
         ResourceAPI::SearchArgs args;
         args.search = search;
-        const std::optional<QString> text = ModrinthAPI().getSearchURL(args);
+        const std::optional<QString> text = ModrinthAPI(m_net).getSearchURL(args);
         QVERIFY(text);
         const Address address(*text);
         QCOMPARE(address.keys, (QStringList{"offset", "limit", "query", "facets"}));
@@ -197,7 +204,7 @@ private Q_SLOTS:
         ResourceAPI::SearchArgs args;
         args.loaders = ModLoaderTypes(Cauldron);
         LogCapture log;
-        QVERIFY(!ModrinthAPI().getSearchURL(args));
+        QVERIFY(!ModrinthAPI(m_net).getSearchURL(args));
         QVERIFY(log.contains("Modrinth - or our interface - does not support any the provided mod loaders!"));
     }
 
@@ -207,7 +214,7 @@ private Q_SLOTS:
             ResourceAPI::SearchArgs args;
             args.type = type;
             LogCapture log;
-            const std::optional<QString> text = ModrinthAPI().getSearchURL(args);
+            const std::optional<QString> text = ModrinthAPI(m_net).getSearchURL(args);
             QVERIFY(text);
             QCOMPARE(Address(*text).json("facets"), QJsonValue(groups({{"project_type:"}})));
             QVERIFY(log.contains("Invalid resource type for Modrinth API!"));
@@ -240,7 +247,7 @@ private Q_SLOTS:
 
     void sortOrders()
     {
-        const QList<ResourceAPI::SortingMethod> methods = ModrinthAPI().getSortingMethods();
+        const QList<ResourceAPI::SortingMethod> methods = ModrinthAPI(m_net).getSortingMethods();
         QStringList names, labels;
         for (int i = 0; i < methods.size(); ++i) {
             QCOMPARE(methods.at(i).index, i + 1);
@@ -266,7 +273,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, reply);
         QFETCH(int, hits);
         QJsonDocument document = QJsonDocument::fromJson(reply);
-        QCOMPARE(ModrinthAPI().documentToArray(document).size(), hits);
+        QCOMPARE(ModrinthAPI(m_net).documentToArray(document).size(), hits);
     }
 
     void categories_data()
@@ -352,7 +359,7 @@ private Q_SLOTS:
 
     void projectAndBulkAddresses()
     {
-        ModrinthAPI api;
+        ModrinthAPI api(m_net);
         QCOMPARE(Address(*api.getInfoURL("AANobbMI")).path, QString("/project/AANobbMI"));
         const Address two(api.getMultipleModInfoURL({"p1", "p2"}));
         QCOMPARE(two.path, QString("/projects"));
@@ -385,7 +392,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, id);
         QFETCH(QString, segment);
-        ModrinthAPI api;
+        ModrinthAPI api(m_net);
         const std::optional<QString> info = api.getInfoURL(id);
         const std::optional<QString> versionsAddress = api.getVersionsURL(versionArgs(id));
         const std::optional<QString> byProject = api.getDependencyURL(dependencyArgs(id, QString()));
@@ -445,7 +452,7 @@ private Q_SLOTS:
         QFETCH(QJsonArray, gameVersions);
         QFETCH(QJsonArray, loaders);
         QFETCH(QString, changelog);
-        const Address address(*ModrinthAPI().getVersionsURL(args));
+        const Address address(*ModrinthAPI(m_net).getVersionsURL(args));
         QCOMPARE(address.path, QString("/project/p1/version"));
         QCOMPARE(address.keys, keys);
         if (keys.contains("game_versions"))
@@ -457,7 +464,7 @@ private Q_SLOTS:
 
     void dependencyAddress()
     {
-        ModrinthAPI api;
+        ModrinthAPI api(m_net);
         auto named = dependencyArgs("p2", "ver1");
         named.includeChangelog = true;
         const Address exact(*api.getDependencyURL(named));
@@ -493,7 +500,7 @@ private Q_SLOTS:
         QFETCH(bool, hex);
         QCOMPARE(ModrinthAPI::isHexDigest(hash), hex);
         NetTestFixture fixture;
-        ModrinthAPI api;
+        ModrinthAPI api(m_net);
         LogCapture log;
         QCOMPARE(bool(api.currentVersion(hash, "sha1").first), hex);
         QCOMPARE(bool(api.currentVersions({"ab", hash}, "sha1").first), hex);

@@ -83,7 +83,7 @@ private Q_SLOTS:
     {
         SignInTestBed bed;
         QVERIFY(bed.started);
-        MSALoginDialog dialog;
+        MSALoginDialog dialog(bed.net.context());
         // Bounds the modal loop should the sign-in never end.
         QTimer::singleShot(20000, &dialog, &QDialog::reject);
         QCOMPARE(dialog.exec(), int(QDialog::Accepted));
@@ -165,7 +165,7 @@ private Q_SLOTS:
         });
 
         LogCapture log;
-        const MinecraftAccount::Ptr account = MSALoginDialog::newAccount(&parent);
+        const MinecraftAccount::Ptr account = MSALoginDialog::newAccount(bed.net.context(), &parent);
         player.stop();
         QVERIFY2(account, qPrintable(shown.join('\n')));
         AccountList accounts;
@@ -205,7 +205,7 @@ private Q_SLOTS:
         QFETCH(QString, url);
         QFETCH(QString, code);
         QFETCH(QString, qrText);
-        MSALoginDialog dialog;
+        MSALoginDialog dialog(nullptr);
         showCode(dialog, url, code);
         QCOMPARE(dialog.qrText(), qrText);
         QCOMPARE(dialog.findChild<QLabel*>("code")->text(), code);
@@ -222,7 +222,7 @@ private Q_SLOTS:
 
     void copyCodePutsTheCodeOnTheClipboard()
     {
-        MSALoginDialog dialog;
+        MSALoginDialog dialog(nullptr);
         showCode(dialog, "https://www.microsoft.com/link", "XY98ZW76");
         QApplication::clipboard()->clear();
         dialog.findChild<QPushButton*>("copyCode")->click();
@@ -249,7 +249,7 @@ private Q_SLOTS:
 
     void failureShowsTheReasonLineByLine()
     {
-        MSALoginDialog dialog;
+        MSALoginDialog dialog(nullptr);
         QVERIFY(QMetaObject::invokeMethod(&dialog, "onTaskFailed", Q_ARG(QString, "first\n\nlast")));
         QCOMPARE(dialog.findChild<QLabel*>("status")->text(),
                  QString("<font color='red'>first</font><br /><br /><font color='red'>last</font><br />"));

@@ -64,7 +64,7 @@ struct SetupBed
     bool started = net.start();
     FakeSignInServices fake{net.server(), net.context()};
     MinecraftAccount::Ptr account = MinecraftAccount::createBlankMSA();
-    ProfileSetupDialog dialog{account};
+    ProfileSetupDialog dialog{account, *net.context()};
 };
 }  // namespace
 

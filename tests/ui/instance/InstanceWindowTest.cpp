@@ -8,6 +8,7 @@
 
 #include "InstanceFixture.h"
 #include "LoopbackHttpServer.h"
+#include "NetTestFixture.h"
 #include "SettingsPagesFixture.h"
 #include "TestRegistry.h"
 #include "instances/BaseInstance.h"
@@ -27,10 +28,13 @@ struct WindowFixture
             instances.globalSettings()->registerSetting(key, QString());
         instances.makeInstance("inst1", {{"name", "My Pack"}});
         instance = instances.loadInstance("inst1");
+        network.manager = &manager;
     }
 
     InstanceFixture instances;
-    QNetworkAccessManager network;
+    // The screenshot upload goes through it to the loopback server.
+    QNetworkAccessManager manager;
+    TestNetContext network;
     std::unique_ptr<BaseInstance> instance;
 };
 }  // namespace

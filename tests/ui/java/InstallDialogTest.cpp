@@ -76,8 +76,6 @@ class InstallDialogTest : public QObject
     Q_OBJECT
 
     std::unique_ptr<FakeMetaFixture> m_fake;
-    TestNetContext m_net;
-    std::unique_ptr<Net::ScopedContext> m_netInstalled;
     std::unique_ptr<QTemporaryDir> m_javaDir;
 
     LoopbackHttpServer* http() { return m_fake->http(); }
@@ -152,15 +150,11 @@ private Q_SLOTS:
         addVendor("com.azul.java", {{"java17", QJsonArray{runtime("zulu-17", brokenUrl, sha1("x"), "bogus")}}});
         m_fake->meta()->addPackage("com.ibm.java", "IBM");
         m_fake->meta()->publish();
+        // The downloads go through the metadata's network context, over the same loopback network.
         m_fake->restart();
-        // The downloads go through the same loopback network as the metadata.
-        m_net.manager = m_fake->env()->network();
-        m_net.cache = m_fake->env()->cache();
-        m_netInstalled = std::make_unique<Net::ScopedContext>(&m_net);
     }
     void cleanup()
     {
-        m_netInstalled.reset();
         m_fake.reset();
         m_javaDir.reset();
     }
@@ -180,7 +174,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, pageId);
         QFETCH(QString, opened);
-        Java::InstallDialog dialog(javaDir(), pageId, nullptr);
+        Java::InstallDialog dialog(javaDir(), pageId, nullptr, m_fake->env()->context());
         QCOMPARE(dialog.windowTitle(), QString("Install Java"));
         QStringList ids;
         QStringList names;
@@ -197,7 +191,7 @@ private Q_SLOTS:
 
     void downloadNeedsABuildForThisMachine()
     {
-        Java::InstallDialog dialog(javaDir(), "", nullptr);
+        Java::InstallDialog dialog(javaDir(), "", nullptr, m_fake->env()->context());
         Java::InstallJavaPage* mojang = selectedPage(dialog);
         QVERIFY(chooseMajor(mojang, "Java 17"));
         QTRY_VERIFY_WITH_TIMEOUT(dialog.downloadButton()->isEnabled(), 5000);
@@ -221,7 +215,7 @@ private Q_SLOTS:
 
     void recommendedKeepsTheGameVendorsMajors()
     {
-        Java::InstallDialog dialog(javaDir(), "net.adoptium.java", nullptr);
+        Java::InstallDialog dialog(javaDir(), "net.adoptium.java", nullptr, m_fake->env()->context());
         VersionSelectWidget* majors = selectedPage(dialog)->majorVersionSelect();
         // Narrowed once the game vendor's own list has loaded, whichever load ends first.
         QTRY_COMPARE_WITH_TIMEOUT(majorsShown(majors), (QStringList{"Java 17", "Java 21"}), 10000);
@@ -235,7 +229,7 @@ private Q_SLOTS:
 
     void downloadInstallsIntoTheJavaFolder()
     {
-        Java::InstallDialog dialog(javaDir(), "", nullptr);
+        Java::InstallDialog dialog(javaDir(), "", nullptr, m_fake->env()->context());
         QVERIFY(chooseMajor(selectedPage(dialog), "Java 17"));
         QTRY_VERIFY_WITH_TIMEOUT(dialog.downloadButton()->isEnabled(), 5000);
         QSignalSpy finished(&dialog, &QDialog::finished);
@@ -260,7 +254,7 @@ private Q_SLOTS:
         QFETCH(bool, installedBefore);
         if (installedBefore)
             writeFile(javaDir() + "/temurin-17/bin/java", g_java);
-        Java::InstallDialog dialog(javaDir(), "net.adoptium.java", nullptr);
+        Java::InstallDialog dialog(javaDir(), "net.adoptium.java", nullptr, m_fake->env()->context());
         QVERIFY(chooseMajor(selectedPage(dialog), "Java 17"));
         QTRY_VERIFY_WITH_TIMEOUT(dialog.downloadButton()->isEnabled(), 5000);
         QSignalSpy finished(&dialog, &QDialog::finished);
@@ -277,7 +271,7 @@ private Q_SLOTS:
     void unknownDownloadTypeKeepsTheDialogOpen()
     {
         writeFile(javaDir() + "/zulu-17/bin/java", g_java);
-        Java::InstallDialog dialog(javaDir(), "com.azul.java", nullptr);
+        Java::InstallDialog dialog(javaDir(), "com.azul.java", nullptr, m_fake->env()->context());
         QVERIFY(chooseMajor(selectedPage(dialog), "Java 17"));
         QTRY_VERIFY_WITH_TIMEOUT(dialog.downloadButton()->isEnabled(), 5000);
         QSignalSpy finished(&dialog, &QDialog::finished);

@@ -435,12 +435,12 @@ private slots:
 
     void addedGameInstanceIsCreatedAndSelected()
     {
-        TestMainWindowHost host({}, GameServicesFixture::gameType());
         QTemporaryDir data;
         GameServicesFixture services(data.path());
         QVERIFY(services.isValid());
+        TestMainWindowHost host({}, services.gameType());
         services.useStoreFor(host.settings());
-        host.pages = NewInstancePages::standard(0);
+        host.pages = NewInstancePages::standard(0, *services.net(), *services.metadata());
         MainWindow window(&host);
 
         ModalAnswerer answerer;

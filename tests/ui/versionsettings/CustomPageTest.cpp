@@ -66,7 +66,8 @@ private Q_SLOTS:
         m_launcher->globalSettings()->registerSetting("NewInstanceGeometry", "");
         m_dialog = std::make_unique<NewInstanceDialog>(
             InstanceDialogServices{m_launcher->instances(), nullptr, m_launcher->globalSettings()},
-            NewInstancePages::standard(0), QString());
+            NewInstancePages::standard(0, *m_launcher->services().net(), *m_launcher->services().metadata()),
+            QString());
         QVERIFY(page());
     }
     void cleanup()

@@ -6,7 +6,9 @@
 #include <memory>
 
 #include "SettingsPagesFixture.h"
+#include "meta/MetaContext.h"
 #include "minecraft/MinecraftInstance.h"
+#include "net/NetContext.h"
 #include "settings/INISettingsObject.h"
 #include "ui/versionsettings/GameSettingsServices.h"
 
@@ -19,7 +21,7 @@ public:
     {
         QDir(m_instanceDir.path()).mkpath("minecraft");
         instance = std::make_unique<MinecraftInstance>(
-            global.settings(), std::make_unique<INISettingsObject>(cfgPath()), m_instanceDir.path());
+            global.settings(), std::make_unique<INISettingsObject>(cfgPath()), m_instanceDir.path(), m_net, m_metadata);
         for (auto it = instanceValues.cbegin(); it != instanceValues.cend(); ++it)
             instance->settings()->set(it.key(), it.value());
     }
@@ -50,8 +52,10 @@ public:
     }
 
 private:
-    // Declared first so the instance is gone before its folder.
+    // Declared first so the instance is gone before its folder and the contexts it uses.
     QTemporaryDir m_instanceDir;
+    Net::Context m_net;
+    Meta::Context m_metadata{m_net};
 
 public:
     SettingsPagesFixture global;

@@ -18,8 +18,8 @@
 #include "ui/logs/LogSearch.h"
 #include "ui/logs/LogView.h"
 
-LogPage::LogPage(BaseInstance* instance, const LogColors* colors, QNetworkAccessManager* network, QWidget* parent)
-    : QWidget(parent), m_instance(instance), m_network(network)
+LogPage::LogPage(BaseInstance* instance, const LogColors* colors, const Net::Context* net, QWidget* parent)
+    : QWidget(parent), m_instance(instance), m_net(net)
 {
     buildForm();
     m_proxy = new LogFormatProxyModel(this);
@@ -169,8 +169,8 @@ void LogPage::btnPasteClicked()
         return;
     m_model->append(MessageLevel::Launcher,
                     tr("Log upload triggered at: %1").arg(QDateTime::currentDateTime().toString(Qt::RFC2822Date)));
-    const auto url = GuiUtil::uploadPaste({m_instance->globalSettings(), m_network}, tr("Minecraft Log"),
-                                          m_model->toPlainText(), this);
+    const auto url =
+        GuiUtil::uploadPaste({m_instance->globalSettings(), m_net}, tr("Minecraft Log"), m_model->toPlainText(), this);
     // The model may have gone with a new launch while the upload's dialog ran.
     if (!m_model)
         return;

@@ -12,7 +12,9 @@ class LogModel;
 class LogView;
 class QCheckBox;
 class QLineEdit;
-class QNetworkAccessManager;
+namespace Net {
+class Context;
+}  // namespace Net
 class QPushButton;
 struct LogColors;
 
@@ -22,10 +24,10 @@ class LogPage final : public QWidget, public BasePage
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(LogPage)
 public:
-    // Nothing is owned; null colours show every line plain, and `network` carries the log's upload.
+    // Nothing is owned; null colours show every line plain, and `net` carries the log's upload.
     explicit LogPage(BaseInstance* instance,
                      const LogColors* colors = nullptr,
-                     QNetworkAccessManager* network = nullptr,
+                     const Net::Context* net = nullptr,
                      QWidget* parent = nullptr);
     ~LogPage() override;
 
@@ -57,7 +59,7 @@ private:
     void UIToModelState();
 
     BaseInstance* m_instance;
-    QNetworkAccessManager* m_network;
+    const Net::Context* m_net;
     LogFormatProxyModel* m_proxy;
     shared_qobject_ptr<LogModel> m_model;
 

@@ -461,7 +461,7 @@ void OtherLogsPage::btnReloadClicked()
 void OtherLogsPage::btnPasteClicked()
 {
     const QString name = m_currentFile.isEmpty() ? displayName() : m_currentFile;
-    GuiUtil::uploadPaste({m_services.settings, m_services.network}, name, m_text->toPlainText(), this);
+    GuiUtil::uploadPaste({m_services.settings, m_services.net}, name, m_text->toPlainText(), this);
 }
 
 void OtherLogsPage::btnCopyClicked()

@@ -14,7 +14,9 @@ class LogView;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
-class QNetworkAccessManager;
+namespace Net {
+class Context;
+}  // namespace Net
 class QPushButton;
 class SettingsObject;
 struct LogColors;
@@ -31,11 +33,11 @@ public:
     {
         BaseInstance* instance = nullptr;
         const LogColors* colors = nullptr;
-        SettingsObject* settings = nullptr;        // the global settings, for the launcher's logs
-        QNetworkAccessManager* network = nullptr;  // carries the uploads; null: a private one
-        LogModel* launcherLog = nullptr;           // the launcher's live log
-        QString dataRoot;                          // the launcher's data folder
-        QString liveLogFile;                       // the file the launcher is writing now; never deleted
+        SettingsObject* settings = nullptr;  // the global settings, for the launcher's logs
+        const Net::Context* net = nullptr;   // carries the uploads; null: a private one
+        LogModel* launcherLog = nullptr;     // the launcher's live log
+        QString dataRoot;                    // the launcher's data folder
+        QString liveLogFile;                 // the file the launcher is writing now; never deleted
     };
 
     OtherLogsPage(QString id, QString displayName, QString helpPage, Services services, QWidget* parent = nullptr);

@@ -21,6 +21,7 @@
 #include "sharing/ImgurAlbumCreation.h"
 #include "sharing/ImgurUpload.h"
 #include "tasks/SequentialTask.h"
+#include "ui/GuiUtil.h"
 #include "ui/dialogs/CustomMessageBox.h"
 #include "ui/dialogs/ProgressDialog.h"
 #include "ui/pages/instance/CenteredEditingDelegate.h"
@@ -55,14 +56,11 @@ void showScreenshotsReport(QMessageBox* box)
 }
 }  // namespace
 
-ScreenshotsPage::ScreenshotsPage(QString folder,
-                                 SettingsObject* settings,
-                                 QNetworkAccessManager* network,
-                                 QWidget* parent)
+ScreenshotsPage::ScreenshotsPage(QString folder, SettingsObject* settings, const Net::Context* net, QWidget* parent)
     : QMainWindow(parent)
     , m_folder(std::move(folder))
     , m_settings(settings)
-    , m_network(network)
+    , m_net(net)
     , m_imageHostApiBase(ImgurUpload::defaultApiBase())
     , m_albumUrlPattern(ImgurAlbumCreation::defaultAlbumUrlPattern())
 {
@@ -370,7 +368,7 @@ void ScreenshotsPage::uploadTriggered()
         return;
 
     const ScreenshotUploadGuard guard(m_uploadActive);
-    auto job = makeShared<NetJob>("Screenshot Upload", m_network);
+    auto job = makeShared<NetJob>("Screenshot Upload", GuiUtil::netOrPrivate(m_net));
     ProgressDialog dialog(this);
     dialog.setSkipButton(true, tr("Abort"));
 
@@ -382,7 +380,7 @@ void ScreenshotsPage::uploadTriggered()
             job->addNetAction(ImgurUpload::make(shot, m_imageHostApiBase));
         }
         auto sequence = makeShared<SequentialTask>();
-        auto albumJob = makeShared<NetJob>("Imgur Album Creation", m_network);
+        auto albumJob = makeShared<NetJob>("Imgur Album Creation", GuiUtil::netOrPrivate(m_net));
         auto album = std::make_shared<ImgurAlbumCreation::Result>();
         albumJob->addNetAction(ImgurAlbumCreation::make(album, shots, m_imageHostApiBase));
         sequence->addTask(job);

@@ -11,7 +11,9 @@
 class FilterModel;
 class QAction;
 class QListView;
-class QNetworkAccessManager;
+namespace Net {
+class Context;
+}  // namespace Net
 class ScreenshotsFSModel;
 class SettingsObject;
 class WideBar;
@@ -23,11 +25,8 @@ class ScreenshotsPage final : public QMainWindow, public BasePage
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ScreenshotsPage)
 public:
-    // `settings` keeps the tool bar's state; uploads go out through `network`.
-    ScreenshotsPage(QString folder,
-                    SettingsObject* settings,
-                    QNetworkAccessManager* network,
-                    QWidget* parent = nullptr);
+    // `settings` keeps the tool bar's state; uploads go out through `net` (null: a private network).
+    ScreenshotsPage(QString folder, SettingsObject* settings, const Net::Context* net, QWidget* parent = nullptr);
     ~ScreenshotsPage() override;
 
     QString id() const override { return "screenshots"; }
@@ -70,7 +69,7 @@ private:
     bool m_valid = false;
     bool m_uploadActive = false;
     SettingsObject* m_settings;
-    QNetworkAccessManager* m_network;
+    const Net::Context* m_net;
     QUrl m_imageHostApiBase;
     QString m_albumUrlPattern;
     std::shared_ptr<ScreenshotsFSModel> m_model;

@@ -13,6 +13,7 @@
 #include "GameInstanceFixture.h"
 #include "LoopbackHttpServer.h"
 #include "MessageBoxAnswerer.h"
+#include "NetTestFixture.h"
 #include "ScopedEnvironment.h"
 #include "TestRegistry.h"
 #include "filesystem/PathUtils.h"
@@ -80,7 +81,8 @@ struct PagesFixture
         colors.foreground[MessageLevel::Warning] = QColor(Qt::red);
         const QString root = games.makeInstance("game", {{"name", "Game"}});
         instance = std::make_unique<LaunchableInstance>(
-            global, std::make_unique<INISettingsObject>(FS::PathCombine(root, "instance.cfg")), root);
+            global, std::make_unique<INISettingsObject>(FS::PathCombine(root, "instance.cfg")), root, games.net(),
+            games.metadata());
     }
 
     OtherLogsPage::Services services() const
@@ -185,11 +187,13 @@ private Q_SLOTS:
         QVERIFY(server.start());
         server.route("POST", "/1/log", Response::ok("{\"success\":true,\"url\":\"https://logs.example/abc\"}"));
         QNetworkAccessManager network;
+        TestNetContext net;
+        net.manager = &network;
         SettingsObject* global = f.games.globalSettings();
         global->set("PastebinType", int(PasteUpload::LogShare));
         global->set("PastebinCustomAPIBase", server.url("").toString(QUrl::StripTrailingSlash));
 
-        LogPage page(f.instance.get(), &f.colors, &network);
+        LogPage page(f.instance.get(), &f.colors, &net);
         LaunchTask* launch = f.instance->startLaunch();
         launch->onLogLine("token for /home/alice/game", MessageLevel::StdOut);
         MessageBoxAnswerer answerer({accept ? QMessageBox::Yes : QMessageBox::No, QMessageBox::Ok});

@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "LoopbackHttpServer.h"
+#include "NetTestFixture.h"
 #include "SettingsPagesFixture.h"
 #include "TestRegistry.h"
 #include "sharing/ImgurUpload.h"
@@ -50,7 +51,7 @@ class ScreenshotsPageTest : public QObject
 
     struct PageFixture
     {
-        PageFixture() : page(dir.filePath("screenshots"), settings.settings(), &network) {}
+        PageFixture() : page(dir.filePath("screenshots"), settings.settings(), &net) { net.manager = &network; }
 
         bool open(const QStringList& names)
         {
@@ -81,6 +82,7 @@ class ScreenshotsPageTest : public QObject
         QTemporaryDir dir;
         SettingsPagesFixture settings;
         QNetworkAccessManager network;
+        TestNetContext net;
         ScreenshotsPage page;
         QListView* list = nullptr;
     };
