@@ -11,6 +11,7 @@
 #include "modplatform/PlatformReplyReader.h"
 #include "modplatform/flame/FlameAPI.h"
 #include "modplatform/flame/FlameModIndex.h"
+#include "net/NetContext.h"
 #include "util/Json.h"
 
 namespace {
@@ -29,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::optional<QJsonDocument> document = PlatformReplyReader::parse(Fuzz::bytes(data, size), "fuzz", nullptr);
     if (!document)
         return 0;
-    const FlameAPI api;
+    const Net::Context net;
+    const FlameAPI api(net);
     const PlatformReplyReader reader(api);
 
     for (const ModPlatform::ResourceType type :

@@ -7,6 +7,7 @@
 #include "filesystem/ConfinedPath.h"
 #include "modplatform/PlatformReplyReader.h"
 #include "modplatform/flame/FlameAPI.h"
+#include "net/NetContext.h"
 
 namespace {
 void checkProject(const ModPlatform::IndexedPack& pack)
@@ -27,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::optional<QJsonDocument> document = PlatformReplyReader::parse(bytes, "fuzz", nullptr);
     if (!document)
         return 0;
-    const FlameAPI api;
+    const Net::Context net;
+    const FlameAPI api(net);
     const PlatformReplyReader reader(api);
     for (const ModPlatform::IndexedPack::Ptr& pack : reader.searchHits(*document)) {
         FUZZ_CHECK(pack->provider == ModPlatform::ResourceProvider::FLAME, pack->slug);

@@ -179,11 +179,8 @@ private Q_SLOTS:
         QCOMPARE(platformHeader(context, "http://127.0.0.1:4567/v1/mods/1", "x-api-key"), QByteArray("cf-key"));
         QVERIFY(platformHeader(context, "http://127.0.0.1:4568/v1/mods/1", "x-api-key").isEmpty());
         QVERIFY(platformHeader(context, BuildConfig.curseForgeApiBaseUrl + "/mods/1", "x-api-key").isEmpty());
-        {
-            Net::ScopedContext scoped(&context);
-            QCOMPARE(Flame::apiBaseUrl(), QString("http://127.0.0.1:4567/v1"));
-        }
-        QCOMPARE(Flame::apiBaseUrl(), BuildConfig.curseForgeApiBaseUrl);
+        QCOMPARE(Flame::apiBaseUrl(context), QString("http://127.0.0.1:4567/v1"));
+        QCOMPARE(Flame::apiBaseUrl(Net::Context()), BuildConfig.curseForgeApiBaseUrl);
 
         settings->set("FlameAPIURLOverride", "ftp://127.0.0.1/v1");
         LauncherNetContext refused(settings, nullptr);

@@ -20,17 +20,20 @@
 #include "util/Json.h"
 
 namespace {
-FlameAPI::JobAndResponse getJob(const QString& name, const QString& address)
+FlameAPI::JobAndResponse getJob(const Net::Context& net, const QString& name, const QString& address)
 {
-    auto job = makeShared<NetJob>(name, Net::Context::current().network());
+    auto job = makeShared<NetJob>(name, net);
     auto [download, response] = Net::ApiDownload::makeByteArray(QUrl(address, QUrl::TolerantMode));
     job->addNetAction(download);
     return {job, response};
 }
 
-FlameAPI::JobAndResponse postJob(const QString& name, const QString& address, const QJsonObject& body)
+FlameAPI::JobAndResponse postJob(const Net::Context& net,
+                                 const QString& name,
+                                 const QString& address,
+                                 const QJsonObject& body)
 {
-    auto job = makeShared<NetJob>(name, Net::Context::current().network());
+    auto job = makeShared<NetJob>(name, net);
     auto [upload, response] = Net::ApiUpload::makeByteArray(QUrl(address, QUrl::TolerantMode),
                                                             QJsonDocument(body).toJson(QJsonDocument::Indented));
     job->addNetAction(upload);
@@ -43,9 +46,12 @@ bool isOneFlag(ModPlatform::ModLoaderTypes flags)
 }
 
 // A GET whose reply is one text under "data": the description and the changelog.
-Task::Ptr textJob(const QString& name, const QString& address, ResourceAPI::Callback<QString>&& callbacks)
+Task::Ptr textJob(const Net::Context& net,
+                  const QString& name,
+                  const QString& address,
+                  ResourceAPI::Callback<QString>&& callbacks)
 {
-    auto [job, reply] = getJob(name, address);
+    auto [job, reply] = getJob(net, name, address);
     QByteArray* const response = reply;
     const QByteArray context = "Error while parsing JSON response from " + name.toUtf8() + " at";
     QObject::connect(job.get(), &Task::succeeded, job.get(), [response, callbacks, context] {
@@ -176,7 +182,7 @@ std::optional<QString> FlameAPI::getSearchURL(const SearchArgs& args) const
         query.append({"categoryIds", QString("[%1]").arg(args.categoryIds->join(','))});
     if (args.versions && !args.versions->empty())
         query.append({"gameVersion", args.versions->front().toString()});
-    return Flame::apiBaseUrl() + "/mods/search?" + encodedQuery(query);
+    return Flame::apiBaseUrl(net()) + "/mods/search?" + encodedQuery(query);
 }
 
 std::optional<QString> FlameAPI::getInfoURL(const QString& id) const
@@ -184,7 +190,7 @@ std::optional<QString> FlameAPI::getInfoURL(const QString& id) const
     const std::optional<QString> project = decimalId(id);
     if (!project)
         return std::nullopt;
-    return Flame::apiBaseUrl() + "/mods/" + *project;
+    return Flame::apiBaseUrl(net()) + "/mods/" + *project;
 }
 
 std::optional<QString> FlameAPI::getVersionsURL(const VersionSearchArgs& args) const
@@ -197,7 +203,7 @@ std::optional<QString> FlameAPI::getVersionsURL(const VersionSearchArgs& args) c
         query.append({"gameVersion", args.mcVersions->front().toString()});
     if (args.loaders && *args.loaders != ModPlatform::DataPack && isOneFlag(*args.loaders))
         query.append({"modLoaderType", QString::number(getMappedModLoader(*args.loaders))});
-    return Flame::apiBaseUrl() + "/mods/" + *project + "/files?" + encodedQuery(query);
+    return Flame::apiBaseUrl(net()) + "/mods/" + *project + "/files?" + encodedQuery(query);
 }
 
 std::optional<QString> FlameAPI::getDependencyURL(const DependencySearchArgs& args) const
@@ -208,7 +214,7 @@ std::optional<QString> FlameAPI::getDependencyURL(const DependencySearchArgs& ar
     QList<std::pair<QString, QString>> query{{"pageSize", "10000"}, {"gameVersion", args.mcVersion.toString()}};
     if (args.loader && isOneFlag(args.loader))
         query.append({"modLoaderType", QString::number(getMappedModLoader(args.loader))});
-    return Flame::apiBaseUrl() + "/mods/" + *project + "/files?" + encodedQuery(query);
+    return Flame::apiBaseUrl(net()) + "/mods/" + *project + "/files?" + encodedQuery(query);
 }
 
 void FlameAPI::loadIndexedPack(ModPlatform::IndexedPack& pack, QJsonObject& object) const
@@ -248,7 +254,7 @@ FlameAPI::JobAndResponse FlameAPI::getProjects(QStringList ids) const
 {
     QJsonObject body;
     Json::writeStringList(body, "modIds", ids);
-    auto result = postJob("Flame::GetProjects", Flame::apiBaseUrl() + "/mods", body);
+    auto result = postJob(net(), "Flame::GetProjects", Flame::apiBaseUrl(net()) + "/mods", body);
     logBodyOnFailure(result.first, body);
     return result;
 }
@@ -260,14 +266,14 @@ FlameAPI::JobAndResponse FlameAPI::matchFingerprints(const QList<uint>& fingerpr
         values.append(QString::number(fingerprint));
     QJsonObject body;
     Json::writeStringList(body, "fingerprints", values);
-    return postJob("Flame::MatchFingerprints", Flame::apiBaseUrl() + "/fingerprints", body);
+    return postJob(net(), "Flame::MatchFingerprints", Flame::apiBaseUrl(net()) + "/fingerprints", body);
 }
 
 FlameAPI::JobAndResponse FlameAPI::getFiles(const QStringList& ids) const
 {
     QJsonObject body;
     Json::writeStringList(body, "fileIds", ids);
-    auto result = postJob("Flame::GetFiles", Flame::apiBaseUrl() + "/mods/files", body);
+    auto result = postJob(net(), "Flame::GetFiles", Flame::apiBaseUrl(net()) + "/mods/files", body);
     logBodyOnFailure(result.first, body);
     return result;
 }
@@ -280,7 +286,7 @@ FlameAPI::JobAndResponse FlameAPI::getFile(const QString& projectId, const QStri
         qWarning() << "Not asking CurseForge about a file whose ids are not decimal:" << projectId << fileId;
         return {nullptr, nullptr};
     }
-    auto result = getJob("Flame::GetFile", Flame::apiBaseUrl() + "/mods/" + *project + "/files/" + *file);
+    auto result = getJob(net(), "Flame::GetFile", Flame::apiBaseUrl(net()) + "/mods/" + *project + "/files/" + *file);
     QObject::connect(result.first.get(), &Task::failed, result.first.get(),
                      [projectId, fileId] { qDebug() << "Flame API file failure" << projectId << fileId; });
     return result;
@@ -288,31 +294,31 @@ FlameAPI::JobAndResponse FlameAPI::getFile(const QString& projectId, const QStri
 
 Task::Ptr FlameAPI::getModDescription(int projectId, Callback<QString>&& callbacks) const
 {
-    return textJob("Flame::ModDescription", Flame::apiBaseUrl() + QString("/mods/%1/description").arg(projectId),
-                   std::move(callbacks));
+    return textJob(net(), "Flame::ModDescription",
+                   Flame::apiBaseUrl(net()) + QString("/mods/%1/description").arg(projectId), std::move(callbacks));
 }
 
 Task::Ptr FlameAPI::getModFileChangelog(int projectId, int fileId, Callback<QString>&& callbacks) const
 {
-    return textJob("Flame::FileChangelog",
-                   Flame::apiBaseUrl() + QString("/mods/%1/files/%2/changelog").arg(projectId).arg(fileId),
+    return textJob(net(), "Flame::FileChangelog",
+                   Flame::apiBaseUrl(net()) + QString("/mods/%1/files/%2/changelog").arg(projectId).arg(fileId),
                    std::move(callbacks));
 }
 
-FlameAPI::JobAndResponse FlameAPI::getCategories(ModPlatform::ResourceType type)
+FlameAPI::JobAndResponse FlameAPI::getCategories(const Net::Context& net, ModPlatform::ResourceType type)
 {
     auto result =
-        getJob("Flame::GetCategories",
-               Flame::apiBaseUrl() + "/categories?" +
+        getJob(net, "Flame::GetCategories",
+               Flame::apiBaseUrl(net) + "/categories?" +
                    encodedQuery({{"gameId", QString::number(gameId)}, {"classId", QString::number(getClassId(type))}}));
     QObject::connect(result.first.get(), &Task::failed, result.first.get(),
                      [](const QString& reason) { qDebug() << "Flame failed to get categories:" << reason; });
     return result;
 }
 
-FlameAPI::JobAndResponse FlameAPI::getModCategories()
+FlameAPI::JobAndResponse FlameAPI::getModCategories(const Net::Context& net)
 {
-    return getCategories(ModPlatform::ResourceType::Mod);
+    return getCategories(net, ModPlatform::ResourceType::Mod);
 }
 
 QList<ModPlatform::Category> FlameAPI::loadModCategories(const QByteArray& response)

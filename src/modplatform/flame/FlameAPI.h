@@ -12,8 +12,9 @@
 
 // The CurseForge client: search, project, file and dependency addresses, the bulk project and file requests,
 // the look-up by fingerprint, categories, a project's description and a file's changelog, and the rule that
-// picks the newest suitable file. It holds no data; every address starts with Flame::apiBaseUrl(). An id
-// that ends up in a path must be decimal: any other makes no request (no address, or a null job).
+// picks the newest suitable file. It holds no data; every address starts with Flame::apiBaseUrl() of its
+// network context. An id that ends up in a path must be decimal: any other makes no request (no address, or
+// a null job).
 class FlameAPI final : public ResourceAPI
 {
 public:
@@ -22,7 +23,7 @@ public:
     // CurseForge's game id of Minecraft.
     static constexpr int gameId = 432;
 
-    FlameAPI() = default;
+    explicit FlameAPI(const Net::Context& net) : ResourceAPI(net) {}
 
     QList<SortingMethod> getSortingMethods() const override;
     JobAndResponse getProjects(QStringList ids) const override;
@@ -56,8 +57,8 @@ public:
     Task::Ptr getModDescription(int projectId, Callback<QString>&& callbacks) const;
     Task::Ptr getModFileChangelog(int projectId, int fileId, Callback<QString>&& callbacks) const;
 
-    static JobAndResponse getCategories(ModPlatform::ResourceType type);
-    static JobAndResponse getModCategories();
+    static JobAndResponse getCategories(const Net::Context& net, ModPlatform::ResourceType type);
+    static JobAndResponse getModCategories(const Net::Context& net);
     // The categories in reply order; what was read before an error is kept.
     static QList<ModPlatform::Category> loadModCategories(const QByteArray& response);
 

@@ -23,9 +23,9 @@ Hosts Hosts::fromSettings(const SettingsObject* settings)
     return hosts;
 }
 
-QString apiBaseUrl()
+QString apiBaseUrl(const Net::Context& net)
 {
-    return Net::Context::current().apiHosts().base(apiServiceName, BuildConfig.curseForgeApiBaseUrl);
+    return net.apiHosts().base(apiServiceName, BuildConfig.curseForgeApiBaseUrl);
 }
 
 QString apiKey(const SettingsObject* settings)

@@ -26,8 +26,8 @@ struct Hosts
 inline constexpr const char* apiServiceName = "curseforge";
 
 // The base address every request of the CurseForge client starts with, without a trailing slash: the one the
-// current network context registered, else the build constant.
-QString apiBaseUrl();
+// network context registered, else the build constant.
+QString apiBaseUrl(const Net::Context& net);
 
 // The sealed "FlameKeyOverride" setting; there is no built-in key. Empty: CurseForge is not offered.
 QString apiKey(const SettingsObject* settings);

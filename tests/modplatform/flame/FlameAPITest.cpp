@@ -29,7 +29,8 @@ struct Address
         if (!text)
             return;
         const QUrl url(*text, QUrl::TolerantMode);
-        path = url.path(QUrl::FullyEncoded).mid(QUrl(Flame::apiBaseUrl()).path().size());
+        // A context that registers no address: the production one.
+        path = url.path(QUrl::FullyEncoded).mid(QUrl(Flame::apiBaseUrl(Net::Context())).path().size());
         for (const auto& [key, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded))
             query.append(key + "=" + value);
     }
@@ -91,6 +92,10 @@ private:
 class FlameAPITest : public QObject
 {
     Q_OBJECT
+
+    // Registers no CurseForge address, so the client builds on the production one.
+    const Net::Context m_net;
+
 private Q_SLOTS:
     void searchAddress_data()
     {
@@ -154,7 +159,7 @@ private Q_SLOTS:
     {
         QFETCH(ResourceAPI::SearchArgs, args);
         QFETCH(QStringList, query);
-        const Address address(FlameAPI().getSearchURL(args));
+        const Address address(FlameAPI(m_net).getSearchURL(args));
         QCOMPARE(address.path, QString("/mods/search"));
         QCOMPARE(address.query, query);
     }
@@ -214,7 +219,7 @@ private Q_SLOTS:
         args.loaders = loaders;
         if (!gameVersions.isEmpty())
             args.mcVersions = versions(gameVersions);
-        const std::optional<QString> url = FlameAPI().getVersionsURL(args);
+        const std::optional<QString> url = FlameAPI(m_net).getVersionsURL(args);
         QCOMPARE(url.has_value(), !path.isEmpty());
         const Address address(url);
         QCOMPARE(address.path, path);
@@ -223,7 +228,7 @@ private Q_SLOTS:
 
     void otherAddresses()
     {
-        const FlameAPI api;
+        const FlameAPI api(m_net);
         QCOMPARE(Address(api.getInfoURL("238222")).path, QString("/mods/238222"));
         QVERIFY(!api.getInfoURL("1/../../x"));
         QVERIFY(!api.getInfoURL(""));
@@ -249,7 +254,7 @@ private Q_SLOTS:
     void sortingMethods()
     {
         QStringList names;
-        for (const ResourceAPI::SortingMethod& method : FlameAPI().getSortingMethods())
+        for (const ResourceAPI::SortingMethod& method : FlameAPI(m_net).getSortingMethods())
             names.append(QString("%1 %2").arg(method.index).arg(method.name));
         QCOMPARE(names, (QStringList{"1 Featured", "2 Popularity", "3 LastUpdated", "4 Name", "5 Author",
                                      "6 TotalDownloads", "7 Category", "8 GameVersion"}));
@@ -307,7 +312,7 @@ private Q_SLOTS:
     {
         QFETCH(QJsonArray, tags);
         QFETCH(bool, kept);
-        const FlameAPI api;
+        const FlameAPI api(m_net);
         QJsonObject object = CurseForgeFixtures::file(1, 2, "2024", tags);
         QCOMPARE(api.loadIndexedPackVersion(object, ResourceType::TexturePack).fileId.isValid(), kept);
         QVERIFY(api.loadIndexedPackVersion(object, ResourceType::ResourcePack).fileId.isValid());
@@ -348,7 +353,7 @@ private Q_SLOTS:
         setup.fake().serveData("POST", "/mods/files", QJsonArray{});
         setup.fake().serveData("GET", "/mods/12/files/34", CurseForgeFixtures::file(34, 12, "2024"));
         setup.fake().serveData("GET", "/categories", QJsonArray{});
-        const FlameAPI api;
+        const FlameAPI api(*setup.net().context());
 
         const auto run = [](const FlameAPI::JobAndResponse& job) {
             return job.first && runToEnd(job.first.get()) && job.first->wasSuccessful();
@@ -371,7 +376,7 @@ private Q_SLOTS:
         const auto file = api.getFile("12", "34");
         QVERIFY(run(file));
         QVERIFY(file.second->contains("\"modId\":12"));
-        QVERIFY(run(FlameAPI::getCategories(ResourceType::ShaderPack)));
+        QVERIFY(run(FlameAPI::getCategories(*setup.net().context(), ResourceType::ShaderPack)));
         QCOMPARE(setup.fake().lastRequest().query, QString("gameId=432&classId=6552"));
         QCOMPARE(setup.fake().requestCount(), 5);
     }
@@ -380,6 +385,8 @@ private Q_SLOTS:
     {
         CurseForgeTestSetup setup;
         QVERIFY(setup.started());
+        // The client must outlive its jobs.
+        const FlameAPI api(*setup.net().context());
         setup.fake().serveSearch({CurseForgeFixtures::project(1, "first", "First"), QJsonObject{{"id", "x"}},
                                   CurseForgeFixtures::project(2, "second", "Second")});
         Outcome<QList<IndexedPack::Ptr>> outcome;
@@ -388,7 +395,7 @@ private Q_SLOTS:
         args.loaders = DataPack | Fabric;
         args.search = "50% & more";
         LogCapture log;
-        const Task::Ptr job = FlameAPI().searchProjects(std::move(args), outcome.callback());
+        const Task::Ptr job = api.searchProjects(std::move(args), outcome.callback());
         QVERIFY(job);
         QVERIFY(runToEnd(job.get()));
         QCOMPARE(outcome.calls(), 1);
@@ -407,6 +414,8 @@ private Q_SLOTS:
     {
         CurseForgeTestSetup setup;
         QVERIFY(setup.started());
+        // The client must outlive its jobs.
+        const FlameAPI api(*setup.net().context());
         QJsonObject blocked = CurseForgeFixtures::file(2, 10, "2024-03-01");
         blocked.insert("downloadUrl", QJsonValue::Null);
         setup.fake().serveFiles(10, {CurseForgeFixtures::file(1, 10, "2024-01-02"), blocked,
@@ -415,7 +424,7 @@ private Q_SLOTS:
         ResourceAPI::VersionSearchArgs args;
         args.pack = packWithId(10);
         args.loaders = ModLoaderTypes(Fabric);
-        const Task::Ptr job = FlameAPI().getProjectVersions(std::move(args), outcome.callback());
+        const Task::Ptr job = api.getProjectVersions(std::move(args), outcome.callback());
         QVERIFY(job);
         QVERIFY(runToEnd(job.get()));
         QCOMPARE(outcome.succeeded, 1);
@@ -431,6 +440,8 @@ private Q_SLOTS:
     {
         CurseForgeTestSetup setup;
         QVERIFY(setup.started());
+        // The client must outlive its jobs.
+        const FlameAPI api(*setup.net().context());
         setup.fake().serveFiles(20, {CurseForgeFixtures::file(1, 20, "2024-01-01", {"1.20.1", "Fabric"}),
                                      CurseForgeFixtures::file(2, 20, "2024-05-01", {"1.20.1", "Forge"}),
                                      CurseForgeFixtures::file(3, 20, "2024-03-01", {"1.20.1", "Fabric"})});
@@ -440,7 +451,7 @@ private Q_SLOTS:
         args.dependency.type = DependencyType::REQUIRED;
         args.mcVersion = Version("1.20.1");
         args.loader = ModLoaderTypes(Fabric);
-        const Task::Ptr job = FlameAPI().getDependencyVersion(std::move(args), outcome.callback());
+        const Task::Ptr job = api.getDependencyVersion(std::move(args), outcome.callback());
         QVERIFY(job);
         QVERIFY(runToEnd(job.get()));
         QCOMPARE(outcome.succeeded, 1);
@@ -469,6 +480,8 @@ private Q_SLOTS:
         QFETCH(bool, loaded);
         CurseForgeTestSetup setup;
         QVERIFY(setup.started());
+        // The client must outlive its jobs.
+        const FlameAPI api(*setup.net().context());
         QJsonObject project = CurseForgeFixtures::project(77, "bare", "Bare");
         project.remove("links");
         setup.fake().serveProject(project);
@@ -482,7 +495,7 @@ private Q_SLOTS:
             record(delivered);
         };
         LogCapture log;
-        const Task::Ptr job = FlameAPI().getProjectInfo({pack}, std::move(callback));
+        const Task::Ptr job = api.getProjectInfo({pack}, std::move(callback));
         QVERIFY(job);
         QVERIFY(runToEnd(job.get()));
         QVERIFY(job->wasSuccessful());
@@ -508,10 +521,12 @@ private Q_SLOTS:
         QFETCH(int, status);
         CurseForgeTestSetup setup;
         QVERIFY(setup.started());
+        // The client must outlive its jobs.
+        const FlameAPI api(*setup.net().context());
         setup.fake().serve("GET", "/mods/5", reply);
         Outcome<IndexedPack::Ptr> outcome;
         LogCapture log;
-        const Task::Ptr job = FlameAPI().getProjectInfo({packWithId(5)}, outcome.callback());
+        const Task::Ptr job = api.getProjectInfo({packWithId(5)}, outcome.callback());
         QVERIFY(runToEnd(job.get()));
         QVERIFY(!job->wasSuccessful());
         QCOMPARE(outcome.calls(), 1);
@@ -519,17 +534,19 @@ private Q_SLOTS:
         QCOMPARE(outcome.status, status);
         // Nothing to describe: no description request.
         QCOMPARE(setup.fake().requestCount(), 1);
-        QVERIFY(!FlameAPI().getProjectInfo({packWithId("../5")}, outcome.callback()));
+        QVERIFY(!api.getProjectInfo({packWithId("../5")}, outcome.callback()));
     }
 
     void abortWhileDescribing()
     {
         CurseForgeTestSetup setup;
         QVERIFY(setup.started());
+        // The client must outlive its jobs.
+        const FlameAPI api(*setup.net().context());
         setup.fake().serveProject(CurseForgeFixtures::project(8, "p", "P"));
         setup.fake().serve("GET", "/mods/8/description", Response::ok(CurseForgeFixtures::data("x")).delayed(5000));
         Outcome<IndexedPack::Ptr> outcome;
-        const Task::Ptr job = FlameAPI().getProjectInfo({packWithId(8)}, outcome.callback());
+        const Task::Ptr job = api.getProjectInfo({packWithId(8)}, outcome.callback());
         QSignalSpy finished(job.get(), &Task::finished);
         job->start();
         QTRY_COMPARE_WITH_TIMEOUT(setup.fake().requestCount(), 2, 5000);
@@ -543,15 +560,17 @@ private Q_SLOTS:
     {
         CurseForgeTestSetup setup;
         QVERIFY(setup.started());
+        // The client must outlive its jobs.
+        const FlameAPI api(*setup.net().context());
         setup.fake().serveData("GET", "/mods/3/files/4/changelog", QString("<ul><li>Fix</li></ul>"));
         Outcome<QString> outcome;
-        const Task::Ptr job = FlameAPI().getModFileChangelog(3, 4, outcome.callback());
+        const Task::Ptr job = api.getModFileChangelog(3, 4, outcome.callback());
         QVERIFY(runToEnd(job.get()));
         QCOMPARE(outcome.succeeded, 1);
         QCOMPARE(outcome.result, QString("<ul><li>Fix</li></ul>"));
 
         Outcome<QString> missing;
-        const Task::Ptr failing = FlameAPI().getModFileChangelog(3, 5, missing.callback());
+        const Task::Ptr failing = api.getModFileChangelog(3, 5, missing.callback());
         QVERIFY(runToEnd(failing.get()));
         QCOMPARE(missing.failed, 1);
         QCOMPARE(missing.status, 404);
@@ -571,7 +590,7 @@ private Q_SLOTS:
                            Response::withStatus(302).header("Location", other.url("/v1/mods/1").toString().toUtf8()));
         setup.fake().serveDescription(1, "d");
         setup.fake().serveData("POST", "/fingerprints", QJsonObject{});
-        const FlameAPI api;
+        const FlameAPI api(*setup.net().context());
 
         auto withoutKey = api.matchFingerprints({1});
         QVERIFY(runToEnd(withoutKey.first.get()));
@@ -594,6 +613,7 @@ private Q_SLOTS:
         QCOMPARE(setup.fake().lastRequest().header("x-api-key"), key.toUtf8());
 
         auto [direct, output] = Net::ApiDownload::makeByteArray(other.url("/v1/mods/1"));
+        direct->setContext(*setup.net().context());
         direct->setNetwork(setup.net().network());
         QVERIFY(runToEnd(direct.get()));
         QVERIFY(!other.requests().last().hasHeader("x-api-key"));
