@@ -236,6 +236,9 @@ void registerGlobalSettings(LauncherSettingsObject* settings, const GlobalSettin
         settings->registerSetting(signInOverride, QString());
         checkUrlOverride(settings, signInOverride);
     }
+    // Hidden: it points the skin imports' profile look-ups at another session server.
+    settings->registerSetting("SessionServerURLOverride", QString());
+    checkUrlOverride(settings, "SessionServerURLOverride");
 
     registerGlobalSettingRows(settings, {
                                             {{"CloseAfterLaunch"}, false},

@@ -79,6 +79,8 @@ public:
     QString textureHost = "textures.minecraft.net";
     // The game's session service, looked up (not contacted) by the launch's service check.
     QString sessionServerHost = "sessionserver.mojang.com";
+    // The session service's profiles of other players; a hidden settings override points elsewhere.
+    QString sessionServerUrl = "https://sessionserver.mojang.com";
     // Hosts of the asset indexes that old version files name only by id.
     QString gameMetaHostUrl = "https://launchermeta.mojang.com";
     QString legacyAssetStoreUrl = "https://s3.amazonaws.com";

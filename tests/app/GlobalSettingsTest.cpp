@@ -132,7 +132,8 @@ private Q_SLOTS:
         QFETCH(QString, kept);
         GlobalSettingsFixture fixture("MetaURLOverride=" + value.toUtf8() + "\nResourceURL=" + value.toUtf8() +
                                       "\nModrinthAPIURLOverride=" + value.toUtf8() +
-                                      "\nFlameAPIURLOverride=" + value.toUtf8() + "\n");
+                                      "\nFlameAPIURLOverride=" + value.toUtf8() +
+                                      "\nSessionServerURLOverride=" + value.toUtf8() + "\n");
         auto* settings = fixture.load();
         // QUrl lower-cases the scheme, so an upper-case one counts as web.
         const QString expected = kept.isEmpty() ? QString() : value;
@@ -140,6 +141,7 @@ private Q_SLOTS:
         QCOMPARE(settings->get("ResourceURLOverride").toString(), expected);
         QCOMPARE(settings->get("ModrinthAPIURLOverride").toString(), expected);
         QCOMPARE(settings->get("FlameAPIURLOverride").toString(), expected);
+        QCOMPARE(settings->get("SessionServerURLOverride").toString(), expected);
     }
 
     void launcherLogSizedFromSettings_data()

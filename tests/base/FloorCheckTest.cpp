@@ -76,6 +76,7 @@ constexpr Arrow neighbours[] = {
     {"java", "versionfiles"},
     {"java", "meta"},
     {"sharing", "logs"},
+    {"skins", "accounts"},
     {"gamefiles", "versionmodel"},
     {"minecraft", "launch"},
     {"tools", "launch"},

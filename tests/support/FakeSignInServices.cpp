@@ -75,3 +75,34 @@ QByteArray FakeSignInServices::oauthError(const QString& error, const QString& d
         object["error_description"] = description;
     return json(object);
 }
+
+void FakeSignInServices::serveSkinChanges()
+{
+    using Response = LoopbackHttpServer::Response;
+    m_server->route("POST", skinsPath, Response::ok());
+    m_server->route("DELETE", activeSkinPath, Response::ok());
+    m_server->route("PUT", activeCapePath, Response::ok());
+    m_server->route("DELETE", activeCapePath, Response::ok());
+}
+
+void FakeSignInServices::servePlayer(const QString& name,
+                                     const QByteArray& lookupReply,
+                                     const QString& id,
+                                     const QString& skinUrl,
+                                     const QString& model)
+{
+    using Response = LoopbackHttpServer::Response;
+    m_server->route("GET", lookupPath + name, Response::ok(lookupReply));
+    m_server->route("GET", sessionProfilePath + id, Response::ok(sessionProfile(id, name, skinUrl, model)));
+}
+
+QByteArray FakeSignInServices::sessionProfile(const QString& id,
+                                              const QString& name,
+                                              const QString& skinUrl,
+                                              const QString& model)
+{
+    const QJsonObject skin{{"url", skinUrl}, {"metadata", QJsonObject{{"model", model}}}};
+    const QByteArray textures = json({{"profileId", id}, {"textures", QJsonObject{{"SKIN", skin}}}});
+    const QJsonObject property{{"name", "textures"}, {"value", QString::fromLatin1(textures.toBase64())}};
+    return json({{"id", id}, {"name", name}, {"properties", QJsonArray{property}}});
+}

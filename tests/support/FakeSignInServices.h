@@ -22,6 +22,12 @@ public:
     static constexpr auto gameLoginPath = "/launcher/login";
     static constexpr auto profilePath = "/minecraft/profile";
     static constexpr auto skinPath = "/texture/skin.png";
+    // The skin and cape changes of the game services, and the player look-ups of the skin imports.
+    static constexpr auto skinsPath = "/minecraft/profile/skins";
+    static constexpr auto activeSkinPath = "/minecraft/profile/skins/active";
+    static constexpr auto activeCapePath = "/minecraft/profile/capes/active";
+    static constexpr auto lookupPath = "/minecraft/profile/lookup/name/";
+    static constexpr auto sessionProfilePath = "/session/minecraft/profile/";
 
     static constexpr auto clientId = "00000000-0000-0000-0000-00000000c11e";
     static constexpr auto msaAccessToken = "msa-access-SECRET";
@@ -37,6 +43,20 @@ public:
     FakeSignInServices(LoopbackHttpServer* server, TestNetContext* context);
 
     void serveSuccess();
+    // Accepts skin uploads and resets and cape changes.
+    void serveSkinChanges();
+    // The look-up of a player by name answers `lookupReply`; the session server's profile of `id` names
+    // the skin at `skinUrl` with its model.
+    void servePlayer(const QString& name,
+                     const QByteArray& lookupReply,
+                     const QString& id,
+                     const QString& skinUrl,
+                     const QString& model);
+    // The session server's profile reply, its textures in the Base64 payload.
+    static QByteArray sessionProfile(const QString& id,
+                                     const QString& name,
+                                     const QString& skinUrl,
+                                     const QString& model);
     // The device-code reply with this polling interval and lifetime, in seconds.
     void serveDeviceCode(int interval, int expiresIn);
 

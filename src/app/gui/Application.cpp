@@ -79,6 +79,7 @@
 #include "ui/settings/LauncherPage.h"
 #include "ui/settings/LoginWizardPage.h"
 #include "ui/settings/PasteWizardPage.h"
+#include "ui/skins/SkinManageDialog.h"
 #include "ui/settings/ProxyPage.h"
 #include "ui/settings/SetupWizard.h"
 #include "ui/settings/ThemeWizardPage.h"
@@ -416,8 +417,12 @@ void Application::initSettingsPages()
     m_globalSettingsProvider = std::make_unique<GenericPageProvider>(tr("Settings"));
     m_globalSettingsProvider->addPage([this] { return new LauncherPage(m_settings.get(), updater()); });
     m_globalSettingsProvider->addPage([this] {
-        auto* page =
-            new AccountListPage(m_accounts.get(), [this](QWidget* parent) { return signInWithMicrosoft(parent); }, {});
+        auto* page = new AccountListPage(
+            m_accounts.get(), [this](QWidget* parent) { return signInWithMicrosoft(parent); },
+            [this](QWidget* parent, const MinecraftAccount::Ptr& account) {
+                SkinManageDialog dialog(parent, account, skinServices());
+                dialog.exec();
+            });
         // Without a client id no Microsoft sign-in can start; one entered on the Services page counts at once.
         page->setSignInAvailable([this] { return !getMSAClientID().isEmpty(); });
         return page;
@@ -434,6 +439,17 @@ void Application::initSettingsPages()
     m_globalSettingsProvider->addPage([this] { return new ProxyPage(m_settings.get(), m_network.get()); });
     m_globalSettingsProvider->addPage(
         [this] { return new ExternalToolsPage(m_settings.get(), m_profilerFactories, m_mcedit.get()); });
+}
+
+SkinServices Application::skinServices() const
+{
+    SkinServices services;
+    services.net = m_netContext.get();
+    services.gameServices = m_netContext->signInHosts().gameServices;
+    const QString sessionServer = m_settings->get("SessionServerURLOverride").toString();
+    services.sessionServer = sessionServer.isEmpty() ? BuildConfig.sessionServerUrl : sessionServer;
+    services.skinsDir = m_settings->get("SkinsDir").toString();
+    return services;
 }
 
 void Application::initNetwork()

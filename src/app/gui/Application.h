@@ -17,6 +17,7 @@
 #include "app/gui/LauncherServices.h"
 #include "base/Installed.h"
 #include "base/SavePathRegistry.h"
+#include "skins/SkinServices.h"
 #include "ui/versionsettings/GameSettingsServices.h"
 
 class AccountList;
@@ -157,6 +158,8 @@ private:
     std::unique_ptr<LaunchControllerBase> makeLaunchController();
     // The sign-in dialog of a new Microsoft account, in the console font; null when it was not completed.
     shared_qobject_ptr<MinecraftAccount> signInWithMicrosoft(QWidget* parent);
+    // The skin dialog's network, service addresses and skins folder, as the settings say now.
+    SkinServices skinServices() const;
     bool createSetupWizard();
     void performMainStartupAction();
     // True when the instance's launch went ahead (or its window was shown instead).

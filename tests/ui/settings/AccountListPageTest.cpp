@@ -156,6 +156,25 @@ private Q_SLOTS:
         QCOMPARE(action(page, "actionMoveDown")->isEnabled(), down);
     }
 
+    void manageSkinsRunsTheSkinDialogForTheSelectedAccount()
+    {
+        AccountList accounts;
+        accounts.addAccount(MinecraftAccount::createOffline("Alex"));
+        accounts.addAccount(MinecraftAccount::createBlankMSA());
+        QList<MinecraftAccount::Ptr> shown;
+        AccountListPage page(&accounts, {}, [&](QWidget* parent, const MinecraftAccount::Ptr& account) {
+            QCOMPARE(parent, &page);
+            shown << account;
+        });
+        select(page, 1);
+        action(page, "actionManageSkins")->trigger();
+        QCOMPARE(shown, QList<MinecraftAccount::Ptr>{accounts.at(1)});
+        // Without a skin dialog the action stays off even for a Microsoft account.
+        AccountListPage without(&accounts, {}, {});
+        select(without, 1);
+        QVERIFY(!action(without, "actionManageSkins")->isEnabled());
+    }
+
     void activatingARowMakesItTheDefault()
     {
         AccountList accounts;

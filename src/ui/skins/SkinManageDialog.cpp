@@ -1,0 +1,536 @@
+#include "SkinManageDialog.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMimeDatabase>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+#include <memory>
+
+#include "filesystem/FileIO.h"
+#include "filesystem/PathUtils.h"
+#include "net/Download.h"
+#include "net/NetJob.h"
+#include "platform/DesktopServices.h"
+#include "platform/MoveWithoutReplacing.h"
+#include "skins/CapeChange.h"
+#include "skins/SkinDelete.h"
+#include "skins/SkinImport.h"
+#include "skins/SkinUpload.h"
+#include "ui/dialogs/CustomMessageBox.h"
+#include "ui/dialogs/ProgressDialog.h"
+#include "ui/instanceview/ListViewDelegate.h"
+#include "ui/skins/SkinOpenGLWindow.h"
+
+namespace {
+int runBox(QMessageBox* box)
+{
+    const int answer = box->exec();
+    box->deleteLater();
+    return answer;
+}
+
+int third(int length)
+{
+    return qRound(length / 3.0);
+}
+
+// Writes a decoded cape image to its file unless a file stands there already.
+void storeCapeImage(const QImage& image, const QString& path)
+{
+    if (QFileInfo::exists(path))
+        return;
+    const QString temporary = SkinImportFile::temporaryPath(QFileInfo(path).absolutePath());
+    if (image.save(temporary, "PNG") && Platform::moveWithoutReplacing(temporary, path) == Platform::MoveResult::Moved)
+        return;
+    QFile::remove(temporary);
+}
+}  // namespace
+
+QPixmap previewCape(const QImage& capeImage, bool elytra)
+{
+    if (elytra) {
+        const QImage wing = capeImage.copy(34, 2, 12, 20);
+        QImage mirrored = wing.mirrored(true, false);
+        QImage image(2 * 12 + 1, 20 + 14, capeImage.format());
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.drawImage(0, 7, wing);
+        painter.drawImage(13, 7, mirrored);
+        painter.end();
+        return QPixmap::fromImage(image.scaled(84, 128, Qt::KeepAspectRatio, Qt::FastTransformation));
+    }
+    return QPixmap::fromImage(
+        capeImage.copy(1, 1, 10, 16).scaled(80, 128, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+}
+
+SkinManageDialog::SkinManageDialog(QWidget* parent, MinecraftAccount::Ptr account, SkinServices services)
+    : QDialog(parent)
+    , m_acct(std::move(account))
+    , m_services(std::move(services))
+    , m_list(this, m_services.skinsDir, m_acct)
+{
+    setupUi();
+    if (SkinOpenGLWindow::hasOpenGL()) {
+        m_skinPreview = new SkinOpenGLWindow(this, palette().color(QPalette::Active, QPalette::Base));
+    } else {
+        m_skinPreviewLabel = new QLabel(this);
+        m_skinPreviewLabel->setObjectName("skinPreviewLabel");
+        m_skinPreviewLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    }
+    setWindowModality(Qt::WindowModal);
+
+    listView->setViewMode(QListView::IconMode);
+    listView->setFlow(QListView::LeftToRight);
+    listView->setIconSize(QSize(48, 48));
+    listView->setMovement(QListView::Static);
+    listView->setResizeMode(QListView::Adjust);
+    listView->setSelectionMode(QAbstractItemView::SingleSelection);
+    listView->setSpacing(5);
+    listView->setWordWrap(false);
+    listView->setWrapping(true);
+    listView->setUniformItemSizes(true);
+    listView->setTextElideMode(Qt::ElideRight);
+    listView->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    listView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    listView->installEventFilter(this);
+    listView->setItemDelegate(new ListViewDelegate(this));
+    listView->setAcceptDrops(true);
+    listView->viewport()->setAcceptDrops(true);
+    listView->setDropIndicatorShown(true);
+    listView->setDragDropMode(QAbstractItemView::DropOnly);
+    listView->setDefaultDropAction(Qt::CopyAction);
+    listView->setModel(&m_list);
+
+    connect(listView, &QAbstractItemView::doubleClicked, this, &SkinManageDialog::activated);
+    connect(listView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &SkinManageDialog::selectionChanged);
+    connect(listView, &QWidget::customContextMenuRequested, this, &SkinManageDialog::showContextMenu);
+    connect(elytraCB, &QCheckBox::stateChanged, this, [this] {
+        if (m_skinPreview)
+            m_skinPreview->setElytraVisible(elytraCB->isChecked());
+        capeChanged(capeCombo->currentIndex());
+    });
+    connect(openDirBtn, &QPushButton::clicked, this, &SkinManageDialog::openDirClicked);
+    connect(fileBtn, &QPushButton::clicked, this, &SkinManageDialog::fileClicked);
+    connect(urlBtn, &QPushButton::clicked, this, &SkinManageDialog::urlClicked);
+    connect(userBtn, &QPushButton::clicked, this, &SkinManageDialog::userClicked);
+    connect(resetBtn, &QPushButton::clicked, this, &SkinManageDialog::resetClicked);
+    connect(steveBtn, &QRadioButton::toggled, this, &SkinManageDialog::steveToggled);
+    connect(action_Rename_Skin, &QAction::triggered, this, &SkinManageDialog::renameSkinTriggered);
+    connect(action_Delete_Skin, &QAction::triggered, this, &SkinManageDialog::deleteSkinTriggered);
+    connect(buttonBox, &QDialogButtonBox::accepted, this, &SkinManageDialog::accept);
+    connect(buttonBox, &QDialogButtonBox::rejected, this, &SkinManageDialog::reject);
+
+    setupCapes();
+    updateCapeImage();
+    connect(capeCombo, &QComboBox::currentIndexChanged, this, &SkinManageDialog::capeChanged);
+
+    listView->setCurrentIndex(m_list.index(m_list.getSelectedAccountSkin()));
+    buttonBox->button(QDialogButtonBox::Ok)->setText(tr("OK"));
+    buttonBox->button(QDialogButtonBox::Cancel)->setText(tr("Cancel"));
+    if (m_skinPreview)
+        skinLayout->insertWidget(0, QWidget::createWindowContainer(m_skinPreview, this));
+    else
+        skinLayout->insertWidget(0, m_skinPreviewLabel);
+}
+
+SkinManageDialog::~SkinManageDialog()
+{
+    delete m_skinPreview;
+}
+
+void SkinManageDialog::setupUi()
+{
+    setObjectName("SkinManageDialog");
+    action_Delete_Skin = new QAction(this);
+    action_Delete_Skin->setObjectName("action_Delete_Skin");
+    action_Delete_Skin->setShortcut(QKeySequence("Del"));
+    action_Rename_Skin = new QAction(this);
+    action_Rename_Skin->setObjectName("action_Rename_Skin");
+    action_Rename_Skin->setShortcut(QKeySequence("F2"));
+
+    auto* outer = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout();
+    outer->addLayout(top);
+    auto* left = new QVBoxLayout();
+    top->addLayout(left, 3);
+    skinLayout = new QVBoxLayout();
+    skinLayout->setObjectName("skinLayout");
+    left->addLayout(skinLayout, 2);
+
+    modelBox = new QGroupBox(this);
+    modelBox->setObjectName("modelBox");
+    auto* modelLayout = new QHBoxLayout(modelBox);
+    steveBtn = new QRadioButton(modelBox);
+    steveBtn->setObjectName("steveBtn");
+    steveBtn->setChecked(true);
+    alexBtn = new QRadioButton(modelBox);
+    alexBtn->setObjectName("alexBtn");
+    modelLayout->addWidget(steveBtn);
+    modelLayout->addWidget(alexBtn);
+    left->addWidget(modelBox, 1);
+
+    capeBox = new QGroupBox(this);
+    capeBox->setObjectName("capeBox");
+    auto* capeLayout = new QVBoxLayout(capeBox);
+    elytraCB = new QCheckBox(capeBox);
+    elytraCB->setObjectName("elytraCB");
+    capeCombo = new QComboBox(capeBox);
+    capeCombo->setObjectName("capeCombo");
+    capeImage = new QLabel(capeBox);
+    capeImage->setObjectName("capeImage");
+    capeImage->setScaledContents(false);
+    capeImage->setAlignment(Qt::AlignCenter);
+    capeLayout->addWidget(elytraCB);
+    capeLayout->addWidget(capeCombo);
+    capeLayout->addWidget(capeImage);
+    left->addWidget(capeBox, 3);
+
+    listView = new QListView(this);
+    listView->setObjectName("listView");
+    listView->setContextMenuPolicy(Qt::CustomContextMenu);
+    listView->setModelColumn(0);
+    top->addWidget(listView, 8);
+
+    auto* bottom = new QHBoxLayout();
+    outer->addLayout(bottom);
+    const auto button = [this, bottom](const char* name) {
+        auto* b = new QPushButton(this);
+        b->setObjectName(name);
+        b->setAutoDefault(false);
+        bottom->addWidget(b);
+        return b;
+    };
+    openDirBtn = button("openDirBtn");
+    resetBtn = button("resetBtn");
+    urlLine = new QLineEdit(this);
+    urlLine->setObjectName("urlLine");
+    bottom->addWidget(urlLine, 3);
+    urlBtn = button("urlBtn");
+    userBtn = button("userBtn");
+    fileBtn = button("fileBtn");
+    buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttonBox->setObjectName("buttonBox");
+    bottom->addWidget(buttonBox, 1);
+    retranslateUi();
+}
+
+void SkinManageDialog::retranslateUi()
+{
+    setWindowTitle(tr("Skin Upload"));
+    action_Delete_Skin->setText(tr("&Delete Skin"));
+    action_Delete_Skin->setToolTip(tr("Deletes selected skin"));
+    action_Rename_Skin->setText(tr("&Rename Skin"));
+    action_Rename_Skin->setToolTip(tr("Rename selected skin"));
+    modelBox->setTitle(tr("Model"));
+    steveBtn->setText(tr("Classic"));
+    alexBtn->setText(tr("Slim"));
+    capeBox->setTitle(tr("Cape"));
+    elytraCB->setText(tr("Preview Elytra"));
+    openDirBtn->setText(tr("Open Folder"));
+    resetBtn->setText(tr("Reset Skin"));
+    urlBtn->setText(tr("Import URL"));
+    userBtn->setText(tr("Import user"));
+    fileBtn->setText(tr("Import File"));
+}
+
+void SkinManageDialog::setupCapes()
+{
+    capeCombo->addItem(tr("No Cape"), QVariant());
+    const MinecraftProfile& profile = m_acct->accountData()->profile;
+    if (profile.currentCape.isEmpty())
+        capeCombo->setCurrentIndex(0);
+    const QString capesFolder = FS::PathCombine(m_list.getDir(), "capes");
+    FS::ensureFolderPathExists(capesFolder);
+    // Cape ids come from the services: the files get plain names.
+    const auto capeFile = [&](const QString& id) {
+        return FS::PathCombine(capesFolder, SkinList::safeSkinFileName(id));
+    };
+    auto job = makeShared<NetJob>(tr("Download capes"), *m_services.net);
+    QStringList ids = profile.capes.keys();
+    ids.sort();
+    for (const QString& id : std::as_const(ids)) {
+        const Cape& cape = profile.capes[id];
+        const QString path = capeFile(id);
+        if (!cape.data.isEmpty()) {
+            const QImage image = QImage::fromData(cape.data, "PNG");
+            if (!image.isNull()) {
+                storeCapeImage(image, path);
+                m_capes.insert(id, image);
+                continue;
+            }
+        }
+        const QUrl url(cape.url);
+        if (!QFileInfo::exists(path) && (url.scheme() == "https" || url.scheme() == "http"))
+            job->addNetAction(Net::Download::makeFile(url, path));
+    }
+    if (job->size() > 0)
+        ProgressDialog(this).execWithTask(job.get());
+    for (const QString& id : std::as_const(ids)) {
+        const Cape& cape = profile.capes[id];
+        const QString path = capeFile(id);
+        if (!m_capes.contains(id) && QFileInfo::exists(path)) {
+            const QImage image(path);
+            if (!image.isNull())
+                m_capes.insert(id, image);
+        }
+        const QIcon icon = m_capes.contains(id) ? QIcon(previewCape(m_capes[id], elytraCB->isChecked())) : QIcon();
+        capeCombo->addItem(icon, cape.alias, id);
+        m_capesIdx.insert(id, capeCombo->count() - 1);
+        if (id == profile.currentCape)
+            capeCombo->setCurrentIndex(capeCombo->count() - 1);
+    }
+}
+
+SkinModel* SkinManageDialog::getSelectedSkin()
+{
+    SkinModel* skin = m_list.skin(m_selectedSkinKey);
+    return skin && skin->isValid() ? skin : nullptr;
+}
+
+void SkinManageDialog::refreshPreview(SkinModel* skin)
+{
+    if (m_skinPreview) {
+        m_skinPreview->updateScene(skin);
+        return;
+    }
+    m_skinPreviewLabel->setPixmap(QPixmap::fromImage(skin->getPreview())
+                                      .scaled(m_skinPreviewLabel->size(), Qt::KeepAspectRatio, Qt::FastTransformation));
+}
+
+void SkinManageDialog::selectionChanged(const QItemSelection& selected, const QItemSelection&)
+{
+    if (selected.isEmpty())
+        return;
+    const QString key = selected.first().indexes().first().data(Qt::UserRole).toString();
+    if (key.isEmpty())
+        return;
+    m_selectedSkinKey = key;
+    if (SkinModel* skin = getSelectedSkin()) {
+        refreshPreview(skin);
+        capeCombo->setCurrentIndex(m_capesIdx.value(skin->getCapeId(), 0));
+        if (skin->getModel() == SkinModel::CLASSIC)
+            steveBtn->setChecked(true);
+        else
+            alexBtn->setChecked(true);
+    }
+}
+
+void SkinManageDialog::activated(const QModelIndex& index)
+{
+    m_selectedSkinKey = index.data(Qt::UserRole).toString();
+    accept();
+}
+
+void SkinManageDialog::openDirClicked()
+{
+    DesktopServices::openPath(m_list.getDir(), true);
+}
+
+void SkinManageDialog::updateCapeImage()
+{
+    const QImage image = m_capes.value(capeCombo->currentData().toString());
+    if (image.isNull()) {
+        capeImage->clear();
+        return;
+    }
+    capeImage->setPixmap(previewCape(image, elytraCB->isChecked())
+                             .scaled(third(width()), third(height()), Qt::KeepAspectRatio, Qt::FastTransformation));
+}
+
+void SkinManageDialog::capeChanged(int)
+{
+    const QString id = capeCombo->currentData().toString();
+    updateCapeImage();
+    if (m_skinPreview)
+        m_skinPreview->updateCape(m_capes.value(id));
+    if (SkinModel* skin = getSelectedSkin()) {
+        skin->setCapeId(id);
+        refreshPreview(skin);
+    }
+}
+
+void SkinManageDialog::steveToggled(bool checked)
+{
+    if (SkinModel* skin = getSelectedSkin()) {
+        skin->setModel(checked ? SkinModel::CLASSIC : SkinModel::SLIM);
+        refreshPreview(skin);
+    }
+}
+
+void SkinManageDialog::showContextMenu(const QPoint& pos)
+{
+    QMenu menu(tr("Context menu"), this);
+    menu.addAction(action_Rename_Skin);
+    menu.addAction(action_Delete_Skin);
+    menu.exec(listView->mapToGlobal(pos));
+}
+
+bool SkinManageDialog::eventFilter(QObject* obj, QEvent* ev)
+{
+    if (obj == listView && ev->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(ev);
+        if (key->key() == Qt::Key_F2) {
+            if (!m_selectedSkinKey.isEmpty())
+                listView->edit(listView->currentIndex());
+            return true;
+        }
+        if (key->key() == Qt::Key_Delete) {
+            deleteSkinTriggered(false);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(obj, ev);
+}
+
+void SkinManageDialog::renameSkinTriggered(bool)
+{
+    if (!m_selectedSkinKey.isEmpty())
+        listView->edit(listView->currentIndex());
+}
+
+void SkinManageDialog::deleteSkinTriggered(bool)
+{
+    if (m_selectedSkinKey.isEmpty() || !m_list.skin(m_selectedSkinKey))
+        return;
+    if (m_list.getSkinIndex(m_selectedSkinKey) == m_list.getSelectedAccountSkin()) {
+        runBox(CustomMessageBox::selectable(this, tr("Delete error"), tr("Can not delete skin that is in use."),
+                                            QMessageBox::Warning));
+        return;
+    }
+    const int answer = runBox(CustomMessageBox::selectable(
+        this, tr("Confirm Deletion"), tr("You are about to delete \"%1\".\nAre you sure?").arg(m_selectedSkinKey),
+        QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No, QMessageBox::No));
+    if (answer != QMessageBox::Yes)
+        return;
+    if (!m_list.deleteSkin(m_selectedSkinKey, true))
+        m_list.deleteSkin(m_selectedSkinKey, false);
+}
+
+void SkinManageDialog::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    updateCapeImage();
+    if (SkinModel* skin = getSelectedSkin(); skin && !m_skinPreview)
+        refreshPreview(skin);
+}
+
+void SkinManageDialog::showImportError(const QString& title, const QString& text)
+{
+    QMessageBox* box = CustomMessageBox::selectable(this, title, text, QMessageBox::Critical);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->show();
+}
+
+void SkinManageDialog::fileClicked()
+{
+    const QString filter = QMimeDatabase().mimeTypeForName("image/png").filterString();
+    const QString path = QFileDialog::getOpenFileName(this, tr("Select Skin Texture"), QString(), filter);
+    if (path.isEmpty())
+        return;
+    const QString error = m_list.installSkin(path);
+    if (!error.isEmpty())
+        showImportError(tr("Selected file is not a valid skin"), error);
+}
+
+void SkinManageDialog::urlClicked()
+{
+    UrlSkinImport import(m_services, m_list.getDir(), urlLine->text());
+    if (!import.isValidUrl()) {
+        showImportError(tr("Invalid url"), tr("Invalid url"));
+        return;
+    }
+    ProgressDialog(this).execWithTask(import.job().get());
+    if (import.finish().isEmpty()) {
+        showImportError(tr("URL is not a valid skin"), import.error());
+        return;
+    }
+    urlLine->clear();
+}
+
+void SkinManageDialog::userClicked()
+{
+    const QString name = urlLine->text();
+    if (name.isEmpty())
+        return;
+    PlayerSkinImport import(m_services, m_list.getDir(), name);
+    if (import.job())
+        ProgressDialog(this).execWithTask(import.job().get());
+    const QString path = import.finish();
+    if (path.isEmpty()) {
+        showImportError(tr("Username not found"),
+                        tr("Unable to find the skin for '%1'\n because: %2.").arg(name, import.failureReason()));
+        return;
+    }
+    urlLine->clear();
+    SkinModel skin(path);
+    const MinecraftProfile& profile = import.profile();
+    skin.setModel(profile.skin.variant.toUpper() == "SLIM" ? SkinModel::SLIM : SkinModel::CLASSIC);
+    skin.setURL(profile.skin.url);
+    if (m_capes.contains(profile.currentCape))
+        skin.setCapeId(profile.currentCape);
+    m_list.updateSkin(&skin);
+}
+
+void SkinManageDialog::accept()
+{
+    SkinModel* skin = m_list.skin(m_selectedSkinKey);
+    if (!skin) {
+        reject();
+        return;
+    }
+    const QString path = skin->getPath();
+    if (!QFileInfo::exists(path)) {
+        runBox(CustomMessageBox::selectable(this, tr("Skin Upload"), tr("Skin file does not exist!"),
+                                            QMessageBox::Warning));
+        reject();
+        return;
+    }
+    const QString token = m_acct->accountData()->accessToken();
+    auto job = makeShared<NetJob>(tr("Change skin"), *m_services.net, 1);
+    job->addNetAction(SkinUpload::make(m_services.gameServices, token, path, skin->getModelString()));
+    const QString capeId = skin->getCapeId();
+    if (capeId != m_acct->accountData()->profile.currentCape)
+        job->addNetAction(CapeChange::make(m_services.gameServices, token, capeId));
+    job->addTask(m_acct->refresh());
+    ProgressDialog(this).execWithTask(job.get());
+    if (!job->wasSuccessful()) {
+        runBox(
+            CustomMessageBox::selectable(this, tr("Skin Upload"), tr("Failed to upload skin!"), QMessageBox::Warning));
+        reject();
+        return;
+    }
+    // The rows may have been rebuilt meanwhile; the skin is found again by name.
+    if (SkinModel* applied = m_list.skin(m_selectedSkinKey))
+        applied->setURL(m_acct->accountData()->profile.skin.url);
+    QDialog::accept();
+}
+
+void SkinManageDialog::resetClicked()
+{
+    auto job = makeShared<NetJob>(tr("Reset skin"), *m_services.net, 1);
+    job->addNetAction(SkinDelete::make(m_services.gameServices, m_acct->accountData()->accessToken()));
+    job->addTask(m_acct->refresh());
+    ProgressDialog(this).execWithTask(job.get());
+    if (!job->wasSuccessful()) {
+        runBox(CustomMessageBox::selectable(this, tr("Skin Delete"), tr("Failed to delete current skin!"),
+                                            QMessageBox::Warning));
+        reject();
+        return;
+    }
+    QDialog::accept();
+}
