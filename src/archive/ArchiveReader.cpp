@@ -82,6 +82,28 @@ QByteArray ArchiveReader::File::readAll(int* status)
     return result;
 }
 
+std::optional<QByteArray> ArchiveReader::File::readAtMost(qint64 maxSize)
+{
+    if (archive_entry_size_is_set(m_entry) && archive_entry_size(m_entry) > maxSize)
+        return std::nullopt;
+    QByteArray result;
+    const void* block = nullptr;
+    size_t size = 0;
+    la_int64_t offset = 0;
+    int code;
+    while ((code = archive_read_data_block(m_archive, &block, &size, &offset)) == ARCHIVE_OK) {
+        // The recorded size may lie; the data itself is counted too.
+        if (result.size() + qint64(size) > maxSize)
+            return std::nullopt;
+        result.append(static_cast<const char*>(block), static_cast<qsizetype>(size));
+    }
+    if (code != ARCHIVE_EOF) {
+        qWarning() << "libarchive read error:" << error();
+        return std::nullopt;
+    }
+    return result;
+}
+
 QDateTime ArchiveReader::File::dateTime() const
 {
     const auto seconds = static_cast<qint64>(archive_entry_mtime(m_entry));

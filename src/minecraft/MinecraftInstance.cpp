@@ -1,5 +1,7 @@
 #include "MinecraftInstance.h"
 
+#include "resources/ResourceFolderModel.h"
+
 #include <QDebug>
 #include <QFileInfo>
 #include <QLocale>
@@ -36,6 +38,7 @@
 #include "minecraft/launch/ReconstructAssets.h"
 #include "minecraft/launch/VerifyJavaInstall.h"
 #include "util/Time.h"
+#include "worlds/WorldList.h"
 
 namespace {
 struct GlobalMirror
@@ -95,6 +98,14 @@ MinecraftInstance::MinecraftInstance(SettingsObject* globalSettings,
 // The component list goes first: its last save still asks the instance for its folder.
 MinecraftInstance::~MinecraftInstance()
 {
+    m_worldList.reset();
+    m_dataPackList.reset();
+    m_texturePackList.reset();
+    m_shaderPackList.reset();
+    m_resourcePackList.reset();
+    m_nilModList.reset();
+    m_coreModList.reset();
+    m_loaderModList.reset();
     m_components.reset();
 }
 
@@ -143,8 +154,10 @@ void MinecraftInstance::loadSpecificSettings()
     settings->registerSetting("ExportAuthor", "");
     settings->registerSetting("ExportOptionalFiles", true);
     settings->registerSetting("ExportRecommendedRAM");
-    settings->registerSetting("GlobalDataPacksEnabled", false);
-    settings->registerSetting("GlobalDataPacksPath", "");
+    const auto dropDataPacks = [this] { m_dataPackList.reset(); };
+    connect(settings->registerSetting("GlobalDataPacksEnabled", false).get(), &Setting::SettingChanged, this,
+            dropDataPacks);
+    connect(settings->registerSetting("GlobalDataPacksPath", "").get(), &Setting::SettingChanged, this, dropDataPacks);
     settings->registerSetting("OverrideModDownloadLoaders", false);
     settings->registerSetting("ModDownloadLoaders", "[]");
 
@@ -225,6 +238,62 @@ QString MinecraftInstance::dataPacksDir()
     return QDir(gameRoot()).filePath(path);
 }
 
+ResourceFolderModel* MinecraftInstance::folderModel(std::unique_ptr<ResourceFolderModel>& model,
+                                                    const QString& folder,
+                                                    bool create)
+{
+    if (!model) {
+        const SettingsObject* global = globalSettings();
+        const bool indexed = !(global && global->get("ModMetadataDisabled").toBool());
+        // Until the kinds of folder have models of their own, each is a plain folder model.
+        model = std::make_unique<ResourceFolderModel>(QDir(folder), this, indexed, create);
+    }
+    return model.get();
+}
+
+ResourceFolderModel* MinecraftInstance::loaderModList()
+{
+    return folderModel(m_loaderModList, modsRoot(), true);
+}
+
+ResourceFolderModel* MinecraftInstance::coreModList()
+{
+    return folderModel(m_coreModList, coreModsDir(), true);
+}
+
+ResourceFolderModel* MinecraftInstance::nilModList()
+{
+    return folderModel(m_nilModList, nilModsDir(), false);
+}
+
+ResourceFolderModel* MinecraftInstance::resourcePackList()
+{
+    return folderModel(m_resourcePackList, resourcePacksDir(), true);
+}
+
+ResourceFolderModel* MinecraftInstance::texturePackList()
+{
+    return folderModel(m_texturePackList, texturePacksDir(), true);
+}
+
+ResourceFolderModel* MinecraftInstance::shaderPackList()
+{
+    return folderModel(m_shaderPackList, shaderPacksDir(), true);
+}
+
+ResourceFolderModel* MinecraftInstance::dataPackList()
+{
+    if (!m_dataPackList && !settings()->get("GlobalDataPacksEnabled").toBool())
+        return nullptr;
+    return folderModel(m_dataPackList, dataPacksDir(), true);
+}
+
+QList<ResourceFolderModel*> MinecraftInstance::resourceLists()
+{
+    return {loaderModList(),   coreModList(),    nilModList(),  resourcePackList(),
+            texturePackList(), shaderPackList(), dataPackList()};
+}
+
 QString MinecraftInstance::resourcePacksDir() const
 {
     return FS::PathCombine(gameRoot(), "resourcepacks");
@@ -253,6 +322,13 @@ QString MinecraftInstance::libDir() const
 QString MinecraftInstance::worldDir() const
 {
     return FS::PathCombine(gameRoot(), "saves");
+}
+
+WorldList* MinecraftInstance::worldList()
+{
+    if (!m_worldList)
+        m_worldList = std::make_unique<WorldList>(worldDir(), instanceRoot());
+    return m_worldList.get();
 }
 
 QString MinecraftInstance::resourcesDir() const

@@ -13,12 +13,15 @@
 #include "versionmodel/PackProfile.h"
 #include "versionmodel/PackProfileOwner.h"
 
+class WorldList;
 namespace Meta {
 class Context;
 }  // namespace Meta
 
 // The game instance: a BaseInstance with the game's own settings (override groups over the global ones),
 // the component list kept in "ovx-pack.json" and the folder layout of the game inside the instance folder.
+class ResourceFolderModel;
+
 class MinecraftInstance : public BaseInstance, public PackProfileOwner, public GameFilesOwner
 {
     Q_OBJECT
@@ -91,7 +94,21 @@ public:
     QString shaderPacksDir() const;
     QString libDir() const override;
     QString worldDir() const;
+    // The worlds of the game folder; made on first use and owned by the instance.
+    WorldList* worldList();
     QString resourcesDir() const;
+
+    // The resource folder models, each made on first use and kept; the data pack model exists only while data
+    // packs are enabled and is made again after any change of their settings.
+    ResourceFolderModel* loaderModList();
+    ResourceFolderModel* coreModList();
+    ResourceFolderModel* nilModList();
+    ResourceFolderModel* resourcePackList();
+    ResourceFolderModel* texturePackList();
+    ResourceFolderModel* shaderPackList();
+    ResourceFolderModel* dataPackList();
+    // In that order; the last is null while data packs are disabled.
+    QList<ResourceFolderModel*> resourceLists();
 
     // Component list owner
     QString componentsRoot() const override { return instanceRoot(); }
@@ -109,7 +126,17 @@ public:
 private:
     QString windowParams();
 
+    ResourceFolderModel* folderModel(std::unique_ptr<ResourceFolderModel>& model, const QString& folder, bool create);
+
     const Net::Context& m_net;
     Meta::Context& m_metadata;
     std::unique_ptr<PackProfile> m_components;
+    std::unique_ptr<ResourceFolderModel> m_loaderModList;
+    std::unique_ptr<ResourceFolderModel> m_coreModList;
+    std::unique_ptr<ResourceFolderModel> m_nilModList;
+    std::unique_ptr<ResourceFolderModel> m_resourcePackList;
+    std::unique_ptr<ResourceFolderModel> m_shaderPackList;
+    std::unique_ptr<ResourceFolderModel> m_texturePackList;
+    std::unique_ptr<ResourceFolderModel> m_dataPackList;
+    std::unique_ptr<WorldList> m_worldList;
 };

@@ -28,6 +28,7 @@ constexpr Area areas[] = {
     {"tasks", 2},
     {"net", 3},
     {"archive", 3},
+    {"nbt", 3},
     {"versionfiles", 4},
     {"meta", 4},
     {"java", 4},
@@ -72,6 +73,7 @@ struct Arrow
 constexpr Arrow neighbours[] = {
     {"settings", "filesystem"},
     {"net", "archive"},
+    {"nbt", "archive"},
     {"meta", "versionfiles"},
     {"java", "versionfiles"},
     {"java", "meta"},
@@ -85,6 +87,10 @@ constexpr Arrow neighbours[] = {
     {"app/main.cpp", "app/gui"},
     {"community/home", "ui"},
     {"modplatform", "versionmodel"},
+    {"resources", "modplatform"},
+    {"resources", "instances"},
+    {"resources", "versionmodel"},
+    {"resources", "gamefiles"},
 };
 
 const Area* areaOf(const QString& path)

@@ -7,9 +7,11 @@
 #include "ComponentTestData.h"
 #include "FakeMetaFixture.h"
 #include "GameInstanceFixture.h"
+#include "TestFiles.h"
 #include "TestRegistry.h"
 #include "filesystem/PathUtils.h"
 #include "minecraft/MinecraftInstance.h"
+#include "resources/ResourceFolderModel.h"
 #include "settings/INISettingsObject.h"
 #include "versionmodel/ComponentUpdateTask.h"
 
@@ -224,6 +226,50 @@ private Q_SLOTS:
         QCOMPARE(steps, QStringList({"FoldersTask", "LibrariesTask", "LegacyFMLLibrariesTask", "AssetUpdateTask"}));
         QCOMPARE(instance->gameFilesName(), QString("Shown name"));
         QCOMPARE(instance->gameFilesSettings(), fixture.globalSettings());
+    }
+
+    void resourceFolderModelsAreMadeOnce()
+    {
+        GameFixture fixture;
+        auto instance = fixture.open("game");
+        const QString game = instance->gameRoot();
+        QCOMPARE(instance->loaderModList(), instance->loaderModList());
+        QCOMPARE(instance->loaderModList()->dir().absolutePath(), QDir(game).absoluteFilePath("mods"));
+        QCOMPARE(instance->shaderPackList()->dir().absolutePath(), QDir(game).absoluteFilePath("shaderpacks"));
+        QVERIFY(!QFileInfo::exists(QDir(game).filePath("resourcepacks")));
+        QVERIFY(instance->resourcePackList());
+        QVERIFY(QFileInfo(QDir(game).filePath("resourcepacks")).isDir());
+        instance->nilModList();
+        QVERIFY(!QFileInfo::exists(QDir(game).filePath("nilmods")));
+
+        QCOMPARE(instance->resourceLists().size(), 7);
+        QCOMPARE(instance->resourceLists().last(), nullptr);
+        instance->settings()->set("GlobalDataPacksEnabled", true);
+        ResourceFolderModel* first = instance->dataPackList();
+        QVERIFY(first);
+        QCOMPARE(first->dir().absolutePath(), QDir(game).absoluteFilePath("datapacks"));
+        instance->settings()->set("GlobalDataPacksPath", "packs");
+        QCOMPARE(instance->dataPackList()->dir().absolutePath(), QDir(game).absoluteFilePath("packs"));
+        instance->settings()->set("GlobalDataPacksEnabled", false);
+        QCOMPARE(instance->dataPackList(), nullptr);
+    }
+
+    void metadataFollowsTheGlobalSwitch()
+    {
+        GameFixture fixture;
+        if (!fixture.globalSettings()->registerSetting("ModMetadataDisabled", true))
+            fixture.globalSettings()->set("ModMetadataDisabled", true);
+        auto instance = fixture.open("game");
+        writeFile(QDir(instance->modsRoot()).filePath(".index/a.pw.toml"),
+                  "name = \"A\"\nfilename = \"a.jar\"\n[download]\n[update.modrinth]\nmod-id = \"P\"\n"
+                  "version = \"V\"\n");
+        ResourceFolderModel* mods = instance->loaderModList();
+        QSignalSpy finished(mods, &ResourceFolderModel::updateFinished);
+        QVERIFY(mods->update());
+        QVERIFY(finished.wait(10000));
+        // Without metadata nothing pairs or is cleaned up.
+        QCOMPARE(mods->rowCount(), 0);
+        QVERIFY(QFileInfo::exists(QDir(instance->modsRoot()).filePath(".index/a.pw.toml")));
     }
 };
 

@@ -53,6 +53,7 @@
 #include "net/HttpMetaCache.h"
 #include "platform/DesktopServices.h"
 #include "platform/FontWarmUp.h"
+#include "resources/PixmapCache.h"
 #include "settings/INIFile.h"
 #include "settings/Setting.h"
 #include "sharing/PasteUpload.h"
@@ -267,6 +268,8 @@ Application::~Application()
     m_globalSettingsProvider.reset();
     m_icons.reset();
     m_instances.reset();
+    m_pixmapCacheInstalled.reset();
+    m_pixmapCache.reset();
     m_instanceQuestions.reset();
     // The metadata context's index and its loads use the network context.
     m_metaContext.reset();
@@ -407,6 +410,8 @@ void Application::initSettings()
     m_settings = std::make_unique<LauncherSettingsObject>(
         QStringList{BuildConfig.settingsFileName, "lundra.cfg", "orvidex.cfg"}, std::make_unique<SecretStore>());
     registerGlobalSettings(m_settings.get(), {m_logModel.get(), PasteUpload::PasteTypes[0].defaultBase, 0});
+    m_pixmapCache = std::make_unique<PixmapCache>();
+    m_pixmapCacheInstalled.emplace(m_pixmapCache.get());
     // Settings are written on change; a fresh data folder gets its file now.
     if (!QFileInfo::exists(m_settings->filePath()))
         m_settings->saveNow();
@@ -940,6 +945,10 @@ GameSettingsServices Application::gameSettingsServices()
     };
     services.openJsonEditor = [this](const QString& file) { openJsonEditor(file); };
     services.instanceIcon = [this](const QString& key) { return m_icons->getIcon(key); };
+    services.launchWithTarget = [this](BaseInstance* instance, std::shared_ptr<MinecraftTarget> target) {
+        launch(instance, LaunchMode::Normal, std::move(target));
+    };
+    services.mcedit = m_mcedit.get();
     return services;
 }
 

@@ -22,6 +22,7 @@
 
 class AccountList;
 class ApplicationLaunchHost;
+class PixmapCache;
 class InstanceQuestionBoxes;
 class InstanceQuestions;
 class LaunchQuestionBoxes;
@@ -179,6 +180,9 @@ private:
     std::unique_ptr<HttpMetaCache> m_metacache;
     std::unique_ptr<Meta::Context> m_metaContext;
     std::unique_ptr<LauncherSettingsObject> m_settings;
+    // Resource images of every instance's folders; made before the instances.
+    std::unique_ptr<PixmapCache> m_pixmapCache;
+    std::optional<Installed<PixmapCache>::Scope> m_pixmapCacheInstalled;
     std::unique_ptr<LauncherNetContext> m_netContext;
     std::unique_ptr<NetworkJobFailedPrompt> m_retryPrompt;
     std::unique_ptr<InstanceQuestionBoxes> m_instanceQuestions;

@@ -7,6 +7,8 @@
 #include "ui/pages/instance/NotesPage.h"
 #include "ui/pages/instance/OtherLogsPage.h"
 #include "ui/pages/instance/ScreenshotsPage.h"
+#include "ui/pages/instance/ServersPage.h"
+#include "ui/pages/instance/WorldListPage.h"
 #include "ui/versionsettings/InstanceSettingsPage.h"
 #include "ui/versionsettings/VersionPage.h"
 
@@ -31,6 +33,9 @@ QList<BasePage*> InstancePageProvider::getPages()
     if (game)
         pages.append(new VersionPage(game, m_services));
     pages.append(new NotesPage(m_instance));
+    if (game)
+        pages.append(new WorldListPage(game, game->worldList(), m_services));
+    pages.append(new ServersPage(m_instance, m_services));
     pages.append(new ScreenshotsPage(FS::PathCombine(m_instance->gameRoot(), "screenshots"),
                                      m_instance->globalSettings(), m_net));
     if (game)

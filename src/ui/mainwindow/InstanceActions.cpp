@@ -17,6 +17,7 @@
 #include "instances/InstanceCopyTask.h"
 #include "instances/InstanceList.h"
 #include "instances/InstanceStaging.h"
+#include "minecraft/MinecraftInstance.h"
 #include "settings/SettingsObject.h"
 #include "ui/dialogs/CopyInstanceDialog.h"
 #include "ui/dialogs/CreateShortcutDialog.h"
@@ -27,6 +28,7 @@
 #include "ui/instances/IconPickerDialog.h"
 #include "ui/instances/InstanceRenaming.h"
 #include "ui/mainwindow/MainWindowHost.h"
+#include "worlds/WorldList.h"
 
 InstanceActions::InstanceActions(MainWindowHost* host, QWidget* window, QAction* undo)
     : QObject(window), m_host(host), m_window(window), m_undo(undo)
@@ -275,6 +277,14 @@ void InstanceActions::createShortcut()
     ShortcutDialogSources sources;
     sources.icons = m_host->icons();
     sources.dataFolder = m_host->dataFolderForShortcuts();
+    if (auto* game = dynamic_cast<MinecraftInstance*>(m_instance.data())) {
+        WorldList* worlds = game->worldList();
+        // A watched list is current already.
+        if (!worlds->isWatching())
+            worlds->update();
+        for (const World& world : worlds->worlds())
+            sources.worlds.append({world.name(), world.gameType().toTranslatedString(), world.lastPlayed()});
+    }
     CreateShortcutDialog dialog(instance, sources, m_window);
     // The list may have dropped the instance while the dialog was open.
     if (dialog.exec() == QDialog::Accepted && instance)

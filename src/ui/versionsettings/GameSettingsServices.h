@@ -3,8 +3,13 @@
 #include <QIcon>
 #include <QString>
 #include <functional>
+#include <memory>
 
 class AccountList;
+class BaseInstance;
+class MCEditTool;
+struct MinecraftTarget;
+class ServerDns;
 class BaseVersionList;
 class QObject;
 class QWidget;
@@ -34,4 +39,10 @@ struct GameSettingsServices
     std::function<void(const QString&)> openJsonEditor;
     // The icon of an instance icon key.
     std::function<QIcon(const QString&)> instanceIcon;
+    // Launches the instance straight into a server or world; empty where nothing may launch.
+    std::function<void(BaseInstance*, std::shared_ptr<MinecraftTarget>)> launchWithTarget;
+    // The world editor; may be null.
+    MCEditTool* mcedit = nullptr;
+    // Resolves server addresses; null for the system resolver.
+    ServerDns* serverDns = nullptr;
 };

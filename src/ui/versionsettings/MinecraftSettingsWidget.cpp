@@ -26,6 +26,7 @@
 #include "ui/instances/CustomCommands.h"
 #include "ui/instances/EnvironmentVariables.h"
 #include "util/Json.h"
+#include "worlds/WorldList.h"
 
 namespace {
 struct LoaderBox
@@ -48,15 +49,15 @@ const LoaderBox loaderBoxes[] = {
     {{}, "rift"},
 };
 
-// The instance's valid worlds: the folders of its worlds folder that hold a level.dat.
-QStringList worldFolders(const MinecraftInstance& instance)
+// The folders of the instance's readable worlds, which name the world a launch opens.
+QStringList worldFolders(MinecraftInstance& instance)
 {
+    WorldList* list = instance.worldList();
+    if (!list->isWatching())
+        list->update();
     QStringList worlds;
-    const QDir saves(instance.worldDir());
-    for (const QString& name : saves.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
-        if (QFileInfo::exists(saves.filePath(name + "/level.dat")))
-            worlds.append(name);
-    }
+    for (const World& world : list->worlds())
+        worlds.append(world.folderName());
     return worlds;
 }
 

@@ -1,0 +1,143 @@
+#include "Mod.h"
+
+#include <QDebug>
+#include <QMutexLocker>
+
+#include "resources/ModUtils.h"
+#include "resources/PixmapCache.h"
+#include "util/Version.h"
+
+namespace {
+template <typename T>
+int threeWay(const T& a, const T& b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+}  // namespace
+
+Mod::Mod(const QFileInfo& file) : Resource(file)
+{
+    m_enabled = file.suffix() != "disabled";
+}
+
+void Mod::finishResolvingWithDetails(ModDetails&& details)
+{
+    m_isResolving = false;
+    m_isResolved = true;
+    m_details = std::move(details);
+    if (!m_details.iconFile.isEmpty())
+        m_iconReadAttempted = false;
+}
+
+QString Mod::mod_id() const
+{
+    return m_details.mod_id.isEmpty() ? Resource::name() : m_details.mod_id;
+}
+
+QString Mod::name() const
+{
+    return m_details.name.isEmpty() ? Resource::name() : m_details.name;
+}
+
+QString Mod::homepage() const
+{
+    const QString fromMetadata = Resource::homepage();
+    return fromMetadata.isEmpty() ? m_details.homepage : fromMetadata;
+}
+
+QString Mod::side() const
+{
+    return m_metadata ? ModPlatform::SideUtils::toString(m_metadata->side) : QString("both");
+}
+
+QString Mod::mcVersions() const
+{
+    return m_metadata ? m_metadata->mcVersions.join(", ") : QString();
+}
+
+QString Mod::loaders() const
+{
+    if (!m_metadata)
+        return {};
+    QStringList names;
+    for (const ModPlatform::ModLoaderType loader : ModPlatform::modLoaderTypesToList(m_metadata->loaders))
+        names << ModPlatform::getModLoaderAsString(loader);
+    return names.join(", ");
+}
+
+QString Mod::releaseType() const
+{
+    return m_metadata ? m_metadata->releaseType.toString() : QString("unknown");
+}
+
+int Mod::compare(const Resource& other, SortType type) const
+{
+    const auto* mod = qobject_cast<const Mod*>(&other);
+    if (!mod)
+        return Resource::compare(other, type);
+    switch (type) {
+        case SortType::VERSION: {
+            const auto order = Version(version()) <=> Version(mod->version());
+            return order < 0 ? -1 : (order > 0 ? 1 : 0);
+        }
+        case SortType::SIDE:
+            return QString::compare(side(), mod->side(), Qt::CaseInsensitive);
+        case SortType::GAME_VERSIONS:
+            return QString::compare(mcVersions(), mod->mcVersions(), Qt::CaseInsensitive);
+        case SortType::LOADERS:
+            return QString::compare(loaders(), mod->loaders(), Qt::CaseInsensitive);
+        case SortType::RELEASE_TYPE:
+            return QString::compare(releaseType(), mod->releaseType(), Qt::CaseInsensitive);
+        case SortType::REQUIRES:
+            return threeWay(requiresCount(), mod->requiresCount());
+        case SortType::REQUIRED_BY:
+            return threeWay(requiredByCount(), mod->requiredByCount());
+        default:
+            return Resource::compare(other, type);
+    }
+}
+
+bool Mod::applyFilter(const QRegularExpression& filter) const
+{
+    if (filter.match(m_details.description).hasMatch())
+        return true;
+    for (const QString& author : m_details.authors) {
+        if (filter.match(author).hasMatch())
+            return true;
+    }
+    return Resource::applyFilter(filter);
+}
+
+QPixmap Mod::setIcon(const QImage& image) const
+{
+    QMutexLocker lock(&m_iconLock);
+    if (m_iconKey.isValid())
+        PixmapCache::remove(m_iconKey);
+    const QPixmap pixmap =
+        QPixmap::fromImage(image.scaled(64, 64, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
+    m_iconKey = PixmapCache::insert(pixmap);
+    m_iconEverCached = true;
+    m_iconReadAttempted = true;
+    return pixmap;
+}
+
+QPixmap Mod::icon(QSize size, Qt::AspectRatioMode mode) const
+{
+    const auto scaled = [&](const QPixmap& pixmap) {
+        return size.isEmpty() ? pixmap : pixmap.scaled(size, mode, Qt::SmoothTransformation);
+    };
+    QPixmap cached;
+    if (PixmapCache::find(m_iconKey, &cached))
+        return scaled(cached);
+    if ((m_iconEverCached || !m_iconReadAttempted) && !m_details.iconFile.isEmpty()) {
+        if (m_iconEverCached) {
+            qDebug() << "Mod" << name() << "Had it's icon evicted from the cache. reloading...";
+            PixmapCache::markCacheMissByEviciton();
+        }
+        m_iconReadAttempted = true;
+        QPixmap loaded;
+        if (ModUtils::loadIconFile(*this, &loaded))
+            return scaled(loaded);
+    }
+    return {};
+}

@@ -1,0 +1,240 @@
+#include "Resource.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include "filesystem/FileOperations.h"
+#include "gamefiles/GameFilesOwner.h"
+#include "instances/BaseInstance.h"
+#include "util/StringUtils.h"
+#include "versionmodel/PackProfile.h"
+
+namespace {
+const QString s_disabledSuffix = QStringLiteral(".disabled");
+
+QString removeThePrefix(const QString& name)
+{
+    static const QRegularExpression prefix("^(?:the|teh) +", QRegularExpression::CaseInsensitiveOption);
+    QString result = name;
+    result.remove(prefix);
+    return result.trimmed();
+}
+
+template <typename T>
+int threeWay(const T& a, const T& b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+}  // namespace
+
+QDebug operator<<(QDebug debug, ResourceType type)
+{
+    static const char* const names[] = {"UNKNOWN", "ZIPFILE", "SINGLEFILE", "FOLDER", "LITEMOD"};
+    const auto index = qsizetype(type);
+    QDebugStateSaver saver(debug);
+    debug.noquote() << (index >= 0 && index < qsizetype(std::size(names)) ? names[index] : "UNKNOWN");
+    return debug;
+}
+
+QDebug operator<<(QDebug debug, ResourceStatus status)
+{
+    static const char* const names[] = {"INSTALLED", "NOT_INSTALLED", "NO_METADATA", "UNKNOWN"};
+    const auto index = qsizetype(status);
+    QDebugStateSaver saver(debug);
+    debug.noquote() << (index >= 0 && index < qsizetype(std::size(names)) ? names[index] : "UNKNOWN");
+    return debug;
+}
+
+Resource::Resource(QObject* parent) : QObject(parent) {}
+
+Resource::Resource(const QFileInfo& file)
+{
+    setFile(file);
+}
+
+void Resource::setFile(const QFileInfo& file)
+{
+    m_fileInfo = file;
+    parseFile();
+}
+
+void Resource::parseFile()
+{
+    QString fileName = m_fileInfo.fileName();
+    m_internalId = fileName;
+    m_type = ResourceType::UNKNOWN;
+
+    if (m_fileInfo.isDir()) {
+        const qsizetype count = QDir(m_fileInfo.filePath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size();
+        m_sizeText = QString("%1 %2").arg(count).arg(count == 1 ? tr("item") : tr("items"));
+        m_sizeValue = count;
+    } else {
+        m_sizeText = StringUtils::humanReadableFileSize(double(m_fileInfo.size()), true, 1);
+        m_sizeValue = m_fileInfo.size();
+    }
+    m_hardLinks = m_fileInfo.exists() ? quint64(qMax(0, FS::hardLinkCount(m_fileInfo.absoluteFilePath()))) : 0;
+
+    if (m_fileInfo.isDir()) {
+        m_type = ResourceType::FOLDER;
+        m_name = fileName;
+    } else if (m_fileInfo.isFile()) {
+        if (fileName.endsWith(s_disabledSuffix)) {
+            fileName.chop(s_disabledSuffix.size());
+            m_enabled = false;
+        }
+        if (fileName.endsWith(".zip") || fileName.endsWith(".jar")) {
+            m_type = ResourceType::ZIPFILE;
+            fileName.chop(4);
+        } else if (fileName.endsWith(".nilmod")) {
+            m_type = ResourceType::ZIPFILE;
+            fileName.chop(7);
+        } else if (fileName.endsWith(".litemod")) {
+            m_type = ResourceType::LITEMOD;
+            fileName.chop(8);
+        } else {
+            m_type = ResourceType::SINGLEFILE;
+        }
+        m_name = fileName;
+    }
+    m_changedDateTime = m_fileInfo.lastModified();
+}
+
+QString Resource::name() const
+{
+    return m_metadata ? m_metadata->name : m_name;
+}
+
+QString Resource::homepage() const
+{
+    return m_metadata ? ModPlatform::getMetaURL(m_metadata->provider, m_metadata->projectId) : QString();
+}
+
+QString Resource::provider() const
+{
+    if (m_metadata)
+        return ModPlatform::ProviderCapabilities::readableName(m_metadata->provider);
+    return tr("Unknown");
+}
+
+void Resource::setMetadata(std::shared_ptr<Packwiz::V1::Mod>&& metadata)
+{
+    if (m_status == ResourceStatus::NO_METADATA)
+        m_status = ResourceStatus::INSTALLED;
+    m_metadata = std::move(metadata);
+}
+
+QStringList Resource::issues() const
+{
+    QStringList translated;
+    for (const QString& issue : m_issues)
+        translated.append(tr(issue.toUtf8().constData()));
+    return translated;
+}
+
+void Resource::updateIssues(const BaseInstance* instance)
+{
+    m_issues.clear();
+    const auto* game = dynamic_cast<const GameFilesOwner*>(instance);
+    if (!game || !game->getPackProfile() || !m_metadata)
+        return;
+    const QString gameVersion = game->getPackProfile()->getComponentVersion("net.minecraft");
+    if (!m_metadata->mcVersions.isEmpty() && !m_metadata->mcVersions.contains(gameVersion))
+        m_issues.append(QT_TR_NOOP("Not marked as compatible with the instance's game version."));
+}
+
+int Resource::compare(const Resource& other, SortType key) const
+{
+    switch (key) {
+        case SortType::NAME:
+            return QString::compare(removeThePrefix(name()), removeThePrefix(other.name()), Qt::CaseInsensitive);
+        case SortType::DATE:
+            return threeWay(dateTimeChanged(), other.dateTimeChanged());
+        case SortType::PROVIDER:
+            return QString::compare(provider(), other.provider(), Qt::CaseInsensitive);
+        case SortType::SIZE:
+            if (type() != other.type()) {
+                if (m_type == ResourceType::FOLDER)
+                    return -1;
+                if (other.type() == ResourceType::FOLDER)
+                    return 1;
+            }
+            return threeWay(sizeInfo(), other.sizeInfo());
+        default:
+            return threeWay(enabled(), other.enabled());
+    }
+}
+
+bool Resource::applyFilter(const QRegularExpression& filter) const
+{
+    return filter.match(name()).hasMatch();
+}
+
+bool Resource::enable(EnableAction action)
+{
+    if (m_type == ResourceType::UNKNOWN || m_type == ResourceType::FOLDER)
+        return false;
+    const QString path = m_fileInfo.absoluteFilePath();
+    bool enable = action == EnableAction::ENABLE;
+    if (action == EnableAction::TOGGLE)
+        enable = !m_enabled;
+    if (enable == m_enabled)
+        return false;
+
+    QString target;
+    if (enable) {
+        if (!path.endsWith(s_disabledSuffix))
+            return false;
+        target = path.chopped(s_disabledSuffix.size());
+    } else {
+        // A disabled copy already holds the plain ".disabled" name: take a free one that still reads as disabled.
+        target = path + s_disabledSuffix;
+        for (int n = 1; QFileInfo::exists(target); ++n)
+            target = path + (n == 1 ? QString(".duplicate") : QString(".duplicate%1").arg(n)) + s_disabledSuffix;
+    }
+    // QFile::rename never replaces an existing file.
+    if (!QFile::rename(path, target))
+        return false;
+    setFile(QFileInfo(target));
+    m_enabled = enable;
+    return true;
+}
+
+bool Resource::destroy(const QDir& indexFolder, bool keepMetadata, bool attemptTrash)
+{
+    m_type = ResourceType::UNKNOWN;
+    if (!keepMetadata) {
+        qDebug().noquote() << QString("Destroying metadata for '%1' on purpose").arg(name());
+        destroyMetadata(indexFolder);
+    }
+    const QString path = m_fileInfo.filePath();
+    if (attemptTrash && FS::trash(path))
+        return true;
+    return FS::deletePath(path);
+}
+
+void Resource::destroyMetadata(const QDir& indexFolder)
+{
+    if (!m_metadata)
+        return;
+    Packwiz::V1::deleteModIndex(indexFolder, m_metadata->slug);
+    m_metadata.reset();
+}
+
+bool Resource::isSymLinkUnder(const QString& folder) const
+{
+    if (m_fileInfo.isSymLink())
+        return true;
+    if (!m_fileInfo.exists())
+        return false;
+    const QDir base(folder);
+    return base.relativeFilePath(m_fileInfo.absoluteFilePath()) !=
+           base.relativeFilePath(m_fileInfo.canonicalFilePath());
+}
+
+QString Resource::getOriginalFileName() const
+{
+    QString fileName = m_fileInfo.fileName();
+    if (!m_enabled && fileName.endsWith(s_disabledSuffix))
+        fileName.chop(s_disabledSuffix.size());
+    return fileName;
+}

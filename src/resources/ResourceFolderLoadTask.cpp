@@ -1,0 +1,169 @@
+#include "ResourceFolderLoadTask.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QRegularExpression>
+#include <QtConcurrent>
+
+#include "base/Installed.h"
+#include "base/SavePathRegistry.h"
+#include "filesystem/ConfinedPath.h"
+#include "filesystem/FileOperations.h"
+
+namespace {
+const QString s_disabledSuffix = QStringLiteral(".disabled");
+
+struct Load
+{
+    QDir resourceFolder;
+    QDir indexFolder;
+    bool isIndexed;
+    bool cleanOrphans;
+    ResourceFolderLoadTask::CreateFunc createResource;
+    QThread* home;
+};
+
+using Owned = std::map<QString, std::unique_ptr<Resource>>;
+
+void readMetadata(const Load& load, Owned& resources, const std::stop_token& stop)
+{
+    QDir index(load.indexFolder.path());
+    index.setFilter(QDir::Files);
+    const QStringList names = index.entryList().filter(QRegularExpression("\\.pw\\.toml$"));
+    // Reading the records is most of a load; they are plain values, so the pool reads them side by side (this
+    // thread takes part). The resources are made here, on the thread that later hands them over.
+    const QString indexPath = index.path();
+    const QList<Packwiz::V1::Mod> records = QtConcurrent::blockingMapped(names, [indexPath, stop](const QString& name) {
+        return stop.stop_requested() ? Packwiz::V1::Mod() : Packwiz::V1::getIndexForMod(QDir(indexPath), name);
+    });
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        if (stop.stop_requested())
+            return;
+        const Packwiz::V1::Mod& metadata = records.at(i);
+        if (!metadata.isValid())
+            continue;
+        // The record names a file of this folder; anything else would let a metadata file reach outside it.
+        if (!FS::ConfinedPath::isOneName(metadata.filename)) {
+            qWarning() << "Skipping metadata" << names.at(i)
+                       << "whose file name is not a plain name:" << metadata.filename;
+            continue;
+        }
+        std::unique_ptr<Resource> resource(
+            load.createResource(QFileInfo(load.resourceFolder.filePath(metadata.filename))));
+        resource->setMetadata(metadata);
+        resource->setStatus(ResourceStatus::NOT_INSTALLED);
+        const QString id = resource->internalId();
+        resources[id] = std::move(resource);
+    }
+}
+
+ResourceFolderLoadTask::Result run(const Load& load, const std::stop_token& stop)
+{
+    const SavePathRegistry* saves = Installed<SavePathRegistry>::get();
+    Owned resources;
+    if (load.isIndexed)
+        readMetadata(load, resources, stop);
+
+    // A fresh listing with the model's filter and order.
+    QDir folder(load.resourceFolder.path());
+    folder.setFilter(load.resourceFolder.filter());
+    folder.setSorting(load.resourceFolder.sorting());
+    for (QFileInfo entry : folder.entryInfoList()) {
+        if (stop.stop_requested())
+            break;
+        if (saves && saves->checkQSavePath(entry.absoluteFilePath()))
+            continue;
+        const QString unique = FS::getUniqueResourceName(entry.filePath());
+        if (unique != entry.filePath()) {
+            if (!QFile::rename(entry.filePath(), unique))
+                qWarning() << "Could not rename" << entry.filePath() << "to" << unique;
+            entry = QFileInfo(unique);
+        }
+        const QString id = entry.fileName();
+        // An enabled entry that a record describes keeps the record's resource: no second one is built.
+        if (entry.isDir() || !id.endsWith(s_disabledSuffix)) {
+            auto known = resources.find(id);
+            if (known != resources.end()) {
+                known->second->setStatus(ResourceStatus::INSTALLED);
+                continue;
+            }
+        }
+        std::unique_ptr<Resource> resource(load.createResource(entry));
+        if (resource->enabled()) {
+            resource->setStatus(ResourceStatus::NO_METADATA);
+            resources[id] = std::move(resource);
+            continue;
+        }
+        const QString baseId = id.chopped(s_disabledSuffix.size());
+        auto base = resources.find(baseId);
+        if (base == resources.end()) {
+            resource->setStatus(ResourceStatus::NO_METADATA);
+            resources[id] = std::move(resource);
+            continue;
+        }
+        if (auto metadata = base->second->metadata()) {
+            resource->setMetadata(*metadata);
+            resource->setStatus(ResourceStatus::INSTALLED);
+            resources.erase(base);
+        } else {
+            resource->setStatus(ResourceStatus::NO_METADATA);
+        }
+        resources[id] = std::move(resource);
+    }
+
+    if (load.cleanOrphans && !stop.stop_requested()) {
+        for (auto it = resources.begin(); it != resources.end();) {
+            const QString path = load.resourceFolder.absoluteFilePath(it->first);
+            // A file whose save is not committed yet is no orphan.
+            const bool beingSaved = saves && saves->checkQSavePath(path + '.');
+            if (it->second->status() == ResourceStatus::NOT_INSTALLED && !beingSaved) {
+                // Only the metadata file goes: the record's file name must never lead to deleting anything else.
+                it->second->destroyMetadata(load.indexFolder);
+                it = resources.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    ResourceFolderLoadTask::Result result;
+    for (auto& [id, resource] : resources) {
+        resource->moveToThread(load.home);
+        result.resources.insert(id, Resource::Ptr(resource.release()));
+    }
+    return result;
+}
+}  // namespace
+
+ResourceFolderLoadTask::ResourceFolderLoadTask(const QDir& resourceFolder,
+                                               const QDir& indexFolder,
+                                               bool isIndexed,
+                                               bool cleanOrphans,
+                                               CreateFunc createResource)
+    : Task(false)
+    , m_resourceFolder(resourceFolder)
+    , m_indexFolder(indexFolder)
+    , m_isIndexed(isIndexed)
+    , m_cleanOrphans(cleanOrphans)
+    , m_createResource(std::move(createResource))
+{}
+
+bool ResourceFolderLoadTask::abort()
+{
+    if (!isRunning())
+        return true;
+    m_work.requestStop();
+    return true;
+}
+
+void ResourceFolderLoadTask::executeTask()
+{
+    Load load{m_resourceFolder, m_indexFolder, m_isIndexed, m_cleanOrphans, m_createResource, thread()};
+    m_work.start([load](std::stop_token stop, PoolReporter&) { return run(load, stop); },
+                 [this](PoolOutcome<Result> outcome) {
+                     if (m_work.endStoppedOrThrown(outcome))
+                         return;
+                     *m_result = std::move(outcome.value);
+                     emitSucceeded();
+                 });
+}

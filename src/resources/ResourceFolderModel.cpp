@@ -1,0 +1,646 @@
+#include "ResourceFolderModel.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFile>
+#include <QIcon>
+#include <QJsonObject>
+#include <QMimeData>
+#include <QRandomGenerator>
+#include <QUrl>
+#include <algorithm>
+
+#include "filesystem/FileCopy.h"
+#include "filesystem/FileIO.h"
+#include "filesystem/FileOperations.h"
+#include "filesystem/PathUtils.h"
+#include "filesystem/StagedFile.h"
+#include "instances/BaseInstance.h"
+#include "modplatform/PlatformReplyReader.h"
+#include "modplatform/ResourceAPI.h"
+#include "resources/LocalResourceUpdateTask.h"
+#include "resources/ResourceQuestions.h"
+#include "tasks/SequentialTask.h"
+#include "util/Exception.h"
+#include "util/Json.h"
+
+namespace {
+int parseWidth(const BaseInstance* instance)
+{
+    const SettingsObject* global = instance ? instance->globalSettings() : nullptr;
+    const int width = global ? global->get("NumberOfConcurrentTasks").toInt() : 0;
+    return width > 0 ? width : 6;
+}
+
+bool showIncompatibilities(const BaseInstance* instance)
+{
+    const SettingsObject* global = instance ? instance->globalSettings() : nullptr;
+    return global && global->get("ShowModIncompat").toBool();
+}
+
+// Copies the file in full beside the target and puts it in the target's place only then.
+bool copyFileOver(const QString& source, const QString& target, QString* error)
+{
+    QFile input(source);
+    if (!input.open(QIODevice::ReadOnly)) {
+        *error = input.errorString();
+        return false;
+    }
+    StagedFile output(target, StagedFile::Sync::BeforeRename);
+    if (!output.open(QIODevice::WriteOnly)) {
+        *error = output.errorString();
+        return false;
+    }
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const qint64 read = input.read(buffer.data(), buffer.size());
+        if (read < 0) {
+            *error = input.errorString();
+            output.cancelWriting();
+            return false;
+        }
+        if (read == 0)
+            break;
+        if (output.write(buffer.constData(), read) != read) {
+            *error = output.errorString();
+            output.cancelWriting();
+            return false;
+        }
+    }
+    if (!output.commit()) {
+        *error = output.errorString();
+        return false;
+    }
+    return true;
+}
+
+// A whole copy of the folder under a hidden name (the listing skips it), renamed into place at the end.
+bool copyFolderInto(const QString& source, const QString& target)
+{
+    const QFileInfo info(target);
+    const QString staging = info.dir().filePath(
+        QString(".%1.%2.part").arg(info.fileName()).arg(QRandomGenerator::global()->generate(), 8, 16, QChar('0')));
+    FS::copy copy(source, staging);
+    if (!copy() || !QDir().rename(staging, target)) {
+        FS::deletePath(staging);
+        return false;
+    }
+    return true;
+}
+}  // namespace
+
+ResourceFolderModel::ResourceFolderModel(const QDir& folder,
+                                         BaseInstance* instance,
+                                         bool isIndexed,
+                                         bool createFolder,
+                                         QObject* parent)
+    : QAbstractListModel(parent)
+    , m_dir(folder)
+    , m_instance(instance)
+    , m_isIndexed(isIndexed)
+    , m_parseQueue("", parseWidth(instance))
+{
+    if (createFolder)
+        FS::ensureFolderPathExists(m_dir.absolutePath());
+    m_dir.setFilter(QDir::Readable | QDir::NoDotAndDotDot | QDir::Files | QDir::Dirs);
+    m_dir.setSorting(QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
+
+    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &ResourceFolderModel::directoryChanged);
+    connect(&m_parseQueue, &Task::finished, this, [this] {
+        m_parseQueue.clear();
+        m_parseQueueStarted = false;
+    });
+}
+
+ResourceFolderModel::~ResourceFolderModel()
+{
+    // Only this model's own work is stopped: a load lists on the pool with copies of what it needs and goes with
+    // its task; parse tasks run on this thread.
+    m_watcher.disconnect(this);
+    if (m_currentUpdateTask) {
+        m_currentUpdateTask->disconnect(this);
+        if (m_currentLoadTask)
+            m_currentLoadTask->disconnect(this);
+        m_currentUpdateTask->abort();
+    }
+    m_parseQueue.disconnect(this);
+    for (const Task::Ptr& task : std::as_const(m_activeParseTasks)) {
+        task->disconnect(this);
+        task->abort();
+    }
+    m_parseQueue.abort();
+}
+
+bool ResourceFolderModel::startWatching(const QStringList& paths)
+{
+    m_firstLoad = true;
+    if (m_isWatching)
+        return false;
+    const QStringList refused = m_watcher.addPaths(paths);
+    for (const QString& path : paths)
+        qDebug() << (refused.contains(path) ? "Failed to start watching" : "Started watching") << path;
+    update();
+    m_isWatching = true;
+    return true;
+}
+
+bool ResourceFolderModel::stopWatching(const QStringList& paths)
+{
+    if (!m_isWatching)
+        return false;
+    const QStringList refused = m_watcher.removePaths(paths);
+    for (const QString& path : paths)
+        qDebug() << (refused.contains(path) ? "Failed to stop watching" : "Stopped watching") << path;
+    m_isWatching = false;
+    return true;
+}
+
+void ResourceFolderModel::directoryChanged(const QString&)
+{
+    update();
+}
+
+ResourceFolderLoadTask* ResourceFolderModel::createUpdateTask()
+{
+    return new ResourceFolderLoadTask(m_dir, indexDir(), m_isIndexed, m_firstLoad, resourceFactory());
+}
+
+bool ResourceFolderModel::update()
+{
+    if (m_currentUpdateTask) {
+        m_scheduledUpdate = true;
+        return false;
+    }
+    ResourceFolderLoadTask* load = createUpdateTask();
+    if (!load)
+        return false;
+    m_firstLoad = false;
+    Task::Ptr loadTask(load);
+    m_currentLoadTask = load;
+    connect(load, &Task::succeeded, this, &ResourceFolderModel::onUpdateSucceeded, Qt::QueuedConnection);
+    connect(load, &Task::failed, this, &ResourceFolderModel::onUpdateFailed, Qt::QueuedConnection);
+
+    if (Task* pre = createPreUpdateTask()) {
+        auto sequence = makeShared<SequentialTask>("ResourceFolderModel::update");
+        sequence->addTask(Task::Ptr(pre));
+        sequence->addTask(loadTask);
+        m_currentUpdateTask = sequence;
+    } else {
+        m_currentUpdateTask = loadTask;
+    }
+    connect(m_currentUpdateTask.get(), &Task::finished, this, &ResourceFolderModel::endUpdate, Qt::QueuedConnection);
+    m_currentUpdateTask->start();
+    return true;
+}
+
+void ResourceFolderModel::endUpdate()
+{
+    m_currentUpdateTask.reset();
+    m_currentLoadTask = nullptr;
+    if (m_scheduledUpdate) {
+        m_scheduledUpdate = false;
+        update();
+    } else {
+        emit updateFinished();
+    }
+}
+
+void ResourceFolderModel::abortParse(const Resource& resource)
+{
+    if (!resource.isResolving())
+        return;
+    if (const Task::Ptr task = m_activeParseTasks.value(resource.resolutionTicket()))
+        task->abort();
+}
+
+void ResourceFolderModel::onUpdateSucceeded()
+{
+    if (!m_currentLoadTask)
+        return;
+    const QMap<QString, Resource::Ptr> loaded = m_currentLoadTask->result()->resources;
+    const int lastColumn = columnCount() - 1;
+
+    QList<int> removedRows;
+    for (auto it = m_resourcesIndex.cbegin(); it != m_resourcesIndex.cend(); ++it) {
+        const int row = it.value();
+        const auto fresh = loaded.constFind(it.key());
+        if (fresh == loaded.constEnd()) {
+            removedRows.append(row);
+            continue;
+        }
+        Resource::Ptr& shown = m_resources[row];
+        if (shown->dateTimeChanged() == (*fresh)->dateTimeChanged()) {
+            const bool hadIssues = shown->hasIssues();
+            shown->updateIssues(m_instance);
+            if (hadIssues != shown->hasIssues())
+                emit dataChanged(index(row, 0), index(row, lastColumn));
+            continue;
+        }
+        abortParse(*shown);
+        shown = *fresh;
+        shown->updateIssues(m_instance);
+        resolveResource(shown);
+        emit dataChanged(index(row, 0), index(row, lastColumn));
+    }
+
+    std::sort(removedRows.begin(), removedRows.end(), std::greater<>());
+    for (const int row : std::as_const(removedRows)) {
+        abortParse(*m_resources.at(row));
+        beginRemoveRows({}, row, row);
+        m_resources.removeAt(row);
+        endRemoveRows();
+    }
+
+    QList<Resource::Ptr> added;
+    for (auto it = loaded.cbegin(); it != loaded.cend(); ++it) {
+        if (!m_resourcesIndex.contains(it.key()))
+            added.append(it.value());
+    }
+    if (!added.isEmpty()) {
+        const int first = int(m_resources.size());
+        beginInsertRows({}, first, first + int(added.size()) - 1);
+        for (const Resource::Ptr& resource : std::as_const(added)) {
+            resource->updateIssues(m_instance);
+            m_resources.append(resource);
+            resolveResource(resource);
+        }
+        endInsertRows();
+    }
+    rebuildIndex();
+}
+
+void ResourceFolderModel::rebuildIndex()
+{
+    m_resourcesIndex.clear();
+    for (int row = 0; row < m_resources.size(); ++row)
+        m_resourcesIndex.insert(m_resources.at(row)->internalId(), row);
+}
+
+void ResourceFolderModel::resolveResource(const Resource::Ptr& resource)
+{
+    if (resource->isResolving() || resource->isResolved())
+        return;
+    Task* task = createParseTask(*resource);
+    if (!task)
+        return;
+    const int ticket = m_nextResolutionTicket.fetch_add(1);
+    resource->setResolving(true, ticket);
+    Task::Ptr parse(task);
+    m_activeParseTasks.insert(ticket, parse);
+    const QPointer<Resource> target(resource.get());
+    connect(
+        task, &Task::succeeded, this,
+        [this, ticket, target] { onParseSucceeded(ticket, target ? target->internalId() : QString()); },
+        Qt::QueuedConnection);
+    connect(
+        task, &Task::failed, this,
+        [this, ticket, target] { onParseFailed(ticket, target ? target->internalId() : QString()); },
+        Qt::QueuedConnection);
+    connect(
+        task, &Task::finished, this,
+        [this, ticket] {
+            m_activeParseTasks.remove(ticket);
+            emit parseFinished();
+        },
+        Qt::QueuedConnection);
+    m_parseQueue.addTask(parse);
+    if (!m_parseQueueStarted) {
+        m_parseQueueStarted = true;
+        QMetaObject::invokeMethod(&m_parseQueue, &Task::start, Qt::QueuedConnection);
+    }
+}
+
+void ResourceFolderModel::onParseSucceeded(int ticket, const QString& resourceId)
+{
+    if (!m_activeParseTasks.contains(ticket) || !m_resourcesIndex.contains(resourceId))
+        return;
+    const int row = m_resourcesIndex.value(resourceId);
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+void ResourceFolderModel::onParseFailed(int ticket, const QString& resourceId)
+{
+    if (!m_activeParseTasks.contains(ticket) || !m_resourcesIndex.contains(resourceId))
+        return;
+    const int row = m_resourcesIndex.value(resourceId);
+    beginRemoveRows({}, row, row);
+    m_resources.removeAt(row);
+    rebuildIndex();
+    endRemoveRows();
+}
+
+Resource::Ptr ResourceFolderModel::find(const QString& internalId) const
+{
+    const auto row = m_resourcesIndex.constFind(internalId);
+    return row == m_resourcesIndex.constEnd() ? Resource::Ptr() : m_resources.at(*row);
+}
+
+QList<Resource*> ResourceFolderModel::allResources() const
+{
+    QList<Resource*> result;
+    result.reserve(m_resources.size());
+    for (const Resource::Ptr& resource : m_resources)
+        result.append(resource.get());
+    return result;
+}
+
+QList<Resource*> ResourceFolderModel::selectedResources(const QModelIndexList& indexes) const
+{
+    QList<Resource*> result;
+    for (const QModelIndex& index : indexes) {
+        if (index.column() == 0 && validateIndex(index))
+            result.append(m_resources.at(index.row()).get());
+    }
+    return result;
+}
+
+bool ResourceFolderModel::validateIndex(const QModelIndex& index) const
+{
+    return index.isValid() && index.model() == this && index.row() >= 0 && index.row() < m_resources.size();
+}
+
+// Changing the folder.
+
+bool ResourceFolderModel::installResource(const QString& originalPath)
+{
+    const QString path = FS::NormalizePath(originalPath);
+    const QFileInfo file(path);
+    if (!file.exists() || !file.isReadable()) {
+        qWarning() << "Caught attempt to install non-existing file or file-like object:" << path;
+        return false;
+    }
+    qDebug() << "Installing:" << file.absoluteFilePath();
+
+    const Resource probe(file);
+    if (probe.type() == ResourceType::UNKNOWN) {
+        qWarning() << path << "is not a valid resource. Ignoring it.";
+        return false;
+    }
+    const QString target = FS::NormalizePath(m_dir.filePath(file.fileName()));
+    if (target == path) {
+        qWarning() << "Overwriting the mod (" << path << ") with itself makes no sense...";
+        return false;
+    }
+
+    if (probe.type() == ResourceType::FOLDER) {
+        if (QFileInfo::exists(target)) {
+            qDebug() << "Ignoring folder '" << path << "', it would merge with" << target;
+            return false;
+        }
+        if (!copyFolderInto(path, target)) {
+            qWarning() << "Copy of folder from" << path << "to" << target << "has failed.";
+            return false;
+        }
+    } else {
+        // A disabled copy of the same name stays; the old file is replaced only by a whole new one.
+        QString error;
+        if (!copyFileOver(path, target, &error)) {
+            qCritical() << "Copy from" << path << "to" << target << "has failed." << error;
+            return false;
+        }
+        FS::updateTimestamp(target);
+    }
+    // The copy is what counts: a load that runs now is followed by another one.
+    if (!m_isWatching)
+        update();
+    return true;
+}
+
+void ResourceFolderModel::installResourceWithFlameMetadata(const QString& path,
+                                                           const ModPlatform::IndexedVersion& version)
+{
+    if (!version.projectId.isValid()) {
+        installResource(path);
+        return;
+    }
+    auto pack = std::make_shared<ModPlatform::IndexedPack>();
+    pack->provider = ModPlatform::ResourceProvider::FLAME;
+    pack->projectId = version.projectId;
+
+    // The metadata first, written whether or not it is complete, then the file: the next load pairs them.
+    auto writeAndInstall = [this, path, version](const ModPlatform::IndexedPack& project) {
+        LocalResourceUpdateTask update(indexDir(), project, version);
+        update.start();
+        installResource(path);
+    };
+    if (!m_flameApi) {
+        writeAndInstall(*pack);
+        return;
+    }
+    auto [job, reply] = m_flameApi->getProject(version.projectId.toString(), true);
+    if (!job) {
+        installResource(path);
+        return;
+    }
+    QByteArray* const response = reply;
+    const ResourceAPI* api = m_flameApi;
+    connect(job.get(), &Task::failed, this, [this, path] { installResource(path); });
+    connect(job.get(), &Task::aborted, this, [this, path] { installResource(path); });
+    connect(job.get(), &Task::succeeded, this, [api, response, pack, writeAndInstall] {
+        QString error;
+        const std::optional<QJsonDocument> document =
+            PlatformReplyReader::parse(*response, "Error while parsing JSON response for mod info at", &error);
+        if (document) {
+            try {
+                QJsonObject object = Json::requireObject(*document, "response");
+                QJsonObject data = Json::requireIsType<QJsonObject>(object, "data");
+                api->loadIndexedPack(*pack, data);
+            } catch (const Json::JsonException& e) {
+                qDebug() << *document;
+                qWarning() << "Error while reading mod info:" << e.cause();
+            }
+        }
+        writeAndInstall(*pack);
+    });
+    m_flameJobs.append(job);
+    connect(job.get(), &Task::finished, this, [this, job = job.get()] {
+        m_flameJobs.removeIf([job](const Task::Ptr& held) { return held.get() == job; });
+    });
+    job->start();
+}
+
+bool ResourceFolderModel::uninstallResource(const QString& fileName, bool preserveMetadata)
+{
+    for (const Resource::Ptr& resource : std::as_const(m_resources)) {
+        if (resource->getOriginalFileName() == fileName) {
+            const bool removed = resource->destroy(indexDir(), preserveMetadata, false);
+            update();
+            return removed;
+        }
+    }
+    return false;
+}
+
+bool ResourceFolderModel::deleteResources(const QModelIndexList& indexes)
+{
+    if (indexes.isEmpty())
+        return true;
+    for (Resource* resource : selectedResources(indexes))
+        resource->destroy(indexDir(), false, true);
+    update();
+    return true;
+}
+
+void ResourceFolderModel::deleteMetadata(const QModelIndexList& indexes)
+{
+    if (indexes.isEmpty())
+        return;
+    for (Resource* resource : selectedResources(indexes))
+        resource->destroyMetadata(indexDir());
+    update();
+}
+
+bool ResourceFolderModel::setResourceEnabled(const QModelIndexList& indexes, EnableAction action)
+{
+    if (m_instance && m_instance->isRunning()) {
+        const bool yes = m_questions &&
+                         m_questions->confirm(tr("Confirm toggle"),
+                                              tr("If you enable/disable this resource while the game is running it may "
+                                                 "crash your game.\nAre you sure you want to do this?"));
+        if (!yes)
+            return false;
+    }
+    bool allSucceeded = true;
+    for (const QModelIndex& index : indexes) {
+        if (!validateIndex(index) || index.column() != 0)
+            continue;
+        const int row = index.row();
+        Resource& resource = *m_resources.at(row);
+        const QString oldId = resource.internalId();
+        if (!resource.enable(action)) {
+            allSucceeded = false;
+            continue;
+        }
+        m_resourcesIndex.remove(oldId);
+        m_resourcesIndex.insert(resource.internalId(), row);
+        emit dataChanged(this->index(row, 0), this->index(row, columnCount() - 1));
+    }
+    return allSucceeded;
+}
+
+bool ResourceFolderModel::setData(const QModelIndex& index, const QVariant&, int role)
+{
+    if (!validateIndex(index) || role != Qt::CheckStateRole)
+        return false;
+    return setResourceEnabled({index}, EnableAction::TOGGLE);
+}
+
+Qt::ItemFlags ResourceFolderModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags flags = QAbstractListModel::flags(index) | Qt::ItemIsDropEnabled;
+    if (index.isValid())
+        flags |= Qt::ItemIsUserCheckable;
+    return flags;
+}
+
+bool ResourceFolderModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int, int, const QModelIndex&)
+{
+    if (action == Qt::IgnoreAction)
+        return true;
+    if (!data || !(supportedDropActions() & action) || !data->hasUrls())
+        return false;
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile())
+            installResource(url.toLocalFile());
+    }
+    return true;
+}
+
+// Display.
+
+QString ResourceFolderModel::instDirPath() const
+{
+    return m_instance ? QFileInfo(m_instance->instanceRoot()).absoluteFilePath() : QString();
+}
+
+QBrush ResourceFolderModel::rowBackground(int row) const
+{
+    if (showIncompatibilities(m_instance) && m_resources.at(row)->hasIssues())
+        return QBrush(QColor(255, 0, 0, 40));
+    return {};
+}
+
+QVariant ResourceFolderModel::data(const QModelIndex& index, int role) const
+{
+    if (!validateIndex(index))
+        return {};
+    const int row = index.row();
+    const int column = index.column();
+    const Resource& resource = *m_resources.at(row);
+    switch (role) {
+        case Qt::DisplayRole:
+            switch (column) {
+                case 1:
+                    return resource.name();
+                case 2:
+                    return resource.dateTimeChanged();
+                case 3:
+                    return resource.provider();
+                case 4:
+                    return resource.sizeString();
+                default:
+                    return {};
+            }
+        case Qt::DecorationRole:
+            if (column != 1)
+                return {};
+            if (showIncompatibilities(m_instance) && resource.hasIssues())
+                return QIcon::fromTheme("status-bad");
+            if (m_instance && (resource.isSymLinkUnder(instDirPath()) || resource.isMoreThanOneHardLink()))
+                return QIcon::fromTheme("status-yellow");
+            return {};
+        case Qt::ToolTipRole: {
+            QString tip = resource.internalId();
+            if (column != 1)
+                return tip;
+            if (showIncompatibilities(m_instance)) {
+                for (const QString& issue : resource.issues())
+                    tip += "\n" + issue;
+            }
+            if (m_instance && resource.isSymLinkUnder(instDirPath()))
+                tip += tr("\nWarning: This resource is symbolically linked from elsewhere. Editing it will also change "
+                          "the original.\nCanonical Path: %1")
+                           .arg(resource.fileinfo().canonicalFilePath());
+            if (m_instance && resource.isMoreThanOneHardLink())
+                tip +=
+                    tr("\nWarning: This resource is hard linked elsewhere. Editing it will also change the original.");
+            return tip;
+        }
+        case Qt::BackgroundRole:
+            return rowBackground(row);
+        case Qt::CheckStateRole:
+            return column == 0 ? QVariant(resource.enabled() ? Qt::Checked : Qt::Unchecked) : QVariant();
+        default:
+            return {};
+    }
+}
+
+QVariant ResourceFolderModel::headerData(int section, Qt::Orientation, int role) const
+{
+    if (section < 0 || section >= m_columnNames.size())
+        return {};
+    if (role == Qt::DisplayRole)
+        return m_columnNamesTranslated.value(section);
+    if (role == Qt::ToolTipRole)
+        return m_columnToolTips.value(section);
+    return {};
+}
+
+bool ResourceFolderModel::ProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex&) const
+{
+    const auto* model = qobject_cast<const ResourceFolderModel*>(sourceModel());
+    if (!model)
+        return true;
+    return model->at(sourceRow).applyFilter(filterRegularExpression());
+}
+
+bool ResourceFolderModel::ProxyModel::lessThan(const QModelIndex& left, const QModelIndex& right) const
+{
+    const auto* model = qobject_cast<const ResourceFolderModel*>(sourceModel());
+    if (model && model->validateIndex(left) && model->validateIndex(right) && left.column() == right.column()) {
+        const int order = model->at(left.row()).compare(model->at(right.row()), model->columnToSortKey(left.column()));
+        if (order != 0)
+            return order < 0;
+    }
+    return QSortFilterProxyModel::lessThan(left, right);
+}

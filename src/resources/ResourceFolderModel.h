@@ -1,0 +1,191 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QBrush>
+#include <QDir>
+#include <QFileSystemWatcher>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QPointer>
+#include <QSet>
+#include <QSortFilterProxyModel>
+#include <QStringList>
+#include <atomic>
+
+#include "modplatform/ModIndex.h"
+#include "resources/Resource.h"
+#include "resources/ResourceFolderLoadTask.h"
+#include "tasks/ConcurrentTask.h"
+#include "tasks/Task.h"
+
+class BaseInstance;
+class ResourceAPI;
+class ResourceQuestions;
+
+// The list model of one resource folder of an instance. It keeps one Resource per entry and follows the disk:
+// every change seen by its watcher, every change it makes and every update() reload the folder in the
+// background, one load at a time; the result is merged into the rows with per-row signals (never a reset), and
+// each new or changed resource is parsed by its kind's parse task.
+class ResourceFolderModel : public QAbstractListModel
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ResourceFolderModel)
+public:
+    // How a view sizes a column.
+    enum class ResizeMode { Interactive, Stretch, ResizeToContents };
+
+    ResourceFolderModel(const QDir& folder,
+                        BaseInstance* instance,
+                        bool isIndexed,
+                        bool createFolder,
+                        QObject* parent = nullptr);
+    ~ResourceFolderModel() override;
+
+    // Used in settings keys.
+    virtual QString id() const { return "resource"; }
+
+    // Watching the index folder and the folder; the first load after a start also deletes orphaned metadata.
+    virtual bool startWatching() { return startWatching({indexDir().absolutePath(), m_dir.absolutePath()}); }
+    virtual bool stopWatching() { return stopWatching({indexDir().absolutePath(), m_dir.absolutePath()}); }
+    bool isWatching() const { return m_isWatching; }
+
+    virtual QDir indexDir() const { return QDir(QString("%1/.index").arg(m_dir.absolutePath())); }
+    QDir dir() const { return m_dir; }
+    BaseInstance* instance() const { return m_instance; }
+
+    // Copies a file or folder into the folder; the old file of the same name stays unless the copy is whole.
+    virtual bool installResource(const QString& path);
+    // Writes the CurseForge metadata of the file, then installs it; the outcome shows after the next load.
+    virtual void installResourceWithFlameMetadata(const QString& path, const ModPlatform::IndexedVersion& version);
+    // The resource by its file name, ".disabled" aside.
+    virtual bool uninstallResource(const QString& fileName, bool preserveMetadata = false);
+    virtual bool deleteResources(const QModelIndexList& indexes);
+    virtual void deleteMetadata(const QModelIndexList& indexes);
+    virtual bool setResourceEnabled(const QModelIndexList& indexes, EnableAction action);
+
+    // True when a load started; false when one runs already (another one follows it) or none could be made.
+    virtual bool update();
+
+    // Until set, every question is answered No.
+    void setQuestions(ResourceQuestions* questions) { m_questions = questions; }
+    // The CurseForge client that names the project of a file installed with CurseForge metadata; without one such
+    // files get metadata without the project's details, which the metadata writer refuses.
+    void setFlameApi(const ResourceAPI* api) { m_flameApi = api; }
+
+    bool hasPendingParseTasks() const { return !m_activeParseTasks.isEmpty(); }
+    Resource::Ptr find(const QString& internalId) const;
+    QList<Resource*> allResources() const;
+    QList<Resource*> selectedResources(const QModelIndexList& indexes) const;
+    Resource& at(int row) const { return *m_resources.at(row); }
+
+    int rowCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(m_resources.size());
+    }
+    int columnCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(m_columnNames.size());
+    }
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    Qt::DropActions supportedDropActions() const override { return Qt::CopyAction | Qt::MoveAction; }
+    QStringList mimeTypes() const override { return {"text/uri-list"}; }
+    bool dropMimeData(const QMimeData* data,
+                      Qt::DropAction action,
+                      int row,
+                      int column,
+                      const QModelIndex& parent) override;
+
+    bool validateIndex(const QModelIndex& index) const;
+    virtual QBrush rowBackground(int row) const;
+    QString instDirPath() const;
+
+    // The column lists: names are the untranslated keys of the saved visibility.
+    SortType columnToSortKey(int column) const { return m_columnSortKeys.at(column); }
+    QStringList columnNames() const { return m_columnNames; }
+    QStringList columnNamesTranslated() const { return m_columnNamesTranslated; }
+    QList<ResizeMode> columnResizeModes() const { return m_columnResizeModes; }
+    QList<bool> columnsHideable() const { return m_columnsHideable; }
+
+    class ProxyModel : public QSortFilterProxyModel
+    {
+    public:
+        explicit ProxyModel(QObject* parent = nullptr) : QSortFilterProxyModel(parent) {}
+
+    protected:
+        bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
+        bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
+    };
+    QSortFilterProxyModel* createFilterProxyModel(QObject* parent = nullptr) { return new ProxyModel(parent); }
+
+Q_SIGNALS:
+    // An update ended and no other one was asked for meanwhile.
+    void updateFinished();
+    void parseFinished();
+
+public Q_SLOTS:
+    void directoryChanged(const QString& path);
+
+protected Q_SLOTS:
+    virtual void onUpdateSucceeded();
+    virtual void onUpdateFailed() {}
+    virtual void onParseSucceeded(int ticket, const QString& resourceId);
+    virtual void onParseFailed(int ticket, const QString& resourceId);
+
+protected:
+    bool startWatching(const QStringList& paths);
+    bool stopWatching(const QStringList& paths);
+
+    virtual Task* createPreUpdateTask() { return nullptr; }
+    // The resource of one entry; it runs on a pool thread, so it only constructs and may not reach the model.
+    virtual ResourceFolderLoadTask::CreateFunc resourceFactory() const
+    {
+        return [](const QFileInfo& file) { return new Resource(file); };
+    }
+    Resource* createResource(const QFileInfo& file) const { return resourceFactory()(file); }
+    virtual Task* createParseTask(Resource&) { return nullptr; }
+    ResourceFolderLoadTask* createUpdateTask();
+    void resolveResource(const Resource::Ptr& resource);
+
+    // The per-column lists; the kinds replace all of them.
+    QList<SortType> m_columnSortKeys = {SortType::ENABLED, SortType::NAME, SortType::DATE, SortType::PROVIDER,
+                                        SortType::SIZE};
+    QStringList m_columnNames = {"Enable", "Name", "Last Modified", "Provider", "Size"};
+    QStringList m_columnNamesTranslated = {tr("Enable"), tr("Name"), tr("Last Modified"), tr("Provider"), tr("Size")};
+    QStringList m_columnToolTips = {tr("Is the resource enabled?"), tr("The name of the resource."),
+                                    tr("The date and time this resource was last changed (or added)."),
+                                    tr("The source provider of the resource."), tr("The size of the resource.")};
+    QList<ResizeMode> m_columnResizeModes = {ResizeMode::Interactive, ResizeMode::Stretch, ResizeMode::Interactive,
+                                             ResizeMode::Interactive, ResizeMode::Interactive};
+    QList<bool> m_columnsHideable = {false, false, true, true, true};
+
+    QDir m_dir;
+    BaseInstance* m_instance;
+    QFileSystemWatcher m_watcher;
+    bool m_isWatching = false;
+    bool m_isIndexed;
+    bool m_firstLoad = true;
+    ResourceQuestions* m_questions = nullptr;
+    const ResourceAPI* m_flameApi = nullptr;
+    QList<Task::Ptr> m_flameJobs;
+
+    Task::Ptr m_currentUpdateTask;
+    ResourceFolderLoadTask* m_currentLoadTask = nullptr;
+    bool m_scheduledUpdate = false;
+
+    QList<Resource::Ptr> m_resources;
+    QMap<QString, int> m_resourcesIndex;
+
+    ConcurrentTask m_parseQueue{"", 6};
+    bool m_parseQueueStarted = false;
+    QMap<int, Task::Ptr> m_activeParseTasks;
+    std::atomic<int> m_nextResolutionTicket = 0;
+
+private:
+    void endUpdate();
+    void abortParse(const Resource& resource);
+    void rebuildIndex();
+};

@@ -1,0 +1,380 @@
+#include "ServersModel.h"
+
+#include <QDebug>
+#include <QFileInfo>
+#include <QIcon>
+#include <QImage>
+
+#include "filesystem/FileIO.h"
+#include "filesystem/FileSystemException.h"
+#include "filesystem/PathUtils.h"
+#include "platform/MoveWithoutReplacing.h"
+#include "servers/ServerPingTask.h"
+#include "servers/ServersFile.h"
+#include "util/HostPort.h"
+
+namespace {
+constexpr int g_columnCount = 3;
+constexpr quint16 g_defaultPort = 25565;
+}  // namespace
+
+ServersModel::ServersModel(const QString& gameFolder, Options options, QObject* parent)
+    : QAbstractListModel(parent), m_gameFolder(gameFolder), m_options(options)
+{
+    connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &ServersModel::fileChanged);
+    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &ServersModel::dirChanged);
+    m_saveTimer.setSingleShot(true);
+    m_saveTimer.setInterval(m_options.saveDelayMs);
+    connect(&m_saveTimer, &QTimer::timeout, this, &ServersModel::save_internal);
+}
+
+ServersModel::~ServersModel()
+{
+    if (m_currentQuery && m_currentQuery->isRunning())
+        m_currentQuery->abort();
+}
+
+int ServersModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int ServersModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : g_columnCount;
+}
+
+QVariant ServersModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() < 0 || index.row() >= m_rows.size() || index.column() >= g_columnCount)
+        return {};
+    const Server& server = m_rows.at(index.row()).server;
+    switch (index.column()) {
+        case 0:
+            if (role == Qt::DisplayRole)
+                return server.name;
+            if (role == Qt::DecorationRole) {
+                QImage image;
+                if (!server.icon.isEmpty() && image.loadFromData(server.icon))
+                    return QIcon(QPixmap::fromImage(image));
+                return QIcon::fromTheme("unknown_server");
+            }
+            if (role == Qt::UserRole)
+                return QVariant::fromValue(static_cast<void*>(const_cast<Server*>(&server)));
+            return {};
+        case 1:
+            return role == Qt::DisplayRole ? QVariant(server.address) : QVariant();
+        case 2:
+            if (role != Qt::DisplayRole)
+                return {};
+            if (server.onlinePlayers)
+                return *server.onlinePlayers;
+            return QStringLiteral("...");
+    }
+    return {};
+}
+
+QVariant ServersModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return QAbstractListModel::headerData(section, orientation, role);
+    switch (section) {
+        case 0:
+            return tr("Name");
+        case 1:
+            return tr("Address");
+        case 2:
+            return tr("Online");
+    }
+    return {};
+}
+
+bool ServersModel::editable(int row) const
+{
+    return !m_locked && row >= 0 && row < m_rows.size();
+}
+
+void ServersModel::rowChanged(int row)
+{
+    emit dataChanged(index(row, 0), index(row, g_columnCount - 1));
+}
+
+void ServersModel::setName(int row, const QString& name)
+{
+    if (!editable(row) || m_rows[row].server.name == name)
+        return;
+    m_rows[row].server.name = name;
+    rowChanged(row);
+    scheduleSave();
+}
+
+void ServersModel::setAddress(int row, const QString& address)
+{
+    if (!editable(row) || m_rows[row].server.address == address)
+        return;
+    m_rows[row].server.address = address;
+    rowChanged(row);
+    scheduleSave();
+}
+
+void ServersModel::setAcceptsTextures(int row, Server::AcceptsTextures accepts)
+{
+    if (!editable(row) || m_rows[row].server.acceptsTextures == accepts)
+        return;
+    m_rows[row].server.acceptsTextures = accepts;
+    rowChanged(row);
+    scheduleSave();
+}
+
+int ServersModel::addEmptyRow(int position)
+{
+    if (m_locked)
+        return -1;
+    if (position < 0 || position >= m_rows.size())
+        position = int(m_rows.size());
+    beginInsertRows(QModelIndex(), position, position);
+    m_rows.insert(position, Row{m_nextKey++, Server()});
+    endInsertRows();
+    scheduleSave();
+    return position;
+}
+
+bool ServersModel::removeRow(int row)
+{
+    if (!editable(row))
+        return false;
+    beginRemoveRows(QModelIndex(), row, row);
+    m_rows.removeAt(row);
+    endRemoveRows();
+    scheduleSave();
+    return true;
+}
+
+bool ServersModel::moveUp(int row)
+{
+    if (!editable(row) || row < 1)
+        return false;
+    beginMoveRows(QModelIndex(), row, row, QModelIndex(), row - 1);
+    m_rows.swapItemsAt(row - 1, row);
+    endMoveRows();
+    scheduleSave();
+    return true;
+}
+
+bool ServersModel::moveDown(int row)
+{
+    if (!editable(row) || row + 1 >= m_rows.size())
+        return false;
+    beginMoveRows(QModelIndex(), row, row, QModelIndex(), row + 2);
+    m_rows.swapItemsAt(row, row + 1);
+    endMoveRows();
+    scheduleSave();
+    return true;
+}
+
+const Server* ServersModel::serverAt(int row) const
+{
+    return row >= 0 && row < m_rows.size() ? &m_rows.at(row).server : nullptr;
+}
+
+void ServersModel::queryServersStatus()
+{
+    if (m_currentQuery) {
+        m_currentQuery->abort();
+        qDebug() << "Aborted previous server query task";
+    }
+    // Results of an earlier query that arrive late are dropped.
+    const quint64 generation = ++m_queryGeneration;
+    m_currentQuery = makeShared<ConcurrentTask>("Query servers status", m_options.maxConcurrentPings);
+    for (int row = 0; row < m_rows.size(); ++row) {
+        Row& entry = m_rows[row];
+        entry.server.onlinePlayers.reset();
+        rowChanged(row);
+        const HostPort target = HostPort::parse(entry.server.address, g_defaultPort);
+        auto ping = makeShared<ServerPingTask>(target.host, target.port, m_options.dns, m_options.pingTimeLimitMs);
+        m_currentQuery->addTask(ping);
+        ServerPingTask* task = ping.get();
+        connect(task, &Task::finished, this, [this, task, generation, key = entry.key] {
+            if (generation != m_queryGeneration)
+                return;
+            for (int at = 0; at < m_rows.size(); ++at) {
+                if (m_rows[at].key == key) {
+                    m_rows[at].server.onlinePlayers = task->onlinePlayers();
+                    rowChanged(at);
+                    return;
+                }
+            }
+        });
+    }
+    m_currentQuery->start();
+}
+
+QString ServersModel::serversPath() const
+{
+    return FS::PathCombine(m_gameFolder, "servers.dat");
+}
+
+ServersModel::FileStamp ServersModel::stampOnDisk() const
+{
+    const QFileInfo info(serversPath());
+    if (!info.exists())
+        return {};
+    return {true, info.lastModified(), info.size()};
+}
+
+void ServersModel::load()
+{
+    m_dirty = false;
+    m_saveTimer.stop();
+    beginResetModel();
+    QList<Server> servers;
+    m_unreadableOnDisk = false;
+    m_stamp = stampOnDisk();
+    if (m_stamp.exists) {
+        QByteArray bytes;
+        try {
+            bytes = FS::read(serversPath());
+        } catch (const FS::FileSystemException& e) {
+            qWarning() << "Failed to read the server list:" << e.cause();
+        }
+        if (std::optional<QList<Server>> parsed = ServersFile::parse(bytes)) {
+            servers = std::move(*parsed);
+        } else {
+            qWarning() << "The server list" << serversPath() << "cannot be read; it is kept aside before the next save";
+            m_unreadableOnDisk = true;
+        }
+    }
+    m_rows.clear();
+    for (Server& server : servers)
+        m_rows.append(Row{m_nextKey++, std::move(server)});
+    m_loaded = true;
+    endResetModel();
+}
+
+bool ServersModel::moveAsideUnreadableFile()
+{
+    const QString path = serversPath();
+    if (!QFileInfo::exists(path))
+        return true;
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const QString aside = attempt == 0 ? path + ".bak" : QStringLiteral("%1.bak.%2").arg(path).arg(attempt);
+        if (QFileInfo::exists(aside))
+            continue;
+        switch (Platform::moveWithoutReplacing(path, aside)) {
+            case Platform::MoveResult::Moved:
+                qWarning() << "Kept the unreadable server list as" << aside;
+                return true;
+            case Platform::MoveResult::TargetExists:
+                continue;
+            case Platform::MoveResult::Failed:
+                qWarning() << "Failed to keep the unreadable server list aside as" << aside;
+                return false;
+        }
+    }
+    return false;
+}
+
+void ServersModel::save_internal()
+{
+    m_dirty = false;
+    m_saveTimer.stop();
+    if (stampOnDisk() != m_stamp) {
+        // Someone else (the game) wrote the file since it was read: theirs wins over a stale list.
+        qWarning() << "The server list changed on disk; reading it instead of saving over it";
+        load();
+        return;
+    }
+    const QString path = serversPath();
+    qDebug() << "Server list about to be saved to" << path;
+    bool saved = false;
+    if (const std::optional<QByteArray> bytes = ServersFile::serialize(serverList());
+        bytes && FS::ensureFilePathExists(path) && (!m_unreadableOnDisk || moveAsideUnreadableFile())) {
+        m_unreadableOnDisk = false;
+        try {
+            FS::write(path, *bytes);
+            saved = true;
+        } catch (const FS::FileSystemException& e) {
+            qDebug() << "Failed to write the server list:" << e.cause();
+        }
+    }
+    m_stamp = stampOnDisk();
+    if (!saved) {
+        qDebug() << "Failed to save server list:" << path << "Will try again.";
+        scheduleSave();
+    }
+}
+
+QList<Server> ServersModel::serverList() const
+{
+    QList<Server> servers;
+    servers.reserve(m_rows.size());
+    for (const Row& row : m_rows)
+        servers.append(row.server);
+    return servers;
+}
+
+void ServersModel::scheduleSave()
+{
+    if (!m_loaded) {
+        qDebug() << "Server list should never save if it didn't successfully load, path:" << m_gameFolder;
+        return;
+    }
+    if (!m_dirty) {
+        m_dirty = true;
+        qDebug() << "Server list save is scheduled for" << m_gameFolder;
+    }
+    m_saveTimer.start();
+}
+
+void ServersModel::saveIfDirty()
+{
+    if (m_dirty)
+        save_internal();
+}
+
+void ServersModel::setLocked(bool locked)
+{
+    if (locked == m_locked)
+        return;
+    if (locked)
+        saveIfDirty();
+    m_locked = locked;
+    updateFSObserver();
+}
+
+void ServersModel::setObserved(bool observed)
+{
+    if (observed == m_observed)
+        return;
+    m_observed = observed;
+    // The game may have rewritten the file while the list was hidden.
+    if (observed && (!m_loaded || (!m_dirty && stampOnDisk() != m_stamp)))
+        load();
+    updateFSObserver();
+}
+
+void ServersModel::updateFSObserver()
+{
+    const bool watching = m_watcher.directories().contains(m_gameFolder);
+    const bool shouldWatch = m_observed && m_locked;
+    if (shouldWatch && !watching) {
+        qWarning() << "Will watch" << m_gameFolder;
+        if (!m_watcher.addPath(m_gameFolder))
+            qWarning() << "Failed to start watching" << m_gameFolder;
+    } else if (!shouldWatch && watching) {
+        qWarning() << "Will stop watching" << m_gameFolder;
+        if (!m_watcher.removePath(m_gameFolder))
+            qWarning() << "Failed to stop watching" << m_gameFolder;
+    }
+}
+
+void ServersModel::dirChanged(const QString& path)
+{
+    qDebug() << "Changed:" << path;
+    load();
+}
+
+void ServersModel::fileChanged(const QString& path)
+{
+    qDebug() << "Changed:" << path;
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QDateTime>
+#include <QFileSystemWatcher>
+#include <QList>
+#include <QTimer>
+
+#include "servers/McClient.h"
+#include "servers/Server.h"
+#include "tasks/ConcurrentTask.h"
+
+class ServerDns;
+
+// The saved servers of one instance, kept in the game folder's servers.dat. Edits are saved a while after the
+// last one; while the game runs the list is read-only and, when shown, follows the game's changes to the file.
+class ServersModel final : public QAbstractListModel
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ServersModel)
+public:
+    struct Options
+    {
+        // Null: the system resolver.
+        ServerDns* dns = nullptr;
+        int maxConcurrentPings = 10;
+        int pingTimeLimitMs = McClient::DefaultTimeLimitMs;
+        int saveDelayMs = 5000;
+    };
+
+    ServersModel(const QString& gameFolder, Options options, QObject* parent = nullptr);
+    ~ServersModel() override;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    void setName(int row, const QString& name);
+    void setAddress(int row, const QString& address);
+    void setAcceptsTextures(int row, Server::AcceptsTextures accepts);
+    // The row of the new server, or -1 while locked; a position outside the list appends.
+    int addEmptyRow(int position);
+    bool removeRow(int row);
+    bool moveUp(int row);
+    bool moveDown(int row);
+
+    void queryServersStatus();
+
+    void setLocked(bool locked);
+    void setObserved(bool observed);
+    void saveIfDirty();
+    // Null for a row outside the list.
+    const Server* serverAt(int row) const;
+
+private slots:
+    void dirChanged(const QString& path);
+    void fileChanged(const QString& path);
+    void save_internal();
+
+private:
+    struct Row
+    {
+        // Stays with the server through moves, so a ping result finds its server.
+        quint64 key;
+        Server server;
+    };
+    struct FileStamp
+    {
+        bool exists = false;
+        QDateTime modified;
+        qint64 size = 0;
+        bool operator==(const FileStamp&) const = default;
+    };
+
+    void load();
+    QList<Server> serverList() const;
+    QString serversPath() const;
+    FileStamp stampOnDisk() const;
+    // Keeps an unreadable file the game wrote before it is replaced; false when it could not be moved.
+    bool moveAsideUnreadableFile();
+    void scheduleSave();
+    void updateFSObserver();
+    bool editable(int row) const;
+    void rowChanged(int row);
+
+    bool m_loaded = false;
+    bool m_locked = false;
+    bool m_observed = false;
+    bool m_dirty = false;
+    bool m_unreadableOnDisk = false;
+    QString m_gameFolder;
+    Options m_options;
+    QList<Row> m_rows;
+    quint64 m_nextKey = 0;
+    FileStamp m_stamp;
+    QFileSystemWatcher m_watcher;
+    QTimer m_saveTimer;
+    ConcurrentTask::Ptr m_currentQuery;
+    quint64 m_queryGeneration = 0;
+};

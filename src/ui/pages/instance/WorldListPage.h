@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QModelIndex>
+
+#include "settings/Setting.h"
+#include "ui/framework/BasePage.h"
+#include "ui/versionsettings/GameSettingsServices.h"
+
+class BaseInstance;
+class QAction;
+class QTreeView;
+class WideBar;
+class WorldList;
+class WorldListProxyModel;
+
+// The instance page of the worlds: add archives, join, rename, copy, delete, open in the world editor,
+// reset icons, copy seeds. The list is watched while the page is shown.
+class WorldListPage final : public QMainWindow, public BasePage
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(WorldListPage)
+public:
+    // `worlds` belongs to the instance and outlives the page.
+    WorldListPage(BaseInstance* instance, WorldList* worlds, GameSettingsServices services, QWidget* parent = nullptr);
+    ~WorldListPage() override;
+
+    QString id() const override { return "worlds"; }
+    QString displayName() const override { return tr("Worlds"); }
+    QIcon icon() const override { return QIcon::fromTheme("worlds"); }
+    QString helpPage() const override { return "Worlds"; }
+    bool shouldDisplay() const override { return true; }
+    void openedImpl() override;
+    void closedImpl() override;
+    void retranslate() override { retranslateUi(); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    QMenu* createPopupMenu() override;
+
+private slots:
+    void addTriggered();
+    void joinTriggered();
+    void renameTriggered();
+    void copyTriggered();
+    void removeTriggered();
+    void mceditTriggered();
+    void resetIconTriggered();
+    void copySeedTriggered();
+    void refreshTriggered();
+    void viewFolderTriggered();
+    void worldChanged(const QModelIndex& current, const QModelIndex& previous);
+    void ShowContextMenu(const QPoint& pos);
+
+private:
+    void setupUi();
+    void retranslateUi();
+    bool worldSafetyNagQuestion(const QString& title);
+    void mceditError();
+    QModelIndex getSelectedWorld() const;
+    bool quickPlaySupported() const;
+    // The new name from the player, or empty when cancelled.
+    QString askName(const QString& label, const QString& current);
+
+    BaseInstance* m_instance;
+    WorldList* m_worlds;
+    GameSettingsServices m_services;
+    WorldListProxyModel* m_proxy = nullptr;
+    SettingPtr m_wideBarSetting;
+
+    QAction* actionAdd = nullptr;
+    QAction* actionJoin = nullptr;
+    QAction* actionRename = nullptr;
+    QAction* actionCopy = nullptr;
+    QAction* actionRemove = nullptr;
+    QAction* actionMCEdit = nullptr;
+    QAction* actionReset_Icon = nullptr;
+    QAction* actionCopy_Seed = nullptr;
+    QAction* actionRefresh = nullptr;
+    QAction* actionView_Folder = nullptr;
+    QTreeView* worldTreeView = nullptr;
+    WideBar* toolBar = nullptr;
+};

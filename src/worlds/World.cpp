@@ -1,0 +1,258 @@
+#include "World.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QLoggingCategory>
+
+#include "archive/ArchiveReader.h"
+#include "archive/OvxZip.h"
+#include "filesystem/FileCopy.h"
+#include "filesystem/FileIO.h"
+#include "filesystem/FileOperations.h"
+#include "filesystem/PathUtils.h"
+#include "nbt/NbtIO.h"
+#include "worlds/LevelDat.h"
+
+// Five lines for every world at every rebuild of a list: off unless a logging rule asks for them.
+Q_LOGGING_CATEGORY(worldLogC, "launcher.worlds", QtInfoMsg)
+
+namespace {
+constexpr size_t g_archiveBlockSize = 10240;
+const QString g_levelDat = QStringLiteral("level.dat");
+
+// A name the folder may take: empty or dot-led names would hide the folder or point outside.
+bool usableFolderName(const QString& name)
+{
+    return !name.trimmed().isEmpty() && !name.startsWith('.');
+}
+}  // namespace
+
+World::World(const QFileInfo& file)
+{
+    repath(file);
+}
+
+bool World::isArchive() const
+{
+    // Case-sensitive: "Old.ZIP" is no world archive.
+    return m_containerFile.isFile() && m_containerFile.suffix() == QLatin1String("zip");
+}
+
+void World::repath(const QFileInfo& file)
+{
+    m_containerFile = file;
+    m_folderName = file.fileName();
+    if (isArchive()) {
+        m_iconFile = QString();
+        readFromZip();
+    } else if (file.isDir()) {
+        const QFileInfo icon(file.absoluteFilePath() + "/icon.png");
+        if (icon.exists())
+            m_iconFile = icon.absoluteFilePath();
+        readFromFS();
+    }
+}
+
+void World::readFromFS()
+{
+    const QByteArray bytes = LevelDat::readFromFolder(m_containerFile, g_levelDat);
+    if (bytes.isEmpty()) {
+        m_isValid = false;
+        return;
+    }
+    m_levelDatTime = m_containerFile.lastModified();
+    loadFromLevelDat(bytes);
+    if (m_randomSeed == 0) {
+        const QByteArray settings =
+            LevelDat::readFromFolder(m_containerFile, QStringLiteral("data/minecraft/world_gen_settings.dat"));
+        if (!settings.isEmpty())
+            m_randomSeed = LevelDat::loadSeed(settings);
+    }
+}
+
+void World::readFromZip()
+{
+    m_isValid = false;
+    OvxZip::ArchiveReader reader(m_containerFile.absoluteFilePath(), g_archiveBlockSize);
+    reader.parse([this](OvxZip::ArchiveReader::File* file, bool& stop) {
+        const QString name = file->filename();
+        if (!file->isFile() || name.section('/', -1).compare(g_levelDat, Qt::CaseInsensitive) != 0)
+            return true;
+        m_containerOffsetPath = name.chopped(g_levelDat.size());
+        m_levelDatTime = file->dateTime();
+        loadFromLevelDat(file->readAtMost(LevelDat::MaxFileSize).value_or(QByteArray()));
+        m_isValid = true;
+        stop = true;
+        return true;
+    });
+}
+
+void World::loadFromLevelDat(const QByteArray& data)
+{
+    const std::optional<Nbt::Root> root = LevelDat::parse(data, &LevelDat::isShownTag);
+    if (!root) {
+        m_isValid = false;
+        return;
+    }
+    const Nbt::Tag* dataTag = root->compound.find("Data");
+    if (!dataTag) {
+        qWarning().nospace() << "Unable to read NBT tags from " << m_folderName << ": no \"Data\" tag";
+        m_isValid = false;
+        return;
+    }
+    const Nbt::Compound* levelData = dataTag->compound();
+    m_isValid = levelData != nullptr;
+    if (!m_isValid)
+        return;
+
+    const Nbt::Tag* levelName = levelData->find("LevelName");
+    if (!levelName)
+        qWarning().noquote() << "String NBT tag"
+                             << "LevelName"
+                             << "could not be found.";
+    m_actualName = levelName && levelName->text() ? *levelName->text() : m_folderName;
+
+    const Nbt::Tag* lastPlayed = levelData->find("LastPlayed");
+    if (!lastPlayed)
+        qWarning().noquote() << "Long NBT tag"
+                             << "LastPlayed"
+                             << "could not be found.";
+    if (const qint64* millis = lastPlayed ? lastPlayed->as<qint64>() : nullptr)
+        m_lastPlayed = QDateTime::fromMSecsSinceEpoch(*millis, Qt::UTC);
+    else
+        m_lastPlayed = m_levelDatTime;
+
+    const Nbt::Tag* gameType = levelData->find("GameType");
+    if (!gameType)
+        qWarning().noquote() << "Int NBT tag"
+                             << "GameType"
+                             << "could not be found.";
+    const qint32* mode = gameType ? gameType->as<qint32>() : nullptr;
+    m_gameType = mode ? GameType(*mode) : GameType();
+
+    std::optional<qint64> seed;
+    if (const Nbt::Tag* settings = levelData->find("WorldGenSettings"))
+        seed = LevelDat::readLong(settings, "seed");
+    if (!seed)
+        seed = LevelDat::readLong(dataTag, "RandomSeed");
+    m_randomSeed = seed.value_or(0);
+
+    qCDebug(worldLogC) << "World Name:" << m_actualName;
+    qCDebug(worldLogC) << "Last Played:" << m_lastPlayed.toString();
+    if (seed)
+        qCDebug(worldLogC) << "Seed:" << *seed;
+    qCDebug(worldLogC) << "Size:" << m_size;
+    qCDebug(worldLogC) << "GameType:" << m_gameType.toLogString();
+}
+
+bool World::install(const QString& to, const QString& name)
+{
+    QString folderName = m_actualName;
+    if (!usableFolderName(folderName))
+        folderName = isArchive() ? m_containerFile.completeBaseName() : m_folderName;
+    if (!usableFolderName(folderName))
+        return false;
+    const QString dirName = FS::DirNameFromString(folderName, to);
+    if (!usableFolderName(dirName))
+        return false;
+    const QString finalPath = FS::PathCombine(to, dirName);
+    if (!FS::ensureFolderPathExists(finalPath))
+        return false;
+
+    bool ok = false;
+    if (isArchive()) {
+        OvxZip::ArchiveReader reader(m_containerFile.absoluteFilePath(), g_archiveBlockSize);
+        ok = OvxZip::extractSubDir(&reader, m_containerOffsetPath, finalPath).has_value();
+    } else if (m_containerFile.isDir()) {
+        FS::copy copy(m_containerFile.filePath(), finalPath);
+        ok = copy();
+    }
+    if (!ok) {
+        // The folder was made above under a free name, so all of it is this attempt's.
+        FS::deletePath(finalPath);
+        return false;
+    }
+
+    if (!name.isEmpty() && name != m_actualName) {
+        World newWorld{QFileInfo(finalPath)};
+        if (newWorld.isValid())
+            newWorld.rename(name);
+    }
+    return true;
+}
+
+bool World::rename(const QString& newName)
+{
+    if (isArchive() || !m_containerFile.isDir())
+        return false;
+    const QByteArray bytes = LevelDat::readFromFolder(m_containerFile, g_levelDat);
+    if (bytes.isEmpty())
+        return false;
+    std::optional<Nbt::Root> root = LevelDat::parse(bytes);
+    if (!root)
+        return false;
+    Nbt::Tag* dataTag = root->compound.find("Data");
+    Nbt::Compound* levelData = dataTag ? dataTag->compound() : nullptr;
+    if (!levelData)
+        return false;
+    levelData->set("LevelName", Nbt::Tag::string(newName));
+    const std::optional<QByteArray> serialized = LevelDat::serialize(*root);
+    if (!serialized || !LevelDat::writeToFolder(m_containerFile, *serialized))
+        return false;
+    m_actualName = newName;
+
+    QDir parent(m_containerFile.absoluteFilePath());
+    parent.cdUp();
+    const QString dirName = FS::DirNameFromString(newName, parent.absolutePath());
+    // A name that cannot name a visible folder changes the level name only.
+    if (!usableFolderName(dirName))
+        return true;
+    return parent.rename(m_folderName, dirName);
+}
+
+bool World::destroy()
+{
+    if (!m_isValid)
+        return false;
+    const QString path = m_containerFile.filePath();
+    // The link goes, never what it points to.
+    if (m_containerFile.isSymLink())
+        return QFile::remove(path);
+    if (FS::trash(path))
+        return true;
+    if (m_containerFile.isDir())
+        return FS::deletePath(path);
+    if (m_containerFile.isFile())
+        return QFile::remove(path);
+    return true;
+}
+
+bool World::resetIcon()
+{
+    if (m_iconFile.isNull())
+        return false;
+    if (!QFile::remove(m_iconFile))
+        return false;
+    m_iconFile = QString();
+    return true;
+}
+
+bool World::isSymLinkUnder(const QString& instPath) const
+{
+    if (m_containerFile.isSymLink())
+        return true;
+    // Both sides canonical, so an instance folder reached through a link flags nothing on its own.
+    const QString canonicalInstance = QFileInfo(instPath).canonicalFilePath();
+    const QString absolute = QDir(instPath).relativeFilePath(m_containerFile.absoluteFilePath());
+    const QString canonical = QDir(canonicalInstance.isEmpty() ? instPath : canonicalInstance)
+                                  .relativeFilePath(m_containerFile.canonicalFilePath());
+    return absolute != canonical;
+}
+
+bool World::isMoreThanOneHardLink() const
+{
+    const QString path = m_containerFile.isDir() ? FS::PathCombine(m_containerFile.absoluteFilePath(), g_levelDat)
+                                                 : m_containerFile.absoluteFilePath();
+    return FS::hardLinkCount(path) > 1;
+}

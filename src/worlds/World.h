@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QString>
+
+#include "worlds/GameType.h"
+
+// One saved world: a folder in an instance's worlds folder, or a zip archive holding a world somewhere
+// inside. What the launcher shows of it comes from its level.dat.
+class World
+{
+public:
+    explicit World(const QFileInfo& file);
+
+    void repath(const QFileInfo& file);
+
+    // Copies or extracts the world into a new folder below `to`, named after its level name and made unique;
+    // a non-empty `name` other than the level name renames the copy.
+    bool install(const QString& to, const QString& name = QString());
+    // Changes the level name in level.dat and renames the folder after it; folder worlds only.
+    bool rename(const QString& newName);
+    // Into the trash when it can be had, else removed; a linked world loses only its link.
+    bool destroy();
+    bool resetIcon();
+    bool isSymLinkUnder(const QString& instPath) const;
+    bool isMoreThanOneHardLink() const;
+
+    bool isValid() const { return m_isValid; }
+    QString name() const { return m_actualName; }
+    QString folderName() const { return m_folderName; }
+    QFileInfo container() const { return m_containerFile; }
+    QString iconFile() const { return m_iconFile; }
+    QDateTime lastPlayed() const { return m_lastPlayed; }
+    qint64 size() const { return m_size; }
+    qint64 seed() const { return m_randomSeed; }
+    GameType gameType() const { return m_gameType; }
+    // For an archive: the folder inside it that holds level.dat, with its trailing "/".
+    QString offsetPath() const { return m_containerOffsetPath; }
+    void setSize(qint64 size) { m_size = size; }
+
+private:
+    void readFromZip();
+    void readFromFS();
+    void loadFromLevelDat(const QByteArray& data);
+    bool isArchive() const;
+
+    QFileInfo m_containerFile;
+    QString m_containerOffsetPath;
+    QString m_folderName;
+    QString m_actualName;
+    QString m_iconFile;
+    QDateTime m_levelDatTime;
+    QDateTime m_lastPlayed;
+    qint64 m_size = 0;
+    qint64 m_randomSeed = 0;
+    GameType m_gameType;
+    bool m_isValid = false;
+};

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QDir>
+#include <QFileSystemWatcher>
+#include <QFuture>
+#include <QList>
+
+#include <atomic>
+#include <memory>
+
+#include "worlds/World.h"
+
+// The worlds folder of one instance as a list model: one row per readable world folder, rebuilt when
+// entries come and go while watched, with the sizes measured on the global thread pool.
+class WorldList : public QAbstractListModel
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(WorldList)
+public:
+    enum Columns { NameColumn, GameModeColumn, LastPlayedColumn, SizeColumn, InfoColumn };
+    enum Roles {
+        SortRole = Qt::UserRole,
+        WorldRole = Qt::UserRole + 1,
+        FolderRole,
+        SeedRole,
+        NameRole,
+        LastPlayedRole = Qt::UserRole + 6,
+        SizeRole,
+        IconFileRole,
+    };
+
+    // `instanceRoot` is the instance folder the link notes are told against.
+    WorldList(const QString& dir, const QString& instanceRoot, QObject* parent = nullptr);
+    ~WorldList() override;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QStringList mimeTypes() const override;
+    QMimeData* mimeData(const QModelIndexList& indexes) const override;
+    bool dropMimeData(const QMimeData* data,
+                      Qt::DropAction action,
+                      int row,
+                      int column,
+                      const QModelIndex& parent) override;
+    Qt::DropActions supportedDragActions() const override;
+    Qt::DropActions supportedDropActions() const override;
+
+    virtual bool update();
+    virtual bool deleteWorld(int row);
+    virtual bool resetIcon(int row);
+    // The rows whose world could not be deleted stay; false when any of them could not.
+    virtual bool deleteWorlds(int first, int last);
+    virtual bool isValid() const;
+
+    void startWatching();
+    void stopWatching();
+    bool isWatching() const { return m_watching; }
+    // Installs a world folder or archive into the folder; the list follows on its next rebuild.
+    bool installWorld(const QFileInfo& file);
+    QString instDirPath() const { return m_instanceRoot; }
+    const QList<World>& worlds() const { return m_worlds; }
+    QDir dir() const { return m_dir; }
+
+signals:
+    void changed();
+
+public slots:
+    void directoryChanged(const QString& path);
+    void loadWorldsAsync();
+
+private:
+    void waitForMeasurements();
+
+    QString m_instanceRoot;
+    QFileSystemWatcher m_watcher;
+    bool m_watching = false;
+    QDir m_dir;
+    QList<World> m_worlds;
+    // Measurements still queued stop early once the list is going.
+    std::shared_ptr<std::atomic_bool> m_closing = std::make_shared<std::atomic_bool>(false);
+    QList<QFuture<void>> m_measurements;
+};
+
+// Bytes on disk of a world folder (its files, recursively; hidden files and folder links not counted) or of
+// an archive; -1 for anything else.
+qint64 calculateWorldSize(const QFileInfo& file);

@@ -1,0 +1,125 @@
+#include <QDir>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "LogCapture.h"
+#include "NetTestFixture.h"
+#include "TestFiles.h"
+#include "TestRegistry.h"
+#include "modplatform/ResourceAPI.h"
+#include "modplatform/packwiz/Packwiz.h"
+#include "resources/ResourceFolderModel.h"
+
+using Response = LoopbackHttpServer::Response;
+
+namespace {
+// A CurseForge-like client on the loopback server that reads only what the install needs of a project.
+class FakeFlameClient final : public ResourceAPI
+{
+public:
+    FakeFlameClient(const Net::Context& net, QString base) : ResourceAPI(net), m_base(std::move(base)) {}
+
+    QList<SortingMethod> getSortingMethods() const override { return {}; }
+    std::pair<Task::Ptr, QByteArray*> getProjects(QStringList) const override { return {nullptr, nullptr}; }
+    std::optional<QString> getSearchURL(const SearchArgs&) const override { return {}; }
+    std::optional<QString> getInfoURL(const QString& id) const override { return m_base + "/v1/mods/" + id; }
+    std::optional<QString> getVersionsURL(const VersionSearchArgs&) const override { return {}; }
+    std::optional<QString> getDependencyURL(const DependencySearchArgs&) const override { return {}; }
+    void loadIndexedPack(ModPlatform::IndexedPack& pack, QJsonObject& object) const override
+    {
+        pack.slug = object.value("slug").toString();
+        pack.name = object.value("name").toString();
+    }
+    ModPlatform::IndexedVersion loadIndexedPackVersion(QJsonObject&, ModPlatform::ResourceType) const override
+    {
+        return {};
+    }
+    QJsonArray documentToArray(QJsonDocument&) const override { return {}; }
+    void loadExtraPackInfo(ModPlatform::IndexedPack&, QJsonObject&) const override {}
+
+private:
+    QString m_base;
+};
+
+ModPlatform::IndexedVersion curseforgeFile(const QVariant& projectId)
+{
+    ModPlatform::IndexedVersion version;
+    version.projectId = projectId;
+    version.fileId = 456;
+    version.fileName = "flame.jar";
+    version.hashAlgorithm = "sha1";
+    version.hash = "ab";
+    return version;
+}
+}  // namespace
+
+class FlameMetadataInstallTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        QVERIFY(m_dir.emplace().isValid());
+        m_folder = QDir(m_dir->filePath("mods"));
+        QDir().mkpath(m_folder.path());
+        writeFile(m_dir->filePath("in/flame.jar"), "jar");
+    }
+
+    void theProjectNamesTheMetadata_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("metadata");
+        QTest::newRow("project found") << 200 << true;
+        QTest::newRow("project request fails") << 404 << false;
+    }
+    void theProjectNamesTheMetadata()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, metadata);
+        NetTestFixture net;
+        QVERIFY(net.start());
+        net.server()->route("GET", "/v1/mods/123",
+                            Response::withStatus(status, R"({"data":{"slug":"flame-mod","name":"Flame Mod"}})"));
+        FakeFlameClient client(*net.context(), net.server()->url("").toString());
+        ResourceFolderModel model(m_folder, nullptr, true, false);
+        model.setFlameApi(&client);
+        LogCapture log;
+        model.installResourceWithFlameMetadata(m_dir->filePath("in/flame.jar"), curseforgeFile(123));
+        // Nothing lands before the request ended.
+        QVERIFY(!QFileInfo::exists(m_folder.filePath("flame.jar")));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(m_folder.filePath("flame.jar")), 10000);
+        const Packwiz::V1::Mod written = Packwiz::V1::getIndexForMod(model.indexDir(), QString("flame-mod"));
+        QCOMPARE(written.isValid(), metadata);
+        if (metadata) {
+            QCOMPARE(written.provider, ModPlatform::ResourceProvider::FLAME);
+            QCOMPARE(written.projectId, QVariant(123));
+            QCOMPARE(written.filename, QString("flame.jar"));
+            QCOMPARE(written.mode, QString("metadata:curseforge"));
+        }
+    }
+
+    void withoutAProjectOrClientTheFileStillInstalls_data()
+    {
+        QTest::addColumn<QVariant>("projectId");
+        QTest::newRow("no project id") << QVariant();
+        QTest::newRow("no CurseForge client") << QVariant(123);
+    }
+    void withoutAProjectOrClientTheFileStillInstalls()
+    {
+        QFETCH(QVariant, projectId);
+        ResourceFolderModel model(m_folder, nullptr, true, false);
+        LogCapture log;
+        model.installResourceWithFlameMetadata(m_dir->filePath("in/flame.jar"), curseforgeFile(projectId));
+        QCOMPARE(readFile(m_folder.filePath("flame.jar")), QByteArray("jar"));
+        QCOMPARE(QDir(model.indexDir()).entryList(QDir::Files), QStringList());
+    }
+
+private:
+    std::optional<QTemporaryDir> m_dir;
+    QDir m_folder;
+};
+
+QUILL_TEST(FlameMetadataInstallTest)
+#include "FlameMetadataInstallTest.moc"

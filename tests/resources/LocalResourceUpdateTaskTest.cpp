@@ -1,0 +1,165 @@
+#include <QDir>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "LogCapture.h"
+#include "TestFiles.h"
+#include "TestRegistry.h"
+#include "modplatform/packwiz/Packwiz.h"
+#include "resources/LocalResourceUpdateTask.h"
+#include "resources/ShaderPackIndexMigrateTask.h"
+
+using namespace ModPlatform;
+
+namespace {
+IndexedPack project(const QString& slug)
+{
+    IndexedPack pack;
+    pack.projectId = QString("P1");
+    pack.slug = slug;
+    pack.name = "Project One";
+    return pack;
+}
+
+IndexedVersion version(const QString& fileName)
+{
+    IndexedVersion file;
+    file.fileId = QString("V-") + fileName;
+    file.fileName = fileName;
+    file.downloadUrl = "https://cdn.modrinth.invalid/" + fileName;
+    return file;
+}
+}  // namespace
+
+class LocalResourceUpdateTaskTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        QVERIFY(m_dir.emplace().isValid());
+        m_index = QDir(m_dir->filePath("mods/.index"));
+    }
+
+    void firstWriteEmitsNothing()
+    {
+        LocalResourceUpdateTask task(m_index, project("one"), version("one-1.jar"));
+        QSignalSpy old(&task, &LocalResourceUpdateTask::hasOldResource);
+        task.start();
+        QVERIFY(task.wasSuccessful());
+        QCOMPARE(old.size(), 0);
+        QCOMPARE(Packwiz::V1::getIndexForMod(m_index, QString("one")).filename, QString("one-1.jar"));
+        QCOMPARE(task.getStatusText(), QString("Updating index for resource:\nProject One"));
+    }
+
+    void replacingNamesTheOldResourceFirst()
+    {
+        QVERIFY(Packwiz::V1::updateModIndex(
+            m_index, Packwiz::V1::createModFormat(m_index, project("one"), version("one-1.jar"))));
+        // A record without a slug takes the old file's name.
+        LocalResourceUpdateTask task(m_index, project(""), version("one-2.jar"));
+        QSignalSpy old(&task, &LocalResourceUpdateTask::hasOldResource);
+        QByteArray contentWhenAsked;
+        connect(&task, &LocalResourceUpdateTask::hasOldResource, this,
+                [&] { contentWhenAsked = readFile(m_index.filePath("one.pw.toml")); });
+        task.start();
+        QVERIFY(task.wasSuccessful());
+        QCOMPARE(old.size(), 1);
+        QCOMPARE(old.first().at(0).toString(), QString("Project One"));
+        QCOMPARE(old.first().at(1).toString(), QString("one-1.jar"));
+        QVERIFY(contentWhenAsked.contains("one-1.jar"));
+        QCOMPARE(m_index.entryList(QDir::Files), QStringList{"one.pw.toml"});
+        QCOMPARE(Packwiz::V1::getIndexForMod(m_index, QString("one")).filename, QString("one-2.jar"));
+    }
+
+    void anAbortWhileAskedWritesNothing()
+    {
+        QVERIFY(Packwiz::V1::updateModIndex(
+            m_index, Packwiz::V1::createModFormat(m_index, project("one"), version("one-1.jar"))));
+        LocalResourceUpdateTask task(m_index, project("one"), version("one-2.jar"));
+        connect(&task, &LocalResourceUpdateTask::hasOldResource, &task, &Task::abort);
+        QSignalSpy aborted(&task, &Task::aborted);
+        task.start();
+        QCOMPARE(aborted.size(), 1);
+        QCOMPARE(Packwiz::V1::getIndexForMod(m_index, QString("one")).filename, QString("one-1.jar"));
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<QString>("slug");
+        QTest::addColumn<QString>("fileId");
+        QTest::addColumn<bool>("blockFolder");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("no slug, no older metadata") << ""
+                                                    << "V" << false << "Invalid metadata";
+        QTest::newRow("no version id") << "one"
+                                       << "" << false << "Could not write the metadata of Project One";
+        QTest::newRow("a file named .index") << "one"
+                                             << "V" << true << "Unable to create index directory at ";
+    }
+    void failures()
+    {
+        QFETCH(QString, slug);
+        QFETCH(QString, fileId);
+        QFETCH(bool, blockFolder);
+        QFETCH(QString, reason);
+        if (blockFolder)
+            writeFile(m_index.path(), "in the way");
+        IndexedVersion file = version("one-1.jar");
+        file.fileId = fileId;
+        LogCapture log;
+        LocalResourceUpdateTask task(m_index, project(slug), file);
+        QSignalSpy failed(&task, &Task::failed);
+        QCOMPARE(failed.size(), 0);
+        task.start();
+        QCOMPARE(failed.size(), 1);
+        QVERIFY2(task.failReason().startsWith(reason), qPrintable(task.failReason()));
+        if (!blockFolder)
+            QCOMPARE(m_index.entryList(QDir::Files), QStringList());
+        if (reason == "Invalid metadata")
+            QVERIFY(log.contains("Tried to update an invalid resource!"));
+    }
+
+    void shaderPackMetadataMigrates()
+    {
+        const QDir shaders(m_dir->filePath("shaderpacks"));
+        const QDir old(shaders.filePath(".index"));
+        writeFile(old.filePath("a.pw.toml"), "a");
+        writeFile(old.filePath("B.PW.TOML"), "b");
+        writeFile(old.filePath("notes.txt"), "other");
+        ShaderPackIndexMigrateTask task(shaders, old);
+        task.start();
+        QVERIFY(task.wasSuccessful());
+        QCOMPARE(readFile(shaders.filePath("a.pw.toml")), QByteArray("a"));
+        QCOMPARE(readFile(shaders.filePath("B.PW.TOML")), QByteArray("b"));
+        QVERIFY(!QFileInfo::exists(old.path()));
+        QVERIFY(!QFileInfo::exists(shaders.filePath("notes.txt")));
+
+        ShaderPackIndexMigrateTask again(shaders, old);
+        again.start();
+        QVERIFY(again.wasSuccessful());
+    }
+
+    void aMoveNeverReplacesAFile()
+    {
+        const QDir shaders(m_dir->filePath("shaderpacks"));
+        const QDir old(shaders.filePath(".index"));
+        writeFile(old.filePath("a.pw.toml"), "old index");
+        writeFile(old.filePath("b.pw.toml"), "b");
+        writeFile(shaders.filePath("a.pw.toml"), "already here");
+        ShaderPackIndexMigrateTask task(shaders, old);
+        task.start();
+        QCOMPARE(task.failReason(), QString("Failed to migrate shaderpack metadata from .index"));
+        QCOMPARE(readFile(shaders.filePath("a.pw.toml")), QByteArray("already here"));
+        QCOMPARE(readFile(old.filePath("a.pw.toml")), QByteArray("old index"));
+        QCOMPARE(readFile(shaders.filePath("b.pw.toml")), QByteArray("b"));
+    }
+
+private:
+    std::optional<QTemporaryDir> m_dir;
+    QDir m_index;
+};
+
+QUILL_TEST(LocalResourceUpdateTaskTest)
+#include "LocalResourceUpdateTaskTest.moc"

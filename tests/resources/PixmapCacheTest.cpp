@@ -1,0 +1,101 @@
+#include <QPixmap>
+#include <QTest>
+#include <QThread>
+#include <QtConcurrent>
+
+#include "TestRegistry.h"
+#include "base/Installed.h"
+#include "resources/PixmapCache.h"
+
+namespace {
+QPixmap square(int size, QColor color)
+{
+    QPixmap pixmap(size, size);
+    pixmap.fill(color);
+    return pixmap;
+}
+}  // namespace
+
+class PixmapCacheTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { QPixmapCache::setCacheLimit(10240); }
+
+    void fastEvictionsRaiseTheLimitOnce()
+    {
+        QTime now(12, 0);
+        PixmapCache cache(nullptr, [&now] { return now; });
+        Installed<PixmapCache>::Scope installed(&cache);
+        const int start = PixmapCache::cacheLimit();
+        int raised = 0;
+        for (int i = 0; i < 16; ++i) {
+            raised += PixmapCache::markCacheMissByEviciton() ? 1 : 0;
+            now = now.addMSecs(100);
+        }
+        QCOMPARE(raised, 1);
+        QCOMPARE(PixmapCache::cacheLimit(), start + PixmapCache::s_growthKiB);
+        // The count starts again: fourteen more fast misses are not enough.
+        for (int i = 0; i < 14; ++i) {
+            QVERIFY(!PixmapCache::markCacheMissByEviciton());
+            now = now.addMSecs(100);
+        }
+        // A pause of a second starts over.
+        now = now.addMSecs(1000);
+        QVERIFY(!PixmapCache::markCacheMissByEviciton());
+        QCOMPARE(PixmapCache::cacheLimit(), start + PixmapCache::s_growthKiB);
+    }
+
+    void theLimitStopsAtItsCeiling()
+    {
+        QTime now(23, 59, 59);
+        PixmapCache cache(nullptr, [&now] { return now; });
+        Installed<PixmapCache>::Scope installed(&cache);
+        QVERIFY(PixmapCache::setCacheLimit(PixmapCache::s_ceilingKiB - 100));
+        QVERIFY(PixmapCache::setFastEvictionThreshold(2));
+        QVERIFY(!PixmapCache::markCacheMissByEviciton());
+        // Across midnight the gap is negative, which counts as fast.
+        now = QTime(0, 0);
+        QVERIFY(!PixmapCache::markCacheMissByEviciton());
+        QVERIFY(PixmapCache::markCacheMissByEviciton());
+        QCOMPARE(PixmapCache::cacheLimit(), PixmapCache::s_ceilingKiB);
+    }
+
+    void insertFromAnotherThread()
+    {
+        PixmapCache cache;
+        Installed<PixmapCache>::Scope installed(&cache);
+        QFuture<QPixmapCache::Key> inserted = QtConcurrent::run(
+            [] { return PixmapCache::insert(QPixmap::fromImage(QImage(8, 8, QImage::Format_ARGB32))); });
+        while (!inserted.isFinished())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QPixmap found;
+        QVERIFY(PixmapCache::find(inserted.result(), &found));
+        QCOMPARE(found.size(), QSize(8, 8));
+        QVERIFY(PixmapCache::remove(inserted.result()));
+        QVERIFY(!PixmapCache::find(inserted.result(), &found));
+    }
+
+    void replace()
+    {
+        PixmapCache cache;
+        Installed<PixmapCache>::Scope installed(&cache);
+        QPixmapCache::Key invalid;
+        QVERIFY(!PixmapCache::replace(invalid, square(4, Qt::red)));
+        QVERIFY(!invalid.isValid());
+        QPixmapCache::Key key = PixmapCache::insert(square(4, Qt::red));
+        QVERIFY(PixmapCache::replace(key, square(6, Qt::blue)));
+        QPixmap found;
+        QVERIFY(PixmapCache::find(key, &found));
+        QCOMPARE(found.width(), 6);
+    }
+
+    void withoutAnInstanceNothingIsCached()
+    {
+        QVERIFY(!PixmapCache::insert(square(4, Qt::red)).isValid());
+        QVERIFY(!PixmapCache::markCacheMissByEviciton());
+    }
+};
+
+QUILL_GUI_TEST(PixmapCacheTest)
+#include "PixmapCacheTest.moc"

@@ -1,0 +1,386 @@
+#include <unistd.h>
+#include <QAbstractItemModelTester>
+#include <QDir>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+#include <atomic>
+
+#include "GameInstanceFixture.h"
+#include "LogCapture.h"
+#include "TestFiles.h"
+#include "TestRegistry.h"
+#include "base/Installed.h"
+#include "base/SavePathRegistry.h"
+#include "resources/ResourceFolderModel.h"
+#include "resources/ResourceQuestions.h"
+
+namespace {
+// Counts the resources its loads build.
+class CountingModel final : public ResourceFolderModel
+{
+public:
+    using ResourceFolderModel::ResourceFolderModel;
+    std::shared_ptr<std::atomic<int>> built = std::make_shared<std::atomic<int>>(0);
+
+protected:
+    ResourceFolderLoadTask::CreateFunc resourceFactory() const override
+    {
+        return [built = built](const QFileInfo& file) {
+            ++*built;
+            return new Resource(file);
+        };
+    }
+};
+
+class Answers final : public ResourceQuestions
+{
+public:
+    explicit Answers(bool yes) : m_yes(yes) {}
+    bool confirm(const QString& title, const QString& text) override
+    {
+        asked << title + "|" + text;
+        return m_yes;
+    }
+    QStringList asked;
+
+private:
+    bool m_yes;
+};
+
+Packwiz::V1::Mod record(const QString& slug, const QString& fileName)
+{
+    Packwiz::V1::Mod mod;
+    mod.slug = slug;
+    mod.name = slug;
+    mod.filename = fileName;
+    mod.projectId = QString("P-") + slug;
+    mod.fileId = QString("V");
+    return mod;
+}
+
+bool load(ResourceFolderModel& model)
+{
+    QSignalSpy finished(&model, &ResourceFolderModel::updateFinished);
+    if (!model.update())
+        return false;
+    return finished.wait(10000);
+}
+
+QStringList ids(const ResourceFolderModel& model)
+{
+    QStringList result;
+    for (const Resource* resource : model.allResources())
+        result << resource->internalId();
+    return result;
+}
+}  // namespace
+
+class ResourceFolderModelTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        QVERIFY(m_dir.emplace().isValid());
+        m_folder = QDir(m_dir->filePath("mods"));
+        QDir().mkpath(m_folder.path());
+    }
+
+    void reloadsSignalRowsOneByOne()
+    {
+        for (const char* name : {"a.jar", "b.jar", "c.jar", "d.jar", "e.jar"})
+            writeFile(m_folder.filePath(name), "x");
+        ResourceFolderModel model(m_folder, nullptr, true, false);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        QVERIFY(load(model));
+        QCOMPARE(model.rowCount(), 5);
+        const Resource::Ptr kept = model.find("a.jar");
+
+        QFile::remove(m_folder.filePath("b.jar"));
+        QFile::remove(m_folder.filePath("c.jar"));
+        QFile::remove(m_folder.filePath("e.jar"));
+        inserted.clear();
+        QVERIFY(load(model));
+        QCOMPARE(removed.size(), 3);
+        QList<int> rows;
+        for (const QList<QVariant>& signal : removed) {
+            QCOMPARE(signal.at(1).toInt(), signal.at(2).toInt());
+            rows << signal.at(1).toInt();
+        }
+        QCOMPARE(rows, (QList<int>{4, 2, 1}));
+        QCOMPARE(ids(model), (QStringList{"a.jar", "d.jar"}));
+
+        writeFile(m_folder.filePath("f.jar"), "x");
+        writeFile(m_folder.filePath("g.jar"), "x");
+        QVERIFY(load(model));
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(inserted.first().at(1).toInt(), 2);
+        QCOMPARE(inserted.first().at(2).toInt(), 3);
+
+        changed.clear();
+        const Resource::Ptr touchedBefore = model.find("d.jar");
+        QFile file(m_folder.filePath("d.jar"));
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+        file.close();
+        QVERIFY(load(model));
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.first().at(0).toModelIndex().row(), 1);
+        QVERIFY(model.find("d.jar") != touchedBefore);
+        QCOMPARE(model.find("a.jar"), kept);
+        QCOMPARE(resets.size(), 0);
+        QVERIFY(!model.find("nothing"));
+    }
+
+    void aSecondUpdateRunsOnceMore()
+    {
+        writeFile(m_folder.filePath("a.jar"), "x");
+        CountingModel model(m_folder, nullptr, false, false);
+        QSignalSpy finished(&model, &ResourceFolderModel::updateFinished);
+        QVERIFY(model.update());
+        QVERIFY(!model.update());
+        QVERIFY(!model.update());
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(model.built->load(), 2);
+        QTest::qWait(50);
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(model.rowCount(), 1);
+    }
+
+    void metadataPairsWithFiles()
+    {
+        const QDir index(m_folder.filePath(".index"));
+        writeFile(m_folder.filePath("kept.jar"), "x");
+        writeFile(m_folder.filePath("off.jar.disabled"), "x");
+        QVERIFY(Packwiz::V1::updateModIndex(index, record("kept", "kept.jar")));
+        QVERIFY(Packwiz::V1::updateModIndex(index, record("off", "off.jar")));
+        QVERIFY(Packwiz::V1::updateModIndex(index, record("foo", "foo.jar")));
+        writeFile(index.filePath("upper.PW.TOML"), readFile(index.filePath("foo.pw.toml")));
+
+        ResourceFolderModel model(m_folder, nullptr, true, false);
+        QVERIFY(load(model));
+        QCOMPARE(ids(model), (QStringList{"kept.jar", "off.jar.disabled"}));
+        QCOMPARE(model.find("kept.jar")->status(), ResourceStatus::INSTALLED);
+        QCOMPARE(model.find("off.jar.disabled")->status(), ResourceStatus::INSTALLED);
+        QCOMPARE(model.find("off.jar.disabled")->metadata()->slug, QString("off.pw.toml"));
+        // The orphan's metadata went with the first load; a name in another case is no metadata file.
+        QVERIFY(!index.exists("foo.pw.toml"));
+        QVERIFY(index.exists("upper.PW.TOML"));
+
+        QVERIFY(Packwiz::V1::updateModIndex(index, record("later", "later.jar")));
+        QVERIFY(load(model));
+        QCOMPARE(model.find("later.jar")->status(), ResourceStatus::NOT_INSTALLED);
+        QVERIFY(index.exists("later.pw.toml"));
+    }
+
+    void aDisabledTwinIsRenamed()
+    {
+        writeFile(m_folder.filePath("foo.jar"), "new");
+        writeFile(m_folder.filePath("foo.jar.disabled"), "old");
+        ResourceFolderModel model(m_folder, nullptr, true, false);
+        QVERIFY(load(model));
+        QCOMPARE(ids(model), (QStringList{"foo.jar", "foo.jar.duplicate"}));
+        QCOMPARE(readFile(m_folder.filePath("foo.jar.duplicate")), QByteArray("old"));
+    }
+
+    void metadataNeverReachesOutsideTheFolder()
+    {
+        const QDir index(m_folder.filePath(".index"));
+        writeFile(m_dir->filePath("victim.txt"), "precious");
+        writeFile(m_folder.filePath("a.jar"), "x");
+        writeFile(index.filePath("evil.pw.toml"),
+                  "name = \"evil\"\nfilename = \"../victim.txt\"\n[download]\n[update.modrinth]\nmod-id = \"E\"\n"
+                  "version = \"V\"\n");
+        LogCapture log;
+        ResourceFolderModel model(m_folder, nullptr, true, false);
+        QVERIFY(load(model));
+        QVERIFY(log.contains("whose file name is not a plain name"));
+        QList<QModelIndex> rows;
+        for (int row = 0; row < model.rowCount(); ++row)
+            rows << model.index(row, 0);
+        QSignalSpy finished(&model, &ResourceFolderModel::updateFinished);
+        QVERIFY(model.deleteResources(rows));
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(readFile(m_dir->filePath("victim.txt")), QByteArray("precious"));
+        QCOMPARE(model.rowCount(), 0);
+    }
+
+    void aFileBeingSavedIsNoOrphan()
+    {
+        SavePathRegistry registry;
+        Installed<SavePathRegistry>::Scope installed(&registry);
+        const QDir index(m_folder.filePath(".index"));
+        QVERIFY(Packwiz::V1::updateModIndex(index, record("coming", "coming.jar")));
+        registry.addQSavePath(m_folder.absoluteFilePath("coming.jar") + ".");
+        writeFile(m_folder.absoluteFilePath("coming.jar") + ".tmp123", "partial");
+        ResourceFolderModel model(m_folder, nullptr, true, false);
+        QVERIFY(load(model));
+        QVERIFY(index.exists("coming.pw.toml"));
+        QCOMPARE(ids(model), QStringList{"coming.jar"});
+    }
+
+    void installing()
+    {
+        writeFile(m_folder.filePath("a.jar"), "old");
+        writeFile(m_folder.filePath("b.jar.disabled"), "disabled");
+        writeFile(m_dir->filePath("in/a.jar"), "new");
+        writeFile(m_dir->filePath("in/b.jar"), "b");
+        writeFile(m_dir->filePath("in/pack/x"), "x");
+        QDir().mkpath(m_folder.filePath("pack"));
+        ResourceFolderModel model(m_folder, nullptr, true, false);
+        QVERIFY(model.installResource(m_dir->filePath("in/a.jar")));
+        QCOMPARE(readFile(m_folder.filePath("a.jar")), QByteArray("new"));
+        QVERIFY(model.installResource(m_dir->filePath("in/b.jar")));
+        QCOMPARE(readFile(m_folder.filePath("b.jar.disabled")), QByteArray("disabled"));
+        QCOMPARE(readFile(m_folder.filePath("b.jar")), QByteArray("b"));
+
+        LogCapture log;
+        QVERIFY(!model.installResource(m_dir->filePath("in/pack")));
+        QVERIFY(!model.installResource(m_dir->filePath("in/missing.jar")));
+        QVERIFY(log.contains("Caught attempt to install non-existing file or file-like object:"));
+        QVERIFY(!model.installResource(m_folder.filePath("a.jar")));
+        QVERIFY(log.contains("Overwriting the mod ("));
+        QCOMPARE(readFile(m_folder.filePath("a.jar")), QByteArray("new"));
+
+        writeFile(m_dir->filePath("in/folder/sub/file"), "deep");
+        QVERIFY(model.installResource(m_dir->filePath("in/folder")));
+        QCOMPARE(readFile(m_folder.filePath("folder/sub/file")), QByteArray("deep"));
+        QDir folder(m_folder.path());
+        folder.setFilter(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        QCOMPARE(folder.entryList().filter(".part").size(), 0);
+    }
+
+    void aFailedCopyLeavesTheOldFile()
+    {
+        writeFile(m_folder.filePath("a.jar"), "old");
+        QDir().mkpath(m_dir->filePath("in"));
+        // Reading this file fails at once: nothing of the process is mapped at offset 0.
+        QVERIFY(QFile::link("/proc/self/mem", m_dir->filePath("in/a.jar")));
+        ResourceFolderModel model(m_folder, nullptr, true, false);
+        QVERIFY(!model.installResource(m_dir->filePath("in/a.jar")));
+        QCOMPARE(readFile(m_folder.filePath("a.jar")), QByteArray("old"));
+        QDir folder(m_folder.path());
+        folder.setFilter(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        QCOMPARE(folder.entryList(), QStringList{"a.jar"});
+    }
+
+    void droppedUrlsInstallLocalFiles()
+    {
+        QList<QUrl> urls;
+        for (const char* name : {"a.jar", "b.zip", "c.jar"}) {
+            writeFile(m_dir->filePath(QString("in/") + name), "x");
+            urls << QUrl::fromLocalFile(m_dir->filePath(QString("in/") + name));
+        }
+        urls << QUrl("https://example.invalid/d.jar");
+        QMimeData data;
+        data.setUrls(urls);
+        ResourceFolderModel model(m_folder, nullptr, true, false);
+        QVERIFY(model.dropMimeData(&data, Qt::IgnoreAction, -1, -1, {}));
+        QCOMPARE(QDir(m_folder.path()).entryList(QDir::Files).size(), 0);
+        QVERIFY(!model.dropMimeData(&data, Qt::LinkAction, -1, -1, {}));
+        QVERIFY(model.dropMimeData(&data, Qt::CopyAction, -1, -1, {}));
+        QCOMPARE(QDir(m_folder.path()).entryList(QDir::Files), (QStringList{"a.jar", "b.zip", "c.jar"}));
+        QCOMPARE(model.mimeTypes(), QStringList{"text/uri-list"});
+        QVERIFY(model.flags({}) & Qt::ItemIsDropEnabled);
+    }
+
+    void enablingAsksWhileTheGameRuns()
+    {
+        GameFixture fixture;
+        auto instance = fixture.open("inst");
+        writeFile(m_folder.filePath("a.jar"), "x");
+        ResourceFolderModel model(m_folder, instance.get(), true, false);
+        QVERIFY(load(model));
+        instance->setRunning(true);
+        const QModelIndex first = model.index(0, 0);
+        QVERIFY(!model.setResourceEnabled({first}, EnableAction::DISABLE));
+        Answers no(false);
+        model.setQuestions(&no);
+        QVERIFY(!model.setData(first, Qt::Checked, Qt::CheckStateRole));
+        QCOMPARE(no.asked,
+                 QStringList{"Confirm toggle|If you enable/disable this resource while the game is running it "
+                             "may crash your game.\nAre you sure you want to do this?"});
+        QVERIFY(QFileInfo::exists(m_folder.filePath("a.jar")));
+
+        Answers yes(true);
+        model.setQuestions(&yes);
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        QVERIFY(model.setData(first, Qt::Checked, Qt::CheckStateRole));
+        QVERIFY(QFileInfo::exists(m_folder.filePath("a.jar.disabled")));
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(model.data(first, Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+        QCOMPARE(model.find("a.jar.disabled").get(), &model.at(0));
+        instance->setRunning(false);
+        QVERIFY(model.setResourceEnabled({first, model.index(0, 1)}, EnableAction::ENABLE));
+        QVERIFY(QFileInfo::exists(m_folder.filePath("a.jar")));
+    }
+
+    void uninstallingByOriginalName()
+    {
+        writeFile(m_folder.filePath("a.jar.disabled"), "x");
+        ResourceFolderModel model(m_folder, nullptr, true, false);
+        QVERIFY(load(model));
+        QVERIFY(!model.uninstallResource("b.jar"));
+        QVERIFY(model.uninstallResource("a.jar"));
+        QVERIFY(!QFileInfo::exists(m_folder.filePath("a.jar.disabled")));
+    }
+
+    void displayAndProxy()
+    {
+        writeFile(m_folder.filePath("The Beta.jar"), "xx");
+        writeFile(m_folder.filePath("alpha.jar.disabled"), "x");
+        writeFile(m_folder.filePath("gamma.zip"), "xxx");
+        ResourceFolderModel model(m_folder, nullptr, true, false);
+        QVERIFY(load(model));
+        QCOMPARE(model.columnCount(), 5);
+        QCOMPARE(model.headerData(4, Qt::Horizontal).toString(), QString("Size"));
+        QCOMPARE(model.headerData(0, Qt::Horizontal, Qt::ToolTipRole).toString(), QString("Is the resource enabled?"));
+        QVERIFY(!model.headerData(5, Qt::Horizontal).isValid());
+        const int row = ids(model).indexOf("alpha.jar.disabled");
+        QCOMPARE(model.data(model.index(row, 1)).toString(), QString("alpha"));
+        QCOMPARE(model.data(model.index(row, 0), Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+        QCOMPARE(model.data(model.index(row, 3)).toString(), QString("Unknown"));
+        QCOMPARE(model.data(model.index(row, 2), Qt::ToolTipRole).toString(), QString("alpha.jar.disabled"));
+        QVERIFY(!model.data(model.index(9, 1)).isValid());
+
+        std::unique_ptr<QSortFilterProxyModel> proxy(model.createFilterProxyModel());
+        proxy->setSourceModel(&model);
+        proxy->sort(1);
+        QStringList names;
+        for (int i = 0; i < proxy->rowCount(); ++i)
+            names << proxy->index(i, 1).data().toString();
+        QCOMPARE(names, (QStringList{"alpha", "The Beta", "gamma"}));
+        proxy->setFilterRegularExpression(QRegularExpression("^gam"));
+        QCOMPARE(proxy->rowCount(), 1);
+        proxy->setFilterRegularExpression(QRegularExpression("nothing"));
+        QCOMPARE(proxy->rowCount(), 0);
+    }
+
+    void watchingFollowsTheFolder()
+    {
+        ResourceFolderModel model(m_folder, nullptr, true, false);
+        QSignalSpy finished(&model, &ResourceFolderModel::updateFinished);
+        QVERIFY(!model.stopWatching());
+        QVERIFY(model.startWatching());
+        QVERIFY(!model.startWatching());
+        QVERIFY(finished.wait(10000));
+        writeFile(m_folder.filePath("new.jar"), "x");
+        QTRY_COMPARE_WITH_TIMEOUT(model.rowCount(), 1, 10000);
+        QVERIFY(model.stopWatching());
+    }
+
+private:
+    std::optional<QTemporaryDir> m_dir;
+    QDir m_folder;
+};
+
+QUILL_TEST(ResourceFolderModelTest)
+#include "ResourceFolderModelTest.moc"

@@ -1,0 +1,208 @@
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QInputDialog>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+
+#include "InstanceFixture.h"
+#include "MessageBoxAnswerer.h"
+#include "TestGameInstance.h"
+#include "TestRegistry.h"
+#include "WorldFixture.h"
+#include "launch/MinecraftTarget.h"
+#include "ui/pages/instance/WorldListPage.h"
+#include "ui/widgets/WideBar.h"
+#include "worlds/WorldList.h"
+
+using namespace WorldFixture;
+
+namespace {
+// Types the text into the next world name dialog and confirms it.
+void answerNameDialog(const QString& text)
+{
+    auto* timer = new QTimer();
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, text] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* dialog = qobject_cast<QInputDialog*>(widget); dialog && dialog->isVisible()) {
+                dialog->setTextValue(text);
+                dialog->accept();
+                timer->deleteLater();
+                return;
+            }
+        }
+    });
+    timer->start(20);
+    QTimer::singleShot(5000, timer, &QObject::deleteLater);
+}
+// The tool bar's own entry for an action, or null when the bar does not show the action.
+QAction* barEntryOf(WideBar* bar, const QString& text)
+{
+    for (QAction* entry : bar->actions()) {
+        if (auto* button = qobject_cast<QAbstractButton*>(bar->widgetForAction(entry));
+            button && button->text() == text)
+            return entry;
+    }
+    return nullptr;
+}
+}  // namespace
+
+class WorldListPageTest : public QObject
+{
+    Q_OBJECT
+
+    struct Fixture
+    {
+        explicit Fixture(bool quickPlay = true)
+        {
+            const QString root = instances.makeInstance("inst");
+            QSet<QString> traits;
+            if (quickPlay)
+                traits.insert("feature:is_quick_play_singleplayer");
+            instance = std::make_unique<TestGameInstance>(instances.globalSettings(), root, traits);
+            saves = instance->gameRoot() + "/saves";
+            writeWorld(saves + "/folder-a", "Alpha");
+            writeWorld(saves + "/folder-b", "Beta");
+            writeFile(saves + "/folder-b/icon.png", "png");
+            worlds = std::make_unique<WorldList>(saves, root);
+            GameSettingsServices services;
+            services.globalSettings = instances.globalSettings();
+            services.launchWithTarget = [this](BaseInstance*, std::shared_ptr<MinecraftTarget> target) {
+                targets.append(target);
+            };
+            page = std::make_unique<WorldListPage>(instance.get(), worlds.get(), services);
+            page->opened();
+            view = page->findChild<QTreeView*>("worldTreeView");
+        }
+        QAction* action(const char* name) const { return page->findChild<QAction*>(name); }
+        // Selects the row showing that level name.
+        void select(const QString& name) const
+        {
+            for (int row = 0; row < view->model()->rowCount(); ++row) {
+                const QModelIndex index = view->model()->index(row, 0);
+                if (index.data().toString() == name)
+                    view->selectionModel()->setCurrentIndex(
+                        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            }
+        }
+        QStringList folders() const { return QDir(saves).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name); }
+
+        InstanceFixture instances;
+        std::unique_ptr<TestGameInstance> instance;
+        QString saves;
+        std::unique_ptr<WorldList> worlds;
+        std::unique_ptr<WorldListPage> page;
+        QTreeView* view = nullptr;
+        QList<std::shared_ptr<MinecraftTarget>> targets;
+    };
+
+private slots:
+    void joinOpensTheFolderName()
+    {
+        Fixture f;
+        QVERIFY(barEntryOf(f.page->findChild<WideBar*>("toolBar"), "Join"));
+        QVERIFY(!f.action("actionJoin")->isEnabled());
+        f.select("Alpha");
+        QVERIFY(f.action("actionJoin")->isEnabled());
+        f.action("actionJoin")->trigger();
+        QCOMPARE(f.targets.size(), 1);
+        QCOMPARE(f.targets.at(0)->world, QStringLiteral("folder-a"));
+    }
+
+    void noJoinWithoutQuickPlay()
+    {
+        Fixture f(false);
+        f.select("Alpha");
+        QVERIFY(!barEntryOf(f.page->findChild<WideBar*>("toolBar"), "Join"));
+        QVERIFY(!f.action("actionJoin")->isEnabled());
+    }
+
+    void safetyQuestionWhileRunning_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("rename") << "actionRename"
+                                << "Rename World";
+        QTest::newRow("copy") << "actionCopy"
+                              << "Copy World";
+        QTest::newRow("mcedit") << "actionMCEdit"
+                                << "Open World in MCEdit";
+    }
+    void safetyQuestionWhileRunning()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, title);
+        Fixture f;
+        f.instance->setRunning(true);
+        f.select("Alpha");
+        MessageBoxAnswerer answerer({QMessageBox::No});
+        f.action(qPrintable(action))->trigger();
+        QCOMPARE(answerer.titles(), QStringList{title});
+        QCOMPARE(
+            answerer.texts(),
+            QStringList{"Changing a world while Minecraft is running is potentially unsafe.\nDo you wish to proceed?"});
+        QCOMPARE(f.folders(), (QStringList{"folder-a", "folder-b"}));
+    }
+
+    void deleteAsksNoSafetyQuestion()
+    {
+        Fixture f;
+        f.instance->setRunning(true);
+        f.select("Alpha");
+        MessageBoxAnswerer answerer({QMessageBox::No});
+        QTest::keyClick(f.view, Qt::Key_Delete);
+        QCOMPARE(answerer.titles(), QStringList{"Confirm Deletion"});
+        QCOMPARE(f.folders(), (QStringList{"folder-a", "folder-b"}));
+    }
+
+    void renameAndCopy()
+    {
+        Fixture f;
+        f.select("Alpha");
+        answerNameDialog("Renamed");
+        f.action("actionRename")->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(f.folders(), (QStringList{"Renamed", "folder-b"}), 5000);
+
+        // A copy under the current name still copies, into a folder of its own, and is not renamed.
+        f.select("Beta");
+        answerNameDialog("Beta");
+        f.action("actionCopy")->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(f.folders(), (QStringList{"Beta", "Renamed", "folder-b"}), 5000);
+        QCOMPARE(World(QFileInfo(f.saves + "/Beta")).name(), QStringLiteral("Beta"));
+    }
+
+    void resetIconFollowsTheIcon()
+    {
+        Fixture f;
+        f.select("Alpha");
+        QVERIFY(!f.action("actionReset_Icon")->isEnabled());
+        f.select("Beta");
+        QVERIFY(f.action("actionReset_Icon")->isEnabled());
+        f.action("actionReset_Icon")->trigger();
+        QVERIFY(!f.action("actionReset_Icon")->isEnabled());
+        QVERIFY(!QFileInfo::exists(f.saves + "/folder-b/icon.png"));
+    }
+
+    void copiesTheSeed()
+    {
+        Fixture f;
+        f.select("Alpha");
+        f.action("actionCopy_Seed")->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("42"));
+    }
+
+    void mceditMissing()
+    {
+        Fixture f;
+        f.select("Alpha");
+        MessageBoxAnswerer answerer({QMessageBox::Ok});
+        f.action("actionMCEdit")->trigger();
+        QCOMPARE(answerer.titles(), QStringList{"No MCEdit found or set up!"});
+    }
+};
+
+QUILL_TEST(WorldListPageTest)
+#include "WorldListPageTest.moc"

@@ -1,0 +1,230 @@
+#include <unistd.h>
+#include <QMimeData>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QSortFilterProxyModel>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include "ArchiveFixture.h"
+#include "ScopedEnvironment.h"
+#include "TestRegistry.h"
+#include "ThreadPoolBlocker.h"
+#include "WorldFixture.h"
+#include "worlds/WorldList.h"
+
+using namespace WorldFixture;
+
+class WorldListTest : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+    QString saves() const { return path("inst/saves"); }
+    QStringList names(const WorldList& list) const
+    {
+        QStringList result;
+        for (const World& world : list.worlds())
+            result.append(world.folderName());
+        return result;
+    }
+
+private slots:
+    void init()
+    {
+        QDir(m_dir.path()).removeRecursively();
+        QDir().mkpath(saves());
+    }
+
+    void listsOnlyReadableWorldFolders()
+    {
+        writeWorld(saves() + "/A", "Alpha");
+        writeFile(saves() + "/B/region/r.mca", "r");
+        writeWorld(saves() + "/.hidden", "Hidden");
+        QVERIFY(
+            ArchiveFixture::write(saves() + "/x.zip", {ArchiveFixture::file("level.dat", levelDat(dataMembers("Z")))}));
+        WorldList list(saves(), path("inst"));
+        QVERIFY(list.update());
+        QCOMPARE(names(list), QStringList{"A"});
+        QCOMPARE(list.data(list.index(0, WorldList::NameColumn)).toString(), QStringLiteral("Alpha"));
+        QCOMPARE(list.data(list.index(0, WorldList::GameModeColumn)).toString(), QStringLiteral("Creative"));
+        QCOMPARE(list.data(list.index(0, WorldList::NameColumn), Qt::ToolTipRole).toString(), QStringLiteral("A"));
+        QCOMPARE(list.data(list.index(0, 0), WorldList::FolderRole).toString(),
+                 QDir::toNativeSeparators(QDir(saves()).absoluteFilePath("A")));
+        QCOMPARE(list.data(list.index(0, 0), WorldList::SeedRole).toLongLong(), qint64(42));
+        QCOMPARE(list.data(list.index(1, 0)), QVariant());
+    }
+
+    void measuresSizesAndSortsThemAsNumbers()
+    {
+        writeFile(saves() + "/Big/level.dat", levelDat(dataMembers("Big")));
+        writeFile(saves() + "/Big/region/r.mca", QByteArray(10000, 'x'));
+        writeFile(saves() + "/Big/.hidden", QByteArray(50000, 'h'));
+        writeFile(saves() + "/Small/level.dat", levelDat(dataMembers("Small")));
+        writeFile(saves() + "/Small/region/r.mca", QByteArray(900, 'x'));
+        WorldList list(saves(), path("inst"));
+        QVERIFY(list.update());
+        QTRY_VERIFY_WITH_TIMEOUT(list.worlds().at(0).size() > 0 && list.worlds().at(1).size() > 0, 5000);
+        const qint64 bigLevel = QFileInfo(saves() + "/Big/level.dat").size();
+        QCOMPARE(list.data(list.index(0, 0), WorldList::SizeRole).toLongLong(), bigLevel + 10000);
+
+        QSortFilterProxyModel proxy;
+        proxy.setSourceModel(&list);
+        proxy.setSortRole(WorldList::SortRole);
+        proxy.sort(WorldList::SizeColumn, Qt::AscendingOrder);
+        QCOMPARE(proxy.data(proxy.index(0, WorldList::NameColumn)).toString(), QStringLiteral("Small"));
+        QCOMPARE(proxy.data(proxy.index(1, WorldList::NameColumn)).toString(), QStringLiteral("Big"));
+    }
+
+    // A rebuild while sizes are pending: what was measured for the old rows never lands on the new ones.
+    void rebuildDropsStaleSizes()
+    {
+        writeWorld(saves() + "/A", "A");
+        writeWorld(saves() + "/B", "B");
+        WorldList list(saves(), path("inst"));
+        {
+            ThreadPoolBlocker blocker;
+            QVERIFY(blocker.isBlocking());
+            QVERIFY(list.update());
+            QDir(saves() + "/A").removeRecursively();
+            QVERIFY(list.update());
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(list.worlds().at(0).size() > 0, 5000);
+        QCOMPARE(names(list), QStringList{"B"});
+        QCOMPARE(list.worlds().at(0).size(), calculateWorldSize(QFileInfo(saves() + "/B")));
+    }
+
+    void linkNotes()
+    {
+        writeWorld(path("elsewhere/Linked"), "Linked");
+        QVERIFY(QFile::link(path("elsewhere/Linked"), saves() + "/Linked"));
+        QVERIFY(::link(QFile::encodeName(path("elsewhere/Linked/level.dat")).constData(),
+                       QFile::encodeName(path("second.dat")).constData()) == 0);
+        writeWorld(saves() + "/Hard", "Hard");
+        QVERIFY(::link(QFile::encodeName(saves() + "/Hard/level.dat").constData(),
+                       QFile::encodeName(path("third.dat")).constData()) == 0);
+        writeWorld(saves() + "/Plain", "Plain");
+        WorldList list(saves(), path("inst"));
+        QVERIFY(list.update());
+        QCOMPARE(names(list), (QStringList{"Hard", "Linked", "Plain"}));
+        const auto info = [&](int row, int role) {
+            return list.data(list.index(row, WorldList::InfoColumn), role).toString();
+        };
+        QCOMPARE(info(0, Qt::DisplayRole), QStringLiteral("\nThis world is hard linked elsewhere."));
+        QCOMPARE(info(1, Qt::DisplayRole), QStringLiteral("This world is symbolically linked from elsewhere."));
+        QVERIFY(info(1, Qt::ToolTipRole)
+                    .endsWith("Canonical Path: " + QFileInfo(path("elsewhere/Linked")).canonicalFilePath()));
+        QCOMPARE(info(2, Qt::DisplayRole), QString());
+        QCOMPARE(info(2, Qt::ToolTipRole), QStringLiteral("Plain"));
+    }
+
+    void watchingFollowsTheFolderOnly()
+    {
+        writeWorld(saves() + "/A", "A");
+        WorldList list(saves(), path("inst"));
+        QSignalSpy resets(&list, &QAbstractItemModel::modelReset);
+        list.startWatching();
+        QCOMPARE(resets.size(), 1);
+        writeFile(saves() + "/A/region/r.1.mca", "more");
+        QTest::qWait(300);
+        QCOMPARE(resets.size(), 1);
+        QVERIFY(QDir(saves()).rename("A", "Renamed"));
+        QTRY_COMPARE_WITH_TIMEOUT(names(list), QStringList{"Renamed"}, 5000);
+        list.stopWatching();
+        QVERIFY(!list.isWatching());
+    }
+
+    void drops_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<bool>("handled");
+        QTest::addColumn<QStringList>("after");
+        QTest::newRow("a world from elsewhere") << "elsewhere/Src" << true << QStringList{"A", "Dropped"};
+        QTest::newRow("a world already here") << "inst/saves/A" << true << QStringList{"A"};
+        QTest::newRow("a remote address") << "https://example.test/w.zip" << true << QStringList{"A"};
+        QTest::newRow("plain text") << "" << false << QStringList{"A"};
+    }
+    void drops()
+    {
+        QFETCH(QString, source);
+        QFETCH(bool, handled);
+        QFETCH(QStringList, after);
+        writeWorld(saves() + "/A", "A");
+        writeWorld(path("elsewhere/Src"), "Dropped");
+        WorldList list(saves(), path("inst"));
+        list.startWatching();
+        QMimeData data;
+        if (source.startsWith("https:"))
+            data.setUrls({QUrl(source)});
+        else if (!source.isEmpty())
+            data.setUrls({QUrl::fromLocalFile(path(source))});
+        else
+            data.setText("some text");
+        QCOMPARE(list.dropMimeData(&data, Qt::CopyAction, -1, -1, QModelIndex()), handled);
+        QCOMPARE(names(list), after);
+        QVERIFY(list.isWatching());
+    }
+
+    void dragsFolderWorlds()
+    {
+        writeWorld(saves() + "/A", "A");
+        WorldList list(saves(), path("inst"));
+        QVERIFY(list.update());
+        std::unique_ptr<QMimeData> data(list.mimeData({list.index(0, 0), list.index(0, 1), list.index(5, 0)}));
+        QCOMPARE(data->urls(), QList<QUrl>{QUrl::fromLocalFile(QFileInfo(saves() + "/A").absoluteFilePath())});
+    }
+
+    void deletesAndResetsIcons()
+    {
+        QTemporaryDir dataHome;
+        ScopedEnvironment environment{{"XDG_DATA_HOME", QFile::encodeName(dataHome.path())}};
+        writeWorld(saves() + "/A", "A");
+        writeFile(saves() + "/A/icon.png", "png");
+        writeWorld(saves() + "/B", "B");
+        writeWorld(saves() + "/C", "C");
+        WorldList list(saves(), path("inst"));
+        QVERIFY(list.update());
+        QVERIFY(!list.deleteWorld(3));
+        QVERIFY(!list.resetIcon(-1));
+        QVERIFY(!list.resetIcon(1));
+        QSignalSpy changes(&list, &QAbstractItemModel::dataChanged);
+        QVERIFY(list.resetIcon(0));
+        QCOMPARE(changes.size(), 1);
+        QVERIFY(list.data(list.index(0, 0), WorldList::IconFileRole).toString().isNull());
+
+        QSignalSpy changed(&list, &WorldList::changed);
+        QVERIFY(list.deleteWorld(0));
+        QCOMPARE(names(list), (QStringList{"B", "C"}));
+        QVERIFY(list.deleteWorlds(0, 1));
+        QCOMPARE(names(list), QStringList());
+        QCOMPARE(changed.size(), 2);
+        QVERIFY(QFileInfo(dataHome.filePath("Trash/files/C/level.dat")).isFile());
+    }
+
+    // A world that cannot go stays listed, and the others still go.
+    void deleteWorldsKeepsWhatCouldNotGo()
+    {
+        QTemporaryDir dataHome;
+        ScopedEnvironment environment{{"XDG_DATA_HOME", QFile::encodeName(dataHome.path())}};
+        writeWorld(saves() + "/A", "A");
+        writeWorld(saves() + "/B", "B");
+        writeWorld(saves() + "/C", "C");
+        WorldList list(saves(), path("inst"));
+        QVERIFY(list.update());
+        // An immutable folder can be neither moved nor emptied, whatever the rights of the test.
+        if (QProcess::execute("chattr", {"+i", saves() + "/B"}) != 0)
+            QSKIP("chattr cannot make the folder immutable here");
+        const bool all = list.deleteWorlds(0, 2);
+        QProcess::execute("chattr", {"-i", saves() + "/B"});
+        QVERIFY(!all);
+        QCOMPARE(names(list), QStringList{"B"});
+        QVERIFY(QFileInfo(saves() + "/B/level.dat").isFile());
+        QVERIFY(!QFileInfo::exists(saves() + "/A"));
+        QVERIFY(!QFileInfo::exists(saves() + "/C"));
+    }
+};
+
+QUILL_TEST(WorldListTest)
+#include "WorldListTest.moc"

@@ -1,0 +1,307 @@
+#include <unistd.h>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "ArchiveFixture.h"
+#include "ScopedEnvironment.h"
+#include "TestRegistry.h"
+#include "WorldFixture.h"
+#include "nbt/NbtIO.h"
+#include "worlds/LevelDat.h"
+#include "worlds/World.h"
+
+using namespace NbtBytes;
+using namespace WorldFixture;
+
+class WorldTest : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+
+private slots:
+    void init()
+    {
+        QDir(m_dir.path()).removeRecursively();
+        QDir().mkpath(m_dir.path());
+    }
+
+    void readsLevelDat_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("gameType");
+        QTest::addColumn<bool>("lastPlayedIsFolderTime");
+        QTest::addColumn<qint64>("seed");
+        QTest::newRow("creative") << levelDat(dataMembers("My World")) << true << "My World"
+                                  << "Creative" << false << qint64(42);
+        QTest::newRow("game type 7") << levelDat(dataMembers("W", 1700000000000, 7)) << true << "W"
+                                     << "Unknown (7)" << false << qint64(42);
+        QTest::newRow("game type as byte")
+            << levelDat(stringTag("LevelName", "W") + named(1, "GameType") + QByteArray(1, 1)) << true << "W"
+            << "Undefined" << true << qint64(0);
+        QTest::newRow("last played as int")
+            << levelDat(stringTag("LevelName", "W") + intTag("LastPlayed", 5)) << true << "W"
+            << "Undefined" << true << qint64(0);
+        QTest::newRow("no level name: the folder name") << levelDat(intTag("GameType", 0)) << true << "folder"
+                                                        << "Survival" << true << qint64(0);
+        QTest::newRow("generation settings seed wins")
+            << levelDat(stringTag("LevelName", "W") + longTag("RandomSeed", 1) +
+                        compoundTag("WorldGenSettings", longTag("seed", 99)))
+            << true << "W"
+            << "Undefined" << true << qint64(99);
+        QTest::newRow("uncompressed") << root(compoundTag("Data", dataMembers("W"))) << false << ""
+                                      << "Undefined" << false << qint64(0);
+        QTest::newRow("named root") << gzipped(root(compoundTag("Data", dataMembers("W")), "root")) << false << ""
+                                    << "Undefined" << false << qint64(0);
+        QTest::newRow("Data is no compound") << gzipped(root(intTag("Data", 1))) << false << ""
+                                             << "Undefined" << false << qint64(0);
+        QTest::newRow("a folder named level.dat") << QByteArray("folder") << false << ""
+                                                  << "Undefined" << false << qint64(0);
+        QTest::newRow("empty file") << QByteArray() << false << ""
+                                    << "Undefined" << false << qint64(0);
+    }
+    void readsLevelDat()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, valid);
+        QFETCH(QString, name);
+        QFETCH(QString, gameType);
+        QFETCH(bool, lastPlayedIsFolderTime);
+        QFETCH(qint64, seed);
+        if (file == "folder")
+            QDir().mkpath(path("folder/level.dat"));
+        else
+            writeFile(path("folder/level.dat"), file);
+        const World world{QFileInfo(path("folder"))};
+        QCOMPARE(world.isValid(), valid);
+        if (!valid)
+            return;
+        QCOMPARE(world.name(), name);
+        QCOMPARE(world.gameType().toTranslatedString(), gameType);
+        QCOMPARE(world.gameType().toLogString(), gameType);
+        QCOMPARE(world.seed(), seed);
+        if (lastPlayedIsFolderTime)
+            QCOMPARE(world.lastPlayed(), QFileInfo(path("folder")).lastModified());
+        else
+            QCOMPARE(world.lastPlayed(), QDateTime::fromMSecsSinceEpoch(1700000000000, Qt::UTC));
+    }
+
+    void seedFromTheGenerationSettingsFile()
+    {
+        writeFile(path("w/level.dat"), levelDat(stringTag("LevelName", "W")));
+        writeFile(path("w/data/minecraft/world_gen_settings.dat"),
+                  gzipped(root(compoundTag("data", longTag("seed", -7)))));
+        QCOMPARE(World(QFileInfo(path("w"))).seed(), qint64(-7));
+    }
+
+    void readsArchives_data()
+    {
+        QTest::addColumn<QString>("archive");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<QString>("offset");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("in a folder") << "Old.zip"
+                                     << "Old/level.dat" << levelDat(dataMembers("My World")) << true << "Old/"
+                                     << "My World";
+        QTest::newRow("at the root") << "Root.zip"
+                                     << "level.dat" << levelDat(dataMembers("R")) << true << ""
+                                     << "R";
+        QTest::newRow("name in capitals") << "Caps.zip"
+                                          << "W/LEVEL.DAT" << levelDat(dataMembers("C")) << true << "W/"
+                                          << "C";
+        QTest::newRow("suffix in capitals") << "Old.ZIP"
+                                            << "Old/level.dat" << levelDat(dataMembers("X")) << false << ""
+                                            << "";
+        QTest::newRow("not gzip: valid, unnamed") << "Raw.zip"
+                                                  << "level.dat" << QByteArray("plain") << true << ""
+                                                  << "";
+    }
+    void readsArchives()
+    {
+        QFETCH(QString, archive);
+        QFETCH(QString, entry);
+        QFETCH(QByteArray, content);
+        QFETCH(bool, valid);
+        QFETCH(QString, offset);
+        QFETCH(QString, name);
+        QVERIFY(ArchiveFixture::write(path(archive), {ArchiveFixture::file(entry, content)}));
+        const World world{QFileInfo(path(archive))};
+        QCOMPARE(world.isValid(), valid);
+        QCOMPARE(world.offsetPath(), offset);
+        QCOMPARE(world.name(), name);
+        QCOMPARE(world.folderName(), archive);
+    }
+
+    void installsAnArchiveBesideATakenName()
+    {
+        QVERIFY(ArchiveFixture::write(path("Old.zip"),
+                                      {ArchiveFixture::file("Old/level.dat", levelDat(dataMembers("My World"))),
+                                       ArchiveFixture::file("Old/region/r.mca", "data")}));
+        writeWorld(path("saves/My World"), "My World");
+        World world{QFileInfo(path("Old.zip"))};
+        QVERIFY(world.install(path("saves")));
+        QVERIFY(QFileInfo(path("saves/My World(1)/level.dat")).isFile());
+        QCOMPARE(readFile(path("saves/My World(1)/region/r.mca")), QByteArray("data"));
+        QVERIFY(!QFileInfo::exists(path("saves/My World(1)/Old")));
+    }
+
+    void installedFolderNames_data()
+    {
+        QTest::addColumn<QByteArray>("levelName");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("climbing name") << QByteArray("w/../../evil") << "w-..-..-evil";
+        QTest::newRow("empty: the archive's name") << QByteArray() << "Pack";
+        QTest::newRow("dot-led: the archive's name") << QByteArray("..") << "Pack";
+    }
+    void installedFolderNames()
+    {
+        QFETCH(QByteArray, levelName);
+        QFETCH(QString, folder);
+        QVERIFY(ArchiveFixture::write(path("Pack.zip"),
+                                      {ArchiveFixture::file("level.dat", levelDat(dataMembers(levelName)))}));
+        World world{QFileInfo(path("Pack.zip"))};
+        QVERIFY(world.install(path("a/saves")));
+        QCOMPARE(QDir(path("a/saves")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList{folder});
+        QCOMPARE(QDir(path("a")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList{"saves"});
+        QVERIFY(!QFileInfo::exists(path("evil")));
+    }
+
+    void aFailedExtractionLeavesNothing()
+    {
+        QVERIFY(ArchiveFixture::write(
+            path("Bad.zip"), {ArchiveFixture::file("W/level.dat", levelDat(dataMembers("Bad"))),
+                              ArchiveFixture::file("W/a.txt", "a"), ArchiveFixture::symlink("W/link", "/etc/passwd")}));
+        World world{QFileInfo(path("Bad.zip"))};
+        QVERIFY(world.isValid());
+        QVERIFY(!world.install(path("saves")));
+        QCOMPARE(QDir(path("saves")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    }
+
+    void installsAFolderAndRenamesTheCopy_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("levelName");
+        QTest::newRow("no name") << ""
+                                 << "Source"
+                                 << "Source";
+        QTest::newRow("same name") << "Source"
+                                   << "Source"
+                                   << "Source";
+        QTest::newRow("new name") << "Copy"
+                                  << "Copy"
+                                  << "Copy";
+    }
+    void installsAFolderAndRenamesTheCopy()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, folder);
+        QFETCH(QString, levelName);
+        writeWorld(path("elsewhere/src"), "Source");
+        World world{QFileInfo(path("elsewhere/src"))};
+        QVERIFY(world.install(path("saves"), name));
+        const World copy{QFileInfo(path("saves/" + folder))};
+        QVERIFY(copy.isValid());
+        QCOMPARE(copy.name(), levelName);
+        QCOMPARE(QDir(path("saves")).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{folder});
+    }
+
+    void renameChangesOnlyTheLevelName()
+    {
+        const QByteArray before = root(compoundTag("Data", dataMembers("Old")) + intTag("Other", 5));
+        writeFile(path("saves/Old/level.dat"), gzipped(before));
+        World world{QFileInfo(path("saves/Old"))};
+        QVERIFY(world.rename("Renamed"));
+        QCOMPARE(world.name(), QStringLiteral("Renamed"));
+        QByteArray after;
+        QVERIFY(GZip::unzip(readFile(path("saves/Renamed/level.dat")), after));
+        QByteArray expected = before;
+        expected.replace(stringTag("LevelName", "Old"), stringTag("LevelName", "Renamed"));
+        QCOMPARE(after.toHex(' '), expected.toHex(' '));
+        QVERIFY(!QFileInfo::exists(path("saves/Old")));
+    }
+
+    void renameRefusals()
+    {
+        QVERIFY(ArchiveFixture::write(path("A.zip"), {ArchiveFixture::file("level.dat", levelDat(dataMembers("A")))}));
+        QVERIFY(!World(QFileInfo(path("A.zip"))).rename("B"));
+        QCOMPARE(World(QFileInfo(path("A.zip"))).name(), QStringLiteral("A"));
+
+        // A level.dat that cannot be replaced leaves the world and its folder as they were.
+        writeWorld(path("saves/Locked"), "Locked");
+        World locked{QFileInfo(path("saves/Locked"))};
+        // An immutable folder takes no new file, whatever the rights of the test.
+        if (QProcess::execute("chattr", {"+i", path("saves/Locked")}) != 0)
+            QSKIP("chattr cannot make the folder immutable here");
+        const bool refused = !locked.rename("Other");
+        QProcess::execute("chattr", {"-i", path("saves/Locked")});
+        QVERIFY(refused);
+        QVERIFY(QFileInfo::exists(path("saves/Locked")));
+        QCOMPARE(World(QFileInfo(path("saves/Locked"))).name(), QStringLiteral("Locked"));
+    }
+
+    void destroyGoesToTheTrash()
+    {
+        QTemporaryDir dataHome;
+        ScopedEnvironment environment{{"XDG_DATA_HOME", QFile::encodeName(dataHome.path())}};
+        writeWorld(path("saves/Gone"), "Gone");
+        World world{QFileInfo(path("saves/Gone"))};
+        QVERIFY(world.destroy());
+        QVERIFY(!QFileInfo::exists(path("saves/Gone")));
+        QVERIFY(QFileInfo(dataHome.filePath("Trash/files/Gone/level.dat")).isFile());
+
+        World invalid{QFileInfo(path("saves/none"))};
+        QVERIFY(!invalid.destroy());
+    }
+
+    void destroyingALinkedWorldKeepsItsFiles()
+    {
+        QTemporaryDir dataHome;
+        ScopedEnvironment environment{{"XDG_DATA_HOME", QFile::encodeName(dataHome.path())}};
+        writeWorld(path("elsewhere/Real"), "Real");
+        QDir().mkpath(path("saves"));
+        QVERIFY(QFile::link(path("elsewhere/Real"), path("saves/Real")));
+        World world{QFileInfo(path("saves/Real"))};
+        QVERIFY(world.isValid());
+        QVERIFY(world.isSymLinkUnder(m_dir.path()));
+        QVERIFY(world.destroy());
+        QVERIFY(!QFileInfo(path("saves/Real")).isSymLink());
+        QVERIFY(QFileInfo(path("elsewhere/Real/level.dat")).isFile());
+        QVERIFY(!QFileInfo::exists(dataHome.filePath("Trash/files/Real")));
+    }
+
+    void resetIconTwice()
+    {
+        writeWorld(path("saves/W"), "W");
+        writeFile(path("saves/W/icon.png"), "png");
+        World world{QFileInfo(path("saves/W"))};
+        QCOMPARE(world.iconFile(), QFileInfo(path("saves/W/icon.png")).absoluteFilePath());
+        QVERIFY(world.resetIcon());
+        QVERIFY(!QFileInfo::exists(path("saves/W/icon.png")));
+        QVERIFY(!world.resetIcon());
+    }
+
+    void links()
+    {
+        writeWorld(path("inst/saves/Plain"), "Plain");
+        QVERIFY(!World(QFileInfo(path("inst/saves/Plain"))).isSymLinkUnder(path("inst")));
+        QVERIFY(!World(QFileInfo(path("inst/saves/Plain"))).isMoreThanOneHardLink());
+        // An instance reached through a link is no linked world.
+        QVERIFY(QFile::link(path("inst"), path("inst-link")));
+        QVERIFY(!World(QFileInfo(path("inst-link/saves/Plain"))).isSymLinkUnder(path("inst-link")));
+        QVERIFY(::link(QFile::encodeName(path("inst/saves/Plain/level.dat")).constData(),
+                       QFile::encodeName(path("second.dat")).constData()) == 0);
+        QVERIFY(World(QFileInfo(path("inst/saves/Plain"))).isMoreThanOneHardLink());
+    }
+};
+
+QUILL_TEST(WorldTest)
+#include "WorldTest.moc"
