@@ -230,6 +230,9 @@ void registerGlobalSettings(LauncherSettingsObject* settings, const GlobalSettin
     // Hidden: it points the Modrinth client at another server.
     settings->registerSetting("ModrinthAPIURLOverride", QString());
     checkUrlOverride(settings, "ModrinthAPIURLOverride");
+    // Hidden: it points the CurseForge client, and the key with it, at another server.
+    settings->registerSetting("FlameAPIURLOverride", QString());
+    checkUrlOverride(settings, "FlameAPIURLOverride");
     // Hidden: they point the Microsoft sign-in at other servers.
     for (const char* signInOverride :
          {"MicrosoftLoginURLOverride", "XboxUserAuthURLOverride", "XboxXstsURLOverride", "GameServicesURLOverride"}) {

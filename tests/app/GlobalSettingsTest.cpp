@@ -130,15 +130,17 @@ private Q_SLOTS:
     {
         QFETCH(QString, value);
         QFETCH(QString, kept);
-        GlobalSettingsFixture fixture("MetaURLOverride=" + value.toUtf8() + "\nResourceURL=" + value.toUtf8() +
-                                      "\nModrinthAPIURLOverride=" + value.toUtf8() + "\nSessionServerURLOverride=" +
-                                      value.toUtf8() + "\nTranslationsURLOverride=" + value.toUtf8() + "\n");
+        GlobalSettingsFixture fixture(
+            "MetaURLOverride=" + value.toUtf8() + "\nResourceURL=" + value.toUtf8() +
+            "\nModrinthAPIURLOverride=" + value.toUtf8() + "\nFlameAPIURLOverride=" + value.toUtf8() +
+            "\nSessionServerURLOverride=" + value.toUtf8() + "\nTranslationsURLOverride=" + value.toUtf8() + "\n");
         auto* settings = fixture.load();
         // QUrl lower-cases the scheme, so an upper-case one counts as web.
         const QString expected = kept.isEmpty() ? QString() : value;
         QCOMPARE(settings->get("MetaURLOverride").toString(), expected);
         QCOMPARE(settings->get("ResourceURLOverride").toString(), expected);
         QCOMPARE(settings->get("ModrinthAPIURLOverride").toString(), expected);
+        QCOMPARE(settings->get("FlameAPIURLOverride").toString(), expected);
         QCOMPARE(settings->get("SessionServerURLOverride").toString(), expected);
         QCOMPARE(settings->get("TranslationsURLOverride").toString(), expected);
     }
