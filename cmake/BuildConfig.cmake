@@ -2,7 +2,6 @@
 set(QUILL_GIT_REFSPEC "" CACHE STRING "Source-control refspec compiled into the build (empty: stable)")
 set(QUILL_GIT_TAG "v${PROJECT_VERSION}" CACHE STRING "Source-control tag compiled into the build")
 set(QUILL_MSA_CLIENT_ID "" CACHE STRING "Built-in Microsoft application (client) id")
-set(QUILL_CURSEFORGE_API_KEY "" CACHE STRING "Built-in CurseForge API key")
 set(QUILL_UPDATE_PUBLIC_KEY "" CACHE STRING "EdDSA public key (Base64) that update packages are signed with")
 set(QUILL_SITE_HOST "quillmere.net" CACHE STRING "Host name of the community web site")
 

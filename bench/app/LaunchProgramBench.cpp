@@ -97,9 +97,12 @@ class LaunchProgramBench : public QObject
         m_data = m_home.path("d");
         writeBytes(m_data + "/quillmere-launcher.cfg",
                    QString("MetaURLOverride=%1\nResourceURLOverride=%2\nJavaPath=%3\n"
+                           // The translation index is asked at every start; it stays on the loopback server.
+                           "TranslationsURLOverride=%4\n"
                            "AutomaticJavaSwitch=false\nIconTheme=pe_colored\nMinMemAlloc=512\nMaxMemAlloc=1024\n"
                            "IgnoreJavaWizard=true\nUserAskedAboutAutomaticJavaDownload=true\n")
-                       .arg(m_meta->baseUrl().toString(), m_meta->storeUrl("objects/").toString(), m_game->java())
+                       .arg(m_meta->baseUrl().toString(), m_meta->storeUrl("objects/").toString(), m_game->java(),
+                            m_meta->storeUrl("translations/").toString())
                        .toUtf8());
         LauncherDataFolder::writeInstance(m_data, "bench", "Bench");
         LauncherDataFolder::writeOfflineAccount(m_data);

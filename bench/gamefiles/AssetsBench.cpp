@@ -162,10 +162,15 @@ private Q_SLOTS:
             qInfo().noquote() << QString("curl --parallel %1 ms: assets %2x curl")
                                      .arg(median(theirs))
                                      .arg(cold / median(theirs), 0, 'f', 2);
-        QVERIFY(cold <= qt * 1.2);
-        QVERIFY(present < 100);
-        if (!haveDd)
+        // Every figure is printed before any target is checked.
+        const auto checkQuiet = [&] {
+            QVERIFY2(cold <= qt * 1.2, "more than 1.2 times the plain loop on the quiet disk");
+            QVERIFY2(present < 100, "finding every object present takes 100 ms or more");
+        };
+        if (!haveDd) {
+            checkQuiet();
             QSKIP("no dd for the background writer");
+        }
         const auto spread = [](QList<double> ratios) {
             std::sort(ratios.begin(), ratios.end());
             return QString("%1x-%2x").arg(ratios.first(), 0, 'f', 2).arg(ratios.last(), 0, 'f', 2);
@@ -180,6 +185,9 @@ private Q_SLOTS:
                                  .arg(qtLoaded)
                                  .arg(loaded / qtLoaded, 0, 'f', 2)
                                  .arg(spread(busyOverPlain));
+        checkQuiet();
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY2(loaded <= cold * 1.2, "the busy disk costs more than 1.2 times the quiet download");
         QVERIFY2(loaded <= qtLoaded, "slower than the plain loop on the busy disk");
     }

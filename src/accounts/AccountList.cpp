@@ -1,6 +1,7 @@
 #include "AccountList.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -40,6 +41,7 @@ void AccountList::setListFilePath(QString path, bool autosave)
 {
     m_listFilePath = std::move(path);
     m_autosave = autosave;
+    m_savedDigest.clear();
 }
 
 int AccountList::findAccountByProfileId(const QString& profileId) const
@@ -389,6 +391,11 @@ bool AccountList::saveList()
                     << "could not be read or moved aside.";
         return false;
     }
+    // A launch claims and frees its account, and a refresh may change nothing: the same content is not
+    // written (and synced) again.
+    const QByteArray digest = contentDigest();
+    if (!m_saveBlocked && digest == m_savedDigest && QFileInfo::exists(m_listFilePath))
+        return true;
     if (!FS::ensureFilePathExists(m_listFilePath))
         return false;
     qDebug() << "Writing account list to" << m_listFilePath;
@@ -419,8 +426,22 @@ bool AccountList::saveList()
         qDebug() << "Failed to save accounts to" << m_listFilePath << "error:" << file.errorString();
         return false;
     }
+    m_savedDigest = digest;
     qDebug() << "Saved account list to" << m_listFilePath;
     return true;
+}
+
+QByteArray AccountList::contentDigest() const
+{
+    // Of the accounts before their tokens are sealed: sealing differs each time.
+    QJsonArray accounts;
+    for (const auto& account : m_accounts) {
+        QJsonObject entry = account->saveToJson();
+        if (account == m_defaultAccount)
+            entry["active"] = true;
+        accounts.append(entry);
+    }
+    return QCryptographicHash::hash(QJsonDocument(accounts).toJson(QJsonDocument::Compact), QCryptographicHash::Sha256);
 }
 
 bool AccountList::dueForRefresh(const MinecraftAccount& account) const

@@ -37,7 +37,12 @@ public:
 
     void setListFilePath(QString path, bool autosave = false);
     // Without a vault the token texts of Microsoft accounts are not written at all.
-    void setTokenVault(std::shared_ptr<TokenVault> vault) { m_vault = std::move(vault); }
+    void setTokenVault(std::shared_ptr<TokenVault> vault)
+    {
+        m_vault = std::move(vault);
+        // The file is sealed for another vault now.
+        m_savedDigest.clear();
+    }
     // Handed to every account of the list; not owned, may be null.
     void setSignInReplyRoute(SignInReplyRoute* route);
     // Handed to every account, as the route is; not owned.
@@ -117,6 +122,8 @@ private:
     bool setAsideUnusableFile(const QString& why, const QString& reason);
     void setFileProblem(const QString& text);
     bool dueForRefresh(const MinecraftAccount& account) const;
+    // Of the list as the file would hold it, before tokens are sealed.
+    QByteArray contentDigest() const;
 
     int m_activityCount = 0;
     QStringList m_refreshQueue;
@@ -128,6 +135,9 @@ private:
     QString m_listFilePath;
     bool m_autosave = false;
     bool m_saveBlocked = false;
+    // contentDigest() of what this list last wrote; empty until it writes. A loaded file may differ from what a
+    // save writes (older formats, tokens in clear), so loading sets none.
+    QByteArray m_savedDigest;
     QString m_unusableWhy;
     QString m_unusableReason;
     QString m_fileProblem;

@@ -224,9 +224,15 @@ void registerGlobalSettings(LauncherSettingsObject* settings, const GlobalSettin
     checkUrlOverride(settings, "ResourceURLOverride");
     settings->registerSetting("LegacyFMLLibsURLOverride", QString());
     checkUrlOverride(settings, "LegacyFMLLibsURLOverride");
+    // Hidden: it points the translation downloads at another server.
+    settings->registerSetting("TranslationsURLOverride", QString());
+    checkUrlOverride(settings, "TranslationsURLOverride");
     // Hidden: it points the Modrinth client at another server.
     settings->registerSetting("ModrinthAPIURLOverride", QString());
     checkUrlOverride(settings, "ModrinthAPIURLOverride");
+    // Hidden: it points the CurseForge client, and the key with it, at another server.
+    settings->registerSetting("FlameAPIURLOverride", QString());
+    checkUrlOverride(settings, "FlameAPIURLOverride");
     // Hidden: they point the Microsoft sign-in at other servers.
     for (const char* signInOverride :
          {"MicrosoftLoginURLOverride", "XboxUserAuthURLOverride", "XboxXstsURLOverride", "GameServicesURLOverride"}) {

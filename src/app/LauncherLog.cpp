@@ -18,6 +18,7 @@
 
 #include "app/LogLineFormat.h"
 #include "base/BuildConfig.h"
+#include "base/Installed.h"
 #include "filesystem/FileIO.h"
 #include "filesystem/FileOperations.h"
 #include "filesystem/PathUtils.h"
@@ -32,19 +33,23 @@ constexpr int launcherLogGenerations = 5;
 // worse, and a start-up milestone, is written at once, together with everything before it.
 constexpr std::chrono::milliseconds outputDelay(15);
 constexpr qsizetype outputBufferLimit = 64 * 1024;
+}  // namespace
 
-struct LauncherLogState
+// What the message handler writes to while an installation lives.
+class LauncherLog::Output final
 {
+public:
+    Output(QFile* logFile, LogModel* logModel) : file(logFile), model(logModel) {}
+    Q_DISABLE_COPY_MOVE(Output)
+
     std::mutex mutex;
-    QFile* file = nullptr;
-    LogModel* model = nullptr;
+    QFile* const file;
+    LogModel* const model;
     // Lines waiting for the model, in the order the handler saw them.
     QList<std::pair<MessageLevel, QString>> pending;
     bool drainPosted = false;
     std::atomic<bool> ansi = false;
     LogLineFormat format;
-    // The handler that was active before ours, put back by uninstall.
-    QtMessageHandler previousHandler = nullptr;
 
     // Output not yet written, and the thread that writes it when nothing else does first.
     QByteArray fileOutput;
@@ -54,7 +59,7 @@ struct LauncherLogState
     std::condition_variable writeWanted;
     std::thread writer;
 
-    ~LauncherLogState() { stopWriterThread(); }
+    ~Output() { stopWriterThread(); }
 
     // With the mutex held. The file first: whoever sees a line on standard error finds it in the file.
     void writeOutput()
@@ -112,12 +117,7 @@ struct LauncherLogState
     }
 };
 
-LauncherLogState& launcherLogState()
-{
-    static LauncherLogState state;
-    return state;
-}
-
+namespace {
 // Runs on the model's thread, outside the handler's lock, so a view that logs while it reacts to new rows
 // cannot deadlock; lines logged meanwhile are picked up by the same loop.
 void drainLauncherLogLines()
@@ -125,8 +125,12 @@ void drainLauncherLogLines()
     static thread_local bool draining = false;
     if (draining)
         return;
+    // Posted lines may arrive after the installation went.
+    LauncherLog::Output* output = Installed<LauncherLog::Output>::get();
+    if (!output)
+        return;
     draining = true;
-    auto& state = launcherLogState();
+    auto& state = *output;
     for (;;) {
         QList<std::pair<MessageLevel, QString>> lines;
         LogModel* model = nullptr;
@@ -153,7 +157,12 @@ bool environmentSetsPattern()
 
 void appDebugOutput(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    auto& state = launcherLogState();
+    LauncherLog::Output* output = Installed<LauncherLog::Output>::get();
+    if (!output) {
+        std::fputs(qPrintable(qFormatLogMessage(type, context, message) + '\n'), stderr);
+        return;
+    }
+    auto& state = *output;
     bool drainHere = false;
     {
         std::lock_guard lock(state.mutex);
@@ -265,48 +274,36 @@ bool stderrIsColorTerminal()
     return Platform::stderrIsTerminal();
 }
 
-void setAnsiColorConsole(bool enabled)
+Installation::Installation(QFile* file, LogModel* model)
+    : m_output(std::make_unique<Output>(file, model))
+    , m_scope(std::make_unique<Installed<Output>::Scope>(m_output.get()))
 {
-    launcherLogState().ansi = enabled;
-}
-
-void install(QFile* file, LogModel* model)
-{
-    auto& state = launcherLogState();
-    {
-        std::lock_guard lock(state.mutex);
-        state.writeOutput();
-        state.file = file;
-        state.model = model;
-        state.pending.clear();
-        state.drainPosted = false;
-    }
-    const QtMessageHandler previous = qInstallMessageHandler(appDebugOutput);
-    if (previous != appDebugOutput)
-        state.previousHandler = previous;
+    m_previousHandler = qInstallMessageHandler(appDebugOutput);
     qSetMessagePattern(defaultLogFormat());
 }
 
-void uninstall()
+Installation::~Installation()
 {
-    auto& state = launcherLogState();
-    qInstallMessageHandler(state.previousHandler);
-    state.stopWriterThread();
-    std::lock_guard lock(state.mutex);
-    state.previousHandler = nullptr;
-    state.file = nullptr;
-    state.model = nullptr;
-    state.pending.clear();
+    qInstallMessageHandler(m_previousHandler);
+    m_output->stopWriterThread();
+    m_scope.reset();
+}
+
+void Installation::setAnsiColorConsole(bool enabled)
+{
+    m_output->ansi = enabled;
 }
 
 void closeFile()
 {
-    auto& state = launcherLogState();
-    std::lock_guard lock(state.mutex);
-    state.writeOutput();
-    if (state.file) {
-        state.file->flush();
-        state.file->close();
+    Output* output = Installed<Output>::get();
+    if (!output)
+        return;
+    std::lock_guard lock(output->mutex);
+    output->writeOutput();
+    if (output->file) {
+        output->file->flush();
+        output->file->close();
     }
 }
 

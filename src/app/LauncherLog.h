@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 #include <memory>
+
+#include "base/Installed.h"
 
 class QFile;
 class LogModel;
@@ -27,14 +30,31 @@ std::unique_ptr<QFile> openCurrent(const QString& dataPath);
 
 // Whether standard error is a terminal that shows ANSI colours.
 bool stderrIsColorTerminal();
-void setAnsiColorConsole(bool enabled);
 
-// Installs the handler and the default pattern. The model may be null; it must live on the thread that
-// should own it (the GUI thread): lines logged elsewhere reach it through that thread's event loop.
-void install(QFile* file, LogModel* model);
-// Restores the handler that was active before install; afterwards nothing touches the file or the model.
-void uninstall();
-// Flushes and closes the current file; later messages still reach standard error and the model.
+class Output;
+
+// The handler and the default pattern, installed for the installation's life through Installed<Output> and
+// its thread rule: made and destroyed on the GUI thread while no other thread logs. The file and the model
+// (which may be null) are not owned and must outlive it; the model must live on the thread that should own
+// it (the GUI thread): lines logged elsewhere reach it through that thread's event loop. Its end restores
+// the handler that was active before; afterwards nothing touches the file or the model.
+class Installation final
+{
+public:
+    Installation(QFile* file, LogModel* model);
+    ~Installation();
+    Q_DISABLE_COPY_MOVE(Installation)
+
+    // Standard error gets ANSI colours.
+    void setAnsiColorConsole(bool enabled);
+
+private:
+    std::unique_ptr<Output> m_output;
+    std::unique_ptr<Installed<Output>::Scope> m_scope;
+    QtMessageHandler m_previousHandler = nullptr;
+};
+
+// Flushes and closes the installed log's file; later messages still reach standard error and the model.
 void closeFile();
 
 // Looks for "qtlogging.ini" in the data folder, then (when the data folder is the default one) in the

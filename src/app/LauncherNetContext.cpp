@@ -10,7 +10,7 @@ LauncherNetContext::LauncherNetContext(const SettingsObject* settings, HttpMetaC
 {
     // Each download source names its own hosts and the headers they may receive.
     Modrinth::registerHosts(*this, settings, Modrinth::Hosts::fromSettings(settings));
-    Flame::registerHostRules(hostRules(), settings);
+    Flame::registerHosts(*this, settings, Flame::Hosts::fromSettings(settings));
 }
 
 int LauncherNetContext::numberOfConcurrentDownloads() const

@@ -31,7 +31,6 @@ Config::Config(const SourceControl& compiled)
     systemProcessor = QStringLiteral(QUILL_SYSTEM_PROCESSOR);
     updateSignaturePublicKey = QStringLiteral(QUILL_UPDATE_PUBLIC_KEY);
     msaClientId = QStringLiteral(QUILL_MSA_CLIENT_ID);
-    curseForgeApiKey = QStringLiteral(QUILL_CURSEFORGE_API_KEY);
     userAgent = applicationName + '/' + versionString();
 
     wikiUrl = site + "/wiki";

@@ -60,7 +60,6 @@ public:
     QString loginRedirectUrl;
     QString imgurClientId;
     QString msaClientId;
-    QString curseForgeApiKey;
     QString metaUrl;
     QString glfwLibraryName = "libglfw.so";
     QString openalLibraryName = "libopenal.so";
@@ -102,7 +101,6 @@ public:
     QString modrinthSiteUrl = "https://modrinth.com";
     QString curseForgeSiteUrl = "https://www.curseforge.com";
     QString curseForgeApiBaseUrl = "https://api.curseforge.com/v1";
-    QString curseForgeCdnHost = "edge.forgecdn.net";
 };
 
 extern const Config BuildConfig;

@@ -6,9 +6,9 @@
 #include <atomic>
 
 // The one way to reach a truly process-wide service that is not handed in: the running launcher's save-path
-// registry. Thread rule: a service is installed and removed on the GUI thread while no other thread that
-// reads it runs (at start-up and at the end); it is read from any thread. Everything else arrives by
-// construction.
+// registry and the output of its log's message handler. Thread rule: a service is installed and removed on the GUI
+// thread while no other thread that reads it runs (at start-up and at the end); it is read from any thread. Everything
+// else arrives by construction.
 template <typename T>
 class Installed final
 {

@@ -118,20 +118,37 @@ bool StagedFile::finishWriting()
     return false;
 }
 
-void StagedFile::startWritingBack()
+bool StagedFile::publish()
 {
-    if (m_open && m_sync == Sync::BeforeRename)
-        Platform::startWritingBack(handle());
+    return publish(m_sync == Sync::BeforeRename);
 }
 
-bool StagedFile::publish()
+bool StagedFile::publishSynced()
+{
+    return publish(false);
+}
+
+quint64 StagedFile::fileSystem() const
+{
+    return m_open ? Platform::fileSystemOf(handle()) : 0;
+}
+
+bool StagedFile::syncFileSystem()
+{
+    if (m_open && Platform::syncFileSystemOf(handle()))
+        return true;
+    setErrorString(tr("Could not write the file to disk"));
+    return false;
+}
+
+bool StagedFile::publish(bool syncFirst)
 {
     if (!m_open) {
         setErrorString(tr("Nothing was written"));
         return false;
     }
     bool ok = true;
-    if (m_sync == Sync::BeforeRename && !Platform::syncFileData(handle())) {
+    if (syncFirst && !Platform::syncFileData(handle())) {
         setErrorString(tr("Could not write the file to disk"));
         ok = false;
     }

@@ -27,11 +27,15 @@ public:
     // Hands everything written to the system; the file stays open and unpublished. False (with errorString)
     // when a write failed.
     bool finishWriting();
-    // After finishWriting(): asks the system to start putting the data on disk, without waiting for it.
-    void startWritingBack();
     // After finishWriting(): syncs when asked to, then puts the file in the target's place, as commit() does.
     // It touches nothing but the file and its folder, so a worker thread may do it while the owner waits.
     bool publish();
+    // As publish(), for a file whose whole file system was synced after finishWriting(): no sync of its own.
+    bool publishSynced();
+    // After finishWriting(): which file system holds the file (0 when unknown), and a sync of all of it, which
+    // puts this and every other file written there so far on disk at once.
+    quint64 fileSystem() const;
+    bool syncFileSystem();
     // Drops what was written.
     void cancelWriting();
     QString target() const { return m_target; }
@@ -44,6 +48,7 @@ protected:
     qint64 writeData(const char* data, qint64 length) override;
 
 private:
+    bool publish(bool syncFirst);
     bool openUnnamed();
     bool openNamed();
     // Gives the unnamed file the target's name, or a temporary one when a target stands there.

@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QDebug>
+#include <QFile>
 
 #include "base/BuildConfig.h"
 #include "gamefiles/AssetsUtils.h"
@@ -20,6 +21,20 @@ MojangAssetIndexInfo::Ptr assetIndexOf(GameFilesOwner* instance)
 {
     const auto profile = instance->getPackProfile()->getProfile();
     return profile ? profile->getMinecraftAssets() : nullptr;
+}
+
+// Whether the server answered for the index in this launcher run and the file still holds what the version
+// names.
+bool answeredThisRun(const MetaEntry& entry, const QString& sha1)
+{
+    if (entry.isStale() || !entry.isServerConfirmed())
+        return false;
+    if (sha1.isEmpty())
+        return true;
+    QFile file(entry.getFullPath());
+    QCryptographicHash digest(QCryptographicHash::Sha1);
+    return file.open(QIODevice::ReadOnly) && digest.addData(&file) &&
+           QString::fromLatin1(digest.result().toHex()).compare(sha1, Qt::CaseInsensitive) == 0;
 }
 }  // namespace
 
@@ -61,8 +76,10 @@ void AssetUpdateTask::executeTask()
     auto job =
         makeShared<NetJob>(tr("Asset index for %1").arg(m_instance->gameFilesName()), m_instance->gameFilesNetwork());
     const MetaEntry::Ptr entry = m_cache->resolveEntry(g_indexBase, m_assets->id + ".json");
-    // Asked on every run; a conditional request when the file is already there.
-    entry->setStale(true);
+    // Asked once per launcher run, as a conditional request when the file is already there; a later launch
+    // of the same run asks again only when the version now names other content.
+    if (!answeredThisRun(*entry, m_assets->sha1))
+        entry->setStale(true);
     qDebug() << "Asset index SHA1:" << m_assets->sha1;
     auto download = Net::ApiDownload::makeCached(QUrl(m_assets->url), entry);
     download->addValidator(new Net::ChecksumValidator(QCryptographicHash::Sha1, m_assets->sha1));

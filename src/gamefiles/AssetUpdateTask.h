@@ -10,8 +10,8 @@ class GameFilesOwner;
 class HttpMetaCache;
 class SettingsObject;
 
-// Fetches the game version's asset index into the download cache (always asked again, checked by its SHA-1),
-// then every asset object that is missing on disk.
+// Fetches the game version's asset index into the download cache (asked again once per launcher run, checked
+// by its SHA-1), then every asset object that is missing on disk.
 class AssetUpdateTask final : public Task
 {
     Q_OBJECT

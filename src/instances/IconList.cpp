@@ -1,6 +1,7 @@
 #include "IconList.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
@@ -19,6 +20,7 @@
 #include "filesystem/PathUtils.h"
 #include "instances/IconUtils.h"
 #include "settings/Setting.h"
+#include "util/PngText.h"
 
 namespace {
 const QString iconListFallbackKey = QStringLiteral("grass");
@@ -376,18 +378,35 @@ bool IconList::trashIcon(const QString& key)
     return FS::trash(entry->getFilePath());
 }
 
+namespace {
+// The stamp of an icon saved earlier. A PNG's text is read from its first bytes: an image reader would load
+// and ask every image format plugin first, which costs a launch more than the drawing it saves.
+QString savedStamp(const QString& path, const char* format)
+{
+    if (qstricmp(format, "PNG") == 0) {
+        QFile file(path);
+        constexpr qint64 headOfSmallImage = 64 * 1024;
+        return file.open(QIODevice::ReadOnly) ? PngText::find(file.read(headOfSmallImage), g_iconStampKey.toLatin1())
+                                              : QString();
+    }
+    QImageReader saved(path, format);
+    return saved.canRead() ? saved.text(g_iconStampKey) : QString();
+}
+}  // namespace
+
 void IconList::saveIcon(const QString& key, const QString& path, const char* format) const
 {
-    // The saved image carries what it was made from, so a launch with an unchanged icon neither draws nor
-    // encodes it again.
+    // The saved image carries a digest of what it was made from, so a launch with an unchanged icon neither
+    // draws nor encodes it again. The digest is short enough to be stored uncompressed.
     const OvxIcon* entry = icon(key);
     const QFileInfo source(entry && entry->has(FromFile) ? entry->getFilePath() : QString());
-    const QString stamp = QString("%1:%2:%3:%4")
-                              .arg(key, QCoreApplication::applicationVersion())
-                              .arg(source.exists() ? source.lastModified().toMSecsSinceEpoch() : 0)
-                              .arg(source.exists() ? source.size() : 0);
-    QImageReader saved(path, format);
-    if (saved.canRead() && saved.text(g_iconStampKey) == stamp)
+    const QString made = QString("%1:%2:%3:%4")
+                             .arg(key, QCoreApplication::applicationVersion())
+                             .arg(source.exists() ? source.lastModified().toMSecsSinceEpoch() : 0)
+                             .arg(source.exists() ? source.size() : 0);
+    const QString stamp =
+        QString::fromLatin1(QCryptographicHash::hash(made.toUtf8(), QCryptographicHash::Sha1).toHex().left(32));
+    if (savedStamp(path, format) == stamp)
         return;
     QImage image = getIcon(key).pixmap(QSize(128, 128), QIcon::Normal, QIcon::Off).toImage();
     image.setText(g_iconStampKey, stamp);

@@ -1,6 +1,7 @@
 #include "CommitQueue.h"
 
 #include <QCoreApplication>
+#include <map>
 
 #include "base/LoggingCategories.h"
 #include "tasks/Task.h"
@@ -92,14 +93,21 @@ void CommitQueue::startBatch(Batch& batch)
     // The files stay the batch's; the worker only finishes them, and the batch lets them go once it lands.
     batch.work.start(
         [files = std::move(files)](std::stop_token stop, PoolReporter&) {
-            // One wait for the disk covers the whole batch when every file is on its way there first.
-            for (StagedFile* file : files)
-                file->startWritingBack();
+            // One sync of each file system puts the whole batch on disk: a sync per file waits for the disk
+            // once per file, and on a disk another program keeps busy each of those waits is long.
+            std::map<quint64, bool> synced;
             std::vector<Failure> failures;
             for (StagedFile* file : files) {
-                if (stop.stop_requested())
+                const quint64 fileSystem = file->fileSystem();
+                auto found = synced.find(fileSystem);
+                if (found == synced.end())
+                    found = synced.emplace(fileSystem, fileSystem != 0 && file->syncFileSystem()).first;
+                if (stop.stop_requested()) {
                     file->cancelWriting();
-                else if (!file->publish())
+                    continue;
+                }
+                // A file whose file system could not be told or synced syncs on its own.
+                if (!(found->second ? file->publishSynced() : file->publish()))
                     failures.push_back({file->target(), file->errorString()});
             }
             return failures;

@@ -8,13 +8,15 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QThreadPool>
+#include <utility>
 
 #include "base/LoggingCategories.h"
 #include "filesystem/ConfinedPath.h"
 #include "filesystem/FileIO.h"
 #include "filesystem/FileOperations.h"
-#include "filesystem/JsonFile.h"
 #include "filesystem/PathUtils.h"
+#include "tasks/PoolWork.h"
 #include "util/Json.h"
 
 namespace {
@@ -26,8 +28,35 @@ qint64 metaCacheReadTimestamp(const QJsonObject& object, const QString& key)
 }
 }  // namespace
 
+namespace {
+// What a save runs on the pool: it touches nothing but the disk.
+bool writeIndexFile(const QString& indexFile,
+                    const QByteArray& document,
+                    const QStringList& folders,
+                    const std::function<bool(const QString&)>& sync)
+{
+    for (const QString& folder : folders) {
+        // A folder that is gone holds no file the index could vouch for.
+        if (QFileInfo::exists(folder) && !sync(folder)) {
+            // The old index stays: it names only files that reached the disk.
+            qCWarning(taskHttpMetaCacheLogC) << "Not saving the cache index: could not sync" << folder;
+            return false;
+        }
+    }
+    try {
+        FS::write(indexFile, document);
+    } catch (const Exception& e) {
+        qCWarning(taskHttpMetaCacheLogC) << "Error writing cache:" << e.what();
+        return false;
+    }
+    return true;
+}
+}  // namespace
+
 HttpMetaCache::HttpMetaCache(const QString& path)
-    : m_indexFile(path), m_now([] { return QDateTime::currentSecsSinceEpoch(); })
+    : m_indexFile(path)
+    , m_now([] { return QDateTime::currentSecsSinceEpoch(); })
+    , m_folderSync([](const QString& folder) { return FS::syncFileSystemOf(folder); })
 {
     m_saveTimer.setSingleShot(true);
     m_saveTimer.setTimerType(Qt::VeryCoarseTimer);
@@ -37,12 +66,22 @@ HttpMetaCache::HttpMetaCache(const QString& path)
 HttpMetaCache::~HttpMetaCache()
 {
     m_saveTimer.stop();
-    SaveNow();
+    // The last save is the process's end: it waits for the one that runs and then writes here, with the
+    // folders of both synced, since the running one's outcome is not heard of any more.
+    m_saving.waitForFinished();
+    if (m_indexFile.isEmpty())
+        return;
+    writeIndexFile(m_indexFile, indexDocument(), foldersOf(m_basesToSync + m_basesSaving), m_folderSync);
 }
 
 void HttpMetaCache::setClock(std::function<qint64()> currentSecsSinceEpoch)
 {
     m_now = std::move(currentSecsSinceEpoch);
+}
+
+void HttpMetaCache::setFolderSync(std::function<bool(const QString& folder)> sync)
+{
+    m_folderSync = std::move(sync);
 }
 
 void HttpMetaCache::addBase(const QString& base, const QString& baseRoot)
@@ -254,16 +293,43 @@ void HttpMetaCache::SaveNow()
 {
     if (m_indexFile.isEmpty())
         return;
-    for (const QString& base : std::as_const(m_basesToSync)) {
-        // A folder that is gone holds no file the index could vouch for.
-        const QString folder = getBasePath(base);
-        if (QFileInfo::exists(folder) && !FS::syncFileSystemOf(folder)) {
-            // The old index stays: it names only files that reached the disk.
-            qCWarning(taskHttpMetaCacheLogC) << "Not saving the cache index: could not sync" << folder;
-            return;
-        }
+    if (m_saveRunning) {
+        m_saveAgain = true;
+        return;
     }
-    m_basesToSync.clear();
+    m_saveRunning = true;
+    // Every file the index names now was written before this moment, so syncing after it covers them all.
+    m_basesSaving = std::exchange(m_basesToSync, {});
+    m_saving = runOnPool(
+        QThreadPool::globalInstance(), this,
+        [indexFile = m_indexFile, document = indexDocument(), folders = foldersOf(m_basesSaving), sync = m_folderSync] {
+            return writeIndexFile(indexFile, document, folders, sync);
+        },
+        [this](bool written) { saveEnded(written); });
+}
+
+void HttpMetaCache::saveEnded(bool written)
+{
+    m_saveRunning = false;
+    // Their files are still to be vouched for by a later save.
+    if (!written)
+        m_basesToSync += m_basesSaving;
+    m_basesSaving.clear();
+    emit indexSaved(written);
+    if (std::exchange(m_saveAgain, false))
+        SaveNow();
+}
+
+QStringList HttpMetaCache::foldersOf(const QSet<QString>& bases) const
+{
+    QStringList folders;
+    for (const QString& base : bases)
+        folders.append(getBasePath(base));
+    return folders;
+}
+
+QByteArray HttpMetaCache::indexDocument() const
+{
     QJsonArray entries;
     for (auto base = m_bases.cbegin(); base != m_bases.cend(); ++base) {
         for (const MetaEntry::Ptr& entry : base->entries) {
@@ -288,9 +354,5 @@ void HttpMetaCache::SaveNow()
     QJsonObject root;
     root.insert("version", "1");
     root.insert("entries", entries);
-    try {
-        Json::write(root, m_indexFile);
-    } catch (const Exception& e) {
-        qCWarning(taskHttpMetaCacheLogC) << "Error writing cache:" << e.what();
-    }
+    return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }

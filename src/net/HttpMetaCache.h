@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QFuture>
 #include <QMap>
 #include <QObject>
 #include <QSet>
@@ -12,7 +13,9 @@
 
 // The persistent HTTP download cache: for every file downloaded into one of its named base folders it
 // remembers ETag, Last-Modified, freshness and the stored file's MD5, so later requests are answered from
-// disk, revalidated, or downloaded again. The index file is written some time after the last change.
+// disk, revalidated, or downloaded again. The index file is written some time after the last change, on the
+// thread pool: the folders whose files it names are synced to disk first, so the index never names a file
+// that is not on disk.
 class HttpMetaCache : public QObject
 {
     Q_OBJECT
@@ -40,9 +43,18 @@ public:
 
     // Seconds since the epoch; replaceable so freshness can be checked at exact moments.
     void setClock(std::function<qint64()> currentSecsSinceEpoch);
+    // Puts a folder's files on disk, true on success; replaceable so a test can hold or fail the sync. Called
+    // on the pool.
+    void setFolderSync(std::function<bool(const QString& folder)> sync);
 
 public slots:
+    // Starts writing the index as it is now; returns at once. A save asked for while one runs follows it.
     void SaveNow();
+
+Q_SIGNALS:
+    // A save has ended: the index on disk is the one of that moment (with every file it names on disk), or,
+    // when not written, still the earlier one.
+    void indexSaved(bool written);
 
 private:
     struct EntryMap
@@ -54,12 +66,21 @@ private:
     void removeEntry(const QString& base, const QString& resourcePath);
     // Saves once nothing has changed for the save delay.
     void saveWhenQuiet();
+    QByteArray indexDocument() const;
+    // The folders of the bases in `bases`.
+    QStringList foldersOf(const QSet<QString>& bases) const;
+    void saveEnded(bool written);
 
     QMap<QString, EntryMap> m_bases;
-    // Bases with files written since the index was last saved.
+    // Bases with files written since the index was last saved, and those of the save that runs.
     QSet<QString> m_basesToSync;
+    QSet<QString> m_basesSaving;
+    QFuture<void> m_saving;
+    bool m_saveRunning = false;
+    bool m_saveAgain = false;
     QString m_indexFile;
     QTimer m_saveTimer;
     QElapsedTimer m_lastChange;
     std::function<qint64()> m_now;
+    std::function<bool(const QString&)> m_folderSync;
 };

@@ -76,6 +76,7 @@ Task::State MetaCacheSink::finalizeCache(QNetworkReply& reply)
     }
 
     m_entry->setStale(false);
+    m_entry->setServerConfirmed(true);
     if (HttpMetaCache* cache = m_context ? m_context->metacache() : nullptr)
         cache->updateEntry(m_entry);
     return Task::State::Succeeded;

@@ -39,6 +39,10 @@ public:
     void makeEternal(bool eternal) { m_isEternal = eternal; }
     bool isStale() const { return m_stale; }
     void setStale(bool stale) { m_stale = stale; }
+    // The server has answered for the file since the cache was made: it sent it or said it was unchanged.
+    // Not kept in the index, so it holds for one launcher run.
+    bool isServerConfirmed() const { return m_serverConfirmed; }
+    void setServerConfirmed(bool confirmed) { m_serverConfirmed = confirmed; }
 
     // A path from outside (URL part, server reply, index file) that stays inside its base folder once
     // joined, also after percent-decoding.
@@ -59,4 +63,5 @@ private:
     qint64 m_maxAge = 0;
     bool m_isEternal = false;
     bool m_stale = true;
+    bool m_serverConfirmed = false;
 };

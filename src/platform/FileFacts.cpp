@@ -55,19 +55,26 @@ bool syncFileSystemOf(const QString& path)
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    const bool synced = ::syncfs(fd) == 0;
+    const bool synced = syncFileSystemOf(fd);
     ::close(fd);
     return synced;
+}
+
+quint64 fileSystemOf(int descriptor)
+{
+    struct stat info
+    {
+    };
+    return ::fstat(descriptor, &info) == 0 ? quint64(info.st_dev) : 0;
+}
+
+bool syncFileSystemOf(int descriptor)
+{
+    return ::syncfs(descriptor) == 0;
 }
 
 bool syncFileData(int descriptor)
 {
     return ::fdatasync(descriptor) == 0;
-}
-
-void startWritingBack(int descriptor)
-{
-    // Only a hint: the sync that follows reports any failure.
-    ::sync_file_range(descriptor, 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 }  // namespace Platform

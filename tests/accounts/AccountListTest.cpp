@@ -320,6 +320,35 @@ private Q_SLOTS:
         QCOMPARE(modeOf(folder.dir.filePath("sub/accounts.json")), 0600);
     }
 
+    // A launch claims and frees its account; the same content is not written again, a change is.
+    void unchangedListIsNotWrittenAgain()
+    {
+        Folder folder;
+        AccountList list;
+        list.setTokenVault(folder.vault());
+        list.setListFilePath(folder.accounts());
+        list.addAccount(MinecraftAccount::createOffline("Alex"));
+        QVERIFY(list.saveList());
+        const QDateTime old = QDateTime::currentDateTime().addSecs(-3600);
+        const auto age = [&] {
+            QFile file(folder.accounts());
+            return file.open(QIODevice::ReadWrite) && file.setFileTime(old, QFileDevice::FileModificationTime);
+        };
+        QVERIFY(age());
+        QVERIFY(list.saveList());
+        QCOMPARE(QFileInfo(folder.accounts()).lastModified(), old);
+
+        list.setDefaultAccount(list.at(0));
+        QVERIFY(list.saveList());
+        QVERIFY(QFileInfo(folder.accounts()).lastModified() > old);
+        QVERIFY(readJson(folder.accounts())["accounts"][0].toObject()["active"].toBool());
+
+        // A file removed behind the list's back is written again.
+        QVERIFY(QFile::remove(folder.accounts()));
+        QVERIFY(list.saveList());
+        QCOMPARE(readJson(folder.accounts())["accounts"].toArray().size(), 1);
+    }
+
     void folderAtTheFilePathIsLeftAlone()
     {
         Folder folder;

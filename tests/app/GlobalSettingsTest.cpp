@@ -130,16 +130,19 @@ private Q_SLOTS:
     {
         QFETCH(QString, value);
         QFETCH(QString, kept);
-        GlobalSettingsFixture fixture("MetaURLOverride=" + value.toUtf8() + "\nResourceURL=" + value.toUtf8() +
-                                      "\nModrinthAPIURLOverride=" + value.toUtf8() +
-                                      "\nSessionServerURLOverride=" + value.toUtf8() + "\n");
+        GlobalSettingsFixture fixture(
+            "MetaURLOverride=" + value.toUtf8() + "\nResourceURL=" + value.toUtf8() +
+            "\nModrinthAPIURLOverride=" + value.toUtf8() + "\nFlameAPIURLOverride=" + value.toUtf8() +
+            "\nSessionServerURLOverride=" + value.toUtf8() + "\nTranslationsURLOverride=" + value.toUtf8() + "\n");
         auto* settings = fixture.load();
         // QUrl lower-cases the scheme, so an upper-case one counts as web.
         const QString expected = kept.isEmpty() ? QString() : value;
         QCOMPARE(settings->get("MetaURLOverride").toString(), expected);
         QCOMPARE(settings->get("ResourceURLOverride").toString(), expected);
         QCOMPARE(settings->get("ModrinthAPIURLOverride").toString(), expected);
+        QCOMPARE(settings->get("FlameAPIURLOverride").toString(), expected);
         QCOMPARE(settings->get("SessionServerURLOverride").toString(), expected);
+        QCOMPARE(settings->get("TranslationsURLOverride").toString(), expected);
     }
 
     void launcherLogSizedFromSettings_data()
@@ -191,14 +194,14 @@ private Q_SLOTS:
         ::close(errFile);
         LogModel model;
         auto logFile = LauncherLog::openCurrent(fixture.data.path());
-        LauncherLog::install(logFile.get(), &model);
+        auto installation = std::make_unique<LauncherLog::Installation>(logFile.get(), &model);
 
         auto* settings = fixture.load(&model);
         const QString proxyPass = settings->get("ProxyPass").toString();
         settings->set("ModrinthToken", "mrp_new");
 
         qInfo() << "settings loaded";
-        LauncherLog::uninstall();
+        installation.reset();
         std::fflush(stderr);
         dup2(savedErr, STDERR_FILENO);
         ::close(savedErr);

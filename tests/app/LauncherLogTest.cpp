@@ -12,6 +12,7 @@
 #include "TestRegistry.h"
 #include "app/LauncherLog.h"
 #include "app/LogLineFormat.h"
+#include "base/Installed.h"
 #include "filesystem/FileIO.h"
 #include "logs/LogModel.h"
 
@@ -58,17 +59,12 @@ private:
 class InstalledLauncherLog
 {
 public:
-    explicit InstalledLauncherLog(const QString& data) : file(LauncherLog::openCurrent(data))
-    {
-        LauncherLog::install(file.get(), &model);
-    }
-    ~InstalledLauncherLog()
-    {
-        LauncherLog::uninstall();
-        LauncherLog::setAnsiColorConsole(false);
-    }
+    explicit InstalledLauncherLog(const QString& data)
+        : file(LauncherLog::openCurrent(data)), installation(file.get(), &model)
+    {}
     std::unique_ptr<QFile> file;
     LogModel model;
+    LauncherLog::Installation installation;
 };
 }  // namespace
 
@@ -190,6 +186,40 @@ private Q_SLOTS:
         QCOMPARE(errText, fileText);
     }
 
+    // An installation over another one takes the messages while it lives and gives them back when it ends;
+    // the last one's end hands them to the handler from before, and no message reaches a model since gone.
+    void installationsGiveTheMessagesBack()
+    {
+        QTemporaryDir data;
+        StderrCapture capture(data.filePath("stderr.txt"));
+        QList<QString> earlier;
+        const QtMessageHandler before = qInstallMessageHandler(nullptr);
+        static QList<QString>* s_earlier = nullptr;
+        s_earlier = &earlier;
+        qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext&, const QString& message) { s_earlier->append(message); });
+        {
+            InstalledLauncherLog outer(data.path());
+            QVERIFY(Installed<LauncherLog::Output>::get());
+            qInfo() << "outer one";
+            {
+                QTemporaryDir innerData;
+                InstalledLauncherLog inner(innerData.path());
+                qInfo() << "inner";
+                QCOMPARE(rowsOf(inner.model).size(), 1);
+            }
+            qInfo() << "outer two";
+            const QStringList rows = rowsOf(outer.model);
+            QCOMPARE(rows.size(), 2);
+            QVERIFY(rows[0].contains("outer one"));
+            QVERIFY(rows[1].contains("outer two"));
+        }
+        QVERIFY(!Installed<LauncherLog::Output>::get());
+        qInfo() << "after";
+        qInstallMessageHandler(before);
+        QCOMPARE(earlier, QList<QString>{"after"});
+    }
+
     void ansiColoursOnlyOnStderr()
     {
         QTemporaryDir data;
@@ -198,7 +228,7 @@ private Q_SLOTS:
         {
             StderrCapture capture(errPath);
             InstalledLauncherLog log(data.path());
-            LauncherLog::setAnsiColorConsole(true);
+            log.installation.setAnsiColorConsole(true);
             qWarning() << "coloured";
             QCOMPARE(log.model.rowCount(), 1);
             QVERIFY(!log.model.data(log.model.index(0)).toString().contains('\033'));

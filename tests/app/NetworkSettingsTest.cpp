@@ -16,6 +16,7 @@
 #include "base/BuildConfig.h"
 #include "base/LauncherJars.h"
 #include "filesystem/FileIO.h"
+#include "modplatform/flame/FlameHostRules.h"
 #include "modplatform/modrinth/ModrinthHostRules.h"
 #include "net/Download.h"
 
@@ -91,10 +92,11 @@ private Q_SLOTS:
     {
         NetworkSettingsFixture fixture;
         auto* settings = fixture.settings.get();
-        QCOMPARE(NetworkSettings::flameApiKey(settings), BuildConfig.curseForgeApiKey);
+        // No key is built in: without the setting nothing of CurseForge is offered.
+        QVERIFY(NetworkSettings::flameApiKey(settings).isEmpty());
         QVERIFY(NetworkSettings::modrinthApiToken(settings).isNull());
         const int before = NetworkSettings::capabilities(settings);
-        QCOMPARE(bool(before & NetworkSettings::SupportsFlame), !BuildConfig.curseForgeApiKey.isEmpty());
+        QVERIFY(!(before & NetworkSettings::SupportsFlame));
         QCOMPARE(bool(before & NetworkSettings::SupportsMSA), !BuildConfig.msaClientId.isEmpty());
 
         settings->set("FlameKeyOverride", "cf-key");
@@ -161,7 +163,29 @@ private Q_SLOTS:
         QCOMPARE(platformHeader(context, flameApi, "x-api-key"), QByteArray("cf-second"));
 
         settings->reset("FlameKeyOverride");
-        QCOMPARE(platformHeader(context, flameApi, "x-api-key"), BuildConfig.curseForgeApiKey.toUtf8());
+        QVERIFY(platformHeader(context, flameApi, "x-api-key").isEmpty());
+    }
+
+    // The hidden override moves the CurseForge client and its key together, as Modrinth's does.
+    void flameOverrideTakesTheKeyAlong()
+    {
+        NetworkSettingsFixture fixture;
+        auto* settings = fixture.settings.get();
+        settings->set("FlameAPIURLOverride", "http://127.0.0.1:4567/v1/");
+        settings->set("FlameKeyOverride", "cf-key");
+        LauncherNetContext context(settings, nullptr);
+        QCOMPARE(context.apiHosts().base(Flame::apiServiceName, BuildConfig.curseForgeApiBaseUrl),
+                 QString("http://127.0.0.1:4567/v1"));
+        QCOMPARE(platformHeader(context, "http://127.0.0.1:4567/v1/mods/1", "x-api-key"), QByteArray("cf-key"));
+        QVERIFY(platformHeader(context, "http://127.0.0.1:4568/v1/mods/1", "x-api-key").isEmpty());
+        QVERIFY(platformHeader(context, BuildConfig.curseForgeApiBaseUrl + "/mods/1", "x-api-key").isEmpty());
+        QCOMPARE(Flame::apiBaseUrl(context), QString("http://127.0.0.1:4567/v1"));
+        QCOMPARE(Flame::apiBaseUrl(Net::Context()), BuildConfig.curseForgeApiBaseUrl);
+
+        settings->set("FlameAPIURLOverride", "ftp://127.0.0.1/v1");
+        LauncherNetContext refused(settings, nullptr);
+        QCOMPARE(refused.apiHosts().base(Flame::apiServiceName, BuildConfig.curseForgeApiBaseUrl),
+                 BuildConfig.curseForgeApiBaseUrl);
     }
 
     void proxyByType_data()

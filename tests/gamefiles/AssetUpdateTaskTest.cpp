@@ -70,12 +70,36 @@ private Q_SLOTS:
         QCOMPARE(objectRequests(), 2);
         QCOMPARE(statuses.last().first().toString(), QString("Getting the asset files from 127.0.0.1..."));
 
+        // The next launcher run asks for the index once, conditionally; its later launches ask nothing.
+        m_files->restartCache();
+        for (int launch = 0; launch < 2; ++launch) {
+            m_files->http()->clearLog();
+            AssetUpdateTask again(m_files.get());
+            QCOMPARE(GameFilesFixture::run(again), QString("ok"));
+            QCOMPARE(m_files->http()->requests().size(), launch == 0 ? 1 : 0);
+            if (launch == 0) {
+                QCOMPARE(m_files->http()->requests().first().path, QString("/store/indexes/8.json"));
+                QVERIFY(m_files->http()->requests().first().hasHeader("If-None-Match"));
+            }
+        }
+    }
+
+    // Within one launcher run the index is asked again when the version now names other content.
+    void indexAskedAgainWhenTheVersionNamesOtherContent()
+    {
+        QVERIFY(m_files->setComponents({gameWithAssets("8", m_files->meta()->serveAssetIndex("8", {{"a.txt", "a"}}))}));
+        AssetUpdateTask first(m_files.get());
+        QCOMPARE(GameFilesFixture::run(first), QString("ok"));
+
+        const auto changed = m_files->meta()->serveAssetIndex("8", {{"b.txt", "b"}});
+        QVERIFY(m_files->setComponents({gameWithAssets("8", changed)}));
         m_files->http()->clearLog();
         AssetUpdateTask second(m_files.get());
         QCOMPARE(GameFilesFixture::run(second), QString("ok"));
-        QCOMPARE(m_files->http()->requests().size(), 1);
-        QCOMPARE(m_files->http()->requests().first().path, QString("/store/indexes/8.json"));
-        QVERIFY(m_files->http()->requests().first().hasHeader("If-None-Match"));
+        QCOMPARE(m_files->meta()->storeRequestCount("indexes/8.json"), 1);
+        QCOMPARE(FakeMetaServer::sha1(GameFilesFixture::readFile(m_files->path("assets/indexes/8.json"))),
+                 changed.sha1);
+        QCOMPARE(GameFilesFixture::readFile(objectFile(FakeMetaServer::sha1("b"))), QByteArray("b"));
     }
 
     void mismatchingObjectFailsAndLeavesNoFile()

@@ -33,10 +33,7 @@ public:
         , m_profile(std::make_unique<PackProfile>(this))
     {
         QDir::setCurrent(path());
-        HttpMetaCache* cache = m_net.useCache(path("metacache"));
-        cache->addBase("asset_indexes", path("assets/indexes"));
-        cache->addBase("libraries", path("libraries"));
-        cache->addBase("fmllibs", path("mods/minecraftforge/libs"));
+        restartCache();
         m_settings.registerSetting("ResourceURLOverride", QString());
         m_settings.registerSetting("LegacyFMLLibsURLOverride", QString());
         QDir().mkpath(instanceRoot());
@@ -58,6 +55,15 @@ public:
     FakeMetaServer* meta() { return &m_meta; }
     LoopbackHttpServer* http() { return m_net.server(); }
     HttpMetaCache* cache() { return m_net.cache(); }
+    // A new cache read from the saved index, as the next launcher run starts with.
+    void restartCache()
+    {
+        HttpMetaCache* cache = m_net.useCache(path("metacache"));
+        cache->addBase("asset_indexes", path("assets/indexes"));
+        cache->addBase("libraries", path("libraries"));
+        cache->addBase("fmllibs", path("mods/minecraftforge/libs"));
+        cache->Load();
+    }
     TestNetContext* netContext() { return m_net.context(); }
     SettingsObject* settings() { return &m_settings; }
 

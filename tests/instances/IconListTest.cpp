@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -272,6 +273,10 @@ private Q_SLOTS:
     // A launch saves the icon each time; only a changed icon is drawn and written again.
     void saveIconRewritesOnlyAChangedIcon()
     {
+        // The program's version has its commit on a second line.
+        const QString version = QCoreApplication::applicationVersion();
+        QCoreApplication::setApplicationVersion("1.2.3\n0123abcd");
+        const auto restoreVersion = qScopeGuard([&] { QCoreApplication::setApplicationVersion(version); });
         const QString target = m_dir.path() + "/kept.png";
         m_list->saveIcon("grass", target, "PNG");
         QVERIFY(QFileInfo::exists(target));

@@ -49,20 +49,20 @@ private Q_SLOTS:
         const QString mrApi = "https://api.modrinth.com/v2/project/x";
         const QString mrStaging = "https://staging-api.modrinth.com/v2/project/x";
         const QString mrFiles = "https://cdn.modrinth.com/data/x/a.jar";
-        // Without an override the build's key is used, when the build has one.
-        const QString buildKey =
-            BuildConfig.curseForgeApiKey.isEmpty() ? QString() : "x-api-key=" + BuildConfig.curseForgeApiKey;
         QTest::newRow("curseforge api with key") << cfApi << "k3y"
                                                  << "tok"
                                                  << ""
                                                  << "x-api-key=k3y";
+        // The file host needs no key, so it never sees one.
         QTest::newRow("curseforge files with key") << cfFiles << "k3y"
                                                    << ""
                                                    << ""
-                                                   << "x-api-key=k3y";
+                                                   << "";
+        // There is no built-in key to fall back on.
         QTest::newRow("curseforge without key") << cfApi << ""
                                                 << "tok"
-                                                << "" << buildKey;
+                                                << ""
+                                                << "";
         QTest::newRow("modrinth api with token") << mrApi << "k3y"
                                                  << "tok"
                                                  << ""
@@ -176,8 +176,7 @@ private Q_SLOTS:
         insecure.setHost("localhost");
         Modrinth::registerHostRules(fixture.context()->hostRules(), &settings.settings,
                                     {"https://api.modrinth.invalid", "https://staging.modrinth.invalid", origin});
-        Flame::registerHostRules(fixture.context()->hostRules(), &settings.settings,
-                                 {"https://api.curseforge.invalid", insecure.toString()});
+        Flame::registerHostRules(fixture.context()->hostRules(), &settings.settings, {insecure.toString()});
 
         auto withReason = Net::ApiDownload::makeFile(server->url("/file"), fixture.dir()->filePath("a"),
                                                      Net::NetRequest::Option::NoOptions, {"update", {}, {}});

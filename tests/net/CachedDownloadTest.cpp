@@ -2,6 +2,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "LoopbackHttpServer.h"
@@ -75,7 +76,9 @@ private Q_SLOTS:
         QCOMPARE(entry->getETag(), "\"v1\"");
         QCOMPARE(entry->getMaximumAge(), 3600);
         QVERIFY(!entry->isStale());
+        QSignalSpy indexSaved(m_net->cache(), &HttpMetaCache::indexSaved);
         m_net->cache()->SaveNow();
+        QVERIFY(indexSaved.wait(10000));
         const QJsonObject saved = QJsonDocument::fromJson(FS::read(m_net->dir()->filePath("metacache"))).object();
         QCOMPARE(saved["entries"].toArray()[0].toObject()["md5sum"].toString(), md5Hex(body));
 

@@ -2,8 +2,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMutex>
+#include <QScopeGuard>
+#include <QSemaphore>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <atomic>
 
 #include "TestRegistry.h"
 #include "filesystem/FileIO.h"
@@ -24,6 +30,44 @@ void setModified(const QString& path, qint64 secs)
     QVERIFY(file.open(QIODevice::ReadWrite));
     QVERIFY(file.setFileTime(QDateTime::fromSecsSinceEpoch(secs, Qt::UTC), QFileDevice::FileModificationTime));
 }
+
+// Saves and waits for the save's end; whether the index was written.
+bool saveNow(HttpMetaCache* cache)
+{
+    QSignalSpy saved(cache, &HttpMetaCache::indexSaved);
+    cache->SaveNow();
+    return saved.wait(10000) && saved.first().first().toBool();
+}
+
+// Stands for the disk sync: records where and on which thread it ran, and waits while held.
+struct FolderSyncProbe
+{
+    QMutex mutex;
+    QStringList folders;
+    QList<QThread*> threads;
+    QSemaphore held;
+    std::atomic<bool> holding = false;
+    std::atomic<bool> succeeds = true;
+
+    std::function<bool(const QString&)> sync()
+    {
+        return [this](const QString& folder) {
+            {
+                QMutexLocker lock(&mutex);
+                folders.append(folder);
+                threads.append(QThread::currentThread());
+            }
+            if (holding && !held.tryAcquire(1, 10000))
+                return false;
+            return succeeds.load();
+        };
+    }
+    QStringList synced()
+    {
+        QMutexLocker lock(&mutex);
+        return folders;
+    }
+};
 
 QJsonObject readIndex(const QString& path)
 {
@@ -213,7 +257,7 @@ private Q_SLOTS:
         store("a.json", "aaa", 0, 0, true);
         const MetaEntry::Ptr evicted = store("c.json", "ccc", 3600);
         QVERIFY(m_cache->evictEntry(evicted));
-        m_cache->SaveNow();
+        QVERIFY(saveNow(m_cache.get()));
 
         const QJsonObject root = readIndex(indexPath());
         QCOMPARE(root.value("version").toString(), "1");
@@ -251,6 +295,96 @@ private Q_SLOTS:
         QCOMPARE(readIndex(indexPath()).value("entries").toArray().size(), 1);
     }
 
+    // The disk sync runs on the pool: saving returns before it, the index is written only after it, and
+    // only once it succeeded.
+    void saveSyncsOffTheCallersThreadBeforeWriting()
+    {
+        FolderSyncProbe probe;
+        // The cache's end syncs through the probe too.
+        const auto ending = qScopeGuard([&] {
+            probe.holding = false;
+            probe.held.release(8);
+            m_cache.reset();
+        });
+        probe.holding = true;
+        m_cache->setFolderSync(probe.sync());
+        store("b.json", "bbb", 3600);
+        QSignalSpy saved(m_cache.get(), &HttpMetaCache::indexSaved);
+        m_cache->SaveNow();
+        QTRY_COMPARE_WITH_TIMEOUT(probe.synced(), QStringList{baseFolder()}, 5000);
+        QVERIFY(saved.isEmpty());
+        QVERIFY(!QFile::exists(indexPath()));
+        QVERIFY(probe.threads.first() != QThread::currentThread());
+        probe.held.release();
+        QVERIFY(saved.wait(10000));
+        QCOMPARE(saved.first().first().toBool(), true);
+        QCOMPARE(readIndex(indexPath()).value("entries").toArray().size(), 1);
+    }
+
+    void failedSyncKeepsTheOldIndexAndSyncsAgainNextTime()
+    {
+        FolderSyncProbe probe;
+        // The cache's end syncs through the probe too.
+        const auto ending = qScopeGuard([&] {
+            probe.holding = false;
+            probe.held.release(8);
+            m_cache.reset();
+        });
+        m_cache->setFolderSync(probe.sync());
+        store("a.json", "aaa", 3600);
+        QVERIFY(saveNow(m_cache.get()));
+        store("b.json", "bbb", 3600);
+        probe.succeeds = false;
+        QVERIFY(!saveNow(m_cache.get()));
+        QCOMPARE(readIndex(indexPath()).value("entries").toArray().size(), 1);
+        // Nothing new was written, but the files of the failed save still wait for their sync.
+        probe.succeeds = true;
+        QVERIFY(saveNow(m_cache.get()));
+        QCOMPARE(probe.synced(), QStringList(3, baseFolder()));
+        QCOMPARE(readIndex(indexPath()).value("entries").toArray().size(), 2);
+        // With nothing written since, no folder needs syncing.
+        QVERIFY(saveNow(m_cache.get()));
+        QCOMPARE(probe.synced().size(), 3);
+    }
+
+    // A save asked for while one runs follows it with what the cache holds then; the cache's end waits for
+    // the running one and writes the last state itself.
+    void savesAskedWhileOneRunsFollowIt_data()
+    {
+        QTest::addColumn<bool>("destroyWhileRunning");
+        QTest::newRow("both run") << false;
+        QTest::newRow("cache ends meanwhile") << true;
+    }
+    void savesAskedWhileOneRunsFollowIt()
+    {
+        QFETCH(bool, destroyWhileRunning);
+        FolderSyncProbe probe;
+        // The cache's end syncs through the probe too.
+        const auto ending = qScopeGuard([&] {
+            probe.holding = false;
+            probe.held.release(8);
+            m_cache.reset();
+        });
+        probe.holding = true;
+        m_cache->setFolderSync(probe.sync());
+        store("a.json", "aaa", 3600);
+        QSignalSpy saved(m_cache.get(), &HttpMetaCache::indexSaved);
+        m_cache->SaveNow();
+        QTRY_COMPARE_WITH_TIMEOUT(probe.synced().size(), 1, 5000);
+        store("b.json", "bbb", 3600);
+        m_cache->SaveNow();
+        if (destroyWhileRunning) {
+            probe.held.release(2);
+            m_cache.reset();
+        } else {
+            probe.held.release();
+            QTRY_COMPARE_WITH_TIMEOUT(probe.synced().size(), 2, 5000);
+            probe.held.release();
+            QTRY_COMPARE_WITH_TIMEOUT(saved.size(), 2, 10000);
+        }
+        QCOMPARE(readIndex(indexPath()).value("entries").toArray().size(), 2);
+    }
+
     void unusableIndexLoadsNothing_data()
     {
         QTest::addColumn<QByteArray>("index");
@@ -280,7 +414,7 @@ private Q_SLOTS:
         FS::write(m_dir.filePath("metacache-outside"), "keep");
 
         QVERIFY(m_cache->evictAll());
-        m_cache->SaveNow();
+        QVERIFY(saveNow(m_cache.get()));
         QVERIFY(entry->isStale());
         QVERIFY(QDir(baseFolder()).exists());
         QVERIFY(QDir(baseFolder()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));

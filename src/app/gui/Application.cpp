@@ -61,6 +61,7 @@
 #include "tools/JProfiler.h"
 #include "tools/JVisualVM.h"
 #include "tools/MCEditTool.h"
+#include "translations/TranslationsModel.h"
 #include "ui/GuiUtil.h"
 #include "ui/accounts/MSALoginDialog.h"
 #include "ui/accounts/ProfileSetupDialog.h"
@@ -73,23 +74,17 @@
 #include "ui/instanceview/AccessibleInstanceView.h"
 #include "ui/logs/ViewLogWindow.h"
 #include "ui/mainwindow/MainWindow.h"
-#include "ui/settings/APIPage.h"
-#include "ui/settings/AccountListPage.h"
-#include "ui/settings/AppearancePage.h"
-#include "ui/settings/ExternalToolsPage.h"
-#include "ui/settings/LauncherPage.h"
+#include "ui/settings/GlobalSettingsPages.h"
+#include "ui/settings/LanguageWizardPage.h"
 #include "ui/settings/LoginWizardPage.h"
 #include "ui/settings/PasteWizardPage.h"
-#include "ui/skins/SkinManageDialog.h"
-#include "ui/settings/ProxyPage.h"
 #include "ui/settings/SetupWizard.h"
 #include "ui/settings/ThemeWizardPage.h"
+#include "ui/skins/SkinManageDialog.h"
 #include "ui/themes/ThemeManager.h"
 #include "ui/util/ToolTipFilter.h"
 #include "ui/versionsettings/AutoJavaWizardPage.h"
-#include "ui/versionsettings/JavaPage.h"
 #include "ui/versionsettings/JavaWizardPage.h"
-#include "ui/versionsettings/MinecraftPage.h"
 
 namespace {
 // Named folders of the download cache, relative to the data folder.
@@ -158,7 +153,6 @@ private:
 Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 {
     m_savePathsInstalled.emplace(&m_savePaths);
-    LauncherLog::setAnsiColorConsole(LauncherLog::stderrIsColorTerminal());
 
     setOrganizationName(BuildConfig.applicationName);
     setOrganizationDomain(BuildConfig.organisationDomain);
@@ -203,7 +197,6 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
             qDebug() << "Removed" << removed << "unfinished downloads from" << libraries;
     });
     initSettings();
-    initSettingsPages();
     qInfo() << "<> Settings loaded.";
     initNetwork();
     qInfo() << "<> Network done.";
@@ -214,9 +207,12 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     initInstances();
     initMetaCache();
     qInfo() << "<> Cache initialized.";
+    initTranslations();
+    qInfo() << "<> Translations loaded.";
     initServices();
     initTools();
     initLaunchPipeline();
+    initSettingsPages();
 
     connect(
         this, &QCoreApplication::aboutToQuit, this,
@@ -252,8 +248,10 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 
 Application::~Application()
 {
-    // Later messages must not reach the log objects that are about to go.
-    LauncherLog::uninstall();
+    // Later messages must not reach the log objects that are about to go, and the log goes only once no
+    // other thread can be logging into it.
+    QThreadPool::globalInstance()->waitForDone();
+    m_logInstallation.reset();
     m_logModel.reset();
     m_logFile.reset();
     // Windows use the services below; they go first.
@@ -267,6 +265,7 @@ Application::~Application()
     m_themeManager.reset();
     m_globalSettingsProvider.reset();
     m_icons.reset();
+    m_translations.reset();
     m_instances.reset();
     m_pixmapCacheInstalled.reset();
     m_pixmapCache.reset();
@@ -354,7 +353,8 @@ bool Application::initLogging()
         return false;
     }
     m_logModel = std::make_unique<LogModel>();
-    LauncherLog::install(m_logFile.get(), m_logModel.get());
+    m_logInstallation = std::make_unique<LauncherLog::Installation>(m_logFile.get(), m_logModel.get());
+    m_logInstallation->setAnsiColorConsole(LauncherLog::stderrIsColorTerminal());
     return true;
 }
 
@@ -419,31 +419,27 @@ void Application::initSettings()
 
 void Application::initSettingsPages()
 {
+    GlobalSettingsPageServices services;
+    services.settings = m_settings.get();
+    services.updater = updater();
+    services.translations = m_translations.get();
+    services.accounts = m_accounts.get();
+    services.signIn = [this](QWidget* parent) { return signInWithMicrosoft(parent); };
+    services.signInAvailable = [this] { return !getMSAClientID().isEmpty(); };
+    services.skins = [this](QWidget* parent, const MinecraftAccount::Ptr& account) {
+        SkinManageDialog dialog(parent, account, skinServices());
+        dialog.exec();
+    };
+    services.gameSettings = gameSettingsServices();
+    services.themes = m_themeManager.get();
+    // The main window repaints its background cat when another one is chosen.
+    services.catChanged = [this](int index) { emit currentCatChanged(index); };
+    services.network = m_network.get();
+    services.profilers = m_profilerFactories;
+    services.mcedit = m_mcedit.get();
     m_globalSettingsProvider = std::make_unique<GenericPageProvider>(tr("Settings"));
-    m_globalSettingsProvider->addPage([this] { return new LauncherPage(m_settings.get(), updater()); });
-    m_globalSettingsProvider->addPage([this] {
-        auto* page = new AccountListPage(
-            m_accounts.get(), [this](QWidget* parent) { return signInWithMicrosoft(parent); },
-            [this](QWidget* parent, const MinecraftAccount::Ptr& account) {
-                SkinManageDialog dialog(parent, account, skinServices());
-                dialog.exec();
-            });
-        // Without a client id no Microsoft sign-in can start; one entered on the Services page counts at once.
-        page->setSignInAvailable([this] { return !getMSAClientID().isEmpty(); });
-        return page;
-    });
-    m_globalSettingsProvider->addPage([this] { return new MinecraftPage(gameSettingsServices()); });
-    m_globalSettingsProvider->addPage([this] { return new JavaPage(gameSettingsServices()); });
-    m_globalSettingsProvider->addPage([this] {
-        auto* page = new AppearancePage(m_settings.get(), m_themeManager.get());
-        // The main window repaints its background cat when another one is chosen.
-        connect(page, &AppearanceWidget::currentCatChanged, this, &Application::currentCatChanged);
-        return page;
-    });
-    m_globalSettingsProvider->addPage([this] { return new APIPage(m_settings.get()); });
-    m_globalSettingsProvider->addPage([this] { return new ProxyPage(m_settings.get(), m_network.get()); });
-    m_globalSettingsProvider->addPage(
-        [this] { return new ExternalToolsPage(m_settings.get(), m_profilerFactories, m_mcedit.get()); });
+    for (GlobalSettingsPages::PageMaker& make : GlobalSettingsPages::standard(services))
+        m_globalSettingsProvider->addPage(std::move(make));
 }
 
 SkinServices Application::skinServices() const
@@ -635,13 +631,27 @@ void Application::initMetaCache()
     m_metaContext->setMetacache(m_metacache.get());
 }
 
+void Application::initTranslations()
+{
+    TranslationsModel::Services services;
+    services.settings = m_settings.get();
+    services.net = m_netContext.get();
+    const QString overrideUrl = m_settings->get("TranslationsURLOverride").toString();
+    services.baseUrl = overrideUrl.isEmpty() ? BuildConfig.translationsBaseUrl : overrideUrl;
+    // Relative: the data folder is the current folder, and the cache base "translations" is the same folder.
+    m_translations = std::make_unique<TranslationsModel>("translations", services);
+    m_translations->selectStoredLanguage();
+    qInfo() << "Your language is" << m_translations->selectedLanguage();
+    m_translations->downloadIndex();
+}
+
 bool Application::createSetupWizard()
 {
     const SetupQuestions open = SetupQuestions::ask(
         {updaterEnabled(), BuildConfig.javaDownloadsEnabled}, m_settings.get(),
         [this](const QString& id) { return m_themeManager->isValidIconTheme(id); }, QHostInfo::localHostName());
     // Only the questions whose page this build has are asked; the others stay open for a build that has them.
-    if (!open.iconTheme && !open.java && !open.automaticJava && !open.pasteService)
+    if (!open.language && !open.iconTheme && !open.java && !open.automaticJava && !open.pasteService)
         return false;
 
     // The wizard is the first window; it and everything after it wear the theme.
@@ -654,6 +664,8 @@ bool Application::createSetupWizard()
     applyAppearance();
 
     m_setupWizard = new SetupWizard();
+    if (open.language)
+        m_setupWizard->addPage(new LanguageWizardPage(m_translations.get(), m_settings.get(), m_setupWizard));
     // Until a Java page has been answered, the question comes back at the next start.
     if (open.java)
         m_setupWizard->addPage(

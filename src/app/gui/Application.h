@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/LauncherLog.h"
 #include "app/PeerMessageLog.h"
 #include "app/StartupOptions.h"
 #include "app/gui/LaunchControllerBase.h"
@@ -49,6 +50,7 @@ class SchemeReplyRoute;
 class SettingsObject;
 class SetupWizard;
 class ThemeManager;
+class TranslationsModel;
 namespace Meta {
 class Context;
 class Index;
@@ -141,7 +143,6 @@ private:
     void logBanner(const QString& workDirBefore, const QString& adjustedBy);
     void writeLiveCheck();
     void initSettings();
-    void initSettingsPages();
     void initNetwork();
     void initIcons();
     void initThemes();
@@ -151,10 +152,14 @@ private:
     void applyAppearanceOnFirstWidget();
     void initInstances();
     void initMetaCache();
+    // The language list over the "translations" folder; the stored language takes effect, the index is fetched.
+    void initTranslations();
     // Fills the services value from what the steps before made.
     void initServices();
     void initTools();
     void initLaunchPipeline();
+    // The launcher settings dialog's pages, over the services made by the steps above.
+    void initSettingsPages();
     // One controller per launch, over the services made by the steps above.
     std::unique_ptr<LaunchControllerBase> makeLaunchController();
     // The sign-in dialog of a new Microsoft account, in the console font; null when it was not completed.
@@ -190,6 +195,7 @@ private:
     std::unique_ptr<SchemeReplyRoute> m_signInReplyRoute;
     std::unique_ptr<AccountList> m_accounts;
     std::unique_ptr<IconList> m_icons;
+    std::unique_ptr<TranslationsModel> m_translations;
     std::unique_ptr<GenericPageProvider> m_globalSettingsProvider;
     std::unique_ptr<ThemeManager> m_themeManager;
     QMap<QString, std::shared_ptr<BaseProfilerFactory>> m_profilerFactories;
@@ -213,6 +219,7 @@ private:
     StartupOptions m_options;
     std::unique_ptr<QFile> m_logFile;
     std::unique_ptr<LogModel> m_logModel;
+    std::unique_ptr<LauncherLog::Installation> m_logInstallation;
     std::unique_ptr<JavaInstallList> m_javalist;
     LauncherServices m_launcherServices;
 };

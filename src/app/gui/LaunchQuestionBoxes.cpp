@@ -1,14 +1,35 @@
 #include "LaunchQuestionBoxes.h"
 
+#include <QEventLoop>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 #include <memory>
 
+#include "tasks/Task.h"
 #include "ui/accounts/ChooseOfflineNameDialog.h"
 #include "ui/accounts/ProfileSelectDialog.h"
 #include "ui/dialogs/CustomMessageBox.h"
 #include "ui/dialogs/ProgressDialog.h"
 #include "ui/java/JavaCommon.h"
+
+namespace {
+// How long a launch step runs before its progress dialog opens.
+constexpr int g_quietStepMs = 400;
+
+// Lets the event loop run until `task` ends or `ms` have passed; whether it ended.
+bool finishesWithin(Task* task, int ms)
+{
+    if (task->isFinished())
+        return true;
+    QEventLoop wait;
+    QObject::connect(task, &Task::finished, &wait, &QEventLoop::quit);
+    QTimer::singleShot(ms, &wait, &QEventLoop::quit);
+    // Nothing is on screen to explain a click yet; the player's input waits for the window.
+    wait.exec(QEventLoop::ExcludeUserInputEvents);
+    return task->isFinished();
+}
+}  // namespace
 
 bool LaunchQuestionBoxes::acceptJvmArgs(QWidget* parent, const QString& jvmArgs)
 {
@@ -31,9 +52,13 @@ void LaunchQuestionBoxes::showProgress(QWidget* parent, Task* task)
 
 void LaunchQuestionBoxes::showProgressOf(QWidget* parent, Task* task, const std::function<void()>& start)
 {
+    start();
+    // A step with everything in place ends in a few milliseconds: a window for it would only flash, and
+    // building one sets up the whole look before the game starts.
+    if (finishesWithin(task, g_quietStepMs))
+        return;
     ProgressDialog progress(parent);
     progress.setSkipButton(true, tr("Cancel"));
-    start();
     progress.execWithTask(task);
 }
 

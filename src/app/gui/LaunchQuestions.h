@@ -28,7 +28,7 @@ public:
     virtual AccountChoice chooseAccount(QWidget* parent, const QString& message) = 0;
     // Runs `task` to its end while showing its progress; the player may abort it.
     virtual void showProgress(QWidget* parent, Task* task) = 0;
-    // As showProgress, for a task that `start` sets going once the progress is on screen.
+    // As showProgress, for a task that `start` sets going; a task that ends within a moment shows nothing.
     virtual void showProgressOf(QWidget* parent, Task* task, const std::function<void()>& start) = 0;
     virtual bool askToReauthenticate(QWidget* parent, const QString& reason) = 0;
     // A newly signed-in Microsoft account, or null when the sign-in was cancelled or failed.

@@ -5,23 +5,38 @@
 class SettingsObject;
 
 namespace Net {
+class Context;
 class HostRules;
 }  // namespace Net
 
 namespace Flame {
-// CurseForge's addresses as scheme, host and optional port (a path is ignored): its API and its file host.
+// CurseForge's API address as scheme, host, optional port and the version path.
 struct Hosts
 {
     QString api;
-    QString files;
 
-    // The build constants.
+    // The build constant.
     static Hosts builtIn();
+    // The build constant, pointed elsewhere by the hidden "FlameAPIURLOverride" setting when it holds an
+    // http(s) address.
+    static Hosts fromSettings(const SettingsObject* settings);
 };
 
-// The "FlameKeyOverride" setting when set, else the build's key; empty: CurseForge is not offered.
+// The name the API's base address is registered under in the network context.
+inline constexpr const char* apiServiceName = "curseforge";
+
+// The base address every request of the CurseForge client starts with, without a trailing slash: the one the
+// network context registered, else the build constant.
+QString apiBaseUrl(const Net::Context& net);
+
+// The sealed "FlameKeyOverride" setting; there is no built-in key. Empty: CurseForge is not offered.
 QString apiKey(const SettingsObject* settings);
 
-// The API and the file host receive the key, read from the settings at every request, whenever there is one.
+// Only the API's origin receives the key, read from the settings at every request, and only when there is
+// one; the file host needs none, so it never sees it.
 void registerHostRules(Net::HostRules& rules, const SettingsObject* settings, const Hosts& hosts = Hosts::builtIn());
+
+// Registers the API's base address and its host rule, so the key goes where the client sends its requests
+// and nowhere else.
+void registerHosts(Net::Context& context, const SettingsObject* settings, const Hosts& hosts);
 }  // namespace Flame

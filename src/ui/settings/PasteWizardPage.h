@@ -1,11 +1,13 @@
 #pragma once
 
+#include <memory>
+
 #include "ui/settings/BaseWizardPage.h"
 
-class QButtonGroup;
-class QLabel;
-class QRadioButton;
 class SettingsObject;
+namespace Ui {
+class PasteWizardPage;
+}  // namespace Ui
 
 // Offered to users who still carry the older "PastebinURL": take the new default paste service, or keep
 // the file host at their previous address.
@@ -16,7 +18,7 @@ class PasteWizardPage final : public BaseWizardPage
 public:
     // `settings` (the global settings) is not owned.
     explicit PasteWizardPage(SettingsObject* settings, QWidget* parent = nullptr);
-    ~PasteWizardPage() override = default;
+    ~PasteWizardPage() override;
 
     void initializePage() override {}
     bool validatePage() override;
@@ -24,8 +26,5 @@ public:
 
 private:
     SettingsObject* m_settings;
-    QLabel* m_label;
-    QRadioButton* m_defaultSettingsRadioButton;
-    QRadioButton* m_previousSettingsRadioButton;
-    QButtonGroup* m_buttonGroup;
+    std::unique_ptr<Ui::PasteWizardPage> m_ui;
 };

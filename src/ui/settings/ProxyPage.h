@@ -1,18 +1,16 @@
 #pragma once
 
 #include <QWidget>
+#include <memory>
 
 #include "ui/framework/BasePage.h"
 
 class QAbstractButton;
-class QButtonGroup;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
 class QNetworkAccessManager;
-class QRadioButton;
-class QSpinBox;
 class SettingsObject;
+namespace Ui {
+class ProxyPage;
+}  // namespace Ui
 
 // Chooses how the launcher's own traffic reaches the internet. Applying stores the choice and makes it
 // effective at once for the launcher's network access manager.
@@ -23,7 +21,7 @@ class ProxyPage final : public QWidget, public BasePage
 public:
     // `network` is the launcher's network access manager; it gets the new proxy on apply.
     ProxyPage(SettingsObject* settings, QNetworkAccessManager* network, QWidget* parent = nullptr);
-    ~ProxyPage() override = default;
+    ~ProxyPage() override;
 
     QString id() const override { return "proxy-settings"; }
     QString displayName() const override { return tr("Proxy"); }
@@ -40,24 +38,8 @@ private slots:
     void proxyGroupChanged(QAbstractButton* button);
 
 private:
-    void setupUi();
-
     SettingsObject* m_settings;
     QNetworkAccessManager* m_network;
 
-    QLabel* infoLabel = nullptr;
-    QGroupBox* proxyTypeBox = nullptr;
-    QRadioButton* proxyDefaultBtn = nullptr;
-    QRadioButton* proxyNoneBtn = nullptr;
-    QRadioButton* proxySOCKS5Btn = nullptr;
-    QRadioButton* proxyHTTPBtn = nullptr;
-    QButtonGroup* proxyGroup = nullptr;
-    QGroupBox* proxyAddrBox = nullptr;
-    QLineEdit* proxyAddrEdit = nullptr;
-    QSpinBox* proxyPortEdit = nullptr;
-    QGroupBox* proxyAuthBox = nullptr;
-    QLabel* proxyUsernameLabel = nullptr;
-    QLineEdit* proxyUserEdit = nullptr;
-    QLabel* proxyPasswordLabel = nullptr;
-    QLineEdit* proxyPassEdit = nullptr;
+    std::unique_ptr<Ui::ProxyPage> m_ui;
 };

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <memory>
+
 #include "ui/settings/BaseWizardPage.h"
 
-class QLabel;
-class QRadioButton;
 class SettingsObject;
+namespace Ui {
+class AutoJavaWizardPage;
+}  // namespace Ui
 
 // The setup wizard's question whether the launcher chooses and downloads Java by itself.
 class AutoJavaWizardPage final : public BaseWizardPage
@@ -13,7 +16,7 @@ class AutoJavaWizardPage final : public BaseWizardPage
     Q_DISABLE_COPY_MOVE(AutoJavaWizardPage)
 public:
     explicit AutoJavaWizardPage(SettingsObject* globalSettings, QWidget* parent = nullptr);
-    ~AutoJavaWizardPage() override = default;
+    ~AutoJavaWizardPage() override;
 
     void initializePage() override {}
     bool validatePage() override;
@@ -21,8 +24,5 @@ public:
 
 private:
     SettingsObject* m_settings;
-    QLabel* m_heading;
-    QLabel* m_question;
-    QRadioButton* m_enable;
-    QRadioButton* m_disable;
+    std::unique_ptr<Ui::AutoJavaWizardPage> m_ui;
 };

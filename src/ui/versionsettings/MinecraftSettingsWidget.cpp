@@ -15,16 +15,17 @@
 #include <QTabWidget>
 #include <QUrl>
 #include <functional>
+#include <iterator>
 #include <vector>
 
 #include "JavaSettingsWidget.h"
-#include "Ui_MinecraftSettingsWidget.h"
 #include "accounts/AccountList.h"
 #include "base/BuildConfig.h"
 #include "minecraft/MinecraftInstance.h"
 #include "settings/SettingsObject.h"
 #include "ui/instances/CustomCommands.h"
 #include "ui/instances/EnvironmentVariables.h"
+#include "ui_MinecraftSettingsWidget.h"
 #include "util/Json.h"
 #include "worlds/WorldList.h"
 
@@ -33,20 +34,21 @@ struct LoaderBox
 {
     ModPlatform::ModLoaderTypes flag;
     const char* storedName;
+    QCheckBox* Ui::MinecraftSettingsWidget::*box;
 };
 
 // In the order of the form's loader boxes; loaders this build has no flag for are only stored by name.
 const LoaderBox loaderBoxes[] = {
-    {ModPlatform::NeoForge, "neoforge"},
-    {ModPlatform::Forge, "forge"},
-    {ModPlatform::Fabric, "fabric"},
-    {ModPlatform::Quilt, "quilt"},
-    {ModPlatform::LiteLoader, "liteloader"},
-    {{}, "babric"},
-    {{}, "bta-babric"},
-    {{}, "legacy-fabric"},
-    {{}, "ornithe"},
-    {{}, "rift"},
+    {ModPlatform::NeoForge, "neoforge", &Ui::MinecraftSettingsWidget::neoForge},
+    {ModPlatform::Forge, "forge", &Ui::MinecraftSettingsWidget::forge},
+    {ModPlatform::Fabric, "fabric", &Ui::MinecraftSettingsWidget::fabric},
+    {ModPlatform::Quilt, "quilt", &Ui::MinecraftSettingsWidget::quilt},
+    {ModPlatform::LiteLoader, "liteloader", &Ui::MinecraftSettingsWidget::liteLoader},
+    {{}, "babric", &Ui::MinecraftSettingsWidget::babric},
+    {{}, "bta-babric", &Ui::MinecraftSettingsWidget::btaBabric},
+    {{}, "legacy-fabric", &Ui::MinecraftSettingsWidget::legacyFabric},
+    {{}, "ornithe", &Ui::MinecraftSettingsWidget::ornithe},
+    {{}, "rift", &Ui::MinecraftSettingsWidget::rift},
 };
 
 // The folders of the instance's readable worlds, which name the world a launch opens.
@@ -71,7 +73,7 @@ QString maximizedWarningText(const QString& second)
 MinecraftSettingsWidget::MinecraftSettingsWidget(MinecraftInstance* instance,
                                                  GameSettingsServices services,
                                                  QWidget* parent)
-    : QWidget(parent), m_instance(instance), m_services(std::move(services)), ui(new Ui_MinecraftSettingsWidget)
+    : QWidget(parent), m_instance(instance), m_services(std::move(services)), ui(new Ui::MinecraftSettingsWidget)
 {
     ui->setupUi(this);
 
@@ -109,8 +111,8 @@ MinecraftSettingsWidget::MinecraftSettingsWidget(MinecraftInstance* instance,
             else
                 settings()->reset("ModDownloadLoaders");
         });
-        for (QCheckBox* box : ui->loaderBoxes)
-            connect(box, &QCheckBox::stateChanged, this, &MinecraftSettingsWidget::saveSelectedLoaders);
+        for (const LoaderBox& loader : loaderBoxes)
+            connect(ui->*loader.box, &QCheckBox::stateChanged, this, &MinecraftSettingsWidget::saveSelectedLoaders);
     } else {
         ui->settingsTabs->removeTab(ui->settingsTabs->indexOf(ui->javaPage));
         ui->openGlobalSettingsButton->hide();
@@ -252,21 +254,20 @@ void MinecraftSettingsWidget::loadInstanceGroups(SettingsObject& s)
 
     {
         std::vector<QSignalBlocker> blockers;
-        blockers.reserve(ui->loaderBoxes.size() + 1);
+        blockers.reserve(std::size(loaderBoxes) + 1);
         blockers.emplace_back(ui->loaderGroup);
-        for (QCheckBox* box : ui->loaderBoxes)
-            blockers.emplace_back(box);
+        for (const LoaderBox& loader : loaderBoxes)
+            blockers.emplace_back(ui->*loader.box);
         const bool overridden = s.get("OverrideModDownloadLoaders").toBool();
         const QStringList stored = Json::toStringList(s.get("ModDownloadLoaders").toString());
         ui->loaderGroup->setChecked(overridden);
         ModPlatform::ModLoaderTypes supported;
         if (!overridden && m_instance->getPackProfile())
             supported = m_instance->getPackProfile()->getSupportedModLoaders().value_or(ModPlatform::ModLoaderTypes());
-        for (int i = 0; i < ui->loaderBoxes.size(); ++i) {
-            const LoaderBox& loader = loaderBoxes[i];
-            ui->loaderBoxes[i]->setChecked(overridden ? stored.contains(loader.storedName)
-                                                      : (!!loader.flag && !!(supported & loader.flag)));
-        }
+        for (const LoaderBox& loader : loaderBoxes)
+            (ui->*loader.box)
+                ->setChecked(overridden ? stored.contains(loader.storedName)
+                                        : (!!loader.flag && !!(supported & loader.flag)));
     }
 
     const QSignalBlocker groupBlocker(ui->globalDataPacksGroupBox);
@@ -416,9 +417,9 @@ void MinecraftSettingsWidget::saveInstanceGroups(SettingsObject& s)
 void MinecraftSettingsWidget::saveSelectedLoaders()
 {
     QStringList names;
-    for (int i = 0; i < ui->loaderBoxes.size(); ++i) {
-        if (ui->loaderBoxes[i]->isChecked())
-            names.append(loaderBoxes[i].storedName);
+    for (const LoaderBox& loader : loaderBoxes) {
+        if ((ui->*loader.box)->isChecked())
+            names.append(loader.storedName);
     }
     settings()->set("ModDownloadLoaders", Json::fromStringList(names));
 }

@@ -7,7 +7,9 @@
 class JavaSettingsWidget;
 class MinecraftInstance;
 class SettingsObject;
-class Ui_MinecraftSettingsWidget;
+namespace Ui {
+class MinecraftSettingsWidget;
+}  // namespace Ui
 
 // The game's window, console, play time, tweaks, native libraries, commands and environment; launcher-wide
 // without an instance, else one instance's overrides behind check-box groups plus its own launch choices.
@@ -41,7 +43,7 @@ private:
     void loadInstanceGroups(SettingsObject& s);
     void saveInstanceGroups(SettingsObject& s);
 
-    Ui_MinecraftSettingsWidget* ui;
+    Ui::MinecraftSettingsWidget* ui;
     JavaSettingsWidget* m_javaSettings = nullptr;
     bool m_worldJoinSupported = false;
 };

@@ -1,0 +1,213 @@
+#include "FlameModIndex.h"
+
+#include <QDebug>
+#include <QUrl>
+#include <algorithm>
+
+#include "filesystem/ConfinedPath.h"
+#include "filesystem/PathUtils.h"
+#include "util/Json.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+QString withoutTrailingSlash(QString address)
+{
+    if (address.endsWith('/'))
+        address.chop(1);
+    return address;
+}
+
+bool isWebAddress(const QString& address)
+{
+    const QUrl url(address, QUrl::TolerantMode);
+    return url.isValid() && (url.scheme() == "https" || url.scheme() == "http") && !url.host().isEmpty();
+}
+
+// The value cleaned to one plain file name, or empty when cleaning cannot make one of it.
+QString oneFileName(const QString& name)
+{
+    const QString cleaned = FS::RemoveInvalidFilenameChars(name, '-');
+    return FS::ConfinedPath::isOneName(cleaned) ? cleaned : QString();
+}
+
+ModPlatform::IndexedVersionType releaseType(int type)
+{
+    switch (type) {
+        case 1:
+            return ModPlatform::IndexedVersionType::Release;
+        case 2:
+            return ModPlatform::IndexedVersionType::Beta;
+        case 3:
+            return ModPlatform::IndexedVersionType::Alpha;
+        default:
+            return ModPlatform::IndexedVersionType::Unknown;
+    }
+}
+
+ModPlatform::DependencyType relationType(int type)
+{
+    switch (type) {
+        case 1:
+            return ModPlatform::DependencyType::EMBEDDED;
+        case 2:
+            return ModPlatform::DependencyType::OPTIONAL;
+        case 3:
+            return ModPlatform::DependencyType::REQUIRED;
+        case 4:
+            return ModPlatform::DependencyType::TOOL;
+        case 5:
+            return ModPlatform::DependencyType::INCOMPATIBLE;
+        case 6:
+            return ModPlatform::DependencyType::INCLUDE;
+        default:
+            return ModPlatform::DependencyType::UNKNOWN;
+    }
+}
+
+// CurseForge mixes game versions, loaders and sides in one tag list.
+void readTags(ModPlatform::IndexedVersion& file, const QJsonArray& tags)
+{
+    static constexpr std::pair<QLatin1StringView, ModPlatform::ModLoaderType> s_loaders[] = {
+        {"neoforge"_L1, ModPlatform::NeoForge}, {"forge"_L1, ModPlatform::Forge},
+        {"cauldron"_L1, ModPlatform::Cauldron}, {"liteloader"_L1, ModPlatform::LiteLoader},
+        {"fabric"_L1, ModPlatform::Fabric},     {"quilt"_L1, ModPlatform::Quilt},
+    };
+    file.side = ModPlatform::Side::NoSide;
+    for (const QJsonValue& value : tags) {
+        const QString tag = value.toString();
+        if (tag.contains('.'))
+            file.gameVersions.append(tag);
+        const QString lower = tag.toLower();
+        for (const auto& [name, flag] : s_loaders) {
+            if (lower == name)
+                file.loaders |= flag;
+        }
+        if (lower == "client"_L1 || lower == "server"_L1) {
+            const ModPlatform::Side side = ModPlatform::SideUtils::fromString(lower);
+            if (file.side == ModPlatform::Side::NoSide)
+                file.side = side;
+            else if (file.side != side)
+                file.side = ModPlatform::Side::Both;
+        }
+    }
+}
+
+void readHash(ModPlatform::IndexedVersion& file, const QJsonArray& hashes)
+{
+    if (hashes.isEmpty())
+        return;
+    const QJsonObject first = hashes.first().toObject();
+    const QString algorithm = first.value("algo").toInt(1) == 2 ? "md5" : "sha1";
+    file.hash = Json::requireIsType<QString>(first, "value");
+    file.hashAlgorithm = algorithm;
+}
+}  // namespace
+
+namespace FlameMod {
+void loadIndexedPack(ModPlatform::IndexedPack& pack, QJsonObject& object)
+{
+    pack.projectId = Json::requireIsType<int>(object, "id");
+    pack.provider = ModPlatform::ResourceProvider::FLAME;
+    pack.name = Json::requireIsType<QString>(object, "name");
+    const QString slug = Json::requireIsType<QString>(object, "slug");
+    if (!slug.isEmpty() && !FS::ConfinedPath::isOneName(slug))
+        throw Json::JsonException(QString("'slug' is not a plain file name: %1").arg(slug));
+    pack.slug = slug;
+
+    const QJsonObject links = object.value("links").toObject();
+    const QString website = links.value("websiteUrl").toString();
+    pack.websiteUrl = isWebAddress(website) ? website : QString();
+    pack.description = object.value("summary").toString();
+
+    const QJsonObject logo = object.value("logo").toObject();
+    // The icon cache files the logo under this name.
+    pack.logoName = oneFileName(logo.value("title").toString());
+    QString logoUrl = logo.value("thumbnailUrl").toString();
+    if (logoUrl.isEmpty())
+        logoUrl = logo.value("url").toString();
+    pack.logoUrl = isWebAddress(logoUrl) ? logoUrl : QString();
+
+    const QJsonArray authors = object.value("authors").toArray();
+    if (!authors.isEmpty()) {
+        pack.authors.clear();
+        for (const QJsonValue& entry : authors) {
+            const QJsonObject author = Json::requireIsType<QJsonObject>(entry, "Author");
+            pack.authors.append(
+                {Json::requireIsType<QString>(author, "name"), Json::requireIsType<QString>(author, "url")});
+        }
+    }
+
+    pack.extraDataLoaded = false;
+    loadURLs(pack, object);
+}
+
+void loadURLs(ModPlatform::IndexedPack& pack, QJsonObject& object)
+{
+    const QJsonObject links = object.value("links").toObject();
+    ModPlatform::ExtraPackData& extra = pack.extraData;
+    extra.issuesUrl = withoutTrailingSlash(links.value("issuesUrl").toString());
+    extra.sourceUrl = withoutTrailingSlash(links.value("sourceUrl").toString());
+    extra.wikiUrl = withoutTrailingSlash(links.value("wikiUrl").toString());
+    if (!extra.body.isEmpty())
+        pack.extraDataLoaded = true;
+}
+
+void loadBody(ModPlatform::IndexedPack& pack, const QString& body)
+{
+    pack.extraData.body = body;
+    pack.extraDataLoaded = true;
+}
+
+ModPlatform::IndexedVersion loadIndexedPackVersion(QJsonObject& object)
+{
+    ModPlatform::IndexedVersion file;
+    readTags(file, Json::requireIsType<QJsonArray>(object, "gameVersions"));
+    file.projectId = Json::requireIsType<int>(object, "modId");
+    file.fileId = Json::requireIsType<int>(object, "id");
+    file.date = Json::requireIsType<QString>(object, "fileDate");
+    file.displayName = Json::requireIsType<QString>(object, "displayName");
+
+    const QString downloadUrl = object.value("downloadUrl").toString();
+    if (isWebAddress(downloadUrl))
+        file.downloadUrl = downloadUrl;
+    else if (!downloadUrl.isEmpty())
+        qWarning() << "CurseForge offers a file at an address that is not http(s):" << downloadUrl;
+
+    const QString name = Json::requireIsType<QString>(object, "fileName");
+    file.fileName = oneFileName(name);
+    if (file.fileName.isEmpty())
+        qWarning() << "CurseForge names a file with no usable file name:" << name;
+
+    file.releaseType = releaseType(Json::requireIsType<int>(object, "releaseType"));
+    readHash(file, object.value("hashes").toArray());
+
+    const QJsonArray dependencies = object.value("dependencies").toArray();
+    for (const QJsonValue& entry : dependencies) {
+        const QJsonObject dependency = Json::requireIsType<QJsonObject>(entry, "Dependency");
+        ModPlatform::Dependency read;
+        read.projectId = Json::requireIsType<int>(dependency, "modId");
+        read.type = relationType(Json::requireIsType<int>(dependency, "relationType"));
+        file.dependencies.append(read);
+    }
+    return file;
+}
+
+void loadIndexedPackVersions(ModPlatform::IndexedPack& pack, QJsonArray& files)
+{
+    QList<ModPlatform::IndexedVersion> versions;
+    for (const QJsonValue& entry : files) {
+        QJsonObject object = entry.toObject();
+        ModPlatform::IndexedVersion file = loadIndexedPackVersion(object);
+        if (!file.projectId.isValid())
+            file.projectId = pack.projectId;
+        if (file.fileId.isValid())
+            versions.append(std::move(file));
+    }
+    std::sort(
+        versions.begin(), versions.end(),
+        [](const ModPlatform::IndexedVersion& a, const ModPlatform::IndexedVersion& b) { return a.date > b.date; });
+    pack.versions = std::move(versions);
+    pack.versionsLoaded = true;
+}
+}  // namespace FlameMod

@@ -1,0 +1,134 @@
+#include "ResourceDownloadTask.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+
+#include "filesystem/ConfinedPath.h"
+#include "gamefiles/GameFilesOwner.h"
+#include "instances/BaseInstance.h"
+#include "net/ApiDownload.h"
+#include "net/ChecksumValidator.h"
+#include "net/NetContext.h"
+#include "resources/LocalResourceUpdateTask.h"
+#include "resources/ResourceFolderModel.h"
+#include "versionmodel/PackProfile.h"
+
+namespace {
+// Why the platform's file is downloaded, for the hosts that are told; empty without a game instance.
+Net::DownloadPurpose purposeOf(const ResourceFolderModel* model, const QString& reason)
+{
+    const auto* game = model ? dynamic_cast<const GameFilesOwner*>(model->instance()) : nullptr;
+    const PackProfile* profile = game ? game->getPackProfile() : nullptr;
+    if (!profile)
+        return {};
+    const QList<ModPlatform::ModLoaderType> loaders = profile->getModLoadersList();
+    return {reason, profile->getComponentVersion("net.minecraft"),
+            loaders.isEmpty() ? QString() : ModPlatform::getModLoaderAsString(loaders.first())};
+}
+
+bool isWebAddress(const QUrl& url)
+{
+    return url.isValid() && (url.scheme() == "https" || url.scheme() == "http") && !url.host().isEmpty();
+}
+
+std::optional<QCryptographicHash::Algorithm> checkableAlgorithm(const QString& name)
+{
+    static const QHash<QString, QCryptographicHash::Algorithm> s_algorithms{
+        {"md4", QCryptographicHash::Md4},       {"md5", QCryptographicHash::Md5},
+        {"sha1", QCryptographicHash::Sha1},     {"sha256", QCryptographicHash::Sha256},
+        {"sha512", QCryptographicHash::Sha512},
+    };
+    const auto found = s_algorithms.constFind(name);
+    return found == s_algorithms.cend() ? std::nullopt : std::optional(*found);
+}
+}  // namespace
+
+ResourceDownloadTask::ResourceDownloadTask(const Net::Context& net,
+                                           ModPlatform::IndexedPack::Ptr pack,
+                                           ModPlatform::IndexedVersion version,
+                                           ResourceFolderModel* folderModel,
+                                           bool withMetadata,
+                                           QString reason)
+    : m_pack(std::move(pack)), m_version(std::move(version)), m_folderModel(folderModel)
+{
+    const QUrl url(m_version.downloadUrl);
+    const FS::ConfinedPath target(folderModel->dir().absolutePath(), m_version.fileName, FS::ConfinedPath::OneName);
+    if (!target.isValid()) {
+        m_refusal = tr("Refusing to download a file named \"%1\": %2").arg(m_version.fileName, target.reason());
+        return;
+    }
+    if (!isWebAddress(url)) {
+        m_refusal = tr("Refusing to download %1 from an address that is not http(s): %2")
+                        .arg(m_version.fileName, m_version.downloadUrl);
+        return;
+    }
+    m_targetPath = target.path();
+
+    m_downloadJob = makeShared<NetJob>(tr("Resource download"), net);
+    m_downloadJob->setStatus(tr("Downloading resource:\n%1").arg(m_version.downloadUrl));
+    auto download = Net::ApiDownload::makeFile(url, m_targetPath, Net::NetRequest::Option::NoOptions,
+                                               purposeOf(folderModel, reason));
+    const std::optional<QCryptographicHash::Algorithm> algorithm = checkableAlgorithm(m_version.hashAlgorithm);
+    if (algorithm && !m_version.hash.isEmpty())
+        download->addValidator(new Net::ChecksumValidator(*algorithm, m_version.hash));
+    else
+        qWarning() << "Downloading" << m_version.fileName << "without a digest to check it against";
+    m_downloadJob->addNetAction(download);
+    connect(m_downloadJob.get(), &Task::succeeded, this, &ResourceDownloadTask::downloadSucceeded);
+    connect(m_downloadJob.get(), &Task::progress, this, &Task::setProgress);
+    connect(m_downloadJob.get(), &Task::stepProgress, this, &ResourceDownloadTask::propagateStepProgress);
+    connect(m_downloadJob.get(), &Task::failed, this, &ResourceDownloadTask::downloadFailed);
+    addTask(m_downloadJob);
+
+    if (withMetadata) {
+        m_metadataTask = makeShared<LocalResourceUpdateTask>(folderModel->indexDir(), *m_pack, m_version);
+        connect(m_metadataTask.get(), &LocalResourceUpdateTask::hasOldResource, this,
+                &ResourceDownloadTask::hasOldResource);
+        connect(m_metadataTask.get(), &Task::failed, this, &ResourceDownloadTask::metadataFailed);
+        connect(m_metadataTask.get(), &Task::succeeded, this, &ResourceDownloadTask::removeReplaced);
+        addTask(m_metadataTask);
+    }
+}
+
+void ResourceDownloadTask::executeTask()
+{
+    if (!m_refusal.isEmpty()) {
+        emitFailed(m_refusal);
+        return;
+    }
+    m_targetExisted = QFileInfo::exists(m_targetPath);
+    SequentialTask::executeTask();
+}
+
+void ResourceDownloadTask::hasOldResource(const QString& name, const QString& fileName)
+{
+    m_replaced = {name, fileName};
+}
+
+void ResourceDownloadTask::downloadSucceeded()
+{
+    m_downloadJob.reset();
+}
+
+void ResourceDownloadTask::downloadFailed(const QString&)
+{
+    m_downloadJob.reset();
+}
+
+void ResourceDownloadTask::metadataFailed()
+{
+    // The old file and its record stay; a file that was not there before goes again, so the folder does not
+    // hold two versions of the project.
+    if (!m_targetExisted && !QFile::remove(m_targetPath))
+        qWarning() << "Could not remove" << m_targetPath << "after its metadata could not be written";
+}
+
+void ResourceDownloadTask::removeReplaced()
+{
+    const auto& [name, oldFileName] = m_replaced;
+    if (name.isEmpty() || oldFileName == m_version.fileName || !m_folderModel)
+        return;
+    m_folderModel->uninstallResource(oldFileName, true);
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <utility>
+
+#include "modplatform/ModIndex.h"
+#include "net/NetJob.h"
+#include "tasks/SequentialTask.h"
+
+class LocalResourceUpdateTask;
+namespace Net {
+class Context;
+}  // namespace Net
+class ResourceFolderModel;
+
+// Installs one platform version of a project into a resource folder: downloads and verifies the file, then
+// (when asked) writes the project's metadata, then removes the file the new one replaces. A file name that
+// is not one plain name, or an address that is not http(s), fails the task before any request; a failed
+// download or metadata write leaves the old file and its metadata as they were.
+class ResourceDownloadTask final : public SequentialTask
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ResourceDownloadTask)
+public:
+    // The network context (not owned) must outlive the task.
+    ResourceDownloadTask(const Net::Context& net,
+                         ModPlatform::IndexedPack::Ptr pack,
+                         ModPlatform::IndexedVersion version,
+                         ResourceFolderModel* folderModel,
+                         bool withMetadata = true,
+                         QString reason = QString());
+
+    const ModPlatform::IndexedPack::Ptr& getPack() const { return m_pack; }
+    const ModPlatform::IndexedVersion& getVersion() const { return m_version; }
+
+public Q_SLOTS:
+    void hasOldResource(const QString& name, const QString& fileName);
+
+protected:
+    void executeTask() override;
+
+private:
+    void downloadSucceeded();
+    void downloadFailed(const QString& reason);
+    void metadataFailed();
+    void removeReplaced();
+
+    ModPlatform::IndexedPack::Ptr m_pack;
+    ModPlatform::IndexedVersion m_version;
+    QPointer<ResourceFolderModel> m_folderModel;
+    NetJob::Ptr m_downloadJob;
+    shared_qobject_ptr<LocalResourceUpdateTask> m_metadataTask;
+    // Name and file name of the resource the new file replaces; empty until the metadata step reports one.
+    std::pair<QString, QString> m_replaced;
+    QString m_targetPath;
+    // Why the task cannot run at all; it then fails when started, before any request.
+    QString m_refusal;
+    bool m_targetExisted = false;
+};

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <memory>
+#include <optional>
+
+#include "translations/Language.h"
+
+class SettingsObject;
+namespace Net {
+class Context;
+}  // namespace Net
+
+// The catalogue of user-interface languages over the translations folder: the built-in en_US, the
+// languages of the translation index and the gettext files in the folder, merged into one sorted list with
+// two columns (name, completeness). It also makes the selected language take effect (the framework's and
+// the launcher's translators, the default locale) and fetches the index and compiled files, each checked
+// against the index's SHA-1, through the download cache base "translations".
+class TranslationsModel final : public QAbstractListModel
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TranslationsModel)
+public:
+    struct Services
+    {
+        // "Language" and "UseSystemLocale".
+        SettingsObject* settings = nullptr;
+        // The jobs' network; its download cache has the base "translations" on the model's folder.
+        const Net::Context* net = nullptr;
+        // Address the index and the compiled files are fetched below; a missing final slash is added.
+        QString baseUrl;
+        // The system's locale name (de_DE), which decides the first rows and the first-run choice.
+        QString systemLocale = QLocale::system().name();
+        // Where the framework's own translations (qt_de.qm) lie.
+        QString qtTranslationsPath = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    };
+
+    static constexpr const char* builtinKey = "en_US";
+
+    TranslationsModel(const QString& path, Services services, QObject* parent = nullptr);
+    ~TranslationsModel() override;
+
+    void reloadLocalFiles();
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    // The entries in list order; for readers that want all of them.
+    const QList<Language>& languages() const;
+    QList<Language>::const_iterator findLanguage(const QString& key) const;
+    std::optional<Language> findLanguageAsOptional(const QString& key) const;
+    QString selectedLanguage() const;
+    QModelIndex selectedIndex() const;
+
+    // Start-up: puts the stored language into effect when a file of it is already in the folder, so an
+    // offline start shows it; an empty setting marks the language as unset, to be chosen when the index
+    // arrives. A stored language that is not listed yet stays stored.
+    void selectStoredLanguage();
+    bool selectLanguage(QString key);
+    void setUseSystemLocale(bool useSystemLocale);
+    void updateLanguage(const QString& key);
+    void downloadIndex();
+
+    // Whether an index or a translation download runs.
+    bool isDownloadingIndex() const;
+    bool isDownloadingTranslation() const;
+
+private Q_SLOTS:
+    void indexReceived();
+    void indexFailed(QString reason);
+    void dlFailed(QString reason);
+    void dlGood();
+    void translationDirChanged(const QString& path);
+
+private:
+    struct Private;
+
+    void downloadTranslation(const QString& key);
+    void downloadNext();
+    QString systemLanguage() const;
+
+    std::unique_ptr<Private> d;
+};

@@ -1,0 +1,40 @@
+#include "GlobalSettingsPages.h"
+
+#include "ui/settings/APIPage.h"
+#include "ui/settings/AppearancePage.h"
+#include "ui/settings/ExternalToolsPage.h"
+#include "ui/settings/LanguagePage.h"
+#include "ui/settings/LauncherPage.h"
+#include "ui/settings/ProxyPage.h"
+#include "ui/versionsettings/JavaPage.h"
+#include "ui/versionsettings/MinecraftPage.h"
+
+namespace GlobalSettingsPages {
+QList<PageMaker> standard(const GlobalSettingsPageServices& services)
+{
+    // Each maker keeps its own copy: the list outlives the value it was made from.
+    const auto s = std::make_shared<const GlobalSettingsPageServices>(services);
+    return {
+        [s]() -> BasePage* { return new LauncherPage(s->settings, s->updater); },
+        [s]() -> BasePage* { return new LanguagePage(s->translations, s->settings); },
+        [s]() -> BasePage* {
+            auto* page = new AccountListPage(s->accounts, s->signIn, s->skins);
+            // Without a client id no Microsoft sign-in can start; one entered on the Services page counts at once.
+            if (s->signInAvailable)
+                page->setSignInAvailable(s->signInAvailable);
+            return page;
+        },
+        [s]() -> BasePage* { return new MinecraftPage(s->gameSettings); },
+        [s]() -> BasePage* { return new JavaPage(s->gameSettings); },
+        [s]() -> BasePage* {
+            auto* page = new AppearancePage(s->settings, s->themes);
+            if (s->catChanged)
+                QObject::connect(page, &AppearanceWidget::currentCatChanged, page, s->catChanged);
+            return page;
+        },
+        [s]() -> BasePage* { return new APIPage(s->settings); },
+        [s]() -> BasePage* { return new ProxyPage(s->settings, s->network); },
+        [s]() -> BasePage* { return new ExternalToolsPage(s->settings, s->profilers, s->mcedit); },
+    };
+}
+}  // namespace GlobalSettingsPages

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QDir>
+#include <QLocale>
+#include <QTest>
+#include <memory>
+
+#include "FakeTranslationService.h"
+#include "NetTestFixture.h"
+#include "TestFiles.h"
+#include "settings/INISettingsObject.h"
+#include "translations/TranslationsModel.h"
+
+// A translations folder with its download cache base, the launcher's two language settings and a fake
+// translation service; the model is made when the test has laid out the folder.
+class TranslationsFixture
+{
+public:
+    TranslationsFixture() : m_settings(m_net.dir()->filePath("launcher.cfg")), m_service(*m_net.server())
+    {
+        m_settings.registerSetting("Language", QString("fr"));
+        m_settings.registerSetting("UseSystemLocale", false);
+        QDir(m_net.dir()->path()).mkpath("translations");
+        m_net.useCache()->addBase("translations", folder());
+    }
+    ~TranslationsFixture()
+    {
+        m_model.reset();
+        QLocale::setDefault(QLocale::system());
+    }
+    Q_DISABLE_COPY_MOVE(TranslationsFixture)
+
+    bool start() { return m_net.start(); }
+    QString folder() const { return m_net.dir()->filePath("translations"); }
+    QString file(const QString& name) const { return QDir(folder()).filePath(name); }
+    void write(const QString& name, const QByteArray& content) const { writeFile(file(name), content); }
+    SettingsObject* settings() { return &m_settings; }
+    FakeTranslationService& service() { return m_service; }
+    LoopbackHttpServer* server() { return m_net.server(); }
+
+    TranslationsModel* makeModel(const QString& systemLocale = "en_GB")
+    {
+        TranslationsModel::Services services;
+        services.settings = &m_settings;
+        services.net = m_net.context();
+        services.baseUrl = m_service.baseUrl();
+        services.systemLocale = systemLocale;
+        m_model = std::make_unique<TranslationsModel>(folder(), services);
+        return m_model.get();
+    }
+    TranslationsModel* model() const { return m_model.get(); }
+
+    QStringList keys() const
+    {
+        QStringList keys;
+        for (const Language& language : m_model->languages())
+            keys << language.key;
+        return keys;
+    }
+    QStringList sortedKeys() const
+    {
+        QStringList sorted = keys();
+        sorted.sort();
+        return sorted;
+    }
+
+private:
+    mutable NetTestFixture m_net;
+    INISettingsObject m_settings;
+    FakeTranslationService m_service;
+    std::unique_ptr<TranslationsModel> m_model;
+};
