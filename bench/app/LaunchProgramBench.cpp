@@ -102,7 +102,7 @@ class LaunchProgramBench : public QObject
                            "AutomaticJavaSwitch=false\nIconTheme=pe_colored\nMinMemAlloc=512\nMaxMemAlloc=1024\n"
                            "IgnoreJavaWizard=true\nUserAskedAboutAutomaticJavaDownload=true\n")
                        .arg(m_meta->baseUrl().toString(), m_meta->storeUrl("objects/").toString(), m_game->java(),
-                            m_meta->storeUrl("translations/").toString())
+                            m_meta->baseUrl().resolved(QUrl("/translations/")).toString())
                        .toUtf8());
         LauncherDataFolder::writeInstance(m_data, "bench", "Bench");
         LauncherDataFolder::writeOfflineAccount(m_data);

@@ -91,7 +91,7 @@ class GameLaunchProgramTest : public QObject
                           // The setup questions are answered, so no wizard stands before the launch.
                           "IgnoreJavaWizard=true\nUserAskedAboutAutomaticJavaDownload=true\n")
                       .arg(m_meta->baseUrl().toString(), m_meta->storeUrl("objects/").toString(), m_game->java(),
-                           m_meta->storeUrl("translations/").toString())
+                           m_meta->baseUrl().resolved(QUrl("/translations/")).toString())
                       .toUtf8());
         QVERIFY(LauncherDataFolder::writeInstance(m_data, "e2e", "E2E"));
         QVERIFY(LauncherDataFolder::writeOfflineAccount(m_data));
