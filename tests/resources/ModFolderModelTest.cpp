@@ -7,6 +7,7 @@
 
 #include "ArchiveFixture.h"
 #include "TestRegistry.h"
+#include "modplatform/packwiz/Packwiz.h"
 #include "resources/ModFolderModel.h"
 #include "resources/ResourceQuestions.h"
 
@@ -209,6 +210,38 @@ private Q_SLOTS:
             "mod(s) will be disabled\nDo you want to automatically apply these related changes?\nIgnoring them may "
             "break the game.");
         QCOMPARE(states(model), (QStringList{"a:on:1/0", "b:on:0/1", "c:off:0/1", "d:off:1/0"}));
+    }
+
+    // A required project of the metadata links only to a mod whose metadata names that project on the same platform.
+    void metadataDependenciesMatchProviderAndProject()
+    {
+        writeMod(m_folder.filePath("app.jar"), "app", {});
+        writeMod(m_folder.filePath("flamelib.jar"), "flamelib", {});
+        writeMod(m_folder.filePath("arinthlib.jar"), "arinthlib", {});
+        ModFolderModel model(m_folder, nullptr, false, false);
+        QVERIFY(loadAndParse(model));
+        const auto metadata = [](ModPlatform::ResourceProvider provider, const QString& project) {
+            Packwiz::V1::Mod record;
+            record.slug = project;
+            record.provider = provider;
+            record.projectId = project;
+            return record;
+        };
+        Packwiz::V1::Mod app = metadata(ModPlatform::ResourceProvider::FLAME, "P-app");
+        app.dependencies = {{QString("P-lib"), ModPlatform::DependencyType::REQUIRED, {}},
+                            {QString("P-other"), ModPlatform::DependencyType::OPTIONAL, {}}};
+        for (Mod* mod : model.allMods()) {
+            if (mod->mod_id() == "app")
+                mod->setMetadata(app);
+            else if (mod->mod_id() == "flamelib")
+                mod->setMetadata(metadata(ModPlatform::ResourceProvider::FLAME, "P-lib"));
+            else
+                mod->setMetadata(metadata(ModPlatform::ResourceProvider::MODRINTH, "P-lib"));
+        }
+        // The Modrinth twin comes first in the rows. A reload with nothing to parse rebuilds the graph.
+        QVERIFY(loadAndParse(model));
+        QCOMPARE(model.requiresList("app"), QStringList{"flamelib"});
+        QCOMPARE(states(model), (QStringList{"app:on:1/0", "arinthlib:on:0/0", "flamelib:on:0/1"}));
     }
 
     // A mod that leaves the folder leaves the graph with it, also when no parse follows the reload.
