@@ -26,6 +26,7 @@
 #include "launch/steps/ScanModFolders.h"
 #include "launch/steps/TextPrint.h"
 #include "meta/MetaContext.h"
+#include "modplatform/flame/FlameAPI.h"
 #include "minecraft/launch/AutoInstallJava.h"
 #include "minecraft/launch/CheckJava.h"
 #include "minecraft/launch/EnsureAvailableMemory.h"
@@ -247,6 +248,9 @@ ResourceFolderModel* MinecraftInstance::folderModel(std::unique_ptr<ResourceFold
         const bool indexed = !(global && global->get("ModMetadataDisabled").toBool());
         // Until the kinds of folder have models of their own, each is a plain folder model.
         model = std::make_unique<ResourceFolderModel>(QDir(folder), this, indexed, create);
+        if (!m_flameApi)
+            m_flameApi = std::make_unique<FlameAPI>(m_net);
+        model->setFlameApi(m_flameApi.get());
     }
     return model.get();
 }
