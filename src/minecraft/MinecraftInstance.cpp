@@ -27,6 +27,7 @@
 #include "launch/steps/ScanModFolders.h"
 #include "launch/steps/TextPrint.h"
 #include "meta/MetaContext.h"
+#include "modplatform/flame/FlameAPI.h"
 #include "minecraft/launch/AutoInstallJava.h"
 #include "minecraft/launch/CheckJava.h"
 #include "minecraft/launch/EnsureAvailableMemory.h"
@@ -246,6 +247,9 @@ Model* MinecraftInstance::folderModel(std::unique_ptr<Model>& model, const QStri
         const SettingsObject* global = globalSettings();
         const bool indexed = !(global && global->get("ModMetadataDisabled").toBool());
         model = std::make_unique<Model>(QDir(folder), this, indexed, create);
+        if (!m_flameApi)
+            m_flameApi = std::make_unique<FlameAPI>(m_net);
+        model->setFlameApi(m_flameApi.get());
     }
     return model.get();
 }

@@ -7,14 +7,6 @@
 #include "resources/PixmapCache.h"
 #include "util/Version.h"
 
-namespace {
-template <typename T>
-int threeWay(const T& a, const T& b)
-{
-    return a < b ? -1 : (b < a ? 1 : 0);
-}
-}  // namespace
-
 Mod::Mod(const QFileInfo& file) : Resource(file)
 {
     m_enabled = file.suffix() != "disabled";

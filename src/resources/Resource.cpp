@@ -10,7 +10,6 @@
 #include "versionmodel/PackProfile.h"
 
 namespace {
-const QString s_disabledSuffix = QStringLiteral(".disabled");
 
 QString removeThePrefix(const QString& name)
 {
@@ -18,12 +17,6 @@ QString removeThePrefix(const QString& name)
     QString result = name;
     result.remove(prefix);
     return result.trimmed();
-}
-
-template <typename T>
-int threeWay(const T& a, const T& b)
-{
-    return a < b ? -1 : (b < a ? 1 : 0);
 }
 }  // namespace
 
@@ -78,8 +71,8 @@ void Resource::parseFile()
         m_type = ResourceType::FOLDER;
         m_name = fileName;
     } else if (m_fileInfo.isFile()) {
-        if (fileName.endsWith(s_disabledSuffix)) {
-            fileName.chop(s_disabledSuffix.size());
+        if (fileName.endsWith(disabledSuffix)) {
+            fileName.chop(disabledSuffix.size());
             m_enabled = false;
         }
         if (fileName.endsWith(".zip") || fileName.endsWith(".jar")) {
@@ -182,14 +175,14 @@ bool Resource::enable(EnableAction action)
 
     QString target;
     if (enable) {
-        if (!path.endsWith(s_disabledSuffix))
+        if (!path.endsWith(disabledSuffix))
             return false;
-        target = path.chopped(s_disabledSuffix.size());
+        target = path.chopped(disabledSuffix.size());
     } else {
         // A disabled copy already holds the plain ".disabled" name: take a free one that still reads as disabled.
-        target = path + s_disabledSuffix;
+        target = path + disabledSuffix;
         for (int n = 1; QFileInfo::exists(target); ++n)
-            target = path + (n == 1 ? QString(".duplicate") : QString(".duplicate%1").arg(n)) + s_disabledSuffix;
+            target = path + (n == 1 ? QString(".duplicate") : QString(".duplicate%1").arg(n)) + disabledSuffix;
     }
     // QFile::rename never replaces an existing file.
     if (!QFile::rename(path, target))
@@ -234,7 +227,7 @@ bool Resource::isSymLinkUnder(const QString& folder) const
 QString Resource::getOriginalFileName() const
 {
     QString fileName = m_fileInfo.fileName();
-    if (!m_enabled && fileName.endsWith(s_disabledSuffix))
-        fileName.chop(s_disabledSuffix.size());
+    if (!m_enabled && fileName.endsWith(disabledSuffix))
+        fileName.chop(disabledSuffix.size());
     return fileName;
 }

@@ -47,6 +47,9 @@ class Resource : public QObject
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(Resource)
 public:
+    // What a disabled resource's file name ends with.
+    static inline const QString disabledSuffix = QStringLiteral(".disabled");
+
     using Ptr = shared_qobject_ptr<Resource>;
 
     explicit Resource(QObject* parent = nullptr);
@@ -109,6 +112,13 @@ public:
     QString getOriginalFileName() const;
 
 protected:
+    // -1, 0 or 1 as a is less than, equal to or greater than b.
+    template <typename T>
+    static int threeWay(const T& a, const T& b)
+    {
+        return a < b ? -1 : (b < a ? 1 : 0);
+    }
+
     // For subclasses that finish a parse.
     void setResolved(bool resolved) { m_isResolved = resolved; }
 

@@ -11,7 +11,6 @@
 #include "filesystem/FileOperations.h"
 
 namespace {
-const QString s_disabledSuffix = QStringLiteral(".disabled");
 
 struct Load
 {
@@ -81,7 +80,7 @@ ResourceFolderLoadTask::Result run(const Load& load, const std::stop_token& stop
         }
         const QString id = entry.fileName();
         // An enabled entry that a record describes keeps the record's resource: no second one is built.
-        if (entry.isDir() || !id.endsWith(s_disabledSuffix)) {
+        if (entry.isDir() || !id.endsWith(Resource::disabledSuffix)) {
             auto known = resources.find(id);
             if (known != resources.end()) {
                 known->second->setStatus(ResourceStatus::INSTALLED);
@@ -94,7 +93,7 @@ ResourceFolderLoadTask::Result run(const Load& load, const std::stop_token& stop
             resources[id] = std::move(resource);
             continue;
         }
-        const QString baseId = id.chopped(s_disabledSuffix.size());
+        const QString baseId = id.chopped(Resource::disabledSuffix.size());
         auto base = resources.find(baseId);
         if (base == resources.end()) {
             resource->setStatus(ResourceStatus::NO_METADATA);

@@ -5,12 +5,16 @@
 #include <QTest>
 
 #include "ComponentTestData.h"
+#include "CurseForgeFixtures.h"
+#include "FakeCurseForgeApi.h"
 #include "FakeMetaFixture.h"
 #include "GameInstanceFixture.h"
+#include "NetTestFixture.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
 #include "filesystem/PathUtils.h"
 #include "minecraft/MinecraftInstance.h"
+#include "modplatform/packwiz/Packwiz.h"
 #include "resources/ModFolderModel.h"
 #include "settings/INISettingsObject.h"
 #include "versionmodel/ComponentUpdateTask.h"
@@ -252,6 +256,33 @@ private Q_SLOTS:
         QCOMPARE(instance->dataPackList()->dir().absolutePath(), QDir(game).absoluteFilePath("packs"));
         instance->settings()->set("GlobalDataPacksEnabled", false);
         QCOMPARE(instance->dataPackList(), nullptr);
+    }
+
+    // A file installed with CurseForge metadata gets its project's record from the instance's own client.
+    void folderModelsLookCurseForgeProjectsUp()
+    {
+        NetTestFixture net;
+        QVERIFY(net.start());
+        FakeCurseForgeApi curseForge(*net.server());
+        GameFixture fixture;
+        curseForge.install(*net.context(), fixture.globalSettings());
+        curseForge.serveProject(CurseForgeFixtures::project(123, "flame-mod", "Flame Mod"));
+        fixture.useContexts(*net.context(), fixture.metadata());
+        auto instance = fixture.open("game");
+        const QString source = QDir(instance->gameRoot()).filePath("download/flame.jar");
+        writeFile(source, "jar");
+
+        ModPlatform::IndexedVersion version;
+        version.projectId = 123;
+        version.fileId = 456;
+        version.fileName = "flame.jar";
+        ResourceFolderModel* mods = instance->loaderModList();
+        mods->installResourceWithFlameMetadata(source, version);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(QDir(instance->modsRoot()).filePath("flame.jar")), 10000);
+        QCOMPARE(curseForge.lastRequest().path, QString("/v1/mods/123"));
+        const Packwiz::V1::Mod written = Packwiz::V1::getIndexForMod(mods->indexDir(), QString("flame-mod"));
+        QVERIFY(written.isValid());
+        QCOMPARE(written.name, QString("Flame Mod"));
     }
 
     void metadataFollowsTheGlobalSwitch()
