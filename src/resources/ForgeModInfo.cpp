@@ -12,11 +12,6 @@
 namespace {
 const QString s_forgeForum = QStringLiteral("https://forums.minecraftforge.net/");
 
-QString stringOf(const QJsonObject& object, const QString& key)
-{
-    return object.value(key).toString();
-}
-
 QString withScheme(const QString& url)
 {
     if (url.isEmpty() || url.startsWith("http://") || url.startsWith("https://") || url.startsWith("ftp://"))
@@ -56,17 +51,17 @@ ModDetails readFirstMod(const QJsonArray& list)
     if (list.isEmpty() || !list.first().isObject())
         return details;
     const QJsonObject mod = list.first().toObject();
-    details.mod_id = stringOf(mod, "modid");
-    if (const QString name = stringOf(mod, "name"); name != "Example Mod")
+    details.mod_id = mod.value("modid").toString();
+    if (const QString name = mod.value("name").toString(); name != "Example Mod")
         details.name = name;
-    details.version = stringOf(mod, "version");
-    details.homepage = withScheme(stringOf(mod, "url").trimmed());
-    details.description = stringOf(mod, "description");
+    details.version = mod.value("version").toString();
+    details.homepage = withScheme(mod.value("url").toString().trimmed());
+    details.description = mod.value("description").toString();
     QJsonArray authors = mod.value("authorList").toArray();
     if (authors.isEmpty())
         authors = mod.value("authors").toArray();
     if (mod.contains("logoFile"))
-        details.iconFile = stringOf(mod, "logoFile");
+        details.iconFile = mod.value("logoFile").toString();
     for (const QJsonValue& author : authors)
         details.authors.append(author.toString());
     if (details.mod_id.startsWith("mod_"))
