@@ -29,14 +29,6 @@ QJsonObject artifact(const QString& name, const QString& path, const FakeMetaSer
                   QJsonObject{{"path", path}, {"url", file.url.toString()}, {"sha1", file.sha1}, {"size", size}}}}}};
 }
 
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(bytes);
-}
-
 QByteArray readBytes(const QString& path)
 {
     QFile file(path);
@@ -95,15 +87,8 @@ class LaunchProgramBench : public QObject
     void writeDataFolder()
     {
         m_data = m_home.path("d");
-        writeBytes(m_data + "/quillmere-launcher.cfg",
-                   QString("MetaURLOverride=%1\nResourceURLOverride=%2\nJavaPath=%3\n"
-                           // The translation index is asked at every start; it stays on the loopback server.
-                           "TranslationsURLOverride=%4\n"
-                           "AutomaticJavaSwitch=false\nIconTheme=pe_colored\nMinMemAlloc=512\nMaxMemAlloc=1024\n"
-                           "IgnoreJavaWizard=true\nUserAskedAboutAutomaticJavaDownload=true\n")
-                       .arg(m_meta->baseUrl().toString(), m_meta->storeUrl("objects/").toString(), m_game->java(),
-                            m_meta->baseUrl().resolved(QUrl("/translations/")).toString())
-                       .toUtf8());
+        LauncherDataFolder::writeSettings(m_data, m_meta->baseUrl(), m_meta->storeUrl("objects/"), m_game->java(),
+                                          "MinMemAlloc=512\nMaxMemAlloc=1024\n");
         LauncherDataFolder::writeInstance(m_data, "bench", "Bench");
         LauncherDataFolder::writeOfflineAccount(m_data);
     }

@@ -83,16 +83,8 @@ class GameLaunchProgramTest : public QObject
     void writeDataFolder()
     {
         m_data = m_home.path("d");
-        writeFile(m_data + "/quillmere-launcher.cfg",
-                  QString("MetaURLOverride=%1\nResourceURLOverride=%2\nJavaPath=%3\n"
-                          // The translation index is asked at every start; it stays on the loopback server.
-                          "TranslationsURLOverride=%4\n"
-                          "AutomaticJavaSwitch=false\nIconTheme=pe_colored\n"
-                          // The setup questions are answered, so no wizard stands before the launch.
-                          "IgnoreJavaWizard=true\nUserAskedAboutAutomaticJavaDownload=true\n")
-                      .arg(m_meta->baseUrl().toString(), m_meta->storeUrl("objects/").toString(), m_game->java(),
-                           m_meta->baseUrl().resolved(QUrl("/translations/")).toString())
-                      .toUtf8());
+        QVERIFY(
+            LauncherDataFolder::writeSettings(m_data, m_meta->baseUrl(), m_meta->storeUrl("objects/"), m_game->java()));
         QVERIFY(LauncherDataFolder::writeInstance(m_data, "e2e", "E2E"));
         QVERIFY(LauncherDataFolder::writeOfflineAccount(m_data));
     }
