@@ -7,8 +7,10 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include "filesystem/ConfinedPath.h"
 #include "filesystem/FileIO.h"
 #include "filesystem/PathUtils.h"
+#include "gamefiles/AssetIndexPrefetch.h"
 #include "gamefiles/AssetUpdateTask.h"
 #include "gamefiles/LegacyFMLLibrariesTask.h"
 #include "gamefiles/LibrariesTask.h"
@@ -27,7 +29,6 @@
 #include "launch/steps/ScanModFolders.h"
 #include "launch/steps/TextPrint.h"
 #include "meta/MetaContext.h"
-#include "modplatform/flame/FlameAPI.h"
 #include "minecraft/launch/AutoInstallJava.h"
 #include "minecraft/launch/CheckJava.h"
 #include "minecraft/launch/EnsureAvailableMemory.h"
@@ -39,6 +40,7 @@
 #include "minecraft/launch/ModMinecraftJar.h"
 #include "minecraft/launch/ReconstructAssets.h"
 #include "minecraft/launch/VerifyJavaInstall.h"
+#include "modplatform/flame/FlameAPI.h"
 #include "util/Time.h"
 #include "worlds/WorldList.h"
 
@@ -360,6 +362,20 @@ QString MinecraftInstance::getStatusbarDescription()
     if (hasCrashed())
         description += tr(", has crashed.");
     return description;
+}
+
+void MinecraftInstance::prefetchAssetIndex()
+{
+    if (m_assetIndexPrefetch && m_assetIndexPrefetch->isRunning())
+        return;
+    const QString version = getPackProfile()->getComponentVersion("net.minecraft");
+    if (version.isEmpty() || !FS::ConfinedPath::isOneName(version + ".json"))
+        return;
+    const FS::ConfinedPath copy(m_metadata.localFolder(), "net.minecraft/" + version + ".json");
+    if (!copy.isValid())
+        return;
+    m_assetIndexPrefetch = makeShared<AssetIndexPrefetch>(this, copy.path());
+    m_assetIndexPrefetch->start();
 }
 
 QList<Task::Ptr> MinecraftInstance::createUpdateTask()
