@@ -8,6 +8,7 @@
 #include "GameInstanceFixture.h"
 #include "TestRegistry.h"
 #include "resources/ResourceFolderModel.h"
+#include "resources/ResourcePackFolderModel.h"
 #include "ui/resourcepages/ResourceFolderColumns.h"
 #include "util/Json.h"
 
