@@ -8,20 +8,20 @@
 #include "GameInstanceFixture.h"
 #include "TestRegistry.h"
 #include "resources/ResourceFolderModel.h"
-#include "resources/ResourcePackFolderModel.h"
 #include "ui/resourcepages/ResourceFolderColumns.h"
 #include "util/Json.h"
 
 namespace {
+// A plain folder model with the common columns, over the instance's resource pack folder.
 struct Page
 {
-    Page(MinecraftInstance* instance) : model(instance->resourcePackList())
+    Page(MinecraftInstance* instance) : model(QDir(instance->resourcePacksDir()), instance, true, true)
     {
-        view.setModel(model);
-        columns = new ResourceFolderColumns(model, &view);
+        view.setModel(&model);
+        columns = new ResourceFolderColumns(&model, &view);
         columns->loadColumns();
     }
-    ResourceFolderModel* model;
+    ResourceFolderModel model;
     QTreeView view;
     ResourceFolderColumns* columns;
 };
