@@ -101,9 +101,14 @@ bool readPackFolder(const QString& path, DataPackUtils::ProcessingLevel level, D
     return true;
 }
 
-bool readPackArchive(const QString& path, DataPackUtils::ProcessingLevel level, DataPackUtils::Contents& contents)
+enum class PackWalk { Failed, NoMetadata, Read };
+
+PackWalk walkPackArchive(const QString& path,
+                         OvxZip::ArchiveReader::Reading reading,
+                         DataPackUtils::ProcessingLevel level,
+                         DataPackUtils::Contents& contents)
 {
-    OvxZip::ArchiveReader archive(path);
+    OvxZip::ArchiveReader archive(path, 10240, reading);
     bool metadataSeen = false;
     bool imageSeen = false;
     bool metadataAccepted = false;
@@ -127,22 +132,33 @@ bool readPackArchive(const QString& path, DataPackUtils::ProcessingLevel level, 
                 stop = true;
                 return true;
             }
-        } else {
-            file->skip();
         }
         if (metadataSeen && (!complete || imageSeen))
             stop = true;
         return true;
     });
     if (!walked)
-        return false;
-    if (!metadataAccepted) {
-        warnNoMetadata(path);
-        return false;
-    }
+        return PackWalk::Failed;
+    if (!metadataAccepted)
+        return PackWalk::NoMetadata;
     if (complete && !imageAccepted)
         warnNoImage(path);
-    return true;
+    return PackWalk::Read;
+}
+
+// Front to back first, so a read that stops at the metadata reads only that far; an archive that the streaming
+// reader cannot walk is read again through its directory.
+bool readPackArchive(const QString& path, DataPackUtils::ProcessingLevel level, DataPackUtils::Contents& contents)
+{
+    using Reading = OvxZip::ArchiveReader::Reading;
+    PackWalk walk = walkPackArchive(path, Reading::ZipStreaming, level, contents);
+    if (walk == PackWalk::Failed) {
+        contents = DataPackUtils::Contents();
+        walk = walkPackArchive(path, Reading::Seeking, level, contents);
+    }
+    if (walk == PackWalk::NoMetadata)
+        warnNoMetadata(path);
+    return walk == PackWalk::Read;
 }
 
 bool processWith(DataPack* pack, DataPackUtils::ProcessingLevel level, ResourceType type)

@@ -47,11 +47,14 @@ bool readTextureFolder(const QString& path,
     return bytes && decodeTextureImage(std::move(*bytes), &contents.image);
 }
 
-bool readTextureArchive(const QString& path,
+// `imageRefused` tells a walk that ended on an undecodable image from one the reader could not make.
+bool walkTextureArchive(const QString& path,
+                        OvxZip::ArchiveReader::Reading reading,
                         TexturePackUtils::ProcessingLevel level,
-                        TexturePackUtils::Contents& contents)
+                        TexturePackUtils::Contents& contents,
+                        bool& imageRefused)
 {
-    OvxZip::ArchiveReader archive(path);
+    OvxZip::ArchiveReader archive(path, 10240, reading);
     bool textSeen = false;
     bool imageSeen = false;
     const bool quick = level == TexturePackUtils::ProcessingLevel::Quick;
@@ -69,10 +72,27 @@ bool readTextureArchive(const QString& path,
             imageSeen = true;
             stop = textSeen;
             std::optional<QByteArray> raw = file->readAtMost(maxTextureImageBytes);
-            return raw && decodeTextureImage(std::move(*raw), &contents.image);
+            imageRefused = !raw || !decodeTextureImage(std::move(*raw), &contents.image);
+            return !imageRefused;
         }
         return true;
     });
+}
+
+// Front to back first, so a quick read stops early; an archive the streaming reader cannot walk is read again
+// through its directory.
+bool readTextureArchive(const QString& path,
+                        TexturePackUtils::ProcessingLevel level,
+                        TexturePackUtils::Contents& contents)
+{
+    using Reading = OvxZip::ArchiveReader::Reading;
+    bool imageRefused = false;
+    if (walkTextureArchive(path, Reading::ZipStreaming, level, contents, imageRefused))
+        return true;
+    if (imageRefused)
+        return false;
+    contents = TexturePackUtils::Contents();
+    return walkTextureArchive(path, Reading::Seeking, level, contents, imageRefused);
 }
 
 bool processTextureWith(TexturePack& pack, TexturePackUtils::ProcessingLevel level, ResourceType type)

@@ -226,6 +226,24 @@ private Q_SLOTS:
         QCOMPARE(DataPackUtils::validate(QFileInfo(folder)), valid);
     }
 
+    // The front-to-back walk reads only zips; any other archive is read through the general reader.
+    void readsArchivesThatAreNoZips()
+    {
+        const QString path = m_dir->filePath("pack.zip");
+        QVERIFY(ArchiveFixture::write(
+            path,
+            {ArchiveFixture::file("pack.mcmeta", "{\"pack\": {\"pack_format\": 15}}"),
+             ArchiveFixture::file("pack.txt", "old"), ArchiveFixture::file("pack.png", pngBytes())},
+            "ustar", "gzip"));
+        DataPack pack{QFileInfo(path)};
+        QVERIFY(DataPackUtils::process(&pack, DataPackUtils::ProcessingLevel::Complete));
+        QCOMPARE(pack.packFormat(), 15);
+        QVERIFY(!pack.image(QSize(0, 0)).isNull());
+        TexturePack texture{QFileInfo(path)};
+        QVERIFY(TexturePackUtils::process(texture, TexturePackUtils::ProcessingLevel::Complete));
+        QCOMPARE(texture.description(), QString("old"));
+    }
+
     void dataPackFolderReadsImageOnlyWhenComplete()
     {
         const QString folder = m_dir->filePath("dp");
