@@ -1,7 +1,11 @@
 #include "MinecraftInstance.h"
 
+#include "resources/DataPackFolderModel.h"
 #include "resources/ModFolderModel.h"
 #include "resources/ResourceFolderModel.h"
+#include "resources/ResourcePackFolderModel.h"
+#include "resources/ShaderPackFolderModel.h"
+#include "resources/TexturePackFolderModel.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -248,7 +252,7 @@ Model* MinecraftInstance::folderModel(std::unique_ptr<Model>& model, const QStri
     if (!model) {
         const SettingsObject* global = globalSettings();
         const bool indexed = !(global && global->get("ModMetadataDisabled").toBool());
-        model = std::make_unique<Model>(QDir(folder), this, indexed, create);
+        model = std::make_unique<Model>(folder, this, indexed, create);
         if (!m_flameApi)
             m_flameApi = std::make_unique<FlameAPI>(m_net);
         model->setFlameApi(m_flameApi.get());
@@ -271,22 +275,22 @@ ModFolderModel* MinecraftInstance::nilModList()
     return folderModel(m_nilModList, nilModsDir(), false);
 }
 
-ResourceFolderModel* MinecraftInstance::resourcePackList()
+ResourcePackFolderModel* MinecraftInstance::resourcePackList()
 {
     return folderModel(m_resourcePackList, resourcePacksDir(), true);
 }
 
-ResourceFolderModel* MinecraftInstance::texturePackList()
+TexturePackFolderModel* MinecraftInstance::texturePackList()
 {
     return folderModel(m_texturePackList, texturePacksDir(), true);
 }
 
-ResourceFolderModel* MinecraftInstance::shaderPackList()
+ShaderPackFolderModel* MinecraftInstance::shaderPackList()
 {
     return folderModel(m_shaderPackList, shaderPacksDir(), true);
 }
 
-ResourceFolderModel* MinecraftInstance::dataPackList()
+DataPackFolderModel* MinecraftInstance::dataPackList()
 {
     if (!m_dataPackList && !settings()->get("GlobalDataPacksEnabled").toBool())
         return nullptr;

@@ -17,7 +17,10 @@
 #include "minecraft/MinecraftInstance.h"
 #include "minecraft/launch/MinecraftLoadAndCheck.h"
 #include "modplatform/packwiz/Packwiz.h"
+#include "resources/DataPackFolderModel.h"
 #include "resources/ModFolderModel.h"
+#include "resources/ResourcePackFolderModel.h"
+#include "resources/ShaderPackFolderModel.h"
 #include "settings/INISettingsObject.h"
 #include "versionmodel/ComponentUpdateTask.h"
 
