@@ -13,7 +13,6 @@
 #include "modplatform/flame/FlameModIndex.h"
 #include "modplatform/modrinth/ModrinthPackIndex.h"
 #include "modplatform/packwiz/Packwiz.h"
-#include "resources/LocalResourceUpdateTask.h"
 #include "resources/Resource.h"
 #include "tasks/ConcurrentTask.h"
 #include "util/Json.h"
@@ -284,7 +283,7 @@ void EnsureMetadataTask::projectStage()
         finishLeftovers();
         return;
     }
-    runStep(step, &EnsureMetadataTask::finishLeftovers);
+    runStep(step, &EnsureMetadataTask::writeStage);
 }
 
 void EnsureMetadataTask::finishLeftovers()
@@ -323,6 +322,7 @@ bool EnsureMetadataTask::abort()
         if (step->isRunning())
             stopped = step->abort();
     }
+    m_writes.requestStop();
     m_pendingByHash.clear();
     if (isRunning())
         emitAborted();
@@ -368,14 +368,20 @@ void EnsureMetadataTask::readModrinthVersions(const QByteArray& response)
         if (resources.isEmpty())
             continue;
         Resource* resource = resources.first();
+        // Modrinth answers only for the files it knows.
+        if (!entries.value(hash).isObject()) {
+            for (Resource* unknown : resources)
+                emitFail(unknown, hash);
+            continue;
+        }
         try {
-            QJsonObject entry = Json::requireIsType<QJsonObject>(entries.value(hash), hash);
+            QJsonObject entry = entries.value(hash).toObject();
             setStatus(tr("Parsing API response from Modrinth for '%1'...").arg(resource->name()));
             qDebug() << "Getting version for" << resource->name() << "from Modrinth";
             m_foundVersions.insert(hash, Modrinth::loadIndexedPackVersion(entry, "sha512"));
         } catch (const Json::JsonException& e) {
             qDebug() << e.cause();
-            qDebug() << entries;
+            qDebug() << entries.value(hash);
             for (Resource* unknown : resources)
                 emitFail(unknown, hash);
         }
@@ -524,8 +530,7 @@ void EnsureMetadataTask::readModrinthProjects(const QByteArray& response,
             continue;
         }
         setStatus(tr("Parsing API response from Modrinth for '%1'...").arg(resources.first()->name()));
-        ModPlatform::IndexedVersion version = m_foundVersions.value(hash);
-        updateMetadata(pack, version, resources.first());
+        updateMetadata(pack, m_foundVersions.value(hash), resources.first());
     }
 }
 
@@ -592,8 +597,7 @@ void EnsureMetadataTask::readFlameProjects(const QByteArray& response,
                 emitFail(resource, hash);
                 continue;
             }
-            ModPlatform::IndexedVersion version = m_foundVersions.value(hash);
-            updateMetadata(pack, version, resource);
+            updateMetadata(pack, m_foundVersions.value(hash), resource);
         }
     } catch (const Json::JsonException& e) {
         qDebug() << e.cause();
@@ -601,37 +605,72 @@ void EnsureMetadataTask::readFlameProjects(const QByteArray& response,
     }
 }
 
-void EnsureMetadataTask::updateMetadata(ModPlatform::IndexedPack& pack,
-                                        ModPlatform::IndexedVersion& version,
+void EnsureMetadataTask::updateMetadata(const ModPlatform::IndexedPack& pack,
+                                        ModPlatform::IndexedVersion version,
                                         Resource* resource)
 {
-    try {
-        // The record names the enabled file, whatever state the file is in now.
-        version.fileName = resource->fileinfo().fileName();
-        if (version.fileName.endsWith(Resource::disabledSuffix))
-            version.fileName.chop(Resource::disabledSuffix.size());
-
-        auto write = makeShared<LocalResourceUpdateTask>(m_indexFolder, pack, version);
-        connect(write.get(), &Task::finished, this,
-                [this, pack, resource]() mutable { updateMetadataCallback(pack, resource); });
-        m_writeTasks.insert(
-            QString::fromLatin1(ModPlatform::ProviderCapabilities::name(pack.provider)) + pack.projectId.toString(),
-            write);
-        write->start();
-    } catch (const Json::JsonException& e) {
-        qDebug() << e.cause();
-        emitFail(resource);
+    // The record names the enabled file, whatever state the file is in now.
+    version.fileName = resource->fileinfo().fileName();
+    if (version.fileName.endsWith(Resource::disabledSuffix))
+        version.fileName.chop(Resource::disabledSuffix.size());
+    const QString key =
+        QString::fromLatin1(ModPlatform::ProviderCapabilities::name(pack.provider)) + pack.projectId.toString();
+    for (PendingWrite& write : m_pendingWrites) {
+        if (write.key == key) {
+            write = {key, pack, version, resource};
+            return;
+        }
     }
+    m_pendingWrites.append({key, pack, version, resource});
 }
 
-void EnsureMetadataTask::updateMetadataCallback(ModPlatform::IndexedPack& pack, Resource* resource)
+void EnsureMetadataTask::writeStage()
 {
-    const Packwiz::V1::Mod record = Packwiz::V1::getIndexForMod(m_indexFolder, pack.slug);
-    if (!record.isValid()) {
-        qCritical() << "Failed to generate metadata at last step!";
-        emitFail(resource);
+    if (m_pendingWrites.isEmpty()) {
+        finishLeftovers();
         return;
     }
-    resource->setMetadata(record);
-    emitReady(resource);
+    setStatus(tr("Writing metadata..."));
+    QList<std::pair<ModPlatform::IndexedPack, ModPlatform::IndexedVersion>> records;
+    for (const PendingWrite& write : std::as_const(m_pendingWrites))
+        records.append({write.pack, write.version});
+    // Files in the index folder are written and read back on the pool, so a large folder never holds the
+    // event loop.
+    m_writes.start(
+        [folder = m_indexFolder, records](std::stop_token stop, PoolReporter& reporter) {
+            QList<Packwiz::V1::Mod> written;
+            written.reserve(records.size());
+            reporter.setProgress(0, records.size());
+            for (const auto& [pack, version] : records) {
+                if (stop.stop_requested())
+                    break;
+                const Packwiz::V1::Mod record = Packwiz::V1::createModFormat(folder, pack, version);
+                const bool stored = record.isValid() && Packwiz::V1::updateModIndex(folder, record);
+                written.append(stored ? Packwiz::V1::getIndexForMod(folder, pack.slug) : Packwiz::V1::Mod());
+                reporter.advanceProgress();
+            }
+            return written;
+        },
+        [this](PoolOutcome<QList<Packwiz::V1::Mod>> outcome) {
+            const QList<PendingWrite> writes = std::exchange(m_pendingWrites, {});
+            if (m_aborted || !isRunning())
+                return;
+            if (outcome.end == PoolEnd::Threw) {
+                failAll(outcome.error);
+                return;
+            }
+            for (qsizetype i = 0; i < writes.size(); ++i) {
+                const Packwiz::V1::Mod record = i < outcome.value.size() ? outcome.value.at(i) : Packwiz::V1::Mod();
+                Resource* resource = writes.at(i).resource;
+                // A record that does not read back counts as missing.
+                if (!record.isValid()) {
+                    qCritical() << "Failed to generate metadata at last step!";
+                    emitFail(resource);
+                    continue;
+                }
+                resource->setMetadata(record);
+                emitReady(resource);
+            }
+            finishLeftovers();
+        });
 }

@@ -10,6 +10,7 @@
 #include "modplatform/ModIndex.h"
 #include "modplatform/flame/FlameAPI.h"
 #include "modplatform/modrinth/ModrinthAPI.h"
+#include "tasks/PoolWork.h"
 #include "tasks/Task.h"
 
 class Resource;
@@ -91,8 +92,19 @@ private:
     void readModrinthProjects(const QByteArray& response, bool single, const QMap<QString, QString>& hashOfProject);
     void readFlameProjects(const QByteArray& response, bool single, const QMap<QString, QString>& hashOfProject);
 
-    void updateMetadata(ModPlatform::IndexedPack& pack, ModPlatform::IndexedVersion& version, Resource* resource);
-    void updateMetadataCallback(ModPlatform::IndexedPack& pack, Resource* resource);
+    // Queues the metadata of one resource; each project is written once per run.
+    void updateMetadata(const ModPlatform::IndexedPack& pack, ModPlatform::IndexedVersion version, Resource* resource);
+    // Writes and reads back the queued metadata, then settles what is left.
+    void writeStage();
+
+    struct PendingWrite
+    {
+        // The provider's name followed by the project id.
+        QString key;
+        ModPlatform::IndexedPack pack;
+        ModPlatform::IndexedVersion version;
+        Resource* resource = nullptr;
+    };
 
     ModrinthAPI m_modrinthApi;
     FlameAPI m_flameApi;
@@ -105,8 +117,10 @@ private:
     QMap<QString, ModPlatform::IndexedVersion> m_foundVersions;
     Task::Ptr m_hashing;
     Task::Ptr m_currentStep;
-    QHash<QString, Task::Ptr> m_writeTasks;
+    QList<PendingWrite> m_pendingWrites;
     // The reason the current step's answer gave to fail the look-up.
     QString m_stepFailure;
     bool m_aborted = false;
+    // Last: its destructor waits for the writes, which use nothing above.
+    PoolWork m_writes{this};
 };
