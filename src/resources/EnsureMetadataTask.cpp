@@ -1,21 +1,17 @@
 #include "EnsureMetadataTask.h"
 
 #include <QDebug>
-#include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonObject>
 #include <QJsonParseError>
 #include <optional>
 #include <utility>
 
 #include "archive/Hasher.h"
+#include "modplatform/MetadataLookupReplies.h"
 #include "modplatform/ResourceProvider.h"
-#include "modplatform/flame/FlameModIndex.h"
-#include "modplatform/modrinth/ModrinthPackIndex.h"
 #include "modplatform/packwiz/Packwiz.h"
 #include "resources/Resource.h"
 #include "tasks/ConcurrentTask.h"
-#include "util/Json.h"
 
 namespace {
 // The hash a provider looks files up by, as the hasher names it.
@@ -353,38 +349,14 @@ void EnsureMetadataTask::readModrinthVersions(const QByteArray& response)
         m_stepFailure = error.isEmpty() ? tr("The answer of Modrinth could not be read.") : error;
         return;
     }
-    QJsonObject entries;
-    try {
-        entries = Json::requireObject(*document, "Document");
-    } catch (const Json::JsonException& e) {
-        qDebug() << e.cause();
-        qDebug() << *document;
-        return;
-    }
-
-    const QStringList hashes = m_pendingByHash.keys();
-    for (const QString& hash : hashes) {
+    QStringList unknown;
+    const auto found = MetadataLookupReplies::modrinthVersions(*document, m_pendingByHash.keys(), &unknown);
+    for (auto it = found.cbegin(); it != found.cend(); ++it)
+        m_foundVersions.insert(it.key(), it.value());
+    for (const QString& hash : std::as_const(unknown)) {
         const QList<Resource*> resources = m_pendingByHash.value(hash);
-        if (resources.isEmpty())
-            continue;
-        Resource* resource = resources.first();
-        // Modrinth answers only for the files it knows.
-        if (!entries.value(hash).isObject()) {
-            for (Resource* unknown : resources)
-                emitFail(unknown, hash);
-            continue;
-        }
-        try {
-            QJsonObject entry = entries.value(hash).toObject();
-            setStatus(tr("Parsing API response from Modrinth for '%1'...").arg(resource->name()));
-            qDebug() << "Getting version for" << resource->name() << "from Modrinth";
-            m_foundVersions.insert(hash, Modrinth::loadIndexedPackVersion(entry, "sha512"));
-        } catch (const Json::JsonException& e) {
-            qDebug() << e.cause();
-            qDebug() << entries.value(hash);
-            for (Resource* unknown : resources)
-                emitFail(unknown, hash);
-        }
+        for (Resource* resource : resources)
+            emitFail(resource, hash);
     }
 }
 
@@ -416,33 +388,11 @@ void EnsureMetadataTask::readFlameVersions(const QByteArray& response)
         m_stepFailure = error.isEmpty() ? tr("The answer of CurseForge could not be read.") : error;
         return;
     }
-    try {
-        const QJsonObject data = Json::requireIsType<QJsonObject>(Json::requireObject(*document, "Document"), "data");
-        const QJsonArray matches = Json::requireIsType<QJsonArray>(data, "exactMatches");
-        if (matches.isEmpty()) {
-            qWarning() << "No matches found for fingerprint search!";
-            return;
-        }
-        for (const QJsonValue& value : matches) {
-            const QJsonObject match = value.toObject();
-            QJsonObject file = match.value("file").toObject();
-            if (match.isEmpty() || file.isEmpty()) {
-                qWarning() << "Fingerprint match is empty!";
-                return;
-            }
-            const QString fingerprint = QString::number(file.value("fileFingerprint").toInteger());
-            const QList<Resource*> resources = m_pendingByHash.value(fingerprint);
-            if (resources.isEmpty()) {
-                qWarning() << "Invalid fingerprint from the API response.";
-                continue;
-            }
-            setStatus(tr("Parsing API response from CurseForge for '%1'...").arg(resources.first()->name()));
-            m_foundVersions.insert(fingerprint, FlameMod::loadIndexedPackVersion(file));
-        }
-    } catch (const Json::JsonException& e) {
-        qDebug() << e.cause();
-        qDebug() << *document;
-    }
+    const QStringList keys = m_pendingByHash.keys();
+    const auto found = MetadataLookupReplies::flameVersions(*document, QSet<QString>(keys.cbegin(), keys.cend()));
+    // Resources without a match stay pending and fail with the leftovers.
+    for (auto it = found.cbegin(); it != found.cend(); ++it)
+        m_foundVersions.insert(it.key(), it.value());
 }
 
 Task::Ptr EnsureMetadataTask::modrinthProjectsTask()
@@ -500,29 +450,8 @@ void EnsureMetadataTask::readModrinthProjects(const QByteArray& response,
         parseLookupReply(response, "Error while parsing JSON response from Modrinth projects task at", nullptr);
     if (!document)
         return;
-    QJsonArray entries;
-    if (single) {
-        entries.append(document->object());
-    } else {
-        try {
-            entries = Json::requireArray(*document, "Document");
-        } catch (const Json::JsonException& e) {
-            qDebug() << e.cause();
-            qDebug() << *document;
-            return;
-        }
-    }
-
-    for (const QJsonValue& value : std::as_const(entries)) {
-        ModPlatform::IndexedPack pack;
-        try {
-            QJsonObject entry = Json::requireIsType<QJsonObject>(value, "Project");
-            Modrinth::loadIndexedPack(pack, entry);
-        } catch (const Json::JsonException& e) {
-            qDebug() << e.cause();
-            qDebug() << *document;
-            continue;
-        }
+    const QList<ModPlatform::IndexedPack> projects = MetadataLookupReplies::modrinthProjects(*document, single);
+    for (const ModPlatform::IndexedPack& pack : projects) {
         const QString hash = hashOfProject.value(pack.projectId.toString());
         const QList<Resource*> resources = hash.isEmpty() ? QList<Resource*>() : m_pendingByHash.value(hash);
         if (resources.isEmpty()) {
@@ -571,37 +500,19 @@ void EnsureMetadataTask::readFlameProjects(const QByteArray& response,
         parseLookupReply(response, "Error while parsing JSON response from Flame projects task at", nullptr);
     if (!document)
         return;
-    try {
-        const QJsonObject root = Json::requireObject(*document, "Document");
-        QJsonArray entries;
-        if (single)
-            entries.append(Json::requireIsType<QJsonObject>(root, "data"));
-        else
-            entries = Json::requireIsType<QJsonArray>(root, "data");
-
-        for (const QJsonValue& value : std::as_const(entries)) {
-            QJsonObject entry = Json::requireIsType<QJsonObject>(value, "Project");
-            const QString id = QString::number(Json::requireIsType<int>(entry, "id"));
-            const QString hash = hashOfProject.value(id);
-            const QList<Resource*> resources = hash.isEmpty() ? QList<Resource*>() : m_pendingByHash.value(hash);
-            if (resources.isEmpty())
-                continue;
-            Resource* resource = resources.first();
-            setStatus(tr("Parsing API response from CurseForge for '%1'...").arg(resource->name()));
-            ModPlatform::IndexedPack pack;
-            try {
-                FlameMod::loadIndexedPack(pack, entry);
-            } catch (const Json::JsonException& e) {
-                qDebug() << e.cause();
-                qDebug() << entries;
-                emitFail(resource, hash);
-                continue;
-            }
-            updateMetadata(pack, m_foundVersions.value(hash), resource);
+    const QList<MetadataLookupReplies::FlameProject> projects = MetadataLookupReplies::flameProjects(*document, single);
+    for (const MetadataLookupReplies::FlameProject& project : projects) {
+        const QString hash = hashOfProject.value(project.id);
+        const QList<Resource*> resources = hash.isEmpty() ? QList<Resource*>() : m_pendingByHash.value(hash);
+        if (resources.isEmpty())
+            continue;
+        Resource* resource = resources.first();
+        setStatus(tr("Parsing API response from CurseForge for '%1'...").arg(resource->name()));
+        if (!project.pack) {
+            emitFail(resource, hash);
+            continue;
         }
-    } catch (const Json::JsonException& e) {
-        qDebug() << e.cause();
-        qDebug() << *document;
+        updateMetadata(*project.pack, m_foundVersions.value(hash), resource);
     }
 }
 
