@@ -227,6 +227,8 @@ void registerGlobalSettings(LauncherSettingsObject* settings, const GlobalSettin
     // Hidden: it points the translation downloads at another server.
     settings->registerSetting("TranslationsURLOverride", QString());
     checkUrlOverride(settings, "TranslationsURLOverride");
+    settings->registerSetting("NewsFeedURLOverride", QString());
+    checkUrlOverride(settings, "NewsFeedURLOverride");
     // Hidden: it points the Modrinth client at another server.
     settings->registerSetting("ModrinthAPIURLOverride", QString());
     checkUrlOverride(settings, "ModrinthAPIURLOverride");
