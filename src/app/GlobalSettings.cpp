@@ -235,6 +235,9 @@ void registerGlobalSettings(LauncherSettingsObject* settings, const GlobalSettin
     // Hidden: it points the CurseForge client, and the key with it, at another server.
     settings->registerSetting("FlameAPIURLOverride", QString());
     checkUrlOverride(settings, "FlameAPIURLOverride");
+    // Hidden: it points the Technic pack browser at another server.
+    settings->registerSetting("TechnicAPIURLOverride", QString());
+    checkUrlOverride(settings, "TechnicAPIURLOverride");
     // Hidden: they point the Microsoft sign-in at other servers.
     for (const char* signInOverride :
          {"MicrosoftLoginURLOverride", "XboxUserAuthURLOverride", "XboxXstsURLOverride", "GameServicesURLOverride"}) {
