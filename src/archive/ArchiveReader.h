@@ -71,13 +71,21 @@ public:
         QString m_writeError;
     };
 
-    explicit ArchiveReader(QString archivePath, size_t blockSize = 10240);
+    // How walks read a zip. Seeking reads the central directory first and knows every format libarchive does;
+    // ZipStreaming reads zip entries front to back from their local headers, so a walk that stops early
+    // reads only that far into the file, but it reads nothing but zips and fails on a stored entry whose size
+    // comes after its data.
+    enum class Reading { Seeking, ZipStreaming };
+
+    explicit ArchiveReader(QString archivePath, size_t blockSize = 10240, Reading reading = Reading::Seeking);
     virtual ~ArchiveReader() = default;
 
     bool collectFiles(bool onlyFiles = true);
     QStringList getFiles() const { return m_fileNames; }
     QString getZipName() const { return m_archivePath; }
 
+    // Walks the entries until the callback stops it or the archive ends; false when the callback fails or an
+    // entry header cannot be read.
     bool parse(const std::function<bool(File*, bool&)>& callback);
     bool parse(const std::function<bool(File*)>& callback);
     std::unique_ptr<File> goToFile(const QString& name);
@@ -90,6 +98,7 @@ private:
 
     QString m_archivePath;
     size_t m_blockSize;
+    Reading m_reading;
     QStringList m_fileNames;
 };
 
