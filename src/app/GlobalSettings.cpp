@@ -228,12 +228,17 @@ void registerGlobalSettings(LauncherSettingsObject* settings, const GlobalSettin
     // Hidden: it points the translation downloads at another server.
     settings->registerSetting("TranslationsURLOverride", QString());
     checkUrlOverride(settings, "TranslationsURLOverride");
+    settings->registerSetting("NewsFeedURLOverride", QString());
+    checkUrlOverride(settings, "NewsFeedURLOverride");
     // Hidden: it points the Modrinth client at another server.
     settings->registerSetting("ModrinthAPIURLOverride", QString());
     checkUrlOverride(settings, "ModrinthAPIURLOverride");
     // Hidden: it points the CurseForge client, and the key with it, at another server.
     settings->registerSetting("FlameAPIURLOverride", QString());
     checkUrlOverride(settings, "FlameAPIURLOverride");
+    // Hidden: it points the Technic pack browser at another server.
+    settings->registerSetting("TechnicAPIURLOverride", QString());
+    checkUrlOverride(settings, "TechnicAPIURLOverride");
     // Hidden: they point the ATLauncher pack downloads and API at other servers.
     for (const SettingKey<QString>* atlOverride : {&ATLauncher::downloadUrlOverride, &ATLauncher::apiUrlOverride}) {
         atlOverride->registerOn(*settings);
