@@ -23,6 +23,8 @@
 #include "ui/resourcepages/ModListView.h"
 #include "ui/resourcepages/ResourcePackPage.h"
 #include "ui/widgets/WideBar.h"
+#include "versionmodel/Component.h"
+#include "versionmodel/PackProfile.h"
 
 namespace {
 // Loaded and every entry parsed.
@@ -280,6 +282,43 @@ private Q_SLOTS:
         later.opened();
         QVERIFY(later.toolBar()->getVisibilityState().startsWith('0'));
         later.closed();
+    }
+
+    void coreModsShowForOldForgeOnly_data()
+    {
+        QTest::addColumn<QString>("gameVersion");
+        QTest::addColumn<QDateTime>("released");
+        QTest::addColumn<bool>("forge");
+        QTest::addColumn<bool>("shown");
+        const QDateTime old = QDateTime::fromString("2013-04-25T15:45:00+00:00", Qt::ISODate);
+        const QDateTime newer = QDateTime::fromString("2013-09-19T15:52:37+00:00", Qt::ISODate);
+        QTest::newRow("Forge on 1.5.2") << "1.5.2" << old << true << true;
+        QTest::newRow("Forge on 1.6.4") << "1.6.4" << newer << true << false;
+        QTest::newRow("1.5.2 without Forge") << "1.5.2" << old << false << false;
+    }
+    void coreModsShowForOldForgeOnly()
+    {
+        QFETCH(QString, gameVersion);
+        QFETCH(QDateTime, released);
+        QFETCH(bool, forge);
+        QFETCH(bool, shown);
+        GameFixture fixture;
+        auto instance = fixture.open("one");
+        PackProfile* components = instance->getPackProfile();
+        components->buildingFromScratch();
+        auto game = GameFixture::gameVersion("net.minecraft.client.Minecraft", "", {});
+        game->version = gameVersion;
+        game->releaseTime = released;
+        components->appendComponent(makeShared<Component>(components, "net.minecraft", game));
+        if (forge) {
+            auto loader = std::make_shared<VersionFile>();
+            loader->uid = "net.minecraftforge";
+            loader->name = "Forge";
+            loader->version = "1";
+            components->appendComponent(makeShared<Component>(components, "net.minecraftforge", loader));
+        }
+        CoreModFolderPage page(instance.get(), instance->coreModList());
+        QCOMPARE(page.shouldDisplay(), shown);
     }
 
     void nilModsShowOnceTheirFolderExists()
