@@ -11,8 +11,10 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include "filesystem/ConfinedPath.h"
 #include "filesystem/FileIO.h"
 #include "filesystem/PathUtils.h"
+#include "gamefiles/AssetIndexPrefetch.h"
 #include "gamefiles/AssetUpdateTask.h"
 #include "gamefiles/LegacyFMLLibrariesTask.h"
 #include "gamefiles/LibrariesTask.h"
@@ -368,6 +370,20 @@ QString MinecraftInstance::getStatusbarDescription()
     if (hasCrashed())
         description += tr(", has crashed.");
     return description;
+}
+
+void MinecraftInstance::prefetchAssetIndex()
+{
+    if (m_assetIndexPrefetch && m_assetIndexPrefetch->isRunning())
+        return;
+    const QString version = getPackProfile()->getComponentVersion("net.minecraft");
+    if (version.isEmpty() || !FS::ConfinedPath::isOneName(version + ".json"))
+        return;
+    const FS::ConfinedPath copy(m_metadata.localFolder(), "net.minecraft/" + version + ".json");
+    if (!copy.isValid())
+        return;
+    m_assetIndexPrefetch = makeShared<AssetIndexPrefetch>(this, copy.path());
+    m_assetIndexPrefetch->start();
 }
 
 QList<Task::Ptr> MinecraftInstance::createUpdateTask()

@@ -127,7 +127,12 @@ public:
     QString gameFilesName() const override { return name(); }
     const SettingsObject* gameFilesSettings() const override { return globalSettings(); }
     const Net::Context& gameFilesNetwork() const override { return m_net; }
+    Task::Ptr assetIndexPrefetch() const override { return m_assetIndexPrefetch; }
     Meta::Context& metadata() const { return m_metadata; }
+
+    // Asks for the asset index of the game version last resolved, from its local copy, while the component
+    // list resolves; nothing when such a request runs already or the version has no local copy.
+    void prefetchAssetIndex();
 
 private:
     QString windowParams();
@@ -149,4 +154,5 @@ private:
     std::unique_ptr<TexturePackFolderModel> m_texturePackList;
     std::unique_ptr<DataPackFolderModel> m_dataPackList;
     std::unique_ptr<WorldList> m_worldList;
+    Task::Ptr m_assetIndexPrefetch;
 };
