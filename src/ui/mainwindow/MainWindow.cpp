@@ -36,6 +36,7 @@
 #include "ui/mainwindow/MainWindowHost.h"
 #include "ui/mainwindow/NewsBar.h"
 #include "ui/mainwindow/UndoTrashNotice.h"
+#include "ui/resourcepages/LocalResourceImporter.h"
 #include "ui/themes/ThemeManager.h"
 #include "ui/util/KonamiCode.h"
 #include "ui/widgets/LabeledToolButton.h"
@@ -64,6 +65,9 @@ MainWindow::MainWindow(MainWindowHost* host, QWidget* parent)
     setAccessibleName(BuildConfig.displayName);
 
     m_instanceActions = new InstanceActions(m_host, this, m_ui->actionUndoTrashInstance);
+    m_resourceImporter = new LocalResourceImporter(m_host->instances(), m_host->settings(), m_host->icons(), this);
+    connect(m_resourceImporter, &LocalResourceImporter::notAResource, this,
+            [this](const QString& path) { showNotImported({path}); });
     connectActions();
     buildInstanceToolBar();
     buildMainToolBar();
@@ -410,7 +414,21 @@ void MainWindow::closeEvent(QCloseEvent* event)
 void MainWindow::processURLs(const QList<QUrl>& urls)
 {
     QStringList notImported;
-    for (const QUrl& url : urls) {
+    for (QUrl url : urls) {
+        if (url.isEmpty() || url.toString().trimmed().isEmpty())
+            continue;
+        qDebug() << "Processing" << url;
+        if (url.scheme().isEmpty())
+            url.setScheme("file");
+        if (url.isLocalFile()) {
+            const QString path = QDir::toNativeSeparators(url.toLocalFile());
+            if (path.isEmpty() || !QFileInfo::exists(path)) {
+                qDebug() << "Ignoring invalid path" << path;
+                continue;
+            }
+            m_resourceImporter->import(path);
+            continue;
+        }
         if (url.scheme() == BuildConfig.binaryName) {
             QVariantMap reply;
             for (const auto& [key, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded))
@@ -421,12 +439,16 @@ void MainWindow::processURLs(const QList<QUrl>& urls)
         qWarning() << "Cannot import" << url.toString() << ": importing is not available in this launcher build yet";
         notImported << url.toString();
     }
-    if (notImported.isEmpty())
-        return;
+    if (!notImported.isEmpty())
+        showNotImported(notImported);
+}
+
+void MainWindow::showNotImported(const QStringList& sources)
+{
     auto* box = new QMessageBox(QMessageBox::Warning, tr("Import not available"),
                                 tr("This version of the launcher cannot import instances, packs or resources yet. "
                                    "Nothing was imported from:\n%1")
-                                    .arg(notImported.join('\n')),
+                                    .arg(sources.join('\n')),
                                 QMessageBox::Ok, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();

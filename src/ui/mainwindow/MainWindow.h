@@ -19,6 +19,7 @@ class KonamiCode;
 class LabeledToolButton;
 class ListViewDelegate;
 class MainWindowHost;
+class LocalResourceImporter;
 class NewsBar;
 class QLabel;
 class QToolButton;
@@ -37,8 +38,9 @@ public:
     explicit MainWindow(MainWindowHost* host, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // Sign-in replies (the launcher's own URL scheme) go to the application's sign-in listeners. Importing
-    // instances, packs and resources is not part of this window yet; the user is told so.
+    // Sign-in replies (the launcher's own URL scheme) go to the application's sign-in listeners; local resource
+    // files go into an instance the user picks. Importing links, instances and packs is not part of this window
+    // yet; the user is told so.
     void processURLs(const QList<QUrl>& urls);
 
     InstanceView* instanceView() const { return m_instanceView; }
@@ -101,10 +103,12 @@ private:
     void setInstanceActionsEnabled(bool enabled);
     void activateInstance(BaseInstance* instance, LaunchMode mode = LaunchMode::Normal);
     QString setting(const char* key) const;
+    void showNotImported(const QStringList& sources);
 
     MainWindowHost* m_host;
     std::unique_ptr<Ui_MainWindow> m_ui;
     InstanceActions* m_instanceActions = nullptr;
+    LocalResourceImporter* m_resourceImporter = nullptr;
     AccountsMenu* m_accountsMenu = nullptr;
     InstanceView* m_instanceView = nullptr;
     ListViewDelegate* m_tileDelegate = nullptr;
