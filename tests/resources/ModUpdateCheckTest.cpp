@@ -14,6 +14,8 @@
 #include "NetTestFixture.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
+#include "archive/Hashing.h"
+#include "modplatform/modrinth/ModrinthHostRules.h"
 #include "resources/FlameCheckUpdate.h"
 #include "resources/Mod.h"
 #include "resources/ModrinthCheckUpdate.h"
@@ -173,6 +175,50 @@ private Q_SLOTS:
             QVERIFY(updates.front().download);
         }
         QCOMPARE(check.takeDependencies().size(), 1);
+    }
+
+    void runningAnOfferedDownloadReplacesTheOldFile()
+    {
+        // The API and the file host on the one loopback server.
+        Modrinth::registerHosts(
+            *m_net->context(), nullptr,
+            {m_modrinth->baseUrl(), "https://staging-api.modrinth.invalid", m_net->server()->url("/").toString()});
+        const QByteArray oldBytes = "old jar", newBytes = "new jar";
+        writeFile(m_mods.filePath("mod-1.0.jar"), oldBytes);
+        Packwiz::V1::Mod record = modrinthRecord("mod", Hashing::hash(oldBytes, Hashing::Sha512), ModPlatform::Fabric);
+        record.filename = "mod-1.0.jar";
+        record.mode = "url";
+        record.url = QUrl("https://cdn.modrinth.invalid/data/p-mod/mod-1.0.jar");
+        QVERIFY(Packwiz::V1::updateModIndex(m_model->indexDir(), record));
+        // The folder as the page has it: loaded, the file paired with its metadata.
+        QSignalSpy loaded(&*m_model, &ResourceFolderModel::updateFinished);
+        QVERIFY(m_model->update());
+        QVERIFY(loaded.wait(10000));
+        m_list = m_model->allResources();
+        QCOMPARE(m_list.size(), 1);
+        Resource* installed = m_list.first();
+        QVERIFY(installed->metadata());
+
+        m_net->server()->route("GET", "/files/mod-1.1.jar", Response::ok(newBytes));
+        QJsonObject file =
+            ModrinthFixtures::file("mod-1.1.jar", true, m_net->server()->url("/files/mod-1.1.jar").toString());
+        file.insert("hashes", QJsonObject{{"sha512", Hashing::hash(newBytes, Hashing::Sha512)}});
+        QJsonObject version = ModrinthFixtures::version("v2", "p-mod", "2024-02-01", {file});
+        version.insert("version_number", "1.1");
+        m_modrinth->serveJson("POST", "/version_files/update",
+                              ModrinthFixtures::bytes(QJsonObject{{installed->metadata()->hash, version}}));
+
+        ModrinthCheckUpdate check(*m_net->context(), m_list, m_gameVersions, {ModPlatform::Fabric}, &*m_model, 2);
+        QVERIFY(runToEnd(&check));
+        auto updates = check.takeUpdates();
+        QCOMPARE(updates.size(), size_t(1));
+        QVERIFY(runToEnd(updates.front().download.get()));
+        QVERIFY2(updates.front().download->wasSuccessful(), qPrintable(updates.front().download->failReason()));
+        QVERIFY(!QFileInfo::exists(m_mods.filePath("mod-1.0.jar")));
+        QCOMPARE(readFile(m_mods.filePath("mod-1.1.jar")), newBytes);
+        const Packwiz::V1::Mod written = Packwiz::V1::getIndexForMod(m_model->indexDir(), QString("mod"));
+        QCOMPARE(written.filename, QString("mod-1.1.jar"));
+        QCOMPARE(written.fileId, QVariant("v2"));
     }
 
     void modrinthFailsWithTheRequestsReason()
