@@ -58,6 +58,8 @@ EnsureMetadataTask::EnsureMetadataTask(const Net::Context& net,
                                        ModPlatform::ResourceProvider provider)
     : Task(true), m_modrinthApi(net), m_flameApi(net), m_indexFolder(std::move(indexFolder)), m_provider(provider)
 {
+    if (resource && resource->type() != ResourceType::FOLDER && !resource->valid())
+        m_refused.append(resource);
     auto hasher = createNewHash(resource);
     if (hasher) {
         watchHasher(hasher, resource);
@@ -74,6 +76,9 @@ EnsureMetadataTask::EnsureMetadataTask(const Net::Context& net,
 {
     auto hashing = makeShared<ConcurrentTask>("MakeHashesTask", concurrency > 0 ? concurrency : 6);
     for (Resource* resource : resources) {
+        // A file that is no valid resource is told so when the look-up starts, rather than never.
+        if (resource && resource->type() != ResourceType::FOLDER && !resource->valid())
+            m_refused.append(resource);
         auto hasher = createNewHash(resource);
         if (!hasher)
             continue;

@@ -110,7 +110,7 @@ private:
     FlameAPI m_flameApi;
     // Every resource still waiting, under its hash; files with equal bytes share one key.
     QMap<QString, QList<Resource*>> m_pendingByHash;
-    // Map-form keys that are not in the provider's form; they fail when the look-up starts.
+    // Resources that are not valid, and map-form keys not in the provider's form; they fail when the look-up starts.
     QList<Resource*> m_refused;
     QDir m_indexFolder;
     ModPlatform::ResourceProvider m_provider;

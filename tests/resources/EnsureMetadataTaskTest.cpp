@@ -255,12 +255,15 @@ private Q_SLOTS:
         existing.slug = "y-mod";
         existing.projectId = "py";
         resource("y.jar")->setMetadata(existing);
+        // A file that is no resource at all is told so, without a request.
+        resources.append(resource("gone.jar"));
         EnsureMetadataTask task(*m_net->context(), resources, indexDir(), ModPlatform::ResourceProvider::MODRINTH, 2);
         Outcomes outcomes(task);
         QVERIFY(runHashes(task));
         QVERIFY(runToEnd(&task));
         QCOMPARE(outcomes.succeeded.size(), 1);
         QCOMPARE(outcomes.ready.size(), 1);
+        QCOMPARE(outcomes.names(outcomes.failed), QStringList{"gone.jar"});
         QCOMPARE(m_modrinth->requestCount(), 0);
     }
 
