@@ -16,6 +16,7 @@
 #include "TestRegistry.h"
 #include "archive/Hashing.h"
 #include "modplatform/modrinth/ModrinthHostRules.h"
+#include "resources/DependencyUpdates.h"
 #include "resources/FlameCheckUpdate.h"
 #include "resources/Mod.h"
 #include "resources/ModrinthCheckUpdate.h"
@@ -335,6 +336,48 @@ private Q_SLOTS:
         QVERIFY(check.wasSuccessful());
         QCOMPARE(reports.spy.size(), 1);
         QVERIFY(!reports.reasons().first().isEmpty());
+    }
+
+    void dependencyRowsCarryTheirFlagsAndChangelogs()
+    {
+        auto modrinthPack = std::make_shared<ModPlatform::IndexedPack>();
+        modrinthPack->projectId = QString("P");
+        modrinthPack->name = "Library";
+        modrinthPack->provider = ModPlatform::ResourceProvider::MODRINTH;
+        ModPlatform::IndexedVersion modrinthVersion;
+        modrinthVersion.projectId = QString("P");
+        modrinthVersion.fileId = QString("vP");
+        modrinthVersion.displayName = "Library 2";
+        modrinthVersion.changelog = "* more";
+        auto flamePack = std::make_shared<ModPlatform::IndexedPack>();
+        flamePack->projectId = 10;
+        flamePack->name = "Flame Library";
+        flamePack->provider = ModPlatform::ResourceProvider::FLAME;
+        ModPlatform::IndexedVersion flameVersion;
+        flameVersion.projectId = 10;
+        flameVersion.fileId = 7;
+        flameVersion.displayName = "File 7";
+        m_curseForge->serveData("GET", "/mods/10/files/7/changelog", "<p>Seven</p>");
+
+        QHash<QString, GetModDependenciesTask::PackDependencyExtraInfo> extra;
+        extra.insert("P", {true, {"Chosen"}});
+        DependencyUpdates rows(*m_net->context(), &*m_model,
+                               {std::make_shared<GetModDependenciesTask::PackDependency>(modrinthPack, modrinthVersion),
+                                std::make_shared<GetModDependenciesTask::PackDependency>(flamePack, flameVersion)},
+                               extra);
+        QVERIFY(runToEnd(&rows));
+        QVERIFY(rows.wasSuccessful());
+        const auto taken = rows.takeRows();
+        QCOMPARE(taken.size(), 2);
+        QCOMPARE(taken.at(0).update.name, QString("Library"));
+        QVERIFY(!taken.at(0).update.enabled);
+        QCOMPARE(taken.at(0).requiredBy, QStringList{"Chosen"});
+        QCOMPARE(taken.at(0).update.oldVersion, QString("Not installed"));
+        QCOMPARE(taken.at(0).update.changelog, QString("* more"));
+        QVERIFY(taken.at(0).update.download);
+        QVERIFY(taken.at(1).update.enabled);
+        QVERIFY(taken.at(1).requiredBy.isEmpty());
+        QCOMPARE(taken.at(1).update.changelog, QString("<p>Seven</p>"));
     }
 
 private:
