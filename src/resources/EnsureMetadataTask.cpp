@@ -195,6 +195,7 @@ void EnsureMetadataTask::executeTask()
     setStatus(tr("Checking if resources have metadata..."));
     m_stepFailure.clear();
     m_foundVersions.clear();
+    m_pendingWrites.clear();
 
     const QList<Resource*> refused = std::exchange(m_refused, {});
     for (Resource* resource : refused)
