@@ -465,7 +465,7 @@ void EnsureMetadataTask::readModrinthProjects(const QByteArray& response,
             continue;
         }
         setStatus(tr("Parsing API response from Modrinth for '%1'...").arg(resources.first()->name()));
-        updateMetadata(pack, m_foundVersions.value(hash), resources.first());
+        updateMetadata(pack, m_foundVersions.value(hash), resources.first(), hash);
     }
 }
 
@@ -518,13 +518,14 @@ void EnsureMetadataTask::readFlameProjects(const QByteArray& response,
             emitFail(resource, hash);
             continue;
         }
-        updateMetadata(*project.pack, m_foundVersions.value(hash), resource);
+        updateMetadata(*project.pack, m_foundVersions.value(hash), resource, hash);
     }
 }
 
 void EnsureMetadataTask::updateMetadata(const ModPlatform::IndexedPack& pack,
                                         ModPlatform::IndexedVersion version,
-                                        Resource* resource)
+                                        Resource* resource,
+                                        const QString& hash)
 {
     // The record names the enabled file, whatever state the file is in now.
     version.fileName = resource->fileinfo().fileName();
@@ -534,11 +535,11 @@ void EnsureMetadataTask::updateMetadata(const ModPlatform::IndexedPack& pack,
         QString::fromLatin1(ModPlatform::ProviderCapabilities::name(pack.provider)) + pack.projectId.toString();
     for (PendingWrite& write : m_pendingWrites) {
         if (write.key == key) {
-            write = {key, pack, version, resource};
+            write = {key, pack, version, resource, hash};
             return;
         }
     }
-    m_pendingWrites.append({key, pack, version, resource});
+    m_pendingWrites.append({key, pack, version, resource, hash});
 }
 
 void EnsureMetadataTask::writeStage()
@@ -582,11 +583,11 @@ void EnsureMetadataTask::writeStage()
                 // A record that does not read back counts as missing.
                 if (!record.isValid()) {
                     qCritical() << "Failed to generate metadata at last step!";
-                    emitFail(resource);
+                    emitFail(resource, writes.at(i).hash);
                     continue;
                 }
                 resource->setMetadata(record);
-                emitReady(resource);
+                emitReady(resource, writes.at(i).hash);
             }
             finishLeftovers();
         });

@@ -93,7 +93,10 @@ private:
     void readFlameProjects(const QByteArray& response, bool single, const QMap<QString, QString>& hashOfProject);
 
     // Queues the metadata of one resource; each project is written once per run.
-    void updateMetadata(const ModPlatform::IndexedPack& pack, ModPlatform::IndexedVersion version, Resource* resource);
+    void updateMetadata(const ModPlatform::IndexedPack& pack,
+                        ModPlatform::IndexedVersion version,
+                        Resource* resource,
+                        const QString& hash);
     // Writes and reads back the queued metadata, then settles what is left.
     void writeStage();
 
@@ -104,6 +107,8 @@ private:
         ModPlatform::IndexedPack pack;
         ModPlatform::IndexedVersion version;
         Resource* resource = nullptr;
+        // The key the resource is pending under.
+        QString hash;
     };
 
     ModrinthAPI m_modrinthApi;
