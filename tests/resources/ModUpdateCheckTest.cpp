@@ -253,6 +253,33 @@ private Q_SLOTS:
         QCOMPARE(m_modrinth->requestCount(), 0);
     }
 
+    void emptyListsSucceedWithoutRequests()
+    {
+        ModrinthCheckUpdate modrinth(*m_net->context(), m_list, m_gameVersions, {ModPlatform::Fabric}, &*m_model, 2);
+        FlameCheckUpdate flame(*m_net->context(), m_list, m_gameVersions, {ModPlatform::Fabric}, &*m_model);
+        QVERIFY(runToEnd(&modrinth));
+        QVERIFY(runToEnd(&flame));
+        QVERIFY(modrinth.wasSuccessful());
+        QVERIFY(flame.wasSuccessful());
+        QCOMPARE(m_net->server()->requests().size(), 0);
+    }
+
+    void anAbortedCheckEndsOnce()
+    {
+        add("mod", modrinthRecord("mod", digest('a'), ModPlatform::Fabric));
+        m_modrinth->serve("POST", "/version_files/update", Response::ok("{}").delayed(2000));
+        ModrinthCheckUpdate check(*m_net->context(), m_list, m_gameVersions, {ModPlatform::Fabric}, &*m_model, 2);
+        Reports reports(check);
+        QSignalSpy finished(&check, &Task::finished);
+        check.start();
+        QTRY_COMPARE_WITH_TIMEOUT(m_modrinth->requestCount(), 1, 5000);
+        QVERIFY(check.abort());
+        QTest::qWait(100);
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(reports.spy.size(), 0);
+        QVERIFY(!check.wasSuccessful());
+    }
+
     void curseForgeDecisions_data()
     {
         QTest::addColumn<QString>("recordedFormat");
