@@ -1,5 +1,6 @@
 #include "ResourceDownloadDialog.h"
 
+#include <QPointer>
 #include <QPushButton>
 #include <algorithm>
 #include <memory>
@@ -9,6 +10,7 @@
 #include "modplatform/packwiz/Packwiz.h"
 #include "settings/SettingsObject.h"
 #include "ui/dialogs/CustomMessageBox.h"
+#include "ui/dialogs/ProgressDialog.h"
 #include "ui/framework/PageContainer.h"
 
 namespace ResourceDownload {
@@ -173,8 +175,39 @@ void ResourceDownloadDialog::selectedPageChanged(BasePage* previous, BasePage* s
         selectedPage->setSearchTerm(previousPage->getSearchTerm());
 }
 
-bool ResourceDownloadDialog::addDependencies(QStringList& /*names*/, QHash<QString, DependencyInfo>& /*info*/)
+bool ResourceDownloadDialog::addDependencies(QStringList& names,
+                                             QHash<QString, GetModDependenciesTask::PackDependencyExtraInfo>& info)
 {
+    auto task = getModDependenciesTask();
+    if (!task)
+        return true;
+    // Connected before the progress dialog's own handlers, so the boxes show while it is still up.
+    connect(task.get(), &Task::failed, this, [this](const QString& reason) {
+        auto* box = CustomMessageBox::selectable(this, tr("Error"), reason, QMessageBox::Critical);
+        box->exec();
+        box->deleteLater();
+    });
+    const QPointer<GetModDependenciesTask> weak(task.get());
+    connect(task.get(), &Task::succeeded, this, [this, weak] {
+        if (!weak || weak->warnings().isEmpty())
+            return;
+        auto* box =
+            CustomMessageBox::selectable(this, tr("Warnings"), weak->warnings().join('\n'), QMessageBox::Warning);
+        box->exec();
+        box->deleteLater();
+    });
+
+    ProgressDialog progress(this);
+    progress.setSkipButton(true, tr("Abort"));
+    progress.setWindowTitle(tr("Checking for dependencies..."));
+    if (progress.execWithTask(task.get()) != QDialog::Accepted)
+        return false;
+
+    for (const auto& dependency : task->getFoundDependencies()) {
+        addResource(dependency->pack, dependency->version, "dependency");
+        names.append(dependency->pack->name);
+    }
+    info = task->getExtraInfo();
     return true;
 }
 
@@ -186,7 +219,7 @@ void ResourceDownloadDialog::confirm()
     review->retranslateUi(resourcesString());
 
     QStringList dependencyNames;
-    QHash<QString, DependencyInfo> extraInfo;
+    QHash<QString, GetModDependenciesTask::PackDependencyExtraInfo> extraInfo;
     if (!addDependencies(dependencyNames, extraInfo)) {
         // After the progress dialog and this confirmation have unwound.
         QMetaObject::invokeMethod(this, "reject", Qt::QueuedConnection);
@@ -199,7 +232,7 @@ void ResourceDownloadDialog::confirm()
     });
     for (const auto& task : tasks) {
         const auto& pack = task->getPack();
-        const DependencyInfo info = extraInfo.value(pack->projectId.toString());
+        const auto info = extraInfo.value(pack->projectId.toString());
         review->appendResource({pack->name, task->getVersion().fileName,
                                 QString::fromLatin1(ModPlatform::ProviderCapabilities::name(pack->provider)),
                                 info.requiredBy, task->getVersion().releaseType.toString(), !info.maybeInstalled});

@@ -8,6 +8,7 @@
 
 #include "ResourceModel.h"
 #include "modplatform/ModIndex.h"
+#include "resources/GetModDependenciesTask.h"
 #include "ui/framework/BasePageProvider.h"
 
 class BasePage;
@@ -66,17 +67,10 @@ public slots:
     void selectedPageChanged(BasePage* previous, BasePage* selected);
     virtual void confirm();
 
-protected:
-    // The extra information the dependency resolution found about each project, by the text of its id.
-    struct DependencyInfo
-    {
-        bool maybeInstalled = false;
-        QStringList requiredBy;
-    };
-    // Adds the dependencies of the selection through addResource(…, "dependency") and gives their names and
-    // extra information; false when the resolution failed or was aborted. The base finds none.
-    virtual bool addDependencies(QStringList& names, QHash<QString, DependencyInfo>& info);
+    // The resolution of the selection's dependencies that confirming runs; none in the base.
+    virtual shared_qobject_ptr<GetModDependenciesTask> getModDependenciesTask() { return nullptr; }
 
+protected:
     void restoreGeometryFromSettings();
     SettingsObject* settings() const { return m_settings; }
     bool suppressInitialSearch() const { return m_suppressInitialSearch; }
@@ -84,6 +78,8 @@ protected:
 
 private:
     void saveGeometryToSettings();
+    // Runs the dependency resolution and adds what it found; false when it failed or was aborted.
+    bool addDependencies(QStringList& names, QHash<QString, GetModDependenciesTask::PackDependencyExtraInfo>& info);
 
     ResourceFolderModel* m_baseModel;
     SettingsObject* m_settings;

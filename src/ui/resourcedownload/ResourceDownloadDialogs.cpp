@@ -2,7 +2,12 @@
 
 #include "minecraft/MinecraftInstance.h"
 #include "modplatform/modrinth/ModrinthAPI.h"
+#include "resources/DataPackFolderModel.h"
 #include "resources/ModFolderModel.h"
+#include "resources/ResourcePackFolderModel.h"
+#include "resources/ShaderPackFolderModel.h"
+#include "resources/TexturePackFolderModel.h"
+#include "settings/SettingsObject.h"
 #include "ui/pages/modplatform/flame/FlameResourcePages.h"
 #include "ui/pages/modplatform/modrinth/ModrinthResourcePages.h"
 #include "versionmodel/PackProfile.h"
@@ -73,8 +78,21 @@ QList<BasePage*> ModDownloadDialog::getPages()
     return offeredPages(pages, suppressInitialSearch());
 }
 
+shared_qobject_ptr<GetModDependenciesTask> ModDownloadDialog::getModDependenciesTask()
+{
+    if (m_services.settings && m_services.settings->get("ModDependenciesDisabled").toBool())
+        return nullptr;
+    auto* mods = dynamic_cast<ModFolderModel*>(baseModel());
+    if (!mods)
+        return nullptr;
+    QList<std::shared_ptr<GetModDependenciesTask::PackDependency>> chosen;
+    for (const auto& task : getTasks())
+        chosen.append(std::make_shared<GetModDependenciesTask::PackDependency>(task->getPack(), task->getVersion()));
+    return makeShared<GetModDependenciesTask>(m_instance, mods, chosen);
+}
+
 ResourcePackDownloadDialog::ResourcePackDownloadDialog(QWidget* parent,
-                                                       ResourceFolderModel* packs,
+                                                       ResourcePackFolderModel* packs,
                                                        BaseInstance* instance,
                                                        const ResourceDownloadServices& services,
                                                        bool suppressInitialSearch)
@@ -95,7 +113,7 @@ QList<BasePage*> ResourcePackDownloadDialog::getPages()
 }
 
 TexturePackDownloadDialog::TexturePackDownloadDialog(QWidget* parent,
-                                                     ResourceFolderModel* packs,
+                                                     TexturePackFolderModel* packs,
                                                      BaseInstance* instance,
                                                      const ResourceDownloadServices& services,
                                                      bool suppressInitialSearch)
@@ -116,7 +134,7 @@ QList<BasePage*> TexturePackDownloadDialog::getPages()
 }
 
 ShaderPackDownloadDialog::ShaderPackDownloadDialog(QWidget* parent,
-                                                   ResourceFolderModel* packs,
+                                                   ShaderPackFolderModel* packs,
                                                    BaseInstance* instance,
                                                    const ResourceDownloadServices& services,
                                                    bool suppressInitialSearch)
@@ -137,7 +155,7 @@ QList<BasePage*> ShaderPackDownloadDialog::getPages()
 }
 
 DataPackDownloadDialog::DataPackDownloadDialog(QWidget* parent,
-                                               ResourceFolderModel* packs,
+                                               DataPackFolderModel* packs,
                                                BaseInstance* instance,
                                                const ResourceDownloadServices& services,
                                                bool suppressInitialSearch)

@@ -4,7 +4,11 @@
 #include "ResourceDownloadServices.h"
 
 class BaseInstance;
+class DataPackFolderModel;
 class ModFolderModel;
+class ResourcePackFolderModel;
+class ShaderPackFolderModel;
+class TexturePackFolderModel;
 
 namespace ResourceDownload {
 
@@ -26,6 +30,8 @@ public:
     QString resourcesString() const override { return tr("mods"); }
     QString geometrySaveKey() const override { return "ModDownloadGeometry"; }
     QList<BasePage*> getPages() override;
+    // None while "ModDependenciesDisabled" is on.
+    shared_qobject_ptr<GetModDependenciesTask> getModDependenciesTask() override;
 
 private:
     BaseInstance* m_instance;
@@ -38,7 +44,7 @@ class ResourcePackDownloadDialog final : public ResourceDownloadDialog
     Q_DISABLE_COPY_MOVE(ResourcePackDownloadDialog)
 public:
     ResourcePackDownloadDialog(QWidget* parent,
-                               ResourceFolderModel* packs,
+                               ResourcePackFolderModel* packs,
                                BaseInstance* instance,
                                const ResourceDownloadServices& services,
                                bool suppressInitialSearch = false);
@@ -58,7 +64,7 @@ class TexturePackDownloadDialog final : public ResourceDownloadDialog
     Q_DISABLE_COPY_MOVE(TexturePackDownloadDialog)
 public:
     TexturePackDownloadDialog(QWidget* parent,
-                              ResourceFolderModel* packs,
+                              TexturePackFolderModel* packs,
                               BaseInstance* instance,
                               const ResourceDownloadServices& services,
                               bool suppressInitialSearch = false);
@@ -78,7 +84,7 @@ class ShaderPackDownloadDialog final : public ResourceDownloadDialog
     Q_DISABLE_COPY_MOVE(ShaderPackDownloadDialog)
 public:
     ShaderPackDownloadDialog(QWidget* parent,
-                             ResourceFolderModel* packs,
+                             ShaderPackFolderModel* packs,
                              BaseInstance* instance,
                              const ResourceDownloadServices& services,
                              bool suppressInitialSearch = false);
@@ -98,7 +104,7 @@ class DataPackDownloadDialog final : public ResourceDownloadDialog
     Q_DISABLE_COPY_MOVE(DataPackDownloadDialog)
 public:
     DataPackDownloadDialog(QWidget* parent,
-                           ResourceFolderModel* packs,
+                           DataPackFolderModel* packs,
                            BaseInstance* instance,
                            const ResourceDownloadServices& services,
                            bool suppressInitialSearch = false);

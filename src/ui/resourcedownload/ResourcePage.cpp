@@ -11,6 +11,7 @@
 #include "ResourceDownloadDialog.h"
 #include "settings/SettingsObject.h"
 #include "ui/pages/modplatform/ProjectItemDelegate.h"
+#include "ui/widgets/ProjectDescriptionPage.h"
 #include "ui_ResourcePage.h"
 #include "util/Markdown.h"
 #include "util/StringUtils.h"
@@ -46,6 +47,7 @@ ResourcePage::ResourcePage(ResourceDownloadDialog* dialog,
     , m_searchProgress(this, false)
 {
     m_ui->setupUi(this);
+    m_ui->packDescription->setNetContext(services.net);
 
     m_ui->searchEdit->installEventFilter(this);
 
@@ -68,7 +70,7 @@ ResourcePage::ResourcePage(ResourceDownloadDialog* dialog,
     m_ui->packView->installEventFilter(this);
     m_ui->packView->viewport()->installEventFilter(this);
 
-    connect(m_ui->packDescription, &QTextBrowser::anchorClicked, this, &ResourcePage::openUrl);
+    connect(m_ui->packDescription, &ProjectDescriptionPage::anchorClicked, this, &ResourcePage::openUrl);
     connect(m_ui->packView, &QListView::doubleClicked, this, &ResourcePage::onResourceToggle);
     connect(delegate, &ProjectItemDelegate::checkboxClicked, this, &ResourcePage::onResourceToggle);
 }
@@ -83,6 +85,7 @@ void ResourcePage::setSearchModel(ResourceModel* model)
 {
     m_searchModel = model;
     m_ui->packView->setModel(model);
+    m_ui->packDescription->setMetaEntry(metaEntryBase());
     addSortings();
     connect(m_ui->sortByBox, &QComboBox::currentIndexChanged, this, &ResourcePage::triggerSearch);
     connect(m_ui->packView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -430,6 +433,7 @@ void ResourcePage::updateUi(const QModelIndex& index)
         return;
     const auto pack = getCurrentPack();
     m_ui->packDescription->setHtml(pack ? descriptionHtml(*pack) : QString());
+    m_ui->packDescription->flush();
 }
 
 void ResourcePage::openUrl(const QUrl& url)
