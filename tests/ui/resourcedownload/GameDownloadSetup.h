@@ -31,6 +31,8 @@ public:
                                           {"important", true}});
         for (const QString& uid : loaders)
             components.append(QJsonObject{{"uid", uid}, {"version", "1"}, {"cachedVersion", "1"}});
+        // The instance's own requests (the dependency check) go to the loopback platforms too.
+        m_games.useContexts(fixture.net(), m_games.metadata());
         const QString root = m_games.makeInstance("inst");
         QFile pack(root + "/ovx-pack.json");
         if (pack.open(QIODevice::WriteOnly))
