@@ -5,8 +5,10 @@
 #include <QUrl>
 
 #include "app/gui/Application.h"
+#include "base/BuildConfig.h"
 #include "net/HttpMetaCache.h"
 #include "platform/DesktopServices.h"
+#include "settings/SettingsObject.h"
 #include "ui/dialogs/CustomMessageBox.h"
 #include "ui/util/LinkOpening.h"
 
@@ -17,6 +19,33 @@ ApplicationMainWindowHost::ApplicationMainWindowHost(const LauncherServices& ser
 {
     connect(application, &Application::globalSettingsApplied, this, &MainWindowHost::globalSettingsApplied);
     connect(application, &Application::currentCatChanged, this, &MainWindowHost::currentCatChanged);
+    connect(application, &Application::updateAllowedChanged, this, &MainWindowHost::updateAllowedChanged);
+}
+
+const Net::Context* ApplicationMainWindowHost::net() const
+{
+    return m_services.net;
+}
+
+QString ApplicationMainWindowHost::newsFeedUrl() const
+{
+    const QString address = m_services.settings->get("NewsFeedURLOverride").toString();
+    return address.isEmpty() ? BuildConfig.newsFeedUrl : address;
+}
+
+ExternalUpdater* ApplicationMainWindowHost::updater() const
+{
+    return m_application->updater();
+}
+
+bool ApplicationMainWindowHost::updatesAreAllowed() const
+{
+    return m_application->updatesAreAllowed();
+}
+
+void ApplicationMainWindowHost::triggerUpdateCheck()
+{
+    m_application->triggerUpdateCheck();
 }
 
 SettingsObject* ApplicationMainWindowHost::settings() const

@@ -23,6 +23,11 @@ public:
     QString dataFolderForShortcuts() const override;
     QList<NewInstancePageMaker> newInstancePages() const override;
     QIcon logo() const override;
+    const Net::Context* net() const override;
+    QString newsFeedUrl() const override;
+    ExternalUpdater* updater() const override;
+    bool updatesAreAllowed() const override;
+    void triggerUpdateCheck() override;
 
     bool launch(BaseInstance* instance, LaunchMode mode) override;
     InstanceLaunchMenu::ProfilerMap profilers() const override;

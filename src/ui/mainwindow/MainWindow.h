@@ -19,6 +19,7 @@ class KonamiCode;
 class LabeledToolButton;
 class ListViewDelegate;
 class MainWindowHost;
+class NewsBar;
 class QLabel;
 class QToolButton;
 class Ui_MainWindow;
@@ -81,6 +82,9 @@ private slots:
     void refreshCurrentInstance();
     void updateStatusCenter();
     void updateInstanceToolIcon(const QString& iconKey);
+    // With an updater, "Update..." is offered only while checks may run (no game running).
+    void updatesAllowedChanged(bool allowed);
+    void checkForUpdates();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -93,6 +97,7 @@ private:
     void buildMainToolBar();
     void buildInstanceView();
     void buildAccountsMenu();
+    void buildUpdateAction();
     void setInstanceActionsEnabled(bool enabled);
     void activateInstance(BaseInstance* instance, LaunchMode mode = LaunchMode::Normal);
     QString setting(const char* key) const;
@@ -112,6 +117,7 @@ private:
     LabeledToolButton* m_renameButton = nullptr;
     QToolButton* m_helpButton = nullptr;
     KonamiCode* m_konamiDetector = nullptr;
+    NewsBar* m_newsBar = nullptr;
     SettingPtr m_instanceToolBarVisibility;
     // Owned by the instance list, which may drop it at any reload.
     QPointer<BaseInstance> m_selectedInstance;
