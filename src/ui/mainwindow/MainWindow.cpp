@@ -14,7 +14,6 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
-#include <QUrlQuery>
 #include <algorithm>
 
 #include "accounts/AccountList.h"
@@ -30,6 +29,7 @@
 #include "ui/instanceview/InstanceView.h"
 #include "ui/instanceview/ListViewDelegate.h"
 #include "ui/mainwindow/AccountsMenu.h"
+#include "ui/mainwindow/DroppedUrlHandler.h"
 #include "ui/mainwindow/FolderAndLinkActions.h"
 #include "ui/mainwindow/HiddenMenuBarKeys.h"
 #include "ui/mainwindow/InstanceActions.h"
@@ -64,6 +64,7 @@ MainWindow::MainWindow(MainWindowHost* host, QWidget* parent)
     setAccessibleName(BuildConfig.displayName);
 
     m_instanceActions = new InstanceActions(m_host, this, m_ui->actionUndoTrashInstance);
+    m_droppedUrls = new DroppedUrlHandler(m_host, this, m_instanceActions);
     connectActions();
     buildInstanceToolBar();
     buildMainToolBar();
@@ -409,27 +410,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
 
 void MainWindow::processURLs(const QList<QUrl>& urls)
 {
-    QStringList notImported;
-    for (const QUrl& url : urls) {
-        if (url.scheme() == BuildConfig.binaryName) {
-            QVariantMap reply;
-            for (const auto& [key, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded))
-                reply.insert(key, value);
-            m_host->deliverSignInReply(reply);
-            continue;
-        }
-        qWarning() << "Cannot import" << url.toString() << ": importing is not available in this launcher build yet";
-        notImported << url.toString();
-    }
-    if (notImported.isEmpty())
-        return;
-    auto* box = new QMessageBox(QMessageBox::Warning, tr("Import not available"),
-                                tr("This version of the launcher cannot import instances, packs or resources yet. "
-                                   "Nothing was imported from:\n%1")
-                                    .arg(notImported.join('\n')),
-                                QMessageBox::Ok, this);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
+    m_droppedUrls->process(urls);
 }
 
 // Selection

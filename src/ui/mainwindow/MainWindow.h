@@ -12,6 +12,7 @@
 class AccountsMenu;
 class BaseInstance;
 class HiddenMenuBarKeys;
+class DroppedUrlHandler;
 class InstanceActions;
 class InstanceProxyModel;
 class InstanceView;
@@ -105,6 +106,7 @@ private:
     MainWindowHost* m_host;
     std::unique_ptr<Ui_MainWindow> m_ui;
     InstanceActions* m_instanceActions = nullptr;
+    DroppedUrlHandler* m_droppedUrls = nullptr;
     AccountsMenu* m_accountsMenu = nullptr;
     InstanceView* m_instanceView = nullptr;
     ListViewDelegate* m_tileDelegate = nullptr;

@@ -33,7 +33,7 @@ ImportPage::ImportPage(NewInstanceDialog* dialog, const PackServices& services, 
     ui->setupUi(this);
     ui->modpackEdit->setValidator(new UrlValidator(ui->modpackEdit));
     connect(ui->modpackEdit, &QLineEdit::textChanged, this, &ImportPage::updateState);
-    connect(ui->modpackBtn, &QPushButton::clicked, this, &ImportPage::on_modpackBtn_clicked);
+    connect(ui->modpackBtn, &QPushButton::clicked, this, &ImportPage::browseForModpack);
 }
 
 ImportPage::~ImportPage() = default;
@@ -169,7 +169,7 @@ void ImportPage::resolveCurseForgeLink(const QUrl& url)
     progress.execWithTask(job.get());
 }
 
-void ImportPage::on_modpackBtn_clicked()
+void ImportPage::browseForModpack()
 {
     const QMimeType zip = QMimeDatabase().mimeTypeForName("application/zip");
     const QString filters = tr("Supported files") + QString(" (%1 *.mrpack)").arg(zip.globPatterns().join(' ')) + ";;" +

@@ -42,7 +42,7 @@ public:
     QUrl modpackUrl() const;
 
 private Q_SLOTS:
-    void on_modpackBtn_clicked();
+    void browseForModpack();
     void updateState();
 
 private:
