@@ -14,7 +14,6 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
-#include <QUrlQuery>
 #include <algorithm>
 
 #include "accounts/AccountList.h"
@@ -30,13 +29,13 @@
 #include "ui/instanceview/InstanceView.h"
 #include "ui/instanceview/ListViewDelegate.h"
 #include "ui/mainwindow/AccountsMenu.h"
+#include "ui/mainwindow/DroppedUrlHandler.h"
 #include "ui/mainwindow/FolderAndLinkActions.h"
 #include "ui/mainwindow/HiddenMenuBarKeys.h"
 #include "ui/mainwindow/InstanceActions.h"
 #include "ui/mainwindow/MainWindowHost.h"
 #include "ui/mainwindow/NewsBar.h"
 #include "ui/mainwindow/UndoTrashNotice.h"
-#include "ui/resourcepages/LocalResourceImporter.h"
 #include "ui/themes/ThemeManager.h"
 #include "ui/util/KonamiCode.h"
 #include "ui/widgets/LabeledToolButton.h"
@@ -65,9 +64,7 @@ MainWindow::MainWindow(MainWindowHost* host, QWidget* parent)
     setAccessibleName(BuildConfig.displayName);
 
     m_instanceActions = new InstanceActions(m_host, this, m_ui->actionUndoTrashInstance);
-    m_resourceImporter = new LocalResourceImporter(m_host->instances(), m_host->settings(), m_host->icons(), this);
-    connect(m_resourceImporter, &LocalResourceImporter::notAResource, this,
-            [this](const QString& path) { showNotImported({path}); });
+    m_droppedUrls = new DroppedUrlHandler(m_host, this, m_instanceActions);
     connectActions();
     buildInstanceToolBar();
     buildMainToolBar();
@@ -413,45 +410,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
 
 void MainWindow::processURLs(const QList<QUrl>& urls)
 {
-    QStringList notImported;
-    for (QUrl url : urls) {
-        if (url.isEmpty() || url.toString().trimmed().isEmpty())
-            continue;
-        qDebug() << "Processing" << url;
-        if (url.scheme().isEmpty())
-            url.setScheme("file");
-        if (url.isLocalFile()) {
-            const QString path = QDir::toNativeSeparators(url.toLocalFile());
-            if (path.isEmpty() || !QFileInfo::exists(path)) {
-                qDebug() << "Ignoring invalid path" << path;
-                continue;
-            }
-            m_resourceImporter->import(path);
-            continue;
-        }
-        if (url.scheme() == BuildConfig.binaryName) {
-            QVariantMap reply;
-            for (const auto& [key, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded))
-                reply.insert(key, value);
-            m_host->deliverSignInReply(reply);
-            continue;
-        }
-        qWarning() << "Cannot import" << url.toString() << ": importing is not available in this launcher build yet";
-        notImported << url.toString();
-    }
-    if (!notImported.isEmpty())
-        showNotImported(notImported);
-}
-
-void MainWindow::showNotImported(const QStringList& sources)
-{
-    auto* box = new QMessageBox(QMessageBox::Warning, tr("Import not available"),
-                                tr("This version of the launcher cannot import instances, packs or resources yet. "
-                                   "Nothing was imported from:\n%1")
-                                    .arg(sources.join('\n')),
-                                QMessageBox::Ok, this);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
+    m_droppedUrls->process(urls);
 }
 
 // Selection

@@ -12,6 +12,7 @@
 class AccountsMenu;
 class BaseInstance;
 class HiddenMenuBarKeys;
+class DroppedUrlHandler;
 class InstanceActions;
 class InstanceProxyModel;
 class InstanceView;
@@ -19,7 +20,6 @@ class KonamiCode;
 class LabeledToolButton;
 class ListViewDelegate;
 class MainWindowHost;
-class LocalResourceImporter;
 class NewsBar;
 class QLabel;
 class QToolButton;
@@ -103,12 +103,11 @@ private:
     void setInstanceActionsEnabled(bool enabled);
     void activateInstance(BaseInstance* instance, LaunchMode mode = LaunchMode::Normal);
     QString setting(const char* key) const;
-    void showNotImported(const QStringList& sources);
 
     MainWindowHost* m_host;
     std::unique_ptr<Ui_MainWindow> m_ui;
     InstanceActions* m_instanceActions = nullptr;
-    LocalResourceImporter* m_resourceImporter = nullptr;
+    DroppedUrlHandler* m_droppedUrls = nullptr;
     AccountsMenu* m_accountsMenu = nullptr;
     InstanceView* m_instanceView = nullptr;
     ListViewDelegate* m_tileDelegate = nullptr;
