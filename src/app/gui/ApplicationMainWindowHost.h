@@ -23,6 +23,9 @@ public:
     QString dataFolderForShortcuts() const override;
     QList<NewInstancePageMaker> newInstancePages() const override;
     QIcon logo() const override;
+    QNetworkAccessManager* network() const override;
+    QString dataFolder() const override;
+    std::shared_ptr<TokenVault> tokenVault() const override;
 
     bool launch(BaseInstance* instance, LaunchMode mode) override;
     InstanceLaunchMenu::ProfilerMap profilers() const override;

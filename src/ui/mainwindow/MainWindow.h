@@ -20,6 +20,7 @@ class LabeledToolButton;
 class ListViewDelegate;
 class MainWindowHost;
 class QLabel;
+class QuillmerePack;
 class QToolButton;
 class Ui_MainWindow;
 class UndoTrashNotice;
@@ -43,6 +44,8 @@ public:
     InstanceView* instanceView() const { return m_instanceView; }
     BaseInstance* selectedInstance() const { return m_selectedInstance; }
     InstanceActions* instanceActions() const { return m_instanceActions; }
+    // Null when the host offers no network.
+    QuillmerePack* quillmerePack() const { return m_pack; }
 
     QMenu* createPopupMenu() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -93,6 +96,7 @@ private:
     void buildMainToolBar();
     void buildInstanceView();
     void buildAccountsMenu();
+    void buildCommunity();
     void setInstanceActionsEnabled(bool enabled);
     void activateInstance(BaseInstance* instance, LaunchMode mode = LaunchMode::Normal);
     QString setting(const char* key) const;
@@ -116,4 +120,5 @@ private:
     // Owned by the instance list, which may drop it at any reload.
     QPointer<BaseInstance> m_selectedInstance;
     QString m_selectedIconKey;
+    QuillmerePack* m_pack = nullptr;
 };
