@@ -12,12 +12,16 @@
 #include <QMessageBox>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <algorithm>
 
 #include "accounts/AccountList.h"
 #include "base/BuildConfig.h"
+#include "community/pack/QuillmerePack.h"
+#include "community/session/QuillmereOrigin.h"
+#include "community/session/QuillmereSession.h"
 #include "instances/BaseInstance.h"
 #include "instances/IconList.h"
 #include "instances/InstanceList.h"
@@ -144,6 +148,7 @@ MainWindow::MainWindow(MainWindowHost* host, QWidget* parent)
     buildAccountsMenu();
     m_newsBar = new NewsBar(m_host, m_ui->newsToolBar, m_ui->actionMoreNews, this);
     buildUpdateAction();
+    buildCommunity();
 
     setMinimumSize(1000, 680);
     resize(1120, 760);
@@ -164,6 +169,30 @@ MainWindow::MainWindow(MainWindowHost* host, QWidget* parent)
 }
 
 MainWindow::~MainWindow() = default;
+
+void MainWindow::buildCommunity()
+{
+    QNetworkAccessManager* network = m_host->network();
+    if (!network)
+        return;
+    SettingsObject* settings = m_host->settings();
+    InstanceList* instances = m_host->instances();
+    const QUrl origin = Quillmere::siteOrigin(settings);
+    // Reached only through its connections; the window's children end with it.
+    auto* session = new QuillmereSession({network, origin, m_host->tokenVault()}, this);
+    session->setFrench(settings->get("Language").toString().startsWith("fr"));
+    connect(session, &QuillmereSession::browserRequested, this, [this](const QUrl& url) { m_host->openUrl(url); });
+    QTimer::singleShot(0, session, [session, folder = m_host->dataFolder()] { session->restore(folder); });
+    // The pack is not updated while a game of any instance runs.
+    auto updatesAllowed = [instances] {
+        for (int row = 0; row < instances->count(); ++row) {
+            if (instances->at(row)->isRunning())
+                return false;
+        }
+        return true;
+    };
+    m_pack = new QuillmerePack({settings, network, instances, origin, updatesAllowed, m_host->communityImport()}, this);
+}
 
 void MainWindow::connectActions()
 {

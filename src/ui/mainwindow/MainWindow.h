@@ -22,6 +22,7 @@ class ListViewDelegate;
 class MainWindowHost;
 class NewsBar;
 class QLabel;
+class QuillmerePack;
 class QToolButton;
 class Ui_MainWindow;
 class UndoTrashNotice;
@@ -46,6 +47,8 @@ public:
     InstanceView* instanceView() const { return m_instanceView; }
     BaseInstance* selectedInstance() const { return m_selectedInstance; }
     InstanceActions* instanceActions() const { return m_instanceActions; }
+    // Null when the host offers no network.
+    QuillmerePack* quillmerePack() const { return m_pack; }
 
     QMenu* createPopupMenu() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -100,6 +103,7 @@ private:
     void buildInstanceView();
     void buildAccountsMenu();
     void buildUpdateAction();
+    void buildCommunity();
     void setInstanceActionsEnabled(bool enabled);
     void activateInstance(BaseInstance* instance, LaunchMode mode = LaunchMode::Normal);
     QString setting(const char* key) const;
@@ -125,4 +129,5 @@ private:
     // Owned by the instance list, which may drop it at any reload.
     QPointer<BaseInstance> m_selectedInstance;
     QString m_selectedIconKey;
+    QuillmerePack* m_pack = nullptr;
 };
