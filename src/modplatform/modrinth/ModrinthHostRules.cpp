@@ -32,6 +32,15 @@ QString apiBaseUrl(const Net::Context& net)
     return net.apiHosts().base(apiServiceName, BuildConfig.modrinthProductionUrl);
 }
 
+QStringList trustedDownloadHosts(const Net::Context& net)
+{
+    QStringList hosts = BuildConfig.trustedDownloadHosts;
+    const QString files = QUrl(net.apiHosts().base(filesServiceName, "https://" + BuildConfig.modrinthCdnHost)).host();
+    if (!files.isEmpty() && !hosts.contains(files))
+        hosts.append(files);
+    return hosts;
+}
+
 QString apiToken(const SettingsObject* settings)
 {
     const QString token = settings ? settings->get("ModrinthToken").toString() : QString();
@@ -62,6 +71,7 @@ void registerHostRules(Net::HostRules& rules, const SettingsObject* settings, co
 void registerHosts(Net::Context& context, const SettingsObject* settings, const Hosts& hosts)
 {
     context.apiHosts().setBase(apiServiceName, hosts.api);
+    context.apiHosts().setBase(filesServiceName, hosts.files);
     registerHostRules(context.hostRules(), settings, hosts);
 }
 }  // namespace Modrinth

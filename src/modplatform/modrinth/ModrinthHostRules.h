@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 class SettingsObject;
 
@@ -27,12 +28,16 @@ struct Hosts
     static Hosts fromSettings(const SettingsObject* settings);
 };
 
-// The name the API's base address is registered under in the network context.
+// The names the API's and the file host's base addresses are registered under in the network context.
 inline constexpr const char* apiServiceName = "modrinth";
+inline constexpr const char* filesServiceName = "modrinth-files";
 
 // The base address every request of the Modrinth client starts with, without a trailing slash: the one the
 // network context registered, else the build constant.
 QString apiBaseUrl(const Net::Context& net);
+
+// The hosts whose download addresses a pack may list: the build's list and the registered file host.
+QStringList trustedDownloadHosts(const Net::Context& net);
 
 // The "ModrinthToken" setting; a null text when none is set, so callers can tell "none" from "empty".
 QString apiToken(const SettingsObject* settings);
