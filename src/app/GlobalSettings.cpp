@@ -9,6 +9,7 @@
 
 #include "app/LauncherSettingsObject.h"
 #include "logs/LogModel.h"
+#include "modpacks/atlauncher/ATLauncherUrls.h"
 #include "platform/FontWarmUp.h"
 #include "platform/HardwareInfo.h"
 #include "util/SysInfo.h"
@@ -235,6 +236,14 @@ void registerGlobalSettings(LauncherSettingsObject* settings, const GlobalSettin
     // Hidden: it points the CurseForge client, and the key with it, at another server.
     settings->registerSetting("FlameAPIURLOverride", QString());
     checkUrlOverride(settings, "FlameAPIURLOverride");
+    // Hidden: it points the Technic pack browser at another server.
+    settings->registerSetting("TechnicAPIURLOverride", QString());
+    checkUrlOverride(settings, "TechnicAPIURLOverride");
+    // Hidden: they point the ATLauncher pack downloads and API at other servers.
+    for (const SettingKey<QString>* atlOverride : {&ATLauncher::downloadUrlOverride, &ATLauncher::apiUrlOverride}) {
+        atlOverride->registerOn(*settings);
+        checkUrlOverride(settings, atlOverride->name());
+    }
     // Hidden: they point the Microsoft sign-in at other servers.
     for (const char* signInOverride :
          {"MicrosoftLoginURLOverride", "XboxUserAuthURLOverride", "XboxXstsURLOverride", "GameServicesURLOverride"}) {

@@ -259,8 +259,10 @@ bool ArchiveReader::File::writeFile(archive* out,
     return finished >= ARCHIVE_WARN;
 }
 
-ArchiveReader::File::FolderWrite ArchiveReader::File::writeFileBelow(Platform::ConfinedFolder& folder,
-                                                                     const QString& relative)
+ArchiveReader::File::FolderWrite ArchiveReader::File::writeFileBelow(
+    Platform::ConfinedFolder& folder,
+    const QString& relative,
+    const std::function<bool(qint64 size, QString& stopReason)>& beforeBlock)
 {
     m_writeError.clear();
     Platform::ConfinedFolder::File out = folder.createFile(relative, usablePermissions(m_entry, false));
@@ -284,6 +286,12 @@ ArchiveReader::File::FolderWrite ArchiveReader::File::writeFileBelow(Platform::C
         if (readResult < ARCHIVE_OK) {
             qWarning() << "Reading" << filename() << "stopped early:" << error();
             break;
+        }
+        QString stopReason;
+        if (beforeBlock && !beforeBlock(qint64(size), stopReason)) {
+            out.close();
+            folder.removeFile(relative);
+            return failed(stopReason);
         }
         if (!out.writeAt(block, qint64(size), offset))
             return failed(out.errorString());

@@ -62,7 +62,11 @@ public:
         // times the disk writer would give it. NotCreated: nothing was written because the file could not be
         // made there (a link on the way, a folder of that name), so the disk writer may take the entry and
         // apply its own rules.
-        FolderWrite writeFileBelow(Platform::ConfinedFolder& folder, const QString& relative);
+        // `beforeBlock`, when set, is asked before each block with its size; false stops the write as failed, with
+        // `stopReason` as the write error.
+        FolderWrite writeFileBelow(Platform::ConfinedFolder& folder,
+                                   const QString& relative,
+                                   const std::function<bool(qint64 size, QString& stopReason)>& beforeBlock = {});
 
     private:
         friend class ArchiveReader;

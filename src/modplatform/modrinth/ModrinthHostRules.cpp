@@ -32,10 +32,15 @@ QString apiBaseUrl(const Net::Context& net)
     return net.apiHosts().base(apiServiceName, BuildConfig.modrinthProductionUrl);
 }
 
+QString filesBaseUrl(const Net::Context& net)
+{
+    return net.apiHosts().base(filesServiceName, Hosts::builtIn().files);
+}
+
 QStringList trustedDownloadHosts(const Net::Context& net)
 {
     QStringList hosts = BuildConfig.trustedDownloadHosts;
-    const QString files = QUrl(net.apiHosts().base(filesServiceName, "https://" + BuildConfig.modrinthCdnHost)).host();
+    const QString files = QUrl(filesBaseUrl(net)).host();
     if (!files.isEmpty() && !hosts.contains(files))
         hosts.append(files);
     return hosts;
