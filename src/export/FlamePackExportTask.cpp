@@ -204,6 +204,17 @@ void FlamePackExportTask::readFingerprintMatches(const QByteArray& response)
         emitFailed(error.errorString());
         return;
     }
+    for (const auto& [path, file] : matchedFiles(document, m_pendingHashes).asKeyValueRange())
+        m_resolvedFiles.insert(path, file);
+    m_pendingHashes.clear();
+    getProjectsInfo();
+}
+
+QMap<QString, FlamePackExportTask::ResolvedFile> FlamePackExportTask::matchedFiles(
+    const QJsonDocument& document,
+    const QMap<QString, HashInfo>& pending)
+{
+    QMap<QString, ResolvedFile> resolved;
     try {
         const QJsonObject root = Json::requireObject(document);
         const QJsonObject data = Json::requireIsType<QJsonObject>(root, "data");
@@ -218,25 +229,23 @@ void FlamePackExportTask::readFingerprintMatches(const QByteArray& response)
                 break;
             }
             const QString fingerprint = QString::number(file.value("fileFingerprint").toInteger());
-            const auto pending = m_pendingHashes.constFind(fingerprint);
-            if (pending == m_pendingHashes.cend()) {
+            const auto entry = pending.constFind(fingerprint);
+            if (entry == pending.cend()) {
                 qWarning() << "Invalid fingerprint from the API response.";
                 continue;
             }
-            setStatus(tr("Parsing API response from CurseForge for '%1'...").arg(pending->name));
             if (!file.value("isAvailable").toBool(false))
                 continue;
             const int projectId = Json::requireIsType<int>(file, "modId");
             const int fileId = Json::requireIsType<int>(file, "id");
+            // The manifest can only name a file by positive ids.
             if (projectId > 0 && fileId > 0)
-                m_resolvedFiles.insert(pending->path,
-                                       {projectId, fileId, pending->enabled, pending->isMod, {}, {}, {}});
+                resolved.insert(entry->path, {projectId, fileId, entry->enabled, entry->isMod, {}, {}, {}});
         }
     } catch (const Json::JsonException& e) {
         qDebug() << e.cause() << document.toJson(QJsonDocument::Compact);
     }
-    m_pendingHashes.clear();
-    getProjectsInfo();
+    return resolved;
 }
 
 void FlamePackExportTask::getProjectsInfo()

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -65,6 +66,11 @@ public:
     // `net` (not owned) outlives the task.
     FlamePackExportTask(FlamePackExportOptions&& options, const Net::Context& net);
     ~FlamePackExportTask() override;
+
+    // The files CurseForge's fingerprint reply names for the pending fingerprints, by path; what was read
+    // before a malformed part stays.
+    static QMap<QString, ResolvedFile> matchedFiles(const QJsonDocument& document,
+                                                    const QMap<QString, HashInfo>& pending);
 
     QByteArray generateIndex() const;
     QByteArray generateHTML() const;

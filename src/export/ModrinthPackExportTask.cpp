@@ -9,7 +9,6 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QUrl>
-#include <cmath>
 
 #include "archive/ExportToZipTask.h"
 #include "archive/OvxZip.h"
@@ -256,8 +255,20 @@ void ModrinthPackExportTask::parseApiResponse(const QByteArray& response)
         emitFailed(tr("Failed to parse versions response: %1").arg(e.cause()));
         return;
     }
-    const QJsonObject versions = document.object();
-    for (auto it = m_pendingHashes.cbegin(); it != m_pendingHashes.cend(); ++it) {
+    const QMap<QString, ResolvedFile> found = readVersionFiles(document.object(), m_pendingHashes, m_trustedHosts);
+    for (auto it = found.cbegin(); it != found.cend(); ++it)
+        m_resolvedFiles.insert(it.key(), it.value());
+    m_pendingHashes.clear();
+    buildZip();
+}
+
+QMap<QString, ModrinthPackExportTask::ResolvedFile> ModrinthPackExportTask::readVersionFiles(
+    const QJsonObject& versions,
+    const QMap<QString, QString>& pending,
+    const QStringList& trustedHosts)
+{
+    QMap<QString, ResolvedFile> resolved;
+    for (auto it = pending.cbegin(); it != pending.cend(); ++it) {
         const QJsonObject version = versions.value(it.value()).toObject();
         if (version.isEmpty())
             continue;
@@ -269,18 +280,15 @@ void ModrinthPackExportTask::parseApiResponse(const QByteArray& response)
             // Only a download the importer can trust and check becomes an entry; anything else stays in the pack.
             const QString sha1 = hashes.value("sha1").toString();
             const QUrl url(file.value("url").toString(), QUrl::StrictMode);
-            const QJsonValue size = file.value("size");
-            const double sizeValue = size.toDouble(-1);
-            if (isSha1Hex(sha1) && isWebUrlOn(url, m_trustedHosts) && size.isDouble() && sizeValue >= 0 &&
-                sizeValue == std::floor(sizeValue) && sizeValue < 9.0e15) {
-                m_resolvedFiles.insert(it.key(), {sha1, it.value(), QString::fromLatin1(url.toEncoded()),
-                                                  qint64(sizeValue), ModPlatform::Side::NoSide});
-            }
+            const std::optional<qint64> size = Json::toWholeNumber(file.value("size"));
+            if (isSha1Hex(sha1) && isWebUrlOn(url, trustedHosts) && size && *size >= 0 &&
+                double(*size) == file.value("size").toDouble())
+                resolved.insert(it.key(), {sha1, it.value(), QString::fromLatin1(url.toEncoded()), *size,
+                                           ModPlatform::Side::NoSide});
             break;
         }
     }
-    m_pendingHashes.clear();
-    buildZip();
+    return resolved;
 }
 
 void ModrinthPackExportTask::buildZip()

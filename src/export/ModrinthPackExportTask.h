@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonObject>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -55,6 +56,11 @@ public:
 
     // The hosts whose addresses may stand in the index.
     static QStringList trustedHosts(const Net::Context& net);
+    // The entries Modrinth's reply to a look-up by SHA-512 gives for the pending files (relative path to
+    // SHA-512): only downloads on a trusted http(s) host with a SHA-1 and a whole, non-negative size.
+    static QMap<QString, ResolvedFile> readVersionFiles(const QJsonObject& versions,
+                                                        const QMap<QString, QString>& pending,
+                                                        const QStringList& trustedHosts);
 
 public Q_SLOTS:
     bool abort() override;

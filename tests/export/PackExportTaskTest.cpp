@@ -174,6 +174,71 @@ private Q_SLOTS:
         QCOMPARE(charlie.value("env").toObject(), (QJsonObject{{"client", "optional"}, {"server", "optional"}}));
     }
 
+    void modrinthReplyEntries_data()
+    {
+        QTest::addColumn<QJsonValue>("url");
+        QTest::addColumn<QJsonValue>("sha1");
+        QTest::addColumn<QJsonValue>("size");
+        QTest::addColumn<bool>("resolved");
+        const QJsonValue sha1(QString(40, 'a'));
+        QTest::newRow("trusted, beyond 32 bits")
+            << QJsonValue("https://cdn.modrinth.com/a.jar") << sha1 << QJsonValue(5000000000.0) << true;
+        QTest::newRow("local file") << QJsonValue("file:///etc/passwd") << sha1 << QJsonValue(1) << false;
+        QTest::newRow("other host") << QJsonValue("https://evil.invalid/a.jar") << sha1 << QJsonValue(1) << false;
+        QTest::newRow("plain http on a trusted host")
+            << QJsonValue("http://cdn.modrinth.com/a.jar") << sha1 << QJsonValue(1) << true;
+        QTest::newRow("no sha1") << QJsonValue("https://cdn.modrinth.com/a.jar") << QJsonValue() << QJsonValue(1)
+                                 << false;
+        QTest::newRow("short sha1") << QJsonValue("https://cdn.modrinth.com/a.jar") << QJsonValue("abc")
+                                    << QJsonValue(1) << false;
+        QTest::newRow("no size") << QJsonValue("https://cdn.modrinth.com/a.jar") << sha1 << QJsonValue() << false;
+        QTest::newRow("negative size") << QJsonValue("https://cdn.modrinth.com/a.jar") << sha1 << QJsonValue(-4)
+                                       << false;
+        QTest::newRow("fractional size") << QJsonValue("https://cdn.modrinth.com/a.jar") << sha1 << QJsonValue(1.5)
+                                         << false;
+    }
+    // An index entry needs a download an importer can trust and check.
+    void modrinthReplyEntries()
+    {
+        QFETCH(QJsonValue, url);
+        QFETCH(QJsonValue, sha1);
+        QFETCH(QJsonValue, size);
+        QFETCH(bool, resolved);
+        const QString sha512 = sha("x", QCryptographicHash::Sha512);
+        QJsonObject hashes{{"sha512", sha512}};
+        if (!sha1.isNull())
+            hashes["sha1"] = sha1;
+        QJsonObject file{{"hashes", hashes}, {"url", url}};
+        if (!size.isNull())
+            file["size"] = size;
+        const QJsonObject reply{{sha512, QJsonObject{{"files", QJsonArray{file}}}}};
+        const auto found =
+            ModrinthPackExportTask::readVersionFiles(reply, {{"mods/x.jar", sha512}}, {"cdn.modrinth.com"});
+        QCOMPARE(found.contains("mods/x.jar"), resolved);
+        if (resolved)
+            QCOMPARE(double(found.value("mods/x.jar").size), size.toDouble());
+    }
+
+    void curseForgeMatchesNeedPositiveIds()
+    {
+        const QMap<QString, FlamePackExportTask::HashInfo> pending{{"11", {"a", "/g/a.jar", true, true}},
+                                                                   {"22", {"b", "/g/b.jar", false, true}},
+                                                                   {"33", {"c", "/g/c.jar", true, true}}};
+        const auto match = [](qint64 fingerprint, int project, int file, bool available) {
+            return QJsonObject{{"file", QJsonObject{{"id", file},
+                                                    {"modId", project},
+                                                    {"fileFingerprint", double(fingerprint)},
+                                                    {"isAvailable", available}}}};
+        };
+        const QJsonDocument reply(QJsonObject{
+            {"data", QJsonObject{{"exactMatches", QJsonArray{match(11, 7, 70, true), match(22, 0, 80, true),
+                                                             match(33, 9, 90, false), match(44, 5, 50, true)}}}}});
+        const auto found = FlamePackExportTask::matchedFiles(reply, pending);
+        QCOMPARE(QStringList(found.keys()), QStringList{"/g/a.jar"});
+        QCOMPARE(found.value("/g/a.jar").projectId, 7);
+        QCOMPARE(found.value("/g/a.jar").fileId, 70);
+    }
+
     void modrinthRefusesAReplyThatIsNoJson()
     {
         ExportFixture fixture;
