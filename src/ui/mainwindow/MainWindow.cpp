@@ -75,6 +75,8 @@ MainWindow::MainWindow(MainWindowHost* host, QWidget* parent)
 
     auto* exportMenu = new QMenu(this);
     exportMenu->addAction(m_ui->actionExportInstanceZip);
+    exportMenu->addAction(m_ui->actionExportInstanceMrPack);
+    exportMenu->addAction(m_ui->actionExportInstanceFlamePack);
     m_ui->actionExportInstance->setMenu(exportMenu);
 
     m_ui->actionViewJavaFolder->setEnabled(BuildConfig.javaDownloadsEnabled);
@@ -205,6 +207,8 @@ void MainWindow::connectActions()
     connect(form.actionChangeInstIcon, &QAction::triggered, commands, &InstanceActions::changeIcon);
     connect(form.actionChangeInstGroup, &QAction::triggered, commands, &InstanceActions::changeGroup);
     connect(form.actionExportInstanceZip, &QAction::triggered, commands, &InstanceActions::exportZip);
+    connect(form.actionExportInstanceMrPack, &QAction::triggered, commands, &InstanceActions::exportModrinthPack);
+    connect(form.actionExportInstanceFlamePack, &QAction::triggered, commands, &InstanceActions::exportFlamePack);
     connect(form.actionCreateInstanceShortcut, &QAction::triggered, commands, &InstanceActions::createShortcut);
     connect(form.actionEditInstance, &QAction::triggered, commands, &InstanceActions::edit);
     connect(form.actionViewSelectedInstFolder, &QAction::triggered, commands, &InstanceActions::openFolder);
