@@ -14,6 +14,7 @@
 #include "instances/InstanceList.h"
 #include "minecraft/MinecraftInstance.h"
 #include "ui/dialogs/NewInstanceDialog.h"
+#include "ui/dialogs/NewInstancePages.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/resourcepages/ImportResourceDialog.h"
 #include "ui/resourcepages/LocalResourceImporter.h"
@@ -104,6 +105,8 @@ private Q_SLOTS:
         GameServicesFixture services(data.path());
         QVERIFY(services.isValid());
         TestMainWindowHost host({}, services.gameType());
+        // The import page is where the file lands.
+        host.pages = NewInstancePages::standard(0, *services.net(), *services.metadata());
         MainWindow window(&host);
         QSignalSpy handled(window.findChild<LocalResourceImporter*>(), &LocalResourceImporter::handled);
         QFile text(files.filePath("notes.txt"));
@@ -116,7 +119,8 @@ private Q_SLOTS:
             auto* dialog = qobject_cast<NewInstanceDialog*>(modal);
             if (!dialog)
                 return false;
-            importText = dialog->findChild<QLineEdit*>("modpackEdit")->text();
+            if (auto* edit = dialog->findChild<QLineEdit*>("modpackEdit"))
+                importText = edit->text();
             dialog->reject();
             return true;
         });
