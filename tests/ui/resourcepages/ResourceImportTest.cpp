@@ -1,4 +1,5 @@
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
 #include <QSignalSpy>
@@ -13,6 +14,7 @@
 #include "instances/InstanceList.h"
 #include "minecraft/MinecraftInstance.h"
 #include "ui/dialogs/NewInstanceDialog.h"
+#include "ui/dialogs/NewInstancePages.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/resourcepages/ImportResourceDialog.h"
 #include "ui/resourcepages/LocalResourceImporter.h"
@@ -103,6 +105,8 @@ private Q_SLOTS:
         GameServicesFixture services(data.path());
         QVERIFY(services.isValid());
         TestMainWindowHost host({}, services.gameType());
+        // The import page is where the file lands.
+        host.pages = NewInstancePages::standard(0, *services.net(), *services.metadata());
         MainWindow window(&host);
         QSignalSpy handled(window.findChild<LocalResourceImporter*>(), &LocalResourceImporter::handled);
         QFile text(files.filePath("notes.txt"));
@@ -110,12 +114,13 @@ private Q_SLOTS:
         text.write("plain");
         text.close();
         ModalAnswerer answerer;
-        int dialogs = 0;
-        answerer.then([&dialogs](QWidget* modal) {
+        QString importText;
+        answerer.then([&importText](QWidget* modal) {
             auto* dialog = qobject_cast<NewInstanceDialog*>(modal);
             if (!dialog)
                 return false;
-            ++dialogs;
+            if (auto* edit = dialog->findChild<QLineEdit*>("modpackEdit"))
+                importText = edit->text();
             dialog->reject();
             return true;
         });
@@ -124,7 +129,7 @@ private Q_SLOTS:
         QVERIFY(handled.wait(10000));
         QCOMPARE(handled.size(), 1);
         QCOMPARE(answerer.remaining(), 0);
-        QCOMPARE(dialogs, 1);
+        QCOMPARE(importText, QDir::toNativeSeparators(text.fileName()));
     }
 };
 
