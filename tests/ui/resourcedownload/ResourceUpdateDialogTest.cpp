@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
@@ -20,9 +21,12 @@
 #include "NetTestFixture.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
+#include "archive/Hashing.h"
+#include "modplatform/modrinth/ModrinthHostRules.h"
 #include "resources/ModFolderModel.h"
 #include "ui/dialogs/ChooseProviderDialog.h"
 #include "ui/resourcedownload/ResourceUpdateDialog.h"
+#include "ui/resourcedownload/ResourceUpdateFlow.h"
 #include "ui/widgets/ScrollMessageBox.h"
 
 namespace {
@@ -42,6 +46,7 @@ public:
     QStringList questions;
     QStringList reports;
     QStringList messages;
+    int reviews = 0;
 
 private:
     void answer()
@@ -55,6 +60,9 @@ private:
             if (m_tickOption)
                 report->findChild<QCheckBox*>("optionCheckBox")->setChecked(true);
             m_acceptReports ? report->accept() : report->reject();
+        } else if (auto* review = qobject_cast<ResourceUpdateDialog*>(modal)) {
+            ++reviews;
+            review->accept();
         } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             messages.append(box->windowTitle() + "|" + box->text());
             box->accept();
@@ -207,6 +215,91 @@ private Q_SLOTS:
         QCOMPARE(answers.messages.size(), 1);
         QVERIFY(answers.messages.first().startsWith("Error|"));
         QCOMPARE(m_net->server()->requests().size(), 0);
+    }
+
+    void theFlowSaysWhatIsUpToDate_data()
+    {
+        QTest::addColumn<int>("candidates");
+        QTest::addColumn<bool>("fromSelection");
+        QTest::addColumn<bool>("metadataDisabled");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("one candidate") << 1 << true << false << "Update checker|'m0' is up-to-date! :)";
+        QTest::newRow("the selection") << 2 << true << false << "Update checker|All selected mods are up-to-date! :)";
+        QTest::newRow("the whole folder") << 2 << false << false << "Update checker|All mods are up-to-date! :)";
+        QTest::newRow("metadata disabled")
+            << 2 << false << true << "Error|Mod updates are unavailable when metadata is disabled!";
+    }
+    void theFlowSaysWhatIsUpToDate()
+    {
+        QFETCH(int, candidates);
+        QFETCH(bool, fromSelection);
+        QFETCH(bool, metadataDisabled);
+        QFETCH(QString, message);
+        withGame();
+        m_games->globalSettings()->registerSetting("ModMetadataDisabled", false);
+        m_games->globalSettings()->set("ModMetadataDisabled", metadataDisabled);
+        QJsonObject answer;
+        for (int i = 0; i < candidates; ++i) {
+            const QString hash = digest(char('a' + i));
+            candidate(QString("m%1.jar").arg(i), record(QString("m%1").arg(i), hash));
+            QJsonObject file = ModrinthFixtures::file(QString("m%1.jar").arg(i), true);
+            file.insert("hashes", QJsonObject{{"sha512", hash}});
+            answer.insert(
+                hash, ModrinthFixtures::version(QString("v%1").arg(i), QString("p-m%1").arg(i), "2024-01-10", {file}));
+        }
+        m_modrinth->serveJson("POST", "/version_files/update", ModrinthFixtures::bytes(answer));
+        RunAnswers answers("confirmOneButton", true, false);
+        ResourceUpdateFlow::run(&m_parent, {ResourceUpdateFlow::Kind::Mods,
+                                            m_instance.get(),
+                                            &*m_folder,
+                                            m_candidates,
+                                            fromSelection,
+                                            false,
+                                            {ModPlatform::Fabric}});
+        QCOMPARE(answers.messages, QStringList{message});
+        QCOMPARE(answers.reviews, 0);
+    }
+
+    void theFlowRunsTheTickedDownloads()
+    {
+        withGame();
+        Modrinth::registerHosts(
+            *m_net->context(), nullptr,
+            {m_modrinth->baseUrl(), "https://staging-api.modrinth.invalid", m_net->server()->url("/").toString()});
+        const QByteArray oldBytes = "old jar", newBytes = "new jar";
+        writeFile(m_mods.filePath("mod-1.0.jar"), oldBytes);
+        Packwiz::V1::Mod old = record("mod", Hashing::hash(oldBytes, Hashing::Sha512));
+        old.filename = "mod-1.0.jar";
+        old.mode = "url";
+        old.url = QUrl("https://cdn.modrinth.invalid/data/p-mod/mod-1.0.jar");
+        QVERIFY(Packwiz::V1::updateModIndex(m_folder->indexDir(), old));
+        QSignalSpy loaded(&*m_folder, &ResourceFolderModel::updateFinished);
+        QVERIFY(m_folder->update());
+        QVERIFY(loaded.wait(10000));
+        m_candidates = m_folder->allResources();
+
+        m_net->server()->route("GET", "/files/mod-1.1.jar", LoopbackHttpServer::Response::ok(newBytes));
+        QJsonObject file =
+            ModrinthFixtures::file("mod-1.1.jar", true, m_net->server()->url("/files/mod-1.1.jar").toString());
+        file.insert("hashes", QJsonObject{{"sha512", Hashing::hash(newBytes, Hashing::Sha512)}});
+        QJsonObject version = ModrinthFixtures::version("v2", "p-mod", "2024-02-01", {file});
+        m_modrinth->serveJson("POST", "/version_files/update",
+                              ModrinthFixtures::bytes(QJsonObject{{old.hash, version}}));
+
+        RunAnswers answers("confirmOneButton", true, false);
+        LogCapture log;
+        ResourceUpdateFlow::run(&m_parent, {ResourceUpdateFlow::Kind::Mods,
+                                            m_instance.get(),
+                                            &*m_folder,
+                                            m_candidates,
+                                            false,
+                                            false,
+                                            {ModPlatform::Fabric}});
+        QCOMPARE(answers.reviews, 1);
+        QVERIFY(answers.messages.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(m_mods.filePath("mod-1.0.jar")), 5000);
+        QCOMPARE(readFile(m_mods.filePath("mod-1.1.jar")), newBytes);
+        QCOMPARE(Packwiz::V1::getIndexForMod(m_folder->indexDir(), QString("mod")).filename, QString("mod-1.1.jar"));
     }
 
 private:
