@@ -12,6 +12,7 @@
 class AccountsMenu;
 class BaseInstance;
 class HiddenMenuBarKeys;
+class DroppedUrlHandler;
 class InstanceActions;
 class InstanceProxyModel;
 class InstanceView;
@@ -19,9 +20,9 @@ class KonamiCode;
 class LabeledToolButton;
 class ListViewDelegate;
 class MainWindowHost;
-class LocalResourceImporter;
 class NewsBar;
 class QLabel;
+class QuillmerePack;
 class QToolButton;
 class Ui_MainWindow;
 class UndoTrashNotice;
@@ -46,6 +47,8 @@ public:
     InstanceView* instanceView() const { return m_instanceView; }
     BaseInstance* selectedInstance() const { return m_selectedInstance; }
     InstanceActions* instanceActions() const { return m_instanceActions; }
+    // Null when the host offers no network.
+    QuillmerePack* quillmerePack() const { return m_pack; }
 
     QMenu* createPopupMenu() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -100,15 +103,15 @@ private:
     void buildInstanceView();
     void buildAccountsMenu();
     void buildUpdateAction();
+    void buildCommunity();
     void setInstanceActionsEnabled(bool enabled);
     void activateInstance(BaseInstance* instance, LaunchMode mode = LaunchMode::Normal);
     QString setting(const char* key) const;
-    void showNotImported(const QStringList& sources);
 
     MainWindowHost* m_host;
     std::unique_ptr<Ui_MainWindow> m_ui;
     InstanceActions* m_instanceActions = nullptr;
-    LocalResourceImporter* m_resourceImporter = nullptr;
+    DroppedUrlHandler* m_droppedUrls = nullptr;
     AccountsMenu* m_accountsMenu = nullptr;
     InstanceView* m_instanceView = nullptr;
     ListViewDelegate* m_tileDelegate = nullptr;
@@ -126,4 +129,5 @@ private:
     // Owned by the instance list, which may drop it at any reload.
     QPointer<BaseInstance> m_selectedInstance;
     QString m_selectedIconKey;
+    QuillmerePack* m_pack = nullptr;
 };

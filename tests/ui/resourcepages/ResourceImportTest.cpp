@@ -1,4 +1,5 @@
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
 #include <QSignalSpy>
@@ -12,6 +13,7 @@
 #include "TestRegistry.h"
 #include "instances/InstanceList.h"
 #include "minecraft/MinecraftInstance.h"
+#include "ui/dialogs/NewInstanceDialog.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/resourcepages/ImportResourceDialog.h"
 #include "ui/resourcepages/LocalResourceImporter.h"
@@ -94,7 +96,8 @@ private Q_SLOTS:
         QCOMPARE(shownBox(window, "No instance!") != nullptr, !choose);
     }
 
-    void otherFilesAreNotResources()
+    // A file that is no resource goes to the new-instance dialog's import page; a missing one is skipped.
+    void otherFilesAreImportedAsInstances()
     {
         QTemporaryDir data;
         QTemporaryDir files;
@@ -107,11 +110,22 @@ private Q_SLOTS:
         QVERIFY(text.open(QIODevice::WriteOnly));
         text.write("plain");
         text.close();
+        ModalAnswerer answerer;
+        QString importText;
+        answerer.then([&importText](QWidget* modal) {
+            auto* dialog = qobject_cast<NewInstanceDialog*>(modal);
+            if (!dialog)
+                return false;
+            importText = dialog->findChild<QLineEdit*>("modpackEdit")->text();
+            dialog->reject();
+            return true;
+        });
         window.processURLs(
             {QUrl::fromLocalFile(text.fileName()), QUrl::fromLocalFile(files.filePath("gone.jar")), QUrl("   ")});
         QVERIFY(handled.wait(10000));
         QCOMPARE(handled.size(), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(shownBox(window, "Import not available"), 2000);
+        QCOMPARE(answerer.remaining(), 0);
+        QCOMPARE(importText, QDir::toNativeSeparators(text.fileName()));
     }
 };
 
