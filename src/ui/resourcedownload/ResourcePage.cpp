@@ -1,7 +1,6 @@
 #include "ResourcePage.h"
 
 #include <QAbstractItemView>
-#include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -9,6 +8,7 @@
 #include <QRegularExpression>
 
 #include "ResourceDownloadDialog.h"
+#include "platform/DesktopServices.h"
 #include "settings/SettingsObject.h"
 #include "ui/pages/modplatform/ProjectItemDelegate.h"
 #include "ui/widgets/ProjectDescriptionPage.h"
@@ -456,13 +456,13 @@ void ResourcePage::openUrl(const QUrl& url)
         }
     }
     if (pageId.isEmpty() || m_externalLinksOnly) {
-        QDesktopServices::openUrl(url);
+        DesktopServices::openUrl(url);
         return;
     }
     const QString slug = match.captured(1);
     const auto current = getCurrentPack();
     if (!current || current->slug == slug) {
-        QDesktopServices::openUrl(url);
+        DesktopServices::openUrl(url);
         return;
     }
 
@@ -483,7 +483,7 @@ void ResourcePage::openUrl(const QUrl& url)
                 return;
             }
         }
-        QDesktopServices::openUrl(url);
+        DesktopServices::openUrl(url);
     });
 }
 
