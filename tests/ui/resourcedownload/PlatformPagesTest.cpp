@@ -232,6 +232,27 @@ private Q_SLOTS:
         QVERIFY(FakeModrinthApi::queryValue(dataSearch, "facets").contains("datapack"));
     }
 
+    void helpOpensTheModPlatformPage()
+    {
+        GameDownloadSetup setup("1.20.1", {"net.fabricmc.fabric-loader"});
+        QVERIFY(setup.ready());
+        serveEmptySearches(setup);
+        BrowserCatcher catcher;
+        const auto help = [](ResourceDownloadDialog& dialog) {
+            dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Help)->click();
+        };
+        ModDownloadDialog mods(&setup.parent, setup.instance->loaderModList(), setup.instance.get(), setup.services);
+        help(mods);
+        QCOMPARE(catcher.opened.size(), 1);
+        QVERIFY(catcher.opened.first().toString().contains("Mod-platform"));
+        ResourcePackDownloadDialog packs(&setup.parent, setup.instance->resourcePackList(), setup.instance.get(),
+                                         setup.services);
+        help(packs);
+        QCOMPARE(catcher.opened.size(), 1);
+        QVERIFY(searchEnds(mods.selectedPage()->model()));
+        QVERIFY(searchEnds(packs.selectedPage()->model()));
+    }
+
     void dependencyCheckFollowsItsSetting()
     {
         GameDownloadSetup setup("1.20.1", {"net.fabricmc.fabric-loader"});
