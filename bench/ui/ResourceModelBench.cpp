@@ -246,8 +246,8 @@ private:
     }
 
     // The same pages one after another, in the same order as a scrolled view asks for them, and each page's new
-    // logos six at a time as soon as the page is in, each written to a file (the model keeps them in the
-    // download cache) and decoded into a pixmap.
+    // logos six at a time as soon as the page is in (asked for before the next page), each written to a file (the model
+    // keeps them in the download cache) and decoded into a pixmap.
     static qint64 timePlain(QNetworkAccessManager& network, const QString& base)
     {
         QTemporaryDir dir;
@@ -289,9 +289,10 @@ private:
                     if (!logoUrls.contains(logoUrl))
                         logoUrls.append(logoUrl);
                 }
+                // A view paints the new rows, asking for their logos, before it asks for the next page.
+                startLogos();
                 if (++pagesIn < s_pages)
                     getPage();
-                startLogos();
             });
         };
         getPage();
