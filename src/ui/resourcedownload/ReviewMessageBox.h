@@ -44,7 +44,7 @@ public:
     void retranslateUi(const QString& resources);
 
 private slots:
-    void toggleDependencies();
+    void toggleAllDependencies();
 
 private:
     void copyCurrentItem() const;

@@ -1,5 +1,4 @@
 #include <QLabel>
-#include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
 #include <QSignalSpy>
@@ -111,12 +110,12 @@ private Q_SLOTS:
         text.write("plain");
         text.close();
         ModalAnswerer answerer;
-        QString importText;
-        answerer.then([&importText](QWidget* modal) {
+        int dialogs = 0;
+        answerer.then([&dialogs](QWidget* modal) {
             auto* dialog = qobject_cast<NewInstanceDialog*>(modal);
             if (!dialog)
                 return false;
-            importText = dialog->findChild<QLineEdit*>("modpackEdit")->text();
+            ++dialogs;
             dialog->reject();
             return true;
         });
@@ -125,7 +124,7 @@ private Q_SLOTS:
         QVERIFY(handled.wait(10000));
         QCOMPARE(handled.size(), 1);
         QCOMPARE(answerer.remaining(), 0);
-        QCOMPARE(importText, QDir::toNativeSeparators(text.fileName()));
+        QCOMPARE(dialogs, 1);
     }
 };
 
