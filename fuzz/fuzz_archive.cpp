@@ -8,6 +8,7 @@
 #include "FuzzSupport.h"
 #include "archive/ArchiveReader.h"
 #include "archive/OvxZip.h"
+#include "filesystem/ConfinedPath.h"
 
 namespace {
 bool inside(const QString& folder, const QString& path)
@@ -19,10 +20,11 @@ void checkNamesAreConfined(OvxZip::ArchiveReader& reader)
 {
     const QString root = "/base/root";
     for (const QString& name : reader.getFiles()) {
-        if (const auto place = OvxZip::confinedPath(root, name))
-            FUZZ_CHECK(inside(root, *place) && QDir::cleanPath(*place) == *place, name + " -> " + *place);
-        if (const auto place = OvxZip::confinedPath(root, name, true))
-            FUZZ_CHECK(inside(root, *place) || *place == root, name + " -> " + *place);
+        if (const FS::ConfinedPath place(root, name); place.isValid())
+            FUZZ_CHECK(inside(root, place.path()) && QDir::cleanPath(place.path()) == place.path(),
+                       name + " -> " + place.path());
+        if (const FS::ConfinedPath place(root, name, FS::ConfinedPath::AllowBase); place.isValid())
+            FUZZ_CHECK(inside(root, place.path()) || place.path() == root, name + " -> " + place.path());
     }
 }
 

@@ -1,5 +1,5 @@
 // level.dat: a world folder with any level.dat reads as a valid or invalid world without harm, and a valid
-// one renames to exactly the new name.
+// one takes exactly the new name.
 #include <QDir>
 #include <QFile>
 
@@ -19,9 +19,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     World world{QFileInfo(folder)};
     (void)world.gameType().toLogString();
     if (world.isValid() && world.rename(QStringLiteral("Renamed 😀"))) {
-        const QString renamed = QFileInfo(folder).absolutePath() + "/Renamed 😀";
-        const World again{QFileInfo(renamed)};
-        FUZZ_CHECK(again.isValid(), renamed);
+        // The folder takes a safe form of the name, so it is looked up rather than guessed.
+        const QDir saves(QFileInfo(folder).absolutePath());
+        const QStringList folders = saves.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        FUZZ_CHECK(folders.size() == 1, folders.join(", "));
+        const World again{QFileInfo(saves.filePath(folders.first()))};
+        FUZZ_CHECK(again.isValid(), folders.first());
         FUZZ_CHECK(again.name() == QStringLiteral("Renamed 😀"), again.name());
     }
     return 0;

@@ -7,13 +7,15 @@
 #include "filesystem/ConfinedPath.h"
 #include "modplatform/PlatformReplyReader.h"
 #include "modplatform/modrinth/ModrinthAPI.h"
+#include "net/NetContext.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::optional<QJsonDocument> document = PlatformReplyReader::parse(Fuzz::bytes(data, size), "fuzz", nullptr);
     if (!document)
         return 0;
-    const ModrinthAPI api;
+    const Net::Context net;
+    const ModrinthAPI api(net);
     ModPlatform::IndexedPack pack;
     PlatformReplyReader(api).projectInfo(*document, pack);
     FUZZ_CHECK(pack.slug.isEmpty() || FS::ConfinedPath::isOneName(pack.slug), pack.slug);

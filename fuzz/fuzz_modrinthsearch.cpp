@@ -6,6 +6,7 @@
 #include "filesystem/ConfinedPath.h"
 #include "modplatform/PlatformReplyReader.h"
 #include "modplatform/modrinth/ModrinthAPI.h"
+#include "net/NetContext.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -14,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::optional<QJsonDocument> document = PlatformReplyReader::parse(bytes, "fuzz", nullptr);
     if (!document)
         return 0;
-    const ModrinthAPI api;
+    const Net::Context net;
+    const ModrinthAPI api(net);
     for (const ModPlatform::IndexedPack::Ptr& pack : PlatformReplyReader(api).searchHits(*document)) {
         FUZZ_CHECK(!pack->projectId.toString().isEmpty(), pack->name);
         FUZZ_CHECK(pack->slug.isEmpty() || FS::ConfinedPath::isOneName(pack->slug), pack->slug);

@@ -9,6 +9,7 @@
 #include "modplatform/PlatformReplyReader.h"
 #include "modplatform/modrinth/ModrinthAPI.h"
 #include "modplatform/modrinth/ModrinthPackIndex.h"
+#include "net/NetContext.h"
 #include "util/Json.h"
 
 namespace {
@@ -28,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::optional<QJsonDocument> document = PlatformReplyReader::parse(Fuzz::bytes(data, size), "fuzz", nullptr);
     if (!document)
         return 0;
-    const ModrinthAPI api;
+    const Net::Context net;
+    const ModrinthAPI api(net);
     const PlatformReplyReader reader(api);
 
     const QList<ModPlatform::IndexedVersion> versions =

@@ -30,7 +30,7 @@ ICON_NAMES = [
     "about", "appearance", "cat", "centralmods", "copy", "delete", "export", "launch", "new", "proxy",
     "screenshot-placeholder", "screenshots", "settings", "viewfolder", "worlds",
     "accounts", "noaccount", "help", "tag", "rename", "shortcut", "log", "java", "minecraft", "notes", "news",
-    "star", "bug", "refresh", "launcher", "externaltools", "instance-settings", "loadermods",
+    "star", "bug", "refresh", "checkupdate", "launcher", "externaltools", "instance-settings", "loadermods",
     "discord", "matrix", "reddit-alien",
     "neoforged", "forge", "fabricmc", "quiltmc", "liteloader",
     "mojang", "adoptium", "azul", "openj9_hex_custom",
@@ -134,6 +134,9 @@ def glyph(name, fg, accent):
                 f'<path d="M15 22l-6-3M15 29H8M15 35l-6 4M33 22l6-3M33 29h7M33 35l6 4M24 17v21" {s}/>')
     if name == "refresh":
         return (f'<path d="M36 20a13 13 0 1 0 1 9" {s}/><path d="M37 10v10H27" {s}/>')
+    if name == "checkupdate":
+        return (f'<path d="M37 20a14 14 0 1 0 0 8" {s}/><path d="M38 11v9h-9" {s}/>'
+                f'<path d="M24 16v12" {s}/><path d="M18 24l6 6 6-6" {s}/><circle cx="24" cy="34" r="1" {a}/>')
     if name == "launcher":
         return (f'<rect x="8" y="8" width="32" height="32" rx="6" {s}/><path d="M20 16l12 8-12 8z" {a}/>')
     if name == "externaltools":
@@ -233,6 +236,11 @@ def make_icons():
             rel = f"icons/{theme_id}/scalable/{icon}.svg"
             write(os.path.join(ROOT, rel), svg)
             files.append(rel)
+        # Icons drawn by hand live beside the generated ones and stay listed.
+        folder = os.path.join(ROOT, "icons", theme_id, "scalable")
+        drawn = set(ICON_NAMES) | set(STATUS)
+        files += [f"icons/{theme_id}/scalable/{entry}" for entry in sorted(os.listdir(folder))
+                  if entry.endswith(".svg") and entry[:-4] not in drawn]
     return files
 
 

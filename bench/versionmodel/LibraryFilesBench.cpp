@@ -18,7 +18,7 @@ QList<Library::Ptr> makeBenchLibraries()
             library->setNatives({{"linux", "natives-linux-${arch}"}});
         if (i % 5 == 0)
             library->setRules(
-                {Rule(RuleAction::Allow, std::nullopt), Rule(RuleAction::Disallow, Rule::OsCondition{"osx", {}})});
+                {Rule(RuleAction::Allow, std::nullopt), Rule(RuleAction::Disallow, Rule::OsCondition{"osx", {}, {}})});
         if (i % 3 == 0)
             library->setRepositoryUrl("https://maven.example.org/releases/");
         libraries.append(library);

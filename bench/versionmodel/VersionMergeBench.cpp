@@ -12,7 +12,7 @@ constexpr int profileComponentCount = 5;
 constexpr int profileLibraryCount = 2000;
 
 // Java architecture, the runtime's own architecture name, system.
-const RuntimeContext linux64{"64", "amd64", "linux"};
+const RuntimeContext linux64{"64", "amd64", "linux", {}};
 
 QJsonObject download(const QString& path)
 {

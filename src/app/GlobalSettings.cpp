@@ -9,6 +9,7 @@
 
 #include "app/LauncherSettingsObject.h"
 #include "logs/LogModel.h"
+#include "modpacks/atlauncher/ATLauncherUrls.h"
 #include "platform/FontWarmUp.h"
 #include "platform/HardwareInfo.h"
 #include "util/SysInfo.h"
@@ -227,12 +228,22 @@ void registerGlobalSettings(LauncherSettingsObject* settings, const GlobalSettin
     // Hidden: it points the translation downloads at another server.
     settings->registerSetting("TranslationsURLOverride", QString());
     checkUrlOverride(settings, "TranslationsURLOverride");
+    settings->registerSetting("NewsFeedURLOverride", QString());
+    checkUrlOverride(settings, "NewsFeedURLOverride");
     // Hidden: it points the Modrinth client at another server.
     settings->registerSetting("ModrinthAPIURLOverride", QString());
     checkUrlOverride(settings, "ModrinthAPIURLOverride");
     // Hidden: it points the CurseForge client, and the key with it, at another server.
     settings->registerSetting("FlameAPIURLOverride", QString());
     checkUrlOverride(settings, "FlameAPIURLOverride");
+    // Hidden: it points the Technic pack browser at another server.
+    settings->registerSetting("TechnicAPIURLOverride", QString());
+    checkUrlOverride(settings, "TechnicAPIURLOverride");
+    // Hidden: they point the ATLauncher pack downloads and API at other servers.
+    for (const SettingKey<QString>* atlOverride : {&ATLauncher::downloadUrlOverride, &ATLauncher::apiUrlOverride}) {
+        atlOverride->registerOn(*settings);
+        checkUrlOverride(settings, atlOverride->name());
+    }
     // Hidden: they point the Microsoft sign-in at other servers.
     for (const char* signInOverride :
          {"MicrosoftLoginURLOverride", "XboxUserAuthURLOverride", "XboxXstsURLOverride", "GameServicesURLOverride"}) {

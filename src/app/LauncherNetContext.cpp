@@ -3,6 +3,7 @@
 #include "app/NetworkSettings.h"
 #include "modplatform/flame/FlameHostRules.h"
 #include "modplatform/modrinth/ModrinthHostRules.h"
+#include "modplatform/technic/TechnicHosts.h"
 #include "settings/SettingsObject.h"
 
 LauncherNetContext::LauncherNetContext(const SettingsObject* settings, HttpMetaCache* metacache)
@@ -11,6 +12,7 @@ LauncherNetContext::LauncherNetContext(const SettingsObject* settings, HttpMetaC
     // Each download source names its own hosts and the headers they may receive.
     Modrinth::registerHosts(*this, settings, Modrinth::Hosts::fromSettings(settings));
     Flame::registerHosts(*this, settings, Flame::Hosts::fromSettings(settings));
+    Technic::registerHosts(*this, settings);
 }
 
 int LauncherNetContext::numberOfConcurrentDownloads() const

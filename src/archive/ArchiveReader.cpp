@@ -259,8 +259,10 @@ bool ArchiveReader::File::writeFile(archive* out,
     return finished >= ARCHIVE_WARN;
 }
 
-ArchiveReader::File::FolderWrite ArchiveReader::File::writeFileBelow(Platform::ConfinedFolder& folder,
-                                                                     const QString& relative)
+ArchiveReader::File::FolderWrite ArchiveReader::File::writeFileBelow(
+    Platform::ConfinedFolder& folder,
+    const QString& relative,
+    const std::function<bool(qint64 size, QString& stopReason)>& beforeBlock)
 {
     m_writeError.clear();
     Platform::ConfinedFolder::File out = folder.createFile(relative, usablePermissions(m_entry, false));
@@ -285,6 +287,12 @@ ArchiveReader::File::FolderWrite ArchiveReader::File::writeFileBelow(Platform::C
             qWarning() << "Reading" << filename() << "stopped early:" << error();
             break;
         }
+        QString stopReason;
+        if (beforeBlock && !beforeBlock(qint64(size), stopReason)) {
+            out.close();
+            folder.removeFile(relative);
+            return failed(stopReason);
+        }
         if (!out.writeAt(block, qint64(size), offset))
             return failed(out.errorString());
     }
@@ -304,15 +312,19 @@ ArchiveReader::File::FolderWrite ArchiveReader::File::writeFileBelow(Platform::C
     return FolderWrite::Written;
 }
 
-ArchiveReader::ArchiveReader(QString archivePath, size_t blockSize)
-    : m_archivePath(std::move(archivePath)), m_blockSize(blockSize)
+ArchiveReader::ArchiveReader(QString archivePath, size_t blockSize, Reading reading)
+    : m_archivePath(std::move(archivePath)), m_blockSize(blockSize), m_reading(reading)
 {}
 
 std::unique_ptr<ArchiveReader::File> ArchiveReader::openWalk()
 {
     auto file = std::make_unique<File>();
-    archive_read_support_format_all(file->m_archive);
-    archive_read_support_filter_all(file->m_archive);
+    if (m_reading == Reading::ZipStreaming) {
+        archive_read_support_format_zip_streamable(file->m_archive);
+    } else {
+        archive_read_support_format_all(file->m_archive);
+        archive_read_support_filter_all(file->m_archive);
+    }
     // Qt's own file-name encoding, so non-ASCII paths open whatever the C locale is.
     if (archive_read_open_filename(file->m_archive, QFile::encodeName(m_archivePath).constData(), m_blockSize) !=
         ARCHIVE_OK) {
@@ -336,7 +348,8 @@ bool ArchiveReader::parse(const std::function<bool(File*, bool&)>& callback)
     const auto file = openWalk();
     if (!file)
         return false;
-    while (file->readNextHeader() == ARCHIVE_OK) {
+    int status = ARCHIVE_OK;
+    while ((status = file->readNextHeader()) == ARCHIVE_OK) {
         bool stop = false;
         if (!callback(file.get(), stop)) {
             qCritical() << "Failed to parse file:" << file->filename() << "-" << file->error();
@@ -344,6 +357,11 @@ bool ArchiveReader::parse(const std::function<bool(File*, bool&)>& callback)
         }
         if (stop)
             break;
+    }
+    // A header that cannot be read ends the walk short of the archive's end, which is no success.
+    if (status == ARCHIVE_FATAL || status == ARCHIVE_FAILED) {
+        qWarning() << "Failed to read an entry of" << m_archivePath << "-" << file->error();
+        return false;
     }
     archive_read_close(file->m_archive);
     return true;

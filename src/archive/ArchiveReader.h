@@ -62,7 +62,11 @@ public:
         // times the disk writer would give it. NotCreated: nothing was written because the file could not be
         // made there (a link on the way, a folder of that name), so the disk writer may take the entry and
         // apply its own rules.
-        FolderWrite writeFileBelow(Platform::ConfinedFolder& folder, const QString& relative);
+        // `beforeBlock`, when set, is asked before each block with its size; false stops the write as failed, with
+        // `stopReason` as the write error.
+        FolderWrite writeFileBelow(Platform::ConfinedFolder& folder,
+                                   const QString& relative,
+                                   const std::function<bool(qint64 size, QString& stopReason)>& beforeBlock = {});
 
     private:
         friend class ArchiveReader;
@@ -71,13 +75,21 @@ public:
         QString m_writeError;
     };
 
-    explicit ArchiveReader(QString archivePath, size_t blockSize = 10240);
+    // How walks read a zip. Seeking reads the central directory first and knows every format libarchive does;
+    // ZipStreaming reads zip entries front to back from their local headers, so a walk that stops early
+    // reads only that far into the file, but it reads nothing but zips and fails on a stored entry whose size
+    // comes after its data.
+    enum class Reading { Seeking, ZipStreaming };
+
+    explicit ArchiveReader(QString archivePath, size_t blockSize = 10240, Reading reading = Reading::Seeking);
     virtual ~ArchiveReader() = default;
 
     bool collectFiles(bool onlyFiles = true);
     QStringList getFiles() const { return m_fileNames; }
     QString getZipName() const { return m_archivePath; }
 
+    // Walks the entries until the callback stops it or the archive ends; false when the callback fails or an
+    // entry header cannot be read.
     bool parse(const std::function<bool(File*, bool&)>& callback);
     bool parse(const std::function<bool(File*)>& callback);
     std::unique_ptr<File> goToFile(const QString& name);
@@ -90,6 +102,7 @@ private:
 
     QString m_archivePath;
     size_t m_blockSize;
+    Reading m_reading;
     QStringList m_fileNames;
 };
 

@@ -4,6 +4,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QSet>
+#include <QStorageInfo>
 
 #include "archive/ArchiveLogging.h"
 #include "filesystem/ConfinedPath.h"
@@ -228,6 +229,32 @@ ExtractionOutcome extractEntries(ArchiveReader& reader,
     // Plain files go straight below the target, which keeps the per-file work close to what the disk
     // writer spends on a path relative to its current folder; everything else takes the disk writer.
     Platform::ConfinedFolder folder(root);
+    // Counts what is written and looks at the volume's free space every few MiB of it, so a huge or lying
+    // entry stops with a clear error instead of filling the disk; a cancel also ends a long entry midway.
+    const qint64 checkEvery = 8LL * 1024 * 1024;
+    qint64 sinceCheck = checkEvery;
+    qint64 available = 0;
+    const auto beforeBlock = [&](qint64 size, QString& stopReason) {
+        if (hooks.cancelled && hooks.cancelled()) {
+            stopReason = QCoreApplication::translate("OvxZip::ExtractZipTask", "The extraction was cancelled");
+            return false;
+        }
+        if (sinceCheck >= checkEvery) {
+            available = QStorageInfo(root).bytesAvailable();
+            sinceCheck = 0;
+        }
+        sinceCheck += size;
+        available -= size;
+        if (available < hooks.freeSpaceMargin) {
+            stopReason = QCoreApplication::translate("OvxZip::ExtractZipTask",
+                                                     "Not enough free space: at least %1 MiB must stay free in %2")
+                             .arg(hooks.freeSpaceMargin / (1024 * 1024))
+                             .arg(target);
+            return false;
+        }
+        outcome.bytesWritten += size;
+        return true;
+    };
     const bool walked = reader.parse([&](ArchiveReader::File* file) {
         if (hooks.cancelled && hooks.cancelled())
             return false;
@@ -259,7 +286,7 @@ ExtractionOutcome extractEntries(ArchiveReader& reader,
         }
         auto written = ArchiveReader::File::FolderWrite::NotCreated;
         if (file->isFile() && !file->isHardLink() && !isFolder && folder.isOpen())
-            written = file->writeFileBelow(folder, place->belowTarget);
+            written = file->writeFileBelow(folder, place->belowTarget, beforeBlock);
         if (written == ArchiveReader::File::FolderWrite::NotCreated) {
             const bool ok = file->writeFile(diskWriter.get(), *place->destination, QDir(root), false, prefix);
             // The disk writer may have replaced a folder whose handle is kept.

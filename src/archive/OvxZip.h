@@ -81,13 +81,16 @@ struct ExtractionHooks
     std::function<void(const QString& relativeName)> unpacking;  // before an entry is written
     bool replaceInvalidPathChars = false;                        // in entry names, before placing them
     std::function<QString(const QString& name)> renameEntry;     // the name to place an entry under
+    // The walk stops with an error before a write would leave less than this free on the target's volume.
+    qint64 freeSpaceMargin = 256LL * 1024 * 1024;
 };
 
 struct ExtractionOutcome
 {
-    QStringList written;   // every destination written, folders with a trailing slash
-    int regularFiles = 0;  // regular-file entries in the whole archive, extracted or not
-    QString error;         // empty on success; otherwise names the entry and the reason
+    QStringList written;      // every destination written, folders with a trailing slash
+    int regularFiles = 0;     // regular-file entries in the whole archive, extracted or not
+    QString error;            // empty on success; otherwise names the entry and the reason
+    qint64 bytesWritten = 0;  // file data written, counted block by block
 };
 
 // Writes the entries below `prefix` into `target`, creating it. Any entry that is

@@ -59,6 +59,23 @@ void AssetUpdateTask::follow(const NetJob::Ptr& job)
     connect(job.get(), &Task::stepProgress, this, &AssetUpdateTask::propagateStepProgress);
 }
 
+NetJob::Ptr AssetUpdateTask::indexJob(GameFilesOwner* instance, const MojangAssetIndexInfo& assets)
+{
+    HttpMetaCache* cache = instance->gameFilesNetwork().metacache();
+    if (!cache || !AssetsUtils::isValidIndexId(assets.id))
+        return nullptr;
+    auto job =
+        makeShared<NetJob>(tr("Asset index for %1").arg(instance->gameFilesName()), instance->gameFilesNetwork());
+    const MetaEntry::Ptr entry = cache->resolveEntry(g_indexBase, assets.id + ".json");
+    // A later launch of the same run asks again only when the version now names other content.
+    if (!answeredThisRun(*entry, assets.sha1))
+        entry->setStale(true);
+    auto download = Net::ApiDownload::makeCached(QUrl(assets.url), entry);
+    download->addValidator(new Net::ChecksumValidator(QCryptographicHash::Sha1, assets.sha1));
+    job->addNetAction(download);
+    return job;
+}
+
 void AssetUpdateTask::executeTask()
 {
     setStatus(tr("Updating assets index..."));
@@ -72,19 +89,25 @@ void AssetUpdateTask::executeTask()
         emitFailed(tr("The assets index id \"%1\" is not a valid file name.").arg(m_assets->id));
         return;
     }
+    // An index asked for ahead is most likely this one: once that request ends, the file is fresh and is
+    // not asked again; if it was another index or the request failed, this asks on its own.
+    const Task::Ptr prefetch = m_instance->assetIndexPrefetch();
+    if (prefetch && prefetch->isRunning()) {
+        m_prefetch = prefetch;
+        connect(prefetch.get(), &Task::finished, this, [this] {
+            m_prefetch.reset();
+            if (isRunning())
+                fetchIndex();
+        });
+        return;
+    }
+    fetchIndex();
+}
 
-    auto job =
-        makeShared<NetJob>(tr("Asset index for %1").arg(m_instance->gameFilesName()), m_instance->gameFilesNetwork());
-    const MetaEntry::Ptr entry = m_cache->resolveEntry(g_indexBase, m_assets->id + ".json");
-    // Asked once per launcher run, as a conditional request when the file is already there; a later launch
-    // of the same run asks again only when the version now names other content.
-    if (!answeredThisRun(*entry, m_assets->sha1))
-        entry->setStale(true);
+void AssetUpdateTask::fetchIndex()
+{
     qDebug() << "Asset index SHA1:" << m_assets->sha1;
-    auto download = Net::ApiDownload::makeCached(QUrl(m_assets->url), entry);
-    download->addValidator(new Net::ChecksumValidator(QCryptographicHash::Sha1, m_assets->sha1));
-    job->addNetAction(download);
-
+    const NetJob::Ptr job = indexJob(m_instance, *m_assets);
     follow(job);
     connect(job.get(), &Task::succeeded, this, &AssetUpdateTask::assetIndexFinished);
     connect(job.get(), &Task::failed, this, &AssetUpdateTask::assetIndexFailed);
@@ -132,6 +155,11 @@ void AssetUpdateTask::assetsFailed(QString reason)
 
 bool AssetUpdateTask::abort()
 {
+    if (m_prefetch) {
+        m_prefetch.reset();
+        emitAborted();
+        return true;
+    }
     if (m_downloadJob)
         return m_downloadJob->abort();
     qWarning() << "Prematurely aborted AssetUpdateTask";

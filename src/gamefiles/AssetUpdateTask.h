@@ -25,6 +25,9 @@ public:
     static QString resourceUrl(const SettingsObject* settings);
     // Where the objects come from, for the status: the game vendor, or the host of an override.
     static QString objectSourceName(const QString& objectBaseUrl);
+    // The request for the index into the download cache, checked by its SHA-1; asked once per launcher run,
+    // as a conditional request when the file is already there. Null when the id is no plain file name.
+    static NetJob::Ptr indexJob(GameFilesOwner* instance, const MojangAssetIndexInfo& assets);
 
 public Q_SLOTS:
     bool abort() override;
@@ -39,10 +42,13 @@ private Q_SLOTS:
 
 private:
     void follow(const NetJob::Ptr& job);
+    void fetchIndex();
 
     GameFilesOwner* m_instance;
     // What the index phase checked and fetched: the component list may change while it runs.
     MojangAssetIndexInfo::Ptr m_assets;
     HttpMetaCache* m_cache = nullptr;
     NetJob::Ptr m_downloadJob;
+    // The instance's request ahead for an index, while this waits for it to end.
+    Task::Ptr m_prefetch;
 };

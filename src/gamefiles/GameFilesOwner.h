@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "tasks/Task.h"
+
 class PackProfile;
 class SettingsObject;
 namespace Net {
@@ -26,4 +28,6 @@ public:
     virtual QString getLocalLibraryPath() const = 0;
     virtual QString jarModsDir() const = 0;
     virtual QString libDir() const = 0;
+    // The instance's running or finished request ahead for its asset index; null when there is none.
+    virtual Task::Ptr assetIndexPrefetch() const { return nullptr; }
 };

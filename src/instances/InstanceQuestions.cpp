@@ -29,3 +29,11 @@ DeleteSavesChoice askIfShouldDeleteSaves(InstanceQuestions* questions)
     qWarning() << "No one to ask whether to remove old save files - keeping them";
     return DeleteSavesChoice::Keep;
 }
+
+bool askToTrustFiles(InstanceQuestions* questions, const QStringList& files)
+{
+    if (questions)
+        return questions->askToTrustFiles(files);
+    qWarning() << "No one to ask whether to trust" << files.size() << "files from outside the platforms - refusing";
+    return false;
+}

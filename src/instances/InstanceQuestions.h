@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class SettingsObject;
 
@@ -19,6 +20,9 @@ public:
     virtual DeleteSavesChoice askIfShouldDeleteSaves() = 0;
     // True when the user wants the instance to take the new name.
     virtual bool askForChangingInstanceName(const QString& oldName, const QString& newName) = 0;
+    // True when the user trusts a pack from outside the platforms that brings these files, or settings that
+    // run programs; the installation stops otherwise.
+    virtual bool askToTrustFiles(const QStringList& files) = 0;
 };
 
 // The questions asked of `questions`; a null `questions` answers without asking.
@@ -29,3 +33,5 @@ UpdateChoice askIfShouldUpdate(InstanceQuestions* questions,
                                const QString& versionText,
                                SettingsObject* globalSettings);
 DeleteSavesChoice askIfShouldDeleteSaves(InstanceQuestions* questions);
+// Nobody to ask means nobody trusted the files: false.
+bool askToTrustFiles(InstanceQuestions* questions, const QStringList& files);

@@ -1,14 +1,20 @@
 #include "MinecraftInstance.h"
 
+#include "resources/DataPackFolderModel.h"
 #include "resources/ModFolderModel.h"
 #include "resources/ResourceFolderModel.h"
+#include "resources/ResourcePackFolderModel.h"
+#include "resources/ShaderPackFolderModel.h"
+#include "resources/TexturePackFolderModel.h"
 
 #include <QDebug>
 #include <QFileInfo>
 #include <QLocale>
 
+#include "filesystem/ConfinedPath.h"
 #include "filesystem/FileIO.h"
 #include "filesystem/PathUtils.h"
+#include "gamefiles/AssetIndexPrefetch.h"
 #include "gamefiles/AssetUpdateTask.h"
 #include "gamefiles/LegacyFMLLibrariesTask.h"
 #include "gamefiles/LibrariesTask.h"
@@ -27,7 +33,6 @@
 #include "launch/steps/ScanModFolders.h"
 #include "launch/steps/TextPrint.h"
 #include "meta/MetaContext.h"
-#include "modplatform/flame/FlameAPI.h"
 #include "minecraft/launch/AutoInstallJava.h"
 #include "minecraft/launch/CheckJava.h"
 #include "minecraft/launch/EnsureAvailableMemory.h"
@@ -39,6 +44,7 @@
 #include "minecraft/launch/ModMinecraftJar.h"
 #include "minecraft/launch/ReconstructAssets.h"
 #include "minecraft/launch/VerifyJavaInstall.h"
+#include "modplatform/flame/FlameAPI.h"
 #include "util/Time.h"
 #include "worlds/WorldList.h"
 
@@ -246,7 +252,7 @@ Model* MinecraftInstance::folderModel(std::unique_ptr<Model>& model, const QStri
     if (!model) {
         const SettingsObject* global = globalSettings();
         const bool indexed = !(global && global->get("ModMetadataDisabled").toBool());
-        model = std::make_unique<Model>(QDir(folder), this, indexed, create);
+        model = std::make_unique<Model>(folder, this, indexed, create);
         if (!m_flameApi)
             m_flameApi = std::make_unique<FlameAPI>(m_net);
         model->setFlameApi(m_flameApi.get());
@@ -269,22 +275,22 @@ ModFolderModel* MinecraftInstance::nilModList()
     return folderModel(m_nilModList, nilModsDir(), false);
 }
 
-ResourceFolderModel* MinecraftInstance::resourcePackList()
+ResourcePackFolderModel* MinecraftInstance::resourcePackList()
 {
     return folderModel(m_resourcePackList, resourcePacksDir(), true);
 }
 
-ResourceFolderModel* MinecraftInstance::texturePackList()
+TexturePackFolderModel* MinecraftInstance::texturePackList()
 {
     return folderModel(m_texturePackList, texturePacksDir(), true);
 }
 
-ResourceFolderModel* MinecraftInstance::shaderPackList()
+ShaderPackFolderModel* MinecraftInstance::shaderPackList()
 {
     return folderModel(m_shaderPackList, shaderPacksDir(), true);
 }
 
-ResourceFolderModel* MinecraftInstance::dataPackList()
+DataPackFolderModel* MinecraftInstance::dataPackList()
 {
     if (!m_dataPackList && !settings()->get("GlobalDataPacksEnabled").toBool())
         return nullptr;
@@ -360,6 +366,20 @@ QString MinecraftInstance::getStatusbarDescription()
     if (hasCrashed())
         description += tr(", has crashed.");
     return description;
+}
+
+void MinecraftInstance::prefetchAssetIndex()
+{
+    if (m_assetIndexPrefetch && m_assetIndexPrefetch->isRunning())
+        return;
+    const QString version = getPackProfile()->getComponentVersion("net.minecraft");
+    if (version.isEmpty() || !FS::ConfinedPath::isOneName(version + ".json"))
+        return;
+    const FS::ConfinedPath copy(m_metadata.localFolder(), "net.minecraft/" + version + ".json");
+    if (!copy.isValid())
+        return;
+    m_assetIndexPrefetch = makeShared<AssetIndexPrefetch>(this, copy.path());
+    m_assetIndexPrefetch->start();
 }
 
 QList<Task::Ptr> MinecraftInstance::createUpdateTask()

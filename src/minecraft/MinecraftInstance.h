@@ -23,6 +23,10 @@ class Context;
 class FlameAPI;
 class ModFolderModel;
 class ResourceFolderModel;
+class ResourcePackFolderModel;
+class TexturePackFolderModel;
+class ShaderPackFolderModel;
+class DataPackFolderModel;
 
 class MinecraftInstance : public BaseInstance, public PackProfileOwner, public GameFilesOwner
 {
@@ -105,10 +109,10 @@ public:
     ModFolderModel* loaderModList();
     ModFolderModel* coreModList();
     ModFolderModel* nilModList();
-    ResourceFolderModel* resourcePackList();
-    ResourceFolderModel* texturePackList();
-    ResourceFolderModel* shaderPackList();
-    ResourceFolderModel* dataPackList();
+    ResourcePackFolderModel* resourcePackList();
+    TexturePackFolderModel* texturePackList();
+    ShaderPackFolderModel* shaderPackList();
+    DataPackFolderModel* dataPackList();
     // In that order; the last is null while data packs are disabled.
     QList<ResourceFolderModel*> resourceLists();
 
@@ -123,7 +127,12 @@ public:
     QString gameFilesName() const override { return name(); }
     const SettingsObject* gameFilesSettings() const override { return globalSettings(); }
     const Net::Context& gameFilesNetwork() const override { return m_net; }
+    Task::Ptr assetIndexPrefetch() const override { return m_assetIndexPrefetch; }
     Meta::Context& metadata() const { return m_metadata; }
+
+    // Asks for the asset index of the game version last resolved, from its local copy, while the component
+    // list resolves; nothing when such a request runs already or the version has no local copy.
+    void prefetchAssetIndex();
 
 private:
     QString windowParams();
@@ -140,9 +149,10 @@ private:
     std::unique_ptr<ModFolderModel> m_loaderModList;
     std::unique_ptr<ModFolderModel> m_coreModList;
     std::unique_ptr<ModFolderModel> m_nilModList;
-    std::unique_ptr<ResourceFolderModel> m_resourcePackList;
-    std::unique_ptr<ResourceFolderModel> m_shaderPackList;
-    std::unique_ptr<ResourceFolderModel> m_texturePackList;
-    std::unique_ptr<ResourceFolderModel> m_dataPackList;
+    std::unique_ptr<ResourcePackFolderModel> m_resourcePackList;
+    std::unique_ptr<ShaderPackFolderModel> m_shaderPackList;
+    std::unique_ptr<TexturePackFolderModel> m_texturePackList;
+    std::unique_ptr<DataPackFolderModel> m_dataPackList;
     std::unique_ptr<WorldList> m_worldList;
+    Task::Ptr m_assetIndexPrefetch;
 };

@@ -173,4 +173,23 @@ ConfinedFolder::File ConfinedFolder::createFile(const QString& relative, mode_t 
         fail(relative, errno);
     return File(fd);
 }
+
+bool ConfinedFolder::removeFile(const QString& relative)
+{
+    m_error.clear();
+    const qsizetype slash = relative.lastIndexOf('/');
+    const QByteArray name = QFile::encodeName(relative.mid(slash + 1));
+    if (m_root < 0 || !isPlainName(name)) {
+        fail(relative, m_root < 0 ? EBADF : EINVAL);
+        return false;
+    }
+    const int parent = folder(slash < 0 ? QString() : relative.left(slash));
+    if (parent < 0)
+        return false;
+    if (::unlinkat(parent, name.constData(), 0) != 0) {
+        fail(relative, errno);
+        return false;
+    }
+    return true;
+}
 }  // namespace Platform

@@ -55,6 +55,8 @@ public:
     // folders on the way. A file or link already at that name is replaced; a folder is not. Permissions go
     // through the umask. A file that is not open comes with errorString().
     File createFile(const QString& relative, mode_t permissions);
+    // Removes the file (or link) at `relative`, reached the same way.
+    bool removeFile(const QString& relative);
     // Drops the kept folder handles, after something else may have replaced a folder in the tree.
     void forgetFolders();
 

@@ -139,9 +139,9 @@ QVariant ModFolderModel::headerData(int section, Qt::Orientation orientation, in
     return ResourceFolderModel::headerData(section, orientation, role);
 }
 
-Task* ModFolderModel::createParseTask(Resource& resource)
+Task* ModFolderModel::createParseTask(const Resource::Ptr& resource)
 {
-    return new LocalModParseTask(m_nextResolutionTicket.load(), resource.type(), resource.fileinfo());
+    return new LocalModParseTask(m_nextResolutionTicket.load(), resource->type(), resource->fileinfo());
 }
 
 QList<Mod*> ModFolderModel::allMods() const

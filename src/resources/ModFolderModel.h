@@ -51,7 +51,7 @@ protected:
     {
         return [](const QFileInfo& file) { return new Mod(file); };
     }
-    Task* createParseTask(Resource& resource) override;
+    Task* createParseTask(const Resource::Ptr& resource) override;
 
 private:
     void rebuildGraph();

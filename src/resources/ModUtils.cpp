@@ -113,6 +113,75 @@ std::optional<QByteArray> readDescriptorFile(const QString& path)
         return std::nullopt;
     return bytes;
 }
+
+// What one walk over a jar's entries found; a walk that fails is thrown away with what it found.
+struct JarDescriptors
+{
+    ModDetails details;
+    bool tomlFound = false;
+    QString foundManifestVersion;
+    bool valid = false;
+    QByteArray nilData;
+    bool isNilMod = false;
+    QString nilFileName;
+};
+
+bool walkJar(const QString& path, OvxZip::ArchiveReader::Reading reading, JarDescriptors& found)
+{
+    // An entry over the limit is skipped as if it were not there.
+    const auto readEntry = [](OvxZip::ArchiveReader::File* file) {
+        return file->readAtMost(ModUtils::maxDescriptorBytes);
+    };
+    const auto takeDescriptor = [&](OvxZip::ArchiveReader::File* file, ModDetails (*reader)(const QByteArray&),
+                                    bool& stop) {
+        if (const std::optional<QByteArray> bytes = readEntry(file)) {
+            found.details = reader(*bytes);
+            found.valid = true;
+            stop = true;
+        }
+    };
+
+    OvxZip::ArchiveReader archive(path, 10240, reading);
+    return archive.parse([&](OvxZip::ArchiveReader::File* file, bool& stop) {
+        const QString name = file->filename();
+        if (name == "META-INF/mods.toml" || name == "META-INF/neoforge.mods.toml") {
+            if (const std::optional<QByteArray> bytes = readEntry(file)) {
+                found.details = ModUtils::ReadMCModTOML(*bytes);
+                if (found.details.version == s_jarVersion && !found.foundManifestVersion.isEmpty())
+                    found.details.version = found.foundManifestVersion;
+                found.tomlFound = true;
+                found.valid = true;
+                stop = found.details.version != s_jarVersion;
+            }
+        } else if (name == "META-INF/MANIFEST.MF") {
+            if (const std::optional<QByteArray> bytes = readEntry(file)) {
+                found.foundManifestVersion = manifestVersion(*bytes);
+                if (found.tomlFound) {
+                    found.details.version = found.foundManifestVersion;
+                    stop = true;
+                }
+            }
+        } else if (name == "mcmod.info") {
+            takeDescriptor(file, ModUtils::ReadMCModInfo, stop);
+        } else if (name == "quilt.mod.json") {
+            takeDescriptor(file, ModUtils::ReadQuiltModInfo, stop);
+        } else if (name == "fabric.mod.json") {
+            takeDescriptor(file, ModUtils::ReadFabricModInfo, stop);
+        } else if (name == "forgeversion.properties") {
+            takeDescriptor(file, ModUtils::ReadForgeInfo, stop);
+        } else if (name == "META-INF/nil/mappings.json") {
+            found.isNilMod = true;
+            stop = !found.nilFileName.isEmpty();
+        } else if (name.endsWith(".nilmod.css") && name != "nilloader.nilmod.css") {
+            if (const std::optional<QByteArray> bytes = readEntry(file)) {
+                found.nilData = *bytes;
+                found.nilFileName = name;
+                stop = found.isNilMod;
+            }
+        }
+        return true;
+    });
+}
 }  // namespace
 
 namespace ModUtils {
@@ -159,74 +228,24 @@ bool processLitemod(Mod& mod, ProcessingLevel)
 
 bool processZIP(Mod& mod, ProcessingLevel)
 {
-    ModDetails details;
-    bool tomlFound = false;
-    QString foundManifestVersion;
-    bool valid = false;
-    QByteArray nilData;
-    bool isNilMod = false;
-    QString nilFileName;
-
-    // An entry over the limit is skipped as if it were not there.
-    const auto readEntry = [](OvxZip::ArchiveReader::File* file) { return file->readAtMost(maxDescriptorBytes); };
-    const auto takeDescriptor = [&](OvxZip::ArchiveReader::File* file, ModDetails (*reader)(const QByteArray&),
-                                    bool& stop) {
-        if (const std::optional<QByteArray> bytes = readEntry(file)) {
-            details = reader(*bytes);
-            valid = true;
-            stop = true;
-        }
-    };
-
-    OvxZip::ArchiveReader archive(mod.fileinfo().filePath());
-    const bool opened = archive.parse([&](OvxZip::ArchiveReader::File* file, bool& stop) {
-        const QString path = file->filename();
-        if (path == "META-INF/mods.toml" || path == "META-INF/neoforge.mods.toml") {
-            if (const std::optional<QByteArray> bytes = readEntry(file)) {
-                details = ReadMCModTOML(*bytes);
-                if (details.version == s_jarVersion && !foundManifestVersion.isEmpty())
-                    details.version = foundManifestVersion;
-                tomlFound = true;
-                valid = true;
-                stop = details.version != s_jarVersion;
-            }
-        } else if (path == "META-INF/MANIFEST.MF") {
-            if (const std::optional<QByteArray> bytes = readEntry(file)) {
-                foundManifestVersion = manifestVersion(*bytes);
-                if (tomlFound) {
-                    details.version = foundManifestVersion;
-                    stop = true;
-                }
-            }
-        } else if (path == "mcmod.info") {
-            takeDescriptor(file, ReadMCModInfo, stop);
-        } else if (path == "quilt.mod.json") {
-            takeDescriptor(file, ReadQuiltModInfo, stop);
-        } else if (path == "fabric.mod.json") {
-            takeDescriptor(file, ReadFabricModInfo, stop);
-        } else if (path == "forgeversion.properties") {
-            takeDescriptor(file, ReadForgeInfo, stop);
-        } else if (path == "META-INF/nil/mappings.json") {
-            isNilMod = true;
-            stop = !nilFileName.isEmpty();
-        } else if (path.endsWith(".nilmod.css") && path != "nilloader.nilmod.css") {
-            if (const std::optional<QByteArray> bytes = readEntry(file)) {
-                nilData = *bytes;
-                nilFileName = path;
-                stop = isNilMod;
-            }
-        }
-        return true;
-    });
-    if (!opened)
-        return false;
-    if (isNilMod) {
-        details = ReadNilModInfo(nilData, nilFileName);
-        valid = true;
+    using Reading = OvxZip::ArchiveReader::Reading;
+    const QString path = mod.fileinfo().filePath();
+    // Front to back first: a descriptor near the start then costs a few reads, whatever the jar's size. A jar
+    // the streaming reader cannot walk (not a zip, sizes after the data, damage) is read again through its
+    // central directory.
+    JarDescriptors found;
+    if (!walkJar(path, Reading::ZipStreaming, found)) {
+        found = JarDescriptors();
+        if (!walkJar(path, Reading::Seeking, found))
+            return false;
     }
-    if (!valid)
+    if (found.isNilMod) {
+        found.details = ReadNilModInfo(found.nilData, found.nilFileName);
+        found.valid = true;
+    }
+    if (!found.valid)
         return false;
-    mod.setDetails(details);
+    mod.setDetails(found.details);
     return true;
 }
 

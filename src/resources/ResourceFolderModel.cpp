@@ -280,7 +280,7 @@ void ResourceFolderModel::resolveResource(const Resource::Ptr& resource)
 {
     if (resource->isResolving() || resource->isResolved())
         return;
-    Task* task = createParseTask(*resource);
+    Task* task = createParseTask(resource);
     if (!task)
         return;
     const int ticket = m_nextResolutionTicket.fetch_add(1);

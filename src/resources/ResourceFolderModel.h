@@ -148,7 +148,7 @@ protected:
         return [](const QFileInfo& file) { return new Resource(file); };
     }
     Resource* createResource(const QFileInfo& file) const { return resourceFactory()(file); }
-    virtual Task* createParseTask(Resource&) { return nullptr; }
+    virtual Task* createParseTask(const Resource::Ptr&) { return nullptr; }
     ResourceFolderLoadTask* createUpdateTask();
     void resolveResource(const Resource::Ptr& resource);
 

@@ -133,7 +133,9 @@ private Q_SLOTS:
         GlobalSettingsFixture fixture(
             "MetaURLOverride=" + value.toUtf8() + "\nResourceURL=" + value.toUtf8() +
             "\nModrinthAPIURLOverride=" + value.toUtf8() + "\nFlameAPIURLOverride=" + value.toUtf8() +
-            "\nSessionServerURLOverride=" + value.toUtf8() + "\nTranslationsURLOverride=" + value.toUtf8() + "\n");
+            "\nSessionServerURLOverride=" + value.toUtf8() + "\nTranslationsURLOverride=" + value.toUtf8() +
+            "\nATLauncherDownloadURLOverride=" + value.toUtf8() + "\nATLauncherAPIURLOverride=" + value.toUtf8() +
+            "\n");
         auto* settings = fixture.load();
         // QUrl lower-cases the scheme, so an upper-case one counts as web.
         const QString expected = kept.isEmpty() ? QString() : value;
@@ -143,6 +145,8 @@ private Q_SLOTS:
         QCOMPARE(settings->get("FlameAPIURLOverride").toString(), expected);
         QCOMPARE(settings->get("SessionServerURLOverride").toString(), expected);
         QCOMPARE(settings->get("TranslationsURLOverride").toString(), expected);
+        QCOMPARE(settings->get("ATLauncherDownloadURLOverride").toString(), expected);
+        QCOMPARE(settings->get("ATLauncherAPIURLOverride").toString(), expected);
     }
 
     void launcherLogSizedFromSettings_data()

@@ -105,6 +105,37 @@ private Q_SLOTS:
         QVERIFY(!reader.parse([](ArchiveReader::File*) { return false; }));
     }
 
+    // An archive cut short ends its walk with a failure, not with the entries before the cut as the whole.
+    void truncatedArchiveFailsTheWalk()
+    {
+        QFile whole(sample("ustar"));
+        QVERIFY(whole.open(QIODevice::ReadOnly));
+        // Headers and contents take 512-byte blocks: the folder one, the icon and the readme two each; the cut
+        // falls in the last header.
+        const QByteArray bytes = whole.readAll().left(5 * 512 + 100);
+        QFile cut(m_dir.filePath("cut.tar"));
+        QVERIFY(cut.open(QIODevice::WriteOnly) && cut.write(bytes) == bytes.size());
+        cut.close();
+        ArchiveReader reader(cut.fileName());
+        QStringList seen;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Failed to read an entry of .*cut\\.tar"));
+        QVERIFY(!reader.parse([&](ArchiveReader::File* f) { return seen << f->filename(), f->skip(); }));
+        QCOMPARE(seen, (QStringList{"assets/", "assets/Icon.png", "readme.txt"}));
+    }
+
+    // Front-to-back reading walks a zip like the seeking one, and refuses what is not a zip.
+    void streamingReadsZipsOnly()
+    {
+        ArchiveReader zip(sample("zip"), 10240, ArchiveReader::Reading::ZipStreaming);
+        QVERIFY(zip.collectFiles(true));
+        QCOMPARE(zip.getFiles(), (QStringList{"assets/Icon.png", "readme.txt", "é.txt"}));
+        QCOMPARE(zip.goToFile("é.txt")->readAll(), QByteArray(100000, 'x'));
+
+        ArchiveReader tar(sample("pax", "gzip"), 10240, ArchiveReader::Reading::ZipStreaming);
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^Failed to open archive file:"));
+        QVERIFY(!tar.collectFiles(true));
+    }
+
     void goToFileIsCaseSensitive()
     {
         ArchiveReader reader(sample("zip"));

@@ -1,5 +1,6 @@
 #include <sys/stat.h>
 #include <QDirIterator>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -198,6 +199,47 @@ private Q_SLOTS:
         const QString loose = m_dir.filePath("loose");
         QVERIFY(OvxZip::extractDir(zip, "over", loose));
         QCOMPARE(readText(loose + "/rides/x"), QByteArray("x"));
+    }
+
+    void writtenBytesAreCountedAndBounded_data()
+    {
+        QTest::addColumn<bool>("tightMargin");
+        QTest::addColumn<bool>("cancelMidway");
+        QTest::addColumn<QString>("errorStart");
+        QTest::newRow("room enough") << false << false << QString();
+        QTest::newRow("free space under the margin") << true << false << "Failed to extract file a.txt to ";
+        QTest::newRow("cancelled inside an entry") << false << true << "Failed to extract file big.bin to ";
+    }
+    void writtenBytesAreCountedAndBounded()
+    {
+        QFETCH(bool, tightMargin);
+        QFETCH(bool, cancelMidway);
+        QFETCH(QString, errorStart);
+        const QByteArray big(3 * 1024 * 1024, 'b');
+        const QString zip =
+            makeZip("budget.zip", {ArchiveFixture::file("a.txt", "aaaa"), ArchiveFixture::file("big.bin", big)});
+        const QString target = m_dir.filePath(QString("budget-") + QTest::currentDataTag());
+        ArchiveReader reader(zip);
+        OvxZip::ExtractionHooks hooks;
+        if (tightMargin)
+            hooks.freeSpaceMargin = QStorageInfo(m_dir.path()).bytesTotal();
+        int asked = 0;
+        // The first question comes before "a.txt", the second before "big.bin"; later ones come per block.
+        if (cancelMidway)
+            hooks.cancelled = [&asked] { return ++asked > 3; };
+        const OvxZip::ExtractionOutcome outcome = OvxZip::extractEntries(reader, QString(), target, hooks);
+        if (errorStart.isEmpty()) {
+            QVERIFY2(outcome.error.isEmpty(), qPrintable(outcome.error));
+            QCOMPARE(outcome.bytesWritten, qint64(big.size() + 4));
+            QCOMPARE(QFileInfo(target + "/big.bin").size(), qint64(big.size()));
+            return;
+        }
+        QVERIFY2(outcome.error.startsWith(errorStart), qPrintable(outcome.error));
+        QVERIFY2(outcome.error.contains(tightMargin ? "Not enough free space" : "cancelled"),
+                 qPrintable(outcome.error));
+        // Nothing stays behind, not even the entry cut off midway.
+        QVERIFY(!QFileInfo::exists(target + "/big.bin"));
+        QVERIFY(!QFileInfo::exists(target + "/a.txt"));
     }
 
     void hardLinksInAnExtractedSubFolder()

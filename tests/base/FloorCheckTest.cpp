@@ -92,6 +92,7 @@ constexpr Arrow neighbours[] = {
     {"resources", "instances"},
     {"resources", "versionmodel"},
     {"resources", "gamefiles"},
+    {"modpacks", "minecraft"},
 };
 
 const Area* areaOf(const QString& path)

@@ -4,6 +4,7 @@
 #include "GameFilesFixture.h"
 #include "TestRegistry.h"
 #include "base/BuildConfig.h"
+#include "gamefiles/AssetIndexPrefetch.h"
 #include "gamefiles/AssetUpdateTask.h"
 
 using Response = LoopbackHttpServer::Response;
@@ -82,6 +83,35 @@ private Q_SLOTS:
                 QVERIFY(m_files->http()->requests().first().hasHeader("If-None-Match"));
             }
         }
+    }
+
+    // An index asked for ahead from the version's local copy is waited for and then not asked again; one the
+    // copy named wrongly, or no copy at all, leaves the step to ask on its own.
+    void indexAskedAheadIsWaitedFor_data()
+    {
+        QTest::addColumn<QString>("copyNames");
+        QTest::newRow("the same index") << "8";
+        QTest::newRow("another index") << "7";
+        QTest::newRow("no local copy") << "";
+    }
+    void indexAskedAheadIsWaitedFor()
+    {
+        QFETCH(QString, copyNames);
+        const QString copy = m_files->path("meta/net.minecraft/1.20.1.json");
+        if (!copyNames.isEmpty()) {
+            const auto named = m_files->meta()->serveAssetIndex(copyNames, {{"a.txt", "a"}});
+            QVERIFY(GameFilesFixture::writeFile(copy, QJsonDocument(gameWithAssets(copyNames, named)).toJson()));
+        }
+        QVERIFY(m_files->setComponents({gameWithAssets("8", m_files->meta()->serveAssetIndex("8", {{"a.txt", "a"}}))}));
+        m_files->prefetch = makeShared<AssetIndexPrefetch>(m_files.get(), copy);
+        m_files->prefetch->start();
+        AssetUpdateTask step(m_files.get());
+        QCOMPARE(GameFilesFixture::run(step), QString("ok"));
+        QVERIFY(m_files->prefetch->isFinished());
+        QCOMPARE(m_files->prefetch->wasSuccessful(), !copyNames.isEmpty());
+        QCOMPARE(m_files->meta()->storeRequestCount("indexes/8.json"), 1);
+        QCOMPARE(m_files->meta()->storeRequestCount("indexes/7.json"), copyNames == "7" ? 1 : 0);
+        QCOMPARE(GameFilesFixture::readFile(objectFile(FakeMetaServer::sha1("a"))), QByteArray("a"));
     }
 
     // Within one launcher run the index is asked again when the version now names other content.

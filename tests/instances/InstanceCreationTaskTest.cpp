@@ -101,6 +101,7 @@ public:
         return savesAnswer;
     }
     bool askForChangingInstanceName(const QString&, const QString&) override { return false; }
+    bool askToTrustFiles(const QStringList&) override { return false; }
 };
 
 void writeFile(const QString& path, const QByteArray& data = "x")

@@ -13,9 +13,14 @@
 #include "TestFiles.h"
 #include "TestRegistry.h"
 #include "filesystem/PathUtils.h"
+#include "gamefiles/AssetUpdateTask.h"
 #include "minecraft/MinecraftInstance.h"
+#include "minecraft/launch/MinecraftLoadAndCheck.h"
 #include "modplatform/packwiz/Packwiz.h"
+#include "resources/DataPackFolderModel.h"
 #include "resources/ModFolderModel.h"
+#include "resources/ResourcePackFolderModel.h"
+#include "resources/ShaderPackFolderModel.h"
 #include "settings/INISettingsObject.h"
 #include "versionmodel/ComponentUpdateTask.h"
 
@@ -160,6 +165,77 @@ private Q_SLOTS:
         // Closing the instance writes the pending list.
         instance.reset();
         QVERIFY(QFile::exists(FS::PathCombine(fixture.instancesPath(), "game", "ovx-pack.json")));
+    }
+
+    // In a new launcher run the launch asks for the asset index that the game version's local copy names
+    // while the component list still resolves, not after it; the asset step then asks nothing more.
+    void launchAsksTheAssetIndexWhileTheListResolves()
+    {
+        FakeMetaFixture fake;
+        QVERIFY(fake.startServer());
+        const auto assets = fake.meta()->serveAssetIndex("8", {{"a.txt", "a"}});
+        FakeMetaServer::VersionEntry release = gameRelease("1.20.1");
+        release.component.insert(
+            "assetIndex",
+            QJsonObject{
+                {"id", "8"}, {"url", assets.url.toString()}, {"sha1", assets.sha1}, {"size", 1}, {"totalSize", 1}});
+        fake.meta()->addPackage("net.minecraft", "Minecraft");
+        fake.meta()->addVersion("net.minecraft", release);
+        fake.meta()->publish();
+
+        GameFixture fixture;
+        const QString root = fixture.makeInstance("game");
+        {
+            QFile pack(FS::PathCombine(root, "ovx-pack.json"));
+            QVERIFY(pack.open(QIODevice::WriteOnly));
+            pack.write(packOf({QJsonObject{{"uid", "net.minecraft"}, {"version", "1.20.1"}, {"important", true}}}));
+        }
+        const auto openInstance = [&] {
+            fake.restart();
+            fixture.useContexts(fake.env()->netContext(), *fake.env()->context());
+            return std::make_unique<MinecraftInstance>(
+                fixture.globalSettings(), std::make_unique<INISettingsObject>(FS::PathCombine(root, "instance.cfg")),
+                root, fixture.net(), fixture.metadata());
+        };
+        // The first run resolves and leaves the version's local copy.
+        {
+            const auto instance = openInstance();
+            MinecraftLoadAndCheck load(instance.get(), Net::Mode::Online);
+            QVERIFY(runToEnd(&load));
+            QVERIFY2(load.wasSuccessful(), qPrintable(load.failReason()));
+        }
+        const int askedInTheFirstRun = fake.meta()->storeRequestCount("indexes/8.json");
+
+        const auto instance = openInstance();
+        fake.http()->clearLog();
+        const QByteArray index = fake.meta()->file("index.json");
+        fake.http()->route("GET", "/v1/index.json", [index](const LoopbackHttpServer::Request&) {
+            return LoopbackHttpServer::Response::ok(index).delayed(3000);
+        });
+        const auto assetIndexAsked = [&] {
+            for (const auto& request : fake.http()->requests()) {
+                if (request.path == "/store/indexes/8.json")
+                    return true;
+            }
+            return false;
+        };
+        MinecraftLoadAndCheck load(instance.get(), Net::Mode::Online);
+        QSignalSpy loaded(&load, &Task::finished);
+        load.start();
+        // Asked while the metadata index is still held back.
+        QTRY_VERIFY_WITH_TIMEOUT(assetIndexAsked(), 2500);
+        QVERIFY(load.isRunning());
+        QVERIFY(loaded.wait(10000));
+        QVERIFY2(load.wasSuccessful(), qPrintable(load.failReason()));
+
+        QVERIFY(instance->assetIndexPrefetch() && instance->assetIndexPrefetch()->wasSuccessful());
+        fixture.globalSettings()->registerSetting("ResourceURLOverride", QString());
+        fixture.globalSettings()->set("ResourceURLOverride", fake.meta()->storeUrl("objects/").toString());
+        fake.meta()->serveAssetObject("a");
+        AssetUpdateTask step(instance.get());
+        QVERIFY(runToEnd(&step));
+        QVERIFY2(step.wasSuccessful(), qPrintable(step.failReason()));
+        QCOMPARE(fake.meta()->storeRequestCount("indexes/8.json"), askedInTheFirstRun + 1);
     }
 
     // Deleting the instance takes its component list along while a version change waits for metadata: the

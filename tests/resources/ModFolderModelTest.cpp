@@ -6,27 +6,37 @@
 #include <optional>
 
 #include "ArchiveFixture.h"
+#include "GameInstanceFixture.h"
 #include "TestRegistry.h"
 #include "modplatform/packwiz/Packwiz.h"
 #include "resources/ModFolderModel.h"
 #include "resources/ResourceQuestions.h"
 
 namespace {
-// Answers each three-way question with the next choice and records it.
+// Answers each three-way question with the same choice and each yes/no question with the next answer (No once
+// they run out), and records them.
 class Choices final : public ResourceQuestions
 {
 public:
-    explicit Choices(Choice choice) : m_choice(choice) {}
-    bool confirm(const QString&, const QString&) override { return false; }
+    explicit Choices(Choice choice, QList<bool> confirmations = {})
+        : m_choice(choice), m_confirmations(std::move(confirmations))
+    {}
+    bool confirm(const QString& title, const QString&) override
+    {
+        confirmed << title;
+        return !m_confirmations.isEmpty() && m_confirmations.takeFirst();
+    }
     Choice choose(const QString& title, const QString& text, const QString&, const QString&) override
     {
         asked << title + "|" + text;
         return m_choice;
     }
     QStringList asked;
+    QStringList confirmed;
 
 private:
     Choice m_choice;
+    QList<bool> m_confirmations;
 };
 
 // A Fabric mod jar with the given id and requirements.
@@ -111,6 +121,70 @@ private Q_SLOTS:
         QCOMPARE(model.data(model.index(0, 11)).toInt(), 0);
         QCOMPARE(model.id(), "mods");
         QVERIFY(model.isValid());
+    }
+
+    void headerSections_data()
+    {
+        QTest::addColumn<int>("section");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("tooltip");
+        QTest::newRow("0") << 0 << "Enable"
+                           << "Is the mod enabled?";
+        QTest::newRow("1") << 1 << "Image" << QString();
+        QTest::newRow("2") << 2 << "Name"
+                           << "The name of the mod.";
+        QTest::newRow("3") << 3 << "Version"
+                           << "The version of the mod.";
+        QTest::newRow("4") << 4 << "Last Modified"
+                           << "The date and time this mod was last changed (or added).";
+        QTest::newRow("5") << 5 << "Provider"
+                           << "The source provider of the mod.";
+        QTest::newRow("6") << 6 << "Size"
+                           << "The size of the mod.";
+        QTest::newRow("7") << 7 << "Side"
+                           << "On what environment the mod is running.";
+        QTest::newRow("8") << 8 << "Loaders"
+                           << "The mod loader.";
+        QTest::newRow("9") << 9 << "Minecraft Versions"
+                           << "The supported minecraft versions.";
+        QTest::newRow("10") << 10 << "Release Type"
+                            << "The release type.";
+        QTest::newRow("11") << 11 << "Requires"
+                            << "For each mod, the number of other mods it depends on.";
+        QTest::newRow("12") << 12 << "Required By"
+                            << "For each mod, the number of other mods which depend on it.";
+        QTest::newRow("past the last") << 13 << QString() << QString();
+    }
+    void headerSections()
+    {
+        QFETCH(int, section);
+        QFETCH(QString, name);
+        QFETCH(QString, tooltip);
+        ModFolderModel model(m_folder, nullptr, true, false);
+        for (const Qt::Orientation orientation : {Qt::Horizontal, Qt::Vertical}) {
+            QCOMPARE(model.headerData(section, orientation).toString(), name);
+            QCOMPARE(model.headerData(section, orientation, Qt::ToolTipRole).toString(), tooltip);
+            QCOMPARE(model.headerData(section, orientation, Qt::ToolTipRole).isValid(), !tooltip.isEmpty());
+            QVERIFY(!model.headerData(section, orientation, Qt::DecorationRole).isValid());
+        }
+    }
+
+    // While the game runs, each half of a dependency-aware change asks on its own: No to the empty disable
+    // half and Yes to the enable half still enables the mod, and the whole answers false.
+    void runningGameAsksForEachHalf()
+    {
+        GameFixture fixture;
+        const auto instance = fixture.open("inst");
+        writeMod(m_folder.filePath("a.jar.disabled"), "a", {});
+        ModFolderModel model(m_folder, instance.get(), true, false);
+        QVERIFY(loadAndParse(model));
+        instance->setRunning(true);
+        Choices choices(ResourceQuestions::Choice::Yes, {false, true});
+        model.setQuestions(&choices);
+        QVERIFY(!model.setResourceEnabled(rowsOf(model, {"a"}), EnableAction::ENABLE));
+        QCOMPARE(choices.confirmed, (QStringList{"Confirm toggle", "Confirm toggle"}));
+        QVERIFY(QFileInfo::exists(m_folder.filePath("a.jar")));
+        instance->setRunning(false);
     }
 
     void chainCountsAndEnablingAsks_data()

@@ -103,6 +103,22 @@ private Q_SLOTS:
         QCOMPARE(ModUtils::validate(QFileInfo(jar)), expected != "-");
     }
 
+    // A jar that does not start with an entry (a self-extracting stub before it) cannot be walked front to
+    // back; its central directory still finds the descriptor.
+    void jarAfterAStubIsReadThroughItsDirectory()
+    {
+        QTemporaryDir dir;
+        const QString zip = dir.filePath("plain.zip");
+        QVERIFY(ArchiveFixture::write(zip, {file("a.class", "x"), file("fabric.mod.json", s_fabric)}, "zip"));
+        QFile plain(zip);
+        QVERIFY(plain.open(QIODevice::ReadOnly));
+        QFile jar(dir.filePath("stub.jar"));
+        QVERIFY(jar.open(QIODevice::WriteOnly));
+        jar.write(QByteArray(4096, '#') + plain.readAll());
+        jar.close();
+        QCOMPARE(outcome(jar.fileName()), "fabricated 3");
+    }
+
     // A descriptor that inflates far past the limit is never held whole.
     void packedBombIsNoMod()
     {

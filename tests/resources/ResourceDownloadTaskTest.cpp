@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "FakeFileHost.h"
+#include "GameInstanceFixture.h"
 #include "LogCapture.h"
 #include "NetTestFixture.h"
 #include "TestRegistry.h"
@@ -13,6 +14,7 @@
 #include "resources/ResourceDownloadTask.h"
 #include "resources/ResourceFolderModel.h"
 #include "settings/INISettingsObject.h"
+#include "versionmodel/PackProfile.h"
 
 using namespace ModPlatform;
 
@@ -36,7 +38,7 @@ bool writeFile(const QString& path, const QByteArray& bytes)
 class DownloadSetup
 {
 public:
-    explicit DownloadSetup(const QString& oldFileName = "old.jar")
+    explicit DownloadSetup(const QString& oldFileName = "old.jar", BaseInstance* instance = nullptr)
         : m_settings(m_dir.filePath("launcher.cfg")), m_files(*m_net.server())
     {
         m_settings.registerSetting("ModrinthToken", QString());
@@ -68,7 +70,7 @@ public:
         } else {
             m_ready = true;
         }
-        model = std::make_unique<ResourceFolderModel>(folder, nullptr, true, false);
+        model = std::make_unique<ResourceFolderModel>(folder, instance, true, false);
     }
     bool ready()
     {
@@ -128,6 +130,26 @@ private Q_SLOTS:
         // A folder of no game instance tells the file host nothing, the caller's reason included.
         QCOMPARE(setup.files().requestCount(), 1);
         QVERIFY(!setup.files().lastRequest().hasHeader("modrinth-download-meta"));
+    }
+
+    // The Modrinth file host learns why, and for which game and loader of the instance, a file is fetched.
+    void toldTheInstancesGameAndLoader()
+    {
+        GameFixture game;
+        const std::unique_ptr<MinecraftInstance> instance = game.open("fabric");
+        GameFixture::useVersionFile(*instance, GameFixture::gameVersion("net.minecraft.client.main.Main", "", {}));
+        auto loader = std::make_shared<VersionFile>();
+        loader->uid = "net.fabricmc.fabric-loader";
+        loader->version = "0.15.11";
+        PackProfile* components = instance->getPackProfile();
+        components->appendComponent(makeShared<Component>(components, loader->uid, loader));
+        DownloadSetup setup("old.jar", instance.get());
+        QVERIFY(setup.ready());
+        ResourceDownloadTask task(setup.net(), setup.pack, setup.version, setup.model.get(), true, "update");
+        QVERIFY(setup.run(task));
+        QVERIFY2(task.wasSuccessful(), qPrintable(task.failReason()));
+        QCOMPARE(setup.files().lastRequest().header("modrinth-download-meta"),
+                 QByteArray(R"({"game_version":"1.20.1","loader":"fabric","reason":"update"})"));
     }
 
     // A failed download or metadata write leaves the old file and its record as they were.

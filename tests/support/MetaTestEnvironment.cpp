@@ -54,6 +54,7 @@ MetaTestEnvironment::MetaTestEnvironment(const QString& dataFolder, const QUrl& 
     d->network->setProxy(QNetworkProxy::NoProxy);
     d->cache = std::make_unique<HttpMetaCache>(QDir(dataFolder).filePath("metacache"));
     d->cache->addBase("meta", QDir(dataFolder).filePath("meta"));
+    d->cache->addBase("asset_indexes", QDir(dataFolder).filePath("assets/indexes"));
     d->cache->Load();
     d->netContext = std::make_unique<MetaTestNetContext>(d->network.get(), d->cache.get());
     d->metaContext =

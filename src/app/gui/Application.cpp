@@ -67,6 +67,7 @@
 #include "ui/accounts/ProfileSetupDialog.h"
 #include "ui/dialogs/CustomMessageBox.h"
 #include "ui/dialogs/NetworkJobFailedPrompt.h"
+#include "ui/dialogs/UpdaterPromptBoxes.h"
 #include "ui/framework/GenericPageProvider.h"
 #include "ui/framework/PageDialog.h"
 #include "ui/instance/InstanceWindow.h"
@@ -85,6 +86,7 @@
 #include "ui/util/ToolTipFilter.h"
 #include "ui/versionsettings/AutoJavaWizardPage.h"
 #include "ui/versionsettings/JavaWizardPage.h"
+#include "updater/TavroExternalUpdater.h"
 
 namespace {
 // Named folders of the download cache, relative to the data folder.
@@ -212,6 +214,7 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     initServices();
     initTools();
     initLaunchPipeline();
+    initUpdater();
     initSettingsPages();
 
     connect(
@@ -368,7 +371,11 @@ void Application::logBanner(const QString& workDirBefore, const QString& adjuste
     qInfo() << "Compiled for               :" << BuildConfig.systemID();
     qInfo() << "Compiled by                :" << BuildConfig.compilerID();
     qInfo() << "Build Artifact             :" << BuildConfig.buildArtifact;
-    qInfo() << "Updates Enabled            :" << (updaterEnabled() ? "Yes" : "No");
+#ifdef QUILL_EXTERNAL_UPDATER
+    qInfo() << "Updates Enabled            : Yes";
+#else
+    qInfo() << "Updates Enabled            : No";
+#endif
     if (adjustedBy.isEmpty()) {
         qInfo() << "Work dir                   :" << QDir::currentPath();
     } else {
@@ -422,6 +429,8 @@ void Application::initSettingsPages()
     GlobalSettingsPageServices services;
     services.settings = m_settings.get();
     services.updater = updater();
+    services.checkForUpdates = [this] { triggerUpdateCheck(); };
+    services.updatesAllowed = [this] { return updatesAreAllowed(); };
     services.translations = m_translations.get();
     services.accounts = m_accounts.get();
     services.signIn = [this](QWidget* parent) { return signInWithMicrosoft(parent); };
@@ -548,6 +557,7 @@ void Application::initInstances()
             return window;
         },
         [](int exitCode) { QCoreApplication::exit(exitCode); });
+    connect(m_lifetime.get(), &LifetimeTracker::updateAllowedChanged, this, &Application::updateAllowedChanged);
     connect(m_lifetime.get(), &LifetimeTracker::lastGameFinished, this,
             [this](bool succeeded) { m_status = succeeded ? Succeeded : Failed; });
     connect(m_lifetime.get(), &LifetimeTracker::launchFailed, this,
@@ -747,8 +757,6 @@ void Application::performMainStartupAction()
     if (!m_mainWindow)
         showMainWindow(false);
     qDebug() << "<> Main window shown.";
-    if (updaterEnabled())
-        qDebug() << "This platform has no self-updater; updates are not checked";
     FS::deletePath(FS::PathCombine(m_settings->get("InstanceDir").toString(), ".tmp"));
     if (!m_options.urlsToImport.isEmpty()) {
         qDebug() << "<> Importing from url:" << m_options.urlsToImport;
@@ -1028,7 +1036,37 @@ QString Application::javaPath() const
     return m_settings->get("JavaDir").toString();
 }
 
-bool Application::updaterEnabled() const
+ExternalUpdater* Application::updater() const
 {
-    return !BuildConfig.updateSignaturePublicKey.isEmpty();
+    return m_updater.get();
+}
+
+bool Application::updatesAreAllowed() const
+{
+    return !m_lifetime || m_lifetime->updatesAreAllowed();
+}
+
+void Application::triggerUpdateCheck()
+{
+    if (!m_updater) {
+        qDebug() << "Updater not available.";
+        return;
+    }
+    // The stored pre-release choice stays: the program reads it on every check.
+    qDebug() << "Checking for updates.";
+    m_updater->checkForUpdates();
+}
+
+void Application::initUpdater()
+{
+#ifdef QUILL_EXTERNAL_UPDATER
+    m_updaterPrompts = std::make_unique<UpdaterPromptBoxes>(
+        [this]() -> QWidget* { return m_mainWindow ? static_cast<QWidget*>(m_mainWindow) : activeWindow(); },
+        [] { QCoreApplication::exit(0); });
+    auto updater = std::make_unique<TavroExternalUpdater>(m_updaterPrompts.get(), m_rootPath, m_dataPath,
+                                                          BuildConfig.printableVersionString());
+    updater->setUpdatesAllowed(updatesAreAllowed());
+    connect(this, &Application::updateAllowedChanged, updater.get(), &TavroExternalUpdater::setUpdatesAllowed);
+    m_updater = std::move(updater);
+#endif
 }

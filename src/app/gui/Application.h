@@ -51,6 +51,7 @@ class SettingsObject;
 class SetupWizard;
 class ThemeManager;
 class TranslationsModel;
+class UpdaterPrompts;
 namespace Meta {
 class Context;
 class Index;
@@ -100,8 +101,16 @@ public:
     QString lastLaunchRefusal() const;
     bool kill(BaseInstance* instance);
 
+    // Null: this build does not update itself.
+    ExternalUpdater* updater() const;
+    bool updaterEnabled() const { return updater() != nullptr; }
+    // False while a game runs.
+    bool updatesAreAllowed() const;
+
 public Q_SLOTS:
     void closeCurrentWindow();
+    // Asks the updater to check now, telling the user what came of it.
+    void triggerUpdateCheck();
     void messageReceived(const QByteArray& message);
     void setupWizardFinished(int result);
 
@@ -110,6 +119,8 @@ Q_SIGNALS:
     void globalSettingsApplied();
     void currentCatChanged(int index);
     void oauthReplyRecieved(QVariantMap);
+    // False when a game starts while none ran, true when the last one ended.
+    void updateAllowedChanged(bool allowed);
 
 protected:
     bool event(QEvent* event) override;
@@ -122,9 +133,6 @@ private:
                              const QString& password);
     void updateCapabilities();
     QString getMSAClientID() const;
-    bool updaterEnabled() const;
-    // Null: this platform has no self-updater.
-    ExternalUpdater* updater() const { return nullptr; }
     // What the game and Java settings forms reach of the application.
     GameSettingsServices gameSettingsServices();
     bool openJsonEditor(const QString& filename);
@@ -158,6 +166,8 @@ private:
     void initServices();
     void initTools();
     void initLaunchPipeline();
+    // The self-updater, in builds that have one.
+    void initUpdater();
     // The launcher settings dialog's pages, over the services made by the steps above.
     void initSettingsPages();
     // One controller per launch, over the services made by the steps above.
@@ -202,6 +212,8 @@ private:
     std::unique_ptr<MCEditTool> m_mcedit;
     std::unique_ptr<ApplicationLaunchHost> m_launchHost;
     std::unique_ptr<LaunchQuestionBoxes> m_launchQuestions;
+    std::unique_ptr<UpdaterPrompts> m_updaterPrompts;
+    std::unique_ptr<ExternalUpdater> m_updater;
     QString m_rootPath;
     QString m_dataPath;
     QString m_dataFolderForShortcuts;

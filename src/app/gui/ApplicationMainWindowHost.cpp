@@ -7,8 +7,11 @@
 
 #include "app/SecretStoreTokenVault.h"
 #include "app/gui/Application.h"
+#include "base/BuildConfig.h"
+#include "modpacks/import/InstanceImportTask.h"
 #include "net/HttpMetaCache.h"
 #include "platform/DesktopServices.h"
+#include "settings/SettingsObject.h"
 #include "ui/dialogs/CustomMessageBox.h"
 #include "ui/util/LinkOpening.h"
 
@@ -19,6 +22,33 @@ ApplicationMainWindowHost::ApplicationMainWindowHost(const LauncherServices& ser
 {
     connect(application, &Application::globalSettingsApplied, this, &MainWindowHost::globalSettingsApplied);
     connect(application, &Application::currentCatChanged, this, &MainWindowHost::currentCatChanged);
+    connect(application, &Application::updateAllowedChanged, this, &MainWindowHost::updateAllowedChanged);
+}
+
+const Net::Context* ApplicationMainWindowHost::net() const
+{
+    return m_services.net;
+}
+
+QString ApplicationMainWindowHost::newsFeedUrl() const
+{
+    const QString address = m_services.settings->get("NewsFeedURLOverride").toString();
+    return address.isEmpty() ? BuildConfig.newsFeedUrl : address;
+}
+
+ExternalUpdater* ApplicationMainWindowHost::updater() const
+{
+    return m_application->updater();
+}
+
+bool ApplicationMainWindowHost::updatesAreAllowed() const
+{
+    return m_application->updatesAreAllowed();
+}
+
+void ApplicationMainWindowHost::triggerUpdateCheck()
+{
+    m_application->triggerUpdateCheck();
 }
 
 SettingsObject* ApplicationMainWindowHost::settings() const
@@ -145,6 +175,13 @@ QString ApplicationMainWindowHost::dataFolder() const
 std::shared_ptr<TokenVault> ApplicationMainWindowHost::tokenVault() const
 {
     return std::make_shared<SecretStoreTokenVault>();
+}
+
+std::function<InstanceTask*(const QUrl&)> ApplicationMainWindowHost::communityImport() const
+{
+    // The community's own archive, picked by the launcher itself: trusted.
+    const PackServices services{m_services.net, m_services.metadata, m_services.icons, m_services.instanceQuestions};
+    return [services](const QUrl& archive) -> InstanceTask* { return new InstanceImportTask(services, archive, true); };
 }
 
 void ApplicationMainWindowHost::openUrl(const QUrl& url)

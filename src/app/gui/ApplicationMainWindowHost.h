@@ -23,9 +23,15 @@ public:
     QString dataFolderForShortcuts() const override;
     QList<NewInstancePageMaker> newInstancePages() const override;
     QIcon logo() const override;
+    const Net::Context* net() const override;
+    QString newsFeedUrl() const override;
+    ExternalUpdater* updater() const override;
+    bool updatesAreAllowed() const override;
+    void triggerUpdateCheck() override;
     QNetworkAccessManager* network() const override;
     QString dataFolder() const override;
     std::shared_ptr<TokenVault> tokenVault() const override;
+    std::function<InstanceTask*(const QUrl&)> communityImport() const override;
 
     bool launch(BaseInstance* instance, LaunchMode mode) override;
     InstanceLaunchMenu::ProfilerMap profilers() const override;

@@ -11,6 +11,9 @@ void MinecraftLoadAndCheck::executeTask()
         emitFailed(result.error);
         return;
     }
+    // The asset index is asked for while the list resolves, instead of after it.
+    if (m_mode == Net::Mode::Online)
+        m_instance->prefetchAssetIndex();
     m_task = components->getCurrentTask();
     if (!m_task) {
         checkLibraries();

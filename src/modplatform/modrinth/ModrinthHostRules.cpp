@@ -32,6 +32,11 @@ QString apiBaseUrl(const Net::Context& net)
     return net.apiHosts().base(apiServiceName, BuildConfig.modrinthProductionUrl);
 }
 
+QString filesBaseUrl(const Net::Context& net)
+{
+    return net.apiHosts().base(filesServiceName, Hosts::builtIn().files);
+}
+
 QString apiToken(const SettingsObject* settings)
 {
     const QString token = settings ? settings->get("ModrinthToken").toString() : QString();
@@ -62,6 +67,7 @@ void registerHostRules(Net::HostRules& rules, const SettingsObject* settings, co
 void registerHosts(Net::Context& context, const SettingsObject* settings, const Hosts& hosts)
 {
     context.apiHosts().setBase(apiServiceName, hosts.api);
+    context.apiHosts().setBase(filesServiceName, hosts.files);
     registerHostRules(context.hostRules(), settings, hosts);
 }
 }  // namespace Modrinth

@@ -29,10 +29,14 @@ struct Hosts
 
 // The name the API's base address is registered under in the network context.
 inline constexpr const char* apiServiceName = "modrinth";
+// The name the file host is registered under.
+inline constexpr const char* filesServiceName = "modrinth-files";
 
 // The base address every request of the Modrinth client starts with, without a trailing slash: the one the
 // network context registered, else the build constant.
 QString apiBaseUrl(const Net::Context& net);
+// The file host's address the network context registered, else the build constant.
+QString filesBaseUrl(const Net::Context& net);
 
 // The "ModrinthToken" setting; a null text when none is set, so callers can tell "none" from "empty".
 QString apiToken(const SettingsObject* settings);
@@ -45,7 +49,7 @@ QByteArray downloadMetaJson(const Net::DownloadPurpose& purpose);
 // request; the file host is told why a file is downloaded whenever the request carries a reason.
 void registerHostRules(Net::HostRules& rules, const SettingsObject* settings, const Hosts& hosts = Hosts::builtIn());
 
-// Registers the API's base address and the host rules of those hosts, so the token goes where the client
-// sends its requests and nowhere else.
+// Registers the API's and the file host's base addresses and the host rules of those hosts, so the token goes where the
+// client sends its requests and nowhere else.
 void registerHosts(Net::Context& context, const SettingsObject* settings, const Hosts& hosts);
 }  // namespace Modrinth

@@ -40,11 +40,13 @@ QFileInfoList folderEntries(const QDir& index)
     return QDir(index.path()).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
 }
 
+// Names only: a folder of a thousand records is listed without looking at each file.
 QStringList folderFiles(const QDir& index)
 {
     QStringList names;
-    for (const QFileInfo& info : folderEntries(index))
-        names.append(info.fileName());
+    QDirIterator it(index.path(), QDir::Files | QDir::Hidden | QDir::System);
+    while (it.hasNext())
+        names.append(it.nextFileInfo().fileName());
     return names;
 }
 

@@ -4,15 +4,18 @@
 #include <QDialog>
 #include <QSize>
 #include <QUrl>
+#include <memory>
 
 #include "accounts/AuthFlow.h"
 #include "accounts/MinecraftAccount.h"
 
-class QLabel;
 class QPainter;
 class QPushButton;
 class QStackedWidget;
 class SignInReplyRoute;
+namespace Ui {
+class MSALoginDialog;
+}  // namespace Ui
 
 // Draws a QR symbol of the text, centred in at most 80 % of the area; the rest is left as the quiet zone.
 void paintQR(QPainter& painter, QSize size, const QString& text, QColor colour);
@@ -52,8 +55,8 @@ private Q_SLOTS:
     void onFlowAborted();
 
 private:
-    void setupUi();
     void connectFlow(AuthFlow* flow, void (MSALoginDialog::*onStatus)(QString));
+    QPushButton* cancelButton() const;
     void showPage(QStackedWidget* stack, int page);
     // Whether one of the two sign-ins has succeeded; the other one's end is then no end of the dialog.
     bool signInWon() const;
@@ -65,16 +68,5 @@ private:
     AuthFlow::Ptr m_browserFlow;
     QUrl m_url;
     QString m_qrText;
-
-    QStackedWidget* stackedWidget2 = nullptr;
-    QLabel* status2 = nullptr;
-    QPushButton* loginButton = nullptr;
-    QStackedWidget* stackedWidget = nullptr;
-    QLabel* loadingLabel = nullptr;
-    QLabel* status = nullptr;
-    QLabel* qr = nullptr;
-    QLabel* code = nullptr;
-    QPushButton* copyCode = nullptr;
-    QLabel* qrMessage = nullptr;
-    QPushButton* cancelButton = nullptr;
+    std::unique_ptr<Ui::MSALoginDialog> ui;
 };

@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <memory>
 
+#include "ui/dialogs/UntrustedModsDialog.h"
+
 namespace {
 std::unique_ptr<QMessageBox> selectableQuestionBox(QWidget* parent,
                                                    const QString& title,
@@ -58,4 +60,10 @@ bool InstanceQuestionBoxes::askForChangingInstanceName(const QString& oldName, c
                                          .arg(oldName, newName),
                                      QMessageBox::Question, QMessageBox::Yes | QMessageBox::No);
     return box->exec() == QMessageBox::Yes;
+}
+
+bool InstanceQuestionBoxes::askToTrustFiles(const QStringList& files)
+{
+    UntrustedModsDialog dialog(files, QApplication::activeWindow());
+    return dialog.exec() == QDialog::Accepted;
 }

@@ -14,4 +14,5 @@ public:
     UpdateChoice askIfShouldUpdate(const QString& versionText) override;
     DeleteSavesChoice askIfShouldDeleteSaves() override;
     bool askForChangingInstanceName(const QString& oldName, const QString& newName) override;
+    bool askToTrustFiles(const QStringList& files) override;
 };

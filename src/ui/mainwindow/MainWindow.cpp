@@ -38,12 +38,14 @@
 #include "ui/mainwindow/HiddenMenuBarKeys.h"
 #include "ui/mainwindow/InstanceActions.h"
 #include "ui/mainwindow/MainWindowHost.h"
+#include "ui/mainwindow/NewsBar.h"
 #include "ui/mainwindow/UndoTrashNotice.h"
 #include "ui/themes/ThemeManager.h"
 #include "ui/util/KonamiCode.h"
 #include "ui/widgets/LabeledToolButton.h"
 #include "ui/widgets/WideBar.h"
 #include "ui_MainWindow.h"
+#include "updater/ExternalUpdater.h"
 #include "util/Time.h"
 
 namespace {
@@ -86,6 +88,7 @@ MainWindow::MainWindow(MainWindowHost* host, QWidget* parent)
         m_ui->mainToolBar->addAction(m_ui->actionCloseWindow);
 
     m_ui->viewMenu->addAction(m_ui->instanceToolBar->toggleViewAction());
+    m_ui->viewMenu->addAction(m_ui->newsToolBar->toggleViewAction());
     updateMainToolBar();
     setUnifiedTitleAndToolBarOnMac(true);
 
@@ -142,6 +145,8 @@ MainWindow::MainWindow(MainWindowHost* host, QWidget* parent)
     updateStatusCenter();
 
     buildAccountsMenu();
+    m_newsBar = new NewsBar(m_host, m_ui->newsToolBar, m_ui->actionMoreNews, this);
+    buildUpdateAction();
     buildCommunity();
 
     setMinimumSize(1000, 680);
@@ -177,15 +182,11 @@ void MainWindow::buildCommunity()
     session->setFrench(settings->get("Language").toString().startsWith("fr"));
     connect(session, &QuillmereSession::browserRequested, this, [this](const QUrl& url) { m_host->openUrl(url); });
     QTimer::singleShot(0, session, [session, folder = m_host->dataFolder()] { session->restore(folder); });
-    // The pack is not updated while a game of any instance runs.
-    auto updatesAllowed = [instances] {
-        for (int row = 0; row < instances->count(); ++row) {
-            if (instances->at(row)->isRunning())
-                return false;
-        }
-        return true;
-    };
-    m_pack = new QuillmerePack({settings, network, instances, origin, updatesAllowed, m_host->communityImport()}, this);
+    // The pack is not updated while a game runs.
+    MainWindowHost* host = m_host;
+    m_pack = new QuillmerePack(
+        {settings, network, instances, origin, [host] { return host->updatesAreAllowed(); }, host->communityImport()},
+        this);
 }
 
 void MainWindow::connectActions()
@@ -243,6 +244,7 @@ void MainWindow::buildInstanceToolBar()
     const QString key = QString("WideBarVisibility_%1").arg(bar->objectName());
     m_instanceToolBarVisibility = m_host->settings()->getOrRegisterSetting(key, QVariant());
     bar->setVisibilityState(QByteArray::fromBase64(m_instanceToolBarVisibility->get().toString().toUtf8()));
+    bar->addContextMenuAction(m_ui->newsToolBar->toggleViewAction());
     bar->addContextMenuAction(bar->toggleViewAction());
     bar->addContextMenuAction(m_ui->actionToggleStatusBar);
     bar->addContextMenuAction(m_ui->actionLockToolbars);
@@ -258,6 +260,7 @@ void MainWindow::buildMainToolBar()
     if (m_helpButton) {
         auto* helpMenu = new QMenu(this);
         helpMenu->addActions(m_ui->helpMenu->actions());
+        helpMenu->removeAction(m_ui->actionCheckUpdate);
         m_ui->actionHelpButton->setMenu(helpMenu);
         m_helpButton->setPopupMode(QToolButton::InstantPopup);
     }
@@ -362,6 +365,7 @@ void MainWindow::lockToolbars(bool locked)
 {
     m_ui->mainToolBar->setMovable(!locked);
     m_ui->instanceToolBar->setMovable(!locked);
+    m_ui->newsToolBar->setMovable(!locked);
     m_host->settings()->set("ToolbarsLocked", locked);
 }
 
@@ -702,8 +706,9 @@ void MainWindow::konamiTriggered()
 {
     // The main tool bar's style sheet is the mode's only state.
     if (m_ui->mainToolBar->styleSheet() == konamiHorizontal) {
-        for (QWidget* widget : {static_cast<QWidget*>(m_ui->mainToolBar), static_cast<QWidget*>(m_ui->instanceToolBar),
-                                m_ui->centralWidget, static_cast<QWidget*>(m_ui->statusBar)})
+        for (QWidget* widget :
+             {static_cast<QWidget*>(m_ui->mainToolBar), static_cast<QWidget*>(m_ui->instanceToolBar),
+              m_ui->centralWidget, static_cast<QWidget*>(m_ui->newsToolBar), static_cast<QWidget*>(m_ui->statusBar)})
             widget->setStyleSheet(QString());
         qDebug() << "Super Secret Mode DEACTIVATED!";
         return;
@@ -711,8 +716,38 @@ void MainWindow::konamiTriggered()
     m_ui->mainToolBar->setStyleSheet(konamiHorizontal);
     m_ui->instanceToolBar->setStyleSheet(konamiVertical);
     m_ui->centralWidget->setStyleSheet(konamiDiagonal);
+    m_ui->newsToolBar->setStyleSheet(konamiHorizontal);
     m_ui->statusBar->setStyleSheet(konamiHorizontal);
     qDebug() << "Super Secret Mode ACTIVATED!";
+}
+
+// Updates
+
+void MainWindow::buildUpdateAction()
+{
+    ExternalUpdater* updater = m_host->updater();
+    // Without an updater the action is not offered at all.
+    m_ui->actionCheckUpdate->setVisible(updater != nullptr);
+    if (!updater)
+        return;
+    m_ui->actionCheckUpdate->setEnabled(m_host->updatesAreAllowed());
+    connect(m_ui->actionCheckUpdate, &QAction::triggered, this, &MainWindow::checkForUpdates);
+    connect(updater, &ExternalUpdater::canCheckForUpdatesChanged, this, &MainWindow::updatesAllowedChanged);
+    connect(m_host, &MainWindowHost::updateAllowedChanged, this, &MainWindow::updatesAllowedChanged);
+}
+
+void MainWindow::updatesAllowedChanged(bool allowed)
+{
+    if (m_host->updater())
+        m_ui->actionCheckUpdate->setEnabled(allowed);
+}
+
+void MainWindow::checkForUpdates()
+{
+    if (m_host->updater())
+        m_host->triggerUpdateCheck();
+    else
+        qWarning() << "Updater not set up. Cannot check for updates.";
 }
 
 // Accounts

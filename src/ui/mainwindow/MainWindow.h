@@ -19,6 +19,7 @@ class KonamiCode;
 class LabeledToolButton;
 class ListViewDelegate;
 class MainWindowHost;
+class NewsBar;
 class QLabel;
 class QuillmerePack;
 class QToolButton;
@@ -84,6 +85,9 @@ private slots:
     void refreshCurrentInstance();
     void updateStatusCenter();
     void updateInstanceToolIcon(const QString& iconKey);
+    // With an updater, "Update..." is offered only while checks may run (no game running).
+    void updatesAllowedChanged(bool allowed);
+    void checkForUpdates();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -96,6 +100,7 @@ private:
     void buildMainToolBar();
     void buildInstanceView();
     void buildAccountsMenu();
+    void buildUpdateAction();
     void buildCommunity();
     void setInstanceActionsEnabled(bool enabled);
     void activateInstance(BaseInstance* instance, LaunchMode mode = LaunchMode::Normal);
@@ -116,6 +121,7 @@ private:
     LabeledToolButton* m_renameButton = nullptr;
     QToolButton* m_helpButton = nullptr;
     KonamiCode* m_konamiDetector = nullptr;
+    NewsBar* m_newsBar = nullptr;
     SettingPtr m_instanceToolBarVisibility;
     // Owned by the instance list, which may drop it at any reload.
     QPointer<BaseInstance> m_selectedInstance;

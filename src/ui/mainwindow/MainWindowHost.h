@@ -15,6 +15,7 @@
 
 class AccountList;
 class BaseInstance;
+class ExternalUpdater;
 class IconList;
 class InstanceList;
 class InstanceTask;
@@ -24,6 +25,9 @@ class QWidget;
 class SettingsObject;
 class ThemeManager;
 class TokenVault;
+namespace Net {
+class Context;
+}  // namespace Net
 
 // What the main window needs from the launcher around it: the shared services, launching and stopping
 // games, the other windows, and the system's file browser and web browser. The application provides the
@@ -54,6 +58,15 @@ public:
     virtual std::shared_ptr<TokenVault> tokenVault() const { return {}; }
     // Makes the task that imports the community base instance archive; empty: none can be imported.
     virtual std::function<InstanceTask*(const QUrl&)> communityImport() const { return {}; }
+    // What the news feed is read with; null: no news is fetched.
+    virtual const Net::Context* net() const { return nullptr; }
+    // Empty: there is no news feed.
+    virtual QString newsFeedUrl() const { return {}; }
+    // Null in builds without a self-updater.
+    virtual ExternalUpdater* updater() const { return nullptr; }
+    // False while a game runs.
+    virtual bool updatesAreAllowed() const { return true; }
+    virtual void triggerUpdateCheck() {}
 
     // False when the launch was refused; lastLaunchRefusal() then says why.
     virtual bool launch(BaseInstance* instance, LaunchMode mode) = 0;
@@ -79,4 +92,6 @@ Q_SIGNALS:
     void globalSettingsApplied();
     // The chosen background cat changed.
     void currentCatChanged(int index);
+    // A game started while none ran (false), or the last one ended (true).
+    void updateAllowedChanged(bool allowed);
 };

@@ -3,20 +3,16 @@
 #include <QDate>
 #include <QTextCharFormat>
 #include <QWidget>
+#include <memory>
 
 #include "logs/MessageLevel.h"
 
-class QComboBox;
-class QFontComboBox;
 class QGraphicsOpacityEffect;
-class QGroupBox;
-class QLabel;
-class QPushButton;
-class QSlider;
-class QSpinBox;
-class QTextEdit;
 class SettingsObject;
 class ThemeManager;
+namespace Ui {
+class AppearanceWidget;
+}  // namespace Ui
 
 // Chooses the icon theme, the background cat pack, the console font and how the cat is painted, with a
 // live preview. The reduced form (icon theme only) serves the setup wizard.
@@ -26,7 +22,7 @@ class AppearanceWidget : public QWidget
     Q_DISABLE_COPY_MOVE(AppearanceWidget)
 public:
     AppearanceWidget(SettingsObject* settings, ThemeManager* themes, bool simple, QWidget* parent = nullptr);
-    ~AppearanceWidget() override = default;
+    ~AppearanceWidget() override;
 
     void loadThemeSettings();
     void loadSettings();
@@ -47,7 +43,6 @@ public slots:
     void applyCatTheme(int index);
 
 private:
-    void setupUi();
     void appendPreviewLine(const QString& text, MessageLevel level);
 
     SettingsObject* m_settings;
@@ -56,26 +51,5 @@ private:
     QTextCharFormat m_consoleFormat;
     QGraphicsOpacityEffect* m_catOpacityEffect = nullptr;
 
-    QGroupBox* themingBox = nullptr;
-    QLabel* iconsLabel = nullptr;
-    QComboBox* iconsComboBox = nullptr;
-    QPushButton* iconsFolder = nullptr;
-    QLabel* catPackLabel = nullptr;
-    QComboBox* catPackComboBox = nullptr;
-    QPushButton* catPackFolder = nullptr;
-    QPushButton* reloadThemesButton = nullptr;
-    QGroupBox* settingsBox = nullptr;
-    QLabel* label = nullptr;
-    QFontComboBox* consoleFont = nullptr;
-    QSpinBox* fontSizeBox = nullptr;
-    QLabel* catOpacityLabel = nullptr;
-    QSlider* catOpacitySlider = nullptr;
-    QLabel* label_4 = nullptr;
-    QLabel* label_5 = nullptr;
-    QLabel* catFitLabel = nullptr;
-    QComboBox* catFitComboBox = nullptr;
-    QGroupBox* previewBox = nullptr;
-    QPushButton* catPreview = nullptr;
-    QList<QPushButton*> m_iconPreviews;
-    QTextEdit* consolePreview = nullptr;
+    std::unique_ptr<Ui::AppearanceWidget> ui;
 };

@@ -15,7 +15,14 @@ QList<PageMaker> standard(const GlobalSettingsPageServices& services)
     // Each maker keeps its own copy: the list outlives the value it was made from.
     const auto s = std::make_shared<const GlobalSettingsPageServices>(services);
     return {
-        [s]() -> BasePage* { return new LauncherPage(s->settings, s->updater); },
+        [s]() -> BasePage* {
+            auto* page = new LauncherPage(s->settings, s->updater);
+            if (s->checkForUpdates)
+                QObject::connect(page, &LauncherPage::updateCheckRequested, page, [s] { s->checkForUpdates(); });
+            if (s->updatesAllowed)
+                page->setUpdatesAllowed(s->updatesAllowed());
+            return page;
+        },
         [s]() -> BasePage* { return new LanguagePage(s->translations, s->settings); },
         [s]() -> BasePage* {
             auto* page = new AccountListPage(s->accounts, s->signIn, s->skins);

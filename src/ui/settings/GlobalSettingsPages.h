@@ -24,6 +24,10 @@ struct GlobalSettingsPageServices
     SettingsObject* settings = nullptr;
     // May be null: this platform has no self-updater.
     ExternalUpdater* updater = nullptr;
+    // The launcher page's check button.
+    std::function<void()> checkForUpdates;
+    // Asked when the launcher page is made: checks wait while a game runs.
+    std::function<bool()> updatesAllowed;
     TranslationsModel* translations = nullptr;
     AccountList* accounts = nullptr;
     AccountListPage::SignInDialog signIn;

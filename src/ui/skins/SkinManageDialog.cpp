@@ -1,23 +1,11 @@
 #include "SkinManageDialog.h"
 
-#include <QAction>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
-#include <QListView>
 #include <QMenu>
 #include <QMimeDatabase>
 #include <QPainter>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QVBoxLayout>
 #include <memory>
 
 #include "filesystem/FileIO.h"
@@ -34,6 +22,7 @@
 #include "ui/dialogs/ProgressDialog.h"
 #include "ui/instanceview/ListViewDelegate.h"
 #include "ui/skins/SkinOpenGLWindow.h"
+#include "ui_SkinManageDialog.h"
 
 namespace {
 int runBox(QMessageBox* box)
@@ -82,8 +71,9 @@ SkinManageDialog::SkinManageDialog(QWidget* parent, MinecraftAccount::Ptr accoun
     , m_acct(std::move(account))
     , m_services(std::move(services))
     , m_list(this, m_services.skinsDir, m_acct)
+    , ui(std::make_unique<Ui::SkinManageDialog>())
 {
-    setupUi();
+    ui->setupUi(this);
     if (SkinOpenGLWindow::hasOpenGL()) {
         m_skinPreview = new SkinOpenGLWindow(this, palette().color(QPalette::Active, QPalette::Base));
     } else {
@@ -93,59 +83,59 @@ SkinManageDialog::SkinManageDialog(QWidget* parent, MinecraftAccount::Ptr accoun
     }
     setWindowModality(Qt::WindowModal);
 
-    listView->setViewMode(QListView::IconMode);
-    listView->setFlow(QListView::LeftToRight);
-    listView->setIconSize(QSize(48, 48));
-    listView->setMovement(QListView::Static);
-    listView->setResizeMode(QListView::Adjust);
-    listView->setSelectionMode(QAbstractItemView::SingleSelection);
-    listView->setSpacing(5);
-    listView->setWordWrap(false);
-    listView->setWrapping(true);
-    listView->setUniformItemSizes(true);
-    listView->setTextElideMode(Qt::ElideRight);
-    listView->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    listView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    listView->installEventFilter(this);
-    listView->setItemDelegate(new ListViewDelegate(this));
-    listView->setAcceptDrops(true);
-    listView->viewport()->setAcceptDrops(true);
-    listView->setDropIndicatorShown(true);
-    listView->setDragDropMode(QAbstractItemView::DropOnly);
-    listView->setDefaultDropAction(Qt::CopyAction);
-    listView->setModel(&m_list);
+    ui->listView->setViewMode(QListView::IconMode);
+    ui->listView->setFlow(QListView::LeftToRight);
+    ui->listView->setIconSize(QSize(48, 48));
+    ui->listView->setMovement(QListView::Static);
+    ui->listView->setResizeMode(QListView::Adjust);
+    ui->listView->setSelectionMode(QAbstractItemView::SingleSelection);
+    ui->listView->setSpacing(5);
+    ui->listView->setWordWrap(false);
+    ui->listView->setWrapping(true);
+    ui->listView->setUniformItemSizes(true);
+    ui->listView->setTextElideMode(Qt::ElideRight);
+    ui->listView->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    ui->listView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ui->listView->installEventFilter(this);
+    ui->listView->setItemDelegate(new ListViewDelegate(this));
+    ui->listView->setAcceptDrops(true);
+    ui->listView->viewport()->setAcceptDrops(true);
+    ui->listView->setDropIndicatorShown(true);
+    ui->listView->setDragDropMode(QAbstractItemView::DropOnly);
+    ui->listView->setDefaultDropAction(Qt::CopyAction);
+    ui->listView->setModel(&m_list);
 
-    connect(listView, &QAbstractItemView::doubleClicked, this, &SkinManageDialog::activated);
-    connect(listView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+    connect(ui->listView, &QAbstractItemView::doubleClicked, this, &SkinManageDialog::activated);
+    connect(ui->listView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &SkinManageDialog::selectionChanged);
-    connect(listView, &QWidget::customContextMenuRequested, this, &SkinManageDialog::showContextMenu);
-    connect(elytraCB, &QCheckBox::stateChanged, this, [this] {
+    connect(ui->listView, &QWidget::customContextMenuRequested, this, &SkinManageDialog::showContextMenu);
+    connect(ui->elytraCB, &QCheckBox::stateChanged, this, [this] {
         if (m_skinPreview)
-            m_skinPreview->setElytraVisible(elytraCB->isChecked());
-        capeChanged(capeCombo->currentIndex());
+            m_skinPreview->setElytraVisible(ui->elytraCB->isChecked());
+        capeChanged(ui->capeCombo->currentIndex());
     });
-    connect(openDirBtn, &QPushButton::clicked, this, &SkinManageDialog::openDirClicked);
-    connect(fileBtn, &QPushButton::clicked, this, &SkinManageDialog::fileClicked);
-    connect(urlBtn, &QPushButton::clicked, this, &SkinManageDialog::urlClicked);
-    connect(userBtn, &QPushButton::clicked, this, &SkinManageDialog::userClicked);
-    connect(resetBtn, &QPushButton::clicked, this, &SkinManageDialog::resetClicked);
-    connect(steveBtn, &QRadioButton::toggled, this, &SkinManageDialog::steveToggled);
-    connect(action_Rename_Skin, &QAction::triggered, this, &SkinManageDialog::renameSkinTriggered);
-    connect(action_Delete_Skin, &QAction::triggered, this, &SkinManageDialog::deleteSkinTriggered);
-    connect(buttonBox, &QDialogButtonBox::accepted, this, &SkinManageDialog::accept);
-    connect(buttonBox, &QDialogButtonBox::rejected, this, &SkinManageDialog::reject);
+    connect(ui->openDirBtn, &QPushButton::clicked, this, &SkinManageDialog::openDirClicked);
+    connect(ui->fileBtn, &QPushButton::clicked, this, &SkinManageDialog::fileClicked);
+    connect(ui->urlBtn, &QPushButton::clicked, this, &SkinManageDialog::urlClicked);
+    connect(ui->userBtn, &QPushButton::clicked, this, &SkinManageDialog::userClicked);
+    connect(ui->resetBtn, &QPushButton::clicked, this, &SkinManageDialog::resetClicked);
+    connect(ui->steveBtn, &QRadioButton::toggled, this, &SkinManageDialog::steveToggled);
+    connect(ui->action_Rename_Skin, &QAction::triggered, this, &SkinManageDialog::renameSkinTriggered);
+    connect(ui->action_Delete_Skin, &QAction::triggered, this, &SkinManageDialog::deleteSkinTriggered);
+    connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &SkinManageDialog::accept);
+    connect(ui->buttonBox, &QDialogButtonBox::rejected, this, &SkinManageDialog::reject);
 
     setupCapes();
     updateCapeImage();
-    connect(capeCombo, &QComboBox::currentIndexChanged, this, &SkinManageDialog::capeChanged);
+    connect(ui->capeCombo, &QComboBox::currentIndexChanged, this, &SkinManageDialog::capeChanged);
 
-    listView->setCurrentIndex(m_list.index(m_list.getSelectedAccountSkin()));
-    buttonBox->button(QDialogButtonBox::Ok)->setText(tr("OK"));
-    buttonBox->button(QDialogButtonBox::Cancel)->setText(tr("Cancel"));
+    ui->listView->setCurrentIndex(m_list.index(m_list.getSelectedAccountSkin()));
+    ui->buttonBox->button(QDialogButtonBox::Ok)->setText(tr("OK"));
+    ui->buttonBox->button(QDialogButtonBox::Cancel)->setText(tr("Cancel"));
     if (m_skinPreview)
-        skinLayout->insertWidget(0, QWidget::createWindowContainer(m_skinPreview, this));
+        ui->skinLayout->insertWidget(0, QWidget::createWindowContainer(m_skinPreview, this));
     else
-        skinLayout->insertWidget(0, m_skinPreviewLabel);
+        ui->skinLayout->insertWidget(0, m_skinPreviewLabel);
 }
 
 SkinManageDialog::~SkinManageDialog()
@@ -153,107 +143,12 @@ SkinManageDialog::~SkinManageDialog()
     delete m_skinPreview;
 }
 
-void SkinManageDialog::setupUi()
-{
-    setObjectName("SkinManageDialog");
-    action_Delete_Skin = new QAction(this);
-    action_Delete_Skin->setObjectName("action_Delete_Skin");
-    action_Delete_Skin->setShortcut(QKeySequence("Del"));
-    action_Rename_Skin = new QAction(this);
-    action_Rename_Skin->setObjectName("action_Rename_Skin");
-    action_Rename_Skin->setShortcut(QKeySequence("F2"));
-
-    auto* outer = new QVBoxLayout(this);
-    auto* top = new QHBoxLayout();
-    outer->addLayout(top);
-    auto* left = new QVBoxLayout();
-    top->addLayout(left, 3);
-    skinLayout = new QVBoxLayout();
-    skinLayout->setObjectName("skinLayout");
-    left->addLayout(skinLayout, 2);
-
-    modelBox = new QGroupBox(this);
-    modelBox->setObjectName("modelBox");
-    auto* modelLayout = new QHBoxLayout(modelBox);
-    steveBtn = new QRadioButton(modelBox);
-    steveBtn->setObjectName("steveBtn");
-    steveBtn->setChecked(true);
-    alexBtn = new QRadioButton(modelBox);
-    alexBtn->setObjectName("alexBtn");
-    modelLayout->addWidget(steveBtn);
-    modelLayout->addWidget(alexBtn);
-    left->addWidget(modelBox, 1);
-
-    capeBox = new QGroupBox(this);
-    capeBox->setObjectName("capeBox");
-    auto* capeLayout = new QVBoxLayout(capeBox);
-    elytraCB = new QCheckBox(capeBox);
-    elytraCB->setObjectName("elytraCB");
-    capeCombo = new QComboBox(capeBox);
-    capeCombo->setObjectName("capeCombo");
-    capeImage = new QLabel(capeBox);
-    capeImage->setObjectName("capeImage");
-    capeImage->setScaledContents(false);
-    capeImage->setAlignment(Qt::AlignCenter);
-    capeLayout->addWidget(elytraCB);
-    capeLayout->addWidget(capeCombo);
-    capeLayout->addWidget(capeImage);
-    left->addWidget(capeBox, 3);
-
-    listView = new QListView(this);
-    listView->setObjectName("listView");
-    listView->setContextMenuPolicy(Qt::CustomContextMenu);
-    listView->setModelColumn(0);
-    top->addWidget(listView, 8);
-
-    auto* bottom = new QHBoxLayout();
-    outer->addLayout(bottom);
-    const auto button = [this, bottom](const char* name) {
-        auto* b = new QPushButton(this);
-        b->setObjectName(name);
-        b->setAutoDefault(false);
-        bottom->addWidget(b);
-        return b;
-    };
-    openDirBtn = button("openDirBtn");
-    resetBtn = button("resetBtn");
-    urlLine = new QLineEdit(this);
-    urlLine->setObjectName("urlLine");
-    bottom->addWidget(urlLine, 3);
-    urlBtn = button("urlBtn");
-    userBtn = button("userBtn");
-    fileBtn = button("fileBtn");
-    buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttonBox->setObjectName("buttonBox");
-    bottom->addWidget(buttonBox, 1);
-    retranslateUi();
-}
-
-void SkinManageDialog::retranslateUi()
-{
-    setWindowTitle(tr("Skin Upload"));
-    action_Delete_Skin->setText(tr("&Delete Skin"));
-    action_Delete_Skin->setToolTip(tr("Deletes selected skin"));
-    action_Rename_Skin->setText(tr("&Rename Skin"));
-    action_Rename_Skin->setToolTip(tr("Rename selected skin"));
-    modelBox->setTitle(tr("Model"));
-    steveBtn->setText(tr("Classic"));
-    alexBtn->setText(tr("Slim"));
-    capeBox->setTitle(tr("Cape"));
-    elytraCB->setText(tr("Preview Elytra"));
-    openDirBtn->setText(tr("Open Folder"));
-    resetBtn->setText(tr("Reset Skin"));
-    urlBtn->setText(tr("Import URL"));
-    userBtn->setText(tr("Import user"));
-    fileBtn->setText(tr("Import File"));
-}
-
 void SkinManageDialog::setupCapes()
 {
-    capeCombo->addItem(tr("No Cape"), QVariant());
+    ui->capeCombo->addItem(tr("No Cape"), QVariant());
     const MinecraftProfile& profile = m_acct->accountData()->profile;
     if (profile.currentCape.isEmpty())
-        capeCombo->setCurrentIndex(0);
+        ui->capeCombo->setCurrentIndex(0);
     const QString capesFolder = FS::PathCombine(m_list.getDir(), "capes");
     FS::ensureFolderPathExists(capesFolder);
     // Cape ids come from the services: the files get plain names.
@@ -288,11 +183,11 @@ void SkinManageDialog::setupCapes()
             if (!image.isNull())
                 m_capes.insert(id, image);
         }
-        const QIcon icon = m_capes.contains(id) ? QIcon(previewCape(m_capes[id], elytraCB->isChecked())) : QIcon();
-        capeCombo->addItem(icon, cape.alias, id);
-        m_capesIdx.insert(id, capeCombo->count() - 1);
+        const QIcon icon = m_capes.contains(id) ? QIcon(previewCape(m_capes[id], ui->elytraCB->isChecked())) : QIcon();
+        ui->capeCombo->addItem(icon, cape.alias, id);
+        m_capesIdx.insert(id, ui->capeCombo->count() - 1);
         if (id == profile.currentCape)
-            capeCombo->setCurrentIndex(capeCombo->count() - 1);
+            ui->capeCombo->setCurrentIndex(ui->capeCombo->count() - 1);
     }
 }
 
@@ -322,11 +217,11 @@ void SkinManageDialog::selectionChanged(const QItemSelection& selected, const QI
     m_selectedSkinKey = key;
     if (SkinModel* skin = getSelectedSkin()) {
         refreshPreview(skin);
-        capeCombo->setCurrentIndex(m_capesIdx.value(skin->getCapeId(), 0));
+        ui->capeCombo->setCurrentIndex(m_capesIdx.value(skin->getCapeId(), 0));
         if (skin->getModel() == SkinModel::CLASSIC)
-            steveBtn->setChecked(true);
+            ui->steveBtn->setChecked(true);
         else
-            alexBtn->setChecked(true);
+            ui->alexBtn->setChecked(true);
     }
 }
 
@@ -343,18 +238,18 @@ void SkinManageDialog::openDirClicked()
 
 void SkinManageDialog::updateCapeImage()
 {
-    const QImage image = m_capes.value(capeCombo->currentData().toString());
+    const QImage image = m_capes.value(ui->capeCombo->currentData().toString());
     if (image.isNull()) {
-        capeImage->clear();
+        ui->capeImage->clear();
         return;
     }
-    capeImage->setPixmap(previewCape(image, elytraCB->isChecked())
-                             .scaled(third(width()), third(height()), Qt::KeepAspectRatio, Qt::FastTransformation));
+    ui->capeImage->setPixmap(previewCape(image, ui->elytraCB->isChecked())
+                                 .scaled(third(width()), third(height()), Qt::KeepAspectRatio, Qt::FastTransformation));
 }
 
 void SkinManageDialog::capeChanged(int)
 {
-    const QString id = capeCombo->currentData().toString();
+    const QString id = ui->capeCombo->currentData().toString();
     updateCapeImage();
     if (m_skinPreview)
         m_skinPreview->updateCape(m_capes.value(id));
@@ -375,18 +270,18 @@ void SkinManageDialog::steveToggled(bool checked)
 void SkinManageDialog::showContextMenu(const QPoint& pos)
 {
     QMenu menu(tr("Context menu"), this);
-    menu.addAction(action_Rename_Skin);
-    menu.addAction(action_Delete_Skin);
-    menu.exec(listView->mapToGlobal(pos));
+    menu.addAction(ui->action_Rename_Skin);
+    menu.addAction(ui->action_Delete_Skin);
+    menu.exec(ui->listView->mapToGlobal(pos));
 }
 
 bool SkinManageDialog::eventFilter(QObject* obj, QEvent* ev)
 {
-    if (obj == listView && ev->type() == QEvent::KeyPress) {
+    if (obj == ui->listView && ev->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(ev);
         if (key->key() == Qt::Key_F2) {
             if (!m_selectedSkinKey.isEmpty())
-                listView->edit(listView->currentIndex());
+                ui->listView->edit(ui->listView->currentIndex());
             return true;
         }
         if (key->key() == Qt::Key_Delete) {
@@ -400,7 +295,7 @@ bool SkinManageDialog::eventFilter(QObject* obj, QEvent* ev)
 void SkinManageDialog::renameSkinTriggered(bool)
 {
     if (!m_selectedSkinKey.isEmpty())
-        listView->edit(listView->currentIndex());
+        ui->listView->edit(ui->listView->currentIndex());
 }
 
 void SkinManageDialog::deleteSkinTriggered(bool)
@@ -449,7 +344,7 @@ void SkinManageDialog::fileClicked()
 
 void SkinManageDialog::urlClicked()
 {
-    UrlSkinImport import(m_services, m_list.getDir(), urlLine->text());
+    UrlSkinImport import(m_services, m_list.getDir(), ui->urlLine->text());
     if (!import.isValidUrl()) {
         showImportError(tr("Invalid url"), tr("Invalid url"));
         return;
@@ -459,12 +354,12 @@ void SkinManageDialog::urlClicked()
         showImportError(tr("URL is not a valid skin"), import.error());
         return;
     }
-    urlLine->clear();
+    ui->urlLine->clear();
 }
 
 void SkinManageDialog::userClicked()
 {
-    const QString name = urlLine->text();
+    const QString name = ui->urlLine->text();
     if (name.isEmpty())
         return;
     PlayerSkinImport import(m_services, m_list.getDir(), name);
@@ -476,7 +371,7 @@ void SkinManageDialog::userClicked()
                         tr("Unable to find the skin for '%1'\n because: %2.").arg(name, import.failureReason()));
         return;
     }
-    urlLine->clear();
+    ui->urlLine->clear();
     SkinModel skin(path);
     const MinecraftProfile& profile = import.profile();
     skin.setModel(profile.skin.variant.toUpper() == "SLIM" ? SkinModel::SLIM : SkinModel::CLASSIC);

@@ -5,24 +5,18 @@
 #include <QImage>
 #include <QItemSelection>
 #include <QString>
+#include <memory>
 
 #include "accounts/MinecraftAccount.h"
 #include "skins/SkinList.h"
 #include "skins/SkinServices.h"
 #include "ui/skins/SkinProvider.h"
 
-class QAction;
-class QCheckBox;
-class QComboBox;
-class QDialogButtonBox;
-class QGroupBox;
 class QLabel;
-class QLineEdit;
-class QListView;
-class QPushButton;
-class QRadioButton;
-class QVBoxLayout;
 class SkinOpenGLWindow;
+namespace Ui {
+class SkinManageDialog;
+}  // namespace Ui
 
 // The picture of a cape (its back face) or, with elytra, of the two wings side by side.
 QPixmap previewCape(const QImage& capeImage, bool elytra);
@@ -65,8 +59,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void setupUi();
-    void retranslateUi();
     void setupCapes();
     void updateCapeImage();
     void refreshPreview(SkinModel* skin);
@@ -80,23 +72,5 @@ private:
     QHash<QString, int> m_capesIdx;
     SkinOpenGLWindow* m_skinPreview = nullptr;
     QLabel* m_skinPreviewLabel = nullptr;
-
-    QAction* action_Delete_Skin = nullptr;
-    QAction* action_Rename_Skin = nullptr;
-    QVBoxLayout* skinLayout = nullptr;
-    QGroupBox* modelBox = nullptr;
-    QRadioButton* steveBtn = nullptr;
-    QRadioButton* alexBtn = nullptr;
-    QGroupBox* capeBox = nullptr;
-    QCheckBox* elytraCB = nullptr;
-    QComboBox* capeCombo = nullptr;
-    QLabel* capeImage = nullptr;
-    QListView* listView = nullptr;
-    QPushButton* openDirBtn = nullptr;
-    QPushButton* resetBtn = nullptr;
-    QLineEdit* urlLine = nullptr;
-    QPushButton* urlBtn = nullptr;
-    QPushButton* userBtn = nullptr;
-    QPushButton* fileBtn = nullptr;
-    QDialogButtonBox* buttonBox = nullptr;
+    std::unique_ptr<Ui::SkinManageDialog> ui;
 };

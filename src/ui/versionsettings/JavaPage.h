@@ -1,15 +1,17 @@
 #pragma once
 
 #include <QWidget>
+#include <memory>
 
 #include "GameSettingsServices.h"
 #include "ui/framework/BasePage.h"
 
 class JavaInstallList;
 class JavaSettingsWidget;
-class QPushButton;
-class QTabWidget;
 class VersionSelectWidget;
+namespace Ui {
+class JavaPage;
+}  // namespace Ui
 
 // The launcher settings' "Java" page: the Java form over the global settings and the list of the runtimes
 // the launcher downloaded into its own Java folder.
@@ -29,7 +31,7 @@ public:
     void retranslate() override;
 
     JavaSettingsWidget* javaSettings() const { return m_javaSettings; }
-    VersionSelectWidget* managedJavaList() const { return m_managedJavaList; }
+    VersionSelectWidget* managedJavaList() const;
 
 private Q_SLOTS:
     void downloadJavaButtonClicked();
@@ -40,11 +42,7 @@ private:
     QString managedFolder() const;
 
     GameSettingsServices m_services;
-    QTabWidget* m_tabs = nullptr;
+    std::unique_ptr<Ui::JavaPage> ui;
     JavaSettingsWidget* m_javaSettings = nullptr;
-    QPushButton* m_downloadButton = nullptr;
-    QPushButton* m_removeButton = nullptr;
-    QPushButton* m_refreshButton = nullptr;
-    VersionSelectWidget* m_managedJavaList = nullptr;
     JavaInstallList* m_managedList = nullptr;
 };

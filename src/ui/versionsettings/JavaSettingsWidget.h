@@ -2,20 +2,17 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <memory>
 
 class BaseInstance;
 class BaseVersionList;
-class QCheckBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class QSpinBox;
 class SettingsObject;
 namespace Meta {
 class Context;
 }  // namespace Meta
+namespace Ui {
+class JavaSettingsWidget;
+}  // namespace Ui
 namespace JavaCommon {
 class TestCheck;
 }
@@ -49,8 +46,6 @@ public Q_SLOTS:
     void updateThresholds();
 
 private:
-    void buildForm();
-    void retranslateForm();
     SettingsObject* settings() const;
     QString argumentsText() const;
 
@@ -60,27 +55,5 @@ private:
     Meta::Context* m_metadata;
     quint64 m_totalMemory = 0;
     QPointer<JavaCommon::TestCheck> m_checker;
-
-    QGroupBox* m_installationGroup = nullptr;
-    QLabel* m_pathLabel = nullptr;
-    QLineEdit* m_pathBox = nullptr;
-    QPushButton* m_detectButton = nullptr;
-    QPushButton* m_browseButton = nullptr;
-    QCheckBox* m_skipCompatibility = nullptr;
-    QCheckBox* m_skipWizard = nullptr;
-    QCheckBox* m_autodetect = nullptr;
-    QCheckBox* m_autodownload = nullptr;
-    QPushButton* m_testButton = nullptr;
-    QPushButton* m_downloadButton = nullptr;
-    QGroupBox* m_memoryGroup = nullptr;
-    QLabel* m_minLabel = nullptr;
-    QLabel* m_maxLabel = nullptr;
-    QLabel* m_permGenLabel = nullptr;
-    QSpinBox* m_minMem = nullptr;
-    QSpinBox* m_maxMem = nullptr;
-    QSpinBox* m_permGen = nullptr;
-    QCheckBox* m_lowMemWarning = nullptr;
-    QLabel* m_memoryNotice = nullptr;
-    QGroupBox* m_argumentsGroup = nullptr;
-    QPlainTextEdit* m_arguments = nullptr;
+    std::unique_ptr<Ui::JavaSettingsWidget> ui;
 };

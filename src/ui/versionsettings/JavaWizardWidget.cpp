@@ -1,20 +1,10 @@
 #include "JavaWizardWidget.h"
 
-#include <QCheckBox>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMessageBox>
-#include <QPushButton>
-#include <QSpinBox>
 #include <QTimer>
-#include <QToolButton>
 #include <QUrl>
-#include <QVBoxLayout>
 #include <utility>
 
 #include "base/BuildConfig.h"
@@ -28,18 +18,7 @@
 #include "ui/java/InstallDialog.h"
 #include "ui/java/JavaCommon.h"
 #include "ui/widgets/VersionSelectWidget.h"
-
-namespace {
-QSpinBox* memoryBox(QWidget* parent, const char* name, int minimum, int step)
-{
-    auto* box = new QSpinBox(parent);
-    box->setObjectName(name);
-    box->setRange(minimum, 1048576);
-    box->setSingleStep(step);
-    box->setSuffix(" MiB");
-    return box;
-}
-}  // namespace
+#include "ui_JavaWizardWidget.h"
 
 JavaWizardWidget::JavaWizardWidget(SettingsObject* globalSettings,
                                    BaseVersionList* javaList,
@@ -54,159 +33,92 @@ JavaWizardWidget::JavaWizardWidget(SettingsObject* globalSettings,
     , m_goodIcon(QIcon::fromTheme("status-good"))
     , m_yellowIcon(QIcon::fromTheme("status-yellow"))
     , m_badIcon(QIcon::fromTheme("status-bad"))
+    , ui(std::make_unique<Ui::JavaWizardWidget>())
 {
-    setObjectName("javaSettingsWidget");
-    m_layout = new QVBoxLayout(this);
-    m_layout->setObjectName("verticalLayout");
-
-    m_memoryGroup = new QGroupBox(this);
-    m_memoryGroup->setObjectName("memoryGroupBox");
-    auto* grid = new QGridLayout(m_memoryGroup);
-    grid->setObjectName("gridLayout_2");
-    grid->setColumnStretch(0, 1);
-    m_labelMinMem = new QLabel(m_memoryGroup);
-    m_labelMinMem->setObjectName("labelMinMem");
-    m_minMem = memoryBox(m_memoryGroup, "minMemSpinBox", 8, 128);
-    m_labelMinMem->setBuddy(m_minMem);
-    m_labelMaxMem = new QLabel(m_memoryGroup);
-    m_labelMaxMem->setObjectName("labelMaxMem");
-    m_maxMem = memoryBox(m_memoryGroup, "maxMemSpinBox", 8, 128);
-    m_labelMaxMem->setBuddy(m_maxMem);
-    m_maxMemIcon = new QLabel(m_memoryGroup);
-    m_maxMemIcon->setObjectName("labelMaxMemIcon");
-    m_labelPermGen = new QLabel("PermGen:", m_memoryGroup);
-    m_labelPermGen->setObjectName("labelPermGen");
-    m_permGen = memoryBox(m_memoryGroup, "permGenSpinBox", 4, 8);
-    m_labelPermGen->hide();
-    m_permGen->hide();
-    grid->addWidget(m_labelMinMem, 0, 0);
-    grid->addWidget(m_minMem, 0, 1);
-    grid->addWidget(m_labelMaxMem, 1, 0);
-    grid->addWidget(m_maxMem, 1, 1);
-    grid->addWidget(m_maxMemIcon, 1, 2);
-    grid->addWidget(m_labelPermGen, 2, 0);
-    grid->addWidget(m_permGen, 2, 1);
-    m_layout->addWidget(m_memoryGroup);
-
-    m_autoJavaGroup = new QGroupBox(this);
-    m_autoJavaGroup->setObjectName("autoJavaGroupBox");
-    auto* autoLayout = new QVBoxLayout(m_autoJavaGroup);
-    autoLayout->setObjectName("veriticalJavaLayout");
-    m_autodetect = new QCheckBox(m_autoJavaGroup);
-    m_autodetect->setObjectName("autodetectJavaCheckBox");
-    m_autodetect->setChecked(true);
-    autoLayout->addWidget(m_autodetect);
-    if (BuildConfig.javaDownloadsEnabled) {
-        m_autodownload = new QCheckBox(m_autoJavaGroup);
-        m_autodownload->setObjectName("autodownloadCheckBox");
-        autoLayout->addWidget(m_autodownload);
-        auto* buttonRow = new QHBoxLayout();
-        buttonRow->setObjectName("horizontalBtnLayout");
-        m_downloadButton = new QPushButton(tr("Download Java"), this);
-        buttonRow->addWidget(m_downloadButton);
-        m_layout->addWidget(m_autoJavaGroup);
-        m_layout->addLayout(buttonRow);
-    } else {
-        m_layout->addWidget(m_autoJavaGroup);
+    ui->setupUi(this);
+    ui->javaStatusBtn->setIcon(m_yellowIcon);
+    if (!BuildConfig.javaDownloadsEnabled) {
+        delete ui->autodownloadCheckBox;
+        ui->autodownloadCheckBox = nullptr;
+        delete ui->javaDownloadBtn;
+        ui->javaDownloadBtn = nullptr;
+        ui->verticalLayout->removeItem(ui->horizontalBtnLayout);
+        delete ui->horizontalBtnLayout;
+        ui->horizontalBtnLayout = nullptr;
     }
-
-    m_versionList = new VersionSelectWidget(this);
-    m_layout->addWidget(m_versionList);
-    auto* pathRow = new QHBoxLayout();
-    pathRow->setObjectName("horizontalLayout");
-    m_pathBox = new QLineEdit(this);
-    m_pathBox->setObjectName("javaPathTextBox");
-    m_browseButton = new QPushButton(this);
-    m_browseButton->setObjectName("javaBrowseBtn");
-    m_statusButton = new QToolButton(this);
-    m_statusButton->setIcon(m_yellowIcon);
-    pathRow->addWidget(m_pathBox);
-    pathRow->addWidget(m_browseButton);
-    pathRow->addWidget(m_statusButton);
-    m_layout->addLayout(pathRow);
     m_spacer = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding);
-    retranslate();
 
-    for (QSpinBox* box : {m_minMem, m_maxMem, m_permGen})
+    for (QSpinBox* box : {ui->minMemSpinBox, ui->maxMemSpinBox, ui->permGenSpinBox})
         connect(box, &QSpinBox::valueChanged, this, &JavaWizardWidget::onSpinBoxValueChanged);
     connect(m_memoryTimer, &QTimer::timeout, this, &JavaWizardWidget::memoryValueChanged);
-    connect(m_versionList, &VersionSelectWidget::selectedVersionChanged, this, &JavaWizardWidget::javaVersionSelected);
-    connect(m_browseButton, &QPushButton::clicked, this, &JavaWizardWidget::javaBrowseBtnClicked);
-    connect(m_pathBox, &QLineEdit::textEdited, this, &JavaWizardWidget::javaPathEdited);
-    connect(m_statusButton, &QToolButton::clicked, this, &JavaWizardWidget::javaStatusBtnClicked);
+    connect(ui->versionList, &VersionSelectWidget::selectedVersionChanged, this,
+            &JavaWizardWidget::javaVersionSelected);
+    connect(ui->javaBrowseBtn, &QPushButton::clicked, this, &JavaWizardWidget::javaBrowseBtnClicked);
+    connect(ui->javaPathTextBox, &QLineEdit::textEdited, this, &JavaWizardWidget::javaPathEdited);
+    connect(ui->javaStatusBtn, &QToolButton::clicked, this, &JavaWizardWidget::javaStatusBtnClicked);
     if (BuildConfig.javaDownloadsEnabled) {
-        connect(m_downloadButton, &QPushButton::clicked, this, &JavaWizardWidget::javaDownloadBtn_clicked);
-        connect(m_autodetect, &QCheckBox::stateChanged, this, [this] {
-            m_autodownload->setEnabled(m_autodetect->isChecked());
-            if (!m_autodetect->isChecked())
-                m_autodownload->setChecked(false);
+        connect(ui->javaDownloadBtn, &QPushButton::clicked, this, &JavaWizardWidget::javaDownloadBtn_clicked);
+        connect(ui->autodetectJavaCheckBox, &QCheckBox::stateChanged, this, [this] {
+            ui->autodownloadCheckBox->setEnabled(ui->autodetectJavaCheckBox->isChecked());
+            if (!ui->autodetectJavaCheckBox->isChecked())
+                ui->autodownloadCheckBox->setChecked(false);
         });
-        connect(m_autodownload, &QCheckBox::toggled, this, &JavaWizardWidget::autodownloadChanged);
+        connect(ui->autodownloadCheckBox, &QCheckBox::toggled, this, &JavaWizardWidget::autodownloadChanged);
     }
 }
 
 JavaWizardWidget::~JavaWizardWidget()
 {
     // The spacer is owned here only while it is out of the layout.
-    if (m_layout->indexOf(m_spacer) < 0)
+    if (ui->verticalLayout->indexOf(m_spacer) < 0)
         delete m_spacer;
 }
 
 void JavaWizardWidget::retranslate()
 {
-    m_memoryGroup->setTitle(tr("Memory"));
-    m_labelMinMem->setText(tr("Minimum memory allocation:"));
-    m_minMem->setToolTip(tr("The amount of memory Minecraft is started with."));
-    m_labelMaxMem->setText(tr("Maximum memory allocation:"));
-    m_maxMem->setToolTip(tr("The maximum amount of memory Minecraft is allowed to use."));
-    m_permGen->setToolTip(tr("The amount of memory available to store loaded Java classes."));
-    m_autoJavaGroup->setTitle(tr("Autodetect Java"));
-    m_autodetect->setText(tr("Auto-detect Java version"));
-    if (m_autodownload)
-        m_autodownload->setText(tr("Auto-download Mojang Java"));
-    m_browseButton->setText(tr("Browse"));
+    ui->retranslateUi(this);
 }
 
 void JavaWizardWidget::autodownloadChanged(bool checked)
 {
-    for (QWidget* manual : {static_cast<QWidget*>(m_versionList), static_cast<QWidget*>(m_statusButton),
-                            static_cast<QWidget*>(m_browseButton), static_cast<QWidget*>(m_pathBox),
-                            static_cast<QWidget*>(m_downloadButton)})
+    for (QWidget* manual : {static_cast<QWidget*>(ui->versionList), static_cast<QWidget*>(ui->javaStatusBtn),
+                            static_cast<QWidget*>(ui->javaBrowseBtn), static_cast<QWidget*>(ui->javaPathTextBox),
+                            static_cast<QWidget*>(ui->javaDownloadBtn)})
         manual->setVisible(!checked);
     // Keeps the remaining groups at the top while the manual controls are hidden.
-    if (checked && m_layout->indexOf(m_spacer) < 0)
-        m_layout->addSpacerItem(m_spacer);
-    else if (!checked && m_layout->indexOf(m_spacer) >= 0)
-        m_layout->removeItem(m_spacer);
+    if (checked && ui->verticalLayout->indexOf(m_spacer) < 0)
+        ui->verticalLayout->addSpacerItem(m_spacer);
+    else if (!checked && ui->verticalLayout->indexOf(m_spacer) >= 0)
+        ui->verticalLayout->removeItem(m_spacer);
     updateThresholds();
 }
 
 void JavaWizardWidget::initialize()
 {
     if (m_javaList)
-        m_versionList->initialize(m_javaList, false);
-    m_versionList->selectSearch();
+        ui->versionList->initialize(m_javaList, false);
+    ui->versionList->selectSearch();
     m_observedMinMemory = m_global->get("MinMemAlloc").toInt();
     m_observedMaxMemory = m_global->get("MaxMemAlloc").toInt();
     m_observedPermGenMemory = m_global->get("PermGen").toInt();
-    m_minMem->setValue(m_observedMinMemory);
-    m_maxMem->setValue(m_observedMaxMemory);
-    m_permGen->setValue(m_observedPermGenMemory);
+    ui->minMemSpinBox->setValue(m_observedMinMemory);
+    ui->maxMemSpinBox->setValue(m_observedMaxMemory);
+    ui->permGenSpinBox->setValue(m_observedPermGenMemory);
     updateThresholds();
-    if (!m_autodownload)
+    if (!ui->autodownloadCheckBox)
         return;
     // A Java the player picked by hand stays the answer; only without one is the download offered first.
     const QString chosen = m_global->get("JavaPath").toString();
     const bool pickedByHand =
         !m_global->get("AutomaticJavaDownload").toBool() && !FS::ResolveExecutable(chosen).isEmpty();
     if (!pickedByHand) {
-        m_autodownload->setChecked(true);
+        ui->autodownloadCheckBox->setChecked(true);
         return;
     }
-    m_autodetect->setChecked(m_global->get("AutomaticJavaSwitch").toBool());
-    m_autodownload->setChecked(false);
-    if (m_pathBox->text().isEmpty()) {
-        m_pathBox->setText(chosen);
+    ui->autodetectJavaCheckBox->setChecked(m_global->get("AutomaticJavaSwitch").toBool());
+    ui->autodownloadCheckBox->setChecked(false);
+    if (ui->javaPathTextBox->text().isEmpty()) {
+        ui->javaPathTextBox->setText(chosen);
         checkJavaPath(chosen);
     }
 }
@@ -219,42 +131,42 @@ void JavaWizardWidget::refresh()
         JavaCommon::javaCheckNotFound(this);
         return;
     }
-    m_versionList->loadList(false);
+    ui->versionList->loadList(false);
 }
 
 QString JavaWizardWidget::javaPath() const
 {
-    return m_pathBox->text();
+    return ui->javaPathTextBox->text();
 }
 
 int JavaWizardWidget::minHeapSize() const
 {
-    return std::min(m_minMem->value(), m_maxMem->value());
+    return std::min(ui->minMemSpinBox->value(), ui->maxMemSpinBox->value());
 }
 
 int JavaWizardWidget::maxHeapSize() const
 {
-    return std::max(m_minMem->value(), m_maxMem->value());
+    return std::max(ui->minMemSpinBox->value(), ui->maxMemSpinBox->value());
 }
 
 bool JavaWizardWidget::permGenEnabled() const
 {
-    return !m_permGen->isHidden();
+    return !ui->permGenSpinBox->isHidden();
 }
 
 int JavaWizardWidget::permGenSize() const
 {
-    return m_permGen->value();
+    return ui->permGenSpinBox->value();
 }
 
 bool JavaWizardWidget::autoDetectJava() const
 {
-    return m_autodetect->isChecked();
+    return ui->autodetectJavaCheckBox->isChecked();
 }
 
 bool JavaWizardWidget::autoDownloadJava() const
 {
-    return m_autodownload && m_autodownload->isChecked();
+    return ui->autodownloadCheckBox && ui->autodownloadCheckBox->isChecked();
 }
 
 QString JavaWizardWidget::memoryWarning() const
@@ -271,8 +183,9 @@ void JavaWizardWidget::memoryValueChanged()
 {
     m_memoryTimer->stop();
     bool changed = false;
-    for (auto [box, observed] : {std::pair{m_minMem, &m_observedMinMemory}, std::pair{m_maxMem, &m_observedMaxMemory},
-                                 std::pair{m_permGen, &m_observedPermGenMemory}}) {
+    for (auto [box, observed] :
+         {std::pair{ui->minMemSpinBox, &m_observedMinMemory}, std::pair{ui->maxMemSpinBox, &m_observedMaxMemory},
+          std::pair{ui->permGenSpinBox, &m_observedPermGenMemory}}) {
         if (box->value() != *observed) {
             *observed = box->value();
             changed = true;
@@ -280,7 +193,7 @@ void JavaWizardWidget::memoryValueChanged()
     }
     if (!changed)
         return;
-    checkJavaPathOnEdit(m_pathBox->text());
+    checkJavaPathOnEdit(ui->javaPathTextBox->text());
     updateThresholds();
 }
 
@@ -305,9 +218,9 @@ void JavaWizardWidget::updateThresholds()
         warning = tr("You are exceeding the maximum allocation supported by 32-bit installations of Java.");
     }
     m_memoryWarning = warning;
-    const int size = QFontInfo(m_maxMemIcon->font()).pixelSize();
-    m_maxMemIcon->setPixmap(icon.pixmap(QSize(size, size)));
-    m_maxMemIcon->setToolTip(warning);
+    const int size = QFontInfo(ui->labelMaxMemIcon->font()).pixelSize();
+    ui->labelMaxMemIcon->setPixmap(icon.pixmap(QSize(size, size)));
+    ui->labelMaxMemIcon->setToolTip(warning);
 }
 
 void JavaWizardWidget::javaVersionSelected(BaseVersion::Ptr version)
@@ -316,9 +229,9 @@ void JavaWizardWidget::javaVersionSelected(BaseVersion::Ptr version)
     if (!java)
         return;
     const bool permGen = java->javaVersion.requiresPermGen();
-    m_labelPermGen->setVisible(permGen);
-    m_permGen->setVisible(permGen);
-    m_pathBox->setText(java->path);
+    ui->labelPermGen->setVisible(permGen);
+    ui->permGenSpinBox->setVisible(permGen);
+    ui->javaPathTextBox->setText(java->path);
     checkJavaPath(java->path);
 }
 
@@ -351,7 +264,7 @@ void JavaWizardWidget::checkJavaPath(const QString& path)
     }
     setJavaStatus(JavaStatus::Pending);
     m_checker = makeShared<JavaChecker>(path, QString(), minHeapSize(), maxHeapSize(),
-                                        permGenEnabled() ? m_permGen->value() : 0, 0);
+                                        permGenEnabled() ? ui->permGenSpinBox->value() : 0, 0);
     connect(m_checker.get(), &JavaChecker::checkFinished, this, &JavaWizardWidget::checkFinished);
     m_checker->start();
 }
@@ -383,14 +296,14 @@ void JavaWizardWidget::setJavaStatus(JavaStatus status)
     m_javaStatus = status;
     switch (status) {
         case JavaStatus::Good:
-            m_statusButton->setIcon(m_goodIcon);
+            ui->javaStatusBtn->setIcon(m_goodIcon);
             break;
         case JavaStatus::NotSet:
         case JavaStatus::Pending:
-            m_statusButton->setIcon(m_yellowIcon);
+            ui->javaStatusBtn->setIcon(m_yellowIcon);
             break;
         default:
-            m_statusButton->setIcon(m_badIcon);
+            ui->javaStatusBtn->setIcon(m_badIcon);
             break;
     }
 }
@@ -405,7 +318,7 @@ void JavaWizardWidget::javaStatusBtnClicked()
     };
     switch (m_javaStatus) {
         case JavaStatus::NotSet:
-            checkJavaPath(m_pathBox->text());
+            checkJavaPath(ui->javaPathTextBox->text());
             return;
         case JavaStatus::Pending:
             return;
@@ -440,7 +353,7 @@ void JavaWizardWidget::javaBrowseBtnClicked()
     if (raw.isEmpty())
         return;
     const QString path = FS::NormalizePath(raw);
-    m_pathBox->setText(path);
+    ui->javaPathTextBox->setText(path);
     checkJavaPath(path);
 }
 

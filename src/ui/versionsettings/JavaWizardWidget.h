@@ -2,26 +2,21 @@
 
 #include <QIcon>
 #include <QWidget>
+#include <memory>
 
 #include "java/JavaChecker.h"
 #include "util/BaseVersion.h"
 
 class BaseVersionList;
-class QCheckBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
 class QSpacerItem;
-class QSpinBox;
 class QTimer;
-class QToolButton;
-class QVBoxLayout;
 class SettingsObject;
 namespace Meta {
 class Context;
 }  // namespace Meta
-class VersionSelectWidget;
+namespace Ui {
+class JavaWizardWidget;
+}  // namespace Ui
 
 // The first-run wizard's Java form: memory, automatic Java, and a Java chosen from the list or typed,
 // probed in the background as soon as it looks like a Java executable. It stores nothing itself.
@@ -92,23 +87,7 @@ private:
     QIcon m_yellowIcon;
     QIcon m_badIcon;
 
-    QVBoxLayout* m_layout = nullptr;
-    QGroupBox* m_memoryGroup = nullptr;
-    QLabel* m_labelMinMem = nullptr;
-    QSpinBox* m_minMem = nullptr;
-    QLabel* m_labelMaxMem = nullptr;
-    QSpinBox* m_maxMem = nullptr;
-    QLabel* m_maxMemIcon = nullptr;
-    QLabel* m_labelPermGen = nullptr;
-    QSpinBox* m_permGen = nullptr;
-    QGroupBox* m_autoJavaGroup = nullptr;
-    QCheckBox* m_autodetect = nullptr;
-    QCheckBox* m_autodownload = nullptr;
-    QPushButton* m_downloadButton = nullptr;
-    VersionSelectWidget* m_versionList = nullptr;
-    QLineEdit* m_pathBox = nullptr;
-    QPushButton* m_browseButton = nullptr;
-    QToolButton* m_statusButton = nullptr;
+    std::unique_ptr<Ui::JavaWizardWidget> ui;
     QSpacerItem* m_spacer = nullptr;
     QString m_memoryWarning;
 };

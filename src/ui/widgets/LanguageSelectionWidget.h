@@ -2,14 +2,16 @@
 
 #include <QModelIndex>
 #include <QWidget>
+#include <memory>
 
 class QCheckBox;
-class QLabel;
 class QTreeView;
-class QVBoxLayout;
 class Setting;
 class SettingsObject;
 class TranslationsModel;
+namespace Ui {
+class LanguageSelectionWidget;
+}  // namespace Ui
 
 // The list of languages with a link to the translation project and the switch for the system's regional
 // standards. A picked row takes effect at once; storing the choice is left to the page that shows it.
@@ -19,14 +21,14 @@ class LanguageSelectionWidget final : public QWidget
     Q_DISABLE_COPY_MOVE(LanguageSelectionWidget)
 public:
     LanguageSelectionWidget(TranslationsModel* translations, SettingsObject* settings, QWidget* parent = nullptr);
-    ~LanguageSelectionWidget() override = default;
+    ~LanguageSelectionWidget() override;
 
     // The key of the current row; empty when no row is current.
     QString getSelectedLanguageKey() const;
     void retranslate();
 
-    QTreeView* languageView() const { return m_languageView; }
-    QCheckBox* formatCheckbox() const { return m_formatCheckbox; }
+    QTreeView* languageView() const;
+    QCheckBox* formatCheckbox() const;
 
 private Q_SLOTS:
     void languageRowChanged(const QModelIndex& current, const QModelIndex& previous);
@@ -37,9 +39,6 @@ private:
     void showSelectedLanguage();
 
     TranslationsModel* m_translations;
-    QVBoxLayout* m_verticalLayout;
-    QTreeView* m_languageView;
-    QLabel* m_helpUsLabel;
-    QCheckBox* m_formatCheckbox;
+    std::unique_ptr<Ui::LanguageSelectionWidget> ui;
     bool m_showingSelected = false;
 };

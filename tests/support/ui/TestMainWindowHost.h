@@ -51,6 +51,11 @@ public:
     QString dataFolderForShortcuts() const override { return {}; }
     QList<NewInstancePageMaker> newInstancePages() const override { return pages; }
     QIcon logo() const override { return {}; }
+    const Net::Context* net() const override { return netContext; }
+    QString newsFeedUrl() const override { return feedUrl; }
+    ExternalUpdater* updater() const override { return updaterObject; }
+    bool updatesAreAllowed() const override { return updatesAllowed; }
+    void triggerUpdateCheck() override { ++updateChecks; }
 
     bool launch(BaseInstance* instance, LaunchMode mode) override
     {
@@ -91,6 +96,11 @@ public:
     std::shared_ptr<TokenVault> communityVault;
 
     QList<NewInstancePageMaker> pages;
+    const Net::Context* netContext = nullptr;
+    QString feedUrl;
+    ExternalUpdater* updaterObject = nullptr;
+    bool updatesAllowed = true;
+    int updateChecks = 0;
     int logWindowsShown = 0;
     QStringList shownInstanceWindows;
     QStringList shownSettings;

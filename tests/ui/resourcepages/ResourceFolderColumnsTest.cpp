@@ -12,15 +12,16 @@
 #include "util/Json.h"
 
 namespace {
+// A plain folder model with the common columns, over the instance's resource pack folder.
 struct Page
 {
-    Page(MinecraftInstance* instance) : model(instance->resourcePackList())
+    Page(MinecraftInstance* instance) : model(QDir(instance->resourcePacksDir()), instance, true, true)
     {
-        view.setModel(model);
-        columns = new ResourceFolderColumns(model, &view);
+        view.setModel(&model);
+        columns = new ResourceFolderColumns(&model, &view);
         columns->loadColumns();
     }
-    ResourceFolderModel* model;
+    ResourceFolderModel model;
     QTreeView view;
     ResourceFolderColumns* columns;
 };

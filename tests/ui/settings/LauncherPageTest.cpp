@@ -17,10 +17,13 @@ namespace {
 class FakeUpdater final : public ExternalUpdater
 {
 public:
+    void checkForUpdates() override {}
     bool getAutomaticallyChecksForUpdates() override { return automatic; }
     void setAutomaticallyChecksForUpdates(bool check) override { automatic = check; }
     double getUpdateCheckInterval() override { return interval; }
     void setUpdateCheckInterval(double seconds) override { interval = seconds; }
+    bool getBetaAllowed() override { return false; }
+    void setBetaAllowed(bool) override {}
 
     bool automatic = true;
     double interval = 86400;

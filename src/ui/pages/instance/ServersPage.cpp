@@ -1,12 +1,7 @@
 #include "ServersPage.h"
 
-#include <QComboBox>
-#include <QGridLayout>
 #include <QHeaderView>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
-#include <QTreeView>
 
 #include "instances/BaseInstance.h"
 #include "launch/MinecraftTarget.h"
@@ -14,9 +9,13 @@
 #include "settings/SettingsObject.h"
 #include "ui/dialogs/CustomMessageBox.h"
 #include "ui/widgets/WideBar.h"
+#include "ui_ServersPage.h"
 
 ServersPage::ServersPage(BaseInstance* instance, GameSettingsServices services, QWidget* parent)
-    : QMainWindow(parent), m_instance(instance), m_services(std::move(services))
+    : QMainWindow(parent)
+    , m_instance(instance)
+    , m_services(std::move(services))
+    , ui(std::make_unique<Ui::ServersPage>())
 {
     ServersModel::Options options;
     options.dns = m_services.serverDns;
@@ -26,14 +25,25 @@ ServersPage::ServersPage(BaseInstance* instance, GameSettingsServices services, 
             options.maxConcurrentPings = concurrent;
     }
     m_model = new ServersModel(m_instance->gameRoot(), options, this);
-    setupUi();
+    ui->setupUi(this);
+    ui->serversView->setModel(m_model);
+    ui->serversView->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int column = 1; column < m_model->columnCount(); ++column)
+        ui->serversView->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    connect(ui->actionAdd, &QAction::triggered, this, &ServersPage::addTriggered);
+    connect(ui->actionRemove, &QAction::triggered, this, &ServersPage::removeTriggered);
+    connect(ui->actionMove_Up, &QAction::triggered, this, &ServersPage::moveUpTriggered);
+    connect(ui->actionMove_Down, &QAction::triggered, this, &ServersPage::moveDownTriggered);
+    connect(ui->actionJoin, &QAction::triggered, this, &ServersPage::joinTriggered);
+    connect(ui->actionRefresh, &QAction::triggered, this, &ServersPage::refreshTriggered);
 
-    connect(serversView, &QTreeView::customContextMenuRequested, this, &ServersPage::ShowContextMenu);
-    connect(serversView->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &ServersPage::currentChanged);
+    connect(ui->serversView, &QTreeView::customContextMenuRequested, this, &ServersPage::ShowContextMenu);
+    connect(ui->serversView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &ServersPage::currentChanged);
     connect(m_instance, &BaseInstance::runningStatusChanged, this, &ServersPage::runningStateChanged);
-    connect(nameLine, &QLineEdit::textEdited, this, &ServersPage::nameEdited);
-    connect(addressLine, &QLineEdit::textEdited, this, &ServersPage::addressEdited);
-    connect(resourceComboBox, &QComboBox::currentIndexChanged, this, &ServersPage::resourceIndexChanged);
+    connect(ui->nameLine, &QLineEdit::textEdited, this, &ServersPage::nameEdited);
+    connect(ui->addressLine, &QLineEdit::textEdited, this, &ServersPage::addressEdited);
+    connect(ui->resourceComboBox, &QComboBox::currentIndexChanged, this, &ServersPage::resourceIndexChanged);
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, &ServersPage::rowsRemoved);
     // A reload from disk starts without a selection.
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
@@ -52,128 +62,32 @@ ServersPage::~ServersPage()
     m_model->saveIfDirty();
 }
 
-void ServersPage::setupUi()
-{
-    setObjectName("ServersPage");
-    const auto makeAction = [this](const char* name) {
-        auto* action = new QAction(this);
-        action->setObjectName(name);
-        return action;
-    };
-    actionAdd = makeAction("actionAdd");
-    actionRemove = makeAction("actionRemove");
-    actionMove_Up = makeAction("actionMove_Up");
-    actionMove_Down = makeAction("actionMove_Down");
-    actionJoin = makeAction("actionJoin");
-    actionRefresh = makeAction("actionRefresh");
-
-    auto* central = new QWidget(this);
-    central->setObjectName("centralwidget");
-    auto* layout = new QVBoxLayout(central);
-    layout->setContentsMargins(0, 0, 0, 0);
-    serversView = new QTreeView(central);
-    serversView->setObjectName("serversView");
-    serversView->setContextMenuPolicy(Qt::CustomContextMenu);
-    serversView->setIconSize(QSize(64, 64));
-    serversView->setAlternatingRowColors(true);
-    serversView->setSelectionMode(QAbstractItemView::SingleSelection);
-    serversView->setSelectionBehavior(QAbstractItemView::SelectRows);
-    serversView->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    serversView->setRootIsDecorated(false);
-    serversView->header()->setStretchLastSection(false);
-    serversView->setModel(m_model);
-    serversView->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    for (int column = 1; column < m_model->columnCount(); ++column)
-        serversView->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
-    layout->addWidget(serversView);
-
-    auto* grid = new QGridLayout();
-    nameLabel = new QLabel(central);
-    nameLabel->setObjectName("nameLabel");
-    nameLine = new QLineEdit(central);
-    nameLine->setObjectName("nameLine");
-    addressLabel = new QLabel(central);
-    addressLabel->setObjectName("addressLabel");
-    addressLine = new QLineEdit(central);
-    addressLine->setObjectName("addressLine");
-    resourcesLabel = new QLabel(central);
-    resourcesLabel->setObjectName("resourcesLabel");
-    resourceComboBox = new QComboBox(central);
-    resourceComboBox->setObjectName("resourceComboBox");
-    resourceComboBox->addItems({QString(), QString(), QString()});
-    nameLabel->setBuddy(nameLine);
-    addressLabel->setBuddy(addressLine);
-    resourcesLabel->setBuddy(resourceComboBox);
-    grid->addWidget(nameLabel, 0, 0);
-    grid->addWidget(nameLine, 0, 1);
-    grid->addWidget(addressLabel, 1, 0);
-    grid->addWidget(addressLine, 1, 1);
-    grid->addWidget(resourcesLabel, 2, 0);
-    grid->addWidget(resourceComboBox, 2, 1);
-    layout->addLayout(grid);
-    setCentralWidget(central);
-    setTabOrder(serversView, nameLine);
-    setTabOrder(nameLine, addressLine);
-    setTabOrder(addressLine, resourceComboBox);
-
-    toolBar = new WideBar(this);
-    toolBar->setObjectName("toolBar");
-    toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    toolBar->setFloatable(false);
-    toolBar->setAllowedAreas(Qt::LeftToolBarArea | Qt::RightToolBarArea);
-    addToolBar(Qt::RightToolBarArea, toolBar);
-    for (QAction* action : {actionAdd, actionRemove, actionMove_Up, actionMove_Down, actionJoin})
-        toolBar->addAction(action);
-    toolBar->addSeparator();
-    toolBar->addAction(actionRefresh);
-
-    retranslateUi();
-    connect(actionAdd, &QAction::triggered, this, &ServersPage::addTriggered);
-    connect(actionRemove, &QAction::triggered, this, &ServersPage::removeTriggered);
-    connect(actionMove_Up, &QAction::triggered, this, &ServersPage::moveUpTriggered);
-    connect(actionMove_Down, &QAction::triggered, this, &ServersPage::moveDownTriggered);
-    connect(actionJoin, &QAction::triggered, this, &ServersPage::joinTriggered);
-    connect(actionRefresh, &QAction::triggered, this, &ServersPage::refreshTriggered);
-}
-
 void ServersPage::retranslateUi()
 {
-    actionAdd->setText(tr("Add"));
-    actionRemove->setText(tr("Remove"));
-    actionMove_Up->setText(tr("Move Up"));
-    actionMove_Down->setText(tr("Move Down"));
-    actionJoin->setText(tr("Join"));
-    actionRefresh->setText(tr("Refresh"));
-    nameLabel->setText(tr("&Name"));
-    addressLabel->setText(tr("Address"));
-    resourcesLabel->setText(tr("Reso&urces"));
-    resourceComboBox->setItemText(0, tr("Ask to download"));
-    resourceComboBox->setItemText(1, tr("Always download"));
-    resourceComboBox->setItemText(2, tr("Never download"));
-    toolBar->setWindowTitle(tr("Actions"));
+    ui->retranslateUi(this);
 }
 
 void ServersPage::updateState()
 {
     const Server* server = m_model->serverAt(m_currentRow);
     const bool editable = server && !m_locked;
-    for (QWidget* widget :
-         {static_cast<QWidget*>(nameLine), static_cast<QWidget*>(addressLine), static_cast<QWidget*>(resourceComboBox)})
+    for (QWidget* widget : {static_cast<QWidget*>(ui->nameLine), static_cast<QWidget*>(ui->addressLine),
+                            static_cast<QWidget*>(ui->resourceComboBox)})
         widget->setEnabled(editable);
-    for (QAction* action : {actionMove_Down, actionMove_Up, actionRemove, actionJoin})
+    for (QAction* action : {ui->actionMove_Down, ui->actionMove_Up, ui->actionRemove, ui->actionJoin})
         action->setEnabled(editable);
 
-    const QSignalBlocker blockCombo(resourceComboBox);
+    const QSignalBlocker blockCombo(ui->resourceComboBox);
     if (server) {
-        addressLine->setText(server->address);
-        nameLine->setText(server->name);
-        resourceComboBox->setCurrentIndex(int(server->acceptsTextures));
+        ui->addressLine->setText(server->address);
+        ui->nameLine->setText(server->name);
+        ui->resourceComboBox->setCurrentIndex(int(server->acceptsTextures));
     } else {
-        addressLine->clear();
-        nameLine->clear();
-        resourceComboBox->setCurrentIndex(0);
+        ui->addressLine->clear();
+        ui->nameLine->clear();
+        ui->resourceComboBox->setCurrentIndex(0);
     }
-    actionAdd->setEnabled(!m_locked);
+    ui->actionAdd->setEnabled(!m_locked);
 }
 
 void ServersPage::currentChanged(const QModelIndex& current, const QModelIndex&)
@@ -209,9 +123,9 @@ void ServersPage::addTriggered()
     const int row = m_model->addEmptyRow(m_currentRow + 1);
     if (row < 0)
         return;
-    serversView->selectionModel()->clearSelection();
-    serversView->selectionModel()->setCurrentIndex(m_model->index(row, 0),
-                                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    ui->serversView->selectionModel()->clearSelection();
+    ui->serversView->selectionModel()->setCurrentIndex(m_model->index(row, 0),
+                                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     m_currentRow = row;
     updateState();
 }
@@ -273,7 +187,7 @@ void ServersPage::openedImpl()
     if (m_services.globalSettings) {
         m_wideBarSetting =
             m_services.globalSettings->getOrRegisterSetting(QString("WideBarVisibility_%1").arg(id()), QString());
-        toolBar->setVisibilityState(QByteArray::fromBase64(m_wideBarSetting->get().toString().toUtf8()));
+        ui->toolBar->setVisibilityState(QByteArray::fromBase64(m_wideBarSetting->get().toString().toUtf8()));
     }
     m_model->queryServersStatus();
 }
@@ -282,20 +196,20 @@ void ServersPage::closedImpl()
 {
     m_model->setObserved(false);
     if (m_wideBarSetting)
-        m_wideBarSetting->set(QString::fromUtf8(toolBar->getVisibilityState().toBase64()));
+        m_wideBarSetting->set(QString::fromUtf8(ui->toolBar->getVisibilityState().toBase64()));
 }
 
 void ServersPage::ShowContextMenu(const QPoint& pos)
 {
-    QMenu* menu = toolBar->createContextMenu(this, tr("Context menu"));
+    QMenu* menu = ui->toolBar->createContextMenu(this, tr("Context menu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(serversView->viewport()->mapToGlobal(pos));
+    menu->popup(ui->serversView->viewport()->mapToGlobal(pos));
 }
 
 QMenu* ServersPage::createPopupMenu()
 {
     QMenu* menu = QMainWindow::createPopupMenu();
     if (menu)
-        menu->removeAction(toolBar->toggleViewAction());
+        menu->removeAction(ui->toolBar->toggleViewAction());
     return menu;
 }

@@ -2,19 +2,17 @@
 
 #include <QMainWindow>
 #include <QModelIndex>
+#include <memory>
 
 #include "settings/Setting.h"
 #include "ui/framework/BasePage.h"
 #include "ui/versionsettings/GameSettingsServices.h"
 
 class BaseInstance;
-class QAction;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QTreeView;
 class ServersModel;
-class WideBar;
+namespace Ui {
+class ServersPage;
+}  // namespace Ui
 
 // The instance page of the saved multiplayer servers: add, remove, reorder and edit them, see who is
 // online, and join one. Read-only while the instance's game runs.
@@ -55,7 +53,6 @@ private slots:
     void ShowContextMenu(const QPoint& pos);
 
 private:
-    void setupUi();
     void retranslateUi();
     void updateState();
 
@@ -65,19 +62,5 @@ private:
     SettingPtr m_wideBarSetting;
     int m_currentRow = -1;
     bool m_locked = false;
-
-    QAction* actionAdd = nullptr;
-    QAction* actionRemove = nullptr;
-    QAction* actionMove_Up = nullptr;
-    QAction* actionMove_Down = nullptr;
-    QAction* actionJoin = nullptr;
-    QAction* actionRefresh = nullptr;
-    QTreeView* serversView = nullptr;
-    QLabel* nameLabel = nullptr;
-    QLineEdit* nameLine = nullptr;
-    QLabel* addressLabel = nullptr;
-    QLineEdit* addressLine = nullptr;
-    QLabel* resourcesLabel = nullptr;
-    QComboBox* resourceComboBox = nullptr;
-    WideBar* toolBar = nullptr;
+    std::unique_ptr<Ui::ServersPage> ui;
 };

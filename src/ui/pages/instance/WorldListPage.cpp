@@ -2,14 +2,12 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
-#include <QTreeView>
 
 #include "instances/BaseInstance.h"
 #include "launch/MinecraftTarget.h"
@@ -19,26 +17,44 @@
 #include "ui/dialogs/CustomMessageBox.h"
 #include "ui/pages/instance/WorldListProxyModel.h"
 #include "ui/widgets/WideBar.h"
+#include "ui_WorldListPage.h"
 #include "worlds/WorldList.h"
 
 WorldListPage::WorldListPage(BaseInstance* instance, WorldList* worlds, GameSettingsServices services, QWidget* parent)
-    : QMainWindow(parent), m_instance(instance), m_worlds(worlds), m_services(std::move(services))
+    : QMainWindow(parent)
+    , m_instance(instance)
+    , m_worlds(worlds)
+    , m_services(std::move(services))
+    , ui(std::make_unique<Ui::WorldListPage>())
 {
-    setupUi();
+    ui->setupUi(this);
+    // The spacer keeps the folder actions at the far end of the bar.
+    ui->toolBar->insertSpacer(ui->actionRefresh);
+    connect(ui->actionAdd, &QAction::triggered, this, &WorldListPage::addTriggered);
+    connect(ui->actionJoin, &QAction::triggered, this, &WorldListPage::joinTriggered);
+    connect(ui->actionRename, &QAction::triggered, this, &WorldListPage::renameTriggered);
+    connect(ui->actionCopy, &QAction::triggered, this, &WorldListPage::copyTriggered);
+    connect(ui->actionRemove, &QAction::triggered, this, &WorldListPage::removeTriggered);
+    connect(ui->actionMCEdit, &QAction::triggered, this, &WorldListPage::mceditTriggered);
+    connect(ui->actionReset_Icon, &QAction::triggered, this, &WorldListPage::resetIconTriggered);
+    connect(ui->actionCopy_Seed, &QAction::triggered, this, &WorldListPage::copySeedTriggered);
+    connect(ui->actionRefresh, &QAction::triggered, this, &WorldListPage::refreshTriggered);
+    connect(ui->actionView_Folder, &QAction::triggered, this, &WorldListPage::viewFolderTriggered);
     m_proxy = new WorldListProxyModel(this);
     m_proxy->setSortCaseSensitivity(Qt::CaseInsensitive);
     m_proxy->setSourceModel(m_worlds);
     m_proxy->setSortRole(WorldList::SortRole);
-    worldTreeView->setSortingEnabled(true);
-    worldTreeView->setModel(m_proxy);
-    worldTreeView->installEventFilter(this);
-    worldTreeView->setContextMenuPolicy(Qt::CustomContextMenu);
-    worldTreeView->setIconSize(QSize(64, 64));
-    connect(worldTreeView, &QTreeView::customContextMenuRequested, this, &WorldListPage::ShowContextMenu);
-    worldTreeView->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    worldTreeView->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
-    worldTreeView->header()->setSectionResizeMode(4, QHeaderView::ResizeToContents);
-    connect(worldTreeView->selectionModel(), &QItemSelectionModel::currentChanged, this, &WorldListPage::worldChanged);
+    ui->worldTreeView->setSortingEnabled(true);
+    ui->worldTreeView->setModel(m_proxy);
+    ui->worldTreeView->installEventFilter(this);
+    ui->worldTreeView->setContextMenuPolicy(Qt::CustomContextMenu);
+    ui->worldTreeView->setIconSize(QSize(64, 64));
+    connect(ui->worldTreeView, &QTreeView::customContextMenuRequested, this, &WorldListPage::ShowContextMenu);
+    ui->worldTreeView->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    ui->worldTreeView->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    ui->worldTreeView->header()->setSectionResizeMode(4, QHeaderView::ResizeToContents);
+    connect(ui->worldTreeView->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &WorldListPage::worldChanged);
     worldChanged(QModelIndex(), QModelIndex());
 }
 
@@ -47,86 +63,9 @@ WorldListPage::~WorldListPage()
     m_worlds->stopWatching();
 }
 
-void WorldListPage::setupUi()
-{
-    setObjectName("WorldListPage");
-    resize(800, 600);
-    const auto makeAction = [this](const char* name) {
-        auto* action = new QAction(this);
-        action->setObjectName(name);
-        return action;
-    };
-    actionAdd = makeAction("actionAdd");
-    actionJoin = makeAction("actionJoin");
-    actionRename = makeAction("actionRename");
-    actionCopy = makeAction("actionCopy");
-    actionRemove = makeAction("actionRemove");
-    actionMCEdit = makeAction("actionMCEdit");
-    actionReset_Icon = makeAction("actionReset_Icon");
-    actionCopy_Seed = makeAction("actionCopy_Seed");
-    actionRefresh = makeAction("actionRefresh");
-    actionView_Folder = makeAction("actionView_Folder");
-
-    auto* central = new QWidget(this);
-    central->setObjectName("centralwidget");
-    auto* layout = new QHBoxLayout(central);
-    layout->setObjectName("horizontalLayout");
-    layout->setContentsMargins(0, 0, 0, 0);
-    worldTreeView = new QTreeView(central);
-    worldTreeView->setObjectName("worldTreeView");
-    worldTreeView->setAcceptDrops(true);
-    worldTreeView->setDragDropMode(QAbstractItemView::DragDrop);
-    worldTreeView->setAlternatingRowColors(true);
-    worldTreeView->setRootIsDecorated(false);
-    worldTreeView->setItemsExpandable(false);
-    worldTreeView->setAllColumnsShowFocus(true);
-    worldTreeView->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    worldTreeView->header()->setStretchLastSection(false);
-    layout->addWidget(worldTreeView);
-    setCentralWidget(central);
-
-    toolBar = new WideBar(this);
-    toolBar->setObjectName("toolBar");
-    toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    toolBar->setFloatable(false);
-    toolBar->setAllowedAreas(Qt::LeftToolBarArea | Qt::RightToolBarArea);
-    addToolBar(Qt::RightToolBarArea, toolBar);
-    toolBar->addAction(actionAdd);
-    toolBar->addSeparator();
-    for (QAction* action : {actionJoin, actionRename, actionCopy, actionRemove, actionMCEdit, actionReset_Icon})
-        toolBar->addAction(action);
-    toolBar->addSeparator();
-    for (QAction* action : {actionCopy_Seed, actionRefresh, actionView_Folder})
-        toolBar->addAction(action);
-    toolBar->insertSpacer(actionRefresh);
-
-    retranslateUi();
-    connect(actionAdd, &QAction::triggered, this, &WorldListPage::addTriggered);
-    connect(actionJoin, &QAction::triggered, this, &WorldListPage::joinTriggered);
-    connect(actionRename, &QAction::triggered, this, &WorldListPage::renameTriggered);
-    connect(actionCopy, &QAction::triggered, this, &WorldListPage::copyTriggered);
-    connect(actionRemove, &QAction::triggered, this, &WorldListPage::removeTriggered);
-    connect(actionMCEdit, &QAction::triggered, this, &WorldListPage::mceditTriggered);
-    connect(actionReset_Icon, &QAction::triggered, this, &WorldListPage::resetIconTriggered);
-    connect(actionCopy_Seed, &QAction::triggered, this, &WorldListPage::copySeedTriggered);
-    connect(actionRefresh, &QAction::triggered, this, &WorldListPage::refreshTriggered);
-    connect(actionView_Folder, &QAction::triggered, this, &WorldListPage::viewFolderTriggered);
-}
-
 void WorldListPage::retranslateUi()
 {
-    actionAdd->setText(tr("Add"));
-    actionJoin->setText(tr("Join"));
-    actionRename->setText(tr("Rename"));
-    actionCopy->setText(tr("Copy"));
-    actionRemove->setText(tr("Delete"));
-    actionMCEdit->setText(tr("MCEdit"));
-    actionReset_Icon->setText(tr("Reset Icon"));
-    actionReset_Icon->setToolTip(tr("Remove world icon to make the game re-generate it on next load."));
-    actionCopy_Seed->setText(tr("Copy Seed"));
-    actionRefresh->setText(tr("Refresh"));
-    actionView_Folder->setText(tr("View Folder"));
-    toolBar->setWindowTitle(tr("Actions"));
+    ui->retranslateUi(this);
 }
 
 bool WorldListPage::quickPlaySupported() const
@@ -138,11 +77,11 @@ void WorldListPage::openedImpl()
 {
     m_worlds->startWatching();
     if (!quickPlaySupported())
-        toolBar->removeAction(actionJoin);
+        ui->toolBar->removeAction(ui->actionJoin);
     if (m_services.globalSettings) {
         m_wideBarSetting =
             m_services.globalSettings->getOrRegisterSetting(QString("WideBarVisibility_%1").arg(id()), QString());
-        toolBar->setVisibilityState(QByteArray::fromBase64(m_wideBarSetting->get().toString().toUtf8()));
+        ui->toolBar->setVisibilityState(QByteArray::fromBase64(m_wideBarSetting->get().toString().toUtf8()));
     }
 }
 
@@ -150,25 +89,25 @@ void WorldListPage::closedImpl()
 {
     m_worlds->stopWatching();
     if (m_wideBarSetting)
-        m_wideBarSetting->set(QString::fromUtf8(toolBar->getVisibilityState().toBase64()));
+        m_wideBarSetting->set(QString::fromUtf8(ui->toolBar->getVisibilityState().toBase64()));
 }
 
 QModelIndex WorldListPage::getSelectedWorld() const
 {
-    return m_proxy->mapToSource(worldTreeView->selectionModel()->currentIndex());
+    return m_proxy->mapToSource(ui->worldTreeView->selectionModel()->currentIndex());
 }
 
 void WorldListPage::worldChanged(const QModelIndex&, const QModelIndex&)
 {
     const QModelIndex index = getSelectedWorld();
     const bool enable = index.isValid();
-    for (QAction* action : {actionRename, actionCopy, actionRemove, actionMCEdit, actionCopy_Seed})
+    for (QAction* action : {ui->actionRename, ui->actionCopy, ui->actionRemove, ui->actionMCEdit, ui->actionCopy_Seed})
         action->setEnabled(enable);
-    actionReset_Icon->setEnabled(enable && !m_worlds->data(index, WorldList::IconFileRole).toString().isNull());
+    ui->actionReset_Icon->setEnabled(enable && !m_worlds->data(index, WorldList::IconFileRole).toString().isNull());
     const bool joinable = quickPlaySupported();
-    actionJoin->setEnabled(enable && joinable);
+    ui->actionJoin->setEnabled(enable && joinable);
     if (!joinable)
-        toolBar->removeAction(actionJoin);
+        ui->toolBar->removeAction(ui->actionJoin);
 }
 
 bool WorldListPage::worldSafetyNagQuestion(const QString& title)
@@ -295,7 +234,7 @@ void WorldListPage::resetIconTriggered()
 {
     const QModelIndex index = getSelectedWorld();
     if (index.isValid() && m_worlds->resetIcon(index.row()))
-        actionReset_Icon->setEnabled(false);
+        ui->actionReset_Icon->setEnabled(false);
 }
 
 void WorldListPage::copySeedTriggered()
@@ -318,22 +257,22 @@ void WorldListPage::viewFolderTriggered()
 
 void WorldListPage::ShowContextMenu(const QPoint& pos)
 {
-    QMenu* menu = toolBar->createContextMenu(this, tr("Context menu"));
+    QMenu* menu = ui->toolBar->createContextMenu(this, tr("Context menu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(worldTreeView->viewport()->mapToGlobal(pos));
+    menu->popup(ui->worldTreeView->viewport()->mapToGlobal(pos));
 }
 
 QMenu* WorldListPage::createPopupMenu()
 {
     QMenu* menu = QMainWindow::createPopupMenu();
     if (menu)
-        menu->removeAction(toolBar->toggleViewAction());
+        menu->removeAction(ui->toolBar->toggleViewAction());
     return menu;
 }
 
 bool WorldListPage::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == worldTreeView && event->type() == QEvent::KeyPress &&
+    if (watched == ui->worldTreeView && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
         removeTriggered();
         return true;

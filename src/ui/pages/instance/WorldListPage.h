@@ -2,17 +2,18 @@
 
 #include <QMainWindow>
 #include <QModelIndex>
+#include <memory>
 
 #include "settings/Setting.h"
 #include "ui/framework/BasePage.h"
 #include "ui/versionsettings/GameSettingsServices.h"
 
 class BaseInstance;
-class QAction;
-class QTreeView;
-class WideBar;
 class WorldList;
 class WorldListProxyModel;
+namespace Ui {
+class WorldListPage;
+}  // namespace Ui
 
 // The instance page of the worlds: add archives, join, rename, copy, delete, open in the world editor,
 // reset icons, copy seeds. The list is watched while the page is shown.
@@ -52,7 +53,6 @@ private slots:
     void ShowContextMenu(const QPoint& pos);
 
 private:
-    void setupUi();
     void retranslateUi();
     bool worldSafetyNagQuestion(const QString& title);
     void mceditError();
@@ -66,17 +66,5 @@ private:
     GameSettingsServices m_services;
     WorldListProxyModel* m_proxy = nullptr;
     SettingPtr m_wideBarSetting;
-
-    QAction* actionAdd = nullptr;
-    QAction* actionJoin = nullptr;
-    QAction* actionRename = nullptr;
-    QAction* actionCopy = nullptr;
-    QAction* actionRemove = nullptr;
-    QAction* actionMCEdit = nullptr;
-    QAction* actionReset_Icon = nullptr;
-    QAction* actionCopy_Seed = nullptr;
-    QAction* actionRefresh = nullptr;
-    QAction* actionView_Folder = nullptr;
-    QTreeView* worldTreeView = nullptr;
-    WideBar* toolBar = nullptr;
+    std::unique_ptr<Ui::WorldListPage> ui;
 };

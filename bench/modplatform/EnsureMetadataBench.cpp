@@ -1,0 +1,219 @@
+#include <toml++/toml.h>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QUrlQuery>
+#include <algorithm>
+#include <atomic>
+#include <fstream>
+
+#include "ModrinthFixtures.h"
+#include "archive/Hashing.h"
+#include "modplatform/modrinth/ModrinthHostRules.h"
+#include "net/BenchServerThread.h"
+#include "net/NetContext.h"
+#include "resources/EnsureMetadataTask.h"
+#include "resources/Resource.h"
+
+namespace {
+constexpr int s_files = 2000;
+constexpr int s_known = 1500;
+constexpr int s_projects = 1200;
+
+class MetadataBenchContext final : public Net::Context
+{
+public:
+    explicit MetadataBenchContext(QNetworkAccessManager* network) : m_network(network) {}
+    QNetworkAccessManager* network() const override { return m_network; }
+
+private:
+    QNetworkAccessManager* m_network;
+};
+
+// The longest gap between the ticks of a 5 ms timer while the look-up runs on the event loop.
+class LookupStallMeter
+{
+public:
+    LookupStallMeter()
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout,
+                         [this] { m_longest = std::max(m_longest, m_sinceTick.restart()); });
+    }
+    void start()
+    {
+        m_longest = 0;
+        m_sinceTick.start();
+        m_timer.start();
+    }
+    qint64 stop()
+    {
+        m_timer.stop();
+        return std::max(m_longest, m_sinceTick.elapsed());
+    }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_sinceTick;
+    qint64 m_longest = 0;
+};
+
+struct Catalogue
+{
+    // Known digest -> version object; project id -> project object.
+    QHash<QString, QJsonObject> versions;
+    QHash<QString, QJsonObject> projects;
+};
+}  // namespace
+
+// The list form end to end over 2,000 jars, 1,500 of them known across 1,200 projects, against the project's
+// hasher over the same files in a plain loop plus 1,500 plain toml++ writes: at most half as much again, and
+// never holding the event loop for 100 ms.
+class EnsureMetadataBench : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void lookupKeepsPaceWithHashingAndWriting()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QDir mods(dir.filePath("mods"));
+        QVERIFY(QDir().mkpath(mods.path()));
+        QStringList paths;
+        QRandomGenerator random(58);
+        for (int i = 0; i < s_files; ++i) {
+            QByteArray bytes(int(8 * 1024 + random.bounded(56 * 1024)), Qt::Uninitialized);
+            for (char& c : bytes)
+                c = char(random.generate());
+            const QString path = mods.filePath(QString("mod-%1.jar").arg(i));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+            paths.append(path);
+        }
+
+        Catalogue catalogue;
+        for (int i = 0; i < s_known; ++i) {
+            const QString projectId = QString("proj%1").arg(i % s_projects);
+            catalogue.versions.insert(Hashing::hash(paths.at(i), Hashing::Sha512),
+                                      ModrinthFixtures::version(QString("ver%1").arg(i), projectId, "2024-01-10"));
+            catalogue.projects.insert(projectId, ModrinthFixtures::project(projectId, "slug-" + projectId, projectId));
+        }
+
+        std::atomic<int> versionRequests = 0;
+        std::atomic<int> projectRequests = 0;
+        BenchServerThread server;
+        QString base;
+        QVERIFY(server.start([&](LoopbackHttpServer& http) {
+            http.route("POST", "/v2/version_files", [&](const LoopbackHttpServer::Request& request) {
+                ++versionRequests;
+                QJsonObject answer;
+                for (const QJsonValue& hash :
+                     QJsonDocument::fromJson(request.body).object().value("hashes").toArray()) {
+                    const auto found = catalogue.versions.constFind(hash.toString());
+                    if (found != catalogue.versions.cend())
+                        answer.insert(hash.toString(), *found);
+                }
+                return LoopbackHttpServer::Response::ok(QJsonDocument(answer).toJson(QJsonDocument::Compact));
+            });
+            http.route("GET", "/v2/projects", [&](const LoopbackHttpServer::Request& request) {
+                ++projectRequests;
+                const QString ids = QUrlQuery(request.query).queryItemValue("ids", QUrl::FullyDecoded);
+                QJsonArray answer;
+                for (const QJsonValue& id : QJsonDocument::fromJson(ids.toUtf8()).array())
+                    answer.append(catalogue.projects.value(id.toString()));
+                return LoopbackHttpServer::Response::ok(QJsonDocument(answer).toJson(QJsonDocument::Compact));
+            });
+            base = http.url("/v2").toString();
+        }));
+
+        QNetworkAccessManager network;
+        network.setProxy(QNetworkProxy::NoProxy);
+        MetadataBenchContext context(&network);
+        context.apiHosts().setBase(Modrinth::apiServiceName, base);
+
+        // Plain baseline: the hasher in a loop, then the same number of plain toml++ files.
+        QElapsedTimer plainTimer;
+        plainTimer.start();
+        for (const QString& path : std::as_const(paths))
+            QVERIFY(!Hashing::hash(path, Hashing::Sha512).isEmpty());
+        const QDir plainIndex(dir.filePath("plain-index"));
+        QVERIFY(QDir().mkpath(plainIndex.path()));
+        for (int i = 0; i < s_known; ++i) {
+            toml::table table{
+                {"name", "Mod"}, {"filename", QString("mod-%1.jar").arg(i).toStdString()}, {"side", "both"}};
+            table.insert(
+                "download",
+                toml::table{{"url", "https://cdn.modrinth.invalid/x.jar"}, {"hash-format", "sha512"}, {"hash", "aa"}});
+            table.insert("update", toml::table{{"modrinth", toml::table{{"mod-id", "p"}, {"version", "v"}}}});
+            std::ofstream out(plainIndex.filePath(QString("mod-%1.pw.toml").arg(i)).toStdString());
+            out << table;
+        }
+        const qint64 plain = plainTimer.elapsed();
+
+        QList<Resource::Ptr> owned;
+        QList<Resource*> resources;
+        for (const QString& path : std::as_const(paths)) {
+            auto resource = makeShared<Resource>(QFileInfo(path));
+            resource->setStatus(ResourceStatus::NO_METADATA);
+            owned.append(resource);
+            resources.append(resource.get());
+        }
+        int ready = 0, failed = 0;
+        LookupStallMeter stalls;
+        QElapsedTimer oursTimer;
+        oursTimer.start();
+        stalls.start();
+        EnsureMetadataTask task(context, resources, QDir(mods.filePath(".index")),
+                                ModPlatform::ResourceProvider::MODRINTH, QThread::idealThreadCount());
+        connect(&task, &EnsureMetadataTask::metadataReady, this, [&] { ++ready; });
+        connect(&task, &EnsureMetadataTask::metadataFailed, this, [&] { ++failed; });
+        QEventLoop loop;
+        connect(task.hashingTask().get(), &Task::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+        task.hashingTask()->start();
+        loop.exec();
+        const qint64 hashed = oursTimer.elapsed();
+        connect(&task, &Task::finished, &loop, &QEventLoop::quit);
+        task.start();
+        loop.exec();
+        const qint64 ours = oursTimer.elapsed();
+        qInfo().noquote() << QString("hashing %1 ms, look-up and writes %2 ms").arg(hashed).arg(ours - hashed);
+        const qint64 longestStall = stalls.stop();
+
+        qInfo().noquote() << QString(
+                                 "%1 jars, %2 known across %3 projects: look-up %4 ms, plain hashing and toml++ "
+                                 "writes %5 ms (%6x); %7 version request(s), %8 project request(s); longest "
+                                 "event-loop stall %9 ms")
+                                 .arg(s_files)
+                                 .arg(s_known)
+                                 .arg(s_projects)
+                                 .arg(ours)
+                                 .arg(plain)
+                                 .arg(double(ours) / double(std::max<qint64>(plain, 1)), 0, 'f', 2)
+                                 .arg(versionRequests.load())
+                                 .arg(projectRequests.load())
+                                 .arg(longestStall);
+        QVERIFY(task.wasSuccessful());
+        // One metadata file per project: of two files of one project only one is written.
+        QCOMPARE(ready, s_projects);
+        QCOMPARE(failed, s_files - s_projects);
+        QCOMPARE(versionRequests.load(), 1);
+        QCOMPARE(projectRequests.load(),
+                 (s_projects + EnsureMetadataTask::projectBatchSize - 1) / EnsureMetadataTask::projectBatchSize);
+        QVERIFY(ours <= plain * 3 / 2);
+        QVERIFY(longestStall < 100);
+    }
+};
+
+QTEST_GUILESS_MAIN(EnsureMetadataBench)
+#include "EnsureMetadataBench.moc"

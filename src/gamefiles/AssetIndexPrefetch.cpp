@@ -1,0 +1,66 @@
+#include "AssetIndexPrefetch.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QJsonDocument>
+
+#include "gamefiles/AssetUpdateTask.h"
+#include "gamefiles/GameFilesOwner.h"
+#include "util/Exception.h"
+#include "versionfiles/OneSixVersionFormat.h"
+#include "versionfiles/VersionFile.h"
+
+namespace {
+// Version files are small; anything larger is no copy the launcher wrote.
+constexpr qint64 g_maxVersionFileBytes = 16 * 1024 * 1024;
+
+MojangAssetIndexInfo::Ptr assetIndexOfCopy(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > g_maxVersionFileBytes)
+        return nullptr;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    if (!document.isObject())
+        return nullptr;
+    try {
+        const VersionFile::Ptr version = OneSixVersionFormat::versionFileFromJson(document, path, false);
+        return version ? version->assetIndex : nullptr;
+    } catch (const Exception&) {
+        return nullptr;
+    }
+}
+}  // namespace
+
+AssetIndexPrefetch::AssetIndexPrefetch(GameFilesOwner* instance, QString localVersionFile)
+    : Task(true), m_instance(instance), m_localVersionFile(std::move(localVersionFile))
+{}
+
+void AssetIndexPrefetch::executeTask()
+{
+    m_work.start([path = m_localVersionFile](std::stop_token, PoolReporter&) { return assetIndexOfCopy(path); },
+                 [this](const PoolOutcome<MojangAssetIndexInfo::Ptr>& outcome) { localCopyRead(outcome); });
+}
+
+void AssetIndexPrefetch::localCopyRead(const PoolOutcome<MojangAssetIndexInfo::Ptr>& outcome)
+{
+    if (m_work.endStoppedOrThrown(outcome))
+        return;
+    const MojangAssetIndexInfo::Ptr assets = outcome.value;
+    m_job = assets ? AssetUpdateTask::indexJob(m_instance, *assets) : nullptr;
+    if (!m_job) {
+        emitFailed(tr("No asset index to ask for ahead"));
+        return;
+    }
+    connect(m_job.get(), &Task::succeeded, this, &AssetIndexPrefetch::emitSucceeded);
+    connect(m_job.get(), &Task::failed, this, &AssetIndexPrefetch::emitFailed);
+    connect(m_job.get(), &Task::aborted, this, &AssetIndexPrefetch::emitAborted);
+    qDebug() << "Asking ahead for asset index" << assets->id << "of" << m_instance->gameFilesName();
+    m_job->start();
+}
+
+bool AssetIndexPrefetch::abort()
+{
+    if (m_job)
+        return m_job->abort();
+    return m_work.requestStop();
+}

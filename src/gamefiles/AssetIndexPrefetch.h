@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+#include "net/NetJob.h"
+#include "tasks/PoolWork.h"
+#include "tasks/Task.h"
+#include "versionfiles/MojangDownloadInfo.h"
+
+class GameFilesOwner;
+
+// Asks for the asset index that the game version's local copy names, while the component list still
+// resolves, so the two round trips of a launch overlap. It fails quietly when there is no usable local copy
+// or the request fails: the asset step then asks on its own, and reports what goes wrong.
+class AssetIndexPrefetch final : public Task
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(AssetIndexPrefetch)
+public:
+    // `localVersionFile`: the metadata folder's copy of the instance's game version.
+    AssetIndexPrefetch(GameFilesOwner* instance, QString localVersionFile);
+    ~AssetIndexPrefetch() override = default;
+
+    bool canAbort() const override { return true; }
+
+public Q_SLOTS:
+    bool abort() override;
+
+protected:
+    void executeTask() override;
+
+private:
+    void localCopyRead(const PoolOutcome<MojangAssetIndexInfo::Ptr>& outcome);
+
+    GameFilesOwner* m_instance;
+    QString m_localVersionFile;
+    NetJob::Ptr m_job;
+    PoolWork m_work{this};
+};

@@ -1,0 +1,3 @@
+#include "ModpackLogging.h"
+
+Q_LOGGING_CATEGORY(modpackLogC, "launcher.modpacks")

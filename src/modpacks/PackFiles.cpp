@@ -1,0 +1,48 @@
+#include "PackFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "modpacks/ModpackLogging.h"
+#include "tasks/Task.h"
+
+namespace PackFiles {
+
+bool isFetchableUrl(const QUrl& url)
+{
+    return url.isValid() && (url.scheme() == "https" || url.scheme() == "http") && !url.host().isEmpty();
+}
+
+namespace {
+// Folders are fixed before they are listed, so a folder that the pack left closed is still walked.
+void fixPermissionsIn(const QDir& folder, Task& task)
+{
+    const QFileInfoList entries = folder.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+    for (const QFileInfo& info : entries) {
+        // A link's permissions are its target's; extraction keeps links inside, where the target is visited.
+        if (info.isSymLink())
+            continue;
+        const QFile::Permissions current = info.permissions();
+        QFile::Permissions wanted = current | QFile::ReadUser | QFile::WriteUser;
+        if (info.isDir())
+            wanted |= QFile::ExeUser;
+        if (wanted != current) {
+            if (QFile::setPermissions(info.filePath(), wanted))
+                qCDebug(modpackLogC) << "Fixed" << info.filePath();
+            else
+                task.logWarning(Task::tr("Could not fix permissions for %1").arg(info.filePath()));
+        }
+        if (info.isDir())
+            fixPermissionsIn(QDir(info.filePath()), task);
+    }
+}
+}  // namespace
+
+void fixPermissions(const QString& stagingPath, Task& task)
+{
+    qCDebug(modpackLogC) << "Fixing permissions for extracted pack files...";
+    fixPermissionsIn(QDir(stagingPath), task);
+}
+
+}  // namespace PackFiles

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+#include <QUrl>
+
+#include "instances/InstanceTask.h"
+#include "modpacks/PackServices.h"
+#include "tasks/PoolWork.h"
+
+class InstanceCreationTask;
+
+// Turns one pack archive, local or downloaded through the cache, into an instance: recognises the kind of
+// pack by a marker entry, extracts it into the staging folder and hands it to the importer of that kind.
+class InstanceImportTask final : public InstanceTask
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(InstanceImportTask)
+public:
+    enum class PackKind { Unknown = 0, Orvidex = 1, Technic = 2, Flame = 3, Modrinth = 4 };
+
+    // `trustedSource`: the pack was picked inside the launcher (a platform browser, the community pack);
+    // otherwise the player is asked before files from outside the platforms are installed. `extraInfo` may
+    // hold "pack_id", "pack_version_id" and "original_instance_id".
+    InstanceImportTask(const PackServices& services,
+                       const QUrl& sourceUrl,
+                       bool trustedSource = false,
+                       QMap<QString, QString> extraInfo = {});
+    ~InstanceImportTask() override;
+
+    QUrl sourceUrl() const { return m_sourceUrl; }
+    bool trustedSource() const { return m_trustedSource; }
+    QMap<QString, QString> extraInfo() const { return m_extraInfo; }
+    PackKind packKind() const { return m_packKind; }
+    // The task a CurseForge or Modrinth pack was handed to; null until then.
+    InstanceCreationTask* creationTask() const;
+
+public Q_SLOTS:
+    bool abort() override;
+
+protected:
+    void executeTask() override;
+
+private:
+    struct Recognition
+    {
+        bool opened = false;
+        PackKind kind = PackKind::Unknown;
+        QString root;
+    };
+
+    void downloadFromUrl();
+    void processZipPack();
+    void recognised(const Recognition& recognition);
+    void extractFinished();
+    void processOrvidex();
+    void processTechnic();
+    void processFlame();
+    void processModrinth();
+    void startCreation(InstanceCreationTask* task, const QString& iconPrefix);
+    // Asks about the files of an untrusted pack; false when the player refused (the task has ended then).
+    bool trustedByPlayer(const QStringList& files);
+
+    PackServices m_services;
+    QUrl m_sourceUrl;
+    bool m_trustedSource;
+    QString m_archivePath;
+    Task::Ptr m_task;
+    PackKind m_packKind = PackKind::Unknown;
+    QString m_extractionRoot;
+    QMap<QString, QString> m_extraInfo;
+    // Last: its destructor waits for the recognition walk.
+    PoolWork m_work{this};
+};
+
+namespace PackImport {
+// "." gives the empty text, a leading "./" goes once; anything else stays.
+QString cleanPath(const QString& path);
+// Looks for the icon of `iconKey`, else "icon.png", else "overrides/icon.png" in `folder` and installs the
+// first found into `icons` under the key; true when one was installed.
+bool installIcon(IconList* icons, const QString& folder, const QString& iconKey);
+// The jars below mods/ and jarmods/ of an exported instance in `root`, relative to it, and the settings of
+// its "instance.cfg" that run programs, as "key = value".
+QStringList untrustedInstanceContents(const QString& root);
+}  // namespace PackImport

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <memory>
+#include <optional>
+
+#include "instances/InstanceTask.h"
+#include "net/NetJob.h"
+#include "tasks/PoolWork.h"
+
+namespace Meta {
+class Context;
+}  // namespace Meta
+namespace OvxZip {
+class ArchiveReader;
+}  // namespace OvxZip
+
+namespace Technic {
+
+// Installs a Technic pack served as one archive: downloads it through the download cache (always
+// revalidated), extracts it into the staging folder's game folder and hands that to the pack processor.
+class SingleZipPackInstallTask final : public InstanceTask
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SingleZipPackInstallTask)
+public:
+    // `net` (with its download cache) and `metadata` must outlive the task.
+    SingleZipPackInstallTask(const Net::Context& net,
+                             Meta::Context& metadata,
+                             const QUrl& sourceUrl,
+                             const QString& minecraftVersion);
+    ~SingleZipPackInstallTask() override;
+
+    QUrl sourceUrl() const { return m_sourceUrl; }
+    QString minecraftVersion() const { return m_minecraftVersion; }
+
+    bool canAbort() const override { return true; }
+
+public Q_SLOTS:
+    bool abort() override;
+
+protected:
+    void executeTask() override;
+
+private Q_SLOTS:
+    void downloadSucceeded();
+    void downloadFailed(QString reason);
+    void downloadProgressChanged(qint64 current, qint64 total);
+    void extractFinished(const std::optional<QStringList>& result);
+
+private:
+    const Net::Context& m_net;
+    Meta::Context& m_metadata;
+    // Only while the download has reported progress: the extraction and the processing cannot stop midway.
+    bool m_abortable = false;
+    QUrl m_sourceUrl;
+    QString m_minecraftVersion;
+    QString m_archivePath;
+    NetJob::Ptr m_downloadJob;
+    std::unique_ptr<OvxZip::ArchiveReader> m_reader;
+    // Last: its destructor waits for the extraction, which reads the reader.
+    PoolWork m_work{this};
+};
+
+}  // namespace Technic

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include "instances/InstanceTask.h"
+#include "net/NetJob.h"
+#include "tasks/PoolWork.h"
+
+namespace Meta {
+class Context;
+}  // namespace Meta
+
+namespace Technic {
+
+// Installs one build of a pack served by a Solder server: reads the build's archive list, downloads every
+// archive with its MD5 check, extracts them in list order into the staging folder's game folder and hands
+// that to the pack processor.
+class SolderPackInstallTask final : public InstanceTask
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SolderPackInstallTask)
+public:
+    // `net` and `metadata` must outlive the task. `solderUrl` is the server's API address without a
+    // trailing slash.
+    SolderPackInstallTask(const Net::Context& net,
+                          Meta::Context& metadata,
+                          const QUrl& solderUrl,
+                          const QString& pack,
+                          const QString& version,
+                          const QString& minecraftVersion);
+    ~SolderPackInstallTask() override;
+
+    QUrl solderUrl() const { return m_solderUrl; }
+    QString pack() const { return m_pack; }
+    QString version() const { return m_version; }
+    QString minecraftVersion() const { return m_minecraftVersion; }
+    // Where the archives are downloaded to, as files named 0, 1, 2 and so on.
+    QString outputPath() const { return m_outputDir.path(); }
+
+    bool canAbort() const override { return true; }
+
+public Q_SLOTS:
+    bool abort() override;
+
+protected:
+    void executeTask() override;
+
+private Q_SLOTS:
+    void fileListSucceeded(QByteArray* response);
+    void downloadSucceeded();
+    void downloadFailed(QString reason);
+    void downloadProgressChanged(qint64 current, qint64 total);
+    void downloadAborted();
+    void extractFinished(bool extracted);
+
+private:
+    const Net::Context& m_net;
+    Meta::Context& m_metadata;
+    // Only while the archive downloads have reported progress.
+    bool m_abortable = false;
+    NetJob::Ptr m_downloadJob;
+    QUrl m_solderUrl;
+    QString m_pack;
+    QString m_version;
+    QString m_minecraftVersion;
+    QTemporaryDir m_outputDir;
+    int m_archiveCount = 0;
+    // Last: its destructor waits for the extraction, which reads the output folder.
+    PoolWork m_work{this};
+};
+
+}  // namespace Technic

@@ -1,0 +1,316 @@
+#include "TechnicListModel.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSize>
+
+#include "modpacks/ModpackLogging.h"
+#include "modpacks/PackFiles.h"
+#include "modplatform/technic/TechnicHosts.h"
+#include "net/ApiDownload.h"
+#include "net/HttpMetaCache.h"
+#include "net/NetContext.h"
+#include "settings/SettingsObject.h"
+#include "util/Json.h"
+
+namespace Technic {
+namespace {
+// The logo's address and cache name: the slug with the suffix of the address's file name.
+void setLogo(Modpack& pack, const QString& logoUrl)
+{
+    if (logoUrl == "null") {
+        pack.logoUrl = "null";
+        pack.logoName = "null";
+        return;
+    }
+    pack.logoUrl = logoUrl;
+    const QString fileName = QUrl(logoUrl).fileName();
+    const qsizetype dot = fileName.lastIndexOf('.');
+    pack.logoName = pack.slug + '.' + (dot < 0 ? QString() : fileName.mid(dot + 1));
+}
+
+// The API's host with its port, when it names one.
+QString apiAuthority(const QUrl& base)
+{
+    return base.port() < 0 ? base.host() : base.host() + ':' + QString::number(base.port());
+}
+}  // namespace
+
+QString shortenedDescription(const QString& description)
+{
+    if (description.size() <= 100)
+        return description;
+    const QString start = description.left(97);
+    QString cut = start;
+    const qsizetype lineBreak = start.lastIndexOf("<br>");
+    if (lineBreak >= 0)
+        cut = start.left(lineBreak);
+    const qsizetype space = start.lastIndexOf(' ');
+    if (space >= 0 && space <= cut.size())
+        cut = cut.left(space);
+    return cut + "...";
+}
+
+QList<Modpack> readSearchAnswer(const QJsonObject& root, bool single)
+{
+    QList<Modpack> found;
+    if (!single) {
+        for (const QJsonValue& value : Json::requireIsType<QJsonArray>(root, "modpacks")) {
+            const QJsonObject object = Json::requireIsType<QJsonObject>(value, "modpacks");
+            Modpack pack;
+            pack.name = Json::requireIsType<QString>(object, "name");
+            pack.slug = Json::requireIsType<QString>(object, "slug");
+            if (pack.slug == "vanilla")
+                continue;
+            const QJsonValue icon = object.value("iconUrl");
+            setLogo(pack, icon.isString() ? icon.toString() : QString("null"));
+            pack.unfilled = false;
+            found.append(pack);
+        }
+        return found;
+    }
+    if (root.contains("error"))
+        return found;
+    Modpack pack;
+    pack.name = Json::requireIsType<QString>(root, "displayName");
+    pack.slug = Json::requireIsType<QString>(root, "name");
+    if (root.contains("icon"))
+        setLogo(pack, Json::requireIsType<QString>(Json::requireIsType<QJsonObject>(root, "icon"), "url"));
+    else
+        setLogo(pack, "null");
+    pack.unfilled = false;
+    found.append(pack);
+    return found;
+}
+
+ListModel::ListModel(const Net::Context& net, const SettingsObject* settings, QObject* parent)
+    : QAbstractListModel(parent), m_net(net), m_settings(settings)
+{}
+
+ListModel::~ListModel()
+{
+    if (m_searchJob)
+        m_searchJob->abort();
+}
+
+int ListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_packs.size());
+}
+
+int ListModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : 1;
+}
+
+QVariant ListModel::data(const QModelIndex& index, int role) const
+{
+    const int row = index.row();
+    if (!index.isValid() || row < 0 || row >= m_packs.size())
+        return QString("INVALID INDEX %1").arg(row);
+    const Modpack& pack = m_packs.at(row);
+    switch (role) {
+        case Qt::DisplayRole:
+            return pack.name;
+        case Qt::DecorationRole: {
+            const auto icon = m_logoMap.constFind(pack.logoName);
+            if (icon != m_logoMap.constEnd())
+                return *icon;
+            // A view asks for the rows it paints: only their logos are fetched.
+            const_cast<ListModel*>(this)->requestLogo(pack.logoName, pack.logoUrl);
+            return QIcon::fromTheme("screenshot-placeholder");
+        }
+        case Qt::ToolTipRole:
+            return shortenedDescription(pack.description);
+        case Qt::SizeHintRole:
+            return QSize(0, 58);
+        case Qt::UserRole:
+            return QVariant::fromValue(pack);
+        case Qt::UserRole + 1:
+            return pack.name;
+        case Qt::UserRole + 2:
+            return pack.description;
+        case Qt::UserRole + 3:
+            return false;
+        default:
+            return {};
+    }
+}
+
+QUrl ListModel::searchUrl(const QString& term, bool* single) const
+{
+    const QString base = apiBaseUrl(m_net);
+    const QString authority = apiAuthority(QUrl(base));
+    const QString build = QUrl::toPercentEncoding(buildId());
+    const QString packPrefix = authority + "/modpack/";
+    QString address;
+    bool one = true;
+    if (term.isEmpty()) {
+        address = QString("%1trending?build=%2").arg(base, build);
+        one = false;
+    } else if (term.startsWith("http://" + packPrefix)) {
+        // A pasted plain-http pack address is asked for over https.
+        address = QString("https://%1?build=%2").arg(term.mid(7), build);
+    } else if (term.startsWith("https://" + packPrefix)) {
+        address = QString("%1?build=%2").arg(term, build);
+    } else if (term.startsWith('#')) {
+        address = QString("https://%1%2?build=%3").arg(packPrefix, QUrl::toPercentEncoding(term.mid(1)), build);
+    } else {
+        // One query value, whatever the term holds: "&" or "#" in it cannot change the request.
+        address = QString("%1search?build=%2&q=%3").arg(base, build, QUrl::toPercentEncoding(term));
+        one = false;
+    }
+    const QString clientId = m_settings && m_settings->contains("TechnicClientID")
+                                 ? m_settings->get("TechnicClientID").toString()
+                                 : QString();
+    if (!clientId.isEmpty())
+        address += "&cid=" + QUrl::toPercentEncoding(clientId);
+    if (single)
+        *single = one;
+    return QUrl(address, QUrl::TolerantMode);
+}
+
+void ListModel::searchWithTerm(const QString& term)
+{
+    if (term == m_currentTerm && term.isNull() == m_currentTerm.isNull())
+        return;
+    m_currentTerm = term;
+    if (m_searchJob && m_searchJob->isRunning()) {
+        // The aborted search ends in searchRequestFailed, which starts this one.
+        m_searchState = SearchState::ResetRequested;
+        m_searchJob->abort();
+        return;
+    }
+    beginResetModel();
+    m_packs.clear();
+    endResetModel();
+    m_searchState = SearchState::Idle;
+    performSearch();
+}
+
+NetJob::Ptr ListModel::activeSearchJob() const
+{
+    return m_searchJob && m_searchJob->isRunning() ? m_searchJob : NetJob::Ptr();
+}
+
+void ListModel::performSearch()
+{
+    if (m_searchJob && m_searchJob->isRunning())
+        return;
+    const QUrl url = searchUrl(m_currentTerm, &m_singleMode);
+    auto job = makeShared<NetJob>("Technic::Search", m_net);
+    auto [download, response] = Net::ApiDownload::makeByteArray(url);
+    job->addNetAction(download);
+    m_searchJob = job;
+    connect(job.get(), &NetJob::succeeded, this, [this, response = response] { searchRequestFinished(response); });
+    connect(job.get(), &NetJob::failed, this, &ListModel::searchRequestFailed);
+    connect(job.get(), &NetJob::aborted, this, &ListModel::searchRequestFailed);
+    job->start();
+}
+
+void ListModel::searchRequestFailed()
+{
+    m_searchJob.reset();
+    if (m_searchState == SearchState::ResetRequested) {
+        m_searchState = SearchState::Idle;
+        beginResetModel();
+        m_packs.clear();
+        endResetModel();
+        performSearch();
+        return;
+    }
+    m_searchState = SearchState::Finished;
+}
+
+void ListModel::searchRequestFinished(QByteArray* responsePtr)
+{
+    const QByteArray response = *responsePtr;
+    m_searchJob.reset();
+
+    QJsonParseError parseError{};
+    const QJsonDocument doc = QJsonDocument::fromJson(response, &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        qCWarning(modpackLogC) << "Error while parsing JSON response from Technic at" << parseError.offset
+                               << "reason:" << parseError.errorString();
+        qCWarning(modpackLogC) << response;
+        return;
+    }
+    QList<Modpack> found;
+    try {
+        found = readSearchAnswer(Json::requireObject(doc, "Document"), m_singleMode);
+    } catch (const Json::JsonException& e) {
+        qCCritical(modpackLogC) << "Couldn't parse technic search results:" << e.cause();
+        return;
+    }
+    m_searchState = SearchState::Finished;
+    if (found.isEmpty())
+        return;
+    beginInsertRows(QModelIndex(), int(m_packs.size()), int(m_packs.size() + found.size() - 1));
+    m_packs.append(found);
+    endInsertRows();
+}
+
+QString ListModel::logoPath(const QString& logo) const
+{
+    HttpMetaCache* cache = m_net.metacache();
+    return cache ? cache->resolveEntry("TechnicPacks", "logos/" + logo)->getFullPath() : QString();
+}
+
+void ListModel::getLogo(const QString& logo, const QString& logoUrl, LogoCallback callback)
+{
+    if (m_logoMap.contains(logo)) {
+        callback(logoPath(logo));
+        return;
+    }
+    m_waitingCallbacks.insert(logo, std::move(callback));
+    requestLogo(logo, logoUrl);
+}
+
+void ListModel::requestLogo(const QString& logo, const QString& url)
+{
+    if (logo == "null" || m_loadingLogos.contains(logo) || m_failedLogos.contains(logo))
+        return;
+    HttpMetaCache* cache = m_net.metacache();
+    const QUrl address(url);
+    // The address comes from the platform: anything but http(s) would read elsewhere than the web.
+    if (!cache || !PackFiles::isFetchableUrl(address)) {
+        logoFailed(logo);
+        return;
+    }
+    MetaEntry::Ptr entry = cache->resolveEntry("TechnicPacks", "logos/" + logo);
+    auto* job = new NetJob(QString("Technic Icon Download %1").arg(logo), m_net);
+    job->setParent(this);
+    job->setAskRetry(false);
+    job->addNetAction(Net::ApiDownload::makeCached(address, entry));
+    connect(job, &NetJob::succeeded, this, [this, job, logo, entry] {
+        job->deleteLater();
+        logoLoaded(logo, entry->getFullPath());
+    });
+    connect(job, &NetJob::failed, this, [this, job, logo] {
+        job->deleteLater();
+        logoFailed(logo);
+    });
+    m_loadingLogos.append(logo);
+    job->start();
+}
+
+void ListModel::logoLoaded(QString logo, QString out)
+{
+    m_loadingLogos.removeAll(logo);
+    m_logoMap.insert(logo, QIcon(out));
+    for (int row = 0; row < m_packs.size(); ++row) {
+        if (m_packs.at(row).logoName == logo)
+            emit dataChanged(index(row), index(row), {Qt::DecorationRole});
+    }
+    if (const auto callback = m_waitingCallbacks.take(logo))
+        callback(out);
+}
+
+void ListModel::logoFailed(QString logo)
+{
+    m_failedLogos.append(logo);
+    m_loadingLogos.removeAll(logo);
+}
+
+}  // namespace Technic

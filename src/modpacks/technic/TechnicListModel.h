@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QIcon>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+#include "modpacks/technic/TechnicModpack.h"
+#include "net/NetJob.h"
+
+class SettingsObject;
+namespace Net {
+class Context;
+}  // namespace Net
+
+namespace Technic {
+
+// The Technic packs of one search: trending, by text, or the one pack a "#slug" or a pasted pack address
+// names; logos are fetched into the download cache as rows are painted.
+class ListModel final : public QAbstractListModel
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ListModel)
+public:
+    using LogoCallback = std::function<void(QString)>;
+
+    // `net` (with its download cache) outlives the model; `settings` gives "TechnicClientID" and may be null.
+    ListModel(const Net::Context& net, const SettingsObject* settings, QObject* parent = nullptr);
+    ~ListModel() override;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+    void searchWithTerm(const QString& term);
+    // The running search, else null.
+    NetJob::Ptr activeSearchJob() const;
+    // Calls `callback` with the logo's cache file once it is there: at once when it is loaded already.
+    void getLogo(const QString& logo, const QString& logoUrl, LogoCallback callback);
+
+    // The address a search for `term` asks, and whether the answer is one pack.
+    QUrl searchUrl(const QString& term, bool* single = nullptr) const;
+
+private Q_SLOTS:
+    void searchRequestFinished(QByteArray* responsePtr);
+    void searchRequestFailed();
+    void logoFailed(QString logo);
+    void logoLoaded(QString logo, QString out);
+
+private:
+    enum class SearchState { Idle, ResetRequested, Finished };
+
+    void performSearch();
+    void requestLogo(const QString& logo, const QString& url);
+    QString logoPath(const QString& logo) const;
+
+    const Net::Context& m_net;
+    const SettingsObject* m_settings;
+    QList<Modpack> m_packs;
+    QMap<QString, QIcon> m_logoMap;
+    QMap<QString, LogoCallback> m_waitingCallbacks;
+    QStringList m_loadingLogos;
+    QStringList m_failedLogos;
+    QString m_currentTerm;
+    SearchState m_searchState = SearchState::Idle;
+    bool m_singleMode = false;
+    NetJob::Ptr m_searchJob;
+};
+
+// The packs of a search answer: a list (`single` false) or one pack; "vanilla" is left out. Throws
+// Json::JsonException at the first required member that is missing or mistyped.
+QList<Modpack> readSearchAnswer(const QJsonObject& root, bool single);
+
+// The tool tip of a description: whole up to 100 characters, else cut at a line break or a space before the
+// 97th and ended with "...".
+QString shortenedDescription(const QString& description);
+
+}  // namespace Technic

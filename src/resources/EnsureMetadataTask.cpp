@@ -1,0 +1,587 @@
+#include "EnsureMetadataTask.h"
+
+#include <QDebug>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <optional>
+#include <utility>
+
+#include "archive/Hasher.h"
+#include "modplatform/MetadataLookupReplies.h"
+#include "modplatform/ResourceProvider.h"
+#include "modplatform/packwiz/Packwiz.h"
+#include "resources/Resource.h"
+#include "tasks/ConcurrentTask.h"
+
+namespace {
+// The hash a provider looks files up by, as the hasher names it.
+QString lookupHashType(ModPlatform::ResourceProvider provider)
+{
+    return provider == ModPlatform::ResourceProvider::MODRINTH
+               ? ModPlatform::ProviderCapabilities::hashType(provider).first()
+               : QStringLiteral("murmur2");
+}
+
+// A key in the provider's form: 128 hex digits on Modrinth (lower-cased), a 32-bit decimal number on CurseForge.
+std::optional<QString> normalizedLookupKey(const QString& key, ModPlatform::ResourceProvider provider)
+{
+    if (provider == ModPlatform::ResourceProvider::MODRINTH) {
+        if (key.size() != 128 || !ModrinthAPI::isHexDigest(key))
+            return std::nullopt;
+        return key.toLower();
+    }
+    bool ok = false;
+    const qulonglong value = key.toULongLong(&ok);
+    if (!ok || value > 0xFFFFFFFFULL || key.isEmpty() || !key.front().isDigit())
+        return std::nullopt;
+    return QString::number(value);
+}
+
+// The JSON document, or nothing with the two warnings and the parser's text in `error`.
+std::optional<QJsonDocument> parseLookupReply(const QByteArray& response, const char* context, QString* error)
+{
+    QJsonParseError parseError{};
+    QJsonDocument document = QJsonDocument::fromJson(response, &parseError);
+    if (parseError.error == QJsonParseError::NoError)
+        return document;
+    qWarning() << context << parseError.offset << "reason:" << parseError.errorString();
+    qWarning() << response;
+    if (error)
+        *error = parseError.errorString();
+    return std::nullopt;
+}
+}  // namespace
+
+EnsureMetadataTask::EnsureMetadataTask(const Net::Context& net,
+                                       Resource* resource,
+                                       QDir indexFolder,
+                                       ModPlatform::ResourceProvider provider)
+    : Task(true), m_modrinthApi(net), m_flameApi(net), m_indexFolder(std::move(indexFolder)), m_provider(provider)
+{
+    auto hasher = createNewHash(resource);
+    if (hasher) {
+        watchHasher(hasher, resource);
+        m_hashing = hasher;
+    }
+}
+
+EnsureMetadataTask::EnsureMetadataTask(const Net::Context& net,
+                                       const QList<Resource*>& resources,
+                                       QDir indexFolder,
+                                       ModPlatform::ResourceProvider provider,
+                                       int concurrency)
+    : Task(true), m_modrinthApi(net), m_flameApi(net), m_indexFolder(std::move(indexFolder)), m_provider(provider)
+{
+    auto hashing = makeShared<ConcurrentTask>("MakeHashesTask", concurrency > 0 ? concurrency : 6);
+    for (Resource* resource : resources) {
+        auto hasher = createNewHash(resource);
+        if (!hasher)
+            continue;
+        watchHasher(hasher, resource);
+        hashing->addTask(hasher);
+    }
+    m_hashing = hashing;
+}
+
+EnsureMetadataTask::EnsureMetadataTask(const Net::Context& net,
+                                       const QHash<QString, Resource*>& resources,
+                                       QDir indexFolder,
+                                       ModPlatform::ResourceProvider provider)
+    : Task(true), m_modrinthApi(net), m_flameApi(net), m_indexFolder(std::move(indexFolder)), m_provider(provider)
+{
+    for (auto it = resources.cbegin(); it != resources.cend(); ++it) {
+        const std::optional<QString> key = normalizedLookupKey(it.key(), provider);
+        if (!key) {
+            qWarning() << "Not looking up a resource under a malformed hash:" << it.key();
+            m_refused.append(it.value());
+            continue;
+        }
+        QList<Resource*>& list = m_pendingByHash[*key];
+        if (!list.contains(it.value()))
+            list.append(it.value());
+    }
+}
+
+EnsureMetadataTask::~EnsureMetadataTask()
+{
+    if (m_currentStep) {
+        disconnect(m_currentStep.get(), nullptr, this, nullptr);
+        if (m_currentStep->isRunning())
+            m_currentStep->abort();
+    }
+}
+
+shared_qobject_ptr<Hashing::Hasher> EnsureMetadataTask::createNewHash(Resource* resource)
+{
+    if (!resource || !resource->valid() || resource->type() == ResourceType::FOLDER)
+        return nullptr;
+    return Hashing::createHasher(resource->fileinfo().absoluteFilePath(), lookupHashType(m_provider));
+}
+
+void EnsureMetadataTask::watchHasher(const shared_qobject_ptr<Hashing::Hasher>& hasher, Resource* resource)
+{
+    connect(hasher.get(), &Hashing::Hasher::resultsReady, this, [this, resource](const QString& hash) {
+        QList<Resource*>& list = m_pendingByHash[hash];
+        if (!list.contains(resource))
+            list.append(resource);
+    });
+    connect(hasher.get(), &Task::failed, this, [this, resource] { emitFail(resource, {}, RemoveFromList::Keep); });
+}
+
+QString EnsureMetadataTask::getExistingHash(Resource* resource) const
+{
+    for (auto it = m_pendingByHash.cbegin(); it != m_pendingByHash.cend(); ++it) {
+        if (it.value().contains(resource))
+            return it.key();
+    }
+    return {};
+}
+
+void EnsureMetadataTask::emitReady(Resource* resource, QString key, RemoveFromList remove)
+{
+    if (!resource) {
+        qCritical() << "Tried to mark a null resource as ready.";
+        if (!key.isEmpty())
+            m_pendingByHash.remove(key);
+        return;
+    }
+    if (remove == RemoveFromList::Remove) {
+        if (key.isEmpty())
+            key = getExistingHash(resource);
+        auto it = m_pendingByHash.find(key);
+        if (it != m_pendingByHash.end()) {
+            it->removeAll(resource);
+            if (it->isEmpty())
+                m_pendingByHash.erase(it);
+        }
+    }
+    if (m_aborted)
+        return;
+    qDebug() << QString("Generated metadata for %1").arg(resource->name());
+    emit metadataReady(resource);
+}
+
+void EnsureMetadataTask::emitFail(Resource* resource, QString key, RemoveFromList remove)
+{
+    if (!resource) {
+        qCritical() << "Tried to mark a null resource as failed.";
+        if (!key.isEmpty())
+            m_pendingByHash.remove(key);
+        return;
+    }
+    if (remove == RemoveFromList::Remove) {
+        if (key.isEmpty())
+            key = getExistingHash(resource);
+        auto it = m_pendingByHash.find(key);
+        if (it != m_pendingByHash.end()) {
+            it->removeAll(resource);
+            if (it->isEmpty())
+                m_pendingByHash.erase(it);
+        }
+    }
+    if (m_aborted)
+        return;
+    qDebug() << QString("Failed to generate metadata for %1").arg(resource->name());
+    emit metadataFailed(resource);
+}
+
+void EnsureMetadataTask::executeTask()
+{
+    setStatus(tr("Checking if resources have metadata..."));
+    m_stepFailure.clear();
+    m_foundVersions.clear();
+
+    const QList<Resource*> refused = std::exchange(m_refused, {});
+    for (Resource* resource : refused)
+        emitFail(resource, {}, RemoveFromList::Keep);
+    precheck();
+
+    // Nothing left to ask about: no request at all.
+    if (m_pendingByHash.isEmpty()) {
+        finishLeftovers();
+        return;
+    }
+
+    Task::Ptr step =
+        m_provider == ModPlatform::ResourceProvider::MODRINTH ? modrinthVersionsTask() : flameVersionsTask();
+    if (!step) {
+        failAll(
+            tr("Could not ask %1 about the files.").arg(ModPlatform::ProviderCapabilities::readableName(m_provider)));
+        return;
+    }
+
+    const QString providerName = ModPlatform::ProviderCapabilities::readableName(m_provider);
+    if (m_pendingByHash.size() > 1)
+        setStatus(tr("Requesting metadata information from %1...").arg(providerName));
+    else
+        setStatus(tr("Requesting metadata information from %1 for '%2'...")
+                      .arg(providerName, m_pendingByHash.first().first()->name()));
+    runStep(step, &EnsureMetadataTask::projectStage);
+}
+
+void EnsureMetadataTask::precheck()
+{
+    QList<std::pair<QString, Resource*>> snapshot;
+    for (auto it = m_pendingByHash.cbegin(); it != m_pendingByHash.cend(); ++it) {
+        for (Resource* resource : it.value())
+            snapshot.append({it.key(), resource});
+    }
+    for (const auto& [key, resource] : snapshot) {
+        if (!resource) {
+            emitFail(resource, key);
+            continue;
+        }
+        if (!resource->valid()) {
+            qDebug() << "Resource" << resource->name() << "is invalid!";
+            emitFail(resource, key);
+        } else if (resource->status() != ResourceStatus::NO_METADATA && resource->metadata() &&
+                   resource->metadata()->provider == m_provider) {
+            qDebug() << "Resource" << resource->name() << "already has metadata!";
+            emitReady(resource, key);
+        } else if (resource->type() == ResourceType::FOLDER) {
+            emitReady(resource, key);
+        }
+    }
+}
+
+void EnsureMetadataTask::runStep(Task::Ptr step, void (EnsureMetadataTask::*next)())
+{
+    m_currentStep = step;
+    connect(step.get(), &Task::finished, this, [this, next] {
+        if (m_aborted || !isRunning())
+            return;
+        // Held until this handler returns; the last release deletes the step through the event loop.
+        const Task::Ptr ended = std::exchange(m_currentStep, nullptr);
+        if (!ended)
+            return;
+        if (!ended->wasSuccessful()) {
+            const QString reason = ended->failReason();
+            failAll(
+                reason.isEmpty()
+                    ? tr("The request to %1 failed.").arg(ModPlatform::ProviderCapabilities::readableName(m_provider))
+                    : reason);
+            return;
+        }
+        if (!m_stepFailure.isEmpty()) {
+            failAll(m_stepFailure);
+            return;
+        }
+        (this->*next)();
+    });
+    step->start();
+}
+
+void EnsureMetadataTask::projectStage()
+{
+    Task::Ptr step =
+        m_provider == ModPlatform::ResourceProvider::MODRINTH ? modrinthProjectsTask() : flameProjectsTask();
+    if (!step) {
+        finishLeftovers();
+        return;
+    }
+    runStep(step, &EnsureMetadataTask::writeStage);
+}
+
+void EnsureMetadataTask::finishLeftovers()
+{
+    const auto pending = std::exchange(m_pendingByHash, {});
+    for (auto it = pending.cbegin(); it != pending.cend(); ++it) {
+        for (Resource* resource : it.value())
+            emitFail(resource, it.key(), RemoveFromList::Keep);
+    }
+    if (isRunning())
+        emitSucceeded();
+}
+
+void EnsureMetadataTask::failAll(const QString& reason)
+{
+    const auto pending = std::exchange(m_pendingByHash, {});
+    for (auto it = pending.cbegin(); it != pending.cend(); ++it) {
+        for (Resource* resource : it.value())
+            emitFail(resource, it.key(), RemoveFromList::Keep);
+    }
+    if (isRunning())
+        emitFailed(reason);
+}
+
+bool EnsureMetadataTask::abort()
+{
+    if (!isRunning())
+        return true;
+    m_aborted = true;
+    // Nobody hears of a resource again.
+    disconnect(this, &EnsureMetadataTask::metadataReady, nullptr, nullptr);
+    disconnect(this, &EnsureMetadataTask::metadataFailed, nullptr, nullptr);
+    bool stopped = true;
+    if (Task::Ptr step = std::exchange(m_currentStep, nullptr)) {
+        disconnect(step.get(), nullptr, this, nullptr);
+        if (step->isRunning())
+            stopped = step->abort();
+    }
+    m_writes.requestStop();
+    m_pendingByHash.clear();
+    if (isRunning())
+        emitAborted();
+    return stopped;
+}
+
+Task::Ptr EnsureMetadataTask::modrinthVersionsTask()
+{
+    const QString algorithm =
+        ModPlatform::ProviderCapabilities::hashType(ModPlatform::ResourceProvider::MODRINTH).first();
+    auto [job, response] = m_modrinthApi.currentVersions(m_pendingByHash.keys(), algorithm);
+    if (!job)
+        return nullptr;
+    QByteArray* const buffer = response;
+    connect(job.get(), &Task::succeeded, this, [this, buffer] {
+        if (!m_aborted)
+            readModrinthVersions(*buffer);
+    });
+    return job;
+}
+
+void EnsureMetadataTask::readModrinthVersions(const QByteArray& response)
+{
+    QString error;
+    const std::optional<QJsonDocument> document =
+        parseLookupReply(response, "Error while parsing JSON response from Modrinth::CurrentVersions at", &error);
+    if (!document) {
+        m_stepFailure = error.isEmpty() ? tr("The answer of Modrinth could not be read.") : error;
+        return;
+    }
+    QStringList unknown;
+    const auto found = MetadataLookupReplies::modrinthVersions(*document, m_pendingByHash.keys(), &unknown);
+    for (auto it = found.cbegin(); it != found.cend(); ++it)
+        m_foundVersions.insert(it.key(), it.value());
+    for (const QString& hash : std::as_const(unknown)) {
+        const QList<Resource*> resources = m_pendingByHash.value(hash);
+        for (Resource* resource : resources)
+            emitFail(resource, hash);
+    }
+}
+
+Task::Ptr EnsureMetadataTask::flameVersionsTask()
+{
+    QList<uint> fingerprints;
+    for (auto it = m_pendingByHash.cbegin(); it != m_pendingByHash.cend(); ++it) {
+        bool ok = false;
+        const qulonglong value = it.key().toULongLong(&ok);
+        fingerprints.append(ok && value <= 0xFFFFFFFFULL ? uint(value) : 0U);
+    }
+    auto [job, response] = m_flameApi.matchFingerprints(fingerprints);
+    if (!job)
+        return nullptr;
+    QByteArray* const buffer = response;
+    connect(job.get(), &Task::succeeded, this, [this, buffer] {
+        if (!m_aborted)
+            readFlameVersions(*buffer);
+    });
+    return job;
+}
+
+void EnsureMetadataTask::readFlameVersions(const QByteArray& response)
+{
+    QString error;
+    const std::optional<QJsonDocument> document =
+        parseLookupReply(response, "Error while parsing JSON response from Flame::CurrentVersions at", &error);
+    if (!document) {
+        m_stepFailure = error.isEmpty() ? tr("The answer of CurseForge could not be read.") : error;
+        return;
+    }
+    const QStringList keys = m_pendingByHash.keys();
+    const auto found = MetadataLookupReplies::flameVersions(*document, QSet<QString>(keys.cbegin(), keys.cend()));
+    // Resources without a match stay pending and fail with the leftovers.
+    for (auto it = found.cbegin(); it != found.cend(); ++it)
+        m_foundVersions.insert(it.key(), it.value());
+}
+
+Task::Ptr EnsureMetadataTask::modrinthProjectsTask()
+{
+    // Keyed by the hashes asked, so a file that is not its version's primary one still finds its resource.
+    QMap<QString, QString> hashOfProject;
+    for (auto it = m_foundVersions.cbegin(); it != m_foundVersions.cend(); ++it) {
+        const QString projectId = it.value().projectId.toString();
+        if (!projectId.isEmpty() && m_pendingByHash.contains(it.key()))
+            hashOfProject.insert(projectId, it.key());
+    }
+    if (hashOfProject.isEmpty()) {
+        qWarning() << "No addonId found!";
+        return nullptr;
+    }
+
+    const QStringList ids = hashOfProject.keys();
+    if (ids.size() == 1) {
+        auto [job, response] = m_modrinthApi.getProject(ids.first(), true);
+        if (!job)
+            return nullptr;
+        QByteArray* const buffer = response;
+        connect(job.get(), &Task::succeeded, this, [this, buffer, hashOfProject] {
+            if (!m_aborted)
+                readModrinthProjects(*buffer, true, hashOfProject);
+        });
+        return job;
+    }
+
+    QList<Task::Ptr> batches;
+    for (qsizetype first = 0; first < ids.size(); first += projectBatchSize) {
+        auto [job, response] = m_modrinthApi.getProjects(ids.mid(first, projectBatchSize));
+        if (!job)
+            continue;
+        QByteArray* const buffer = response;
+        connect(job.get(), &Task::succeeded, this, [this, buffer, hashOfProject] {
+            if (!m_aborted)
+                readModrinthProjects(*buffer, false, hashOfProject);
+        });
+        batches.append(job);
+    }
+    if (batches.size() <= 1)
+        return batches.isEmpty() ? nullptr : batches.first();
+    auto all = makeShared<ConcurrentTask>("Modrinth::GetProjectBatches");
+    for (const Task::Ptr& batch : std::as_const(batches))
+        all->addTask(batch);
+    return all;
+}
+
+void EnsureMetadataTask::readModrinthProjects(const QByteArray& response,
+                                              bool single,
+                                              const QMap<QString, QString>& hashOfProject)
+{
+    const std::optional<QJsonDocument> document =
+        parseLookupReply(response, "Error while parsing JSON response from Modrinth projects task at", nullptr);
+    if (!document)
+        return;
+    const QList<ModPlatform::IndexedPack> projects = MetadataLookupReplies::modrinthProjects(*document, single);
+    for (const ModPlatform::IndexedPack& pack : projects) {
+        const QString hash = hashOfProject.value(pack.projectId.toString());
+        const QList<Resource*> resources = hash.isEmpty() ? QList<Resource*>() : m_pendingByHash.value(hash);
+        if (resources.isEmpty()) {
+            qWarning() << "Invalid project id from the API response.";
+            continue;
+        }
+        setStatus(tr("Parsing API response from Modrinth for '%1'...").arg(resources.first()->name()));
+        updateMetadata(pack, m_foundVersions.value(hash), resources.first());
+    }
+}
+
+Task::Ptr EnsureMetadataTask::flameProjectsTask()
+{
+    QMap<QString, QString> hashOfProject;
+    for (auto it = m_pendingByHash.cbegin(); it != m_pendingByHash.cend(); ++it) {
+        const auto found = m_foundVersions.constFind(it.key());
+        if (found == m_foundVersions.cend())
+            continue;
+        const QString projectId = found->projectId.toString();
+        if (!projectId.isEmpty())
+            hashOfProject.insert(projectId, it.key());
+    }
+    if (hashOfProject.isEmpty()) {
+        qWarning() << "No addonId found!";
+        return nullptr;
+    }
+
+    const QStringList ids = hashOfProject.keys();
+    const bool single = ids.size() == 1;
+    auto [job, response] = single ? m_flameApi.getProject(ids.first(), true) : m_flameApi.getProjects(ids);
+    if (!job)
+        return nullptr;
+    QByteArray* const buffer = response;
+    connect(job.get(), &Task::succeeded, this, [this, buffer, single, hashOfProject] {
+        if (!m_aborted)
+            readFlameProjects(*buffer, single, hashOfProject);
+    });
+    return job;
+}
+
+void EnsureMetadataTask::readFlameProjects(const QByteArray& response,
+                                           bool single,
+                                           const QMap<QString, QString>& hashOfProject)
+{
+    const std::optional<QJsonDocument> document =
+        parseLookupReply(response, "Error while parsing JSON response from Flame projects task at", nullptr);
+    if (!document)
+        return;
+    const QList<MetadataLookupReplies::FlameProject> projects = MetadataLookupReplies::flameProjects(*document, single);
+    for (const MetadataLookupReplies::FlameProject& project : projects) {
+        const QString hash = hashOfProject.value(project.id);
+        const QList<Resource*> resources = hash.isEmpty() ? QList<Resource*>() : m_pendingByHash.value(hash);
+        if (resources.isEmpty())
+            continue;
+        Resource* resource = resources.first();
+        setStatus(tr("Parsing API response from CurseForge for '%1'...").arg(resource->name()));
+        if (!project.pack) {
+            emitFail(resource, hash);
+            continue;
+        }
+        updateMetadata(*project.pack, m_foundVersions.value(hash), resource);
+    }
+}
+
+void EnsureMetadataTask::updateMetadata(const ModPlatform::IndexedPack& pack,
+                                        ModPlatform::IndexedVersion version,
+                                        Resource* resource)
+{
+    // The record names the enabled file, whatever state the file is in now.
+    version.fileName = resource->fileinfo().fileName();
+    if (version.fileName.endsWith(Resource::disabledSuffix))
+        version.fileName.chop(Resource::disabledSuffix.size());
+    const QString key =
+        QString::fromLatin1(ModPlatform::ProviderCapabilities::name(pack.provider)) + pack.projectId.toString();
+    for (PendingWrite& write : m_pendingWrites) {
+        if (write.key == key) {
+            write = {key, pack, version, resource};
+            return;
+        }
+    }
+    m_pendingWrites.append({key, pack, version, resource});
+}
+
+void EnsureMetadataTask::writeStage()
+{
+    if (m_pendingWrites.isEmpty()) {
+        finishLeftovers();
+        return;
+    }
+    setStatus(tr("Writing metadata..."));
+    QList<std::pair<ModPlatform::IndexedPack, ModPlatform::IndexedVersion>> records;
+    for (const PendingWrite& write : std::as_const(m_pendingWrites))
+        records.append({write.pack, write.version});
+    // Files in the index folder are written and read back on the pool, so a large folder never holds the
+    // event loop.
+    m_writes.start(
+        [folder = m_indexFolder, records](std::stop_token stop, PoolReporter& reporter) {
+            QList<Packwiz::V1::Mod> written;
+            written.reserve(records.size());
+            reporter.setProgress(0, records.size());
+            for (const auto& [pack, version] : records) {
+                if (stop.stop_requested())
+                    break;
+                const Packwiz::V1::Mod record = Packwiz::V1::createModFormat(folder, pack, version);
+                const bool stored = record.isValid() && Packwiz::V1::updateModIndex(folder, record);
+                written.append(stored ? Packwiz::V1::getIndexForMod(folder, pack.slug) : Packwiz::V1::Mod());
+                reporter.advanceProgress();
+            }
+            return written;
+        },
+        [this](PoolOutcome<QList<Packwiz::V1::Mod>> outcome) {
+            const QList<PendingWrite> writes = std::exchange(m_pendingWrites, {});
+            if (m_aborted || !isRunning())
+                return;
+            if (outcome.end == PoolEnd::Threw) {
+                failAll(outcome.error);
+                return;
+            }
+            for (qsizetype i = 0; i < writes.size(); ++i) {
+                const Packwiz::V1::Mod record = i < outcome.value.size() ? outcome.value.at(i) : Packwiz::V1::Mod();
+                Resource* resource = writes.at(i).resource;
+                // A record that does not read back counts as missing.
+                if (!record.isValid()) {
+                    qCritical() << "Failed to generate metadata at last step!";
+                    emitFail(resource);
+                    continue;
+                }
+                resource->setMetadata(record);
+                emitReady(resource);
+            }
+            finishLeftovers();
+        });
+}

@@ -1,0 +1,126 @@
+#pragma once
+
+#include <QDir>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <memory>
+
+#include "modplatform/ModIndex.h"
+#include "modplatform/flame/FlameAPI.h"
+#include "modplatform/modrinth/ModrinthAPI.h"
+#include "tasks/PoolWork.h"
+#include "tasks/Task.h"
+
+class Resource;
+namespace Hashing {
+class Hasher;
+}  // namespace Hashing
+namespace Net {
+class Context;
+}  // namespace Net
+
+// Gives local resource files their packwiz metadata by looking each file up by a hash of its contents on one
+// platform: the version a hash belongs to, then that version's project, then the metadata file in the index
+// folder. Every resource pending when the look-up starts hears exactly one of metadataReady or metadataFailed,
+// and the task ends once: failed when a request failed or a version answer did not read, aborted when asked,
+// succeeded otherwise. After an abort no listener hears of a resource again.
+class EnsureMetadataTask final : public Task
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(EnsureMetadataTask)
+public:
+    enum class RemoveFromList { Remove, Keep };
+
+    // Modrinth takes at most this many project ids per request, so the address stays a few KiB.
+    static constexpr int projectBatchSize = 100;
+
+    // The network context (not owned) must outlive the task. The forms with a hashing task leave it to the
+    // caller, who runs it to the end before starting the look-up.
+    EnsureMetadataTask(const Net::Context& net,
+                       Resource* resource,
+                       QDir indexFolder,
+                       ModPlatform::ResourceProvider provider);
+    EnsureMetadataTask(const Net::Context& net,
+                       const QList<Resource*>& resources,
+                       QDir indexFolder,
+                       ModPlatform::ResourceProvider provider,
+                       int concurrency);
+    // Keys in the provider's form (Modrinth: SHA-512 hex digests); a key not in that form fails its resource.
+    EnsureMetadataTask(const Net::Context& net,
+                       const QHash<QString, Resource*>& resources,
+                       QDir indexFolder,
+                       ModPlatform::ResourceProvider provider);
+    ~EnsureMetadataTask() override;
+
+    Task::Ptr hashingTask() const { return m_hashing; }
+
+    // Abortable whenever it runs: an abort stops the request in flight.
+    bool canAbort() const override { return true; }
+
+public Q_SLOTS:
+    bool abort() override;
+
+Q_SIGNALS:
+    void metadataReady(Resource* resource);
+    void metadataFailed(Resource* resource);
+
+protected:
+    void executeTask() override;
+
+private:
+    shared_qobject_ptr<Hashing::Hasher> createNewHash(Resource* resource);
+    void watchHasher(const shared_qobject_ptr<Hashing::Hasher>& hasher, Resource* resource);
+    QString getExistingHash(Resource* resource) const;
+    void emitReady(Resource* resource, QString key = {}, RemoveFromList remove = RemoveFromList::Remove);
+    void emitFail(Resource* resource, QString key = {}, RemoveFromList remove = RemoveFromList::Remove);
+
+    void precheck();
+    void projectStage();
+    void finishLeftovers();
+    // Every pending resource fails, then the task with the reason.
+    void failAll(const QString& reason);
+    void runStep(Task::Ptr step, void (EnsureMetadataTask::*next)());
+
+    Task::Ptr modrinthVersionsTask();
+    Task::Ptr flameVersionsTask();
+    Task::Ptr modrinthProjectsTask();
+    Task::Ptr flameProjectsTask();
+    void readModrinthVersions(const QByteArray& response);
+    void readFlameVersions(const QByteArray& response);
+    void readModrinthProjects(const QByteArray& response, bool single, const QMap<QString, QString>& hashOfProject);
+    void readFlameProjects(const QByteArray& response, bool single, const QMap<QString, QString>& hashOfProject);
+
+    // Queues the metadata of one resource; each project is written once per run.
+    void updateMetadata(const ModPlatform::IndexedPack& pack, ModPlatform::IndexedVersion version, Resource* resource);
+    // Writes and reads back the queued metadata, then settles what is left.
+    void writeStage();
+
+    struct PendingWrite
+    {
+        // The provider's name followed by the project id.
+        QString key;
+        ModPlatform::IndexedPack pack;
+        ModPlatform::IndexedVersion version;
+        Resource* resource = nullptr;
+    };
+
+    ModrinthAPI m_modrinthApi;
+    FlameAPI m_flameApi;
+    // Every resource still waiting, under its hash; files with equal bytes share one key.
+    QMap<QString, QList<Resource*>> m_pendingByHash;
+    // Map-form keys that are not in the provider's form; they fail when the look-up starts.
+    QList<Resource*> m_refused;
+    QDir m_indexFolder;
+    ModPlatform::ResourceProvider m_provider;
+    QMap<QString, ModPlatform::IndexedVersion> m_foundVersions;
+    Task::Ptr m_hashing;
+    Task::Ptr m_currentStep;
+    QList<PendingWrite> m_pendingWrites;
+    // The reason the current step's answer gave to fail the look-up.
+    QString m_stepFailure;
+    bool m_aborted = false;
+    // Last: its destructor waits for the writes, which use nothing above.
+    PoolWork m_writes{this};
+};

@@ -1,0 +1,266 @@
+#include "FlameCheckUpdate.h"
+
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QUrl>
+
+#include "modplatform/flame/FlameModIndex.h"
+#include "net/ApiDownload.h"
+#include "net/NetJob.h"
+#include "resources/Resource.h"
+#include "tasks/ConcurrentTask.h"
+#include "util/Json.h"
+
+namespace {
+std::optional<QJsonDocument> parseFlameCheckReply(const QByteArray& response, const char* context)
+{
+    QJsonParseError error{};
+    QJsonDocument document = QJsonDocument::fromJson(response, &error);
+    if (error.error == QJsonParseError::NoError)
+        return document;
+    qWarning() << context << error.offset << "reason:" << error.errorString();
+    qWarning() << response;
+    return std::nullopt;
+}
+}  // namespace
+
+FlameCheckUpdate::FlameCheckUpdate(const Net::Context& net,
+                                   const QList<Resource*>& resources,
+                                   const std::vector<Version>& gameVersions,
+                                   QList<ModPlatform::ModLoaderType> loaders,
+                                   ResourceFolderModel* resourceModel)
+    : CheckUpdateTask(net, resources, gameVersions, std::move(loaders), resourceModel), m_api(net)
+{}
+
+void FlameCheckUpdate::runJob(Task::Ptr job, std::function<void()> next)
+{
+    m_currentJob = job;
+    connect(job.get(), &Task::progress, this, &Task::setProgress);
+    connect(job.get(), &Task::stepProgress, this,
+            [this](const TaskStepProgress& step) { propagateStepProgress(step); });
+    connect(job.get(), &Task::details, this, &Task::setDetails);
+    connect(job.get(), &Task::finished, this, [this, next] {
+        if (!isRunning())
+            return;
+        // Held until this handler returns; the last release deletes the job through the event loop.
+        const Task::Ptr ended = std::exchange(m_currentJob, nullptr);
+        next();
+    });
+    job->start();
+}
+
+void FlameCheckUpdate::executeTask()
+{
+    setStatus(tr("Preparing resources for CurseForge..."));
+    auto job = makeShared<NetJob>("Get latest versions", m_net);
+    job->setAskRetry(false);
+    for (int index = 0; index < m_resources.size(); ++index) {
+        Resource* resource = m_resources.at(index);
+        const auto metadata = resource ? resource->metadata() : nullptr;
+        if (!metadata)
+            continue;
+        ResourceAPI::VersionSearchArgs query;
+        query.pack = std::make_shared<ModPlatform::IndexedPack>();
+        query.pack->projectId = metadata->projectId.toString();
+        query.mcVersions = m_gameVersions;
+        const std::optional<QString> address = m_api.getVersionsURL(query);
+        if (!address) {
+            emit checkFailed(resource, tr("The resource's CurseForge project id is not valid."));
+            continue;
+        }
+        auto [request, response] = Net::ApiDownload::makeByteArray(QUrl(*address));
+        QByteArray* const buffer = response;
+        connect(request.get(), &Task::succeeded, this, [this, index, buffer] {
+            m_requestFailures.remove(index);
+            getLatestVersionCallback(index, *buffer);
+        });
+        connect(request.get(), &Task::failed, this,
+                [this, index](const QString& reason) { m_requestFailures.insert(index, reason); });
+        job->addNetAction(request);
+    }
+    runJob(job, [this] { fetchChangelogs(); });
+}
+
+bool FlameCheckUpdate::abort()
+{
+    if (!isRunning())
+        return true;
+    bool stopped = true;
+    if (Task::Ptr job = std::exchange(m_currentJob, nullptr)) {
+        disconnect(job.get(), nullptr, this, nullptr);
+        if (job->isRunning())
+            stopped = job->abort();
+    }
+    emitAborted();
+    return stopped;
+}
+
+void FlameCheckUpdate::getLatestVersionCallback(int index, const QByteArray& response)
+{
+    if (!isRunning())
+        return;
+    Resource* resource = m_resources.at(index);
+    const std::optional<QJsonDocument> document =
+        parseFlameCheckReply(response, "Error while parsing JSON response from latest mod version at");
+    if (!document) {
+        emit checkFailed(resource, tr("The answer of CurseForge could not be read."));
+        return;
+    }
+    const auto metadata = resource->metadata();
+    auto pack = std::make_shared<ModPlatform::IndexedPack>();
+    pack->name = resource->name();
+    pack->slug = metadata->slug;
+    pack->projectId = metadata->projectId;
+    pack->provider = ModPlatform::ResourceProvider::FLAME;
+    try {
+        QJsonArray files = Json::requireIsType<QJsonArray>(Json::requireObject(*document), "data");
+        FlameMod::loadIndexedPackVersions(*pack, files);
+    } catch (const Json::JsonException& e) {
+        qCritical() << "Failed to parse response from a version request." << e.cause();
+        qDebug() << *document;
+    }
+
+    const std::optional<ModPlatform::IndexedVersion> latest =
+        FlameAPI::getLatestVersion(pack->versions, m_loaderList, metadata->loaders, !m_loaderList.isEmpty());
+    setStatus(tr("Parsing the API response from CurseForge for '%1'...").arg(resource->name()));
+    if (!latest || !latest->projectId.isValid()) {
+        emit checkFailed(resource, noValidVersionReason(*resource));
+        return;
+    }
+
+    const bool sameFile = latest->fileId.toString() == metadata->fileId.toString();
+    const bool missing = resource->status() == ResourceStatus::NOT_INSTALLED;
+    // Digests of two algorithms never compare equal; then the file ids tell whether it is the installed file.
+    const bool changed = !metadata->hash.isEmpty() && metadata->hashFormat == latest->hashAlgorithm
+                             ? metadata->hash != latest->hash
+                             : !sameFile;
+    if (latest->downloadUrl.isEmpty() && (!sameFile || missing)) {
+        m_blockedFiles.insert(resource, latest->fileId.toString());
+        return;
+    }
+    if (changed || missing) {
+        auto download =
+            makeShared<ResourceDownloadTask>(m_net, pack, *latest, m_resourceModel, true, QStringLiteral("update"));
+        m_offers.insert(index,
+                        {pack->name, metadata->hash, oldVersionOf(*resource), latest->displayName, latest->releaseType,
+                         QString(), ModPlatform::ResourceProvider::FLAME, download, resource->enabled()});
+        m_offeredFiles.insert(index, *latest);
+    }
+    m_dependencies.append(std::make_shared<GetModDependenciesTask::PackDependency>(pack, *latest));
+}
+
+void FlameCheckUpdate::fetchChangelogs()
+{
+    for (auto it = m_requestFailures.cbegin(); it != m_requestFailures.cend(); ++it)
+        emit checkFailed(m_resources.at(it.key()), it.value());
+    m_requestFailures.clear();
+
+    auto changelogs = makeShared<ConcurrentTask>("Get changelogs");
+    for (auto it = m_offeredFiles.cbegin(); it != m_offeredFiles.cend(); ++it) {
+        const int index = it.key();
+        ResourceAPI::Callback<QString> callbacks;
+        callbacks.onSucceed = [this, index](QString& changelog) {
+            auto offer = m_offers.find(index);
+            if (offer != m_offers.end())
+                offer->changelog = changelog;
+        };
+        Task::Ptr job = m_api.getModFileChangelog(it->projectId.toInt(), it->fileId.toInt(), std::move(callbacks));
+        if (job)
+            changelogs->addTask(job);
+    }
+    // A changelog that cannot be had leaves the row without one.
+    runJob(changelogs, [this] { collectBlockedMods(); });
+}
+
+void FlameCheckUpdate::collectBlockedMods()
+{
+    for (auto& offer : m_offers)
+        m_updates.push_back(std::move(offer));
+    m_offers.clear();
+    m_offeredFiles.clear();
+
+    QStringList ids;
+    QMap<QString, QList<Resource*>> byProject;
+    for (auto it = m_blockedFiles.cbegin(); it != m_blockedFiles.cend(); ++it) {
+        const QString id = it.key()->metadata()->projectId.toString();
+        if (!byProject.contains(id))
+            ids.append(id);
+        byProject[id].append(it.key());
+    }
+    if (ids.isEmpty()) {
+        emitSucceeded();
+        return;
+    }
+    auto [job, response] = ids.size() == 1 ? m_api.getProject(ids.first(), true) : m_api.getProjects(ids);
+    if (!job) {
+        reportUnreachedBlocked();
+        emitSucceeded();
+        return;
+    }
+    QByteArray* const buffer = response;
+    connect(job.get(), &Task::succeeded, this, [this, buffer, byProject] { readBlockedProjects(*buffer, byProject); });
+    // However the request ends, every blocked resource is reported, with the address when it was had.
+    runJob(job, [this] {
+        reportUnreachedBlocked();
+        emitSucceeded();
+    });
+}
+
+void FlameCheckUpdate::readBlockedProjects(const QByteArray& response, const QMap<QString, QList<Resource*>>& byProject)
+{
+    const std::optional<QJsonDocument> document =
+        parseFlameCheckReply(response, "Error while parsing JSON response from Flame projects task at");
+    if (!document)
+        return;
+    QJsonArray entries;
+    try {
+        const QJsonObject root = Json::requireObject(*document);
+        if (byProject.size() == 1)
+            entries.append(Json::requireIsType<QJsonObject>(root, "data"));
+        else
+            entries = Json::requireIsType<QJsonArray>(root, "data");
+    } catch (const Json::JsonException& e) {
+        qDebug() << e.cause();
+        qDebug() << *document;
+        return;
+    }
+    for (const QJsonValue& value : std::as_const(entries)) {
+        try {
+            QJsonObject entry = Json::requireIsType<QJsonObject>(value, "Project");
+            const QString id = QString::number(Json::requireIsType<int>(entry, "id"));
+            const QList<Resource*> resources = byProject.value(id);
+            if (resources.isEmpty())
+                continue;
+            ModPlatform::IndexedPack project;
+            FlameMod::loadIndexedPack(project, entry);
+            for (Resource* resource : resources) {
+                const auto blocked = m_blockedFiles.constFind(resource);
+                if (blocked == m_blockedFiles.cend())
+                    continue;
+                setStatus(tr("Parsing API response from CurseForge for '%1'...").arg(resource->name()));
+                const QUrl address(QString("%1/download/%2").arg(project.websiteUrl, *blocked));
+                const bool web = address.isValid() && (address.scheme() == "https" || address.scheme() == "http");
+                emit checkFailed(resource, blockedReason(), web ? address : QUrl());
+                m_blockedFiles.remove(resource);
+            }
+        } catch (const Json::JsonException& e) {
+            qDebug() << e.cause();
+            qDebug() << entries;
+        }
+    }
+}
+
+QString FlameCheckUpdate::blockedReason()
+{
+    return tr("Resource has a new update available, but is not downloadable using CurseForge.");
+}
+
+void FlameCheckUpdate::reportUnreachedBlocked()
+{
+    const auto left = std::exchange(m_blockedFiles, {});
+    for (auto it = left.cbegin(); it != left.cend(); ++it)
+        emit checkFailed(it.key(), blockedReason());
+}

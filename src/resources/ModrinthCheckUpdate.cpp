@@ -1,0 +1,214 @@
+#include "ModrinthCheckUpdate.h"
+
+#include <QDebug>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+
+#include "archive/Hasher.h"
+#include "modplatform/ResourceProvider.h"
+#include "modplatform/modrinth/ModrinthPackIndex.h"
+#include "resources/Resource.h"
+#include "tasks/ConcurrentTask.h"
+#include "util/Json.h"
+
+ModrinthCheckUpdate::ModrinthCheckUpdate(const Net::Context& net,
+                                         const QList<Resource*>& resources,
+                                         const std::vector<Version>& gameVersions,
+                                         QList<ModPlatform::ModLoaderType> loaders,
+                                         ResourceFolderModel* resourceModel,
+                                         int concurrency)
+    : CheckUpdateTask(net, resources, gameVersions, std::move(loaders), resourceModel)
+    , m_api(net)
+    , m_hashType(ModPlatform::ProviderCapabilities::hashType(ModPlatform::ResourceProvider::MODRINTH).first())
+    , m_concurrency(concurrency > 0 ? concurrency : 6)
+{
+    if (m_loaderList.isEmpty())
+        return;
+    m_instanceLoaderCount = m_loaderList.size();
+    ModPlatform::ModLoaderTypes recorded;
+    for (const Resource* resource : m_resources) {
+        if (const auto metadata = resource ? resource->metadata() : nullptr)
+            recorded |= metadata->loaders;
+    }
+    for (const ModPlatform::ModLoaderType loader : std::as_const(m_loaderList))
+        recorded &= ~ModPlatform::ModLoaderTypes(loader);
+    m_loaderList.append(ModPlatform::modLoaderTypesToList(recorded));
+}
+
+void ModrinthCheckUpdate::advance()
+{
+    setProgress(getProgressValue() + 1, getProgressTotal());
+}
+
+void ModrinthCheckUpdate::executeTask()
+{
+    setStatus(tr("Preparing resources for Modrinth..."));
+    setProgress(0, m_loaderList.isEmpty() ? 3 : 2 * m_loaderList.size() + 1);
+
+    auto hashing = makeShared<ConcurrentTask>("MakeModrinthHashesTask", m_concurrency);
+    bool anyHasher = false;
+    for (Resource* resource : m_resources) {
+        const auto metadata = resource ? resource->metadata() : nullptr;
+        if (!metadata)
+            continue;
+        // A recorded digest that is no hexadecimal text could not be sent; the file is hashed instead.
+        if (metadata->hashFormat == m_hashType && ModrinthAPI::isHexDigest(metadata->hash)) {
+            m_hashToResource.insert(metadata->hash, resource);
+            continue;
+        }
+        auto hasher = Hashing::createHasher(resource->fileinfo().absoluteFilePath(), m_hashType);
+        connect(hasher.get(), &Hashing::Hasher::resultsReady, this,
+                [this, resource](const QString& digest) { m_hashToResource.insert(digest, resource); });
+        // Left out of the look-up, and told why; the others are still checked.
+        connect(hasher.get(), &Task::failed, this,
+                [this, resource] { emit checkFailed(resource, tr("Failed to generate hash")); });
+        hashing->addTask(hasher);
+        anyHasher = true;
+    }
+    if (!anyHasher) {
+        checkNextLoader();
+        return;
+    }
+    connect(hashing.get(), &Task::finished, this, [this] {
+        if (isRunning())
+            checkNextLoader();
+    });
+    m_currentJob = hashing;
+    hashing->start();
+}
+
+bool ModrinthCheckUpdate::abort()
+{
+    if (!isRunning())
+        return true;
+    bool stopped = true;
+    if (Task::Ptr job = std::exchange(m_currentJob, nullptr)) {
+        disconnect(job.get(), nullptr, this, nullptr);
+        if (job->isRunning())
+            stopped = job->abort();
+    }
+    emitAborted();
+    return stopped;
+}
+
+void ModrinthCheckUpdate::checkNextLoader()
+{
+    if (!isRunning())
+        return;
+    if (m_hashToResource.isEmpty()) {
+        emitSucceeded();
+        return;
+    }
+    if (m_loaderIndex < m_loaderList.size()) {
+        getUpdateModsForLoader(ModPlatform::ModLoaderTypes(m_loaderList.at(m_loaderIndex)),
+                               m_instanceLoaderCount < m_loaderIndex);
+        return;
+    }
+    if (m_loaderList.isEmpty() && m_loaderIndex == 0) {
+        getUpdateModsForLoader(std::nullopt, false);
+        return;
+    }
+    const auto left = std::exchange(m_hashToResource, {});
+    for (Resource* resource : left)
+        emit checkFailed(resource, noValidVersionReason(*resource));
+    emitSucceeded();
+}
+
+void ModrinthCheckUpdate::getUpdateModsForLoader(std::optional<ModPlatform::ModLoaderTypes> loader,
+                                                 bool forceModLoaderCheck)
+{
+    ++m_loaderIndex;
+    setStatus(tr("Waiting for the API response from Modrinth..."));
+    advance();
+
+    QStringList hashes;
+    for (auto it = m_hashToResource.cbegin(); it != m_hashToResource.cend(); ++it) {
+        if (loader && forceModLoaderCheck) {
+            const auto metadata = it.value()->metadata();
+            if (!metadata || !(metadata->loaders & *loader))
+                continue;
+        }
+        hashes.append(it.key());
+    }
+    if (hashes.isEmpty()) {
+        checkNextLoader();
+        return;
+    }
+
+    auto [job, response] = m_api.latestVersions(hashes, m_hashType, m_gameVersions, loader);
+    if (!job) {
+        emitFailed(tr("Could not ask Modrinth about the installed files."));
+        return;
+    }
+    QByteArray* const buffer = response;
+    connect(job.get(), &Task::succeeded, this, [this, buffer, loader] { checkVersionsResponse(*buffer, loader); });
+    connect(job.get(), &Task::failed, this, [this](const QString& reason) {
+        if (isRunning())
+            emitFailed(reason.isEmpty() ? tr("The request to Modrinth failed.") : reason);
+    });
+    m_currentJob = job;
+    job->start();
+}
+
+void ModrinthCheckUpdate::checkVersionsResponse(const QByteArray& response,
+                                                std::optional<ModPlatform::ModLoaderTypes> loader)
+{
+    if (!isRunning())
+        return;
+    setStatus(tr("Parsing the API response from Modrinth..."));
+    advance();
+
+    QJsonParseError parseError{};
+    const QJsonDocument document = QJsonDocument::fromJson(response, &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        qWarning() << "Error while parsing JSON response from ModrinthCheckUpdate at" << parseError.offset
+                   << "reason:" << parseError.errorString();
+        qWarning() << response;
+        emitFailed(parseError.errorString());
+        return;
+    }
+
+    const QString loaderFilter =
+        loader && *loader ? ModPlatform::getModLoaderAsString(ModPlatform::modLoaderTypesToList(*loader).first())
+                          : QString();
+    const QJsonObject answers = document.object();
+    try {
+        const auto entries = m_hashToResource;
+        for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
+            const QString& digest = it.key();
+            Resource* resource = it.value();
+            QJsonObject object = answers.value(digest).toObject();
+            if (object.isEmpty()) {
+                qDebug() << "Mod" << resource->name() << "got an empty response. Hash:" << digest;
+                continue;
+            }
+            const ModPlatform::IndexedVersion version =
+                Modrinth::loadIndexedPackVersion(object, m_hashType, loaderFilter);
+            if (version.downloadUrl.isEmpty()) {
+                qCritical() << "Modrinth mod without download url!" << version.fileName;
+                continue;
+            }
+            const auto metadata = resource->metadata();
+            auto pack = std::make_shared<ModPlatform::IndexedPack>();
+            pack->name = resource->name();
+            pack->slug = metadata->slug;
+            pack->projectId = metadata->projectId;
+            pack->provider = ModPlatform::ResourceProvider::MODRINTH;
+
+            if ((version.hash != digest && version.preferred) || resource->status() == ResourceStatus::NOT_INSTALLED) {
+                auto download = makeShared<ResourceDownloadTask>(m_net, pack, version, m_resourceModel, true,
+                                                                 QStringLiteral("update"));
+                m_updates.push_back({resource->name(), digest, oldVersionOf(*resource), version.versionNumber,
+                                     version.releaseType, version.changelog, ModPlatform::ResourceProvider::MODRINTH,
+                                     download, resource->enabled()});
+            }
+            m_dependencies.append(std::make_shared<GetModDependenciesTask::PackDependency>(pack, version));
+            m_hashToResource.remove(digest);
+        }
+    } catch (const Json::JsonException& e) {
+        emitFailed(e.cause());
+        return;
+    }
+    checkNextLoader();
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+#include <optional>
+
+#include "modplatform/modrinth/ModrinthAPI.h"
+#include "resources/CheckUpdateTask.h"
+
+// The update check of resources whose metadata names Modrinth. Each file is known by its SHA-512 digest (the
+// recorded one, else a fresh one); one bulk request per loader pass asks for the newest version of every file
+// still unresolved, the instance's loaders first, then the other loaders the resources record. A file that
+// cannot be hashed is reported and left out; a failed pass fails the check with its reason.
+class ModrinthCheckUpdate final : public CheckUpdateTask
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ModrinthCheckUpdate)
+public:
+    // `concurrency`: how many files are hashed at once.
+    ModrinthCheckUpdate(const Net::Context& net,
+                        const QList<Resource*>& resources,
+                        const std::vector<Version>& gameVersions,
+                        QList<ModPlatform::ModLoaderType> loaders,
+                        ResourceFolderModel* resourceModel,
+                        int concurrency);
+
+    bool canAbort() const override { return true; }
+    // The loaders of the passes, fallback loaders included.
+    QList<ModPlatform::ModLoaderType> loaderList() const { return m_loaderList; }
+
+public Q_SLOTS:
+    bool abort() override;
+
+protected:
+    void executeTask() override;
+
+private:
+    void getUpdateModsForLoader(std::optional<ModPlatform::ModLoaderTypes> loader, bool forceModLoaderCheck);
+    void checkVersionsResponse(const QByteArray& response, std::optional<ModPlatform::ModLoaderTypes> loader);
+    void checkNextLoader();
+    void advance();
+
+    ModrinthAPI m_api;
+    Task::Ptr m_currentJob;
+    // The resources not yet resolved, by the digest of their file, in a stable order.
+    QMap<QString, Resource*> m_hashToResource;
+    const QString m_hashType;
+    int m_loaderIndex = 0;
+    qsizetype m_instanceLoaderCount = 0;
+    int m_concurrency;
+};

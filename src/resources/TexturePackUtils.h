@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFileInfo>
+#include <QImage>
+
+#include "resources/packs/TexturePack.h"
+
+// The readers of texture packs: "pack.txt" as plain text and "pack.png". They never throw.
+namespace TexturePackUtils {
+enum class ProcessingLevel { Complete, Quick };
+
+// What a read found, before any of it reaches a pack; a null image means none was accepted.
+struct Contents
+{
+    bool hasDescription = false;
+    QString description;
+    QImage image;
+};
+
+// Reads the pack at `path` of kind `type` without touching any pack or the pixmap cache.
+bool read(const QString& path, ResourceType type, ProcessingLevel level, Contents& contents);
+void apply(const Contents& contents, TexturePack& pack);
+
+bool process(TexturePack& pack, ProcessingLevel level);
+bool processFolder(TexturePack& pack, ProcessingLevel level);
+bool processZIP(TexturePack& pack, ProcessingLevel level);
+bool processPackTXT(TexturePack& pack, QByteArray&& raw);
+bool processPackPNG(const TexturePack& pack, QByteArray&& raw);
+// Reads the image again from the pack's file, for a pack whose cached image was evicted.
+void processPackPNG(const TexturePack& pack);
+
+bool validate(const QFileInfo& file);
+}  // namespace TexturePackUtils

@@ -1,0 +1,366 @@
+#include "BlockedModsDialog.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include "archive/Hasher.h"
+#include "platform/DesktopServices.h"
+#include "settings/SettingsObject.h"
+#include "ui_BlockedModsDialog.h"
+
+namespace {
+QString blockedNameKey(const QString& name)
+{
+    QString key = name.toLower();
+    for (QChar& c : key) {
+        if (c == '-' || c == '+' || c == '.' || c == '_')
+            c = ' ';
+    }
+    return key.simplified();
+}
+}  // namespace
+
+BlockedModsDialog::BlockedModsDialog(QWidget* parent,
+                                     SettingsObject* settings,
+                                     const QString& title,
+                                     const QString& text,
+                                     QList<BlockedMod>& mods,
+                                     QString hashType)
+    : QDialog(parent)
+    , ui(std::make_unique<Ui::BlockedModsDialog>())
+    , m_settings(settings)
+    , m_mods(mods)
+    , m_hashingTask(
+          makeShared<ConcurrentTask>("MakeHashesTask", std::max(1, settings->get("NumberOfConcurrentTasks").toInt())))
+    , m_hashType(std::move(hashType))
+{
+    connect(m_hashingTask.get(), &Task::finished, this, &BlockedModsDialog::hashTaskFinished);
+
+    ui->setupUi(this);
+    ui->buttonBox->button(QDialogButtonBox::Cancel)->setText(tr("Cancel"));
+    ui->buttonBox->button(QDialogButtonBox::Ok)->setText(tr("OK"));
+    connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(ui->buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    connect(ui->openMissingButton, &QPushButton::clicked, this, [this] { openAll(true); });
+    connect(ui->downloadFolderButton, &QPushButton::clicked, this, &BlockedModsDialog::addDownloadFolder);
+    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &BlockedModsDialog::directoryChanged);
+
+    qDebug() << "[Blocked Mods Dialog] Mods List:" << m_mods;
+
+    // The folders are scanned once the dialog runs, so constructing it stays quick.
+    QTimer::singleShot(0, this, [this] {
+        setupWatch();
+        scanPaths();
+        update();
+    });
+
+    setWindowTitle(title);
+    ui->labelDescription->setText(text);
+    connect(ui->textBrowserWatched, &QTextBrowser::anchorClicked, this,
+            [](const QUrl& url) { DesktopServices::openUrl(url); });
+
+    setAcceptDrops(true);
+    update();
+}
+
+BlockedModsDialog::~BlockedModsDialog()
+{
+    // Hashers still running report into nothing.
+    disconnect(m_hashingTask.get(), nullptr, this, nullptr);
+    if (m_hashingTask->isRunning())
+        m_hashingTask->abort();
+}
+
+void BlockedModsDialog::done(int result)
+{
+    QDialog::done(result);
+    disconnect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &BlockedModsDialog::directoryChanged);
+}
+
+bool BlockedModsDialog::allModsMatched() const
+{
+    return std::all_of(m_mods.cbegin(), m_mods.cend(), [](const BlockedMod& mod) { return mod.matched; });
+}
+
+QList<QUrl> BlockedModsDialog::pagesToOpen(const QList<BlockedMod>& mods, bool missingOnly)
+{
+    QList<QUrl> pages;
+    for (const BlockedMod& mod : mods) {
+        if (missingOnly && mod.matched)
+            continue;
+        const QUrl url(mod.websiteUrl);
+        const QString scheme = url.scheme().toLower();
+        if (url.isValid() && !url.host().isEmpty() && (scheme == "http" || scheme == "https"))
+            pages << url;
+        else
+            qWarning() << "[Blocked Mods Dialog] Not opening" << mod.websiteUrl << "for" << mod.name
+                       << "(not a web address)";
+    }
+    return pages;
+}
+
+void BlockedModsDialog::openAll(bool missingOnly)
+{
+    for (const QUrl& page : pagesToOpen(m_mods, missingOnly))
+        DesktopServices::openUrl(page);
+}
+
+bool BlockedModsDialog::looselyEqual(const QString& first, const QString& second)
+{
+    return blockedNameKey(first) == blockedNameKey(second);
+}
+
+void BlockedModsDialog::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void BlockedModsDialog::dropEvent(QDropEvent* event)
+{
+    addDroppedFiles(event->mimeData()->urls());
+}
+
+void BlockedModsDialog::addDroppedFiles(const QList<QUrl>& urls)
+{
+    for (QUrl url : urls) {
+        if (url.scheme().isEmpty())
+            url.setScheme("file");
+        if (!url.isLocalFile())
+            continue;
+        const QString path = url.toLocalFile();
+        qDebug() << "[Blocked Mods Dialog] Dropped file:" << path;
+        addHashTask(path);
+        const QString folder = QFileInfo(path).absolutePath();
+        qDebug() << "[Blocked Mods Dialog] Adding watch path:" << folder;
+        m_watcher.addPath(folder);
+    }
+    scanPaths();
+    update();
+}
+
+void BlockedModsDialog::setupWatch()
+{
+    const QString downloads = m_settings->get("DownloadsDir").toString();
+    const QString centralMods = m_settings->get("CentralModsDir").toString();
+    const bool recursive = m_settings->get("DownloadsDirWatchRecursive").toBool();
+    watchPath(downloads, recursive);
+    watchPath(centralMods, true);
+}
+
+void BlockedModsDialog::watchPath(const QString& path, bool recursive)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.isReadable()) {
+        qWarning() << "[Blocked Mods Dialog] Failed to add Watch Path (unable to read):" << path;
+        return;
+    }
+    const QString canonical = info.canonicalFilePath();
+    if (m_watcher.directories().contains(canonical) || m_watcher.files().contains(canonical))
+        return;
+    qDebug() << "[Blocked Mods Dialog] Adding Watch Path:" << path;
+    m_watcher.addPath(canonical);
+    if (!recursive || !info.isDir())
+        return;
+    const QFileInfoList children = QDir(canonical).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QFileInfo& child : children)
+        watchPath(child.canonicalFilePath(), true);
+}
+
+void BlockedModsDialog::addDownloadFolder()
+{
+    const QString folder = QFileDialog::getExistingDirectory(
+        this, tr("Select directory where you downloaded the mods"),
+        QStandardPaths::writableLocation(QStandardPaths::DownloadLocation), QFileDialog::ShowDirsOnly);
+    if (folder.isEmpty())
+        return;
+    qDebug() << "[Blocked Mods Dialog] Adding watch path:" << folder;
+    m_watcher.addPath(folder);
+    scanPath(folder, true);
+    update();
+}
+
+void BlockedModsDialog::directoryChanged(const QString& path)
+{
+    qDebug() << "[Blocked Mods Dialog] Directory changed:" << path;
+    validateMatchedMods();
+    scanPath(path, true);
+}
+
+void BlockedModsDialog::scanPaths()
+{
+    for (const QString& folder : m_watcher.directories())
+        scanPath(folder, false);
+    runHashTask();
+}
+
+void BlockedModsDialog::scanPath(const QString& path, bool startTask)
+{
+    const QFileInfoList files = QDir(path).entryInfoList(QDir::Files | QDir::Hidden);
+    for (const QFileInfo& file : files) {
+        const QString filePath = file.absoluteFilePath();
+        if (checkValidPath(filePath))
+            addHashTask(filePath);
+    }
+    if (startTask)
+        runHashTask();
+}
+
+void BlockedModsDialog::markMatched(BlockedMod& mod, const QString& path) const
+{
+    mod.matched = true;
+    mod.localPath = path;
+    if (!m_settings->get("MoveModsFromDownloadsDir").toBool())
+        return;
+    // Only a file below the downloads folder is moved; a sibling folder that shares its name's start is not
+    // the downloads folder.
+    QString downloads = QDir::cleanPath(QFileInfo(m_settings->get("DownloadsDir").toString()).absoluteFilePath());
+    if (!downloads.endsWith('/'))
+        downloads += '/';
+    mod.move = QFileInfo(path).absoluteFilePath().startsWith(downloads);
+}
+
+bool BlockedModsDialog::checkValidPath(const QString& path)
+{
+    const QString fileName = QFileInfo(path).fileName();
+    for (BlockedMod& mod : m_mods) {
+        if (mod.name.compare(fileName, Qt::CaseInsensitive) == 0) {
+            if (!mod.matched && mod.hash.isEmpty()) {
+                markMatched(mod, path);
+                return false;
+            }
+            qDebug() << "[Blocked Mods Dialog] Name match found:" << mod.name << "| From path:" << path;
+            return true;
+        }
+        if (looselyEqual(mod.name, fileName)) {
+            qDebug() << "[Blocked Mods Dialog] Lax name match found:" << mod.name << "| From path:" << path;
+            return true;
+        }
+    }
+    return false;
+}
+
+void BlockedModsDialog::addHashTask(const QString& path)
+{
+    qDebug() << "[Blocked Mods Dialog] adding a Hash task for" << path << "to the pending set.";
+    m_pendingHashPaths.insert(path);
+}
+
+void BlockedModsDialog::runHashTask()
+{
+    if (m_hashingTask->isRunning()) {
+        qDebug() << "[Blocked Mods Dialog] queueing another run of the hashing task";
+        qDebug() << "[Blocked Mods Dialog] pending hash tasks:" << m_pendingHashPaths;
+        m_rehashPending = true;
+        return;
+    }
+    m_rehashPending = false;
+    if (m_pendingHashPaths.isEmpty())
+        return;
+    qDebug() << "[Blocked Mods Dialog] there are pending hash tasks, building and running tasks";
+    m_hashingTask->clear();
+    const QSet<QString> pending = std::exchange(m_pendingHashPaths, {});
+    for (const QString& path : pending)
+        buildHashTask(path);
+    m_hashingTask->start();
+}
+
+void BlockedModsDialog::buildHashTask(const QString& path)
+{
+    const Hashing::Hasher::Ptr hasher = Hashing::createHasher(path, m_hashType);
+    qDebug() << "[Blocked Mods Dialog] Creating Hash task for path:" << path;
+    Hashing::Hasher* raw = hasher.get();
+    connect(raw, &Task::succeeded, this, [this, raw, path] { checkMatchHash(raw->result(), path); });
+    connect(raw, &Task::failed, this, [path] { qDebug() << "Failed to hash path:" << path; });
+    m_hashingTask->addTask(hasher);
+}
+
+void BlockedModsDialog::checkMatchHash(const QString& hash, const QString& path)
+{
+    qDebug() << "[Blocked Mods Dialog] Checking for match on hash:" << hash << "| From path:" << path;
+    for (BlockedMod& mod : m_mods) {
+        if (mod.matched || mod.hash.isEmpty() || mod.hash.compare(hash, Qt::CaseInsensitive) != 0)
+            continue;
+        markMatched(mod, path);
+        qDebug() << "[Blocked Mods Dialog] Hash match found:" << mod.name << hash << "| From path:" << path;
+        update();
+        return;
+    }
+}
+
+void BlockedModsDialog::hashTaskFinished()
+{
+    qDebug() << "[Blocked Mods Dialog] All hash tasks finished";
+    if (m_rehashPending) {
+        qDebug() << "[Blocked Mods Dialog] task finished with a rehash pending, rerunning";
+        runHashTask();
+    }
+}
+
+void BlockedModsDialog::validateMatchedMods()
+{
+    bool changed = false;
+    for (BlockedMod& mod : m_mods) {
+        if (!mod.matched)
+            continue;
+        const QFileInfo file(mod.localPath);
+        if (file.exists() && file.isFile())
+            continue;
+        qDebug() << "[Blocked Mods Dialog] File" << mod.localPath << "for mod" << mod.name
+                 << "has vanshed! marking as not matched.";
+        mod.localPath.clear();
+        mod.matched = false;
+        changed = true;
+    }
+    if (changed)
+        update();
+}
+
+void BlockedModsDialog::update()
+{
+    QString listing;
+    for (const BlockedMod& mod : m_mods) {
+        const QString status = mod.matched
+                                   ? tr("<span style=\"color:green\"> &#x2714; Found at %1 </span>").arg(mod.localPath)
+                                   : tr("<span style=\"color:red\"> &#x2718; Not Found </span>");
+        listing += tr("%1: <a href='%2'>%2</a> <p>Hash: %3 %4</p> <br/>")
+                       .arg(mod.name.toHtmlEscaped(), mod.websiteUrl.toHtmlEscaped(), mod.hash, status);
+    }
+    ui->textBrowserModsListing->setText(listing);
+
+    QString watched;
+    for (const QString& folder : m_watcher.directories())
+        watched += QString("<a href=\"%1\">%2</a><br/>")
+                       .arg(QUrl::fromLocalFile(folder).toString().toHtmlEscaped(), folder.toHtmlEscaped());
+    ui->textBrowserWatched->setText(watched);
+
+    QPushButton* ok = ui->buttonBox->button(QDialogButtonBox::Ok);
+    if (allModsMatched()) {
+        ui->labelModsFound->setText("<span style=\"color:green\">✔</span>" + tr("All mods found"));
+        ui->openMissingButton->setDisabled(true);
+        ok->setText(tr("OK"));
+    } else {
+        ui->labelModsFound->setText(tr("Please download the missing mods."));
+        ui->openMissingButton->setDisabled(false);
+        ok->setText(tr("Skip"));
+    }
+}
+
+bool BlockedModsDialogPrompt::supplyBlockedMods(const QString& title,
+                                                const QString& text,
+                                                QList<BlockedMod>& mods,
+                                                const QString& hashType)
+{
+    BlockedModsDialog dialog(m_parent, m_settings, title, text, mods, hashType);
+    dialog.setWindowModality(Qt::WindowModal);
+    return dialog.exec() == QDialog::Accepted;
+}

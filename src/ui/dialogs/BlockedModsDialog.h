@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QDialog>
+#include <QFileSystemWatcher>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QUrl>
+#include <memory>
+
+#include "modpacks/BlockedMod.h"
+#include "tasks/ConcurrentTask.h"
+
+class SettingsObject;
+namespace Ui {
+class BlockedModsDialog;
+}  // namespace Ui
+
+// Lets the player supply the files a pack may not download: it lists them with their pages, watches the
+// downloads folder and the central mods folder, takes dropped files, and matches candidates by name and
+// then by digest. The caller's records are edited in place.
+class BlockedModsDialog final : public QDialog
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(BlockedModsDialog)
+public:
+    // `settings` are the launcher's global settings (folders, move choice, hashing width).
+    BlockedModsDialog(QWidget* parent,
+                      SettingsObject* settings,
+                      const QString& title,
+                      const QString& text,
+                      QList<BlockedMod>& mods,
+                      QString hashType);
+    ~BlockedModsDialog() override;
+
+    // True when every record has a local file (also for none).
+    bool allModsMatched() const;
+    void openAll(bool missingOnly);
+    // The pages `openAll` opens: web addresses only, so a pack cannot make it start a local program.
+    static QList<QUrl> pagesToOpen(const QList<BlockedMod>& mods, bool missingOnly);
+    // Whether two file names differ only in case, in separators ("-", "+", ".", "_", spaces) or in doubled
+    // spaces.
+    static bool looselyEqual(const QString& first, const QString& second);
+    // Dropped files are hashed whatever their names, and their folders watched from then on.
+    void addDroppedFiles(const QList<QUrl>& urls);
+
+public Q_SLOTS:
+    void done(int result) override;
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private Q_SLOTS:
+    void directoryChanged(const QString& path);
+    void hashTaskFinished();
+
+private:
+    void setupWatch();
+    void watchPath(const QString& path, bool recursive);
+    void addDownloadFolder();
+    void scanPaths();
+    void scanPath(const QString& path, bool startTask);
+    bool checkValidPath(const QString& path);
+    void addHashTask(const QString& path);
+    void runHashTask();
+    void buildHashTask(const QString& path);
+    void checkMatchHash(const QString& hash, const QString& path);
+    void validateMatchedMods();
+    void markMatched(BlockedMod& mod, const QString& path) const;
+    void update();
+
+    std::unique_ptr<Ui::BlockedModsDialog> ui;
+    SettingsObject* m_settings;
+    QList<BlockedMod>& m_mods;
+    QFileSystemWatcher m_watcher;
+    ConcurrentTask::Ptr m_hashingTask;
+    QSet<QString> m_pendingHashPaths;
+    bool m_rehashPending = false;
+    QString m_hashType;
+};
+
+// Runs the blocked files dialog for an installer, parented to the page that started the install.
+class BlockedModsDialogPrompt final : public BlockedModsPrompt
+{
+public:
+    BlockedModsDialogPrompt(QWidget* parent, SettingsObject* settings) : m_parent(parent), m_settings(settings) {}
+    bool supplyBlockedMods(const QString& title,
+                           const QString& text,
+                           QList<BlockedMod>& mods,
+                           const QString& hashType) override;
+
+private:
+    QWidget* m_parent;
+    SettingsObject* m_settings;
+};

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QButtonGroup>
+#include <QDialog>
+#include <QString>
+
+#include "modplatform/ResourceProvider.h"
+
+namespace Ui {
+class ChooseProviderDialog;
+}  // namespace Ui
+
+// Asks on which platform a resource without metadata is to be looked up, whether the other platform may be tried
+// when that fails, and whether the answer holds for the rest; or skips this resource or all remaining ones.
+// Accepted means a provider was confirmed, Rejected that the resource is skipped.
+class ChooseProviderDialog final : public QDialog
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ChooseProviderDialog)
+public:
+    struct Choice
+    {
+        bool skipRest = false;
+        bool applyToRest = false;
+        bool tryOthers = false;
+        ModPlatform::ResourceProvider provider = ModPlatform::ResourceProvider::MODRINTH;
+    };
+
+    ChooseProviderDialog(QWidget* parent, bool singleChoice = false, bool allowSkipping = true);
+    ~ChooseProviderDialog() override;
+
+    void setDescription(const QString& description);
+    ModPlatform::ResourceProvider getSelectedProvider() const;
+    Choice choice() const { return m_choice; }
+    // Only the window's close control or Escape are left.
+    void disableInput();
+
+private Q_SLOTS:
+    void skipOne();
+    void skipAll();
+    void confirmOne();
+    void confirmAll();
+
+private:
+    void addProviders();
+
+    Ui::ChooseProviderDialog* m_ui;
+    QButtonGroup m_providers;
+    Choice m_choice;
+};

@@ -1,0 +1,341 @@
+#include "TavroExternalUpdater.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <climits>
+
+#include "base/BuildConfig.h"
+#include "updater/UpdaterPrompts.h"
+
+namespace {
+constexpr double g_defaultUpdateInterval = 86400;
+
+// The text after the first ": " of a line of the program's answer.
+QString updaterAnswerValue(const QString& line)
+{
+    const qsizetype colon = line.indexOf(": ");
+    return colon < 0 ? QString() : line.mid(colon + 2).trimmed();
+}
+}  // namespace
+
+TavroExternalUpdater::TavroExternalUpdater(UpdaterPrompts* prompts,
+                                           const QString& applicationFolder,
+                                           const QString& dataFolder,
+                                           const QString& version,
+                                           QObject* parent)
+    : ExternalUpdater(parent)
+    , m_prompts(prompts)
+    , m_applicationFolder(applicationFolder)
+    , m_dataFolder(QDir(dataFolder).absolutePath())
+    , m_version(version)
+    , m_settings(
+          std::make_unique<QSettings>(QDir(m_dataFolder).filePath("tavrolauncher_update.cfg"), QSettings::IniFormat))
+{
+    m_autoCheckTimer.setSingleShot(true);
+    m_limitTimer.setSingleShot(true);
+    connect(&m_limitTimer, &QTimer::timeout, this, &TavroExternalUpdater::checkLimitReached);
+
+    m_allowBeta = m_settings->value("allow_beta", false).toBool();
+    m_autoCheck = m_settings->value("auto_check", true).toBool();
+    bool isInteger = false;
+    const int interval = m_settings->value("update_interval").toString().toInt(&isInteger);
+    m_updateInterval = isInteger ? interval : g_defaultUpdateInterval;
+    if (m_settings->contains("last_check")) {
+        const QDateTime lastCheck = QDateTime::fromString(m_settings->value("last_check").toString(), Qt::ISODate);
+        if (lastCheck.isValid())
+            m_lastCheck = lastCheck;
+    }
+
+    connect(&m_autoCheckTimer, &QTimer::timeout, this, &TavroExternalUpdater::autoCheckTimerFired);
+    resetAutoCheckTimer();
+    if (m_updateInterval == 0)
+        checkForUpdates(false);
+}
+
+TavroExternalUpdater::~TavroExternalUpdater()
+{
+    if (m_check) {
+        disconnect(m_check, nullptr, this, nullptr);
+        m_check->kill();
+        m_check->waitForFinished(1000);
+    }
+}
+
+QString TavroExternalUpdater::programPath(const QString& applicationFolder)
+{
+    return QDir(QDir(applicationFolder).absolutePath()).filePath(BuildConfig.binaryName + "_updater");
+}
+
+void TavroExternalUpdater::setTimeLimits(int startMs, int finishMs)
+{
+    m_startLimitMs = startMs;
+    m_finishLimitMs = finishMs;
+}
+
+void TavroExternalUpdater::setAutomaticallyChecksForUpdates(bool check)
+{
+    m_autoCheck = check;
+    m_settings->setValue("auto_check", check);
+    m_settings->sync();
+    resetAutoCheckTimer();
+}
+
+void TavroExternalUpdater::setUpdateCheckInterval(double seconds)
+{
+    m_updateInterval = seconds;
+    m_settings->setValue("update_interval", seconds);
+    m_settings->sync();
+    resetAutoCheckTimer();
+}
+
+void TavroExternalUpdater::setBetaAllowed(bool allowed)
+{
+    m_allowBeta = allowed;
+    m_settings->setValue("allow_beta", allowed);
+    m_settings->sync();
+}
+
+void TavroExternalUpdater::setUpdatesAllowed(bool allowed)
+{
+    m_updatesAllowed = allowed;
+    emitCanCheck();
+    if (allowed && m_autoCheckWaiting) {
+        m_autoCheckWaiting = false;
+        checkForUpdates(false);
+    }
+}
+
+void TavroExternalUpdater::resetAutoCheckTimer()
+{
+    if (m_autoCheck && m_updateInterval > 0) {
+        int timeoutMs = 0;
+        if (m_lastCheck.isValid()) {
+            const qint64 secondsLeft =
+                qint64(m_updateInterval - double(m_lastCheck.secsTo(QDateTime::currentDateTime())));
+            if (secondsLeft >= INT_MAX / 1000 + 1)
+                timeoutMs = INT_MAX;
+            else
+                timeoutMs = int(std::max<qint64>(secondsLeft, 0) * 1000);
+        }
+        qDebug() << "Auto update timer starting," << timeoutMs / 1000 << "seconds left";
+        m_autoCheckTimer.start(timeoutMs);
+    } else {
+        m_autoCheckTimer.stop();
+    }
+}
+
+void TavroExternalUpdater::autoCheckTimerFired()
+{
+    qDebug() << "Auto update Timer fired";
+    checkForUpdates(false);
+}
+
+QStringList TavroExternalUpdater::withBetaFlag(QStringList arguments) const
+{
+    if (m_allowBeta)
+        arguments << "--pre-release";
+    return arguments;
+}
+
+QProcessEnvironment TavroExternalUpdater::programEnvironment() const
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("__COMPAT_LAYER", "RUNASINVOKER");
+    return environment;
+}
+
+void TavroExternalUpdater::emitCanCheck()
+{
+    emit canCheckForUpdatesChanged(m_updatesAllowed && !m_check);
+}
+
+void TavroExternalUpdater::checkForUpdates(bool triggeredByUser)
+{
+    if (m_check) {
+        qDebug() << "Ignored update check request: a check is running already";
+        return;
+    }
+    // A check found while a game runs would offer to quit the launcher under it.
+    if (!triggeredByUser && !m_updatesAllowed) {
+        qDebug() << "Automatic update check waits until no game runs";
+        m_autoCheckWaiting = true;
+        return;
+    }
+    m_checkByUser = triggeredByUser;
+    m_checkStarted = false;
+    m_prompts->checkStarted(triggeredByUser);
+
+    const QString program = programPath(m_applicationFolder);
+    const QFileInfo info(program);
+    m_check = new QProcess(this);
+    emitCanCheck();
+    if (!info.isFile() || !info.isExecutable()) {
+        checkFailedToStart(tr("The updater program %1 is missing or cannot be run").arg(program));
+        return;
+    }
+    m_check->setProcessEnvironment(programEnvironment());
+    connect(m_check, &QProcess::started, this, [this] {
+        m_checkStarted = true;
+        m_limitTimer.start(m_finishLimitMs);
+    });
+    connect(m_check, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart && m_check)
+            checkFailedToStart(m_check->errorString());
+    });
+    connect(m_check, &QProcess::finished, this, &TavroExternalUpdater::checkFinished);
+    m_limitTimer.start(m_startLimitMs);
+    m_check->start(program, withBetaFlag({"--check-only", "--dir", m_dataFolder, "--debug"}));
+}
+
+void TavroExternalUpdater::checkLimitReached()
+{
+    if (!m_check)
+        return;
+    if (!m_checkStarted) {
+        checkFailedToStart(m_check->errorString());
+        return;
+    }
+    QProcess* process = m_check;
+    disconnect(process, nullptr, this, nullptr);
+    process->kill();
+    process->waitForFinished(1000);
+    const QString output =
+        QString::fromUtf8(process->readAllStandardOutput()) + QString::fromUtf8(process->readAllStandardError());
+    qDebug() << "Updater failed to close after 60 seconds."
+             << "reason:" << process->error() << process->errorString();
+    const QString reason = process->errorString();
+    process->deleteLater();
+    m_check = nullptr;
+    m_prompts->checkEnded();
+    m_prompts->showMessage(UpdaterPrompts::Icon::Information, tr("Update Check Failed"),
+                           tr("Updater failed to close 60 seconds\nReason: %1.").arg(reason), output);
+    completeCheck();
+}
+
+void TavroExternalUpdater::checkFailedToStart(const QString& reason)
+{
+    m_limitTimer.stop();
+    QProcess* process = m_check;
+    m_check = nullptr;
+    if (process) {
+        disconnect(process, nullptr, this, nullptr);
+        qDebug() << "Failed to start updater after 5 seconds."
+                 << "reason:" << process->error() << reason;
+        process->kill();
+        process->deleteLater();
+    }
+    m_prompts->checkEnded();
+    m_prompts->showMessage(UpdaterPrompts::Icon::Information, tr("Update Check Failed"),
+                           tr("Failed to start after 5 seconds\nReason: %1.").arg(reason), QString());
+    completeCheck();
+}
+
+void TavroExternalUpdater::checkFinished(int exitCode, QProcess::ExitStatus status)
+{
+    // A crash says nothing about updates.
+    if (status == QProcess::CrashExit)
+        exitCode = -1;
+    m_limitTimer.stop();
+    QProcess* process = m_check;
+    m_check = nullptr;
+    disconnect(process, nullptr, this, nullptr);
+    const QString standardOutput = QString::fromUtf8(process->readAllStandardOutput());
+    const QString standardError = QString::fromUtf8(process->readAllStandardError());
+    process->deleteLater();
+    m_prompts->checkEnded();
+
+    switch (exitCode) {
+        case NoUpdate:
+            if (m_checkByUser) {
+                qDebug() << "No update available";
+                m_prompts->showMessage(UpdaterPrompts::Icon::Information, tr("No Update Available"),
+                                       tr("You are running the latest version."), QString());
+            }
+            break;
+        case CheckFailed:
+            qDebug() << "Updater subprocess error" << standardError;
+            m_prompts->showMessage(UpdaterPrompts::Icon::Warning, tr("Update Check Error"),
+                                   tr("There was an error running the update check."), standardError);
+            break;
+        case UpdateAvailable: {
+            const QStringList lines = standardOutput.split('\n');
+            const QString name = updaterAnswerValue(lines.value(0));
+            const QString tag = updaterAnswerValue(lines.value(1));
+            const QString released = updaterAnswerValue(lines.value(2));
+            const QString notes = lines.size() > 3 ? lines.mid(3).join('\n') : QString();
+            qDebug() << "Update available:" << name << tag << released;
+            qDebug() << "Update release notes:" << notes;
+            // The check is complete before the offer, which may end the launcher.
+            completeCheck();
+            offerUpdate(name, tag, notes, m_checkByUser);
+            return;
+        }
+        default:
+            qDebug() << "Updater exited with unknown code" << exitCode;
+            m_prompts->showMessage(UpdaterPrompts::Icon::Information, tr("Unknown Update Error"),
+                                   tr("The updater exited with an unknown condition.\nExit Code: %1").arg(exitCode),
+                                   tr("StdOut: %1\nStdErr: %2").arg(standardOutput, standardError));
+            break;
+    }
+    completeCheck();
+}
+
+void TavroExternalUpdater::completeCheck()
+{
+    m_lastCheck = QDateTime::currentDateTime();
+    m_settings->setValue("last_check", m_lastCheck.toString(Qt::ISODate));
+    m_settings->sync();
+    resetAutoCheckTimer();
+    emitCanCheck();
+}
+
+void TavroExternalUpdater::offerUpdate(const QString& versionName,
+                                       const QString& versionTag,
+                                       const QString& releaseNotes,
+                                       bool triggeredByUser)
+{
+    const QString skipKey = "skip/" + versionTag;
+    if (!triggeredByUser && m_settings->value(skipKey, false).toBool())
+        return;
+    const int result = m_prompts->offerUpdate(m_version, versionName, releaseNotes);
+    qDebug() << "offer dlg result" << result;
+    if (result == UpdaterPrompts::Install) {
+        m_settings->remove(skipKey);
+        m_settings->sync();
+        performUpdate(versionTag);
+        return;
+    }
+    if (result == UpdaterPrompts::Skip)
+        m_settings->setValue(skipKey, true);
+    else
+        m_settings->remove(skipKey);
+    m_settings->sync();
+}
+
+void TavroExternalUpdater::performUpdate(const QString& versionTag)
+{
+    // Quitting now would end the running game's log and play time with it.
+    if (!m_updatesAllowed) {
+        m_prompts->showMessage(UpdaterPrompts::Icon::Warning, tr("Update Not Installed"),
+                               tr("The update cannot be installed while a game is running. Close the game and "
+                                  "check for updates again."),
+                               QString());
+        return;
+    }
+    const QString program = programPath(m_applicationFolder);
+    const QFileInfo info(program);
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(withBetaFlag({"--dir", m_dataFolder, "--install-version", versionTag}));
+    process.setProcessEnvironment(programEnvironment());
+    if (!info.isFile() || !info.isExecutable() || !process.startDetached()) {
+        qDebug() << "Failed to start updater:" << process.error() << process.errorString();
+        m_prompts->showMessage(UpdaterPrompts::Icon::Critical, tr("Update Failed"),
+                               tr("The updater could not be started, so the update was not installed.\nReason: %1.")
+                                   .arg(info.isFile() ? process.errorString() : tr("the updater program is missing")),
+                               QString());
+        return;
+    }
+    m_prompts->quit();
+}

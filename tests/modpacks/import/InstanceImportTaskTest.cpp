@@ -1,0 +1,320 @@
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "ArchiveFixture.h"
+#include "GameInstanceFixture.h"
+#include "GameServicesFixture.h"
+#include "NetTestFixture.h"
+#include "TestFiles.h"
+#include "TestRegistry.h"
+#include "instances/InstanceQuestions.h"
+#include "modpacks/import/InstanceImportTask.h"
+#include "modpacks/modrinth/ModrinthCreationTask.h"
+#include "modplatform/modrinth/ModrinthHostRules.h"
+#include "settings/INIFile.h"
+
+using Response = LoopbackHttpServer::Response;
+using Entries = QList<ArchiveFixture::Entry>;
+using Kind = InstanceImportTask::PackKind;
+
+namespace {
+class TrustQuestions final : public InstanceQuestions
+{
+public:
+    bool answer = false;
+    QList<QStringList> asked;
+
+    UpdateChoice askIfShouldUpdate(const QString&) override { return UpdateChoice::CreateNew; }
+    DeleteSavesChoice askIfShouldDeleteSaves() override { return DeleteSavesChoice::Keep; }
+    bool askForChangingInstanceName(const QString&, const QString&) override { return false; }
+    bool askToTrustFiles(const QStringList& files) override
+    {
+        asked << files;
+        return answer;
+    }
+};
+
+QStringList filesBelow(const QString& root)
+{
+    QStringList files;
+    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(root).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+}  // namespace
+
+// A pack archive, local or downloaded, recognised by its marker entry, extracted and handed to its importer.
+class InstanceImportTaskTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<NetTestFixture> m_net;
+    std::unique_ptr<GameFixture> m_games;
+    std::unique_ptr<QTemporaryDir> m_staging;
+    TrustQuestions m_questions;
+
+    PackServices services() { return {m_net->context(), &m_games->metadata(), nullptr, &m_questions}; }
+    QString archive(const Entries& entries, const QString& name = "pack.zip")
+    {
+        const QString path = m_net->dir()->filePath(name);
+        if (!ArchiveFixture::write(path, entries))
+            return {};
+        return path;
+    }
+    std::unique_ptr<InstanceImportTask> makeTask(const QUrl& url,
+                                                 bool trusted = false,
+                                                 const QMap<QString, QString>& extra = {})
+    {
+        auto task = std::make_unique<InstanceImportTask>(services(), url, trusted, extra);
+        task->setName(InstanceName("Imported", QString()));
+        task->setIconKey("grass");
+        task->setGlobalSettings(m_games->globalSettings());
+        task->setStagingPath(m_staging->path());
+        return task;
+    }
+    QString outcome(Task* task)
+    {
+        QSignalSpy aborted(task, &Task::aborted);
+        if (!runToEnd(task, 20000))
+            return "timed out";
+        if (!aborted.isEmpty())
+            return "aborted";
+        return task->wasSuccessful() ? QString("ok") : task->failReason();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_net = std::make_unique<NetTestFixture>();
+        QVERIFY(m_net->start());
+        m_net->useCache();
+        m_net->cache()->addBase("general", m_net->dir()->filePath("cache/general"));
+        m_games = std::make_unique<GameFixture>();
+        m_staging = std::make_unique<QTemporaryDir>();
+        m_questions = TrustQuestions();
+    }
+    void cleanup()
+    {
+        m_staging.reset();
+        m_games.reset();
+        m_net.reset();
+    }
+
+    void theFirstMarkerDecidesTheKind_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("result");
+        const QString modrinthStub =
+            "Error while creating new instance:\nInstalling Modrinth packs is not available yet.";
+        const QString flameStub =
+            "Error while creating new instance:\nInstalling CurseForge packs is not available yet.";
+        const QString unknown = "Archive does not contain a recognized modpack type.";
+        QTest::newRow("modrinth before manifest")
+            << QStringList{"modrinth.index.json", "manifest.json"} << int(Kind::Modrinth) << modrinthStub;
+        QTest::newRow("manifest before modrinth")
+            << QStringList{"manifest.json", "modrinth.index.json"} << int(Kind::Flame) << flameStub;
+        QTest::newRow("a manifest inside a folder")
+            << QStringList{"pack/manifest.json"} << int(Kind::Unknown) << unknown;
+        QTest::newRow("bin in other letter case") << QStringList{"Bin/modpack.jar"} << int(Kind::Unknown) << unknown;
+        QTest::newRow("marker last of many")
+            << (QStringList{"a/1.txt", "a/2.txt", "a/3.txt", "overrides/x.cfg"} << "modrinth.index.json")
+            << int(Kind::Modrinth) << modrinthStub;
+    }
+    void theFirstMarkerDecidesTheKind()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(int, kind);
+        QFETCH(QString, result);
+        Entries entries;
+        for (const QString& name : names)
+            entries << ArchiveFixture::file(name, "{}");
+        auto task = makeTask(QUrl::fromLocalFile(archive(entries)), true);
+        QCOMPARE(outcome(task.get()), result);
+        QCOMPARE(int(task->packKind()), kind);
+    }
+
+    void aFileThatIsNoArchiveCannotBeOpened()
+    {
+        const QString path = m_net->dir()->filePath("notes.txt");
+        writeFile(path, "just some notes\n");
+        QCOMPARE(outcome(makeTask(QUrl::fromLocalFile(path)).get()),
+                 QString("Unable to open supplied modpack zip file."));
+    }
+
+    void anExportedInstanceIsTakenFromItsFolder()
+    {
+        const QString path =
+            archive({ArchiveFixture::file("MyPack/instance.cfg", "name=Old\nuuid=1234\niconKey=flame\n"),
+                     ArchiveFixture::file("MyPack/mods/a.jar", "jar"), ArchiveFixture::file("MyPack2/b.txt", "other")});
+        auto task = makeTask(QUrl::fromLocalFile(path), true);
+        QCOMPARE(outcome(task.get()), QString("ok"));
+        QCOMPARE(int(task->packKind()), int(Kind::Orvidex));
+        const QStringList files = filesBelow(m_staging->path());
+        QVERIFY2(files.contains("instance.cfg") && files.contains("mods/a.jar"), qPrintable(files.join(',')));
+        QVERIFY2(!files.contains("2/b.txt") && !files.contains("b.txt"), qPrintable(files.join(',')));
+        INIFile config;
+        QVERIFY(config.loadFile(m_staging->path() + "/instance.cfg"));
+        QCOMPARE(config.get("name", QVariant()).toString(), QString("Imported"));
+        QCOMPARE(config.get("iconKey", QVariant()).toString(), QString("grass"));
+        const QString uuid = config.get("uuid", QVariant()).toString();
+        QVERIFY(!uuid.isEmpty() && uuid != "1234");
+    }
+
+    void anExportedInstanceKeepsItsIconWithTheDefaultKey()
+    {
+        auto task =
+            makeTask(QUrl::fromLocalFile(archive({ArchiveFixture::file("./instance.cfg", "iconKey=flame\n")})), true);
+        task->setIconKey("default");
+        QCOMPARE(outcome(task.get()), QString("ok"));
+        QCOMPARE(task->iconKey(), QString("flame"));
+    }
+
+    void anEntryLeavingTheStagingFolderFails()
+    {
+        const QString path =
+            archive({ArchiveFixture::file("instance.cfg", "name=x\n"), ArchiveFixture::file("../evil", "e")});
+        const QString result = outcome(makeTask(QUrl::fromLocalFile(path), true).get());
+        QVERIFY2(result.startsWith("Extracting ../evil was cancelled, because it was effectively outside of the target "
+                                   "path "),
+                 qPrintable(result));
+        QVERIFY(!QFileInfo::exists(QFileInfo(m_staging->path()).absolutePath() + "/evil"));
+        QCOMPARE(filesBelow(m_staging->path()), QStringList());
+    }
+
+    void untrustedInstancesNeedThePlayersTrust_data()
+    {
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("refused") << false << "aborted";
+        QTest::newRow("trusted") << true << "ok";
+    }
+    void untrustedInstancesNeedThePlayersTrust()
+    {
+        QFETCH(bool, answer);
+        QFETCH(QString, result);
+        m_questions.answer = answer;
+        const QString path =
+            archive({ArchiveFixture::file("instance.cfg", "PreLaunchCommand=sh evil.sh\nJvmArgs=\nEnv={}\n"),
+                     ArchiveFixture::file("minecraft/mods/a.jar", "jar"), ArchiveFixture::file("jarmods/b.jar", "jar"),
+                     ArchiveFixture::file("minecraft/config/c.jar", "not a mod")});
+        QCOMPARE(outcome(makeTask(QUrl::fromLocalFile(path), false).get()), result);
+        QCOMPARE(m_questions.asked.size(), 1);
+        QCOMPARE(m_questions.asked.first(),
+                 (QStringList{"jarmods/b.jar", "minecraft/mods/a.jar", "PreLaunchCommand = sh evil.sh"}));
+    }
+
+    void untrustedTechnicArchivesNameTheirModsAndPackJar()
+    {
+        QTemporaryDir jarDir;
+        const QString jar = jarDir.filePath("modpack.jar");
+        QVERIFY(ArchiveFixture::write(jar, {ArchiveFixture::file("a.class", "x")}));
+        const QString path = archive(
+            {ArchiveFixture::file("bin/modpack.jar", readFile(jar)), ArchiveFixture::file("mods/m.jar", "jar")});
+        QCOMPARE(outcome(makeTask(QUrl::fromLocalFile(path), false).get()), QString("aborted"));
+        QCOMPARE(m_questions.asked.value(0), (QStringList{"minecraft/mods/m.jar", "minecraft/bin/modpack.jar"}));
+    }
+
+    void aTechnicArchiveIsProcessedBelowTheGameFolder()
+    {
+        const QByteArray description =
+            "{\"inheritsFrom\":\"1.12.2\",\"libraries\":[{\"name\":\"net.minecraftforge:forge:1.12.2-14.23.5.2860\"}]}";
+        const QString path =
+            archive({ArchiveFixture::file("bin/version.json", description), ArchiveFixture::file("config/a.cfg", "a")});
+        QCOMPARE(outcome(makeTask(QUrl::fromLocalFile(path), true).get()), QString("ok"));
+        QCOMPARE(readFile(m_staging->path() + "/minecraft/config/a.cfg"), QByteArray("a"));
+        QCOMPARE(packComponents(m_staging->path()),
+                 (QStringList{"net.minecraft 1.12.2 important", "net.minecraftforge 14.23.5.2860"}));
+    }
+
+    void aModrinthPackKeepsItsProjectIdOnlyFromTheFileHost_data()
+    {
+        QTest::addColumn<bool>("onFileHost");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("packId");
+        QTest::newRow("file host") << true << "/data/AbC123/versions/v1/p.mrpack"
+                                   << "AbC123";
+        QTest::newRow("another host") << false << "/data/AbC123/versions/v1/p.mrpack"
+                                      << "";
+        QTest::newRow("id with other characters") << true << "/data/Ab-C/versions/v1/p.mrpack"
+                                                  << "";
+    }
+    void aModrinthPackKeepsItsProjectIdOnlyFromTheFileHost()
+    {
+        QFETCH(bool, onFileHost);
+        QFETCH(QString, path);
+        QFETCH(QString, packId);
+        Modrinth::Hosts hosts = Modrinth::Hosts::builtIn();
+        if (onFileHost)
+            hosts.files = m_net->server()->url("/").toString();
+        Modrinth::registerHosts(*m_net->context(), nullptr, hosts);
+        QTemporaryDir dir;
+        QVERIFY(ArchiveFixture::write(dir.filePath("p.mrpack"), {ArchiveFixture::file("modrinth.index.json", "{}")}));
+        m_net->server()->route("GET", path, Response::ok(readFile(dir.filePath("p.mrpack"))).header("ETag", "\"m1\""));
+
+        auto task = makeTask(m_net->server()->url(path), true);
+        outcome(task.get());
+        auto* creation = qobject_cast<ModrinthCreationTask*>(task->creationTask());
+        QVERIFY(creation);
+        QCOMPARE(creation->managedId(), packId);
+        QVERIFY(creation->trustedSource());
+
+        m_staging = std::make_unique<QTemporaryDir>();
+        outcome(makeTask(m_net->server()->url(path), true).get());
+        QCOMPARE(m_net->server()->requestCount(path), 2);
+        QCOMPARE(m_net->server()->requests().last().header("If-None-Match"), QByteArray("\"m1\""));
+    }
+
+    void extraInfoGoesToTheCreationTask()
+    {
+        const QString path = archive({ArchiveFixture::file("modrinth.index.json", "{}")});
+        auto task = makeTask(QUrl::fromLocalFile(path), false,
+                             {{"pack_id", "P1"}, {"pack_version_id", "V1"}, {"original_instance_id", "old"}});
+        outcome(task.get());
+        auto* creation = qobject_cast<ModrinthCreationTask*>(task->creationTask());
+        QVERIFY(creation);
+        QCOMPARE(creation->managedId(), QString("P1"));
+        QCOMPARE(creation->managedVersionId(), QString("V1"));
+        QCOMPARE(creation->originalInstanceID(), QString("old"));
+        QCOMPARE(creation->name(), QString("Imported"));
+        QVERIFY(!creation->trustedSource());
+    }
+
+    void remoteSourcesMustBeHttp_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::newRow("ftp") << "ftp://127.0.0.1/pack.zip";
+        QTest::newRow("no host") << "https:///pack.zip";
+    }
+    void remoteSourcesMustBeHttp()
+    {
+        QFETCH(QString, address);
+        const QString result = outcome(makeTask(QUrl(address)).get());
+        QVERIFY2(result.contains("is not an http(s) address"), qPrintable(result));
+        QCOMPARE(m_net->server()->requests().size(), 0);
+    }
+
+    void cleanPathDropsOnlyTheCurrentFolder_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("cleaned");
+        QTest::newRow("dot") << "."
+                             << "";
+        QTest::newRow("dot slash once") << "././a"
+                                        << "./a";
+        QTest::newRow("plain") << "MyPack"
+                               << "MyPack";
+    }
+    void cleanPathDropsOnlyTheCurrentFolder()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, cleaned);
+        QCOMPARE(PackImport::cleanPath(path), cleaned);
+    }
+};
+
+QUILL_TEST(InstanceImportTaskTest)
+#include "InstanceImportTaskTest.moc"

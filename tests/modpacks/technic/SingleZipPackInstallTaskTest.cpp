@@ -1,0 +1,165 @@
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "GameInstanceFixture.h"
+#include "GameServicesFixture.h"
+#include "NetTestFixture.h"
+#include "TechnicPackFixture.h"
+#include "TestRegistry.h"
+#include "modpacks/technic/SingleZipPackInstallTask.h"
+
+using Response = LoopbackHttpServer::Response;
+using namespace TechnicPackFixture;
+
+// A Technic pack served as one archive: downloaded through the cache, extracted into the game folder,
+// processed into components.
+class SingleZipPackInstallTaskTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<NetTestFixture> m_net;
+    std::unique_ptr<GameFixture> m_games;
+    std::unique_ptr<QTemporaryDir> m_staging;
+
+    std::unique_ptr<Technic::SingleZipPackInstallTask> makeTask(const QUrl& url, const QString& game = "1.12.2")
+    {
+        auto task =
+            std::make_unique<Technic::SingleZipPackInstallTask>(*m_net->context(), m_games->metadata(), url, game);
+        task->setName(InstanceName("Pack", "1.0"));
+        task->setIconKey("technic_pack.png");
+        task->setGlobalSettings(m_games->globalSettings());
+        task->setStagingPath(m_staging->path());
+        return task;
+    }
+    QString outcome(Task* task)
+    {
+        if (!runToEnd(task, 20000))
+            return "timed out";
+        return task->wasSuccessful() ? QString("ok") : task->failReason();
+    }
+    QString game(const QString& relative) const { return m_staging->path() + "/minecraft/" + relative; }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_net = std::make_unique<NetTestFixture>();
+        QVERIFY(m_net->start());
+        m_net->useCache();
+        m_net->cache()->addBase("general", m_net->dir()->filePath("cache/general"));
+        m_games = std::make_unique<GameFixture>();
+        m_staging = std::make_unique<QTemporaryDir>();
+    }
+    void cleanup()
+    {
+        m_staging.reset();
+        m_games.reset();
+        m_net.reset();
+    }
+
+    void installsTheArchiveAsAnInstance()
+    {
+        ArchiveFixture::Entry locked = ArchiveFixture::file("config/locked.cfg", "secret=1");
+        locked.perm = 0;
+        m_net->server()->route(
+            "GET", "/packs/pack.zip",
+            Response::ok(
+                zipBytes({ArchiveFixture::file("bin/version.json", forgeDescription("1.12.2",
+                                                                                    "net.minecraftforge:forge:1.12.2-"
+                                                                                    "14.23.5.2860")),
+                          ArchiveFixture::file("mods/a.jar", "jar"), locked})));
+        auto task = makeTask(m_net->server()->url("/packs/pack.zip"));
+        QStringList statuses;
+        connect(task.get(), &Task::status, this, [&statuses](const QString& status) { statuses << status; });
+        QCOMPARE(outcome(task.get()), QString("ok"));
+        QCOMPARE(statuses.first(), "Downloading modpack:\n" + m_net->server()->url("/packs/pack.zip").toString());
+        QVERIFY(statuses.contains("Extracting modpack"));
+        QCOMPARE(readFile(game("mods/a.jar")), QByteArray("jar"));
+        QVERIFY(QFileInfo(game("config/locked.cfg")).permissions().testFlags(QFile::ReadUser | QFile::WriteUser));
+        QCOMPARE(packComponents(m_staging->path()),
+                 (QStringList{"net.minecraft 1.12.2 important", "net.minecraftforge 14.23.5.2860"}));
+        // The archive stays in the cache under the address's host and path.
+        QVERIFY(QFileInfo::exists(m_net->dir()->filePath("cache/general/127.0.0.1/packs/pack.zip")));
+    }
+
+    void aSecondInstallRevalidatesTheCachedArchive()
+    {
+        m_net->server()->route(
+            "GET", "/packs/pack.zip",
+            Response::ok(zipBytes({ArchiveFixture::file("readme.txt", "hi")})).header("ETag", "\"v1\""));
+        QCOMPARE(outcome(makeTask(m_net->server()->url("/packs/pack.zip")).get()), QString("ok"));
+        m_staging = std::make_unique<QTemporaryDir>();
+        QCOMPARE(outcome(makeTask(m_net->server()->url("/packs/pack.zip")).get()), QString("ok"));
+        QCOMPARE(m_net->server()->requestCount("/packs/pack.zip"), 2);
+        QCOMPARE(m_net->server()->requests().last().header("If-None-Match"), QByteArray("\"v1\""));
+        QCOMPARE(readFile(game("readme.txt")), QByteArray("hi"));
+    }
+
+    void anEntryLeavingTheGameFolderFailsTheExtraction()
+    {
+        m_net->server()->route("GET", "/packs/evil.zip",
+                               Response::ok(zipBytes({ArchiveFixture::file("readme.txt", "hi"),
+                                                      ArchiveFixture::file("../evil", "evil")})));
+        QCOMPARE(outcome(makeTask(m_net->server()->url("/packs/evil.zip")).get()),
+                 QString("Failed to extract modpack"));
+        QVERIFY(!QFileInfo::exists(m_staging->path() + "/evil"));
+        QVERIFY(!QFileInfo::exists(QFileInfo(m_staging->path()).absolutePath() + "/evil"));
+        QVERIFY(!QFileInfo::exists(m_staging->path() + "/ovx-pack.json"));
+    }
+
+    void addressesThatAreNotHttpFailBeforeAnyRequest_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::newRow("ftp") << "ftp://127.0.0.1/pack.zip";
+        QTest::newRow("file") << "file:///etc/passwd";
+        QTest::newRow("no host") << "https:///pack.zip";
+    }
+    void addressesThatAreNotHttpFailBeforeAnyRequest()
+    {
+        QFETCH(QString, address);
+        const QString result = outcome(makeTask(QUrl(address)).get());
+        QVERIFY2(result.contains("is not an http(s) address"), qPrintable(result));
+        QCOMPARE(m_net->server()->requests().size(), 0);
+    }
+
+    void aFailedDownloadFailsWithTheJobsReason()
+    {
+        m_net->server()->route("GET", "/packs/gone.zip", Response::withStatus(404));
+        auto task = makeTask(m_net->server()->url("/packs/gone.zip"));
+        const QString result = outcome(task.get());
+        QVERIFY(result != "ok" && !result.isEmpty());
+        QVERIFY(!QFileInfo::exists(m_staging->path() + "/instance.cfg"));
+    }
+
+    void progressStaysInTheFirstHalf()
+    {
+        const QByteArray archive = zipBytes({ArchiveFixture::file("big.bin", QByteArray(256 * 1024, 'x'))});
+        m_net->server()->route("GET", "/packs/pack.zip", Response::ok(archive).slow(32 * 1024, 5));
+        auto task = makeTask(m_net->server()->url("/packs/pack.zip"));
+        QSignalSpy progress(task.get(), &Task::progress);
+        QCOMPARE(outcome(task.get()), QString("ok"));
+        QVERIFY(!progress.isEmpty());
+        for (const QList<QVariant>& report : progress)
+            QVERIFY2(report.at(0).toLongLong() * 2 <= report.at(1).toLongLong(),
+                     qPrintable(report.at(0).toString() + " of " + report.at(1).toString()));
+    }
+
+    void abortIsRefusedUntilTheDownloadReportsProgress()
+    {
+        const QByteArray archive = zipBytes({ArchiveFixture::file("big.bin", QByteArray(64 * 1024, 'x'))});
+        m_net->server()->route("GET", "/packs/pack.zip", Response::ok(archive).delayed(400).slow(1024, 50));
+        auto task = makeTask(m_net->server()->url("/packs/pack.zip"));
+        QSignalSpy progress(task.get(), &Task::progress);
+        QSignalSpy aborted(task.get(), &Task::aborted);
+        task->start();
+        QVERIFY(!task->abort());
+        QVERIFY(task->isRunning());
+        QVERIFY(progress.wait(10000));
+        QVERIFY(task->abort());
+        QVERIFY(!aborted.isEmpty() || aborted.wait(10000));
+        QVERIFY(!task->wasSuccessful());
+    }
+};
+
+QUILL_TEST(SingleZipPackInstallTaskTest)
+#include "SingleZipPackInstallTaskTest.moc"

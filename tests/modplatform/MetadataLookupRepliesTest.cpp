@@ -1,0 +1,93 @@
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+#include "CurseForgeFixtures.h"
+#include "LogCapture.h"
+#include "ModrinthFixtures.h"
+#include "TestRegistry.h"
+#include "modplatform/MetadataLookupReplies.h"
+
+namespace {
+QJsonObject fingerprinted(int fileId, qint64 fingerprint)
+{
+    QJsonObject file = CurseForgeFixtures::file(fileId, 10, "2024-01-10");
+    file.insert("fileFingerprint", fingerprint);
+    return QJsonObject{{"id", fileId}, {"file", file}};
+}
+}  // namespace
+
+class MetadataLookupRepliesTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void modrinthVersionsAnswerOnlyForWhatWasAsked()
+    {
+        const QString known(128, 'a'), broken(128, 'b'), missing(128, 'c'), notAsked(128, 'd');
+        const QJsonObject answer{{known, ModrinthFixtures::version("v1", "p1", "2024-01-10")},
+                                 {broken, QJsonObject{{"id", 5}}},
+                                 {notAsked, ModrinthFixtures::version("v2", "p2", "2024-01-10")}};
+        QStringList unknown;
+        LogCapture log;
+        const auto found =
+            MetadataLookupReplies::modrinthVersions(QJsonDocument(answer), {known, broken, missing}, &unknown);
+        QCOMPARE(found.keys(), QStringList{known});
+        QCOMPARE(found.value(known).projectId, QVariant("p1"));
+        unknown.sort();
+        QCOMPARE(unknown, (QStringList{broken, missing}));
+
+        unknown.clear();
+        QVERIFY(MetadataLookupReplies::modrinthVersions(QJsonDocument(QJsonArray{}), {known}, &unknown).isEmpty());
+        QVERIFY(unknown.isEmpty());
+    }
+
+    void flameMatchesStopAtAnEmptyOne_data()
+    {
+        QTest::addColumn<QJsonArray>("matches");
+        QTest::addColumn<QStringList>("found");
+        QTest::newRow("two pending matches")
+            << QJsonArray{fingerprinted(1, 111), fingerprinted(2, 222)} << QStringList{"111", "222"};
+        QTest::newRow("an empty match ends the reading")
+            << QJsonArray{fingerprinted(1, 111), QJsonObject{}, fingerprinted(2, 222)} << QStringList{"111"};
+        QTest::newRow("a fingerprint not asked is skipped")
+            << QJsonArray{fingerprinted(3, 333), fingerprinted(2, 222)} << QStringList{"222"};
+        QTest::newRow("no matches") << QJsonArray{} << QStringList{};
+    }
+    void flameMatchesStopAtAnEmptyOne()
+    {
+        QFETCH(QJsonArray, matches);
+        QFETCH(QStringList, found);
+        const QJsonDocument document(QJsonObject{{"data", QJsonObject{{"exactMatches", matches}}}});
+        LogCapture log;
+        QCOMPARE(MetadataLookupReplies::flameVersions(document, {"111", "222"}).keys(), found);
+    }
+
+    void projectsOfBothPlatforms()
+    {
+        LogCapture log;
+        const QJsonArray modrinth{ModrinthFixtures::project("p1", "one", "One"), QJsonValue(5),
+                                  ModrinthFixtures::project("p2", "two", "Two")};
+        const auto read = MetadataLookupReplies::modrinthProjects(QJsonDocument(modrinth), false);
+        QCOMPARE(read.size(), 2);
+        QCOMPARE(read.at(1).slug, QString("two"));
+        QVERIFY(MetadataLookupReplies::modrinthProjects(QJsonDocument(QJsonObject{}), false).isEmpty());
+
+        QJsonObject unreadable = CurseForgeFixtures::project(11, "../x", "Bad");
+        const QJsonArray flame{CurseForgeFixtures::project(10, "cf", "CF"), unreadable, QJsonObject{{"id", "x"}},
+                               CurseForgeFixtures::project(12, "late", "Late")};
+        const auto flameRead = MetadataLookupReplies::flameProjects(QJsonDocument(QJsonObject{{"data", flame}}), false);
+        // An entry without an integer id ends the reading; one whose project does not read keeps its id.
+        QCOMPARE(flameRead.size(), 2);
+        QCOMPARE(flameRead.at(0).id, QString("10"));
+        QVERIFY(flameRead.at(0).pack);
+        QCOMPARE(flameRead.at(1).id, QString("11"));
+        QVERIFY(!flameRead.at(1).pack);
+        const auto single = MetadataLookupReplies::flameProjects(
+            QJsonDocument(QJsonObject{{"data", CurseForgeFixtures::project(10, "cf", "CF")}}), true);
+        QCOMPARE(single.size(), 1);
+    }
+};
+
+QUILL_TEST(MetadataLookupRepliesTest)
+#include "MetadataLookupRepliesTest.moc"

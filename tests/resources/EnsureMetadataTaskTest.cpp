@@ -1,0 +1,426 @@
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrlQuery>
+
+#include "CurseForgeFixtures.h"
+#include "FakeCurseForgeApi.h"
+#include "FakeModrinthApi.h"
+#include "LogCapture.h"
+#include "ModrinthFixtures.h"
+#include "NetTestFixture.h"
+#include "TestFiles.h"
+#include "TestRegistry.h"
+#include "archive/Hashing.h"
+#include "modplatform/packwiz/Packwiz.h"
+#include "resources/EnsureMetadataTask.h"
+#include "resources/Resource.h"
+
+using Response = LoopbackHttpServer::Response;
+
+namespace {
+// A Modrinth that knows some files by their SHA-512 and some projects, and answers the look-ups as the real one
+// does: only for what it knows.
+class KnownFiles
+{
+public:
+    KnownFiles(LoopbackHttpServer& server, FakeModrinthApi& modrinth) : m_server(server), m_modrinth(modrinth) {}
+
+    void knowFile(const QString& sha512, const QJsonObject& version) { m_versions.insert(sha512, version); }
+    void knowProject(const QJsonObject& project)
+    {
+        m_projects.insert(project.value("id").toString(), project);
+        m_modrinth.serveProject(project);
+    }
+
+    void serve(int versionStatus = 200, const QByteArray& versionBody = {}, int projectsStatus = 200)
+    {
+        m_server.route("POST", "/v2/version_files",
+                       [this, versionStatus, versionBody](const LoopbackHttpServer::Request& request) {
+                           if (versionStatus != 200 || !versionBody.isEmpty())
+                               return Response::withStatus(versionStatus, versionBody);
+                           QJsonObject answer;
+                           const QJsonArray hashes =
+                               QJsonDocument::fromJson(request.body).object().value("hashes").toArray();
+                           for (const QJsonValue& hash : hashes) {
+                               if (m_versions.contains(hash.toString()))
+                                   answer.insert(hash.toString(), m_versions.value(hash.toString()));
+                           }
+                           return Response::ok(ModrinthFixtures::bytes(answer));
+                       });
+        m_server.route("GET", "/v2/projects", [this, projectsStatus](const LoopbackHttpServer::Request& request) {
+            if (projectsStatus != 200)
+                return Response::withStatus(projectsStatus, "down");
+            const QString ids = QUrlQuery(request.query).queryItemValue("ids", QUrl::FullyDecoded);
+            QJsonArray answer;
+            for (const QJsonValue& id : QJsonDocument::fromJson(ids.toUtf8()).array()) {
+                if (m_projects.contains(id.toString()))
+                    answer.append(m_projects.value(id.toString()));
+            }
+            return Response::ok(ModrinthFixtures::bytes(answer));
+        });
+    }
+
+    int count(const QByteArray& method, const QString& path) const
+    {
+        int n = 0;
+        for (const auto& request : m_modrinth.requests())
+            n += request.method == method && request.path == path ? 1 : 0;
+        return n;
+    }
+
+private:
+    LoopbackHttpServer& m_server;
+    FakeModrinthApi& m_modrinth;
+    QHash<QString, QJsonObject> m_versions;
+    QHash<QString, QJsonObject> m_projects;
+};
+
+// Every resource's one outcome, and the task's ends.
+struct Outcomes
+{
+    explicit Outcomes(EnsureMetadataTask& task)
+        : ready(&task, &EnsureMetadataTask::metadataReady)
+        , failed(&task, &EnsureMetadataTask::metadataFailed)
+        , succeeded(&task, &Task::succeeded)
+        , taskFailed(&task, &Task::failed)
+        , finished(&task, &Task::finished)
+    {}
+
+    QStringList names(const QSignalSpy& spy) const
+    {
+        QStringList result;
+        for (const auto& arguments : spy)
+            result.append(arguments.at(0).value<Resource*>()->fileinfo().fileName());
+        result.sort();
+        return result;
+    }
+
+    QSignalSpy ready;
+    QSignalSpy failed;
+    QSignalSpy succeeded;
+    QSignalSpy taskFailed;
+    QSignalSpy finished;
+};
+
+QString sha512Of(const QString& path)
+{
+    return Hashing::hash(path, Hashing::Sha512);
+}
+
+QJsonObject modrinthVersion(const QString& id, const QString& projectId, const QJsonArray& files = {})
+{
+    return ModrinthFixtures::version(id, projectId, "2024-01-10", files);
+}
+
+bool runHashes(EnsureMetadataTask& task)
+{
+    return !task.hashingTask() || runToEnd(task.hashingTask().get());
+}
+}  // namespace
+
+class EnsureMetadataTaskTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        qRegisterMetaType<Resource*>();
+        QVERIFY(m_dir.emplace().isValid());
+        m_mods = QDir(m_dir->filePath("mods"));
+        QDir().mkpath(m_mods.path());
+        QVERIFY(m_net.emplace().start());
+        m_modrinth.emplace(*m_net->server());
+        m_modrinth->install(*m_net->context(), nullptr);
+        m_curseForge.emplace(*m_net->server());
+        m_curseForge->install(*m_net->context(), nullptr);
+        m_known.emplace(*m_net->server(), *m_modrinth);
+    }
+    void cleanup()
+    {
+        m_known.reset();
+        m_curseForge.reset();
+        m_modrinth.reset();
+        m_resources.clear();
+        m_net.reset();
+    }
+
+    void aFolderOfJarsGetsMetadataForTheFilesModrinthKnows()
+    {
+        const QString a = jar("a.jar", "alpha"), b = jar("b.jar", "beta");
+        jar("c.jar", "gamma");
+        m_known->knowFile(sha512Of(a), modrinthVersion("va", "pa"));
+        m_known->knowFile(sha512Of(b), modrinthVersion("vb", "pb"));
+        m_known->knowProject(ModrinthFixtures::project("pa", "alpha-mod", "Alpha"));
+        m_known->knowProject(ModrinthFixtures::project("pb", "beta-mod", "Beta"));
+        m_known->serve();
+
+        EnsureMetadataTask task(*m_net->context(), folderResources(), indexDir(),
+                                ModPlatform::ResourceProvider::MODRINTH, 2);
+        Outcomes outcomes(task);
+        QVERIFY(runHashes(task));
+        QVERIFY(runToEnd(&task));
+
+        QCOMPARE(outcomes.succeeded.size(), 1);
+        QCOMPARE(outcomes.finished.size(), 1);
+        QCOMPARE(outcomes.names(outcomes.ready), (QStringList{"a.jar", "b.jar"}));
+        QCOMPARE(outcomes.names(outcomes.failed), QStringList{"c.jar"});
+        QCOMPARE(m_known->count("POST", "/v2/version_files"), 1);
+        QCOMPARE(m_known->count("GET", "/v2/projects"), 1);
+        const QJsonObject asked = QJsonDocument::fromJson(m_modrinth->requests().first().body).object();
+        QCOMPARE(asked.value("hashes").toArray().size(), 3);
+        QCOMPARE(asked.value("algorithm").toString(), QString("sha512"));
+
+        QCOMPARE(indexDir().entryList({"*.pw.toml"}, QDir::Files).size(), 2);
+        const Packwiz::V1::Mod alpha = Packwiz::V1::getIndexForMod(indexDir(), QString("alpha-mod"));
+        QVERIFY(alpha.isValid());
+        QCOMPARE(alpha.filename, QString("a.jar"));
+        QCOMPARE(alpha.projectId, QVariant("pa"));
+        QCOMPARE(resource("a.jar")->status(), ResourceStatus::INSTALLED);
+        QCOMPARE(resource("a.jar")->metadata()->slug, QString("alpha-mod"));
+    }
+
+    void aNonPrimaryFileAndEqualCopiesAreEachSignalledOnce()
+    {
+        const QString extra = jar("extra.jar", "second file");
+        const QString a = jar("a.jar", "same bytes");
+        jar("a-copy.jar", "same bytes");
+        // The version's primary file is another one: the answer's own digest is not the one asked.
+        m_known->knowFile(sha512Of(extra), modrinthVersion("vx", "px",
+                                                           {ModrinthFixtures::file("main.jar", true),
+                                                            ModrinthFixtures::file("extra.jar", false)}));
+        m_known->knowFile(sha512Of(a), modrinthVersion("va", "pa"));
+        m_known->knowProject(ModrinthFixtures::project("px", "extra-mod", "Extra"));
+        m_known->knowProject(ModrinthFixtures::project("pa", "a-mod", "A"));
+        m_known->serve();
+
+        EnsureMetadataTask task(*m_net->context(), folderResources(), indexDir(),
+                                ModPlatform::ResourceProvider::MODRINTH, 3);
+        Outcomes outcomes(task);
+        QVERIFY(runHashes(task));
+        QVERIFY(runToEnd(&task));
+
+        QCOMPARE(outcomes.succeeded.size(), 1);
+        QCOMPARE(outcomes.ready.size() + outcomes.failed.size(), 3);
+        QVERIFY(outcomes.names(outcomes.ready).contains("extra.jar"));
+        QCOMPARE(Packwiz::V1::getIndexForMod(indexDir(), QString("extra-mod")).filename, QString("extra.jar"));
+        // Of two equal files one carries the project's metadata; the other is told it did not get any.
+        QStringList copies = outcomes.names(outcomes.ready) + outcomes.names(outcomes.failed);
+        copies.removeAll("extra.jar");
+        copies.sort();
+        QCOMPARE(copies, (QStringList{"a-copy.jar", "a.jar"}));
+        QCOMPARE(outcomes.failed.size(), 1);
+    }
+
+    void disabledFilesAndKnownMetadata()
+    {
+        const QString x = jar("x.jar.disabled", "x bytes");
+        const QString y = jar("y.jar", "y bytes");
+        m_known->knowFile(sha512Of(x), modrinthVersion("vx", "px"));
+        m_known->knowProject(ModrinthFixtures::project("px", "x-mod", "X"));
+        m_known->serve();
+
+        QList<Resource*> resources = folderResources();
+        Packwiz::V1::Mod existing;
+        existing.slug = "y-mod";
+        existing.projectId = "py";
+        existing.provider = ModPlatform::ResourceProvider::MODRINTH;
+        resource("y.jar")->setMetadata(existing);
+
+        EnsureMetadataTask task(*m_net->context(), resources, indexDir(), ModPlatform::ResourceProvider::MODRINTH, 2);
+        Outcomes outcomes(task);
+        QVERIFY(runHashes(task));
+        QVERIFY(runToEnd(&task));
+
+        QCOMPARE(outcomes.names(outcomes.ready), (QStringList{"x.jar.disabled", "y.jar"}));
+        QCOMPARE(outcomes.failed.size(), 0);
+        QCOMPARE(Packwiz::V1::getIndexForMod(indexDir(), QString("x-mod")).filename, QString("x.jar"));
+        const QJsonArray asked =
+            QJsonDocument::fromJson(m_modrinth->requests().first().body).object().value("hashes").toArray();
+        QCOMPARE(asked, QJsonArray{sha512Of(x)});
+        // One project asked: the single-project request.
+        QCOMPARE(m_known->count("GET", "/v2/project/px"), 1);
+        QCOMPARE(m_known->count("GET", "/v2/projects"), 0);
+    }
+
+    void nothingToAskMakesNoRequest()
+    {
+        jar("y.jar", "y bytes");
+        QList<Resource*> resources = folderResources();
+        Packwiz::V1::Mod existing;
+        existing.slug = "y-mod";
+        existing.projectId = "py";
+        resource("y.jar")->setMetadata(existing);
+        EnsureMetadataTask task(*m_net->context(), resources, indexDir(), ModPlatform::ResourceProvider::MODRINTH, 2);
+        Outcomes outcomes(task);
+        QVERIFY(runHashes(task));
+        QVERIFY(runToEnd(&task));
+        QCOMPARE(outcomes.succeeded.size(), 1);
+        QCOMPARE(outcomes.ready.size(), 1);
+        QCOMPARE(m_modrinth->requestCount(), 0);
+    }
+
+    void curseForgeMatchesByFingerprint()
+    {
+        const QString path = jar("cf.jar", "curse bytes");
+        const QString fingerprint = Hashing::hash(path, Hashing::Murmur2);
+        QJsonObject file = CurseForgeFixtures::file(456, 123, "2024-01-10");
+        file.insert("fileFingerprint", fingerprint.toLongLong());
+        m_curseForge->serveData("POST", "/fingerprints",
+                                QJsonObject{{"exactMatches", QJsonArray{QJsonObject{{"id", 456}, {"file", file}}}},
+                                            {"partialMatches", QJsonArray{}}});
+        m_curseForge->serveProject(CurseForgeFixtures::project(123, "cf-mod", "CF Mod"));
+
+        EnsureMetadataTask task(*m_net->context(), resource(path), indexDir(), ModPlatform::ResourceProvider::FLAME);
+        Outcomes outcomes(task);
+        QVERIFY(runHashes(task));
+        QVERIFY(runToEnd(&task));
+
+        QCOMPARE(outcomes.succeeded.size(), 1);
+        QCOMPARE(outcomes.ready.size(), 1);
+        const QJsonArray sent =
+            QJsonDocument::fromJson(m_curseForge->requests().first().body).object().value("fingerprints").toArray();
+        QCOMPARE(sent, QJsonArray{fingerprint});
+        QVERIFY(sent.first().isString());
+        const Packwiz::V1::Mod written = Packwiz::V1::getIndexForMod(indexDir(), QString("cf-mod"));
+        QCOMPARE(written.projectId, QVariant(123));
+        QCOMPARE(written.fileId, QVariant(456));
+        QCOMPARE(written.provider, ModPlatform::ResourceProvider::FLAME);
+    }
+
+    void aFailedStepFailsTheTaskOnceAfterEveryResource_data()
+    {
+        QTest::addColumn<int>("versionStatus");
+        QTest::addColumn<QByteArray>("versionBody");
+        QTest::addColumn<int>("projectsStatus");
+        QTest::newRow("version request 503") << 503 << QByteArray("busy") << 200;
+        QTest::newRow("version answer not JSON") << 200 << QByteArray("{not json") << 200;
+        QTest::newRow("projects request 500") << 200 << QByteArray() << 500;
+    }
+    void aFailedStepFailsTheTaskOnceAfterEveryResource()
+    {
+        QFETCH(int, versionStatus);
+        QFETCH(QByteArray, versionBody);
+        QFETCH(int, projectsStatus);
+        const QString a = jar("a.jar", "alpha"), b = jar("b.jar", "beta");
+        m_known->knowFile(sha512Of(a), modrinthVersion("va", "pa"));
+        m_known->knowFile(sha512Of(b), modrinthVersion("vb", "pb"));
+        m_known->serve(versionStatus, versionBody, projectsStatus);
+
+        EnsureMetadataTask task(*m_net->context(), folderResources(), indexDir(),
+                                ModPlatform::ResourceProvider::MODRINTH, 2);
+        Outcomes outcomes(task);
+        bool failedAfterEveryResource = false;
+        connect(&task, &Task::failed, this, [&] { failedAfterEveryResource = outcomes.failed.size() == 2; });
+        QVERIFY(runHashes(task));
+        LogCapture log;
+        QVERIFY(runToEnd(&task));
+        QTest::qWait(50);
+
+        QCOMPARE(outcomes.taskFailed.size(), 1);
+        QCOMPARE(outcomes.finished.size(), 1);
+        QCOMPARE(outcomes.succeeded.size(), 0);
+        QVERIFY(!task.failReason().isEmpty());
+        QVERIFY(failedAfterEveryResource);
+        QCOMPARE(outcomes.ready.size(), 0);
+        QCOMPARE(indexDir().entryList({"*.pw.toml"}, QDir::Files), QStringList());
+    }
+
+    void abortDuringTheVersionRequestEndsSilently()
+    {
+        jar("a.jar", "alpha");
+        m_net->server()->route("POST", "/v2/version_files", Response::ok("{}").delayed(3000));
+        EnsureMetadataTask task(*m_net->context(), folderResources(), indexDir(),
+                                ModPlatform::ResourceProvider::MODRINTH, 2);
+        Outcomes outcomes(task);
+        QVERIFY(runHashes(task));
+        task.start();
+        QTRY_COMPARE_WITH_TIMEOUT(m_modrinth->requestCount(), 1, 5000);
+        QSignalSpy aborted(&task, &Task::aborted);
+        QVERIFY(task.abort());
+        QTest::qWait(100);
+        QCOMPARE(aborted.size(), 1);
+        QCOMPARE(outcomes.finished.size(), 1);
+        QCOMPARE(outcomes.ready.size() + outcomes.failed.size(), 0);
+    }
+
+    void theMapFormRefusesMalformedKeysAndBatchesProjects()
+    {
+        // 101 known files of 101 projects and one key that is no SHA-512 digest.
+        QHash<QString, Resource*> byHash;
+        for (int i = 0; i < 101; ++i) {
+            const QString path = jar(QString("m%1.jar").arg(i), QByteArray::number(i));
+            const QString hash = sha512Of(path);
+            const QString projectId = QString("p%1").arg(i);
+            m_known->knowFile(hash, modrinthVersion(QString("v%1").arg(i), projectId));
+            m_known->knowProject(ModrinthFixtures::project(projectId, QString("mod-%1").arg(i), projectId));
+            byHash.insert(hash.toUpper(), resource(path));
+        }
+        byHash.insert("../not-a-digest", resource(jar("bad.jar", "bad")));
+        m_known->serve();
+
+        EnsureMetadataTask task(*m_net->context(), byHash, indexDir(), ModPlatform::ResourceProvider::MODRINTH);
+        QVERIFY(!task.hashingTask());
+        Outcomes outcomes(task);
+        bool refusedFirst = false;
+        connect(&task, &EnsureMetadataTask::metadataFailed, this,
+                [&] { refusedFirst = refusedFirst || m_modrinth->requestCount() == 0; });
+        QVERIFY(runToEnd(&task, 20000));
+
+        QCOMPARE(outcomes.succeeded.size(), 1);
+        QCOMPARE(outcomes.names(outcomes.failed), QStringList{"bad.jar"});
+        QVERIFY(refusedFirst);
+        QCOMPARE(outcomes.ready.size(), 101);
+        QCOMPARE(m_known->count("GET", "/v2/projects"), 2);
+        for (const auto& request : m_modrinth->requests()) {
+            if (request.path != "/v2/projects")
+                continue;
+            const QString ids = QUrlQuery(request.query).queryItemValue("ids", QUrl::FullyDecoded);
+            QVERIFY(QJsonDocument::fromJson(ids.toUtf8()).array().size() <= EnsureMetadataTask::projectBatchSize);
+        }
+    }
+
+private:
+    QString jar(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = m_mods.filePath(name);
+        writeFile(path, bytes);
+        return path;
+    }
+    QDir indexDir() const { return QDir(m_mods.filePath(".index")); }
+
+    Resource* resource(const QString& pathOrName)
+    {
+        const QString path = QFileInfo(pathOrName).isAbsolute() ? pathOrName : m_mods.filePath(pathOrName);
+        for (const auto& existing : m_resources) {
+            if (existing->fileinfo().absoluteFilePath() == QFileInfo(path).absoluteFilePath())
+                return existing.get();
+        }
+        auto made = makeShared<Resource>(QFileInfo(path));
+        made->setStatus(ResourceStatus::NO_METADATA);
+        m_resources.append(made);
+        return made.get();
+    }
+    QList<Resource*> folderResources()
+    {
+        QList<Resource*> result;
+        for (const QString& name : m_mods.entryList(QDir::Files, QDir::Name))
+            result.append(resource(name));
+        return result;
+    }
+
+    std::optional<QTemporaryDir> m_dir;
+    QDir m_mods;
+    std::optional<NetTestFixture> m_net;
+    std::optional<FakeModrinthApi> m_modrinth;
+    std::optional<FakeCurseForgeApi> m_curseForge;
+    std::optional<KnownFiles> m_known;
+    QList<Resource::Ptr> m_resources;
+};
+
+QUILL_TEST(EnsureMetadataTaskTest)
+#include "EnsureMetadataTaskTest.moc"

@@ -1,0 +1,319 @@
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "CurseForgeFixtures.h"
+#include "FakeCurseForgeApi.h"
+#include "FakeModrinthApi.h"
+#include "LogCapture.h"
+#include "ModrinthFixtures.h"
+#include "NetTestFixture.h"
+#include "TestFiles.h"
+#include "TestRegistry.h"
+#include "resources/FlameCheckUpdate.h"
+#include "resources/Mod.h"
+#include "resources/ModrinthCheckUpdate.h"
+#include "resources/ResourceFolderModel.h"
+
+using Response = LoopbackHttpServer::Response;
+
+namespace {
+QString digest(char fill)
+{
+    return QString(128, QChar(fill));
+}
+
+Packwiz::V1::Mod modrinthRecord(const QString& slug, const QString& hash, ModPlatform::ModLoaderTypes loaders)
+{
+    Packwiz::V1::Mod record;
+    record.slug = slug;
+    record.name = slug;
+    record.filename = slug + ".jar";
+    record.provider = ModPlatform::ResourceProvider::MODRINTH;
+    record.projectId = "p-" + slug;
+    record.fileId = "v-" + slug;
+    record.hashFormat = "sha512";
+    record.hash = hash;
+    record.loaders = loaders;
+    record.versionNumber = "1.0";
+    return record;
+}
+
+Packwiz::V1::Mod flameRecord(const QString& slug, int projectId, int fileId, const QString& format, const QString& hash)
+{
+    Packwiz::V1::Mod record;
+    record.slug = slug;
+    record.name = slug;
+    record.filename = slug + ".jar";
+    record.provider = ModPlatform::ResourceProvider::FLAME;
+    record.projectId = projectId;
+    record.fileId = fileId;
+    record.hashFormat = format;
+    record.hash = hash;
+    record.loaders = ModPlatform::Fabric;
+    record.versionNumber = "1.0";
+    return record;
+}
+
+struct Reports
+{
+    explicit Reports(CheckUpdateTask& task) : spy(&task, &CheckUpdateTask::checkFailed) {}
+    QStringList reasons() const
+    {
+        QStringList result;
+        for (const auto& arguments : spy)
+            result.append(arguments.at(1).toString());
+        return result;
+    }
+    QSignalSpy spy;
+};
+}  // namespace
+
+class ModUpdateCheckTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        qRegisterMetaType<Resource*>();
+        QVERIFY(m_dir.emplace().isValid());
+        m_mods = QDir(m_dir->filePath("mods"));
+        QDir().mkpath(m_mods.path());
+        QVERIFY(m_net.emplace().start());
+        m_modrinth.emplace(*m_net->server());
+        m_modrinth->install(*m_net->context(), nullptr);
+        m_curseForge.emplace(*m_net->server());
+        m_curseForge->install(*m_net->context(), nullptr);
+        m_model.emplace(m_mods, nullptr, true, false);
+    }
+    void cleanup()
+    {
+        m_model.reset();
+        m_curseForge.reset();
+        m_modrinth.reset();
+        m_resources.clear();
+        m_list.clear();
+        m_net.reset();
+    }
+
+    void modrinthTriesTheInstanceLoadersThenTheRecordedOnes()
+    {
+        add("fab", modrinthRecord("fab", digest('a'), ModPlatform::Fabric));
+        add("qui", modrinthRecord("qui", digest('b'), ModPlatform::Quilt));
+        add("for", modrinthRecord("for", digest('c'), ModPlatform::Forge));
+        m_modrinth->serveJson("POST", "/version_files/update", "{}");
+
+        ModrinthCheckUpdate check(*m_net->context(), m_list, m_gameVersions, {ModPlatform::Fabric}, &*m_model, 2);
+        Reports reports(check);
+        QSignalSpy totals(&check, &Task::progress);
+        QVERIFY(runToEnd(&check));
+        QVERIFY(check.wasSuccessful());
+
+        QCOMPARE(check.loaderList(),
+                 (QList<ModPlatform::ModLoaderType>{ModPlatform::Fabric, ModPlatform::Forge, ModPlatform::Quilt}));
+        QCOMPARE(totals.first().at(1).toLongLong(), 7);
+        const auto requests = m_modrinth->requests();
+        QCOMPARE(requests.size(), 3);
+        QStringList loaders;
+        for (const auto& request : requests)
+            loaders.append(
+                QJsonDocument::fromJson(request.body).object().value("loaders").toArray().first().toString());
+        QCOMPARE(loaders, (QStringList{"fabric", "forge", "quilt"}));
+        QCOMPARE(QJsonDocument::fromJson(requests.at(1).body).object().value("hashes").toArray().size(), 3);
+        QCOMPARE(QJsonDocument::fromJson(requests.at(2).body).object().value("hashes").toArray(),
+                 QJsonArray{digest('b')});
+        QCOMPARE(reports.spy.size(), 3);
+        QVERIFY(reports.reasons().first().startsWith("No valid version found for this resource."));
+    }
+
+    void modrinthOffersNewerAndMissingFiles_data()
+    {
+        QTest::addColumn<QString>("newestHash");
+        QTest::addColumn<bool>("fileOnDisk");
+        QTest::addColumn<bool>("row");
+        QTest::addColumn<QString>("oldVersion");
+        QTest::newRow("newer primary file") << digest('f') << true << true << "1.0";
+        QTest::newRow("the installed file") << digest('a') << true << false << QString();
+        QTest::newRow("installed file missing") << digest('a') << false << true << "Not installed";
+    }
+    void modrinthOffersNewerAndMissingFiles()
+    {
+        QFETCH(QString, newestHash);
+        QFETCH(bool, fileOnDisk);
+        QFETCH(bool, row);
+        QFETCH(QString, oldVersion);
+        Packwiz::V1::Mod record = modrinthRecord("mod", digest('a'), ModPlatform::Fabric);
+        if (!fileOnDisk)
+            record.versionNumber.clear();
+        Resource* resource = add("mod", record, fileOnDisk);
+        if (!fileOnDisk)
+            resource->setStatus(ResourceStatus::NOT_INSTALLED);
+        QJsonObject file = ModrinthFixtures::file("mod-1.1.jar", true);
+        file.insert("hashes", QJsonObject{{"sha512", newestHash}});
+        QJsonObject version = ModrinthFixtures::version("v2", "p-mod", "2024-02-01", {file});
+        version.insert("version_number", "1.1");
+        m_modrinth->serveJson("POST", "/version_files/update",
+                              ModrinthFixtures::bytes(QJsonObject{{digest('a'), version}}));
+
+        ModrinthCheckUpdate check(*m_net->context(), m_list, m_gameVersions, {ModPlatform::Fabric}, &*m_model, 2);
+        Reports reports(check);
+        QVERIFY(runToEnd(&check));
+        QVERIFY(check.wasSuccessful());
+        QCOMPARE(reports.spy.size(), 0);
+        const auto updates = check.takeUpdates();
+        QCOMPARE(updates.size(), size_t(row ? 1 : 0));
+        if (row) {
+            QCOMPARE(updates.front().newVersion, QString("1.1"));
+            QCOMPARE(updates.front().oldVersion, oldVersion);
+            QCOMPARE(updates.front().provider, ModPlatform::ResourceProvider::MODRINTH);
+            QVERIFY(updates.front().download);
+        }
+        QCOMPARE(check.takeDependencies().size(), 1);
+    }
+
+    void modrinthFailsWithTheRequestsReason()
+    {
+        add("mod", modrinthRecord("mod", digest('a'), ModPlatform::Fabric));
+        m_modrinth->serve("POST", "/version_files/update", Response::withStatus(503, "busy"));
+        ModrinthCheckUpdate check(*m_net->context(), m_list, m_gameVersions, {ModPlatform::Fabric}, &*m_model, 2);
+        Reports reports(check);
+        QSignalSpy finished(&check, &Task::finished);
+        QVERIFY(runToEnd(&check));
+        QTest::qWait(50);
+        QVERIFY(!check.wasSuccessful());
+        QVERIFY(!check.failReason().isEmpty());
+        QVERIFY(!check.failReason().startsWith("No valid version"));
+        QCOMPARE(finished.size(), 1);
+    }
+
+    void aFileThatCannotBeHashedIsReportedAndTheCheckGoesOn()
+    {
+        Packwiz::V1::Mod record = modrinthRecord("gone", "abc", ModPlatform::Fabric);
+        record.hashFormat = "sha1";
+        add("gone", record, false);
+        ModrinthCheckUpdate check(*m_net->context(), m_list, m_gameVersions, {ModPlatform::Fabric}, &*m_model, 2);
+        Reports reports(check);
+        QSignalSpy finished(&check, &Task::finished);
+        LogCapture log;
+        QVERIFY(runToEnd(&check));
+        QVERIFY(check.wasSuccessful());
+        QCOMPARE(reports.reasons(), QStringList{"Failed to generate hash"});
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(m_modrinth->requestCount(), 0);
+    }
+
+    void curseForgeDecisions_data()
+    {
+        QTest::addColumn<QString>("recordedFormat");
+        QTest::addColumn<int>("newestId");
+        QTest::addColumn<QString>("newestAlgorithmHash");
+        QTest::addColumn<bool>("row");
+        // The fixture's files list one sha1 digest.
+        const QString sha1 = "0123456789abcdef0123456789abcdef01234567";
+        QTest::newRow("newer file") << "sha1" << 2 << sha1 << true;
+        QTest::newRow("the installed digest") << "sha1" << 1 << sha1 << false;
+        QTest::newRow("md5 recorded, same file id") << "md5" << 1 << sha1 << false;
+        QTest::newRow("md5 recorded, other file id") << "md5" << 2 << sha1 << true;
+    }
+    void curseForgeDecisions()
+    {
+        QFETCH(QString, recordedFormat);
+        QFETCH(int, newestId);
+        QFETCH(bool, row);
+        add("cf", flameRecord(
+                      "cf", 10, 1, recordedFormat,
+                      recordedFormat == "sha1" && newestId == 1 ? "0123456789abcdef0123456789abcdef01234567" : "ffff"));
+        m_curseForge->serveFiles(10, {CurseForgeFixtures::file(newestId, 10, "2024-02-01")});
+        m_curseForge->serveData("GET", QString("/mods/10/files/%1/changelog").arg(newestId), "<p>Fixed</p>");
+
+        FlameCheckUpdate check(*m_net->context(), m_list, m_gameVersions, {ModPlatform::Fabric}, &*m_model);
+        Reports reports(check);
+        QVERIFY(runToEnd(&check));
+        QVERIFY(check.wasSuccessful());
+        QCOMPARE(reports.spy.size(), 0);
+        const auto updates = check.takeUpdates();
+        QCOMPARE(updates.size(), size_t(row ? 1 : 0));
+        if (row) {
+            QCOMPARE(updates.front().newVersion, QString("File %1").arg(newestId));
+            QCOMPARE(updates.front().changelog, QString("<p>Fixed</p>"));
+            QCOMPARE(updates.front().provider, ModPlatform::ResourceProvider::FLAME);
+        }
+        QCOMPARE(check.takeDependencies().size(), 1);
+    }
+
+    void curseForgeReportsBlockedFiles_data()
+    {
+        QTest::addColumn<int>("projectStatus");
+        QTest::addColumn<QString>("address");
+        QTest::newRow("project page known") << 200 << "https://www.curseforge.invalid/minecraft/mc-mods/cf/download/2";
+        QTest::newRow("projects request fails") << 500 << QString();
+    }
+    void curseForgeReportsBlockedFiles()
+    {
+        QFETCH(int, projectStatus);
+        QFETCH(QString, address);
+        add("cf", flameRecord("cf", 10, 1, "sha1", "ffff"));
+        QJsonObject blocked = CurseForgeFixtures::file(2, 10, "2024-02-01");
+        blocked.insert("downloadUrl", QJsonValue::Null);
+        m_curseForge->serveFiles(10, {blocked});
+        if (projectStatus == 200)
+            m_curseForge->serveProject(CurseForgeFixtures::project(10, "cf", "CF"));
+        else
+            m_curseForge->serve("GET", "/mods/10", Response::withStatus(projectStatus, "down"));
+
+        FlameCheckUpdate check(*m_net->context(), m_list, m_gameVersions, {ModPlatform::Fabric}, &*m_model);
+        Reports reports(check);
+        LogCapture log;
+        QVERIFY(runToEnd(&check));
+        QVERIFY(check.wasSuccessful());
+        QCOMPARE(check.takeUpdates().size(), size_t(0));
+        QCOMPARE(check.takeDependencies().size(), 0);
+        QCOMPARE(reports.spy.size(), 1);
+        QCOMPARE(reports.spy.first().at(1).toString(),
+                 QString("Resource has a new update available, but is not downloadable using CurseForge."));
+        QCOMPARE(reports.spy.first().at(2).toUrl(), QUrl(address));
+    }
+
+    void curseForgeReportsAFailedRequest()
+    {
+        add("cf", flameRecord("cf", 10, 1, "sha1", "ffff"));
+        m_curseForge->serve("GET", "/mods/10/files", Response::withStatus(500, "down"));
+        FlameCheckUpdate check(*m_net->context(), m_list, m_gameVersions, {ModPlatform::Fabric}, &*m_model);
+        Reports reports(check);
+        LogCapture log;
+        QVERIFY(runToEnd(&check));
+        QVERIFY(check.wasSuccessful());
+        QCOMPARE(reports.spy.size(), 1);
+        QVERIFY(!reports.reasons().first().isEmpty());
+    }
+
+private:
+    Resource* add(const QString& name, const Packwiz::V1::Mod& record, bool onDisk = true)
+    {
+        const QString path = m_mods.filePath(name + ".jar");
+        if (onDisk)
+            writeFile(path, name.toUtf8());
+        auto mod = makeShared<Mod>(QFileInfo(path));
+        mod->setMetadata(record);
+        m_resources.append(mod);
+        m_list.append(mod.get());
+        return mod.get();
+    }
+
+    std::optional<QTemporaryDir> m_dir;
+    QDir m_mods;
+    std::optional<NetTestFixture> m_net;
+    std::optional<FakeModrinthApi> m_modrinth;
+    std::optional<FakeCurseForgeApi> m_curseForge;
+    std::optional<ResourceFolderModel> m_model;
+    QList<Resource::Ptr> m_resources;
+    QList<Resource*> m_list;
+    std::vector<Version> m_gameVersions{Version("1.20.1")};
+};
+
+QUILL_TEST(ModUpdateCheckTest)
+#include "ModUpdateCheckTest.moc"

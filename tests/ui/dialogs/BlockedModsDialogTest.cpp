@@ -1,0 +1,275 @@
+#include <QCryptographicHash>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "LogCapture.h"
+#include "TestFiles.h"
+#include "TestRegistry.h"
+#include "settings/INISettingsObject.h"
+#include "ui/dialogs/BlockedModsDialog.h"
+
+namespace {
+QString sha1Of(const QByteArray& content)
+{
+    return QCryptographicHash::hash(content, QCryptographicHash::Sha1).toHex();
+}
+
+BlockedMod blocked(const QString& name, const QString& hash, const QString& url = "https://example.invalid/p")
+{
+    BlockedMod mod;
+    mod.name = name;
+    mod.hash = hash;
+    mod.websiteUrl = url;
+    mod.targetFolder = "mods";
+    return mod;
+}
+
+// A downloads folder and a central mods folder the dialog watches, and the global settings naming them.
+struct BlockedFixture
+{
+    BlockedFixture() : settings(dir.filePath("launcher.cfg"))
+    {
+        downloads = dir.filePath("Downloads");
+        centralMods = dir.filePath("Downloads-old");
+        QDir().mkpath(downloads);
+        QDir().mkpath(centralMods);
+        settings.registerSetting("DownloadsDir", downloads);
+        settings.registerSetting("CentralModsDir", centralMods);
+        settings.registerSetting("DownloadsDirWatchRecursive", false);
+        settings.registerSetting("MoveModsFromDownloadsDir", false);
+        settings.registerSetting("NumberOfConcurrentTasks", 4);
+    }
+
+    QTemporaryDir dir;
+    INISettingsObject settings;
+    QString downloads;
+    QString centralMods;
+};
+
+QString okText(BlockedModsDialog& dialog)
+{
+    return dialog.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->text();
+}
+
+QString foundText(BlockedModsDialog& dialog)
+{
+    return dialog.findChild<QLabel*>("labelModsFound")->text();
+}
+
+int hashersStarted(const LogCapture& log)
+{
+    int count = 0;
+    for (const QString& line : log.lines())
+        count += line.startsWith("[Blocked Mods Dialog] Creating Hash task for path:");
+    return count;
+}
+}  // namespace
+
+class BlockedModsDialogTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void matchesTheDownloadedFile_data()
+    {
+        QTest::addColumn<QString>("recordName");
+        QTest::addColumn<bool>("recordHasDigest");
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("matched");
+        QTest::addColumn<int>("hashers");
+
+        QTest::newRow("same name, no digest: matched by name alone")
+            << "Foo.jar" << false << "FOO.JAR" << QByteArray("anything") << true << 0;
+        QTest::newRow("same name, right digest") << "Foo.jar" << true << "foo.jar" << QByteArray("foo") << true << 1;
+        QTest::newRow("same name, wrong content") << "Foo.jar" << true << "foo.jar" << QByteArray("bar") << false << 1;
+        QTest::newRow("separators differ, right digest")
+            << "foo-mod+1.2.jar" << true << "Foo_Mod  1 2.jar" << QByteArray("foo") << true << 1;
+        QTest::newRow("separators differ, wrong digest")
+            << "foo-mod-1.2.jar" << true << "foo_mod_1.2.jar" << QByteArray("bar") << false << 1;
+        QTest::newRow("unrelated name is not hashed")
+            << "Foo.jar" << true << "something-else.jar" << QByteArray("foo") << false << 0;
+    }
+    void matchesTheDownloadedFile()
+    {
+        QFETCH(QString, recordName);
+        QFETCH(bool, recordHasDigest);
+        QFETCH(QString, fileName);
+        QFETCH(QByteArray, content);
+        QFETCH(bool, matched);
+        QFETCH(int, hashers);
+
+        BlockedFixture fixture;
+        writeFile(fixture.downloads + "/" + fileName, content);
+        QList<BlockedMod> mods{blocked(recordName, recordHasDigest ? sha1Of("foo") : QString())};
+        LogCapture log(true);
+        BlockedModsDialog dialog(nullptr, &fixture.settings, "Blocked mods found", "text", mods, "sha1");
+        QCOMPARE(okText(dialog), QString("Skip"));
+        if (hashers > 0)
+            QTRY_VERIFY(log.lines().contains("[Blocked Mods Dialog] All hash tasks finished"));
+        else
+            QTRY_VERIFY(log.lines().join('\n').contains("Adding Watch Path:"));
+
+        QCOMPARE(mods[0].matched, matched);
+        QCOMPARE(mods[0].localPath, matched ? fixture.downloads + "/" + fileName : QString());
+        QCOMPARE(mods[0].move, false);
+        QCOMPARE(hashersStarted(log), hashers);
+        QCOMPARE(okText(dialog), matched ? QString("OK") : QString("Skip"));
+        QCOMPARE(foundText(dialog).endsWith("All mods found"), matched);
+        QCOMPARE(foundText(dialog) == "Please download the missing mods.", !matched);
+        QCOMPARE(dialog.findChild<QPushButton*>("openMissingButton")->isEnabled(), !matched);
+    }
+
+    void oneFileMatchesOneRecordOfADigest()
+    {
+        BlockedFixture fixture;
+        writeFile(fixture.downloads + "/a.jar", "same");
+        QList<BlockedMod> mods{blocked("a.jar", sha1Of("same")), blocked("A.jar", sha1Of("same").toUpper())};
+        LogCapture log(true);
+        BlockedModsDialog dialog(nullptr, &fixture.settings, "t", "text", mods, "sha1");
+        QTRY_VERIFY(log.lines().contains("[Blocked Mods Dialog] All hash tasks finished"));
+        QVERIFY(mods[0].matched);
+        QVERIFY(!mods[1].matched);
+        QVERIFY(!dialog.allModsMatched());
+    }
+
+    void watchesSubfoldersAsConfigured_data()
+    {
+        QTest::addColumn<bool>("recursive");
+        QTest::addColumn<QString>("folderSetting");
+        QTest::addColumn<bool>("matched");
+        QTest::newRow("downloads, flat") << false << "DownloadsDir" << false;
+        QTest::newRow("downloads, recursive") << true << "DownloadsDir" << true;
+        QTest::newRow("central mods folder is always recursive") << false << "CentralModsDir" << true;
+    }
+    void watchesSubfoldersAsConfigured()
+    {
+        QFETCH(bool, recursive);
+        QFETCH(QString, folderSetting);
+        QFETCH(bool, matched);
+        BlockedFixture fixture;
+        fixture.settings.set("DownloadsDirWatchRecursive", recursive);
+        writeFile(fixture.settings.get(folderSetting).toString() + "/nested/deeper/Foo.jar", "x");
+        QList<BlockedMod> mods{blocked("Foo.jar", QString())};
+        LogCapture log(true);
+        BlockedModsDialog dialog(nullptr, &fixture.settings, "t", "text", mods, "md5");
+        QTRY_VERIFY(log.lines().join('\n').contains("Adding Watch Path:"));
+        QCoreApplication::processEvents();
+        QCOMPARE(mods[0].matched, matched);
+    }
+
+    void movesOnlyFromBelowTheDownloadsFolder_data()
+    {
+        QTest::addColumn<bool>("moveSetting");
+        QTest::addColumn<bool>("inDownloads");
+        QTest::addColumn<bool>("move");
+        QTest::newRow("setting on, in downloads") << true << true << true;
+        QTest::newRow("setting on, in a sibling folder named like it") << true << false << false;
+        QTest::newRow("setting off") << false << true << false;
+    }
+    void movesOnlyFromBelowTheDownloadsFolder()
+    {
+        QFETCH(bool, moveSetting);
+        QFETCH(bool, inDownloads);
+        QFETCH(bool, move);
+        BlockedFixture fixture;
+        fixture.settings.set("MoveModsFromDownloadsDir", moveSetting);
+        const QString folder = inDownloads ? fixture.downloads : fixture.centralMods;
+        writeFile(folder + "/x.jar", "x");
+        QList<BlockedMod> mods{blocked("x.jar", sha1Of("x"))};
+        LogCapture log(true);
+        BlockedModsDialog dialog(nullptr, &fixture.settings, "t", "text", mods, "sha1");
+        QTRY_VERIFY(mods[0].matched);
+        QCOMPARE(mods[0].localPath, folder + "/x.jar");
+        QCOMPARE(mods[0].move, move);
+    }
+
+    void aDroppedFileIsHashedWhateverItsName()
+    {
+        BlockedFixture fixture;
+        QTemporaryDir elsewhere;
+        const QString dropped = elsewhere.filePath("renamed by the browser (1).bin");
+        writeFile(dropped, "payload");
+        QList<BlockedMod> mods{blocked("Real.jar", sha1Of("payload"))};
+        LogCapture log(true);
+        BlockedModsDialog dialog(nullptr, &fixture.settings, "t", "text", mods, "sha1");
+        QTRY_VERIFY(log.lines().join('\n').contains("Adding Watch Path:"));
+
+        dialog.addDroppedFiles({QUrl::fromLocalFile(dropped)});
+        QTRY_VERIFY(mods[0].matched);
+        QCOMPARE(mods[0].localPath, dropped);
+        QCOMPARE(okText(dialog), QString("OK"));
+    }
+
+    void aVanishedFileIsNotFoundAgain()
+    {
+        BlockedFixture fixture;
+        const QString file = fixture.downloads + "/Foo.jar";
+        writeFile(file, "x");
+        QList<BlockedMod> mods{blocked("Foo.jar", QString())};
+        BlockedModsDialog dialog(nullptr, &fixture.settings, "t", "text", mods, "sha1");
+        QTRY_VERIFY(mods[0].matched);
+        QCOMPARE(okText(dialog), QString("OK"));
+
+        QVERIFY(QFile::remove(file));
+        QTRY_VERIFY(!mods[0].matched);
+        QCOMPARE(mods[0].localPath, QString());
+        QCOMPARE(okText(dialog), QString("Skip"));
+        QCOMPARE(foundText(dialog), QString("Please download the missing mods."));
+    }
+
+    void anEmptyListIsComplete()
+    {
+        BlockedFixture fixture;
+        QList<BlockedMod> mods;
+        BlockedModsDialog dialog(nullptr, &fixture.settings, "Blocked files found", "<b>text</b>", mods, "sha1");
+        QCOMPARE(dialog.windowTitle(), QString("Blocked files found"));
+        QCOMPARE(dialog.findChild<QLabel*>("labelDescription")->text(), QString("<b>text</b>"));
+        QVERIFY(dialog.allModsMatched());
+        QCOMPARE(okText(dialog), QString("OK"));
+        QVERIFY(foundText(dialog).endsWith("All mods found"));
+        QVERIFY(!dialog.findChild<QPushButton*>("openMissingButton")->isEnabled());
+    }
+
+    void buttonsAnswerTheRun()
+    {
+        BlockedFixture fixture;
+        QList<BlockedMod> mods{blocked("Foo.jar", "abc")};
+        BlockedModsDialog dialog(nullptr, &fixture.settings, "t", "text", mods, "sha1");
+        auto* box = dialog.findChild<QDialogButtonBox*>("buttonBox");
+        box->button(QDialogButtonBox::Ok)->click();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        box->button(QDialogButtonBox::Cancel)->click();
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    }
+
+    void opensOnlyWebPages()
+    {
+        QList<BlockedMod> mods{blocked("a", "", "https://www.curseforge.com/minecraft/mc-mods/a/download/1"),
+                               blocked("b", "", "file:///usr/bin/xterm"), blocked("c", "", "http://example.invalid/c"),
+                               blocked("d", "", "javascript:alert(1)"), blocked("e", "", "https:relative")};
+        mods[2].matched = true;
+        QCOMPARE(BlockedModsDialog::pagesToOpen(mods, false),
+                 (QList<QUrl>{QUrl("https://www.curseforge.com/minecraft/mc-mods/a/download/1"),
+                              QUrl("http://example.invalid/c")}));
+        QCOMPARE(BlockedModsDialog::pagesToOpen(mods, true),
+                 QList<QUrl>{QUrl("https://www.curseforge.com/minecraft/mc-mods/a/download/1")});
+    }
+
+    void debugTextNamesTheRecord()
+    {
+        BlockedMod mod = blocked("Foo.jar", "ab12", "https://e.invalid/f");
+        mod.matched = true;
+        mod.localPath = "/d/Foo.jar";
+        QString text;
+        QDebug(&text) << mod;
+        QCOMPARE(text, QString("{ name: \"Foo.jar\", websiteUrl: \"https://e.invalid/f\", hash: \"ab12\", matched: "
+                               "true, localPath: \"/d/Foo.jar\"} "));
+    }
+};
+
+QUILL_TEST(BlockedModsDialogTest)
+#include "BlockedModsDialogTest.moc"

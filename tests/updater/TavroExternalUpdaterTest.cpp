@@ -1,0 +1,371 @@
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "TestRegistry.h"
+#include "updater/TavroExternalUpdater.h"
+#include "updater/UpdaterPrompts.h"
+
+namespace {
+// Records what the updater shows and answers offers from a script.
+class FakePrompts final : public UpdaterPrompts
+{
+public:
+    struct Message
+    {
+        Icon icon;
+        QString title;
+        QString text;
+        QString details;
+    };
+    void checkStarted(bool visible) override { busyShown.append(visible); }
+    void checkEnded() override { ++checksEnded; }
+    void showMessage(Icon icon, const QString& title, const QString& text, const QString& details) override
+    {
+        messages.append({icon, title, text, details});
+    }
+    int offerUpdate(const QString& current, const QString& available, const QString& notes) override
+    {
+        offers.append({current, available, notes});
+        return offerAnswer;
+    }
+    void quit() override { ++quits; }
+
+    QList<bool> busyShown;
+    int checksEnded = 0;
+    QList<Message> messages;
+    QList<QStringList> offers;
+    int offerAnswer = RemindLater;
+    int quits = 0;
+};
+
+// An application folder with a fake updater program and a data folder beside it.
+class UpdaterFolders
+{
+public:
+    bool isValid() const { return m_dir.isValid() && QDir().mkpath(appFolder()) && QDir().mkpath(dataFolder()); }
+    QString appFolder() const { return m_dir.filePath("app"); }
+    QString dataFolder() const { return m_dir.filePath("data"); }
+    QString settingsFile() const { return QDir(dataFolder()).filePath("tavrolauncher_update.cfg"); }
+
+    // The fake records each run's arguments as one line, then runs `body` (a shell snippet).
+    bool writeProgram(const QString& body)
+    {
+        QFile script(TavroExternalUpdater::programPath(appFolder()));
+        if (!script.open(QIODevice::WriteOnly))
+            return false;
+        script.write(QString("#!/bin/sh\n"
+                             "printf '%s|' \"$@\" >> '%1/runs'\n"
+                             "echo >> '%1/runs'\n"
+                             "%2\n")
+                         .arg(m_dir.path(), body)
+                         .toUtf8());
+        script.close();
+        return script.setPermissions(script.permissions() | QFile::ExeOwner);
+    }
+    QStringList runs() const
+    {
+        QFile file(m_dir.filePath("runs"));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    }
+    void writeSettings(const QByteArray& text)
+    {
+        QFile file(settingsFile());
+        file.open(QIODevice::WriteOnly);
+        file.write(text);
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+const QString g_offerOutput =
+    "echo 'Name: Quillmere Launcher 1.2.3'; echo 'Tag: v1.2.3'; echo 'Released: 2026-12-01T10:00:00Z'; "
+    "echo '## Notes'; echo '- faster'; exit 100";
+
+// A settings file that keeps automatic checks from starting while a test runs.
+const QByteArray g_quietSettings = "[General]\nauto_check=false\n";
+}  // namespace
+
+class TavroExternalUpdaterTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void readsItsSettings_data()
+    {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<bool>("beta");
+        QTest::addColumn<bool>("automatic");
+        QTest::addColumn<double>("interval");
+        QTest::addColumn<int>("timerSeconds");
+        QTest::newRow("missing file") << QByteArray() << false << true << 86400.0 << 0;
+        const QString tenHoursAgo = QDateTime::currentDateTime().addSecs(-36000).toString(Qt::ISODate);
+        QTest::newRow("last check 10 h ago")
+            << ("[General]\nlast_check=" + tenHoursAgo.toLatin1() + "\n") << false << true << 86400.0 << 50400;
+        const QString longAgo = QDateTime::currentDateTime().addDays(-3).toString(Qt::ISODate);
+        QTest::newRow("overdue") << ("[General]\nlast_check=" + longAgo.toLatin1() + "\n") << false << true << 86400.0
+                                 << 0;
+        QTest::newRow("interval not an integer")
+            << QByteArray("[General]\nupdate_interval=often\nallow_beta=true\n") << true << true << 86400.0 << 0;
+        QTest::newRow("automatic off") << g_quietSettings << false << false << 86400.0 << -1;
+    }
+    void readsItsSettings()
+    {
+        QFETCH(QByteArray, settings);
+        QFETCH(bool, beta);
+        QFETCH(bool, automatic);
+        QFETCH(double, interval);
+        QFETCH(int, timerSeconds);
+        UpdaterFolders folders;
+        QVERIFY(folders.isValid());
+        if (!settings.isEmpty())
+            folders.writeSettings(settings);
+        FakePrompts prompts;
+        TavroExternalUpdater updater(&prompts, folders.appFolder(), folders.dataFolder(), "1.0.0");
+        QCOMPARE(updater.getBetaAllowed(), beta);
+        QCOMPARE(updater.getAutomaticallyChecksForUpdates(), automatic);
+        QCOMPARE(updater.getUpdateCheckInterval(), interval);
+        QCOMPARE(updater.autoCheckTimer().isActive(), timerSeconds >= 0);
+        if (timerSeconds >= 0)
+            QVERIFY(qAbs(updater.autoCheckTimer().interval() / 1000 - timerSeconds) <= 2);
+    }
+
+    void optionsPersist()
+    {
+        UpdaterFolders folders;
+        QVERIFY(folders.isValid());
+        folders.writeSettings(g_quietSettings);
+        FakePrompts prompts;
+        {
+            TavroExternalUpdater updater(&prompts, folders.appFolder(), folders.dataFolder(), "1.0.0");
+            updater.setBetaAllowed(true);
+            updater.setUpdateCheckInterval(7200);
+        }
+        TavroExternalUpdater again(&prompts, folders.appFolder(), folders.dataFolder(), "1.0.0");
+        QVERIFY(again.getBetaAllowed());
+        QCOMPARE(again.getUpdateCheckInterval(), 7200.0);
+    }
+
+    void checkOutcomes_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<bool>("byUser");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("details");
+        QTest::newRow("no update, automatic") << "exit 0" << false << QString() << QString() << QString();
+        QTest::newRow("no update, by the user") << "exit 0" << true << "No Update Available"
+                                                << "You are running the latest version." << QString();
+        QTest::newRow("check failed") << "echo 'no network' >&2; exit 1" << false << "Update Check Error"
+                                      << "There was an error running the update check."
+                                      << "no network\n";
+        QTest::newRow("unknown code") << "echo out; echo err >&2; exit 7" << true << "Unknown Update Error"
+                                      << "The updater exited with an unknown condition.\nExit Code: 7"
+                                      << "StdOut: out\n\nStdErr: err\n";
+    }
+    // The program gets exactly the check arguments; each outcome says what the Part says, and counts as a check.
+    void checkOutcomes()
+    {
+        QFETCH(QString, body);
+        QFETCH(bool, byUser);
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        QFETCH(QString, details);
+        UpdaterFolders folders;
+        QVERIFY(folders.isValid());
+        folders.writeSettings(g_quietSettings);
+        QVERIFY(folders.writeProgram(body));
+        FakePrompts prompts;
+        TavroExternalUpdater updater(&prompts, folders.appFolder(), folders.dataFolder(), "1.0.0");
+        if (byUser)
+            updater.checkForUpdates();
+        else
+            QMetaObject::invokeMethod(&updater, "autoCheckTimerFired");
+        QVERIFY(updater.isChecking());
+        QTRY_VERIFY_WITH_TIMEOUT(!updater.isChecking(), 10000);
+
+        const QString data = QDir(folders.dataFolder()).absolutePath();
+        QCOMPARE(folders.runs(), QStringList{"--check-only|--dir|" + data + "|--debug|"});
+        QCOMPARE(prompts.busyShown, QList<bool>{byUser});
+        QCOMPARE(prompts.checksEnded, 1);
+        if (title.isEmpty()) {
+            QVERIFY(prompts.messages.isEmpty());
+        } else {
+            QCOMPARE(prompts.messages.size(), 1);
+            QCOMPARE(prompts.messages[0].title, title);
+            QCOMPARE(prompts.messages[0].text, text);
+            QCOMPARE(prompts.messages[0].details, details);
+        }
+        QSettings stored(folders.settingsFile(), QSettings::IniFormat);
+        const QDateTime lastCheck = QDateTime::fromString(stored.value("last_check").toString(), Qt::ISODate);
+        QVERIFY(qAbs(lastCheck.secsTo(QDateTime::currentDateTime())) < 5);
+    }
+
+    void betaAddsPreRelease()
+    {
+        UpdaterFolders folders;
+        QVERIFY(folders.isValid());
+        folders.writeSettings("[General]\nauto_check=false\nallow_beta=true\n");
+        QVERIFY(folders.writeProgram("exit 0"));
+        FakePrompts prompts;
+        TavroExternalUpdater updater(&prompts, folders.appFolder(), folders.dataFolder(), "1.0.0");
+        updater.checkForUpdates();
+        QTRY_VERIFY_WITH_TIMEOUT(!updater.isChecking(), 10000);
+        QVERIFY(folders.runs().value(0).endsWith("|--debug|--pre-release|"));
+    }
+
+    void offers_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QVariant>("storedSkip");
+        QTest::addColumn<int>("quits");
+        QTest::newRow("skip") << int(UpdaterPrompts::Skip) << QVariant(true) << 0;
+        QTest::newRow("remind later") << int(UpdaterPrompts::RemindLater) << QVariant() << 0;
+        QTest::newRow("closed") << 0 << QVariant() << 0;
+        QTest::newRow("install") << int(UpdaterPrompts::Install) << QVariant() << 1;
+    }
+    void offers()
+    {
+        QFETCH(int, answer);
+        QFETCH(QVariant, storedSkip);
+        QFETCH(int, quits);
+        UpdaterFolders folders;
+        QVERIFY(folders.isValid());
+        folders.writeSettings(g_quietSettings + "[skip]\nv1.2.3=true\n");
+        QVERIFY(folders.writeProgram("case \"$1\" in --check-only) " + g_offerOutput + ";; esac; exit 0"));
+        FakePrompts prompts;
+        prompts.offerAnswer = answer;
+        TavroExternalUpdater updater(&prompts, folders.appFolder(), folders.dataFolder(), "1.0.0");
+        // A check the user starts offers a skipped version again.
+        updater.checkForUpdates();
+        QTRY_VERIFY_WITH_TIMEOUT(!updater.isChecking(), 10000);
+
+        QCOMPARE(prompts.offers.size(), 1);
+        QCOMPARE(prompts.offers[0], (QStringList{"1.0.0", "Quillmere Launcher 1.2.3", "## Notes\n- faster\n"}));
+        QSettings stored(folders.settingsFile(), QSettings::IniFormat);
+        QCOMPARE(stored.value("skip/v1.2.3").isValid(), storedSkip.isValid());
+        if (storedSkip.isValid())
+            QCOMPARE(stored.value("skip/v1.2.3").toBool(), true);
+        QCOMPARE(prompts.quits, quits);
+        if (quits) {
+            const QString data = QDir(folders.dataFolder()).absolutePath();
+            QTRY_COMPARE_WITH_TIMEOUT(folders.runs().size(), 2, 5000);
+            QCOMPARE(folders.runs()[1], "--dir|" + data + "|--install-version|v1.2.3|");
+        }
+    }
+
+    void automaticChecksHonourSkipsAndGames()
+    {
+        UpdaterFolders folders;
+        QVERIFY(folders.isValid());
+        folders.writeSettings(g_quietSettings + "[skip]\nv1.2.3=true\n");
+        QVERIFY(folders.writeProgram(g_offerOutput));
+        FakePrompts prompts;
+        TavroExternalUpdater updater(&prompts, folders.appFolder(), folders.dataFolder(), "1.0.0");
+
+        QMetaObject::invokeMethod(&updater, "autoCheckTimerFired");
+        QTRY_VERIFY_WITH_TIMEOUT(!updater.isChecking(), 10000);
+        QVERIFY(prompts.offers.isEmpty());
+
+        // While a game runs the automatic check waits; it runs once the game ended.
+        QSettings(folders.settingsFile(), QSettings::IniFormat).remove("skip");
+        updater.setUpdatesAllowed(false);
+        QMetaObject::invokeMethod(&updater, "autoCheckTimerFired");
+        QVERIFY(!updater.isChecking());
+        QCOMPARE(folders.runs().size(), 1);
+        updater.setUpdatesAllowed(true);
+        QVERIFY(updater.isChecking());
+        QTRY_VERIFY_WITH_TIMEOUT(!updater.isChecking(), 10000);
+        QCOMPARE(prompts.offers.size(), 1);
+    }
+
+    void installIsRefusedWhileAGameRuns()
+    {
+        UpdaterFolders folders;
+        QVERIFY(folders.isValid());
+        folders.writeSettings(g_quietSettings);
+        QVERIFY(folders.writeProgram(g_offerOutput));
+        FakePrompts prompts;
+        prompts.offerAnswer = UpdaterPrompts::Install;
+        TavroExternalUpdater updater(&prompts, folders.appFolder(), folders.dataFolder(), "1.0.0");
+        updater.setUpdatesAllowed(false);
+        updater.checkForUpdates();
+        QTRY_VERIFY_WITH_TIMEOUT(!updater.isChecking(), 10000);
+        QCOMPARE(prompts.offers.size(), 1);
+        QCOMPARE(prompts.quits, 0);
+        QCOMPARE(prompts.messages.size(), 1);
+        QCOMPARE(prompts.messages[0].title, QString("Update Not Installed"));
+        QTest::qWait(100);
+        QCOMPARE(folders.runs().size(), 1);
+    }
+
+    void programThatIsNoExecutableFileIsNotRun_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("missing") << 0;
+        QTest::newRow("not executable") << 1;
+        QTest::newRow("a folder") << 2;
+    }
+    void programThatIsNoExecutableFileIsNotRun()
+    {
+        QFETCH(int, kind);
+        UpdaterFolders folders;
+        QVERIFY(folders.isValid());
+        folders.writeSettings(g_quietSettings);
+        const QString program = TavroExternalUpdater::programPath(folders.appFolder());
+        if (kind == 1) {
+            QVERIFY(folders.writeProgram("exit 0"));
+            QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner));
+        } else if (kind == 2) {
+            QVERIFY(QDir().mkpath(program));
+        }
+        FakePrompts prompts;
+        TavroExternalUpdater updater(&prompts, folders.appFolder(), folders.dataFolder(), "1.0.0");
+        updater.checkForUpdates();
+        QTRY_VERIFY_WITH_TIMEOUT(!updater.isChecking(), 5000);
+        QCOMPARE(prompts.messages.size(), 1);
+        QCOMPARE(prompts.messages[0].title, QString("Update Check Failed"));
+        QVERIFY(prompts.messages[0].text.startsWith("Failed to start after 5 seconds\nReason: "));
+        QVERIFY(folders.runs().isEmpty());
+    }
+
+    // A program that outlives the finish limit is killed without the event loop stalling meanwhile.
+    void hangingProgramIsKilled()
+    {
+        UpdaterFolders folders;
+        QVERIFY(folders.isValid());
+        folders.writeSettings(g_quietSettings);
+        QVERIFY(folders.writeProgram("echo partial; exec sleep 30"));
+        FakePrompts prompts;
+        TavroExternalUpdater updater(&prompts, folders.appFolder(), folders.dataFolder(), "1.0.0");
+        updater.setTimeLimits(5000, 500);
+
+        QElapsedTimer clock;
+        qint64 longestGap = 0;
+        qint64 last = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, this, [&] {
+            longestGap = std::max(longestGap, clock.elapsed() - last);
+            last = clock.elapsed();
+        });
+        clock.start();
+        ticker.start(10);
+        updater.checkForUpdates();
+        QTRY_VERIFY_WITH_TIMEOUT(!updater.isChecking(), 10000);
+        QVERIFY2(longestGap < 100, qPrintable(QString::number(longestGap)));
+        QVERIFY(clock.elapsed() < 5000);
+        QCOMPARE(prompts.messages.size(), 1);
+        QCOMPARE(prompts.messages[0].title, QString("Update Check Failed"));
+        QVERIFY(prompts.messages[0].text.startsWith("Updater failed to close 60 seconds\nReason: "));
+        QVERIFY(prompts.messages[0].details.contains("partial"));
+    }
+};
+
+QUILL_TEST(TavroExternalUpdaterTest)
+#include "TavroExternalUpdaterTest.moc"
