@@ -16,16 +16,26 @@
 #include "net/HttpMetaCache.h"
 #include "net/NetContext.h"
 #include "net/NetJob.h"
-#include "resources/ResourceUtils.h"
 #include "ui/dialogs/CustomMessageBox.h"
 #include "ui/dialogs/ProgressDialog.h"
 #include "ui/mainwindow/DroppedLink.h"
 #include "ui/mainwindow/InstanceActions.h"
 #include "ui/mainwindow/MainWindowHost.h"
+#include "ui/resourcepages/LocalResourceImporter.h"
 
 DroppedUrlHandler::DroppedUrlHandler(MainWindowHost* host, QWidget* window, InstanceActions* actions)
-    : QObject(window), m_host(host), m_window(window), m_actions(actions)
-{}
+    : QObject(window)
+    , m_host(host)
+    , m_window(window)
+    , m_actions(actions)
+    , m_resources(new LocalResourceImporter(host->instances(), host->settings(), host->icons(), window))
+{
+    m_resources->setParent(this);
+    connect(m_resources, &LocalResourceImporter::notAResource, this,
+            [this](const QString& path) { m_actions->addInstanceFrom(path, m_extraInfo.take(path)); });
+    connect(m_resources, &LocalResourceImporter::handled, this,
+            [this](const QString& path) { m_extraInfo.remove(path); });
+}
 
 void DroppedUrlHandler::showBox(const QString& title, const QString& text)
 {
@@ -156,29 +166,12 @@ std::optional<QString> DroppedUrlHandler::download(const QUrl& link)
 
 void DroppedUrlHandler::handleLocalFile(const QString& path, const QMap<QString, QString>& extraInfo)
 {
-    const QFileInfo file(path);
-    if (path.isEmpty() || !file.exists()) {
+    if (path.isEmpty() || !QFileInfo::exists(path)) {
         qDebug() << "Ignoring invalid path" << path;
         return;
     }
-    const ModPlatform::ResourceType kind = ResourceUtils::identify(file);
-    if (!ModPlatform::ResourceTypeUtils::VALID_RESOURCES.count(kind)) {
-        m_actions->addInstanceFrom(path, extraInfo);
-        return;
-    }
-    if (m_host->instances()->count() == 0) {
-        showBox(tr("No instance!"), tr("No instance available to add the resource to.\nPlease create a new instance "
-                                       "before attempting to install this resource again."));
-        return;
-    }
-    if (kind == ModPlatform::ResourceType::DataPack) {
-        qWarning() << "Importing of Data Packs not supported at this time. Ignoring" << path;
-        return;
-    }
-    if (kind == ModPlatform::ResourceType::WorldSave) {
-        showBox(tr("Not available yet"), tr("Adding a world to an instance by dropping it is not available yet."));
-        return;
-    }
-    showBox(tr("Not available yet"), tr("Installing a dropped %1 into an instance is not available yet.")
-                                         .arg(ModPlatform::ResourceTypeUtils::getName(kind)));
+    if (!extraInfo.isEmpty())
+        m_extraInfo.insert(path, extraInfo);
+    // Told apart on the pool; a resource goes into an instance the player picks, anything else is imported.
+    m_resources->import(path);
 }

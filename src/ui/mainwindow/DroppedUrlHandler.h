@@ -9,12 +9,13 @@
 #include <optional>
 
 class InstanceActions;
+class LocalResourceImporter;
 class MainWindowHost;
 class QWidget;
 
 // Handles the files and links handed to the launcher from outside, each on its own: sign-in replies,
-// CurseForge install links, import links (after the player confirms), web links and local files. Packs open
-// the new-instance dialog on its import page; resources need an instance to go into.
+// CurseForge install links, import links (after the player confirms), web links and local files. Resources
+// go into an instance the player picks; anything else opens the new-instance dialog on its import page.
 class DroppedUrlHandler final : public QObject
 {
     Q_OBJECT
@@ -37,4 +38,7 @@ private:
     MainWindowHost* m_host;
     QWidget* m_window;
     InstanceActions* m_actions;
+    LocalResourceImporter* m_resources;
+    // What a CurseForge link said about the file waiting at this path, for the import page.
+    QMap<QString, QMap<QString, QString>> m_extraInfo;
 };

@@ -43,6 +43,9 @@ public slots:
     void deleteGroup(const QString& group);
     void renameGroup(const QString& group);
     void exportZip();
+    // Game instances only; CurseForge packs cannot hold snapshots.
+    void exportModrinthPack();
+    void exportFlamePack();
     void createShortcut();
     void edit();
     void openFolder();

@@ -12,12 +12,16 @@
 #include <QMessageBox>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <algorithm>
 
 #include "accounts/AccountList.h"
 #include "base/BuildConfig.h"
+#include "community/pack/QuillmerePack.h"
+#include "community/session/QuillmereOrigin.h"
+#include "community/session/QuillmereSession.h"
 #include "instances/BaseInstance.h"
 #include "instances/IconList.h"
 #include "instances/InstanceList.h"
@@ -71,6 +75,8 @@ MainWindow::MainWindow(MainWindowHost* host, QWidget* parent)
 
     auto* exportMenu = new QMenu(this);
     exportMenu->addAction(m_ui->actionExportInstanceZip);
+    exportMenu->addAction(m_ui->actionExportInstanceMrPack);
+    exportMenu->addAction(m_ui->actionExportInstanceFlamePack);
     m_ui->actionExportInstance->setMenu(exportMenu);
 
     m_ui->actionViewJavaFolder->setEnabled(BuildConfig.javaDownloadsEnabled);
@@ -144,6 +150,7 @@ MainWindow::MainWindow(MainWindowHost* host, QWidget* parent)
     buildAccountsMenu();
     m_newsBar = new NewsBar(m_host, m_ui->newsToolBar, m_ui->actionMoreNews, this);
     buildUpdateAction();
+    buildCommunity();
 
     setMinimumSize(1000, 680);
     resize(1120, 760);
@@ -165,6 +172,30 @@ MainWindow::MainWindow(MainWindowHost* host, QWidget* parent)
 
 MainWindow::~MainWindow() = default;
 
+void MainWindow::buildCommunity()
+{
+    QNetworkAccessManager* network = m_host->network();
+    if (!network)
+        return;
+    SettingsObject* settings = m_host->settings();
+    InstanceList* instances = m_host->instances();
+    const QUrl origin = Quillmere::siteOrigin(settings);
+    // Reached only through its connections; the window's children end with it.
+    auto* session = new QuillmereSession({network, origin, m_host->tokenVault()}, this);
+    session->setFrench(settings->get("Language").toString().startsWith("fr"));
+    connect(session, &QuillmereSession::browserRequested, this, [this](const QUrl& url) { m_host->openUrl(url); });
+    QTimer::singleShot(0, session, [session, folder = m_host->dataFolder()] { session->restore(folder); });
+    // The pack is not updated while a game of any instance runs.
+    auto updatesAllowed = [instances] {
+        for (int row = 0; row < instances->count(); ++row) {
+            if (instances->at(row)->isRunning())
+                return false;
+        }
+        return true;
+    };
+    m_pack = new QuillmerePack({settings, network, instances, origin, updatesAllowed, m_host->communityImport()}, this);
+}
+
 void MainWindow::connectActions()
 {
     Ui_MainWindow& form = *m_ui;
@@ -176,6 +207,8 @@ void MainWindow::connectActions()
     connect(form.actionChangeInstIcon, &QAction::triggered, commands, &InstanceActions::changeIcon);
     connect(form.actionChangeInstGroup, &QAction::triggered, commands, &InstanceActions::changeGroup);
     connect(form.actionExportInstanceZip, &QAction::triggered, commands, &InstanceActions::exportZip);
+    connect(form.actionExportInstanceMrPack, &QAction::triggered, commands, &InstanceActions::exportModrinthPack);
+    connect(form.actionExportInstanceFlamePack, &QAction::triggered, commands, &InstanceActions::exportFlamePack);
     connect(form.actionCreateInstanceShortcut, &QAction::triggered, commands, &InstanceActions::createShortcut);
     connect(form.actionEditInstance, &QAction::triggered, commands, &InstanceActions::edit);
     connect(form.actionViewSelectedInstFolder, &QAction::triggered, commands, &InstanceActions::openFolder);

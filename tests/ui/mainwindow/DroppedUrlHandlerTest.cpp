@@ -83,7 +83,8 @@ private Q_SLOTS:
             return true;
         });
         window.processURLs({QUrl(packLink())});
-        QCOMPARE(answerer.remaining(), 0);
+        // The download is told apart from a resource on the pool before the import page opens.
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.remaining(), 0, 5000);
         QCOMPARE(m_net->server()->requestCount("/packs/p.zip"), 1);
         QCOMPARE(importText, QDir::toNativeSeparators(m_net->dir()->filePath("cache/general/127.0.0.1/packs/p.zip")));
     }
