@@ -89,7 +89,7 @@ QString ApplicationMainWindowHost::dataFolderForShortcuts() const
 QList<NewInstancePageMaker> ApplicationMainWindowHost::newInstancePages() const
 {
     return NewInstancePages::standard(m_application->capabilities(), *m_services.net, *m_services.metadata,
-                                      m_services.icons, m_services.instanceQuestions);
+                                      m_services.icons, m_services.instanceQuestions, m_services.settings);
 }
 
 QIcon ApplicationMainWindowHost::logo() const

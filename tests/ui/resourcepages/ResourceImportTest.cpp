@@ -14,7 +14,6 @@
 #include "instances/InstanceList.h"
 #include "minecraft/MinecraftInstance.h"
 #include "ui/dialogs/NewInstanceDialog.h"
-#include "ui/dialogs/NewInstancePages.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/resourcepages/ImportResourceDialog.h"
 #include "ui/resourcepages/LocalResourceImporter.h"
@@ -105,7 +104,8 @@ private Q_SLOTS:
         GameServicesFixture services(data.path());
         QVERIFY(services.isValid());
         TestMainWindowHost host({}, services.gameType());
-        // The import page is where the file lands.
+        // The dialog opens on its import page, which only the launcher's pages hold.
+        host.settings()->registerSetting("NewInstanceGeometry", "");
         host.pages = NewInstancePages::standard(0, *services.net(), *services.metadata());
         MainWindow window(&host);
         QSignalSpy handled(window.findChild<LocalResourceImporter*>(), &LocalResourceImporter::handled);
@@ -119,8 +119,8 @@ private Q_SLOTS:
             auto* dialog = qobject_cast<NewInstanceDialog*>(modal);
             if (!dialog)
                 return false;
-            if (auto* edit = dialog->findChild<QLineEdit*>("modpackEdit"))
-                importText = edit->text();
+            auto* edit = dialog->findChild<QLineEdit*>("modpackEdit");
+            importText = edit ? edit->text() : QString("no import page");
             dialog->reject();
             return true;
         });
