@@ -10,6 +10,7 @@
 #include "archive/Hashing.h"
 #include "archive/OvxZip.h"
 #include "filesystem/ConfinedPath.h"
+#include "filesystem/FileIO.h"
 #include "filesystem/FileOperations.h"
 #include "filesystem/PathUtils.h"
 #include "meta/Index.h"
@@ -513,6 +514,9 @@ void PackInstallTask::onModsDownloaded()
         [staging, minecraft, placement, libraryFiles](std::stop_token, PoolReporter&) {
             AtlPlaced result;
             result.placed = placeMods(staging, minecraft, placement);
+            // The settings and component files that follow are written durably on the GUI thread; what
+            // the placement left pending would be flushed by their first sync.
+            FS::syncFileSystemOf(staging);
             for (const QString& file : libraryFiles)
                 result.digests << LibraryDigest{Hashing::hash(file, Hashing::Sha1), QFileInfo(file).size()};
             return result;
@@ -597,10 +601,11 @@ void PackInstallTask::install(const QString& loaderUid, const QString& loaderVer
     setStatus(tr("Installing modpack"));
     const QString root = stagingPath();
     auto settings = std::make_unique<INISettingsObject>(FS::PathCombine(root, "instance.cfg"));
+    // Held back from the start (the instance writes its id at once), so the file is written once.
+    settings->suspendSave();
     MinecraftInstance instance(m_globalSettings, std::move(settings), root, *m_services.net, *m_services.metadata);
     SettingsObject* instanceSettings = instance.settings();
-    instanceSettings->suspendSave();
-    // Saving resumes on every way out; only a finished install keeps what it wrote.
+    // Saving resumes on every way out; a failed install's staging folder is discarded anyway.
     const auto failWith = [&](const QString& reason) {
         instanceSettings->resumeSave();
         emitFailed(reason);
