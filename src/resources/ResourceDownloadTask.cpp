@@ -12,6 +12,7 @@
 #include "net/ApiDownload.h"
 #include "net/ChecksumValidator.h"
 #include "net/NetContext.h"
+#include "net/WebAddress.h"
 #include "resources/LocalResourceUpdateTask.h"
 #include "resources/ResourceFolderModel.h"
 #include "resources/ShaderPackFolderModel.h"
@@ -28,11 +29,6 @@ Net::DownloadPurpose purposeOf(const ResourceFolderModel* model, const QString& 
     const QList<ModPlatform::ModLoaderType> loaders = profile->getModLoadersList();
     return {reason, profile->getComponentVersion("net.minecraft"),
             loaders.isEmpty() ? QString() : ModPlatform::getModLoaderAsString(loaders.first())};
-}
-
-bool isWebAddress(const QUrl& url)
-{
-    return url.isValid() && (url.scheme() == "https" || url.scheme() == "http") && !url.host().isEmpty();
 }
 
 std::optional<QCryptographicHash::Algorithm> checkableAlgorithm(const QString& name)
@@ -61,7 +57,7 @@ ResourceDownloadTask::ResourceDownloadTask(const Net::Context& net,
         m_refusal = tr("Refusing to download a file named \"%1\": %2").arg(m_version.fileName, target.reason());
         return;
     }
-    if (!isWebAddress(url)) {
+    if (!Net::isWebAddress(url)) {
         m_refusal = tr("Refusing to download %1 from an address that is not http(s): %2")
                         .arg(m_version.fileName, m_version.downloadUrl);
         return;

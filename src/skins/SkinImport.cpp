@@ -13,17 +13,11 @@
 #include "accounts/steps/Parsers.h"
 #include "net/ByteArraySink.h"
 #include "net/FileSink.h"
+#include "net/WebAddress.h"
 #include "platform/MoveWithoutReplacing.h"
 #include "skins/SkinList.h"
 #include "skins/SkinModel.h"
 #include "util/Json.h"
-
-namespace {
-bool isWebAddress(const QUrl& url)
-{
-    return url.isValid() && (url.scheme() == "http" || url.scheme() == "https") && !url.host().isEmpty();
-}
-}  // namespace
 
 // A GET whose address is known only once the step before it has answered.
 class SkinLateDownload final : public Net::Download
@@ -53,7 +47,7 @@ protected:
     QNetworkReply* getReply(QNetworkRequest& request) override
     {
         // The addresses come from replies: only the web's schemes are fetched.
-        if (!isWebAddress(url())) {
+        if (!Net::isWebAddress(url())) {
             failWithoutReply(QCoreApplication::translate("SkinManageDialog", "Not a web address: %1")
                                  .arg(url().toString(QUrl::RemoveUserInfo)));
             return nullptr;
@@ -95,7 +89,7 @@ UrlSkinImport::UrlSkinImport(const SkinServices& services, const QString& folder
     : m_text(text), m_folder(folder)
 {
     const QUrl url(text.trimmed(), QUrl::TolerantMode);
-    if (!isWebAddress(url))
+    if (!Net::isWebAddress(url))
         return;
     m_url = url;
     m_temporary = SkinImportFile::temporaryPath(folder);

@@ -175,4 +175,11 @@ bool holdsControlCharacter(const QString& text)
 {
     return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.category() == QChar::Other_Control; });
 }
+QString withoutTrailingSlash(QString address)
+{
+    if (address.endsWith('/'))
+        address.chop(1);
+    return address;
+}
+
 }  // namespace StringUtils

@@ -26,4 +26,7 @@ bool holdsControlCharacter(const QString& text);
 
 // Keeps an image right after a bullet list out of the list in Qt's rich-text renderer.
 QString htmlListPatch(QString htmlStr);
+
+// The text without one trailing slash, for joining addresses.
+QString withoutTrailingSlash(QString address);
 }  // namespace StringUtils

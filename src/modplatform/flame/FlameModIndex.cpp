@@ -6,24 +6,13 @@
 
 #include "filesystem/ConfinedPath.h"
 #include "filesystem/PathUtils.h"
+#include "net/WebAddress.h"
 #include "util/Json.h"
+#include "util/StringUtils.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
-QString withoutTrailingSlash(QString address)
-{
-    if (address.endsWith('/'))
-        address.chop(1);
-    return address;
-}
-
-bool isWebAddress(const QString& address)
-{
-    const QUrl url(address, QUrl::TolerantMode);
-    return url.isValid() && (url.scheme() == "https" || url.scheme() == "http") && !url.host().isEmpty();
-}
-
 // The value cleaned to one plain file name, or empty when cleaning cannot make one of it.
 QString oneFileName(const QString& name)
 {
@@ -117,7 +106,7 @@ void loadIndexedPack(ModPlatform::IndexedPack& pack, QJsonObject& object)
 
     const QJsonObject links = object.value("links").toObject();
     const QString website = links.value("websiteUrl").toString();
-    pack.websiteUrl = isWebAddress(website) ? website : QString();
+    pack.websiteUrl = Net::isWebAddress(website) ? website : QString();
     pack.description = object.value("summary").toString();
 
     const QJsonObject logo = object.value("logo").toObject();
@@ -126,7 +115,7 @@ void loadIndexedPack(ModPlatform::IndexedPack& pack, QJsonObject& object)
     QString logoUrl = logo.value("thumbnailUrl").toString();
     if (logoUrl.isEmpty())
         logoUrl = logo.value("url").toString();
-    pack.logoUrl = isWebAddress(logoUrl) ? logoUrl : QString();
+    pack.logoUrl = Net::isWebAddress(logoUrl) ? logoUrl : QString();
 
     const QJsonArray authors = object.value("authors").toArray();
     if (!authors.isEmpty()) {
@@ -146,9 +135,9 @@ void loadURLs(ModPlatform::IndexedPack& pack, QJsonObject& object)
 {
     const QJsonObject links = object.value("links").toObject();
     ModPlatform::ExtraPackData& extra = pack.extraData;
-    extra.issuesUrl = withoutTrailingSlash(links.value("issuesUrl").toString());
-    extra.sourceUrl = withoutTrailingSlash(links.value("sourceUrl").toString());
-    extra.wikiUrl = withoutTrailingSlash(links.value("wikiUrl").toString());
+    extra.issuesUrl = StringUtils::withoutTrailingSlash(links.value("issuesUrl").toString());
+    extra.sourceUrl = StringUtils::withoutTrailingSlash(links.value("sourceUrl").toString());
+    extra.wikiUrl = StringUtils::withoutTrailingSlash(links.value("wikiUrl").toString());
     if (!extra.body.isEmpty())
         pack.extraDataLoaded = true;
 }
@@ -169,7 +158,7 @@ ModPlatform::IndexedVersion loadIndexedPackVersion(QJsonObject& object)
     file.displayName = Json::requireIsType<QString>(object, "displayName");
 
     const QString downloadUrl = object.value("downloadUrl").toString();
-    if (isWebAddress(downloadUrl))
+    if (Net::isWebAddress(downloadUrl))
         file.downloadUrl = downloadUrl;
     else if (!downloadUrl.isEmpty())
         qWarning() << "CurseForge offers a file at an address that is not http(s):" << downloadUrl;

@@ -9,7 +9,9 @@
 #include "filesystem/ConfinedPath.h"
 #include "filesystem/PathUtils.h"
 #include "modplatform/modrinth/ModrinthAPI.h"
+#include "net/WebAddress.h"
 #include "util/Json.h"
+#include "util/StringUtils.h"
 
 using namespace Qt::StringLiterals;
 
@@ -44,19 +46,6 @@ QJsonObject requiredObject(const QJsonObject& object, QLatin1StringView key)
 {
     const QJsonValue value = object.value(key);
     return value.isObject() ? value.toObject() : Json::requireIsType<QJsonObject>(object, key);
-}
-
-bool isWebAddress(const QString& address)
-{
-    const QUrl url(address, QUrl::TolerantMode);
-    return url.isValid() && (url.scheme() == "https" || url.scheme() == "http") && !url.host().isEmpty();
-}
-
-QString withoutTrailingSlash(QString address)
-{
-    if (address.endsWith('/'))
-        address.chop(1);
-    return address;
 }
 
 // The suffix of the logo's file name, kept only when it is plain letters and digits: it ends up in a file
@@ -150,7 +139,7 @@ void loadIndexedPack(ModPlatform::IndexedPack& pack, QJsonObject& object)
     pack.description = text(object, "description"_L1);
 
     const QString logoUrl = text(object, "icon_url"_L1);
-    pack.logoUrl = isWebAddress(logoUrl) ? logoUrl : QString();
+    pack.logoUrl = Net::isWebAddress(logoUrl) ? logoUrl : QString();
     const QString logoName = QString("%1.%2").arg(slug, logoSuffix(pack.logoUrl));
     // Without slug and suffix only the dot would be left, which names no file.
     pack.logoName = FS::ConfinedPath::isOneName(logoName) ? logoName : QString();
@@ -175,10 +164,10 @@ void loadIndexedPack(ModPlatform::IndexedPack& pack, QJsonObject& object)
 void loadExtraPackData(ModPlatform::IndexedPack& pack, QJsonObject& object)
 {
     ModPlatform::ExtraPackData& extra = pack.extraData;
-    extra.issuesUrl = withoutTrailingSlash(text(object, "issues_url"_L1));
-    extra.sourceUrl = withoutTrailingSlash(text(object, "source_url"_L1));
-    extra.wikiUrl = withoutTrailingSlash(text(object, "wiki_url"_L1));
-    extra.discordUrl = withoutTrailingSlash(text(object, "discord_url"_L1));
+    extra.issuesUrl = StringUtils::withoutTrailingSlash(text(object, "issues_url"_L1));
+    extra.sourceUrl = StringUtils::withoutTrailingSlash(text(object, "source_url"_L1));
+    extra.wikiUrl = StringUtils::withoutTrailingSlash(text(object, "wiki_url"_L1));
+    extra.discordUrl = StringUtils::withoutTrailingSlash(text(object, "discord_url"_L1));
 
     const QJsonArray donations = object.value("donation_urls").toArray();
     for (const QJsonValue& entry : donations) {
@@ -237,7 +226,7 @@ ModPlatform::IndexedVersion loadIndexedPackVersion(QJsonObject& object,
     const QString url = requiredText(chosen, "url"_L1);
     const QString fileName = FS::RemoveInvalidFilenameChars(requiredText(chosen, "filename"_L1), '-');
     // The address is fetched and the name written to disk: anything else offers nothing to install.
-    if (!isWebAddress(url) || !FS::ConfinedPath::isOneName(fileName))
+    if (!Net::isWebAddress(url) || !FS::ConfinedPath::isOneName(fileName))
         return {};
     file.downloadUrl = url;
     file.fileName = fileName;

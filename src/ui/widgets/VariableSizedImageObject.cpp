@@ -15,6 +15,7 @@
 #include "net/HttpMetaCache.h"
 #include "net/NetContext.h"
 #include "net/Validator.h"
+#include "net/WebAddress.h"
 #include "tasks/PoolWork.h"
 
 namespace {
@@ -53,11 +54,6 @@ QImage readDescriptionImage(const QString& path)
     if (!size.isValid() || qint64(size.width()) * size.height() > VariableSizedImageObject::maxImagePixels)
         return {};
     return reader.read();
-}
-
-bool isWebAddress(const QUrl& url)
-{
-    return url.isValid() && (url.scheme() == "http" || url.scheme() == "https") && !url.host().isEmpty();
 }
 
 QUrl imageAddress(const QTextFormat& format)
@@ -127,7 +123,7 @@ void VariableSizedImageObject::drawObject(QPainter* painter,
 
     // Only web images are fetched: the network layer would also read local files and resources.
     const QUrl url = imageAddress(format);
-    if (!isWebAddress(url) || m_loadingUrls.contains(url) || !m_net || !m_net->metacache())
+    if (!Net::isWebAddress(url) || m_loadingUrls.contains(url) || !m_net || !m_net->metacache())
         return;
 
     auto meta = std::make_shared<ImageMetadata>();
