@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QSignalSpy>
@@ -18,6 +19,7 @@
 #include "resources/DataPackFolderModel.h"
 #include "resources/ModFolderModel.h"
 #include "resources/ResourcePackFolderModel.h"
+#include "settings/Setting.h"
 #include "settings/SettingsObject.h"
 #include "ui/dialogs/ExportToModListDialog.h"
 #include "ui/framework/BasePageContainer.h"
@@ -450,6 +452,23 @@ private Q_SLOTS:
                      QString("Resource pack updates are unavailable when metadata is disabled!"));
         QVERIFY(!page.findChild<QDialog*>("ResourceUpdateDialog"));
         instance->setRunning(false);
+    }
+
+    void verifyDependenciesFollowsItsSetting()
+    {
+        ResourceDownloadFixture downloads;
+        QVERIFY(downloads.started());
+        GameFixture fixture;
+        auto instance = fixture.open("one");
+        const SettingPtr disabled = fixture.globalSettings()->getOrRegisterSetting("ModDependenciesDisabled", false);
+        disabled->set(true);
+        const ResourceDownloadServices services{&downloads.settings(), &downloads.net(), nullptr, 0};
+        ModFolderPage page(instance.get(), instance->loaderModList(), &services);
+        QVERIFY(!page.actionVerifyItemDependencies->isVisible());
+        disabled->set(false);
+        QVERIFY(page.actionVerifyItemDependencies->isVisible());
+        QVERIFY(page.actionUpdateItem->menu()->actions().contains(page.actionVerifyItemDependencies));
+        QVERIFY(page.actionUpdateItem->menu()->actions().contains(page.actionResetItemMetadata));
     }
 
     void listViewStretchesTheTitledColumn()
