@@ -20,6 +20,13 @@ DataPackPage::DataPackPage(BaseInstance* instance,
                            return new ResourceDownload::DataPackDownloadDialog(this, m_typedModel, m_instance, services,
                                                                                suppressInitialSearch);
                        });
+        setupUpdates({tr("Try to check or update all selected data packs (all data packs if none are selected)"),
+                      tr("Data pack updates are unavailable when metadata is disabled!"),
+                      tr("Updating data packs while the game is running may cause pack duplication and game crashes.\n"
+                         "The old files may not be deleted as they are in use.\nAre you sure you want to do this?"),
+                      tr("The data pack updater was aborted!"), tr("All selected data packs are up-to-date! :)"),
+                      tr("All data packs are up-to-date! :)"), "Download Data Packs"},
+                     QString(), {});
     }
     connect(actionResetItemMetadata, &QAction::triggered, this, &DataPackPage::deleteDataPackMetadata);
 }

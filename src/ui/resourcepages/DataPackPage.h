@@ -29,8 +29,12 @@ public Q_SLOTS:
 
 public Q_SLOTS:
     void downloadDataPacks() { downloadItems(); }
+    void updateDataPacks() { updateItems(); }
     void changeDataPackVersion() { changeItemVersion(); }
     void deleteDataPackMetadata();
+
+protected:
+    QList<ModPlatform::ModLoaderType> updateLoaders() const override { return {ModPlatform::DataPack}; }
 
 private:
     DataPackFolderModel* m_typedModel;

@@ -10,6 +10,7 @@
 
 #include "instances/BaseInstance.h"
 #include "platform/DesktopServices.h"
+#include "resources/ResourceDownloadTask.h"
 #include "resources/ResourceFolderModel.h"
 #include "settings/SettingsObject.h"
 #include "tasks/ConcurrentTask.h"
@@ -17,6 +18,7 @@
 #include "ui/dialogs/CustomMessageBox.h"
 #include "ui/dialogs/ProgressDialog.h"
 #include "ui/resourcedownload/ResourceDownloadDialog.h"
+#include "ui/resourcedownload/ResourceUpdateDialog.h"
 #include "ui/resourcepages/InfoFrame.h"
 #include "ui/resourcepages/ModListView.h"
 #include "ui/resourcepages/ResourceFolderColumns.h"
@@ -491,35 +493,109 @@ void ExternalResourcesPage::changeItemVersion()
 void ExternalResourcesPage::downloadDialogFinished(int result)
 {
     if (result) {
-        SettingsObject* global = m_instance ? m_instance->globalSettings() : nullptr;
-        const int limit = global ? global->get("NumberOfConcurrentDownloads").toInt() : 6;
-        auto* run = new ConcurrentTask(m_downloadRunName, limit > 0 ? limit : 6);
-        connect(run, &Task::failed, this, [this, run](const QString& reason) {
-            CustomMessageBox::selectable(this, tr("Error"), reason, QMessageBox::Critical)->show();
-            run->deleteLater();
-        });
-        connect(run, &Task::aborted, this, [this, run] {
-            CustomMessageBox::selectable(this, tr("Aborted"), tr("Download stopped by user."), QMessageBox::Information)
-                ->show();
-            run->deleteLater();
-        });
-        connect(run, &Task::succeeded, this, [this, run] {
-            const QStringList warnings = run->warnings();
-            if (!warnings.isEmpty())
-                CustomMessageBox::selectable(this, tr("Warnings"), warnings.join('\n'), QMessageBox::Warning)->show();
-            run->deleteLater();
-        });
+        QList<Task::Ptr> tasks;
         if (m_downloadDialog) {
             for (const auto& task : m_downloadDialog->getTasks())
-                run->addTask(task);
+                tasks.append(task);
         } else {
             qWarning() << "ResourceDownloadDialog vanished before we could collect tasks!";
         }
-        ProgressDialog progress(this);
-        progress.setSkipButton(true, tr("Abort"));
-        progress.execWithTask(run);
-        m_model->update();
+        runDownloads(m_downloadRunName, tasks);
     }
     if (m_downloadDialog)
         m_downloadDialog->deleteLater();
+}
+
+void ExternalResourcesPage::runDownloads(const QString& name, const QList<Task::Ptr>& tasks)
+{
+    SettingsObject* global = m_instance ? m_instance->globalSettings() : nullptr;
+    const int limit = global ? global->get("NumberOfConcurrentDownloads").toInt() : 6;
+    auto* run = new ConcurrentTask(name, limit > 0 ? limit : 6);
+    connect(run, &Task::failed, this, [this, run](const QString& reason) {
+        CustomMessageBox::selectable(this, tr("Error"), reason, QMessageBox::Critical)->show();
+        run->deleteLater();
+    });
+    connect(run, &Task::aborted, this, [this, run] {
+        CustomMessageBox::selectable(this, tr("Aborted"), tr("Download stopped by user."), QMessageBox::Information)
+            ->show();
+        run->deleteLater();
+    });
+    connect(run, &Task::succeeded, this, [this, run] {
+        const QStringList warnings = run->warnings();
+        if (!warnings.isEmpty())
+            CustomMessageBox::selectable(this, tr("Warnings"), warnings.join('\n'), QMessageBox::Warning)->show();
+        run->deleteLater();
+    });
+    for (const Task::Ptr& task : tasks)
+        run->addTask(task);
+    ProgressDialog progress(this);
+    progress.setSkipButton(true, tr("Abort"));
+    progress.execWithTask(run);
+    m_model->update();
+}
+
+void ExternalResourcesPage::setupUpdates(const UpdateTexts& texts,
+                                         const QString& firstEntryText,
+                                         const QList<QAction*>& extraEntries)
+{
+    m_updateTexts = texts;
+    actionUpdateItem->setToolTip(texts.toolTip);
+    m_toolBar->insertActionBefore(actionResetItemMetadata, actionUpdateItem);
+    m_toolBar->removeAction(actionResetItemMetadata);
+    connect(actionUpdateItem, &QAction::triggered, this, [this] { updateItems(false); });
+    auto* menu = new QMenu(this);
+    QAction* check = menu->addAction(firstEntryText.isEmpty() ? actionUpdateItem->text() : firstEntryText);
+    connect(check, &QAction::triggered, this, [this] { updateItems(false); });
+    for (QAction* entry : extraEntries)
+        menu->addAction(entry);
+    menu->addAction(actionResetItemMetadata);
+    actionUpdateItem->setMenu(menu);
+}
+
+void ExternalResourcesPage::updateItems(bool includeDependencies)
+{
+    if (!platformActionAllowed())
+        return;
+    SettingsObject* global = m_instance->globalSettings();
+    if (global && global->get("ModMetadataDisabled").toBool()) {
+        QMessageBox::critical(this, tr("Error"), m_updateTexts.metadataDisabled, QMessageBox::Ok,
+                              QMessageBox::NoButton);
+        return;
+    }
+    if (m_instance->isRunning()) {
+        QMessageBox* box =
+            CustomMessageBox::selectable(this, tr("Confirm Update"), m_updateTexts.runningQuestion,
+                                         QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        const int answer = box->exec();
+        box->deleteLater();
+        if (answer != QMessageBox::Yes)
+            return;
+    }
+    QList<Resource*> candidates = m_model->selectedResources(sourceSelection().indexes());
+    const bool fromSelection = !candidates.isEmpty();
+    if (!fromSelection)
+        candidates = m_model->allResources();
+    if (candidates.isEmpty())
+        return;
+    ResourceUpdateDialog dialog(this, m_instance, m_model, candidates, includeDependencies, updateLoaders());
+    dialog.checkCandidates();
+    if (dialog.wasAborted()) {
+        CustomMessageBox::selectable(this, tr("Aborted"), m_updateTexts.aborted, QMessageBox::Warning)->show();
+        return;
+    }
+    if (dialog.hasNoUpdates()) {
+        QString text = tr("'%1' is up-to-date! :)").arg(candidates.first()->name());
+        if (candidates.size() > 1)
+            text = fromSelection ? m_updateTexts.selectionUpToDate : m_updateTexts.folderUpToDate;
+        QMessageBox* box = CustomMessageBox::selectable(this, tr("Update checker"), text);
+        box->exec();
+        box->deleteLater();
+        return;
+    }
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    QList<Task::Ptr> tasks;
+    for (const auto& task : dialog.getTasks())
+        tasks.append(task);
+    runDownloads(m_updateTexts.runName, tasks);
 }

@@ -7,7 +7,9 @@
 #include <functional>
 
 #include "settings/Setting.h"
+#include "tasks/Task.h"
 #include "ui/framework/BasePage.h"
+#include "versionmodel/ModLoaderType.h"
 
 class BaseInstance;
 class InfoFrame;
@@ -85,6 +87,8 @@ public Q_SLOTS:
     void downloadItems();
     void changeItemVersion();
     void downloadDialogFinished(int result);
+    // The update check of the selection, or of the whole folder without one (setupUpdates).
+    void updateItems(bool includeDependencies = false);
 
 protected:
     // The view's selection in the folder model's rows.
@@ -108,6 +112,25 @@ protected:
     // Whether a platform action may go on: only for game instances; the mods page also wants a loader.
     virtual bool platformActionAllowed();
 
+    // The kind's texts of the update check; %1 of `oneUpToDate` is the resource's name.
+    struct UpdateTexts
+    {
+        QString toolTip;
+        QString metadataDisabled;
+        QString runningQuestion;
+        QString aborted;
+        QString selectionUpToDate;
+        QString folderUpToDate;
+        QString runName;
+    };
+    // Puts Check for Updates with its menu (the check, `extraEntries`, Reset Update Metadata) in place of Reset
+    // Update Metadata on the bar. `firstEntryText` names the menu's check; empty takes the action's text.
+    void setupUpdates(const UpdateTexts& texts, const QString& firstEntryText, const QList<QAction*>& extraEntries);
+    // The loaders the update check looks for; none for packs.
+    virtual QList<ModPlatform::ModLoaderType> updateLoaders() const { return {}; }
+    // Runs chosen downloads in a progress dialog, then rescans the folder.
+    void runDownloads(const QString& name, const QList<Task::Ptr>& tasks);
+
     QPointer<ResourceDownload::ResourceDownloadDialog> m_downloadDialog;
 
     BaseInstance* m_instance;
@@ -129,4 +152,5 @@ private:
     DownloadDialogMaker m_makeDownloadDialog;
     QString m_downloadRunName;
     QString m_metadataDisabledText;
+    UpdateTexts m_updateTexts;
 };

@@ -5,7 +5,10 @@
 #include "instances/BaseInstance.h"
 #include "minecraft/MinecraftInstance.h"
 #include "resources/ModFolderModel.h"
+#include "settings/Setting.h"
+#include "settings/SettingsObject.h"
 #include "ui/dialogs/CustomMessageBox.h"
+#include "ui/dialogs/ExportToModListDialog.h"
 #include "ui/framework/BasePageContainer.h"
 #include "ui/resourcedownload/ResourceDownloadDialogs.h"
 #include "ui/resourcepages/InfoFrame.h"
@@ -30,9 +33,28 @@ ModFolderPage::ModFolderPage(BaseInstance* instance,
                            return new ResourceDownload::ModDownloadDialog(this, m_typedModel, m_instance, services,
                                                                           suppressInitialSearch);
                        });
+        setupUpdates({tr("Try to check or update all selected mods (all mods if none are selected)"),
+                      tr("Mod updates are unavailable when metadata is disabled!"),
+                      tr("Updating mods while the game is running may cause mod duplication and game crashes.\n"
+                         "The old files may not be deleted as they are in use.\nAre you sure you want to do this?"),
+                      tr("The mod updater was aborted!"), tr("All selected mods are up-to-date! :)"),
+                      tr("All mods are up-to-date! :)"), "Download Mods"},
+                     tr("Check for Updates"), {actionVerifyItemDependencies});
+        connect(actionVerifyItemDependencies, &QAction::triggered, this, [this] { updateItems(true); });
+        if (SettingsObject* global = instance ? instance->globalSettings() : nullptr) {
+            actionVerifyItemDependencies->setVisible(!global->get("ModDependenciesDisabled").toBool());
+            if (const SettingPtr setting = global->getSetting("ModDependenciesDisabled")) {
+                connect(setting.get(), &Setting::SettingChanged, this, [this](const Setting&, const QVariant& value) {
+                    actionVerifyItemDependencies->setVisible(!value.toBool());
+                });
+            }
+        }
     }
     connect(actionResetItemMetadata, &QAction::triggered, this, &ModFolderPage::deleteModMetadata);
     actionViewHomepage->setToolTip(tr("View the homepages of all selected mods."));
+    actionExportMetadata->setToolTip(tr("Export mod's metadata to text."));
+    toolBar()->insertActionAfter(actionViewHomepage, actionExportMetadata);
+    connect(actionExportMetadata, &QAction::triggered, this, &ModFolderPage::exportModMetadata);
     toolBar()->insertActionAfter(actionViewFolder, actionViewConfigs);
 }
 
@@ -111,6 +133,22 @@ bool ModFolderPage::handleNoModLoader()
                                  QMessageBox::Warning, QMessageBox::Ok)
         ->show();
     return true;
+}
+
+QList<ModPlatform::ModLoaderType> ModFolderPage::updateLoaders() const
+{
+    auto* game = dynamic_cast<MinecraftInstance*>(m_instance);
+    return game ? game->getPackProfile()->getModLoadersList() : QList<ModPlatform::ModLoaderType>();
+}
+
+void ModFolderPage::exportModMetadata()
+{
+    QList<Mod*> mods = m_typedModel->selectedMods(sourceSelection().indexes());
+    if (mods.isEmpty())
+        mods = m_typedModel->allMods();
+    std::sort(mods.begin(), mods.end(), [](const Mod* a, const Mod* b) { return a->name() < b->name(); });
+    ExportToModListDialog dialog(m_instance ? m_instance->name() : QString(), mods, this);
+    dialog.exec();
 }
 
 void ModFolderPage::deleteModMetadata()

@@ -31,10 +31,14 @@ public Q_SLOTS:
     void removeItems(const QItemSelection& selection) override;
     void deleteModMetadata();
     void downloadMods() { downloadItems(); }
+    void updateMods(bool includeDependencies) { updateItems(includeDependencies); }
     void changeModVersion() { changeItemVersion(); }
+    // The selected mods, or all of them, by name.
+    void exportModMetadata();
 
 protected:
     bool platformActionAllowed() override;
+    QList<ModPlatform::ModLoaderType> updateLoaders() const override;
 
     ModFolderModel* m_typedModel;
 };

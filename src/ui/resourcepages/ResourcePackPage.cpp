@@ -19,6 +19,14 @@ ResourcePackPage::ResourcePackPage(MinecraftInstance* instance,
                            return new ResourceDownload::ResourcePackDownloadDialog(this, m_typedModel, m_instance,
                                                                                    services, suppressInitialSearch);
                        });
+        setupUpdates(
+            {tr("Try to check or update all selected resource packs (all resource packs if none are selected)"),
+             tr("Resource pack updates are unavailable when metadata is disabled!"),
+             tr("Updating resource packs while the game is running may cause pack duplication and game crashes.\n"
+                "The old files may not be deleted as they are in use.\nAre you sure you want to do this?"),
+             tr("The resource pack updater was aborted!"), tr("All selected resource packs are up-to-date! :)"),
+             tr("All resource packs are up-to-date! :)"), "Download Resource Packs"},
+            QString(), {});
     }
     connect(actionResetItemMetadata, &QAction::triggered, this, &ResourcePackPage::deleteResourcePackMetadata);
 }

@@ -29,6 +29,7 @@ public Q_SLOTS:
 
 public Q_SLOTS:
     void downloadResourcePacks() { downloadItems(); }
+    void updateResourcePacks() { updateItems(); }
     void changeResourcePackVersion() { changeItemVersion(); }
     void deleteResourcePackMetadata();
 

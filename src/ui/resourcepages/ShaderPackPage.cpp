@@ -19,6 +19,13 @@ ShaderPackPage::ShaderPackPage(MinecraftInstance* instance,
                            return new ResourceDownload::ShaderPackDownloadDialog(this, m_typedModel, m_instance,
                                                                                  services, suppressInitialSearch);
                        });
+        setupUpdates({tr("Try to check or update all selected shader packs (all shader packs if none are selected)"),
+                      tr("Shader pack updates are unavailable when metadata is disabled!"),
+                      tr("Updating shader packs while the game is running may pack duplication and game crashes.\n"
+                         "The old files may not be deleted as they are in use.\nAre you sure you want to do this?"),
+                      tr("The shader pack updater was aborted!"), tr("All selected shader packs are up-to-date! :)"),
+                      tr("All shader packs are up-to-date! :)"), "Download Shader Packs"},
+                     QString(), {});
     }
     connect(actionResetItemMetadata, &QAction::triggered, this, &ShaderPackPage::deleteShaderPackMetadata);
 }

@@ -26,6 +26,7 @@ public:
 
 public Q_SLOTS:
     void downloadShaderPack() { downloadItems(); }
+    void updateShaderPacks() { updateItems(); }
     void changeShaderPackVersion() { changeItemVersion(); }
     void deleteShaderPackMetadata();
 

@@ -20,6 +20,14 @@ TexturePackPage::TexturePackPage(MinecraftInstance* instance,
                            return new ResourceDownload::TexturePackDownloadDialog(this, m_typedModel, m_instance,
                                                                                   services, suppressInitialSearch);
                        });
+        setupUpdates(
+            {tr("Try to check or update all selected texture packs (all texture packs if none are selected)"),
+             tr("Texture pack updates are unavailable when metadata is disabled!"),
+             tr("Updating texture packs while the game is running may cause pack duplication and game crashes.\n"
+                "The old files may not be deleted as they are in use.\nAre you sure you want to do this?"),
+             tr("The texture pack updater was aborted!"), tr("All selected texture packs are up-to-date! :)"),
+             tr("All texture packs are up-to-date! :)"), "Download Texture Packs"},
+            QString(), {});
     }
     connect(actionResetItemMetadata, &QAction::triggered, this, &TexturePackPage::deleteTexturePackMetadata);
     actionViewHomepage->setToolTip(tr("View the homepages of all selected texture packs."));

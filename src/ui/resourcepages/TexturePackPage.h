@@ -29,6 +29,7 @@ public Q_SLOTS:
 
 public Q_SLOTS:
     void downloadTexturePacks() { downloadItems(); }
+    void updateTexturePacks() { updateItems(); }
     void changeTexturePackVersion() { changeItemVersion(); }
     void deleteTexturePackMetadata();
 

@@ -3,6 +3,8 @@
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -11,12 +13,15 @@
 #include "ArchiveFixture.h"
 #include "GameInstanceFixture.h"
 #include "MessageBoxAnswerer.h"
+#include "SettingsPagesFixture.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
 #include "resources/DataPackFolderModel.h"
 #include "resources/ModFolderModel.h"
 #include "resources/ResourcePackFolderModel.h"
+#include "settings/Setting.h"
 #include "settings/SettingsObject.h"
+#include "ui/dialogs/ExportToModListDialog.h"
 #include "ui/framework/BasePageContainer.h"
 #include "ui/resourcedownload/ResourceDownloadDialogs.h"
 #include "ui/resourcedownload/ResourceDownloadFixture.h"
@@ -381,6 +386,89 @@ private Q_SLOTS:
         page.downloadMods();
         QCOMPARE(answerer.titles(), QStringList{"Missing Mod Loader"});
         QVERIFY(!page.findChild<ResourceDownload::ModDownloadDialog*>());
+    }
+
+    // Export with nothing selected lists every mod, by name with upper-case letters first.
+    void exportListsModsByName()
+    {
+        GameFixture fixture;
+        auto instance = fixture.open("one");
+        ModFolderModel* model = instance->loaderModList();
+        const QString folder = model->dir().absolutePath();
+        const auto named = [](const QString& path, const QString& id, const QString& name) {
+            const QByteArray json =
+                QString("{\"schemaVersion\":1,\"id\":\"%1\",\"version\":\"1\",\"name\":\"%2\"}").arg(id, name).toUtf8();
+            QVERIFY(ArchiveFixture::write(path, {ArchiveFixture::file("fabric.mod.json", json)}));
+        };
+        named(folder + "/a.jar", "alpha", "alpha");
+        named(folder + "/z.jar", "zeta", "Zeta");
+        QVERIFY(loadAll(*model));
+        ModFolderPage page(instance.get(), model);
+        QVERIFY(page.actionExportMetadata->isEnabled());
+        QString shown;
+        ModalAnswerer answerer;
+        answerer.then([&shown](QWidget* modal) {
+            auto* dialog = qobject_cast<ExportToModListDialog*>(modal);
+            if (!dialog)
+                return false;
+            auto* text = dialog->findChild<QPlainTextEdit*>("finalText");
+            shown = text ? text->toPlainText() : QString();
+            dialog->reject();
+            return true;
+        });
+        page.exportModMetadata();
+        QCOMPARE(answerer.remaining(), 0);
+        QVERIFY2(shown.indexOf("Zeta") >= 0 && shown.indexOf("Zeta") < shown.indexOf("alpha"), qPrintable(shown));
+    }
+
+    void updateRefusals_data()
+    {
+        QTest::addColumn<bool>("metadataDisabled");
+        QTest::addColumn<QStringList>("titles");
+        QTest::newRow("metadata disabled") << true << QStringList{"Error"};
+        QTest::newRow("game running, No") << false << QStringList{"Confirm Update"};
+    }
+    void updateRefusals()
+    {
+        QFETCH(bool, metadataDisabled);
+        QFETCH(QStringList, titles);
+        ResourceDownloadFixture downloads;
+        QVERIFY(downloads.started());
+        GameFixture fixture;
+        auto instance = fixture.open("one");
+        fixture.globalSettings()->getOrRegisterSetting("ModMetadataDisabled", false)->set(metadataDisabled);
+        ResourcePackFolderModel* model = instance->resourcePackList();
+        writeResourcePack(model->dir().filePath("a.zip"));
+        QVERIFY(loadAll(*model));
+        instance->setRunning(!metadataDisabled);
+        const ResourceDownloadServices services{&downloads.settings(), &downloads.net(), nullptr, 0};
+        ResourcePackPage page(instance.get(), model, &services);
+        QVERIFY(page.actionUpdateItem->isEnabled());
+        MessageBoxAnswerer answerer({QMessageBox::Ok, QMessageBox::No});
+        page.updateResourcePacks();
+        QCOMPARE(answerer.titles(), titles);
+        if (metadataDisabled)
+            QCOMPARE(answerer.texts().first(),
+                     QString("Resource pack updates are unavailable when metadata is disabled!"));
+        QVERIFY(!page.findChild<QDialog*>("ResourceUpdateDialog"));
+        instance->setRunning(false);
+    }
+
+    void verifyDependenciesFollowsItsSetting()
+    {
+        ResourceDownloadFixture downloads;
+        QVERIFY(downloads.started());
+        GameFixture fixture;
+        auto instance = fixture.open("one");
+        const SettingPtr disabled = fixture.globalSettings()->getOrRegisterSetting("ModDependenciesDisabled", false);
+        disabled->set(true);
+        const ResourceDownloadServices services{&downloads.settings(), &downloads.net(), nullptr, 0};
+        ModFolderPage page(instance.get(), instance->loaderModList(), &services);
+        QVERIFY(!page.actionVerifyItemDependencies->isVisible());
+        disabled->set(false);
+        QVERIFY(page.actionVerifyItemDependencies->isVisible());
+        QVERIFY(page.actionUpdateItem->menu()->actions().contains(page.actionVerifyItemDependencies));
+        QVERIFY(page.actionUpdateItem->menu()->actions().contains(page.actionResetItemMetadata));
     }
 
     void listViewStretchesTheTitledColumn()
