@@ -57,8 +57,17 @@ void InstanceCreationTask::executeTask()
     }
     if (stopIfAborted())
         return;
+    startCreation();
+}
 
-    m_createdInstance = createInstance();
+void InstanceCreationTask::startCreation()
+{
+    finishCreation(createInstance());
+}
+
+void InstanceCreationTask::finishCreation(std::unique_ptr<BaseInstance> instance)
+{
+    m_createdInstance = std::move(instance);
     if (!m_createdInstance) {
         if (stopIfAborted())
             return;

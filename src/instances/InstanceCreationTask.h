@@ -39,6 +39,12 @@ protected:
     virtual bool updateInstance() { return false; }
     // Builds the instance in the staging folder; null with setError() on failure.
     virtual std::unique_ptr<BaseInstance> createInstance() { return nullptr; }
+    // Builds the instance and hands it to finishCreation, at once from createInstance() unless a subclass
+    // waits for downloads first.
+    virtual void startCreation();
+    // Goes on with the built instance: null fails (or ends an aborted run), else old files go and the game
+    // files come.
+    void finishCreation(std::unique_ptr<BaseInstance> instance);
 
     void setError(const QString& message) { m_errorMessage = message; }
 

@@ -5,13 +5,26 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 
+#include "filesystem/ConfinedPath.h"
 #include "filesystem/FileIO.h"
+#include "filesystem/FileOperations.h"
 #include "filesystem/FileSystemException.h"
+#include "filesystem/PathUtils.h"
 #include "instances/BaseInstance.h"
 #include "instances/InstanceQuestions.h"
+#include "minecraft/MinecraftInstance.h"
 #include "modpacks/ModpackLogging.h"
+#include "modpacks/Override.h"
 #include "modpacks/PackFiles.h"
+#include "modplatform/modrinth/ModrinthHostRules.h"
+#include "net/ApiDownload.h"
+#include "net/ChecksumValidator.h"
+#include "net/NetJob.h"
+#include "resources/EnsureMetadataTask.h"
+#include "resources/Mod.h"
+#include "settings/INISettingsObject.h"
 #include "util/Json.h"
+#include "versionmodel/PackProfile.h"
 
 ModrinthCreationTask::ModrinthCreationTask(const PackServices& services,
                                            const QString& stagingPath,
@@ -31,12 +44,232 @@ ModrinthCreationTask::ModrinthCreationTask(const PackServices& services,
     m_overrideInstanceId = originalInstanceId;
 }
 
-ModrinthCreationTask::~ModrinthCreationTask() = default;
-
-std::unique_ptr<BaseInstance> ModrinthCreationTask::createInstance()
+ModrinthCreationTask::~ModrinthCreationTask()
 {
-    setError(tr("Installing Modrinth packs is not available yet."));
-    return nullptr;
+    qDeleteAll(m_mods);
+}
+
+bool ModrinthCreationTask::abort()
+{
+    if (!canAbort())
+        return false;
+    if (m_runningTask)
+        m_runningTask->abort();
+    return InstanceCreationTask::abort();
+}
+
+void ModrinthCreationTask::failCreation(const QString& reason)
+{
+    setError(reason);
+    m_runningTask.reset();
+    qDeleteAll(m_mods);
+    m_mods.clear();
+    m_instance.reset();
+    finishCreation(nullptr);
+}
+
+void ModrinthCreationTask::startCreation()
+{
+    if (!m_services.net || !m_services.metadata) {
+        failCreation(tr("The launcher's services are missing for a Modrinth pack."));
+        return;
+    }
+    if (!parseManifest(FS::PathCombine(stagingPath(), "modrinth.index.json"), m_files, true, true)) {
+        finishCreation(nullptr);
+        return;
+    }
+    m_instance = prepareInstance();
+    if (!m_instance) {
+        finishCreation(nullptr);
+        return;
+    }
+    QList<int> all;
+    for (int i = 0; i < int(m_files.size()); ++i)
+        all << i;
+    if (!startDownloads(0, all)) {
+        m_instance.reset();
+        finishCreation(nullptr);
+    }
+}
+
+std::unique_ptr<MinecraftInstance> ModrinthCreationTask::prepareInstance()
+{
+    const QString indexFolder = FS::PathCombine(stagingPath(), "mrpack");
+    FS::ensureFolderPathExists(indexFolder);
+    QFile::rename(FS::PathCombine(stagingPath(), "modrinth.index.json"),
+                  FS::PathCombine(indexFolder, "modrinth.index.json"));
+    const QString gameFolder = FS::PathCombine(stagingPath(), m_rootPath);
+
+    const QString overrides = FS::PathCombine(stagingPath(), "overrides");
+    if (QFileInfo(overrides).isDir()) {
+        Override::createOverrides("overrides", indexFolder, overrides);
+        if (!FS::move(overrides, gameFolder)) {
+            setError(tr("Could not rename the overrides folder:\n") + "overrides");
+            return nullptr;
+        }
+    }
+    const QString clientOverrides = FS::PathCombine(stagingPath(), "client-overrides");
+    if (QFileInfo(clientOverrides).isDir()) {
+        Override::createOverrides("client-overrides", indexFolder, clientOverrides);
+        if (!FS::overrideFolder(gameFolder, clientOverrides)) {
+            setError(tr("Could not rename the client overrides folder:\n") + "client overrides");
+            return nullptr;
+        }
+    }
+    if (!promptForUntrustedMods()) {
+        m_aborted = true;
+        return nullptr;
+    }
+
+    auto instance = std::make_unique<MinecraftInstance>(
+        m_globalSettings, std::make_unique<INISettingsObject>(FS::PathCombine(stagingPath(), "instance.cfg")),
+        stagingPath(), *m_services.net, *m_services.metadata);
+    instance->settings()->suspendSave();
+    PackProfile* components = instance->getPackProfile();
+    components->buildingFromScratch();
+    components->setComponentVersion("net.minecraft", m_minecraftVersion, true);
+    const std::pair<const QString*, std::pair<const char*, const char*>> loaders[] = {
+        {&m_fabricVersion, {"net.fabricmc.fabric-loader", "fabric"}},
+        {&m_quiltVersion, {"org.quiltmc.quilt-loader", "quilt"}},
+        {&m_forgeVersion, {"net.minecraftforge", "forge"}},
+        {&m_neoforgeVersion, {"net.neoforged", "neoforge"}},
+    };
+    for (const auto& [version, names] : loaders) {
+        if (version->isEmpty())
+            continue;
+        components->setComponentVersion(names.first, *version);
+        m_loader = names.second;
+    }
+    components->saveNow();
+
+    if (m_iconKey != "default")
+        instance->setIconKey(m_iconKey);
+    else if (!m_managedId.isEmpty())
+        instance->setIconKey("modrinth");
+    if (m_managedId.isEmpty())
+        instance->setManagedPack("modrinth", QString(), name(), QString(), QString());
+    else
+        instance->setManagedPack("modrinth", m_managedId, m_managedName, m_managedVersionId, version());
+    instance->setName(name());
+    instance->settings()->resumeSave();
+    return instance;
+}
+
+bool ModrinthCreationTask::promptForUntrustedMods()
+{
+    if (m_trustedSource)
+        return true;
+    const QUrl fileHost(Modrinth::filesBaseUrl(*m_services.net));
+    QStringList untrusted;
+    for (const File& file : m_files) {
+        for (const QUrl& url : file.downloads) {
+            if (url.scheme() != "https" || url.host(QUrl::FullyDecoded) != fileHost.host(QUrl::FullyDecoded)) {
+                untrusted << file.path;
+                break;
+            }
+        }
+    }
+    return untrusted.isEmpty() || askToTrustFiles(m_questions, untrusted);
+}
+
+bool ModrinthCreationTask::startDownloads(int urlIndex, const QList<int>& records)
+{
+    const QString root = FS::PathCombine(stagingPath(), m_rootPath);
+    const Net::DownloadPurpose purpose{m_overrideExisting ? "update" : "modpack", m_minecraftVersion, m_loader};
+    auto job = makeShared<NetJob>(tr("Mod Download Modrinth"), *m_services.net);
+    m_requestFile.clear();
+    for (const int index : records) {
+        const File& file = m_files.at(index);
+        const QString relative = FS::RemoveInvalidPathChars(file.path);
+        const FS::ConfinedPath destination(root, relative);
+        if (!destination.isValid()) {
+            setError(tr("One of the files has a path that leads to an arbitrary location (%1). This is a security "
+                        "risk and isn't allowed.")
+                         .arg(relative));
+            return false;
+        }
+        if (urlIndex == 0 && relative.startsWith("mods/")) {
+            auto* mod = new Mod(QFileInfo(destination.path()));
+            ModDetails details;
+            details.mod_id = destination.path();
+            mod->setDetails(details);
+            delete m_mods.value(QString::fromLatin1(file.hash.toHex()));
+            m_mods.insert(QString::fromLatin1(file.hash.toHex()), mod);
+        }
+        if (file.downloads.size() <= urlIndex) {
+            setError(tr("The file '%1' is missing a download link. This is invalid in the pack format.").arg(relative));
+            return false;
+        }
+        qDebug() << "Will try to download" << file.downloads.at(urlIndex) << "to" << destination.path();
+        auto download = Net::ApiDownload::makeFile(file.downloads.at(urlIndex), destination.path(),
+                                                   Net::NetRequest::Option::NoOptions, purpose);
+        download->addValidator(new Net::ChecksumValidator(file.hashAlgorithm, QString::fromLatin1(file.hash.toHex())));
+        m_requestFile.insert(download.get(), index);
+        job->addNetAction(download);
+    }
+    connect(job.get(), &Task::succeeded, this, [this, urlIndex] { downloadsFinished(urlIndex); });
+    connect(job.get(), &Task::failed, this, [this, job = job.get(), urlIndex](const QString& reason) {
+        // A file whose first address failed is tried once more from its second; no further.
+        QList<int> retry;
+        bool everyFailureHasAnotherAddress = urlIndex == 0;
+        for (const Net::NetRequest* request : job->getFailedActions()) {
+            const int index = m_requestFile.value(request, -1);
+            if (index < 0 || m_files.at(index).downloads.size() < 2)
+                everyFailureHasAnotherAddress = false;
+            else
+                retry << index;
+        }
+        if (!everyFailureHasAnotherAddress || retry.isEmpty()) {
+            failCreation(reason);
+            return;
+        }
+        if (!startDownloads(1, retry))
+            failCreation(m_errorMessage);
+    });
+    connect(job.get(), &Task::aborted, this, [this] {
+        m_aborted = true;
+        failCreation(QString());
+    });
+    connect(job.get(), &Task::progress, this, [this](qint64 current, qint64 total) {
+        setDetails(tr("%1 out of %2 complete").arg(current).arg(total));
+        setProgress(current, total);
+    });
+    connect(job.get(), &Task::stepProgress, this, &ModrinthCreationTask::propagateStepProgress);
+    setStatus(tr("Downloading mods..."));
+    m_runningTask = job;
+    job->start();
+    return true;
+}
+
+void ModrinthCreationTask::downloadsFinished(int)
+{
+    m_runningTask.reset();
+    ensureMetadata();
+}
+
+void ModrinthCreationTask::ensureMetadata()
+{
+    if (m_mods.isEmpty()) {
+        finishCreation(std::move(m_instance));
+        return;
+    }
+    auto metadata =
+        makeShared<EnsureMetadataTask>(*m_services.net, m_mods, QDir(FS::PathCombine(m_instance->modsRoot(), ".index")),
+                                       ModPlatform::ResourceProvider::MODRINTH);
+    // Its failure leaves mods without metadata; the pack is installed all the same.
+    connect(metadata.get(), &Task::finished, this, [this] {
+        m_runningTask.reset();
+        qDeleteAll(m_mods);
+        m_mods.clear();
+        finishCreation(std::move(m_instance));
+    });
+    connect(metadata.get(), &Task::progress, this, [this](qint64 current, qint64 total) {
+        setDetails(tr("%1 out of %2 complete").arg(current).arg(total));
+        setProgress(current, total);
+    });
+    connect(metadata.get(), &Task::stepProgress, this, &ModrinthCreationTask::propagateStepProgress);
+    m_runningTask = metadata;
+    metadata->start();
 }
 
 bool ModrinthCreationTask::parseManifest(const QString& indexPath,

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QCryptographicHash>
+#include <QHash>
 #include <QQueue>
 #include <QString>
 #include <QUrl>
@@ -12,6 +13,11 @@
 #include "modpacks/PackServices.h"
 
 class BaseInstance;
+class MinecraftInstance;
+class Resource;
+namespace Net {
+class NetRequest;
+}  // namespace Net
 
 // Creates an instance from an extracted Modrinth pack, or updates the instance an earlier version of the pack
 // made.
@@ -56,11 +62,25 @@ public:
     // else they are installed disabled. False when the index cannot be used (the error message says why) or
     // the player cancelled (the task is then being aborted).
     bool parseManifest(const QString& indexPath, std::vector<File>& files, bool readPackData, bool askOptional);
+    // True when the pack may be installed: it is trusted, or every file comes from Modrinth's file host over
+    // https, or the player trusts the files that do not.
+    bool promptForUntrustedMods();
+
+public Q_SLOTS:
+    bool abort() override;
 
 protected:
-    std::unique_ptr<BaseInstance> createInstance() override;
+    void startCreation() override;
 
 private:
+    // The instance with its settings and components, or null with the error message set.
+    std::unique_ptr<MinecraftInstance> prepareInstance();
+    // Downloads the files through `urlIndex` of each record that has one; false when a path is refused.
+    bool startDownloads(int urlIndex, const QList<int>& records);
+    void downloadsFinished(int urlIndex);
+    void ensureMetadata();
+    void failCreation(const QString& reason);
+
     PackServices m_services;
     bool m_trustedSource;
     QString m_managedId;
@@ -71,4 +91,14 @@ private:
     QString m_quiltVersion;
     QString m_forgeVersion;
     QString m_neoforgeVersion;
+    std::vector<File> m_files;
+    QString m_loader;
+    QString m_rootPath = "minecraft";
+    // The instance being built, until the downloads and the metadata are done.
+    std::unique_ptr<MinecraftInstance> m_instance;
+    Task::Ptr m_runningTask;
+    // The record each request of the running download job fetches.
+    QHash<const Net::NetRequest*, int> m_requestFile;
+    // The mod records the metadata step writes for, by SHA-512 digest; owned.
+    QHash<QString, Resource*> m_mods;
 };

@@ -109,8 +109,10 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("result");
+        // The Modrinth installer got the pack: it reads the (empty) index.
         const QString modrinthStub =
-            "Error while creating new instance:\nInstalling Modrinth packs is not available yet.";
+            "Error while creating new instance:\nCould not understand pack index:\n"
+            "modrinth.index.jsons parent does not contain modrinth.index.json";
         const QString flameStub =
             "Error while creating new instance:\nInstalling CurseForge packs is not available yet.";
         const QString unknown = "Archive does not contain a recognized modpack type.";

@@ -1,0 +1,196 @@
+#include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "ArchiveFixture.h"
+#include "GameCreationFixture.h"
+#include "TestFiles.h"
+#include "TestRegistry.h"
+#include "instances/InstanceQuestions.h"
+#include "instances/InstanceStaging.h"
+#include "modpacks/import/InstanceImportTask.h"
+#include "modplatform/modrinth/ModrinthHostRules.h"
+#include "settings/INIFile.h"
+
+using Response = LoopbackHttpServer::Response;
+
+namespace {
+class RefusingQuestions final : public InstanceQuestions
+{
+public:
+    QList<QStringList> asked;
+    UpdateChoice askIfShouldUpdate(const QString&) override { return UpdateChoice::CreateNew; }
+    DeleteSavesChoice askIfShouldDeleteSaves() override { return DeleteSavesChoice::Keep; }
+    bool askForChangingInstanceName(const QString&, const QString&) override { return false; }
+    bool askToTrustFiles(const QStringList& files) override
+    {
+        asked << files;
+        return false;
+    }
+    std::optional<QStringList> askForOptionalFiles(const QStringList&) override { return QStringList(); }
+};
+
+QString sha512(const QByteArray& bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha512).toHex());
+}
+}  // namespace
+
+// A Modrinth pack archive installed into a new instance: overrides, checked downloads with a second address,
+// the kept index and override lists, settings and components.
+class ModrinthCreationTaskTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<GameCreationFixture> m_launcher;
+    QTemporaryDir m_files;
+
+    LoopbackHttpServer* server() { return m_launcher->meta()->http(); }
+    QString url(const QString& path) { return server()->url(path).toString(); }
+
+    // An .mrpack with the given files and overrides; returns its path.
+    QString mrpack(const QJsonArray& files, const QList<ArchiveFixture::Entry>& extra = {})
+    {
+        const QJsonObject index{{"formatVersion", 1}, {"game", "minecraft"},
+                                {"name", "Pack"},     {"versionId", "v1"},
+                                {"files", files},     {"dependencies", QJsonObject{{"minecraft", "1.20.1"}}}};
+        QList<ArchiveFixture::Entry> entries{
+            ArchiveFixture::file("modrinth.index.json", QJsonDocument(index).toJson())};
+        entries << extra;
+        const QString path = m_files.filePath("pack.mrpack");
+        QFile::remove(path);
+        if (!ArchiveFixture::write(path, entries))
+            return {};
+        return path;
+    }
+    static QJsonObject packFile(const QString& path, const QByteArray& bytes, const QStringList& urls)
+    {
+        return {{"path", path},
+                {"hashes", QJsonObject{{"sha512", sha512(bytes)}}},
+                {"downloads", QJsonArray::fromStringList(urls)}};
+    }
+    // Imports the archive as the dialog would; "ok" or the failure.
+    // With `questions`, the pack comes from outside the platforms.
+    QString install(const QString& archive, InstanceQuestions* questions = nullptr)
+    {
+        auto* task = new InstanceImportTask(
+            {m_launcher->services().net(), m_launcher->services().metadata(), nullptr, questions},
+            QUrl::fromLocalFile(archive), !questions, {{"pack_id", "AbC123"}});
+        task->setName(InstanceName("Pack", "v1"));
+        task->setIconKey("default");
+        std::unique_ptr<InstanceStaging> staging(m_launcher->instances()->wrapInstanceTask(task));
+        QSignalSpy aborted(staging.get(), &Task::aborted);
+        if (!runToEnd(staging.get(), 30000))
+            return "timed out";
+        if (!aborted.isEmpty())
+            return "aborted";
+        return staging->wasSuccessful() ? QString("ok") : staging->failReason();
+    }
+    QString instanceFolder() const
+    {
+        const QStringList folders = QDir(m_launcher->instancesPath()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        return folders.size() == 1 ? m_launcher->instancesPath() + '/' + folders.first() : QString();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_launcher = std::make_unique<GameCreationFixture>();
+        QVERIFY(m_launcher->isValid());
+        Modrinth::Hosts hosts = Modrinth::Hosts::builtIn();
+        hosts.api = url("/modrinth-api");
+        hosts.files = url("/");
+        Modrinth::registerHosts(*m_launcher->services().net(), nullptr, hosts);
+    }
+    void cleanup() { m_launcher.reset(); }
+
+    void aPackBecomesAnInstance()
+    {
+        const QByteArray jar = "mod jar bytes";
+        server()->route("GET", "/data/AbC123/versions/v1/a.jar", Response::ok(jar));
+        const QString archive = mrpack({packFile("mods/a.jar", jar, {url("/data/AbC123/versions/v1/a.jar")})},
+                                       {ArchiveFixture::file("overrides/config/a.cfg", "common"),
+                                        ArchiveFixture::file("overrides/config/b.cfg", "b"),
+                                        ArchiveFixture::file("client-overrides/config/a.cfg", "client")});
+        QCOMPARE(install(archive), QString("ok"));
+        const QString folder = instanceFolder();
+        QVERIFY(!folder.isEmpty());
+        QVERIFY(QFileInfo::exists(folder + "/mrpack/modrinth.index.json"));
+        QStringList listed = QString::fromUtf8(readFile(folder + "/mrpack/overrides.txt")).split('\n');
+        QCOMPARE(listed.takeLast(), QString());
+        listed.sort();
+        QCOMPARE(listed, (QStringList{"config/a.cfg", "config/b.cfg"}));
+        QCOMPARE(readFile(folder + "/mrpack/client-overrides.txt"), QByteArray("config/a.cfg\n"));
+        QCOMPARE(readFile(folder + "/minecraft/config/a.cfg"), QByteArray("client"));
+        QCOMPARE(readFile(folder + "/minecraft/mods/a.jar"), jar);
+        INIFile config;
+        QVERIFY(config.loadFile(folder + "/instance.cfg"));
+        QCOMPARE(config.get("ManagedPackType", QVariant()).toString(), QString("modrinth"));
+        QCOMPARE(config.get("ManagedPackID", QVariant()).toString(), QString("AbC123"));
+        QCOMPARE(config.get("iconKey", QVariant()).toString(), QString("modrinth"));
+        QCOMPARE(packComponents(folder), QStringList{"net.minecraft 1.20.1 important"});
+        for (const LoopbackHttpServer::Request& request : server()->requests()) {
+            if (request.path == "/data/AbC123/versions/v1/a.jar")
+                QCOMPARE(request.header("modrinth-download-meta"),
+                         QByteArray("{\"game_version\":\"1.20.1\",\"reason\":\"modpack\"}"));
+        }
+    }
+
+    void aFailedFirstAddressIsTriedOnceFromTheSecond_data()
+    {
+        QTest::addColumn<bool>("secondRight");
+        QTest::newRow("right bytes") << true;
+        QTest::newRow("wrong bytes") << false;
+    }
+    void aFailedFirstAddressIsTriedOnceFromTheSecond()
+    {
+        QFETCH(bool, secondRight);
+        const QByteArray jar = "the jar";
+        server()->route("GET", "/u1/a.jar", Response::withStatus(404));
+        server()->route("GET", "/u2/a.jar", Response::ok(secondRight ? jar : QByteArray("other")));
+        server()->route("GET", "/u3/a.jar", Response::ok(jar));
+        const QString result =
+            install(mrpack({packFile("mods/a.jar", jar, {url("/u1/a.jar"), url("/u2/a.jar"), url("/u3/a.jar")})}));
+        QCOMPARE(server()->requestCount("/u1/a.jar"), 1);
+        QVERIFY(server()->requestCount("/u2/a.jar") >= 1);
+        QCOMPARE(server()->requestCount("/u3/a.jar"), 0);
+        if (secondRight) {
+            QCOMPARE(result, QString("ok"));
+            QCOMPARE(readFile(instanceFolder() + "/minecraft/mods/a.jar"), jar);
+            return;
+        }
+        QVERIFY(result != "ok");
+        QCOMPARE(m_launcher->instances()->count(), 0);
+        QCOMPARE(instanceFolder(), QString());
+    }
+
+    void filesFromOutsideTheFileHostNeedThePlayersTrust()
+    {
+        server()->route("GET", "/a.jar", Response::ok("a"));
+        RefusingQuestions questions;
+        const QString result = install(
+            mrpack({packFile("mods/a.jar", "a", {url("/a.jar"), "https://elsewhere.example/a.jar"})}), &questions);
+        QCOMPARE(result, QString("aborted"));
+        // Listed once, though both of its addresses are outside.
+        QCOMPARE(questions.asked, QList<QStringList>{QStringList{"mods/a.jar"}});
+        QCOMPARE(server()->requestCount("/a.jar"), 0);
+        QCOMPARE(m_launcher->instances()->count(), 0);
+    }
+
+    void aPathLeavingTheGameFolderIsRefusedBeforeAnyRequest()
+    {
+        server()->route("GET", "/evil.jar", Response::ok("x"));
+        const QString result = install(mrpack({packFile("..\\..\\evil.jar", "x", {url("/evil.jar")})}));
+        QCOMPARE(result, QString("Error while creating new instance:\nOne of the files has a path that leads to an "
+                                 "arbitrary location (../../evil.jar). This is a security risk and isn't allowed."));
+        QCOMPARE(server()->requestCount("/evil.jar"), 0);
+        QCOMPARE(m_launcher->instances()->count(), 0);
+    }
+};
+
+QUILL_TEST(ModrinthCreationTaskTest)
+#include "ModrinthCreationTaskTest.moc"
