@@ -35,6 +35,7 @@ ICON_NAMES = [
     "discord", "matrix", "reddit-alien",
     "neoforged", "forge", "fabricmc", "quiltmc", "liteloader",
     "mojang", "adoptium", "azul", "openj9_hex_custom",
+    "technic",
 ]
 
 # Status marks keep their meaning in every theme: green for good, amber for a warning, red for bad.
@@ -138,6 +139,9 @@ def glyph(name, fg, accent):
     if name == "checkupdate":
         return (f'<path d="M37 20a14 14 0 1 0 0 8" {s}/><path d="M38 11v9h-9" {s}/>'
                 f'<path d="M24 16v12" {s}/><path d="M18 24l6 6 6-6" {s}/><circle cx="24" cy="34" r="1" {a}/>')
+    if name == "technic":
+        return (f'<path d="M12 14h24M24 14v22" {s}/><circle cx="24" cy="36" r="3" {a}/>'
+                f'<path d="M14 24h6M28 24h6" {s}/>')
     if name == "launcher":
         return (f'<rect x="8" y="8" width="32" height="32" rx="6" {s}/><path d="M20 16l12 8-12 8z" {a}/>')
     if name == "externaltools":

@@ -51,6 +51,7 @@ bool writePack(const QString& game, QStringList* files)
         const QString key = i == 0 ? QString("mods/quillmere.pw.toml") : QString("mods/mod-%1.pw.toml").arg(i);
         cached[key] = QJsonObject{
             {"cachedLocation", location},
+            {"optionValue", true},
             {"linkedFileHash",
              QJsonObject{{"type", "sha256"},
                          {"value", QString(QCryptographicHash::hash(block, QCryptographicHash::Sha256).toHex())}}}};
@@ -74,7 +75,10 @@ private Q_SLOTS:
         QTemporaryDir dir;
         QStringList files;
         QVERIFY(writePack(dir.path(), &files));
-        QProcess::execute("cat", files);  // warm the page cache
+        QProcess warm;  // warms the page cache
+        warm.setStandardOutputFile(QProcess::nullDevice());
+        warm.start("cat", files);
+        QVERIFY(warm.waitForFinished(300000));
 
         QList<qint64> ours, theirs;
         for (int round = 0; round < 3; ++round) {

@@ -8,6 +8,7 @@
 #include "app/SecretStoreTokenVault.h"
 #include "app/gui/Application.h"
 #include "base/BuildConfig.h"
+#include "modpacks/import/InstanceImportTask.h"
 #include "net/HttpMetaCache.h"
 #include "platform/DesktopServices.h"
 #include "settings/SettingsObject.h"
@@ -88,7 +89,7 @@ QString ApplicationMainWindowHost::dataFolderForShortcuts() const
 QList<NewInstancePageMaker> ApplicationMainWindowHost::newInstancePages() const
 {
     return NewInstancePages::standard(m_application->capabilities(), *m_services.net, *m_services.metadata,
-                                      m_services.icons, m_services.instanceQuestions);
+                                      m_services.icons, m_services.instanceQuestions, m_services.settings);
 }
 
 QIcon ApplicationMainWindowHost::logo() const
@@ -175,6 +176,13 @@ QString ApplicationMainWindowHost::dataFolder() const
 std::shared_ptr<TokenVault> ApplicationMainWindowHost::tokenVault() const
 {
     return std::make_shared<SecretStoreTokenVault>();
+}
+
+std::function<InstanceTask*(const QUrl&)> ApplicationMainWindowHost::communityImport() const
+{
+    // The community's own archive, picked by the launcher itself: trusted.
+    const PackServices services{m_services.net, m_services.metadata, m_services.icons, m_services.instanceQuestions};
+    return [services](const QUrl& archive) -> InstanceTask* { return new InstanceImportTask(services, archive, true); };
 }
 
 void ApplicationMainWindowHost::openUrl(const QUrl& url)

@@ -31,6 +31,7 @@ public:
     QNetworkAccessManager* network() const override;
     QString dataFolder() const override;
     std::shared_ptr<TokenVault> tokenVault() const override;
+    std::function<InstanceTask*(const QUrl&)> communityImport() const override;
 
     bool launch(BaseInstance* instance, LaunchMode mode) override;
     InstanceLaunchMenu::ProfilerMap profilers() const override;

@@ -1,5 +1,7 @@
 #include "InstancePageProvider.h"
 
+#include <optional>
+
 #include "filesystem/PathUtils.h"
 #include "instances/BaseInstance.h"
 #include "minecraft/MinecraftInstance.h"
@@ -13,6 +15,7 @@
 #include "ui/pages/instance/ScreenshotsPage.h"
 #include "ui/pages/instance/ServersPage.h"
 #include "ui/pages/instance/WorldListPage.h"
+#include "ui/resourcedownload/ResourceDownloadServices.h"
 #include "ui/resourcepages/GlobalDataPackPage.h"
 #include "ui/resourcepages/ModFolderPage.h"
 #include "ui/resourcepages/ResourcePackPage.h"
@@ -41,15 +44,21 @@ QList<BasePage*> InstancePageProvider::getPages()
     pages.append(new LogPage(m_instance, m_logColors, m_net));
     if (game) {
         pages.append(new VersionPage(game, m_services));
-        auto* mods = new ModFolderPage(game, game->loaderModList());
+        // Without a network the pages offer no downloads.
+        std::optional<ResourceDownloadServices> downloads;
+        if (m_net)
+            downloads = ResourceDownloadServices{m_services.globalSettings, m_net, m_services.metadata,
+                                                 m_services.capabilities};
+        const ResourceDownloadServices* services = downloads ? &*downloads : nullptr;
+        auto* mods = new ModFolderPage(game, game->loaderModList(), services);
         mods->fileDialogFilter = tr("%1 (*.zip *.jar *.litemod *.nilmod)");
         pages.append(mods);
-        pages.append(new CoreModFolderPage(game, game->coreModList()));
-        pages.append(new NilModFolderPage(game, game->nilModList()));
-        pages.append(new ResourcePackPage(game, game->resourcePackList()));
-        pages.append(new GlobalDataPackPage(game));
-        pages.append(new TexturePackPage(game, game->texturePackList()));
-        pages.append(new ShaderPackPage(game, game->shaderPackList()));
+        pages.append(new CoreModFolderPage(game, game->coreModList(), services));
+        pages.append(new NilModFolderPage(game, game->nilModList(), services));
+        pages.append(new ResourcePackPage(game, game->resourcePackList(), services));
+        pages.append(new GlobalDataPackPage(game, services));
+        pages.append(new TexturePackPage(game, game->texturePackList(), services));
+        pages.append(new ShaderPackPage(game, game->shaderPackList(), services));
     }
     pages.append(new NotesPage(m_instance));
     if (game)

@@ -185,15 +185,11 @@ void MainWindow::buildCommunity()
     session->setFrench(settings->get("Language").toString().startsWith("fr"));
     connect(session, &QuillmereSession::browserRequested, this, [this](const QUrl& url) { m_host->openUrl(url); });
     QTimer::singleShot(0, session, [session, folder = m_host->dataFolder()] { session->restore(folder); });
-    // The pack is not updated while a game of any instance runs.
-    auto updatesAllowed = [instances] {
-        for (int row = 0; row < instances->count(); ++row) {
-            if (instances->at(row)->isRunning())
-                return false;
-        }
-        return true;
-    };
-    m_pack = new QuillmerePack({settings, network, instances, origin, updatesAllowed, m_host->communityImport()}, this);
+    // The pack is not updated while a game runs.
+    MainWindowHost* host = m_host;
+    m_pack = new QuillmerePack(
+        {settings, network, instances, origin, [host] { return host->updatesAreAllowed(); }, host->communityImport()},
+        this);
 }
 
 void MainWindow::connectActions()

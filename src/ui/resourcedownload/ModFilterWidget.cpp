@@ -311,7 +311,6 @@ void ModFilterWidget::onShowMoreClicked()
 
 void ModFilterWidget::setCategories(const QList<ModPlatform::Category>& categories)
 {
-    m_categories = categories;
     delete ui->categoryGroup->layout();
     for (auto* box : ui->categoryGroup->findChildren<QCheckBox*>(Qt::FindDirectChildrenOnly))
         delete box;

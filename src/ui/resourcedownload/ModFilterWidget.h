@@ -90,5 +90,4 @@ private:
     Task::Ptr m_versionLoad;
     QString m_instanceVersion;
     bool m_versionRowsChanging = false;
-    QList<ModPlatform::Category> m_categories;
 };

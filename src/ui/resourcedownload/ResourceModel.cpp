@@ -1,6 +1,7 @@
 #include "ResourceModel.h"
 
 #include <QCryptographicHash>
+#include <QImageReader>
 #include <QMessageBox>
 #include <QPixmapCache>
 #include <QPointer>
@@ -14,7 +15,7 @@
 namespace ResourceDownload {
 
 namespace {
-constexpr int s_pageSize = 25;
+constexpr int s_searchPageSize = 25;
 
 // At most 100 characters: cut at the last line break, else at the last space, of the first 97.
 QString shortenedTooltip(const QString& description)
@@ -264,8 +265,8 @@ void ResourceModel::searchRequestSucceeded(QList<ModPlatform::IndexedPack::Ptr>&
             kept.append(pack);
     }
 
-    if (list.size() >= s_pageSize) {
-        m_pageOffset += s_pageSize;
+    if (list.size() >= s_searchPageSize) {
+        m_pageOffset += s_searchPageSize;
         m_searchPhase = SearchPhase::MoreAvailable;
     } else {
         m_searchPhase = SearchPhase::Complete;
@@ -410,9 +411,14 @@ std::optional<QIcon> ResourceModel::getIcon(const QModelIndex& index, const QUrl
     const QString path = entry->getFullPath();
     const QPersistentModelIndex asked(index);
     connect(download.get(), &Task::succeeded, this, [this, url, path, asked] {
-        const QIcon icon(path);
-        const QSize size = icon.actualSize(QSize(64, 64));
-        QPixmapCache::insert(url.toString(), icon.pixmap(size));
+        // Decoded once, at most 64 by 64 pixels, as the icon of the file would give it.
+        QImageReader reader(path);
+        QSize size = reader.size();
+        if (size.isValid() && (size.width() > 64 || size.height() > 64)) {
+            size.scale(64, 64, Qt::KeepAspectRatio);
+            reader.setScaledSize(size);
+        }
+        QPixmapCache::insert(url.toString(), QPixmap::fromImage(reader.read()));
         m_iconsInFlight.remove(url);
         if (asked.isValid())
             emit dataChanged(asked, asked, {Qt::DecorationRole});

@@ -1,7 +1,6 @@
 #include "ResourcePage.h"
 
 #include <QAbstractItemView>
-#include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -9,6 +8,7 @@
 #include <QRegularExpression>
 
 #include "ResourceDownloadDialog.h"
+#include "platform/DesktopServices.h"
 #include "settings/SettingsObject.h"
 #include "ui/pages/modplatform/ProjectItemDelegate.h"
 #include "ui/widgets/ProjectDescriptionPage.h"
@@ -20,7 +20,7 @@ namespace ResourceDownload {
 
 namespace {
 // An anchor with the address quoted and both texts escaped, so no text of a project can add markup.
-QString pageLink(const QString& url, const QString& text)
+QString descriptionLink(const QString& url, const QString& text)
 {
     return QString("<a href=\"%1\">%2</a>").arg(url.toHtmlEscaped(), text.toHtmlEscaped());
 }
@@ -382,11 +382,12 @@ void ResourcePage::onResourceToggle(const QModelIndex& index)
 
 QString ResourcePage::descriptionHtml(const ModPlatform::IndexedPack& pack) const
 {
-    QString text = pack.websiteUrl.isEmpty() ? pack.name.toHtmlEscaped() : pageLink(pack.websiteUrl, pack.name);
+    QString text = pack.websiteUrl.isEmpty() ? pack.name.toHtmlEscaped() : descriptionLink(pack.websiteUrl, pack.name);
     if (!pack.authors.isEmpty()) {
         QStringList authors;
         for (const auto& author : pack.authors)
-            authors.append(author.url.isEmpty() ? author.name.toHtmlEscaped() : pageLink(author.url, author.name));
+            authors.append(author.url.isEmpty() ? author.name.toHtmlEscaped()
+                                                : descriptionLink(author.url, author.name));
         text += "<br>" + tr(" by ") + authors.join(", ");
     }
     if (pack.extraDataLoaded) {
@@ -400,7 +401,7 @@ QString ResourcePage::descriptionHtml(const ModPlatform::IndexedPack& pack) cons
         if (!extra.donations.isEmpty()) {
             QStringList donations;
             for (const auto& donation : extra.donations)
-                donations.append(pageLink(donation.url, donation.platform));
+                donations.append(descriptionLink(donation.url, donation.platform));
             text += "<br><br>" + tr("Donate information: ") + donations.join(", ");
         }
         if (!extra.issuesUrl.isEmpty() || !extra.sourceUrl.isEmpty() || !extra.wikiUrl.isEmpty() ||
@@ -408,7 +409,7 @@ QString ResourcePage::descriptionHtml(const ModPlatform::IndexedPack& pack) cons
             text += "<br><br>" + tr("External links:") + "<br>";
             const auto line = [&text](const QString& label, const QString& url) {
                 if (!url.isEmpty())
-                    text += "- " + label.arg(pageLink(url, url)) + "<br>";
+                    text += "- " + label.arg(descriptionLink(url, url)) + "<br>";
             };
             line(tr("Issues: %1"), extra.issuesUrl);
             line(tr("Wiki: %1"), extra.wikiUrl);
@@ -455,13 +456,13 @@ void ResourcePage::openUrl(const QUrl& url)
         }
     }
     if (pageId.isEmpty() || m_externalLinksOnly) {
-        QDesktopServices::openUrl(url);
+        DesktopServices::openUrl(url);
         return;
     }
     const QString slug = match.captured(1);
     const auto current = getCurrentPack();
     if (!current || current->slug == slug) {
-        QDesktopServices::openUrl(url);
+        DesktopServices::openUrl(url);
         return;
     }
 
@@ -482,7 +483,7 @@ void ResourcePage::openUrl(const QUrl& url)
                 return;
             }
         }
-        QDesktopServices::openUrl(url);
+        DesktopServices::openUrl(url);
     });
 }
 

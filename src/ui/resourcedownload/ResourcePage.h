@@ -51,7 +51,6 @@ public:
     bool setCurrentPack(ModPlatform::IndexedPack::Ptr pack);
 
     ResourceModel* model() const { return m_searchModel; }
-    ResourceDownloadDialog* dialog() const { return m_dialog; }
 
 public slots:
     virtual void updateUi(const QModelIndex& index);

@@ -32,7 +32,7 @@ ReviewMessageBox::ReviewMessageBox(QWidget* parent, const QString& title, const 
     header->setStretchLastSection(false);
     header->setSectionResizeMode(1, QHeaderView::ResizeToContents);
 
-    connect(ui->toggleDepsButton, &QPushButton::clicked, this, &ReviewMessageBox::on_toggleDepsButton_clicked);
+    connect(ui->toggleDepsButton, &QPushButton::clicked, this, &ReviewMessageBox::toggleAllDependencies);
     connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &ReviewMessageBox::accept);
     connect(ui->buttonBox, &QDialogButtonBox::rejected, this, &ReviewMessageBox::reject);
 
@@ -108,7 +108,7 @@ void ReviewMessageBox::retranslateUi(const QString& resources)
     ui->onlyCheckedLabel->setText(tr("Only %1 with a check will be downloaded!").arg(resources));
 }
 
-void ReviewMessageBox::on_toggleDepsButton_clicked()
+void ReviewMessageBox::toggleAllDependencies()
 {
     m_dependenciesChecked = !m_dependenciesChecked;
     for (auto* item : m_dependencyItems)

@@ -44,7 +44,7 @@ public:
     void retranslateUi(const QString& resources);
 
 private slots:
-    void on_toggleDepsButton_clicked();
+    void toggleAllDependencies();
 
 private:
     void copyCurrentItem() const;

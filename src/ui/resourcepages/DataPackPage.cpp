@@ -2,12 +2,25 @@
 
 #include "instances/BaseInstance.h"
 #include "resources/DataPackFolderModel.h"
+#include "ui/resourcedownload/ResourceDownloadDialogs.h"
 #include "ui/resourcepages/InfoFrame.h"
 
-DataPackPage::DataPackPage(BaseInstance* instance, DataPackFolderModel* model, QWidget* parent)
+DataPackPage::DataPackPage(BaseInstance* instance,
+                           DataPackFolderModel* model,
+                           const ResourceDownloadServices* services,
+                           QWidget* parent)
     : ExternalResourcesPage(instance, model, parent), m_typedModel(model)
 {
     placeResetMetadataAction();
+    if (services) {
+        setupDownloads(tr("Download Packs"), tr("Download data packs from online mod platforms"),
+                       tr("Change a data pack's version."),
+                       tr("Data pack updates are unavailable when metadata is disabled!"), tr("Download Data Packs"),
+                       [this, services = *services](bool suppressInitialSearch) {
+                           return new ResourceDownload::DataPackDownloadDialog(this, m_typedModel, m_instance, services,
+                                                                               suppressInitialSearch);
+                       });
+    }
     connect(actionResetItemMetadata, &QAction::triggered, this, &DataPackPage::deleteDataPackMetadata);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/resourcedownload/ResourceDownloadServices.h"
 #include "ui/resourcepages/ExternalResourcesPage.h"
 
 class DataPackFolderModel;
@@ -11,7 +12,11 @@ class DataPackPage final : public ExternalResourcesPage
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DataPackPage)
 public:
-    DataPackPage(BaseInstance* instance, DataPackFolderModel* model, QWidget* parent = nullptr);
+    // Without services the page offers no downloads.
+    DataPackPage(BaseInstance* instance,
+                 DataPackFolderModel* model,
+                 const ResourceDownloadServices* services = nullptr,
+                 QWidget* parent = nullptr);
 
     QString id() const override { return "datapacks"; }
     QString displayName() const override;
@@ -23,6 +28,8 @@ public Q_SLOTS:
     void updateFrame(const QModelIndex& current, const QModelIndex& previous) override;
 
 public Q_SLOTS:
+    void downloadDataPacks() { downloadItems(); }
+    void changeDataPackVersion() { changeItemVersion(); }
     void deleteDataPackMetadata();
 
 private:

@@ -12,8 +12,11 @@
 #include "platform/DesktopServices.h"
 #include "resources/ResourceFolderModel.h"
 #include "settings/SettingsObject.h"
+#include "tasks/ConcurrentTask.h"
 #include "ui/GuiUtil.h"
 #include "ui/dialogs/CustomMessageBox.h"
+#include "ui/dialogs/ProgressDialog.h"
+#include "ui/resourcedownload/ResourceDownloadDialog.h"
 #include "ui/resourcepages/InfoFrame.h"
 #include "ui/resourcepages/ModListView.h"
 #include "ui/resourcepages/ResourceFolderColumns.h"
@@ -422,4 +425,101 @@ void ExternalResourcesPage::resetSelectedMetadata(const QString& question)
             return;
     }
     m_model->deleteMetadata(indexes);
+}
+
+void ExternalResourcesPage::setupDownloads(const QString& text,
+                                           const QString& toolTip,
+                                           const QString& changeVersionToolTip,
+                                           const QString& metadataDisabledText,
+                                           const QString& runName,
+                                           DownloadDialogMaker makeDialog)
+{
+    m_makeDownloadDialog = std::move(makeDialog);
+    m_metadataDisabledText = metadataDisabledText;
+    m_downloadRunName = runName;
+    actionDownloadItem->setText(text);
+    actionDownloadItem->setToolTip(toolTip);
+    actionDownloadItem->setEnabled(true);
+    m_toolBar->insertActionBefore(actionResetItemMetadata, actionDownloadItem);
+    connect(actionDownloadItem, &QAction::triggered, this, &ExternalResourcesPage::downloadItems);
+    if (!changeVersionToolTip.isEmpty())
+        actionChangeVersion->setToolTip(changeVersionToolTip);
+    m_toolBar->insertActionAfter(actionResetItemMetadata, actionChangeVersion);
+    connect(actionChangeVersion, &QAction::triggered, this, &ExternalResourcesPage::changeItemVersion);
+}
+
+bool ExternalResourcesPage::platformActionAllowed()
+{
+    return m_instance && m_instance->typeName() == "Minecraft";
+}
+
+void ExternalResourcesPage::downloadItems()
+{
+    if (!m_makeDownloadDialog || !platformActionAllowed())
+        return;
+    m_downloadDialog = m_makeDownloadDialog(false);
+    connect(this, &QObject::destroyed, m_downloadDialog, &QDialog::close);
+    connect(m_downloadDialog, &QDialog::finished, this, &ExternalResourcesPage::downloadDialogFinished);
+    m_downloadDialog->open();
+}
+
+void ExternalResourcesPage::changeItemVersion()
+{
+    if (!m_makeDownloadDialog || !platformActionAllowed())
+        return;
+    SettingsObject* global = m_instance->globalSettings();
+    if (global && global->get("ModMetadataDisabled").toBool()) {
+        QMessageBox::critical(this, tr("Error"), m_metadataDisabledText, QMessageBox::Ok, QMessageBox::NoButton);
+        return;
+    }
+    const QModelIndexList rows = m_treeView->selectionModel()->selectedRows();
+    if (rows.size() != 1)
+        return;
+    const QModelIndex source = m_proxyModel->mapToSource(rows.first());
+    if (!m_model->validateIndex(source))
+        return;
+    const auto metadata = m_model->at(source.row()).metadata();
+    if (!metadata)
+        return;
+    m_downloadDialog = m_makeDownloadDialog(true);
+    connect(this, &QObject::destroyed, m_downloadDialog, &QDialog::close);
+    connect(m_downloadDialog, &QDialog::finished, this, &ExternalResourcesPage::downloadDialogFinished);
+    m_downloadDialog->setResourceMetadata(std::make_shared<Packwiz::V1::Mod>(*metadata));
+    m_downloadDialog->open();
+}
+
+void ExternalResourcesPage::downloadDialogFinished(int result)
+{
+    if (result) {
+        SettingsObject* global = m_instance ? m_instance->globalSettings() : nullptr;
+        const int limit = global ? global->get("NumberOfConcurrentDownloads").toInt() : 6;
+        auto* run = new ConcurrentTask(m_downloadRunName, limit > 0 ? limit : 6);
+        connect(run, &Task::failed, this, [this, run](const QString& reason) {
+            CustomMessageBox::selectable(this, tr("Error"), reason, QMessageBox::Critical)->show();
+            run->deleteLater();
+        });
+        connect(run, &Task::aborted, this, [this, run] {
+            CustomMessageBox::selectable(this, tr("Aborted"), tr("Download stopped by user."), QMessageBox::Information)
+                ->show();
+            run->deleteLater();
+        });
+        connect(run, &Task::succeeded, this, [this, run] {
+            const QStringList warnings = run->warnings();
+            if (!warnings.isEmpty())
+                CustomMessageBox::selectable(this, tr("Warnings"), warnings.join('\n'), QMessageBox::Warning)->show();
+            run->deleteLater();
+        });
+        if (m_downloadDialog) {
+            for (const auto& task : m_downloadDialog->getTasks())
+                run->addTask(task);
+        } else {
+            qWarning() << "ResourceDownloadDialog vanished before we could collect tasks!";
+        }
+        ProgressDialog progress(this);
+        progress.setSkipButton(true, tr("Abort"));
+        progress.execWithTask(run);
+        m_model->update();
+    }
+    if (m_downloadDialog)
+        m_downloadDialog->deleteLater();
 }

@@ -2,7 +2,9 @@
 
 #include <QItemSelection>
 #include <QMainWindow>
+#include <QPointer>
 #include <QSortFilterProxyModel>
+#include <functional>
 
 #include "settings/Setting.h"
 #include "ui/framework/BasePage.h"
@@ -16,6 +18,9 @@ class ResourceFolderColumns;
 class ResourceFolderModel;
 class ResourceQuestionBoxes;
 class WideBar;
+namespace ResourceDownload {
+class ResourceDownloadDialog;
+}  // namespace ResourceDownload
 
 // The instance page of one resource folder: the sortable, filterable list of the folder model, the info frame of
 // the current resource, and the local actions (add, remove, enable, disable, homepage, folder, configs). The
@@ -76,6 +81,10 @@ public Q_SLOTS:
     virtual void viewConfigs();
     void ShowContextMenu(const QPoint& pos);
     void ShowHeaderContextMenu(const QPoint& pos);
+    // The platform actions, once the page has its download dialog (setupDownloads).
+    void downloadItems();
+    void changeItemVersion();
+    void downloadDialogFinished(int result);
 
 protected:
     // The view's selection in the folder model's rows.
@@ -85,6 +94,21 @@ protected:
     void placeResetMetadataAction();
     // Deletes the metadata of the selected resources: one without a question, several after `question` (with %1).
     void resetSelectedMetadata(const QString& question);
+
+    // Makes the kind's download dialog with the page as parent; true: for a change of version.
+    using DownloadDialogMaker = std::function<ResourceDownload::ResourceDownloadDialog*(bool suppressInitialSearch)>;
+    // Puts Download before Reset Update Metadata and Change Version after it, with the kind's texts; the
+    // downloads chosen in the dialog run under `runName`.
+    void setupDownloads(const QString& text,
+                        const QString& toolTip,
+                        const QString& changeVersionToolTip,
+                        const QString& metadataDisabledText,
+                        const QString& runName,
+                        DownloadDialogMaker makeDialog);
+    // Whether a platform action may go on: only for game instances; the mods page also wants a loader.
+    virtual bool platformActionAllowed();
+
+    QPointer<ResourceDownload::ResourceDownloadDialog> m_downloadDialog;
 
     BaseInstance* m_instance;
     ResourceFolderModel* m_model;
@@ -102,4 +126,7 @@ private:
     WideBar* m_toolBar = nullptr;
     ResourceFolderColumns* m_columns = nullptr;
     ResourceQuestionBoxes* m_questions = nullptr;
+    DownloadDialogMaker m_makeDownloadDialog;
+    QString m_downloadRunName;
+    QString m_metadataDisabledText;
 };

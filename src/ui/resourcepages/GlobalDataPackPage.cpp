@@ -9,9 +9,13 @@
 #include "ui/framework/BasePageContainer.h"
 #include "ui/resourcepages/DataPackPage.h"
 
-GlobalDataPackPage::GlobalDataPackPage(MinecraftInstance* instance, QWidget* parent)
+GlobalDataPackPage::GlobalDataPackPage(MinecraftInstance* instance,
+                                       const ResourceDownloadServices* services,
+                                       QWidget* parent)
     : QWidget(parent), m_instance(instance)
 {
+    if (services)
+        m_services = *services;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     SettingsObject* settings = m_instance->settings();
@@ -88,7 +92,7 @@ void GlobalDataPackPage::updateContent()
     DataPackFolderModel* model = m_instance->dataPackList();
     if (!model)
         return;
-    m_innerPage = new DataPackPage(m_instance, model);
+    m_innerPage = new DataPackPage(m_instance, model, m_services ? &*m_services : nullptr);
     m_innerPage->setParentContainer(m_container);
     m_innerPage->updateHeaderExtra = [this](const QString& pageId, const QString& text) {
         if (updateHeaderExtra)

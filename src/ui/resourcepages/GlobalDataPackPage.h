@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QWidget>
+#include <optional>
 
 #include "ui/framework/BasePage.h"
+#include "ui/resourcedownload/ResourceDownloadServices.h"
 
 class DataPackPage;
 class MinecraftInstance;
@@ -14,7 +16,10 @@ class GlobalDataPackPage final : public QWidget, public BasePage
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(GlobalDataPackPage)
 public:
-    explicit GlobalDataPackPage(MinecraftInstance* instance, QWidget* parent = nullptr);
+    // Without services the embedded page offers no downloads.
+    explicit GlobalDataPackPage(MinecraftInstance* instance,
+                                const ResourceDownloadServices* services = nullptr,
+                                QWidget* parent = nullptr);
 
     QString displayName() const override;
     QIcon icon() const override;
@@ -33,5 +38,6 @@ private:
     bool isSelected() const;
 
     MinecraftInstance* m_instance;
+    std::optional<ResourceDownloadServices> m_services;
     DataPackPage* m_innerPage = nullptr;
 };

@@ -7,17 +7,30 @@
 #include "resources/ModFolderModel.h"
 #include "ui/dialogs/CustomMessageBox.h"
 #include "ui/framework/BasePageContainer.h"
+#include "ui/resourcedownload/ResourceDownloadDialogs.h"
 #include "ui/resourcepages/InfoFrame.h"
+#include "ui/versionsettings/InstallLoaderDialog.h"
 #include "ui/widgets/WideBar.h"
 #include "versionfiles/VersionFilterData.h"
 #include "versionmodel/Component.h"
 #include "versionmodel/ComponentUpdateTask.h"
 #include "versionmodel/PackProfile.h"
 
-ModFolderPage::ModFolderPage(BaseInstance* instance, ModFolderModel* model, QWidget* parent)
+ModFolderPage::ModFolderPage(BaseInstance* instance,
+                             ModFolderModel* model,
+                             const ResourceDownloadServices* services,
+                             QWidget* parent)
     : ExternalResourcesPage(instance, model, parent), m_typedModel(model)
 {
     placeResetMetadataAction();
+    if (services) {
+        setupDownloads(tr("Download Mods"), tr("Download mods from online mod platforms"),
+                       tr("Change a mod's version."), tr("Mod updates are unavailable when metadata is disabled!"),
+                       tr("Download Mods"), [this, services = *services](bool suppressInitialSearch) {
+                           return new ResourceDownload::ModDownloadDialog(this, m_typedModel, m_instance, services,
+                                                                          suppressInitialSearch);
+                       });
+    }
     connect(actionResetItemMetadata, &QAction::triggered, this, &ModFolderPage::deleteModMetadata);
     actionViewHomepage->setToolTip(tr("View the homepages of all selected mods."));
     toolBar()->insertActionAfter(actionViewFolder, actionViewConfigs);
@@ -66,13 +79,50 @@ void ModFolderPage::removeItems(const QItemSelection& selection)
     m_typedModel->deleteResources(indexes);
 }
 
+bool ModFolderPage::platformActionAllowed()
+{
+    if (!ExternalResourcesPage::platformActionAllowed())
+        return false;
+    auto* game = dynamic_cast<MinecraftInstance*>(m_instance);
+    if (game && game->getPackProfile()->getModLoaders().has_value())
+        return true;
+    return !handleNoModLoader();
+}
+
+bool ModFolderPage::handleNoModLoader()
+{
+    const auto answer =
+        QMessageBox::question(this, tr("Missing Mod Loader"),
+                              tr("You need to install a compatible mod loader before installing mods. Would you like "
+                                 "to do so?"),
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    auto* game = dynamic_cast<MinecraftInstance*>(m_instance);
+    if (answer != QMessageBox::Yes || !game)
+        return true;
+    InstallLoaderDialog dialog(game->getPackProfile(), QString(), this);
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    if (m_container)
+        m_container->refreshContainer();
+    if (!accepted)
+        return true;
+    if (game->getPackProfile()->getModLoaders().has_value())
+        return false;
+    CustomMessageBox::selectable(this, tr("Error"), tr("No mod loader was installed. Please try again."),
+                                 QMessageBox::Warning, QMessageBox::Ok)
+        ->show();
+    return true;
+}
+
 void ModFolderPage::deleteModMetadata()
 {
     resetSelectedMetadata(tr("You are about to remove the metadata for %1 mods.\nAre you sure?"));
 }
 
-CoreModFolderPage::CoreModFolderPage(BaseInstance* instance, ModFolderModel* model, QWidget* parent)
-    : ModFolderPage(instance, model, parent)
+CoreModFolderPage::CoreModFolderPage(BaseInstance* instance,
+                                     ModFolderModel* model,
+                                     const ResourceDownloadServices* services,
+                                     QWidget* parent)
+    : ModFolderPage(instance, model, services, parent)
 {
     auto* game = dynamic_cast<MinecraftInstance*>(instance);
     PackProfile* profile = game ? game->getPackProfile() : nullptr;
@@ -113,8 +163,11 @@ bool CoreModFolderPage::shouldDisplay() const
     return minecraft->getReleaseDateTime() < g_VersionFilterData.coreModCutoffDate;
 }
 
-NilModFolderPage::NilModFolderPage(BaseInstance* instance, ModFolderModel* model, QWidget* parent)
-    : ModFolderPage(instance, model, parent)
+NilModFolderPage::NilModFolderPage(BaseInstance* instance,
+                                   ModFolderModel* model,
+                                   const ResourceDownloadServices* services,
+                                   QWidget* parent)
+    : ModFolderPage(instance, model, services, parent)
 {}
 
 QString NilModFolderPage::displayName() const

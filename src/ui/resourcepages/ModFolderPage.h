@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/resourcedownload/ResourceDownloadServices.h"
 #include "ui/resourcepages/ExternalResourcesPage.h"
 
 class ModFolderModel;
@@ -10,7 +11,11 @@ class ModFolderPage : public ExternalResourcesPage
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ModFolderPage)
 public:
-    ModFolderPage(BaseInstance* instance, ModFolderModel* model, QWidget* parent = nullptr);
+    // Without services the page offers no downloads.
+    ModFolderPage(BaseInstance* instance,
+                  ModFolderModel* model,
+                  const ResourceDownloadServices* services = nullptr,
+                  QWidget* parent = nullptr);
 
     QString id() const override { return "mods"; }
     QString displayName() const override;
@@ -18,12 +23,19 @@ public:
     QString helpPage() const override { return "Loader-mods"; }
     bool shouldDisplay() const override { return true; }
 
+    // True when the calling operation must stop: no loader, and none was installed when asked.
+    bool handleNoModLoader();
+
 public Q_SLOTS:
     void updateFrame(const QModelIndex& current, const QModelIndex& previous) override;
     void removeItems(const QItemSelection& selection) override;
     void deleteModMetadata();
+    void downloadMods() { downloadItems(); }
+    void changeModVersion() { changeItemVersion(); }
 
 protected:
+    bool platformActionAllowed() override;
+
     ModFolderModel* m_typedModel;
 };
 
@@ -33,7 +45,11 @@ class CoreModFolderPage final : public ModFolderPage
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CoreModFolderPage)
 public:
-    CoreModFolderPage(BaseInstance* instance, ModFolderModel* model, QWidget* parent = nullptr);
+    // Without services the page offers no downloads.
+    CoreModFolderPage(BaseInstance* instance,
+                      ModFolderModel* model,
+                      const ResourceDownloadServices* services = nullptr,
+                      QWidget* parent = nullptr);
 
     QString id() const override { return "coremods"; }
     QString displayName() const override;
@@ -49,7 +65,11 @@ class NilModFolderPage final : public ModFolderPage
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(NilModFolderPage)
 public:
-    NilModFolderPage(BaseInstance* instance, ModFolderModel* model, QWidget* parent = nullptr);
+    // Without services the page offers no downloads.
+    NilModFolderPage(BaseInstance* instance,
+                     ModFolderModel* model,
+                     const ResourceDownloadServices* services = nullptr,
+                     QWidget* parent = nullptr);
 
     QString id() const override { return "nilmods"; }
     QString displayName() const override;

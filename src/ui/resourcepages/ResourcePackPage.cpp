@@ -2,12 +2,24 @@
 
 #include "minecraft/MinecraftInstance.h"
 #include "resources/ResourcePackFolderModel.h"
+#include "ui/resourcedownload/ResourceDownloadDialogs.h"
 #include "ui/resourcepages/InfoFrame.h"
 
-ResourcePackPage::ResourcePackPage(MinecraftInstance* instance, ResourcePackFolderModel* model, QWidget* parent)
+ResourcePackPage::ResourcePackPage(MinecraftInstance* instance,
+                                   ResourcePackFolderModel* model,
+                                   const ResourceDownloadServices* services,
+                                   QWidget* parent)
     : ExternalResourcesPage(instance, model, parent), m_typedModel(model)
 {
     placeResetMetadataAction();
+    if (services) {
+        setupDownloads(tr("Download Packs"), tr("Download resource packs from online mod platforms"), QString(),
+                       tr("Resource pack updates are unavailable when metadata is disabled!"), "Download Resource Pack",
+                       [this, services = *services](bool suppressInitialSearch) {
+                           return new ResourceDownload::ResourcePackDownloadDialog(this, m_typedModel, m_instance,
+                                                                                   services, suppressInitialSearch);
+                       });
+    }
     connect(actionResetItemMetadata, &QAction::triggered, this, &ResourcePackPage::deleteResourcePackMetadata);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/resourcedownload/ResourceDownloadServices.h"
 #include "ui/resourcepages/ExternalResourcesPage.h"
 
 class ResourcePackFolderModel;
@@ -11,7 +12,11 @@ class ResourcePackPage final : public ExternalResourcesPage
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ResourcePackPage)
 public:
-    ResourcePackPage(MinecraftInstance* instance, ResourcePackFolderModel* model, QWidget* parent = nullptr);
+    // Without services the page offers no downloads.
+    ResourcePackPage(MinecraftInstance* instance,
+                     ResourcePackFolderModel* model,
+                     const ResourceDownloadServices* services = nullptr,
+                     QWidget* parent = nullptr);
 
     QString id() const override { return "resourcepacks"; }
     QString displayName() const override;
@@ -23,6 +28,8 @@ public Q_SLOTS:
     void updateFrame(const QModelIndex& current, const QModelIndex& previous) override;
 
 public Q_SLOTS:
+    void downloadResourcePacks() { downloadItems(); }
+    void changeResourcePackVersion() { changeItemVersion(); }
     void deleteResourcePackMetadata();
 
 private:

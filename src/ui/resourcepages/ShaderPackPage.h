@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/resourcedownload/ResourceDownloadServices.h"
 #include "ui/resourcepages/ExternalResourcesPage.h"
 
 class ShaderPackFolderModel;
@@ -11,7 +12,11 @@ class ShaderPackPage final : public ExternalResourcesPage
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ShaderPackPage)
 public:
-    ShaderPackPage(MinecraftInstance* instance, ShaderPackFolderModel* model, QWidget* parent = nullptr);
+    // Without services the page offers no downloads.
+    ShaderPackPage(MinecraftInstance* instance,
+                   ShaderPackFolderModel* model,
+                   const ResourceDownloadServices* services = nullptr,
+                   QWidget* parent = nullptr);
 
     QString id() const override { return "shaderpacks"; }
     QString displayName() const override;
@@ -20,6 +25,8 @@ public:
     bool shouldDisplay() const override;
 
 public Q_SLOTS:
+    void downloadShaderPack() { downloadItems(); }
+    void changeShaderPackVersion() { changeItemVersion(); }
     void deleteShaderPackMetadata();
 
 private:

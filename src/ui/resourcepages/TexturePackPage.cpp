@@ -2,12 +2,25 @@
 
 #include "minecraft/MinecraftInstance.h"
 #include "resources/TexturePackFolderModel.h"
+#include "ui/resourcedownload/ResourceDownloadDialogs.h"
 #include "ui/resourcepages/InfoFrame.h"
 
-TexturePackPage::TexturePackPage(MinecraftInstance* instance, TexturePackFolderModel* model, QWidget* parent)
+TexturePackPage::TexturePackPage(MinecraftInstance* instance,
+                                 TexturePackFolderModel* model,
+                                 const ResourceDownloadServices* services,
+                                 QWidget* parent)
     : ExternalResourcesPage(instance, model, parent), m_typedModel(model)
 {
     placeResetMetadataAction();
+    if (services) {
+        setupDownloads(tr("Download Packs"), tr("Download texture packs from online mod platforms"),
+                       tr("Change a texture pack's version."),
+                       tr("Texture pack updates are unavailable when metadata is disabled!"), "Download Texture Packs",
+                       [this, services = *services](bool suppressInitialSearch) {
+                           return new ResourceDownload::TexturePackDownloadDialog(this, m_typedModel, m_instance,
+                                                                                  services, suppressInitialSearch);
+                       });
+    }
     connect(actionResetItemMetadata, &QAction::triggered, this, &TexturePackPage::deleteTexturePackMetadata);
     actionViewHomepage->setToolTip(tr("View the homepages of all selected texture packs."));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/resourcedownload/ResourceDownloadServices.h"
 #include "ui/resourcepages/ExternalResourcesPage.h"
 
 class TexturePackFolderModel;
@@ -11,7 +12,11 @@ class TexturePackPage final : public ExternalResourcesPage
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TexturePackPage)
 public:
-    TexturePackPage(MinecraftInstance* instance, TexturePackFolderModel* model, QWidget* parent = nullptr);
+    // Without services the page offers no downloads.
+    TexturePackPage(MinecraftInstance* instance,
+                    TexturePackFolderModel* model,
+                    const ResourceDownloadServices* services = nullptr,
+                    QWidget* parent = nullptr);
 
     QString id() const override { return "texturepacks"; }
     QString displayName() const override;
@@ -23,6 +28,8 @@ public Q_SLOTS:
     void updateFrame(const QModelIndex& current, const QModelIndex& previous) override;
 
 public Q_SLOTS:
+    void downloadTexturePacks() { downloadItems(); }
+    void changeTexturePackVersion() { changeItemVersion(); }
     void deleteTexturePackMetadata();
 
 private:

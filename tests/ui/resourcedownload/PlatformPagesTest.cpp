@@ -1,7 +1,7 @@
 #include <QCheckBox>
 #include <QCryptographicHash>
-#include <QDialogButtonBox>
 #include <QDesktopServices>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QListView>
@@ -230,6 +230,27 @@ private Q_SLOTS:
         QVERIFY(searchEnds(data.selectedPage()->model()));
         const auto dataSearch = setup.fixture.requestsTo("/v2/search").last();
         QVERIFY(FakeModrinthApi::queryValue(dataSearch, "facets").contains("datapack"));
+    }
+
+    void helpOpensTheModPlatformPage()
+    {
+        GameDownloadSetup setup("1.20.1", {"net.fabricmc.fabric-loader"});
+        QVERIFY(setup.ready());
+        serveEmptySearches(setup);
+        BrowserCatcher catcher;
+        const auto help = [](ResourceDownloadDialog& dialog) {
+            dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Help)->click();
+        };
+        ModDownloadDialog mods(&setup.parent, setup.instance->loaderModList(), setup.instance.get(), setup.services);
+        help(mods);
+        QCOMPARE(catcher.opened.size(), 1);
+        QVERIFY(catcher.opened.first().toString().contains("Mod-platform"));
+        ResourcePackDownloadDialog packs(&setup.parent, setup.instance->resourcePackList(), setup.instance.get(),
+                                         setup.services);
+        help(packs);
+        QCOMPARE(catcher.opened.size(), 1);
+        QVERIFY(searchEnds(mods.selectedPage()->model()));
+        QVERIFY(searchEnds(packs.selectedPage()->model()));
     }
 
     void dependencyCheckFollowsItsSetting()
@@ -469,6 +490,93 @@ private Q_SLOTS:
         QVERIFY(!page->filterWidget()->isHidden());
         page->filterMods();
         QVERIFY(page->filterWidget()->isHidden());
+    }
+
+    void reviewShowsAndDropsTheDependencies()
+    {
+        GameDownloadSetup setup("1.20.1", {"net.fabricmc.fabric-loader"});
+        QVERIFY(setup.ready());
+        QJsonObject version = ModrinthFixtures::version("va", "AAA", "2024-01-10");
+        version["dependencies"] = QJsonArray{QJsonObject{{"project_id", "DEP"}, {"dependency_type", "required"}}};
+        setup.fixture.modrinth.serveSearch({modrinthHit("AAA", "alpha")});
+        setup.fixture.modrinth.serveProject(modrinthHit("AAA", "alpha"));
+        setup.fixture.modrinth.serveProjectVersions("AAA", {version});
+        setup.fixture.modrinth.serveProject(modrinthHit("DEP", "dep"));
+        setup.fixture.modrinth.serveProjectVersions("DEP", {ModrinthFixtures::version("vd", "DEP", "2024-01-10")});
+        setup.curseForge.serveSearch({});
+        ModDownloadDialog dialog(&setup.parent, setup.instance->loaderModList(), setup.instance.get(), setup.services);
+        dialog.show();
+        auto* page = dialog.selectedPage();
+        QVERIFY(searchEnds(page->model()));
+        emit page->findChild<QListView*>("packView")->doubleClicked(page->model()->index(0));
+        QTRY_VERIFY_WITH_TIMEOUT(dialog.okButton()->isEnabled(), 5000);
+
+        // Answers the review once it shows, after the dependency check's progress dialog, and keeps its entries.
+        QStringList shown;
+        QStringList requiredBy;
+        bool accept = false;
+        QTimer reviewer;
+        connect(&reviewer, &QTimer::timeout, this, [&] {
+            auto* review = qobject_cast<ReviewMessageBox*>(QApplication::activeModalWidget());
+            if (!review)
+                return;
+            auto* tree = review->findChild<QTreeWidget*>("modTreeWidget");
+            shown.clear();
+            requiredBy.clear();
+            for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+                auto* entry = tree->topLevelItem(i);
+                shown.append(entry->text(0));
+                if (entry->childCount() == 4)
+                    requiredBy.append(entry->child(2)->text(0));
+                if (entry->text(0) == "Project DEP")
+                    entry->setCheckState(0, Qt::Unchecked);
+            }
+            accept ? review->accept() : review->reject();
+        });
+        reviewer.start(20);
+        MessageBoxAnswerer answerer({});
+
+        dialog.okButton()->click();
+        QCOMPARE(shown, (QStringList{"Project AAA", "Project DEP"}));
+        QCOMPARE(requiredBy, QStringList{"Required by: Project AAA"});
+        QCOMPARE(dialog.getTasks().size(), 1);
+        QVERIFY(dialog.isVisible());
+        QVERIFY(dialog.okButton()->isEnabled());
+
+        accept = true;
+        dialog.okButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), 5000);
+        QCOMPARE(dialog.getTasks().size(), 1);
+        QCOMPARE(dialog.getTasks().first()->getPack()->name, QString("Project AAA"));
+        QCOMPARE(answerer.texts(), QStringList());
+    }
+
+    void pageKindsShowTheirControls()
+    {
+        GameDownloadSetup setup("1.20.1", {"net.fabricmc.fabric-loader"});
+        QVERIFY(setup.ready());
+        serveEmptySearches(setup);
+        ModDownloadDialog mods(&setup.parent, setup.instance->loaderModList(), setup.instance.get(), setup.services);
+        mods.show();
+        QVERIFY(searchEnds(mods.selectedPage()->model()));
+        QVERIFY(mods.selectedPage()->findChild<QWidget*>("resourceFilterButton")->isVisible());
+        ResourcePackDownloadDialog packs(&setup.parent, setup.instance->resourcePackList(), setup.instance.get(),
+                                         setup.services);
+        packs.show();
+        QVERIFY(searchEnds(packs.selectedPage()->model()));
+        QVERIFY(!packs.selectedPage()->findChild<QWidget*>("resourceFilterButton")->isVisible());
+        QVERIFY(!packs.selectedPage()->findChild<QWidget*>("filterWidget")->isVisible());
+
+        // A dialog for a change of version runs no first search; the next opening of a page does.
+        const int before = setup.fixture.requestsTo("/v2/search").size();
+        ShaderPackDownloadDialog shaders(&setup.parent, setup.instance->shaderPackList(), setup.instance.get(),
+                                         setup.services, true);
+        QTest::qWait(100);
+        QCOMPARE(setup.fixture.requestsTo("/v2/search").size(), before);
+        QVERIFY(shaders.selectPage("curseforge"));
+        QVERIFY(shaders.selectPage("modrinth"));
+        QTRY_COMPARE_WITH_TIMEOUT(setup.fixture.requestsTo("/v2/search").size(), before + 1, 5000);
+        QVERIFY(searchEnds(shaders.selectedPage()->model()));
     }
 
     void downloadThroughTheModDialog()

@@ -13,6 +13,7 @@
 #include "PlainDownloadDialog.h"
 #include "TestRegistry.h"
 #include "modplatform/packwiz/Packwiz.h"
+#include "ui/framework/PageView.h"
 #include "ui/resourcedownload/ReviewMessageBox.h"
 
 using Response = LoopbackHttpServer::Response;
@@ -508,6 +509,7 @@ private Q_SLOTS:
         auto* page = dialog.selectedPage();
         QCOMPARE(page->id(), QString("curseforge"));
         QVERIFY(!dialog.okButton()->isVisible());
+        QVERIFY(dialog.findChild<PageView*>()->isHidden());
 
         auto* buttons = page->findChild<QDialogButtonBox*>();
         QVERIFY(buttons);

@@ -104,6 +104,9 @@ private Q_SLOTS:
         GameServicesFixture services(data.path());
         QVERIFY(services.isValid());
         TestMainWindowHost host({}, services.gameType());
+        // The dialog opens on its import page, which only the launcher's pages hold.
+        host.settings()->registerSetting("NewInstanceGeometry", "");
+        host.pages = NewInstancePages::standard(0, *services.net(), *services.metadata());
         MainWindow window(&host);
         QSignalSpy handled(window.findChild<LocalResourceImporter*>(), &LocalResourceImporter::handled);
         QFile text(files.filePath("notes.txt"));
@@ -116,7 +119,8 @@ private Q_SLOTS:
             auto* dialog = qobject_cast<NewInstanceDialog*>(modal);
             if (!dialog)
                 return false;
-            importText = dialog->findChild<QLineEdit*>("modpackEdit")->text();
+            auto* edit = dialog->findChild<QLineEdit*>("modpackEdit");
+            importText = edit ? edit->text() : QString("no import page");
             dialog->reject();
             return true;
         });

@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTest>
@@ -17,6 +18,8 @@
 #include "resources/ResourcePackFolderModel.h"
 #include "settings/SettingsObject.h"
 #include "ui/framework/BasePageContainer.h"
+#include "ui/resourcedownload/ResourceDownloadDialogs.h"
+#include "ui/resourcedownload/ResourceDownloadFixture.h"
 #include "ui/resourcepages/DataPackPage.h"
 #include "ui/resourcepages/GlobalDataPackPage.h"
 #include "ui/resourcepages/ModFolderPage.h"
@@ -329,6 +332,55 @@ private Q_SLOTS:
         QVERIFY(!page.shouldDisplay());
         QVERIFY(QDir().mkpath(instance->nilModsDir()));
         QVERIFY(page.shouldDisplay());
+    }
+
+    // The download opens the kind's dialog over the page's folder; a rejected one runs nothing and goes.
+    void downloadOpensTheKindsDialog()
+    {
+        ResourceDownloadFixture downloads;
+        QVERIFY(downloads.started());
+        GameFixture fixture;
+        auto instance = fixture.open("one");
+        const ResourceDownloadServices services{&downloads.settings(), &downloads.net(), nullptr, 0};
+        ResourcePackPage page(instance.get(), instance->resourcePackList(), &services);
+        ResourcePackPage offline(instance.get(), instance->resourcePackList());
+        const auto onBar = [](ExternalResourcesPage& shown, const QString& text) {
+            const QList<QAction*> entries = shown.toolBar()->actions();
+            return std::any_of(entries.cbegin(), entries.cend(), [&](QAction* entry) {
+                auto* button = qobject_cast<QAbstractButton*>(shown.toolBar()->widgetForAction(entry));
+                return button && button->text() == text;
+            });
+        };
+        QVERIFY(onBar(page, "Download Packs"));
+        QVERIFY(onBar(page, "Change Version"));
+        QVERIFY(!onBar(offline, "Download Packs"));
+        QVERIFY(onBar(offline, "Reset Update Metadata"));
+        QVERIFY(page.actionDownloadItem->isEnabled());
+        QCOMPARE(page.actionDownloadItem->text(), QString("Download Packs"));
+
+        QSignalSpy rescans(instance->resourcePackList(), &ResourceFolderModel::updateFinished);
+        page.actionDownloadItem->trigger();
+        auto* dialog = page.findChild<ResourceDownload::ResourcePackDownloadDialog*>();
+        QVERIFY(dialog);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 2000);
+        QPointer<QObject> guard(dialog);
+        dialog->reject();
+        QTRY_VERIFY_WITH_TIMEOUT(!guard, 2000);
+        QCOMPARE(rescans.size(), 0);
+    }
+
+    void modDownloadWantsALoader()
+    {
+        ResourceDownloadFixture downloads;
+        QVERIFY(downloads.started());
+        GameFixture fixture;
+        auto instance = fixture.open("one");
+        const ResourceDownloadServices services{&downloads.settings(), &downloads.net(), nullptr, 0};
+        ModFolderPage page(instance.get(), instance->loaderModList(), &services);
+        MessageBoxAnswerer answerer({QMessageBox::No});
+        page.downloadMods();
+        QCOMPARE(answerer.titles(), QStringList{"Missing Mod Loader"});
+        QVERIFY(!page.findChild<ResourceDownload::ModDownloadDialog*>());
     }
 
     void listViewStretchesTheTitledColumn()

@@ -174,11 +174,13 @@ void QuillmereFeed::reload()
         request.setRawHeader("Accept", news ? "text/html" : "application/json");
         request.setTransferTimeout(feedTimeoutMs);
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        if (!m_context.network) {
+            status(text("Contenu indisponible — Réessayez", "Content unavailable — Retry"), true);
+            return;
+        }
         reply = m_context.network->get(request);
         Quillmere::capReply(reply, maxBodySize);
     }
-    if (!reply)
-        return;
     m_reply = reply;
     const int generation = m_generation;
     connect(reply, &QNetworkReply::finished, this, [this, reply, generation] { onReply(reply, generation); });

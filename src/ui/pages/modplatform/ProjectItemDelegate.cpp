@@ -8,17 +8,33 @@
 #include "ui/util/ViewItemTextLayout.h"
 
 namespace {
-constexpr int s_titleRole = Qt::UserRole + 1;
-constexpr int s_descriptionRole = Qt::UserRole + 2;
-constexpr int s_installedRole = Qt::UserRole + 3;
+constexpr int s_projectTitleRole = Qt::UserRole + 1;
+constexpr int s_projectDescriptionRole = Qt::UserRole + 2;
+constexpr int s_projectInstalledRole = Qt::UserRole + 3;
 
-const QStyle* styleOfOption(const QStyleOptionViewItem& option)
+const QStyle* projectRowStyle(const QStyleOptionViewItem& option)
 {
     return option.widget ? option.widget->style() : QApplication::style();
 }
 }  // namespace
 
 ProjectItemDelegate::ProjectItemDelegate(QWidget* parent) : QStyledItemDelegate(parent) {}
+
+const ProjectItemDelegate::TitleFonts& ProjectItemDelegate::titleFontsFor(const QFont& font) const
+{
+    if (!m_titleFonts || m_titleFonts->base != font) {
+        TitleFonts fonts;
+        fonts.base = font;
+        fonts.plain = font;
+        fonts.plain.setPointSize(font.pointSize() + 2);
+        fonts.bold = fonts.plain;
+        fonts.bold.setWeight(QFont::Bold);
+        fonts.plainHeight = QFontMetrics(fonts.plain).height();
+        fonts.boldHeight = QFontMetrics(fonts.bold).height();
+        m_titleFonts = fonts;
+    }
+    return *m_titleFonts;
+}
 
 QStyleOptionViewItem ProjectItemDelegate::makeCheckboxStyleOption(const QStyleOptionViewItem& option,
                                                                   const QStyle* style) const
@@ -38,10 +54,10 @@ void ProjectItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
 
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
-    const bool installed = index.data(s_installedRole).toBool();
+    const bool installed = index.data(s_projectInstalledRole).toBool();
     const bool checked = opt.checkState == Qt::Checked;
     bool faded = !checked;
-    const QStyle* style = styleOfOption(opt);
+    const QStyle* style = projectRowStyle(opt);
     QRect rect = opt.rect;
 
     const bool selected = option.state & QStyle::State_Selected;
@@ -81,43 +97,38 @@ void ProjectItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
         rect.setLeft(rect.left() + iconSize.width() + 2 * margin);
     }
 
-    QString title = index.data(s_titleRole).toString();
-    painter->save();
-    QFont titleFont = opt.font;
-    if (checked)
-        titleFont.setWeight(QFont::Bold);
+    QString title = index.data(s_projectTitleRole).toString();
     if (installed)
         title = tr("%1 [installed]").arg(title);
-    titleFont.setPointSize(titleFont.pointSize() + 2);
-    painter->setFont(titleFont);
-    const int titleHeight = QFontMetrics(titleFont).height();
+    const TitleFonts& fonts = titleFontsFor(opt.font);
+    painter->save();
+    painter->setFont(checked ? fonts.bold : fonts.plain);
+    const int titleHeight = checked ? fonts.boldHeight : fonts.plainHeight;
     painter->drawText(QPointF(rect.left(), rect.top() + titleHeight), title);
     painter->restore();
 
-    const QString text = index.data(s_descriptionRole).toString().simplified();
+    const QString text = index.data(s_projectDescriptionRole).toString().simplified();
     QTextLayout layout(text, opt.font);
     const int width = rect.right() - rect.left() + 1;
     qreal height = 0;
     const auto lines = viewItemTextLayout(layout, width, height);
-    QString description = lines.isEmpty() ? QString() : lines.first().second;
-    int lineCount = 1;
+    // The lines as laid out above, each drawn on its own: the text is broken once, not again by the painter.
+    QStringList shown{lines.isEmpty() ? QString() : lines.first().second};
     const int lineHeight = opt.fontMetrics.height();
     if (lines.size() >= 2) {
         const int space = rect.bottom() - (rect.top() + titleHeight) + 1;
         if (lineHeight * 2.5 >= space) {
-            description = opt.fontMetrics.elidedText(lines.at(0).second, opt.textElideMode, int(lines.at(0).first));
+            shown[0] = opt.fontMetrics.elidedText(lines.at(0).second, opt.textElideMode, int(lines.at(0).first));
+        } else if (lines.size() >= 3) {
+            shown.append(opt.fontMetrics.elidedText(lines.at(1).second, opt.textElideMode, int(lines.at(1).first)));
         } else {
-            lineCount = 2;
-            if (lines.size() >= 3)
-                description +=
-                    opt.fontMetrics.elidedText(lines.at(1).second, opt.textElideMode, int(lines.at(1).first));
-            else
-                description += lines.at(1).second;
+            shown.append(lines.at(1).second);
         }
     }
     const int centre = rect.top() + titleHeight + (rect.bottom() - rect.top() - titleHeight + 1) / 2;
-    const int top = lineCount == 1 ? centre - lineHeight / 2 : centre - lineHeight;
-    painter->drawText(QRect(rect.left(), top, width, lineCount * lineHeight), Qt::TextWordWrap, description);
+    const int top = shown.size() == 1 ? centre - lineHeight / 2 : centre - lineHeight;
+    for (int line = 0; line < shown.size(); ++line)
+        painter->drawText(QPointF(rect.left(), top + line * lineHeight + opt.fontMetrics.ascent()), shown.at(line));
 
     painter->restore();
 }
@@ -136,7 +147,7 @@ bool ProjectItemDelegate::editorEvent(QEvent* event,
 
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
-    const QStyleOptionViewItem checkbox = makeCheckboxStyleOption(opt, styleOfOption(opt));
+    const QStyleOptionViewItem checkbox = makeCheckboxStyleOption(opt, projectRowStyle(opt));
     const bool hit = checkbox.rect.contains(mouse->position().toPoint());
     if (hit && type == QEvent::MouseButtonRelease)
         emit checkboxClicked(index);

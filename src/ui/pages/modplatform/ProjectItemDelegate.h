@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QFont>
 #include <QStyledItemDelegate>
+#include <optional>
 
 // Draws one project of a platform list: an optional selection checkbox, the icon, a title (bold when chosen,
 // marked when installed) and one or two lines of description. Installed projects that are not chosen are
@@ -25,4 +27,18 @@ public:
 
 signals:
     void checkboxClicked(const QModelIndex& index);
+
+private:
+    // The title's fonts (two points larger, plain and bold) of one item font, made once rather than per row.
+    struct TitleFonts
+    {
+        QFont base;
+        QFont plain;
+        QFont bold;
+        int plainHeight = 0;
+        int boldHeight = 0;
+    };
+    const TitleFonts& titleFontsFor(const QFont& font) const;
+
+    mutable std::optional<TitleFonts> m_titleFonts;
 };
