@@ -4,7 +4,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -15,6 +14,7 @@
 #include "ArchiveFixture.h"
 #include "GameCreationFixture.h"
 #include "TestFiles.h"
+#include "modpacks/BenchProbes.h"
 #include "modpacks/atlauncher/ATLPackInstallTask.h"
 #include "modpacks/atlauncher/ATLUserInteractionSupport.h"
 #include "modpacks/atlauncher/ATLauncherUrls.h"
@@ -38,34 +38,6 @@ struct AtlBenchQuestions final : ATLauncher::UserInteractionSupport
     }
     QString chooseVersion(std::shared_ptr<Meta::VersionList>, QString) override { return {}; }
     void displayMessage(QString) override {}
-};
-
-// The longest gap between the ticks of a 5 ms timer while the install runs on the event loop.
-class AtlStallMeter
-{
-public:
-    AtlStallMeter()
-    {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout,
-                         [this] { m_longest = std::max(m_longest, m_sinceTick.restart()); });
-    }
-    void start()
-    {
-        m_longest = 0;
-        m_sinceTick.start();
-        m_timer.start();
-    }
-    qint64 stop()
-    {
-        m_timer.stop();
-        return std::max(m_longest, m_sinceTick.elapsed());
-    }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_sinceTick;
-    qint64 m_longest = 0;
 };
 
 QByteArray atlBenchBytes(QRandomGenerator& random, int size)
@@ -173,12 +145,8 @@ private Q_SLOTS:
         plainTimer.start();
         const qint64 downloaded = DownloadBaselines::timePlainQt(urls, s_parallel);
         QVERIFY(downloaded >= 0);
-        for (const QString& archive : std::as_const(archives)) {
-            QProcess tar;
-            tar.setWorkingDirectory(plainDir.path());
-            tar.start(bsdtar, {"-x", "-f", plainDir.filePath(archive)});
-            QVERIFY(tar.waitForFinished(60000) && tar.exitCode() == 0);
-        }
+        for (const QString& archive : std::as_const(archives))
+            QVERIFY(timeBsdtar(plainDir.filePath(archive), plainDir.path()) >= 0);
         const qint64 plain = plainTimer.elapsed();
 
         SettingsObject* settings = launcher.globalSettings();
@@ -197,16 +165,15 @@ private Q_SLOTS:
             task.setName(InstanceName("Bench", "1"));
             task.setGlobalSettings(settings);
             task.setStagingPath(staging.path());
-            AtlStallMeter stalls;
             QEventLoop loop;
             connect(&task, &Task::finished, &loop, &QEventLoop::quit);
             QTimer::singleShot(600000, &loop, &QEventLoop::quit);
             QElapsedTimer timer;
             timer.start();
-            stalls.start();
+            const PackStallProbe stalls;
             task.start();
             loop.exec();
-            *stall = stalls.stop();
+            *stall = stalls.longestMs();
             if (!task.wasSuccessful()) {
                 qWarning() << task.failReason();
                 return -1;

@@ -488,6 +488,32 @@ private Q_SLOTS:
         QCOMPARE(aborted.count(), 1);
         QCOMPARE(m_launcher->instances()->count(), 0);
     }
+    // An update over an earlier install's folder: its old mods go, kept files stay, the update text shows.
+    void updateClearsTheEarlierInstallFirst()
+    {
+        QJsonObject manifest = baseManifest();
+        manifest.insert("messages", QJsonObject{{"install", "Welcome"}, {"update", "Updated"}});
+        manifest.insert("mods", QJsonArray{serveMod("New", "new.jar", "mods", "new")});
+        serveManifest(manifest);
+        QTemporaryDir staging;
+        writeFile(staging.filePath("minecraft/mods/old.jar"), "old");
+        writeFile(staging.filePath("minecraft/options.txt"), "options");
+        PackServices services;
+        services.net = m_launcher->services().net();
+        services.metadata = m_launcher->services().metadata();
+        auto* questions = new AtlFakeQuestions;
+        questions->messages = &m_messages;
+        PackInstallTask task(services, questions, &m_blocked, "Sky Factory 4!", "4.2.4", InstallMode::Update);
+        task.setName(InstanceName("Sky Factory 4", "4.2.4"));
+        task.setGlobalSettings(m_launcher->globalSettings());
+        task.setStagingPath(staging.path());
+        QVERIFY(runToEnd(&task, 20000));
+        QVERIFY2(task.wasSuccessful(), qPrintable(task.failReason()));
+        QCOMPARE(m_messages, QStringList{"Updated"});
+        QVERIFY(!QFileInfo::exists(staging.filePath("minecraft/mods/old.jar")));
+        QCOMPARE(readFile(staging.filePath("minecraft/options.txt")), QByteArray("options"));
+        QCOMPARE(readFile(staging.filePath("minecraft/mods/new.jar")), QByteArray("new"));
+    }
 };
 
 QUILL_TEST(ATLPackInstallTaskTest)
