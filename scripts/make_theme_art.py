@@ -31,9 +31,11 @@ ICON_NAMES = [
     "screenshot-placeholder", "screenshots", "settings", "viewfolder", "worlds",
     "accounts", "noaccount", "help", "tag", "rename", "shortcut", "log", "java", "minecraft", "notes", "news",
     "star", "bug", "refresh", "checkupdate", "launcher", "externaltools", "instance-settings", "loadermods",
+    "coremods", "datapacks", "resourcepacks", "shaderpacks",
     "discord", "matrix", "reddit-alien",
     "neoforged", "forge", "fabricmc", "quiltmc", "liteloader",
     "mojang", "adoptium", "azul", "openj9_hex_custom",
+    "technic",
 ]
 
 # Status marks keep their meaning in every theme: green for good, amber for a warning, red for bad.
@@ -137,6 +139,9 @@ def glyph(name, fg, accent):
     if name == "checkupdate":
         return (f'<path d="M37 20a14 14 0 1 0 0 8" {s}/><path d="M38 11v9h-9" {s}/>'
                 f'<path d="M24 16v12" {s}/><path d="M18 24l6 6 6-6" {s}/><circle cx="24" cy="34" r="1" {a}/>')
+    if name == "technic":
+        return (f'<path d="M12 14h24M24 14v22" {s}/><circle cx="24" cy="36" r="3" {a}/>'
+                f'<path d="M14 24h6M28 24h6" {s}/>')
     if name == "launcher":
         return (f'<rect x="8" y="8" width="32" height="32" rx="6" {s}/><path d="M20 16l12 8-12 8z" {a}/>')
     if name == "externaltools":
@@ -147,6 +152,17 @@ def glyph(name, fg, accent):
                 f'<circle cx="34" cy="34" r="2.5" {f}/>')
     if name == "loadermods":
         return (f'<path d="M10 18h8a4 4 0 1 1 8 0h8v8a4 4 0 1 1 0 8v6H10z" {s}/><rect x="14" y="30" width="8" height="6" {a}/>')
+    if name == "coremods":
+        return (f'<circle cx="24" cy="24" r="8" {s}/>'
+                f'<path d="M24 9v5M24 34v5M9 24h5M34 24h5M13.4 13.4l3.5 3.5M31.1 31.1l3.5 3.5M13.4 34.6l3.5-3.5'
+                f'M31.1 16.9l3.5-3.5" {s}/><circle cx="24" cy="24" r="3" {a}/>')
+    if name == "datapacks":
+        return f'<path d="M11 15l13-6 13 6v18l-13 6-13-6zM11 15l13 6 13-6M24 21v18" {s}/><rect x="15" y="25" width="5" height="5" {a}/>'
+    if name == "resourcepacks":
+        return f'<path d="M9 11h30v26H9zM9 33l10-10 7 7 5-5 8 8" {s}/><circle cx="31" cy="18" r="3" {a}/>'
+    if name == "shaderpacks":
+        return (f'<circle cx="24" cy="24" r="7" {a}/><path d="M24 8v4M24 36v4M8 24h4M36 24h4M12.7 12.7l2.8 2.8'
+                f'M32.5 32.5l2.8 2.8M12.7 35.3l2.8-2.8M32.5 15.5l2.8-2.8" {s}/>')
     if name == "discord":
         return (f'<path d="M9 12h30v20H21l-8 6v-6H9z" {s}/><circle cx="19" cy="22" r="2.5" {a}/>'
                 f'<circle cx="29" cy="22" r="2.5" {a}/>')

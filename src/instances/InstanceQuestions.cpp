@@ -37,3 +37,10 @@ bool askToTrustFiles(InstanceQuestions* questions, const QStringList& files)
     qWarning() << "No one to ask whether to trust" << files.size() << "files from outside the platforms - refusing";
     return false;
 }
+
+std::optional<QStringList> askForOptionalFiles(InstanceQuestions* questions, const QStringList& files)
+{
+    if (questions)
+        return questions->askForOptionalFiles(files);
+    return QStringList();
+}

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class SettingsObject;
 
 enum class UpdateChoice : int { UpdateExisting = 0, CreateNew = 1, Cancel = 2 };
@@ -23,6 +25,8 @@ public:
     // True when the user trusts a pack from outside the platforms that brings these files, or settings that
     // run programs; the installation stops otherwise.
     virtual bool askToTrustFiles(const QStringList& files) = 0;
+    // The optional files of a pack the user wants installed enabled; nothing when the user cancelled.
+    virtual std::optional<QStringList> askForOptionalFiles(const QStringList& files) = 0;
 };
 
 // The questions asked of `questions`; a null `questions` answers without asking.
@@ -35,3 +39,5 @@ UpdateChoice askIfShouldUpdate(InstanceQuestions* questions,
 DeleteSavesChoice askIfShouldDeleteSaves(InstanceQuestions* questions);
 // Nobody to ask means nobody trusted the files: false.
 bool askToTrustFiles(InstanceQuestions* questions, const QStringList& files);
+// Nobody to ask chooses none: every optional file is installed disabled.
+std::optional<QStringList> askForOptionalFiles(InstanceQuestions* questions, const QStringList& files);

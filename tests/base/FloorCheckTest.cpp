@@ -82,6 +82,7 @@ constexpr Arrow neighbours[] = {
     {"gamefiles", "versionmodel"},
     {"minecraft", "launch"},
     {"tools", "launch"},
+    {"export", "minecraft"},
     {"app/gui", "ui"},
     {"app/main.cpp", "ui"},
     {"app/main.cpp", "app/gui"},

@@ -102,6 +102,7 @@ public:
     }
     bool askForChangingInstanceName(const QString&, const QString&) override { return false; }
     bool askToTrustFiles(const QStringList&) override { return false; }
+    std::optional<QStringList> askForOptionalFiles(const QStringList&) override { return QStringList(); }
 };
 
 void writeFile(const QString& path, const QByteArray& data = "x")

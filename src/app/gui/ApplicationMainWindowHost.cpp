@@ -88,7 +88,8 @@ QString ApplicationMainWindowHost::dataFolderForShortcuts() const
 
 QList<NewInstancePageMaker> ApplicationMainWindowHost::newInstancePages() const
 {
-    return NewInstancePages::standard(m_application->capabilities(), *m_services.net, *m_services.metadata);
+    return NewInstancePages::standard(m_application->capabilities(), *m_services.net, *m_services.metadata,
+                                      m_services.icons, m_services.instanceQuestions, m_services.settings);
 }
 
 QIcon ApplicationMainWindowHost::logo() const

@@ -9,7 +9,11 @@ FlameCreationTask::FlameCreationTask(const PackServices& services,
                                      const QString& managedId,
                                      const QString& managedVersionId,
                                      const QString& originalInstanceId)
-    : m_services(services), m_trustedSource(trustedSource), m_managedId(managedId), m_managedVersionId(managedVersionId)
+    : InstanceCreationTask(services.questions)
+    , m_services(services)
+    , m_trustedSource(trustedSource)
+    , m_managedId(managedId)
+    , m_managedVersionId(managedVersionId)
 {
     setStagingPath(stagingPath);
     setGlobalSettings(globalSettings);

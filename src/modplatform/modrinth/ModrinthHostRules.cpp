@@ -37,6 +37,15 @@ QString filesBaseUrl(const Net::Context& net)
     return net.apiHosts().base(filesServiceName, Hosts::builtIn().files);
 }
 
+QStringList trustedDownloadHosts(const Net::Context& net)
+{
+    QStringList hosts = BuildConfig.trustedDownloadHosts;
+    const QString files = QUrl(filesBaseUrl(net)).host();
+    if (!files.isEmpty() && !hosts.contains(files))
+        hosts.append(files);
+    return hosts;
+}
+
 QString apiToken(const SettingsObject* settings)
 {
     const QString token = settings ? settings->get("ModrinthToken").toString() : QString();

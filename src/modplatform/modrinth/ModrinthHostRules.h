@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 class SettingsObject;
 
@@ -37,6 +38,9 @@ inline constexpr const char* filesServiceName = "modrinth-files";
 QString apiBaseUrl(const Net::Context& net);
 // The file host's address the network context registered, else the build constant.
 QString filesBaseUrl(const Net::Context& net);
+
+// The hosts whose download addresses a pack may list: the build's list and the registered file host.
+QStringList trustedDownloadHosts(const Net::Context& net);
 
 // The "ModrinthToken" setting; a null text when none is set, so callers can tell "none" from "empty".
 QString apiToken(const SettingsObject* settings);

@@ -1,13 +1,24 @@
 #include "NewInstancePages.h"
 
+#include "modpacks/PackServices.h"
+#include "ui/pages/modplatform/import/ImportPage.h"
+#include "ui/pages/modplatform/technic/TechnicPage.h"
 #include "ui/versionsettings/CustomPage.h"
 
 namespace NewInstancePages {
-QList<NewInstancePageMaker> standard(int capabilities, const Net::Context& net, Meta::Context& metadata)
+QList<NewInstancePageMaker> standard(int capabilities,
+                                     const Net::Context& net,
+                                     Meta::Context& metadata,
+                                     IconList* icons,
+                                     InstanceQuestions* questions,
+                                     const SettingsObject* settings)
 {
     Q_UNUSED(capabilities)
+    const PackServices packs{&net, &metadata, icons, questions};
     return {
         [&net, &metadata](NewInstanceDialog* dialog) -> BasePage* { return new CustomPage(dialog, net, metadata); },
+        [packs](NewInstanceDialog* dialog) -> BasePage* { return new ImportPage(dialog, packs); },
+        [packs, settings](NewInstanceDialog* dialog) -> BasePage* { return new TechnicPage(dialog, packs, settings); },
     };
 }
 }  // namespace NewInstancePages

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <memory>
 
+#include "ui/dialogs/OptionalModDialog.h"
 #include "ui/dialogs/UntrustedModsDialog.h"
 
 namespace {
@@ -66,4 +67,12 @@ bool InstanceQuestionBoxes::askToTrustFiles(const QStringList& files)
 {
     UntrustedModsDialog dialog(files, QApplication::activeWindow());
     return dialog.exec() == QDialog::Accepted;
+}
+
+std::optional<QStringList> InstanceQuestionBoxes::askForOptionalFiles(const QStringList& files)
+{
+    OptionalModDialog dialog(QApplication::activeWindow(), files);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.getResult();
 }

@@ -15,4 +15,5 @@ public:
     DeleteSavesChoice askIfShouldDeleteSaves() override;
     bool askForChangingInstanceName(const QString& oldName, const QString& newName) override;
     bool askToTrustFiles(const QStringList& files) override;
+    std::optional<QStringList> askForOptionalFiles(const QStringList& files) override;
 };

@@ -19,15 +19,20 @@
 #include "instances/InstanceStaging.h"
 #include "minecraft/MinecraftInstance.h"
 #include "settings/SettingsObject.h"
+#include "ui/GuiUtil.h"
 #include "ui/dialogs/CopyInstanceDialog.h"
 #include "ui/dialogs/CreateShortcutDialog.h"
 #include "ui/dialogs/CustomMessageBox.h"
 #include "ui/dialogs/ExportInstanceDialog.h"
+#include "ui/dialogs/ExportPackDialog.h"
 #include "ui/dialogs/NewInstanceDialog.h"
 #include "ui/dialogs/ProgressDialog.h"
 #include "ui/instances/IconPickerDialog.h"
 #include "ui/instances/InstanceRenaming.h"
 #include "ui/mainwindow/MainWindowHost.h"
+#include "versionfiles/VersionFile.h"
+#include "versionmodel/Component.h"
+#include "versionmodel/PackProfile.h"
 #include "worlds/WorldList.h"
 
 InstanceActions::InstanceActions(MainWindowHost* host, QWidget* window, QAction* undo)
@@ -266,6 +271,38 @@ void InstanceActions::exportZip()
     if (!m_instance)
         return;
     ExportInstanceDialog dialog(m_instance, m_host->icons(), m_window);
+    dialog.exec();
+}
+
+void InstanceActions::exportModrinthPack()
+{
+    auto* game = qobject_cast<MinecraftInstance*>(m_instance.data());
+    if (!game)
+        return;
+    ExportPackDialog dialog(game, m_window, ModPlatform::ResourceProvider::MODRINTH,
+                            GuiUtil::netOrPrivate(m_host->net()));
+    dialog.exec();
+}
+
+void InstanceActions::exportFlamePack()
+{
+    auto* game = qobject_cast<MinecraftInstance*>(m_instance.data());
+    if (!game)
+        return;
+    PackProfile* components = game->getPackProfile();
+    if (components->rowCount() == 0)
+        components->load();
+    if (const auto minecraft = components->getComponent("net.minecraft")) {
+        const VersionFile::Ptr file = minecraft->getVersionFile();
+        if (file && file->type == "snapshot") {
+            QMessageBox box(m_window);
+            box.setText(tr("Snapshots are currently not supported by CurseForge modpacks."));
+            box.exec();
+            return;
+        }
+    }
+    ExportPackDialog dialog(game, m_window, ModPlatform::ResourceProvider::FLAME, GuiUtil::netOrPrivate(m_host->net()));
+    dialog.setConcurrentTasks(m_host->settings()->get("NumberOfConcurrentTasks").toInt());
     dialog.exec();
 }
 

@@ -43,9 +43,14 @@ public slots:
     void deleteGroup(const QString& group);
     void renameGroup(const QString& group);
     void exportZip();
+    // Game instances only; CurseForge packs cannot hold snapshots.
+    void exportModrinthPack();
+    void exportFlamePack();
     void createShortcut();
     void edit();
     void openFolder();
+    // Opens the new-instance dialog on its import page with `url` and `extraInfo`.
+    void addInstanceFrom(const QString& url, const QMap<QString, QString>& extraInfo);
 
 signals:
     // The selected instance is gone; the window drops its selection.
@@ -57,7 +62,6 @@ signals:
     void trashUndone();
 
 private:
-    void addInstanceFrom(const QString& url, const QMap<QString, QString>& extraInfo);
     void instanceFromInstanceTask(InstanceTask* task);
     void runModalTask(Task* task);
 

@@ -15,7 +15,6 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <QUrlQuery>
 #include <algorithm>
 
 #include "accounts/AccountList.h"
@@ -34,6 +33,7 @@
 #include "ui/instanceview/InstanceView.h"
 #include "ui/instanceview/ListViewDelegate.h"
 #include "ui/mainwindow/AccountsMenu.h"
+#include "ui/mainwindow/DroppedUrlHandler.h"
 #include "ui/mainwindow/FolderAndLinkActions.h"
 #include "ui/mainwindow/HiddenMenuBarKeys.h"
 #include "ui/mainwindow/InstanceActions.h"
@@ -68,12 +68,15 @@ MainWindow::MainWindow(MainWindowHost* host, QWidget* parent)
     setAccessibleName(BuildConfig.displayName);
 
     m_instanceActions = new InstanceActions(m_host, this, m_ui->actionUndoTrashInstance);
+    m_droppedUrls = new DroppedUrlHandler(m_host, this, m_instanceActions);
     connectActions();
     buildInstanceToolBar();
     buildMainToolBar();
 
     auto* exportMenu = new QMenu(this);
     exportMenu->addAction(m_ui->actionExportInstanceZip);
+    exportMenu->addAction(m_ui->actionExportInstanceMrPack);
+    exportMenu->addAction(m_ui->actionExportInstanceFlamePack);
     m_ui->actionExportInstance->setMenu(exportMenu);
 
     m_ui->actionViewJavaFolder->setEnabled(BuildConfig.javaDownloadsEnabled);
@@ -200,6 +203,8 @@ void MainWindow::connectActions()
     connect(form.actionChangeInstIcon, &QAction::triggered, commands, &InstanceActions::changeIcon);
     connect(form.actionChangeInstGroup, &QAction::triggered, commands, &InstanceActions::changeGroup);
     connect(form.actionExportInstanceZip, &QAction::triggered, commands, &InstanceActions::exportZip);
+    connect(form.actionExportInstanceMrPack, &QAction::triggered, commands, &InstanceActions::exportModrinthPack);
+    connect(form.actionExportInstanceFlamePack, &QAction::triggered, commands, &InstanceActions::exportFlamePack);
     connect(form.actionCreateInstanceShortcut, &QAction::triggered, commands, &InstanceActions::createShortcut);
     connect(form.actionEditInstance, &QAction::triggered, commands, &InstanceActions::edit);
     connect(form.actionViewSelectedInstFolder, &QAction::triggered, commands, &InstanceActions::openFolder);
@@ -434,27 +439,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
 
 void MainWindow::processURLs(const QList<QUrl>& urls)
 {
-    QStringList notImported;
-    for (const QUrl& url : urls) {
-        if (url.scheme() == BuildConfig.binaryName) {
-            QVariantMap reply;
-            for (const auto& [key, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded))
-                reply.insert(key, value);
-            m_host->deliverSignInReply(reply);
-            continue;
-        }
-        qWarning() << "Cannot import" << url.toString() << ": importing is not available in this launcher build yet";
-        notImported << url.toString();
-    }
-    if (notImported.isEmpty())
-        return;
-    auto* box = new QMessageBox(QMessageBox::Warning, tr("Import not available"),
-                                tr("This version of the launcher cannot import instances, packs or resources yet. "
-                                   "Nothing was imported from:\n%1")
-                                    .arg(notImported.join('\n')),
-                                QMessageBox::Ok, this);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
+    m_droppedUrls->process(urls);
 }
 
 // Selection

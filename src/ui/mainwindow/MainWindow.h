@@ -12,6 +12,7 @@
 class AccountsMenu;
 class BaseInstance;
 class HiddenMenuBarKeys;
+class DroppedUrlHandler;
 class InstanceActions;
 class InstanceProxyModel;
 class InstanceView;
@@ -38,8 +39,9 @@ public:
     explicit MainWindow(MainWindowHost* host, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // Sign-in replies (the launcher's own URL scheme) go to the application's sign-in listeners. Importing
-    // instances, packs and resources is not part of this window yet; the user is told so.
+    // Sign-in replies (the launcher's own URL scheme) go to the application's sign-in listeners; local resource
+    // files go into an instance the user picks. Importing links, instances and packs is not part of this window
+    // yet; the user is told so.
     void processURLs(const QList<QUrl>& urls);
 
     InstanceView* instanceView() const { return m_instanceView; }
@@ -109,6 +111,7 @@ private:
     MainWindowHost* m_host;
     std::unique_ptr<Ui_MainWindow> m_ui;
     InstanceActions* m_instanceActions = nullptr;
+    DroppedUrlHandler* m_droppedUrls = nullptr;
     AccountsMenu* m_accountsMenu = nullptr;
     InstanceView* m_instanceView = nullptr;
     ListViewDelegate* m_tileDelegate = nullptr;

@@ -24,10 +24,10 @@ class QUrl;
 class QWidget;
 class SettingsObject;
 class ThemeManager;
-class TokenVault;
 namespace Net {
 class Context;
 }  // namespace Net
+class TokenVault;
 
 // What the main window needs from the launcher around it: the shared services, launching and stopping
 // games, the other windows, and the system's file browser and web browser. The application provides the
@@ -51,13 +51,6 @@ public:
     virtual QString dataFolderForShortcuts() const = 0;
     virtual QList<NewInstancePageMaker> newInstancePages() const = 0;
     virtual QIcon logo() const = 0;
-    // What the community session and pack run with. Without a network the window has no community layer.
-    virtual QNetworkAccessManager* network() const { return nullptr; }
-    virtual QString dataFolder() const { return {}; }
-    // Seals the community token file; without one the token lasts for this run only.
-    virtual std::shared_ptr<TokenVault> tokenVault() const { return {}; }
-    // Makes the task that imports the community base instance archive; empty: none can be imported.
-    virtual std::function<InstanceTask*(const QUrl&)> communityImport() const { return {}; }
     // What the news feed is read with; null: no news is fetched.
     virtual const Net::Context* net() const { return nullptr; }
     // Empty: there is no news feed.
@@ -67,6 +60,13 @@ public:
     // False while a game runs.
     virtual bool updatesAreAllowed() const { return true; }
     virtual void triggerUpdateCheck() {}
+    // What the community session and pack run with. Without a network the window has no community layer.
+    virtual QNetworkAccessManager* network() const { return nullptr; }
+    virtual QString dataFolder() const { return {}; }
+    // Seals the community token file; without one the token lasts for this run only.
+    virtual std::shared_ptr<TokenVault> tokenVault() const { return {}; }
+    // Makes the task that imports the community base instance archive; empty: none can be imported.
+    virtual std::function<InstanceTask*(const QUrl&)> communityImport() const { return {}; }
 
     // False when the launch was refused; lastLaunchRefusal() then says why.
     virtual bool launch(BaseInstance* instance, LaunchMode mode) = 0;

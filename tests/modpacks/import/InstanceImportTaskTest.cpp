@@ -33,6 +33,7 @@ public:
         asked << files;
         return answer;
     }
+    std::optional<QStringList> askForOptionalFiles(const QStringList&) override { return QStringList(); }
 };
 
 QStringList filesBelow(const QString& root)

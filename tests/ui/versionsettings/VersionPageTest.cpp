@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -13,9 +14,12 @@
 #include "MetaTestEnvironment.h"
 #include "TestRegistry.h"
 #include "settings/SettingsObject.h"
+#include "ui/resourcepages/InfoFrame.h"
+#include "ui/resourcepages/ModListView.h"
 #include "ui/versionsettings/InstallLoaderDialog.h"
 #include "ui/versionsettings/VersionPage.h"
 #include "ui/widgets/WideBar.h"
+#include "versionmodel/Component.h"
 #include "versionmodel/PackProfile.h"
 
 namespace {
@@ -186,6 +190,40 @@ private slots:
         VersionPage other(v.f.instance.get(), v.f.services());
         other.opened();
         QCOMPARE(other.toolBar()->getVisibilityState(), shown);
+    }
+
+    // A component with problems is named, escaped, in the info panel with its problems below; no current row empties
+    // it.
+    void componentProblemsShowInTheInfoPanel()
+    {
+        VersionPageFixture v;
+        PackProfile* profile = v.f.instance->getPackProfile();
+        profile->buildingFromScratch();
+        auto broken = std::make_shared<VersionFile>();
+        broken->uid = "org.example.broken";
+        broken->name = "<b>Broken</b>";
+        broken->version = "1";
+        broken->addProblem(ProblemSeverity::Error, "missing library");
+        profile->appendComponent(makeShared<Component>(profile, broken->uid, broken));
+
+        VersionPage page(v.f.instance.get(), v.f.services());
+        auto* view = page.findChild<ModListView*>("packageView");
+        auto* frame = page.findChild<InfoFrame*>("frame");
+        QVERIFY(view && frame);
+        const auto rowNamed = [view](const QString& name) {
+            for (int row = 0; row < view->model()->rowCount(); ++row) {
+                const QModelIndex index = view->model()->index(row, 0);
+                if (index.data().toString() == name)
+                    return index;
+            }
+            return QModelIndex();
+        };
+        view->setCurrentIndex(rowNamed("<b>Broken</b>"));
+        QVERIFY(!frame->isHidden());
+        QCOMPARE(frame->nameLabel()->text(), QString("&lt;b&gt;Broken&lt;/b&gt; has issues!"));
+        QVERIFY(frame->descriptionLabel()->text().startsWith("Error: "));
+        view->setCurrentIndex(QModelIndex());
+        QVERIFY(frame->isHidden());
     }
 };
 

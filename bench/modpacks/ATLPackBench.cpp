@@ -1,0 +1,265 @@
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+
+#include "ArchiveFixture.h"
+#include "GameCreationFixture.h"
+#include "TestFiles.h"
+#include "modpacks/atlauncher/ATLPackInstallTask.h"
+#include "modpacks/atlauncher/ATLUserInteractionSupport.h"
+#include "modpacks/atlauncher/ATLauncherUrls.h"
+#include "net/BenchServerThread.h"
+#include "net/DownloadBaselines.h"
+#include "net/HttpMetaCache.h"
+
+namespace {
+constexpr int s_mods = 200;
+constexpr int s_extract = 10;
+constexpr int s_decomp = 5;
+// The mod job's width: NetJob's built-in limit.
+constexpr int s_parallel = 6;
+
+struct AtlBenchQuestions final : ATLauncher::UserInteractionSupport
+{
+    std::optional<QStringList> chooseOptionalMods(const ATLauncher::PackVersion&,
+                                                  QList<ATLauncher::VersionMod>) override
+    {
+        return QStringList();
+    }
+    QString chooseVersion(std::shared_ptr<Meta::VersionList>, QString) override { return {}; }
+    void displayMessage(QString) override {}
+};
+
+// The longest gap between the ticks of a 5 ms timer while the install runs on the event loop.
+class AtlStallMeter
+{
+public:
+    AtlStallMeter()
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout,
+                         [this] { m_longest = std::max(m_longest, m_sinceTick.restart()); });
+    }
+    void start()
+    {
+        m_longest = 0;
+        m_sinceTick.start();
+        m_timer.start();
+    }
+    qint64 stop()
+    {
+        m_timer.stop();
+        return std::max(m_longest, m_sinceTick.elapsed());
+    }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_sinceTick;
+    qint64 m_longest = 0;
+};
+
+QByteArray atlBenchBytes(QRandomGenerator& random, int size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (char& c : bytes)
+        c = char(random.generate());
+    return bytes;
+}
+QByteArray atlBenchZip(const QList<ArchiveFixture::Entry>& entries)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.zip");
+    return ArchiveFixture::write(path, entries) ? readFile(path) : QByteArray();
+}
+}  // namespace
+
+// A 200-mod pack version (64 KiB to 1 MiB each; 10 archives to unpack, 5 to take one file from) installed
+// end to end, against a plain parallel download of the same files at the same width plus bsdtar unpacking
+// the archives: at most 1.3 times that, the event loop never held for 100 ms, and a second install asks
+// for everything conditionally.
+class ATLPackBench : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void installKeepsPaceWithPlainDownloadAndUnpack()
+    {
+        const QString bsdtar = QStandardPaths::findExecutable("bsdtar");
+        if (bsdtar.isEmpty())
+            QSKIP("bsdtar is not installed");
+        GameCreationFixture launcher;
+        QVERIFY(launcher.isValid());
+
+        QRandomGenerator random(68);
+        QMap<QString, QByteArray> files;
+        QJsonArray mods;
+        QStringList archives;
+        for (int i = 0; i < s_mods; ++i) {
+            const int size = int(64 * 1024 + random.bounded(960 * 1024));
+            QString type = "mods";
+            QString file = QString("mod-%1.jar").arg(i);
+            QByteArray bytes;
+            if (i < s_extract) {
+                type = "extract";
+                file = QString("pack-%1.zip").arg(i);
+                bytes = atlBenchZip(
+                    {ArchiveFixture::file(QString("config/pack-%1/a.bin").arg(i), atlBenchBytes(random, size))});
+            } else if (i < s_extract + s_decomp) {
+                type = "decomp";
+                file = QString("decomp-%1.zip").arg(i);
+                bytes =
+                    atlBenchZip({ArchiveFixture::file(QString("inner-%1.jar").arg(i), atlBenchBytes(random, size))});
+            } else {
+                bytes = atlBenchBytes(random, size);
+            }
+            if (type != "mods")
+                archives << file;
+            files.insert(file, bytes);
+            QJsonObject mod{{"name", file},
+                            {"version", "1"},
+                            {"url", "mods/" + file},
+                            {"file", file},
+                            {"md5", QString(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex())},
+                            {"download", "server"},
+                            {"type", type},
+                            {"client", true}};
+            if (type == "extract") {
+                mod.insert("extractTo", "root");
+                mod.insert("extractFolder", "/config");
+            }
+            if (type == "decomp") {
+                mod.insert("decompType", "mods");
+                mod.insert("decompFile", QString("inner-%1.jar").arg(i));
+            }
+            mods.append(mod);
+        }
+        const QByteArray manifest =
+            QJsonDocument(QJsonObject{{"version", "1"}, {"minecraft", "1.20.1"}, {"noConfigs", true}, {"mods", mods}})
+                .toJson(QJsonDocument::Compact);
+
+        BenchServerThread server;
+        QString base;
+        std::shared_ptr<QList<LoopbackHttpServer::Request>> requests;
+        LoopbackHttpServer* http = nullptr;
+        QVERIFY(server.start([&](LoopbackHttpServer& served) {
+            http = &served;
+            for (auto it = files.cbegin(); it != files.cend(); ++it)
+                served.route(
+                    "GET", "/atl/mods/" + it.key(),
+                    LoopbackHttpServer::Response::ok(it.value())
+                        .header("ETag",
+                                '"' + QCryptographicHash::hash(it.value(), QCryptographicHash::Md5).toHex() + '"'));
+            served.route("GET", "/atl/packs/Bench/versions/1/Configs.json", LoopbackHttpServer::Response::ok(manifest));
+            base = served.url("/atl/").toString();
+        }));
+        QList<QUrl> urls;
+        for (auto it = files.cbegin(); it != files.cend(); ++it)
+            urls << QUrl(base + "mods/" + it.key());
+
+        // Plain baseline: the same files at the same width, then bsdtar unpacking the archives.
+        QTemporaryDir plainDir;
+        for (const QString& archive : std::as_const(archives))
+            writeFile(plainDir.filePath(archive), files.value(archive));
+        QElapsedTimer plainTimer;
+        plainTimer.start();
+        const qint64 downloaded = DownloadBaselines::timePlainQt(urls, s_parallel);
+        QVERIFY(downloaded >= 0);
+        for (const QString& archive : std::as_const(archives)) {
+            QProcess tar;
+            tar.setWorkingDirectory(plainDir.path());
+            tar.start(bsdtar, {"-x", "-f", plainDir.filePath(archive)});
+            QVERIFY(tar.waitForFinished(60000) && tar.exitCode() == 0);
+        }
+        const qint64 plain = plainTimer.elapsed();
+
+        SettingsObject* settings = launcher.globalSettings();
+        settings->registerSetting(ATLauncher::downloadUrlOverride.name(), QString());
+        settings->set(ATLauncher::downloadUrlOverride.name(), base);
+        launcher.services().net()->metacache()->addBase("ATLauncherPacks",
+                                                        launcher.games().dataPath() + "/cache/ATLauncherPacks");
+        PackServices services;
+        services.net = launcher.services().net();
+        services.metadata = launcher.services().metadata();
+
+        const auto installOnce = [&](qint64* stall) -> qint64 {
+            QTemporaryDir staging;
+            ATLauncher::PackInstallTask task(services, new AtlBenchQuestions, nullptr, "Bench", "1",
+                                             ATLauncher::InstallMode::Install);
+            task.setName(InstanceName("Bench", "1"));
+            task.setGlobalSettings(settings);
+            task.setStagingPath(staging.path());
+            AtlStallMeter stalls;
+            QEventLoop loop;
+            connect(&task, &Task::finished, &loop, &QEventLoop::quit);
+            QTimer::singleShot(600000, &loop, &QEventLoop::quit);
+            QElapsedTimer timer;
+            timer.start();
+            stalls.start();
+            task.start();
+            loop.exec();
+            *stall = stalls.stop();
+            if (!task.wasSuccessful()) {
+                qWarning() << task.failReason();
+                return -1;
+            }
+            return timer.elapsed();
+        };
+        qint64 stall = 0;
+        const qint64 ours = installOnce(&stall);
+        QVERIFY(ours >= 0);
+
+        qsizetype firstRun = 0;
+        QMetaObject::invokeMethod(
+            http, [&] { firstRun = http->requests().size(); }, Qt::BlockingQueuedConnection);
+        qint64 secondStall = 0;
+        const qint64 second = installOnce(&secondStall);
+        QVERIFY(second >= 0);
+        int conditional = 0;
+        int modRequests = 0;
+        QMetaObject::invokeMethod(
+            http,
+            [&] {
+                const QList<LoopbackHttpServer::Request> all = http->requests();
+                for (const LoopbackHttpServer::Request& request : all.mid(firstRun)) {
+                    if (!request.path.startsWith("/atl/mods/"))
+                        continue;
+                    ++modRequests;
+                    conditional += !request.header("If-None-Match").isEmpty();
+                }
+            },
+            Qt::BlockingQueuedConnection);
+
+        qInfo().noquote() << QString(
+                                 "%1 mods (%2 extract, %3 decomp): install %4 ms, plain download %5 ms + bsdtar "
+                                 "%6 ms = %7 ms (%8x); longest event-loop stall %9 ms; second install %10 ms, %11 "
+                                 "of %12 mod requests conditional")
+                                 .arg(s_mods)
+                                 .arg(s_extract)
+                                 .arg(s_decomp)
+                                 .arg(ours)
+                                 .arg(downloaded)
+                                 .arg(plain - downloaded)
+                                 .arg(plain)
+                                 .arg(double(ours) / double(std::max<qint64>(plain, 1)), 0, 'f', 2)
+                                 .arg(std::max(stall, secondStall))
+                                 .arg(second)
+                                 .arg(conditional)
+                                 .arg(modRequests);
+        QCOMPARE(modRequests, s_mods);
+        QCOMPARE(conditional, s_mods);
+        QVERIFY(ours * 10 <= plain * 13);
+        QVERIFY(std::max(stall, secondStall) < 100);
+    }
+};
+
+QTEST_GUILESS_MAIN(ATLPackBench)
+#include "ATLPackBench.moc"

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <functional>
+
+#include "tasks/Task.h"
+
+class MinecraftInstance;
+namespace Net {
+class Context;
+}  // namespace Net
+
+// What one CurseForge pack export writes and of what.
+struct FlamePackExportOptions
+{
+    QString name;
+    QString version;
+    QString author;
+    // Disabled files are listed as not required.
+    bool optionalFiles = true;
+    // Not owned; outlives the task.
+    MinecraftInstance* instance = nullptr;
+    QString output;
+    // True: leave the file out of the pack.
+    std::function<bool(const QFileInfo&)> filter;
+    // MiB; 0: none.
+    int recommendedRAM = 0;
+    // Files hashed at once ("NumberOfConcurrentTasks").
+    int concurrentTasks = 10;
+};
+
+// Writes one instance as a CurseForge pack: "manifest.json" lists the files CurseForge hosts (known from
+// their metadata or by fingerprint), "modlist.html" links their projects, and every other file goes under
+// "overrides/".
+class FlamePackExportTask final : public Task
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(FlamePackExportTask)
+public:
+    struct HashInfo
+    {
+        QString name;
+        QString path;
+        bool enabled = true;
+        bool isMod = true;
+    };
+    struct ResolvedFile
+    {
+        int projectId = 0;
+        int fileId = 0;
+        bool enabled = true;
+        bool isMod = true;
+        QString name;
+        QString slug;
+        QString authors;
+    };
+
+    static const QStringList FILE_EXTENSIONS;
+    static const QString TEMPLATE;
+
+    // `net` (not owned) outlives the task.
+    FlamePackExportTask(FlamePackExportOptions&& options, const Net::Context& net);
+    ~FlamePackExportTask() override;
+
+    // The files CurseForge's fingerprint reply names for the pending fingerprints, by path; what was read
+    // before a malformed part stays.
+    static QMap<QString, ResolvedFile> matchedFiles(const QJsonDocument& document,
+                                                    const QMap<QString, HashInfo>& pending);
+
+    QByteArray generateIndex() const;
+    QByteArray generateHTML() const;
+
+public Q_SLOTS:
+    bool abort() override;
+
+protected:
+    void executeTask() override;
+
+private:
+    void collectFiles();
+    void collectHashes();
+    void makeApiRequest();
+    void readFingerprintMatches(const QByteArray& response);
+    void getProjectsInfo();
+    void readProjects(const QByteArray& response, bool single);
+    void buildZip();
+    // Runs a sub-task as the current one; its abort or failure ends the export.
+    void runStep(const Task::Ptr& step, bool followProgress);
+
+    FlamePackExportOptions m_options;
+    QDir m_gameRoot;
+    const Net::Context& m_net;
+    QList<QFileInfo> m_collectedFiles;
+    QMap<QString, HashInfo> m_pendingHashes;
+    QMap<QString, ResolvedFile> m_resolvedFiles;
+    Task::Ptr m_currentTask;
+};

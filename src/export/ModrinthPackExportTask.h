@@ -1,0 +1,113 @@
+#pragma once
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+#include "modplatform/ModIndex.h"
+#include "tasks/PoolWork.h"
+#include "tasks/Task.h"
+
+class BaseInstance;
+class MinecraftInstance;
+namespace Net {
+class Context;
+}  // namespace Net
+
+// Writes one instance as a Modrinth pack: "modrinth.index.json" lists the files that their packwiz metadata
+// or Modrinth vouch for as downloads; every other file goes under "overrides/".
+class ModrinthPackExportTask final : public Task
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ModrinthPackExportTask)
+public:
+    // True: leave the file out of the pack.
+    using Filter = std::function<bool(const QFileInfo&)>;
+
+    struct ResolvedFile
+    {
+        QString sha1;
+        QString sha512;
+        QString url;
+        qint64 size = 0;
+        ModPlatform::Side side = ModPlatform::Side::NoSide;
+    };
+
+    // Only files below these folders, and with these extensions (or with ".disabled" after them), can become
+    // downloads.
+    static const QStringList PREFIXES;
+    static const QStringList FILE_EXTENSIONS;
+
+    // `instance` and `net` (not owned) outlive the task.
+    ModrinthPackExportTask(const QString& name,
+                           const QString& version,
+                           const QString& summary,
+                           bool optionalFiles,
+                           BaseInstance* instance,
+                           const QString& output,
+                           Filter filter,
+                           const Net::Context& net);
+    ~ModrinthPackExportTask() override;
+
+    // The hosts whose addresses may stand in the index.
+    static QStringList trustedHosts(const Net::Context& net);
+    // The entries Modrinth's reply to a look-up by SHA-512 gives for the pending files (relative path to
+    // SHA-512): only downloads on a trusted http(s) host with a SHA-1 and a whole, non-negative size.
+    static QMap<QString, ResolvedFile> readVersionFiles(const QJsonObject& versions,
+                                                        const QMap<QString, QString>& pending,
+                                                        const QStringList& trustedHosts);
+
+public Q_SLOTS:
+    bool abort() override;
+
+protected:
+    void executeTask() override;
+
+private:
+    // One candidate file on its way to the pool and back.
+    struct HashJob
+    {
+        QString relative;
+        QString path;
+        // Set when the metadata names a trusted download; the SHA-1 is then computed too.
+        QString metadataUrl;
+        ModPlatform::Side side = ModPlatform::Side::NoSide;
+        QString sha1;
+        QString sha512;
+        qint64 size = 0;
+        bool read = false;
+    };
+
+    void collectFiles();
+    void collectHashes();
+    void hashesCollected(const QList<HashJob>& jobs);
+    void makeApiRequest();
+    void parseApiResponse(const QByteArray& response);
+    void buildZip();
+    QByteArray generateIndex() const;
+
+    QString m_name;
+    QString m_version;
+    QString m_summary;
+    bool m_optionalFiles;
+    BaseInstance* m_instance;
+    MinecraftInstance* m_minecraftInstance;
+    QDir m_gameRoot;
+    QString m_output;
+    Filter m_filter;
+    const Net::Context& m_net;
+    QStringList m_trustedHosts;
+
+    QList<QFileInfo> m_collectedFiles;
+    QMap<QString, QString> m_pendingHashes;
+    QMap<QString, ResolvedFile> m_resolvedFiles;
+    Task::Ptr m_currentTask;
+    std::shared_ptr<QByteArray> m_response;
+    // Last: it waits for the hashing run before the rest goes.
+    PoolWork m_hashing{this};
+};

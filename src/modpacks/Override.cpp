@@ -1,0 +1,50 @@
+#include "Override.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+
+#include "filesystem/FileIO.h"
+#include "filesystem/FileOperations.h"
+#include "filesystem/PathUtils.h"
+#include "modpacks/ModpackLogging.h"
+
+namespace Override {
+
+void createOverrides(const QString& name, const QString& indexFolder, const QString& overrideFolder)
+{
+    const QString listPath = FS::PathCombine(indexFolder, name + ".txt");
+    if (QFile::exists(listPath))
+        FS::deletePath(listPath);
+    FS::ensureFilePathExists(listPath);
+    QFile list(listPath);
+    if (!list.open(QIODevice::WriteOnly)) {
+        qCWarning(modpackLogC) << "Failed to open file" << list.fileName() << "for writing:" << list.errorString();
+        return;
+    }
+    const QDir base(overrideFolder);
+    QDirIterator it(overrideFolder, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        if (it.fileInfo().isFile())
+            list.write(base.relativeFilePath(it.filePath()).toUtf8() + '\n');
+    }
+    list.close();
+}
+
+QStringList readOverrides(const QString& name, const QString& indexFolder)
+{
+    QFile list(FS::PathCombine(indexFolder, name + ".txt"));
+    if (!list.exists())
+        return {};
+    if (!list.open(QIODevice::ReadOnly)) {
+        qCWarning(modpackLogC) << "Failed to open file" << list.fileName() << "for reading:" << list.errorString();
+        return {};
+    }
+    QStringList entries;
+    for (const QByteArray& line : list.readAll().split('\n'))
+        entries << QString::fromUtf8(line).trimmed();
+    return entries;
+}
+
+}  // namespace Override

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+#include "instances/InstanceTask.h"
+#include "modpacks/PackServices.h"
+#include "modpacks/atlauncher/ATLModPlacement.h"
+#include "modpacks/atlauncher/ATLPackComponents.h"
+#include "modpacks/atlauncher/ATLPackManifest.h"
+#include "net/NetJob.h"
+#include "tasks/PoolWork.h"
+
+class BlockedModsPrompt;
+namespace Meta {
+class Index;
+class Version;
+}  // namespace Meta
+
+namespace ATLauncher {
+
+class UserInteractionSupport;
+
+enum class InstallMode : quint8 { Install = 0, Reinstall = 1, Update = 2 };
+
+// Installs one version of an ATLauncher pack into the staging folder: reads the version manifest, clears
+// an earlier install's files (reinstall, update), unpacks the config archive, downloads the chosen mods and
+// the pack's libraries with their digests checked, places the mods and writes the instance's components.
+class PackInstallTask final : public InstanceTask
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PackInstallTask)
+public:
+    // Takes `support`; `blockedPrompt` (not owned, may be null: blocked files are then refused) must outlive
+    // the task, as must the services.
+    PackInstallTask(const PackServices& services,
+                    UserInteractionSupport* support,
+                    BlockedModsPrompt* blockedPrompt,
+                    const QString& packName,
+                    const QString& version,
+                    InstallMode mode);
+    ~PackInstallTask() override;
+
+    QString safePackName() const { return m_safePackName; }
+    bool canAbort() const override { return true; }
+
+public Q_SLOTS:
+    // Only while a config or mod download has reported progress.
+    bool abort() override;
+
+protected:
+    void executeTask() override;
+
+private:
+    void onDownloadSucceeded(QByteArray* response);
+    void onDownloadFailed(const QString& reason);
+    void onDownloadAborted();
+    // Runs the metadata loads one after another, then `next` unless the task ended meanwhile.
+    void afterLoads(QList<Task::Ptr> loads, std::function<void()> next);
+    void onGameVersionLoaded();
+    void deleteExistingFiles();
+    void installConfigs();
+    void extractConfigs();
+    void downloadMods();
+    void startModJob();
+    bool planMod(const VersionMod& mod, const QString& localPath, NetJob* job, const QString& url);
+    bool planLibraries(NetJob* job);
+    bool supplyBlockedMods(const QList<VersionMod>& blocked);
+    void onModsDownloaded();
+    void onModsPlaced(bool placed, const QList<LibraryDigest>& digests);
+    void resolveLoaderThen(std::function<void(const QString& uid, const QString& version)> next);
+    void install(const QString& loaderUid, const QString& loaderVersion);
+    // Connects a download job's ending and progress to the task.
+    void watchJob(NetJob* job, std::function<void()> succeeded);
+    std::shared_ptr<Meta::Version> loadedVersion(const QString& uid, const QString& version) const;
+    Meta::Index* index() const;
+    QString gameFolder() const;
+
+    PackServices m_services;
+    std::unique_ptr<UserInteractionSupport> m_support;
+    BlockedModsPrompt* m_blockedPrompt;
+    bool m_downloadAbortable = false;
+    NetJob::Ptr m_currentJob;
+    Task::Ptr m_currentLoad;
+    InstallMode m_mode;
+    QString m_packName;
+    QString m_safePackName;
+    QString m_versionName;
+    PackVersion m_packVersion;
+    QList<VersionMod> m_selectedMods;
+    ModPlacement m_placement;
+    QString m_configsArchivePath;
+    QStringList m_jarModPaths;
+    std::shared_ptr<Meta::Version> m_gameVersion;
+    ExtraComponents m_extraComponents;
+    QList<PlannedLibrary> m_libraries;
+    QList<LibraryDigest> m_libraryDigests;
+    // Last: its destructor waits for the extractions, which use the paths above by copy.
+    PoolWork m_work{this};
+};
+
+}  // namespace ATLauncher

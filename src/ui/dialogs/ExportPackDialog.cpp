@@ -1,0 +1,183 @@
+#include "ExportPackDialog.h"
+
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "export/FlamePackExportTask.h"
+#include "export/ModrinthPackExportTask.h"
+#include "filesystem/FileIgnoreProxy.h"
+#include "filesystem/PathUtils.h"
+#include "minecraft/MinecraftInstance.h"
+#include "resources/ResourceFolderModel.h"
+#include "settings/SettingsObject.h"
+#include "ui/dialogs/CustomMessageBox.h"
+#include "ui/dialogs/ProgressDialog.h"
+#include "ui_ExportPackDialog.h"
+
+ExportPackDialog::ExportPackDialog(MinecraftInstance* instance,
+                                   QWidget* parent,
+                                   ModPlatform::ResourceProvider provider,
+                                   const Net::Context& net)
+    : QDialog(parent)
+    , m_instance(instance)
+    , m_ui(std::make_unique<Ui_ExportPackDialog>())
+    , m_provider(provider)
+    , m_net(net)
+    , m_choosePath([](QWidget* owner, const QString& caption, const QString& proposal, const QString& filter) {
+        return QFileDialog::getSaveFileName(owner, caption, proposal, filter);
+    })
+{
+    m_ui->setupUi(this);
+    SettingsObject* settings = m_instance->settings();
+    m_ui->name->setPlaceholderText(m_instance->name());
+    m_ui->name->setText(settings->get("ExportName").toString());
+    m_ui->version->setText(settings->get("ExportVersion").toString());
+    m_ui->optionalFiles->setChecked(settings->get("ExportOptionalFiles").toBool());
+    connect(m_ui->recommendedMemoryCheckBox, &QCheckBox::toggled, m_ui->recommendedMemory, &QWidget::setEnabled);
+
+    if (m_provider == ModPlatform::ResourceProvider::FLAME) {
+        setWindowTitle(tr("Export CurseForge Pack"));
+        m_ui->summaryLabel->hide();
+        m_ui->summary->hide();
+        const int stored = settings->get("ExportRecommendedRAM").toInt();
+        if (stored < 1) {
+            m_ui->recommendedMemoryCheckBox->setChecked(false);
+            m_ui->recommendedMemory->setValue(std::min(settings->get("MaxMemAlloc").toInt(), 12288));
+        } else {
+            m_ui->recommendedMemoryCheckBox->setChecked(true);
+            m_ui->recommendedMemory->setValue(stored);
+        }
+        m_ui->author->setText(settings->get("ExportAuthor").toString());
+    } else {
+        setWindowTitle(tr("Export Modrinth Pack"));
+        m_ui->authorLabel->hide();
+        m_ui->author->hide();
+        m_ui->recommendedMemoryWidget->hide();
+        m_ui->summary->setPlainText(settings->get("ExportSummary").toString());
+    }
+    connect(m_ui->name, &QLineEdit::textEdited, this, &ExportPackDialog::validate);
+    connect(m_ui->version, &QLineEdit::textEdited, this, &ExportPackDialog::validate);
+    validate();
+
+    auto* model = new QFileSystemModel(this);
+    model->setIconProvider(&m_iconProvider);
+    const QString root = m_instance->instanceRoot();
+    m_proxy = new FileIgnoreProxy(root, this);
+    const QString prefix = QDir(root).relativeFilePath(m_instance->gameRoot());
+    for (const char* folder : {"logs", "crash-reports", ".cache", ".fabric", ".quilt"})
+        m_proxy->ignoredPaths().insert(FS::PathCombine(prefix, folder));
+    m_proxy->ignoredNames() << ".DS_Store"
+                            << "thumbs.db"
+                            << "Thumbs.db";
+    m_proxy->ignoredSuffixes() << ".pw.toml";
+    m_proxy->setSourceModel(model);
+    m_proxy->loadBlockedPathsFromFile(ignoreFileName());
+    for (ResourceFolderModel* folder : m_instance->resourceLists()) {
+        // Shader packs keep their metadata beside the packs.
+        if (!folder || !folder->indexDir().exists() || folder->indexDir() == folder->dir())
+            continue;
+        m_proxy->ignoredPaths().insert(QDir(root).relativeFilePath(folder->indexDir().absolutePath()));
+    }
+
+    m_ui->files->setModel(m_proxy);
+    model->setFilter(QDir::AllEntries | QDir::AllDirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    model->setRootPath(m_instance->gameRoot());
+    m_ui->files->setRootIndex(m_proxy->mapFromSource(model->index(m_instance->gameRoot())));
+    m_ui->files->sortByColumn(0, Qt::AscendingOrder);
+    QHeaderView* header = m_ui->files->header();
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+
+    m_ui->buttonBox->button(QDialogButtonBox::Cancel)->setText(tr("Cancel"));
+    m_ui->buttonBox->button(QDialogButtonBox::Ok)->setText(tr("OK"));
+}
+
+ExportPackDialog::~ExportPackDialog() = default;
+
+void ExportPackDialog::validate()
+{
+    const bool refused = m_provider == ModPlatform::ResourceProvider::MODRINTH && m_ui->version->text().isEmpty();
+    m_ui->buttonBox->button(QDialogButtonBox::Ok)->setDisabled(refused);
+}
+
+QString ExportPackDialog::ignoreFileName() const
+{
+    return FS::PathCombine(m_instance->instanceRoot(), ".packignore");
+}
+
+void ExportPackDialog::saveChoices()
+{
+    m_proxy->saveBlockedPathsToFile(ignoreFileName());
+    SettingsObject* settings = m_instance->settings();
+    settings->set("ExportName", m_ui->name->text());
+    settings->set("ExportVersion", m_ui->version->text());
+    settings->set("ExportOptionalFiles", m_ui->optionalFiles->isChecked());
+    if (m_provider == ModPlatform::ResourceProvider::FLAME) {
+        settings->set("ExportAuthor", m_ui->author->text());
+        if (m_ui->recommendedMemoryCheckBox->isChecked())
+            settings->set("ExportRecommendedRAM", m_ui->recommendedMemory->value());
+        else
+            settings->reset("ExportRecommendedRAM");
+    } else {
+        settings->set("ExportSummary", m_ui->summary->toPlainText());
+    }
+}
+
+void ExportPackDialog::done(int result)
+{
+    saveChoices();
+    if (result != QDialog::Accepted) {
+        QDialog::done(result);
+        return;
+    }
+
+    const bool flame = m_provider == ModPlatform::ResourceProvider::FLAME;
+    const QString name = m_ui->name->text().isEmpty() ? m_instance->name() : m_ui->name->text();
+    const QString fileName = FS::RemoveInvalidFilenameChars(name, '-');
+    const QString proposal = FS::PathCombine(QDir::homePath(), fileName + (flame ? ".zip" : ".mrpack"));
+    const QString filter = flame ? tr("CurseForge pack") + " (*.zip)" : tr("Modrinth pack") + " (*.mrpack *.zip)";
+    QString output = m_choosePath(this, tr("Export %1").arg(name), proposal, filter);
+    if (output.isEmpty())
+        return;
+    if (flame && !output.endsWith(".zip"))
+        output += ".zip";
+    else if (!flame && !output.endsWith(".zip") && !output.endsWith(".mrpack"))
+        output += ".mrpack";
+
+    const auto exclude = [proxy = m_proxy](const QFileInfo& file) { return proxy->filterFile(file); };
+    Task::Ptr task;
+    if (flame) {
+        FlamePackExportOptions options;
+        options.name = name;
+        options.version = m_ui->version->text();
+        options.author = m_ui->author->text();
+        options.optionalFiles = m_ui->optionalFiles->isChecked();
+        options.instance = m_instance;
+        options.output = output;
+        options.filter = exclude;
+        options.recommendedRAM = m_ui->recommendedMemoryCheckBox->isChecked() ? m_ui->recommendedMemory->value() : 0;
+        options.concurrentTasks = m_concurrentTasks;
+        task = makeShared<FlamePackExportTask>(std::move(options), m_net);
+    } else {
+        task = makeShared<ModrinthPackExportTask>(name, m_ui->version->text(), m_ui->summary->toPlainText(),
+                                                  m_ui->optionalFiles->isChecked(), m_instance, output, exclude, m_net);
+    }
+    connect(task.get(), &Task::failed, this, [this](const QString& reason) {
+        QMessageBox* box = CustomMessageBox::selectable(this, tr("Error"), reason, QMessageBox::Critical);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->show();
+    });
+    connect(task.get(), &Task::aborted, this, [this] {
+        QMessageBox* box = CustomMessageBox::selectable(
+            this, tr("Task aborted"), tr("The task has been aborted by the user."), QMessageBox::Information);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->show();
+    });
+
+    ProgressDialog progress(this);
+    progress.setSkipButton(true, tr("Abort"));
+    if (progress.execWithTask(task.get()) == QDialog::Accepted)
+        QDialog::done(QDialog::Accepted);
+}

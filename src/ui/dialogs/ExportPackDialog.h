@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QDialog>
+#include <functional>
+#include <memory>
+
+#include "modplatform/ResourceProvider.h"
+#include "ui/FastFileIconProvider.h"
+
+class FileIgnoreProxy;
+class MinecraftInstance;
+class Ui_ExportPackDialog;
+namespace Net {
+class Context;
+}  // namespace Net
+
+// Exports a game instance as a CurseForge or Modrinth pack: the pack's texts, the files to take, and the
+// export under the progress dialog. What the user chose is remembered per instance.
+class ExportPackDialog final : public QDialog
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ExportPackDialog)
+public:
+    // Asks for the file to write: (parent, caption, proposed path, filter) to the chosen path, empty when
+    // cancelled.
+    using SavePathChooser = std::function<QString(QWidget*, const QString&, const QString&, const QString&)>;
+
+    // `instance` and `net` (not owned) outlive the dialog.
+    ExportPackDialog(MinecraftInstance* instance,
+                     QWidget* parent,
+                     ModPlatform::ResourceProvider provider,
+                     const Net::Context& net);
+    ~ExportPackDialog() override;
+
+    // "NumberOfConcurrentTasks": how many files the CurseForge export hashes at once.
+    void setConcurrentTasks(int count) { m_concurrentTasks = count; }
+    void setSavePathChooser(SavePathChooser chooser) { m_choosePath = std::move(chooser); }
+
+    void validate();
+    QString ignoreFileName() const;
+
+    void done(int result) override;
+
+private:
+    void saveChoices();
+
+    MinecraftInstance* m_instance;
+    std::unique_ptr<Ui_ExportPackDialog> m_ui;
+    FileIgnoreProxy* m_proxy;
+    FastFileIconProvider m_iconProvider;
+    ModPlatform::ResourceProvider m_provider;
+    const Net::Context& m_net;
+    int m_concurrentTasks = 10;
+    SavePathChooser m_choosePath;
+};

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <memory>
+
+#include "resources/CheckUpdateTask.h"
+#include "resources/UpdateReports.h"
+#include "ui/resourcedownload/ReviewMessageBox.h"
+#include "versionmodel/ModLoaderType.h"
+
+class BaseInstance;
+class FlameCheckUpdate;
+class ModrinthCheckUpdate;
+class Resource;
+class ResourceDownloadTask;
+class ResourceFolderModel;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+// The review of an update run over a list of candidates: metadata for those without, the update checks of
+// both platforms, the report of what could not be checked, the dependencies of the updates, then one row per
+// update to tick or untick. The page shows it only when the run was neither aborted nor found nothing.
+class ResourceUpdateDialog final : public ReviewMessageBox
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ResourceUpdateDialog)
+public:
+    // The candidates (not owned) must outlive the dialog; the instance is a game instance.
+    ResourceUpdateDialog(QWidget* parent,
+                         BaseInstance* instance,
+                         ResourceFolderModel* resourceModel,
+                         QList<Resource*>& candidates,
+                         bool includeDeps,
+                         QList<ModPlatform::ModLoaderType> loaders);
+    ~ResourceUpdateDialog() override;
+
+    void checkCandidates();
+    // The download tasks of the ticked rows, in row order.
+    QList<shared_qobject_ptr<ResourceDownloadTask>> getTasks() const;
+
+    bool wasAborted() const { return m_aborted; }
+    bool hasNoUpdates() const { return m_noUpdates; }
+
+private:
+    bool ensureMetadata();
+    void appendResource(const CheckUpdateTask::Update& update, const QStringList& requiredBy = {});
+    void endAborted();
+    void showError(const QString& reason);
+    void toggleDependencies();
+
+    QWidget* m_parent;
+    shared_qobject_ptr<ModrinthCheckUpdate> m_modrinthCheck;
+    shared_qobject_ptr<FlameCheckUpdate> m_flameCheck;
+    ResourceFolderModel* m_resourceModel;
+    QList<Resource*>& m_candidates;
+    QList<Resource*> m_modrinthUpdates;
+    QList<Resource*> m_flameUpdates;
+    QList<std::pair<Resource*, QString>> m_failedMetadata;
+    QList<UpdateReports::CheckFailure> m_failedCheck;
+    QHash<QString, shared_qobject_ptr<ResourceDownloadTask>> m_tasks;
+    BaseInstance* m_instance;
+    bool m_noUpdates = false;
+    bool m_aborted = false;
+    const bool m_includeDeps;
+    QList<ModPlatform::ModLoaderType> m_loaders;
+    // The review list of the base box, and the rows that came in as dependencies.
+    QTreeWidget* m_tree;
+    QPushButton* m_toggleDeps;
+    QList<QTreeWidgetItem*> m_dependencyRows;
+    bool m_dependenciesChecked = true;
+};

@@ -1,0 +1,181 @@
+#include "ModFolderPage.h"
+
+#include <QMessageBox>
+
+#include "instances/BaseInstance.h"
+#include "minecraft/MinecraftInstance.h"
+#include "resources/ModFolderModel.h"
+#include "ui/dialogs/CustomMessageBox.h"
+#include "ui/framework/BasePageContainer.h"
+#include "ui/resourcedownload/ResourceDownloadDialogs.h"
+#include "ui/resourcepages/InfoFrame.h"
+#include "ui/versionsettings/InstallLoaderDialog.h"
+#include "ui/widgets/WideBar.h"
+#include "versionfiles/VersionFilterData.h"
+#include "versionmodel/Component.h"
+#include "versionmodel/ComponentUpdateTask.h"
+#include "versionmodel/PackProfile.h"
+
+ModFolderPage::ModFolderPage(BaseInstance* instance,
+                             ModFolderModel* model,
+                             const ResourceDownloadServices* services,
+                             QWidget* parent)
+    : ExternalResourcesPage(instance, model, parent), m_typedModel(model)
+{
+    placeResetMetadataAction();
+    if (services) {
+        setupDownloads(tr("Download Mods"), tr("Download mods from online mod platforms"),
+                       tr("Change a mod's version."), tr("Mod updates are unavailable when metadata is disabled!"),
+                       tr("Download Mods"), [this, services = *services](bool suppressInitialSearch) {
+                           return new ResourceDownload::ModDownloadDialog(this, m_typedModel, m_instance, services,
+                                                                          suppressInitialSearch);
+                       });
+    }
+    connect(actionResetItemMetadata, &QAction::triggered, this, &ModFolderPage::deleteModMetadata);
+    actionViewHomepage->setToolTip(tr("View the homepages of all selected mods."));
+    toolBar()->insertActionAfter(actionViewFolder, actionViewConfigs);
+}
+
+QString ModFolderPage::displayName() const
+{
+    return tr("Mods");
+}
+
+void ModFolderPage::updateFrame(const QModelIndex& current, const QModelIndex&)
+{
+    const QModelIndex source = m_proxyModel->mapToSource(current);
+    if (m_typedModel->validateIndex(source))
+        infoFrame()->updateWithMod(static_cast<const Mod&>(m_typedModel->at(source.row())));
+}
+
+void ModFolderPage::removeItems(const QItemSelection& selection)
+{
+    if (m_instance && m_instance->isRunning()) {
+        QMessageBox* box =
+            CustomMessageBox::selectable(this, tr("Confirm Delete"),
+                                         tr("If you remove mods while the game is running it may crash your game.\n"
+                                            "Are you sure you want to do this?"),
+                                         QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        const int answer = box->exec();
+        box->deleteLater();
+        if (answer != QMessageBox::Yes)
+            return;
+    }
+    const QModelIndexList indexes = selection.indexes();
+    const QModelIndexList affected = m_typedModel->getAffectedMods(indexes, EnableAction::DISABLE);
+    if (!affected.isEmpty()) {
+        QMessageBox* box = CustomMessageBox::selectable(
+            this, tr("Confirm Disable"),
+            tr("The mods you are trying to delete are required by %1 mods.\nDo you want to disable them?")
+                .arg(affected.size()),
+            QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel);
+        const int answer = box->exec();
+        box->deleteLater();
+        if (answer == QMessageBox::Cancel)
+            return;
+        if (answer == QMessageBox::Yes)
+            m_typedModel->setResourceEnabled(affected, EnableAction::DISABLE);
+    }
+    m_typedModel->deleteResources(indexes);
+}
+
+bool ModFolderPage::platformActionAllowed()
+{
+    if (!ExternalResourcesPage::platformActionAllowed())
+        return false;
+    auto* game = dynamic_cast<MinecraftInstance*>(m_instance);
+    if (game && game->getPackProfile()->getModLoaders().has_value())
+        return true;
+    return !handleNoModLoader();
+}
+
+bool ModFolderPage::handleNoModLoader()
+{
+    const auto answer =
+        QMessageBox::question(this, tr("Missing Mod Loader"),
+                              tr("You need to install a compatible mod loader before installing mods. Would you like "
+                                 "to do so?"),
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    auto* game = dynamic_cast<MinecraftInstance*>(m_instance);
+    if (answer != QMessageBox::Yes || !game)
+        return true;
+    InstallLoaderDialog dialog(game->getPackProfile(), QString(), this);
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    if (m_container)
+        m_container->refreshContainer();
+    if (!accepted)
+        return true;
+    if (game->getPackProfile()->getModLoaders().has_value())
+        return false;
+    CustomMessageBox::selectable(this, tr("Error"), tr("No mod loader was installed. Please try again."),
+                                 QMessageBox::Warning, QMessageBox::Ok)
+        ->show();
+    return true;
+}
+
+void ModFolderPage::deleteModMetadata()
+{
+    resetSelectedMetadata(tr("You are about to remove the metadata for %1 mods.\nAre you sure?"));
+}
+
+CoreModFolderPage::CoreModFolderPage(BaseInstance* instance,
+                                     ModFolderModel* model,
+                                     const ResourceDownloadServices* services,
+                                     QWidget* parent)
+    : ModFolderPage(instance, model, services, parent)
+{
+    auto* game = dynamic_cast<MinecraftInstance*>(instance);
+    PackProfile* profile = game ? game->getPackProfile() : nullptr;
+    if (!profile || !profile->getComponent("net.minecraftforge"))
+        return;
+    const auto minecraft = profile->getComponent("net.minecraft");
+    if (!minecraft || !minecraft->needsMetaLoad())
+        return;
+    // The release date decides; it is known once the component list is loaded.
+    profile->reload(Net::Mode::Offline);
+    if (const auto task = profile->getCurrentTask()) {
+        connect(task.get(), &Task::finished, this, [this] {
+            if (m_container)
+                m_container->refreshContainer();
+        });
+        if (!task->isRunning())
+            task->start();
+    }
+}
+
+QString CoreModFolderPage::displayName() const
+{
+    return tr("Core Mods");
+}
+
+bool CoreModFolderPage::shouldDisplay() const
+{
+    auto* game = dynamic_cast<MinecraftInstance*>(m_instance);
+    if (!game)
+        return true;
+    PackProfile* profile = game->getPackProfile();
+    if (!profile)
+        return false;
+    const auto forge = profile->getComponent("net.minecraftforge");
+    const auto minecraft = profile->getComponent("net.minecraft");
+    if (!forge || !minecraft || minecraft->needsMetaLoad())
+        return false;
+    return minecraft->getReleaseDateTime() < g_VersionFilterData.coreModCutoffDate;
+}
+
+NilModFolderPage::NilModFolderPage(BaseInstance* instance,
+                                   ModFolderModel* model,
+                                   const ResourceDownloadServices* services,
+                                   QWidget* parent)
+    : ModFolderPage(instance, model, services, parent)
+{}
+
+QString NilModFolderPage::displayName() const
+{
+    return tr("Nilmods");
+}
+
+bool NilModFolderPage::shouldDisplay() const
+{
+    return m_typedModel->dir().exists();
+}

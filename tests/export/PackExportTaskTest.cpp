@@ -1,0 +1,391 @@
+#include <QCryptographicHash>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "CurseForgeFixtures.h"
+#include "FakeCurseForgeApi.h"
+#include "FakeModrinthApi.h"
+#include "GameInstanceFixture.h"
+#include "NetTestFixture.h"
+#include "TestFiles.h"
+#include "TestRegistry.h"
+#include "archive/ArchiveReader.h"
+#include "archive/Hashing.h"
+#include "export/FlamePackExportTask.h"
+#include "export/ModrinthPackExportTask.h"
+#include "modplatform/modrinth/ModrinthHostRules.h"
+#include "modplatform/packwiz/Packwiz.h"
+
+namespace {
+using Response = LoopbackHttpServer::Response;
+
+QMap<QString, QByteArray> zipEntries(const QString& path)
+{
+    QMap<QString, QByteArray> entries;
+    OvxZip::ArchiveReader reader(path);
+    reader.parse([&entries](OvxZip::ArchiveReader::File* file) {
+        if (file->isFile())
+            entries.insert(file->filename(), file->readAll());
+        return true;
+    });
+    return entries;
+}
+
+QString sha(const QByteArray& data, QCryptographicHash::Algorithm algorithm)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(data, algorithm).toHex());
+}
+
+// An instance of the game 1.20.1 with a loader, and a few files in its game folder.
+struct ExportFixture
+{
+    NetTestFixture net;
+    GameFixture game;
+    std::unique_ptr<MinecraftInstance> instance;
+    QString gameRoot;
+
+    bool start(const QString& loaderUid, const QString& loaderVersion)
+    {
+        if (!net.start())
+            return false;
+        const QString root = game.makeInstance("pack", {{"InstanceType", "OneSix"}, {"name", "Pack"}});
+        writeFile(root + "/ovx-pack.json",
+                  QString("{\"formatVersion\": 1, \"components\": ["
+                          "{\"uid\": \"net.minecraft\", \"version\": \"1.20.1\", \"cachedVersion\": \"1.20.1\", "
+                          "\"important\": true},"
+                          "{\"uid\": \"%1\", \"version\": \"%2\", \"cachedVersion\": \"%2\"}]}")
+                      .arg(loaderUid, loaderVersion)
+                      .toUtf8());
+        instance = game.open("pack", {{"InstanceType", "OneSix"}, {"name", "Pack"}});
+        gameRoot = instance->gameRoot();
+        return QDir().mkpath(gameRoot + "/mods/.index");
+    }
+    void file(const QString& relative, const QByteArray& data) { writeFile(gameRoot + "/" + relative, data); }
+    QString output() { return QDir(net.dir()->path()).filePath("out.zip"); }
+    QDir modsIndex() const { return QDir(gameRoot + "/mods/.index"); }
+};
+
+bool run(Task& task, int timeoutMs = 20000)
+{
+    QSignalSpy finished(&task, &Task::finished);
+    task.start();
+    return !finished.isEmpty() || finished.wait(timeoutMs);
+}
+
+// The game folder's own metadata index is no part of a pack.
+bool notIndexFile(const QFileInfo& file)
+{
+    return file.absoluteFilePath().contains("/.index/");
+}
+}  // namespace
+
+Q_DECLARE_METATYPE(LoopbackHttpServer::Response)
+
+class PackExportTaskTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void modrinthPackListsVouchedFilesAndKeepsTheRest()
+    {
+        ExportFixture fixture;
+        QVERIFY(fixture.start("net.fabricmc.fabric-loader", "0.15.0"));
+        LoopbackHttpServer* server = fixture.net.server();
+        FakeModrinthApi modrinth(*server);
+        // The fake's own host serves the files, so the task trusts it as it trusts Modrinth's file host.
+        Modrinth::registerHosts(*fixture.net.context(), nullptr,
+                                {modrinth.baseUrl(), "https://staging.invalid", server->url("/").toString()});
+
+        fixture.file("mods/a.jar", "alpha");
+        fixture.file("mods/b.jar", "bravo");
+        fixture.file("mods/c.jar.disabled", "charlie");
+        fixture.file("mods/u.jar", "unknown");
+        fixture.file("mods/A.JAR", "upper");
+        fixture.file("resourcepacks/r.zip", "pack");
+        fixture.file("config/x.cfg", "setting=1");
+        fixture.file("config/a.jar", "not a mod");
+        Packwiz::V1::Mod a;
+        a.slug = "alpha";
+        a.name = "Alpha";
+        a.filename = "a.jar";
+        a.side = ModPlatform::Side::Client;
+        a.mode = "url";
+        a.url = server->url("/data/alpha/a.jar");
+        a.hashFormat = "sha512";
+        a.hash = sha("alpha", QCryptographicHash::Sha512);
+        a.projectId = "alpha";
+        a.fileId = "A1";
+        QVERIFY(Packwiz::V1::updateModIndex(fixture.modsIndex(), a));
+
+        const auto fileOf = [&](const QByteArray& data, const QString& url, const QJsonValue& sha1, qint64 size) {
+            return QJsonObject{
+                {"files",
+                 QJsonArray{QJsonObject{
+                     {"hashes", QJsonObject{{"sha512", sha(data, QCryptographicHash::Sha512)}, {"sha1", sha1}}},
+                     {"url", url},
+                     {"size", double(size)}}}}};
+        };
+        QJsonObject reply;
+        reply[sha("bravo", QCryptographicHash::Sha512)] =
+            fileOf("bravo", server->url("/data/b.jar").toString(), sha("bravo", QCryptographicHash::Sha1), 5);
+        reply[sha("charlie", QCryptographicHash::Sha512)] =
+            fileOf("charlie", server->url("/data/c.jar").toString(), sha("charlie", QCryptographicHash::Sha1), 7);
+        reply[sha("pack", QCryptographicHash::Sha512)] = fileOf("pack", "file:///etc/passwd", QString(40, 'a'), 4);
+        reply[sha("unknown", QCryptographicHash::Sha512)] =
+            fileOf("unknown", server->url("/data/u.jar").toString(), QJsonValue(), 7);
+        modrinth.serveJson("POST", "/version_files", QJsonDocument(reply).toJson());
+
+        ModrinthPackExportTask task("Pack", "1.0.0", QString(), true, fixture.instance.get(), fixture.output(),
+                                    notIndexFile, *fixture.net.context());
+        QVERIFY(run(task));
+        QVERIFY2(task.wasSuccessful(), qPrintable(task.failReason()));
+
+        const QJsonObject body = QJsonDocument::fromJson(modrinth.lastRequest().body).object();
+        QCOMPARE(body.value("algorithm").toString(), QString("sha512"));
+        QCOMPARE(body.value("hashes").toArray().size(), 4);
+
+        const QMap<QString, QByteArray> entries = zipEntries(fixture.output());
+        QCOMPARE(QStringList(entries.keys()),
+                 (QStringList{"modrinth.index.json", "overrides/config/a.jar", "overrides/config/x.cfg",
+                              "overrides/mods/A.JAR", "overrides/mods/u.jar", "overrides/resourcepacks/r.zip"}));
+        QCOMPARE(entries.value("overrides/config/x.cfg"), QByteArray("setting=1"));
+        const QByteArray indexBytes = entries.value("modrinth.index.json");
+        QVERIFY(!indexBytes.contains('\n'));
+        const QJsonObject index = QJsonDocument::fromJson(indexBytes).object();
+        QCOMPARE(index.value("formatVersion"), QJsonValue(1));
+        QCOMPARE(index.value("game").toString(), QString("minecraft"));
+        QVERIFY(!index.contains("summary"));
+        QCOMPARE(index.value("dependencies").toObject(),
+                 (QJsonObject{{"minecraft", "1.20.1"}, {"fabric-loader", "0.15.0"}}));
+        const QJsonArray files = index.value("files").toArray();
+        QCOMPARE(files.size(), 3);
+        const QJsonObject alpha = files[0].toObject();
+        QCOMPARE(alpha.value("path").toString(), QString("mods/a.jar"));
+        QCOMPARE(alpha.value("downloads").toArray().first().toString(), server->url("/data/alpha/a.jar").toString());
+        QCOMPARE(alpha.value("hashes").toObject().value("sha1").toString(), sha("alpha", QCryptographicHash::Sha1));
+        QCOMPARE(alpha.value("env").toObject(), (QJsonObject{{"client", "required"}, {"server", "unsupported"}}));
+        QCOMPARE(alpha.value("fileSize").toInteger(), 5);
+        QCOMPARE(files[1].toObject().value("path").toString(), QString("mods/b.jar"));
+        const QJsonObject charlie = files[2].toObject();
+        QCOMPARE(charlie.value("path").toString(), QString("mods/c.jar"));
+        QCOMPARE(charlie.value("env").toObject(), (QJsonObject{{"client", "optional"}, {"server", "optional"}}));
+    }
+
+    void modrinthReplyEntries_data()
+    {
+        QTest::addColumn<QJsonValue>("url");
+        QTest::addColumn<QJsonValue>("sha1");
+        QTest::addColumn<QJsonValue>("size");
+        QTest::addColumn<bool>("resolved");
+        const QJsonValue sha1(QString(40, 'a'));
+        QTest::newRow("trusted, beyond 32 bits")
+            << QJsonValue("https://cdn.modrinth.com/a.jar") << sha1 << QJsonValue(5000000000.0) << true;
+        QTest::newRow("local file") << QJsonValue("file:///etc/passwd") << sha1 << QJsonValue(1) << false;
+        QTest::newRow("other host") << QJsonValue("https://evil.invalid/a.jar") << sha1 << QJsonValue(1) << false;
+        QTest::newRow("plain http on a trusted host")
+            << QJsonValue("http://cdn.modrinth.com/a.jar") << sha1 << QJsonValue(1) << true;
+        QTest::newRow("no sha1") << QJsonValue("https://cdn.modrinth.com/a.jar") << QJsonValue() << QJsonValue(1)
+                                 << false;
+        QTest::newRow("short sha1") << QJsonValue("https://cdn.modrinth.com/a.jar") << QJsonValue("abc")
+                                    << QJsonValue(1) << false;
+        QTest::newRow("no size") << QJsonValue("https://cdn.modrinth.com/a.jar") << sha1 << QJsonValue() << false;
+        QTest::newRow("negative size") << QJsonValue("https://cdn.modrinth.com/a.jar") << sha1 << QJsonValue(-4)
+                                       << false;
+        QTest::newRow("fractional size") << QJsonValue("https://cdn.modrinth.com/a.jar") << sha1 << QJsonValue(1.5)
+                                         << false;
+    }
+    // An index entry needs a download an importer can trust and check.
+    void modrinthReplyEntries()
+    {
+        QFETCH(QJsonValue, url);
+        QFETCH(QJsonValue, sha1);
+        QFETCH(QJsonValue, size);
+        QFETCH(bool, resolved);
+        const QString sha512 = sha("x", QCryptographicHash::Sha512);
+        QJsonObject hashes{{"sha512", sha512}};
+        if (!sha1.isNull())
+            hashes["sha1"] = sha1;
+        QJsonObject file{{"hashes", hashes}, {"url", url}};
+        if (!size.isNull())
+            file["size"] = size;
+        const QJsonObject reply{{sha512, QJsonObject{{"files", QJsonArray{file}}}}};
+        const auto found =
+            ModrinthPackExportTask::readVersionFiles(reply, {{"mods/x.jar", sha512}}, {"cdn.modrinth.com"});
+        QCOMPARE(found.contains("mods/x.jar"), resolved);
+        if (resolved)
+            QCOMPARE(double(found.value("mods/x.jar").size), size.toDouble());
+    }
+
+    void curseForgeMatchesNeedPositiveIds()
+    {
+        const QMap<QString, FlamePackExportTask::HashInfo> pending{{"11", {"a", "/g/a.jar", true, true}},
+                                                                   {"22", {"b", "/g/b.jar", false, true}},
+                                                                   {"33", {"c", "/g/c.jar", true, true}}};
+        const auto match = [](qint64 fingerprint, int project, int file, bool available) {
+            return QJsonObject{{"file", QJsonObject{{"id", file},
+                                                    {"modId", project},
+                                                    {"fileFingerprint", double(fingerprint)},
+                                                    {"isAvailable", available}}}};
+        };
+        const QJsonDocument reply(QJsonObject{
+            {"data", QJsonObject{{"exactMatches", QJsonArray{match(11, 7, 70, true), match(22, 0, 80, true),
+                                                             match(33, 9, 90, false), match(44, 5, 50, true)}}}}});
+        const auto found = FlamePackExportTask::matchedFiles(reply, pending);
+        QCOMPARE(QStringList(found.keys()), QStringList{"/g/a.jar"});
+        QCOMPARE(found.value("/g/a.jar").projectId, 7);
+        QCOMPARE(found.value("/g/a.jar").fileId, 70);
+    }
+
+    void modrinthRefusesAReplyThatIsNoJson()
+    {
+        ExportFixture fixture;
+        QVERIFY(fixture.start("net.fabricmc.fabric-loader", "0.15.0"));
+        FakeModrinthApi modrinth(*fixture.net.server());
+        modrinth.install(*fixture.net.context(), nullptr);
+        fixture.file("mods/b.jar", "bravo");
+        modrinth.serve("POST", "/version_files", Response::ok("<html>"));
+        ModrinthPackExportTask task("Pack", "1", "About", false, fixture.instance.get(), fixture.output(), notIndexFile,
+                                    *fixture.net.context());
+        QVERIFY(run(task));
+        QVERIFY(!task.wasSuccessful());
+        QVERIFY2(task.failReason().startsWith("Failed to parse versions response: "), qPrintable(task.failReason()));
+        QVERIFY(!QFile::exists(fixture.output()));
+    }
+
+    void curseForgePackReferencesHostedFiles()
+    {
+        ExportFixture fixture;
+        QVERIFY(fixture.start("net.neoforged", "47.1.100"));
+        FakeCurseForgeApi curseForge(*fixture.net.server());
+        curseForge.install(*fixture.net.context(), nullptr);
+
+        fixture.file("mods/a.jar", "alpha");
+        fixture.file("mods/b.jar", "bravo");
+        fixture.file("mods/off.jar.disabled", "off");
+        fixture.file("resourcepacks/r.zip", "pack");
+        fixture.file("config/x.cfg", "setting=1");
+        fixture.file("logs/l.log", "log");
+        Packwiz::V1::Mod a;
+        a.slug = "alpha";
+        a.name = "A & B";
+        a.filename = "a.jar";
+        a.mode = "metadata:curseforge";
+        a.provider = ModPlatform::ResourceProvider::FLAME;
+        a.projectId = 123;
+        a.fileId = 456;
+        QVERIFY(Packwiz::V1::updateModIndex(fixture.modsIndex(), a));
+
+        const auto fingerprint = [](const QByteArray& data) {
+            return Hashing::hash(data, Hashing::Murmur2).toLongLong();
+        };
+        const auto match = [&](const QByteArray& data, int project, int file, bool available) {
+            return QJsonObject{{"id", file},
+                               {"file", QJsonObject{{"id", file},
+                                                    {"modId", project},
+                                                    {"fileFingerprint", fingerprint(data)},
+                                                    {"isAvailable", available}}}};
+        };
+        curseForge.serveData(
+            "POST", "/fingerprints",
+            QJsonObject{{"exactMatches", QJsonArray{match("bravo", 7, 70, true), match("off", 8, 80, true),
+                                                    match("pack", 9, 90, true)}}});
+        QJsonObject bravo = CurseForgeFixtures::project(7, "bravo", "Bravo <2>");
+        bravo["authors"] = QJsonArray{QJsonObject{{"name", "X"}, {"url", "https://a.invalid"}},
+                                      QJsonObject{{"name", "Y"}, {"url", "https://b.invalid"}}};
+        curseForge.serveData("POST", "/mods",
+                             QJsonArray{bravo, CurseForgeFixtures::project(8, "off", "Off"),
+                                        CurseForgeFixtures::project(9, "pack", "Pack")});
+
+        FlamePackExportOptions options;
+        options.name = "Pack";
+        options.version = "1.0.0";
+        options.author = "Me";
+        options.optionalFiles = true;
+        options.instance = fixture.instance.get();
+        options.output = fixture.output();
+        options.filter = [](const QFileInfo& file) {
+            return notIndexFile(file) || file.absoluteFilePath().contains("/logs/");
+        };
+        options.recommendedRAM = 4096;
+        FlamePackExportTask task(std::move(options), *fixture.net.context());
+        QVERIFY(run(task));
+        QVERIFY2(task.wasSuccessful(), qPrintable(task.failReason()));
+
+        const QMap<QString, QByteArray> entries = zipEntries(fixture.output());
+        QCOMPARE(QStringList(entries.keys()), (QStringList{"manifest.json", "modlist.html", "overrides/config/x.cfg"}));
+        const QByteArray manifestBytes = entries.value("manifest.json");
+        QVERIFY(manifestBytes.startsWith("{\"author\":\"Me\",\"files\":["));
+        const QJsonObject manifest = QJsonDocument::fromJson(manifestBytes).object();
+        QCOMPARE(
+            manifest.value("minecraft").toObject(),
+            (QJsonObject{{"version", "1.20.1"},
+                         {"modLoaders", QJsonArray{QJsonObject{{"id", "neoforge-1.20.1-47.1.100"}, {"primary", true}}}},
+                         {"recommendedRam", 4096}}));
+        const QJsonArray files = manifest.value("files").toArray();
+        QCOMPARE(files.size(), 4);
+        QCOMPARE(files[0].toObject(), (QJsonObject{{"projectID", 123}, {"fileID", 456}, {"required", true}}));
+        QCOMPARE(files[2].toObject(), (QJsonObject{{"projectID", 8}, {"fileID", 80}, {"required", false}}));
+        QCOMPARE(entries.value("modlist.html"),
+                 QByteArray("<ul><li><a href=\"https://www.curseforge.com/projects/123\">A &amp; B</a></li>\n"
+                            "<li><a href=\"https://www.curseforge.com/projects/7\">Bravo &lt;2&gt; (by X, Y)</a></li>\n"
+                            "<li><a href=\"https://www.curseforge.com/projects/8\">Off (by Author)</a></li>\n</ul>"));
+
+        // The fingerprints of the three files without CurseForge metadata went in one request.
+        bool sawFingerprints = false;
+        for (const auto& request : curseForge.requests()) {
+            if (request.path.endsWith("/fingerprints")) {
+                sawFingerprints = true;
+                QCOMPARE(QJsonDocument::fromJson(request.body).object().value("fingerprints").toArray().size(), 3);
+            }
+        }
+        QVERIFY(sawFingerprints);
+    }
+
+    void curseForgeGoesOnWhenFingerprintsFail()
+    {
+        ExportFixture fixture;
+        QVERIFY(fixture.start("net.fabricmc.fabric-loader", "0.15.0"));
+        FakeCurseForgeApi curseForge(*fixture.net.server());
+        curseForge.install(*fixture.net.context(), nullptr);
+        fixture.file("mods/b.jar", "bravo");
+        curseForge.serve("POST", "/fingerprints", Response::withStatus(500));
+        FlamePackExportOptions options;
+        options.instance = fixture.instance.get();
+        options.output = fixture.output();
+        options.filter = notIndexFile;
+        FlamePackExportTask task(std::move(options), *fixture.net.context());
+        QVERIFY(run(task, 60000));
+        QVERIFY2(task.wasSuccessful(), qPrintable(task.failReason()));
+        const QMap<QString, QByteArray> entries = zipEntries(fixture.output());
+        QVERIFY(entries.contains("overrides/mods/b.jar"));
+        QCOMPARE(entries.value("modlist.html"), QByteArray("<ul></ul>"));
+        const QJsonObject minecraft =
+            QJsonDocument::fromJson(entries.value("manifest.json")).object().value("minecraft").toObject();
+        QCOMPARE(minecraft.value("modLoaders").toArray().first().toObject().value("id").toString(),
+                 QString("fabric-0.15.0"));
+        QVERIFY(!minecraft.contains("recommendedRam"));
+    }
+
+    void missingGameFolderFails()
+    {
+        ExportFixture fixture;
+        QVERIFY(fixture.start("net.fabricmc.fabric-loader", "0.15.0"));
+        QVERIFY(QDir(fixture.gameRoot).removeRecursively());
+        FlamePackExportOptions options;
+        options.instance = fixture.instance.get();
+        options.output = fixture.output();
+        FlamePackExportTask flame(std::move(options), *fixture.net.context());
+        QVERIFY(run(flame));
+        QCOMPARE(flame.failReason(), QString("Could not search for files"));
+        ModrinthPackExportTask modrinth("P", "1", {}, true, fixture.instance.get(), fixture.output(), {},
+                                        *fixture.net.context());
+        QVERIFY(run(modrinth));
+        QCOMPARE(modrinth.failReason(), QString("Could not search for files"));
+    }
+};
+
+QUILL_TEST(PackExportTaskTest)
+#include "PackExportTaskTest.moc"

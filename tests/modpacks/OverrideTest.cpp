@@ -1,0 +1,66 @@
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "TestFiles.h"
+#include "TestRegistry.h"
+#include "modpacks/Override.h"
+
+// The lists of files a pack's override folder placed, written at install and read back at update.
+class OverrideTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void theListNamesEveryVisibleFileOnce()
+    {
+        QTemporaryDir dir;
+        const QString overrides = dir.filePath("overrides");
+        writeFile(overrides + "/config/a.cfg", "a");
+        writeFile(overrides + "/config/deep/b.cfg", "b");
+        writeFile(overrides + "/.hidden/c.cfg", "c");
+        writeFile(overrides + "/.d.cfg", "d");
+        QVERIFY(QDir().mkpath(overrides + "/empty"));
+        const QString outside = dir.filePath("outside");
+        writeFile(outside + "/e.cfg", "e");
+        QVERIFY(QFile::link(outside, overrides + "/linked"));
+        const QString index = dir.filePath("mrpack");
+        writeFile(index + "/overrides.txt", "stale/entry\nmore\n");
+
+        Override::createOverrides("overrides", index, overrides);
+        QStringList lines = QString::fromUtf8(readFile(index + "/overrides.txt")).split('\n');
+        QCOMPARE(lines.takeLast(), QString());
+        lines.sort();
+        QCOMPARE(lines, (QStringList{"config/a.cfg", "config/deep/b.cfg"}));
+        QCOMPARE(Override::readOverrides("overrides", index).size(), 3);
+    }
+
+    void readingTakesTheLinesAsTheyAre_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QStringList>("entries");
+        QTest::newRow("line feeds") << QByteArray("a\nb/c\n") << QStringList{"a", "b/c", ""};
+        QTest::newRow("carriage returns") << QByteArray("a\r\nb\r\n") << QStringList{"a", "b", ""};
+        QTest::newRow("an empty list") << QByteArray() << QStringList{""};
+        QTest::newRow("a path leaving the folder stays for the caller to refuse")
+            << QByteArray("../canary\n") << QStringList{"../canary", ""};
+    }
+    void readingTakesTheLinesAsTheyAre()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QStringList, entries);
+        QTemporaryDir dir;
+        writeFile(dir.filePath("flame/overrides.txt"), content);
+        QCOMPARE(Override::readOverrides("overrides", dir.filePath("flame")), entries);
+    }
+
+    void aMissingListIsEmpty()
+    {
+        QTemporaryDir dir;
+        QCOMPARE(Override::readOverrides("client-overrides", dir.filePath("nowhere")), QStringList());
+    }
+};
+
+QUILL_TEST(OverrideTest)
+#include "OverrideTest.moc"

@@ -1,0 +1,155 @@
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+
+#include "GameInstanceFixture.h"
+#include "TestFiles.h"
+#include "TestRegistry.h"
+#include "archive/ArchiveReader.h"
+#include "filesystem/FileIgnoreProxy.h"
+#include "net/NetContext.h"
+#include "ui/dialogs/ExportPackDialog.h"
+
+namespace {
+struct DialogFixture
+{
+    GameFixture game;
+    Net::Context net;
+    std::unique_ptr<MinecraftInstance> instance;
+    QStringList askedPaths;
+
+    DialogFixture()
+    {
+        game.makeInstance("pack", {{"InstanceType", "OneSix"}, {"name", "My: Pack"}});
+        instance = game.open("pack", {{"InstanceType", "OneSix"}, {"name", "My: Pack"}});
+        writeFile(instance->gameRoot() + "/config/s.txt", "secret");
+        writeFile(instance->gameRoot() + "/config/x.cfg", "kept");
+    }
+    QString outputIn(const QString& name) const { return game.instancesPath() + "/" + name; }
+    std::unique_ptr<ExportPackDialog> dialog(ModPlatform::ResourceProvider provider, const QString& answer)
+    {
+        auto made = std::make_unique<ExportPackDialog>(instance.get(), nullptr, provider, net);
+        made->setSavePathChooser(
+            [this, answer](QWidget*, const QString& caption, const QString& proposal, const QString&) {
+                askedPaths << caption << proposal;
+                return answer;
+            });
+        return made;
+    }
+};
+
+QPushButton* okButton(ExportPackDialog& dialog)
+{
+    return dialog.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok);
+}
+
+QStringList zipNames(const QString& path)
+{
+    QStringList names;
+    OvxZip::ArchiveReader reader(path);
+    reader.parse([&names](OvxZip::ArchiveReader::File* file) {
+        names << file->filename();
+        return true;
+    });
+    return names;
+}
+}  // namespace
+
+class ExportPackDialogTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void modrinthNeedsAVersion()
+    {
+        DialogFixture fixture;
+        auto dialog = fixture.dialog(ModPlatform::ResourceProvider::MODRINTH, QString());
+        QCOMPARE(dialog->windowTitle(), QString("Export Modrinth Pack"));
+        QVERIFY(!dialog->findChild<QWidget*>("recommendedMemoryWidget")->isVisibleTo(dialog.get()));
+        auto* version = dialog->findChild<QLineEdit*>("version");
+        QCOMPARE(version->text(), QString("1.0.0"));
+        version->selectAll();
+        QTest::keyClick(version, Qt::Key_Delete);
+        QVERIFY(!okButton(*dialog)->isEnabled());
+        QTest::keyClicks(version, "2");
+        QVERIFY(okButton(*dialog)->isEnabled());
+
+        auto flame = fixture.dialog(ModPlatform::ResourceProvider::FLAME, QString());
+        auto* flameVersion = flame->findChild<QLineEdit*>("version");
+        flameVersion->selectAll();
+        QTest::keyClick(flameVersion, Qt::Key_Delete);
+        QVERIFY(okButton(*flame)->isEnabled());
+    }
+
+    void curseForgeSuggestsMemoryUntilOneIsChosen()
+    {
+        DialogFixture fixture;
+        {
+            auto dialog = fixture.dialog(ModPlatform::ResourceProvider::FLAME, QString());
+            QCOMPARE(dialog->windowTitle(), QString("Export CurseForge Pack"));
+            auto* box = dialog->findChild<QCheckBox*>("recommendedMemoryCheckBox");
+            auto* memory = dialog->findChild<QSpinBox*>("recommendedMemory");
+            QVERIFY(!box->isChecked());
+            QVERIFY(!memory->isEnabled());
+            QCOMPARE(memory->value(), 4096);
+            box->setChecked(true);
+            memory->setValue(6144);
+            dialog->reject();
+        }
+        auto again = fixture.dialog(ModPlatform::ResourceProvider::FLAME, QString());
+        QVERIFY(again->findChild<QCheckBox*>("recommendedMemoryCheckBox")->isChecked());
+        QCOMPARE(again->findChild<QSpinBox*>("recommendedMemory")->value(), 6144);
+    }
+
+    // Cancel keeps what was typed and unchecked; the next export leaves the unchecked file out.
+    void uncheckedFilesStayOutOfLaterExports()
+    {
+        DialogFixture fixture;
+        const QString output = fixture.outputIn("pack.mrpack");
+        {
+            auto dialog = fixture.dialog(ModPlatform::ResourceProvider::MODRINTH, output);
+            auto* proxy = dialog->findChild<FileIgnoreProxy*>();
+            auto* model = dialog->findChild<QFileSystemModel*>();
+            const QModelIndex secret =
+                proxy->mapFromSource(model->index(fixture.instance->gameRoot() + "/config/s.txt"));
+            QVERIFY(secret.isValid());
+            QVERIFY(proxy->setData(secret, Qt::Unchecked, Qt::CheckStateRole));
+            dialog->findChild<QLineEdit*>("name")->setText("Named");
+            dialog->reject();
+        }
+        QCOMPARE(readFile(fixture.instance->instanceRoot() + "/.packignore").trimmed(),
+                 QByteArray("minecraft/config/s.txt"));
+        QCOMPARE(fixture.instance->settings()->get("ExportName").toString(), QString("Named"));
+
+        auto dialog = fixture.dialog(ModPlatform::ResourceProvider::MODRINTH, output);
+        dialog->findChild<QLineEdit*>("name")->clear();
+        dialog->done(QDialog::Accepted);
+        QCOMPARE(dialog->result(), int(QDialog::Accepted));
+        QCOMPARE(fixture.askedPaths, (QStringList{"Export My: Pack", QDir::homePath() + "/My- Pack.mrpack"}));
+        const QStringList names = zipNames(output);
+        QVERIFY(names.contains("overrides/config/x.cfg"));
+        QVERIFY(!names.contains("overrides/config/s.txt"));
+    }
+
+    void failedExportKeepsTheDialogOpen()
+    {
+        DialogFixture fixture;
+        auto dialog = fixture.dialog(ModPlatform::ResourceProvider::FLAME, fixture.outputIn("missing/folder/pack"));
+        dialog->show();
+        dialog->done(QDialog::Accepted);
+        QVERIFY(dialog->isVisible());
+        QMessageBox* error = nullptr;
+        for (QMessageBox* box : dialog->findChildren<QMessageBox*>())
+            if (box->windowTitle() == "Error")
+                error = box;
+        QVERIFY(error);
+        QVERIFY(fixture.askedPaths.value(1).endsWith(".zip"));
+    }
+};
+
+QUILL_TEST(ExportPackDialogTest)
+#include "ExportPackDialogTest.moc"
