@@ -22,17 +22,17 @@ const QSet<QString> droppedElements = {"script",   "style", "form",     "iframe"
 const QSet<QString> keptAttributes = {"href", "src", "alt", "title", "datetime"};
 const QRegularExpression releaseEntryClass("(^|\\W)release-entry(\\W|$)");
 
-struct DocumentFree
+struct NewsDocumentFree
 {
     void operator()(xmlDoc* document) const { xmlFreeDoc(document); }
 };
 
-QString nameOf(const xmlNode* node)
+QString xmlElementName(const xmlNode* node)
 {
     return QString::fromUtf8(reinterpret_cast<const char*>(node->name)).toLower();
 }
 
-QString attribute(const xmlNode* node, const char* name)
+QString xmlAttributeText(const xmlNode* node, const char* name)
 {
     for (const xmlAttr* attr = node->properties; attr; attr = attr->next) {
         if (QString::fromUtf8(reinterpret_cast<const char*>(attr->name)).toLower() != QLatin1String(name))
@@ -59,12 +59,12 @@ bool isRelativeOrHttps(const QString& address)
     return compact.left(end).compare("https", Qt::CaseInsensitive) == 0;
 }
 
-QString escaped(const QString& text)
+QString newsEscaped(const QString& text)
 {
     return text.toHtmlEscaped();
 }
 
-class Sanitizer
+class NewsSanitizer
 {
 public:
     QString result;
@@ -79,13 +79,13 @@ public:
     {
         if (node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE) {
             xmlChar* content = xmlNodeGetContent(node);
-            result += escaped(QString::fromUtf8(reinterpret_cast<const char*>(content)));
+            result += newsEscaped(QString::fromUtf8(reinterpret_cast<const char*>(content)));
             xmlFree(content);
             return;
         }
         if (node->type != XML_ELEMENT_NODE)
             return;
-        const QString name = nameOf(node);
+        const QString name = xmlElementName(node);
         if (droppedElements.contains(name))
             return;
         if (!keptElements.contains(name)) {
@@ -99,7 +99,7 @@ public:
             const QString attrName = QString::fromUtf8(reinterpret_cast<const char*>(attr->name)).toLower();
             if (!keptAttributes.contains(attrName))
                 continue;
-            const QString value = attribute(node, attrName.toUtf8().constData());
+            const QString value = xmlAttributeText(node, attrName.toUtf8().constData());
             if ((attrName == "href" || attrName == "src") && !isRelativeOrHttps(value))
                 continue;
             result += ' ' + attrName + "=\"" + value.toHtmlEscaped() + '"';
@@ -133,7 +133,7 @@ const xmlNode* nextElementAfterBlanks(const xmlNode* node)
 
 // Elements in document order, without descending into those it collects; stops after `limit`.
 template <typename Match>
-void collect(const xmlNode* node, Match match, QList<const xmlNode*>& found, int limit)
+void collectNewsElements(const xmlNode* node, Match match, QList<const xmlNode*>& found, int limit)
 {
     for (const xmlNode* child = node; child && found.size() < limit; child = child->next) {
         if (child->type != XML_ELEMENT_NODE)
@@ -142,28 +142,28 @@ void collect(const xmlNode* node, Match match, QList<const xmlNode*>& found, int
             found.append(child);
             continue;
         }
-        if (!droppedElements.contains(nameOf(child)))
-            collect(child->children, match, found, limit);
+        if (!droppedElements.contains(xmlElementName(child)))
+            collectNewsElements(child->children, match, found, limit);
     }
 }
 
 bool isVersionRow(const xmlNode* node)
 {
-    if (nameOf(node) != "tr")
+    if (xmlElementName(node) != "tr")
         return false;
-    const QString id = attribute(node, "id");
+    const QString id = xmlAttributeText(node, "id");
     return id.startsWith("version-") && id.size() > 8;
 }
 
 bool isReleaseEntry(const xmlNode* node)
 {
-    return nameOf(node) == "article" && releaseEntryClass.match(attribute(node, "class")).hasMatch();
+    return xmlElementName(node) == "article" && releaseEntryClass.match(xmlAttributeText(node, "class")).hasMatch();
 }
 }  // namespace
 
 QString publicNewsArticles(const QByteArray& html)
 {
-    const std::unique_ptr<xmlDoc, DocumentFree> document(
+    const std::unique_ptr<xmlDoc, NewsDocumentFree> document(
         htmlReadMemory(html.constData(), int(html.size()), nullptr, "UTF-8",
                        HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET));
     if (!document)
@@ -172,15 +172,15 @@ QString publicNewsArticles(const QByteArray& html)
     if (!root)
         return {};
 
-    Sanitizer out;
+    NewsSanitizer out;
     QList<const xmlNode*> rows;
-    collect(root, isVersionRow, rows, newsBlockLimit);
+    collectNewsElements(root, isVersionRow, rows, newsBlockLimit);
     for (const xmlNode* row : rows) {
         for (const xmlNode* cell = row->children; cell; cell = cell->next) {
-            if (cell->type != XML_ELEMENT_NODE || nameOf(cell) != "th")
+            if (cell->type != XML_ELEMENT_NODE || xmlElementName(cell) != "th")
                 continue;
             const xmlNode* body = nextElementAfterBlanks(cell);
-            if (!body || nameOf(body) != "td")
+            if (!body || xmlElementName(body) != "td")
                 continue;
             out.result += "<h3>";
             out.children(cell, true);
@@ -194,7 +194,7 @@ QString publicNewsArticles(const QByteArray& html)
         return out.result;
 
     QList<const xmlNode*> articles;
-    collect(root, isReleaseEntry, articles, newsBlockLimit);
+    collectNewsElements(root, isReleaseEntry, articles, newsBlockLimit);
     for (const xmlNode* article : articles) {
         out.children(article);
         out.result += "<hr>";

@@ -8,14 +8,14 @@
 
 namespace QuillmereAppearance {
 namespace {
-struct Token
+struct AppearanceToken
 {
     const char* name;
     const char* light;
     const char* dark;
 };
 
-constexpr Token appearanceTokens[] = {
+constexpr AppearanceToken appearanceTokens[] = {
     {"@surface", "#ffffff", "#1c2026"},
     {"@text", "#1f2328", "#ebeff4"},
     {"@muted", "#57606a", "#b0bccb"},
@@ -56,7 +56,7 @@ bool paletteIsDark()
 QString colors(QString sheet)
 {
     const bool dark = paletteIsDark();
-    for (const Token& token : appearanceTokens) {
+    for (const AppearanceToken& token : appearanceTokens) {
         sheet.replace(QLatin1String(token.name) + ';', QLatin1String(dark ? token.dark : token.light) + ';');
     }
     return sheet;
