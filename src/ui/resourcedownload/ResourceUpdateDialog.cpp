@@ -313,8 +313,9 @@ QList<shared_qobject_ptr<ResourceDownloadTask>> ResourceUpdateDialog::getTasks()
     for (int i = 0; i < tree->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* item = tree->topLevelItem(i);
         if (item->checkState(0) == Qt::Checked) {
+            // Rows of one name share their task; it is handed out once.
             const auto task = m_tasks.value(item->text(0));
-            if (task)
+            if (task && !tasks.contains(task))
                 tasks.append(task);
         }
     }
