@@ -30,7 +30,8 @@ ICON_NAMES = [
     "about", "appearance", "cat", "centralmods", "copy", "delete", "export", "launch", "new", "proxy",
     "screenshot-placeholder", "screenshots", "settings", "viewfolder", "worlds",
     "accounts", "noaccount", "help", "tag", "rename", "shortcut", "log", "java", "minecraft", "notes", "news",
-    "star", "bug", "refresh", "launcher", "externaltools", "instance-settings", "loadermods",
+    "star", "bug", "refresh", "checkupdate", "launcher", "externaltools", "instance-settings", "loadermods",
+    "coremods", "datapacks", "resourcepacks", "shaderpacks",
     "discord", "matrix", "reddit-alien",
     "neoforged", "forge", "fabricmc", "quiltmc", "liteloader",
     "mojang", "adoptium", "azul", "openj9_hex_custom",
@@ -134,6 +135,9 @@ def glyph(name, fg, accent):
                 f'<path d="M15 22l-6-3M15 29H8M15 35l-6 4M33 22l6-3M33 29h7M33 35l6 4M24 17v21" {s}/>')
     if name == "refresh":
         return (f'<path d="M36 20a13 13 0 1 0 1 9" {s}/><path d="M37 10v10H27" {s}/>')
+    if name == "checkupdate":
+        return (f'<path d="M37 20a14 14 0 1 0 0 8" {s}/><path d="M38 11v9h-9" {s}/>'
+                f'<path d="M24 16v12" {s}/><path d="M18 24l6 6 6-6" {s}/><circle cx="24" cy="34" r="1" {a}/>')
     if name == "launcher":
         return (f'<rect x="8" y="8" width="32" height="32" rx="6" {s}/><path d="M20 16l12 8-12 8z" {a}/>')
     if name == "externaltools":
@@ -144,6 +148,17 @@ def glyph(name, fg, accent):
                 f'<circle cx="34" cy="34" r="2.5" {f}/>')
     if name == "loadermods":
         return (f'<path d="M10 18h8a4 4 0 1 1 8 0h8v8a4 4 0 1 1 0 8v6H10z" {s}/><rect x="14" y="30" width="8" height="6" {a}/>')
+    if name == "coremods":
+        return (f'<circle cx="24" cy="24" r="8" {s}/>'
+                f'<path d="M24 9v5M24 34v5M9 24h5M34 24h5M13.4 13.4l3.5 3.5M31.1 31.1l3.5 3.5M13.4 34.6l3.5-3.5'
+                f'M31.1 16.9l3.5-3.5" {s}/><circle cx="24" cy="24" r="3" {a}/>')
+    if name == "datapacks":
+        return f'<path d="M11 15l13-6 13 6v18l-13 6-13-6zM11 15l13 6 13-6M24 21v18" {s}/><rect x="15" y="25" width="5" height="5" {a}/>'
+    if name == "resourcepacks":
+        return f'<path d="M9 11h30v26H9zM9 33l10-10 7 7 5-5 8 8" {s}/><circle cx="31" cy="18" r="3" {a}/>'
+    if name == "shaderpacks":
+        return (f'<circle cx="24" cy="24" r="7" {a}/><path d="M24 8v4M24 36v4M8 24h4M36 24h4M12.7 12.7l2.8 2.8'
+                f'M32.5 32.5l2.8 2.8M12.7 35.3l2.8-2.8M32.5 15.5l2.8-2.8" {s}/>')
     if name == "discord":
         return (f'<path d="M9 12h30v20H21l-8 6v-6H9z" {s}/><circle cx="19" cy="22" r="2.5" {a}/>'
                 f'<circle cx="29" cy="22" r="2.5" {a}/>')
@@ -233,6 +248,11 @@ def make_icons():
             rel = f"icons/{theme_id}/scalable/{icon}.svg"
             write(os.path.join(ROOT, rel), svg)
             files.append(rel)
+        # Icons drawn by hand live beside the generated ones and stay listed.
+        folder = os.path.join(ROOT, "icons", theme_id, "scalable")
+        drawn = set(ICON_NAMES) | set(STATUS)
+        files += [f"icons/{theme_id}/scalable/{entry}" for entry in sorted(os.listdir(folder))
+                  if entry.endswith(".svg") and entry[:-4] not in drawn]
     return files
 
 

@@ -253,6 +253,12 @@ void registerGlobalSettings(LauncherSettingsObject* settings, const GlobalSettin
     // Hidden: it points the skin imports' profile look-ups at another session server.
     settings->registerSetting("SessionServerURLOverride", QString());
     checkUrlOverride(settings, "SessionServerURLOverride");
+    // Hidden: it points the community session and pack at another site.
+    settings->registerSetting("QuillmereSiteURLOverride", QString());
+    checkUrlOverride(settings, "QuillmereSiteURLOverride");
+    // Hidden: it points the community's player faces at another rendering service.
+    settings->registerSetting("QuillmereFaceURLOverride", QString());
+    checkUrlOverride(settings, "QuillmereFaceURLOverride");
 
     registerGlobalSettingRows(settings, {
                                             {{"CloseAfterLaunch"}, false},

@@ -162,7 +162,11 @@ void MinecraftInstance::loadSpecificSettings()
     settings->registerSetting("ExportAuthor", "");
     settings->registerSetting("ExportOptionalFiles", true);
     settings->registerSetting("ExportRecommendedRAM");
-    const auto dropDataPacks = [this] { m_dataPackList.reset(); };
+    // Pages over the old model may still reach it while they go; it goes through the event loop after them.
+    const auto dropDataPacks = [this] {
+        if (m_dataPackList)
+            m_dataPackList.release()->deleteLater();
+    };
     connect(settings->registerSetting("GlobalDataPacksEnabled", false).get(), &Setting::SettingChanged, this,
             dropDataPacks);
     connect(settings->registerSetting("GlobalDataPacksPath", "").get(), &Setting::SettingChanged, this, dropDataPacks);

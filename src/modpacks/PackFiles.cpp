@@ -1,11 +1,11 @@
 #include "PackFiles.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include "modpacks/ModpackLogging.h"
-#include "tasks/Task.h"
 
 namespace PackFiles {
 
@@ -16,7 +16,7 @@ bool isFetchableUrl(const QUrl& url)
 
 namespace {
 // Folders are fixed before they are listed, so a folder that the pack left closed is still walked.
-void fixPermissionsIn(const QDir& folder, Task& task)
+void fixPermissionsIn(const QDir& folder, QStringList& warnings)
 {
     const QFileInfoList entries = folder.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
     for (const QFileInfo& info : entries) {
@@ -31,18 +31,21 @@ void fixPermissionsIn(const QDir& folder, Task& task)
             if (QFile::setPermissions(info.filePath(), wanted))
                 qCDebug(modpackLogC) << "Fixed" << info.filePath();
             else
-                task.logWarning(Task::tr("Could not fix permissions for %1").arg(info.filePath()));
+                warnings << QCoreApplication::translate("PackFiles", "Could not fix permissions for %1")
+                                .arg(info.filePath());
         }
         if (info.isDir())
-            fixPermissionsIn(QDir(info.filePath()), task);
+            fixPermissionsIn(QDir(info.filePath()), warnings);
     }
 }
 }  // namespace
 
-void fixPermissions(const QString& stagingPath, Task& task)
+QStringList fixPermissions(const QString& stagingPath)
 {
     qCDebug(modpackLogC) << "Fixing permissions for extracted pack files...";
-    fixPermissionsIn(QDir(stagingPath), task);
+    QStringList warnings;
+    fixPermissionsIn(QDir(stagingPath), warnings);
+    return warnings;
 }
 
 }  // namespace PackFiles

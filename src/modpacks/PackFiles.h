@@ -1,9 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
-
-class Task;
 
 namespace PackFiles {
 
@@ -12,7 +11,8 @@ namespace PackFiles {
 bool isFetchableUrl(const QUrl& url);
 
 // Gives the user read and write access (and entry to folders) to everything below `stagingPath` that an
-// extracted pack may have left without it; what cannot be changed becomes a warning of `task`.
-void fixPermissions(const QString& stagingPath, Task& task);
+// extracted pack may have left without it. Answers a warning for each path it could not change. It touches
+// every file of the pack, so callers run it on the pool.
+QStringList fixPermissions(const QString& stagingPath);
 
 }  // namespace PackFiles

@@ -58,6 +58,8 @@ EnsureMetadataTask::EnsureMetadataTask(const Net::Context& net,
                                        ModPlatform::ResourceProvider provider)
     : Task(true), m_modrinthApi(net), m_flameApi(net), m_indexFolder(std::move(indexFolder)), m_provider(provider)
 {
+    if (resource && resource->type() != ResourceType::FOLDER && !resource->valid())
+        m_refused.append(resource);
     auto hasher = createNewHash(resource);
     if (hasher) {
         watchHasher(hasher, resource);
@@ -74,6 +76,9 @@ EnsureMetadataTask::EnsureMetadataTask(const Net::Context& net,
 {
     auto hashing = makeShared<ConcurrentTask>("MakeHashesTask", concurrency > 0 ? concurrency : 6);
     for (Resource* resource : resources) {
+        // A file that is no valid resource is told so when the look-up starts, rather than never.
+        if (resource && resource->type() != ResourceType::FOLDER && !resource->valid())
+            m_refused.append(resource);
         auto hasher = createNewHash(resource);
         if (!hasher)
             continue;
@@ -190,6 +195,7 @@ void EnsureMetadataTask::executeTask()
     setStatus(tr("Checking if resources have metadata..."));
     m_stepFailure.clear();
     m_foundVersions.clear();
+    m_pendingWrites.clear();
 
     const QList<Resource*> refused = std::exchange(m_refused, {});
     for (Resource* resource : refused)
@@ -459,7 +465,7 @@ void EnsureMetadataTask::readModrinthProjects(const QByteArray& response,
             continue;
         }
         setStatus(tr("Parsing API response from Modrinth for '%1'...").arg(resources.first()->name()));
-        updateMetadata(pack, m_foundVersions.value(hash), resources.first());
+        updateMetadata(pack, m_foundVersions.value(hash), resources.first(), hash);
     }
 }
 
@@ -512,13 +518,14 @@ void EnsureMetadataTask::readFlameProjects(const QByteArray& response,
             emitFail(resource, hash);
             continue;
         }
-        updateMetadata(*project.pack, m_foundVersions.value(hash), resource);
+        updateMetadata(*project.pack, m_foundVersions.value(hash), resource, hash);
     }
 }
 
 void EnsureMetadataTask::updateMetadata(const ModPlatform::IndexedPack& pack,
                                         ModPlatform::IndexedVersion version,
-                                        Resource* resource)
+                                        Resource* resource,
+                                        const QString& hash)
 {
     // The record names the enabled file, whatever state the file is in now.
     version.fileName = resource->fileinfo().fileName();
@@ -528,11 +535,11 @@ void EnsureMetadataTask::updateMetadata(const ModPlatform::IndexedPack& pack,
         QString::fromLatin1(ModPlatform::ProviderCapabilities::name(pack.provider)) + pack.projectId.toString();
     for (PendingWrite& write : m_pendingWrites) {
         if (write.key == key) {
-            write = {key, pack, version, resource};
+            write = {key, pack, version, resource, hash};
             return;
         }
     }
-    m_pendingWrites.append({key, pack, version, resource});
+    m_pendingWrites.append({key, pack, version, resource, hash});
 }
 
 void EnsureMetadataTask::writeStage()
@@ -576,11 +583,11 @@ void EnsureMetadataTask::writeStage()
                 // A record that does not read back counts as missing.
                 if (!record.isValid()) {
                     qCritical() << "Failed to generate metadata at last step!";
-                    emitFail(resource);
+                    emitFail(resource, writes.at(i).hash);
                     continue;
                 }
                 resource->setMetadata(record);
-                emitReady(resource);
+                emitReady(resource, writes.at(i).hash);
             }
             finishLeftovers();
         });

@@ -93,7 +93,10 @@ private:
     void readFlameProjects(const QByteArray& response, bool single, const QMap<QString, QString>& hashOfProject);
 
     // Queues the metadata of one resource; each project is written once per run.
-    void updateMetadata(const ModPlatform::IndexedPack& pack, ModPlatform::IndexedVersion version, Resource* resource);
+    void updateMetadata(const ModPlatform::IndexedPack& pack,
+                        ModPlatform::IndexedVersion version,
+                        Resource* resource,
+                        const QString& hash);
     // Writes and reads back the queued metadata, then settles what is left.
     void writeStage();
 
@@ -104,13 +107,15 @@ private:
         ModPlatform::IndexedPack pack;
         ModPlatform::IndexedVersion version;
         Resource* resource = nullptr;
+        // The key the resource is pending under.
+        QString hash;
     };
 
     ModrinthAPI m_modrinthApi;
     FlameAPI m_flameApi;
     // Every resource still waiting, under its hash; files with equal bytes share one key.
     QMap<QString, QList<Resource*>> m_pendingByHash;
-    // Map-form keys that are not in the provider's form; they fail when the look-up starts.
+    // Resources that are not valid, and map-form keys not in the provider's form; they fail when the look-up starts.
     QList<Resource*> m_refused;
     QDir m_indexFolder;
     ModPlatform::ResourceProvider m_provider;

@@ -6,6 +6,7 @@
 #include <QUrl>
 
 #include "filesystem/ConfinedPath.h"
+#include "filesystem/FileOperations.h"
 #include "gamefiles/GameFilesOwner.h"
 #include "instances/BaseInstance.h"
 #include "net/ApiDownload.h"
@@ -13,6 +14,7 @@
 #include "net/NetContext.h"
 #include "resources/LocalResourceUpdateTask.h"
 #include "resources/ResourceFolderModel.h"
+#include "resources/ShaderPackFolderModel.h"
 #include "versionmodel/PackProfile.h"
 
 namespace {
@@ -131,4 +133,22 @@ void ResourceDownloadTask::removeReplaced()
     if (name.isEmpty() || oldFileName == m_version.fileName || !m_folderModel)
         return;
     m_folderModel->uninstallResource(oldFileName, true);
+    if (qobject_cast<ShaderPackFolderModel*>(m_folderModel.data()))
+        moveShaderConfig(oldFileName);
+}
+
+void ResourceDownloadTask::moveShaderConfig(const QString& oldFileName)
+{
+    // A shader pack's settings sit beside it, named after its file; they follow the pack unless the new
+    // version has settings of its own already.
+    const QString oldName = oldFileName + ".txt";
+    const QString newName = m_version.fileName + ".txt";
+    const QString folder = m_folderModel->dir().absolutePath();
+    const FS::ConfinedPath oldConfig(folder, oldName, FS::ConfinedPath::OneName);
+    const FS::ConfinedPath newConfig(folder, newName, FS::ConfinedPath::OneName);
+    if (!oldConfig.isValid() || !newConfig.isValid() || !QFileInfo::exists(oldConfig.path()) ||
+        QFileInfo::exists(newConfig.path()))
+        return;
+    if (!FS::move(oldConfig.path(), newConfig.path()))
+        logWarning(tr("Failed to rename shader config from '%1' to '%2'").arg(oldName, newName));
 }

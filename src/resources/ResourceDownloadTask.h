@@ -45,6 +45,7 @@ private:
     void downloadFailed(const QString& reason);
     void metadataFailed();
     void removeReplaced();
+    void moveShaderConfig(const QString& oldFileName);
 
     ModPlatform::IndexedPack::Ptr m_pack;
     ModPlatform::IndexedVersion m_version;

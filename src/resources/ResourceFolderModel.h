@@ -71,6 +71,7 @@ public:
 
     // Until set, every question is answered No.
     void setQuestions(ResourceQuestions* questions) { m_questions = questions; }
+    ResourceQuestions* questions() const { return m_questions; }
     // The CurseForge client that names the project of a file installed with CurseForge metadata; without one such
     // files get metadata without the project's details, which the metadata writer refuses.
     void setFlameApi(const ResourceAPI* api) { m_flameApi = api; }

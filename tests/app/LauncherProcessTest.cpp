@@ -120,14 +120,19 @@ private slots:
         LauncherProcess first(home, {"--dir", data});
         QVERIFY2(first.waitForError(mainWindowShown), first.errors.constData());
 
-        LauncherProcess second(home, {"--dir", data, "-I", "a", "-I", "https://x/p.zip"});
+        // Files that do not exist: each is looked at, in order, and nothing else happens.
+        const QString packA = home.path("missing-a.zip");
+        const QString packB = home.path("missing-b.zip");
+        LauncherProcess second(home, {"--dir", data, "-I", packA, "-I", packB});
         QCOMPARE(second.waitForExit(), 0);
         // The second process set nothing up: no second log generation.
         QVERIFY(!second.errors.contains("<> Log initialized."));
-        QVERIFY(first.waitForError("\"https://x/p.zip\""));
+        const QByteArray seenB = "Processing QUrl(\"" + QUrl::fromLocalFile(packB).toString().toUtf8() + "\")";
+        QVERIFY(first.waitForError(seenB));
         const qsizetype activate = first.errors.indexOf("Received request \"activate\"");
-        const qsizetype firstImport = first.errors.indexOf("Cannot import \"http://a\"");
-        const qsizetype secondImport = first.errors.indexOf("Cannot import \"https://x/p.zip\"");
+        const qsizetype firstImport =
+            first.errors.indexOf("Processing QUrl(\"" + QUrl::fromLocalFile(packA).toString().toUtf8() + "\")");
+        const qsizetype secondImport = first.errors.indexOf(seenB);
         QVERIFY2(activate >= 0 && firstImport > activate && secondImport > firstImport, first.errors.constData());
         QVERIFY(first.isRunning());
     }

@@ -87,6 +87,7 @@ constexpr Arrow neighbours[] = {
     {"app/main.cpp", "ui"},
     {"app/main.cpp", "app/gui"},
     {"community/home", "ui"},
+    {"community/pack", "community/session"},
     {"modplatform", "versionmodel"},
     {"resources", "modplatform"},
     {"resources", "instances"},

@@ -7,6 +7,10 @@
 #include <QTest>
 #include <QUrlQuery>
 
+#include <QDeadlineTimer>
+#include <algorithm>
+
+#include "ArchiveFixture.h"
 #include "CurseForgeFixtures.h"
 #include "FakeCurseForgeApi.h"
 #include "FakeModrinthApi.h"
@@ -18,6 +22,7 @@
 #include "archive/Hashing.h"
 #include "modplatform/packwiz/Packwiz.h"
 #include "resources/EnsureMetadataTask.h"
+#include "resources/ModFolderModel.h"
 #include "resources/Resource.h"
 
 using Response = LoopbackHttpServer::Response;
@@ -255,12 +260,15 @@ private Q_SLOTS:
         existing.slug = "y-mod";
         existing.projectId = "py";
         resource("y.jar")->setMetadata(existing);
+        // A file that is no resource at all is told so, without a request.
+        resources.append(resource("gone.jar"));
         EnsureMetadataTask task(*m_net->context(), resources, indexDir(), ModPlatform::ResourceProvider::MODRINTH, 2);
         Outcomes outcomes(task);
         QVERIFY(runHashes(task));
         QVERIFY(runToEnd(&task));
         QCOMPARE(outcomes.succeeded.size(), 1);
         QCOMPARE(outcomes.ready.size(), 1);
+        QCOMPARE(outcomes.names(outcomes.failed), QStringList{"gone.jar"});
         QCOMPARE(m_modrinth->requestCount(), 0);
     }
 
@@ -384,7 +392,58 @@ private Q_SLOTS:
         }
     }
 
+    void aLoadedModFolderReadsTheWrittenMetadataBack()
+    {
+        const auto fabricJar = [this](const QString& name, const QString& id) {
+            const QByteArray json =
+                QString(R"({"schemaVersion":1,"id":"%1","version":"1","name":"%1"})").arg(id).toUtf8();
+            QVERIFY(
+                ArchiveFixture::write(m_mods.filePath(name), {ArchiveFixture::file("fabric.mod.json", json)}, "zip"));
+        };
+        fabricJar("known.jar", "known");
+        fabricJar("other.jar", "other");
+        m_known->knowFile(sha512Of(m_mods.filePath("known.jar")), modrinthVersion("vk", "pk"));
+        m_known->knowProject(ModrinthFixtures::project("pk", "known-mod", "Known"));
+        m_known->serve();
+
+        ModFolderModel folder(m_mods, nullptr, true, false);
+        QVERIFY(loadParsed(folder, 2));
+        QList<Resource*> mods;
+        for (Mod* mod : folder.allMods())
+            mods.append(mod);
+        EnsureMetadataTask task(*m_net->context(), mods, folder.indexDir(), ModPlatform::ResourceProvider::MODRINTH, 2);
+        Outcomes outcomes(task);
+        QVERIFY(runHashes(task));
+        QVERIFY(runToEnd(&task));
+        QCOMPARE(outcomes.names(outcomes.ready), QStringList{"known.jar"});
+        QCOMPARE(outcomes.names(outcomes.failed), QStringList{"other.jar"});
+
+        // The folder pairs the file with the new metadata on its next load.
+        QVERIFY(loadParsed(folder, 2));
+        QStringList providers;
+        for (Mod* mod : folder.allMods())
+            providers.append(mod->fileinfo().fileName() + "=" + mod->provider());
+        providers.sort();
+        QCOMPARE(providers, (QStringList{"known.jar=Modrinth", "other.jar=Unknown"}));
+    }
+
 private:
+    static bool loadParsed(ModFolderModel& folder, int count)
+    {
+        QSignalSpy finished(&folder, &ResourceFolderModel::updateFinished);
+        if (!folder.update() || !(finished.size() > 0 || finished.wait(10000)))
+            return false;
+        QDeadlineTimer deadline(10000);
+        while (!deadline.hasExpired()) {
+            const QList<Mod*> mods = folder.allMods();
+            if (mods.size() == count &&
+                std::all_of(mods.cbegin(), mods.cend(), [](const Mod* mod) { return mod->valid(); }))
+                return true;
+            QTest::qWait(20);
+        }
+        return false;
+    }
+
     QString jar(const QString& name, const QByteArray& bytes)
     {
         const QString path = m_mods.filePath(name);

@@ -14,6 +14,9 @@
 #include "NetTestFixture.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
+#include "archive/Hashing.h"
+#include "modplatform/modrinth/ModrinthHostRules.h"
+#include "resources/DependencyUpdates.h"
 #include "resources/FlameCheckUpdate.h"
 #include "resources/Mod.h"
 #include "resources/ModrinthCheckUpdate.h"
@@ -175,6 +178,50 @@ private Q_SLOTS:
         QCOMPARE(check.takeDependencies().size(), 1);
     }
 
+    void runningAnOfferedDownloadReplacesTheOldFile()
+    {
+        // The API and the file host on the one loopback server.
+        Modrinth::registerHosts(
+            *m_net->context(), nullptr,
+            {m_modrinth->baseUrl(), "https://staging-api.modrinth.invalid", m_net->server()->url("/").toString()});
+        const QByteArray oldBytes = "old jar", newBytes = "new jar";
+        writeFile(m_mods.filePath("mod-1.0.jar"), oldBytes);
+        Packwiz::V1::Mod record = modrinthRecord("mod", Hashing::hash(oldBytes, Hashing::Sha512), ModPlatform::Fabric);
+        record.filename = "mod-1.0.jar";
+        record.mode = "url";
+        record.url = QUrl("https://cdn.modrinth.invalid/data/p-mod/mod-1.0.jar");
+        QVERIFY(Packwiz::V1::updateModIndex(m_model->indexDir(), record));
+        // The folder as the page has it: loaded, the file paired with its metadata.
+        QSignalSpy loaded(&*m_model, &ResourceFolderModel::updateFinished);
+        QVERIFY(m_model->update());
+        QVERIFY(loaded.wait(10000));
+        m_list = m_model->allResources();
+        QCOMPARE(m_list.size(), 1);
+        Resource* installed = m_list.first();
+        QVERIFY(installed->metadata());
+
+        m_net->server()->route("GET", "/files/mod-1.1.jar", Response::ok(newBytes));
+        QJsonObject file =
+            ModrinthFixtures::file("mod-1.1.jar", true, m_net->server()->url("/files/mod-1.1.jar").toString());
+        file.insert("hashes", QJsonObject{{"sha512", Hashing::hash(newBytes, Hashing::Sha512)}});
+        QJsonObject version = ModrinthFixtures::version("v2", "p-mod", "2024-02-01", {file});
+        version.insert("version_number", "1.1");
+        m_modrinth->serveJson("POST", "/version_files/update",
+                              ModrinthFixtures::bytes(QJsonObject{{installed->metadata()->hash, version}}));
+
+        ModrinthCheckUpdate check(*m_net->context(), m_list, m_gameVersions, {ModPlatform::Fabric}, &*m_model, 2);
+        QVERIFY(runToEnd(&check));
+        auto updates = check.takeUpdates();
+        QCOMPARE(updates.size(), size_t(1));
+        QVERIFY(runToEnd(updates.front().download.get()));
+        QVERIFY2(updates.front().download->wasSuccessful(), qPrintable(updates.front().download->failReason()));
+        QVERIFY(!QFileInfo::exists(m_mods.filePath("mod-1.0.jar")));
+        QCOMPARE(readFile(m_mods.filePath("mod-1.1.jar")), newBytes);
+        const Packwiz::V1::Mod written = Packwiz::V1::getIndexForMod(m_model->indexDir(), QString("mod"));
+        QCOMPARE(written.filename, QString("mod-1.1.jar"));
+        QCOMPARE(written.fileId, QVariant("v2"));
+    }
+
     void modrinthFailsWithTheRequestsReason()
     {
         add("mod", modrinthRecord("mod", digest('a'), ModPlatform::Fabric));
@@ -204,6 +251,33 @@ private Q_SLOTS:
         QCOMPARE(reports.reasons(), QStringList{"Failed to generate hash"});
         QCOMPARE(finished.size(), 1);
         QCOMPARE(m_modrinth->requestCount(), 0);
+    }
+
+    void emptyListsSucceedWithoutRequests()
+    {
+        ModrinthCheckUpdate modrinth(*m_net->context(), m_list, m_gameVersions, {ModPlatform::Fabric}, &*m_model, 2);
+        FlameCheckUpdate flame(*m_net->context(), m_list, m_gameVersions, {ModPlatform::Fabric}, &*m_model);
+        QVERIFY(runToEnd(&modrinth));
+        QVERIFY(runToEnd(&flame));
+        QVERIFY(modrinth.wasSuccessful());
+        QVERIFY(flame.wasSuccessful());
+        QCOMPARE(m_net->server()->requests().size(), 0);
+    }
+
+    void anAbortedCheckEndsOnce()
+    {
+        add("mod", modrinthRecord("mod", digest('a'), ModPlatform::Fabric));
+        m_modrinth->serve("POST", "/version_files/update", Response::ok("{}").delayed(2000));
+        ModrinthCheckUpdate check(*m_net->context(), m_list, m_gameVersions, {ModPlatform::Fabric}, &*m_model, 2);
+        Reports reports(check);
+        QSignalSpy finished(&check, &Task::finished);
+        check.start();
+        QTRY_COMPARE_WITH_TIMEOUT(m_modrinth->requestCount(), 1, 5000);
+        QVERIFY(check.abort());
+        QTest::qWait(100);
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(reports.spy.size(), 0);
+        QVERIFY(!check.wasSuccessful());
     }
 
     void curseForgeDecisions_data()
@@ -289,6 +363,48 @@ private Q_SLOTS:
         QVERIFY(check.wasSuccessful());
         QCOMPARE(reports.spy.size(), 1);
         QVERIFY(!reports.reasons().first().isEmpty());
+    }
+
+    void dependencyRowsCarryTheirFlagsAndChangelogs()
+    {
+        auto modrinthPack = std::make_shared<ModPlatform::IndexedPack>();
+        modrinthPack->projectId = QString("P");
+        modrinthPack->name = "Library";
+        modrinthPack->provider = ModPlatform::ResourceProvider::MODRINTH;
+        ModPlatform::IndexedVersion modrinthVersion;
+        modrinthVersion.projectId = QString("P");
+        modrinthVersion.fileId = QString("vP");
+        modrinthVersion.displayName = "Library 2";
+        modrinthVersion.changelog = "* more";
+        auto flamePack = std::make_shared<ModPlatform::IndexedPack>();
+        flamePack->projectId = 10;
+        flamePack->name = "Flame Library";
+        flamePack->provider = ModPlatform::ResourceProvider::FLAME;
+        ModPlatform::IndexedVersion flameVersion;
+        flameVersion.projectId = 10;
+        flameVersion.fileId = 7;
+        flameVersion.displayName = "File 7";
+        m_curseForge->serveData("GET", "/mods/10/files/7/changelog", "<p>Seven</p>");
+
+        QHash<QString, GetModDependenciesTask::PackDependencyExtraInfo> extra;
+        extra.insert("P", {true, {"Chosen"}});
+        DependencyUpdates rows(*m_net->context(), &*m_model,
+                               {std::make_shared<GetModDependenciesTask::PackDependency>(modrinthPack, modrinthVersion),
+                                std::make_shared<GetModDependenciesTask::PackDependency>(flamePack, flameVersion)},
+                               extra);
+        QVERIFY(runToEnd(&rows));
+        QVERIFY(rows.wasSuccessful());
+        const auto taken = rows.takeRows();
+        QCOMPARE(taken.size(), 2);
+        QCOMPARE(taken.at(0).update.name, QString("Library"));
+        QVERIFY(!taken.at(0).update.enabled);
+        QCOMPARE(taken.at(0).requiredBy, QStringList{"Chosen"});
+        QCOMPARE(taken.at(0).update.oldVersion, QString("Not installed"));
+        QCOMPARE(taken.at(0).update.changelog, QString("* more"));
+        QVERIFY(taken.at(0).update.download);
+        QVERIFY(taken.at(1).update.enabled);
+        QVERIFY(taken.at(1).requiredBy.isEmpty());
+        QCOMPARE(taken.at(1).update.changelog, QString("<p>Seven</p>"));
     }
 
 private:

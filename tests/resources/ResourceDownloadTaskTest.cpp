@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "ArchiveFixture.h"
 #include "FakeFileHost.h"
 #include "GameInstanceFixture.h"
 #include "LogCapture.h"
@@ -13,6 +14,7 @@
 #include "modplatform/packwiz/Packwiz.h"
 #include "resources/ResourceDownloadTask.h"
 #include "resources/ResourceFolderModel.h"
+#include "resources/ShaderPackFolderModel.h"
 #include "settings/INISettingsObject.h"
 #include "versionmodel/PackProfile.h"
 
@@ -38,14 +40,21 @@ bool writeFile(const QString& path, const QByteArray& bytes)
 class DownloadSetup
 {
 public:
-    explicit DownloadSetup(const QString& oldFileName = "old.jar", BaseInstance* instance = nullptr)
+    // Shader packs keep their metadata beside them instead of in an index folder.
+    enum class Folder { Mods, ShaderPacks };
+
+    explicit DownloadSetup(const QString& oldFileName = "old.jar",
+                           BaseInstance* instance = nullptr,
+                           Folder kind = Folder::Mods)
         : m_settings(m_dir.filePath("launcher.cfg")), m_files(*m_net.server())
     {
         m_settings.registerSetting("ModrinthToken", QString());
         m_started = m_net.start();
         m_files.installAsModrinthFiles(*m_net.context(), &m_settings);
-        QDir(m_dir.path()).mkpath("mods/.index");
-        folder = QDir(m_dir.filePath("mods"));
+        const bool shaders = kind == Folder::ShaderPacks;
+        QDir(m_dir.path()).mkpath(shaders ? "shaderpacks" : "mods/.index");
+        folder = QDir(m_dir.filePath(shaders ? "shaderpacks" : "mods"));
+        m_indexDir = shaders ? folder : QDir(folder.filePath(".index"));
         pack = std::make_shared<IndexedPack>();
         pack->projectId = QString("AABBCC");
         pack->provider = ResourceProvider::MODRINTH;
@@ -64,13 +73,20 @@ public:
             IndexedVersion old = version;
             old.fileId = QString("v1");
             old.fileName = oldFileName.endsWith(".disabled") ? oldFileName.chopped(9) : oldFileName;
-            m_ready = writeFile(folder.filePath(oldFileName), "old jar bytes") &&
+            // A shader pack needs its shaders folder to stay listed, and only a listed file is replaced.
+            const bool written =
+                shaders ? ArchiveFixture::write(folder.filePath(oldFileName), {ArchiveFixture::folder("shaders/")})
+                        : writeFile(folder.filePath(oldFileName), "old jar bytes");
+            m_ready = written &&
                       Packwiz::V1::updateModIndex(indexDir(), Packwiz::V1::createModFormat(indexDir(), *pack, old));
             oldRecord = readAll(indexDir().filePath("abc.pw.toml"));
         } else {
             m_ready = true;
         }
-        model = std::make_unique<ResourceFolderModel>(folder, instance, true, false);
+        if (shaders)
+            model = std::make_unique<ShaderPackFolderModel>(folder, instance, true, false);
+        else
+            model = std::make_unique<ResourceFolderModel>(folder, instance, true, false);
     }
     bool ready()
     {
@@ -79,7 +95,7 @@ public:
         QSignalSpy loaded(model.get(), &ResourceFolderModel::updateFinished);
         return model->update() && loaded.wait(5000);
     }
-    QDir indexDir() const { return QDir(folder.filePath(".index")); }
+    QDir indexDir() const { return m_indexDir; }
     FakeFileHost& files() { return m_files; }
     const Net::Context& net() { return *m_net.context(); }
     bool run(ResourceDownloadTask& task) { return runToEnd(&task); }
@@ -92,6 +108,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    QDir m_indexDir;
     NetTestFixture m_net;
     INISettingsObject m_settings;
     FakeFileHost m_files;
@@ -150,6 +167,38 @@ private Q_SLOTS:
         QVERIFY2(task.wasSuccessful(), qPrintable(task.failReason()));
         QCOMPARE(setup.files().lastRequest().header("modrinth-download-meta"),
                  QByteArray(R"({"game_version":"1.20.1","loader":"fabric","reason":"update"})"));
+    }
+
+    // A shader pack's settings follow it to the new file name, unless the new version has settings already.
+    void shaderSettingsFollowTheUpdate_data()
+    {
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QStringList>("after");
+        QTest::newRow("moved") << QStringList{"old.zip.txt"} << QStringList{"new.zip.txt"};
+        QTest::newRow("the new one is kept, the old one stays")
+            << QStringList{"old.zip.txt", "new.zip.txt"} << QStringList{"new.zip.txt", "old.zip.txt"};
+        QTest::newRow("none") << QStringList{} << QStringList{};
+    }
+    void shaderSettingsFollowTheUpdate()
+    {
+        QFETCH(QStringList, before);
+        QFETCH(QStringList, after);
+        DownloadSetup setup("old.zip", nullptr, DownloadSetup::Folder::ShaderPacks);
+        for (const QString& name : before)
+            QVERIFY(writeFile(setup.folder.filePath(name), name.toUtf8()));
+        setup.version.fileName = "new.zip";
+        QVERIFY(setup.ready());
+        ResourceDownloadTask task(setup.net(), setup.pack, setup.version, setup.model.get());
+        QVERIFY(setup.run(task));
+        QVERIFY2(task.wasSuccessful(), qPrintable(task.failReason()));
+        QVERIFY(!QFile::exists(setup.folder.filePath("old.zip")));
+        QCOMPARE(setup.folder.entryList({"*.txt"}, QDir::Files, QDir::Name), after);
+        // The settings keep what they held.
+        if (before.size() == 1)
+            QCOMPARE(readAll(setup.folder.filePath("new.zip.txt")), QByteArray("old.zip.txt"));
+        if (before.size() == 2)
+            QCOMPARE(readAll(setup.folder.filePath("new.zip.txt")), QByteArray("new.zip.txt"));
+        QVERIFY(task.warnings().isEmpty());
     }
 
     // A failed download or metadata write leaves the old file and its record as they were.

@@ -1,9 +1,11 @@
 #include "ApplicationMainWindowHost.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QMessageBox>
 #include <QUrl>
 
+#include "app/SecretStoreTokenVault.h"
 #include "app/gui/Application.h"
 #include "base/BuildConfig.h"
 #include "net/HttpMetaCache.h"
@@ -85,7 +87,8 @@ QString ApplicationMainWindowHost::dataFolderForShortcuts() const
 
 QList<NewInstancePageMaker> ApplicationMainWindowHost::newInstancePages() const
 {
-    return NewInstancePages::standard(m_application->capabilities(), *m_services.net, *m_services.metadata);
+    return NewInstancePages::standard(m_application->capabilities(), *m_services.net, *m_services.metadata,
+                                      m_services.icons, m_services.instanceQuestions);
 }
 
 QIcon ApplicationMainWindowHost::logo() const
@@ -156,6 +159,22 @@ bool ApplicationMainWindowHost::clearMetadataCache()
 void ApplicationMainWindowHost::openPath(const QString& path, bool ensureFolderExists)
 {
     DesktopServices::openPath(path, ensureFolderExists);
+}
+
+QNetworkAccessManager* ApplicationMainWindowHost::network() const
+{
+    return m_services.network;
+}
+
+QString ApplicationMainWindowHost::dataFolder() const
+{
+    // The application works in its data folder from start-up on.
+    return QDir::currentPath();
+}
+
+std::shared_ptr<TokenVault> ApplicationMainWindowHost::tokenVault() const
+{
+    return std::make_shared<SecretStoreTokenVault>();
 }
 
 void ApplicationMainWindowHost::openUrl(const QUrl& url)

@@ -28,6 +28,9 @@ public:
     ExternalUpdater* updater() const override;
     bool updatesAreAllowed() const override;
     void triggerUpdateCheck() override;
+    QNetworkAccessManager* network() const override;
+    QString dataFolder() const override;
+    std::shared_ptr<TokenVault> tokenVault() const override;
 
     bool launch(BaseInstance* instance, LaunchMode mode) override;
     InstanceLaunchMenu::ProfilerMap profilers() const override;

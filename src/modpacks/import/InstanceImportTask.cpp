@@ -283,7 +283,19 @@ void InstanceImportTask::recognised(const Recognition& recognition)
 void InstanceImportTask::extractFinished()
 {
     setAbortable(false);
-    PackFiles::fixPermissions(stagingPath(), *this);
+    m_work.start(
+        [staging = stagingPath()](std::stop_token, PoolReporter&) { return PackFiles::fixPermissions(staging); },
+        [this](PoolOutcome<QStringList> outcome) {
+            if (m_work.endStoppedOrThrown(outcome))
+                return;
+            for (const QString& warning : outcome.value)
+                logWarning(warning);
+            dispatch();
+        });
+}
+
+void InstanceImportTask::dispatch()
+{
     switch (m_packKind) {
         case PackKind::Orvidex:
             processOrvidex();
@@ -318,19 +330,32 @@ void InstanceImportTask::processOrvidex()
     // Mods, jar mods and commands of an instance from anywhere run with the player's rights once launched.
     if (!trustedByPlayer(PackImport::untrustedInstanceContents(stagingPath())))
         return;
-    NullInstance instance(m_globalSettings,
-                          std::make_unique<INISettingsObject>(FS::PathCombine(stagingPath(), "instance.cfg")),
-                          stagingPath());
-    instance.resetTimePlayed();
-    instance.regenerateUuid();
-    instance.setName(name());
-    if (m_iconKey != "default") {
-        instance.setIconKey(m_iconKey);
-    } else {
-        m_iconKey = instance.iconKey();
-        PackImport::installIcon(m_services.icons, instance.instanceRoot(), m_iconKey);
-    }
-    emitSucceeded();
+    // Its settings file is written with a sync, which waits for the whole extracted pack to reach the disk:
+    // the pool does it, with values only, in one save.
+    m_work.start(
+        [staging = stagingPath(), globals = m_globalSettings, name = name(), iconKey = m_iconKey](std::stop_token,
+                                                                                                  PoolReporter&) {
+            NullInstance instance(
+                globals, std::make_unique<INISettingsObject>(FS::PathCombine(staging, "instance.cfg")), staging);
+            instance.settings()->suspendSave();
+            instance.resetTimePlayed();
+            instance.regenerateUuid();
+            instance.setName(name);
+            if (iconKey != "default")
+                instance.setIconKey(iconKey);
+            const QString ownIcon = instance.iconKey();
+            instance.settings()->resumeSave();
+            return ownIcon;
+        },
+        [this](PoolOutcome<QString> outcome) {
+            if (m_work.endStoppedOrThrown(outcome))
+                return;
+            if (m_iconKey == "default") {
+                m_iconKey = outcome.value;
+                PackImport::installIcon(m_services.icons, stagingPath(), m_iconKey);
+            }
+            emitSucceeded();
+        });
 }
 
 void InstanceImportTask::processTechnic()

@@ -53,6 +53,7 @@ private:
     void processZipPack();
     void recognised(const Recognition& recognition);
     void extractFinished();
+    void dispatch();
     void processOrvidex();
     void processTechnic();
     void processFlame();
@@ -69,7 +70,7 @@ private:
     PackKind m_packKind = PackKind::Unknown;
     QString m_extractionRoot;
     QMap<QString, QString> m_extraInfo;
-    // Last: its destructor waits for the recognition walk.
+    // Last: its destructor waits for the recognition walk and the permission repair.
     PoolWork m_work{this};
 };
 

@@ -86,27 +86,36 @@ void SingleZipPackInstallTask::downloadSucceeded()
     qCDebug(modpackLogC) << "Attempting to create instance from" << m_archivePath;
     m_reader = std::make_unique<OvxZip::ArchiveReader>(m_archivePath);
     OvxZip::ArchiveReader* reader = m_reader.get();
-    m_work.start([reader, target](std::stop_token, PoolReporter&) { return OvxZip::extractSubDir(reader, "", target); },
-                 [this](PoolOutcome<std::optional<QStringList>> outcome) {
-                     if (outcome.end != PoolEnd::Returned) {
-                         m_reader.reset();
-                         emitFailed(outcome.end == PoolEnd::Stopped ? tr("Instance import has been aborted.")
-                                                                    : tr("Failed to extract modpack"));
-                         return;
-                     }
-                     extractFinished(outcome.value);
-                 });
+    const QString staging = stagingPath();
+    m_work.start(
+        [reader, target, staging](std::stop_token, PoolReporter&) {
+            Extraction extraction;
+            extraction.files = OvxZip::extractSubDir(reader, "", target);
+            if (extraction.files)
+                extraction.warnings = PackFiles::fixPermissions(staging);
+            return extraction;
+        },
+        [this](PoolOutcome<Extraction> outcome) {
+            if (outcome.end != PoolEnd::Returned) {
+                m_reader.reset();
+                emitFailed(outcome.end == PoolEnd::Stopped ? tr("Instance import has been aborted.")
+                                                           : tr("Failed to extract modpack"));
+                return;
+            }
+            extractFinished(outcome.value);
+        });
     m_downloadJob.reset();
 }
 
-void SingleZipPackInstallTask::extractFinished(const std::optional<QStringList>& result)
+void SingleZipPackInstallTask::extractFinished(const Extraction& extraction)
 {
     m_reader.reset();
-    if (!result) {
+    if (!extraction.files) {
         emitFailed(tr("Failed to extract modpack"));
         return;
     }
-    PackFiles::fixPermissions(stagingPath(), *this);
+    for (const QString& warning : extraction.warnings)
+        logWarning(warning);
 
     auto processor = makeShared<TechnicPackProcessor>(m_net, m_metadata);
     connect(processor.get(), &TechnicPackProcessor::succeeded, this, &SingleZipPackInstallTask::emitSucceeded);

@@ -49,9 +49,17 @@ private Q_SLOTS:
     void downloadSucceeded();
     void downloadFailed(QString reason);
     void downloadProgressChanged(qint64 current, qint64 total);
-    void extractFinished(const std::optional<QStringList>& result);
 
 private:
+    // What the pool did with the archive: the extracted files (nothing on failure) and the permission warnings.
+    struct Extraction
+    {
+        std::optional<QStringList> files;
+        QStringList warnings;
+    };
+
+    void extractFinished(const Extraction& extraction);
+
     const Net::Context& m_net;
     Meta::Context& m_metadata;
     // Only while the download has reported progress: the extraction and the processing cannot stop midway.

@@ -132,33 +132,35 @@ void SolderPackInstallTask::downloadSucceeded()
     const QString target = FS::PathCombine(stagingPath(), "minecraft");
     const QString outputPath = m_outputDir.path();
     const int count = m_archiveCount;
+    const QString staging = stagingPath();
     m_work.start(
-        [target, outputPath, count](std::stop_token, PoolReporter&) {
+        [target, outputPath, count, staging](std::stop_token, PoolReporter&) -> std::optional<QStringList> {
             if (!FS::ensureFolderPathExists(target))
-                return false;
+                return std::nullopt;
             // One after another in list order: a later archive's file replaces an earlier one's.
             for (int i = 0; i < count; ++i) {
                 if (!OvxZip::extractDir(FS::PathCombine(outputPath, QString::number(i)), target))
-                    return false;
+                    return std::nullopt;
             }
-            return true;
+            return PackFiles::fixPermissions(staging);
         },
-        [this](PoolOutcome<bool> outcome) {
+        [this](PoolOutcome<std::optional<QStringList>> outcome) {
             if (outcome.end == PoolEnd::Stopped) {
                 emitFailed(tr("Instance import has been aborted."));
                 return;
             }
-            extractFinished(outcome.end == PoolEnd::Returned && outcome.value);
+            extractFinished(outcome.end == PoolEnd::Returned ? outcome.value : std::nullopt);
         });
 }
 
-void SolderPackInstallTask::extractFinished(bool extracted)
+void SolderPackInstallTask::extractFinished(const std::optional<QStringList>& permissionWarnings)
 {
-    if (!extracted) {
+    if (!permissionWarnings) {
         emitFailed(tr("Failed to extract modpack"));
         return;
     }
-    PackFiles::fixPermissions(stagingPath(), *this);
+    for (const QString& warning : *permissionWarnings)
+        logWarning(warning);
 
     auto processor = makeShared<TechnicPackProcessor>(m_net, m_metadata);
     connect(processor.get(), &TechnicPackProcessor::succeeded, this, &SolderPackInstallTask::emitSucceeded);

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QUrl>
+
+#include <optional>
 
 #include "instances/InstanceTask.h"
 #include "net/NetJob.h"
@@ -53,7 +56,8 @@ private Q_SLOTS:
     void downloadFailed(QString reason);
     void downloadProgressChanged(qint64 current, qint64 total);
     void downloadAborted();
-    void extractFinished(bool extracted);
+    // Nothing when an archive failed to extract; else the permission warnings.
+    void extractFinished(const std::optional<QStringList>& permissionWarnings);
 
 private:
     const Net::Context& m_net;

@@ -1,13 +1,21 @@
 #include "NewInstancePages.h"
 
+#include "modpacks/PackServices.h"
+#include "ui/pages/modplatform/import/ImportPage.h"
 #include "ui/versionsettings/CustomPage.h"
 
 namespace NewInstancePages {
-QList<NewInstancePageMaker> standard(int capabilities, const Net::Context& net, Meta::Context& metadata)
+QList<NewInstancePageMaker> standard(int capabilities,
+                                     const Net::Context& net,
+                                     Meta::Context& metadata,
+                                     IconList* icons,
+                                     InstanceQuestions* questions)
 {
     Q_UNUSED(capabilities)
+    const PackServices packs{&net, &metadata, icons, questions};
     return {
         [&net, &metadata](NewInstanceDialog* dialog) -> BasePage* { return new CustomPage(dialog, net, metadata); },
+        [packs](NewInstanceDialog* dialog) -> BasePage* { return new ImportPage(dialog, packs); },
     };
 }
 }  // namespace NewInstancePages

@@ -6,6 +6,8 @@
 #include <functional>
 
 class BasePage;
+class IconList;
+class InstanceQuestions;
 class NewInstanceDialog;
 namespace Meta {
 class Context;
@@ -31,7 +33,12 @@ namespace NewInstancePages {
 // The creation sources in the dialog's order: custom game version, import, ATLauncher, CurseForge (only
 // with `capabilities` saying a CurseForge key is there), FTB, FTB Legacy, FTB App import, Modrinth, Technic.
 // Each source's page joins the list here as its area is built. The contexts outlive the pages.
-QList<NewInstancePageMaker> standard(int capabilities, const Net::Context& net, Meta::Context& metadata);
+// Pack installs install icons into `icons` and ask the player through `questions`; both may be null.
+QList<NewInstancePageMaker> standard(int capabilities,
+                                     const Net::Context& net,
+                                     Meta::Context& metadata,
+                                     IconList* icons = nullptr,
+                                     InstanceQuestions* questions = nullptr);
 
 // The flag of the application's capabilities that says a CurseForge key is available.
 inline constexpr int CurseForgeCapability = 2;

@@ -167,6 +167,11 @@ void PageContainer::useSidebarStyle(bool use)
     m_pageList->setProperty("_kde_side_panel_view", use);
 }
 
+void PageContainer::hidePageList()
+{
+    m_pageList->hide();
+}
+
 void PageContainer::retranslate()
 {
     if (m_currentPage)

@@ -38,6 +38,8 @@ public:
     void addButtons(QWidget* buttons);
     void addButtons(QLayout* buttons);
     void useSidebarStyle(bool use);
+    // Hides the side list, for hosts that show one page only.
+    void hidePageList();
     void retranslate();
 
 signals:

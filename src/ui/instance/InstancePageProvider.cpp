@@ -3,12 +3,21 @@
 #include "filesystem/PathUtils.h"
 #include "instances/BaseInstance.h"
 #include "minecraft/MinecraftInstance.h"
+#include "resources/ModFolderModel.h"
+#include "resources/ResourcePackFolderModel.h"
+#include "resources/ShaderPackFolderModel.h"
+#include "resources/TexturePackFolderModel.h"
 #include "ui/pages/instance/LogPage.h"
 #include "ui/pages/instance/NotesPage.h"
 #include "ui/pages/instance/OtherLogsPage.h"
 #include "ui/pages/instance/ScreenshotsPage.h"
 #include "ui/pages/instance/ServersPage.h"
 #include "ui/pages/instance/WorldListPage.h"
+#include "ui/resourcepages/GlobalDataPackPage.h"
+#include "ui/resourcepages/ModFolderPage.h"
+#include "ui/resourcepages/ResourcePackPage.h"
+#include "ui/resourcepages/ShaderPackPage.h"
+#include "ui/resourcepages/TexturePackPage.h"
 #include "ui/versionsettings/InstanceSettingsPage.h"
 #include "ui/versionsettings/VersionPage.h"
 
@@ -30,8 +39,18 @@ QList<BasePage*> InstancePageProvider::getPages()
     if (!m_services.globalSettings)
         m_services.globalSettings = m_instance->globalSettings();
     pages.append(new LogPage(m_instance, m_logColors, m_net));
-    if (game)
+    if (game) {
         pages.append(new VersionPage(game, m_services));
+        auto* mods = new ModFolderPage(game, game->loaderModList());
+        mods->fileDialogFilter = tr("%1 (*.zip *.jar *.litemod *.nilmod)");
+        pages.append(mods);
+        pages.append(new CoreModFolderPage(game, game->coreModList()));
+        pages.append(new NilModFolderPage(game, game->nilModList()));
+        pages.append(new ResourcePackPage(game, game->resourcePackList()));
+        pages.append(new GlobalDataPackPage(game));
+        pages.append(new TexturePackPage(game, game->texturePackList()));
+        pages.append(new ShaderPackPage(game, game->shaderPackList()));
+    }
     pages.append(new NotesPage(m_instance));
     if (game)
         pages.append(new WorldListPage(game, game->worldList(), m_services));

@@ -49,6 +49,8 @@ public slots:
     void createShortcut();
     void edit();
     void openFolder();
+    // Opens the new-instance dialog on its import page with `url` and `extraInfo`.
+    void addInstanceFrom(const QString& url, const QMap<QString, QString>& extraInfo);
 
 signals:
     // The selected instance is gone; the window drops its selection.
@@ -60,7 +62,6 @@ signals:
     void trashUndone();
 
 private:
-    void addInstanceFrom(const QString& url, const QMap<QString, QString>& extraInfo);
     void instanceFromInstanceTask(InstanceTask* task);
     void runModalTask(Task* task);
 

@@ -12,13 +12,16 @@
 #include <QMessageBox>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <QUrlQuery>
 #include <algorithm>
 
 #include "accounts/AccountList.h"
 #include "base/BuildConfig.h"
+#include "community/pack/QuillmerePack.h"
+#include "community/session/QuillmereOrigin.h"
+#include "community/session/QuillmereSession.h"
 #include "instances/BaseInstance.h"
 #include "instances/IconList.h"
 #include "instances/InstanceList.h"
@@ -30,6 +33,7 @@
 #include "ui/instanceview/InstanceView.h"
 #include "ui/instanceview/ListViewDelegate.h"
 #include "ui/mainwindow/AccountsMenu.h"
+#include "ui/mainwindow/DroppedUrlHandler.h"
 #include "ui/mainwindow/FolderAndLinkActions.h"
 #include "ui/mainwindow/HiddenMenuBarKeys.h"
 #include "ui/mainwindow/InstanceActions.h"
@@ -64,6 +68,7 @@ MainWindow::MainWindow(MainWindowHost* host, QWidget* parent)
     setAccessibleName(BuildConfig.displayName);
 
     m_instanceActions = new InstanceActions(m_host, this, m_ui->actionUndoTrashInstance);
+    m_droppedUrls = new DroppedUrlHandler(m_host, this, m_instanceActions);
     connectActions();
     buildInstanceToolBar();
     buildMainToolBar();
@@ -145,6 +150,7 @@ MainWindow::MainWindow(MainWindowHost* host, QWidget* parent)
     buildAccountsMenu();
     m_newsBar = new NewsBar(m_host, m_ui->newsToolBar, m_ui->actionMoreNews, this);
     buildUpdateAction();
+    buildCommunity();
 
     setMinimumSize(1000, 680);
     resize(1120, 760);
@@ -165,6 +171,30 @@ MainWindow::MainWindow(MainWindowHost* host, QWidget* parent)
 }
 
 MainWindow::~MainWindow() = default;
+
+void MainWindow::buildCommunity()
+{
+    QNetworkAccessManager* network = m_host->network();
+    if (!network)
+        return;
+    SettingsObject* settings = m_host->settings();
+    InstanceList* instances = m_host->instances();
+    const QUrl origin = Quillmere::siteOrigin(settings);
+    // Reached only through its connections; the window's children end with it.
+    auto* session = new QuillmereSession({network, origin, m_host->tokenVault()}, this);
+    session->setFrench(settings->get("Language").toString().startsWith("fr"));
+    connect(session, &QuillmereSession::browserRequested, this, [this](const QUrl& url) { m_host->openUrl(url); });
+    QTimer::singleShot(0, session, [session, folder = m_host->dataFolder()] { session->restore(folder); });
+    // The pack is not updated while a game of any instance runs.
+    auto updatesAllowed = [instances] {
+        for (int row = 0; row < instances->count(); ++row) {
+            if (instances->at(row)->isRunning())
+                return false;
+        }
+        return true;
+    };
+    m_pack = new QuillmerePack({settings, network, instances, origin, updatesAllowed, m_host->communityImport()}, this);
+}
 
 void MainWindow::connectActions()
 {
@@ -413,27 +443,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
 
 void MainWindow::processURLs(const QList<QUrl>& urls)
 {
-    QStringList notImported;
-    for (const QUrl& url : urls) {
-        if (url.scheme() == BuildConfig.binaryName) {
-            QVariantMap reply;
-            for (const auto& [key, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded))
-                reply.insert(key, value);
-            m_host->deliverSignInReply(reply);
-            continue;
-        }
-        qWarning() << "Cannot import" << url.toString() << ": importing is not available in this launcher build yet";
-        notImported << url.toString();
-    }
-    if (notImported.isEmpty())
-        return;
-    auto* box = new QMessageBox(QMessageBox::Warning, tr("Import not available"),
-                                tr("This version of the launcher cannot import instances, packs or resources yet. "
-                                   "Nothing was imported from:\n%1")
-                                    .arg(notImported.join('\n')),
-                                QMessageBox::Ok, this);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
+    m_droppedUrls->process(urls);
 }
 
 // Selection

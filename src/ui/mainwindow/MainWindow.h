@@ -12,6 +12,7 @@
 class AccountsMenu;
 class BaseInstance;
 class HiddenMenuBarKeys;
+class DroppedUrlHandler;
 class InstanceActions;
 class InstanceProxyModel;
 class InstanceView;
@@ -21,6 +22,7 @@ class ListViewDelegate;
 class MainWindowHost;
 class NewsBar;
 class QLabel;
+class QuillmerePack;
 class QToolButton;
 class Ui_MainWindow;
 class UndoTrashNotice;
@@ -37,13 +39,16 @@ public:
     explicit MainWindow(MainWindowHost* host, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // Sign-in replies (the launcher's own URL scheme) go to the application's sign-in listeners. Importing
-    // instances, packs and resources is not part of this window yet; the user is told so.
+    // Sign-in replies (the launcher's own URL scheme) go to the application's sign-in listeners; local resource
+    // files go into an instance the user picks. Importing links, instances and packs is not part of this window
+    // yet; the user is told so.
     void processURLs(const QList<QUrl>& urls);
 
     InstanceView* instanceView() const { return m_instanceView; }
     BaseInstance* selectedInstance() const { return m_selectedInstance; }
     InstanceActions* instanceActions() const { return m_instanceActions; }
+    // Null when the host offers no network.
+    QuillmerePack* quillmerePack() const { return m_pack; }
 
     QMenu* createPopupMenu() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -98,6 +103,7 @@ private:
     void buildInstanceView();
     void buildAccountsMenu();
     void buildUpdateAction();
+    void buildCommunity();
     void setInstanceActionsEnabled(bool enabled);
     void activateInstance(BaseInstance* instance, LaunchMode mode = LaunchMode::Normal);
     QString setting(const char* key) const;
@@ -105,6 +111,7 @@ private:
     MainWindowHost* m_host;
     std::unique_ptr<Ui_MainWindow> m_ui;
     InstanceActions* m_instanceActions = nullptr;
+    DroppedUrlHandler* m_droppedUrls = nullptr;
     AccountsMenu* m_accountsMenu = nullptr;
     InstanceView* m_instanceView = nullptr;
     ListViewDelegate* m_tileDelegate = nullptr;
@@ -122,4 +129,5 @@ private:
     // Owned by the instance list, which may drop it at any reload.
     QPointer<BaseInstance> m_selectedInstance;
     QString m_selectedIconKey;
+    QuillmerePack* m_pack = nullptr;
 };

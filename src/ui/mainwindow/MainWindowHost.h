@@ -10,12 +10,16 @@
 
 #include <QIcon>
 #include <QVariantMap>
+#include <functional>
+#include <memory>
 
 class AccountList;
 class BaseInstance;
 class ExternalUpdater;
 class IconList;
 class InstanceList;
+class InstanceTask;
+class QNetworkAccessManager;
 class QUrl;
 class QWidget;
 class SettingsObject;
@@ -23,6 +27,7 @@ class ThemeManager;
 namespace Net {
 class Context;
 }  // namespace Net
+class TokenVault;
 
 // What the main window needs from the launcher around it: the shared services, launching and stopping
 // games, the other windows, and the system's file browser and web browser. The application provides the
@@ -55,6 +60,13 @@ public:
     // False while a game runs.
     virtual bool updatesAreAllowed() const { return true; }
     virtual void triggerUpdateCheck() {}
+    // What the community session and pack run with. Without a network the window has no community layer.
+    virtual QNetworkAccessManager* network() const { return nullptr; }
+    virtual QString dataFolder() const { return {}; }
+    // Seals the community token file; without one the token lasts for this run only.
+    virtual std::shared_ptr<TokenVault> tokenVault() const { return {}; }
+    // Makes the task that imports the community base instance archive; empty: none can be imported.
+    virtual std::function<InstanceTask*(const QUrl&)> communityImport() const { return {}; }
 
     // False when the launch was refused; lastLaunchRefusal() then says why.
     virtual bool launch(BaseInstance* instance, LaunchMode mode) = 0;

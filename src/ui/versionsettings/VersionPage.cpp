@@ -25,6 +25,8 @@
 #include "ui/dialogs/CustomMessageBox.h"
 #include "ui/dialogs/ProgressDialog.h"
 #include "ui/framework/BasePageContainer.h"
+#include "ui/resourcepages/InfoFrame.h"
+#include "ui/resourcepages/ModListView.h"
 #include "ui/widgets/WideBar.h"
 #include "util/Exception.h"
 #include "versionmodel/PackProfile.h"
@@ -155,30 +157,21 @@ void VersionPage::buildForm()
     horizontal->setContentsMargins(0, 0, 0, 0);
     auto* vertical = new QVBoxLayout();
     horizontal->addLayout(vertical);
-    m_view = new QTreeView(central);
+    m_view = new ModListView(central);
     m_view->setObjectName("packageView");
     m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_view->setSortingEnabled(false);
-    m_view->setRootIsDecorated(false);
-    m_view->setAlternatingRowColors(true);
+    m_view->setHeaderHidden(false);
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);
     vertical->addWidget(m_view);
     m_filterEdit = new QLineEdit(central);
     m_filterEdit->setObjectName("filterEdit");
     vertical->addWidget(m_filterEdit);
-    auto* frame = new QWidget(central);
-    frame->setObjectName("frame");
-    auto* frameLayout = new QVBoxLayout(frame);
-    m_infoName = new QLabel(frame);
-    m_infoDescription = new QLabel(frame);
-    m_infoDescription->setWordWrap(true);
-    frameLayout->addWidget(m_infoName);
-    frameLayout->addWidget(m_infoDescription);
-    m_infoName->hide();
-    m_infoDescription->hide();
-    vertical->addWidget(frame);
+    m_frame = new InfoFrame(central);
+    m_frame->setObjectName("frame");
+    m_frame->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    vertical->addWidget(m_frame);
     setCentralWidget(central);
 
     m_toolBar = new WideBar(this);
@@ -322,12 +315,7 @@ void VersionPage::versionCurrent(const QModelIndex& current, const QModelIndex&)
 
 void VersionPage::packageCurrent(const QModelIndex& current, const QModelIndex&)
 {
-    const auto clear = [this] {
-        m_infoName->clear();
-        m_infoName->hide();
-        m_infoDescription->clear();
-        m_infoDescription->hide();
-    };
+    const auto clear = [this] { m_frame->clear(); };
     const int row = sourceRow(current);
     const auto component = row < 0 ? nullptr : m_profile->getComponent(size_t(row));
     if (!component) {
@@ -336,10 +324,10 @@ void VersionPage::packageCurrent(const QModelIndex& current, const QModelIndex&)
     }
     switch (component->getProblemSeverity()) {
         case ProblemSeverity::Warning:
-            m_infoName->setText(tr("%1 possibly has issues.").arg(component->getName()));
+            m_frame->setName(tr("%1 possibly has issues.").arg(component->getName().toHtmlEscaped()));
             break;
         case ProblemSeverity::Error:
-            m_infoName->setText(tr("%1 has issues!").arg(component->getName()));
+            m_frame->setName(tr("%1 has issues!").arg(component->getName().toHtmlEscaped()));
             break;
         default:
             clear();
@@ -353,9 +341,7 @@ void VersionPage::packageCurrent(const QModelIndex& current, const QModelIndex&)
             description += tr("Error: ");
         description += problem.description + "\n";
     }
-    m_infoDescription->setText(description);
-    m_infoName->show();
-    m_infoDescription->show();
+    m_frame->setDescription(description);
 }
 
 void VersionPage::showContextMenu(const QPoint& pos)

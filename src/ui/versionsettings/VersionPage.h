@@ -11,10 +11,10 @@
 
 class MinecraftInstance;
 class PackProfile;
-class QLabel;
 class QLineEdit;
 class QSortFilterProxyModel;
-class QTreeView;
+class InfoFrame;
+class ModListView;
 class WideBar;
 
 // Shows a component's problem severity as a status icon in the first column.
@@ -95,10 +95,9 @@ private:
     MinecraftInstance* m_instance;
     PackProfile* m_profile;
     GameSettingsServices m_services;
-    QTreeView* m_view = nullptr;
+    ModListView* m_view = nullptr;
     QLineEdit* m_filterEdit = nullptr;
-    QLabel* m_infoName = nullptr;
-    QLabel* m_infoDescription = nullptr;
+    InfoFrame* m_frame = nullptr;
     WideBar* m_toolBar = nullptr;
     IconProxy* m_iconProxy = nullptr;
     QSortFilterProxyModel* m_filterModel = nullptr;

@@ -86,6 +86,15 @@ public:
 
     void showLogWindow() override { ++logWindowsShown; }
 
+    // The community layer comes only with a network.
+    QNetworkAccessManager* network() const override { return communityNetwork; }
+    QString dataFolder() const override { return communityDataFolder; }
+    std::shared_ptr<TokenVault> tokenVault() const override { return communityVault; }
+
+    QNetworkAccessManager* communityNetwork = nullptr;
+    QString communityDataFolder;
+    std::shared_ptr<TokenVault> communityVault;
+
     QList<NewInstancePageMaker> pages;
     const Net::Context* netContext = nullptr;
     QString feedUrl;

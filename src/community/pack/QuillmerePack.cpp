@@ -1,0 +1,457 @@
+#include "QuillmerePack.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkReply>
+#include <QStandardPaths>
+#include <QThreadPool>
+
+#include "QuillmerePackFiles.h"
+#include "archive/Hashing.h"
+#include "community/session/CappedReply.h"
+#include "instances/BaseInstance.h"
+#include "instances/InstanceList.h"
+#include "instances/InstanceStaging.h"
+#include "instances/InstanceTask.h"
+#include "settings/SettingsObject.h"
+#include "tasks/PoolWork.h"
+
+using namespace QuillmerePackFiles;
+
+namespace {
+const char* const packInstanceName = "Quillmere Beta";
+const char* const bootstrapJar = "packwiz-installer-bootstrap.jar";
+const char* const installerJar = "packwiz-installer.jar";
+constexpr int installerStatusLength = 300;
+}  // namespace
+
+QuillmerePack::QuillmerePack(QuillmerePackContext context, QObject* parent, Timing timing)
+    : QObject(parent), m_context(std::move(context)), m_timing(timing), m_installer(new QProcess(this))
+{
+    SettingsObject* settings = m_context.settings;
+    m_version = settings->get("QuillmerePackVersion").toString();
+    m_packHash = settings->get("QuillmerePackHash").toString().toLatin1();
+    m_status = text("Installer le pack officiel depuis le site Quillmere",
+                    "Install the official pack from the Quillmere website");
+
+    // Hashing every managed file takes a while: the check runs on the pool and reports when done.
+    if (BaseInstance* current = instance(); current && !m_packHash.isEmpty()) {
+        const int stamp = m_checkStamp;
+        m_poolCheck = runOnPool(
+            QThreadPool::globalInstance(), this,
+            [folder = current->gameRoot(), digests = m_context.digests, hash = m_packHash, fr = french()] {
+                return checkFolder(folder, digests, hash, fr);
+            },
+            [this, stamp](const CheckResult& result) { onStartupCheck(stamp, result); });
+    }
+
+    connect(m_context.instances, &InstanceList::instanceSelectRequest, this, [this](const QString& id) {
+        // Only the commit of this pack's own staging: its folder has just been moved into place.
+        if (m_importing && m_importTask && !m_importTask->stagingPath().isEmpty() &&
+            !QFileInfo::exists(m_importTask->stagingPath()))
+            m_context.settings->set("QuillmereInstanceId", id);
+    });
+
+    m_installer->setProcessChannelMode(QProcess::MergedChannels);
+    connect(m_installer, &QProcess::readyReadStandardOutput, this, &QuillmerePack::onInstallerOutput);
+    connect(m_installer, &QProcess::errorOccurred, this, &QuillmerePack::onInstallerError);
+    connect(m_installer, &QProcess::finished, this, &QuillmerePack::onInstallerFinished);
+    m_killTimer.setSingleShot(true);
+    connect(&m_killTimer, &QTimer::timeout, m_installer, &QProcess::kill);
+
+    connect(&m_updateTimer, &QTimer::timeout, this, &QuillmerePack::checkForUpdate);
+    m_updateTimer.start(m_timing.updateIntervalMs);
+    QTimer::singleShot(0, this, &QuillmerePack::checkForUpdate);
+}
+
+QuillmerePack::~QuillmerePack()
+{
+    m_installer->disconnect(this);
+    stopInstaller();
+    restoreDisabledMods();
+    m_poolCheck.waitForFinished();
+}
+
+void QuillmerePack::stopInstaller()
+{
+    if (m_installer->state() == QProcess::NotRunning)
+        return;
+    // An installer that ignores the request is killed: it would keep the pack busy and the window open.
+    m_installer->terminate();
+    if (!m_installer->waitForFinished(m_timing.killAfterMs)) {
+        m_installer->kill();
+        m_installer->waitForFinished(1000);
+    }
+}
+
+bool QuillmerePack::french() const
+{
+    return !m_context.settings || m_context.settings->get("Language").toString().startsWith("fr");
+}
+
+QString QuillmerePack::text(const char* french, const char* english) const
+{
+    return QString::fromUtf8(this->french() ? french : english);
+}
+
+BaseInstance* QuillmerePack::instance() const
+{
+    const QString id = m_context.settings->get("QuillmereInstanceId").toString();
+    return id.isEmpty() ? nullptr : m_context.instances->getInstanceById(id);
+}
+
+void QuillmerePack::fail(const QString& text)
+{
+    m_busy = false;
+    m_verified = false;
+    m_importing = false;
+    m_progress = -1;
+    m_status = text;
+    emit changed();
+}
+
+void QuillmerePack::onStartupCheck(int stamp, const CheckResult& result)
+{
+    if (stamp != m_checkStamp || m_busy)
+        return;
+    m_verified = result.verified;
+    m_status = result.verified ? text("Pack vérifié localement", "Pack verified locally") : result.error;
+    emit changed();
+    checkForUpdate();
+}
+
+void QuillmerePack::checkForUpdate()
+{
+    if (!m_verified || m_busy || m_checkReply || !instance())
+        return;
+    QNetworkReply* reply = requestChannelManifest();
+    m_checkReply = reply;
+    connect(reply, &QNetworkReply::finished, this, [this, reply] { onCheckReply(reply); });
+}
+
+void QuillmerePack::onCheckReply(QNetworkReply* reply)
+{
+    reply->deleteLater();
+    if (m_checkReply != reply)
+        return;
+    m_checkReply = nullptr;
+    if (!m_verified || !instance() || reply->error() != QNetworkReply::NoError ||
+        reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
+        return;
+    const auto body = Quillmere::cappedBody(reply, maxManifestSize);
+    if (!body)
+        return;
+    const auto offer = availableUpdate(*body, manifestLocation(reply), m_context.origin, m_packHash);
+    if (offer && *offer != m_updateVersion) {
+        m_updateVersion = *offer;
+        emit changed();
+    }
+}
+
+void QuillmerePack::installOrUpdate()
+{
+    if (m_busy)
+        return;
+    BaseInstance* current = instance();
+    if ((m_context.updatesAllowed && !m_context.updatesAllowed()) || (current && current->isRunning())) {
+        m_status = text("Fermez le jeu avant de mettre à jour le pack.", "Close the game before updating the pack.");
+        emit changed();
+        return;
+    }
+    m_busy = true;
+    ++m_checkStamp;
+    if (QNetworkReply* check = m_checkReply) {
+        m_checkReply = nullptr;
+        check->abort();
+    }
+    m_cancelRequested = false;
+    m_verified = false;
+    m_progress = -1;
+    m_status = text("Téléchargement du pack officiel…", "Downloading the official pack…");
+    emit changed();
+    if (current) {
+        synchronize();
+        return;
+    }
+    for (int row = 0; row < m_context.instances->count(); ++row) {
+        BaseInstance* candidate = m_context.instances->at(row);
+        if (candidate->name() == packInstanceName &&
+            QFileInfo(QDir(candidate->gameRoot()).filePath(bootstrapJar)).isFile()) {
+            m_context.settings->set("QuillmereInstanceId", candidate->id());
+            synchronize();
+            return;
+        }
+    }
+    startImport();
+}
+
+void QuillmerePack::startImport()
+{
+    InstanceTask* import =
+        m_context.makeImport
+            ? m_context.makeImport(QUrl(m_context.origin.toString() + "/downloads/quillmere-tavro.zip"))
+            : nullptr;
+    if (!import) {
+        fail(text("Le profil importé n'a pas été retrouvé.", "The imported profile could not be found."));
+        return;
+    }
+    m_importing = true;
+    import->setTypedName(packInstanceName);
+    import->setIconKey("default");
+    import->setGroup("Quillmere");
+    InstanceStaging* staging = m_context.instances->wrapInstanceTask(import);
+    staging->setParent(this);
+    m_importTask = staging;
+    connect(staging, &Task::progress, this, [this](qint64 current, qint64 total) {
+        m_progress = total <= 0 ? -1 : int(current * 100 / total);
+        emit changed();
+    });
+    connect(staging, &Task::failed, this, [this, staging](const QString& reason) {
+        staging->deleteLater();
+        fail(reason);
+    });
+    connect(staging, &Task::aborted, this, [this, staging] {
+        staging->deleteLater();
+        fail(text("Installation annulée.", "Installation cancelled."));
+    });
+    connect(staging, &Task::succeeded, this, [this, staging] {
+        staging->deleteLater();
+        onImportSucceeded();
+    });
+    staging->start();
+}
+
+void QuillmerePack::onImportSucceeded()
+{
+    m_importing = false;
+    if (m_cancelRequested) {
+        fail(text("Installation annulée.", "Installation cancelled."));
+        return;
+    }
+    QTimer::singleShot(0, this, [this] {
+        if (!instance())
+            m_context.instances->loadList();
+        if (!instance()) {
+            fail(text("Le profil importé n'a pas été retrouvé.", "The imported profile could not be found."));
+            return;
+        }
+        emit instanceReady();
+        synchronize();
+    });
+}
+
+void QuillmerePack::synchronize()
+{
+    BaseInstance* current = instance();
+    if (!current) {
+        fail({});
+        return;
+    }
+    QString error;
+    if (!verifyTools(current->gameRoot(), m_context.digests, &error, french())) {
+        fail(error);
+        return;
+    }
+    m_status = text("Vérification du canal Quillmere Update…", "Checking the Quillmere Update channel…");
+    m_progress = -1;
+    emit changed();
+    QNetworkReply* reply = requestChannelManifest();
+    m_syncReply = reply;
+    connect(reply, &QNetworkReply::finished, this, [this, reply] { onSyncReply(reply); });
+}
+
+void QuillmerePack::onSyncReply(QNetworkReply* reply)
+{
+    reply->deleteLater();
+    const auto body = Quillmere::cappedBody(reply, maxManifestSize);
+    const QUrl address = manifestLocation(reply);
+    if (m_cancelRequested) {
+        fail(text("Synchronisation annulée.", "Synchronization cancelled."));
+        return;
+    }
+    if (!body || reply->error() != QNetworkReply::NoError ||
+        reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) {
+        fail(text("Le canal de mise à jour est indisponible. Réessayez.",
+                  "The update channel is unavailable. Please retry."));
+        return;
+    }
+    QString error;
+    if (!parseManifest(*body, address, m_context.origin, &m_incomingVersion, &error, french())) {
+        fail(error);
+        return;
+    }
+    runInstaller(*body, address);
+}
+
+void QuillmerePack::runInstaller(const QByteArray& manifest, const QUrl& address)
+{
+    BaseInstance* current = instance();
+    if (!current) {
+        fail(text("Profil Quillmere absent.", "Quillmere profile missing."));
+        return;
+    }
+    QString java = m_context.settings->get("JavaPath").toString();
+    if (!QFileInfo(java).isExecutable() || !QFileInfo(java).isFile())
+        java = QStandardPaths::findExecutable("java");
+    if (java.isEmpty()) {
+        fail(text("Choisissez un exécutable Java dans les réglages du launcher.",
+                  "Choose a Java executable in launcher settings."));
+        return;
+    }
+    m_incomingHash = Hashing::hash(manifest, Hashing::Sha256).toLatin1();
+
+    const QString gameFolder = current->gameRoot();
+    const QJsonObject files = objectFile(QDir(gameFolder).filePath("packwiz.json")).value("cachedFiles").toObject();
+    m_preservedMods = {};
+    // The installer would delete or replace a mod the player disabled; it runs with them enabled and they are
+    // disabled again afterwards.
+    for (auto it = files.begin(); it != files.end(); ++it) {
+        const QJsonObject entry = it.value().toObject();
+        if (!entry.value("isOptional").toBool())
+            continue;
+        const QString location = entry.value("cachedLocation").toString();
+        const QString path = managedPath(gameFolder, location);
+        if (path.isEmpty() || QFileInfo::exists(path))
+            continue;
+        const QString disabled = managedPath(gameFolder, disabledForm(location));
+        if (disabled.isEmpty() || !QFileInfo::exists(disabled))
+            continue;
+        if (!digestMatches(disabled, entry.value("linkedFileHash").toObject())) {
+            restoreDisabledMods();
+            fail(text("Un mod facultatif désactivé a été modifié : %1", "A disabled optional mod has been modified: %1")
+                     .arg(location));
+            return;
+        }
+        if (!QFile::rename(disabled, path)) {
+            restoreDisabledMods();
+            fail(text("Impossible de conserver le choix d'un mod facultatif.",
+                      "Could not preserve an optional mod selection."));
+            return;
+        }
+        m_preservedMods.insert(it.key(), location);
+    }
+
+    m_status = text("Synchronisation du pack · %1", "Synchronizing pack · %1").arg(m_incomingVersion);
+    emit changed();
+    const QDir game(gameFolder);
+    m_installer->setWorkingDirectory(gameFolder);
+    m_installer->start(java,
+                       {"-jar", game.filePath(bootstrapJar), "--bootstrap-main-jar", game.filePath(installerJar),
+                        "--bootstrap-no-update", "-g", "-s", "client", "--pack-folder", gameFolder, "--orvidex-folder",
+                        current->instanceRoot(), address.toString()},
+                       QIODevice::ReadWrite);
+}
+
+void QuillmerePack::onInstallerOutput()
+{
+    const QStringList lines = QString::fromUtf8(m_installer->readAllStandardOutput()).trimmed().split('\n');
+    const QString last = lines.last();
+    if (last.isEmpty())
+        return;
+    m_status = last.left(installerStatusLength);
+    emit changed();
+}
+
+void QuillmerePack::onInstallerError(QProcess::ProcessError error)
+{
+    if (error != QProcess::FailedToStart)
+        return;
+    restoreDisabledMods();
+    fail(text("Impossible de démarrer Java pour préparer le pack.", "Java could not start to prepare the pack."));
+}
+
+void QuillmerePack::onInstallerFinished(int exitCode, QProcess::ExitStatus status)
+{
+    m_killTimer.stop();
+    if (!restoreDisabledMods()) {
+        fail(text("Impossible de rétablir les mods facultatifs désactivés. Vérifiez l'onglet Mods avant de jouer.",
+                  "Could not restore disabled optional mods. Check the Mods tab before playing."));
+        return;
+    }
+    if (m_cancelRequested) {
+        fail(text("Synchronisation annulée. Réessayez pour vérifier le pack.",
+                  "Synchronization cancelled. Retry to verify the pack."));
+        return;
+    }
+    BaseInstance* current = instance();
+    if (exitCode != 0 || status != QProcess::NormalExit || !current) {
+        fail(text("La synchronisation du pack a échoué. Réessayez.", "Pack synchronization failed. Please retry."));
+        return;
+    }
+    const int stamp = ++m_checkStamp;
+    m_poolCheck = runOnPool(
+        QThreadPool::globalInstance(), this,
+        [folder = current->gameRoot(), hash = m_incomingHash, fr = french()] {
+            CheckResult result;
+            result.verified = verifyManagedFiles(folder, hash, &result.error, fr);
+            return result;
+        },
+        [this, stamp](const CheckResult& result) { onInstallerVerified(stamp, result); });
+}
+
+void QuillmerePack::onInstallerVerified(int stamp, const CheckResult& result)
+{
+    if (stamp != m_checkStamp || !m_busy)
+        return;
+    if (!result.verified) {
+        fail(result.error);
+        return;
+    }
+    m_version = m_incomingVersion;
+    m_packHash = m_incomingHash;
+    m_context.settings->set("QuillmerePackVersion", m_version);
+    m_context.settings->set("QuillmerePackHash", QString::fromLatin1(m_packHash));
+    m_busy = false;
+    m_verified = true;
+    m_updateVersion.clear();
+    m_progress = 100;
+    m_status = text("Pack officiel vérifié · %1", "Official pack verified · %1").arg(m_version);
+    emit changed();
+    emit instanceReady();
+    checkForUpdate();
+}
+
+bool QuillmerePack::restoreDisabledMods()
+{
+    BaseInstance* current = instance();
+    if (!current)
+        return m_preservedMods.isEmpty();
+    const QString gameFolder = current->gameRoot();
+    const QJsonObject files = objectFile(QDir(gameFolder).filePath("packwiz.json")).value("cachedFiles").toObject();
+    QJsonObject pending;
+    for (auto it = m_preservedMods.begin(); it != m_preservedMods.end(); ++it) {
+        QString location = files.value(it.key()).toObject().value("cachedLocation").toString();
+        if (location.isEmpty())
+            location = it.value().toString();
+        const QString path = managedPath(gameFolder, location);
+        if (path.isEmpty() || !QFileInfo::exists(path))
+            continue;
+        const QString disabled = managedPath(gameFolder, disabledForm(location));
+        if (disabled.isEmpty() || QFileInfo::exists(disabled) || !QFile::rename(path, disabled))
+            pending.insert(it.key(), it.value());
+    }
+    m_preservedMods = pending;
+    return pending.isEmpty();
+}
+
+void QuillmerePack::cancel()
+{
+    if (!m_busy)
+        return;
+    m_cancelRequested = true;
+    if (m_importing && m_importTask) {
+        m_importTask->abort();
+        return;
+    }
+    if (m_syncReply && !m_syncReply->isFinished()) {
+        m_syncReply->abort();
+        return;
+    }
+    if (m_installer->state() != QProcess::NotRunning) {
+        m_installer->terminate();
+        m_killTimer.start(m_timing.killAfterMs);
+        return;
+    }
+    fail(text("Opération annulée.", "Operation cancelled."));
+}

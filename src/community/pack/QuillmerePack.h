@@ -1,0 +1,163 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFuture>
+#include <QJsonObject>
+#include <QObject>
+#include <QPointer>
+#include <QProcess>
+#include <QString>
+#include <QTimer>
+#include <QUrl>
+#include <functional>
+#include <optional>
+
+class BaseInstance;
+class InstanceList;
+class InstanceStaging;
+class InstanceTask;
+class QNetworkAccessManager;
+class QNetworkReply;
+class SettingsObject;
+
+// The SHA-256 digests (lower-case hex) the two installer jars must have; empty refuses the jar.
+struct QuillmereInstallerDigests
+{
+    QString bootstrap;
+    QString installer;
+
+    // The digests compiled into the launcher.
+    static QuillmereInstallerDigests builtIn();
+};
+
+// What the pack needs from the launcher. `makeImport` builds the task that imports the community base
+// archive from the address; the pack names it and stages it through the instance list.
+struct QuillmerePackContext
+{
+    SettingsObject* settings = nullptr;
+    QNetworkAccessManager* network = nullptr;
+    InstanceList* instances = nullptr;
+    QUrl origin;
+    // False while a game runs.
+    std::function<bool()> updatesAllowed;
+    std::function<InstanceTask*(const QUrl& archive)> makeImport;
+    QuillmereInstallerDigests digests = QuillmereInstallerDigests::builtIn();
+};
+
+// How long the pack waits. Tests shorten them.
+struct QuillmerePackTiming
+{
+    int updateIntervalMs = 300000;
+    // A terminated installer still running after this long is killed.
+    int killAfterMs = 5000;
+};
+
+// The community modpack in the one community instance: which instance it is, whether the installed pack is
+// verified, its version, the update the channel offers, and the install or update running now.
+class QuillmerePack final : public QObject
+{
+    Q_OBJECT
+public:
+    using Timing = QuillmerePackTiming;
+
+    static constexpr qsizetype maxManifestSize = 65536;
+
+    QuillmerePack(QuillmerePackContext context, QObject* parent, Timing timing = {});
+    ~QuillmerePack() override;
+    Q_DISABLE_COPY_MOVE(QuillmerePack)
+
+    bool isBusy() const { return m_busy; }
+    bool isVerified() const { return m_verified; }
+    int progress() const { return m_progress; }
+    // The version of the pack on disk; an incoming version shows only once it is verified.
+    QString version() const { return m_version; }
+    QString statusText() const { return m_status; }
+    QString updateVersion() const { return m_updateVersion; }
+
+    BaseInstance* instance() const;
+
+    void checkForUpdate();
+    void installOrUpdate();
+    void cancel();
+
+    // Both installer jars in the game folder have the expected digests.
+    static bool verifyTools(const QString& gameFolder,
+                            const QuillmereInstallerDigests& digests,
+                            QString* error,
+                            bool french);
+    // The installer's record names the accepted manifest and the client side, holds the community mod, and
+    // every file it manages is on disk with its recorded digest.
+    static bool verifyManagedFiles(const QString& gameFolder, const QByteArray& packHash, QString* error, bool french);
+    static bool parseManifest(const QByteArray& manifest,
+                              const QUrl& address,
+                              const QUrl& origin,
+                              QString* version,
+                              QString* error,
+                              bool french);
+    // No value when nothing can be said; an empty text when the stored hash is the manifest's; else the
+    // offered version.
+    static std::optional<QString> availableUpdate(const QByteArray& manifest,
+                                                  const QUrl& address,
+                                                  const QUrl& origin,
+                                                  const QByteArray& storedHash);
+
+signals:
+    void changed();
+    void instanceReady();
+
+private:
+    struct CheckResult
+    {
+        bool verified = false;
+        QString error;
+    };
+    static CheckResult checkFolder(const QString& gameFolder,
+                                   const QuillmereInstallerDigests& digests,
+                                   const QByteArray& packHash,
+                                   bool french);
+
+    QString text(const char* french, const char* english) const;
+    bool french() const;
+    void fail(const QString& text);
+    QNetworkReply* requestChannelManifest();
+    static QUrl manifestLocation(QNetworkReply* reply);
+
+    void onStartupCheck(int stamp, const CheckResult& result);
+    void onCheckReply(QNetworkReply* reply);
+    void startImport();
+    void onImportSucceeded();
+    void synchronize();
+    void onSyncReply(QNetworkReply* reply);
+    void runInstaller(const QByteArray& manifest, const QUrl& address);
+    void onInstallerOutput();
+    void onInstallerError(QProcess::ProcessError error);
+    void onInstallerFinished(int exitCode, QProcess::ExitStatus status);
+    void onInstallerVerified(int stamp, const CheckResult& result);
+    bool restoreDisabledMods();
+    void stopInstaller();
+
+    QuillmerePackContext m_context;
+    Timing m_timing;
+    bool m_busy = false;
+    bool m_verified = false;
+    bool m_importing = false;
+    bool m_cancelRequested = false;
+    int m_progress = -1;
+    QString m_version;
+    QString m_status;
+    QString m_updateVersion;
+    QByteArray m_packHash;
+    // The values of the version being installed; they replace the two above once it is verified.
+    QString m_incomingVersion;
+    QByteArray m_incomingHash;
+    QJsonObject m_preservedMods;
+    QPointer<InstanceStaging> m_importTask;
+    QPointer<QNetworkReply> m_syncReply;
+    QPointer<QNetworkReply> m_checkReply;
+    QProcess* m_installer;
+    QTimer m_killTimer;
+    QTimer m_updateTimer;
+    // Stamps the checks running on the pool: a result of an earlier stamp is dropped.
+    int m_checkStamp = 0;
+    QFuture<void> m_poolCheck;
+};

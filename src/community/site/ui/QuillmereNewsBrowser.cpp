@@ -1,0 +1,62 @@
+#include "QuillmereNewsBrowser.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QScrollBar>
+
+#include "community/session/CappedReply.h"
+#include "community/session/QuillmereOrigin.h"
+
+QuillmereNewsBrowser::QuillmereNewsBrowser(QNetworkAccessManager* network, const QUrl& origin, QWidget* parent)
+    : QTextBrowser(parent), m_network(network), m_origin(origin)
+{}
+
+QuillmereNewsBrowser::~QuillmereNewsBrowser() = default;
+
+QVariant QuillmereNewsBrowser::loadResource(int type, const QUrl& name)
+{
+    // Style sheets and documents are never fetched; images only from the site itself.
+    if (type != QTextDocument::ImageResource || !m_network)
+        return {};
+    const QUrl url = document()->baseUrl().resolved(name);
+    if (!Quillmere::isOnOrigin(url, m_origin) || m_requested.contains(url))
+        return {};
+    m_requested.insert(url);
+    QNetworkRequest request(url);
+    request.setTransferTimeout(20000);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    QNetworkReply* reply = m_network->get(request);
+    Quillmere::capReply(reply, maxImageBytes);
+    connect(reply, &QNetworkReply::finished, this, [this, reply, url] { onImage(reply, url); });
+    return {};
+}
+
+void QuillmereNewsBrowser::onImage(QNetworkReply* reply, const QUrl& url)
+{
+    reply->deleteLater();
+    const auto body = Quillmere::cappedBody(reply, maxImageBytes);
+    if (!body || reply->error() != QNetworkReply::NoError ||
+        reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
+        return;
+    QBuffer buffer;
+    buffer.setData(*body);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    // The announced size decides before anything is decoded.
+    const QSize announced = reader.size();
+    if (announced.width() < 1 || announced.height() < 1 || announced.width() > maxImageSide ||
+        announced.height() > maxImageSide)
+        return;
+    QImage image = reader.read();
+    if (image.isNull())
+        return;
+    const int widest = qMax(1, viewport()->width() - 2 * int(document()->documentMargin()));
+    if (image.width() > widest)
+        image = image.scaledToWidth(widest, Qt::SmoothTransformation);
+    document()->addResource(QTextDocument::ImageResource, url, image);
+    const int scroll = verticalScrollBar()->value();
+    document()->markContentsDirty(0, document()->characterCount());
+    verticalScrollBar()->setValue(scroll);
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QLabel>
+
+// The community's written logo at a fixed width, its height following the image's proportions.
+class QuillmereWordmark final : public QLabel
+{
+    Q_OBJECT
+public:
+    QuillmereWordmark(QWidget* parent, int width);
+    ~QuillmereWordmark() override;
+    Q_DISABLE_COPY_MOVE(QuillmereWordmark)
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};

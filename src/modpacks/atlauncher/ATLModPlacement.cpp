@@ -1,0 +1,113 @@
+#include "ATLModPlacement.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QThread>
+
+#include "archive/OvxZip.h"
+#include "filesystem/ConfinedPath.h"
+#include "filesystem/FileCopy.h"
+#include "filesystem/FileOperations.h"
+#include "filesystem/PathUtils.h"
+#include "modpacks/atlauncher/ATLInstallRules.h"
+
+namespace ATLauncher {
+
+namespace {
+std::optional<QString> atlExtractionFolder(const VersionMod& mod, const QString& minecraft)
+{
+    if (mod.type == ModType::TexturePackExtract)
+        return QString("texturepacks/extracted");
+    if (mod.type == ModType::ResourcePackExtract)
+        return QString("resourcepacks/extracted");
+    return folderForModType(mod.extractTo, minecraft);
+}
+
+bool atlExtractArchive(const QString& game, const QString& archive, const VersionMod& mod, const QString& minecraft)
+{
+    const std::optional<QString> folder = atlExtractionFolder(mod, minecraft);
+    if (!folder) {
+        qWarning() << "Unknown mod type:" << mod.extractToRaw;
+        return false;
+    }
+    const QString target = FS::PathCombine(game, *folder);
+    QString archiveFolder;
+    if (mod.type == ModType::Extract) {
+        static const QRegularExpression leadingSlash("^/");
+        archiveFolder = QString(mod.extractFolder).remove(leadingSlash);
+        // An empty folder stands for the whole archive.
+        if (!archiveFolder.isEmpty() && isPathTraversal(target, archiveFolder)) {
+            qWarning() << "Blocked path traversal in" << mod.extractFolder;
+            return false;
+        }
+    }
+    if (!FS::ConfinedPath::isBelow(game, target) && target != game) {
+        qWarning() << "Blocked path traversal in" << *folder;
+        return false;
+    }
+    qDebug() << "Extracting " + mod.file + " to " + *folder;
+    return OvxZip::extractDir(archive, archiveFolder, target).has_value();
+}
+
+bool atlExtractDecompFile(const QString& game, const QString& archive, const VersionMod& mod, const QString& minecraft)
+{
+    const std::optional<QString> folder = folderForModType(mod.decompType, minecraft);
+    if (!folder) {
+        qWarning() << "Unknown mod type:" << mod.decompTypeRaw;
+        return false;
+    }
+    const QString base = FS::PathCombine(game, *folder);
+    if (isPathTraversal(base, mod.decompFile) || (!FS::ConfinedPath::isBelow(game, base) && base != game)) {
+        qWarning() << "Blocked path traversal in decompFile" << mod.decompFile;
+        return false;
+    }
+    const QString target = FS::PathCombine(base, mod.decompFile);
+    qDebug() << "Extracting " + mod.decompFile + " to " + *folder;
+    if (!OvxZip::extractFile(archive, mod.decompFile, target)) {
+        qWarning() << "Failed to extract" << mod.decompFile;
+        return false;
+    }
+    return true;
+}
+
+bool atlCopyFile(const QString& game, const QString& source, const QString& target)
+{
+    if (!FS::ConfinedPath::isBelow(game, QDir::cleanPath(target))) {
+        qWarning() << "Failed to copy" << source << "to" << target;
+        return false;
+    }
+    if (QFileInfo::exists(target) && !FS::deletePath(target)) {
+        qWarning() << "Failed to delete" << target;
+        return false;
+    }
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    if (!FS::copy(source, target)()) {
+        qWarning() << "Failed to copy" << source << "to" << target;
+        return false;
+    }
+    return true;
+}
+}  // namespace
+
+bool placeMods(const QString& stagingPath, const QString& minecraft, const ModPlacement& placement)
+{
+    qDebug() << "PackInstallTask::extractMods:" << QThread::currentThreadId();
+    const QString game = FS::PathCombine(QDir(stagingPath).absolutePath(), "minecraft");
+    for (auto it = placement.toExtract.cbegin(); it != placement.toExtract.cend(); ++it) {
+        if (!atlExtractArchive(game, it.key(), it.value(), minecraft))
+            return false;
+    }
+    for (auto it = placement.toDecomp.cbegin(); it != placement.toDecomp.cend(); ++it) {
+        if (!atlExtractDecompFile(game, it.key(), it.value(), minecraft))
+            return false;
+    }
+    for (auto it = placement.toCopy.cbegin(); it != placement.toCopy.cend(); ++it) {
+        if (!atlCopyFile(game, it.key(), it.value()))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace ATLauncher

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+
+#include "modpacks/atlauncher/ATLPackManifest.h"
+
+namespace ATLauncher {
+
+// What the mod download leaves to place in the game folder, keyed by the local file (a cache entry or a
+// file the player supplied); walked in ascending key order.
+struct ModPlacement
+{
+    QMap<QString, VersionMod> toExtract;
+    QMap<QString, VersionMod> toDecomp;
+    // Local file to its target below the game folder.
+    QMap<QString, QString> toCopy;
+};
+
+// Unpacks the archive mods, takes single files out of the "decomp" archives and copies the rest, into the
+// "minecraft" folder of `stagingPath`; later placements overwrite earlier ones. False at the first failure
+// (logged), leaving what was placed. Nothing is written outside the game folder. Runs on a worker thread: it
+// touches only its arguments and the files.
+bool placeMods(const QString& stagingPath, const QString& minecraft, const ModPlacement& placement);
+
+}  // namespace ATLauncher

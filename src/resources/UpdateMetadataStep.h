@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QDir>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <utility>
+
+#include "modplatform/ResourceProvider.h"
+#include "tasks/ConcurrentTask.h"
+#include "tasks/Task.h"
+
+class Resource;
+namespace Net {
+class Context;
+}  // namespace Net
+
+// How the update run asks on which platform to look a resource without metadata up; the UI answers.
+class ProviderQuestions
+{
+public:
+    struct Choice
+    {
+        bool skipRest = false;
+        bool applyToRest = false;
+        bool tryOthers = false;
+        ModPlatform::ResourceProvider provider = ModPlatform::ResourceProvider::MODRINTH;
+    };
+
+    virtual ~ProviderQuestions() = default;
+    // True when a provider was confirmed; `choice` holds the answer either way.
+    virtual bool askProvider(const Resource& resource, Choice& choice) = 0;
+};
+
+// The first step of an update run: every candidate without metadata is looked up on the platform the user
+// chooses, once more on the other one when allowed, and every candidate with metadata is sorted into the list of
+// the platform its metadata names. Once the step's task has ended, nothing it started reaches the step again.
+class UpdateMetadataStep final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(UpdateMetadataStep)
+public:
+    // The context (not owned) must outlive the step; `concurrency` is how many second tries run at once.
+    UpdateMetadataStep(const Net::Context& net, QDir indexFolder, int concurrency, QObject* parent = nullptr);
+
+    // Asks about the candidates without metadata, then builds the look-ups: the Modrinth group, the CurseForge
+    // group, then the second tries.
+    Task::Ptr prepare(const QList<Resource*>& candidates, ProviderQuestions& questions);
+
+    const QList<Resource*>& modrinthUpdates() const { return m_modrinthUpdates; }
+    const QList<Resource*>& flameUpdates() const { return m_flameUpdates; }
+    // Resources no look-up found, with the reason shown to the user.
+    const QList<std::pair<Resource*, QString>>& failedMetadata() const { return m_failedMetadata; }
+
+    // The other platform.
+    static ModPlatform::ResourceProvider next(ModPlatform::ResourceProvider provider);
+
+Q_SIGNALS:
+    // A look-up failed as a whole; the run shows the reason.
+    void lookupFailed(QString reason);
+
+private:
+    void onMetadataEnsured(Resource* resource);
+    void onMetadataFailed(Resource* resource, bool tryOthers, ModPlatform::ResourceProvider firstChoice);
+    Task::Ptr lookup(const QList<Resource*>& resources, ModPlatform::ResourceProvider provider, bool secondTry);
+
+    const Net::Context& m_net;
+    const QDir m_indexFolder;
+    const int m_concurrency;
+    shared_qobject_ptr<ConcurrentTask> m_secondTries;
+    QHash<QString, bool> m_tryOthers;
+    QList<Resource*> m_modrinthUpdates;
+    QList<Resource*> m_flameUpdates;
+    QList<std::pair<Resource*, QString>> m_failedMetadata;
+    // Set when the step's task has ended; later signals of its look-ups are not heard.
+    bool m_closed = false;
+};

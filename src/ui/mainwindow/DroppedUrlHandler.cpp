@@ -1,0 +1,177 @@
+#include "DroppedUrlHandler.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMessageBox>
+
+#include "base/BuildConfig.h"
+#include "instances/InstanceList.h"
+#include "modplatform/ModIndex.h"
+#include "modplatform/flame/FlameAPI.h"
+#include "modplatform/flame/FlameModIndex.h"
+#include "net/ApiDownload.h"
+#include "net/HttpMetaCache.h"
+#include "net/NetContext.h"
+#include "net/NetJob.h"
+#include "ui/dialogs/CustomMessageBox.h"
+#include "ui/dialogs/ProgressDialog.h"
+#include "ui/mainwindow/DroppedLink.h"
+#include "ui/mainwindow/InstanceActions.h"
+#include "ui/mainwindow/MainWindowHost.h"
+#include "ui/resourcepages/LocalResourceImporter.h"
+
+DroppedUrlHandler::DroppedUrlHandler(MainWindowHost* host, QWidget* window, InstanceActions* actions)
+    : QObject(window)
+    , m_host(host)
+    , m_window(window)
+    , m_actions(actions)
+    , m_resources(new LocalResourceImporter(host->instances(), host->settings(), host->icons(), window))
+{
+    m_resources->setParent(this);
+    connect(m_resources, &LocalResourceImporter::notAResource, this,
+            [this](const QString& path) { m_actions->addInstanceFrom(path, m_extraInfo.take(path)); });
+    connect(m_resources, &LocalResourceImporter::handled, this,
+            [this](const QString& path) { m_extraInfo.remove(path); });
+}
+
+void DroppedUrlHandler::showBox(const QString& title, const QString& text)
+{
+    QMessageBox* box = CustomMessageBox::selectable(m_window, title, text, QMessageBox::Critical, QMessageBox::Ok);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->show();
+}
+
+void DroppedUrlHandler::process(const QList<QUrl>& urls)
+{
+    // One link that fails or is refused leaves the others to be handled.
+    for (const QUrl& url : urls)
+        processOne(url);
+}
+
+void DroppedUrlHandler::processOne(const QUrl& url)
+{
+    const DroppedLink::Reading reading = DroppedLink::read(url, BuildConfig.binaryName);
+    if (!reading.log.isEmpty())
+        qDebug().noquote() << reading.log;
+    if (reading.kind != DroppedLink::Kind::Skip)
+        qDebug() << "Processing" << url;
+
+    QMap<QString, QString> extraInfo;
+    QUrl link;
+    switch (reading.kind) {
+        case DroppedLink::Kind::Skip:
+            return;
+        case DroppedLink::Kind::Refused:
+            showBox(tr("Error"), reading.error);
+            return;
+        case DroppedLink::Kind::SignInReply:
+            m_host->deliverSignInReply(reading.reply);
+            return;
+        case DroppedLink::Kind::CurseForge: {
+            extraInfo = {{"pack_id", reading.addonId}, {"pack_version_id", reading.fileId}};
+            const auto resolved = resolveCurseForgeFile(reading.addonId, reading.fileId);
+            if (!resolved)
+                return;
+            link = *resolved;
+            break;
+        }
+        case DroppedLink::Kind::ImportLink: {
+            const auto answer =
+                QMessageBox::question(m_window, tr("Install modpack"),
+                                      tr("Do you want to download and import a modpack from:\n%1\n\nURL:\n%2")
+                                          .arg(reading.url.host(), reading.url.toString()),
+                                      QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+            if (answer != QMessageBox::Yes)
+                return;
+            link = reading.url;
+            break;
+        }
+        case DroppedLink::Kind::Download:
+            link = reading.url;
+            break;
+        case DroppedLink::Kind::LocalFile:
+            handleLocalFile(QDir::toNativeSeparators(reading.url.toLocalFile()), extraInfo);
+            return;
+    }
+    if (const auto path = download(link))
+        handleLocalFile(QDir::toNativeSeparators(*path), extraInfo);
+}
+
+std::optional<QUrl> DroppedUrlHandler::resolveCurseForgeFile(const QString& addonId, const QString& fileId)
+{
+    const Net::Context* net = m_host->net();
+    if (!net)
+        return std::nullopt;
+    auto [job, response] = FlameAPI(*net).getFile(addonId, fileId);
+    if (!job) {
+        qDebug() << "Invalid curseforge link:" << addonId << fileId;
+        return std::nullopt;
+    }
+    std::optional<QUrl> result;
+    connect(job.get(), &Task::failed, this, [this](const QString& reason) { showBox(tr("Error"), reason); });
+    connect(job.get(), &Task::succeeded, this, [this, response = response, &result] {
+        qDebug() << "Returned CFURL Json:\n" << *response;
+        QJsonParseError parseError{};
+        const QJsonDocument document = QJsonDocument::fromJson(*response, &parseError);
+        if (parseError.error != QJsonParseError::NoError) {
+            showBox(tr("Error"), parseError.errorString());
+            return;
+        }
+        QJsonObject data = document.object().value("data").toObject();
+        const ModPlatform::IndexedVersion file = FlameMod::loadIndexedPackVersion(data);
+        const QUrl download(file.downloadUrl, QUrl::TolerantMode);
+        if (!download.isValid() || download.isEmpty()) {
+            showBox(tr("Error"),
+                    tr("The modpack, mod, or resource %1 is blocked for third-parties! Please download it manually.")
+                        .arg(file.fileName));
+            return;
+        }
+        result = download;
+    });
+    ProgressDialog progress(m_window);
+    progress.setSkipButton(true, tr("Abort"));
+    progress.execWithTask(job.get());
+    return result;
+}
+
+std::optional<QString> DroppedUrlHandler::download(const QUrl& link)
+{
+    const Net::Context* net = m_host->net();
+    HttpMetaCache* cache = net ? net->metacache() : nullptr;
+    if (!link.isValid() || !cache)
+        return std::nullopt;
+    MetaEntry::Ptr entry =
+        cache->resolveEntry("general", link.host(QUrl::FullyDecoded) + '/' + link.path(QUrl::FullyDecoded));
+    if (entry->getFullPath().isEmpty()) {
+        showBox(tr("Error"), tr("The address %1 cannot be stored in the download cache.").arg(link.toString()));
+        return std::nullopt;
+    }
+    // Fetched again every time; a cached copy makes the request conditional.
+    entry->setStale(true);
+    auto job = makeShared<NetJob>(tr("Modpack download"), *net);
+    job->addNetAction(Net::ApiDownload::makeCached(link, entry));
+    bool downloaded = false;
+    connect(job.get(), &Task::succeeded, this, [&downloaded] { downloaded = true; });
+    connect(job.get(), &Task::failed, this, [this](const QString& reason) { showBox(tr("Error"), reason); });
+    ProgressDialog progress(m_window);
+    progress.setSkipButton(true, tr("Abort"));
+    progress.execWithTask(job.get());
+    if (!downloaded)
+        return std::nullopt;
+    return entry->getFullPath();
+}
+
+void DroppedUrlHandler::handleLocalFile(const QString& path, const QMap<QString, QString>& extraInfo)
+{
+    if (path.isEmpty() || !QFileInfo::exists(path)) {
+        qDebug() << "Ignoring invalid path" << path;
+        return;
+    }
+    if (!extraInfo.isEmpty())
+        m_extraInfo.insert(path, extraInfo);
+    // Told apart on the pool; a resource goes into an instance the player picks, anything else is imported.
+    m_resources->import(path);
+}

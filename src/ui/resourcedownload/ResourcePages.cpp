@@ -1,0 +1,161 @@
+#include "ResourcePages.h"
+
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSplitter>
+#include <QUrl>
+
+#include "DataPackResourceModel.h"
+#include "ModModel.h"
+#include "ResourcePackResourceModel.h"
+#include "ShaderPackResourceModel.h"
+#include "base/BuildConfig.h"
+#include "ui_ResourcePage.h"
+
+namespace ResourceDownload {
+
+namespace {
+// The web site host without a leading "www.", its dots escaped.
+QString siteHostPattern(const QString& siteUrl)
+{
+    QString host = QUrl(siteUrl).host();
+    if (host.startsWith("www."))
+        host = host.mid(4);
+    return QRegularExpression::escape(host);
+}
+
+QString modrinthProjectPattern(const QString& path)
+{
+    return QRegularExpression::anchoredPattern("(?:www\\.)?" + siteHostPattern(BuildConfig.modrinthSiteUrl) + "\\/" +
+                                               path + "\\/([^\\/]+)\\/?");
+}
+
+QString curseForgeProjectPattern(const QString& path)
+{
+    return QRegularExpression::anchoredPattern("(?:www\\.)?" + siteHostPattern(BuildConfig.curseForgeSiteUrl) +
+                                               "\\/minecraft\\/" + path + "\\/([^\\/]+)\\/?");
+}
+
+// The older project host: the CurseForge host under the game's own subdomain.
+QString legacyCurseForgeProjectPattern()
+{
+    return QRegularExpression::anchoredPattern("minecraft\\." + siteHostPattern(BuildConfig.curseForgeSiteUrl) +
+                                               "\\/projects\\/([^\\/]+)\\/?");
+}
+
+QMap<QString, QString> projectPatterns(const QString& modrinthPath, const QString& curseForgePath)
+{
+    return {{modrinthProjectPattern(modrinthPath), "modrinth"},
+            {curseForgeProjectPattern(curseForgePath), "curseforge"},
+            {legacyCurseForgeProjectPattern(), "curseforge"}};
+}
+}  // namespace
+
+ModPage::ModPage(ResourceDownloadDialog* dialog, BaseInstance& instance, const ResourceDownloadServices& services)
+    : ResourcePage(dialog, instance, services)
+{
+    connect(m_ui->resourceFilterButton, &QPushButton::clicked, this, &ModPage::filterMods);
+}
+
+ModPage::~ModPage() = default;
+
+void ModPage::setFilterWidget(std::unique_ptr<ModFilterWidget>& widget)
+{
+    if (m_activeFilterWidget)
+        disconnect(m_activeFilterWidget.get(), nullptr, this, nullptr);
+    QWidget* placeholder = m_ui->splitter->replaceWidget(0, widget.get());
+    if (placeholder != m_activeFilterWidget.get())
+        delete placeholder;
+    m_ui->filterWidget = widget.get();
+    m_activeFilterWidget.swap(widget);
+    m_filter = m_activeFilterWidget->getFilter();
+    connect(m_activeFilterWidget.get(), &ModFilterWidget::filterChanged, this, &ModPage::triggerSearch);
+    prepareProviderCategories();
+}
+
+void ModPage::installFilterOnModel()
+{
+    static_cast<ModModel*>(m_searchModel)->setFilter(m_filter);
+}
+
+void ModPage::filterMods()
+{
+    if (m_activeFilterWidget)
+        m_activeFilterWidget->setVisible(m_activeFilterWidget->isHidden());
+}
+
+void ModPage::triggerSearch()
+{
+    bool changed = false;
+    if (m_activeFilterWidget) {
+        changed = m_activeFilterWidget->changed();
+        m_filter = m_activeFilterWidget->getFilter();
+    }
+    clearShownProject();
+    static_cast<ModModel*>(m_searchModel)->searchWithTerm(getSearchTerm(), chosenSortIndex(), changed);
+    watchSearch();
+}
+
+QMap<QString, QString> ModPage::urlHandlers() const
+{
+    return projectPatterns("mod", "mc-mods");
+}
+
+ResourcePackResourcePage::ResourcePackResourcePage(ResourceDownloadDialog* dialog,
+                                                   BaseInstance& instance,
+                                                   const ResourceDownloadServices& services)
+    : ResourcePage(dialog, instance, services)
+{}
+
+void ResourcePackResourcePage::triggerSearch()
+{
+    clearShownProject();
+    static_cast<ResourcePackResourceModel*>(m_searchModel)->searchWithTerm(getSearchTerm(), chosenSortIndex());
+    watchSearch();
+}
+
+QMap<QString, QString> ResourcePackResourcePage::urlHandlers() const
+{
+    return projectPatterns("resourcepack", "texture-packs");
+}
+
+ShaderPackResourcePage::ShaderPackResourcePage(ResourceDownloadDialog* dialog,
+                                               BaseInstance& instance,
+                                               const ResourceDownloadServices& services)
+    : ResourcePage(dialog, instance, services)
+{}
+
+void ShaderPackResourcePage::triggerSearch()
+{
+    clearShownProject();
+    static_cast<ShaderPackResourceModel*>(m_searchModel)->searchWithTerm(getSearchTerm(), chosenSortIndex());
+    watchSearch();
+}
+
+QMap<QString, QString> ShaderPackResourcePage::urlHandlers() const
+{
+    return projectPatterns("shaders", "customization");
+}
+
+DataPackResourcePage::DataPackResourcePage(ResourceDownloadDialog* dialog,
+                                           BaseInstance& instance,
+                                           const ResourceDownloadServices& services)
+    : ResourcePage(dialog, instance, services)
+{}
+
+void DataPackResourcePage::triggerSearch()
+{
+    clearShownProject(false);
+    static_cast<DataPackResourceModel*>(m_searchModel)->searchWithTerm(getSearchTerm(), chosenSortIndex());
+    watchSearch();
+}
+
+QMap<QString, QString> DataPackResourcePage::urlHandlers() const
+{
+    auto patterns = projectPatterns("resourcepack", "texture-packs");
+    patterns.insert(modrinthProjectPattern("datapack"), "modrinth");
+    patterns.insert(curseForgeProjectPattern("data-packs"), "curseforge");
+    return patterns;
+}
+
+}  // namespace ResourceDownload

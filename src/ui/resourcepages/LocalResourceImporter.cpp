@@ -1,0 +1,104 @@
+#include "LocalResourceImporter.h"
+
+#include <QDebug>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QThreadPool>
+
+#include "instances/InstanceList.h"
+#include "minecraft/MinecraftInstance.h"
+#include "resources/ModFolderModel.h"
+#include "resources/ResourcePackFolderModel.h"
+#include "resources/ResourceUtils.h"
+#include "resources/ShaderPackFolderModel.h"
+#include "resources/TexturePackFolderModel.h"
+#include "tasks/PoolWork.h"
+#include "ui/dialogs/CustomMessageBox.h"
+#include "ui/resourcepages/ImportResourceDialog.h"
+#include "worlds/WorldList.h"
+
+LocalResourceImporter::LocalResourceImporter(InstanceList* instances,
+                                             SettingsObject* globalSettings,
+                                             const IconList* icons,
+                                             QWidget* window)
+    : QObject(window), m_instances(instances), m_globalSettings(globalSettings), m_icons(icons), m_window(window)
+{}
+
+LocalResourceImporter::~LocalResourceImporter()
+{
+    // The identification reads only the file; its answer is dropped with this object.
+    m_identifying.waitForFinished();
+}
+
+void LocalResourceImporter::import(const QString& path)
+{
+    m_queue.append(path);
+    identifyNext();
+}
+
+void LocalResourceImporter::identifyNext()
+{
+    if (m_busy || m_queue.isEmpty())
+        return;
+    m_busy = true;
+    const QString path = m_queue.takeFirst();
+    m_identifying = runOnPool(
+        QThreadPool::globalInstance(), this, [path] { return ResourceUtils::identify(QFileInfo(path)); },
+        [this, path](ModPlatform::ResourceType type) {
+            install(path, type);
+            m_busy = false;
+            emit handled(path);
+            identifyNext();
+        });
+}
+
+void LocalResourceImporter::install(const QString& path, ModPlatform::ResourceType type)
+{
+    using ModPlatform::ResourceType;
+    if (!ModPlatform::ResourceTypeUtils::VALID_RESOURCES.count(type)) {
+        emit notAResource(path);
+        return;
+    }
+    const auto showError = [this](const QString& title, const QString& text) {
+        QMessageBox* box = CustomMessageBox::selectable(m_window, title, text, QMessageBox::Critical, QMessageBox::Ok);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->show();
+    };
+    if (m_instances->count() == 0) {
+        showError(tr("No instance!"), tr("No instance available to add the resource to.\n"
+                                         "Please create a new instance before attempting to install this resource "
+                                         "again."));
+        return;
+    }
+    ImportResourceDialog dialog(path, type, m_instances, m_globalSettings, m_icons, m_window);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    qDebug() << "Adding resource" << path << "to" << dialog.chosenInstanceId;
+    auto* game = dynamic_cast<MinecraftInstance*>(m_instances->getInstanceById(dialog.chosenInstanceId));
+    if (dialog.chosenInstanceId.isEmpty() || !game) {
+        showError(tr("No instance!"), tr("No instance was chosen, so nothing was installed."));
+        return;
+    }
+    switch (type) {
+        case ResourceType::Mod:
+            game->loaderModList()->installResourceWithFlameMetadata(path, {});
+            break;
+        case ResourceType::ResourcePack:
+            game->resourcePackList()->installResourceWithFlameMetadata(path, {});
+            break;
+        case ResourceType::TexturePack:
+            game->texturePackList()->installResourceWithFlameMetadata(path, {});
+            break;
+        case ResourceType::ShaderPack:
+            game->shaderPackList()->installResourceWithFlameMetadata(path, {});
+            break;
+        case ResourceType::DataPack:
+            qWarning() << "Importing of Data Packs not supported at this time. Ignoring" << path;
+            break;
+        case ResourceType::WorldSave:
+            game->worldList()->installWorld(QFileInfo(path));
+            break;
+        default:
+            break;
+    }
+}

@@ -1,0 +1,291 @@
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "FakePackwizInstaller.h"
+#include "PackFixture.h"
+#include "TestRegistry.h"
+#include "instances/InstanceTask.h"
+
+using namespace PackFixture;
+using Response = LoopbackHttpServer::Response;
+
+namespace {
+const QByteArray optionalContent = "optional mod";
+
+// The base archive import: writes an instance under the name it was given, with the installer jars, into its
+// staging folder, as the archive import does. Before it ends, another import's commit is announced.
+class FakeBaseImport final : public InstanceTask
+{
+public:
+    FakeBaseImport(InstanceList* list, QByteArray bootstrap, QByteArray installer)
+        : m_list(list), m_bootstrap(std::move(bootstrap)), m_installer(std::move(installer))
+    {}
+
+protected:
+    void executeTask() override
+    {
+        const QDir staging(stagingPath());
+        writeFile(staging.filePath("instance.cfg"), "InstanceType=OneSix\nname=" + name().toUtf8() + "\n");
+        writeFile(staging.filePath("packwiz-installer-bootstrap.jar"), m_bootstrap);
+        writeFile(staging.filePath("packwiz-installer.jar"), m_installer);
+        emit m_list->instanceSelectRequest("someone-elses-import");
+        setProgress(1, 2);
+        emitSucceeded();
+    }
+
+private:
+    InstanceList* m_list;
+    QByteArray m_bootstrap;
+    QByteArray m_installer;
+};
+
+// A rig whose bootstrap jar is the fake installer, run by the JDK that built it.
+struct InstallRig : Rig
+{
+    FakePackwizInstaller fake;
+
+    bool startInstall()
+    {
+        if (!fake.isValid())
+            return false;
+        if (!start(FS::read(fake.path()), "main jar"))
+            return false;
+        settings()->set("JavaPath", fake.java());
+        return true;
+    }
+
+    void scenario(const QStringList& lines)
+    {
+        writeFile(gameFile(FakePackwizInstaller::scenarioFile), lines.join('\n').toUtf8());
+    }
+
+    // What the installer leaves after a good run of the served manifest, plus `more` files.
+    QString goodRecord(QJsonObject files = verifiedFiles()) const
+    {
+        return "write packwiz.json " +
+               QString::fromUtf8(QJsonDocument(record(sha256(manifest), files)).toJson(QJsonDocument::Compact));
+    }
+
+    QStringList recordedArguments() const
+    {
+        const QByteArray recorded = FS::read(gameFile(FakePackwizInstaller::argumentsFile));
+        return QString::fromUtf8(recorded).split('\n');
+    }
+};
+
+const QString verifiedText = "Official pack verified · beta.042";
+}  // namespace
+
+class QuillmerePackInstallTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void syncRunsTheInstallerAndRecordsTheVerifiedPack()
+    {
+        InstallRig rig;
+        QVERIFY2(rig.startInstall(), qPrintable(rig.fake.error()));
+        rig.serveChannel();
+        rig.scenario({"print Resolving", "write mods/quillmere.jar community mod", rig.goodRecord(), "exit 0"});
+        auto pack = rig.makePack();
+        QSignalSpy ready(pack.get(), &QuillmerePack::instanceReady);
+        pack->installOrUpdate();
+        QVERIFY(pack->isBusy());
+        QTRY_VERIFY_WITH_TIMEOUT(!pack->isBusy(), 30000);
+        QCOMPARE(pack->statusText(), verifiedText);
+        QVERIFY(pack->isVerified());
+        QCOMPARE(pack->version(), QString("beta.042"));
+        QCOMPARE(pack->progress(), 100);
+        QCOMPARE(ready.count(), 1);
+        // The instance named like the pack and carrying the installer was adopted.
+        QCOMPARE(rig.settings()->get("QuillmereInstanceId").toString(), QString("quillmere"));
+        QCOMPARE(rig.settings()->get("QuillmerePackHash").toString(), sha256(manifest));
+        QCOMPARE(rig.settings()->get("QuillmerePackVersion").toString(), QString("beta.042"));
+
+        const QDir game(rig.gameFolder());
+        const QStringList expected = {"-jar",
+                                      game.filePath("packwiz-installer-bootstrap.jar"),
+                                      "--bootstrap-main-jar",
+                                      game.filePath("packwiz-installer.jar"),
+                                      "--bootstrap-no-update",
+                                      "-g",
+                                      "-s",
+                                      "client",
+                                      "--pack-folder",
+                                      rig.gameFolder(),
+                                      "--orvidex-folder",
+                                      rig.instance()->instanceRoot(),
+                                      rig.site.origin().toString() + immutablePath};
+        QCOMPARE(rig.recordedArguments(), expected);
+
+        // Right after, the update check finds the installed manifest: no offer.
+        QTRY_VERIFY_WITH_TIMEOUT(rig.site.server().requestCount(immutablePath) >= 2, 10000);
+        QTest::qWait(50);
+        QCOMPARE(pack->updateVersion(), QString());
+    }
+
+    void failedRunsKeepTheVerifiedValues_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("exit 1") << QStringList{"exit 1"} << "Pack synchronization failed. Please retry.";
+        QTest::newRow("record of another manifest")
+            << QStringList{"write mods/quillmere.jar community mod",
+                           "write packwiz.json " +
+                               QString::fromUtf8(QJsonDocument(record(sha256("another"), verifiedFiles()))
+                                                     .toJson(QJsonDocument::Compact)),
+                           "exit 0"}
+            << "The pack has not yet been verified for the client profile.";
+    }
+    void failedRunsKeepTheVerifiedValues()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(QString, error);
+        InstallRig rig;
+        QVERIFY2(rig.startInstall(), qPrintable(rig.fake.error()));
+        rig.settings()->set("QuillmereInstanceId", "quillmere");
+        rig.settings()->set("QuillmerePackVersion", "beta.041");
+        rig.settings()->set("QuillmerePackHash", sha256("installed"));
+        rig.serveChannel();
+        rig.scenario(lines);
+        auto pack = rig.makePack();
+        pack->installOrUpdate();
+        QTRY_VERIFY_WITH_TIMEOUT(!pack->isBusy(), 30000);
+        QCOMPARE(pack->statusText(), error);
+        QVERIFY(!pack->isVerified());
+        QCOMPARE(pack->version(), QString("beta.041"));
+        QCOMPARE(rig.settings()->get("QuillmerePackVersion").toString(), QString("beta.041"));
+        QCOMPARE(rig.settings()->get("QuillmerePackHash").toString(), sha256("installed"));
+    }
+
+    void disabledOptionalModStaysDisabled()
+    {
+        InstallRig rig;
+        QVERIFY2(rig.startInstall(), qPrintable(rig.fake.error()));
+        QJsonObject files = verifiedFiles();
+        files["mods/opt.pw.toml"] = entry("mods/opt.jar", digest(optionalContent), true, true);
+        QVERIFY(writeVerifiedPack(rig.gameFolder(), sha256("installed"), files));
+        QVERIFY(writeFile(rig.gameFile("mods/opt.jar.disabled"), optionalContent));
+        rig.serveChannel();
+        // The installer sees the mod enabled (it would replace a missing one) and leaves it so.
+        rig.scenario({"write mods/quillmere.jar community mod", rig.goodRecord(files), "exit 0"});
+        auto pack = rig.makePack();
+        pack->installOrUpdate();
+        QTRY_VERIFY_WITH_TIMEOUT(!pack->isBusy(), 30000);
+        QCOMPARE(pack->statusText(), verifiedText);
+        QVERIFY(QFile::exists(rig.gameFile("mods/opt.jar.disabled")));
+        QVERIFY(!QFile::exists(rig.gameFile("mods/opt.jar")));
+    }
+
+    void alteredDisabledModStopsBeforeJava()
+    {
+        InstallRig rig;
+        QVERIFY2(rig.startInstall(), qPrintable(rig.fake.error()));
+        QJsonObject files = verifiedFiles();
+        files["mods/a.pw.toml"] = entry("mods/a.jar", digest("a"), true, true);
+        files["mods/opt.pw.toml"] = entry("mods/opt.jar", digest(optionalContent), true, true);
+        QVERIFY(writeVerifiedPack(rig.gameFolder(), sha256("installed"), files));
+        // Keys run in order: a.jar is re-enabled first and must be disabled again.
+        QVERIFY(writeFile(rig.gameFile("mods/a.jar.disabled"), "a"));
+        QVERIFY(writeFile(rig.gameFile("mods/opt.jar.disabled"), "altered"));
+        rig.serveChannel();
+        rig.scenario({"exit 0"});
+        auto pack = rig.makePack();
+        pack->installOrUpdate();
+        QTRY_VERIFY_WITH_TIMEOUT(!pack->isBusy(), 30000);
+        QCOMPARE(pack->statusText(), QString("A disabled optional mod has been modified: mods/opt.jar"));
+        QVERIFY(!QFile::exists(rig.gameFile(FakePackwizInstaller::argumentsFile)));
+        QVERIFY(QFile::exists(rig.gameFile("mods/a.jar.disabled")));
+        QVERIFY(!QFile::exists(rig.gameFile("mods/a.jar")));
+    }
+
+    void cancelKillsAnInstallerThatIgnoresTermination()
+    {
+        InstallRig rig;
+        QVERIFY2(rig.startInstall(), qPrintable(rig.fake.error()));
+        rig.serveChannel();
+        rig.scenario({"ignoreterm", "print waiting", "sleep 60000"});
+        auto pack = rig.makePack();
+        pack->installOrUpdate();
+        QTRY_COMPARE_WITH_TIMEOUT(pack->statusText(), QString("waiting"), 30000);
+        QElapsedTimer timer;
+        timer.start();
+        pack->cancel();
+        QTRY_VERIFY_WITH_TIMEOUT(!pack->isBusy(), 6000);
+        QVERIFY(timer.elapsed() < 6000);
+        QCOMPARE(pack->statusText(), QString("Synchronization cancelled. Retry to verify the pack."));
+    }
+
+    void cancelDuringTheChannelRequest()
+    {
+        InstallRig rig;
+        QVERIFY2(rig.startInstall(), qPrintable(rig.fake.error()));
+        rig.site.server().route("GET", "/distribution/packwiz/stable/pack.toml", Response::ok(manifest).delayed(2000));
+        auto pack = rig.makePack();
+        pack->installOrUpdate();
+        QTRY_COMPARE_WITH_TIMEOUT(rig.site.server().requestCount("/distribution/packwiz/stable/pack.toml"), 1, 10000);
+        pack->cancel();
+        QTRY_VERIFY_WITH_TIMEOUT(!pack->isBusy(), 10000);
+        QCOMPARE(pack->statusText(), QString("Synchronization cancelled."));
+    }
+
+    void longOutputLineIsCut()
+    {
+        InstallRig rig;
+        QVERIFY2(rig.startInstall(), qPrintable(rig.fake.error()));
+        rig.serveChannel();
+        const QString longLine = QString(299, 'a') + "bc";
+        rig.scenario({"print first", "print " + longLine, "sleep 60000"});
+        auto pack = rig.makePack({300000, 500});
+        pack->installOrUpdate();
+        QTRY_COMPARE_WITH_TIMEOUT(pack->statusText(), longLine.left(300), 30000);
+        pack->cancel();
+        QTRY_VERIFY_WITH_TIMEOUT(!pack->isBusy(), 10000);
+    }
+
+    void refusedWhileAGameRuns()
+    {
+        Rig rig;
+        QVERIFY(rig.start());
+        rig.updatesAllowed = false;
+        auto pack = rig.makePack();
+        QSignalSpy changed(pack.get(), &QuillmerePack::changed);
+        pack->installOrUpdate();
+        QCOMPARE(changed.count(), 1);
+        QVERIFY(!pack->isBusy());
+        QCOMPARE(pack->statusText(), QString("Close the game before updating the pack."));
+        QCOMPARE(rig.settings()->get("QuillmereInstanceId").toString(), QString());
+    }
+
+    void importAdoptsOnlyItsOwnCommit()
+    {
+        Rig rig;
+        QVERIFY(rig.start());
+        // No instance to adopt: the existing one has another name.
+        rig.instance()->setName("My world");
+        InstanceList* list = rig.instances.get();
+        const QByteArray bootstrap = "bootstrap jar";
+        auto pack =
+            std::make_unique<QuillmerePack>(rig.context([list, bootstrap](const QUrl& archive) -> InstanceTask* {
+                return archive.path() == "/downloads/quillmere-tavro.zip"
+                           ? new FakeBaseImport(list, bootstrap, "installer jar")
+                           : nullptr;
+            }),
+                                            nullptr);
+        QSignalSpy ready(pack.get(), &QuillmerePack::instanceReady);
+        pack->installOrUpdate();
+        QTRY_VERIFY_WITH_TIMEOUT(!pack->isBusy(), 10000);
+        QCOMPARE(ready.count(), 1);
+        const QString id = rig.settings()->get("QuillmereInstanceId").toString();
+        QVERIFY(id != "someone-elses-import");
+        BaseInstance* imported = rig.instances->getInstanceById(id);
+        QVERIFY(imported);
+        QCOMPARE(imported->name(), QString("Quillmere Beta"));
+        QCOMPARE(rig.instances->getInstanceGroup(id), QString("Quillmere"));
+        // Then it synchronises: the tools pass, and the fake site has no channel.
+        QCOMPARE(pack->statusText(), QString("The update channel is unavailable. Please retry."));
+    }
+};
+
+QUILL_TEST(QuillmerePackInstallTest)
+#include "QuillmerePackInstallTest.moc"

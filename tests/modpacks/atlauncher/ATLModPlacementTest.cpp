@@ -1,0 +1,147 @@
+#include <QDir>
+#include <QDirIterator>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "ArchiveFixture.h"
+#include "TestFiles.h"
+#include "TestRegistry.h"
+#include "modpacks/atlauncher/ATLModPlacement.h"
+
+using namespace ATLauncher;
+
+namespace {
+VersionMod atlArchiveMod(ModType type, const QString& file = "a.zip")
+{
+    VersionMod mod;
+    mod.name = file;
+    mod.file = file;
+    mod.type = type;
+    return mod;
+}
+
+// A staging folder with its game folder, and the cache folder the archives come from.
+struct PlacementFixture
+{
+    PlacementFixture()
+    {
+        staging = dir.filePath("staging");
+        game = staging + "/minecraft";
+        cache = dir.filePath("cache");
+        QDir().mkpath(game);
+        QDir().mkpath(cache);
+    }
+    QString archive(const QString& name, const QList<ArchiveFixture::Entry>& entries)
+    {
+        const QString path = cache + "/" + name;
+        if (!ArchiveFixture::write(path, entries))
+            qFatal("cannot write %s", qPrintable(path));
+        return path;
+    }
+    QStringList gameFiles() const
+    {
+        QStringList files;
+        QDirIterator it(dir.path(), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (!path.startsWith(cache))
+                files << QDir(dir.path()).relativeFilePath(path);
+        }
+        files.sort();
+        return files;
+    }
+
+    QTemporaryDir dir;
+    QString staging;
+    QString game;
+    QString cache;
+};
+}  // namespace
+
+class ATLModPlacementTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void placesEachKindOfMod()
+    {
+        PlacementFixture fixture;
+        ModPlacement placement;
+        VersionMod maps = atlArchiveMod(ModType::Extract, "maps.zip");
+        maps.extractTo = ModType::Root;
+        maps.extractFolder = "/config";
+        placement.toExtract.insert(fixture.archive("maps.zip", {ArchiveFixture::file("config/a.cfg", "a"),
+                                                                ArchiveFixture::file("other/b.txt", "b")}),
+                                   maps);
+        placement.toExtract.insert(fixture.archive("tex.zip", {ArchiveFixture::file("pack.png", "p")}),
+                                   atlArchiveMod(ModType::TexturePackExtract, "tex.zip"));
+        VersionMod core = atlArchiveMod(ModType::Decomp, "core.zip");
+        core.decompType = ModType::Dependency;
+        core.decompFile = "inner.jar";
+        placement.toDecomp.insert(fixture.archive("core.zip", {ArchiveFixture::file("inner.jar", "j"),
+                                                               ArchiveFixture::file("skip.jar", "s")}),
+                                  core);
+        writeFile(fixture.cache + "/Foo-1.2-m.jar", "new");
+        writeFile(fixture.game + "/mods/Foo-1.2.jar", "old");
+        placement.toCopy.insert(fixture.cache + "/Foo-1.2-m.jar", fixture.game + "/mods/Foo-1.2.jar");
+
+        QVERIFY(placeMods(fixture.staging, "1.7.10", placement));
+        QCOMPARE(fixture.gameFiles(), (QStringList{"staging/minecraft/a.cfg", "staging/minecraft/mods/1.7.10/inner.jar",
+                                                   "staging/minecraft/mods/Foo-1.2.jar",
+                                                   "staging/minecraft/texturepacks/extracted/pack.png"}));
+        QCOMPARE(readFile(fixture.game + "/mods/Foo-1.2.jar"), QByteArray("new"));
+    }
+
+    void refusesWhatLeadsOutOfTheGameFolder_data()
+    {
+        QTest::addColumn<QString>("extractFolder");
+        QTest::addColumn<QString>("decompFile");
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("extract folder climbs") << "../.."
+                                               << ""
+                                               << "x.txt";
+        QTest::newRow("decomp file climbs") << ""
+                                            << "../../evil.jar"
+                                            << "x.txt";
+        QTest::newRow("archive entry climbs") << ""
+                                              << ""
+                                              << "../evil";
+    }
+    void refusesWhatLeadsOutOfTheGameFolder()
+    {
+        QFETCH(QString, extractFolder);
+        QFETCH(QString, decompFile);
+        QFETCH(QString, entry);
+        PlacementFixture fixture;
+        const QString archive = fixture.archive("a.zip", {ArchiveFixture::file(entry, "x")});
+        ModPlacement placement;
+        if (!decompFile.isEmpty()) {
+            VersionMod mod = atlArchiveMod(ModType::Decomp);
+            mod.decompType = ModType::Mods;
+            mod.decompFile = decompFile;
+            placement.toDecomp.insert(archive, mod);
+        } else {
+            VersionMod mod = atlArchiveMod(ModType::Extract);
+            mod.extractTo = ModType::Mods;
+            mod.extractFolder = extractFolder;
+            placement.toExtract.insert(archive, mod);
+        }
+        QVERIFY(!placeMods(fixture.staging, "1.20.1", placement));
+        const QStringList files = fixture.gameFiles();
+        for (const QString& file : files)
+            QVERIFY2(file.startsWith("staging/minecraft/"), qPrintable(file));
+    }
+
+    void failsOnADamagedArchive()
+    {
+        PlacementFixture fixture;
+        writeFile(fixture.cache + "/bad.zip", "not a zip at all");
+        VersionMod mod = atlArchiveMod(ModType::ResourcePackExtract, "bad.zip");
+        ModPlacement placement;
+        placement.toExtract.insert(fixture.cache + "/bad.zip", mod);
+        QVERIFY(!placeMods(fixture.staging, "1.20.1", placement));
+    }
+};
+
+QUILL_TEST(ATLModPlacementTest)
+#include "ATLModPlacementTest.moc"

@@ -1,0 +1,124 @@
+#include <QDir>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTest>
+
+#include "ArchiveFixture.h"
+#include "NetTestFixture.h"
+#include "SettingsPagesFixture.h"
+#include "TestFiles.h"
+#include "TestMainWindowHost.h"
+#include "TestRegistry.h"
+#include "meta/MetaContext.h"
+#include "ui/dialogs/NewInstanceDialog.h"
+#include "ui/mainwindow/MainWindow.h"
+
+using Response = LoopbackHttpServer::Response;
+
+// Files and links dropped on the launcher: questions, refusals, downloads and where the file goes.
+class DroppedUrlHandlerTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<NetTestFixture> m_net;
+    std::unique_ptr<Meta::Context> m_metadata;
+    std::unique_ptr<TestMainWindowHost> m_host;
+
+    QStringList boxTexts(const MainWindow& window) const
+    {
+        QStringList texts;
+        for (const QMessageBox* box : window.findChildren<QMessageBox*>())
+            texts << box->windowTitle() + ": " + box->text();
+        return texts;
+    }
+    QString packLink() const
+    {
+        return "quillmere-launcher://import?url=" +
+               QUrl::toPercentEncoding(m_net->server()->url("/packs/p.zip").toString());
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_net = std::make_unique<NetTestFixture>();
+        QVERIFY(m_net->start());
+        m_net->useCache();
+        m_net->cache()->addBase("general", m_net->dir()->filePath("cache/general"));
+        m_metadata = std::make_unique<Meta::Context>(*m_net->context());
+        m_host = std::make_unique<TestMainWindowHost>();
+        m_host->netContext = m_net->context();
+        m_host->settings()->registerSetting("NewInstanceGeometry", "");
+        m_host->pages = NewInstancePages::standard(0, *m_net->context(), *m_metadata);
+    }
+    void cleanup()
+    {
+        m_host.reset();
+        m_metadata.reset();
+        m_net.reset();
+    }
+
+    void anImportLinkIsFetchedOnlyAfterThePlayerAgrees()
+    {
+        QTemporaryDir dir;
+        QVERIFY(ArchiveFixture::write(dir.filePath("p.zip"), {ArchiveFixture::file("modrinth.index.json", "{}")}));
+        m_net->server()->route("GET", "/packs/p.zip", Response::ok(readFile(dir.filePath("p.zip"))));
+        MainWindow window(m_host.get());
+
+        ModalAnswerer answerer;
+        QString question;
+        answerer.thenAnswer(QMessageBox::No, &question);
+        window.processURLs({QUrl(packLink())});
+        QCOMPARE(question, "Do you want to download and import a modpack from:\n127.0.0.1\n\nURL:\n" +
+                               m_net->server()->url("/packs/p.zip").toString());
+        QCOMPARE(m_net->server()->requests().size(), 0);
+
+        QString importText;
+        answerer.thenAnswer(QMessageBox::Yes);
+        answerer.then([&importText](QWidget* modal) {
+            auto* dialog = qobject_cast<NewInstanceDialog*>(modal);
+            if (!dialog)
+                return false;
+            importText = dialog->findChild<QLineEdit*>("modpackEdit")->text();
+            dialog->reject();
+            return true;
+        });
+        window.processURLs({QUrl(packLink())});
+        // The download is told apart from a resource on the pool before the import page opens.
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.remaining(), 0, 5000);
+        QCOMPARE(m_net->server()->requestCount("/packs/p.zip"), 1);
+        QCOMPARE(importText, QDir::toNativeSeparators(m_net->dir()->filePath("cache/general/127.0.0.1/packs/p.zip")));
+    }
+
+    void refusedLinksSayWhyAndTheOthersStillGo()
+    {
+        MainWindow window(m_host.get());
+        window.processURLs(
+            {QUrl("quillmere-launcher://import?url=" + QUrl::toPercentEncoding("ftp://example.org/p.zip")),
+             QUrl("quillmere-launcher://import"), QUrl("quillmere-launcher://oauth?code=c")});
+        QTRY_COMPARE_WITH_TIMEOUT(boxTexts(window).size(), 2, 2000);
+        QCOMPARE(boxTexts(window), (QStringList{"Error: Invalid import link: URL must be http(s).",
+                                                "Error: Invalid import link: missing 'url' parameter."}));
+        QCOMPARE(m_host->signInReplies.size(), 1);
+        QCOMPARE(m_net->server()->requests().size(), 0);
+    }
+
+    void aDroppedModNeedsAnInstance()
+    {
+        const QString jar = m_net->dir()->filePath("a.jar");
+        QVERIFY(ArchiveFixture::write(
+            jar, {ArchiveFixture::file("fabric.mod.json", "{\"schemaVersion\":1,\"id\":\"a\",\"version\":\"1\"}")}));
+        for (const char* id : {"alpha", "beta"})
+            QVERIFY(QDir(m_host->instancePath(id)).removeRecursively());
+        m_host->instances()->loadList();
+        QCOMPARE(m_host->instances()->count(), 0);
+        MainWindow window(m_host.get());
+        window.processURLs({QUrl::fromLocalFile(jar), QUrl::fromLocalFile(m_net->dir()->filePath("missing.jar"))});
+        QTRY_COMPARE_WITH_TIMEOUT(boxTexts(window).size(), 1, 2000);
+        QCOMPARE(boxTexts(window).first(), QString("No instance!: No instance available to add the resource to.\n"
+                                                   "Please create a new instance before attempting to install this "
+                                                   "resource again."));
+    }
+};
+
+QUILL_TEST(DroppedUrlHandlerTest)
+#include "DroppedUrlHandlerTest.moc"

@@ -1,0 +1,527 @@
+#include <QCheckBox>
+#include <QCryptographicHash>
+#include <QDialogButtonBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QListView>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "CurseForgeFixtures.h"
+#include "GameDownloadSetup.h"
+#include "LogCapture.h"
+#include "MessageBoxAnswerer.h"
+#include "TestRegistry.h"
+#include "modplatform/flame/FlameAPI.h"
+#include "modplatform/packwiz/Packwiz.h"
+#include "resources/ModFolderModel.h"
+#include "resources/ResourcePackFolderModel.h"
+#include "ui/resourcedownload/ModModel.h"
+#include "ui/resourcedownload/ResourceDownloadDialogs.h"
+#include "ui/resourcedownload/ResourcePages.h"
+#include "ui/resourcedownload/ReviewMessageBox.h"
+#include "ui/resourcedownload/TexturePackResourceModel.h"
+
+using namespace ResourceDownload;
+using Response = LoopbackHttpServer::Response;
+
+namespace {
+QJsonObject modrinthHit(const QString& id, const QString& slug)
+{
+    QJsonObject project = ModrinthFixtures::project(id, slug, "Project " + id);
+    project["icon_url"] = QString();
+    return project;
+}
+
+QJsonObject flameHit(int id, const QString& slug)
+{
+    QJsonObject project = CurseForgeFixtures::project(id, slug, "Flame " + slug);
+    project.remove("logo");
+    return project;
+}
+
+QStringList pageIds(ResourceDownloadDialog& dialog)
+{
+    QStringList ids;
+    for (auto* page : dialog.findChildren<ResourcePage*>())
+        ids.append(page->id());
+    return ids;
+}
+
+// The ids of the dialog's pages with the first page first.
+QStringList orderedPageIds(ResourceDownloadDialog& dialog)
+{
+    QStringList ids = pageIds(dialog);
+    if (ids.isEmpty() || !dialog.selectPage(QString()))
+        return ids;
+    ids.removeOne(dialog.selectedPage()->id());
+    ids.prepend(dialog.selectedPage()->id());
+    return ids;
+}
+
+bool searchEnds(ResourceModel* model)
+{
+    return QTest::qWaitFor([&] { return !model->runningSearchJob(); }, 5000);
+}
+
+// Catches what the pages open in the desktop's browser.
+class BrowserCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    BrowserCatcher()
+    {
+        QDesktopServices::setUrlHandler("https", this, "open");
+        QDesktopServices::setUrlHandler("http", this, "open");
+    }
+    ~BrowserCatcher() override
+    {
+        QDesktopServices::unsetUrlHandler("https");
+        QDesktopServices::unsetUrlHandler("http");
+    }
+    Q_DISABLE_COPY_MOVE(BrowserCatcher)
+    QList<QUrl> opened;
+
+public slots:
+    void open(const QUrl& url) { opened.append(url); }
+};
+
+// The longest pause of the event loop while `done` is false, up to `timeoutMs`.
+int longestStall(const std::function<bool()>& done, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0;
+    int longest = 0;
+    while (!done() && clock.elapsed() < timeoutMs) {
+        QTest::qWait(5);
+        const qint64 now = clock.elapsed();
+        longest = std::max(longest, int(now - last));
+        last = now;
+    }
+    return longest;
+}
+}  // namespace
+
+class PlatformPagesTest : public QObject
+{
+    Q_OBJECT
+private:
+    static void serveEmptySearches(GameDownloadSetup& setup)
+    {
+        setup.fixture.modrinth.serveSearch({});
+        setup.curseForge.serveSearch({});
+    }
+
+private Q_SLOTS:
+    // Runs first: the texture-pack version restriction is filled once per process.
+    void texturePacksSearchAllWithoutTheVersionList()
+    {
+        GameDownloadSetup setup("1.5.2");
+        QVERIFY(setup.ready());
+        setup.unreachableGameVersions();
+        setup.fixture.modrinth.serveSearch({});
+        TexturePackResourceModel model(*setup.instance, new ModrinthAPI(setup.fixture.net()), "Modrinth",
+                                       "ModrinthPacks", setup.fixture.net(), setup.services.metadata);
+        LogCapture log;
+        model.searchWithTerm("x", 0);
+        const int stall = longestStall([&] { return setup.fixture.requestsTo("/v2/search").size() == 1; }, 5500);
+        QCOMPARE(setup.fixture.requestsTo("/v2/search").size(), 1);
+        QVERIFY2(stall < 100, qPrintable(QString::number(stall)));
+        QVERIFY(
+            log.contains("The version list could not be loaded. Falling back to showing all entries.", QtCriticalMsg));
+        QVERIFY(!FakeModrinthApi::queryValue(setup.fixture.requestsTo("/v2/search").first(), "facets")
+                     .contains("versions:"));
+    }
+
+    void texturePacksKeepToOldGameVersions()
+    {
+        GameDownloadSetup setup("1.5.2");
+        QVERIFY(setup.ready());
+        setup.serveGameVersions({"1.6.4", "1.6.1", "1.5.2", "1.4.7"});
+        setup.fixture.modrinth.serveSearch({});
+        {
+            TexturePackResourceModel model(*setup.instance, new ModrinthAPI(setup.fixture.net()), "Modrinth",
+                                           "ModrinthPacks", setup.fixture.net(), setup.services.metadata);
+            model.searchWithTerm("x", 0);
+            QTRY_COMPARE_WITH_TIMEOUT(setup.fixture.requestsTo("/v2/search").size(), 1, 5000);
+        }
+        const QString facets = FakeModrinthApi::queryValue(setup.fixture.requestsTo("/v2/search").first(), "facets");
+        QVERIFY2(facets.contains("versions:1.5.2") && facets.contains("versions:1.4.7"), qPrintable(facets));
+        QVERIFY(!facets.contains("1.6.1"));
+
+        // Later models of the process need no list at all.
+        GameDownloadSetup offline("1.5.2");
+        QVERIFY(offline.ready());
+        offline.unreachableGameVersions();
+        offline.fixture.modrinth.serveSearch({});
+        TexturePackResourceModel again(*offline.instance, new ModrinthAPI(offline.fixture.net()), "Modrinth",
+                                       "ModrinthPacks", offline.fixture.net(), offline.services.metadata);
+        again.searchWithTerm("y", 0);
+        QVERIFY(again.runningSearchJob());
+        QVERIFY(searchEnds(&again));
+        QVERIFY(FakeModrinthApi::queryValue(offline.fixture.requestsTo("/v2/search").first(), "facets")
+                    .contains("versions:1.5.2"));
+    }
+
+    void modDialogOffersThePlatformsOfItsLoaders_data()
+    {
+        QTest::addColumn<QStringList>("loaders");
+        QTest::addColumn<bool>("key");
+        QTest::addColumn<QStringList>("pages");
+        const QString fabric = "net.fabricmc.fabric-loader";
+        QTest::newRow("fabric with a key") << QStringList{fabric} << true << QStringList{"modrinth", "curseforge"};
+        QTest::newRow("fabric without a key") << QStringList{fabric} << false << QStringList{"modrinth"};
+        QTest::newRow("quilt with a key")
+            << QStringList{"org.quiltmc.quilt-loader"} << true << QStringList{"modrinth", "curseforge"};
+        QTest::newRow("liteloader only") << QStringList{"com.mumfrey.liteloader"} << true << QStringList{"modrinth"};
+        QTest::newRow("no loader") << QStringList() << true << QStringList();
+    }
+    void modDialogOffersThePlatformsOfItsLoaders()
+    {
+        QFETCH(QStringList, loaders);
+        QFETCH(bool, key);
+        QFETCH(QStringList, pages);
+        GameDownloadSetup setup("1.20.1", loaders);
+        QVERIFY(setup.ready());
+        serveEmptySearches(setup);
+        setup.services.capabilities = key ? 2 : 0;
+        ModDownloadDialog dialog(&setup.parent, setup.instance->loaderModList(), setup.instance.get(), setup.services);
+        QCOMPARE(orderedPageIds(dialog), pages);
+        QCOMPARE(dialog.windowTitle(), QString("Download mods"));
+        QCOMPARE(dialog.size(), QSize(500, 450));
+        if (auto* page = dialog.selectedPage()) {
+            QCOMPARE(page->helpPage(), QString("Mod-platform"));
+            QVERIFY(searchEnds(page->model()));
+        }
+    }
+
+    void packDialogsIgnoreLoaders_data()
+    {
+        QTest::addColumn<bool>("key");
+        QTest::addColumn<QStringList>("pages");
+        QTest::newRow("with a key") << true << QStringList{"modrinth", "curseforge"};
+        QTest::newRow("without a key") << false << QStringList{"modrinth"};
+    }
+    void packDialogsIgnoreLoaders()
+    {
+        QFETCH(bool, key);
+        QFETCH(QStringList, pages);
+        GameDownloadSetup setup("1.20.1");
+        QVERIFY(setup.ready());
+        serveEmptySearches(setup);
+        setup.services.capabilities = key ? 2 : 0;
+        ResourcePackDownloadDialog packs(&setup.parent, setup.instance->resourcePackList(), setup.instance.get(),
+                                         setup.services);
+        QCOMPARE(orderedPageIds(packs), pages);
+        QCOMPARE(packs.windowTitle(), QString("Download resource packs"));
+        // The platform pages of packs name no help page.
+        QCOMPARE(packs.selectedPage()->helpPage(), QString());
+        ShaderPackDownloadDialog shaders(&setup.parent, setup.instance->shaderPackList(), setup.instance.get(),
+                                         setup.services);
+        QCOMPARE(orderedPageIds(shaders), pages);
+        DataPackDownloadDialog data(&setup.parent, setup.instance->dataPackList(), setup.instance.get(),
+                                    setup.services);
+        QCOMPARE(orderedPageIds(data), pages);
+        QCOMPARE(data.selectedPage()->resourcesString(), QString("data packs"));
+        QVERIFY(searchEnds(data.selectedPage()->model()));
+        const auto dataSearch = setup.fixture.requestsTo("/v2/search").last();
+        QVERIFY(FakeModrinthApi::queryValue(dataSearch, "facets").contains("datapack"));
+    }
+
+    void dependencyCheckFollowsItsSetting()
+    {
+        GameDownloadSetup setup("1.20.1", {"net.fabricmc.fabric-loader"});
+        QVERIFY(setup.ready());
+        serveEmptySearches(setup);
+        ModDownloadDialog dialog(&setup.parent, setup.instance->loaderModList(), setup.instance.get(), setup.services);
+        QVERIFY(dialog.getModDependenciesTask());
+        setup.fixture.settings().set("ModDependenciesDisabled", true);
+        QVERIFY(!dialog.getModDependenciesTask());
+        ResourcePackDownloadDialog packs(&setup.parent, setup.instance->resourcePackList(), setup.instance.get(),
+                                         setup.services);
+        setup.fixture.settings().set("ModDependenciesDisabled", false);
+        QVERIFY(!packs.getModDependenciesTask());
+    }
+
+    void curseForgeModPageSearchesTheInstancesChoices()
+    {
+        GameDownloadSetup setup("1.20.1", {"net.fabricmc.fabric-loader"});
+        QVERIFY(setup.ready());
+        serveEmptySearches(setup);
+        ModDownloadDialog dialog(&setup.parent, setup.instance->loaderModList(), setup.instance.get(), setup.services);
+        QVERIFY(dialog.selectPage("curseforge"));
+        auto* page = dialog.selectedPage();
+        QVERIFY(searchEnds(page->model()));
+        const auto search = setup.curseForge.lastRequest();
+        QCOMPARE(search.path, QString("/v1/mods/search"));
+        QCOMPARE(FakeCurseForgeApi::queryValue(search, "gameVersion"), QString("1.20.1"));
+        QCOMPARE(FakeCurseForgeApi::queryValue(search, "modLoaderTypes"), QString("[4]"));
+    }
+
+    void modModelSearchesOnlyOnChange()
+    {
+        GameDownloadSetup setup("1.20.1", {"net.fabricmc.fabric-loader"});
+        QVERIFY(setup.ready());
+        setup.fixture.modrinth.serveSearch({});
+        ModModel model(*setup.instance, new ModrinthAPI(setup.fixture.net()), "Modrinth", "ModrinthPacks",
+                       setup.fixture.net());
+        model.setFilter(std::make_shared<ModFilterWidget::Filter>());
+        const auto searches = [&] { return setup.fixture.requestsTo("/v2/search").size(); };
+        model.searchWithTerm(QString(), 0, false);
+        QVERIFY(searchEnds(&model));
+        QCOMPARE(searches(), 0);
+        model.searchWithTerm("", 0, false);
+        QVERIFY(searchEnds(&model));
+        QCOMPARE(searches(), 1);
+        model.searchWithTerm("", 0, false);
+        QVERIFY(searchEnds(&model));
+        QCOMPARE(searches(), 1);
+        model.searchWithTerm("", 0, true);
+        QVERIFY(searchEnds(&model));
+        QCOMPARE(searches(), 2);
+        const QString facets = FakeModrinthApi::queryValue(setup.fixture.requestsTo("/v2/search").last(), "facets");
+        QVERIFY2(facets.contains("fabric"), qPrintable(facets));
+    }
+
+    void modModelKnowsTheInstalledProjects()
+    {
+        GameDownloadSetup setup("1.20.1", {"net.fabricmc.fabric-loader"});
+        QVERIFY(setup.ready());
+        auto* mods = setup.instance->loaderModList();
+        QDir folder(mods->dir());
+        QVERIFY(folder.mkpath(".index"));
+        for (const char* name : {"first.jar", "second.jar"}) {
+            QFile jar(folder.filePath(name));
+            QVERIFY(jar.open(QIODevice::WriteOnly));
+            jar.write("jar");
+        }
+        ModPlatform::IndexedPack project;
+        project.projectId = QString("abc");
+        project.provider = ModPlatform::ResourceProvider::MODRINTH;
+        project.slug = "abc";
+        project.name = "Abc";
+        ModPlatform::IndexedVersion version;
+        version.fileId = QString("v1");
+        version.fileName = "first.jar";
+        version.hashAlgorithm = "sha512";
+        version.hash = "aa";
+        version.downloadUrl = "https://cdn.modrinth.invalid/first.jar";
+        const QDir index(folder.filePath(".index"));
+        QVERIFY(Packwiz::V1::updateModIndex(index, Packwiz::V1::createModFormat(index, project, version)));
+        QSignalSpy loaded(mods, &ResourceFolderModel::updateFinished);
+        QVERIFY(mods->update());
+        QVERIFY(loaded.wait(5000));
+
+        ModModel modrinth(*setup.instance, new ModrinthAPI(setup.fixture.net()), "Modrinth", "ModrinthPacks",
+                          setup.fixture.net());
+        ModModel flame(*setup.instance, new FlameAPI(setup.fixture.net()), "Flame", "FlameMods", setup.fixture.net());
+        auto filter = std::make_shared<ModFilterWidget::Filter>();
+        filter->hideInstalled = true;
+        filter->side = ModPlatform::Side::Client;
+        modrinth.setFilter(filter);
+        flame.setFilter(filter);
+        auto installed = std::make_shared<ModPlatform::IndexedPack>(project);
+        auto onFlame = std::make_shared<ModPlatform::IndexedPack>(project);
+        onFlame->provider = ModPlatform::ResourceProvider::FLAME;
+        QVERIFY(modrinth.isPackInstalled(installed));
+        QCOMPARE(modrinth.getInstalledPackVersion(installed), QVariant(QString("v1")));
+        QVERIFY(!modrinth.checkFilters(installed));
+        QVERIFY(flame.checkFilters(onFlame));
+        QVERIFY(!flame.isPackInstalled(onFlame));
+
+        auto serverOnly = std::make_shared<ModPlatform::IndexedPack>();
+        serverOnly->side = ModPlatform::Side::Server;
+        QVERIFY(!modrinth.checkFilters(serverOnly));
+        filter->side = ModPlatform::Side::Both;
+        QVERIFY(modrinth.checkFilters(serverOnly));
+    }
+
+    void modVersionFilter_data()
+    {
+        QTest::addColumn<int>("filterLoaders");
+        QTest::addColumn<int>("versionLoaders");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("passes");
+        const int release = int(ModPlatform::IndexedVersionType::Release);
+        QTest::newRow("no loader named") << int(ModPlatform::Fabric | ModPlatform::Quilt) << 0 << release << true;
+        QTest::newRow("forge only") << int(ModPlatform::Fabric | ModPlatform::Quilt) << int(ModPlatform::Forge)
+                                    << release << false;
+        QTest::newRow("instance loaders stand in") << 0 << int(ModPlatform::Forge) << release << false;
+        QTest::newRow("instance loader") << 0 << int(ModPlatform::Fabric) << release << true;
+        QTest::newRow("unknown type") << 0 << 0 << int(ModPlatform::IndexedVersionType::Unknown) << false;
+    }
+    void modVersionFilter()
+    {
+        QFETCH(int, filterLoaders);
+        QFETCH(int, versionLoaders);
+        QFETCH(int, type);
+        QFETCH(bool, passes);
+        GameDownloadSetup setup("1.20.1", {"net.fabricmc.fabric-loader"});
+        QVERIFY(setup.ready());
+        ModModel model(*setup.instance, new ModrinthAPI(setup.fixture.net()), "Modrinth", "ModrinthPacks",
+                       setup.fixture.net());
+        auto filter = std::make_shared<ModFilterWidget::Filter>();
+        filter->loaders = ModPlatform::ModLoaderTypes(filterLoaders);
+        filter->releases = {ModPlatform::IndexedVersionType::Release, ModPlatform::IndexedVersionType::Beta};
+        filter->versions = {Version("1.20.1")};
+        model.setFilter(filter);
+        ModPlatform::IndexedVersion version;
+        version.loaders = ModPlatform::ModLoaderTypes(versionLoaders);
+        version.releaseType = ModPlatform::IndexedVersionType::VersionType(type);
+        version.gameVersions = {"1.20.1"};
+        QCOMPARE(model.checkVersionFilters(version), passes);
+    }
+
+    void linksOfTheCurseForgePage_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<bool>("browser");
+        QTest::newRow("modrinth mod") << "https://modrinth.com/mod/foo/"
+                                      << "modrinth"
+                                      << "foo" << false;
+        QTest::newRow("extra segment") << "https://modrinth.com/mod/foo/bar"
+                                       << "curseforge"
+                                       << "" << true;
+        const QString target = QUrl::toPercentEncoding("https://www.modrinth.com/mod/foo");
+        QTest::newRow("redirect encoded twice")
+            << "/linkout?remoteUrl=" + QString::fromUtf8(QUrl::toPercentEncoding(target)) << "modrinth"
+            << "foo" << false;
+        QTest::newRow("ftp") << "ftp://x"
+                             << "curseforge"
+                             << "" << false;
+    }
+    void linksOfTheCurseForgePage()
+    {
+        QFETCH(QString, link);
+        QFETCH(QString, page);
+        QFETCH(QString, search);
+        QFETCH(bool, browser);
+        GameDownloadSetup setup("1.20.1", {"net.fabricmc.fabric-loader"});
+        QVERIFY(setup.ready());
+        setup.fixture.modrinth.serveSearch({modrinthHit("m1", "other"), modrinthHit("m2", "foo")});
+        setup.fixture.modrinth.serveProject(modrinthHit("m2", "foo"));
+        setup.fixture.modrinth.serveProjectVersions("m2", {});
+        setup.curseForge.serveSearch({flameHit(7, "seven")});
+        setup.curseForge.serveProject(flameHit(7, "seven"));
+        setup.curseForge.serveFiles(7, {});
+        setup.curseForge.serveDescription(7, "<p>seven</p>");
+        ModDownloadDialog dialog(&setup.parent, setup.instance->loaderModList(), setup.instance.get(), setup.services);
+        dialog.show();
+        QVERIFY(dialog.selectPage("curseforge"));
+        auto* flamePage = dialog.selectedPage();
+        QVERIFY(searchEnds(flamePage->model()));
+        QCOMPARE(flamePage->model()->rowCount(), 1);
+        flamePage->findChild<QListView*>("packView")->setCurrentIndex(flamePage->model()->index(0));
+        QTest::qWait(200);
+
+        BrowserCatcher catcher;
+        LogCapture log;
+        flamePage->openUrl(QUrl(link, QUrl::TolerantMode));
+        auto* selected = dialog.selectedPage();
+        QCOMPARE(selected->id(), page);
+        if (!search.isEmpty()) {
+            QCOMPARE(selected->getSearchTerm(), search);
+            QTRY_COMPARE_WITH_TIMEOUT(selected->findChild<QListView*>("packView")->currentIndex().row(), 1, 5000);
+        }
+        QCOMPARE(catcher.opened.size(), browser ? 1 : 0);
+        if (link.startsWith("ftp"))
+            QVERIFY(log.contains("Unsupported scheme"));
+    }
+
+    void closingWhileCategoriesArriveIsSafe()
+    {
+        GameDownloadSetup setup("1.20.1", {"net.fabricmc.fabric-loader"});
+        QVERIFY(setup.ready());
+        serveEmptySearches(setup);
+        setup.curseForge.serve("GET", "/categories", Response::ok(CurseForgeFixtures::data(QJsonArray{})).delayed(300));
+        setup.fixture.modrinth.serve("GET", "/tag/category", Response::ok("[]").delayed(300));
+        {
+            ModDownloadDialog dialog(&setup.parent, setup.instance->loaderModList(), setup.instance.get(),
+                                     setup.services);
+            QCOMPARE(orderedPageIds(dialog).size(), 2);
+        }
+        QTest::qWait(600);
+        QVERIFY(setup.curseForge.requestCount() >= 1);
+    }
+
+    void categoriesReachTheFilter()
+    {
+        GameDownloadSetup setup("1.20.1", {"net.fabricmc.fabric-loader"});
+        QVERIFY(setup.ready());
+        serveEmptySearches(setup);
+        setup.fixture.modrinth.serve(
+            "GET", "/tag/category",
+            Response::ok(ModrinthFixtures::bytes(QJsonArray{
+                QJsonObject{{"name", "magic"}, {"project_type", "mod"}, {"header", "categories"}, {"icon", ""}}})));
+        ModDownloadDialog dialog(&setup.parent, setup.instance->loaderModList(), setup.instance.get(), setup.services);
+        auto* page = qobject_cast<ModPage*>(dialog.selectedPage());
+        QVERIFY(page);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            page->filterWidget()->findChild<QWidget*>("categoryGroup")->findChildren<QCheckBox*>().size(), 1, 5000);
+        QVERIFY(page->filterWidget()->isHidden());
+        page->filterMods();
+        QVERIFY(!page->filterWidget()->isHidden());
+        page->filterMods();
+        QVERIFY(page->filterWidget()->isHidden());
+    }
+
+    void downloadThroughTheModDialog()
+    {
+        GameDownloadSetup setup("1.20.1", {"net.fabricmc.fabric-loader"});
+        QVERIFY(setup.ready());
+        const QByteArray jar = "the mod's jar";
+        const QString url = setup.fixture.server().url("/files/sodium.jar").toString();
+        setup.fixture.server().route("GET", "/files/sodium.jar", Response::ok(jar));
+        QJsonObject file = ModrinthFixtures::file("sodium.jar", true, url);
+        file["hashes"] =
+            QJsonObject{{"sha1", QString(QCryptographicHash::hash(jar, QCryptographicHash::Sha1).toHex())},
+                        {"sha512", QString(QCryptographicHash::hash(jar, QCryptographicHash::Sha512).toHex())}};
+        setup.fixture.modrinth.serveSearch({modrinthHit("AAA", "sodium")});
+        setup.fixture.modrinth.serveProject(modrinthHit("AAA", "sodium"));
+        setup.fixture.modrinth.serveProjectVersions(
+            "AAA", {ModrinthFixtures::version("v1", "AAA", "2024-01-10", QJsonArray{file})});
+        setup.curseForge.serveSearch({});
+        auto* mods = setup.instance->loaderModList();
+        ModDownloadDialog dialog(&setup.parent, mods, setup.instance.get(), setup.services);
+        dialog.show();
+        auto* page = dialog.selectedPage();
+        QVERIFY(searchEnds(page->model()));
+        emit page->findChild<QListView*>("packView")->doubleClicked(page->model()->index(0));
+        QTRY_VERIFY_WITH_TIMEOUT(dialog.okButton()->isEnabled(), 5000);
+
+        // Accepts the review once it shows, after the dependency check's progress dialog.
+        QTimer reviewer;
+        connect(&reviewer, &QTimer::timeout, this, [] {
+            if (auto* review = qobject_cast<ReviewMessageBox*>(QApplication::activeModalWidget()))
+                review->accept();
+        });
+        reviewer.start(20);
+        MessageBoxAnswerer answerer({});
+        dialog.okButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), 10000);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(answerer.texts(), QStringList());
+
+        const auto tasks = dialog.getTasks();
+        QCOMPARE(tasks.size(), 1);
+        for (const auto& task : tasks)
+            QVERIFY(runToEnd(task.get()));
+        QVERIFY(tasks.first()->wasSuccessful());
+        QSignalSpy loaded(mods, &ResourceFolderModel::updateFinished);
+        QVERIFY(mods->update());
+        QVERIFY(loaded.wait(5000));
+        const QDir folder(mods->dir());
+        QVERIFY(folder.exists("sodium.jar"));
+        QVERIFY(folder.exists(".index/sodium.pw.toml"));
+        QCOMPARE(mods->allMods().size(), 1);
+    }
+};
+
+QUILL_TEST(PlatformPagesTest)
+#include "PlatformPagesTest.moc"

@@ -1,0 +1,133 @@
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "ArchiveFixture.h"
+#include "GameServicesFixture.h"
+#include "SettingsPagesFixture.h"
+#include "TestMainWindowHost.h"
+#include "TestRegistry.h"
+#include "instances/InstanceList.h"
+#include "minecraft/MinecraftInstance.h"
+#include "ui/dialogs/NewInstanceDialog.h"
+#include "ui/mainwindow/MainWindow.h"
+#include "ui/resourcepages/ImportResourceDialog.h"
+#include "ui/resourcepages/LocalResourceImporter.h"
+
+namespace {
+QString writeModJar(const QString& folder)
+{
+    const QString path = folder + "/sodium.jar";
+    ArchiveFixture::write(
+        path, {ArchiveFixture::file("fabric.mod.json", "{\"schemaVersion\":1,\"id\":\"sodium\",\"version\":\"1\"}")});
+    return path;
+}
+
+QModelIndex rowOf(QListView* view, const QString& id)
+{
+    QAbstractItemModel* model = view->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row, 0);
+        if (index.data(InstanceList::InstanceIdRole).toString() == id)
+            return index;
+    }
+    return {};
+}
+
+QMessageBox* shownBox(QWidget& window, const QString& title)
+{
+    for (QMessageBox* box : window.findChildren<QMessageBox*>())
+        if (box->windowTitle() == title && box->isVisible())
+            return box;
+    return nullptr;
+}
+}  // namespace
+
+class ResourceImportTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void droppedModGoesIntoTheChosenInstance_data()
+    {
+        QTest::addColumn<bool>("choose");
+        QTest::newRow("double-click") << true;
+        QTest::newRow("OK with nothing chosen") << false;
+    }
+    void droppedModGoesIntoTheChosenInstance()
+    {
+        QFETCH(bool, choose);
+        QTemporaryDir data;
+        QTemporaryDir files;
+        GameServicesFixture services(data.path());
+        QVERIFY(services.isValid());
+        TestMainWindowHost host({}, services.gameType());
+        MainWindow window(&host);
+        const QString jar = writeModJar(files.path());
+        QSignalSpy handled(window.findChild<LocalResourceImporter*>(), &LocalResourceImporter::handled);
+
+        QString label;
+        QString fileLabel;
+        ModalAnswerer answerer;
+        answerer.then([&](QWidget* modal) {
+            auto* dialog = qobject_cast<ImportResourceDialog*>(modal);
+            if (!dialog)
+                return false;
+            label = dialog->label()->text();
+            fileLabel = dialog->filePathLabel()->text();
+            if (choose)
+                emit dialog->instanceView()->doubleClicked(rowOf(dialog->instanceView(), "alpha"));
+            else
+                dialog->accept();
+            return true;
+        });
+        window.processURLs({QUrl::fromLocalFile(jar)});
+        QVERIFY(handled.wait(10000));
+        QCOMPARE(label, QString("Choose the instance you would like to import this mod to."));
+        QCOMPARE(fileLabel, "File: " + jar);
+        auto* alpha = dynamic_cast<MinecraftInstance*>(host.instances()->getInstanceById("alpha"));
+        QVERIFY(alpha);
+        QCOMPARE(QFileInfo::exists(alpha->modsRoot() + "/sodium.jar"), choose);
+        auto* beta = dynamic_cast<MinecraftInstance*>(host.instances()->getInstanceById("beta"));
+        QVERIFY(!QFileInfo::exists(beta->modsRoot() + "/sodium.jar"));
+        QCOMPARE(shownBox(window, "No instance!") != nullptr, !choose);
+    }
+
+    // A file that is no resource goes to the new-instance dialog's import page; a missing one is skipped.
+    void otherFilesAreImportedAsInstances()
+    {
+        QTemporaryDir data;
+        QTemporaryDir files;
+        GameServicesFixture services(data.path());
+        QVERIFY(services.isValid());
+        TestMainWindowHost host({}, services.gameType());
+        MainWindow window(&host);
+        QSignalSpy handled(window.findChild<LocalResourceImporter*>(), &LocalResourceImporter::handled);
+        QFile text(files.filePath("notes.txt"));
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write("plain");
+        text.close();
+        ModalAnswerer answerer;
+        QString importText;
+        answerer.then([&importText](QWidget* modal) {
+            auto* dialog = qobject_cast<NewInstanceDialog*>(modal);
+            if (!dialog)
+                return false;
+            importText = dialog->findChild<QLineEdit*>("modpackEdit")->text();
+            dialog->reject();
+            return true;
+        });
+        window.processURLs(
+            {QUrl::fromLocalFile(text.fileName()), QUrl::fromLocalFile(files.filePath("gone.jar")), QUrl("   ")});
+        QVERIFY(handled.wait(10000));
+        QCOMPARE(handled.size(), 1);
+        QCOMPARE(answerer.remaining(), 0);
+        QCOMPARE(importText, QDir::toNativeSeparators(text.fileName()));
+    }
+};
+
+QUILL_TEST(ResourceImportTest)
+#include "ResourceImportTest.moc"

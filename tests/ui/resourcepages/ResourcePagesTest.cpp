@@ -1,0 +1,383 @@
+#include <QAbstractButton>
+#include <QDesktopServices>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTest>
+
+#include "ArchiveFixture.h"
+#include "GameInstanceFixture.h"
+#include "MessageBoxAnswerer.h"
+#include "TestFiles.h"
+#include "TestRegistry.h"
+#include "resources/DataPackFolderModel.h"
+#include "resources/ModFolderModel.h"
+#include "resources/ResourcePackFolderModel.h"
+#include "settings/SettingsObject.h"
+#include "ui/framework/BasePageContainer.h"
+#include "ui/resourcepages/DataPackPage.h"
+#include "ui/resourcepages/GlobalDataPackPage.h"
+#include "ui/resourcepages/ModFolderPage.h"
+#include "ui/resourcepages/ModListView.h"
+#include "ui/resourcepages/ResourcePackPage.h"
+#include "ui/widgets/WideBar.h"
+#include "versionmodel/Component.h"
+#include "versionmodel/PackProfile.h"
+
+namespace {
+// Loaded and every entry parsed.
+bool loadAll(ResourceFolderModel& model)
+{
+    QSignalSpy finished(&model, &ResourceFolderModel::updateFinished);
+    // A load that runs already is followed by this one.
+    model.update();
+    if (!finished.wait(10000))
+        return false;
+    QElapsedTimer timer;
+    timer.start();
+    while (model.hasPendingParseTasks() && timer.elapsed() < 10000)
+        QTest::qWait(10);
+    QCoreApplication::processEvents();
+    return !model.hasPendingParseTasks();
+}
+
+void writeFabricMod(const QString& path, const QString& id, const QStringList& depends = {})
+{
+    QStringList entries;
+    for (const QString& dependency : depends)
+        entries << QString("\"%1\":\"*\"").arg(dependency);
+    const QByteArray json = QString("{\"schemaVersion\":1,\"id\":\"%1\",\"version\":\"1\",\"depends\":{%2}}")
+                                .arg(id, entries.join(','))
+                                .toUtf8();
+    QVERIFY(ArchiveFixture::write(path, {ArchiveFixture::file("fabric.mod.json", json)}));
+}
+
+void writeResourcePack(const QString& path)
+{
+    QVERIFY(ArchiveFixture::write(
+        path, {ArchiveFixture::file("pack.mcmeta", "{\"pack\": {\"pack_format\": 15, \"description\": \"d\"}}")}));
+}
+
+// Selects the view rows whose file names are given.
+void selectFiles(ExternalResourcesPage& page, ResourceFolderModel& model, const QStringList& names)
+{
+    QItemSelection selection;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        if (names.contains(model.at(row).fileinfo().fileName())) {
+            const QModelIndex index = page.proxyModel()->mapFromSource(model.index(row, 0));
+            selection.select(index, index);
+        }
+    }
+    page.treeView()->selectionModel()->select(selection,
+                                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+QStringList files(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+class FakeContainer final : public BasePageContainer
+{
+public:
+    bool selectPage(QString) override { return true; }
+    BasePage* selectedPage() const override { return selected; }
+    void refreshContainer() override { ++refreshes; }
+    bool requestClose() override { return true; }
+    BasePage* selected = nullptr;
+    int refreshes = 0;
+};
+
+class UrlCatcher final : public QObject
+{
+    Q_OBJECT
+public:
+    UrlCatcher()
+    {
+        for (const char* scheme : {"https", "http", "file"})
+            QDesktopServices::setUrlHandler(scheme, this, "open");
+    }
+    ~UrlCatcher() override
+    {
+        for (const char* scheme : {"https", "http", "file"})
+            QDesktopServices::unsetUrlHandler(scheme);
+    }
+    QList<QUrl> opened;
+
+public Q_SLOTS:
+    void open(const QUrl& url) { opened.append(url); }
+};
+}  // namespace
+
+class ResourcePagesTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void headerCountsInstalledAndSelected()
+    {
+        GameFixture fixture;
+        auto instance = fixture.open("one");
+        ResourcePackFolderModel* model = instance->resourcePackList();
+        for (int i = 0; i < 10; ++i)
+            writeResourcePack(model->dir().filePath(QString("p%1.zip").arg(i)));
+        ResourcePackPage page(instance.get(), model);
+        QStringList reports;
+        page.updateHeaderExtra = [&reports](const QString& id, const QString& text) { reports << id + text; };
+        QVERIFY(loadAll(*model));
+        QCOMPARE(reports.last(), QString("resourcepacks (10 installed)"));
+        selectFiles(page, *model, {"p1.zip", "p2.zip", "p3.zip"});
+        QCOMPARE(reports.last(), QString("resourcepacks (10 installed, 3 selected)"));
+        QVERIFY(page.actionRemoveItem->isEnabled());
+        QVERIFY(!page.actionViewHomepage->isEnabled());
+    }
+
+    void removalQuestions_data()
+    {
+        QTest::addColumn<QStringList>("selected");
+        QTest::addColumn<bool>("running");
+        QTest::addColumn<QStringList>("titles");
+        QTest::addColumn<QString>("firstText");
+        QTest::newRow("one file") << QStringList{"a.zip"} << false << QStringList{} << QString();
+        QTest::newRow("one folder") << QStringList{"folder"} << false << QStringList{"Confirm Removal"}
+                                    << "You are about to remove the folder \"folder\".\nThis may be permanent and it "
+                                       "will be gone from the parent folder.\n\nAre you sure?";
+        QTest::newRow("two files") << QStringList{"a.zip", "b.zip"} << false << QStringList{"Confirm Removal"}
+                                   << "You are about to remove 2 items.\nThis may be permanent and they will be gone "
+                                      "from the folder.\n\nAre you sure?";
+        QTest::newRow("running game") << QStringList{"a.zip", "b.zip"} << true
+                                      << QStringList{"Confirm Removal", "Confirm Delete"}
+                                      << "You are about to remove 2 items.\nThis may be permanent and they will be "
+                                         "gone from the folder.\n\nAre you sure?";
+    }
+    void removalQuestions()
+    {
+        QFETCH(QStringList, selected);
+        QFETCH(bool, running);
+        QFETCH(QStringList, titles);
+        QFETCH(QString, firstText);
+        GameFixture fixture;
+        auto instance = fixture.open("one");
+        ResourcePackFolderModel* model = instance->resourcePackList();
+        const QString folder = model->dir().absolutePath();
+        writeResourcePack(folder + "/a.zip");
+        writeResourcePack(folder + "/b.zip");
+        writeFile(folder + "/folder/pack.mcmeta", "{\"pack\": {\"pack_format\": 15}}");
+        QVERIFY(loadAll(*model));
+        instance->setRunning(running);
+        ResourcePackPage page(instance.get(), model);
+        selectFiles(page, *model, selected);
+        {
+            MessageBoxAnswerer answerer({QMessageBox::Yes, QMessageBox::Yes});
+            QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+            QCoreApplication::sendEvent(page.treeView(), &del);
+            QCOMPARE(answerer.titles(), titles);
+            if (!firstText.isEmpty())
+                QCOMPARE(answerer.texts().first(), firstText);
+        }
+        for (const QString& name : selected)
+            QVERIFY2(!files(folder).contains(name), qPrintable(name));
+        instance->setRunning(false);
+    }
+
+    void noAtTheQuestionKeepsEverything()
+    {
+        GameFixture fixture;
+        auto instance = fixture.open("one");
+        ResourcePackFolderModel* model = instance->resourcePackList();
+        const QString folder = model->dir().absolutePath();
+        writeResourcePack(folder + "/a.zip");
+        writeResourcePack(folder + "/b.zip");
+        QVERIFY(loadAll(*model));
+        ResourcePackPage page(instance.get(), model);
+        selectFiles(page, *model, {"a.zip", "b.zip"});
+        MessageBoxAnswerer answerer({QMessageBox::No});
+        page.removeItem();
+        QCOMPARE(files(folder), QStringList({"a.zip", "b.zip"}));
+    }
+
+    void removingARequiredMod_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("deleted");
+        QTest::addColumn<bool>("dependantsDisabled");
+        QTest::newRow("yes") << int(QMessageBox::Yes) << true << true;
+        QTest::newRow("no") << int(QMessageBox::No) << true << false;
+        QTest::newRow("cancel") << int(QMessageBox::Cancel) << false << false;
+    }
+    void removingARequiredMod()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, deleted);
+        QFETCH(bool, dependantsDisabled);
+        GameFixture fixture;
+        auto instance = fixture.open("one");
+        ModFolderModel* model = instance->loaderModList();
+        const QString folder = model->dir().absolutePath();
+        writeFabricMod(folder + "/base.jar", "base");
+        writeFabricMod(folder + "/one.jar", "one", {"base"});
+        writeFabricMod(folder + "/two.jar", "two", {"base"});
+        QVERIFY(loadAll(*model));
+        ModFolderPage page(instance.get(), model);
+        selectFiles(page, *model, {"base.jar"});
+        MessageBoxAnswerer answerer({QMessageBox::StandardButton(answer)});
+        page.removeItem();
+        QCOMPARE(answerer.titles(), QStringList{"Confirm Disable"});
+        QCOMPARE(answerer.texts().first(),
+                 QString("The mods you are trying to delete are required by 2 mods.\nDo you want to disable them?"));
+        const QStringList now = files(folder);
+        QCOMPARE(!now.contains("base.jar"), deleted);
+        QCOMPARE(now.contains("one.jar.disabled") && now.contains("two.jar.disabled"), dependantsDisabled);
+        QCOMPARE(now.contains("one.jar") && now.contains("two.jar"), !dependantsDisabled);
+    }
+
+    void viewHomepageOpensOnlyWebPages()
+    {
+        GameFixture fixture;
+        auto instance = fixture.open("one");
+        ModFolderModel* model = instance->loaderModList();
+        const QString folder = model->dir().absolutePath();
+        const auto withHomepage = [](const QString& path, const QString& id, const QString& homepage) {
+            const QByteArray json = QString(
+                                        "{\"schemaVersion\":1,\"id\":\"%1\",\"version\":\"1\",\"name\":\"<img "
+                                        "src=x>\",\"contact\":{\"homepage\":\"%2\"}}")
+                                        .arg(id, homepage)
+                                        .toUtf8();
+            QVERIFY(ArchiveFixture::write(path, {ArchiveFixture::file("fabric.mod.json", json)}));
+        };
+        withHomepage(folder + "/local.jar", "local", "file:///x");
+        withHomepage(folder + "/web.jar", "web", "https://example.org/");
+        QVERIFY(loadAll(*model));
+        ModFolderPage page(instance.get(), model);
+        UrlCatcher urls;
+        selectFiles(page, *model, {"local.jar"});
+        QVERIFY(page.actionViewHomepage->isEnabled());
+        page.viewHomepage();
+        QVERIFY(urls.opened.isEmpty());
+        selectFiles(page, *model, {"local.jar", "web.jar"});
+        page.viewHomepage();
+        QCOMPARE(urls.opened, QList<QUrl>{QUrl("https://example.org/")});
+    }
+
+    void toolBarStateIsKeptPerKind()
+    {
+        GameFixture fixture;
+        auto instance = fixture.open("one");
+        QString stored;
+        {
+            ModFolderPage page(instance.get(), instance->loaderModList());
+            page.opened();
+            page.toolBar()->setVisibilityState(QByteArray());
+            QByteArray state = page.toolBar()->getVisibilityState();
+            QVERIFY(state.startsWith('1'));
+            state[0] = '0';
+            page.toolBar()->setVisibilityState(std::move(state));
+            page.closed();
+            stored = fixture.globalSettings()->get("WideBarVisibility_mods").toString();
+            QVERIFY(!stored.isEmpty());
+            QVERIFY(QByteArray::fromBase64(stored.toUtf8()).startsWith('0'));
+        }
+        ModFolderPage later(instance.get(), instance->loaderModList());
+        later.opened();
+        QVERIFY(later.toolBar()->getVisibilityState().startsWith('0'));
+        later.closed();
+    }
+
+    void coreModsShowForOldForgeOnly_data()
+    {
+        QTest::addColumn<QString>("gameVersion");
+        QTest::addColumn<QDateTime>("released");
+        QTest::addColumn<bool>("forge");
+        QTest::addColumn<bool>("shown");
+        const QDateTime old = QDateTime::fromString("2013-04-25T15:45:00+00:00", Qt::ISODate);
+        const QDateTime newer = QDateTime::fromString("2013-09-19T15:52:37+00:00", Qt::ISODate);
+        QTest::newRow("Forge on 1.5.2") << "1.5.2" << old << true << true;
+        QTest::newRow("Forge on 1.6.4") << "1.6.4" << newer << true << false;
+        QTest::newRow("1.5.2 without Forge") << "1.5.2" << old << false << false;
+    }
+    void coreModsShowForOldForgeOnly()
+    {
+        QFETCH(QString, gameVersion);
+        QFETCH(QDateTime, released);
+        QFETCH(bool, forge);
+        QFETCH(bool, shown);
+        GameFixture fixture;
+        auto instance = fixture.open("one");
+        PackProfile* components = instance->getPackProfile();
+        components->buildingFromScratch();
+        auto game = GameFixture::gameVersion("net.minecraft.client.Minecraft", "", {});
+        game->version = gameVersion;
+        game->releaseTime = released;
+        components->appendComponent(makeShared<Component>(components, "net.minecraft", game));
+        if (forge) {
+            auto loader = std::make_shared<VersionFile>();
+            loader->uid = "net.minecraftforge";
+            loader->name = "Forge";
+            loader->version = "1";
+            components->appendComponent(makeShared<Component>(components, "net.minecraftforge", loader));
+        }
+        CoreModFolderPage page(instance.get(), instance->coreModList());
+        QCOMPARE(page.shouldDisplay(), shown);
+    }
+
+    void nilModsShowOnceTheirFolderExists()
+    {
+        GameFixture fixture;
+        auto instance = fixture.open("one");
+        NilModFolderPage page(instance.get(), instance->nilModList());
+        QVERIFY(!page.shouldDisplay());
+        QVERIFY(QDir().mkpath(instance->nilModsDir()));
+        QVERIFY(page.shouldDisplay());
+    }
+
+    void listViewStretchesTheTitledColumn()
+    {
+        QStandardItemModel titled(1, 3);
+        titled.setHorizontalHeaderLabels({"Name", "B", "C"});
+        ModListView view;
+        view.setModel(&titled);
+        QCOMPARE(view.header()->sectionResizeMode(0), QHeaderView::Stretch);
+        QCOMPARE(view.header()->sectionResizeMode(1), QHeaderView::Interactive);
+        QStandardItemModel untitled(1, 3);
+        untitled.setHorizontalHeaderLabels({"", "Name", "C"});
+        view.setModel(&untitled);
+        QCOMPARE(view.header()->sectionResizeMode(0), QHeaderView::Interactive);
+        QCOMPARE(view.header()->sectionResizeMode(1), QHeaderView::Stretch);
+    }
+
+    void globalDataPacksFollowTheSetting()
+    {
+        GameFixture fixture;
+        auto instance = fixture.open("one");
+        FakeContainer container;
+        auto page = std::make_unique<GlobalDataPackPage>(instance.get());
+        page->setParentContainer(&container);
+        QVERIFY(!page->innerPage());
+        QVERIFY(!page->shouldDisplay());
+        QVERIFY(page->displayName().isEmpty());
+        QVERIFY(page->apply());
+        container.selected = page.get();
+        instance->settings()->set("GlobalDataPacksEnabled", true);
+        QVERIFY(page->innerPage());
+        QCOMPARE(container.refreshes, 1);
+        QCOMPARE(page->displayName(), QString("Data Packs"));
+        QCOMPARE(page->id(), QString("datapacks"));
+        QStringList reports;
+        page->updateHeaderExtra = [&reports](const QString& id, const QString& text) { reports << id + text; };
+        QVERIFY(loadAll(*instance->dataPackList()));
+        QCOMPARE(reports.last(), QString("datapacks (0 installed)"));
+        // A new folder gives a new page over the instance's new model.
+        instance->settings()->set("GlobalDataPacksPath", "elsewhere");
+        QVERIFY(page->innerPage());
+        QCOMPARE(page->innerPage()->findChild<ModListView*>()->model()->rowCount(), 0);
+        instance->settings()->set("GlobalDataPacksEnabled", false);
+        QVERIFY(!page->innerPage());
+        QCOMPARE(container.refreshes, 2);
+        QVERIFY(!page->shouldDisplay());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
+
+QUILL_TEST(ResourcePagesTest)
+#include "ResourcePagesTest.moc"
