@@ -285,6 +285,24 @@ private Q_SLOTS:
         QCOMPARE(prompts.offers.size(), 1);
     }
 
+    // An installer that cannot start leaves the launcher running and says so.
+    void installThatCannotStartKeepsTheLauncher()
+    {
+        UpdaterFolders folders;
+        QVERIFY(folders.isValid());
+        folders.writeSettings(g_quietSettings);
+        QVERIFY(folders.writeProgram("rm -f \"$0\"; " + g_offerOutput));
+        FakePrompts prompts;
+        prompts.offerAnswer = UpdaterPrompts::Install;
+        TavroExternalUpdater updater(&prompts, folders.appFolder(), folders.dataFolder(), "1.0.0");
+        updater.checkForUpdates();
+        QTRY_VERIFY_WITH_TIMEOUT(!updater.isChecking(), 10000);
+        QCOMPARE(prompts.offers.size(), 1);
+        QCOMPARE(prompts.quits, 0);
+        QCOMPARE(prompts.messages.size(), 1);
+        QCOMPARE(prompts.messages[0].title, QString("Update Failed"));
+    }
+
     void installIsRefusedWhileAGameRuns()
     {
         UpdaterFolders folders;

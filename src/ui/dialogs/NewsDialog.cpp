@@ -20,6 +20,8 @@ NewsDialog::NewsDialog(const QList<NewsEntry::Ptr>& entries,
     m_ui->currentArticleContentBrowser->setOpenLinks(false);
     m_ui->currentArticleContentBrowser->setOpenExternalLinks(false);
     m_ui->currentArticleContentBrowser->setNetContext(net);
+    // Article images go beside the feed: without a base of their own they would have nowhere to be stored.
+    m_ui->currentArticleContentBrowser->setMetaEntry("feed");
     connect(m_ui->articleTitleLabel, &QLabel::linkActivated, this,
             [this](const QString& link) { openLink(QUrl(link)); });
     connect(m_ui->currentArticleContentBrowser, &QTextBrowser::anchorClicked, this, &NewsDialog::openLink);

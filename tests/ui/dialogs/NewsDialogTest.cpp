@@ -1,8 +1,12 @@
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 
+#include "NetTestFixture.h"
 #include "SettingsPagesFixture.h"
 #include "TestRegistry.h"
 #include "settings/SettingsObject.h"
@@ -120,6 +124,27 @@ private Q_SLOTS:
         QCOMPARE(opened.size(), opens ? 2 : 0);
         // The content view does not follow links by itself.
         QVERIFY(!parts.content->openLinks());
+    }
+
+    void articleImagesLoadBesideTheFeed()
+    {
+        NetTestFixture net;
+        QVERIFY(net.start());
+        net.useCache()->addBase("feed", net.dir()->filePath("cache/feed"));
+        QImage image(40, 20, QImage::Format_RGB32);
+        image.fill(Qt::green);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        net.server()->route("GET", "/a.png", LoopbackHttpServer::Response::ok(png));
+        SettingsPagesFixture fixture;
+        NewsDialog dialog(
+            entries({{"T", QString("<p>x</p><img src=\"%1\">").arg(net.server()->url("/a.png").toString())}}),
+            fixture.settings(), net.context(), {});
+        partsOf(dialog).content->grab();
+        QTRY_COMPARE_WITH_TIMEOUT(QDir(net.dir()->filePath("cache/feed/images")).entryList(QDir::Files).size(), 1,
+                                  5000);
     }
 
     void geometryIsRestored()

@@ -1,6 +1,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QNetworkAccessManager>
+#include <QPushButton>
 #include <QTest>
 #include <memory>
 #include <vector>
@@ -14,7 +15,23 @@
 #include "ui/settings/AccountListPage.h"
 #include "ui/settings/AppearancePage.h"
 #include "ui/settings/GlobalSettingsPages.h"
+#include "ui/settings/LauncherPage.h"
 #include "ui/themes/ThemeManager.h"
+#include "updater/ExternalUpdater.h"
+
+namespace {
+class IdleUpdater final : public ExternalUpdater
+{
+public:
+    void checkForUpdates() override {}
+    bool getAutomaticallyChecksForUpdates() override { return true; }
+    double getUpdateCheckInterval() override { return 86400; }
+    bool getBetaAllowed() override { return false; }
+    void setAutomaticallyChecksForUpdates(bool) override {}
+    void setUpdateCheckInterval(double) override {}
+    void setBetaAllowed(bool) override {}
+};
+}  // namespace
 
 // The launcher settings dialog's page list, as the application hands it its services.
 class GlobalSettingsPagesTest : public QObject
@@ -113,6 +130,32 @@ private Q_SLOTS:
         QVERIFY(appearance);
         appearance->applyCatTheme(0);
         QCOMPARE(cats, QList<int>{0});
+    }
+
+    // The launcher page's button asks the application for a check, and only while no game runs.
+    void launcherPageAsksForUpdateChecks_data()
+    {
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("no game runs") << true;
+        QTest::newRow("a game runs") << false;
+    }
+    void launcherPageAsksForUpdateChecks()
+    {
+        QFETCH(bool, allowed);
+        PagesFixture f;
+        IdleUpdater updater;
+        int checks = 0;
+        f.services.updater = &updater;
+        f.services.checkForUpdates = [&checks] { ++checks; };
+        f.services.updatesAllowed = [allowed] { return allowed; };
+        const auto pages = f.pages();
+        auto* launcher = PagesFixture::find<LauncherPage>(pages);
+        QVERIFY(launcher);
+        auto* button = launcher->findChild<QPushButton*>("checkLauncherUpdateButton");
+        QVERIFY(button);
+        QCOMPARE(button->isEnabled(), allowed);
+        button->click();
+        QCOMPARE(checks, allowed ? 1 : 0);
     }
 };
 
