@@ -211,14 +211,22 @@ void ResourceModel::search()
         runSearchJob(job);
 }
 
+void ResourceModel::keepClientFor(const Task::Ptr& job)
+{
+    // The functor, and the reference it holds, go when the job's destruction disconnects it.
+    connect(job.get(), &QObject::destroyed, [client = m_api] { Q_UNUSED(client) });
+}
+
 void ResourceModel::runSearchJob(Task::Ptr job)
 {
+    keepClientFor(job);
     m_searchJob = job;
     m_searchJob->start();
 }
 
 void ResourceModel::runInfoJob(Task::Ptr job)
 {
+    keepClientFor(job);
     if (!m_infoJob.isRunning())
         m_infoJob.clear();
     m_infoJob.addTask(job);

@@ -107,6 +107,8 @@ protected:
     void clearData();
     void runSearchJob(Task::Ptr job);
     void runInfoJob(Task::Ptr job);
+    // Keeps the client alive until the job is destroyed.
+    void keepClientFor(const Task::Ptr& job);
 
     void searchRequestSucceeded(QList<ModPlatform::IndexedPack::Ptr>& list);
     void searchRequestForOneSucceeded(ModPlatform::IndexedPack::Ptr pack);
@@ -122,7 +124,8 @@ private:
     int m_pageOffset = 0;
     QString m_searchTerm;
     unsigned int m_sortIndex = 0;
-    std::unique_ptr<ResourceAPI> m_api;
+    // Shared with every job it made: a job may still read its reply on the pool after the model is gone.
+    std::shared_ptr<ResourceAPI> m_api;
     const Net::Context& m_net;
     Task::Ptr m_searchJob;
     // Whether the search job was started to restart after a reset; its failure ends the search.
