@@ -1,0 +1,225 @@
+#include "ATLPackListModel.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSize>
+
+#include "modpacks/ModpackLogging.h"
+#include "modpacks/PackFiles.h"
+#include "modpacks/atlauncher/ATLauncherUrls.h"
+#include "net/ApiDownload.h"
+#include "net/HttpMetaCache.h"
+#include "net/NetContext.h"
+#include "util/Json.h"
+
+namespace Atl {
+
+QString shortenedPackDescription(const QString& description)
+{
+    if (description.size() <= 100)
+        return description;
+    const QString start = description.left(97);
+    QString cut = start;
+    const qsizetype lineBreak = start.lastIndexOf("<br>");
+    if (lineBreak >= 0)
+        cut = start.left(lineBreak);
+    const qsizetype space = start.lastIndexOf(' ');
+    if (space >= 0 && space < cut.size())
+        cut = cut.left(space);
+    return cut + "...";
+}
+
+QList<ATLauncher::IndexedPack> readListablePacks(const QJsonDocument& document)
+{
+    QList<ATLauncher::IndexedPack> found;
+    const QJsonArray entries = document.array();
+    found.reserve(entries.size());
+    for (const QJsonValue& value : entries) {
+        QJsonObject object = Json::requireIsType<QJsonObject>(value, "pack");
+        ATLauncher::IndexedPack pack;
+        ATLauncher::loadIndexedPack(pack, object);
+        if (pack.versions.isEmpty() || pack.type != ATLauncher::PackType::Public || pack.system)
+            continue;
+        found.append(std::move(pack));
+    }
+    return found;
+}
+
+ListModel::ListModel(const Net::Context& net, const SettingsObject* settings, QObject* parent)
+    : QAbstractListModel(parent), m_net(net), m_settings(settings)
+{}
+
+ListModel::~ListModel()
+{
+    if (m_listJob)
+        m_listJob->abort();
+}
+
+int ListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_packs.size());
+}
+
+int ListModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : 1;
+}
+
+QString ListModel::logoUrl(const QString& safeName) const
+{
+    return ATLauncher::downloadBaseUrl(m_settings) + QString("launcher/images/%1").arg(safeName);
+}
+
+QVariant ListModel::data(const QModelIndex& index, int role) const
+{
+    const int row = index.row();
+    if (size_t(row) >= size_t(m_packs.size()) || index.column() < 0 || !index.model())
+        return QString("INVALID INDEX %1").arg(row);
+    const ATLauncher::IndexedPack& pack = m_packs.at(row);
+    switch (role) {
+        case Qt::DisplayRole:
+        case Qt::UserRole + 1:
+            return pack.name;
+        case Qt::DecorationRole: {
+            const auto icon = m_logoMap.constFind(pack.safeName);
+            if (icon != m_logoMap.constEnd())
+                return *icon;
+            // A view asks for the rows it paints: only their logos are fetched.
+            const_cast<ListModel*>(this)->requestLogo(pack.safeName, logoUrl(pack.safeName));
+            return QIcon::fromTheme("atlauncher-placeholder");
+        }
+        case Qt::ToolTipRole:
+            return shortenedPackDescription(pack.description);
+        case Qt::SizeHintRole:
+            return QSize(0, 58);
+        case Qt::UserRole:
+            return QVariant::fromValue(pack);
+        case Qt::UserRole + 2:
+            return pack.description;
+        case Qt::UserRole + 3:
+            return false;
+        default:
+            return {};
+    }
+}
+
+void ListModel::request()
+{
+    if (m_listJob)
+        m_listJob->abort();
+    beginResetModel();
+    m_packs.clear();
+    endResetModel();
+
+    auto job = makeShared<NetJob>("Atl::Request", m_net);
+    const QUrl url(ATLauncher::downloadBaseUrl(m_settings) + "launcher/json/packsnew.json");
+    auto [download, response] = Net::ApiDownload::makeByteArray(url);
+    job->addNetAction(download);
+    m_listJob = job;
+    // Only the job still current reports: an aborted earlier one must not drop its successor.
+    connect(job.get(), &NetJob::succeeded, this, [this, job = job.get(), response = response] {
+        if (m_listJob.get() == job)
+            requestFinished(response);
+    });
+    connect(job.get(), &NetJob::failed, this, [this, job = job.get()](QString reason) {
+        if (m_listJob.get() == job)
+            requestFailed(reason);
+    });
+    job->start();
+}
+
+void ListModel::requestFinished(QByteArray* responsePtr)
+{
+    const QByteArray response = *responsePtr;
+    m_listJob.reset();
+
+    QJsonParseError parseError{};
+    const QJsonDocument document = QJsonDocument::fromJson(response, &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        qCWarning(modpackLogC) << "Error while parsing JSON response from ATL at" << parseError.offset
+                               << "reason:" << parseError.errorString();
+        qCWarning(modpackLogC) << response;
+        return;
+    }
+    QList<ATLauncher::IndexedPack> found;
+    try {
+        found = readListablePacks(document);
+    } catch (const Json::JsonException& e) {
+        qCDebug(modpackLogC) << QString::fromUtf8(response);
+        qCWarning(modpackLogC) << "Error while reading pack manifest from ATLauncher:" << e.cause();
+        return;
+    }
+    if (found.isEmpty())
+        return;
+    beginInsertRows(QModelIndex(), int(m_packs.size()), int(m_packs.size() + found.size() - 1));
+    m_packs.append(std::move(found));
+    endInsertRows();
+}
+
+void ListModel::requestFailed(QString reason)
+{
+    Q_UNUSED(reason)
+    m_listJob.reset();
+}
+
+void ListModel::getLogo(const QString& logo, const QString& logoUrl, LogoCallback callback)
+{
+    const auto path = m_logoPaths.constFind(logo);
+    if (path != m_logoPaths.constEnd()) {
+        callback(*path);
+        return;
+    }
+    m_waitingCallbacks.insert(logo, std::move(callback));
+    requestLogo(logo, logoUrl);
+}
+
+void ListModel::requestLogo(const QString& file, const QString& url)
+{
+    if (m_loadingLogos.contains(file) || m_failedLogos.contains(file))
+        return;
+    HttpMetaCache* cache = m_net.metacache();
+    const QUrl address(url);
+    if (!cache || !PackFiles::isFetchableUrl(address)) {
+        logoFailed(file);
+        return;
+    }
+    MetaEntry::Ptr entry = cache->resolveEntry("ATLauncherPacks", "logos/" + file);
+    auto* job = new NetJob(QString("ATLauncher Icon Download %1").arg(file), m_net);
+    job->setParent(this);
+    job->setAskRetry(false);
+    job->addNetAction(Net::ApiDownload::makeCached(address, entry));
+    const QString fullPath = entry->getFullPath();
+    connect(job, &NetJob::succeeded, this, [this, job, file, fullPath] {
+        job->deleteLater();
+        m_logoPaths.insert(file, fullPath);
+        logoLoaded(file, QIcon(fullPath));
+        if (const auto callback = m_waitingCallbacks.take(file))
+            callback(fullPath);
+    });
+    connect(job, &NetJob::failed, this, [this, job, file] {
+        job->deleteLater();
+        m_waitingCallbacks.remove(file);
+        logoFailed(file);
+    });
+    m_loadingLogos.append(file);
+    job->start();
+}
+
+void ListModel::logoLoaded(QString logo, QIcon icon)
+{
+    m_loadingLogos.removeAll(logo);
+    m_logoMap.insert(logo, icon);
+    for (int row = 0; row < m_packs.size(); ++row) {
+        if (m_packs.at(row).safeName == logo)
+            emit dataChanged(index(row), index(row), {Qt::DecorationRole});
+    }
+}
+
+void ListModel::logoFailed(QString logo)
+{
+    m_failedLogos.append(logo);
+    m_loadingLogos.removeAll(logo);
+}
+
+}  // namespace Atl

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QIcon>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+#include "modpacks/atlauncher/ATLPackIndex.h"
+#include "net/NetJob.h"
+
+class SettingsObject;
+namespace Net {
+class Context;
+}  // namespace Net
+
+namespace Atl {
+
+// The listable packs of the ATLauncher pack index, downloaded once per request; logos are fetched into the
+// download cache as rows are painted, and a logo that failed is not asked for again.
+class ListModel final : public QAbstractListModel
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ListModel)
+public:
+    using LogoCallback = std::function<void(QString)>;
+
+    // `net` (with its download cache) outlives the model; `settings` gives the address overrides, may be null.
+    ListModel(const Net::Context& net, const SettingsObject* settings, QObject* parent = nullptr);
+    ~ListModel() override;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+    // Empties the list and downloads the index again.
+    void request();
+    // The running index download, else null.
+    NetJob::Ptr activeRequest() const { return m_listJob; }
+    // Calls `callback` with the logo's cache file once it is there: at once when it is loaded already, never
+    // when its download fails. A later call for the same logo replaces a waiting callback.
+    void getLogo(const QString& logo, const QString& logoUrl, LogoCallback callback);
+
+    // The address of a pack logo on the download host.
+    QString logoUrl(const QString& safeName) const;
+
+private Q_SLOTS:
+    void requestFinished(QByteArray* responsePtr);
+    void requestFailed(QString reason);
+    void logoFailed(QString logo);
+    void logoLoaded(QString logo, QIcon icon);
+
+private:
+    void requestLogo(const QString& file, const QString& url);
+
+    const Net::Context& m_net;
+    const SettingsObject* m_settings;
+    QList<ATLauncher::IndexedPack> m_packs;
+    QStringList m_failedLogos;
+    QStringList m_loadingLogos;
+    QMap<QString, QIcon> m_logoMap;
+    QMap<QString, QString> m_logoPaths;
+    QMap<QString, LogoCallback> m_waitingCallbacks;
+    NetJob::Ptr m_listJob;
+};
+
+// The packs of an index that a player can install: public, not system packs, with at least one version.
+// Throws Json::JsonException at the first entry that is not a pack.
+QList<ATLauncher::IndexedPack> readListablePacks(const QJsonDocument& document);
+
+// The tool tip of a description: whole up to 100 characters, else cut at a line break or a space before the
+// 97th and ended with "...".
+QString shortenedPackDescription(const QString& description);
+
+}  // namespace Atl
