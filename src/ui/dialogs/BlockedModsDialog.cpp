@@ -29,7 +29,7 @@ QString blockedNameKey(const QString& name)
 }  // namespace
 
 BlockedModsDialog::BlockedModsDialog(QWidget* parent,
-                                     SettingsObject* settings,
+                                     const SettingsObject* settings,
                                      const QString& title,
                                      const QString& text,
                                      QList<BlockedMod>& mods,

@@ -26,7 +26,7 @@ class BlockedModsDialog final : public QDialog
 public:
     // `settings` are the launcher's global settings (folders, move choice, hashing width).
     BlockedModsDialog(QWidget* parent,
-                      SettingsObject* settings,
+                      const SettingsObject* settings,
                       const QString& title,
                       const QString& text,
                       QList<BlockedMod>& mods,
@@ -71,7 +71,7 @@ private:
     void update();
 
     std::unique_ptr<Ui::BlockedModsDialog> ui;
-    SettingsObject* m_settings;
+    const SettingsObject* m_settings;
     QList<BlockedMod>& m_mods;
     QFileSystemWatcher m_watcher;
     ConcurrentTask::Ptr m_hashingTask;
@@ -84,7 +84,7 @@ private:
 class BlockedModsDialogPrompt final : public BlockedModsPrompt
 {
 public:
-    BlockedModsDialogPrompt(QWidget* parent, SettingsObject* settings) : m_parent(parent), m_settings(settings) {}
+    BlockedModsDialogPrompt(QWidget* parent, const SettingsObject* settings) : m_parent(parent), m_settings(settings) {}
     bool supplyBlockedMods(const QString& title,
                            const QString& text,
                            QList<BlockedMod>& mods,
@@ -92,5 +92,5 @@ public:
 
 private:
     QWidget* m_parent;
-    SettingsObject* m_settings;
+    const SettingsObject* m_settings;
 };
