@@ -46,6 +46,7 @@ public:
     ~PackInstallTask() override;
 
     QString safePackName() const { return m_safePackName; }
+    QString versionName() const { return m_versionName; }
     bool canAbort() const override { return true; }
 
 public Q_SLOTS:

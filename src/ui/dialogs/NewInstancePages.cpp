@@ -1,6 +1,7 @@
 #include "NewInstancePages.h"
 
 #include "modpacks/PackServices.h"
+#include "ui/pages/modplatform/atlauncher/AtlPage.h"
 #include "ui/pages/modplatform/import/ImportPage.h"
 #include "ui/pages/modplatform/technic/TechnicPage.h"
 #include "ui/versionsettings/CustomPage.h"
@@ -18,6 +19,7 @@ QList<NewInstancePageMaker> standard(int capabilities,
     return {
         [&net, &metadata](NewInstanceDialog* dialog) -> BasePage* { return new CustomPage(dialog, net, metadata); },
         [packs](NewInstanceDialog* dialog) -> BasePage* { return new ImportPage(dialog, packs); },
+        [packs, settings](NewInstanceDialog* dialog) -> BasePage* { return new AtlPage(dialog, packs, settings); },
         [packs, settings](NewInstanceDialog* dialog) -> BasePage* { return new TechnicPage(dialog, packs, settings); },
     };
 }

@@ -1,0 +1,145 @@
+#include "AtlPage.h"
+
+#include <QAbstractItemView>
+#include <QDesktopServices>
+#include <QHeaderView>
+
+#include "modpacks/PackFiles.h"
+#include "modpacks/atlauncher/ATLPackFilterModel.h"
+#include "modpacks/atlauncher/ATLPackInstallTask.h"
+#include "modpacks/atlauncher/ATLPackListModel.h"
+#include "ui/dialogs/BlockedModsDialog.h"
+#include "ui/dialogs/NewInstanceDialog.h"
+#include "ui/pages/modplatform/ProjectItemDelegate.h"
+#include "ui/pages/modplatform/atlauncher/AtlUserInteractionSupportImpl.h"
+#include "ui_AtlPage.h"
+#include "util/StringUtils.h"
+
+AtlPage::AtlPage(NewInstanceDialog* dialog,
+                 const PackServices& services,
+                 const SettingsObject* settings,
+                 QWidget* parent)
+    : QWidget(parent), ui(std::make_unique<Ui::AtlPage>()), m_dialog(dialog), m_services(services), m_settings(settings)
+{
+    ui->setupUi(this);
+    if (m_settings)
+        m_blockedPrompt = std::make_unique<BlockedModsDialogPrompt>(this, m_settings);
+
+    m_filterModel = new Atl::FilterModel(this);
+    m_listModel = new Atl::ListModel(*m_services.net, m_settings, this);
+    m_filterModel->setSourceModel(m_listModel);
+    ui->packView->setModel(m_filterModel);
+    // The hidden header keeps its initial descending indicator on column 0.
+    ui->packView->setSortingEnabled(true);
+    ui->packView->header()->hide();
+    ui->packView->setIndentation(0);
+
+    QAbstractItemView* popup = ui->versionSelectionBox->view();
+    popup->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    popup->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    popup->parentWidget()->setMaximumHeight(300);
+
+    const auto sortings = m_filterModel->getAvailableSortings();
+    for (auto it = sortings.constBegin(); it != sortings.constEnd(); ++it)
+        ui->sortByBox->addItem(it.key());
+    ui->sortByBox->setCurrentText(m_filterModel->translateCurrentSorting());
+
+    connect(ui->searchEdit, &QLineEdit::textChanged, this, &AtlPage::triggerSearch);
+    connect(ui->sortByBox, &QComboBox::currentTextChanged, this, &AtlPage::onSortingSelectionChanged);
+    connect(ui->packView->selectionModel(), &QItemSelectionModel::currentChanged, this, &AtlPage::onSelectionChanged);
+    connect(ui->versionSelectionBox, &QComboBox::currentTextChanged, this, &AtlPage::onVersionSelectionChanged);
+    connect(ui->packDescription, &QTextBrowser::anchorClicked, this, &AtlPage::showDescriptionLink);
+    ui->packView->setItemDelegate(new ProjectItemDelegate(this));
+}
+
+AtlPage::~AtlPage() = default;
+
+QIcon AtlPage::icon() const
+{
+    return QIcon::fromTheme("atlauncher");
+}
+
+void AtlPage::openedImpl()
+{
+    if (!m_listRequested) {
+        m_listModel->request();
+        m_listRequested = true;
+    }
+    suggestCurrent();
+}
+
+void AtlPage::retranslate()
+{
+    ui->retranslateUi(this);
+}
+
+void AtlPage::setSearchTerm(QString term)
+{
+    ui->searchEdit->setText(term);
+}
+
+QString AtlPage::getSerachTerm() const
+{
+    return ui->searchEdit->text();
+}
+
+void AtlPage::triggerSearch()
+{
+    m_filterModel->setSearchTerm(ui->searchEdit->text());
+}
+
+void AtlPage::onSortingSelectionChanged(QString sort)
+{
+    m_filterModel->setSorting(m_filterModel->getAvailableSortings().value(sort, Atl::FilterModel::Popularity));
+}
+
+void AtlPage::showDescriptionLink(const QUrl& url)
+{
+    // The description is the pack author's HTML: only web links are opened.
+    if (PackFiles::isFetchableUrl(url))
+        QDesktopServices::openUrl(url);
+}
+
+void AtlPage::onSelectionChanged(QModelIndex current, QModelIndex)
+{
+    ui->versionSelectionBox->clear();
+    if (!current.isValid()) {
+        if (isOpened)
+            m_dialog->setSuggestedPack(QString(), nullptr);
+        return;
+    }
+    m_selected = m_filterModel->data(current, Qt::UserRole).value<ATLauncher::IndexedPack>();
+    m_selected.description.replace("\n", "<br>");
+    ui->packDescription->setHtml(StringUtils::htmlListPatch(m_selected.description));
+    for (const ATLauncher::IndexedVersion& version : m_selected.versions)
+        ui->versionSelectionBox->addItem(version.version);
+    suggestCurrent();
+}
+
+void AtlPage::onVersionSelectionChanged(QString version)
+{
+    if (version.isEmpty()) {
+        m_selectedVersion.clear();
+        return;
+    }
+    m_selectedVersion = version;
+    suggestCurrent();
+}
+
+void AtlPage::suggestCurrent()
+{
+    if (!isOpened)
+        return;
+    if (m_selectedVersion.isEmpty()) {
+        m_dialog->setSuggestedPack(QString(), nullptr);
+        return;
+    }
+    auto* task = new ATLauncher::PackInstallTask(
+        m_services, new AtlUserInteractionSupportImpl(this, *m_services.net, m_settings), m_blockedPrompt.get(),
+        m_selected.name, m_selectedVersion, ATLauncher::InstallMode{});
+    m_dialog->setSuggestedPack(m_selected.name, m_selectedVersion, task);
+
+    const QString iconKey = "atl_" + m_selected.safeName;
+    m_listModel->getLogo(m_selected.safeName, m_listModel->logoUrl(m_selected.safeName),
+                         [this, iconKey](const QString& path) { m_dialog->setSuggestedIconFromFile(path, iconKey); });
+}
