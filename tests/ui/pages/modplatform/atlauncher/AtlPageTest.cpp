@@ -6,19 +6,24 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTreeView>
 
+#include "GameCreationFixture.h"
 #include "InstanceFixture.h"
 #include "NetTestFixture.h"
 #include "TestRegistry.h"
 #include "instances/IconList.h"
+#include "instances/InstanceList.h"
+#include "instances/InstanceStaging.h"
 #include "meta/MetaContext.h"
 #include "modpacks/atlauncher/ATLPackInstallTask.h"
 #include "modpacks/atlauncher/ATLauncherUrls.h"
 #include "net/HttpMetaCache.h"
+#include "settings/INIFile.h"
 #include "settings/SettingsObject.h"
 #include "ui/dialogs/NewInstanceDialog.h"
 #include "ui/framework/PageContainer.h"
@@ -224,5 +229,63 @@ private Q_SLOTS:
     }
 };
 
+// A pack chosen on the page and confirmed installs into the instance list from the download host.
+class AtlPageInstallTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void okInstallsTheChosenVersion()
+    {
+        GameCreationFixture launcher;
+        QVERIFY(launcher.isValid());
+        LoopbackHttpServer host;
+        QVERIFY(host.start());
+        SettingsObject* settings = launcher.globalSettings();
+        if (!settings->contains("NewInstanceGeometry"))
+            settings->registerSetting("NewInstanceGeometry", "");
+        if (!settings->contains(ATLauncher::downloadUrlOverride.name()))
+            ATLauncher::downloadUrlOverride.registerOn(*settings);
+        ATLauncher::downloadUrlOverride.set(*settings, host.url("/atl/").toString());
+        launcher.services().net()->metacache()->addBase("ATLauncherPacks",
+                                                        launcher.games().dataPath() + "/cache/ATLauncherPacks");
+        QJsonArray versions{QJsonObject{{"version", "4.2.4"}, {"minecraft", "1.20.1"}}};
+        QJsonObject pack{{"id", 1},          {"position", 1},        {"name", "Sky Factory 4!"},
+                         {"type", "public"}, {"versions", versions}, {"description", ""}};
+        host.route("GET", "/atl/launcher/json/packsnew.json", Response::ok(QJsonDocument(QJsonArray{pack}).toJson()));
+        host.route(
+            "GET", "/atl/packs/SkyFactory4/versions/4.2.4/Configs.json",
+            Response::ok(QJsonDocument(QJsonObject{{"version", "4.2.4"}, {"minecraft", "1.20.1"}, {"noConfigs", true}})
+                             .toJson()));
+
+        NewInstanceDialog dialog(
+            InstanceDialogServices{launcher.instances(), nullptr, settings},
+            NewInstancePages::standard(0, *launcher.services().net(), *launcher.services().metadata(), nullptr, nullptr,
+                                       settings),
+            QString());
+        dialog.container()->selectPage("atl");
+        auto* view = dialog.container()->getPage("atl")
+                         ? dynamic_cast<AtlPage*>(dialog.container()->getPage("atl"))->findChild<QTreeView*>("packView")
+                         : nullptr;
+        QVERIFY(view);
+        QVERIFY(QTest::qWaitFor([view] { return view->model()->rowCount() == 1; }, 5000));
+        view->setCurrentIndex(view->model()->index(0, 0));
+        dialog.accept();
+        InstanceTask* task = dialog.extractTask();
+        QVERIFY(task);
+
+        std::unique_ptr<InstanceStaging> staging(launcher.instances()->wrapInstanceTask(task));
+        QSignalSpy selected(launcher.instances(), &InstanceList::instanceSelectRequest);
+        QVERIFY(runToEnd(staging.get(), 20000));
+        QVERIFY2(staging->wasSuccessful(), qPrintable(staging->failReason()));
+        QCOMPARE(selected.size(), 1);
+        INIFile cfg;
+        QVERIFY(cfg.loadFile(launcher.instancesPath() + '/' + selected.first().first().toString() + "/instance.cfg"));
+        QCOMPARE(cfg.get("ManagedPackType", QString()).toString(), QString("atlauncher"));
+        QCOMPARE(cfg.get("ManagedPackVersionName", QString()).toString(), QString("4.2.4"));
+    }
+};
+
 QUILL_TEST(AtlPageTest)
+QUILL_TEST(AtlPageInstallTest)
 #include "AtlPageTest.moc"
