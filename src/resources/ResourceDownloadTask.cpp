@@ -51,6 +51,10 @@ ResourceDownloadTask::ResourceDownloadTask(const Net::Context& net,
                                            QString reason)
     : m_pack(std::move(pack)), m_version(std::move(version)), m_folderModel(folderModel)
 {
+    if (!folderModel || !m_pack) {
+        m_refusal = tr("There is no resource folder to download %1 into.").arg(m_version.fileName);
+        return;
+    }
     const QUrl url(m_version.downloadUrl);
     const FS::ConfinedPath target(folderModel->dir().absolutePath(), m_version.fileName, FS::ConfinedPath::OneName);
     if (!target.isValid()) {

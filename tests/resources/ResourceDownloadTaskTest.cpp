@@ -266,6 +266,17 @@ private Q_SLOTS:
         QCOMPARE(readAll(setup.indexDir().filePath("abc.pw.toml")), setup.oldRecord);
     }
 
+    void withoutAFolderNothingIsAsked()
+    {
+        DownloadSetup setup;
+        QVERIFY(setup.ready());
+        ResourceDownloadTask task(setup.net(), setup.pack, setup.version, nullptr);
+        QVERIFY(setup.run(task));
+        QVERIFY(!task.wasSuccessful());
+        QCOMPARE(task.failReason(), QString("There is no resource folder to download new.jar into."));
+        QCOMPARE(setup.files().requestCount(), 0);
+    }
+
     void withoutMetadataNothingIsRemoved()
     {
         DownloadSetup setup;

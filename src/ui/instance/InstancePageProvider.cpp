@@ -42,14 +42,14 @@ QList<BasePage*> InstancePageProvider::getPages()
     if (!m_services.globalSettings)
         m_services.globalSettings = m_instance->globalSettings();
     pages.append(new LogPage(m_instance, m_logColors, m_net));
+    // Without a network the pages offer no downloads; every page keeps its own copy.
+    std::optional<ResourceDownloadServices> downloads;
+    if (m_net)
+        downloads =
+            ResourceDownloadServices{m_services.globalSettings, m_net, m_services.metadata, m_services.capabilities};
+    const ResourceDownloadServices* services = downloads ? &*downloads : nullptr;
     if (game) {
         pages.append(new VersionPage(game, m_services));
-        // Without a network the pages offer no downloads.
-        std::optional<ResourceDownloadServices> downloads;
-        if (m_net)
-            downloads = ResourceDownloadServices{m_services.globalSettings, m_net, m_services.metadata,
-                                                 m_services.capabilities};
-        const ResourceDownloadServices* services = downloads ? &*downloads : nullptr;
         auto* mods = new ModFolderPage(game, game->loaderModList(), services);
         mods->fileDialogFilter = tr("%1 (*.zip *.jar *.litemod *.nilmod)");
         pages.append(mods);
@@ -62,7 +62,7 @@ QList<BasePage*> InstancePageProvider::getPages()
     }
     pages.append(new NotesPage(m_instance));
     if (game)
-        pages.append(new WorldListPage(game, game->worldList(), m_services));
+        pages.append(new WorldListPage(game, game->worldList(), m_services, services));
     pages.append(new ServersPage(m_instance, m_services));
     pages.append(new ScreenshotsPage(FS::PathCombine(m_instance->gameRoot(), "screenshots"),
                                      m_instance->globalSettings(), m_net));

@@ -1,6 +1,9 @@
 #include "WorldListPage.h"
 
 #include <QClipboard>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QInputDialog>
@@ -8,25 +11,40 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
 
+#include "filesystem/PathUtils.h"
 #include "instances/BaseInstance.h"
 #include "launch/MinecraftTarget.h"
 #include "platform/DesktopServices.h"
+#include "resources/DataPackFolderModel.h"
+#include "settings/SettingsObject.h"
 #include "tools/MCEditTool.h"
 #include "ui/GuiUtil.h"
 #include "ui/dialogs/CustomMessageBox.h"
+#include "ui/framework/GenericPageProvider.h"
+#include "ui/framework/PageContainer.h"
 #include "ui/pages/instance/WorldListProxyModel.h"
+#include "ui/resourcepages/DataPackPage.h"
 #include "ui/widgets/WideBar.h"
 #include "ui_WorldListPage.h"
 #include "worlds/WorldList.h"
 
-WorldListPage::WorldListPage(BaseInstance* instance, WorldList* worlds, GameSettingsServices services, QWidget* parent)
+WorldListPage::WorldListPage(BaseInstance* instance,
+                             WorldList* worlds,
+                             GameSettingsServices services,
+                             const ResourceDownloadServices* downloads,
+                             QWidget* parent)
     : QMainWindow(parent)
     , m_instance(instance)
     , m_worlds(worlds)
     , m_services(std::move(services))
     , ui(std::make_unique<Ui::WorldListPage>())
 {
+    if (downloads)
+        m_downloads = *downloads;
     ui->setupUi(this);
     // The spacer keeps the folder actions at the far end of the bar.
     ui->toolBar->insertSpacer(ui->actionRefresh);
@@ -36,6 +54,7 @@ WorldListPage::WorldListPage(BaseInstance* instance, WorldList* worlds, GameSett
     connect(ui->actionCopy, &QAction::triggered, this, &WorldListPage::copyTriggered);
     connect(ui->actionRemove, &QAction::triggered, this, &WorldListPage::removeTriggered);
     connect(ui->actionMCEdit, &QAction::triggered, this, &WorldListPage::mceditTriggered);
+    connect(ui->actionData_Packs, &QAction::triggered, this, &WorldListPage::dataPacksTriggered);
     connect(ui->actionReset_Icon, &QAction::triggered, this, &WorldListPage::resetIconTriggered);
     connect(ui->actionCopy_Seed, &QAction::triggered, this, &WorldListPage::copySeedTriggered);
     connect(ui->actionRefresh, &QAction::triggered, this, &WorldListPage::refreshTriggered);
@@ -60,6 +79,8 @@ WorldListPage::WorldListPage(BaseInstance* instance, WorldList* worlds, GameSett
 
 WorldListPage::~WorldListPage()
 {
+    // The dialog's page reads the model; it goes first.
+    delete m_dataPackDialog;
     m_worlds->stopWatching();
 }
 
@@ -101,7 +122,8 @@ void WorldListPage::worldChanged(const QModelIndex&, const QModelIndex&)
 {
     const QModelIndex index = getSelectedWorld();
     const bool enable = index.isValid();
-    for (QAction* action : {ui->actionRename, ui->actionCopy, ui->actionRemove, ui->actionMCEdit, ui->actionCopy_Seed})
+    for (QAction* action : {ui->actionRename, ui->actionCopy, ui->actionRemove, ui->actionMCEdit, ui->actionCopy_Seed,
+                            ui->actionData_Packs})
         action->setEnabled(enable);
     ui->actionReset_Icon->setEnabled(enable && !m_worlds->data(index, WorldList::IconFileRole).toString().isNull());
     const bool joinable = quickPlaySupported();
@@ -222,6 +244,55 @@ void WorldListPage::mceditTriggered()
     const QString folder = m_worlds->data(index, WorldList::FolderRole).toString();
     if (!QProcess::startDetached(program, {folder}, m_services.mcedit->path()))
         mceditError();
+}
+
+void WorldListPage::dataPacksTriggered()
+{
+    const QModelIndex index = getSelectedWorld();
+    if (!index.isValid() || !worldSafetyNagQuestion(tr("Manage Data Packs")))
+        return;
+    const QString folder = FS::PathCombine(m_worlds->data(index, WorldList::FolderRole).toString(), "datapacks");
+    const QString title = tr("Data packs for %1").arg(m_worlds->data(index, WorldList::NameRole).toString());
+    SettingsObject* settings = m_services.globalSettings;
+
+    // The last dialog's page reads the model that is about to be replaced.
+    delete m_dataPackDialog;
+    auto* dialog = new QDialog(this);
+    m_dataPackDialog = dialog;
+    dialog->setWindowTitle(title);
+    dialog->setWindowModality(Qt::WindowModal);
+    const QWidget* top = window();
+    dialog->resize(std::max(400, top->width() / 2), std::max(400, int(top->height() * 0.75)));
+    if (settings)
+        dialog->restoreGeometry(QByteArray::fromBase64(settings->get("DataPackDownloadGeometry").toByteArray()));
+
+    const bool indexed = !(settings && settings->get("ModMetadataDisabled").toBool());
+    m_dataPacks = std::make_unique<DataPackFolderModel>(folder, m_instance, indexed, true);
+    GenericPageProvider provider(title);
+    DataPackFolderModel* model = m_dataPacks.get();
+    const ResourceDownloadServices* downloads = m_downloads ? &*m_downloads : nullptr;
+    provider.addPage([this, model, downloads] { return new DataPackPage(m_instance, model, downloads); });
+
+    auto* layout = new QVBoxLayout(dialog);
+    // Takes the Enter key, so it does not press a page's button.
+    auto* focusStealer = new QPushButton(dialog);
+    focusStealer->setDefault(true);
+    focusStealer->hide();
+    layout->addWidget(focusStealer);
+    auto* container = new PageContainer(&provider, QString(), dialog);
+    container->hidePageList();
+    layout->addWidget(container);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close | QDialogButtonBox::Help, dialog);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::helpRequested, container, &PageContainer::help);
+
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::finished, this, [settings, dialog] {
+        if (settings)
+            settings->set("DataPackDownloadGeometry", QString::fromLatin1(dialog->saveGeometry().toBase64()));
+    });
+    dialog->open();
 }
 
 void WorldListPage::mceditError()

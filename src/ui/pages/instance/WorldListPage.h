@@ -2,13 +2,18 @@
 
 #include <QMainWindow>
 #include <QModelIndex>
+#include <QPointer>
 #include <memory>
+#include <optional>
 
 #include "settings/Setting.h"
 #include "ui/framework/BasePage.h"
+#include "ui/resourcedownload/ResourceDownloadServices.h"
 #include "ui/versionsettings/GameSettingsServices.h"
 
 class BaseInstance;
+class DataPackFolderModel;
+class QDialog;
 class WorldList;
 class WorldListProxyModel;
 namespace Ui {
@@ -16,14 +21,19 @@ class WorldListPage;
 }  // namespace Ui
 
 // The instance page of the worlds: add archives, join, rename, copy, delete, open in the world editor,
-// reset icons, copy seeds. The list is watched while the page is shown.
+// manage a world's data packs, reset icons, copy seeds. The list is watched while the page is shown.
 class WorldListPage final : public QMainWindow, public BasePage
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(WorldListPage)
 public:
-    // `worlds` belongs to the instance and outlives the page.
-    WorldListPage(BaseInstance* instance, WorldList* worlds, GameSettingsServices services, QWidget* parent = nullptr);
+    // `worlds` belongs to the instance and outlives the page. Without download services the data pack dialog
+    // offers no downloads.
+    WorldListPage(BaseInstance* instance,
+                  WorldList* worlds,
+                  GameSettingsServices services,
+                  const ResourceDownloadServices* downloads = nullptr,
+                  QWidget* parent = nullptr);
     ~WorldListPage() override;
 
     QString id() const override { return "worlds"; }
@@ -45,6 +55,7 @@ private slots:
     void copyTriggered();
     void removeTriggered();
     void mceditTriggered();
+    void dataPacksTriggered();
     void resetIconTriggered();
     void copySeedTriggered();
     void refreshTriggered();
@@ -64,6 +75,10 @@ private:
     BaseInstance* m_instance;
     WorldList* m_worlds;
     GameSettingsServices m_services;
+    std::optional<ResourceDownloadServices> m_downloads;
+    // The data packs of the world whose dialog was opened last; replaced by the next one.
+    std::unique_ptr<DataPackFolderModel> m_dataPacks;
+    QPointer<QDialog> m_dataPackDialog;
     WorldListProxyModel* m_proxy = nullptr;
     SettingPtr m_wideBarSetting;
     std::unique_ptr<Ui::WorldListPage> ui;

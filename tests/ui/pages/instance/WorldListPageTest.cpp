@@ -2,6 +2,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QTest>
@@ -15,6 +16,7 @@
 #include "WorldFixture.h"
 #include "launch/MinecraftTarget.h"
 #include "ui/pages/instance/WorldListPage.h"
+#include "ui/resourcepages/DataPackPage.h"
 #include "ui/widgets/WideBar.h"
 #include "worlds/WorldList.h"
 
@@ -130,6 +132,8 @@ private slots:
                               << "Copy World";
         QTest::newRow("mcedit") << "actionMCEdit"
                                 << "Open World in MCEdit";
+        QTest::newRow("data packs") << "actionData_Packs"
+                                    << "Manage Data Packs";
     }
     void safetyQuestionWhileRunning()
     {
@@ -145,6 +149,36 @@ private slots:
             answerer.texts(),
             QStringList{"Changing a world while Minecraft is running is potentially unsafe.\nDo you wish to proceed?"});
         QCOMPARE(f.folders(), (QStringList{"folder-a", "folder-b"}));
+    }
+
+    // The world's data packs open in a window-modal dialog over its own "datapacks" folder, made when missing;
+    // the dialog's size is kept for the next one.
+    void dataPacksOpenInTheirOwnDialog()
+    {
+        Fixture f;
+        f.instances.globalSettings()->registerSetting("DataPackDownloadGeometry", QString());
+        QVERIFY(!f.action("actionData_Packs")->isEnabled());
+        f.select("Alpha");
+        QVERIFY(f.action("actionData_Packs")->isEnabled());
+        f.action("actionData_Packs")->trigger();
+        auto* dialog = f.page->findChild<QDialog*>();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), QString("Data packs for Alpha"));
+        QCOMPARE(dialog->windowModality(), Qt::WindowModal);
+        QVERIFY(QFileInfo(f.saves + "/folder-a/datapacks").isDir());
+        auto* page = dialog->findChild<DataPackPage*>();
+        QVERIFY(page);
+        QCOMPARE(page->id(), QString("datapacks"));
+        dialog->reject();
+        QVERIFY(!f.instances.globalSettings()->get("DataPackDownloadGeometry").toString().isEmpty());
+
+        // A second world gets a dialog of its own.
+        QTRY_VERIFY(!f.page->findChild<QDialog*>());
+        f.select("Beta");
+        f.action("actionData_Packs")->trigger();
+        QVERIFY(f.page->findChild<QDialog*>());
+        QCOMPARE(f.page->findChild<QDialog*>()->windowTitle(), QString("Data packs for Beta"));
+        QVERIFY(QFileInfo(f.saves + "/folder-b/datapacks").isDir());
     }
 
     void deleteAsksNoSafetyQuestion()
