@@ -4,6 +4,7 @@
 #include <QDesktopServices>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QPointer>
 
 #include "modpacks/ModpackLogging.h"
 #include "modpacks/PackFiles.h"
@@ -178,16 +179,21 @@ void ModrinthPage::requestDetails(int row)
 {
     qCDebug(modpackLogC) << "Loading modrinth modpack information";
     const QVariant projectId = currentPack->projectId;
+    // The job is deleted through the event loop and can answer after the page is gone.
+    const QPointer<ModrinthPage> self(this);
     ResourceAPI::Callback<ModPlatform::IndexedPack::Ptr> callbacks;
-    callbacks.onSucceed = [this, projectId, row](ModPlatform::IndexedPack::Ptr& pack) {
-        if (!currentPack || currentPack->projectId != projectId)
+    callbacks.onSucceed = [this, self, projectId, row](ModPlatform::IndexedPack::Ptr& pack) {
+        if (!self || !currentPack || currentPack->projectId != projectId)
             return;
         if (!packModel->setData(packModel->index(row), QVariant::fromValue(pack), Qt::UserRole))
             qCWarning(modpackLogC) << "Failed to cache extra info for the current pack!";
         suggestCurrent();
         updateUI();
     };
-    callbacks.onFail = [this](const QString& reason, int) { showError(reason); };
+    callbacks.onFail = [self](const QString& reason, int) {
+        if (self)
+            self->showError(reason);
+    };
     detailsJob = m_api.getProjectInfo({currentPack}, std::move(callbacks), true);
     if (detailsJob)
         detailsJob->start();
@@ -197,9 +203,10 @@ void ModrinthPage::requestVersions(int row)
 {
     qCDebug(modpackLogC) << "Loading modrinth modpack versions";
     const QVariant projectId = currentPack->projectId;
+    const QPointer<ModrinthPage> self(this);
     ResourceAPI::Callback<QList<ModPlatform::IndexedVersion>> callbacks;
-    callbacks.onSucceed = [this, projectId, row](QList<ModPlatform::IndexedVersion>& versions) {
-        if (!currentPack || currentPack->projectId != projectId)
+    callbacks.onSucceed = [this, self, projectId, row](QList<ModPlatform::IndexedVersion>& versions) {
+        if (!self || !currentPack || currentPack->projectId != projectId)
             return;
         currentPack->versions = versions;
         currentPack->versionsLoaded = true;
@@ -211,7 +218,10 @@ void ModrinthPage::requestVersions(int row)
             qCWarning(modpackLogC) << "Failed to cache versions for the current pack!";
         suggestCurrent();
     };
-    callbacks.onFail = [this](const QString& reason, int) { showError(reason); };
+    callbacks.onFail = [self](const QString& reason, int) {
+        if (self)
+            self->showError(reason);
+    };
     versionsJob = m_api.getProjectVersions(
         {currentPack, std::nullopt, std::nullopt, ModPlatform::ResourceType::Modpack, false}, std::move(callbacks));
     if (versionsJob)

@@ -1,4 +1,5 @@
 #include <QComboBox>
+#include <QLineEdit>
 #include <QListView>
 #include <QTest>
 
@@ -106,6 +107,25 @@ private Q_SLOTS:
         QCOMPARE(import->extraInfo().value("pack_id"), QString("p0"));
         QCOMPARE(import->extraInfo().value("pack_version_id"), QString("p0v"));
         QCOMPARE(import->sourceUrl(), QUrl("https://cdn.modrinth.invalid/data/x/p0v.jar"));
+    }
+
+    void typingSearchesAndWithdrawsTheSuggestion()
+    {
+        select(0);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_dialog->instName().isEmpty(), 5000);
+        auto* edit = page()->findChild<QLineEdit*>("searchEdit");
+        const int before = requests("/v2/search");
+        QTest::keyClicks(edit, "sky");
+        QTest::qWait(200);
+        QCOMPARE(requests("/v2/search"), before);
+        QTRY_COMPARE_WITH_TIMEOUT(requests("/v2/search"), before + 1, 2000);
+        QCOMPARE(FakeModrinthApi::queryValue(m_fixture->requestsTo("/v2/search").last(), "query"), QString("sky"));
+        QVERIFY(!std::unique_ptr<InstanceTask>(m_dialog->extractTask()));
+        // Return searches at once.
+        QTest::keyClicks(edit, "b");
+        QTest::keyClick(edit, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(requests("/v2/search"), before + 2, 300);
+        QCOMPARE(FakeModrinthApi::queryValue(m_fixture->requestsTo("/v2/search").last(), "query"), QString("skyb"));
     }
 
     void aFailedVersionRequestIsShown()
