@@ -3,9 +3,9 @@
 #include "net/ApiHeaderProxy.h"
 
 namespace Net::ApiDownload {
-Download::Ptr makeCached(const QUrl& url, MetaEntry::Ptr entry, NetRequest::Options options)
+Download::Ptr makeCached(const QUrl& url, MetaEntry::Ptr entry, NetRequest::Options options, const QString& expectedMd5)
 {
-    Download::Ptr download = Download::makeCached(url, std::move(entry), options);
+    Download::Ptr download = Download::makeCached(url, std::move(entry), options, expectedMd5);
     download->addHeaderProxy(new ApiHeaderProxy);
     return download;
 }

@@ -7,7 +7,8 @@
 namespace Net::ApiDownload {
 Download::Ptr makeCached(const QUrl& url,
                          MetaEntry::Ptr entry,
-                         NetRequest::Options options = NetRequest::Option::NoOptions);
+                         NetRequest::Options options = NetRequest::Option::NoOptions,
+                         const QString& expectedMd5 = QString());
 std::pair<Download::Ptr, QByteArray*> makeByteArray(const QUrl& url,
                                                     NetRequest::Options options = NetRequest::Option::NoOptions);
 Download::Ptr makeFile(const QUrl& url,

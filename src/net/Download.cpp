@@ -19,10 +19,10 @@ Download::Ptr Download::makeNamed(const QUrl& url, const QString& prefix, Option
     return download;
 }
 
-Download::Ptr Download::makeCached(const QUrl& url, MetaEntry::Ptr entry, Options options)
+Download::Ptr Download::makeCached(const QUrl& url, MetaEntry::Ptr entry, Options options, const QString& expectedMd5)
 {
     Ptr download = makeNamed(url, "CACHE:", options);
-    auto* md5 = new ChecksumValidator(QCryptographicHash::Md5);
+    auto* md5 = new ChecksumValidator(QCryptographicHash::Md5, expectedMd5);
     download->setSink(new MetaCacheSink(std::move(entry), md5, options.testFlag(Option::MakeEternal)));
     return download;
 }

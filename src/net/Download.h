@@ -20,7 +20,11 @@ public:
 
     Download() = default;
 
-    static Ptr makeCached(const QUrl& url, MetaEntry::Ptr entry, Options options = Option::NoOptions);
+    // The cache sink hashes the body with MD5 for the entry anyway; with `expectedMd5` that same pass checks it.
+    static Ptr makeCached(const QUrl& url,
+                          MetaEntry::Ptr entry,
+                          Options options = Option::NoOptions,
+                          const QString& expectedMd5 = QString());
     static std::pair<Ptr, QByteArray*> makeByteArray(const QUrl& url, Options options = Option::NoOptions);
     static Ptr makeFile(const QUrl& url, const QString& path, Options options = Option::NoOptions);
 

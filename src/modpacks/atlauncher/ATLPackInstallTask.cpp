@@ -349,10 +349,9 @@ bool PackInstallTask::planMod(const VersionMod& mod, const QString& localPath, N
             return localPath;
         const MetaEntry::Ptr entry = m_services.net->metacache()->resolveEntry(atlCacheBase, modCacheName(mod));
         entry->setStale(true);
-        auto download = Net::ApiDownload::makeCached(QUrl(url), entry);
-        if (!mod.md5.isEmpty())
-            download->addValidator(new Net::ChecksumValidator(QCryptographicHash::Md5, mod.md5));
-        else
+        // The cache's own MD5 pass checks the pack's digest.
+        auto download = Net::ApiDownload::makeCached(QUrl(url), entry, Net::NetRequest::Option::NoOptions, mod.md5);
+        if (mod.md5.isEmpty())
             logWarning(tr("The mod %1 has no checksum; it is installed unchecked.").arg(mod.name));
         job->addNetAction(download);
         return entry->getFullPath();
@@ -426,8 +425,7 @@ bool PackInstallTask::planLibraries(NetJob* job)
         const MetaEntry::Ptr entry =
             m_services.net->metacache()->resolveEntry(atlCacheBase, "libraries/" + name.toPath());
         entry->setStale(true);
-        auto download = Net::ApiDownload::makeCached(QUrl(url), entry);
-        download->addValidator(new Net::ChecksumValidator(QCryptographicHash::Md5, library.md5));
+        auto download = Net::ApiDownload::makeCached(QUrl(url), entry, Net::NetRequest::Option::NoOptions, library.md5);
         job->addNetAction(download);
         m_libraries << PlannedLibrary{name, url, entry->getFullPath()};
     }

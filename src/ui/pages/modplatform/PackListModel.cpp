@@ -1,0 +1,323 @@
+#include "PackListModel.h"
+
+#include <QPointer>
+#include <QSize>
+#include <QUrl>
+
+#include <utility>
+
+#include "filesystem/ConfinedPath.h"
+#include "modpacks/ModpackLogging.h"
+#include "modpacks/PackFiles.h"
+#include "modpacks/technic/TechnicListModel.h"
+#include "net/ApiDownload.h"
+#include "net/HttpMetaCache.h"
+#include "net/NetContext.h"
+#include "net/NetJob.h"
+
+PackListModel::PackListModel(const Net::Context& net, QString logoCacheBase, QString platformName, QObject* parent)
+    : QAbstractListModel(parent)
+    , m_net(net)
+    , m_logoCacheBase(std::move(logoCacheBase))
+    , m_platformName(std::move(platformName))
+{}
+
+PackListModel::~PackListModel()
+{
+    // The abort reports back synchronously; by then the platform part is gone.
+    m_destroying = true;
+    if (Task::Ptr job = std::exchange(m_searchJob, nullptr); job && job->isRunning())
+        job->abort();
+}
+
+int PackListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_packs.size());
+}
+
+int PackListModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : 1;
+}
+
+QVariant PackListModel::data(const QModelIndex& index, int role) const
+{
+    const int row = index.row();
+    if (!index.isValid() || row < 0 || row >= m_packs.size() || index.column() < 0)
+        return QString("INVALID INDEX %1").arg(row);
+    const ModPlatform::IndexedPack::Ptr& pack = m_packs.at(row);
+    switch (role) {
+        case Qt::DecorationRole: {
+            const auto icon = m_loadedLogos.constFind(pack->logoName);
+            if (icon != m_loadedLogos.constEnd())
+                return *icon;
+            // A view asks for the rows it paints: only their logos are fetched.
+            const_cast<PackListModel*>(this)->requestLogo(pack->logoName, pack->logoUrl);
+            return QIcon::fromTheme("screenshot-placeholder");
+        }
+        case Qt::ToolTipRole:
+            return Technic::shortenedDescription(pack->description);
+        case Qt::SizeHintRole:
+            return QSize(0, 58);
+        case Qt::UserRole:
+            return QVariant::fromValue(pack);
+        case Qt::UserRole + 1:
+            return pack->name;
+        case Qt::UserRole + 2:
+            return pack->description;
+        case Qt::UserRole + 3:
+            return false;
+        default:
+            return {};
+    }
+}
+
+bool PackListModel::setData(const QModelIndex& index, const QVariant& value, int)
+{
+    const int row = index.row();
+    if (!index.isValid() || row < 0 || row >= m_packs.size())
+        return false;
+    m_packs[row] = value.value<ModPlatform::IndexedPack::Ptr>();
+    return true;
+}
+
+bool PackListModel::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && m_fetchState == FetchState::MoreAvailable;
+}
+
+void PackListModel::fetchMore(const QModelIndex& parent)
+{
+    if (parent.isValid())
+        return;
+    if (m_nextOffset == 0) {
+        qCWarning(modpackLogC) << "fetchMore with 0 offset is wrong...";
+        return;
+    }
+    performPaginatedSearch();
+}
+
+Task::Ptr PackListModel::runningJob() const
+{
+    return m_searchJob && m_searchJob->isRunning() ? m_searchJob : Task::Ptr();
+}
+
+void PackListModel::clearRows()
+{
+    beginResetModel();
+    m_packs.clear();
+    endResetModel();
+}
+
+void PackListModel::searchWithTerm(const QString& term,
+                                   int sort,
+                                   std::shared_ptr<ModFilterWidget::Filter> filter,
+                                   bool filterChanged)
+{
+    const std::optional<ResourceAPI::SortingMethod> sorting = sortingFor(sort);
+    if (!sorting)
+        return;
+    const bool sameSort = m_sorting && m_sorting->index == sorting->index && m_sorting->name == sorting->name;
+    if (term == m_searchText && term.isNull() == m_searchText.isNull() && sameSort && !filterChanged)
+        return;
+    m_searchText = term;
+    m_sorting = sorting;
+    m_activeFilter = std::move(filter);
+    m_restarted = false;
+    if (m_searchJob && m_searchJob->isRunning()) {
+        // The abort reports through the failure path, which starts this search.
+        m_fetchState = FetchState::RestartPending;
+        m_searchJob->abort();
+        return;
+    }
+    clearRows();
+    m_nextOffset = 0;
+    m_fetchState = FetchState::Idle;
+    performPaginatedSearch();
+}
+
+ResourceAPI::Callback<QList<ModPlatform::IndexedPack::Ptr>> PackListModel::pageCallbacks()
+{
+    QPointer<PackListModel> self(this);
+    ResourceAPI::Callback<QList<ModPlatform::IndexedPack::Ptr>> callbacks;
+    callbacks.onSucceed = [self](QList<ModPlatform::IndexedPack::Ptr>& packs) {
+        if (self && !self->m_destroying)
+            self->searchRequestFinished(packs);
+    };
+    callbacks.onFail = [self](const QString& reason, int code) {
+        if (self && !self->m_destroying)
+            self->searchRequestFailed(reason, code);
+    };
+    callbacks.onAbort = [self] {
+        if (!self || self->m_destroying)
+            return;
+        qCCritical(modpackLogC) << "Search task aborted by an unknown reason!";
+        self->searchRequestFailed("Aborted", 0);
+    };
+    return callbacks;
+}
+
+void PackListModel::lookUpProject(const QString& projectId)
+{
+    auto pack = std::make_shared<ModPlatform::IndexedPack>();
+    pack->projectId = projectId;
+    QPointer<PackListModel> self(this);
+    ResourceAPI::Callback<ModPlatform::IndexedPack::Ptr> callbacks;
+    callbacks.onSucceed = [self](ModPlatform::IndexedPack::Ptr& found) {
+        if (self && !self->m_destroying)
+            self->searchRequestForOneSucceeded(found);
+    };
+    callbacks.onFail = [self](const QString& reason, int code) {
+        if (!self || self->m_destroying)
+            return;
+        if (code == 404)
+            self->m_fetchState = FetchState::RestartPending;
+        self->searchRequestFailed(reason, code);
+    };
+    callbacks.onAbort = [self] {
+        if (!self || self->m_destroying)
+            return;
+        qCCritical(modpackLogC) << "Search task aborted by an unknown reason!";
+        self->searchRequestFailed("Aborted", 0);
+    };
+    m_searchJob = api().getProjectInfo({pack}, std::move(callbacks), false);
+    if (!m_searchJob) {
+        // The client refused the id (not one path segment): it names no project, so the text is searched.
+        m_fetchState = FetchState::RestartPending;
+        searchRequestFailed(tr("Not a project id: %1").arg(projectId), 0);
+        return;
+    }
+    m_searchJob->start();
+}
+
+void PackListModel::performPaginatedSearch()
+{
+    // One page at a time: the view asks again once it arrived.
+    if (m_searchJob && m_searchJob->isRunning())
+        return;
+    if (m_fetchState != FetchState::RestartPending) {
+        if (const std::optional<QString> projectId = projectIdOf(m_searchText)) {
+            lookUpProject(*projectId);
+            return;
+        }
+    }
+    ResourceAPI::SearchArgs args;
+    args.type = ModPlatform::ResourceType::Modpack;
+    args.offset = m_nextOffset;
+    args.search = m_searchText;
+    args.sorting = m_sorting;
+    if (m_activeFilter) {
+        args.loaders = m_activeFilter->loaders;
+        args.versions = m_activeFilter->versions;
+        args.categoryIds = m_activeFilter->categoryIds;
+        args.openSource = m_activeFilter->openSource;
+    }
+    args.side = ModPlatform::Side::NoSide;
+    m_searchJob = api().searchProjects(std::move(args), pageCallbacks());
+    if (m_searchJob)
+        m_searchJob->start();
+}
+
+void PackListModel::reportFailure(const QString&, int) {}
+
+void PackListModel::searchRequestFinished(QList<ModPlatform::IndexedPack::Ptr> packs)
+{
+    m_searchJob.reset();
+    if (packs.size() >= m_pageSize) {
+        m_nextOffset += m_pageSize;
+        m_fetchState = FetchState::MoreAvailable;
+    } else {
+        m_fetchState = FetchState::Exhausted;
+    }
+    if (packs.isEmpty())
+        return;
+    beginInsertRows(QModelIndex(), int(m_packs.size()), int(m_packs.size() + packs.size() - 1));
+    m_packs.append(packs);
+    endInsertRows();
+}
+
+void PackListModel::searchRequestForOneSucceeded(ModPlatform::IndexedPack::Ptr pack)
+{
+    m_searchJob.reset();
+    beginInsertRows(QModelIndex(), int(m_packs.size()), int(m_packs.size()));
+    m_packs.append(pack);
+    endInsertRows();
+}
+
+void PackListModel::searchRequestFailed(QString reason, int networkErrorCode)
+{
+    reportFailure(reason, networkErrorCode);
+    m_searchJob.reset();
+    if (m_fetchState == FetchState::RestartPending && !m_restarted) {
+        m_restarted = true;
+        clearRows();
+        m_nextOffset = 0;
+        performPaginatedSearch();
+        return;
+    }
+    m_fetchState = FetchState::Exhausted;
+}
+
+QString PackListModel::logoPath(const QString& logo) const
+{
+    HttpMetaCache* cache = m_net.metacache();
+    return cache ? cache->resolveEntry(m_logoCacheBase, "logos/" + logo)->getFullPath() : QString();
+}
+
+void PackListModel::getLogo(const QString& logo, const QString& logoUrl, LogoReadyCallback callback)
+{
+    if (m_loadedLogos.contains(logo)) {
+        callback(logoPath(logo));
+        return;
+    }
+    m_logoWaiters.insert(logo, std::move(callback));
+    requestLogo(logo, logoUrl);
+}
+
+void PackListModel::requestLogo(const QString& logo, const QString& url)
+{
+    if (url.isEmpty() || m_pendingLogoNames.contains(logo) || m_failedLogoNames.contains(logo))
+        return;
+    HttpMetaCache* cache = m_net.metacache();
+    const QUrl address(url);
+    // The address comes from the platform: anything but http(s) would read elsewhere than the web, and a
+    // logo name must stay one file below the cache folder.
+    if (!cache || !PackFiles::isFetchableUrl(address) || !FS::ConfinedPath::isOneName(logo)) {
+        logoFailed(logo);
+        return;
+    }
+    MetaEntry::Ptr entry = cache->resolveEntry(m_logoCacheBase, "logos/" + logo);
+    auto* job = new NetJob(QString("%1 Icon Download %2").arg(m_platformName, logo), m_net);
+    job->setParent(this);
+    job->setAskRetry(false);
+    job->addNetAction(Net::ApiDownload::makeCached(address, entry));
+    connect(job, &NetJob::succeeded, this, [this, job, logo, entry] {
+        job->deleteLater();
+        const QString path = entry->getFullPath();
+        logoLoaded(logo, QIcon(path));
+        if (const LogoReadyCallback callback = m_logoWaiters.take(logo))
+            callback(path);
+    });
+    connect(job, &NetJob::failed, this, [this, job, logo] {
+        job->deleteLater();
+        logoFailed(logo);
+    });
+    m_pendingLogoNames.append(logo);
+    job->start();
+}
+
+void PackListModel::logoLoaded(QString logo, QIcon icon)
+{
+    m_pendingLogoNames.removeAll(logo);
+    m_loadedLogos.insert(logo, icon);
+    for (int row = 0; row < m_packs.size(); ++row) {
+        if (m_packs.at(row)->logoName == logo)
+            emit dataChanged(index(row), index(row), {Qt::DecorationRole});
+    }
+}
+
+void PackListModel::logoFailed(QString logo)
+{
+    m_failedLogoNames.append(logo);
+    m_pendingLogoNames.removeAll(logo);
+}
