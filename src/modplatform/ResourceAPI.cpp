@@ -51,14 +51,17 @@ void connectFailureAndAbort(const Task::Ptr& job, const ResourceAPI::Callback<T>
     });
 }
 
-std::pair<Task::Ptr, QByteArray*> makeJob(const Net::Context& net, const QString& name, const QString& address)
+}  // namespace
+
+std::pair<Task::Ptr, QByteArray*> ResourceAPI::getJob(const Net::Context& net,
+                                                      const QString& name,
+                                                      const QString& address)
 {
     auto job = makeShared<NetJob>(name, net);
     auto [download, response] = Net::ApiDownload::makeByteArray(QUrl(address, QUrl::TolerantMode));
     job->addNetAction(download);
     return {job, response};
 }
-}  // namespace
 
 Task::Ptr ResourceAPI::searchProjects(SearchArgs&& args,
                                       Callback<QList<ModPlatform::IndexedPack::Ptr>>&& callbacks) const
@@ -68,7 +71,7 @@ Task::Ptr ResourceAPI::searchProjects(SearchArgs&& args,
         fail(callbacks, tr("Failed to create search URL"), -1);
         return nullptr;
     }
-    const auto [job, reply] = makeJob(net(), QString("%1::Search").arg(ResourceAPI::apiName), *address);
+    const auto [job, reply] = getJob(net(), QString("%1::Search").arg(ResourceAPI::apiName), *address);
     // A plain variable: lambdas may not capture structured bindings everywhere yet.
     QByteArray* const response = reply;
     QObject::connect(job.get(), &Task::succeeded, job.get(), [this, response, callbacks] {
@@ -91,7 +94,7 @@ std::pair<Task::Ptr, QByteArray*> ResourceAPI::getProject(QString id, bool askRe
     const std::optional<QString> address = getInfoURL(id);
     if (!address)
         return {nullptr, nullptr};
-    auto [job, response] = makeJob(net(), QString("%1::GetProject").arg(id), *address);
+    auto [job, response] = getJob(net(), QString("%1::GetProject").arg(id), *address);
     qobject_cast<NetJob*>(job.get())->setAskRetry(askRetry);
     return {job, response};
 }
@@ -169,7 +172,7 @@ Task::Ptr ResourceAPI::getDependencyVersion(DependencySearchArgs&& args,
     if (!address)
         return nullptr;
     const auto [job, reply] =
-        makeJob(net(), QString("%1::Dependency").arg(args.dependency.projectId.toString()), *address);
+        getJob(net(), QString("%1::Dependency").arg(args.dependency.projectId.toString()), *address);
     QByteArray* const response = reply;
     QObject::connect(job.get(), &Task::succeeded, job.get(), [this, response, callbacks, args] {
         QString error;

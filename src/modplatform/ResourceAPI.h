@@ -131,6 +131,10 @@ public:
     static QString getGameVersionsString(std::vector<Version> versions);
     // "1.14 Pre-Release 1" becomes "1.14-pre1"; other spaces become hyphens.
     static QString mapMCVersionToModrinth(Version version);
+    // A job that fetches the address into a byte array, with the headers its host's rules add.
+    static std::pair<Task::Ptr, QByteArray*> getJob(const Net::Context& net,
+                                                    const QString& name,
+                                                    const QString& address);
 
 protected:
     // A query of key and value pairs, each value percent-encoded whole, so no text of a value can start

@@ -20,18 +20,10 @@
 #include "util/Json.h"
 
 namespace {
-FlameAPI::JobAndResponse getJob(const Net::Context& net, const QString& name, const QString& address)
-{
-    auto job = makeShared<NetJob>(name, net);
-    auto [download, response] = Net::ApiDownload::makeByteArray(QUrl(address, QUrl::TolerantMode));
-    job->addNetAction(download);
-    return {job, response};
-}
-
-FlameAPI::JobAndResponse postJob(const Net::Context& net,
-                                 const QString& name,
-                                 const QString& address,
-                                 const QJsonObject& body)
+FlameAPI::JobAndResponse flamePostJob(const Net::Context& net,
+                                      const QString& name,
+                                      const QString& address,
+                                      const QJsonObject& body)
 {
     auto job = makeShared<NetJob>(name, net);
     auto [upload, response] = Net::ApiUpload::makeByteArray(QUrl(address, QUrl::TolerantMode),
@@ -51,7 +43,7 @@ Task::Ptr textJob(const Net::Context& net,
                   const QString& address,
                   ResourceAPI::Callback<QString>&& callbacks)
 {
-    auto [job, reply] = getJob(net, name, address);
+    auto [job, reply] = ResourceAPI::getJob(net, name, address);
     QByteArray* const response = reply;
     const QByteArray context = "Error while parsing JSON response from " + name.toUtf8() + " at";
     QObject::connect(job.get(), &Task::succeeded, job.get(), [response, callbacks, context] {
@@ -254,7 +246,7 @@ FlameAPI::JobAndResponse FlameAPI::getProjects(QStringList ids) const
 {
     QJsonObject body;
     Json::writeStringList(body, "modIds", ids);
-    auto result = postJob(net(), "Flame::GetProjects", Flame::apiBaseUrl(net()) + "/mods", body);
+    auto result = flamePostJob(net(), "Flame::GetProjects", Flame::apiBaseUrl(net()) + "/mods", body);
     logBodyOnFailure(result.first, body);
     return result;
 }
@@ -266,14 +258,14 @@ FlameAPI::JobAndResponse FlameAPI::matchFingerprints(const QList<uint>& fingerpr
         values.append(QString::number(fingerprint));
     QJsonObject body;
     Json::writeStringList(body, "fingerprints", values);
-    return postJob(net(), "Flame::MatchFingerprints", Flame::apiBaseUrl(net()) + "/fingerprints", body);
+    return flamePostJob(net(), "Flame::MatchFingerprints", Flame::apiBaseUrl(net()) + "/fingerprints", body);
 }
 
 FlameAPI::JobAndResponse FlameAPI::getFiles(const QStringList& ids) const
 {
     QJsonObject body;
     Json::writeStringList(body, "fileIds", ids);
-    auto result = postJob(net(), "Flame::GetFiles", Flame::apiBaseUrl(net()) + "/mods/files", body);
+    auto result = flamePostJob(net(), "Flame::GetFiles", Flame::apiBaseUrl(net()) + "/mods/files", body);
     logBodyOnFailure(result.first, body);
     return result;
 }

@@ -60,18 +60,10 @@ bool allHex(const QStringList& hashes)
     return true;
 }
 
-ModrinthAPI::JobAndResponse getJob(const Net::Context& net, const QString& name, const QString& address)
-{
-    auto job = makeShared<NetJob>(name, net);
-    auto [download, response] = Net::ApiDownload::makeByteArray(QUrl(address, QUrl::TolerantMode));
-    job->addNetAction(download);
-    return {job, response};
-}
-
-ModrinthAPI::JobAndResponse postJob(const Net::Context& net,
-                                    const QString& name,
-                                    const QString& address,
-                                    const QByteArray& body)
+ModrinthAPI::JobAndResponse modrinthPostJob(const Net::Context& net,
+                                            const QString& name,
+                                            const QString& address,
+                                            const QByteArray& body)
 {
     auto job = makeShared<NetJob>(name, net);
     auto [upload, response] = Net::ApiUpload::makeByteArray(QUrl(address, QUrl::TolerantMode), body);
@@ -280,8 +272,8 @@ ModrinthAPI::JobAndResponse ModrinthAPI::currentVersions(const QStringList& hash
 {
     if (!allHex(hashes))
         return {nullptr, nullptr};
-    auto result = postJob(net(), "Modrinth::GetCurrentVersions", Modrinth::apiBaseUrl(net()) + "/version_files",
-                          hashBody(hashes, algorithm, std::nullopt, std::nullopt));
+    auto result = modrinthPostJob(net(), "Modrinth::GetCurrentVersions", Modrinth::apiBaseUrl(net()) + "/version_files",
+                                  hashBody(hashes, algorithm, std::nullopt, std::nullopt));
     qobject_cast<NetJob*>(result.first.get())->setAskRetry(false);
     return result;
 }
@@ -293,7 +285,7 @@ ModrinthAPI::JobAndResponse ModrinthAPI::latestVersion(const QString& hash,
 {
     if (!allHex({hash}))
         return {nullptr, nullptr};
-    return postJob(
+    return modrinthPostJob(
         net(), "Modrinth::GetLatestVersion",
         Modrinth::apiBaseUrl(net()) + "/version_file/" + hash + "/update?" + encodedQuery({{"algorithm", algorithm}}),
         hashBody({}, QString(), gameVersions, loaders));
@@ -306,8 +298,8 @@ ModrinthAPI::JobAndResponse ModrinthAPI::latestVersions(const QStringList& hashe
 {
     if (!allHex(hashes))
         return {nullptr, nullptr};
-    return postJob(net(), "Modrinth::GetLatestVersions", Modrinth::apiBaseUrl(net()) + "/version_files/update",
-                   hashBody(hashes, algorithm, gameVersions, loaders));
+    return modrinthPostJob(net(), "Modrinth::GetLatestVersions", Modrinth::apiBaseUrl(net()) + "/version_files/update",
+                           hashBody(hashes, algorithm, gameVersions, loaders));
 }
 
 std::optional<QString> ModrinthAPI::getInfoURL(const QString& id) const
