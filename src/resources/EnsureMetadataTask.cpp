@@ -142,13 +142,13 @@ QString EnsureMetadataTask::getExistingHash(Resource* resource) const
     return {};
 }
 
-void EnsureMetadataTask::emitReady(Resource* resource, QString key, RemoveFromList remove)
+bool EnsureMetadataTask::settle(Resource* resource, QString key, RemoveFromList remove)
 {
     if (!resource) {
-        qCritical() << "Tried to mark a null resource as ready.";
+        qCritical() << "Tried to settle a null resource.";
         if (!key.isEmpty())
             m_pendingByHash.remove(key);
-        return;
+        return false;
     }
     if (remove == RemoveFromList::Remove) {
         if (key.isEmpty())
@@ -160,7 +160,12 @@ void EnsureMetadataTask::emitReady(Resource* resource, QString key, RemoveFromLi
                 m_pendingByHash.erase(it);
         }
     }
-    if (m_aborted)
+    return !m_aborted;
+}
+
+void EnsureMetadataTask::emitReady(Resource* resource, QString key, RemoveFromList remove)
+{
+    if (!settle(resource, std::move(key), remove))
         return;
     qDebug() << QString("Generated metadata for %1").arg(resource->name());
     emit metadataReady(resource);
@@ -168,23 +173,7 @@ void EnsureMetadataTask::emitReady(Resource* resource, QString key, RemoveFromLi
 
 void EnsureMetadataTask::emitFail(Resource* resource, QString key, RemoveFromList remove)
 {
-    if (!resource) {
-        qCritical() << "Tried to mark a null resource as failed.";
-        if (!key.isEmpty())
-            m_pendingByHash.remove(key);
-        return;
-    }
-    if (remove == RemoveFromList::Remove) {
-        if (key.isEmpty())
-            key = getExistingHash(resource);
-        auto it = m_pendingByHash.find(key);
-        if (it != m_pendingByHash.end()) {
-            it->removeAll(resource);
-            if (it->isEmpty())
-                m_pendingByHash.erase(it);
-        }
-    }
-    if (m_aborted)
+    if (!settle(resource, std::move(key), remove))
         return;
     qDebug() << QString("Failed to generate metadata for %1").arg(resource->name());
     emit metadataFailed(resource);

@@ -75,6 +75,9 @@ private:
     QString getExistingHash(Resource* resource) const;
     void emitReady(Resource* resource, QString key = {}, RemoveFromList remove = RemoveFromList::Remove);
     void emitFail(Resource* resource, QString key = {}, RemoveFromList remove = RemoveFromList::Remove);
+    // Takes the resource out of the pending hashes; false when nothing more may be said about it (null, or the
+    // task was aborted).
+    bool settle(Resource* resource, QString key, RemoveFromList remove);
 
     void precheck();
     void projectStage();
