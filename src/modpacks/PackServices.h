@@ -1,6 +1,7 @@
 #pragma once
 
 class IconList;
+class InstanceList;
 class InstanceQuestions;
 namespace Meta {
 class Context;
@@ -20,4 +21,6 @@ struct PackServices
     IconList* icons = nullptr;
     // What the installers ask the player; may be null, then nothing is asked (InstanceQuestions).
     InstanceQuestions* questions = nullptr;
+    // The instances a pack may update in place; may be null, then every pack becomes a new instance.
+    InstanceList* instances = nullptr;
 };
