@@ -9,8 +9,10 @@
 #include "CurseForgeFixtures.h"
 #include "FakeCurseForgeApi.h"
 #include "InstanceFixture.h"
+#include "MessageBoxAnswerer.h"
 #include "TestRegistry.h"
 #include "instances/BaseInstance.h"
+#include "instances/InstanceList.h"
 #include "settings/SettingsObject.h"
 #include "ui/dialogs/NewInstancePages.h"
 #include "ui/pages/instance/ManagedPackPage.h"
@@ -286,6 +288,32 @@ private Q_SLOTS:
         m_page.reset();
         QTest::qWait(600);
         QVERIFY(!m_page);
+    }
+
+    void aFailedUpdateSaysSoAndKeepsTheInstance()
+    {
+        makeInstance({{"ManagedPack", true},
+                      {"ManagedPackType", "modrinth"},
+                      {"ManagedPackVersionName", "1.2"},
+                      {"ManagedPackURL", m_fixture->server().url("/missing.mrpack").toString()},
+                      {"name", "Local"}});
+        m_fixture->cache().addBase("general", m_fixture->dir() + "/cache/general");
+        InstanceList instances(m_data->globalSettings(), m_data->instancesPath());
+        instances.loadList();
+        ManagedPackPage::Services withList = services();
+        withList.instances = &instances;
+        m_page.reset(ManagedPackPage::createPage(m_instance.get(), "modrinth", withList));
+        m_page->opened();
+        const QStringList before = QDir(m_data->instancesPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        MessageBoxAnswerer answerer({QMessageBox::Ok, QMessageBox::Ok});
+        child<QPushButton>("updateButton")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.titles().size(), 2, 10000);
+        QCOMPARE(answerer.titles(), (QStringList{"Error", "Update Failed"}));
+        QCOMPARE(answerer.texts().last(), QString("The instance failed to update to pack version 1.2. Please check "
+                                                  "launcher logs for more information."));
+        QCOMPARE(m_fixture->server().requestCount("/missing.mrpack"), 1);
+        QCOMPARE(QDir(m_data->instancesPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+        QCOMPARE(m_instance->name(), QString("Local"));
     }
 
     void changelogLinks_data()
