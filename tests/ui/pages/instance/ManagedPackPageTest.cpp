@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyleFactory>
 #include <QTest>
 #include <QTextBrowser>
 
@@ -15,7 +16,9 @@
 #include "instances/InstanceList.h"
 #include "settings/SettingsObject.h"
 #include "ui/dialogs/NewInstancePages.h"
+#include "ui/instance/InstancePageProvider.h"
 #include "ui/pages/instance/ManagedPackPage.h"
+#include "ui/pages/instance/NoBigComboBoxStyle.h"
 #include "ui/resourcedownload/ResourceDownloadFixture.h"
 
 using Response = LoopbackHttpServer::Response;
@@ -156,6 +159,31 @@ private Q_SLOTS:
         QCOMPARE(page->shouldDisplay(), listed);
         QCOMPARE(page->displayName(), name);
         QCOMPARE(page->helpPage(), help);
+    }
+
+    void theInstancePagesHoldIt()
+    {
+        makeInstance({{"ManagedPack", true}, {"ManagedPackType", "modrinth"}});
+        InstancePageProvider provider(m_instance.get(), &m_fixture->net());
+        const QList<BasePage*> pages = provider.getPages();
+        const auto page =
+            std::find_if(pages.cbegin(), pages.cend(), [](BasePage* p) { return p->id() == "managed_pack"; });
+        QVERIFY(page != pages.cend());
+        QVERIFY((*page)->shouldDisplay());
+        QCOMPARE((*page)->displayName(), QString("Modrinth"));
+        qDeleteAll(pages);
+    }
+
+    void dropDownOpensBelowTheBox()
+    {
+        std::unique_ptr<QStyle> fusion(QStyleFactory::create("fusion"));
+        std::unique_ptr<QStyle> windows(QStyleFactory::create("windows"));
+        NoBigComboBoxStyle* proxy = NoBigComboBoxStyle::getInstance(fusion.get());
+        QCOMPARE(NoBigComboBoxStyle::getInstance(fusion.get()), proxy);
+        QVERIFY(NoBigComboBoxStyle::getInstance(windows.get()) != proxy);
+        QCOMPARE(proxy->styleHint(QStyle::SH_ComboBox_Popup), 0);
+        QCOMPARE(proxy->styleHint(QStyle::SH_ComboBox_ListMouseTracking),
+                 fusion->styleHint(QStyle::SH_ComboBox_ListMouseTracking));
     }
 
     void modrinthListMarksTheInstalledAndSelectsTheNewest()
@@ -308,9 +336,13 @@ private Q_SLOTS:
         MessageBoxAnswerer answerer({QMessageBox::Ok, QMessageBox::Ok});
         child<QPushButton>("updateButton")->click();
         QTRY_COMPARE_WITH_TIMEOUT(answerer.titles().size(), 2, 10000);
-        QCOMPARE(answerer.titles(), (QStringList{"Error", "Update Failed"}));
-        QCOMPARE(answerer.texts().last(), QString("The instance failed to update to pack version 1.2. Please check "
-                                                  "launcher logs for more information."));
+        // Both boxes are shown without waiting; the later one lies on top.
+        QStringList titles = answerer.titles();
+        titles.sort();
+        QCOMPARE(titles, (QStringList{"Error", "Update Failed"}));
+        QVERIFY(
+            answerer.texts().contains("The instance failed to update to pack version 1.2. Please check launcher "
+                                      "logs for more information."));
         QCOMPARE(m_fixture->server().requestCount("/missing.mrpack"), 1);
         QCOMPARE(QDir(m_data->instancesPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
         QCOMPARE(m_instance->name(), QString("Local"));
