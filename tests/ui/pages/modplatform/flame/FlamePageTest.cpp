@@ -1,5 +1,6 @@
 #include <QBuffer>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLineEdit>
 #include <QListView>
@@ -16,6 +17,7 @@
 #include "modpacks/import/InstanceImportTask.h"
 #include "ui/dialogs/NewInstanceDialog.h"
 #include "ui/framework/PageContainer.h"
+#include "ui/pages/modplatform/PackListModel.h"
 #include "ui/pages/modplatform/flame/FlamePage.h"
 #include "ui/resourcedownload/ModFilterWidget.h"
 #include "ui/resourcedownload/ResourceDownloadFixture.h"
@@ -126,20 +128,23 @@ private Q_SLOTS:
     {
         auto* edit = page()->findChild<QLineEdit*>("searchEdit");
         const int before = searches();
-        QTest::keyClicks(edit, "skyb", Qt::NoModifier, 50);
-        QTest::qWait(250);
+        QTest::keyClicks(edit, "skyba", Qt::NoModifier, 20);
+        QElapsedTimer sinceLastKey;
+        sinceLastKey.start();
         QCOMPARE(searches(), before);
-        QTRY_COMPARE_WITH_TIMEOUT(searches(), before + 1, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(searches(), before + 1, 3000);
+        QVERIFY(sinceLastKey.elapsed() >= 340);
         QTest::qWait(400);
         QCOMPARE(searches(), before + 1);
         QCOMPARE(FakeCurseForgeApi::queryValue(m_fixture->requestsTo("/v1/mods/search").last(), "searchFilter"),
-                 QString("skyb"));
+                 QString("skyba"));
         // Return searches at once.
         QTest::keyClick(edit, 'x');
         QTest::keyClick(edit, Qt::Key_Return);
-        QTRY_COMPARE_WITH_TIMEOUT(searches(), before + 2, 300);
+        QVERIFY(qobject_cast<PackListModel*>(view()->model())->runningJob());
+        QTRY_COMPARE_WITH_TIMEOUT(searches(), before + 2, 3000);
         QCOMPARE(FakeCurseForgeApi::queryValue(m_fixture->requestsTo("/v1/mods/search").last(), "searchFilter"),
-                 QString("skybx"));
+                 QString("skybax"));
     }
 
     void choosingAVersionSuggestsATrustedImportWithTheLogo()
