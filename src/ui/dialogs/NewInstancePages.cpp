@@ -14,9 +14,10 @@ QList<NewInstancePageMaker> standard(int capabilities,
                                      Meta::Context& metadata,
                                      IconList* icons,
                                      InstanceQuestions* questions,
-                                     const SettingsObject* settings)
+                                     const SettingsObject* settings,
+                                     BlockedModsPrompt* blockedMods)
 {
-    const PackServices packs{&net, &metadata, icons, questions};
+    const PackServices packs{&net, &metadata, icons, questions, blockedMods};
     QList<NewInstancePageMaker> makers{
         [&net, &metadata](NewInstanceDialog* dialog) -> BasePage* { return new CustomPage(dialog, net, metadata); },
         [packs](NewInstanceDialog* dialog) -> BasePage* { return new ImportPage(dialog, packs); },
