@@ -15,9 +15,10 @@ QList<NewInstancePageMaker> standard(int capabilities,
                                      IconList* icons,
                                      InstanceQuestions* questions,
                                      const SettingsObject* settings,
-                                     BlockedModsPrompt* blockedMods)
+                                     BlockedModsPrompt* blockedMods,
+                                     InstanceList* instances)
 {
-    const PackServices packs{&net, &metadata, icons, questions, blockedMods};
+    const PackServices packs{&net, &metadata, icons, questions, blockedMods, instances};
     QList<NewInstancePageMaker> makers{
         [&net, &metadata](NewInstanceDialog* dialog) -> BasePage* { return new CustomPage(dialog, net, metadata); },
         [packs](NewInstanceDialog* dialog) -> BasePage* { return new ImportPage(dialog, packs); },
