@@ -12,7 +12,8 @@
 // The community home under an installer run: 2,000 state pushes in bursts of 50 (the pack's progress and
 // status, with the account, Microsoft and game state pushed again unchanged), the event loop running between
 // bursts. Target: no burst holds the event loop for more than 100 ms, and a push that changes nothing
-// re-polishes no widget. The baseline is a plain page of as many labels taking the same pushes as texts.
+// re-polishes no widget. The baseline is a plain page of 40 labels and a bar where each push sets the bar
+// and one label, the least a push has to show.
 namespace {
 constexpr int homeBenchPushes = 2000;
 constexpr int homeBenchBurst = 50;
@@ -81,8 +82,7 @@ private Q_SLOTS:
         const qint64 plainLongest = longestBurst(
             [&](int i) {
                 bar->setValue(i * 100 / homeBenchPushes);
-                for (QLabel* label : labels)
-                    label->setText(QString("Installing file %1").arg(i));
+                labels.at(i % labels.size())->setText(QString("Installing file %1").arg(i));
             },
             &plainTotal);
         plain.hide();
