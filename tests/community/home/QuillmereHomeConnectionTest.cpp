@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTimer>
@@ -58,6 +59,20 @@ private slots:
         QCOMPARE(rig.connection->text(), "All set?");
         QCOMPARE(rig.connection->accessibleName(), "You're connected!");
         QVERIFY(rig.connection->isEnabled());
+
+        // A left click opens the menu (closed again at once so the click returns).
+        QMenu* shownMenu = nullptr;
+        QTimer::singleShot(0, rig.connection, [&] {
+            shownMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (shownMenu)
+                shownMenu->close();
+        });
+        QTimer::singleShot(2000, rig.connection, [] {
+            if (QWidget* popup = QApplication::activePopupWidget())
+                popup->close();
+        });
+        QTest::mouseClick(rig.connection, Qt::LeftButton);
+        QCOMPARE(shownMenu, rig.connection->menu());
 
         // The texts alternate while it stays complete.
         QVERIFY(QTest::qWaitFor([&] { return rig.connection->text() == "You're connected!"; }, 5000));

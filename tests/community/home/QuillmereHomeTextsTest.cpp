@@ -158,6 +158,20 @@ private slots:
         QVERIFY(!home.home->icon().isNull());
     }
 
+    void dashboardClockTicksWhileShown()
+    {
+        HomeRig rig{HomeView::Dashboard};
+        QDateTime now(QDate(2026, 3, 2), QTime(9, 5));
+        rig.home->setTiming({0.01, [&now] { return now; }});
+        QCOMPARE(rig.label("subtitle"), QString::fromUtf8("Monday 2 March 2026 · 09:05"));
+        now = now.addSecs(60);
+        QTest::qWait(50);
+        QCOMPARE(rig.label("subtitle"), QString::fromUtf8("Monday 2 March 2026 · 09:05"));
+        rig.home->show();
+        QVERIFY(QTest::qWaitFor([&] { return rig.label("subtitle").endsWith("09:06"); }, 5000));
+        QVERIFY(!rig.shown("eyebrow"));
+    }
+
     void pendingMarksTheAccessRowWaiting()
     {
         HomeRig rig;
