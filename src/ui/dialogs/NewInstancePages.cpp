@@ -2,7 +2,9 @@
 
 #include "modpacks/PackServices.h"
 #include "ui/pages/modplatform/atlauncher/AtlPage.h"
+#include "ui/pages/modplatform/ftb/FtbPage.h"
 #include "ui/pages/modplatform/import/ImportPage.h"
+#include "ui/pages/modplatform/import_ftb/ImportFTBPage.h"
 #include "ui/pages/modplatform/modrinth/ModrinthPage.h"
 #include "ui/pages/modplatform/technic/TechnicPage.h"
 #include "ui/versionsettings/CustomPage.h"
@@ -13,7 +15,7 @@ QList<NewInstancePageMaker> standard(int capabilities,
                                      Meta::Context& metadata,
                                      IconList* icons,
                                      InstanceQuestions* questions,
-                                     const SettingsObject* settings)
+                                     SettingsObject* settings)
 {
     Q_UNUSED(capabilities)
     const PackServices packs{&net, &metadata, icons, questions};
@@ -21,6 +23,10 @@ QList<NewInstancePageMaker> standard(int capabilities,
         [&net, &metadata](NewInstanceDialog* dialog) -> BasePage* { return new CustomPage(dialog, net, metadata); },
         [packs](NewInstanceDialog* dialog) -> BasePage* { return new ImportPage(dialog, packs); },
         [packs, settings](NewInstanceDialog* dialog) -> BasePage* { return new AtlPage(dialog, packs, settings); },
+        [packs, settings](NewInstanceDialog* dialog) -> BasePage* { return new FtbPage(dialog, packs, settings); },
+        [packs, settings](NewInstanceDialog* dialog) -> BasePage* {
+            return new FTBImportAPP::ImportFTBPage(dialog, packs, settings);
+        },
         [packs](NewInstanceDialog* dialog) -> BasePage* { return new ModrinthPage(dialog, packs); },
         [packs, settings](NewInstanceDialog* dialog) -> BasePage* { return new TechnicPage(dialog, packs, settings); },
     };
