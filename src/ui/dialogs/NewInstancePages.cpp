@@ -3,7 +3,9 @@
 #include "modpacks/PackServices.h"
 #include "ui/pages/modplatform/atlauncher/AtlPage.h"
 #include "ui/pages/modplatform/flame/FlamePage.h"
+#include "ui/pages/modplatform/ftb/FtbPage.h"
 #include "ui/pages/modplatform/import/ImportPage.h"
+#include "ui/pages/modplatform/import_ftb/ImportFTBPage.h"
 #include "ui/pages/modplatform/modrinth/ModrinthPage.h"
 #include "ui/pages/modplatform/technic/TechnicPage.h"
 #include "ui/versionsettings/CustomPage.h"
@@ -14,7 +16,7 @@ QList<NewInstancePageMaker> standard(int capabilities,
                                      Meta::Context& metadata,
                                      IconList* icons,
                                      InstanceQuestions* questions,
-                                     const SettingsObject* settings,
+                                     SettingsObject* settings,
                                      BlockedModsPrompt* blockedMods,
                                      InstanceList* instances)
 {
@@ -26,9 +28,14 @@ QList<NewInstancePageMaker> standard(int capabilities,
     };
     if (capabilities & CurseForgeCapability)
         makers.append([packs](NewInstanceDialog* dialog) -> BasePage* { return new FlamePage(dialog, packs); });
-    makers.append([packs](NewInstanceDialog* dialog) -> BasePage* { return new ModrinthPage(dialog, packs); });
-    makers.append(
-        [packs, settings](NewInstanceDialog* dialog) -> BasePage* { return new TechnicPage(dialog, packs, settings); });
+    makers.append({
+        [packs, settings](NewInstanceDialog* dialog) -> BasePage* { return new FtbPage(dialog, packs, settings); },
+        [packs, settings](NewInstanceDialog* dialog) -> BasePage* {
+            return new FTBImportAPP::ImportFTBPage(dialog, packs, settings);
+        },
+        [packs](NewInstanceDialog* dialog) -> BasePage* { return new ModrinthPage(dialog, packs); },
+        [packs, settings](NewInstanceDialog* dialog) -> BasePage* { return new TechnicPage(dialog, packs, settings); },
+    });
     return makers;
 }
 }  // namespace NewInstancePages
