@@ -3,6 +3,7 @@
 #include "modpacks/PackServices.h"
 #include "ui/pages/modplatform/atlauncher/AtlPage.h"
 #include "ui/pages/modplatform/import/ImportPage.h"
+#include "ui/pages/modplatform/legacyftb/LegacyFTBPage.h"
 #include "ui/pages/modplatform/modrinth/ModrinthPage.h"
 #include "ui/pages/modplatform/technic/TechnicPage.h"
 #include "ui/versionsettings/CustomPage.h"
@@ -21,6 +22,7 @@ QList<NewInstancePageMaker> standard(int capabilities,
         [&net, &metadata](NewInstanceDialog* dialog) -> BasePage* { return new CustomPage(dialog, net, metadata); },
         [packs](NewInstanceDialog* dialog) -> BasePage* { return new ImportPage(dialog, packs); },
         [packs, settings](NewInstanceDialog* dialog) -> BasePage* { return new AtlPage(dialog, packs, settings); },
+        [packs](NewInstanceDialog* dialog) -> BasePage* { return new LegacyFTB::Page(dialog, packs); },
         [packs](NewInstanceDialog* dialog) -> BasePage* { return new ModrinthPage(dialog, packs); },
         [packs, settings](NewInstanceDialog* dialog) -> BasePage* { return new TechnicPage(dialog, packs, settings); },
     };
