@@ -6,6 +6,7 @@
 #include "ui/pages/modplatform/ftb/FtbPage.h"
 #include "ui/pages/modplatform/import/ImportPage.h"
 #include "ui/pages/modplatform/import_ftb/ImportFTBPage.h"
+#include "ui/pages/modplatform/legacyftb/LegacyFTBPage.h"
 #include "ui/pages/modplatform/modrinth/ModrinthPage.h"
 #include "ui/pages/modplatform/technic/TechnicPage.h"
 #include "ui/versionsettings/CustomPage.h"
@@ -30,6 +31,7 @@ QList<NewInstancePageMaker> standard(int capabilities,
         makers.append([packs](NewInstanceDialog* dialog) -> BasePage* { return new FlamePage(dialog, packs); });
     makers.append({
         [packs, settings](NewInstanceDialog* dialog) -> BasePage* { return new FtbPage(dialog, packs, settings); },
+        [packs](NewInstanceDialog* dialog) -> BasePage* { return new LegacyFTB::Page(dialog, packs); },
         [packs, settings](NewInstanceDialog* dialog) -> BasePage* {
             return new FTBImportAPP::ImportFTBPage(dialog, packs, settings);
         },
