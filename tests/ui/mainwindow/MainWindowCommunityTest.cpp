@@ -211,6 +211,42 @@ private Q_SLOTS:
         QCOMPARE(mainWorkspace(window)->selectedPage()->id(), QString("map"));
     }
 
+    void theCommunityInstanceOpensInTheWorkspace()
+    {
+        CommunityWindowRig rig;
+        QVERIFY(rig.start());
+        rig.host.settings()->set("QuillmereInstanceId", "beta");
+        int pagesMade = 0;
+        rig.host.instancePages = [&pagesMade](BaseInstance*) {
+            ++pagesMade;
+            return QList<BasePage*>{new CommunityTestPage("console"), new CommunityTestPage("mods")};
+        };
+        MainWindow window(&rig.host);
+        QuillmereWorkspace* workspace = mainWorkspace(window);
+        BaseInstance* beta = rig.host.instances()->getInstanceById("beta");
+        QVERIFY(window.showQuillmereInstance(beta, {}));
+        QCOMPARE(workspace->selectedPage()->id(), QString("console"));
+        window.showQuillmereTools("mods");
+        QCOMPARE(workspace->selectedPage()->id(), QString("mods"));
+        window.refreshQuillmereHome();
+        QCOMPARE(pagesMade, 1);
+        QCOMPARE(workspace->findChildren<QPushButton*>("nav-console").size(), 1);
+        QCOMPARE(workspace->findChild<QPushButton*>("nav-console")->property("navGroup").toString(), QString("game"));
+    }
+
+    void appliedSettingsKeepTheClassicBarsHidden()
+    {
+        CommunityWindowRig rig;
+        QVERIFY(rig.start());
+        MainWindow window(&rig.host);
+        window.show();
+        QTRY_VERIFY_WITH_TIMEOUT(window.findChild<QToolBar*>("mainToolBar")->isHidden(), 5000);
+        window.findChild<QToolBar*>("mainToolBar")->show();
+        emit rig.host.globalSettingsApplied();
+        QTRY_VERIFY_WITH_TIMEOUT(window.findChild<QToolBar*>("mainToolBar")->isHidden(), 5000);
+        QVERIFY(window.statusBar()->isHidden());
+    }
+
     void closingWaitsForTheCommunityJobAndPages_data()
     {
         QTest::addColumn<bool>("byQuit");
