@@ -96,7 +96,7 @@ class PackRoundTripTest : public QObject
     QString import(const QString& archive)
     {
         const PackServices services{m_launcher->services().net(), m_launcher->services().metadata(), nullptr,
-                                    &m_answers, m_launcher->instances()};
+                                    &m_answers, nullptr, m_launcher->instances()};
         auto* task = new InstanceImportTask(services, QUrl::fromLocalFile(archive));
         task->setName(InstanceName("Imported", QString()));
         task->setIconKey("default");

@@ -114,7 +114,7 @@ class ModrinthUpdateTest : public QObject
     QString install(const QString& archive, const QString& version, bool confirmUpdate = true)
     {
         const PackServices services{m_launcher->services().net(), m_launcher->services().metadata(), nullptr,
-                                    &m_answers, m_launcher->instances()};
+                                    &m_answers, nullptr, m_launcher->instances()};
         auto* task = new InstanceImportTask(services, QUrl::fromLocalFile(archive), true,
                                             {{"pack_id", "AbC123"}, {"pack_version_id", version}});
         task->setName(InstanceName("Pack", version));
