@@ -10,6 +10,7 @@
 #include "app/LauncherSettingsObject.h"
 #include "logs/LogModel.h"
 #include "modpacks/atlauncher/ATLauncherUrls.h"
+#include "modpacks/ftb/FTBUrls.h"
 #include "modpacks/legacyftb/LegacyFTBUrls.h"
 #include "platform/FontWarmUp.h"
 #include "platform/HardwareInfo.h"
@@ -248,6 +249,9 @@ void registerGlobalSettings(LauncherSettingsObject* settings, const GlobalSettin
         atlOverride->registerOn(*settings);
         checkUrlOverride(settings, atlOverride->name());
     }
+    // Hidden: it points the FTB pack browser and installer at another server.
+    FTB::apiUrlOverride.registerOn(*settings);
+    checkUrlOverride(settings, FTB::apiUrlOverride.name());
     // Hidden: they point the Microsoft sign-in at other servers.
     for (const char* signInOverride :
          {"MicrosoftLoginURLOverride", "XboxUserAuthURLOverride", "XboxXstsURLOverride", "GameServicesURLOverride"}) {
