@@ -37,4 +37,6 @@ bool syncFileData(int descriptor);
 quint64 fileSystemOf(int descriptor);
 // Flushes everything written to the file system that holds an open file to disk.
 bool syncFileSystemOf(int descriptor);
+// Flushes a folder's own entries (names given, renamed or removed in it) to disk; false when it is no folder.
+bool syncFolder(const QString& path);
 }  // namespace Platform

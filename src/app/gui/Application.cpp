@@ -969,6 +969,9 @@ GameSettingsServices Application::gameSettingsServices()
         launch(instance, LaunchMode::Normal, std::move(target));
     };
     services.mcedit = m_mcedit.get();
+    services.instances = m_instances.get();
+    services.icons = m_icons.get();
+    services.questions = m_instanceQuestions.get();
     return services;
 }
 
