@@ -1,3 +1,4 @@
+#include <QFontDatabase>
 #include <QMenu>
 #include <QProgressBar>
 #include <QProxyStyle>
@@ -258,6 +259,19 @@ private slots:
         QCOMPARE(bar->maximum(), maximum);
         QCOMPARE(bar->value(), value);
         QCOMPARE(bar->format(), format);
+    }
+
+    void codeKeepsThePageFontWithoutACodeFont()
+    {
+        // The project ships no code font, so both code labels follow the page's own font.
+        HomeRig rig;
+        QVERIFY(QFontDatabase::applicationFontFamilies(QFontDatabase::addApplicationFont(":/quillmere/Sga-Regular.ttf"))
+                    .isEmpty());
+        rig.home->ensurePolished();
+        for (const char* name : {"codeValue", "readyCodeValue"}) {
+            QVERIFY2(!rig.find(name)->testAttribute(Qt::WA_SetFont), name);
+            QCOMPARE(rig.find(name)->font().family(), rig.find("detail1")->font().family());
+        }
     }
 
     void embeddedHomeDropsItsTools()
