@@ -42,7 +42,7 @@ void MainWindow::buildCommunityView(QuillmereSession* session)
     m_workspace = new QuillmereWorkspace(m_stack, false);
     const QuillmereFeedContext feeds{m_host->network(), session->origin(), Quillmere::faceServiceBase(settings)};
     m_newsPage = new QuillmereNewsPage(nullptr, feeds);
-    // Made after the stack, so the pages that use it are gone before it.
+    // The window ends the stack, and with it the pages that use the profile, before its other children.
     m_webProfile = new QuillmereWebProfile(
         m_host->dataFolder().isEmpty() ? QString() : m_host->dataFolder() + "/quillmere-web", session, this);
     auto* map = new QuillmereSitePage(QuillmereSitePage::Map, session, m_webProfile, nullptr);

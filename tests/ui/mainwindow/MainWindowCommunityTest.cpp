@@ -1,3 +1,4 @@
+#include <unistd.h>
 #include <QAction>
 #include <QLabel>
 #include <QNetworkAccessManager>
@@ -11,6 +12,7 @@
 #include <QToolBar>
 
 #include "FakeCommunitySite.h"
+#include "LogCapture.h"
 #include "TestMainWindowHost.h"
 #include "TestRegistry.h"
 #include "app/SecretStoreTokenVault.h"
@@ -18,6 +20,8 @@
 #include "community/pack/QuillmerePack.h"
 #include "community/session/QuillmereSession.h"
 #include "community/site/ui/QuillmereResidents.h"
+#include "community/site/ui/QuillmereSitePage.h"
+#include "community/site/ui/QuillmereWebProfile.h"
 #include "filesystem/FileIO.h"
 #include "instances/InstanceTask.h"
 #include "ui/framework/BasePage.h"
@@ -245,6 +249,31 @@ private Q_SLOTS:
         emit rig.host.globalSettingsApplied();
         QTRY_VERIFY_WITH_TIMEOUT(window.findChild<QToolBar*>("mainToolBar")->isHidden(), 5000);
         QVERIFY(window.statusBar()->isHidden());
+    }
+
+    void theWikiPageGoesBeforeItsWebProfile()
+    {
+        if (!QuillmereWebProfile::available())
+            QSKIP("this build has no web pages");
+        // Chromium refuses to start as root with its sandbox, and there is no GPU here.
+        if (geteuid() == 0)
+            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
+            qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+        CommunityWindowRig rig;
+        QVERIFY(rig.start());
+        rig.site.server().route("GET", "/launcher/wiki",
+                                Response::ok("<!doctype html><body>wiki</body>").header("Content-Type", "text/html"));
+        LogCapture log;
+        {
+            MainWindow window(&rig.host);
+            window.showQuillmereTools("wiki");
+            auto* wiki = static_cast<QuillmereSitePage*>(mainWorkspace(window)->getPage("wiki"));
+            QVERIFY(wiki->hasView());
+            QTRY_COMPARE_WITH_TIMEOUT(rig.site.server().requestCount("/launcher/wiki"), 1, 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(wiki->findChild<QLabel*>("siteStatus")->isHidden(), 20000);
+        }
+        QVERIFY2(!log.lines().join('\n').contains("Release of profile requested"), qPrintable(log.lines().join('\n')));
     }
 
     void closingWaitsForTheCommunityJobAndPages_data()
