@@ -83,6 +83,11 @@ bool syncFolder(const QString& path)
     return synced;
 }
 
+void startWritingData(int descriptor)
+{
+    ::sync_file_range(descriptor, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
 bool syncFileData(int descriptor)
 {
     return ::fdatasync(descriptor) == 0;

@@ -65,6 +65,7 @@
 #include "ui/GuiUtil.h"
 #include "ui/accounts/MSALoginDialog.h"
 #include "ui/accounts/ProfileSetupDialog.h"
+#include "ui/dialogs/BlockedModsDialog.h"
 #include "ui/dialogs/CustomMessageBox.h"
 #include "ui/dialogs/NetworkJobFailedPrompt.h"
 #include "ui/dialogs/UpdaterPromptBoxes.h"
@@ -273,6 +274,7 @@ Application::~Application()
     m_instances.reset();
     m_pixmapCacheInstalled.reset();
     m_pixmapCache.reset();
+    m_blockedModsPrompt.reset();
     m_instanceQuestions.reset();
     // The metadata context's index and its loads use the network context.
     m_metaContext.reset();
@@ -523,6 +525,7 @@ void Application::initInstances()
     if (FS::checkProblemticPathJava(QDir(instanceFolder)))
         qWarning() << "Your instance path contains '!' and this is known to cause java problems!";
     m_instanceQuestions = std::make_unique<InstanceQuestionBoxes>();
+    m_blockedModsPrompt = std::make_unique<BlockedModsDialogPrompt>(nullptr, m_settings.get());
     m_instances = std::make_unique<InstanceList>(
         m_settings.get(), instanceFolder,
         [this](SettingsObject* global, std::unique_ptr<SettingsObject> settings, const QString& root) {
@@ -585,6 +588,7 @@ void Application::initServices()
     m_launcherServices.javaList = m_javalist.get();
     m_launcherServices.themeManager = m_themeManager.get();
     m_launcherServices.instanceQuestions = m_instanceQuestions.get();
+    m_launcherServices.blockedModsPrompt = m_blockedModsPrompt.get();
 }
 
 void Application::initTools()

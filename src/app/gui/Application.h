@@ -23,6 +23,7 @@
 
 class AccountList;
 class ApplicationLaunchHost;
+class BlockedModsDialogPrompt;
 class PixmapCache;
 class InstanceQuestionBoxes;
 class InstanceQuestions;
@@ -208,6 +209,7 @@ private:
     std::unique_ptr<LauncherNetContext> m_netContext;
     std::unique_ptr<NetworkJobFailedPrompt> m_retryPrompt;
     std::unique_ptr<InstanceQuestionBoxes> m_instanceQuestions;
+    std::unique_ptr<BlockedModsDialogPrompt> m_blockedModsPrompt;
     std::unique_ptr<InstanceList> m_instances;
     std::unique_ptr<SchemeReplyRoute> m_signInReplyRoute;
     std::unique_ptr<AccountList> m_accounts;

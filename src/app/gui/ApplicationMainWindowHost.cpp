@@ -91,7 +91,8 @@ QString ApplicationMainWindowHost::dataFolderForShortcuts() const
 QList<NewInstancePageMaker> ApplicationMainWindowHost::newInstancePages() const
 {
     return NewInstancePages::standard(m_application->capabilities(), *m_services.net, *m_services.metadata,
-                                      m_services.icons, m_services.instanceQuestions, m_services.settings);
+                                      m_services.icons, m_services.instanceQuestions, m_services.settings,
+                                      m_services.blockedModsPrompt, m_services.instances);
 }
 
 QIcon ApplicationMainWindowHost::logo() const
@@ -216,7 +217,12 @@ std::shared_ptr<TokenVault> ApplicationMainWindowHost::tokenVault() const
 std::function<InstanceTask*(const QUrl&)> ApplicationMainWindowHost::communityImport() const
 {
     // The community's own archive, picked by the launcher itself: trusted.
-    const PackServices services{m_services.net, m_services.metadata, m_services.icons, m_services.instanceQuestions};
+    const PackServices services{m_services.net,
+                                m_services.metadata,
+                                m_services.icons,
+                                m_services.instanceQuestions,
+                                m_services.blockedModsPrompt,
+                                m_services.instances};
     return [services](const QUrl& archive) -> InstanceTask* { return new InstanceImportTask(services, archive, true); };
 }
 
