@@ -148,6 +148,9 @@ bool StagedFile::publish(bool syncFirst)
         return false;
     }
     bool ok = true;
+    // Whatever vouches for an unsynced file syncs it later; started now, the disk works while the download goes on.
+    if (!syncFirst && m_sync == Sync::Never)
+        Platform::startWritingData(handle());
     if (syncFirst && !Platform::syncFileData(handle())) {
         setErrorString(tr("Could not write the file to disk"));
         ok = false;

@@ -185,6 +185,7 @@ void EnsureMetadataTask::executeTask()
     m_stepFailure.clear();
     m_foundVersions.clear();
     m_pendingWrites.clear();
+    m_pendingWriteOf.clear();
 
     const QList<Resource*> refused = std::exchange(m_refused, {});
     for (Resource* resource : refused)
@@ -522,12 +523,12 @@ void EnsureMetadataTask::updateMetadata(const ModPlatform::IndexedPack& pack,
         version.fileName.chop(Resource::disabledSuffix.size());
     const QString key =
         QString::fromLatin1(ModPlatform::ProviderCapabilities::name(pack.provider)) + pack.projectId.toString();
-    for (PendingWrite& write : m_pendingWrites) {
-        if (write.key == key) {
-            write = {key, pack, version, resource, hash};
-            return;
-        }
+    const auto queued = m_pendingWriteOf.constFind(key);
+    if (queued != m_pendingWriteOf.cend()) {
+        m_pendingWrites[*queued] = {key, pack, version, resource, hash};
+        return;
     }
+    m_pendingWriteOf.insert(key, m_pendingWrites.size());
     m_pendingWrites.append({key, pack, version, resource, hash});
 }
 
@@ -545,21 +546,38 @@ void EnsureMetadataTask::writeStage()
     // event loop.
     m_writes.start(
         [folder = m_indexFolder, records](std::stop_token stop, PoolReporter& reporter) {
+            reporter.setProgress(0, records.size());
+            // All records go out in one run of writes, which syncs the disk once for many files.
+            QList<Packwiz::V1::Mod> valid;
+            QList<qsizetype> validAt;
+            for (qsizetype i = 0; i < records.size(); ++i) {
+                Packwiz::V1::Mod record =
+                    Packwiz::V1::createModFormat(folder, records.at(i).first, records.at(i).second);
+                if (!record.isValid())
+                    continue;
+                valid.append(std::move(record));
+                validAt.append(i);
+            }
+            QList<bool> stored(records.size(), false);
+            if (!stop.stop_requested()) {
+                const QList<bool> results = Packwiz::V1::updateModIndexes(folder, valid);
+                for (qsizetype i = 0; i < validAt.size(); ++i)
+                    stored[validAt.at(i)] = results.at(i);
+            }
             QList<Packwiz::V1::Mod> written;
             written.reserve(records.size());
-            reporter.setProgress(0, records.size());
-            for (const auto& [pack, version] : records) {
+            for (qsizetype i = 0; i < records.size(); ++i) {
                 if (stop.stop_requested())
                     break;
-                const Packwiz::V1::Mod record = Packwiz::V1::createModFormat(folder, pack, version);
-                const bool stored = record.isValid() && Packwiz::V1::updateModIndex(folder, record);
-                written.append(stored ? Packwiz::V1::getIndexForMod(folder, pack.slug) : Packwiz::V1::Mod());
+                written.append(stored.at(i) ? Packwiz::V1::getIndexForMod(folder, records.at(i).first.slug)
+                                            : Packwiz::V1::Mod());
                 reporter.advanceProgress();
             }
             return written;
         },
         [this](PoolOutcome<QList<Packwiz::V1::Mod>> outcome) {
             const QList<PendingWrite> writes = std::exchange(m_pendingWrites, {});
+            m_pendingWriteOf.clear();
             if (m_aborted || !isRunning())
                 return;
             if (outcome.end == PoolEnd::Threw) {

@@ -126,6 +126,8 @@ private:
     Task::Ptr m_hashing;
     Task::Ptr m_currentStep;
     QList<PendingWrite> m_pendingWrites;
+    // Where each key's write stands in m_pendingWrites.
+    QHash<QString, qsizetype> m_pendingWriteOf;
     // The reason the current step's answer gave to fail the look-up.
     QString m_stepFailure;
     bool m_aborted = false;

@@ -65,11 +65,13 @@
 #include "ui/GuiUtil.h"
 #include "ui/accounts/MSALoginDialog.h"
 #include "ui/accounts/ProfileSetupDialog.h"
+#include "ui/dialogs/BlockedModsDialog.h"
 #include "ui/dialogs/CustomMessageBox.h"
 #include "ui/dialogs/NetworkJobFailedPrompt.h"
 #include "ui/dialogs/UpdaterPromptBoxes.h"
 #include "ui/framework/GenericPageProvider.h"
 #include "ui/framework/PageDialog.h"
+#include "ui/instance/InstancePageProvider.h"
 #include "ui/instance/InstanceWindow.h"
 #include "ui/instances/InstanceQuestionBoxes.h"
 #include "ui/instanceview/AccessibleInstanceView.h"
@@ -272,6 +274,7 @@ Application::~Application()
     m_instances.reset();
     m_pixmapCacheInstalled.reset();
     m_pixmapCache.reset();
+    m_blockedModsPrompt.reset();
     m_instanceQuestions.reset();
     // The metadata context's index and its loads use the network context.
     m_metaContext.reset();
@@ -522,6 +525,7 @@ void Application::initInstances()
     if (FS::checkProblemticPathJava(QDir(instanceFolder)))
         qWarning() << "Your instance path contains '!' and this is known to cause java problems!";
     m_instanceQuestions = std::make_unique<InstanceQuestionBoxes>();
+    m_blockedModsPrompt = std::make_unique<BlockedModsDialogPrompt>(nullptr, m_settings.get());
     m_instances = std::make_unique<InstanceList>(
         m_settings.get(), instanceFolder,
         [this](SettingsObject* global, std::unique_ptr<SettingsObject> settings, const QString& root) {
@@ -584,6 +588,7 @@ void Application::initServices()
     m_launcherServices.javaList = m_javalist.get();
     m_launcherServices.themeManager = m_themeManager.get();
     m_launcherServices.instanceQuestions = m_instanceQuestions.get();
+    m_launcherServices.blockedModsPrompt = m_blockedModsPrompt.get();
 }
 
 void Application::initTools()
@@ -929,7 +934,22 @@ ViewLogWindow* Application::showLogWindow()
 
 InstanceWindow* Application::showInstanceWindow(BaseInstance* instance, QString page)
 {
+    // The community instance opens inside the main window's workspace.
+    if (m_mainWindow && instance && m_mainWindow->showQuillmereInstance(instance, page))
+        return nullptr;
     return m_lifetime->showInstanceWindow(instance, page);
+}
+
+QList<BasePage*> Application::createQuillmereSettingsPages()
+{
+    return m_globalSettingsProvider ? m_globalSettingsProvider->getPages() : QList<BasePage*>();
+}
+
+QList<BasePage*> Application::createInstancePages(BaseInstance* instance)
+{
+    InstancePageProvider provider(instance, m_netContext.get(), gameSettingsServices(),
+                                  &m_themeManager->getLogColors());
+    return provider.getPages();
 }
 
 void Application::closeCurrentWindow()
@@ -942,6 +962,11 @@ void Application::ShowGlobalSettings(QWidget* parent, QString open)
 {
     if (!m_globalSettingsProvider)
         return;
+    // With a main window the settings open in its own settings workspace.
+    if (m_mainWindow && m_mainWindow->hasQuillmereWorkspace()) {
+        m_mainWindow->showQuillmereSettings(open);
+        return;
+    }
     emit globalSettingsAboutToOpen();
     SettingsSaveSuspension suspension(m_settings.get());
     PageDialog dialog(m_globalSettingsProvider.get(), open, parent, m_settings.get());

@@ -23,6 +23,7 @@
 
 class AccountList;
 class ApplicationLaunchHost;
+class BlockedModsDialogPrompt;
 class PixmapCache;
 class InstanceQuestionBoxes;
 class InstanceQuestions;
@@ -100,6 +101,13 @@ public:
     // Why the last refused launch was refused, for the user.
     QString lastLaunchRefusal() const;
     bool kill(BaseInstance* instance);
+
+    // The launcher-wide settings pages, new and owned by the caller, for the main window's settings workspace.
+    QList<BasePage*> createQuillmereSettingsPages();
+    // The pages of one instance, new and owned by the caller.
+    QList<BasePage*> createInstancePages(BaseInstance* instance);
+    // The Microsoft client id in use: the user's override, else the built-in one.
+    QString microsoftClientId() const { return getMSAClientID(); }
 
     // Null: this build does not update itself.
     ExternalUpdater* updater() const;
@@ -201,6 +209,7 @@ private:
     std::unique_ptr<LauncherNetContext> m_netContext;
     std::unique_ptr<NetworkJobFailedPrompt> m_retryPrompt;
     std::unique_ptr<InstanceQuestionBoxes> m_instanceQuestions;
+    std::unique_ptr<BlockedModsDialogPrompt> m_blockedModsPrompt;
     std::unique_ptr<InstanceList> m_instances;
     std::unique_ptr<SchemeReplyRoute> m_signInReplyRoute;
     std::unique_ptr<AccountList> m_accounts;

@@ -5,6 +5,7 @@
 #include <memory>
 
 class AccountList;
+class BlockedModsPrompt;
 class BaseProfilerFactory;
 class HttpMetaCache;
 class IconList;
@@ -41,6 +42,8 @@ struct LauncherServices
     ThemeManager* themeManager = nullptr;
     // What pack installing tasks ask the player through.
     InstanceQuestions* instanceQuestions = nullptr;
+    // What pack installing tasks ask the player for the files a platform will not serve through.
+    BlockedModsPrompt* blockedModsPrompt = nullptr;
     QMap<QString, std::shared_ptr<BaseProfilerFactory>> profilers;
     MCEditTool* mcedit = nullptr;
 };

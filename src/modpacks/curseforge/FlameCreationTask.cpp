@@ -1,6 +1,83 @@
 #include "FlameCreationTask.h"
 
+#include <QCryptographicHash>
+#include <QDebug>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QUrl>
+
+#include <algorithm>
+
+#include "filesystem/ConfinedPath.h"
+#include "filesystem/FileIO.h"
+#include "filesystem/FileOperations.h"
+#include "filesystem/FileSystemException.h"
+#include "filesystem/PathUtils.h"
 #include "instances/BaseInstance.h"
+#include "instances/InstanceQuestions.h"
+#include "meta/Index.h"
+#include "meta/MetaContext.h"
+#include "meta/Version.h"
+#include "meta/VersionList.h"
+#include "minecraft/MinecraftInstance.h"
+#include "modpacks/ModpackLogging.h"
+#include "modpacks/Override.h"
+#include "net/ApiDownload.h"
+#include "net/ChecksumValidator.h"
+#include "net/NetJob.h"
+#include "net/WebAddress.h"
+#include "platform/HardwareInfo.h"
+#include "resources/LocalResourceUpdateTask.h"
+#include "resources/ResourceUtils.h"
+#include "settings/INISettingsObject.h"
+#include "settings/SettingsObject.h"
+#include "tasks/ConcurrentTask.h"
+#include "util/Json.h"
+#include "versionmodel/PackProfile.h"
+#include "worlds/World.h"
+
+namespace {
+QString flameArbitraryPathError(const QString& path)
+{
+    return FlameCreationTask::tr(
+               "One of the files has a path that leads to an arbitrary location (%1). This is a security risk and "
+               "isn't allowed.")
+        .arg(path);
+}
+
+// The folder each kind of file belongs in; empty for a kind the installer leaves where it is.
+QString flameFolderOfKind(ModPlatform::ResourceType type)
+{
+    switch (type) {
+        case ModPlatform::ResourceType::Mod:
+            return "mods";
+        case ModPlatform::ResourceType::ResourcePack:
+            return "resourcepacks";
+        case ModPlatform::ResourceType::ShaderPack:
+            return "shaderpacks";
+        case ModPlatform::ResourceType::DataPack:
+            return "datapacks";
+        case ModPlatform::ResourceType::WorldSave:
+            return "saves";
+        case ModPlatform::ResourceType::TexturePack:
+            return "texturepacks";
+        default:
+            return {};
+    }
+}
+
+std::optional<QCryptographicHash::Algorithm> flameHashAlgorithm(const QString& name)
+{
+    if (name == "sha1")
+        return QCryptographicHash::Sha1;
+    if (name == "md5")
+        return QCryptographicHash::Md5;
+    return std::nullopt;
+}
+}  // namespace
 
 FlameCreationTask::FlameCreationTask(const PackServices& services,
                                      const QString& stagingPath,
@@ -20,10 +97,596 @@ FlameCreationTask::FlameCreationTask(const PackServices& services,
     m_overrideInstanceId = originalInstanceId;
 }
 
-FlameCreationTask::~FlameCreationTask() = default;
-
-std::unique_ptr<BaseInstance> FlameCreationTask::createInstance()
+FlameCreationTask::~FlameCreationTask()
 {
-    setError(tr("Installing CurseForge packs is not available yet."));
-    return nullptr;
+    dropRunningJobs();
+}
+
+std::optional<FlameCreationTask::Loader> FlameCreationTask::loaderFromId(const QString& id)
+{
+    static const struct
+    {
+        const char* prefix;
+        const char* type;
+        const char* uid;
+    } loaders[] = {
+        {"neoforge-", "neoforge", "net.neoforged"},
+        {"forge-", "forge", "net.minecraftforge"},
+        {"fabric-", "fabric", "net.fabricmc.fabric-loader"},
+        {"quilt-", "quilt", "org.quiltmc.quilt-loader"},
+    };
+    for (const auto& loader : loaders) {
+        if (!id.startsWith(loader.prefix))
+            continue;
+        QString version = QString(id).remove(loader.prefix);
+        // NeoForge's first versions carry the game version in front of their own.
+        if (QString(loader.type) == "neoforge" && version.startsWith("1.20.1-"))
+            version.remove("1.20.1-");
+        return Loader{loader.type, loader.uid, version};
+    }
+    return std::nullopt;
+}
+
+bool FlameCreationTask::isResourceFolder(const QString& folder)
+{
+    static const QStringList folders{"mods",  "resourcepacks", "shaderpacks", "datapacks",
+                                     "saves", "texturepacks",  "coremods"};
+    return folders.contains(folder);
+}
+
+QString FlameCreationTask::gameFolder() const
+{
+    return FS::PathCombine(stagingPath(), "minecraft");
+}
+
+bool FlameCreationTask::isDisabled(const Flame::File& file) const
+{
+    return !file.required &&
+           !m_selectedOptionalFiles.contains(FS::PathCombine(file.targetFolder, file.version.fileName));
+}
+
+QString FlameCreationTask::relativePathOf(const Flame::File& file) const
+{
+    QString relative = FS::PathCombine(file.targetFolder, file.version.fileName);
+    if (isDisabled(file))
+        relative += ".disabled";
+    return relative;
+}
+
+quint64 FlameCreationTask::totalRamMiB() const
+{
+    return m_services.totalRamMiB ? m_services.totalRamMiB() : HardwareInfo::totalRamMiB();
+}
+
+void FlameCreationTask::dropRunningJobs()
+{
+    for (Task* job : {static_cast<Task*>(m_fileResolver.get()), m_filesJob.get(), m_pendingJob.get()}) {
+        if (job)
+            disconnect(job, nullptr, this, nullptr);
+    }
+}
+
+bool FlameCreationTask::abort()
+{
+    if (!canAbort())
+        return false;
+    m_aborted = true;
+    dropRunningJobs();
+    for (const Task::Ptr& job : {m_pendingJob, m_filesJob, Task::Ptr(m_fileResolver)}) {
+        if (job && job->isRunning())
+            job->abort();
+    }
+    m_pendingJob.reset();
+    m_filesJob.reset();
+    m_fileResolver.reset();
+    m_instance.reset();
+    return InstanceCreationTask::abort();
+}
+
+void FlameCreationTask::failCreation(const QString& reason)
+{
+    if (!isRunning())
+        return;
+    if (!reason.isEmpty())
+        setError(reason);
+    dropRunningJobs();
+    m_pendingJob.reset();
+    m_filesJob.reset();
+    m_fileResolver.reset();
+    m_instance.reset();
+    finishCreation(nullptr);
+}
+
+void FlameCreationTask::startCreation()
+{
+    if (!m_services.net || !m_services.metadata) {
+        failCreation(tr("The launcher's services are missing for a CurseForge pack."));
+        return;
+    }
+    if (!readManifest() || !placeOverrides())
+        return;
+    if (!promptForUntrustedMods()) {
+        m_aborted = true;
+        failCreation(QString());
+        return;
+    }
+
+    std::optional<Loader> loader;
+    for (const Flame::Modloader& entry : std::as_const(m_pack.minecraft.modLoaders)) {
+        if (std::optional<Loader> recognised = loaderFromId(entry.id))
+            loader = recognised;
+        else
+            logWarning(tr("Unknown mod loader in manifest: %1").arg(entry.id));
+    }
+
+    m_instance = makeInstance();
+    if (!loader) {
+        finishInstanceSetup();
+        return;
+    }
+    chooseLoaderVersion(*loader);
+}
+
+bool FlameCreationTask::readManifest()
+{
+    const QString flameFolder = FS::PathCombine(stagingPath(), "flame");
+    const QString manifestPath = FS::PathCombine(stagingPath(), "manifest.json");
+    try {
+        if (!m_pack.isLoaded)
+            Flame::loadManifest(m_pack, manifestPath);
+    } catch (const Json::JsonException& e) {
+        failCreation(tr("Could not understand pack manifest:\n") + e.cause());
+        return false;
+    } catch (const FS::FileSystemException& e) {
+        failCreation(tr("Could not understand pack manifest:\n") + e.cause());
+        return false;
+    }
+    FS::ensureFolderPathExists(flameFolder);
+    FS::move(manifestPath, FS::PathCombine(flameFolder, "manifest.json"));
+    return true;
+}
+
+bool FlameCreationTask::placeOverrides()
+{
+    const QString overrides = m_pack.overrides;
+    if (overrides.isEmpty())
+        return true;
+    const FS::ConfinedPath confined(stagingPath(), overrides);
+    if (!confined.isValid()) {
+        failCreation(tr("The overrides has a path that leads to an arbitrary location (%1). This is a security risk "
+                        "and isn't allowed.")
+                         .arg(overrides));
+        return false;
+    }
+    if (!QFileInfo::exists(confined.path())) {
+        logWarning(tr("The specified overrides folder (%1) is missing. Maybe the modpack was already used before?")
+                       .arg(overrides));
+        return true;
+    }
+    Override::createOverrides("overrides", FS::PathCombine(stagingPath(), "flame"), confined.path());
+    if (QDir::cleanPath(confined.path()) == QDir::cleanPath(gameFolder()))
+        return true;
+    if (!FS::move(confined.path(), gameFolder())) {
+        failCreation(tr("Could not rename the overrides folder:\n") + overrides);
+        return false;
+    }
+    return true;
+}
+
+bool FlameCreationTask::promptForUntrustedMods()
+{
+    if (m_trustedSource)
+        return true;
+    const QString mods = FS::PathCombine(gameFolder(), "mods");
+    if (!QFileInfo(mods).isDir())
+        return true;
+    const QDir game(gameFolder());
+    QStringList files;
+    QDirIterator it(mods, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories | QDirIterator::FollowSymlinks);
+    while (it.hasNext())
+        files << game.relativeFilePath(it.next());
+    files.sort();
+    return files.isEmpty() || askToTrustFiles(m_questions, files);
+}
+
+std::unique_ptr<MinecraftInstance> FlameCreationTask::makeInstance()
+{
+    auto instance = std::make_unique<MinecraftInstance>(
+        m_globalSettings, std::make_unique<INISettingsObject>(FS::PathCombine(stagingPath(), "instance.cfg")),
+        stagingPath(), *m_services.net, *m_services.metadata);
+    instance->settings()->suspendSave();
+
+    QString gameVersion = m_pack.minecraft.version;
+    if (gameVersion.endsWith('.')) {
+        static const QRegularExpression trailingDots("[.]+$");
+        gameVersion.remove(trailingDots);
+        logWarning(tr("Mysterious trailing dots removed from Minecraft version while importing pack."));
+    }
+    m_pack.minecraft.version = gameVersion;
+    PackProfile* components = instance->getPackProfile();
+    components->buildingFromScratch();
+    components->setComponentVersion("net.minecraft", gameVersion, true);
+    return instance;
+}
+
+void FlameCreationTask::chooseLoaderVersion(const Loader& loader)
+{
+    if (loader.version != "recommended") {
+        if (loader.version.isEmpty()) {
+            m_instance.reset();
+            emitFailed(tr("No loader version set for modpack!"));
+            return;
+        }
+        loaderVersionChosen(loader, loader.version);
+        return;
+    }
+    Meta::Index* index = m_services.metadata->metadataIndex();
+    const Meta::VersionList::Ptr list = index ? index->get(loader.uid) : nullptr;
+    if (!list) {
+        failCreation(tr("Failed to get local metadata index for %1").arg(loader.uid));
+        return;
+    }
+    const auto pick = [this, loader, list] {
+        m_pendingJob.reset();
+        const QString gameVersion = m_pack.minecraft.version;
+        const bool byGameVersion = loader.type == "forge" || loader.type == "neoforge";
+        for (const Meta::Version::Ptr& version : list->versions()) {
+            if (!version->isRecommended())
+                continue;
+            if (byGameVersion) {
+                const auto& requirements = version->requirements();
+                const bool forThisGame = std::any_of(
+                    requirements.cbegin(), requirements.cend(), [&gameVersion](const Meta::Require& require) {
+                        return require.uid == "net.minecraft" && require.equals == gameVersion;
+                    });
+                if (!forThisGame)
+                    continue;
+            }
+            loaderVersionChosen(loader, version->descriptor());
+            return;
+        }
+        failCreation(tr("Failed to find version for %1 loader").arg(loader.type));
+    };
+    if (list->isLoaded()) {
+        pick();
+        return;
+    }
+    const Task::Ptr load = list->getLoadTask(false);
+    if (!load) {
+        pick();
+        return;
+    }
+    m_pendingJob = load;
+    connect(load.get(), &Task::finished, this, pick);
+    if (!load->isRunning())
+        load->start();
+}
+
+void FlameCreationTask::loaderVersionChosen(const Loader& loader, const QString& version)
+{
+    if (!isRunning() || !m_instance)
+        return;
+    m_instance->getPackProfile()->setComponentVersion(loader.uid, version);
+    finishInstanceSetup();
+}
+
+void FlameCreationTask::finishInstanceSetup()
+{
+    MinecraftInstance* instance = m_instance.get();
+    instance->getPackProfile()->saveNow();
+
+    QString icon = m_iconKey;
+    if (icon == "default") {
+        if (m_pack.name.contains("Halvercrest"))
+            icon = "steve";
+        else if (m_pack.name.contains("FTB") || m_pack.name.contains("Feed The Beast"))
+            icon = "ftb_logo";
+        else
+            icon = "flame";
+    }
+    instance->setIconKey(icon);
+
+    const qint32 recommended = m_pack.minecraft.recommendedRam;
+    if (recommended > 0 && !m_overrideExisting) {
+        quint64 memory = quint64(recommended);
+        // An unknown machine size caps nothing.
+        if (const quint64 total = totalRamMiB(); total > 0) {
+            const auto cap = quint64(double(total) * 0.9);
+            if (memory > cap) {
+                logWarning(tr("The recommended memory of the modpack exceeds 90% of your system RAM—reducing it from "
+                              "%1 MiB to %2 MiB!")
+                               .arg(recommended)
+                               .arg(cap));
+                memory = cap;
+            }
+        }
+        instance->settings()->set("OverrideMemory", true);
+        instance->settings()->set("MaxMemAlloc", int(memory));
+    }
+
+    const QString jarmods = FS::PathCombine(gameFolder(), "jarmods");
+    if (QFileInfo(jarmods).isDir()) {
+        qDebug() << "Found jarmods:";
+        QStringList paths;
+        for (const QFileInfo& file : QDir(jarmods).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted)) {
+            qDebug() << file.fileName();
+            paths << file.absoluteFilePath();
+        }
+        instance->getPackProfile()->installJarMods(paths);
+        FS::deletePath(jarmods);
+    }
+
+    if (m_managedId.isEmpty())
+        instance->setManagedPack("flame", QString(), name(), QString(), QString());
+    else
+        instance->setManagedPack("flame", m_managedId, m_pack.name, m_managedVersionId, m_pack.version);
+    instance->setName(name());
+    instance->settings()->resumeSave();
+
+    startFileResolution();
+}
+
+void FlameCreationTask::startFileResolution()
+{
+    const bool fallback = !m_globalSettings || !m_globalSettings->contains("FallbackMRBlockedMods") ||
+                          m_globalSettings->get("FallbackMRBlockedMods").toBool();
+    m_fileResolver = makeShared<Flame::FileResolvingTask>(*m_services.net, m_pack, fallback);
+    Flame::FileResolvingTask* resolver = m_fileResolver.get();
+    connect(resolver, &Task::succeeded, this, &FlameCreationTask::idResolverSucceeded);
+    connect(resolver, &Task::failed, this,
+            [this](const QString& reason) { failCreation(tr("Unable to resolve mod IDs:\n") + reason); });
+    connect(resolver, &Task::aborted, this, [this] {
+        m_aborted = true;
+        failCreation(QString());
+    });
+    connect(resolver, &Task::progress, this, &FlameCreationTask::setProgress);
+    connect(resolver, &Task::status, this, &FlameCreationTask::setStatus);
+    connect(resolver, &Task::details, this, &FlameCreationTask::setDetails);
+    connect(resolver, &Task::stepProgress, this, &FlameCreationTask::propagateStepProgress);
+    resolver->start();
+}
+
+bool FlameCreationTask::checkFilePaths(const Flame::Manifest& resolved)
+{
+    const QString root = gameFolder();
+    for (const Flame::File& file : resolved.files) {
+        const QString& name = file.version.fileName;
+        if (name.isEmpty())
+            continue;
+        const QString relative = FS::PathCombine(file.targetFolder, name);
+        if (!FS::ConfinedPath::isOneName(name) || !isResourceFolder(file.targetFolder) ||
+            !FS::ConfinedPath(root, relative + ".disabled").isValid()) {
+            setError(flameArbitraryPathError(relative));
+            return false;
+        }
+        if (!file.version.downloadUrl.isEmpty() && !Net::isWebAddress(file.version.downloadUrl)) {
+            setError(tr("The file %1 is offered at an address that is not a web address: %2")
+                         .arg(name, file.version.downloadUrl));
+            return false;
+        }
+    }
+    return true;
+}
+
+void FlameCreationTask::idResolverSucceeded()
+{
+    m_resolved = m_fileResolver->resolvedManifest();
+
+    QStringList optional;
+    for (const Flame::File& file : std::as_const(m_resolved.files)) {
+        if (!file.required)
+            optional << FS::PathCombine(file.targetFolder, file.version.fileName);
+    }
+    if (!optional.isEmpty()) {
+        const std::optional<QStringList> chosen = askForOptionalFiles(m_questions, optional);
+        if (!isRunning())
+            return;
+        if (!chosen) {
+            m_aborted = true;
+            failCreation(QString());
+            return;
+        }
+        m_selectedOptionalFiles = *chosen;
+    }
+
+    if (const QMap<qint32, QString> unsafe = m_fileResolver->unsafeFileNames(); !unsafe.isEmpty()) {
+        failCreation(flameArbitraryPathError(unsafe.first()));
+        return;
+    }
+    if (!checkFilePaths(m_resolved)) {
+        failCreation(QString());
+        return;
+    }
+
+    QList<BlockedMod> blocked;
+    for (const Flame::File& file : std::as_const(m_resolved.files)) {
+        if (file.version.fileName.isEmpty()) {
+            logWarning(tr("CurseForge gave no file for file id %1 of project %2; it is left out.")
+                           .arg(file.fileId)
+                           .arg(file.projectId));
+            continue;
+        }
+        if (file.resourceType != ModPlatform::ResourceType::Mod)
+            m_otherResources.append({file.version.fileName, file.targetFolder});
+        if (!file.version.downloadUrl.isEmpty())
+            continue;
+        BlockedMod mod;
+        mod.name = file.version.fileName;
+        mod.websiteUrl = QString("%1/download/%2").arg(file.pack.websiteUrl).arg(file.fileId);
+        mod.hash = file.version.hash;
+        mod.targetFolder = file.targetFolder;
+        mod.disabled = isDisabled(file);
+        blocked.append(mod);
+    }
+
+    if (blocked.isEmpty()) {
+        setupDownloadJob();
+        return;
+    }
+    qCWarning(modpackLogC) << "Blocked mods found, displaying mod list";
+    const bool accepted =
+        m_services.blockedMods &&
+        m_services.blockedMods->supplyBlockedMods(tr("Blocked mods found"),
+                                                  tr("The following files are not available for download in third "
+                                                     "party launchers.<br/>You will need to manually download them "
+                                                     "and add them to the instance."),
+                                                  blocked, "sha1");
+    if (!isRunning())
+        return;
+    if (!accepted) {
+        m_fileResolver.reset();
+        failCreation("Canceled");
+        return;
+    }
+    qCDebug(modpackLogC) << "Post dialog blocked mods list:" << blocked;
+    copyBlockedMods(blocked);
+    setupDownloadJob();
+}
+
+void FlameCreationTask::copyBlockedMods(const QList<BlockedMod>& mods)
+{
+    setStatus(tr("Copying Blocked Mods..."));
+    setAbortable(false);
+    const int total = int(mods.size());
+    setProgress(0, total);
+    int done = 0;
+    for (const BlockedMod& mod : mods) {
+        if (!mod.matched || mod.localPath.isEmpty()) {
+            qCDebug(modpackLogC) << mod.name << "was not matched to a local file, skipping copy";
+            logWarning(tr("The blocked file %1 was not supplied and is missing from the instance.").arg(mod.name));
+            continue;
+        }
+        // The records were checked before the dialog; the check is repeated on what it hands back.
+        const FS::ConfinedPath destination(
+            gameFolder(), FS::PathCombine(mod.targetFolder, mod.name) + (mod.disabled ? ".disabled" : ""));
+        if (!destination.isValid() || !FS::ConfinedPath::isOneName(mod.name) || !isResourceFolder(mod.targetFolder)) {
+            logWarning(flameArbitraryPathError(FS::PathCombine(mod.targetFolder, mod.name)));
+            continue;
+        }
+        setStatus(tr("Copying Blocked Mods (%1 out of %2 are done)").arg(done).arg(total));
+        qCDebug(modpackLogC) << "Will try to copy" << mod.localPath << "to" << destination.path();
+        FS::ensureFilePathExists(destination.path());
+        QFile::remove(destination.path());
+        const bool placed =
+            mod.move ? FS::move(mod.localPath, destination.path()) : QFile::copy(mod.localPath, destination.path());
+        if (!placed) {
+            qCDebug(modpackLogC) << (mod.move ? "Move of" : "Copy of") << mod.localPath << "to" << destination.path()
+                                 << "Failed";
+            logWarning((mod.move ? tr("Could not move %1 to %2") : tr("Could not copy %1 to %2"))
+                           .arg(mod.localPath, destination.path()));
+        }
+        ++done;
+        setProgress(done, total);
+    }
+    setAbortable(true);
+}
+
+void FlameCreationTask::setupDownloadJob()
+{
+    auto job = makeShared<NetJob>(tr("Mod Download Flame"), *m_services.net);
+    QHash<const Net::NetRequest*, QString> names;
+    for (const Flame::File& file : std::as_const(m_resolved.files)) {
+        if (file.version.downloadUrl.isEmpty() || file.version.fileName.isEmpty())
+            continue;
+        const QString destination = FS::PathCombine(gameFolder(), relativePathOf(file));
+        qCDebug(modpackLogC) << "Will download" << file.version.downloadUrl << "to" << destination;
+        auto download = Net::ApiDownload::makeFile(QUrl(file.version.downloadUrl, QUrl::TolerantMode), destination);
+        if (const auto algorithm = flameHashAlgorithm(file.version.hashAlgorithm);
+            algorithm && !file.version.hash.isEmpty())
+            download->addValidator(new Net::ChecksumValidator(*algorithm, file.version.hash));
+        names.insert(download.get(), file.version.fileName);
+        job->addNetAction(download);
+    }
+    NetJob* raw = job.get();
+    connect(raw, &Task::succeeded, this, [this] {
+        m_filesJob.reset();
+        validateOtherResources();
+    });
+    connect(raw, &Task::failed, this, [this, raw, names](const QString& reason) {
+        QStringList failed;
+        for (const Net::NetRequest* request : raw->getFailedActions())
+            failed << names.value(request);
+        failed.removeAll(QString());
+        failed.sort();
+        failCreation(failed.isEmpty() ? reason : tr("Could not download %1:\n%2").arg(failed.join(", "), reason));
+    });
+    connect(raw, &Task::aborted, this, [this] {
+        m_aborted = true;
+        failCreation(QString());
+    });
+    connect(raw, &Task::progress, this, [this](qint64 current, qint64 total) {
+        setDetails(tr("%1 out of %2 complete").arg(current).arg(total));
+        setProgress(current, total);
+    });
+    connect(raw, &Task::stepProgress, this, &FlameCreationTask::propagateStepProgress);
+    setStatus(tr("Downloading mods..."));
+    m_filesJob = job;
+    job->start();
+}
+
+void FlameCreationTask::validateOtherResources()
+{
+    qCDebug(modpackLogC) << "Validating whether other resources are in the right place";
+    const QString root = gameFolder();
+    for (const auto& [fileName, targetFolder] : std::as_const(m_otherResources)) {
+        qCDebug(modpackLogC) << "Checking" << fileName << "...";
+        const QString localPath = FS::PathCombine(root, targetFolder, fileName);
+        const ModPlatform::ResourceType type = ResourceUtils::identify(QFileInfo(localPath));
+        const QString folder = flameFolderOfKind(type);
+        if (folder.isEmpty()) {
+            qCDebug(modpackLogC) << "Can't Identify" << fileName << "at" << localPath << ", leaving it where it is.";
+            continue;
+        }
+        QString path = localPath;
+        if (folder == targetFolder) {
+            qCDebug(modpackLogC) << "Target folder of" << fileName << "is correct at" << targetFolder;
+        } else {
+            qCDebug(modpackLogC) << "Target folder of" << fileName << "is incorrect, it belongs in" << folder;
+            const QString newPath = FS::PathCombine(root, folder, fileName);
+            qCDebug(modpackLogC) << "Moving" << localPath << "to" << newPath;
+            FS::ensureFilePathExists(newPath);
+            if (FS::move(localPath, newPath))
+                path = newPath;
+        }
+        if (type == ModPlatform::ResourceType::Mod)
+            m_foundMods << fileName;
+        if (type != ModPlatform::ResourceType::WorldSave)
+            continue;
+        qCDebug(modpackLogC) << "Installing World from" << path;
+        World world{QFileInfo(path)};
+        if (!world.isValid()) {
+            qCDebug(modpackLogC) << "World at" << path << "is not valid, skipping install.";
+            continue;
+        }
+        if (!world.install(FS::PathCombine(root, "saves")))
+            logWarning(tr("The world %1 could not be installed; its archive stays in saves/.").arg(fileName));
+    }
+    createModMetadata();
+}
+
+void FlameCreationTask::createModMetadata()
+{
+    auto metadata = makeShared<ConcurrentTask>("CreateModMetadata",
+                                               m_globalSettings && m_globalSettings->contains("NumberOfConcurrentTasks")
+                                                   ? m_globalSettings->get("NumberOfConcurrentTasks").toInt()
+                                                   : 6);
+    const QDir indexFolder(FS::PathCombine(gameFolder(), "mods", ".index"));
+    for (const Flame::File& file : std::as_const(m_resolved.files)) {
+        if (file.targetFolder != "mods" || file.version.fileName.isEmpty())
+            continue;
+        if (file.version.fileName.endsWith(".zip") && !m_foundMods.contains(file.version.fileName))
+            continue;
+        // A blocked file the player did not supply has nothing to describe.
+        if (!QFileInfo::exists(FS::PathCombine(gameFolder(), relativePathOf(file))))
+            continue;
+        metadata->addTask(makeShared<LocalResourceUpdateTask>(indexFolder, file.pack, file.version));
+    }
+    connect(metadata.get(), &Task::finished, this, [this] {
+        if (!isRunning())
+            return;
+        m_pendingJob.reset();
+        finishCreation(std::move(m_instance));
+    });
+    m_pendingJob = metadata;
+    metadata->start();
 }

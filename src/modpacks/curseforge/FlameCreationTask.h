@@ -1,19 +1,39 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+#include <utility>
 
 #include "instances/InstanceCreationTask.h"
+#include "modpacks/BlockedMod.h"
 #include "modpacks/PackServices.h"
+#include "modpacks/curseforge/FlameFileResolvingTask.h"
+#include "modpacks/curseforge/FlameManifest.h"
 
 class BaseInstance;
+class MinecraftInstance;
 
 // Creates an instance from an extracted CurseForge pack, or updates the instance an earlier version of the
-// pack made.
+// pack made: reads the manifest, moves the overrides into the game folder, sets the components, memory,
+// icon and managed-pack data, then resolves the pack's files, lets the player choose the optional ones and
+// supply the blocked ones, downloads the rest, sorts non-mod files into their folders and writes the mods'
+// metadata.
 class FlameCreationTask final : public InstanceCreationTask
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(FlameCreationTask)
 public:
+    // A mod loader as a manifest names it ("forge-47.2.0").
+    struct Loader
+    {
+        QString type;
+        QString uid;
+        QString version;
+    };
+
     FlameCreationTask(const PackServices& services,
                       const QString& stagingPath,
                       SettingsObject* globalSettings,
@@ -26,13 +46,60 @@ public:
     bool trustedSource() const { return m_trustedSource; }
     QString managedId() const { return m_managedId; }
     QString managedVersionId() const { return m_managedVersionId; }
+    const Flame::Manifest& manifest() const { return m_pack; }
+
+    // The loader of a manifest's loader id; nothing for a loader the launcher does not know.
+    static std::optional<Loader> loaderFromId(const QString& id);
+    // The folders below the game folder a pack file may be placed in.
+    static bool isResourceFolder(const QString& folder);
+
+public Q_SLOTS:
+    bool abort() override;
 
 protected:
-    std::unique_ptr<BaseInstance> createInstance() override;
+    void startCreation() override;
 
 private:
+    // Steps up to the components; false when creation ended (failed or aborted).
+    bool readManifest();
+    bool placeOverrides();
+    bool promptForUntrustedMods();
+    std::unique_ptr<MinecraftInstance> makeInstance();
+    // The loader's version, which for "recommended" first needs its version list.
+    void chooseLoaderVersion(const Loader& loader);
+    void loaderVersionChosen(const Loader& loader, const QString& version);
+    void finishInstanceSetup();
+
+    // The file stage, in this order.
+    void startFileResolution();
+    void idResolverSucceeded();
+    // False with the error set when a file would land outside its folder or come from elsewhere than the web.
+    bool checkFilePaths(const Flame::Manifest& resolved);
+    void copyBlockedMods(const QList<BlockedMod>& mods);
+    void setupDownloadJob();
+    void validateOtherResources();
+    void createModMetadata();
+
+    QString gameFolder() const;
+    QString relativePathOf(const Flame::File& file) const;
+    bool isDisabled(const Flame::File& file) const;
+    quint64 totalRamMiB() const;
+    void failCreation(const QString& reason);
+    // Forgets every running sub-task, so that none of their endings reach this task.
+    void dropRunningJobs();
+
     PackServices m_services;
     bool m_trustedSource;
     QString m_managedId;
     QString m_managedVersionId;
+    Flame::Manifest m_pack;
+    std::unique_ptr<MinecraftInstance> m_instance;
+    QStringList m_selectedOptionalFiles;
+    // Files that are not mods: name and the folder they were given.
+    QList<std::pair<QString, QString>> m_otherResources;
+    QStringList m_foundMods;
+    Flame::FileResolvingTask::Ptr m_fileResolver;
+    Flame::Manifest m_resolved;
+    Task::Ptr m_filesJob;
+    Task::Ptr m_pendingJob;
 };

@@ -3,7 +3,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMultiHash>
 #include <QRegularExpression>
+#include <utility>
 
 #include "filesystem/ConfinedPath.h"
 #include "filesystem/FileIO.h"
@@ -11,6 +13,7 @@
 #include "filesystem/FileSystemException.h"
 #include "filesystem/PathUtils.h"
 #include "instances/BaseInstance.h"
+#include "instances/InstanceList.h"
 #include "instances/InstanceQuestions.h"
 #include "minecraft/MinecraftInstance.h"
 #include "modpacks/ModpackLogging.h"
@@ -68,13 +71,113 @@ void ModrinthCreationTask::failCreation(const QString& reason)
     finishCreation(nullptr);
 }
 
+BaseInstance* ModrinthCreationTask::findInstanceToUpdate() const
+{
+    InstanceList* instances = m_services.instances;
+    if (!instances)
+        return nullptr;
+    if (!m_overrideInstanceId.isEmpty())
+        return instances->getInstanceById(m_overrideInstanceId);
+    if (BaseInstance* byPack = instances->getInstanceByManagedName(originalName()))
+        return byPack;
+    return originalName().isEmpty() ? nullptr : instances->getInstanceById(originalName());
+}
+
+bool ModrinthCreationTask::updateInstance()
+{
+    BaseInstance* existing = findInstanceToUpdate();
+    if (!existing)
+        return false;
+    if (!parseManifest(FS::PathCombine(stagingPath(), "modrinth.index.json"), m_files, true, false)) {
+        // The creation reads it again and fails with the same message.
+        m_files.clear();
+        return false;
+    }
+    m_indexRead = true;
+    const QString versionName = existing->getManagedPackVersionName();
+    // Even a separate instance gets the folder name, so the pack's paths mean the same in both.
+    m_rootPath = QFileInfo(existing->gameRoot()).fileName();
+    const QString versionText = versionName.isEmpty() ? QString() : tr(" (version %1)").arg(versionName);
+    if (shouldConfirmUpdate()) {
+        switch (askIfShouldUpdate(m_questions, versionText, m_globalSettings)) {
+            case UpdateChoice::CreateNew:
+                return false;
+            case UpdateChoice::Cancel:
+                m_aborted = true;
+                return false;
+            case UpdateChoice::UpdateExisting:
+                break;
+        }
+    }
+    if (!scheduleOldFiles(FS::PathCombine(existing->instanceRoot(), "mrpack"), existing->gameRoot())) {
+        m_aborted = true;
+        return false;
+    }
+    setOverride(true, existing->id());
+    qCDebug(modpackLogC) << "Will override instance!";
+    m_instanceToUpdate = existing;
+    return false;
+}
+
+bool ModrinthCreationTask::scheduleOldFiles(const QString& indexFolder, const QString& gameFolder)
+{
+    const QString oldIndex = FS::PathCombine(indexFolder, "modrinth.index.json");
+    if (!QFileInfo::exists(oldIndex))
+        return askToUpdateWithoutIndex(m_questions);
+    std::vector<File> oldFiles;
+    // A damaged old index still names the files read before the damage; its complaint is not this pack's failure.
+    const QString error = m_errorMessage;
+    parseManifest(oldIndex, oldFiles, false, false);
+    m_errorMessage = error;
+
+    dropUnchangedFiles(m_files, oldFiles);
+    const QDir base(gameFolder);
+    for (const File& file : oldFiles)
+        scheduleToDelete(base, file.path, true);
+    for (const char* list : {"overrides", "client-overrides"}) {
+        for (const QString& entry : Override::readOverrides(list, indexFolder))
+            scheduleToDelete(base, entry, false);
+    }
+    return true;
+}
+
+void ModrinthCreationTask::dropUnchangedFiles(std::vector<File>& files, std::vector<File>& oldFiles)
+{
+    using Key = std::pair<QByteArray, QString>;
+    const auto keyOf = [](const File& file) {
+        return Key(file.hash, file.path.endsWith(".disabled") ? file.path.chopped(9) : file.path);
+    };
+    // Filled backwards, so that a key's first old record is the one found first.
+    QMultiHash<Key, size_t> oldByKey;
+    oldByKey.reserve(qsizetype(oldFiles.size()));
+    for (size_t i = oldFiles.size(); i-- > 0;)
+        oldByKey.insert(keyOf(oldFiles[i]), i);
+
+    std::vector<bool> oldKept(oldFiles.size(), false);
+    std::erase_if(files, [&](const File& file) {
+        const auto found = oldByKey.find(keyOf(file));
+        if (found == oldByKey.end())
+            return false;
+        qCDebug(modpackLogC) << "Removed file at" << file.path << "from list of downloads";
+        oldKept[found.value()] = true;
+        oldByKey.erase(found);
+        return true;
+    });
+    size_t left = 0;
+    for (size_t i = 0; i < oldFiles.size(); ++i) {
+        if (!oldKept[i])
+            oldFiles[left++] = std::move(oldFiles[i]);
+    }
+    oldFiles.resize(left);
+}
+
 void ModrinthCreationTask::startCreation()
 {
     if (!m_services.net || !m_services.metadata) {
         failCreation(tr("The launcher's services are missing for a Modrinth pack."));
         return;
     }
-    if (!parseManifest(FS::PathCombine(stagingPath(), "modrinth.index.json"), m_files, true, true)) {
+    if (!m_indexRead && !parseManifest(FS::PathCombine(stagingPath(), "modrinth.index.json"), m_files, true, true)) {
         finishCreation(nullptr);
         return;
     }
@@ -250,7 +353,7 @@ void ModrinthCreationTask::downloadsFinished(int)
 void ModrinthCreationTask::ensureMetadata()
 {
     if (m_mods.isEmpty()) {
-        finishCreation(std::move(m_instance));
+        takeOverInstance();
         return;
     }
     auto metadata =
@@ -261,7 +364,7 @@ void ModrinthCreationTask::ensureMetadata()
         m_runningTask.reset();
         qDeleteAll(m_mods);
         m_mods.clear();
-        finishCreation(std::move(m_instance));
+        takeOverInstance();
     });
     connect(metadata.get(), &Task::progress, this, [this](qint64 current, qint64 total) {
         setDetails(tr("%1 out of %2 complete").arg(current).arg(total));
@@ -270,6 +373,32 @@ void ModrinthCreationTask::ensureMetadata()
     connect(metadata.get(), &Task::stepProgress, this, &ModrinthCreationTask::propagateStepProgress);
     m_runningTask = metadata;
     metadata->start();
+}
+
+void ModrinthCreationTask::takeOverInstance()
+{
+    if (!m_overrideExisting) {
+        finishCreation(std::move(m_instance));
+        return;
+    }
+    if (!m_instanceToUpdate) {
+        failCreation(tr("The instance being updated is gone."));
+        return;
+    }
+    // From here on the old version's files go; stopping half-way would leave neither version.
+    setAbortable(false);
+    BaseInstance* existing = m_instanceToUpdate;
+    const QString oldName = existing->name();
+    const QString newName = m_instance->name();
+    if (oldName.contains(existing->getManagedPackVersionName()) && oldName != newName) {
+        if (askForChangingInstanceName(m_questions, oldName, newName))
+            existing->setName(newName);
+        else
+            // The new settings file is copied over the old one: it has to carry the name that stays.
+            m_instance->setName(oldName);
+    }
+    existing->copyManagedPack(*m_instance);
+    finishCreation(std::move(m_instance));
 }
 
 bool ModrinthCreationTask::parseManifest(const QString& indexPath,

@@ -52,6 +52,10 @@ Mod createModFormat(const QDir& index,
 // whole. False (logged) when the record was refused or the write failed.
 bool updateModIndex(const QDir& index, const Mod& mod);
 
+// As updateModIndex for each record, in order, for a run of writes: the folder is listed once, and every file is
+// on disk before any of them takes its name, with one sync for many files instead of one each. One result per record.
+QList<bool> updateModIndexes(const QDir& index, const QList<Mod>& mods);
+
 // The record of a slug or of a file name ending with ".pw.toml" (letter case of the file on disk aside); a default
 // record when there is none or it does not read.
 Mod getIndexForMod(const QDir& index, QString slug);

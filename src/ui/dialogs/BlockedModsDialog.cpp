@@ -1,5 +1,6 @@
 #include "BlockedModsDialog.h"
 
+#include <QApplication>
 #include <QDebug>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -42,6 +43,9 @@ BlockedModsDialog::BlockedModsDialog(QWidget* parent,
           makeShared<ConcurrentTask>("MakeHashesTask", std::max(1, settings->get("NumberOfConcurrentTasks").toInt())))
     , m_hashType(std::move(hashType))
 {
+    for (const BlockedMod& mod : m_mods)
+        m_recordKeys << blockedNameKey(mod.name);
+
     connect(m_hashingTask.get(), &Task::finished, this, &BlockedModsDialog::hashTaskFinished);
 
     ui->setupUi(this);
@@ -84,6 +88,10 @@ void BlockedModsDialog::done(int result)
 {
     QDialog::done(result);
     disconnect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &BlockedModsDialog::directoryChanged);
+    for (RecursiveFileSystemWatcher* tree : std::as_const(m_trees)) {
+        disconnect(tree, nullptr, this, nullptr);
+        tree->disable();
+    }
 }
 
 bool BlockedModsDialog::allModsMatched() const
@@ -152,12 +160,14 @@ void BlockedModsDialog::setupWatch()
 {
     const QString downloads = m_settings->get("DownloadsDir").toString();
     const QString centralMods = m_settings->get("CentralModsDir").toString();
-    const bool recursive = m_settings->get("DownloadsDirWatchRecursive").toBool();
-    watchPath(downloads, recursive);
-    watchPath(centralMods, true);
+    if (m_settings->get("DownloadsDirWatchRecursive").toBool())
+        watchTree(downloads);
+    else
+        watchPath(downloads);
+    watchTree(centralMods);
 }
 
-void BlockedModsDialog::watchPath(const QString& path, bool recursive)
+void BlockedModsDialog::watchPath(const QString& path)
 {
     const QFileInfo info(path);
     if (path.isEmpty() || !info.isReadable()) {
@@ -169,11 +179,58 @@ void BlockedModsDialog::watchPath(const QString& path, bool recursive)
         return;
     qDebug() << "[Blocked Mods Dialog] Adding Watch Path:" << path;
     m_watcher.addPath(canonical);
-    if (!recursive || !info.isDir())
-        return;
-    const QFileInfoList children = QDir(canonical).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QFileInfo& child : children)
-        watchPath(child.canonicalFilePath(), true);
+}
+
+RecursiveFileSystemWatcher* BlockedModsDialog::watchTree(const QString& path)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.isReadable() || !info.isDir()) {
+        qWarning() << "[Blocked Mods Dialog] Failed to add Watch Path (unable to read):" << path;
+        return nullptr;
+    }
+    const QString canonical = info.canonicalFilePath();
+    for (RecursiveFileSystemWatcher* tree : std::as_const(m_trees)) {
+        if (tree->rootDir().canonicalPath() == canonical)
+            return tree;
+    }
+    qDebug() << "[Blocked Mods Dialog] Adding Watch Path:" << path;
+    auto* tree = new RecursiveFileSystemWatcher(this);
+    tree->setMatcher([this](const QString& relative) { return isCandidateName(QFileInfo(relative).fileName()); });
+    connect(tree, &RecursiveFileSystemWatcher::filesChanged, this, [this, tree] { treeChanged(tree); });
+    m_trees.append(tree);
+    tree->setRootDir(QDir(canonical));
+    tree->enable();
+    return tree;
+}
+
+void BlockedModsDialog::treeChanged(RecursiveFileSystemWatcher* tree)
+{
+    qDebug() << "[Blocked Mods Dialog] Directory changed:" << tree->rootDir().path();
+    validateMatchedMods();
+    scanTree(tree, true);
+    update();
+}
+
+void BlockedModsDialog::scanTree(RecursiveFileSystemWatcher* tree, bool startTask)
+{
+    const QDir root = tree->rootDir();
+    for (const QString& relative : tree->files()) {
+        const QString path = root.absoluteFilePath(relative);
+        if (checkValidPath(path))
+            addHashTask(path);
+    }
+    if (startTask)
+        runHashTask();
+}
+
+bool BlockedModsDialog::isCandidateName(const QString& fileName) const
+{
+    const QString key = blockedNameKey(fileName);
+    for (qsizetype i = 0; i < m_mods.size(); ++i) {
+        if (m_mods.at(i).name.compare(fileName, Qt::CaseInsensitive) == 0 || m_recordKeys.value(i) == key)
+            return true;
+    }
+    return false;
 }
 
 void BlockedModsDialog::addDownloadFolder()
@@ -200,6 +257,8 @@ void BlockedModsDialog::scanPaths()
 {
     for (const QString& folder : m_watcher.directories())
         scanPath(folder, false);
+    for (RecursiveFileSystemWatcher* tree : std::as_const(m_trees))
+        scanTree(tree, false);
     runHashTask();
 }
 
@@ -232,7 +291,9 @@ void BlockedModsDialog::markMatched(BlockedMod& mod, const QString& path) const
 bool BlockedModsDialog::checkValidPath(const QString& path)
 {
     const QString fileName = QFileInfo(path).fileName();
-    for (BlockedMod& mod : m_mods) {
+    const QString key = blockedNameKey(fileName);
+    for (qsizetype i = 0; i < m_mods.size(); ++i) {
+        BlockedMod& mod = m_mods[i];
         if (mod.name.compare(fileName, Qt::CaseInsensitive) == 0) {
             if (!mod.matched && mod.hash.isEmpty()) {
                 markMatched(mod, path);
@@ -241,7 +302,7 @@ bool BlockedModsDialog::checkValidPath(const QString& path)
             qDebug() << "[Blocked Mods Dialog] Name match found:" << mod.name << "| From path:" << path;
             return true;
         }
-        if (looselyEqual(mod.name, fileName)) {
+        if (m_recordKeys.value(i) == key) {
             qDebug() << "[Blocked Mods Dialog] Lax name match found:" << mod.name << "| From path:" << path;
             return true;
         }
@@ -251,6 +312,10 @@ bool BlockedModsDialog::checkValidPath(const QString& path)
 
 void BlockedModsDialog::addHashTask(const QString& path)
 {
+    // A file already taken for a record needs no second look after every change of its folder.
+    if (std::any_of(m_mods.cbegin(), m_mods.cend(),
+                    [&path](const BlockedMod& mod) { return mod.matched && mod.localPath == path; }))
+        return;
     qDebug() << "[Blocked Mods Dialog] adding a Hash task for" << path << "to the pending set.";
     m_pendingHashPaths.insert(path);
 }
@@ -337,8 +402,11 @@ void BlockedModsDialog::update()
     }
     ui->textBrowserModsListing->setText(listing);
 
+    QStringList folders = m_watcher.directories();
+    for (const RecursiveFileSystemWatcher* tree : std::as_const(m_trees))
+        folders << tree->rootDir().path();
     QString watched;
-    for (const QString& folder : m_watcher.directories())
+    for (const QString& folder : std::as_const(folders))
         watched += QString("<a href=\"%1\">%2</a><br/>")
                        .arg(QUrl::fromLocalFile(folder).toString().toHtmlEscaped(), folder.toHtmlEscaped());
     ui->textBrowserWatched->setText(watched);
@@ -360,7 +428,8 @@ bool BlockedModsDialogPrompt::supplyBlockedMods(const QString& title,
                                                 QList<BlockedMod>& mods,
                                                 const QString& hashType)
 {
-    BlockedModsDialog dialog(m_parent, m_settings, title, text, mods, hashType);
+    BlockedModsDialog dialog(m_parent ? m_parent : QApplication::activeWindow(), m_settings, title, text, mods,
+                             hashType);
     dialog.setWindowModality(Qt::WindowModal);
     return dialog.exec() == QDialog::Accepted;
 }

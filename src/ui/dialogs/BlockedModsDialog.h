@@ -8,6 +8,7 @@
 #include <QUrl>
 #include <memory>
 
+#include "filesystem/RecursiveFileSystemWatcher.h"
 #include "modpacks/BlockedMod.h"
 #include "tasks/ConcurrentTask.h"
 
@@ -17,8 +18,9 @@ class BlockedModsDialog;
 }  // namespace Ui
 
 // Lets the player supply the files a pack may not download: it lists them with their pages, watches the
-// downloads folder and the central mods folder, takes dropped files, and matches candidates by name and
-// then by digest. The caller's records are edited in place.
+// downloads folder (with its subfolders when "DownloadsDirWatchRecursive" is set) and the central mods folder
+// with its subfolders, takes dropped files, and matches candidates by name and then by digest. Only files
+// whose names match a record, and dropped files, are hashed. The caller's records are edited in place.
 class BlockedModsDialog final : public QDialog
 {
     Q_OBJECT
@@ -57,7 +59,14 @@ private Q_SLOTS:
 
 private:
     void setupWatch();
-    void watchPath(const QString& path, bool recursive);
+    // One folder without its subfolders.
+    void watchPath(const QString& path);
+    // A folder with all its subfolders, also those made while the dialog runs.
+    RecursiveFileSystemWatcher* watchTree(const QString& path);
+    void scanTree(RecursiveFileSystemWatcher* tree, bool startTask);
+    void treeChanged(RecursiveFileSystemWatcher* tree);
+    // Whether a file of this name may be one of the records: the same name in any case, or loosely equal.
+    bool isCandidateName(const QString& fileName) const;
     void addDownloadFolder();
     void scanPaths();
     void scanPath(const QString& path, bool startTask);
@@ -73,14 +82,19 @@ private:
     std::unique_ptr<Ui::BlockedModsDialog> ui;
     const SettingsObject* m_settings;
     QList<BlockedMod>& m_mods;
+    // Names compared loosely, one per record, in record order.
+    QStringList m_recordKeys;
+    // Folders watched without their subfolders: the downloads folder unless recursive, added and drop folders.
     QFileSystemWatcher m_watcher;
+    QList<RecursiveFileSystemWatcher*> m_trees;
     ConcurrentTask::Ptr m_hashingTask;
     QSet<QString> m_pendingHashPaths;
     bool m_rehashPending = false;
     QString m_hashType;
 };
 
-// Runs the blocked files dialog for an installer, parented to the page that started the install.
+// Runs the blocked files dialog for an installer, parented to the page that started the install, or without
+// one to the window active when the question comes.
 class BlockedModsDialogPrompt final : public BlockedModsPrompt
 {
 public:

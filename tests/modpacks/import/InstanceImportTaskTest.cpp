@@ -109,12 +109,13 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("result");
-        // The Modrinth installer got the pack: it reads the (empty) index.
+        // The installer of the kind got the pack: it reads the (empty) index or manifest.
         const QString modrinthStub =
             "Error while creating new instance:\nCould not understand pack index:\n"
             "modrinth.index.jsons parent does not contain modrinth.index.json";
         const QString flameStub =
-            "Error while creating new instance:\nInstalling CurseForge packs is not available yet.";
+            "Error while creating new instance:\nCould not understand pack manifest:\n"
+            "'manifestType's parent does not contain 'manifestType'";
         const QString unknown = "Archive does not contain a recognized modpack type.";
         QTest::newRow("modrinth before manifest")
             << QStringList{"modrinth.index.json", "manifest.json"} << int(Kind::Modrinth) << modrinthStub;

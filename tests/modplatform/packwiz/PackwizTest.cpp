@@ -266,6 +266,44 @@ print('ok')
         QVERIFY(!log.contains("non-existent"));
     }
 
+    // A run of writes gives each record the outcome a single write would, in order, across more than one batch.
+    void runOfWritesActsAsSingleWrites()
+    {
+        writeFile(m_index.filePath("Cased.pw.toml"), modrinthFile({}));
+        QList<Mod> mods;
+        for (int i = 0; i < 300; ++i) {
+            Mod mod = Packwiz::V1::createModFormat(m_index, modrinthProject(), modrinthVersion());
+            mod.slug = QString("mod-%1").arg(i);
+            mod.projectId = QString("P%1").arg(i);
+            mods.append(mod);
+        }
+        mods[10].slug.clear();
+        mods[280].slug = "cased";
+        mods[290].slug = "mod-5";
+        mods[290].filename = "later.jar";
+
+        LogCapture log;
+        const QList<bool> results = Packwiz::V1::updateModIndexes(m_index, mods);
+        QCOMPARE(results.size(), mods.size());
+        QCOMPARE(results.count(false), 1);
+        QVERIFY(!results.at(10));
+        QVERIFY(log.contains("Tried to update metadata of an invalid mod!", QtCriticalMsg));
+
+        QStringList expected;
+        for (int i = 0; i < 300; ++i) {
+            if (i != 10 && i != 280 && i != 290)
+                expected << QString("mod-%1.pw.toml").arg(i);
+        }
+        expected << "cased.pw.toml";
+        expected.sort();
+        // The file under other letter case gave way, and no temporary file is left behind.
+        QCOMPARE(m_index.entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+        QCOMPARE(Packwiz::V1::getIndexForMod(m_index, QString("mod-299")).projectId, QVariant(QString("P299")));
+        QCOMPARE(Packwiz::V1::getIndexForMod(m_index, QString("cased")).projectId, QVariant(QString("P280")));
+        // Two records of one slug: the later one stands.
+        QCOMPARE(Packwiz::V1::getIndexForMod(m_index, QString("mod-5")).filename, QString("later.jar"));
+    }
+
     void missingFiles()
     {
         LogCapture log;

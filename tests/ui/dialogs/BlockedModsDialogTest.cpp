@@ -161,6 +161,28 @@ private slots:
         QCOMPARE(mods[0].matched, matched);
     }
 
+    void aSubfolderMadeLaterIsSearchedWhenRecursive()
+    {
+        BlockedFixture fixture;
+        fixture.settings.set("DownloadsDirWatchRecursive", true);
+        QList<BlockedMod> mods{blocked("Foo.jar", sha1Of("foo"))};
+        LogCapture log(true);
+        BlockedModsDialog dialog(nullptr, &fixture.settings, "t", "text", mods, "sha1");
+        QTRY_VERIFY(log.lines().join('\n').contains("Adding Watch Path:"));
+        QVERIFY(!mods[0].matched);
+
+        QVERIFY(QDir().mkpath(fixture.downloads + "/later"));
+        QTest::qWait(200);
+        writeFile(fixture.downloads + "/later/foo.jar", "foo");
+        writeFile(fixture.downloads + "/later/unrelated.jar", "foo");
+        QTRY_VERIFY_WITH_TIMEOUT(mods[0].matched, 5000);
+        QCOMPARE(mods[0].localPath, fixture.downloads + "/later/foo.jar");
+        QCOMPARE(okText(dialog), QString("OK"));
+        // Only the file whose name matches was hashed.
+        QTRY_VERIFY(log.lines().contains("[Blocked Mods Dialog] All hash tasks finished"));
+        QCOMPARE(hashersStarted(log), 1);
+    }
+
     void movesOnlyFromBelowTheDownloadsFolder_data()
     {
         QTest::addColumn<bool>("moveSetting");

@@ -1,0 +1,292 @@
+#include "FlameFileResolvingTask.h"
+
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringList>
+#include <QUrl>
+
+#include "modplatform/flame/FlameAPI.h"
+#include "modplatform/flame/FlameModIndex.h"
+#include "modplatform/modrinth/ModrinthAPI.h"
+#include "net/WebAddress.h"
+#include "util/Json.h"
+
+namespace {
+// CurseForge's class ids of the two kinds the installer treats apart; every other class is Unknown.
+ModPlatform::ResourceType flameResourceType(int classId)
+{
+    switch (classId) {
+        case 6:
+            return ModPlatform::ResourceType::Mod;
+        case 17:
+            return ModPlatform::ResourceType::WorldSave;
+        default:
+            return ModPlatform::ResourceType::Unknown;
+    }
+}
+
+// Odd characters are cleaned by the reader; a separator or a dot name would climb or descend.
+bool flameNameLeavesFolder(const QString& name)
+{
+    return name.contains('/') || name.contains('\\') || name == "." || name == "..";
+}
+
+// The address of the file of a Modrinth version whose SHA-1 is `sha1`: the version's primary file need not be
+// the one CurseForge withholds. Empty when none matches or its address is not http(s).
+QString flameModrinthAddress(const QJsonObject& version, const QString& sha1)
+{
+    for (const QJsonValue& entry : version.value("files").toArray()) {
+        const QJsonObject file = entry.toObject();
+        if (file.value("hashes").toObject().value("sha1").toString().compare(sha1, Qt::CaseInsensitive) != 0)
+            continue;
+        const QString url = file.value("url").toString();
+        return Net::isWebAddress(url) ? url : QString();
+    }
+    return {};
+}
+}  // namespace
+
+namespace Flame {
+
+FileResolvingTask::FileResolvingTask(const Net::Context& net, const Manifest& manifest, bool modrinthFallback)
+    : Task(true), m_net(net), m_manifest(manifest), m_modrinthFallback(modrinthFallback)
+{}
+
+FileResolvingTask::~FileResolvingTask()
+{
+    if (m_currentJob)
+        disconnect(m_currentJob.get(), nullptr, this, nullptr);
+}
+
+bool FileResolvingTask::isBlocked(const File& file)
+{
+    return !QUrl(file.version.downloadUrl, QUrl::TolerantMode).isValid() && file.version.hashAlgorithm == "sha1" &&
+           !file.version.hash.isEmpty();
+}
+
+bool FileResolvingTask::abort()
+{
+    if (m_currentJob) {
+        // The job's own ending must not end this task first: an abort ends it as aborted.
+        disconnect(m_currentJob.get(), nullptr, this, nullptr);
+        if (m_currentJob->isRunning() && !m_currentJob->abort())
+            return false;
+    }
+    if (isRunning())
+        emitAborted();
+    return true;
+}
+
+void FileResolvingTask::startStage(const Task::Ptr& job,
+                                   std::function<void()> onSucceeded,
+                                   std::function<void(const QString&)> onFailed)
+{
+    if (m_currentJob)
+        disconnect(m_currentJob.get(), nullptr, this, nullptr);
+    m_currentJob = job;
+    auto step = std::make_shared<TaskStepProgress>();
+    Task* raw = job.get();
+    connect(raw, &Task::succeeded, this, [this, step, onSucceeded = std::move(onSucceeded)] {
+        step->state = TaskStepState::Succeeded;
+        emit stepProgress(*step);
+        onSucceeded();
+    });
+    connect(raw, &Task::failed, this, [this, step, onFailed = std::move(onFailed)](const QString& reason) {
+        step->state = TaskStepState::Failed;
+        emit stepProgress(*step);
+        onFailed(reason);
+    });
+    connect(raw, &Task::aborted, this, [this] {
+        if (isRunning())
+            emitAborted();
+    });
+    connect(raw, &Task::stepProgress, this, &FileResolvingTask::propagateStepProgress);
+    connect(raw, &Task::progress, this, [this, step](qint64 current, qint64 total) {
+        qDebug() << "Resolve slug progress" << current << total;
+        step->previousCurrent = step->current;
+        step->previousTotal = step->total;
+        step->current = current;
+        step->total = total;
+        step->state = TaskStepState::Running;
+        emit stepProgress(*step);
+    });
+    connect(raw, &Task::status, this, [this, step](const QString& text) {
+        step->status = text;
+        emit stepProgress(*step);
+    });
+    job->start();
+}
+
+void FileResolvingTask::executeTask()
+{
+    if (m_manifest.files.isEmpty()) {
+        emitSucceeded();
+        return;
+    }
+    setStatus(tr("Resolving mod IDs..."));
+    setProgress(0, 3);
+
+    QStringList fileIds;
+    for (auto it = m_manifest.files.cbegin(); it != m_manifest.files.cend(); ++it)
+        fileIds << QString::number(it.key());
+    const auto [job, response] = FlameAPI(m_net).getFiles(fileIds);
+    QByteArray* const reply = response;
+    startStage(
+        job, [this, reply] { netJobFinished(*reply); }, [this](const QString& reason) { emitFailed(reason); });
+}
+
+void FileResolvingTask::netJobFinished(const QByteArray& response)
+{
+    setProgress(1, 3);
+    QStringList blockedHashes;
+    try {
+        const QJsonObject root = Json::requireObject(Json::requireDocument(response, "Document"), "Document");
+        const QJsonArray data = Json::requireIsType<QJsonArray>(root.value("data"), "Value");
+        for (const QJsonValue& entry : data) {
+            QJsonObject object = Json::requireIsType<QJsonObject>(entry, "Value");
+            ModPlatform::IndexedVersion version = FlameMod::loadIndexedPackVersion(object);
+            const int fileId = version.fileId.toInt();
+            auto file = m_manifest.files.find(fileId);
+            // A record for a file the pack does not list has no entry to fill.
+            if (file == m_manifest.files.end())
+                continue;
+            const QString sentName = object.value("fileName").toString();
+            if (flameNameLeavesFolder(sentName))
+                m_unsafeFileNames.insert(fileId, sentName);
+            file->version = std::move(version);
+            if (isBlocked(*file))
+                blockedHashes << file->version.hash;
+        }
+    } catch (const Json::JsonException& e) {
+        qCritical() << "Non-JSON data returned from the CF API";
+        qCritical() << e.cause();
+        emitFailed(tr("Invalid data returned from the API."));
+        return;
+    }
+
+    // Only hexadecimal digests can be asked about; the others stay blocked.
+    QStringList askable;
+    for (const QString& hash : std::as_const(blockedHashes)) {
+        if (ModrinthAPI::isHexDigest(hash) && !askable.contains(hash))
+            askable << hash;
+    }
+    if (askable.isEmpty()) {
+        getFlameProjects();
+        return;
+    }
+    const auto [job, modrinthResponse] = ModrinthAPI(m_net).currentVersions(askable, "sha1");
+    if (!job) {
+        getFlameProjects();
+        return;
+    }
+    QByteArray* const reply = modrinthResponse;
+    startStage(
+        job,
+        [this, reply] {
+            modrinthJobFinished(*reply);
+            getFlameProjects();
+        },
+        [this](const QString&) { getFlameProjects(); });
+}
+
+void FileResolvingTask::modrinthJobFinished(const QByteArray& response)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(response, &error);
+    if (error.error != QJsonParseError::NoError) {
+        qWarning() << "Error while parsing JSON response from Modrinth::CurrentVersions at" << error.offset
+                   << "reason:" << error.errorString();
+        qWarning() << response;
+        return;
+    }
+    if (!m_modrinthFallback)
+        return;
+    if (!document.isObject()) {
+        qDebug() << "Document is not an object";
+        qDebug() << document;
+        return;
+    }
+    const QJsonObject root = document.object();
+    for (File& file : m_manifest.files) {
+        if (!isBlocked(file))
+            continue;
+        const QJsonValue version = root.value(file.version.hash);
+        if (!version.isObject()) {
+            qDebug() << "No Modrinth version for" << file.version.fileName << "by its hash" << file.version.hash;
+            continue;
+        }
+        const QString address = flameModrinthAddress(version.toObject(), file.version.hash);
+        if (address.isEmpty()) {
+            qDebug() << "The Modrinth version of" << file.version.fileName << "has no file of its hash";
+            continue;
+        }
+        file.version.downloadUrl = address;
+        qDebug() << "Found alternative on modrinth" << file.version.fileName;
+    }
+}
+
+void FileResolvingTask::getFlameProjects()
+{
+    setProgress(2, 3);
+    QStringList projectIds;
+    for (const File& file : std::as_const(m_manifest.files)) {
+        const QString id = QString::number(file.projectId);
+        // One request names each project once, however many of its files the pack holds.
+        if (!projectIds.contains(id))
+            projectIds << id;
+    }
+    const auto [job, response] = FlameAPI(m_net).getProjects(projectIds);
+    QByteArray* const reply = response;
+    startStage(
+        job,
+        [this, reply] {
+            projectsJobFinished(*reply);
+            emitSucceeded();
+        },
+        [this](const QString& reason) { emitFailed(reason); });
+}
+
+void FileResolvingTask::projectsJobFinished(const QByteArray& response)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(response, &error);
+    if (error.error != QJsonParseError::NoError) {
+        qWarning() << "Error while parsing JSON response from Flame::GetProjects at" << error.offset
+                   << "reason:" << error.errorString();
+        qWarning() << response;
+        return;
+    }
+    try {
+        const QJsonObject root = Json::requireObject(document, "Document");
+        const QJsonArray data = Json::requireIsType<QJsonArray>(root, "data");
+        for (const QJsonValue& entry : data) {
+            QJsonObject object = Json::requireIsType<QJsonObject>(entry, "Value");
+            const int id = Json::requireIsType<int>(object, "id");
+            bool read = false;
+            ModPlatform::IndexedPack pack;
+            ModPlatform::ResourceType type = ModPlatform::ResourceType::Unknown;
+            // Every file of the project takes its record, not only the first.
+            for (File& file : m_manifest.files) {
+                if (file.projectId != id)
+                    continue;
+                if (!read) {
+                    setStatus(tr("Parsing API response from CurseForge for '%1'...").arg(file.version.fileName));
+                    FlameMod::loadIndexedPack(pack, object);
+                    type = flameResourceType(Json::requireIsType<int>(object, "classId", "modClassId"));
+                    read = true;
+                }
+                file.pack = pack;
+                file.resourceType = type;
+                if (type == ModPlatform::ResourceType::WorldSave)
+                    file.targetFolder = "saves";
+            }
+        }
+    } catch (const Json::JsonException& e) {
+        qDebug() << e.cause();
+        qDebug() << document;
+    }
+}
+
+}  // namespace Flame

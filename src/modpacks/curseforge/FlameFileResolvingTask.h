@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "modpacks/curseforge/FlameManifest.h"
+#include "tasks/Task.h"
+
+namespace Net {
+class Context;
+}  // namespace Net
+
+namespace Flame {
+
+// Turns the id pairs of a manifest's files into download records: one bulk request for the file records, one
+// look-up on Modrinth (by SHA-1) for the files CurseForge will not serve, and one bulk request for the
+// projects. A file that stays without an address is handed back blocked, with an empty download address.
+class FileResolvingTask final : public Task
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(FileResolvingTask)
+public:
+    using Ptr = shared_qobject_ptr<FileResolvingTask>;
+
+    // Works on its own copy of `manifest`. With `modrinthFallback` (the "FallbackMRBlockedMods" setting) a
+    // blocked file takes the address of the Modrinth file of the same SHA-1; the look-up is made either way.
+    // The context (not owned) must outlive the task.
+    FileResolvingTask(const Net::Context& net, const Manifest& manifest, bool modrinthFallback = true);
+    ~FileResolvingTask() override;
+
+    // After success, the files hold their records; the caller's manifest is never changed.
+    Manifest resolvedManifest() const { return m_manifest; }
+
+    // The names, as CurseForge sent them, of files whose names would lead out of their folder, by file id. The
+    // records themselves carry the cleaned name; an installer refuses such a pack rather than renaming.
+    QMap<qint32, QString> unsafeFileNames() const { return m_unsafeFileNames; }
+
+    bool canAbort() const override { return true; }
+
+    // Whether CurseForge withholds the file: no usable address, but a SHA-1 to find it by.
+    static bool isBlocked(const File& file);
+
+public Q_SLOTS:
+    bool abort() override;
+
+protected:
+    void executeTask() override;
+
+private:
+    void netJobFinished(const QByteArray& response);
+    void modrinthJobFinished(const QByteArray& response);
+    void getFlameProjects();
+    void projectsJobFinished(const QByteArray& response);
+    // Runs `job` as the current stage: its progress feeds one step record, `onSucceeded` and `onFailed` end
+    // the stage.
+    void startStage(const Task::Ptr& job,
+                    std::function<void()> onSucceeded,
+                    std::function<void(const QString&)> onFailed);
+
+    const Net::Context& m_net;
+    Manifest m_manifest;
+    const bool m_modrinthFallback;
+    Task::Ptr m_currentJob;
+    QMap<qint32, QString> m_unsafeFileNames;
+};
+
+}  // namespace Flame

@@ -1,0 +1,88 @@
+#include "FlameManifest.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cmath>
+#include <limits>
+
+#include "filesystem/FileIO.h"
+#include "util/Json.h"
+
+namespace {
+// Optional keys read leniently: absent or of another type gives the fallback.
+QString flameManifestString(const QJsonObject& object, const QString& key, const QString& fallback = {})
+{
+    const QJsonValue value = object.value(key);
+    return value.isString() ? value.toString() : fallback;
+}
+
+bool flameManifestBool(const QJsonObject& object, const QString& key, bool fallback)
+{
+    const QJsonValue value = object.value(key);
+    return value.isBool() ? value.toBool() : fallback;
+}
+
+qint32 flameManifestRam(const QJsonObject& object)
+{
+    const QJsonValue value = object.value("recommendedRam");
+    if (!value.isDouble())
+        return 0;
+    const double number = value.toDouble();
+    if (number < std::numeric_limits<qint32>::min() || number > std::numeric_limits<qint32>::max() ||
+        std::fmod(number, 1) != 0)
+        return 0;
+    return static_cast<qint32>(number);
+}
+
+void loadFlameMinecraft(Flame::Minecraft& minecraft, const QJsonObject& object)
+{
+    minecraft.version = Json::requireIsType<QString>(object, "version");
+    minecraft.libraries = flameManifestString(object, "libraries");
+    for (const QJsonValue& item : object.value("modLoaders").toArray()) {
+        const QJsonObject loader = Json::requireIsType<QJsonObject>(item, "Value");
+        minecraft.modLoaders.append(
+            {Json::requireIsType<QString>(loader, "id"), flameManifestBool(loader, "primary", false)});
+    }
+    minecraft.recommendedRam = flameManifestRam(object);
+}
+}  // namespace
+
+namespace Flame {
+
+void loadManifest(Manifest& manifest, const QString& filepath)
+{
+    loadManifestData(manifest, FS::read(filepath));
+}
+
+void loadManifestData(Manifest& manifest, const QByteArray& data)
+{
+    const QJsonObject root = Json::requireObject(Json::requireDocument(data, "Document"), "Document");
+
+    manifest.manifestType = Json::requireIsType<QString>(root, "manifestType");
+    if (manifest.manifestType != "minecraftModpack")
+        throw Json::JsonException("Not a modpack manifest!");
+    manifest.manifestVersion = Json::requireIsType<int>(root, "manifestVersion");
+    if (manifest.manifestVersion != 1)
+        throw Json::JsonException(QString("Unknown manifest version (%1)").arg(manifest.manifestVersion));
+
+    loadFlameMinecraft(manifest.minecraft, Json::requireIsType<QJsonObject>(root, "minecraft"));
+    manifest.name = flameManifestString(root, "name", "Unnamed");
+    manifest.version = flameManifestString(root, "version");
+    manifest.author = flameManifestString(root, "author", "Anonymous");
+
+    for (const QJsonValue& item : root.value("files").toArray()) {
+        const QJsonObject object = Json::requireIsType<QJsonObject>(item, "Value");
+        File file;
+        file.projectId = Json::requireIsType<int>(object, "projectID");
+        file.fileId = Json::requireIsType<int>(object, "fileID");
+        file.required = flameManifestBool(object, "required", true);
+        manifest.files.insert(file.fileId, file);
+    }
+
+    manifest.overrides = flameManifestString(root, "overrides", "overrides");
+    manifest.isLoaded = true;
+}
+
+}  // namespace Flame

@@ -1,0 +1,588 @@
+#include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "ArchiveFixture.h"
+#include "CurseForgeFixtures.h"
+#include "FakeCurseForgeApi.h"
+#include "FakeModrinthApi.h"
+#include "GameCreationFixture.h"
+#include "GameVersionsMeta.h"
+#include "TestFiles.h"
+#include "TestRegistry.h"
+#include "instances/InstanceQuestions.h"
+#include "instances/InstanceStaging.h"
+#include "modpacks/BlockedMod.h"
+#include "modpacks/curseforge/FlameCreationTask.h"
+#include "modpacks/import/InstanceImportTask.h"
+#include "settings/INIFile.h"
+
+using Response = LoopbackHttpServer::Response;
+
+namespace {
+class FlameQuestions final : public InstanceQuestions
+{
+public:
+    bool trust = true;
+    std::optional<QStringList> optionalAnswer = QStringList();
+    QList<QStringList> trustAsked;
+    QList<QStringList> optionalAsked;
+
+    UpdateChoice askIfShouldUpdate(const QString&) override { return UpdateChoice::CreateNew; }
+    DeleteSavesChoice askIfShouldDeleteSaves() override { return DeleteSavesChoice::Keep; }
+    bool askForChangingInstanceName(const QString&, const QString&) override { return false; }
+    bool askToTrustFiles(const QStringList& files) override
+    {
+        trustAsked << files;
+        return trust;
+    }
+    std::optional<QStringList> askForOptionalFiles(const QStringList& files) override
+    {
+        optionalAsked << files;
+        return optionalAnswer;
+    }
+};
+
+// Supplies each blocked file from `localFiles` by name, as the player would through the dialog.
+class FlameBlockedPrompt final : public BlockedModsPrompt
+{
+public:
+    bool accept = true;
+    QMap<QString, QString> localFiles;
+    QList<BlockedMod> shown;
+    QString title;
+
+    bool supplyBlockedMods(const QString& dialogTitle, const QString&, QList<BlockedMod>& mods, const QString&) override
+    {
+        title = dialogTitle;
+        for (BlockedMod& mod : mods) {
+            if (localFiles.contains(mod.name)) {
+                mod.matched = true;
+                mod.localPath = localFiles.value(mod.name);
+            }
+        }
+        shown = mods;
+        return accept;
+    }
+};
+
+QString sha1Hex(const QByteArray& bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex());
+}
+
+QJsonObject projectOfClass(int id, const QString& slug, int classId)
+{
+    QJsonObject project = CurseForgeFixtures::project(id, slug, slug.toUpper());
+    project.insert("classId", classId);
+    return project;
+}
+
+// A resource pack archive: it is identified as one, whatever folder the pack gives it.
+QByteArray resourcePackBytes(const QString& scratch)
+{
+    const QString path = scratch + "/rp.zip";
+    ArchiveFixture::write(path,
+                          {ArchiveFixture::file("pack.mcmeta", R"({"pack":{"pack_format":15,"description":"x"}})"),
+                           ArchiveFixture::file("assets/minecraft/lang/x.json", "{}")});
+    return readFile(path);
+}
+}  // namespace
+
+// CurseForge packs made into instances: the manifest's components, memory, icon and managed-pack data, the
+// overrides, and the file stage (optional, blocked, checked downloads, re-homing, metadata).
+class FlameCreationTaskTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<GameCreationFixture> m_launcher;
+    std::unique_ptr<FakeCurseForgeApi> m_curseForge;
+    std::unique_ptr<FakeModrinthApi> m_modrinth;
+    std::unique_ptr<QTemporaryDir> m_staging;
+    QTemporaryDir m_scratch;
+    FlameQuestions m_questions;
+    FlameBlockedPrompt m_blocked;
+    quint64 m_ram = 16384;
+    QJsonArray m_fileRecords;
+    QJsonArray m_projects;
+
+    LoopbackHttpServer* server() { return m_launcher->meta()->http(); }
+
+    PackServices services()
+    {
+        PackServices services{m_launcher->services().net(), m_launcher->services().metadata(), nullptr, &m_questions,
+                              &m_blocked};
+        services.totalRamMiB = [this] { return m_ram; };
+        return services;
+    }
+
+    // A file CurseForge serves from the loopback server, with the SHA-1 of `bytes`.
+    void addFile(int fileId, int projectId, const QString& name, const QByteArray& bytes, bool blocked = false)
+    {
+        QJsonObject record = CurseForgeFixtures::file(fileId, projectId, "2024-01-10", {"1.20.1", "Forge"}, name);
+        record.insert("fileName", name);
+        const QString path = QString("/dl/%1/%2").arg(fileId).arg(QString(name).replace('/', '_'));
+        if (blocked)
+            record.insert("downloadUrl", QJsonValue::Null);
+        else
+            record.insert("downloadUrl", server()->url(path).toString());
+        record.insert("hashes", QJsonArray{QJsonObject{{"value", sha1Hex(bytes)}, {"algo", 1}}});
+        server()->route("GET", path, Response::ok(bytes));
+        m_fileRecords.append(record);
+    }
+    void serveApi()
+    {
+        m_curseForge->serveData("POST", "/mods/files", m_fileRecords);
+        m_curseForge->serveData("POST", "/mods", m_projects);
+    }
+
+    static QJsonObject manifest(const QJsonObject& minecraft, const QJsonArray& files, const QJsonObject& extra = {})
+    {
+        QJsonObject root{{"manifestType", "minecraftModpack"},
+                         {"manifestVersion", 1},
+                         {"minecraft", minecraft},
+                         {"name", "Pack"},
+                         {"version", "1.0"},
+                         {"files", files}};
+        for (auto it = extra.begin(); it != extra.end(); ++it)
+            root.insert(it.key(), it.value());
+        return root;
+    }
+    static QJsonObject fileEntry(int projectId, int fileId, bool required = true)
+    {
+        return {{"projectID", projectId}, {"fileID", fileId}, {"required", required}};
+    }
+
+    // Runs the installer over the staging folder holding `root` as its manifest; "ok" or the failure.
+    QString create(const QJsonObject& root,
+                   bool trusted = true,
+                   const QString& managedId = {},
+                   QStringList* warnings = nullptr,
+                   const QString& iconKey = "default")
+    {
+        writeFile(m_staging->filePath("manifest.json"), QJsonDocument(root).toJson());
+        serveApi();
+        auto task = makeShared<FlameCreationTask>(services(), m_staging->path(), m_launcher->globalSettings(), trusted,
+                                                  managedId, managedId.isEmpty() ? QString() : "v1");
+        task->setName(InstanceName("Pack", "1.0"));
+        task->setIconKey(iconKey);
+        QSignalSpy aborted(task.get(), &Task::aborted);
+        if (!runToEnd(task.get(), 30000))
+            return "timed out";
+        if (warnings)
+            *warnings = task->warnings();
+        if (!aborted.isEmpty())
+            return "aborted";
+        return task->wasSuccessful() ? QString("ok") : task->failReason();
+    }
+    QString staged(const QString& path) const { return m_staging->filePath(path); }
+    QVariant instanceSetting(const QString& key) const
+    {
+        INIFile config;
+        if (!config.loadFile(staged("instance.cfg")))
+            return "no instance.cfg";
+        return config.get(key, QVariant());
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_launcher = std::make_unique<GameCreationFixture>();
+        QVERIFY(m_launcher->isValid());
+        m_launcher->meta()->addVersion("net.minecraftforge",
+                                       {"47.2.0", "release", "2023-09-01T00:00:00+00:00", false,
+                                        GameVersionsMeta::madeFor("1.20.1"), QJsonObject{{"name", "Forge"}}});
+        m_launcher->meta()->publish();
+        m_curseForge = std::make_unique<FakeCurseForgeApi>(*server(), "/curseforge/v1");
+        m_curseForge->install(*m_launcher->services().net(), nullptr);
+        m_modrinth = std::make_unique<FakeModrinthApi>(*server());
+        m_modrinth->install(*m_launcher->services().net(), nullptr);
+        m_staging = std::make_unique<QTemporaryDir>();
+        m_questions = FlameQuestions();
+        m_blocked = FlameBlockedPrompt();
+        m_ram = 16384;
+        m_fileRecords = {};
+        m_projects = {};
+    }
+    void cleanup()
+    {
+        m_staging.reset();
+        m_modrinth.reset();
+        m_curseForge.reset();
+        m_launcher.reset();
+    }
+
+    void aForgePackBecomesAnInstance()
+    {
+        m_ram = 8000;
+        writeFile(staged("overrides/config/a.cfg"), "setting");
+        const QByteArray jar = "mod jar";
+        addFile(10, 1, "a.jar", jar);
+        addFile(20, 2, "look.zip", resourcePackBytes(m_scratch.path()));
+        addFile(30, 3, "extra.jar", "optional jar");
+        m_projects = {projectOfClass(1, "a-mod", 6), projectOfClass(2, "a-look", 12), projectOfClass(3, "extra", 6)};
+        QStringList warnings;
+        const QString result =
+            create(manifest({{"version", "1.20.1"},
+                             {"recommendedRam", 8192},
+                             {"modLoaders", QJsonArray{QJsonObject{{"id", "forge-47.2.0"}, {"primary", true}}}}},
+                            {fileEntry(1, 10), fileEntry(2, 20), fileEntry(3, 30, false)}),
+                   true, "123", &warnings);
+        QCOMPARE(result, QString("ok"));
+
+        QVERIFY(QFileInfo::exists(staged("flame/manifest.json")));
+        QVERIFY(!QFileInfo::exists(staged("manifest.json")));
+        QCOMPARE(readFile(staged("minecraft/config/a.cfg")), QByteArray("setting"));
+        QCOMPARE(readFile(staged("flame/overrides.txt")), QByteArray("config/a.cfg\n"));
+        QCOMPARE(packComponents(m_staging->path()),
+                 (QStringList{"net.minecraft 1.20.1 important", "net.minecraftforge 47.2.0"}));
+        QCOMPARE(instanceSetting("OverrideMemory").toBool(), true);
+        QCOMPARE(instanceSetting("MaxMemAlloc").toInt(), 7200);
+        QVERIFY(
+            warnings.contains("The recommended memory of the modpack exceeds 90% of your system RAM—reducing it "
+                              "from 8192 MiB to 7200 MiB!"));
+        QCOMPARE(instanceSetting("ManagedPackType").toString(), QString("flame"));
+        QCOMPARE(instanceSetting("ManagedPackID").toString(), QString("123"));
+        QCOMPARE(instanceSetting("ManagedPackVersionID").toString(), QString("v1"));
+        QCOMPARE(instanceSetting("ManagedPackVersionName").toString(), QString("1.0"));
+        QCOMPARE(instanceSetting("iconKey").toString(), QString("flame"));
+
+        QCOMPARE(readFile(staged("minecraft/mods/a.jar")), jar);
+        QVERIFY(QFileInfo::exists(staged("minecraft/mods/.index/a-mod.pw.toml")));
+        // A resource pack the pack put among the mods goes where it belongs, without mod metadata.
+        QVERIFY(!QFileInfo::exists(staged("minecraft/mods/look.zip")));
+        QVERIFY(QFileInfo::exists(staged("minecraft/resourcepacks/look.zip")));
+        QVERIFY(!QFileInfo::exists(staged("minecraft/mods/.index/a-look.pw.toml")));
+        // The optional file nobody chose is there, disabled, and still described.
+        QCOMPARE(m_questions.optionalAsked, QList<QStringList>{QStringList{"mods/extra.jar"}});
+        QCOMPARE(readFile(staged("minecraft/mods/extra.jar.disabled")), QByteArray("optional jar"));
+        QVERIFY(QFileInfo::exists(staged("minecraft/mods/.index/extra.pw.toml")));
+        // Two API requests and no Modrinth look-up: nothing was blocked.
+        QCOMPARE(m_curseForge->requestCount(), 2);
+        QCOMPARE(m_modrinth->requestCount(), 0);
+        QVERIFY(m_blocked.title.isEmpty());
+    }
+
+    void overridesMustStayInsideTheStagingFolder_data()
+    {
+        QTest::addColumn<QJsonValue>("overrides");
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<QString>("warning");
+        const QString arbitrary =
+            "Error while creating new instance:\nThe overrides has a path that leads to an "
+            "arbitrary location (%1). This is a security risk and isn't allowed.";
+        QTest::newRow("climbing") << QJsonValue("../x") << arbitrary.arg("../x") << "";
+        QTest::newRow("the staging folder itself") << QJsonValue(".") << arbitrary.arg(".") << "";
+        QTest::newRow("absent folder") << QJsonValue("gone") << "ok"
+                                       << "The specified overrides folder (gone) is missing. Maybe the modpack was "
+                                          "already used before?";
+        QTest::newRow("empty: skipped") << QJsonValue("") << "ok"
+                                        << "";
+    }
+    void overridesMustStayInsideTheStagingFolder()
+    {
+        QFETCH(QJsonValue, overrides);
+        QFETCH(QString, result);
+        QFETCH(QString, warning);
+        QStringList warnings;
+        QCOMPARE(create(manifest({{"version", "1.20.1"}}, {}, {{"overrides", overrides}}), true, {}, &warnings),
+                 result);
+        if (!warning.isEmpty())
+            QVERIFY2(warnings.contains(warning), qPrintable(warnings.join('\n')));
+        QVERIFY(!QFileInfo::exists(staged("flame/overrides.txt")));
+    }
+
+    void loaderIds_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<bool>("known");
+        QTest::addColumn<QString>("uid");
+        QTest::addColumn<QString>("version");
+        QTest::newRow("forge") << "forge-47.2.0" << true << "net.minecraftforge"
+                               << "47.2.0";
+        QTest::newRow("neoforge with the game version") << "neoforge-1.20.1-47.1.100" << true << "net.neoforged"
+                                                        << "47.1.100";
+        QTest::newRow("neoforge") << "neoforge-20.4.80" << true << "net.neoforged"
+                                  << "20.4.80";
+        QTest::newRow("fabric") << "fabric-0.15.3" << true << "net.fabricmc.fabric-loader"
+                                << "0.15.3";
+        QTest::newRow("quilt") << "quilt-0.20.0" << true << "org.quiltmc.quilt-loader"
+                               << "0.20.0";
+        QTest::newRow("bare prefix") << "forge-" << true << "net.minecraftforge"
+                                     << "";
+        QTest::newRow("unknown") << "liteloader-1.0" << false << ""
+                                 << "";
+        QTest::newRow("prefix in other case") << "Forge-1" << false << ""
+                                              << "";
+    }
+    void loaderIds()
+    {
+        QFETCH(QString, id);
+        QFETCH(bool, known);
+        QFETCH(QString, uid);
+        QFETCH(QString, version);
+        const std::optional<FlameCreationTask::Loader> loader = FlameCreationTask::loaderFromId(id);
+        QCOMPARE(loader.has_value(), known);
+        if (!known)
+            return;
+        QCOMPARE(loader->uid, uid);
+        QCOMPARE(loader->version, version);
+    }
+
+    void loadersChooseTheComponents_data()
+    {
+        QTest::addColumn<QStringList>("ids");
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<QStringList>("components");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("an unknown loader is left out")
+            << QStringList{"liteloader-1.0"} << "ok" << QStringList{"net.minecraft 1.20.1 important"}
+            << "Unknown mod loader in manifest: liteloader-1.0";
+        QTest::newRow("the last known loader wins")
+            << QStringList{"fabric-0.14.20", "forge-47.2.0"} << "ok"
+            << QStringList{"net.minecraft 1.20.1 important", "net.minecraftforge 47.2.0"} << "";
+        QTest::newRow("recommended fabric: first recommended")
+            << QStringList{"fabric-recommended"} << "ok"
+            << QStringList{"net.minecraft 1.20.1 important", "net.fabricmc.fabric-loader 0.14.21"} << "";
+        QTest::newRow("recommended forge: for the game version")
+            << QStringList{"forge-recommended"} << "ok"
+            << QStringList{"net.minecraft 1.20.1 important", "net.minecraftforge 47.1.0"} << "";
+        QTest::newRow("no loader version")
+            << QStringList{"forge-"} << "No loader version set for modpack!" << QStringList{} << "";
+    }
+    void loadersChooseTheComponents()
+    {
+        QFETCH(QStringList, ids);
+        QFETCH(QString, result);
+        QFETCH(QStringList, components);
+        QFETCH(QString, warning);
+        QJsonArray loaders;
+        for (const QString& id : ids)
+            loaders.append(QJsonObject{{"id", id}});
+        QStringList warnings;
+        QCOMPARE(create(manifest({{"version", "1.20.1"}, {"modLoaders", loaders}}, {}), true, {}, &warnings), result);
+        if (!components.isEmpty())
+            QCOMPARE(packComponents(m_staging->path()), components);
+        if (!warning.isEmpty())
+            QVERIFY2(warnings.contains(warning), qPrintable(warnings.join('\n')));
+    }
+
+    void memoryFollowsTheMachine_data()
+    {
+        QTest::addColumn<int>("recommended");
+        QTest::addColumn<quint64>("ram");
+        QTest::addColumn<QVariant>("maxMem");
+        QTest::addColumn<bool>("warned");
+        QTest::newRow("above the cap") << 8192 << quint64(8000) << QVariant(7200) << true;
+        QTest::newRow("cap truncated") << 16000 << quint64(16384) << QVariant(14745) << true;
+        QTest::newRow("below the cap") << 4096 << quint64(8000) << QVariant(4096) << false;
+        QTest::newRow("machine size unknown: no cap") << 8192 << quint64(0) << QVariant(8192) << false;
+        QTest::newRow("no recommendation") << 0 << quint64(8000) << QVariant() << false;
+    }
+    void memoryFollowsTheMachine()
+    {
+        QFETCH(int, recommended);
+        QFETCH(quint64, ram);
+        QFETCH(QVariant, maxMem);
+        QFETCH(bool, warned);
+        m_ram = ram;
+        QStringList warnings;
+        QCOMPARE(create(manifest({{"version", "1.20.1"}, {"recommendedRam", recommended}}, {}), true, {}, &warnings),
+                 QString("ok"));
+        QCOMPARE(
+            instanceSetting("MaxMemAlloc").isValid() ? QVariant(instanceSetting("MaxMemAlloc").toInt()) : QVariant(),
+            maxMem);
+        QCOMPARE(instanceSetting("OverrideMemory").isValid(), maxMem.isValid());
+        const bool anyMemoryWarning =
+            std::any_of(warnings.cbegin(), warnings.cend(), [](const QString& w) { return w.contains("90%"); });
+        QCOMPARE(anyMemoryWarning, warned);
+    }
+
+    void iconsFollowTheName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("iconKey");
+        QTest::addColumn<QString>("icon");
+        QTest::newRow("the community's packs") << "Halvercrest Pack"
+                                               << "default"
+                                               << "steve";
+        QTest::newRow("FTB") << "FTB Revelation"
+                             << "default"
+                             << "ftb_logo";
+        QTest::newRow("lower-case ftb") << "my ftb pack"
+                                        << "default"
+                                        << "flame";
+        QTest::newRow("a chosen icon wins") << "FTB Revelation"
+                                            << "grass"
+                                            << "grass";
+    }
+    void iconsFollowTheName()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, iconKey);
+        QFETCH(QString, icon);
+        QCOMPARE(create(manifest({{"version", "1.20.1.."}}, {}, {{"name", name}}), true, {}, nullptr, iconKey),
+                 QString("ok"));
+        QCOMPARE(instanceSetting("iconKey").toString(), icon);
+        QCOMPARE(packComponents(m_staging->path()), QStringList{"net.minecraft 1.20.1 important"});
+        // Without a pack id, the managed-pack data name only the platform and the instance.
+        QCOMPARE(instanceSetting("ManagedPackID").toString(), QString());
+        QCOMPARE(instanceSetting("ManagedPackName").toString(), QString("Pack 1.0"));
+    }
+
+    void aFileNameLeavingItsFolderFailsBeforeAnyDownload()
+    {
+        addFile(10, 1, "../../evil.jar", "x");
+        addFile(20, 2, "fine.jar", "y");
+        m_projects = {projectOfClass(1, "evil", 6), projectOfClass(2, "fine", 6)};
+        const QString result = create(manifest({{"version", "1.20.1"}}, {fileEntry(1, 10), fileEntry(2, 20)}));
+        QCOMPARE(result, QString("Error while creating new instance:\nOne of the files has a path that leads to an "
+                                 "arbitrary location (../../evil.jar). This is a security risk and isn't allowed."));
+        QCOMPARE(server()->requestCount("/dl/20/fine.jar"), 0);
+        QCOMPARE(server()->requestCount("/dl/10/.._.._evil.jar"), 0);
+    }
+
+    void wrongBytesFailNamingTheFile()
+    {
+        addFile(10, 1, "a.jar", "right bytes");
+        server()->route("GET", "/dl/10/a.jar", Response::ok("wrong bytes"));
+        m_projects = {projectOfClass(1, "a", 6)};
+        const QString result = create(manifest({{"version", "1.20.1"}}, {fileEntry(1, 10)}));
+        QVERIFY2(result.startsWith("Error while creating new instance:\nCould not download a.jar"), qPrintable(result));
+        QVERIFY(!QFileInfo::exists(staged("minecraft/mods/a.jar")));
+    }
+
+    void blockedFilesAreSuppliedByThePlayer_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::addColumn<bool>("supplied");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("supplied and accepted") << true << true << "ok";
+        QTest::newRow("skipped") << true << false << "ok";
+        QTest::newRow("cancelled") << false << true << "Error while creating new instance:\nCanceled";
+    }
+    void blockedFilesAreSuppliedByThePlayer()
+    {
+        QFETCH(bool, accept);
+        QFETCH(bool, supplied);
+        QFETCH(QString, result);
+        const QByteArray bytes = "blocked content";
+        addFile(10, 1, "Foo.jar", bytes, true);
+        addFile(20, 2, "free.jar", "free");
+        m_projects = {projectOfClass(1, "foo", 6), projectOfClass(2, "free", 6)};
+        m_modrinth->serveJson("POST", "/version_files", "{}");
+        const QString local = m_scratch.filePath("Downloads/foo.jar");
+        writeFile(local, bytes);
+        if (supplied)
+            m_blocked.localFiles.insert("Foo.jar", local);
+        m_blocked.accept = accept;
+        QStringList warnings;
+        QCOMPARE(create(manifest({{"version", "1.20.1"}}, {fileEntry(1, 10), fileEntry(2, 20)}), true, {}, &warnings),
+                 result);
+        QCOMPARE(m_blocked.title, QString("Blocked mods found"));
+        QCOMPARE(m_blocked.shown.size(), 1);
+        QCOMPARE(m_blocked.shown[0].websiteUrl,
+                 QString("https://www.curseforge.invalid/minecraft/mc-mods/foo/download/10"));
+        QCOMPARE(m_blocked.shown[0].hash, sha1Hex(bytes));
+        if (!accept) {
+            QCOMPARE(server()->requestCount("/dl/20/free.jar"), 0);
+            return;
+        }
+        QCOMPARE(readFile(staged("minecraft/mods/free.jar")), QByteArray("free"));
+        if (supplied) {
+            QCOMPARE(readFile(staged("minecraft/mods/Foo.jar")), bytes);
+            QVERIFY(QFileInfo::exists(local));
+            QVERIFY(QFileInfo::exists(staged("minecraft/mods/.index/foo.pw.toml")));
+        } else {
+            QVERIFY(!QFileInfo::exists(staged("minecraft/mods/Foo.jar")));
+            QVERIFY(!QFileInfo::exists(staged("minecraft/mods/.index/foo.pw.toml")));
+            QVERIFY2(warnings.join('\n').contains("Foo.jar"), qPrintable(warnings.join('\n')));
+        }
+    }
+
+    void aResolutionFailureEndsCreation()
+    {
+        m_curseForge->serve("POST", "/mods/files", Response::ok("not json"));
+        writeFile(staged("manifest.json"),
+                  QJsonDocument(manifest({{"version", "1.20.1"}}, {fileEntry(1, 10)})).toJson());
+        auto task = makeShared<FlameCreationTask>(services(), m_staging->path(), m_launcher->globalSettings(), true,
+                                                  QString(), QString());
+        QVERIFY(runToEnd(task.get(), 30000));
+        QCOMPARE(
+            task->failReason(),
+            QString("Error while creating new instance:\nUnable to resolve mod IDs:\nInvalid data returned from the "
+                    "API."));
+    }
+
+    void anAbortDuringTheDownloadsEndsTheTask()
+    {
+        addFile(10, 1, "slow.jar", "slow");
+        server()->route("GET", "/dl/10/slow.jar", Response::ok("slow").delayed(10000));
+        m_projects = {projectOfClass(1, "slow", 6)};
+        serveApi();
+        writeFile(staged("manifest.json"),
+                  QJsonDocument(manifest({{"version", "1.20.1"}}, {fileEntry(1, 10)})).toJson());
+        auto task = makeShared<FlameCreationTask>(services(), m_staging->path(), m_launcher->globalSettings(), true,
+                                                  QString(), QString());
+        QSignalSpy aborted(task.get(), &Task::aborted);
+        QSignalSpy failed(task.get(), &Task::failed);
+        task->start();
+        QTRY_COMPARE_WITH_TIMEOUT(server()->requestCount("/dl/10/slow.jar"), 1, 10000);
+        QVERIFY(task->abort());
+        QCOMPARE(aborted.size(), 1);
+        QVERIFY(failed.isEmpty());
+        QVERIFY(!task->isRunning());
+    }
+
+    // Through the pack import, as the import page runs it.
+    void anUntrustedPackAsksAboutItsJars_data()
+    {
+        QTest::addColumn<bool>("trust");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("refused") << false << "aborted";
+        QTest::newRow("trusted") << true << "ok";
+    }
+    void anUntrustedPackAsksAboutItsJars()
+    {
+        QFETCH(bool, trust);
+        QFETCH(QString, result);
+        m_questions.trust = trust;
+        serveApi();
+        const QString archive = m_scratch.filePath("pack.zip");
+        QVERIFY(ArchiveFixture::write(
+            archive,
+            {ArchiveFixture::file("manifest.json", QJsonDocument(manifest({{"version", "1.20.1"}}, {})).toJson()),
+             ArchiveFixture::file("overrides/mods/inside.jar", "jar"),
+             ArchiveFixture::file("overrides/config/c.cfg", "c")}));
+        auto* task = new InstanceImportTask(services(), QUrl::fromLocalFile(archive), false);
+        task->setName(InstanceName("Pack", "1.0"));
+        task->setIconKey("default");
+        std::unique_ptr<InstanceStaging> staging(m_launcher->instances()->wrapInstanceTask(task));
+        QSignalSpy aborted(staging.get(), &Task::aborted);
+        QVERIFY(runToEnd(staging.get(), 30000));
+        QCOMPARE(
+            aborted.isEmpty() ? (staging->wasSuccessful() ? QString("ok") : staging->failReason()) : QString("aborted"),
+            result);
+        QCOMPARE(m_questions.trustAsked, QList<QStringList>{QStringList{"mods/inside.jar"}});
+        const QStringList instances = QDir(m_launcher->instancesPath()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        QCOMPARE(m_launcher->instances()->count(), trust ? 1 : 0);
+        if (!trust) {
+            // Nothing of the staging folder is left behind.
+            QVERIFY(std::none_of(instances.cbegin(), instances.cend(),
+                                 [](const QString& name) { return !name.startsWith('.'); }));
+            QVERIFY(QDir(m_launcher->instancesPath() + "/.tmp").isEmpty());
+            return;
+        }
+        const QString folder = m_launcher->instancesPath() + '/' + m_launcher->instances()->at(0)->id();
+        QCOMPARE(readFile(folder + "/minecraft/config/c.cfg"), QByteArray("c"));
+        QCOMPARE(readFile(folder + "/minecraft/mods/inside.jar"), QByteArray("jar"));
+        QVERIFY(QFileInfo::exists(folder + "/flame/manifest.json"));
+    }
+};
+
+QUILL_TEST(FlameCreationTaskTest)
+#include "FlameCreationTaskTest.moc"
