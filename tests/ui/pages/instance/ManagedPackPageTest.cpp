@@ -348,6 +348,31 @@ private Q_SLOTS:
         QCOMPARE(m_instance->name(), QString("Local"));
     }
 
+    void curseForgeUpdateFetchesTheChosenFile()
+    {
+        makeInstance(managed("flame", "77", "701", "1.2"));
+        QJsonObject newest = CurseForgeFixtures::file(702, 77, "2024-03-01T00:00:00Z");
+        newest["downloadUrl"] = m_fixture->server().url("/files/702/pack.zip").toString();
+        QJsonObject installed = CurseForgeFixtures::file(701, 77, "2024-02-01T00:00:00Z");
+        installed["downloadUrl"] = m_fixture->server().url("/files/701/pack.zip").toString();
+        m_curseForge->serveFiles(77, {newest, installed});
+        m_fixture->cache().addBase("general", m_fixture->dir() + "/cache/general");
+        InstanceList instances(m_data->globalSettings(), m_data->instancesPath());
+        instances.loadList();
+        ManagedPackPage::Services withList = services();
+        withList.instances = &instances;
+        m_page.reset(ManagedPackPage::createPage(m_instance.get(), "flame", withList));
+        m_page->opened();
+        QTRY_VERIFY_WITH_TIMEOUT(child<QPushButton>("updateButton")->isEnabled(), 5000);
+        child<QComboBox>("versionsComboBox")->setCurrentIndex(1);
+        MessageBoxAnswerer answerer({QMessageBox::Ok, QMessageBox::Ok});
+        child<QPushButton>("updateButton")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.titles().size(), 2, 10000);
+        QCOMPARE(m_fixture->server().requestCount("/files/701/pack.zip"), 1);
+        QCOMPARE(m_fixture->server().requestCount("/files/702/pack.zip"), 0);
+        QCOMPARE(m_instance->name(), QString("My Pack 1.2"));
+    }
+
     void changelogLinks_data()
     {
         QTest::addColumn<QString>("link");
