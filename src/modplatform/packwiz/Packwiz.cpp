@@ -10,10 +10,13 @@
 #include <QMutexLocker>
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <sstream>
+#include <vector>
 
 #include "filesystem/ConfinedPath.h"
 #include "filesystem/FileIO.h"
+#include "filesystem/StagedFile.h"
 #include "filesystem/TSaveFile.h"
 #include "util/Version.h"
 
@@ -443,6 +446,50 @@ bool updateModIndex(const QDir& index, const Mod& mod)
             QFile::rename(index.filePath(previous), path);
     }
     return true;
+}
+
+QStringList writeModIndexes(const QDir& index, const QList<Mod>& mods)
+{
+    // Open files are held until their batch is synced; a batch keeps that number small.
+    constexpr qsizetype batchSize = 100;
+    QStringList failed;
+    if (!FS::ensureFolderPathExists(index.absolutePath())) {
+        for (const Mod& mod : mods)
+            failed << mod.slug;
+        return failed;
+    }
+    for (qsizetype first = 0; first < mods.size(); first += batchSize) {
+        std::vector<std::unique_ptr<StagedFile>> staged;
+        QStringList slugs;
+        for (qsizetype i = first; i < std::min(first + batchSize, mods.size()); ++i) {
+            const Mod& mod = mods.at(i);
+            const QString normalized = indexFileName(mod.slug);
+            if (!mod.isValid() || !isPlainName(normalized) || !hasProviderIds(mod)) {
+                qCritical() << "Refused to write metadata for" << mod.slug;
+                failed << mod.slug;
+                continue;
+            }
+            auto file = std::make_unique<StagedFile>(index.filePath(normalized), StagedFile::Sync::BeforeRename);
+            if (!file->open(QIODevice::WriteOnly) || file->write(printRecord(mod)) < 0 || !file->finishWriting()) {
+                qCritical() << "Could not write file" << normalized << "error:" << file->errorString();
+                failed << mod.slug;
+                continue;
+            }
+            staged.push_back(std::move(file));
+            slugs << mod.slug;
+        }
+        // One sync of the file system puts the whole batch on disk; should it fail, each file syncs on its own.
+        const bool synced = !staged.empty() && staged.front()->fileSystem() != 0 && staged.front()->syncFileSystem();
+        for (size_t i = 0; i < staged.size(); ++i) {
+            StagedFile& file = *staged[i];
+            FolderTables::instance().forget(index, QFileInfo(file.target()).fileName());
+            if (!(synced ? file.publishSynced() : file.publish())) {
+                qCritical() << "Could not write file" << file.target() << "error:" << file.errorString();
+                failed << slugs.at(qsizetype(i));
+            }
+        }
+    }
+    return failed;
 }
 
 Mod getIndexForMod(const QDir& index, QString slug)

@@ -52,6 +52,12 @@ Mod createModFormat(const QDir& index,
 // whole. False (logged) when the record was refused or the write failed.
 bool updateModIndex(const QDir& index, const Mod& mod);
 
+// Writes many records into a folder at once, as a pack install fills one: each file is staged, the folder's file
+// system is synced once for a batch of them, and only then does each take its name. Answers the slugs whose records
+// were refused or could not be written (logged); the others replace any earlier file of their slug (in that letter
+// case).
+QStringList writeModIndexes(const QDir& index, const QList<Mod>& mods);
+
 // The record of a slug or of a file name ending with ".pw.toml" (letter case of the file on disk aside); a default
 // record when there is none or it does not read.
 Mod getIndexForMod(const QDir& index, QString slug);

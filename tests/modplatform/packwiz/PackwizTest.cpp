@@ -142,6 +142,33 @@ private Q_SLOTS:
         QVERIFY(read.dependencies[1].versionId.isEmpty());
     }
 
+    void manyRecordsAreWrittenAtOnce()
+    {
+        QList<Mod> mods;
+        for (int i = 0; i < 150; ++i) {
+            IndexedPack project = curseforgeProject();
+            project.projectId = 1000 + i;
+            project.slug = QString("mod-%1").arg(i);
+            mods << Packwiz::V1::createModFormat(m_index, project, curseforgeVersion());
+        }
+        // An old file of one of the slugs is replaced; a refused record leaves the others written.
+        QVERIFY(Packwiz::V1::updateModIndex(m_index, mods[3]));
+        Mod refused = mods[0];
+        refused.slug = "../escape";
+        mods << refused;
+        QCOMPARE(Packwiz::V1::writeModIndexes(m_index, mods), QStringList{"../escape"});
+        QCOMPARE(m_index.entryList({"*.pw.toml"}, QDir::Files).size(), 150);
+        QVERIFY(!QFileInfo::exists(m_dir->filePath("escape.pw.toml")));
+        for (const int i : {0, 3, 99, 100, 149}) {
+            const Mod read = Packwiz::V1::getIndexForMod(m_index, QString("mod-%1").arg(i));
+            QVERIFY(read.isValid());
+            QCOMPARE(read.projectId, QVariant(1000 + i));
+        }
+        QVERIFY(Packwiz::V1::getIndexForMod(m_index, QVariant(1099)).isValid());
+        // No temporary file is left beside the records.
+        QCOMPARE(m_index.entryList(QDir::Files | QDir::Hidden).size(), 150);
+    }
+
     void curseforgeRecordIsFoundByIntegerId()
     {
         const Mod mod = Packwiz::V1::createModFormat(m_index, curseforgeProject(), curseforgeVersion());
