@@ -5,6 +5,7 @@ set(QUILL_MSA_CLIENT_ID "" CACHE STRING "Built-in Microsoft application (client)
 set(QUILL_UPDATE_PUBLIC_KEY "" CACHE STRING "EdDSA public key (Base64) that update packages are signed with")
 set(QUILL_SITE_HOST "quillmere.net" CACHE STRING "Host name of the community web site")
 set(QUILL_FACE_SERVICE_URL "" CACHE STRING "https base address of the player-face rendering service (empty: no faces)")
+set(QUILL_COMMUNITY_SERVER_HOST "play.quillmere.net" CACHE STRING "Host name (no port) of the community's game server")
 set(QUILL_COMMUNITY_CLIENT_ID "quillmere-launcher" CACHE STRING "The launcher's client id at the community site")
 # The packwiz installer jars of the community base instance; an empty digest refuses every jar.
 set(QUILL_PACKWIZ_BOOTSTRAP_SHA256 "" CACHE STRING "SHA-256 (lower-case hex) of packwiz-installer-bootstrap.jar")

@@ -1,5 +1,5 @@
 // Modrinth pack indexes. A read either fails with a reason or gives files whose digests are SHA-512 sized
-// and whose download addresses are all http(s).
+// and whose download addresses are all http(s); an update from an index to itself fetches and removes nothing.
 #include <QFile>
 
 #include "FuzzSupport.h"
@@ -24,5 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (const QUrl& url : file.downloads)
             FUZZ_CHECK(url.scheme() == "https" || url.scheme() == "http", url.toString());
     }
+    std::vector<ModrinthCreationTask::File> fetched = files;
+    std::vector<ModrinthCreationTask::File> removed = files;
+    ModrinthCreationTask::dropUnchangedFiles(fetched, removed);
+    FUZZ_CHECK(fetched.empty() && removed.empty(), "an index differs from itself");
     return 0;
 }

@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build ccache pkg-config git
     qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-translations-l10n gettext
-    qt6-networkauth-dev qt6-svg-dev qt6-image-formats-plugins libqt6opengl6-dev libgl-dev
+    qt6-networkauth-dev qt6-webengine-dev qt6-svg-dev qt6-image-formats-plugins libqt6opengl6-dev libgl-dev
     libarchive-dev zlib1g-dev libtomlplusplus-dev libcmark-dev libqrencode-dev libssl-dev libfontconfig-dev libxml2-dev
     openjdk-17-jdk-headless desktop-file-utils zbar-tools xvfb xauth libgl1-mesa-dri
 )

@@ -35,7 +35,7 @@ ICON_NAMES = [
     "discord", "matrix", "reddit-alien",
     "neoforged", "forge", "fabricmc", "quiltmc", "liteloader",
     "mojang", "adoptium", "azul", "openj9_hex_custom",
-    "technic",
+    "technic", "ftb_logo", "packages",
 ]
 
 # Status marks keep their meaning in every theme: green for good, amber for a warning, red for bad.
@@ -142,6 +142,9 @@ def glyph(name, fg, accent):
     if name == "technic":
         return (f'<path d="M12 14h24M24 14v22" {s}/><circle cx="24" cy="36" r="3" {a}/>'
                 f'<path d="M14 24h6M28 24h6" {s}/>')
+    if name == "ftb_logo":
+        return (f'<path d="M10 12h12M10 12v24M10 23h9" {s}/><path d="M26 12h12M32 12v24" {s}/>'
+                f'<circle cx="32" cy="36" r="3" {a}/>')
     if name == "launcher":
         return (f'<rect x="8" y="8" width="32" height="32" rx="6" {s}/><path d="M20 16l12 8-12 8z" {a}/>')
     if name == "externaltools":
@@ -193,6 +196,9 @@ def glyph(name, fg, accent):
     if name == "azul":
         return (f'<path d="M7 20c6-6 11 6 17 0s11 6 17 0M7 30c6-6 11 6 17 0s11 6 17 0" {s}/>'
                 f'<circle cx="24" cy="12" r="3" {a}/>')
+    if name == "packages":
+        return (f'<path d="M24 8l15 7v18l-15 7-15-7V15z" {s}/><path d="M9 15l15 7 15-7M24 22v18" {s}/>'
+                f'<path d="M16.5 11.5l15 7" stroke="{accent}" stroke-width="3" fill="none"/>')
     if name == "openj9_hex_custom":
         pts = " ".join(f"{24 + 16 * math.cos(math.pi / 3 * k + math.pi / 6):.1f},"
                        f"{24 + 16 * math.sin(math.pi / 3 * k + math.pi / 6):.1f}" for k in range(6))

@@ -18,6 +18,7 @@
 
 #include "ModrinthFixtures.h"
 #include "archive/Hashing.h"
+#include "filesystem/FileIO.h"
 #include "modplatform/modrinth/ModrinthHostRules.h"
 #include "net/BenchServerThread.h"
 #include "net/NetContext.h"
@@ -159,6 +160,10 @@ private Q_SLOTS:
             out << table;
         }
         const qint64 plain = plainTimer.elapsed();
+
+        // The generated jars and the plain files are put on disk outside both timings: a real mods folder is not
+        // freshly written, and the look-up's own syncs must not pay for the fixture.
+        QVERIFY(FS::syncFileSystemOf(dir.path()));
 
         QList<Resource::Ptr> owned;
         QList<Resource*> resources;

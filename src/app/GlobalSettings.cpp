@@ -10,6 +10,8 @@
 #include "app/LauncherSettingsObject.h"
 #include "logs/LogModel.h"
 #include "modpacks/atlauncher/ATLauncherUrls.h"
+#include "modpacks/ftb/FTBUrls.h"
+#include "modpacks/legacyftb/LegacyFTBUrls.h"
 #include "platform/FontWarmUp.h"
 #include "platform/HardwareInfo.h"
 #include "util/SysInfo.h"
@@ -239,11 +241,17 @@ void registerGlobalSettings(LauncherSettingsObject* settings, const GlobalSettin
     // Hidden: it points the Technic pack browser at another server.
     settings->registerSetting("TechnicAPIURLOverride", QString());
     checkUrlOverride(settings, "TechnicAPIURLOverride");
+    // Hidden: it points the legacy FTB pack lists, logos and archives at another server.
+    settings->registerSetting(LegacyFTB::cdnUrlOverride, QString());
+    checkUrlOverride(settings, LegacyFTB::cdnUrlOverride);
     // Hidden: they point the ATLauncher pack downloads and API at other servers.
     for (const SettingKey<QString>* atlOverride : {&ATLauncher::downloadUrlOverride, &ATLauncher::apiUrlOverride}) {
         atlOverride->registerOn(*settings);
         checkUrlOverride(settings, atlOverride->name());
     }
+    // Hidden: it points the FTB pack browser and installer at another server.
+    FTB::apiUrlOverride.registerOn(*settings);
+    checkUrlOverride(settings, FTB::apiUrlOverride.name());
     // Hidden: they point the Microsoft sign-in at other servers.
     for (const char* signInOverride :
          {"MicrosoftLoginURLOverride", "XboxUserAuthURLOverride", "XboxXstsURLOverride", "GameServicesURLOverride"}) {

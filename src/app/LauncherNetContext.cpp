@@ -1,6 +1,7 @@
 #include "LauncherNetContext.h"
 
 #include "app/NetworkSettings.h"
+#include "modpacks/legacyftb/LegacyFTBUrls.h"
 #include "modplatform/flame/FlameHostRules.h"
 #include "modplatform/modrinth/ModrinthHostRules.h"
 #include "modplatform/technic/TechnicHosts.h"
@@ -13,6 +14,7 @@ LauncherNetContext::LauncherNetContext(const SettingsObject* settings, HttpMetaC
     Modrinth::registerHosts(*this, settings, Modrinth::Hosts::fromSettings(settings));
     Flame::registerHosts(*this, settings, Flame::Hosts::fromSettings(settings));
     Technic::registerHosts(*this, settings);
+    LegacyFTB::registerHosts(*this, settings);
 }
 
 int LauncherNetContext::numberOfConcurrentDownloads() const

@@ -50,4 +50,18 @@ void copy::copyOne(const QString& srcRoot, const QString& dstRoot, const TreeEnt
     m_copied++;
     emit fileCopied(entry.relative);
 }
+
+bool linkOrCopyFile(const QString& src, const QString& dst)
+{
+    std::error_code err;
+    fs::create_hard_link(toStdPath(src), toStdPath(dst), err);
+    if (!err)
+        return true;
+    // Another volume, a file system without links, or too many links to the file: a copy of its own.
+    fs::copy_file(toStdPath(src), toStdPath(dst), fs::copy_options::none, err);
+    if (!err)
+        return true;
+    qWarning() << "Failed to copy" << src << "to" << dst << ":" << systemErrorText(err);
+    return false;
+}
 }  // namespace FS

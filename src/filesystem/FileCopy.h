@@ -38,4 +38,9 @@ private:
     qint64 m_copied = 0;
     QStringList m_failedPaths;
 };
+
+// Gives `dst`, which must not exist, the contents of `src` at the least cost: a hard link where both sit on one
+// volume, else a copy. The two names then share one file, so only for sources that are replaced and never changed in
+// place (the download cache's files). False (logged) when neither worked.
+bool linkOrCopyFile(const QString& src, const QString& dst);
 }  // namespace FS

@@ -94,4 +94,9 @@ bool syncFileSystemOf(const QString& path)
 {
     return Platform::syncFileSystemOf(path);
 }
+
+bool syncFolder(const QString& path)
+{
+    return Platform::syncFolder(path);
+}
 }  // namespace FS

@@ -21,4 +21,6 @@ bool ensureFolderPathExists(const QString& path);
 bool updateTimestamp(const QString& path);
 // Puts every pending write of the file system that holds path on disk; false when that failed.
 bool syncFileSystemOf(const QString& path);
+// Puts the names given, changed or removed in a folder on disk; false when that failed.
+bool syncFolder(const QString& path);
 }  // namespace FS

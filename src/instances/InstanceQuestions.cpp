@@ -38,6 +38,14 @@ bool askToTrustFiles(InstanceQuestions* questions, const QStringList& files)
     return false;
 }
 
+bool askToUpdateWithoutIndex(InstanceQuestions* questions)
+{
+    if (questions)
+        return questions->askToUpdateWithoutIndex();
+    qWarning() << "No one to ask whether to update a pack instance without its old file list - not updating";
+    return false;
+}
+
 std::optional<QStringList> askForOptionalFiles(InstanceQuestions* questions, const QStringList& files)
 {
     if (questions)

@@ -27,6 +27,9 @@ public:
     virtual bool askToTrustFiles(const QStringList& files) = 0;
     // The optional files of a pack the user wants installed enabled; nothing when the user cancelled.
     virtual std::optional<QStringList> askForOptionalFiles(const QStringList& files) = 0;
+    // True when an update may go on without the old version's file list, so that none of its files can be
+    // removed and some may end up twice. Declined unless an implementation asks.
+    virtual bool askToUpdateWithoutIndex() { return false; }
 };
 
 // The questions asked of `questions`; a null `questions` answers without asking.
@@ -39,5 +42,7 @@ UpdateChoice askIfShouldUpdate(InstanceQuestions* questions,
 DeleteSavesChoice askIfShouldDeleteSaves(InstanceQuestions* questions);
 // Nobody to ask means nobody trusted the files: false.
 bool askToTrustFiles(InstanceQuestions* questions, const QStringList& files);
+// Nobody to ask leaves the instance as it is: false.
+bool askToUpdateWithoutIndex(InstanceQuestions* questions);
 // Nobody to ask chooses none: every optional file is installed disabled.
 std::optional<QStringList> askForOptionalFiles(InstanceQuestions* questions, const QStringList& files);

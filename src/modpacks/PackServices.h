@@ -5,6 +5,7 @@
 
 class BlockedModsPrompt;
 class IconList;
+class InstanceList;
 class InstanceQuestions;
 namespace Meta {
 class Context;
@@ -26,6 +27,8 @@ struct PackServices
     InstanceQuestions* questions = nullptr;
     // Asks the player for the files a platform will not serve; may be null, then such packs are cancelled.
     BlockedModsPrompt* blockedMods = nullptr;
+    // The instances a pack may update in place; may be null, then every pack becomes a new instance.
+    InstanceList* instances = nullptr;
     // The machine's memory in MiB, 0 when unknown; empty reads the machine's own.
     std::function<quint64()> totalRamMiB = {};
 };

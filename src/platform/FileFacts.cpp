@@ -73,6 +73,21 @@ bool syncFileSystemOf(int descriptor)
     return ::syncfs(descriptor) == 0;
 }
 
+bool syncFolder(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
+void startWritingData(int descriptor)
+{
+    ::sync_file_range(descriptor, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
 bool syncFileData(int descriptor)
 {
     return ::fdatasync(descriptor) == 0;

@@ -33,8 +33,12 @@ bool touchFile(const QString& path);
 bool syncFileSystemOf(const QString& path);
 // Flushes the data written through an open file descriptor to disk (metadata only where reading needs it).
 bool syncFileData(int descriptor);
+// Starts writing the file's data to disk without waiting for it, so a later sync has less left to wait for.
+void startWritingData(int descriptor);
 // Which file system holds an open file; 0 when it cannot be told.
 quint64 fileSystemOf(int descriptor);
 // Flushes everything written to the file system that holds an open file to disk.
 bool syncFileSystemOf(int descriptor);
+// Flushes a folder's own entries (names given, renamed or removed in it) to disk; false when it is no folder.
+bool syncFolder(const QString& path);
 }  // namespace Platform

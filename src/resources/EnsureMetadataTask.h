@@ -80,6 +80,8 @@ private:
     bool settle(Resource* resource, QString key, RemoveFromList remove);
 
     void precheck();
+    // Reads the version answer on the pool, then asks for the projects.
+    void versionsStage();
     void projectStage();
     void finishLeftovers();
     // Every pending resource fails, then the task with the reason.
@@ -90,8 +92,6 @@ private:
     Task::Ptr flameVersionsTask();
     Task::Ptr modrinthProjectsTask();
     Task::Ptr flameProjectsTask();
-    void readModrinthVersions(const QByteArray& response);
-    void readFlameVersions(const QByteArray& response);
     void readModrinthProjects(const QByteArray& response, bool single, const QMap<QString, QString>& hashOfProject);
     void readFlameProjects(const QByteArray& response, bool single, const QMap<QString, QString>& hashOfProject);
 
@@ -126,9 +126,12 @@ private:
     Task::Ptr m_hashing;
     Task::Ptr m_currentStep;
     QList<PendingWrite> m_pendingWrites;
-    // The reason the current step's answer gave to fail the look-up.
-    QString m_stepFailure;
+    // Where each key's write stands in m_pendingWrites.
+    QHash<QString, qsizetype> m_pendingWriteOf;
+    // The version answer, until the pool reads it.
+    QByteArray m_versionReply;
     bool m_aborted = false;
-    // Last: its destructor waits for the writes, which use nothing above.
+    // Last: their destructors wait for the reading and the writes, which use nothing above.
+    PoolWork m_reading{this};
     PoolWork m_writes{this};
 };

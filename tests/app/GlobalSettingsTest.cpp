@@ -135,7 +135,7 @@ private Q_SLOTS:
             "\nModrinthAPIURLOverride=" + value.toUtf8() + "\nFlameAPIURLOverride=" + value.toUtf8() +
             "\nSessionServerURLOverride=" + value.toUtf8() + "\nTranslationsURLOverride=" + value.toUtf8() +
             "\nATLauncherDownloadURLOverride=" + value.toUtf8() + "\nATLauncherAPIURLOverride=" + value.toUtf8() +
-            "\n");
+            "\nFTBAPIURLOverride=" + value.toUtf8() + "\n");
         auto* settings = fixture.load();
         // QUrl lower-cases the scheme, so an upper-case one counts as web.
         const QString expected = kept.isEmpty() ? QString() : value;
@@ -147,6 +147,7 @@ private Q_SLOTS:
         QCOMPARE(settings->get("TranslationsURLOverride").toString(), expected);
         QCOMPARE(settings->get("ATLauncherDownloadURLOverride").toString(), expected);
         QCOMPARE(settings->get("ATLauncherAPIURLOverride").toString(), expected);
+        QCOMPARE(settings->get("FTBAPIURLOverride").toString(), expected);
     }
 
     void launcherLogSizedFromSettings_data()

@@ -56,6 +56,8 @@ constexpr Area areas[] = {
     {"community/site", 6},
     {"app", 7},
     {"ui", 8},
+    // The main window builds the community layer, so it stands apart from the other widget folders.
+    {"ui/mainwindow", 8},
     {"app/gui", 8},
     {"app/main.cpp", 8},
     {"community/home", 8},
@@ -87,6 +89,9 @@ constexpr Arrow neighbours[] = {
     {"app/main.cpp", "ui"},
     {"app/main.cpp", "app/gui"},
     {"community/home", "ui"},
+    {"ui/mainwindow", "ui"},
+    {"ui/mainwindow", "community/home"},
+    {"app/gui", "ui/mainwindow"},
     {"community/pack", "community/session"},
     {"modplatform", "versionmodel"},
     {"resources", "modplatform"},
@@ -99,7 +104,13 @@ constexpr Arrow neighbours[] = {
 const Area* areaOf(const QString& path)
 {
     const bool inUiFolder = path.split('/').mid(0, path.count('/')).contains("ui");
-    const QString key = inUiFolder ? QStringLiteral("ui") : path;
+    // Folders under ui/ with an entry of their own keep it; every other widget folder is "ui".
+    bool ownEntry = false;
+    for (const Area& area : areas) {
+        const QString folder = QString::fromLatin1(area.folder);
+        ownEntry = ownEntry || (folder.startsWith("ui/") && path.startsWith(folder + '/'));
+    }
+    const QString key = inUiFolder && !ownEntry ? QStringLiteral("ui") : path;
     const Area* best = nullptr;
     for (const Area& area : areas) {
         const QString folder = QString::fromLatin1(area.folder);

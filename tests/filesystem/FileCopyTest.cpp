@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -9,6 +10,7 @@
 #include "TestRegistry.h"
 #include "TreeTestFixture.h"
 #include "filesystem/FileCopy.h"
+#include "filesystem/FileOperations.h"
 
 class FileCopyTest : public TreeTestFixture
 {
@@ -131,6 +133,29 @@ private Q_SLOTS:
         QVERIFY(copier());
         QVERIFY(!QFileInfo(m_dst + "/link.txt").isSymLink());
         QCOMPARE(readFile(m_dst + "/link.txt"), QByteArray("real"));
+    }
+
+    // One volume shares the file; another gets a copy of its own; nothing replaces an existing file.
+    void linkOrCopySharesWhereItCan()
+    {
+        writeFile(m_src + "/a.jar", "bytes");
+        QDir().mkpath(m_dst);
+        QVERIFY(FS::linkOrCopyFile(m_src + "/a.jar", m_dst + "/a.jar"));
+        QCOMPARE(QFileInfo(m_dst + "/a.jar").size(), 5);
+        QCOMPARE(FS::hardLinkCount(m_dst + "/a.jar"), 2);
+
+        writeFile(m_dst + "/b.jar", "kept");
+        QVERIFY(!FS::linkOrCopyFile(m_src + "/a.jar", m_dst + "/b.jar"));
+        QCOMPARE(readFile(m_dst + "/b.jar"), QByteArray("kept"));
+        QVERIFY(!FS::linkOrCopyFile(m_src + "/missing", m_dst + "/c.jar"));
+        QVERIFY(!QFileInfo::exists(m_dst + "/c.jar"));
+
+        QTemporaryDir other("/dev/shm/quill-link-XXXXXX");
+        if (!other.isValid() || QStorageInfo(other.path()).device() == QStorageInfo(m_src).device())
+            QSKIP("no second volume to copy to");
+        QVERIFY(FS::linkOrCopyFile(m_src + "/a.jar", other.filePath("a.jar")));
+        QCOMPARE(readFile(other.filePath("a.jar")), QByteArray("bytes"));
+        QCOMPARE(FS::hardLinkCount(other.filePath("a.jar")), 1);
     }
 
     void missingSourceFails()

@@ -57,6 +57,14 @@ private Q_SLOTS:
         QVERIFY(!Platform::touchFile(m_dir.filePath("missing")));
     }
 
+    void folderSyncTakesOnlyFolders()
+    {
+        writeFile(m_dir.filePath("file"), "x");
+        QVERIFY(Platform::syncFolder(m_dir.path()));
+        QVERIFY(!Platform::syncFolder(m_dir.filePath("file")));
+        QVERIFY(!Platform::syncFolder(m_dir.filePath("missing")));
+    }
+
     // A clone never replaces a file, and a failed one leaves nothing behind.
     void failedCloneLeavesDestinationAlone()
     {

@@ -71,6 +71,7 @@
 #include "ui/dialogs/UpdaterPromptBoxes.h"
 #include "ui/framework/GenericPageProvider.h"
 #include "ui/framework/PageDialog.h"
+#include "ui/instance/InstancePageProvider.h"
 #include "ui/instance/InstanceWindow.h"
 #include "ui/instances/InstanceQuestionBoxes.h"
 #include "ui/instanceview/AccessibleInstanceView.h"
@@ -933,7 +934,22 @@ ViewLogWindow* Application::showLogWindow()
 
 InstanceWindow* Application::showInstanceWindow(BaseInstance* instance, QString page)
 {
+    // The community instance opens inside the main window's workspace.
+    if (m_mainWindow && instance && m_mainWindow->showQuillmereInstance(instance, page))
+        return nullptr;
     return m_lifetime->showInstanceWindow(instance, page);
+}
+
+QList<BasePage*> Application::createQuillmereSettingsPages()
+{
+    return m_globalSettingsProvider ? m_globalSettingsProvider->getPages() : QList<BasePage*>();
+}
+
+QList<BasePage*> Application::createInstancePages(BaseInstance* instance)
+{
+    InstancePageProvider provider(instance, m_netContext.get(), gameSettingsServices(),
+                                  &m_themeManager->getLogColors());
+    return provider.getPages();
 }
 
 void Application::closeCurrentWindow()
@@ -946,6 +962,11 @@ void Application::ShowGlobalSettings(QWidget* parent, QString open)
 {
     if (!m_globalSettingsProvider)
         return;
+    // With a main window the settings open in its own settings workspace.
+    if (m_mainWindow && m_mainWindow->hasQuillmereWorkspace()) {
+        m_mainWindow->showQuillmereSettings(open);
+        return;
+    }
     emit globalSettingsAboutToOpen();
     SettingsSaveSuspension suspension(m_settings.get());
     PageDialog dialog(m_globalSettingsProvider.get(), open, parent, m_settings.get());
@@ -973,6 +994,9 @@ GameSettingsServices Application::gameSettingsServices()
         launch(instance, LaunchMode::Normal, std::move(target));
     };
     services.mcedit = m_mcedit.get();
+    services.instances = m_instances.get();
+    services.icons = m_icons.get();
+    services.questions = m_instanceQuestions.get();
     return services;
 }
 

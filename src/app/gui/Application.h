@@ -102,6 +102,13 @@ public:
     QString lastLaunchRefusal() const;
     bool kill(BaseInstance* instance);
 
+    // The launcher-wide settings pages, new and owned by the caller, for the main window's settings workspace.
+    QList<BasePage*> createQuillmereSettingsPages();
+    // The pages of one instance, new and owned by the caller.
+    QList<BasePage*> createInstancePages(BaseInstance* instance);
+    // The Microsoft client id in use: the user's override, else the built-in one.
+    QString microsoftClientId() const { return getMSAClientID(); }
+
     // Null: this build does not update itself.
     ExternalUpdater* updater() const;
     bool updaterEnabled() const { return updater() != nullptr; }

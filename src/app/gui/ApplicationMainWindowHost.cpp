@@ -5,9 +5,11 @@
 #include <QMessageBox>
 #include <QUrl>
 
+#include "accounts/MinecraftAccount.h"
 #include "app/SecretStoreTokenVault.h"
 #include "app/gui/Application.h"
 #include "base/BuildConfig.h"
+#include "launch/MinecraftTarget.h"
 #include "modpacks/import/InstanceImportTask.h"
 #include "net/HttpMetaCache.h"
 #include "platform/DesktopServices.h"
@@ -90,7 +92,7 @@ QList<NewInstancePageMaker> ApplicationMainWindowHost::newInstancePages() const
 {
     return NewInstancePages::standard(m_application->capabilities(), *m_services.net, *m_services.metadata,
                                       m_services.icons, m_services.instanceQuestions, m_services.settings,
-                                      m_services.blockedModsPrompt);
+                                      m_services.blockedModsPrompt, m_services.instances);
 }
 
 QIcon ApplicationMainWindowHost::logo() const
@@ -101,6 +103,39 @@ QIcon ApplicationMainWindowHost::logo() const
 bool ApplicationMainWindowHost::launch(BaseInstance* instance, LaunchMode mode)
 {
     return m_application->launch(instance, mode);
+}
+
+bool ApplicationMainWindowHost::launchWith(BaseInstance* instance,
+                                           LaunchMode mode,
+                                           std::shared_ptr<MinecraftTarget> target,
+                                           shared_qobject_ptr<MinecraftAccount> account)
+{
+    return m_application->launch(instance, mode, std::move(target), std::move(account));
+}
+
+QString ApplicationMainWindowHost::microsoftClientId() const
+{
+    return m_application->microsoftClientId();
+}
+
+QList<BasePage*> ApplicationMainWindowHost::createSettingsPages()
+{
+    return m_application->createQuillmereSettingsPages();
+}
+
+void ApplicationMainWindowHost::settingsAboutToOpen()
+{
+    emit m_application->globalSettingsAboutToOpen();
+}
+
+void ApplicationMainWindowHost::settingsApplied()
+{
+    emit m_application->globalSettingsApplied();
+}
+
+QList<BasePage*> ApplicationMainWindowHost::createInstancePages(BaseInstance* instance)
+{
+    return m_application->createInstancePages(instance);
 }
 
 InstanceLaunchMenu::ProfilerMap ApplicationMainWindowHost::profilers() const
@@ -182,8 +217,12 @@ std::shared_ptr<TokenVault> ApplicationMainWindowHost::tokenVault() const
 std::function<InstanceTask*(const QUrl&)> ApplicationMainWindowHost::communityImport() const
 {
     // The community's own archive, picked by the launcher itself: trusted.
-    const PackServices services{m_services.net, m_services.metadata, m_services.icons, m_services.instanceQuestions,
-                                m_services.blockedModsPrompt};
+    const PackServices services{m_services.net,
+                                m_services.metadata,
+                                m_services.icons,
+                                m_services.instanceQuestions,
+                                m_services.blockedModsPrompt,
+                                m_services.instances};
     return [services](const QUrl& archive) -> InstanceTask* { return new InstanceImportTask(services, archive, true); };
 }
 

@@ -34,6 +34,15 @@ public:
     std::function<InstanceTask*(const QUrl&)> communityImport() const override;
 
     bool launch(BaseInstance* instance, LaunchMode mode) override;
+    bool launchWith(BaseInstance* instance,
+                    LaunchMode mode,
+                    std::shared_ptr<MinecraftTarget> target,
+                    shared_qobject_ptr<MinecraftAccount> account) override;
+    QString microsoftClientId() const override;
+    QList<BasePage*> createSettingsPages() override;
+    void settingsAboutToOpen() override;
+    void settingsApplied() override;
+    QList<BasePage*> createInstancePages(BaseInstance* instance) override;
     InstanceLaunchMenu::ProfilerMap profilers() const override;
     QString lastLaunchRefusal() const override;
     void kill(BaseInstance* instance) override;

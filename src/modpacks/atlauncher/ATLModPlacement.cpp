@@ -72,7 +72,7 @@ bool atlExtractDecompFile(const QString& game, const QString& archive, const Ver
     return true;
 }
 
-bool atlCopyFile(const QString& game, const QString& source, const QString& target)
+bool atlCopyFile(const QString& game, const QString& source, const QString& target, bool cached)
 {
     if (!FS::ConfinedPath::isBelow(game, QDir::cleanPath(target))) {
         qWarning() << "Failed to copy" << source << "to" << target;
@@ -83,7 +83,7 @@ bool atlCopyFile(const QString& game, const QString& source, const QString& targ
         return false;
     }
     QDir().mkpath(QFileInfo(target).absolutePath());
-    if (!FS::copy(source, target)()) {
+    if (cached ? !FS::linkOrCopyFile(source, target) : !FS::copy(source, target)()) {
         qWarning() << "Failed to copy" << source << "to" << target;
         return false;
     }
@@ -104,7 +104,7 @@ bool placeMods(const QString& stagingPath, const QString& minecraft, const ModPl
             return false;
     }
     for (auto it = placement.toCopy.cbegin(); it != placement.toCopy.cend(); ++it) {
-        if (!atlCopyFile(game, it.key(), it.value()))
+        if (!atlCopyFile(game, it.key(), it.value(), placement.cached.contains(it.key())))
             return false;
     }
     return true;

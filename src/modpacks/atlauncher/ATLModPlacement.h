@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMap>
+#include <QSet>
 #include <QString>
 
 #include "modpacks/atlauncher/ATLPackManifest.h"
@@ -15,6 +16,9 @@ struct ModPlacement
     QMap<QString, VersionMod> toDecomp;
     // Local file to its target below the game folder.
     QMap<QString, QString> toCopy;
+    // The local files of toCopy that are download cache entries: the cache replaces its files and never changes one
+    // in place, so the game folder may share their data instead of copying it.
+    QSet<QString> cached;
 };
 
 // Unpacks the archive mods, takes single files out of the "decomp" archives and copies the rest, into the

@@ -382,6 +382,8 @@ bool PackInstallTask::planMod(const VersionMod& mod, const QString& localPath, N
     if (job)
         qCDebug(modpackLogC) << "Will download" << url << "to" << target;
     m_placement.toCopy.insert(source, target);
+    if (job)
+        m_placement.cached.insert(source);
     return true;
 }
 
@@ -513,7 +515,7 @@ void PackInstallTask::onModsDownloaded()
             AtlPlaced result;
             result.placed = placeMods(staging, minecraft, placement);
             // The settings and component files that follow are written durably on the GUI thread; what
-            // the placement left pending would be flushed by their first sync.
+            // the placement left pending, the cache files it shares included, would be flushed by their first sync.
             FS::syncFileSystemOf(staging);
             for (const QString& file : libraryFiles)
                 result.digests << LibraryDigest{Hashing::hash(file, Hashing::Sha1), QFileInfo(file).size()};

@@ -173,7 +173,8 @@ bool FlameCreationTask::abort()
         return false;
     m_aborted = true;
     dropRunningJobs();
-    for (const Task::Ptr& job : {m_pendingJob, m_filesJob, Task::Ptr(m_fileResolver)}) {
+    // The loader's version list is the metadata index's own and others may wait for it: it is only let go.
+    for (const Task::Ptr& job : {m_filesJob, Task::Ptr(m_fileResolver)}) {
         if (job && job->isRunning())
             job->abort();
     }
@@ -751,8 +752,11 @@ void FlameCreationTask::writeMetadata(const QList<ModRecord>& mods, std::functio
                 else
                     problems << tr("Could not write the metadata of %1").arg(version.fileName);
             }
-            for (const QString& slug : Packwiz::V1::writeModIndexes(index, records))
-                problems << tr("Could not write the metadata of %1").arg(slug);
+            const QList<bool> written = Packwiz::V1::updateModIndexes(index, records);
+            for (qsizetype i = 0; i < records.size(); ++i) {
+                if (!written.value(i))
+                    problems << tr("Could not write the metadata of %1").arg(records.at(i).filename);
+            }
             return problems;
         },
         [this, then = std::move(then)](const PoolOutcome<QStringList>& outcome) {

@@ -3,7 +3,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
+#include <QMultiHash>
+#include <QTimer>
+#include <utility>
 
 #include "filesystem/ConfinedPath.h"
 #include "filesystem/FileIO.h"
@@ -11,6 +13,7 @@
 #include "filesystem/FileSystemException.h"
 #include "filesystem/PathUtils.h"
 #include "instances/BaseInstance.h"
+#include "instances/InstanceList.h"
 #include "instances/InstanceQuestions.h"
 #include "minecraft/MinecraftInstance.h"
 #include "modpacks/ModpackLogging.h"
@@ -25,6 +28,34 @@
 #include "settings/INISettingsObject.h"
 #include "util/Json.h"
 #include "versionmodel/PackProfile.h"
+
+namespace {
+// An index of thousands of files is read on the GUI thread: well-formed members skip the checked reader,
+// which builds its error texts up front; anything else goes through it and fails with its message.
+QString mrpackIndexText(const QJsonObject& object, QLatin1StringView key)
+{
+    const QJsonValue value = object.value(key);
+    return value.isString() ? value.toString() : Json::requireIsType<QString>(object, key);
+}
+
+QJsonObject mrpackIndexObject(const QJsonObject& object, QLatin1StringView key)
+{
+    const QJsonValue value = object.value(key);
+    return value.isObject() ? value.toObject() : Json::requireIsType<QJsonObject>(object, key);
+}
+
+bool mrpackIsSha512Hex(QStringView digest)
+{
+    if (digest.size() != 128)
+        return false;
+    for (const QChar c : digest) {
+        const char16_t u = c.unicode();
+        if (!((u >= '0' && u <= '9') || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F')))
+            return false;
+    }
+    return true;
+}
+}  // namespace
 
 ModrinthCreationTask::ModrinthCreationTask(const PackServices& services,
                                            const QString& stagingPath,
@@ -68,16 +99,148 @@ void ModrinthCreationTask::failCreation(const QString& reason)
     finishCreation(nullptr);
 }
 
+BaseInstance* ModrinthCreationTask::findInstanceToUpdate() const
+{
+    InstanceList* instances = m_services.instances;
+    if (!instances)
+        return nullptr;
+    if (!m_overrideInstanceId.isEmpty())
+        return instances->getInstanceById(m_overrideInstanceId);
+    if (BaseInstance* byPack = instances->getInstanceByManagedName(originalName()))
+        return byPack;
+    return originalName().isEmpty() ? nullptr : instances->getInstanceById(originalName());
+}
+
+bool ModrinthCreationTask::updateInstance()
+{
+    BaseInstance* existing = findInstanceToUpdate();
+    if (!existing)
+        return false;
+    if (!parseManifest(FS::PathCombine(stagingPath(), "modrinth.index.json"), m_files, true, false)) {
+        // The creation reads it again and fails with the same message.
+        m_files.clear();
+        return false;
+    }
+    m_indexRead = true;
+    const QString versionName = existing->getManagedPackVersionName();
+    // Even a separate instance gets the folder name, so the pack's paths mean the same in both.
+    m_rootPath = QFileInfo(existing->gameRoot()).fileName();
+    const QString versionText = versionName.isEmpty() ? QString() : tr(" (version %1)").arg(versionName);
+    if (shouldConfirmUpdate()) {
+        switch (askIfShouldUpdate(m_questions, versionText, m_globalSettings)) {
+            case UpdateChoice::CreateNew:
+                return false;
+            case UpdateChoice::Cancel:
+                m_aborted = true;
+                return false;
+            case UpdateChoice::UpdateExisting:
+                break;
+        }
+    }
+    // The old version's files are looked at in the creation's own turns of the event loop.
+    m_instanceToUpdate = existing;
+    return false;
+}
+
+void ModrinthCreationTask::inNextTurn(void (ModrinthCreationTask::*step)())
+{
+    // A timer, not a queued call: queued calls run back to back within one turn of the loop.
+    auto* turn = new QTimer(this);
+    turn->setSingleShot(true);
+    connect(turn, &QTimer::timeout, this, [this, turn, step] {
+        turn->deleteLater();
+        // An abort in between has ended the task; the step must not run on.
+        if (isRunning())
+            (this->*step)();
+    });
+    turn->start(0);
+}
+
+void ModrinthCreationTask::scheduleOldFiles()
+{
+    BaseInstance* existing = m_instanceToUpdate;
+    if (!existing) {
+        failCreation(tr("The instance being updated is gone."));
+        return;
+    }
+    const QString indexFolder = FS::PathCombine(existing->instanceRoot(), "mrpack");
+    const QString oldIndex = FS::PathCombine(indexFolder, "modrinth.index.json");
+    if (QFileInfo::exists(oldIndex)) {
+        std::vector<File> oldFiles;
+        // A damaged old index still names the files read before the damage; its complaint is not this pack's
+        // failure.
+        const QString error = m_errorMessage;
+        parseManifest(oldIndex, oldFiles, false, false);
+        m_errorMessage = error;
+
+        dropUnchangedFiles(m_files, oldFiles);
+        const QDir base(existing->gameRoot());
+        for (const File& file : oldFiles)
+            scheduleToDelete(base, file.path, true);
+        for (const char* list : {"overrides", "client-overrides"}) {
+            for (const QString& entry : Override::readOverrides(list, indexFolder))
+                scheduleToDelete(base, entry, false);
+        }
+    } else if (!askToUpdateWithoutIndex(m_questions)) {
+        m_aborted = true;
+        finishCreation(nullptr);
+        return;
+    }
+    setOverride(true, existing->id());
+    qCDebug(modpackLogC) << "Will override instance!";
+    inNextTurn(&ModrinthCreationTask::buildInstance);
+}
+
+void ModrinthCreationTask::dropUnchangedFiles(std::vector<File>& files, std::vector<File>& oldFiles)
+{
+    using Key = std::pair<QByteArray, QString>;
+    const auto keyOf = [](const File& file) {
+        return Key(file.hash, file.path.endsWith(".disabled") ? file.path.chopped(9) : file.path);
+    };
+    // Filled backwards, so that a key's first old record is the one found first.
+    QMultiHash<Key, size_t> oldByKey;
+    oldByKey.reserve(qsizetype(oldFiles.size()));
+    for (size_t i = oldFiles.size(); i-- > 0;)
+        oldByKey.insert(keyOf(oldFiles[i]), i);
+
+    std::vector<bool> oldKept(oldFiles.size(), false);
+    std::erase_if(files, [&](const File& file) {
+        const auto found = oldByKey.find(keyOf(file));
+        if (found == oldByKey.end())
+            return false;
+        qCDebug(modpackLogC) << "Removed file at" << file.path << "from list of downloads";
+        oldKept[found.value()] = true;
+        oldByKey.erase(found);
+        return true;
+    });
+    size_t left = 0;
+    for (size_t i = 0; i < oldFiles.size(); ++i) {
+        if (!oldKept[i])
+            oldFiles[left++] = std::move(oldFiles[i]);
+    }
+    oldFiles.resize(left);
+}
+
 void ModrinthCreationTask::startCreation()
 {
     if (!m_services.net || !m_services.metadata) {
         failCreation(tr("The launcher's services are missing for a Modrinth pack."));
         return;
     }
-    if (!parseManifest(FS::PathCombine(stagingPath(), "modrinth.index.json"), m_files, true, true)) {
+    if (!m_indexRead && !parseManifest(FS::PathCombine(stagingPath(), "modrinth.index.json"), m_files, true, true)) {
         finishCreation(nullptr);
         return;
     }
+    // Reading two indexes of thousands of files and building the instance take a turn each, so the event
+    // loop never waits for all of it at once.
+    if (m_instanceToUpdate)
+        inNextTurn(&ModrinthCreationTask::scheduleOldFiles);
+    else
+        buildInstance();
+}
+
+void ModrinthCreationTask::buildInstance()
+{
     m_instance = prepareInstance();
     if (!m_instance) {
         finishCreation(nullptr);
@@ -250,7 +413,7 @@ void ModrinthCreationTask::downloadsFinished(int)
 void ModrinthCreationTask::ensureMetadata()
 {
     if (m_mods.isEmpty()) {
-        finishCreation(std::move(m_instance));
+        takeOverInstance();
         return;
     }
     auto metadata =
@@ -261,7 +424,7 @@ void ModrinthCreationTask::ensureMetadata()
         m_runningTask.reset();
         qDeleteAll(m_mods);
         m_mods.clear();
-        finishCreation(std::move(m_instance));
+        takeOverInstance();
     });
     connect(metadata.get(), &Task::progress, this, [this](qint64 current, qint64 total) {
         setDetails(tr("%1 out of %2 complete").arg(current).arg(total));
@@ -270,6 +433,32 @@ void ModrinthCreationTask::ensureMetadata()
     connect(metadata.get(), &Task::stepProgress, this, &ModrinthCreationTask::propagateStepProgress);
     m_runningTask = metadata;
     metadata->start();
+}
+
+void ModrinthCreationTask::takeOverInstance()
+{
+    if (!m_overrideExisting) {
+        finishCreation(std::move(m_instance));
+        return;
+    }
+    if (!m_instanceToUpdate) {
+        failCreation(tr("The instance being updated is gone."));
+        return;
+    }
+    // From here on the old version's files go; stopping half-way would leave neither version.
+    setAbortable(false);
+    BaseInstance* existing = m_instanceToUpdate;
+    const QString oldName = existing->name();
+    const QString newName = m_instance->name();
+    if (oldName.contains(existing->getManagedPackVersionName()) && oldName != newName) {
+        if (askForChangingInstanceName(m_questions, oldName, newName))
+            existing->setName(newName);
+        else
+            // The new settings file is copied over the old one: it has to carry the name that stays.
+            m_instance->setName(oldName);
+    }
+    existing->copyManagedPack(*m_instance);
+    finishCreation(std::move(m_instance));
 }
 
 bool ModrinthCreationTask::parseManifest(const QString& indexPath,
@@ -292,28 +481,28 @@ bool ModrinthCreationTask::parseManifest(const QString& indexPath,
             m_managedName = root.value("name").toString();
         }
 
-        static const QRegularExpression sha512("^[0-9a-fA-F]{128}$");
         std::vector<File> optionalFiles;
         for (const QJsonValue& value : Json::requireIsType<QJsonArray>(root, "files", "modrinth.index.json")) {
-            const QJsonObject entry = Json::requireIsType<QJsonObject>(value, "modrinth.index.json");
+            const QJsonObject entry =
+                value.isObject() ? value.toObject() : Json::requireIsType<QJsonObject>(value, "modrinth.index.json");
             File file;
-            file.path = Json::requireIsType<QString>(entry, "path").replace('\\', '/');
-            const QJsonObject env = entry.value("env").toObject();
+            file.path = mrpackIndexText(entry, QLatin1StringView("path")).replace('\\', '/');
+            const QJsonObject env = entry.value(QLatin1StringView("env")).toObject();
             if (!env.isEmpty()) {
-                const QString client = env.value("client").toString();
+                const QString client = env.value(QLatin1StringView("client")).toString();
                 if (client == "unsupported")
                     continue;
                 if (client == "optional")
                     file.required = false;
             }
-            const QJsonObject hashes = Json::requireIsType<QJsonObject>(entry, "hashes");
-            const QString digest = Json::requireIsType<QString>(hashes, "sha512");
+            const QJsonObject hashes = mrpackIndexObject(entry, QLatin1StringView("hashes"));
+            const QString digest = mrpackIndexText(hashes, QLatin1StringView("sha512"));
             // A digest that is not one would let any bytes through.
-            if (!sha512.match(digest).hasMatch())
+            if (!mrpackIsSha512Hex(digest))
                 throw Json::JsonException(tr("The SHA-512 digest of %1 is not 128 hexadecimal digits").arg(file.path));
             file.hash = QByteArray::fromHex(digest.toLatin1());
 
-            const QJsonArray downloads = entry.value("downloads").toArray();
+            const QJsonArray downloads = entry.value(QLatin1StringView("downloads")).toArray();
             const QString last = downloads.isEmpty() ? QString() : downloads.last().toString();
             for (const QJsonValue& download : downloads) {
                 const QString text = download.toString();
@@ -331,9 +520,9 @@ bool ModrinthCreationTask::parseManifest(const QString& indexPath,
                         tr("Download URL for %1 is not a correctly formatted URL").arg(file.path));
             }
             if (file.required)
-                files.push_back(file);
+                files.push_back(std::move(file));
             else
-                optionalFiles.push_back(file);
+                optionalFiles.push_back(std::move(file));
         }
 
         if (!optionalFiles.empty()) {
@@ -354,7 +543,7 @@ bool ModrinthCreationTask::parseManifest(const QString& indexPath,
                     file.required = true;
                 else
                     file.path += ".disabled";
-                files.push_back(file);
+                files.push_back(std::move(file));
             }
         }
 

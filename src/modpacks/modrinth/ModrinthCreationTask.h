@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QHash>
+#include <QPointer>
 #include <QQueue>
 #include <QString>
 #include <QUrl>
@@ -66,10 +67,18 @@ public:
     // https, or the player trusts the files that do not.
     bool promptForUntrustedMods();
 
+    // Takes out of `files` what an instance installed from `oldFiles` already has: the same bytes at the same
+    // path, a trailing ".disabled" on either side aside, so the player's choice of enabled files stays. What is
+    // left of `oldFiles` is gone from the pack or moved within it and must be removed.
+    static void dropUnchangedFiles(std::vector<File>& files, std::vector<File>& oldFiles);
+
 public Q_SLOTS:
     bool abort() override;
 
 protected:
+    // Finds an instance of the same pack and, when the player wants it updated, schedules the files of its
+    // old version for removal. Always false: the new version is built in the staging folder either way.
+    bool updateInstance() override;
     void startCreation() override;
 
 private:
@@ -80,6 +89,16 @@ private:
     void downloadsFinished(int urlIndex);
     void ensureMetadata();
     void failCreation(const QString& reason);
+    BaseInstance* findInstanceToUpdate() const;
+    // Runs `step` from the event loop, unless the task has ended by then.
+    void inNextTurn(void (ModrinthCreationTask::*step)());
+    // Schedules the files of the updated instance's old version for removal, as its kept index and override
+    // lists name them, and takes out of the downloads what it has already.
+    void scheduleOldFiles();
+    // Places the overrides, writes the instance and starts the downloads.
+    void buildInstance();
+    // The updated instance's name and pack data, once the new version is ready to be copied over it.
+    void takeOverInstance();
 
     PackServices m_services;
     bool m_trustedSource;
@@ -92,6 +111,10 @@ private:
     QString m_forgeVersion;
     QString m_neoforgeVersion;
     std::vector<File> m_files;
+    // Set when the update step has read the index already.
+    bool m_indexRead = false;
+    // The instance the new version is copied over, once the player chose to update it; null otherwise.
+    QPointer<BaseInstance> m_instanceToUpdate;
     QString m_loader;
     QString m_rootPath = "minecraft";
     // The instance being built, until the downloads and the metadata are done.

@@ -8,16 +8,17 @@
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QSet>
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <vector>
 
 #include "filesystem/ConfinedPath.h"
 #include "filesystem/FileIO.h"
 #include "filesystem/StagedFile.h"
-#include "filesystem/TSaveFile.h"
 #include "util/Version.h"
 
 namespace Packwiz::V1 {
@@ -374,6 +375,133 @@ private:
     QMutex m_mutex;
     QHash<QString, QHash<QString, Entry>> m_folders;
 };
+// The names in an index folder, listed once for a run of writes, so a write finds a file of its slug under other
+// letter case without listing the folder again.
+class PackwizFolderNames final
+{
+public:
+    explicit PackwizFolderNames(const QDir& index)
+    {
+        for (const QString& name : folderFiles(index))
+            add(name);
+    }
+
+    // The name of the file that stands for `normalized`: itself when it is there, else the first in another letter
+    // case, else `normalized`.
+    QString realName(const QString& normalized) const
+    {
+        if (m_names.contains(normalized))
+            return normalized;
+        const auto folded = m_byFolded.constFind(normalized.toCaseFolded());
+        return folded == m_byFolded.cend() || folded->isEmpty() ? normalized : folded->first();
+    }
+    void add(const QString& name)
+    {
+        if (m_names.contains(name))
+            return;
+        m_names.insert(name);
+        m_byFolded[name.toCaseFolded()].append(name);
+    }
+    void remove(const QString& name)
+    {
+        if (m_names.remove(name))
+            m_byFolded[name.toCaseFolded()].removeOne(name);
+    }
+
+private:
+    QSet<QString> m_names;
+    QHash<QString, QStringList> m_byFolded;
+};
+
+// Bounds the files a run of writes holds open before their sync.
+constexpr qsizetype s_writeBatchSize = 256;
+
+// The file name of a record that may be written; nothing (logged) when it is refused.
+std::optional<QString> packwizWritableName(const Mod& mod)
+{
+    if (!mod.isValid()) {
+        qCritical() << "Tried to update metadata of an invalid mod!";
+        return std::nullopt;
+    }
+    const QString normalized = indexFileName(mod.slug);
+    if (!isPlainName(normalized)) {
+        qCritical() << "Refused to write metadata under the name" << normalized;
+        return std::nullopt;
+    }
+    if (!hasProviderIds(mod)) {
+        qCritical().noquote() << QString("Did not write file %1 because missing information!").arg(normalized);
+        return std::nullopt;
+    }
+    return normalized;
+}
+
+// Writes the records in [first, last): every file whole and unnamed, then one sync of them all, then their names in
+// order, then the folder's sync, so a file never has its name before its data is on disk.
+void writePackwizBatch(const QDir& index,
+                       const QList<Mod>& mods,
+                       qsizetype first,
+                       qsizetype last,
+                       PackwizFolderNames& names,
+                       QList<bool>& results)
+{
+    struct Written
+    {
+        qsizetype position;
+        QString name;
+        std::unique_ptr<StagedFile> file;
+    };
+    std::vector<Written> written;
+    bool folderEnsured = false;
+    for (qsizetype i = first; i < last; ++i) {
+        const std::optional<QString> normalized = packwizWritableName(mods.at(i));
+        if (!normalized)
+            continue;
+        const QString path = index.filePath(*normalized);
+        if (!folderEnsured)
+            folderEnsured = FS::ensureFilePathExists(path);
+        auto file = std::make_unique<StagedFile>(path, StagedFile::Sync::BeforeRename);
+        if (!file->open(QIODevice::WriteOnly)) {
+            qCritical() << "Could not open file" << *normalized << "error:" << file->errorString();
+            continue;
+        }
+        file->write(printRecord(mods.at(i)));
+        if (!file->finishWriting()) {
+            qCritical() << "Could not write file" << *normalized << "error:" << file->errorString();
+            continue;
+        }
+        written.push_back({i, *normalized, std::move(file)});
+    }
+    if (written.empty())
+        return;
+
+    // A single file syncs on its own, which costs less than a sync of the whole file system; a batch whose file
+    // system could not be synced falls back to that too.
+    const bool synced = written.size() > 1 && written.front().file->syncFileSystem();
+    for (Written& entry : written) {
+        const QString previous = names.realName(entry.name);
+        FolderTables::instance().forget(index, entry.name);
+        if (!(synced ? entry.file->publishSynced() : entry.file->publish())) {
+            qCritical() << "Could not write file" << entry.name << "error:" << entry.file->errorString();
+            continue;
+        }
+        names.add(entry.name);
+        results[entry.position] = true;
+
+        // A file under other letter case goes only now, so a failed write keeps it. Where names ignore letter case
+        // the new file replaced it in place and only its name is left to fix.
+        if (previous != entry.name) {
+            FolderTables::instance().forget(index, previous);
+            const QStringList present = folderFiles(index);
+            if (present.contains(entry.name) && present.contains(previous))
+                QFile::remove(index.filePath(previous));
+            else if (present.contains(previous))
+                QFile::rename(index.filePath(previous), index.filePath(entry.name));
+            names.remove(previous);
+        }
+    }
+    if (!FS::syncFolder(index.path()))
+        qWarning() << "Could not put the names of the metadata files on disk in" << index.path();
+}
 }  // namespace
 
 Mod createModFormat([[maybe_unused]] const QDir& index,
@@ -406,90 +534,16 @@ Mod createModFormat([[maybe_unused]] const QDir& index,
 
 bool updateModIndex(const QDir& index, const Mod& mod)
 {
-    if (!mod.isValid()) {
-        qCritical() << "Tried to update metadata of an invalid mod!";
-        return false;
-    }
-    const QString normalized = indexFileName(mod.slug);
-    if (!isPlainName(normalized)) {
-        qCritical() << "Refused to write metadata under the name" << normalized;
-        return false;
-    }
-    if (!hasProviderIds(mod)) {
-        qCritical().noquote() << QString("Did not write file %1 because missing information!").arg(normalized);
-        return false;
-    }
-
-    const QString previous = getRealIndexName(index, normalized, false);
-    const QString path = index.filePath(normalized);
-    FS::ensureFilePathExists(path);
-    FolderTables::instance().forget(index, normalized);
-    TSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qCritical() << "Could not open file" << normalized << "error:" << file.errorString();
-        return false;
-    }
-    file.write(printRecord(mod));
-    if (!file.commit()) {
-        qCritical() << "Could not write file" << normalized << "error:" << file.errorString();
-        return false;
-    }
-
-    // A file under other letter case goes only now, so a failed write keeps it. Where names ignore letter case the
-    // commit replaced it in place and only its name is left to fix.
-    if (previous != normalized) {
-        FolderTables::instance().forget(index, previous);
-        const QStringList names = folderFiles(index);
-        if (names.contains(normalized) && names.contains(previous))
-            QFile::remove(index.filePath(previous));
-        else if (names.contains(previous))
-            QFile::rename(index.filePath(previous), path);
-    }
-    return true;
+    return updateModIndexes(index, {mod}).value(0, false);
 }
 
-QStringList writeModIndexes(const QDir& index, const QList<Mod>& mods)
+QList<bool> updateModIndexes(const QDir& index, const QList<Mod>& mods)
 {
-    // Open files are held until their batch is synced; a batch keeps that number small.
-    constexpr qsizetype batchSize = 100;
-    QStringList failed;
-    if (!FS::ensureFolderPathExists(index.absolutePath())) {
-        for (const Mod& mod : mods)
-            failed << mod.slug;
-        return failed;
-    }
-    for (qsizetype first = 0; first < mods.size(); first += batchSize) {
-        std::vector<std::unique_ptr<StagedFile>> staged;
-        QStringList slugs;
-        for (qsizetype i = first; i < std::min(first + batchSize, mods.size()); ++i) {
-            const Mod& mod = mods.at(i);
-            const QString normalized = indexFileName(mod.slug);
-            if (!mod.isValid() || !isPlainName(normalized) || !hasProviderIds(mod)) {
-                qCritical() << "Refused to write metadata for" << mod.slug;
-                failed << mod.slug;
-                continue;
-            }
-            auto file = std::make_unique<StagedFile>(index.filePath(normalized), StagedFile::Sync::BeforeRename);
-            if (!file->open(QIODevice::WriteOnly) || file->write(printRecord(mod)) < 0 || !file->finishWriting()) {
-                qCritical() << "Could not write file" << normalized << "error:" << file->errorString();
-                failed << mod.slug;
-                continue;
-            }
-            staged.push_back(std::move(file));
-            slugs << mod.slug;
-        }
-        // One sync of the file system puts the whole batch on disk; should it fail, each file syncs on its own.
-        const bool synced = !staged.empty() && staged.front()->fileSystem() != 0 && staged.front()->syncFileSystem();
-        for (size_t i = 0; i < staged.size(); ++i) {
-            StagedFile& file = *staged[i];
-            FolderTables::instance().forget(index, QFileInfo(file.target()).fileName());
-            if (!(synced ? file.publishSynced() : file.publish())) {
-                qCritical() << "Could not write file" << file.target() << "error:" << file.errorString();
-                failed << slugs.at(qsizetype(i));
-            }
-        }
-    }
-    return failed;
+    QList<bool> results(mods.size(), false);
+    PackwizFolderNames names(index);
+    for (qsizetype first = 0; first < mods.size(); first += s_writeBatchSize)
+        writePackwizBatch(index, mods, first, std::min(first + s_writeBatchSize, mods.size()), names, results);
+    return results;
 }
 
 Mod getIndexForMod(const QDir& index, QString slug)

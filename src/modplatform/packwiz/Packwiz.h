@@ -52,11 +52,9 @@ Mod createModFormat(const QDir& index,
 // whole. False (logged) when the record was refused or the write failed.
 bool updateModIndex(const QDir& index, const Mod& mod);
 
-// Writes many records into a folder at once, as a pack install fills one: each file is staged, the folder's file
-// system is synced once for a batch of them, and only then does each take its name. Answers the slugs whose records
-// were refused or could not be written (logged); the others replace any earlier file of their slug (in that letter
-// case).
-QStringList writeModIndexes(const QDir& index, const QList<Mod>& mods);
+// As updateModIndex for each record, in order, for a run of writes: the folder is listed once, and every file is
+// on disk before any of them takes its name, with one sync for many files instead of one each. One result per record.
+QList<bool> updateModIndexes(const QDir& index, const QList<Mod>& mods);
 
 // The record of a slug or of a file name ending with ".pw.toml" (letter case of the file on disk aside); a default
 // record when there is none or it does not read.

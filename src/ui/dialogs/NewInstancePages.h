@@ -8,6 +8,7 @@
 class BasePage;
 class BlockedModsPrompt;
 class IconList;
+class InstanceList;
 class InstanceQuestions;
 class SettingsObject;
 class NewInstanceDialog;
@@ -36,15 +37,17 @@ namespace NewInstancePages {
 // with `capabilities` saying a CurseForge key is there), FTB, FTB Legacy, FTB App import, Modrinth, Technic.
 // Each source's page joins the list here as its area is built. The contexts outlive the pages.
 // Pack installs install icons into `icons` and ask the player through `questions` and, for files a
-// platform will not serve, `blockedMods`; `settings` are the launcher's, read by the platform pages. All may
+// platform will not serve, `blockedMods`; `settings` are the launcher's, read by the platform pages (the FTB
+// App import page keeps its chosen folder there); a pack of an instance in `instances` may update it. All may
 // be null.
 QList<NewInstancePageMaker> standard(int capabilities,
                                      const Net::Context& net,
                                      Meta::Context& metadata,
                                      IconList* icons = nullptr,
                                      InstanceQuestions* questions = nullptr,
-                                     const SettingsObject* settings = nullptr,
-                                     BlockedModsPrompt* blockedMods = nullptr);
+                                     SettingsObject* settings = nullptr,
+                                     BlockedModsPrompt* blockedMods = nullptr,
+                                     InstanceList* instances = nullptr);
 
 // The flag of the application's capabilities that says a CurseForge key is available.
 inline constexpr int CurseForgeCapability = 2;

@@ -10,6 +10,7 @@
 #include "resources/ShaderPackFolderModel.h"
 #include "resources/TexturePackFolderModel.h"
 #include "ui/pages/instance/LogPage.h"
+#include "ui/pages/instance/ManagedPackPage.h"
 #include "ui/pages/instance/NotesPage.h"
 #include "ui/pages/instance/OtherLogsPage.h"
 #include "ui/pages/instance/ScreenshotsPage.h"
@@ -48,8 +49,14 @@ QList<BasePage*> InstancePageProvider::getPages()
         downloads =
             ResourceDownloadServices{m_services.globalSettings, m_net, m_services.metadata, m_services.capabilities};
     const ResourceDownloadServices* services = downloads ? &*downloads : nullptr;
-    if (game) {
+    if (game)
         pages.append(new VersionPage(game, m_services));
+    const ManagedPackPage::Services packServices{
+        {m_net, m_services.metadata, m_services.icons, m_services.questions, nullptr, m_services.instances},
+        m_services.instances,
+        m_services.capabilities};
+    pages.append(ManagedPackPage::createPage(m_instance, m_instance->getManagedPackType(), packServices));
+    if (game) {
         auto* mods = new ModFolderPage(game, game->loaderModList(), services);
         mods->fileDialogFilter = tr("%1 (*.zip *.jar *.litemod *.nilmod)");
         pages.append(mods);

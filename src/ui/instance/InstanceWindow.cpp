@@ -12,6 +12,7 @@
 #include "ui/framework/PageContainer.h"
 #include "ui/instance/InstancePageProvider.h"
 #include "ui/instances/InstanceLaunchMenu.h"
+#include "ui/pages/instance/ManagedPackPage.h"
 #include "ui/util/ScreenFit.h"
 
 InstanceWindow::InstanceWindow(BaseInstance* instance,
@@ -82,6 +83,9 @@ InstanceWindow::InstanceWindow(BaseInstance* instance,
 
     connect(m_instance, &BaseInstance::runningStatusChanged, this, &InstanceWindow::runningStateChanged);
     connect(m_instance, &BaseInstance::statusChanged, this, &InstanceWindow::on_instanceStatusChanged);
+    // The managed-pack page closes the window once it updated the pack.
+    if (auto* packPage = dynamic_cast<ManagedPackPage*>(m_container->getPage("managed_pack")))
+        packPage->setInstanceWindow(this);
 
     show();
 }

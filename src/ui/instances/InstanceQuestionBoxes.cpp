@@ -76,3 +76,12 @@ std::optional<QStringList> InstanceQuestionBoxes::askForOptionalFiles(const QStr
         return std::nullopt;
     return dialog.getResult();
 }
+
+bool InstanceQuestionBoxes::askToUpdateWithoutIndex()
+{
+    auto box = selectableQuestionBox(QApplication::activeWindow(), tr("No index file."),
+                                     tr("We couldn't find a suitable index file for the older version. This may "
+                                        "cause some of the files to be duplicated. Do you want to continue?"),
+                                     QMessageBox::Warning, QMessageBox::Ok | QMessageBox::Cancel);
+    return box->exec() == QMessageBox::Ok;
+}

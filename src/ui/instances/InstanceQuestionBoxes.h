@@ -16,4 +16,5 @@ public:
     bool askForChangingInstanceName(const QString& oldName, const QString& newName) override;
     bool askToTrustFiles(const QStringList& files) override;
     std::optional<QStringList> askForOptionalFiles(const QStringList& files) override;
+    bool askToUpdateWithoutIndex() override;
 };

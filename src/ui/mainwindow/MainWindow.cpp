@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QShortcut>
+#include <QStackedWidget>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -19,6 +20,7 @@
 
 #include "accounts/AccountList.h"
 #include "base/BuildConfig.h"
+#include "community/home/QuillmereWorkspace.h"
 #include "community/pack/QuillmerePack.h"
 #include "community/session/QuillmereOrigin.h"
 #include "community/session/QuillmereSession.h"
@@ -105,7 +107,11 @@ MainWindow::MainWindow(MainWindowHost* host, QWidget* parent)
     m_ui->actionCloseWindow->setShortcut(QKeySequence::Close);
     auto* quitShortcut = new QShortcut(QKeySequence::Quit, this);
     quitShortcut->setContext(Qt::WindowShortcut);
-    connect(quitShortcut, &QShortcut::activated, qApp, &QCoreApplication::quit);
+    // Quitting goes through the close guard: a running pack job or a page that will not save keeps the window.
+    connect(quitShortcut, &QShortcut::activated, this, [this] {
+        if (close())
+            QCoreApplication::quit();
+    });
 
     m_konamiDetector = new KonamiCode(this);
     connect(m_konamiDetector, &KonamiCode::triggered, this, &MainWindow::konamiTriggered);
@@ -170,7 +176,11 @@ MainWindow::MainWindow(MainWindowHost* host, QWidget* parent)
                 button->setFocusPolicy(Qt::TabFocus);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // The community pages' web pages must go before the web profile they were made with.
+    delete m_stack;
+}
 
 void MainWindow::buildCommunity()
 {
@@ -187,9 +197,10 @@ void MainWindow::buildCommunity()
     QTimer::singleShot(0, session, [session, folder = m_host->dataFolder()] { session->restore(folder); });
     // The pack is not updated while a game runs.
     MainWindowHost* host = m_host;
-    m_pack = new QuillmerePack(
-        {settings, network, instances, origin, [host] { return host->updatesAreAllowed(); }, host->communityImport()},
-        this);
+    m_pack = new QuillmerePack({settings, network, instances, origin, [host] { return host->updatesAreAllowed(); },
+                                host->communityImport(), host->communityInstallerDigests()},
+                               this);
+    buildCommunityView(session);
 }
 
 void MainWindow::connectActions()
@@ -423,10 +434,24 @@ void MainWindow::globalSettingsClosed()
     // Stored now, so tool bar changes survive an abnormal exit.
     m_host->settings()->set("MainWindowState", QString::fromUtf8(saveState(0).toBase64()));
     update();
+    // The steps above may have shown the classic bars again; the community view keeps them hidden.
+    if (m_stack && m_stack->currentIndex() == 0)
+        QTimer::singleShot(0, this, &MainWindow::showQuillmereHome);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    // Closing during an install or a synchronisation stops the job; the player closes again once it ended.
+    if (m_pack && m_pack->isBusy()) {
+        m_pack->cancel();
+        event->ignore();
+        return;
+    }
+    // A page that will not save keeps the window open, showing why.
+    if ((m_workspace && !m_workspace->saveAll()) || (m_settingsWorkspace && !m_settingsWorkspace->saveAll())) {
+        event->ignore();
+        return;
+    }
     SettingsObject* settings = m_host->settings();
     settings->set("MainWindowState", QString::fromUtf8(saveState(0).toBase64()));
     settings->set("MainWindowGeometry", QString::fromUtf8(saveGeometry().toBase64()));

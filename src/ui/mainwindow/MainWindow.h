@@ -22,7 +22,14 @@ class ListViewDelegate;
 class MainWindowHost;
 class NewsBar;
 class QLabel;
+class QStackedWidget;
+class QuillmereHome;
+class QuillmereNewsPage;
 class QuillmerePack;
+class QuillmereResidents;
+class QuillmereSession;
+class QuillmereWebProfile;
+class QuillmereWorkspace;
 class QToolButton;
 class Ui_MainWindow;
 class UndoTrashNotice;
@@ -49,6 +56,19 @@ public:
     InstanceActions* instanceActions() const { return m_instanceActions; }
     // Null when the host offers no network.
     QuillmerePack* quillmerePack() const { return m_pack; }
+    bool hasQuillmereWorkspace() const { return m_workspace != nullptr; }
+
+    // The community operations: the workspace, its pages and the settings workspace.
+    void refreshQuillmereHome();
+    void showQuillmereHome();
+    void launchQuillmere(bool join);
+    void connectQuillmereMicrosoft();
+    void refreshQuillmereHeader();
+    void showQuillmereTools(const QString& pageId);
+    void ensureQuillmerePages();
+    // False when the instance is not the community instance: the caller opens its own window then.
+    bool showQuillmereInstance(BaseInstance* instance, const QString& pageId);
+    void showQuillmereSettings(const QString& pageId);
 
     QMenu* createPopupMenu() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -104,6 +124,10 @@ private:
     void buildAccountsMenu();
     void buildUpdateAction();
     void buildCommunity();
+    void buildCommunityView(QuillmereSession* session);
+    void connectQuillmereHome(QuillmereSession* session);
+    bool french() const;
+    void showQuillmereFeedback(const QString& text);
     void setInstanceActionsEnabled(bool enabled);
     void activateInstance(BaseInstance* instance, LaunchMode mode = LaunchMode::Normal);
     QString setting(const char* key) const;
@@ -130,4 +154,13 @@ private:
     QPointer<BaseInstance> m_selectedInstance;
     QString m_selectedIconKey;
     QuillmerePack* m_pack = nullptr;
+    QString m_microsoftSignInMessage;
+    QuillmereHome* m_home = nullptr;
+    QStackedWidget* m_stack = nullptr;
+    QuillmereWorkspace* m_workspace = nullptr;
+    QuillmereWorkspace* m_settingsWorkspace = nullptr;
+    QuillmereNewsPage* m_newsPage = nullptr;
+    QuillmereResidents* m_residents = nullptr;
+    QuillmereWebProfile* m_webProfile = nullptr;
+    bool m_pagesAppended = false;
 };

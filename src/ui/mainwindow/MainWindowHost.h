@@ -5,8 +5,10 @@
 #include <QString>
 
 #include "accounts/LaunchMode.h"
+#include "community/pack/QuillmerePack.h"
 #include "ui/dialogs/NewInstancePages.h"
 #include "ui/instances/InstanceLaunchMenu.h"
+#include "util/SharedQObjectPtr.h"
 
 #include <QIcon>
 #include <QVariantMap>
@@ -15,6 +17,9 @@
 
 class AccountList;
 class BaseInstance;
+class BasePage;
+class MinecraftAccount;
+struct MinecraftTarget;
 class ExternalUpdater;
 class IconList;
 class InstanceList;
@@ -65,11 +70,37 @@ public:
     virtual QString dataFolder() const { return {}; }
     // Seals the community token file; without one the token lasts for this run only.
     virtual std::shared_ptr<TokenVault> tokenVault() const { return {}; }
+    // What the community pack's installer jars must hash to.
+    virtual QuillmereInstallerDigests communityInstallerDigests() const { return QuillmereInstallerDigests::builtIn(); }
     // Makes the task that imports the community base instance archive; empty: none can be imported.
     virtual std::function<InstanceTask*(const QUrl&)> communityImport() const { return {}; }
 
     // False when the launch was refused; lastLaunchRefusal() then says why.
     virtual bool launch(BaseInstance* instance, LaunchMode mode) = 0;
+    // A launch that joins `target` (an empty target joins nothing, whatever the instance's own settings say)
+    // with `account`; a host without a choice of target launches plainly.
+    virtual bool launchWith(BaseInstance* instance,
+                            LaunchMode mode,
+                            std::shared_ptr<MinecraftTarget> target,
+                            shared_qobject_ptr<MinecraftAccount> account)
+    {
+        Q_UNUSED(target)
+        Q_UNUSED(account)
+        return launch(instance, mode);
+    }
+    // The Microsoft client id in use now; empty: no Microsoft sign-in.
+    virtual QString microsoftClientId() const { return {}; }
+    // The launcher-wide settings pages, new each call and owned by the caller; the window hosts them itself.
+    virtual QList<BasePage*> createSettingsPages() { return {}; }
+    // Told around the window's own settings pages, as the settings dialog tells the rest of the launcher.
+    virtual void settingsAboutToOpen() {}
+    virtual void settingsApplied() {}
+    // The pages of one instance, new each call and owned by the caller.
+    virtual QList<BasePage*> createInstancePages(BaseInstance* instance)
+    {
+        Q_UNUSED(instance)
+        return {};
+    }
     virtual QString lastLaunchRefusal() const = 0;
     virtual void kill(BaseInstance* instance) = 0;
     // The profilers the launch menu offers, by key.

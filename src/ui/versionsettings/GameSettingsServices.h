@@ -7,6 +7,9 @@
 
 class AccountList;
 class BaseInstance;
+class IconList;
+class InstanceList;
+class InstanceQuestions;
 class MCEditTool;
 struct MinecraftTarget;
 class ServerDns;
@@ -45,4 +48,8 @@ struct GameSettingsServices
     MCEditTool* mcedit = nullptr;
     // Resolves server addresses; null for the system resolver.
     ServerDns* serverDns = nullptr;
+    // What a pack update of the instance stages into, installs icons into and asks through; may be null.
+    InstanceList* instances = nullptr;
+    IconList* icons = nullptr;
+    InstanceQuestions* questions = nullptr;
 };

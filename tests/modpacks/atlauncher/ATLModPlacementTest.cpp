@@ -6,6 +6,7 @@
 #include "ArchiveFixture.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
+#include "filesystem/FileOperations.h"
 #include "modpacks/atlauncher/ATLModPlacement.h"
 
 using namespace ATLauncher;
@@ -84,12 +85,20 @@ private slots:
         writeFile(fixture.cache + "/Foo-1.2-m.jar", "new");
         writeFile(fixture.game + "/mods/Foo-1.2.jar", "old");
         placement.toCopy.insert(fixture.cache + "/Foo-1.2-m.jar", fixture.game + "/mods/Foo-1.2.jar");
+        placement.cached.insert(fixture.cache + "/Foo-1.2-m.jar");
+        // A file the player supplied is copied, never shared.
+        writeFile(fixture.dir.filePath("Bar.jar"), "bar");
+        placement.toCopy.insert(fixture.dir.filePath("Bar.jar"), fixture.game + "/mods/Bar.jar");
 
         QVERIFY(placeMods(fixture.staging, "1.7.10", placement));
-        QCOMPARE(fixture.gameFiles(), (QStringList{"staging/minecraft/a.cfg", "staging/minecraft/mods/1.7.10/inner.jar",
-                                                   "staging/minecraft/mods/Foo-1.2.jar",
-                                                   "staging/minecraft/texturepacks/extracted/pack.png"}));
+        QCOMPARE(fixture.gameFiles(),
+                 (QStringList{"Bar.jar", "staging/minecraft/a.cfg", "staging/minecraft/mods/1.7.10/inner.jar",
+                              "staging/minecraft/mods/Bar.jar", "staging/minecraft/mods/Foo-1.2.jar",
+                              "staging/minecraft/texturepacks/extracted/pack.png"}));
         QCOMPARE(readFile(fixture.game + "/mods/Foo-1.2.jar"), QByteArray("new"));
+        QCOMPARE(FS::hardLinkCount(fixture.game + "/mods/Foo-1.2.jar"), 2);
+        QCOMPARE(readFile(fixture.game + "/mods/Bar.jar"), QByteArray("bar"));
+        QCOMPARE(FS::hardLinkCount(fixture.game + "/mods/Bar.jar"), 1);
     }
 
     void refusesWhatLeadsOutOfTheGameFolder_data()

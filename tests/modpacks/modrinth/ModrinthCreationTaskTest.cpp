@@ -8,12 +8,14 @@
 
 #include "ArchiveFixture.h"
 #include "GameCreationFixture.h"
+#include "ModrinthFixtures.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
 #include "instances/InstanceQuestions.h"
 #include "instances/InstanceStaging.h"
 #include "modpacks/import/InstanceImportTask.h"
 #include "modplatform/modrinth/ModrinthHostRules.h"
+#include "modplatform/packwiz/Packwiz.h"
 #include "settings/INIFile.h"
 
 using Response = LoopbackHttpServer::Response;
@@ -138,6 +140,54 @@ private Q_SLOTS:
                 QCOMPARE(request.header("modrinth-download-meta"),
                          QByteArray("{\"game_version\":\"1.20.1\",\"reason\":\"modpack\"}"));
         }
+    }
+
+    void downloadedModsGetTheirMetadata_data()
+    {
+        QTest::addColumn<int>("apiStatus");
+        QTest::newRow("Modrinth knows the jar") << 200;
+        QTest::newRow("Modrinth is down") << 500;
+    }
+    void downloadedModsGetTheirMetadata()
+    {
+        QFETCH(int, apiStatus);
+        const QByteArray jar = "alpha jar";
+        const QByteArray pack = "resource pack";
+        server()->route("GET", "/a.jar", Response::ok(jar));
+        server()->route("GET", "/r.zip", Response::ok(pack));
+        QJsonObject file = ModrinthFixtures::file("a.jar", true, url("/a.jar"));
+        file.insert("hashes", QJsonObject{{"sha512", sha512(jar)}, {"sha1", QString(40, 'a')}});
+        const QJsonObject known{{sha512(jar), ModrinthFixtures::version("va", "pa", "2024-01-10", {file})}};
+        server()->route(
+            "POST", "/modrinth-api/version_files",
+            apiStatus == 200 ? Response::ok(ModrinthFixtures::bytes(known)) : Response::withStatus(apiStatus));
+        server()->route("GET", "/modrinth-api/project/pa",
+                        Response::ok(ModrinthFixtures::bytes(ModrinthFixtures::project("pa", "alpha-mod", "Alpha"))));
+
+        QCOMPARE(install(mrpack({packFile("mods/a.jar", jar, {url("/a.jar")}),
+                                 packFile("resourcepacks/r.zip", pack, {url("/r.zip")})})),
+                 QString("ok"));
+
+        // Looked up by the digest the index gave, only for what went into mods/ (a server error is retried).
+        QVERIFY(server()->requestCount("/modrinth-api/version_files") >= 1);
+        for (const LoopbackHttpServer::Request& request : server()->requests()) {
+            if (request.path == "/modrinth-api/version_files")
+                QCOMPARE(QJsonDocument::fromJson(request.body).object().value("hashes").toArray(),
+                         QJsonArray{sha512(jar)});
+        }
+        const QString folder = instanceFolder();
+        QCOMPARE(readFile(folder + "/minecraft/mods/a.jar"), jar);
+        const QDir index(folder + "/minecraft/mods/.index");
+        const Packwiz::V1::Mod alpha = Packwiz::V1::getIndexForMod(index, QString("alpha-mod"));
+        if (apiStatus != 200) {
+            QVERIFY(!alpha.isValid());
+            QCOMPARE(index.entryList({"*.pw.toml"}, QDir::Files), QStringList());
+            return;
+        }
+        QVERIFY(alpha.isValid());
+        QCOMPARE(alpha.filename, QString("a.jar"));
+        QCOMPARE(alpha.projectId, QVariant("pa"));
+        QCOMPARE(index.entryList({"*.pw.toml"}, QDir::Files), QStringList{"alpha-mod.pw.toml"});
     }
 
     void aFailedFirstAddressIsTriedOnceFromTheSecond_data()

@@ -142,33 +142,6 @@ private Q_SLOTS:
         QVERIFY(read.dependencies[1].versionId.isEmpty());
     }
 
-    void manyRecordsAreWrittenAtOnce()
-    {
-        QList<Mod> mods;
-        for (int i = 0; i < 150; ++i) {
-            IndexedPack project = curseforgeProject();
-            project.projectId = 1000 + i;
-            project.slug = QString("mod-%1").arg(i);
-            mods << Packwiz::V1::createModFormat(m_index, project, curseforgeVersion());
-        }
-        // An old file of one of the slugs is replaced; a refused record leaves the others written.
-        QVERIFY(Packwiz::V1::updateModIndex(m_index, mods[3]));
-        Mod refused = mods[0];
-        refused.slug = "../escape";
-        mods << refused;
-        QCOMPARE(Packwiz::V1::writeModIndexes(m_index, mods), QStringList{"../escape"});
-        QCOMPARE(m_index.entryList({"*.pw.toml"}, QDir::Files).size(), 150);
-        QVERIFY(!QFileInfo::exists(m_dir->filePath("escape.pw.toml")));
-        for (const int i : {0, 3, 99, 100, 149}) {
-            const Mod read = Packwiz::V1::getIndexForMod(m_index, QString("mod-%1").arg(i));
-            QVERIFY(read.isValid());
-            QCOMPARE(read.projectId, QVariant(1000 + i));
-        }
-        QVERIFY(Packwiz::V1::getIndexForMod(m_index, QVariant(1099)).isValid());
-        // No temporary file is left beside the records.
-        QCOMPARE(m_index.entryList(QDir::Files | QDir::Hidden).size(), 150);
-    }
-
     void curseforgeRecordIsFoundByIntegerId()
     {
         const Mod mod = Packwiz::V1::createModFormat(m_index, curseforgeProject(), curseforgeVersion());
@@ -291,6 +264,44 @@ print('ok')
         Packwiz::V1::deleteModIndex(m_index, "abc");
         QVERIFY(m_index.isEmpty());
         QVERIFY(!log.contains("non-existent"));
+    }
+
+    // A run of writes gives each record the outcome a single write would, in order, across more than one batch.
+    void runOfWritesActsAsSingleWrites()
+    {
+        writeFile(m_index.filePath("Cased.pw.toml"), modrinthFile({}));
+        QList<Mod> mods;
+        for (int i = 0; i < 300; ++i) {
+            Mod mod = Packwiz::V1::createModFormat(m_index, modrinthProject(), modrinthVersion());
+            mod.slug = QString("mod-%1").arg(i);
+            mod.projectId = QString("P%1").arg(i);
+            mods.append(mod);
+        }
+        mods[10].slug.clear();
+        mods[280].slug = "cased";
+        mods[290].slug = "mod-5";
+        mods[290].filename = "later.jar";
+
+        LogCapture log;
+        const QList<bool> results = Packwiz::V1::updateModIndexes(m_index, mods);
+        QCOMPARE(results.size(), mods.size());
+        QCOMPARE(results.count(false), 1);
+        QVERIFY(!results.at(10));
+        QVERIFY(log.contains("Tried to update metadata of an invalid mod!", QtCriticalMsg));
+
+        QStringList expected;
+        for (int i = 0; i < 300; ++i) {
+            if (i != 10 && i != 280 && i != 290)
+                expected << QString("mod-%1.pw.toml").arg(i);
+        }
+        expected << "cased.pw.toml";
+        expected.sort();
+        // The file under other letter case gave way, and no temporary file is left behind.
+        QCOMPARE(m_index.entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+        QCOMPARE(Packwiz::V1::getIndexForMod(m_index, QString("mod-299")).projectId, QVariant(QString("P299")));
+        QCOMPARE(Packwiz::V1::getIndexForMod(m_index, QString("cased")).projectId, QVariant(QString("P280")));
+        // Two records of one slug: the later one stands.
+        QCOMPARE(Packwiz::V1::getIndexForMod(m_index, QString("mod-5")).filename, QString("later.jar"));
     }
 
     void missingFiles()

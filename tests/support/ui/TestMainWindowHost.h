@@ -4,6 +4,7 @@
 #include <QMap>
 #include <QStringList>
 #include <QVariantMap>
+#include <functional>
 #include <memory>
 
 #include "InstanceFixture.h"
@@ -61,6 +62,22 @@ public:
     {
         return m_tracker.launch(instance, mode, nullptr, nullptr, QString());
     }
+    bool launchWith(BaseInstance* instance,
+                    LaunchMode mode,
+                    std::shared_ptr<MinecraftTarget> target,
+                    shared_qobject_ptr<MinecraftAccount> account) override
+    {
+        launchTargets << target;
+        return m_tracker.launch(instance, mode, std::move(target), std::move(account), QString());
+    }
+    QString microsoftClientId() const override { return clientId; }
+    QList<BasePage*> createSettingsPages() override { return settingsPages ? settingsPages() : QList<BasePage*>(); }
+    void settingsAboutToOpen() override { ++settingsOpenings; }
+    void settingsApplied() override { ++settingsApplications; }
+    QList<BasePage*> createInstancePages(BaseInstance* instance) override
+    {
+        return instancePages ? instancePages(instance) : QList<BasePage*>();
+    }
     QString lastLaunchRefusal() const override { return m_tracker.lastRefusal(); }
     void kill(BaseInstance* instance) override { m_tracker.kill(instance); }
     void showInstanceWindow(BaseInstance* instance, const QString& page) override
@@ -90,12 +107,22 @@ public:
     QNetworkAccessManager* network() const override { return communityNetwork; }
     QString dataFolder() const override { return communityDataFolder; }
     std::shared_ptr<TokenVault> tokenVault() const override { return communityVault; }
+    std::function<InstanceTask*(const QUrl&)> communityImport() const override { return importMaker; }
+    QuillmereInstallerDigests communityInstallerDigests() const override { return installerDigests; }
 
     QNetworkAccessManager* communityNetwork = nullptr;
     QString communityDataFolder;
     std::shared_ptr<TokenVault> communityVault;
+    std::function<InstanceTask*(const QUrl&)> importMaker;
+    QuillmereInstallerDigests installerDigests = QuillmereInstallerDigests::builtIn();
 
     QList<NewInstancePageMaker> pages;
+    QString clientId;
+    std::function<QList<BasePage*>()> settingsPages;
+    std::function<QList<BasePage*>(BaseInstance*)> instancePages;
+    QList<std::shared_ptr<MinecraftTarget>> launchTargets;
+    int settingsOpenings = 0;
+    int settingsApplications = 0;
     const Net::Context* netContext = nullptr;
     QString feedUrl;
     ExternalUpdater* updaterObject = nullptr;

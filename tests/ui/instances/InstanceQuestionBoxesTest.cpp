@@ -100,6 +100,28 @@ private Q_SLOTS:
         QCOMPARE(title, QString("Change instance name"));
         QVERIFY(text.endsWith("Old name: Pack 1.0\nNew name: Pack 2.0"));
     }
+
+    void missingIndexQuestion_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("goOn");
+        QTest::newRow("ok") << "OK" << true;
+        QTest::newRow("cancel") << "Cancel" << false;
+        QTest::newRow("closed") << "" << false;
+    }
+    void missingIndexQuestion()
+    {
+        QFETCH(QString, button);
+        QFETCH(bool, goOn);
+        InstanceQuestionBoxes boxes;
+        QString title;
+        QString text;
+        answerNextBox(button, &title, &text);
+        QCOMPARE(boxes.askToUpdateWithoutIndex(), goOn);
+        QCOMPARE(title, QString("No index file."));
+        QCOMPARE(text, QString("We couldn't find a suitable index file for the older version. This may cause some of "
+                               "the files to be duplicated. Do you want to continue?"));
+    }
 };
 
 QUILL_TEST(InstanceQuestionBoxesTest)

@@ -1,0 +1,148 @@
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include "GameCreationFixture.h"
+#include "modpacks/BenchProbes.h"
+#include "modpacks/ftb/FTBPackInstallTask.h"
+#include "modpacks/ftb/FTBUrls.h"
+#include "net/BenchServerThread.h"
+#include "net/DownloadBaselines.h"
+
+namespace {
+constexpr int s_files = 200;
+constexpr int s_fileSize = 100 * 1024;
+}  // namespace
+
+// A 200-file FTB pack version (100 KiB each, every file's SHA-1 checked) installed one file at a time,
+// against a plain sequential QNetworkAccessManager loop over the same files: at most 1.3 times that.
+class FTBPackBench : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void installKeepsPaceWithPlainSequentialDownload()
+    {
+        GameCreationFixture launcher;
+        QVERIFY(launcher.isValid());
+        QRandomGenerator random(70);
+        QMap<QString, QByteArray> files;
+        for (int i = 0; i < s_files; ++i) {
+            QByteArray bytes(s_fileSize, Qt::Uninitialized);
+            for (char& c : bytes)
+                c = char(random.generate());
+            files.insert(QString("mod-%1.jar").arg(i), bytes);
+        }
+
+        BenchServerThread server;
+        QString base;
+        QVERIFY(server.start([&](LoopbackHttpServer& served) {
+            base = served.url("").toString();
+            QJsonArray entries;
+            for (auto it = files.cbegin(); it != files.cend(); ++it) {
+                served.route("GET", "/files/" + it.key(), LoopbackHttpServer::Response::ok(it.value()));
+                entries.append(QJsonObject{
+                    {"id", int(entries.size())},
+                    {"type", "mod"},
+                    {"path", "./mods/"},
+                    {"name", it.key()},
+                    {"version", "1"},
+                    {"url", served.url("/files/" + it.key()).toString()},
+                    {"sha1", QString(QCryptographicHash::hash(it.value(), QCryptographicHash::Sha1).toHex())},
+                    {"clientonly", false},
+                    {"serveronly", false},
+                    {"optional", false},
+                    {"updated", 1}});
+            }
+            const QJsonObject manifest{
+                {"id", 2},
+                {"parent", 1},
+                {"name", "1"},
+                {"type", "release"},
+                {"installs", 0},
+                {"plays", 0},
+                {"updated", 1},
+                {"specs", QJsonObject{{"id", 1}, {"minimum", 1}, {"recommended", 1}}},
+                {"files", entries},
+                {"targets",
+                 QJsonArray{QJsonObject{
+                     {"id", 1}, {"type", "game"}, {"name", "minecraft"}, {"version", "1.20.1"}, {"updated", 1}}}}};
+            served.route("GET", "/ftb/modpack/1/2",
+                         LoopbackHttpServer::Response::ok(QJsonDocument(manifest).toJson(QJsonDocument::Compact)));
+        }));
+        QList<QUrl> urls;
+        for (auto it = files.cbegin(); it != files.cend(); ++it)
+            urls << QUrl(base + "/files/" + it.key());
+
+        SettingsObject* settings = launcher.globalSettings();
+        FTB::apiUrlOverride.registerOn(*settings);
+        FTB::apiUrlOverride.set(*settings, base + "/ftb");
+        PackServices services;
+        services.net = launcher.services().net();
+        services.metadata = launcher.services().metadata();
+        FTB::Modpack pack;
+        pack.id = 1;
+        pack.name = "Bench";
+        FTB::VersionInfo info;
+        info.id = 2;
+        info.name = "1";
+        pack.versions.append(info);
+
+        const auto installOnce = [&](qint64* stall) -> qint64 {
+            QTemporaryDir staging;
+            FTB::PackInstallTask task(services, nullptr, settings, pack, "1");
+            task.setName(InstanceName("Bench", "1"));
+            task.setGlobalSettings(settings);
+            task.setStagingPath(staging.path());
+            QEventLoop loop;
+            connect(&task, &Task::finished, &loop, &QEventLoop::quit);
+            QTimer::singleShot(600000, &loop, &QEventLoop::quit);
+            QElapsedTimer timer;
+            timer.start();
+            const PackStallProbe stalls;
+            task.start();
+            loop.exec();
+            *stall = stalls.longestMs();
+            if (!task.wasSuccessful()) {
+                qWarning() << task.failReason();
+                return -1;
+            }
+            return timer.elapsed();
+        };
+
+        QList<qint64> plainRuns;
+        QList<qint64> ourRuns;
+        qint64 stall = 0;
+        for (int round = 0; round < 3; ++round) {
+            const qint64 plain = DownloadBaselines::timePlainQt(urls, 1);
+            QVERIFY(plain >= 0);
+            plainRuns << plain;
+            qint64 roundStall = 0;
+            const qint64 ours = installOnce(&roundStall);
+            QVERIFY(ours >= 0);
+            ourRuns << ours;
+            stall = std::max(stall, roundStall);
+        }
+        const double plain = medianOf(plainRuns);
+        const double ours = medianOf(ourRuns);
+        qInfo().noquote() << QString(
+                                 "%1 files of %2 KiB one at a time: install %3 ms, plain sequential loop %4 ms "
+                                 "(%5x, median of 3); longest event-loop stall %6 ms")
+                                 .arg(s_files)
+                                 .arg(s_fileSize / 1024)
+                                 .arg(ours)
+                                 .arg(plain)
+                                 .arg(ours / std::max(plain, 1.0), 0, 'f', 2)
+                                 .arg(stall);
+        QVERIFY(ours <= plain * 1.3);
+    }
+};
+
+QTEST_GUILESS_MAIN(FTBPackBench)
+#include "FTBPackBench.moc"

@@ -1,0 +1,63 @@
+#include "FTBPackFilterModel.h"
+
+#include "modpacks/ModpackLogging.h"
+#include "modpacks/ftb/FTBPackManifest.h"
+#include "util/StringUtils.h"
+
+namespace Ftb {
+
+FilterModel::FilterModel(QObject* parent) : QSortFilterProxyModel(parent)
+{
+    m_sortings.insert(tr("Sort by Plays"), Plays);
+    m_sortings.insert(tr("Sort by Installs"), Installs);
+    m_sortings.insert(tr("Sort by Name"), Name);
+}
+
+QString FilterModel::translateCurrentSorting() const
+{
+    for (auto it = m_sortings.constBegin(); it != m_sortings.constEnd(); ++it) {
+        if (it.value() == m_currentSorting)
+            return it.key();
+    }
+    return {};
+}
+
+void FilterModel::setSorting(Sorting sorting)
+{
+    m_currentSorting = sorting;
+    invalidate();
+}
+
+void FilterModel::setSearchTerm(const QString& term)
+{
+    m_searchTerm = term.trimmed();
+    invalidate();
+}
+
+bool FilterModel::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const
+{
+    if (m_searchTerm.isEmpty())
+        return true;
+    const QModelIndex index = sourceModel()->index(sourceRow, 0, sourceParent);
+    const auto pack = sourceModel()->data(index, Qt::UserRole).value<FTB::Modpack>();
+    return pack.name.contains(m_searchTerm, Qt::CaseInsensitive);
+}
+
+bool FilterModel::lessThan(const QModelIndex& left, const QModelIndex& right) const
+{
+    const auto leftPack = sourceModel()->data(left, Qt::UserRole).value<FTB::Modpack>();
+    const auto rightPack = sourceModel()->data(right, Qt::UserRole).value<FTB::Modpack>();
+    switch (m_currentSorting) {
+        case Plays:
+            return leftPack.plays < rightPack.plays;
+        case Installs:
+            return leftPack.installs < rightPack.installs;
+        case Name:
+            // Reversed, so the descending view reads A to Z; equal names keep the list's order.
+            return StringUtils::naturalCompare(leftPack.name, rightPack.name, Qt::CaseSensitive) > 0;
+    }
+    qCWarning(modpackLogC) << "Invalid sorting set!";
+    return true;
+}
+
+}  // namespace Ftb

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include "instances/InstanceTask.h"
+#include "modpacks/BlockedMod.h"
+#include "modpacks/PackServices.h"
+#include "modpacks/ftb/FTBPackManifest.h"
+#include "net/NetJob.h"
+
+class SettingsObject;
+
+namespace FTB {
+
+// Installs one version of an FTB pack into a new instance: fetches the version manifest, checks every file
+// it names, finds the files that only CurseForge ids describe, asks the player for the files CurseForge
+// will not serve, writes the instance and downloads the files one at a time into its game folder.
+class PackInstallTask final : public InstanceTask
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PackInstallTask)
+public:
+    // `blockedPrompt` (not owned, may be null: nobody is asked and blocked files are left out) and the
+    // services must outlive the task; `settings` gives the address override, may be null.
+    PackInstallTask(const PackServices& services,
+                    BlockedModsPrompt* blockedPrompt,
+                    const SettingsObject* settings,
+                    Modpack pack,
+                    const QString& version);
+    ~PackInstallTask() override;
+
+    const Modpack& pack() const { return m_pack; }
+    QString versionName() const { return m_versionName; }
+
+public Q_SLOTS:
+    bool abort() override;
+
+protected:
+    void executeTask() override;
+
+private:
+    void onManifestDownloadSucceeded(QByteArray* response);
+    // A step that ended aborted ends the task the same way.
+    void onStepAborted();
+    void onManifestDownloadFailed(const QString& reason);
+    // The first problem of a file the install would write, or empty.
+    QString fileProblem(const VersionFile& file) const;
+    void resolveMods();
+    void onResolveModsSucceeded();
+    void onResolveModsFailed(const QString& reason);
+    void createInstance();
+    void writeInstance();
+    // Null after failing the task.
+    NetJob::Ptr planDownloads();
+    void startDownloads(const NetJob::Ptr& job);
+    void onModDownloadSucceeded();
+    void onModDownloadFailed(const QString& reason);
+    void copyBlockedMods();
+    // Connects a running step's ending and progress to the task.
+    void watch(Task* step, void (PackInstallTask::*succeeded)(), void (PackInstallTask::*failed)(const QString&));
+    QString gameFolder() const;
+
+    PackServices m_services;
+    BlockedModsPrompt* m_blockedPrompt;
+    const SettingsObject* m_settings;
+    NetJob::Ptr m_netJob;
+    Task::Ptr m_resolverTask;
+    // Per file of the manifest: the CurseForge file id to resolve, or -1.
+    QList<int> m_fileIds;
+    Modpack m_pack;
+    QString m_versionName;
+    Version m_version;
+    QList<BlockedMod> m_blockedMods;
+};
+
+}  // namespace FTB

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QIcon>
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <functional>
+
+#include "modpacks/ftb/FTBPackManifest.h"
+#include "net/NetJob.h"
+
+class SettingsObject;
+namespace Net {
+class Context;
+}  // namespace Net
+
+namespace Ftb {
+
+// One pack logo in the download cache: its file, its download while it runs, and the icon once it ended.
+struct Logo
+{
+    QString fullPath;
+    NetJob::Ptr job;
+    QIcon icon;
+};
+
+// The packs of the FTB API: the list of ids, then one pack after another, each added as it arrives. Logos
+// are fetched into the download cache as rows are painted; a logo is asked for once per model.
+class ListModel final : public QAbstractListModel
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ListModel)
+public:
+    using LogoCallback = std::function<void(QString)>;
+
+    // `net` (with its download cache) outlives the model; `settings` gives the address override, may be null.
+    ListModel(const Net::Context& net, const SettingsObject* settings, QObject* parent = nullptr);
+    ~ListModel() override;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+    // Empties the list and loads it again from the start.
+    void request();
+    // Only while a request runs.
+    void abortRequest();
+    // Whether the last abort was accepted: the list is then incomplete.
+    bool wasAborted() const { return m_aborted; }
+    bool isRequestRunning() const { return bool(m_currentJob); }
+    // Calls `callback` at once with the logo's cache file when the logo was asked for already (even while it
+    // downloads); otherwise starts its download and never calls it.
+    void getLogo(const QString& logo, const QString& logoUrl, const LogoCallback& callback);
+
+private:
+    void requestFinished(QByteArray* responsePtr);
+    void requestFailed(const QString& reason);
+    void requestPack();
+    void packRequestFinished(QByteArray* responsePtr);
+    void packRequestFailed(const QString& reason);
+    void requestLogo(const QString& file, const QString& url);
+    void logoLoaded(const QString& logo);
+    void logoFailed(const QString& logo);
+    // Starts a job for one API document; only the job still current reports.
+    void startRequest(const QString& name,
+                      const QString& path,
+                      void (ListModel::*succeeded)(QByteArray*),
+                      void (ListModel::*failed)(const QString&));
+
+    const Net::Context& m_net;
+    const SettingsObject* m_settings;
+    QList<FTB::Modpack> m_modpacks;
+    QMap<QString, Logo> m_logos;
+    NetJob::Ptr m_currentJob;
+    bool m_aborted = false;
+    QList<int> m_remainingPacks;
+    int m_currentPack = 0;
+};
+
+}  // namespace Ftb

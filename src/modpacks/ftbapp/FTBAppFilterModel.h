@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QMap>
+#include <QSortFilterProxyModel>
+#include <QString>
+
+namespace FTBImportAPP {
+
+// Sorts the FTB App instances by name or game version and filters them by a part of the name. The page
+// sorts column 0 descending: names from A to Z, the newest game version first.
+class FilterModel final : public QSortFilterProxyModel
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(FilterModel)
+public:
+    enum Sorting { Name = 0, GameVersion = 1 };
+
+    explicit FilterModel(QObject* parent = nullptr);
+
+    QMap<QString, Sorting> getAvailableSortings() const { return m_sortings; }
+    // The text of the current sorting, empty when none maps to it.
+    QString translateCurrentSorting() const;
+    void setSorting(Sorting sorting);
+    Sorting getCurrentSorting() const { return m_currentSorting; }
+    void setSearchTerm(const QString& term);
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
+
+private:
+    QMap<QString, Sorting> m_sortings;
+    Sorting m_currentSorting = GameVersion;
+    QString m_searchTerm;
+};
+
+}  // namespace FTBImportAPP

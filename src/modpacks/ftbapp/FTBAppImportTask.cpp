@@ -1,0 +1,94 @@
+#include "FTBAppImportTask.h"
+
+#include "filesystem/FileCopy.h"
+#include "filesystem/PathUtils.h"
+#include "minecraft/MinecraftInstance.h"
+#include "modpacks/ModpackLogging.h"
+#include "settings/INISettingsObject.h"
+#include "versionmodel/PackProfile.h"
+
+namespace FTBImportAPP {
+
+PackInstallTask::PackInstallTask(const PackServices& services, const Modpack& pack) : m_services(services), m_pack(pack)
+{}
+
+PackInstallTask::~PackInstallTask() = default;
+
+void PackInstallTask::executeTask()
+{
+    setStatus(tr("Copying files..."));
+    setAbortable(false);
+    setProgress(1, 2);
+    if (!m_services.net || !m_services.metadata) {
+        emitFailed(tr("The instance cannot be imported without the network and metadata services."));
+        return;
+    }
+    const QString source = m_pack.path;
+    const QString destination = FS::PathCombine(stagingPath(), "minecraft");
+    m_work.start(
+        [source, destination](std::stop_token, PoolReporter&) {
+            FS::copy copy(source, destination);
+            return copy();
+        },
+        [this](const PoolOutcome<bool>& outcome) {
+            if (outcome.end == PoolEnd::Threw)
+                qCCritical(modpackLogC) << "FTB App instance copy stopped by an error:" << outcome.error;
+            if (outcome.end != PoolEnd::Returned || !outcome.value) {
+                emitFailed(tr("Instance folder copy failed."));
+                return;
+            }
+            copySettings();
+        });
+}
+
+void PackInstallTask::copySettings()
+{
+    setStatus(tr("Copying settings..."));
+    setProgress(2, 2);
+    {
+        auto settingsObject = std::make_unique<INISettingsObject>(FS::PathCombine(stagingPath(), "instance.cfg"));
+        settingsObject->suspendSave();
+        MinecraftInstance instance(m_globalSettings, std::move(settingsObject), stagingPath(), *m_services.net,
+                                   *m_services.metadata);
+        SettingsObject* settings = instance.settings();
+        settings->set("InstanceType", "OneSix");
+        settings->set("totalTimePlayed", m_pack.totalPlayTime / 1000);
+        const QString jvmArgs = m_pack.jvmArgs.isValid() ? m_pack.jvmArgs.toString() : QString();
+        if (!jvmArgs.isEmpty()) {
+            settings->set("OverrideJavaArgs", true);
+            settings->set("JvmArgs", jvmArgs);
+        }
+
+        PackProfile* components = instance.getPackProfile();
+        components->buildingFromScratch();
+        components->setComponentVersion("net.minecraft", m_pack.mcVersion, true);
+        if (m_pack.loaderType) {
+            switch (*m_pack.loaderType) {
+                case ModPlatform::NeoForge:
+                    components->setComponentVersion("net.neoforged", m_pack.loaderVersion, true);
+                    break;
+                case ModPlatform::Forge:
+                    components->setComponentVersion("net.minecraftforge", m_pack.loaderVersion, true);
+                    break;
+                case ModPlatform::Fabric:
+                    components->setComponentVersion("net.fabricmc.fabric-loader", m_pack.loaderVersion, true);
+                    break;
+                case ModPlatform::Quilt:
+                    components->setComponentVersion("org.quiltmc.quilt-loader", m_pack.loaderVersion, true);
+                    break;
+                default:
+                    break;
+            }
+        }
+        components->saveNow();
+
+        instance.setName(name());
+        if (m_iconKey == "default")
+            m_iconKey = "ftb_logo";
+        instance.setIconKey(m_iconKey);
+        settings->resumeSave();
+    }
+    emitSucceeded();
+}
+
+}  // namespace FTBImportAPP

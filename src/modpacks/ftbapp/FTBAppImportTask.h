@@ -1,0 +1,36 @@
+#pragma once
+
+#include "instances/InstanceTask.h"
+#include "modpacks/PackServices.h"
+#include "modpacks/ftbapp/FTBAppInstance.h"
+#include "tasks/PoolWork.h"
+
+namespace FTBImportAPP {
+
+// Makes a launcher instance of an FTB App instance: copies its whole folder into the game folder on the
+// thread pool, then writes the settings (play time, Java arguments) and the components from the record.
+// The new instance is an ordinary one, not tied to the FTB pack.
+class PackInstallTask final : public InstanceTask
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PackInstallTask)
+public:
+    // The services outlive the task.
+    PackInstallTask(const PackServices& services, const Modpack& pack);
+    ~PackInstallTask() override;
+
+    const Modpack& pack() const { return m_pack; }
+
+protected:
+    void executeTask() override;
+
+private:
+    void copySettings();
+
+    PackServices m_services;
+    Modpack m_pack;
+    // Last: its destructor waits for the copy, which writes into the staging folder.
+    PoolWork m_work{this};
+};
+
+}  // namespace FTBImportAPP

@@ -1,0 +1,91 @@
+#include "FTBAppListModel.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QSize>
+
+namespace FTBImportAPP {
+
+ListModel::ListModel(SettingsObject* settings, QObject* parent)
+    : QAbstractListModel(parent), m_settings(settings), m_dynamicPath(getDynamicPath())
+{}
+
+int ListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_modpacks.size());
+}
+
+int ListModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : 1;
+}
+
+QVariant ListModel::data(const QModelIndex& index, int role) const
+{
+    const int row = index.row();
+    if (row < 0 || row >= m_modpacks.size() || index.column() < 0 || !index.model())
+        return {};
+    const Modpack& pack = m_modpacks.at(row);
+    switch (role) {
+        case Qt::DisplayRole:
+        case Qt::UserRole + 1:
+            return pack.name;
+        case Qt::DecorationRole:
+            return pack.icon;
+        case Qt::ToolTipRole:
+        case Qt::UserRole + 2:
+            return tr("Minecraft %1").arg(pack.mcVersion);
+        case Qt::SizeHintRole:
+            return QSize(0, 58);
+        case Qt::UserRole:
+            return QVariant::fromValue(pack);
+        case Qt::UserRole + 3:
+            return false;
+        default:
+            return {};
+    }
+}
+
+void ListModel::update()
+{
+    beginResetModel();
+    m_modpacks.clear();
+    scanFolder(m_settings ? instancesPathSetting.get(*m_settings) : QString());
+    scanFolder(m_dynamicPath);
+    endResetModel();
+}
+
+void ListModel::scanFolder(const QString& folder)
+{
+    // A relative path (a Windows path in the FTB App's settings reads as one here) names no folder of ours.
+    const QFileInfo info(folder);
+    if (folder.isEmpty() || !QDir::isAbsolutePath(folder) || !info.exists() || !info.isDir())
+        return;
+    QDirIterator it(folder, QDir::Dirs | QDir::Hidden | QDir::Readable | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const bool listed = std::any_of(m_modpacks.cbegin(), m_modpacks.cend(),
+                                        [&path](const Modpack& pack) { return pack.path == path; });
+        if (listed)
+            continue;
+        Modpack pack = parseDirectory(path);
+        if (!pack.path.isEmpty())
+            m_modpacks.append(std::move(pack));
+    }
+}
+
+void ListModel::setPath(const QString& path)
+{
+    if (m_settings)
+        instancesPathSetting.set(*m_settings, path);
+    update();
+}
+
+QString ListModel::getUserPath() const
+{
+    const QString chosen = m_settings ? instancesPathSetting.get(*m_settings) : QString();
+    return chosen.isEmpty() ? m_dynamicPath : chosen;
+}
+
+}  // namespace FTBImportAPP

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QIcon>
+#include <QMap>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+#include "modpacks/legacyftb/LegacyFTBModpack.h"
+
+class NetJob;
+namespace Net {
+class Context;
+}  // namespace Net
+
+namespace LegacyFTB {
+
+// One legacy FTB pack list for a tab of the page. Logos are fetched into the download cache as rows are
+// painted; a logo that failed, or whose name is not a plain file name, is never asked for.
+class ListModel final : public QAbstractListModel
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ListModel)
+public:
+    using LogoCallback = std::function<void(QString)>;
+
+    // `net` (with its download cache) outlives the model.
+    explicit ListModel(const Net::Context& net, QObject* parent = nullptr);
+    ~ListModel() override;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+    void fill(const ModpackList& list);
+    void addPack(const Modpack& pack);
+    // A copy of the pack at an existing source row.
+    Modpack at(int row) const { return m_packs.at(row); }
+    void remove(int row);
+
+    // Calls `callback` with the logo's cache file once it is there: at once when it is loaded, never when it
+    // cannot be had. A later call for the same logo replaces a waiting callback.
+    void getLogo(const QString& logo, LogoCallback callback);
+
+private:
+    void requestLogo(const QString& logo);
+    void logoEnded(const QString& logo, const QString& path);
+    QString logoPath(const QString& logo) const;
+
+    const Net::Context& m_net;
+    ModpackList m_packs;
+    QMap<QString, QIcon> m_logoIcons;
+    QStringList m_pendingLogos;
+    QStringList m_unavailableLogos;
+    QMap<QString, LogoCallback> m_logoWaiters;
+    QList<QPointer<NetJob>> m_logoJobs;
+};
+
+// The tool tip of a description: whole up to 100 characters, else cut at a line break or a space before the
+// 97th and ended with "...".
+QString shortenedLegacyFtbDescription(const QString& description);
+
+}  // namespace LegacyFTB

@@ -1,0 +1,248 @@
+#include "LegacyFTBPackInstallTask.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "archive/ArchiveReader.h"
+#include "archive/OvxZip.h"
+#include "filesystem/ConfinedPath.h"
+#include "filesystem/FileOperations.h"
+#include "filesystem/PathUtils.h"
+#include "minecraft/MinecraftInstance.h"
+#include "modpacks/ModpackLogging.h"
+#include "modpacks/legacyftb/LegacyFTBUrls.h"
+#include "net/ApiDownload.h"
+#include "net/HttpMetaCache.h"
+#include "net/NetContext.h"
+#include "settings/INISettingsObject.h"
+#include "versionfiles/GradleSpecifier.h"
+
+namespace LegacyFTB {
+namespace {
+QStringList legacyFtbPackPathParts(const Modpack& pack, const QString& version)
+{
+    return {pack.dir, QString(version).replace('.', '_'), pack.url};
+}
+
+// The Forge version named by the first library of "pack.json" whose name starts with "net.minecraftforge".
+std::optional<QString> legacyFtbForgeVersion(const QByteArray& packJson, const QString& mcVersion)
+{
+    const QJsonArray libraries = QJsonDocument::fromJson(packJson).object().value("libraries").toArray();
+    for (const QJsonValue& library : libraries) {
+        const QString name = library.toObject().value("name").toString();
+        if (!name.startsWith("net.minecraftforge"))
+            continue;
+        QString version = GradleSpecifier(name).version();
+        if (!mcVersion.isEmpty())
+            version.remove(mcVersion);
+        return version.remove('-');
+    }
+    return std::nullopt;
+}
+
+// The files directly inside `folder`, by name, so the jar mods patch the game in the same order everywhere.
+QStringList legacyFtbJarMods(const QString& folder)
+{
+    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    QStringList paths;
+    for (const QFileInfo& file : files) {
+        qCDebug(modpackLogC) << "Jarmod:" << file.fileName();
+        paths.append(file.absoluteFilePath());
+    }
+    return paths;
+}
+}  // namespace
+
+PackInstallTask::PackInstallTask(const PackServices& services, Modpack pack, QString version)
+    : m_services(services), m_pack(std::move(pack)), m_chosenVersion(std::move(version))
+{}
+
+PackInstallTask::~PackInstallTask() = default;
+
+std::optional<QString> PackInstallTask::relativePackPath(const Modpack& pack, const QString& version)
+{
+    const QStringList parts = legacyFtbPackPathParts(pack, version);
+    for (const QString& part : parts) {
+        if (!FS::ConfinedPath::isOneName(part))
+            return std::nullopt;
+    }
+    return parts.join('/');
+}
+
+bool PackInstallTask::abort()
+{
+    if (!isRunning())
+        return false;
+    // The extraction ends as aborted once its worker has stopped writing into the staging folder.
+    if (m_work.isRunning()) {
+        m_work.requestStop();
+        return true;
+    }
+    if (m_downloadJob)
+        return m_downloadJob->abort();
+    emitAborted();
+    return true;
+}
+
+void PackInstallTask::executeTask()
+{
+    downloadPack();
+}
+
+void PackInstallTask::downloadPack()
+{
+    setStatus(tr("Downloading zip for %1").arg(m_pack.name));
+    setProgress(1, 4);
+    setAbortable(false);
+    if (!isRunning())
+        return;
+
+    // The three parts come from the server's list: each must stay one name below the cache base and the address.
+    const std::optional<QString> relative = relativePackPath(m_pack, m_chosenVersion);
+    if (!relative) {
+        emitFailed(tr("The pack %1 names its archive with a path that leaves its folder.").arg(m_pack.name));
+        return;
+    }
+    HttpMetaCache* cache = m_services.net ? m_services.net->metacache() : nullptr;
+    if (!cache) {
+        emitFailed(tr("There is no download cache to download the modpack into."));
+        return;
+    }
+    MetaEntry::Ptr entry = cache->resolveEntry("FTBPacks", *relative);
+    // Always ask the server: a cached archive is revalidated, never trusted as it is.
+    entry->setStale(true);
+    m_archiveFile = entry->getFullPath();
+
+    QStringList encoded;
+    for (const QString& part : legacyFtbPackPathParts(m_pack, m_chosenVersion))
+        encoded.append(QString::fromLatin1(QUrl::toPercentEncoding(part)));
+    const QString folder = m_pack.type == PackType::Private ? "privatepacks/" : "modpacks/";
+    const QUrl url = cdnUrl(*m_services.net, folder + encoded.join('/'));
+
+    m_downloadJob = makeShared<NetJob>("Download FTB Pack", *m_services.net);
+    m_downloadJob->addNetAction(Net::ApiDownload::makeCached(url, entry));
+    connect(m_downloadJob.get(), &NetJob::succeeded, this, [this] {
+        m_downloadJob.reset();
+        unzip();
+    });
+    connect(m_downloadJob.get(), &NetJob::failed, this, [this](QString reason) {
+        m_downloadJob.reset();
+        emitFailed(reason);
+    });
+    connect(m_downloadJob.get(), &NetJob::stepProgress, this, &PackInstallTask::propagateStepProgress);
+    connect(m_downloadJob.get(), &NetJob::aborted, this, [this] {
+        m_downloadJob.reset();
+        emitAborted();
+    });
+    m_downloadJob->start();
+    setAbortable(true);
+    setProgress(1, 4);
+}
+
+void PackInstallTask::unzip()
+{
+    setStatus(tr("Extracting modpack"));
+    setProgress(2, 4);
+    // A listener may have aborted the task on those reports.
+    if (!isRunning())
+        return;
+    const QString archive = m_archiveFile;
+    const QString target = QDir(stagingPath()).absoluteFilePath("unzip");
+    m_work.start(
+        [archive, target](std::stop_token stop, PoolReporter&) -> std::optional<QString> {
+            if (OvxZip::isEmptyZipFile(archive))
+                return std::nullopt;
+            OvxZip::ArchiveReader reader(archive);
+            OvxZip::ExtractionHooks hooks;
+            hooks.cancelled = [&stop] { return stop.stop_requested(); };
+            const OvxZip::ExtractionOutcome outcome = OvxZip::extractEntries(reader, QString(), target, hooks);
+            if (outcome.error.isEmpty())
+                return std::nullopt;
+            return outcome.error;
+        },
+        [this](PoolOutcome<std::optional<QString>> outcome) {
+            if (m_work.endStoppedOrThrown(outcome))
+                return;
+            if (outcome.value) {
+                qCWarning(modpackLogC) << "Extracting" << m_archiveFile << "failed:" << *outcome.value;
+                emitFailed(tr("Failed to extract modpack"));
+                return;
+            }
+            install();
+        });
+}
+
+void PackInstallTask::install()
+{
+    setStatus(tr("Installing modpack"));
+    setProgress(3, 4);
+    if (!isRunning())
+        return;
+    const QString root = stagingPath();
+    const QString unzipped = FS::PathCombine(root, "unzip");
+
+    const QString unpackedGame = FS::PathCombine(unzipped, "minecraft");
+    if (QFileInfo(unpackedGame).isDir() && !FS::move(unpackedGame, FS::PathCombine(root, "minecraft"))) {
+        emitFailed(tr("Failed to move unpacked Minecraft!"));
+        return;
+    }
+
+    auto settings = std::make_unique<INISettingsObject>(FS::PathCombine(root, "instance.cfg"));
+    // Held back so the file is written once, at the end.
+    settings->suspendSave();
+    MinecraftInstance instance(m_globalSettings, std::move(settings), root, *m_services.net, *m_services.metadata);
+    SettingsObject* instanceSettings = instance.settings();
+    PackProfile* components = instance.getPackProfile();
+    components->buildingFromScratch();
+    components->setComponentVersion("net.minecraft", m_pack.mcVersion, true);
+
+    bool methodFound = false;
+    const QString packJsonPath = FS::PathCombine(root, "minecraft", "pack.json");
+    if (QFileInfo::exists(packJsonPath)) {
+        QFile packJson(packJsonPath);
+        if (!packJson.open(QIODevice::ReadOnly | QIODevice::Text)) {
+            qCWarning(modpackLogC) << "Failed to open file" << packJson.fileName()
+                                   << "for reading:" << packJson.errorString();
+        } else {
+            const std::optional<QString> forge = legacyFtbForgeVersion(packJson.readAll(), m_pack.mcVersion);
+            packJson.close();
+            if (forge) {
+                components->setComponentVersion("net.minecraftforge", *forge);
+                packJson.remove();
+                methodFound = true;
+            }
+        }
+    }
+
+    QString failure;
+    const QString jarModFolder = FS::PathCombine(unzipped, "instMods");
+    if (QFileInfo(jarModFolder).isDir()) {
+        qCDebug(modpackLogC) << "Found jarmods, installing...";
+        if (!components->installJarMods_internal(legacyFtbJarMods(jarModFolder)))
+            failure = tr("Failed to install the jar mods of the modpack.");
+        methodFound = true;
+    }
+    FS::deletePath(unzipped);
+
+    if (failure.isEmpty() && !methodFound)
+        failure = tr("No installation method found!");
+    if (failure.isEmpty()) {
+        components->saveNow();
+        setProgress(4, 4);
+        instance.setName(InstanceName::name());
+        if (m_iconKey == "default")
+            m_iconKey = "ftb_logo";
+        instance.setIconKey(m_iconKey);
+    }
+    instanceSettings->resumeSave();
+    if (!failure.isEmpty()) {
+        emitFailed(failure);
+        return;
+    }
+    emitSucceeded();
+}
+
+}  // namespace LegacyFTB

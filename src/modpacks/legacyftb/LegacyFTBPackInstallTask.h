@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+#include "instances/InstanceTask.h"
+#include "modpacks/PackServices.h"
+#include "modpacks/legacyftb/LegacyFTBModpack.h"
+#include "net/NetJob.h"
+#include "tasks/PoolWork.h"
+
+namespace LegacyFTB {
+
+// Installs one version of a legacy FTB pack: downloads its archive into the download cache (always
+// revalidated), extracts it into the staging folder on the pool and builds the instance from its game
+// folder, the Forge library named in its "pack.json" and its jar mods.
+class PackInstallTask final : public InstanceTask
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PackInstallTask)
+public:
+    // `services` (network with its download cache, metadata) outlive the task.
+    PackInstallTask(const PackServices& services, Modpack pack, QString version);
+    ~PackInstallTask() override;
+
+    bool canAbort() const override { return true; }
+
+    // Where the archive is asked for below the distribution server, and kept below the cache base;
+    // nothing when the pack's folder, the version or the archive name is not one plain name.
+    static std::optional<QString> relativePackPath(const Modpack& pack, const QString& version);
+
+public Q_SLOTS:
+    bool abort() override;
+
+protected:
+    void executeTask() override;
+
+private:
+    void downloadPack();
+    void unzip();
+    void install();
+
+    PackServices m_services;
+    NetJob::Ptr m_downloadJob;
+    QString m_archiveFile;
+    Modpack m_pack;
+    QString m_chosenVersion;
+    // Last: its destructor stops the extraction and waits for it.
+    PoolWork m_work{this};
+};
+
+}  // namespace LegacyFTB

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+namespace LegacyFTB {
+
+// The user's private pack codes, one a line in a UTF-8 file. Every change is written at once (atomically),
+// so a crash loses nothing.
+class PrivatePackManager final
+{
+public:
+    // The default file is relative to the current folder, which is the data folder.
+    explicit PrivatePackManager(QString codeFile = "private_packs.txt");
+    ~PrivatePackManager();
+    Q_DISABLE_COPY_MOVE(PrivatePackManager)
+
+    // Replaces the codes by those of the file; a file that cannot be read leaves none.
+    void load();
+    // Writes the codes when they changed since the last load or save; a failure is logged and keeps them marked.
+    void save() const;
+    // False, storing nothing, for a code that is not one plain name.
+    bool add(const QString& code);
+    void remove(const QString& code);
+    QStringList codes() const { return QStringList(m_packCodes.cbegin(), m_packCodes.cend()); }
+    QString codeFile() const { return m_codeFile; }
+
+private:
+    QSet<QString> m_packCodes;
+    QString m_codeFile;
+    mutable bool m_changed = false;
+    bool m_unreadable = false;
+};
+
+}  // namespace LegacyFTB

@@ -1,0 +1,169 @@
+#include "FtbPage.h"
+
+#include <QAbstractItemView>
+#include <QDesktopServices>
+#include <QHeaderView>
+#include <QKeyEvent>
+
+#include "modpacks/PackFiles.h"
+#include "modpacks/ftb/FTBPackFilterModel.h"
+#include "modpacks/ftb/FTBPackInstallTask.h"
+#include "modpacks/ftb/FTBPackListModel.h"
+#include "ui/dialogs/BlockedModsDialog.h"
+#include "ui/dialogs/NewInstanceDialog.h"
+#include "ui_FtbPage.h"
+#include "util/Markdown.h"
+
+FtbPage::FtbPage(NewInstanceDialog* dialog,
+                 const PackServices& services,
+                 const SettingsObject* settings,
+                 QWidget* parent)
+    : QWidget(parent), ui(std::make_unique<Ui::FtbPage>()), m_dialog(dialog), m_services(services), m_settings(settings)
+{
+    ui->setupUi(this);
+    if (m_settings)
+        m_blockedPrompt = std::make_unique<BlockedModsDialogPrompt>(this, m_settings);
+
+    m_filterModel = new Ftb::FilterModel(this);
+    m_listModel = new Ftb::ListModel(*m_services.net, m_settings, this);
+    m_filterModel->setSourceModel(m_listModel);
+    ui->packView->setModel(m_filterModel);
+    // The hidden header keeps its initial descending indicator on column 0.
+    ui->packView->setSortingEnabled(true);
+    ui->packView->header()->hide();
+    ui->packView->setIndentation(0);
+
+    ui->searchEdit->installEventFilter(this);
+
+    QAbstractItemView* popup = ui->versionSelectionBox->view();
+    popup->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    popup->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    popup->parentWidget()->setMaximumHeight(300);
+
+    const auto sortings = m_filterModel->getAvailableSortings();
+    for (auto it = sortings.constBegin(); it != sortings.constEnd(); ++it)
+        ui->sortByBox->addItem(it.key());
+    ui->sortByBox->setCurrentText(m_filterModel->translateCurrentSorting());
+
+    connect(ui->searchEdit, &QLineEdit::textChanged, this, &FtbPage::triggerSearch);
+    connect(ui->sortByBox, &QComboBox::currentTextChanged, this, &FtbPage::onSortingSelectionChanged);
+    connect(ui->packView->selectionModel(), &QItemSelectionModel::currentChanged, this, &FtbPage::onSelectionChanged);
+    connect(ui->versionSelectionBox, &QComboBox::currentTextChanged, this, &FtbPage::onVersionSelectionChanged);
+
+    ui->packDescription->setMetaEntry("FTBPacks");
+    ui->packDescription->setNetContext(m_services.net);
+    // The description is the pack author's Markdown with raw HTML: only web links are opened.
+    connect(ui->packDescription, &QTextBrowser::anchorClicked, this, [](const QUrl& url) {
+        if (PackFiles::isFetchableUrl(url))
+            QDesktopServices::openUrl(url);
+    });
+}
+
+FtbPage::~FtbPage() = default;
+
+QIcon FtbPage::icon() const
+{
+    return QIcon::fromTheme("ftb_logo");
+}
+
+bool FtbPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ui->searchEdit && event->type() == QEvent::KeyPress) {
+        auto* keyEvent = static_cast<QKeyEvent*>(event);
+        if (keyEvent->key() == Qt::Key_Return) {
+            // Filters at once; the dialog's default button must not see it.
+            triggerSearch();
+            keyEvent->accept();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void FtbPage::openedImpl()
+{
+    if (!m_listRequested || m_listModel->wasAborted()) {
+        m_listModel->request();
+        m_listRequested = true;
+    }
+    suggestCurrent();
+}
+
+void FtbPage::closedImpl()
+{
+    if (m_listModel->isRequestRunning())
+        m_listModel->abortRequest();
+}
+
+void FtbPage::retranslate()
+{
+    ui->retranslateUi(this);
+}
+
+void FtbPage::setSearchTerm(QString term)
+{
+    ui->searchEdit->setText(term);
+}
+
+QString FtbPage::getSerachTerm() const
+{
+    return ui->searchEdit->text();
+}
+
+void FtbPage::triggerSearch()
+{
+    m_filterModel->setSearchTerm(ui->searchEdit->text());
+}
+
+void FtbPage::onSortingSelectionChanged(QString sort)
+{
+    m_filterModel->setSorting(m_filterModel->getAvailableSortings().value(sort, Ftb::FilterModel::Plays));
+}
+
+void FtbPage::onSelectionChanged(QModelIndex current, QModelIndex)
+{
+    ui->versionSelectionBox->clear();
+    if (!current.isValid()) {
+        if (isOpened)
+            m_dialog->setSuggestedPack(QString(), nullptr);
+        return;
+    }
+    m_selected = m_filterModel->data(current, Qt::UserRole).value<FTB::Modpack>();
+    ui->packDescription->setHtml(markdownToHTML(m_selected.description));
+    ui->packDescription->flush();
+    // Newest last in the API's list, offered first.
+    for (auto version = m_selected.versions.crbegin(); version != m_selected.versions.crend(); ++version)
+        ui->versionSelectionBox->addItem(version->name);
+    suggestCurrent();
+}
+
+void FtbPage::onVersionSelectionChanged(QString version)
+{
+    if (version.isEmpty()) {
+        m_selectedVersion.clear();
+        return;
+    }
+    m_selectedVersion = version;
+    suggestCurrent();
+}
+
+void FtbPage::suggestCurrent()
+{
+    if (!isOpened)
+        return;
+    if (m_selectedVersion.isEmpty()) {
+        m_dialog->setSuggestedPack(QString(), nullptr);
+        return;
+    }
+    auto* task = new FTB::PackInstallTask(m_services, m_blockedPrompt.get(), m_settings, m_selected, m_selectedVersion);
+    m_dialog->setSuggestedPack(m_selected.name, m_selectedVersion, task);
+
+    const QString iconKey = "ftb_" + m_selected.logoName;
+    for (const FTB::Art& art : m_selected.art) {
+        if (art.type != "square")
+            continue;
+        m_listModel->getLogo(m_selected.logoName, art.url, [this, iconKey](const QString& path) {
+            m_dialog->setSuggestedIconFromFile(path, iconKey);
+        });
+    }
+}

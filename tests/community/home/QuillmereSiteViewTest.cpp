@@ -1,0 +1,64 @@
+#include <unistd.h>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "FakeCommunitySite.h"
+#include "TestRegistry.h"
+#include "community/home/QuillmereWorkspace.h"
+#include "community/session/QuillmereSession.h"
+#include "community/site/ui/QuillmereSitePage.h"
+#include "community/site/ui/QuillmereWebProfile.h"
+
+using Response = LoopbackHttpServer::Response;
+
+// The real web view inside the workspace. It needs a display; CI runs it again under Xvfb.
+class QuillmereSiteViewTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (!QuillmereWebProfile::available())
+            QSKIP("this build has no web pages");
+        if (QGuiApplication::platformName() != "xcb")
+            QSKIP("the web view needs a display");
+        if (geteuid() == 0)
+            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
+            qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+    }
+
+    void theWikiShowsInTheWorkspace()
+    {
+        FakeCommunitySite site;
+        QVERIFY(site.start());
+        site.server().route(
+            "GET", "/launcher/wiki",
+            Response::ok("<!doctype html><title>Wiki</title><body style=\"background:#0a0\">wiki</body>")
+                .header("Content-Type", "text/html"));
+        QNetworkAccessManager network;
+        QTemporaryDir data;
+        QuillmereSession session({&network, site.origin(), {}}, nullptr);
+        QuillmereWebProfile profile(data.filePath("web"), &session, nullptr);
+        QuillmereWorkspace workspace(nullptr, false);
+        auto* wiki = new QuillmereSitePage(QuillmereSitePage::Wiki, &session, &profile, nullptr);
+        workspace.setPages({wiki}, false);
+        workspace.resize(1000, 700);
+        workspace.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&workspace));
+        QVERIFY(workspace.selectPage("wiki"));
+        QVERIFY(wiki->hasView());
+        auto* view = wiki->findChild<QWidget*>("siteView");
+        QVERIFY(view);
+        QTRY_VERIFY_WITH_TIMEOUT(wiki->findChild<QLabel*>("siteStatus")->isHidden(), 30000);
+        QCOMPARE(wiki->currentAddress().path(), QString("/launcher/wiki"));
+        QVERIFY(view->isVisible());
+        QVERIFY(view->width() > 400 && view->height() > 300);
+    }
+};
+
+QUILL_TEST(QuillmereSiteViewTest)
+#include "QuillmereSiteViewTest.moc"

@@ -1,0 +1,362 @@
+#include <unistd.h>
+#include <QDesktopServices>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "FakeCommunitySite.h"
+#include "TestRegistry.h"
+#include "community/session/QuillmereSession.h"
+#include "community/site/ui/QuillmereSitePage.h"
+#include "community/site/ui/QuillmereWebProfile.h"
+
+using Response = LoopbackHttpServer::Response;
+
+namespace {
+constexpr const char* goodTicket = "a1b2c3d4e5f60718293a4b5c6d7e8f90a1b2c3d4e5f60718293a4b5c6d7e8f90";
+
+Response sitePageHtml(const QByteArray& body)
+{
+    return Response::ok(
+               "<!doctype html><html><head><meta charset=\"utf-8\"></head><body data-load-error=\"Map "
+               "unavailable\">" +
+               body + "</body></html>")
+        .header("Content-Type", "text/html; charset=utf-8");
+}
+
+// The site with its launcher pages, the map's web-session exchange and the live map.
+struct SiteRig
+{
+    FakeCommunitySite site;
+    QNetworkAccessManager network;
+    QTemporaryDir data;
+    std::unique_ptr<QuillmereSession> session;
+    std::unique_ptr<QuillmereWebProfile> profile;
+
+    bool start()
+    {
+        if (!site.start() || !data.isValid())
+            return false;
+        site.routeJson("GET", "profile", FakeCommunitySite::profile());
+        site.routeJson("POST", "map/ticket", {{"ticket", goodTicket}});
+        site.server().route("GET", "/launcher/map", sitePageHtml("entry"));
+        site.server().route("GET", "/launcher/wiki", sitePageHtml("wiki"));
+        site.server().route("GET", "/carte/", sitePageHtml("live map"));
+        site.server().route("POST", site.apiPath("map/session"),
+                            Response::ok("{}")
+                                .header("Content-Type", "application/json")
+                                .header("Set-Cookie", "map_session=1; Path=/; HttpOnly"));
+        session = std::make_unique<QuillmereSession>(QuillmereSessionContext{&network, site.origin(), {}}, nullptr);
+        session->setFrench(false);
+        profile = std::make_unique<QuillmereWebProfile>(data.filePath("web"), session.get(), nullptr);
+        return true;
+    }
+    void signIn() { session->restoreToken(FakeCommunitySite::token); }
+    std::unique_ptr<QuillmereSitePage> page(QuillmereSitePage::Section section)
+    {
+        auto made = std::make_unique<QuillmereSitePage>(section, session.get(), profile.get(), nullptr);
+        made->setFrench(false);
+        return made;
+    }
+    QList<LoopbackHttpServer::Request> pageRequests(const QString& path)
+    {
+        QList<LoopbackHttpServer::Request> found;
+        for (const auto& request : site.server().requests())
+            if (request.path == path)
+                found << request;
+        return found;
+    }
+};
+
+QString statusOf(const QuillmereSitePage& page)
+{
+    auto* status = page.findChild<QLabel*>("siteStatus");
+    return status->isVisibleTo(&page) ? status->text() : QString();
+}
+
+bool shows(const QuillmereSitePage& page, const char* button)
+{
+    return page.findChild<QPushButton*>(button)->isVisibleTo(&page);
+}
+
+const QString failureText = "The page could not load. Try Refresh.";
+}  // namespace
+
+// Stands in for the system's browser.
+class BrowserCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    BrowserCatcher()
+    {
+        QDesktopServices::setUrlHandler("https", this, "open");
+        QDesktopServices::setUrlHandler("http", this, "open");
+    }
+    ~BrowserCatcher() override
+    {
+        QDesktopServices::unsetUrlHandler("https");
+        QDesktopServices::unsetUrlHandler("http");
+    }
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened << url; }
+};
+
+class QuillmereSitePageTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // Chromium refuses to start as root with its sandbox, and there is no GPU here.
+        if (geteuid() == 0)
+            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
+            qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+    }
+
+    void identifiesItself()
+    {
+        SiteRig rig;
+        QVERIFY(rig.start());
+        const auto map = rig.page(QuillmereSitePage::Map);
+        const auto wiki = rig.page(QuillmereSitePage::Wiki);
+        QCOMPARE(map->id(), QString("map"));
+        QCOMPARE(map->displayName(), QString("Map"));
+        QCOMPARE(wiki->id(), QString("wiki"));
+        QCOMPARE(wiki->displayName(), QString("Wiki"));
+        map->setFrench(true);
+        QCOMPARE(map->displayName(), QString("Carte"));
+        QCOMPARE(map->findChild<QPushButton*>("siteConnect")->text(), QString("Connecter Discord"));
+        QVERIFY(!map->icon().isNull());
+    }
+
+    void theMapWithoutATokenOffersOnlyConnect()
+    {
+        SiteRig rig;
+        QVERIFY(rig.start());
+        const auto map = rig.page(QuillmereSitePage::Map);
+        map->opened();
+        QVERIFY(shows(*map, "siteConnect"));
+        QVERIFY(!shows(*map, "siteRefresh"));
+        QVERIFY(!shows(*map, "siteBack"));
+        QCOMPARE(statusOf(*map), QString("Connect Discord to view the live map."));
+        QVERIFY(!map->hasBrowser());
+        QVERIFY(!map->hasView());
+    }
+
+    void withoutAWebEngineReadyPagesFail()
+    {
+        if (QuillmereWebProfile::available())
+            QSKIP("this build embeds web pages");
+        SiteRig rig;
+        QVERIFY(rig.start());
+        const auto wiki = rig.page(QuillmereSitePage::Wiki);
+        wiki->opened();
+        QCOMPARE(statusOf(*wiki), failureText);
+        QVERIFY(!wiki->hasBrowser());
+    }
+
+    void theWikiLoadsInTheLanguageAndRefreshReloads()
+    {
+        if (!QuillmereWebProfile::available())
+            QSKIP("this build has no web pages");
+        SiteRig rig;
+        QVERIFY(rig.start());
+        const auto wiki = rig.page(QuillmereSitePage::Wiki);
+        wiki->reload();
+        QVERIFY(!shows(*wiki, "siteConnect"));
+        QVERIFY(shows(*wiki, "siteRefresh"));
+        QVERIFY(shows(*wiki, "siteBack"));
+        QCOMPARE(statusOf(*wiki), QString("Loading…"));
+        QTRY_COMPARE_WITH_TIMEOUT(statusOf(*wiki), QString(), 20000);
+        QCOMPARE(rig.pageRequests("/launcher/wiki").size(), 1);
+        QCOMPARE(rig.pageRequests("/launcher/wiki").first().query, QString("lang=en"));
+        // Not opened: the page loads without a view.
+        QVERIFY(wiki->hasBrowser());
+        QVERIFY(!wiki->hasView());
+
+        const QUrl address = wiki->currentAddress();
+        wiki->findChild<QPushButton*>("siteRefresh")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(rig.pageRequests("/launcher/wiki").size(), 2, 20000);
+        QCOMPARE(wiki->currentAddress(), address);
+    }
+
+    void switchingTheLanguageReloadsOnlyAnOpenedPage()
+    {
+        if (!QuillmereWebProfile::available())
+            QSKIP("this build has no web pages");
+        SiteRig rig;
+        QVERIFY(rig.start());
+        const auto wiki = rig.page(QuillmereSitePage::Wiki);
+        wiki->setFrench(true);
+        QCOMPARE(wiki->findChild<QPushButton*>("siteRefresh")->text(), QString("Actualiser"));
+        QTest::qWait(50);
+        QCOMPARE(rig.pageRequests("/launcher/wiki").size(), 0);
+
+        wiki->opened();
+        QVERIFY(wiki->hasView());
+        QTRY_COMPARE_WITH_TIMEOUT(rig.pageRequests("/launcher/wiki").size(), 1, 20000);
+        QCOMPARE(rig.pageRequests("/launcher/wiki").last().query, QString("lang=fr"));
+        wiki->setFrench(false);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.pageRequests("/launcher/wiki").size(), 2, 20000);
+        QCOMPARE(rig.pageRequests("/launcher/wiki").last().query, QString("lang=en"));
+    }
+
+    void theMapTradesItsTicketForTheLiveMap()
+    {
+        if (!QuillmereWebProfile::available())
+            QSKIP("this build has no web pages");
+        SiteRig rig;
+        QVERIFY(rig.start());
+        rig.signIn();
+        const auto map = rig.page(QuillmereSitePage::Map);
+        map->reload();
+        QVERIFY(!shows(*map, "siteConnect"));
+        QTRY_COMPARE_WITH_TIMEOUT(map->currentAddress().path(), QString("/carte/"), 20000);
+        QCOMPARE(statusOf(*map), QString());
+        QCOMPARE(rig.pageRequests("/launcher/map").first().query, QString("lang=en"));
+        const auto tickets = rig.site.requestsTo("map/ticket");
+        QCOMPARE(tickets.size(), 1);
+        QCOMPARE(tickets.first().method, QByteArray("POST"));
+        QCOMPARE(tickets.first().header("Authorization"), QByteArray("Bearer ") + FakeCommunitySite::token);
+        const auto exchanges = rig.site.requestsTo("map/session");
+        QCOMPARE(exchanges.size(), 1);
+        QCOMPARE(exchanges.first().method, QByteArray("POST"));
+        QCOMPARE(QJsonDocument::fromJson(exchanges.first().body).object(), (QJsonObject{{"ticket", goodTicket}}));
+        // The web session is the site's business: the launcher's token never reaches the page's requests.
+        QVERIFY(!exchanges.first().hasHeader("Authorization"));
+    }
+
+    void refusedTicketsFailThePage_data()
+    {
+        QTest::addColumn<QJsonObject>("reply");
+        QTest::addColumn<int>("status");
+        QTest::newRow("upper-case letter") << QJsonObject{{"ticket", QString(goodTicket).toUpper()}} << 200;
+        QTest::newRow("63 digits") << QJsonObject{{"ticket", QString(goodTicket).left(63)}} << 200;
+        QTest::newRow("a number") << QJsonObject{{"ticket", 12}} << 200;
+        QTest::newRow("refused by the site") << QJsonObject{{"ticket", goodTicket}} << 403;
+    }
+    void refusedTicketsFailThePage()
+    {
+        if (!QuillmereWebProfile::available())
+            QSKIP("this build has no web pages");
+        QFETCH(QJsonObject, reply);
+        QFETCH(int, status);
+        SiteRig rig;
+        QVERIFY(rig.start());
+        rig.site.routeJson("POST", "map/ticket", reply, status);
+        rig.signIn();
+        const auto map = rig.page(QuillmereSitePage::Map);
+        map->reload();
+        QTRY_COMPARE_WITH_TIMEOUT(statusOf(*map), failureText, 20000);
+        QCOMPARE(rig.site.requestsTo("map/ticket").size(), 1);
+        QTest::qWait(100);
+        QCOMPARE(rig.site.requestsTo("map/session").size(), 0);
+        QCOMPARE(map->currentAddress().path(), QString("/launcher/map"));
+    }
+
+    void onlyOneTicketIsAskedForAtATime()
+    {
+        if (!QuillmereWebProfile::available())
+            QSKIP("this build has no web pages");
+        SiteRig rig;
+        QVERIFY(rig.start());
+        rig.site.server().route(
+            "POST", rig.site.apiPath("map/ticket"),
+            Response::ok(QJsonDocument(QJsonObject{{"ticket", goodTicket}}).toJson()).delayed(1500));
+        rig.signIn();
+        const auto map = rig.page(QuillmereSitePage::Map);
+        map->reload();
+        QTRY_COMPARE_WITH_TIMEOUT(rig.site.requestsTo("map/ticket").size(), 1, 20000);
+        map->pageReady(map->currentAddress());
+        // Addresses off the site's origin are not the site's pages.
+        QUrl elsewhere = map->currentAddress();
+        elsewhere.setPort(1);
+        map->pageReady(elsewhere);
+        QTest::qWait(200);
+        QCOMPARE(rig.site.requestsTo("map/ticket").size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(map->currentAddress().path(), QString("/carte/"), 20000);
+    }
+
+    void signingOutEmptiesTheMap()
+    {
+        if (!QuillmereWebProfile::available())
+            QSKIP("this build has no web pages");
+        SiteRig rig;
+        QVERIFY(rig.start());
+        rig.signIn();
+        const auto map = rig.page(QuillmereSitePage::Map);
+        const auto unopened = rig.page(QuillmereSitePage::Map);
+        map->reload();
+        QTRY_COMPARE_WITH_TIMEOUT(map->currentAddress().path(), QString("/carte/"), 20000);
+        rig.session->clearCredentials();
+        QCOMPARE(statusOf(*map), QString("Connect Discord to view the live map."));
+        QVERIFY(shows(*map, "siteConnect"));
+        QTRY_COMPARE_WITH_TIMEOUT(map->currentAddress(), QUrl("about:blank"), 20000);
+        // A map never shown made no page and makes none now.
+        QVERIFY(!unopened->hasBrowser());
+    }
+
+    void signingOutEndsTheMapsWebSession()
+    {
+        if (!QuillmereWebProfile::available())
+            QSKIP("this build has no web pages");
+        SiteRig rig;
+        QVERIFY(rig.start());
+        rig.signIn();
+        const auto map = rig.page(QuillmereSitePage::Map);
+        const auto wiki = rig.page(QuillmereSitePage::Wiki);
+        map->reload();
+        QTRY_COMPARE_WITH_TIMEOUT(map->currentAddress().path(), QString("/carte/"), 20000);
+        // The pages share one profile: the site's session cookie goes with every page.
+        wiki->reload();
+        QTRY_COMPARE_WITH_TIMEOUT(rig.pageRequests("/launcher/wiki").size(), 1, 20000);
+        QVERIFY(rig.pageRequests("/launcher/wiki").last().header("Cookie").contains("map_session=1"));
+
+        rig.session->clearCredentials();
+        QTest::qWait(300);
+        wiki->reload();
+        QTRY_COMPARE_WITH_TIMEOUT(rig.pageRequests("/launcher/wiki").size(), 2, 20000);
+        QVERIFY(!rig.pageRequests("/launcher/wiki").last().header("Cookie").contains("map_session"));
+    }
+
+    void addressesOffTheSiteOpenInTheBrowser_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<QList<QUrl>>("opened");
+        QTest::newRow("link to another https site") << QByteArray("location.href = 'https://example.invalid/guide';")
+                                                    << QList<QUrl>{QUrl("https://example.invalid/guide")};
+        QTest::newRow("plain http is never opened")
+            << QByteArray("location.href = 'http://example.invalid/guide';") << QList<QUrl>{};
+        QTest::newRow("new window") << QByteArray("window.open('https://example.invalid/popup');")
+                                    << QList<QUrl>{QUrl("https://example.invalid/popup")};
+    }
+    void addressesOffTheSiteOpenInTheBrowser()
+    {
+        if (!QuillmereWebProfile::available())
+            QSKIP("this build has no web pages");
+        QFETCH(QByteArray, script);
+        QFETCH(QList<QUrl>, opened);
+        SiteRig rig;
+        QVERIFY(rig.start());
+        rig.site.server().route("GET", "/launcher/wiki",
+                                sitePageHtml("<script>setTimeout(function () {" + script + "}, 10);</script>"));
+        BrowserCatcher browser;
+        const auto wiki = rig.page(QuillmereSitePage::Wiki);
+        wiki->reload();
+        QTRY_COMPARE_WITH_TIMEOUT(statusOf(*wiki), QString(), 20000);
+        if (opened.isEmpty())
+            QTest::qWait(500);
+        else
+            QTRY_COMPARE_WITH_TIMEOUT(browser.opened, opened, 20000);
+        QCOMPARE(browser.opened, opened);
+        QCOMPARE(wiki->currentAddress().path(), QString("/launcher/wiki"));
+    }
+};
+
+QUILL_TEST(QuillmereSitePageTest)
+#include "QuillmereSitePageTest.moc"

@@ -1,0 +1,259 @@
+#include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "GameCreationFixture.h"
+#include "TestFiles.h"
+#include "TestRegistry.h"
+#include "instances/InstanceStaging.h"
+#include "modpacks/ftb/FTBPackInstallTask.h"
+#include "modpacks/ftb/FTBUrls.h"
+#include "settings/INIFile.h"
+
+using Response = LoopbackHttpServer::Response;
+
+namespace {
+QString ftbSha1(const QByteArray& bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex());
+}
+
+FTB::Modpack ftbInstallablePack()
+{
+    FTB::Modpack pack;
+    pack.id = 5;
+    pack.name = "Sky Odyssey";
+    for (const auto& [id, name] : {std::pair{11, "1.1"}, std::pair{12, "1.2"}, std::pair{13, "1.2"}}) {
+        FTB::VersionInfo info;
+        info.id = id;
+        info.name = name;
+        pack.versions.append(info);
+    }
+    return pack;
+}
+
+QJsonObject ftbManifestFile(const QString& path, const QString& name, const QString& url, const QString& sha1)
+{
+    QJsonObject file{{"id", 1},           {"type", "mod"}, {"path", path},        {"name", name},
+                     {"version", "1"},    {"sha1", sha1},  {"clientonly", false}, {"serveronly", false},
+                     {"optional", false}, {"updated", 1}};
+    if (!url.isEmpty())
+        file["url"] = url;
+    return file;
+}
+
+QJsonObject ftbManifest(const QJsonArray& files, const QJsonArray& targets = {})
+{
+    QJsonArray allTargets{
+        QJsonObject{{"id", 1}, {"type", "game"}, {"name", "minecraft"}, {"version", "1.20.1"}, {"updated", 1}}};
+    for (const QJsonValue& target : targets)
+        allTargets.append(target);
+    return QJsonObject{{"id", 12},
+                       {"parent", 5},
+                       {"name", "1.2"},
+                       {"type", "release"},
+                       {"installs", 0},
+                       {"plays", 0},
+                       {"updated", 1},
+                       {"specs", QJsonObject{{"id", 1}, {"minimum", 1}, {"recommended", 1}}},
+                       {"targets", allTargets},
+                       {"files", files}};
+}
+
+QJsonObject ftbLoader(const QString& name, const QString& version)
+{
+    return QJsonObject{{"id", 2}, {"type", "modloader"}, {"name", name}, {"version", version}, {"updated", 1}};
+}
+}  // namespace
+
+// One FTB pack version installed through the instance list's staging, against a fake FTB API and file host
+// on 127.0.0.1.
+class FTBPackInstallTaskTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<GameCreationFixture> m_launcher;
+    std::unique_ptr<LoopbackHttpServer> m_host;
+    QString m_lastInstance;
+    QStringList m_warnings;
+
+    void serveManifest(const QJsonObject& manifest)
+    {
+        m_host->route("GET", "/ftb/modpack/5/12", Response::ok(QJsonDocument(manifest).toJson()));
+    }
+    QString serveFile(const QString& name, const QByteArray& bytes)
+    {
+        // Slow enough that two downloads at once would overlap.
+        m_host->route("GET", "/files/" + name, Response::ok(bytes).delayed(30));
+        return m_host->url("/files/" + name).toString();
+    }
+    int fileRequests() const
+    {
+        int count = 0;
+        for (const LoopbackHttpServer::Request& request : m_host->requests())
+            count += request.path.startsWith("/files/");
+        return count;
+    }
+    // "ok" or the fail reason.
+    QString install(const QString& version = "1.2")
+    {
+        PackServices services;
+        services.net = m_launcher->services().net();
+        services.metadata = m_launcher->services().metadata();
+        auto* task =
+            new FTB::PackInstallTask(services, nullptr, m_launcher->globalSettings(), ftbInstallablePack(), version);
+        task->setName(InstanceName("Sky Odyssey", version));
+        task->setIconKey("ftb_skyodyssey.png");
+        std::unique_ptr<InstanceStaging> staging(m_launcher->instances()->wrapInstanceTask(task));
+        QSignalSpy selected(m_launcher->instances(), &InstanceList::instanceSelectRequest);
+        if (!runToEnd(staging.get(), 20000))
+            return "timed out";
+        if (!selected.isEmpty())
+            m_lastInstance = m_launcher->instancesPath() + '/' + selected.first().first().toString();
+        m_warnings = staging->warnings();
+        return staging->wasSuccessful() ? QString("ok") : staging->failReason();
+    }
+    QString game(const QString& relative) const { return m_lastInstance + "/.minecraft/" + relative; }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_launcher = std::make_unique<GameCreationFixture>();
+        QVERIFY(m_launcher->isValid());
+        m_host = std::make_unique<LoopbackHttpServer>();
+        QVERIFY(m_host->start());
+        SettingsObject* settings = m_launcher->globalSettings();
+        if (!settings->contains(FTB::apiUrlOverride.name()))
+            FTB::apiUrlOverride.registerOn(*settings);
+        FTB::apiUrlOverride.set(*settings, m_host->url("/ftb").toString());
+        m_lastInstance.clear();
+        m_warnings.clear();
+    }
+    void cleanup()
+    {
+        m_launcher.reset();
+        m_host.reset();
+    }
+
+    void installsFilesOneAtATimeIntoTheGameFolder()
+    {
+        const QByteArray checked = "checked mod";
+        const QByteArray unchecked = "unchecked config";
+        QJsonObject serverOnly = ftbManifestFile("./mods/", "server.jar", serveFile("server.jar", "s"), "");
+        serverOnly["serveronly"] = true;
+        QJsonObject clientOnly = ftbManifestFile("./mods", "client.jar", serveFile("client.jar", "c"), ftbSha1("c"));
+        clientOnly["clientonly"] = true;
+        clientOnly["optional"] = true;
+        serveManifest(ftbManifest(
+            {ftbManifestFile("./mods/", "checked.jar", serveFile("checked.jar", checked), ftbSha1(checked)), serverOnly,
+             clientOnly, ftbManifestFile("config/deep", "a.toml", serveFile("a.toml", unchecked), "")},
+            {ftbLoader("forge", "47.2.0"), ftbLoader("fabric", "0.15.3"), ftbLoader("Forge", "1")}));
+
+        QCOMPARE(install(), QString("ok"));
+        QCOMPARE(m_host->requests().first().path, QString("/ftb/modpack/5/12"));
+        QCOMPARE(m_host->maxConcurrentRequests(), 1);
+        QCOMPARE(m_host->requestCount("/files/server.jar"), 0);
+        QCOMPARE(readFile(game("mods/checked.jar")), checked);
+        QCOMPARE(readFile(game("mods/client.jar")), QByteArray("c"));
+        QCOMPARE(readFile(game("config/deep/a.toml")), unchecked);
+        QVERIFY(!QFileInfo::exists(game("mods/server.jar")));
+
+        INIFile cfg;
+        QVERIFY(cfg.loadFile(m_lastInstance + "/instance.cfg"));
+        QCOMPARE(cfg.get("ManagedPack", false).toBool(), true);
+        QCOMPARE(cfg.get("ManagedPackType", {}).toString(), QString("ftb"));
+        QCOMPARE(cfg.get("ManagedPackID", {}).toString(), QString("5"));
+        QCOMPARE(cfg.get("ManagedPackName", {}).toString(), QString("Sky Odyssey"));
+        QCOMPARE(cfg.get("ManagedPackVersionID", {}).toString(), QString("12"));
+        QCOMPARE(cfg.get("ManagedPackVersionName", {}).toString(), QString("1.2"));
+        QCOMPARE(cfg.get("name", {}).toString(), QString("Sky Odyssey 1.2"));
+        QCOMPARE(cfg.get("iconKey", {}).toString(), QString("ftb_skyodyssey.png"));
+        QCOMPARE(packComponents(m_lastInstance),
+                 (QStringList{"net.minecraft 1.20.1 important", "net.minecraftforge 47.2.0",
+                              "net.fabricmc.fabric-loader 0.15.3"}));
+        // Only the file without a digest is named.
+        QCOMPARE(m_warnings.size(), 1);
+        QVERIFY2(m_warnings.first().contains("a.toml"), qPrintable(m_warnings.first()));
+    }
+
+    void aPackWithoutFilesStillMakesTheInstance()
+    {
+        serveManifest(ftbManifest({}));
+        QCOMPARE(install(), QString("ok"));
+        QVERIFY(QFileInfo(m_lastInstance + "/.minecraft").isDir());
+        QCOMPARE(packComponents(m_lastInstance), QStringList{"net.minecraft 1.20.1 important"});
+    }
+
+    void refusedBeforeAnyDownload_data()
+    {
+        QTest::addColumn<QJsonObject>("file");
+        QTest::addColumn<QString>("reason");
+        const QString good = "https://127.0.0.1:1/files/x.jar";
+        QTest::newRow("a path that climbs out")
+            << ftbManifestFile("../../../evil", "x.jar", good, "")
+            << "One of the files has a path that leads to an arbitrary location (../../../evil/x.jar). This is a "
+               "security risk and isn't allowed.";
+        QTest::newRow("an absolute path") << ftbManifestFile("/etc", "x.jar", good, "") << "arbitrary location";
+        QTest::newRow("a name with a separator")
+            << ftbManifestFile("mods", "../x.jar", good, "") << "arbitrary location";
+        QTest::newRow("a local file address")
+            << ftbManifestFile("mods", "x.jar", "file:///etc/hostname", "") << "file:///etc/hostname";
+        QTest::newRow("a digest that is none") << ftbManifestFile("mods", "x.jar", good, "abc") << "abc";
+        QTest::newRow("neither address nor CurseForge file")
+            << ftbManifestFile("mods", "x.jar", "", "")
+            << "Invalid manifest: There's no information available to download the file 'x.jar'!";
+    }
+    void refusedBeforeAnyDownload()
+    {
+        QFETCH(QJsonObject, file);
+        QFETCH(QString, reason);
+        const QJsonObject fine = ftbManifestFile("mods", "fine.jar", serveFile("fine.jar", "f"), "");
+        serveManifest(ftbManifest({fine, file}));
+        const QString result = install();
+        QVERIFY2(result.contains(reason), qPrintable(result));
+        QCOMPARE(fileRequests(), 0);
+        QCOMPARE(m_launcher->instances()->count(), 0);
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QByteArray>("manifest");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<int>("requests");
+        QTest::newRow("an unknown version") << "9.9" << QByteArray() << "Failed to find pack version 9.9" << 0;
+        QTest::newRow("not JSON") << "1.2" << QByteArray("{\"id\":") << "Could not understand pack manifest:\n" << 1;
+        QTest::newRow("a required key missing")
+            << "1.2" << QByteArray("{\"id\":12}") << "Could not understand pack manifest:\n'parent'" << 1;
+        QTest::newRow("an array") << "1.2" << QByteArray("[]") << "Could not understand pack manifest:\nDocument" << 1;
+    }
+    void failures()
+    {
+        QFETCH(QString, version);
+        QFETCH(QByteArray, manifest);
+        QFETCH(QString, reason);
+        QFETCH(int, requests);
+        m_host->route("GET", "/ftb/modpack/5/12", Response::ok(manifest));
+        const QString result = install(version);
+        QVERIFY2(result.startsWith(reason), qPrintable(result));
+        QCOMPARE(m_host->requests().size(), requests);
+        QCOMPARE(m_launcher->instances()->count(), 0);
+    }
+
+    void wrongBytesFailTheInstall()
+    {
+        const QString url = serveFile("bad.jar", "other bytes");
+        serveManifest(ftbManifest({ftbManifestFile("mods", "bad.jar", url, ftbSha1("expected bytes"))}));
+        m_launcher->services().net()->manualRetries = 0;
+        const QString result = install();
+        QVERIFY(result != "ok");
+        QVERIFY(!result.isEmpty());
+        QCOMPARE(m_launcher->instances()->count(), 0);
+    }
+};
+
+QUILL_TEST(FTBPackInstallTaskTest)
+#include "FTBPackInstallTaskTest.moc"

@@ -1,0 +1,188 @@
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "GameCreationFixture.h"
+#include "TestFiles.h"
+#include "TestRegistry.h"
+#include "instances/InstanceStaging.h"
+#include "modpacks/ftbapp/FTBAppImportTask.h"
+#include "settings/INIFile.h"
+
+namespace {
+// Every file below `root`, hidden ones included, as sorted relative paths.
+QStringList ftbAppFilesBelow(const QString& root)
+{
+    QStringList files;
+    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(root).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+}  // namespace
+
+// An FTB App instance turned into a launcher instance: the folder copied whole, the settings and components
+// written from the record.
+class FTBAppImportTaskTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<GameCreationFixture> m_launcher;
+    std::unique_ptr<QTemporaryDir> m_source;
+    QString m_lastInstance;
+
+    FTBImportAPP::Modpack pack() const
+    {
+        FTBImportAPP::Modpack pack;
+        pack.path = m_source->path();
+        pack.name = "Sky";
+        pack.id = 5;
+        pack.mcVersion = "1.20.1";
+        pack.totalPlayTime = 61999;
+        return pack;
+    }
+    // "ok" or the fail reason.
+    QString import(const FTBImportAPP::Modpack& pack, const QString& iconKey = "default")
+    {
+        PackServices services;
+        services.net = m_launcher->services().net();
+        services.metadata = m_launcher->services().metadata();
+        auto* task = new FTBImportAPP::PackInstallTask(services, pack);
+        task->setName(InstanceName(pack.name, QString()));
+        task->setIconKey(iconKey);
+        std::unique_ptr<InstanceStaging> staging(m_launcher->instances()->wrapInstanceTask(task));
+        QSignalSpy selected(m_launcher->instances(), &InstanceList::instanceSelectRequest);
+        if (!runToEnd(staging.get(), 20000))
+            return "timed out";
+        if (!selected.isEmpty())
+            m_lastInstance = m_launcher->instancesPath() + '/' + selected.first().first().toString();
+        return staging->wasSuccessful() ? QString("ok") : staging->failReason();
+    }
+    INIFile instanceSettings() const
+    {
+        INIFile cfg;
+        cfg.loadFile(m_lastInstance + "/instance.cfg");
+        return cfg;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_launcher = std::make_unique<GameCreationFixture>();
+        QVERIFY(m_launcher->isValid());
+        m_source = std::make_unique<QTemporaryDir>();
+        m_lastInstance.clear();
+    }
+    void cleanup()
+    {
+        m_launcher.reset();
+        m_source.reset();
+    }
+
+    void everyFileIsCopiedIntoTheGameFolder()
+    {
+        for (const char* file : {"instance.json", "folder.jpg", ".ftbapp/version.json", ".ftbapp/logo", "mods/a.jar",
+                                 "config/deep/b.toml", ".hidden", "saves/w/.dot/level.dat"})
+            writeFile(m_source->filePath(file), QByteArray("bytes of ") + file);
+        QDir().mkpath(m_source->filePath("empty/inner"));
+        QCOMPARE(import(pack()), QString("ok"));
+        const QStringList copied = ftbAppFilesBelow(m_lastInstance + "/minecraft");
+        QCOMPARE(copied, ftbAppFilesBelow(m_source->path()));
+        QCOMPARE(readFile(m_lastInstance + "/minecraft/config/deep/b.toml"), QByteArray("bytes of config/deep/b.toml"));
+        QVERIFY(!QFileInfo::exists(m_lastInstance + "/minecraft/empty"));
+    }
+
+    void settingsAndComponentsFollowTheRecord_data()
+    {
+        QTest::addColumn<qint64>("playMs");
+        QTest::addColumn<QVariant>("jvmArgs");
+        QTest::addColumn<int>("loader");
+        QTest::addColumn<qint64>("playSeconds");
+        QTest::addColumn<QStringList>("components");
+        QTest::newRow("below a second is dropped, no loader")
+            << qint64(999) << QVariant() << 0 << qint64(0) << QStringList{"net.minecraft 1.20.1 important"};
+        QTest::newRow("61999 ms, quilt, arguments")
+            << qint64(61999) << QVariant("-Xss4m") << int(ModPlatform::Quilt) << qint64(61)
+            << QStringList{"net.minecraft 1.20.1 important", "org.quiltmc.quilt-loader 0.23.1 important"};
+        QTest::newRow("past 32 bits, neoforge, empty arguments")
+            << qint64(3000000000) << QVariant("") << int(ModPlatform::NeoForge) << qint64(3000000)
+            << QStringList{"net.minecraft 1.20.1 important", "net.neoforged 0.23.1 important"};
+        QTest::newRow("forge") << qint64(0) << QVariant() << int(ModPlatform::Forge) << qint64(0)
+                               << QStringList{"net.minecraft 1.20.1 important", "net.minecraftforge 0.23.1 important"};
+        QTest::newRow("fabric") << qint64(0) << QVariant() << int(ModPlatform::Fabric) << qint64(0)
+                                << QStringList{"net.minecraft 1.20.1 important",
+                                               "net.fabricmc.fabric-loader 0.23.1 important"};
+        QTest::newRow("another loader adds nothing") << qint64(0) << QVariant() << int(ModPlatform::LiteLoader)
+                                                     << qint64(0) << QStringList{"net.minecraft 1.20.1 important"};
+    }
+    void settingsAndComponentsFollowTheRecord()
+    {
+        QFETCH(qint64, playMs);
+        QFETCH(QVariant, jvmArgs);
+        QFETCH(int, loader);
+        QFETCH(qint64, playSeconds);
+        QFETCH(QStringList, components);
+        writeFile(m_source->filePath("instance.json"), "{}");
+        FTBImportAPP::Modpack record = pack();
+        record.totalPlayTime = playMs;
+        record.jvmArgs = jvmArgs;
+        if (loader)
+            record.loaderType = ModPlatform::ModLoaderType(loader);
+        record.loaderVersion = "0.23.1";
+        QCOMPARE(import(record), QString("ok"));
+        const INIFile cfg = instanceSettings();
+        QCOMPARE(cfg.get("InstanceType", {}).toString(), QString("OneSix"));
+        QCOMPARE(cfg.get("totalTimePlayed", {}).toLongLong(), playSeconds);
+        const bool overrides = !jvmArgs.toString().isEmpty();
+        QCOMPARE(cfg.contains("OverrideJavaArgs"), overrides);
+        QCOMPARE(cfg.get("JvmArgs", {}).toString(), overrides ? jvmArgs.toString() : QString());
+        QCOMPARE(cfg.get("name", {}).toString(), QString("Sky"));
+        QVERIFY(!cfg.get("ManagedPack", false).toBool());
+        QCOMPARE(packComponents(m_lastInstance), components);
+    }
+
+    void theDefaultIconBecomesTheFtbLogo_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("default") << "default"
+                                 << "ftb_logo";
+        QTest::newRow("an installed picture") << "ftb_Sky_5.jpg"
+                                              << "ftb_Sky_5.jpg";
+    }
+    void theDefaultIconBecomesTheFtbLogo()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(QString, stored);
+        writeFile(m_source->filePath("instance.json"), "{}");
+        QCOMPARE(import(pack(), chosen), QString("ok"));
+        QCOMPARE(instanceSettings().get("iconKey", {}).toString(), stored);
+    }
+
+    void aFailedCopyWritesNoSettings()
+    {
+        writeFile(m_source->filePath("mods/a.jar"), "a");
+        QTemporaryDir staging;
+        // A file where the game folder must go fails the copy, whoever runs the test.
+        writeFile(staging.filePath("minecraft"), "in the way");
+        PackServices services;
+        services.net = m_launcher->services().net();
+        services.metadata = m_launcher->services().metadata();
+        FTBImportAPP::PackInstallTask task(services, pack());
+        task.setStagingPath(staging.path());
+        task.setGlobalSettings(m_launcher->globalSettings());
+        task.setName(InstanceName("Sky", QString()));
+        task.setIconKey("default");
+        QVERIFY(runToEnd(&task, 20000));
+        QCOMPARE(task.failReason(), QString("Instance folder copy failed."));
+        QVERIFY(!QFileInfo::exists(staging.filePath("instance.cfg")));
+        QVERIFY(m_launcher->instances()->count() == 0);
+    }
+};
+
+QUILL_TEST(FTBAppImportTaskTest)
+#include "FTBAppImportTaskTest.moc"

@@ -1,0 +1,117 @@
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "LogCapture.h"
+#include "TestFiles.h"
+#include "TestRegistry.h"
+#include "modpacks/legacyftb/LegacyFTBPrivatePackManager.h"
+
+namespace {
+QStringList sortedCodes(const LegacyFTB::PrivatePackManager& store)
+{
+    QStringList codes = store.codes();
+    codes.sort();
+    return codes;
+}
+
+QStringList sortedFileLines(const QString& path)
+{
+    QStringList lines = QString::fromUtf8(readFile(path)).split('\n');
+    lines.sort();
+    return lines;
+}
+}  // namespace
+
+// The private pack codes and their file: what a load keeps, and that every change reaches the file at once.
+class LegacyFTBPrivatePackManagerTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString codeFile() const { return m_dir->filePath("private_packs.txt"); }
+
+private Q_SLOTS:
+    void init() { m_dir = std::make_unique<QTemporaryDir>(); }
+
+    void loadingKeepsEveryNonEmptyLine_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QStringList>("codes");
+        QTest::newRow("empty lines skipped") << QByteArray("abc\n\ndef\n") << QStringList{"abc", "def"};
+        QTest::newRow("duplicates once") << QByteArray("abc\nabc") << QStringList{"abc"};
+        QTest::newRow("nothing trimmed") << QByteArray("abc\r\n def") << QStringList{" def", "abc\r"};
+        QTest::newRow("UTF-8") << QByteArray("caf\xc3\xa9") << QStringList{QString::fromUtf8("caf\xc3\xa9")};
+    }
+    void loadingKeepsEveryNonEmptyLine()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QStringList, codes);
+        writeFile(codeFile(), content);
+        LegacyFTB::PrivatePackManager store(codeFile());
+        store.load();
+        QCOMPARE(sortedCodes(store), codes);
+    }
+
+    void aMissingFileLoadsNothingAndIsNotCreated()
+    {
+        LogCapture log;
+        {
+            LegacyFTB::PrivatePackManager store(codeFile());
+            store.load();
+            QVERIFY(store.codes().isEmpty());
+            store.save();
+        }
+        QVERIFY(log.contains("Failed to read third party FTB pack codes from", QtWarningMsg));
+        QVERIFY(!QFile::exists(codeFile()));
+    }
+
+    void everyChangeIsWrittenAtOnce()
+    {
+        writeFile(codeFile(), "old");
+        LegacyFTB::PrivatePackManager store(codeFile());
+        store.load();
+        QVERIFY(store.add("abc"));
+        QCOMPARE(sortedFileLines(codeFile()), (QStringList{"abc", "old"}));
+        store.remove("old");
+        QCOMPARE(readFile(codeFile()), QByteArray("abc"));
+        // A code already there still rewrites the file.
+        writeFile(codeFile(), "edited elsewhere");
+        QVERIFY(store.add("abc"));
+        QCOMPARE(readFile(codeFile()), QByteArray("abc"));
+        store.remove("abc");
+        QCOMPARE(readFile(codeFile()), QByteArray());
+    }
+
+    void codesThatAreNotOneNameAreRefused_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::newRow("slash") << "a/b";
+        QTest::newRow("parent") << "..";
+        QTest::newRow("line break") << "a\nb";
+        QTest::newRow("empty") << "";
+    }
+    void codesThatAreNotOneNameAreRefused()
+    {
+        QFETCH(QString, code);
+        LegacyFTB::PrivatePackManager store(codeFile());
+        store.load();
+        QVERIFY(!store.add(code));
+        QVERIFY(store.codes().isEmpty());
+        QVERIFY(!QFile::exists(codeFile()));
+    }
+
+    void anUnchangedStoreLeavesTheFileAlone()
+    {
+        writeFile(codeFile(), "abc\n\n");
+        {
+            LegacyFTB::PrivatePackManager store(codeFile());
+            store.load();
+            store.save();
+        }
+        QCOMPARE(readFile(codeFile()), QByteArray("abc\n\n"));
+    }
+};
+
+QUILL_TEST(LegacyFTBPrivatePackManagerTest)
+#include "LegacyFTBPrivatePackManagerTest.moc"

@@ -1,0 +1,367 @@
+#include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "ArchiveFixture.h"
+#include "GameCreationFixture.h"
+#include "TestFiles.h"
+#include "TestRegistry.h"
+#include "instances/InstanceQuestions.h"
+#include "instances/InstanceStaging.h"
+#include "modpacks/import/InstanceImportTask.h"
+#include "modplatform/modrinth/ModrinthHostRules.h"
+#include "settings/INIFile.h"
+
+using Response = LoopbackHttpServer::Response;
+
+namespace {
+// Scripted answers; every question asked is noted by a short name.
+class UpdateAnswers final : public InstanceQuestions
+{
+public:
+    UpdateChoice update = UpdateChoice::UpdateExisting;
+    bool rename = false;
+    bool withoutIndex = true;
+    QStringList chosenOptional;
+    QStringList asked;
+
+    UpdateChoice askIfShouldUpdate(const QString& versionText) override
+    {
+        asked << "update" + versionText;
+        return update;
+    }
+    DeleteSavesChoice askIfShouldDeleteSaves() override
+    {
+        asked << "saves";
+        return DeleteSavesChoice::Keep;
+    }
+    bool askForChangingInstanceName(const QString& oldName, const QString& newName) override
+    {
+        asked << QString("rename %1 -> %2").arg(oldName, newName);
+        return rename;
+    }
+    bool askToTrustFiles(const QStringList&) override
+    {
+        asked << "trust";
+        return true;
+    }
+    std::optional<QStringList> askForOptionalFiles(const QStringList&) override
+    {
+        asked << "optional";
+        return chosenOptional;
+    }
+    bool askToUpdateWithoutIndex() override
+    {
+        asked << "no index";
+        return withoutIndex;
+    }
+};
+
+struct PackFile
+{
+    QString path;
+    QByteArray bytes;
+    bool optional = false;
+};
+}  // namespace
+
+// A Modrinth pack installed over the instance an earlier version of it made: what changed is fetched, what
+// is gone or moved is removed, what stayed is left as the player has it.
+class ModrinthUpdateTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<GameCreationFixture> m_launcher;
+    QTemporaryDir m_archives;
+    UpdateAnswers m_answers;
+
+    LoopbackHttpServer* server() { return m_launcher->meta()->http(); }
+
+    // A pack version whose files are served below /f/<version>/.
+    QString mrpack(const QString& version, const QList<PackFile>& files, const QList<ArchiveFixture::Entry>& extra = {})
+    {
+        QJsonArray entries;
+        for (const PackFile& file : files) {
+            const QString route = QString("/f/%1/%2").arg(version, file.path);
+            server()->route("GET", route, Response::ok(file.bytes));
+            QJsonObject entry{
+                {"path", file.path},
+                {"hashes",
+                 QJsonObject{
+                     {"sha512",
+                      QString::fromLatin1(QCryptographicHash::hash(file.bytes, QCryptographicHash::Sha512).toHex())}}},
+                {"downloads", QJsonArray{server()->url(route).toString()}}};
+            if (file.optional)
+                entry.insert("env", QJsonObject{{"client", "optional"}});
+            entries.append(entry);
+        }
+        const QJsonObject index{
+            {"formatVersion", 1}, {"game", "minecraft"},
+            {"name", "Pack"},     {"versionId", version},
+            {"files", entries},   {"dependencies", QJsonObject{{"minecraft", "1.20.1"}, {"fabric-loader", "0.14.21"}}}};
+        QList<ArchiveFixture::Entry> archive{
+            ArchiveFixture::file("modrinth.index.json", QJsonDocument(index).toJson())};
+        archive << extra;
+        const QString path = m_archives.filePath(version + ".mrpack");
+        QFile::remove(path);
+        return ArchiveFixture::write(path, archive) ? path : QString();
+    }
+    // Installs as the Modrinth page would; "ok", "aborted" or the failure.
+    QString install(const QString& archive, const QString& version, bool confirmUpdate = true)
+    {
+        const PackServices services{m_launcher->services().net(), m_launcher->services().metadata(), nullptr,
+                                    &m_answers, nullptr, m_launcher->instances()};
+        auto* task = new InstanceImportTask(services, QUrl::fromLocalFile(archive), true,
+                                            {{"pack_id", "AbC123"}, {"pack_version_id", version}});
+        task->setName(InstanceName("Pack", version));
+        task->setIconKey("default");
+        task->setConfirmUpdate(confirmUpdate);
+        std::unique_ptr<InstanceStaging> staging(m_launcher->instances()->wrapInstanceTask(task));
+        QSignalSpy aborted(staging.get(), &Task::aborted);
+        if (!runToEnd(staging.get(), 30000))
+            return "timed out";
+        if (!aborted.isEmpty())
+            return "aborted";
+        return staging->wasSuccessful() ? QString("ok") : staging->failReason();
+    }
+    QStringList instanceFolders() const
+    {
+        QStringList folders;
+        for (const QString& name : QDir(m_launcher->instancesPath()).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            folders << m_launcher->instancesPath() + '/' + name;
+        return folders;
+    }
+    // The requests for files of one pack version, by path below the game folder.
+    QStringList fetched(const QString& version)
+    {
+        QStringList paths;
+        const QString prefix = QString("/f/%1/").arg(version);
+        for (const LoopbackHttpServer::Request& request : server()->requests()) {
+            if (request.path.startsWith(prefix))
+                paths << request.path.mid(prefix.size());
+        }
+        paths.sort();
+        return paths;
+    }
+    QString setting(const QString& folder, const QString& key)
+    {
+        INIFile config;
+        return config.loadFile(folder + "/instance.cfg") ? config.get(key, QVariant()).toString() : QString();
+    }
+    // Version v1 with mods/x.jar, mods/y.jar and two override files, installed; its folder.
+    QString installFirstVersion()
+    {
+        const QString archive = mrpack("v1", {{"mods/x.jar", "x bytes"}, {"mods/y.jar", "y bytes"}},
+                                       {ArchiveFixture::file("overrides/config/old.cfg", "old"),
+                                        ArchiveFixture::file("overrides/config/both.cfg", "both v1")});
+        if (install(archive, "v1") != "ok" || instanceFolders().size() != 1)
+            return {};
+        m_answers.asked.clear();
+        return instanceFolders().first();
+    }
+    QString secondVersion()
+    {
+        return mrpack("v2", {{"mods/x.jar", "x bytes"}, {"mods/z.jar", "z bytes"}, {"config/opt.txt", "opt", true}},
+                      {ArchiveFixture::file("overrides/config/both.cfg", "both v2")});
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_launcher = std::make_unique<GameCreationFixture>();
+        QVERIFY(m_launcher->isValid());
+        Modrinth::Hosts hosts = Modrinth::Hosts::builtIn();
+        hosts.api = server()->url("/modrinth-api").toString();
+        hosts.files = server()->url("/").toString();
+        Modrinth::registerHosts(*m_launcher->services().net(), nullptr, hosts);
+        m_answers = UpdateAnswers();
+    }
+    void cleanup() { m_launcher.reset(); }
+
+    void anUpdateFetchesWhatChangedAndRemovesWhatIsGone()
+    {
+        const QString folder = installFirstVersion();
+        QVERIFY(!folder.isEmpty());
+        const QString game = folder + "/minecraft";
+        // The player's own edits: x.jar changed in place, a disabled twin of y.jar, and a line in the old
+        // override list that points out of the game folder.
+        writeFile(game + "/mods/x.jar", "player's x");
+        writeFile(game + "/mods/y.jar.disabled", "y twin");
+        writeFile(folder + "/canary", "stays");
+        QFile list(folder + "/mrpack/overrides.txt");
+        QVERIFY(list.open(QIODevice::Append));
+        list.write("../canary\n");
+        list.close();
+
+        QCOMPARE(install(secondVersion(), "v2"), QString("ok"));
+
+        QCOMPARE(instanceFolders(), QStringList{folder});
+        QCOMPARE(fetched("v2"), (QStringList{"config/opt.txt", "mods/z.jar"}));
+        for (const LoopbackHttpServer::Request& request : server()->requests()) {
+            if (request.path == "/f/v2/mods/z.jar")
+                QCOMPARE(request.header("modrinth-download-meta"),
+                         QByteArray("{\"game_version\":\"1.20.1\",\"loader\":\"fabric\",\"reason\":\"update\"}"));
+        }
+        // Optional files of an update are not asked about: they come disabled.
+        QCOMPARE(m_answers.asked, (QStringList{"update (version v1)", "rename Pack v1 -> Pack v2"}));
+        QVERIFY(QFileInfo::exists(game + "/config/opt.txt.disabled"));
+        QCOMPARE(readFile(game + "/mods/x.jar"), QByteArray("player's x"));
+        QCOMPARE(readFile(game + "/mods/z.jar"), QByteArray("z bytes"));
+        QVERIFY(!QFileInfo::exists(game + "/mods/y.jar"));
+        QVERIFY(!QFileInfo::exists(game + "/mods/y.jar.disabled"));
+        QVERIFY(!QFileInfo::exists(game + "/config/old.cfg"));
+        QCOMPARE(readFile(game + "/config/both.cfg"), QByteArray("both v2"));
+        QCOMPARE(readFile(folder + "/canary"), QByteArray("stays"));
+        QCOMPARE(setting(folder, "ManagedPackVersionID"), QString("v2"));
+        QVERIFY(readFile(folder + "/mrpack/modrinth.index.json").contains("\"versionId\": \"v2\""));
+    }
+
+    void filesAreMatchedByBytesAndPath_data()
+    {
+        QTest::addColumn<QString>("oldPath");
+        QTest::addColumn<QString>("newPath");
+        QTest::addColumn<bool>("newOptional");
+        QTest::addColumn<QString>("playerRenamesTo");
+        QTest::addColumn<QStringList>("present");
+        QTest::addColumn<QStringList>("absent");
+        QTest::addColumn<QStringList>("fetchedAgain");
+
+        QTest::newRow("moved: fetched to the new path, old one removed")
+            << "mods/a.jar"
+            << "mods/sub/a.jar" << false << "" << QStringList{"mods/sub/a.jar"} << QStringList{"mods/a.jar"}
+            << QStringList{"mods/sub/a.jar"};
+        QTest::newRow("disabled by the player: stays disabled")
+            << "mods/a.jar"
+            << "mods/a.jar" << false << "mods/a.jar.disabled" << QStringList{"mods/a.jar.disabled"}
+            << QStringList{"mods/a.jar"} << QStringList{};
+        QTest::newRow("optional now: the enabled copy stays") << "mods/a.jar"
+                                                              << "mods/a.jar" << true << "" << QStringList{"mods/a.jar"}
+                                                              << QStringList{"mods/a.jar.disabled"} << QStringList{};
+    }
+    void filesAreMatchedByBytesAndPath()
+    {
+        QFETCH(QString, oldPath);
+        QFETCH(QString, newPath);
+        QFETCH(bool, newOptional);
+        QFETCH(QString, playerRenamesTo);
+        QFETCH(QStringList, present);
+        QFETCH(QStringList, absent);
+        QFETCH(QStringList, fetchedAgain);
+
+        QCOMPARE(install(mrpack("v1", {{oldPath, "a bytes"}}), "v1"), QString("ok"));
+        QCOMPARE(instanceFolders().size(), 1);
+        const QString game = instanceFolders().first() + "/minecraft/";
+        if (!playerRenamesTo.isEmpty())
+            QVERIFY(QFile::rename(game + oldPath, game + playerRenamesTo));
+
+        QCOMPARE(install(mrpack("v2", {{newPath, "a bytes", newOptional}}), "v2"), QString("ok"));
+        QCOMPARE(instanceFolders().size(), 1);
+        QCOMPARE(fetched("v2"), fetchedAgain);
+        for (const QString& path : present)
+            QCOMPARE(readFile(game + path), QByteArray("a bytes"));
+        for (const QString& path : absent)
+            QVERIFY2(!QFileInfo::exists(game + path), qPrintable(path));
+    }
+
+    void theUpdateQuestion_data()
+    {
+        QTest::addColumn<bool>("confirm");
+        QTest::addColumn<UpdateChoice>("answer");
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<int>("instances");
+        QTest::addColumn<QStringList>("asked");
+
+        QTest::newRow("update") << true << UpdateChoice::UpdateExisting << "ok" << 1
+                                << QStringList{"update (version v1)", "rename Pack v1 -> Pack v2"};
+        QTest::newRow("not asked when no confirmation is wanted")
+            << false << UpdateChoice::Cancel << "ok" << 1 << QStringList{"rename Pack v1 -> Pack v2"};
+        QTest::newRow("create new") << true << UpdateChoice::CreateNew << "ok" << 2
+                                    << QStringList{"update (version v1)"};
+        QTest::newRow("cancel") << true << UpdateChoice::Cancel << "aborted" << 1 << QStringList{"update (version v1)"};
+    }
+    void theUpdateQuestion()
+    {
+        QFETCH(bool, confirm);
+        QFETCH(UpdateChoice, answer);
+        QFETCH(QString, result);
+        QFETCH(int, instances);
+        QFETCH(QStringList, asked);
+
+        const QString folder = installFirstVersion();
+        QVERIFY(!folder.isEmpty());
+        // A game folder of the hidden name: the new version's files must land in it.
+        QVERIFY(QDir(folder).rename("minecraft", ".minecraft"));
+        m_answers.update = answer;
+
+        QCOMPARE(install(secondVersion(), "v2", confirm), result);
+        QCOMPARE(m_answers.asked, asked);
+        QCOMPARE(instanceFolders().size(), instances);
+        const bool updated = result == "ok" && instances == 1;
+        QCOMPARE(QFileInfo::exists(folder + "/.minecraft/mods/y.jar"), !updated);
+        QCOMPARE(QFileInfo::exists(folder + "/.minecraft/mods/z.jar"), updated);
+        QCOMPARE(setting(folder, "ManagedPackVersionID"), QString(updated ? "v2" : "v1"));
+        QVERIFY(!QFileInfo::exists(folder + "/minecraft"));
+        if (instances == 2) {
+            QStringList folders = instanceFolders();
+            folders.removeAll(folder);
+            QCOMPARE(readFile(folders.first() + "/.minecraft/mods/x.jar"), QByteArray("x bytes"));
+            QVERIFY(!QFileInfo::exists(folders.first() + "/minecraft"));
+        }
+    }
+
+    void anInstanceWithoutItsOldIndex_data()
+    {
+        QTest::addColumn<bool>("goOn");
+        QTest::newRow("ok: updated, nothing removed") << true;
+        QTest::newRow("cancel: left as it was") << false;
+    }
+    void anInstanceWithoutItsOldIndex()
+    {
+        QFETCH(bool, goOn);
+        const QString folder = installFirstVersion();
+        QVERIFY(!folder.isEmpty());
+        QVERIFY(QFile::remove(folder + "/mrpack/modrinth.index.json"));
+        m_answers.withoutIndex = goOn;
+
+        QCOMPARE(install(secondVersion(), "v2"), QString(goOn ? "ok" : "aborted"));
+        const QStringList asked = goOn ? QStringList{"update (version v1)", "no index", "rename Pack v1 -> Pack v2"}
+                                       : QStringList{"update (version v1)", "no index"};
+        QCOMPARE(m_answers.asked, asked);
+        QCOMPARE(instanceFolders().size(), 1);
+        QVERIFY(QFileInfo::exists(folder + "/minecraft/mods/y.jar"));
+        QCOMPARE(QFileInfo::exists(folder + "/minecraft/mods/z.jar"), goOn);
+        // Without the old list nothing counts as already there.
+        const QStringList fetchedAgain =
+            goOn ? QStringList{"config/opt.txt", "mods/x.jar", "mods/z.jar"} : QStringList{};
+        QCOMPARE(fetched("v2"), fetchedAgain);
+    }
+
+    void theRenamingQuestion_data()
+    {
+        QTest::addColumn<bool>("rename");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("yes") << true << "Pack v2";
+        QTest::newRow("no") << false << "Pack v1";
+    }
+    void theRenamingQuestion()
+    {
+        QFETCH(bool, rename);
+        QFETCH(QString, name);
+        const QString folder = installFirstVersion();
+        QVERIFY(!folder.isEmpty());
+        QCOMPARE(setting(folder, "name"), QString("Pack v1"));
+        m_answers.rename = rename;
+
+        QCOMPARE(install(secondVersion(), "v2"), QString("ok"));
+        QCOMPARE(m_answers.asked, (QStringList{"update (version v1)", "rename Pack v1 -> Pack v2"}));
+        QCOMPARE(setting(folder, "name"), name);
+        QCOMPARE(setting(folder, "ManagedPackVersionName"), QString("v2"));
+    }
+};
+
+QUILL_TEST(ModrinthUpdateTest)
+#include "ModrinthUpdateTest.moc"
