@@ -14,6 +14,7 @@
 #include "modpacks/curseforge/FlameManifest.h"
 
 class BaseInstance;
+class FlamePackUpdate;
 class MinecraftInstance;
 
 // Creates an instance from an extracted CurseForge pack, or updates the instance an earlier version of the
@@ -57,6 +58,7 @@ public Q_SLOTS:
     bool abort() override;
 
 protected:
+    bool updateInstance() override;
     void startCreation() override;
 
 private:
@@ -102,4 +104,6 @@ private:
     Flame::Manifest m_resolved;
     Task::Ptr m_filesJob;
     Task::Ptr m_pendingJob;
+    // Set by updateInstance(): the instance an earlier version made and what of it goes.
+    std::unique_ptr<FlamePackUpdate> m_update;
 };
