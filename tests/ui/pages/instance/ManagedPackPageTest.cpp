@@ -64,7 +64,10 @@ class ManagedPackPageTest : public QObject
 
     ManagedPackPage::Services services(int capabilities = NewInstancePages::CurseForgeCapability)
     {
-        return {{&m_fixture->net(), nullptr, nullptr, nullptr}, nullptr, capabilities};
+        ManagedPackPage::Services services;
+        services.packs.net = &m_fixture->net();
+        services.capabilities = capabilities;
+        return services;
     }
     void makeInstance(const QVariantMap& values)
     {
@@ -329,7 +332,7 @@ private Q_SLOTS:
         InstanceList instances(m_data->globalSettings(), m_data->instancesPath());
         instances.loadList();
         ManagedPackPage::Services withList = services();
-        withList.instances = &instances;
+        withList.packs.instances = &instances;
         m_page.reset(ManagedPackPage::createPage(m_instance.get(), "modrinth", withList));
         m_page->opened();
         const QStringList before = QDir(m_data->instancesPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
@@ -360,7 +363,7 @@ private Q_SLOTS:
         InstanceList instances(m_data->globalSettings(), m_data->instancesPath());
         instances.loadList();
         ManagedPackPage::Services withList = services();
-        withList.instances = &instances;
+        withList.packs.instances = &instances;
         m_page.reset(ManagedPackPage::createPage(m_instance.get(), "flame", withList));
         m_page->opened();
         QTRY_VERIFY_WITH_TIMEOUT(child<QPushButton>("updateButton")->isEnabled(), 5000);
