@@ -100,8 +100,10 @@ qint64 timePlain(QNetworkAccessManager* network, const QList<Request>& requests)
             reply->deleteLater();
             --running;
             ++finished;
+            // Queued to the loop: calls still waiting when the last request has ended go with it, instead of
+            // running in a later round on this function's dead locals.
             QMetaObject::invokeMethod(
-                network,
+                &loop,
                 [&] {
                     if (next < requests.size())
                         startOne();

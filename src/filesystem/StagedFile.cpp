@@ -17,6 +17,7 @@ namespace {
 constexpr int g_nameAttempts = 16;
 // Some file systems (ext4) pay on every write that grows an unnamed file; past this size it takes a name.
 constexpr qint64 g_unnamedSizeLimit = 1024 * 1024;
+constexpr qint64 g_earlyWritebackSize = 64 * 1024;
 }  // namespace
 
 StagedFile::StagedFile(const QString& target, Sync sync)
@@ -149,7 +150,8 @@ bool StagedFile::publish(bool syncFirst)
     }
     bool ok = true;
     // Whatever vouches for an unsynced file syncs it later; started now, the disk works while the download goes on.
-    if (!syncFirst && m_sync == Sync::Never)
+    // A small file is not worth the call.
+    if (!syncFirst && m_sync == Sync::Never && pos() >= g_earlyWritebackSize)
         Platform::startWritingData(handle());
     if (syncFirst && !Platform::syncFileData(handle())) {
         setErrorString(tr("Could not write the file to disk"));

@@ -50,6 +50,37 @@ std::optional<QJsonDocument> parseLookupReply(const QByteArray& response, const 
         *error = parseError.errorString();
     return std::nullopt;
 }
+// What a version answer says, read on the pool: the versions found under the keys asked and, from Modrinth, the keys
+// it does not know; `error` is set when the answer is no JSON.
+struct LookupVersions
+{
+    std::optional<QString> error;
+    QMap<QString, ModPlatform::IndexedVersion> found;
+    QStringList unknown;
+};
+
+LookupVersions readLookupVersions(const QByteArray& response,
+                                  const QStringList& keys,
+                                  ModPlatform::ResourceProvider provider)
+{
+    LookupVersions result;
+    const bool modrinth = provider == ModPlatform::ResourceProvider::MODRINTH;
+    QString error;
+    const std::optional<QJsonDocument> document =
+        parseLookupReply(response,
+                         modrinth ? "Error while parsing JSON response from Modrinth::CurrentVersions at"
+                                  : "Error while parsing JSON response from Flame::CurrentVersions at",
+                         &error);
+    if (!document) {
+        result.error = error;
+        return result;
+    }
+    if (modrinth)
+        result.found = MetadataLookupReplies::modrinthVersions(*document, keys, &result.unknown);
+    else
+        result.found = MetadataLookupReplies::flameVersions(*document, QSet<QString>(keys.cbegin(), keys.cend()));
+    return result;
+}
 }  // namespace
 
 EnsureMetadataTask::EnsureMetadataTask(const Net::Context& net,
@@ -182,7 +213,7 @@ void EnsureMetadataTask::emitFail(Resource* resource, QString key, RemoveFromLis
 void EnsureMetadataTask::executeTask()
 {
     setStatus(tr("Checking if resources have metadata..."));
-    m_stepFailure.clear();
+    m_versionReply.clear();
     m_foundVersions.clear();
     m_pendingWrites.clear();
     m_pendingWriteOf.clear();
@@ -212,7 +243,7 @@ void EnsureMetadataTask::executeTask()
     else
         setStatus(tr("Requesting metadata information from %1 for '%2'...")
                       .arg(providerName, m_pendingByHash.first().first()->name()));
-    runStep(step, &EnsureMetadataTask::projectStage);
+    runStep(step, &EnsureMetadataTask::versionsStage);
 }
 
 void EnsureMetadataTask::precheck()
@@ -258,13 +289,41 @@ void EnsureMetadataTask::runStep(Task::Ptr step, void (EnsureMetadataTask::*next
                     : reason);
             return;
         }
-        if (!m_stepFailure.isEmpty()) {
-            failAll(m_stepFailure);
-            return;
-        }
         (this->*next)();
     });
     step->start();
+}
+
+void EnsureMetadataTask::versionsStage()
+{
+    // An answer about thousands of files is megabytes of JSON: it is read on the pool, so the event loop goes on.
+    m_reading.start([reply = std::exchange(m_versionReply, {}), keys = m_pendingByHash.keys(), provider = m_provider](
+                        std::stop_token, PoolReporter&) { return readLookupVersions(reply, keys, provider); },
+                    [this](PoolOutcome<LookupVersions> outcome) {
+                        if (m_aborted || !isRunning())
+                            return;
+                        if (outcome.end == PoolEnd::Threw) {
+                            failAll(outcome.error);
+                            return;
+                        }
+                        if (outcome.value.error) {
+                            const bool modrinth = m_provider == ModPlatform::ResourceProvider::MODRINTH;
+                            const QString unreadable = modrinth ? tr("The answer of Modrinth could not be read.")
+                                                                : tr("The answer of CurseForge could not be read.");
+                            failAll(outcome.value.error->isEmpty() ? unreadable : *outcome.value.error);
+                            return;
+                        }
+                        for (auto it = outcome.value.found.cbegin(); it != outcome.value.found.cend(); ++it)
+                            m_foundVersions.insert(it.key(), it.value());
+                        // Files Modrinth does not know fail now; those CurseForge has no match for fail with the
+                        // leftovers.
+                        for (const QString& hash : std::as_const(outcome.value.unknown)) {
+                            const QList<Resource*> resources = m_pendingByHash.value(hash);
+                            for (Resource* resource : resources)
+                                emitFail(resource, hash);
+                        }
+                        projectStage();
+                    });
 }
 
 void EnsureMetadataTask::projectStage()
@@ -314,6 +373,7 @@ bool EnsureMetadataTask::abort()
         if (step->isRunning())
             stopped = step->abort();
     }
+    m_reading.requestStop();
     m_writes.requestStop();
     m_pendingByHash.clear();
     if (isRunning())
@@ -329,31 +389,8 @@ Task::Ptr EnsureMetadataTask::modrinthVersionsTask()
     if (!job)
         return nullptr;
     QByteArray* const buffer = response;
-    connect(job.get(), &Task::succeeded, this, [this, buffer] {
-        if (!m_aborted)
-            readModrinthVersions(*buffer);
-    });
+    connect(job.get(), &Task::succeeded, this, [this, buffer] { m_versionReply = *buffer; });
     return job;
-}
-
-void EnsureMetadataTask::readModrinthVersions(const QByteArray& response)
-{
-    QString error;
-    const std::optional<QJsonDocument> document =
-        parseLookupReply(response, "Error while parsing JSON response from Modrinth::CurrentVersions at", &error);
-    if (!document) {
-        m_stepFailure = error.isEmpty() ? tr("The answer of Modrinth could not be read.") : error;
-        return;
-    }
-    QStringList unknown;
-    const auto found = MetadataLookupReplies::modrinthVersions(*document, m_pendingByHash.keys(), &unknown);
-    for (auto it = found.cbegin(); it != found.cend(); ++it)
-        m_foundVersions.insert(it.key(), it.value());
-    for (const QString& hash : std::as_const(unknown)) {
-        const QList<Resource*> resources = m_pendingByHash.value(hash);
-        for (Resource* resource : resources)
-            emitFail(resource, hash);
-    }
 }
 
 Task::Ptr EnsureMetadataTask::flameVersionsTask()
@@ -368,27 +405,8 @@ Task::Ptr EnsureMetadataTask::flameVersionsTask()
     if (!job)
         return nullptr;
     QByteArray* const buffer = response;
-    connect(job.get(), &Task::succeeded, this, [this, buffer] {
-        if (!m_aborted)
-            readFlameVersions(*buffer);
-    });
+    connect(job.get(), &Task::succeeded, this, [this, buffer] { m_versionReply = *buffer; });
     return job;
-}
-
-void EnsureMetadataTask::readFlameVersions(const QByteArray& response)
-{
-    QString error;
-    const std::optional<QJsonDocument> document =
-        parseLookupReply(response, "Error while parsing JSON response from Flame::CurrentVersions at", &error);
-    if (!document) {
-        m_stepFailure = error.isEmpty() ? tr("The answer of CurseForge could not be read.") : error;
-        return;
-    }
-    const QStringList keys = m_pendingByHash.keys();
-    const auto found = MetadataLookupReplies::flameVersions(*document, QSet<QString>(keys.cbegin(), keys.cend()));
-    // Resources without a match stay pending and fail with the leftovers.
-    for (auto it = found.cbegin(); it != found.cend(); ++it)
-        m_foundVersions.insert(it.key(), it.value());
 }
 
 Task::Ptr EnsureMetadataTask::modrinthProjectsTask()

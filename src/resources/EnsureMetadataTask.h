@@ -80,6 +80,8 @@ private:
     bool settle(Resource* resource, QString key, RemoveFromList remove);
 
     void precheck();
+    // Reads the version answer on the pool, then asks for the projects.
+    void versionsStage();
     void projectStage();
     void finishLeftovers();
     // Every pending resource fails, then the task with the reason.
@@ -90,8 +92,6 @@ private:
     Task::Ptr flameVersionsTask();
     Task::Ptr modrinthProjectsTask();
     Task::Ptr flameProjectsTask();
-    void readModrinthVersions(const QByteArray& response);
-    void readFlameVersions(const QByteArray& response);
     void readModrinthProjects(const QByteArray& response, bool single, const QMap<QString, QString>& hashOfProject);
     void readFlameProjects(const QByteArray& response, bool single, const QMap<QString, QString>& hashOfProject);
 
@@ -128,9 +128,10 @@ private:
     QList<PendingWrite> m_pendingWrites;
     // Where each key's write stands in m_pendingWrites.
     QHash<QString, qsizetype> m_pendingWriteOf;
-    // The reason the current step's answer gave to fail the look-up.
-    QString m_stepFailure;
+    // The version answer, until the pool reads it.
+    QByteArray m_versionReply;
     bool m_aborted = false;
-    // Last: its destructor waits for the writes, which use nothing above.
+    // Last: their destructors wait for the reading and the writes, which use nothing above.
+    PoolWork m_reading{this};
     PoolWork m_writes{this};
 };

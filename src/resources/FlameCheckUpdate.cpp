@@ -11,7 +11,6 @@
 #include "net/ApiDownload.h"
 #include "net/NetJob.h"
 #include "resources/Resource.h"
-#include "tasks/ConcurrentTask.h"
 #include "util/Json.h"
 
 namespace {
@@ -81,7 +80,10 @@ void FlameCheckUpdate::executeTask()
                 [this, index](const QString& reason) { m_requestFailures.insert(index, reason); });
         job->addNetAction(request);
     }
-    runJob(job, [this] { fetchChangelogs(); });
+    runJob(job, [this] {
+        reportRequestFailures();
+        collectBlockedMods();
+    });
 }
 
 bool FlameCheckUpdate::abort()
@@ -147,32 +149,36 @@ void FlameCheckUpdate::getLatestVersionCallback(int index, const QByteArray& res
         m_offers.insert(index,
                         {pack->name, metadata->hash, oldVersionOf(*resource), latest->displayName, latest->releaseType,
                          QString(), ModPlatform::ResourceProvider::FLAME, download, resource->enabled()});
-        m_offeredFiles.insert(index, *latest);
+        requestChangelog(index, *latest);
     }
     m_dependencies.append(std::make_shared<GetModDependenciesTask::PackDependency>(pack, *latest));
 }
 
-void FlameCheckUpdate::fetchChangelogs()
+void FlameCheckUpdate::requestChangelog(int index, const ModPlatform::IndexedVersion& file)
+{
+    // The changelogs share the job's connections instead of waiting for its last list.
+    auto* job = qobject_cast<NetJob*>(m_currentJob.get());
+    if (!job || !job->isRunning())
+        return;
+    auto [request, response] =
+        Net::ApiDownload::makeByteArray(QUrl(m_api.modFileChangelogUrl(file.projectId.toInt(), file.fileId.toInt())));
+    QByteArray* const buffer = response;
+    // A changelog that cannot be had leaves the row without one.
+    connect(request.get(), &Task::succeeded, this, [this, index, buffer] {
+        const std::optional<QJsonDocument> document =
+            parseFlameCheckReply(*buffer, "Error while parsing JSON response from Flame::FileChangelog at");
+        auto offer = m_offers.find(index);
+        if (document && offer != m_offers.end())
+            offer->changelog = document->object().value("data").toString();
+    });
+    job->addNetAction(request);
+}
+
+void FlameCheckUpdate::reportRequestFailures()
 {
     for (auto it = m_requestFailures.cbegin(); it != m_requestFailures.cend(); ++it)
         emit checkFailed(m_resources.at(it.key()), it.value());
     m_requestFailures.clear();
-
-    auto changelogs = makeShared<ConcurrentTask>("Get changelogs");
-    for (auto it = m_offeredFiles.cbegin(); it != m_offeredFiles.cend(); ++it) {
-        const int index = it.key();
-        ResourceAPI::Callback<QString> callbacks;
-        callbacks.onSucceed = [this, index](QString& changelog) {
-            auto offer = m_offers.find(index);
-            if (offer != m_offers.end())
-                offer->changelog = changelog;
-        };
-        Task::Ptr job = m_api.getModFileChangelog(it->projectId.toInt(), it->fileId.toInt(), std::move(callbacks));
-        if (job)
-            changelogs->addTask(job);
-    }
-    // A changelog that cannot be had leaves the row without one.
-    runJob(changelogs, [this] { collectBlockedMods(); });
 }
 
 void FlameCheckUpdate::collectBlockedMods()
@@ -180,7 +186,6 @@ void FlameCheckUpdate::collectBlockedMods()
     for (auto& offer : m_offers)
         m_updates.push_back(std::move(offer));
     m_offers.clear();
-    m_offeredFiles.clear();
 
     QStringList ids;
     QMap<QString, QList<Resource*>> byProject;

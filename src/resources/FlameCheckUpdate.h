@@ -35,7 +35,9 @@ protected:
 
 private:
     void getLatestVersionCallback(int index, const QByteArray& response);
-    void fetchChangelogs();
+    // Asks for an offered file's changelog in the job that still fetches the other files' lists.
+    void requestChangelog(int index, const ModPlatform::IndexedVersion& file);
+    void reportRequestFailures();
     void collectBlockedMods();
     void readBlockedProjects(const QByteArray& response, const QMap<QString, QList<Resource*>>& byProject);
     // Blocked resources not reported yet, reported without an address.
@@ -49,7 +51,6 @@ private:
     QMap<Resource*, QString> m_blockedFiles;
     // Offered rows by the resource's position, so they come out in the order of the resources.
     QMap<int, Update> m_offers;
-    QMap<int, ModPlatform::IndexedVersion> m_offeredFiles;
     // Why a resource's request failed, until the job has ended.
     QMap<int, QString> m_requestFailures;
 };

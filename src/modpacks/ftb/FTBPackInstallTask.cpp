@@ -260,41 +260,52 @@ void PackInstallTask::createInstance()
 
     // The game instance takes ".minecraft" as its game folder only when that exists.
     QDir().mkpath(gameFolder());
-    {
-        auto settings = std::make_unique<INISettingsObject>(FS::PathCombine(stagingPath(), "instance.cfg"));
-        settings->suspendSave();
-        MinecraftInstance instance(m_globalSettings, std::move(settings), stagingPath(), *m_services.net,
-                                   *m_services.metadata);
-        PackProfile* components = instance.getPackProfile();
-        components->buildingFromScratch();
-        for (const VersionTarget& target : m_version.targets) {
-            if (target.type == "game" && target.name == "minecraft") {
-                components->setComponentVersion("net.minecraft", target.version, true);
-                break;
-            }
-        }
-        for (const VersionTarget& target : m_version.targets) {
-            if (target.type != "modloader")
-                continue;
-            const QString uid = ftbLoaderComponent(target.name);
-            if (!uid.isEmpty())
-                components->setComponentVersion(uid, target.version);
-        }
-        components->saveNow();
-
-        instance.setName(name());
-        instance.setIconKey(m_iconKey);
-        instance.setManagedPack("ftb", QString::number(m_pack.id), m_pack.name, QString::number(m_version.id),
-                                m_version.name);
-        instance.settings()->resumeSave();
-    }
-    downloadPack();
+    const NetJob::Ptr job = planDownloads();
+    if (!job)
+        return;
+    // The files arrive while the instance's own files are written; a job without files would end at once,
+    // before them.
+    const bool overlapped = job->size() > 0;
+    if (overlapped)
+        startDownloads(job);
+    writeInstance();
+    setAbortable(true);
+    if (!overlapped)
+        startDownloads(job);
 }
 
-void PackInstallTask::downloadPack()
+void PackInstallTask::writeInstance()
 {
-    setStatus(tr("Downloading mods..."));
-    setAbortable(false);
+    auto settings = std::make_unique<INISettingsObject>(FS::PathCombine(stagingPath(), "instance.cfg"));
+    settings->suspendSave();
+    MinecraftInstance instance(m_globalSettings, std::move(settings), stagingPath(), *m_services.net,
+                               *m_services.metadata);
+    PackProfile* components = instance.getPackProfile();
+    components->buildingFromScratch();
+    for (const VersionTarget& target : m_version.targets) {
+        if (target.type == "game" && target.name == "minecraft") {
+            components->setComponentVersion("net.minecraft", target.version, true);
+            break;
+        }
+    }
+    for (const VersionTarget& target : m_version.targets) {
+        if (target.type != "modloader")
+            continue;
+        const QString uid = ftbLoaderComponent(target.name);
+        if (!uid.isEmpty())
+            components->setComponentVersion(uid, target.version);
+    }
+    components->saveNow();
+
+    instance.setName(name());
+    instance.setIconKey(m_iconKey);
+    instance.setManagedPack("ftb", QString::number(m_pack.id), m_pack.name, QString::number(m_version.id),
+                            m_version.name);
+    instance.settings()->resumeSave();
+}
+
+NetJob::Ptr PackInstallTask::planDownloads()
+{
     auto job = makeShared<NetJob>("Mod download", *m_services.net, 1);
     const QString root = gameFolder();
     for (const VersionFile& file : m_version.files) {
@@ -304,19 +315,24 @@ void PackInstallTask::downloadPack()
         const QString destination = ftbDestination(root, file.path, file.name);
         if (destination.isEmpty() || !PackFiles::isFetchableUrl(QUrl(file.url))) {
             emitFailed(fileProblem(file));
-            return;
+            return nullptr;
         }
         qCDebug(modpackLogC) << "Will try to download" << file.url << "to" << destination;
-        auto download = Net::Download::makeFile(QUrl(file.url), destination);
+        auto download = Net::Download::makeStagingFile(QUrl(file.url), destination);
         if (file.sha1.isEmpty())
             logWarning(tr("The file %1 comes without a SHA-1 digest; it is installed unchecked.").arg(file.name));
         else
             download->addValidator(new Net::ChecksumValidator(QCryptographicHash::Sha1, file.sha1));
         job->addNetAction(download);
     }
+    return job;
+}
+
+void PackInstallTask::startDownloads(const NetJob::Ptr& job)
+{
+    setStatus(tr("Downloading mods..."));
     watch(job.get(), &PackInstallTask::onModDownloadSucceeded, &PackInstallTask::onModDownloadFailed);
     m_netJob = job;
-    setAbortable(true);
     job->start();
 }
 

@@ -292,9 +292,12 @@ Task::Ptr FlameAPI::getModDescription(int projectId, Callback<QString>&& callbac
 
 Task::Ptr FlameAPI::getModFileChangelog(int projectId, int fileId, Callback<QString>&& callbacks) const
 {
-    return textJob(net(), "Flame::FileChangelog",
-                   Flame::apiBaseUrl(net()) + QString("/mods/%1/files/%2/changelog").arg(projectId).arg(fileId),
-                   std::move(callbacks));
+    return textJob(net(), "Flame::FileChangelog", modFileChangelogUrl(projectId, fileId), std::move(callbacks));
+}
+
+QString FlameAPI::modFileChangelogUrl(int projectId, int fileId) const
+{
+    return Flame::apiBaseUrl(net()) + QString("/mods/%1/files/%2/changelog").arg(projectId).arg(fileId);
 }
 
 FlameAPI::JobAndResponse FlameAPI::getCategories(const Net::Context& net, ModPlatform::ResourceType type)

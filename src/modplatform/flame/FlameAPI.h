@@ -56,6 +56,8 @@ public:
     // that is not JSON ends in onFail.
     Task::Ptr getModDescription(int projectId, Callback<QString>&& callbacks) const;
     Task::Ptr getModFileChangelog(int projectId, int fileId, Callback<QString>&& callbacks) const;
+    // The address getModFileChangelog asks, for callers that put the request into a job of their own.
+    QString modFileChangelogUrl(int projectId, int fileId) const;
 
     static JobAndResponse getCategories(const Net::Context& net, ModPlatform::ResourceType type);
     static JobAndResponse getModCategories(const Net::Context& net);

@@ -5,12 +5,14 @@
 #include <QMessageBox>
 #include <QPixmapCache>
 #include <QPointer>
+#include <QThreadPool>
 #include <algorithm>
 
 #include "base/BuildConfig.h"
 #include "net/ApiDownload.h"
 #include "net/HttpMetaCache.h"
 #include "net/NetContext.h"
+#include "tasks/PoolWork.h"
 
 namespace ResourceDownload {
 
@@ -37,6 +39,18 @@ void showModelError(const QString& text)
 {
     QMessageBox::critical(nullptr, ResourceModel::tr("Error"), text, QMessageBox::Ok);
 }
+
+// A logo at most 64 by 64 pixels, as the icon of the file would give it; runs on the pool.
+QImage readLogoImage(const QString& path)
+{
+    QImageReader reader(path);
+    QSize size = reader.size();
+    if (size.isValid() && (size.width() > 64 || size.height() > 64)) {
+        size.scale(64, 64, Qt::KeepAspectRatio);
+        reader.setScaledSize(size);
+    }
+    return reader.read();
+}
 }  // namespace
 
 ResourceModel::ResourceModel(ResourceAPI* api, const Net::Context& net)
@@ -45,7 +59,11 @@ ResourceModel::ResourceModel(ResourceAPI* api, const Net::Context& net)
     , m_infoJob(QString(), net.numberOfConcurrentDownloads() > 0 ? net.numberOfConcurrentDownloads() : 6)
 {}
 
-ResourceModel::~ResourceModel() = default;
+ResourceModel::~ResourceModel()
+{
+    for (QFuture<void>& decode : m_logoDecodes)
+        decode.waitForFinished();
+}
 
 int ResourceModel::rowCount(const QModelIndex& parent) const
 {
@@ -419,17 +437,17 @@ std::optional<QIcon> ResourceModel::getIcon(const QModelIndex& index, const QUrl
     const QString path = entry->getFullPath();
     const QPersistentModelIndex asked(index);
     connect(download.get(), &Task::succeeded, this, [this, url, path, asked] {
-        // Decoded once, at most 64 by 64 pixels, as the icon of the file would give it.
-        QImageReader reader(path);
-        QSize size = reader.size();
-        if (size.isValid() && (size.width() > 64 || size.height() > 64)) {
-            size.scale(64, 64, Qt::KeepAspectRatio);
-            reader.setScaledSize(size);
-        }
-        QPixmapCache::insert(url.toString(), QPixmap::fromImage(reader.read()));
-        m_iconsInFlight.remove(url);
-        if (asked.isValid())
-            emit dataChanged(asked, asked, {Qt::DecorationRole});
+        // Decoding a page of logos would hold the event loop that their downloads run on; the pool decodes, and
+        // only the pixmap is made here.
+        m_logoDecodes.removeIf([](const QFuture<void>& decode) { return decode.isFinished(); });
+        m_logoDecodes.append(runOnPool(
+            QThreadPool::globalInstance(), this, [path] { return readLogoImage(path); },
+            [this, url, asked](const QImage& image) {
+                QPixmapCache::insert(url.toString(), QPixmap::fromImage(image));
+                m_iconsInFlight.remove(url);
+                if (asked.isValid())
+                    emit dataChanged(asked, asked, {Qt::DecorationRole});
+            }));
     });
     connect(download.get(), &Task::failed, this, [this, url] {
         m_iconsInFlight.remove(url);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QFuture>
 #include <QIcon>
 #include <QList>
 #include <QSet>
@@ -133,6 +134,8 @@ private:
     ConcurrentTask m_infoJob;
     NetJob::Ptr m_iconJob;
     QSet<QUrl> m_iconsInFlight;
+    // Logos are decoded on the pool; each decode queues its image to this model.
+    QList<QFuture<void>> m_logoDecodes;
     QSet<QUrl> m_iconsFailed;
     QList<ModPlatform::IndexedPack::Ptr> m_entries;
     QList<DownloadTaskPtr> m_selectedTasks;

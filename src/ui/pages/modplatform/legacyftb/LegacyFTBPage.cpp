@@ -274,9 +274,12 @@ void Page::onAddPackClicked()
         return;
     // The code becomes part of an address and a line of the code file: one plain name only.
     if (!m_privatePacks->add(code)) {
-        QMessageBox::warning(
-            this, tr("Add FTB pack"),
-            tr("The pack code %1 is not valid: a code is a single name, without slashes.").arg(code.toHtmlEscaped()));
+        QMessageBox refusal(QMessageBox::Warning, tr("Add FTB pack"),
+                            tr("The pack code %1 is not valid: a code is a single name, without slashes.").arg(code),
+                            QMessageBox::Ok, this);
+        // The code is shown as typed, never as markup.
+        refusal.setTextFormat(Qt::PlainText);
+        refusal.exec();
         return;
     }
     m_fetchTask->fetchPrivate({code});

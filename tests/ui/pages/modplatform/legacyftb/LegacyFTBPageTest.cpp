@@ -324,9 +324,10 @@ private Q_SLOTS:
         QVERIFY(openAndWait("privatePackList", 0));
         QTRY_COMPARE_WITH_TIMEOUT(m_net->server()->requests().size(), 2, 5000);
         MessageBoxAnswerer answerer({QMessageBox::Ok});
-        answerLegacyFtbInput("a/b");
+        answerLegacyFtbInput("<b>a/b");
         widget<QPushButton>("addPackBtn")->click();
         QTRY_COMPARE_WITH_TIMEOUT(answerer.titles(), QStringList{"Add FTB pack"}, 5000);
+        QVERIFY(answerer.texts().first().startsWith("The pack code <b>a/b is not valid"));
         QTest::qWait(100);
         QCOMPARE(m_net->server()->requests().size(), 2);
         QVERIFY(!QFile::exists(codeFile()));
