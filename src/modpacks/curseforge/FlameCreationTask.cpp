@@ -207,7 +207,8 @@ bool FlameCreationTask::updateInstance()
     if (outcome == FlamePackUpdate::Outcome::Cancelled)
         m_aborted = true;
     else if (outcome == FlamePackUpdate::Outcome::Failed)
-        setError(m_update->error());
+        // The creation reads the manifest again and fails with the same words; it starts from a fresh record.
+        m_pack = Flame::Manifest();
     return false;
 }
 

@@ -218,6 +218,17 @@ private Q_SLOTS:
         QCOMPARE(server()->requestCount("/dl/3/three.jar"), 0);
     }
 
+    void anUnreadableNewManifestFailsWithItsReason()
+    {
+        makeOldInstance();
+        serveFileRecords();
+        QJsonObject broken = flowManifest({2, 3});
+        broken["manifestType"] = "somethingElse";
+        QVERIFY(update(broken).contains("Could not understand pack manifest:\n"));
+        QCOMPARE(mods(), (QStringList{"mine.jar", "one.jar", "one.jar.disabled", "two.jar"}));
+        QVERIFY(fileRequests().isEmpty());
+    }
+
     void aMissingIndexRefusedLeavesTheInstance()
     {
         makeOldInstance(false);
