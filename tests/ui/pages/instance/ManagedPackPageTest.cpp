@@ -219,6 +219,20 @@ private Q_SLOTS:
         QCOMPARE(entries().size(), 3);
     }
 
+    void changelogImagesLoadIntoThePlatformsCache()
+    {
+        makeInstance(managed("modrinth", "pack", "v2", "1.2"));
+        const QString image = m_fixture->server().url("/shot.png").toString();
+        m_fixture->server().route("GET", "/shot.png", Response::ok(QByteArray("not really a png")));
+        m_fixture->modrinth.serveProjectVersions(
+            "pack", {modrinthVersion("v3", "1.3", "2024-03-01T00:00:00Z", "![shot](" + image + ")")});
+        openPage("modrinth");
+        // Images load as the changelog is laid out on screen.
+        m_page->show();
+        QTRY_VERIFY_WITH_TIMEOUT(m_fixture->server().requestCount("/shot.png") > 0, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!QDir(m_fixture->dir() + "/cache/modrinth/images").isEmpty(), 5000);
+    }
+
     void noVersionsFailsUntilReloaded_data()
     {
         QTest::addColumn<int>("status");
