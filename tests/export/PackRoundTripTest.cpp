@@ -7,11 +7,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "ArchiveFixture.h"
+#include "CurseForgeFixtures.h"
+#include "FakeCurseForgeApi.h"
 #include "FakeModrinthApi.h"
 #include "GameCreationFixture.h"
 #include "ModrinthFixtures.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
+#include "archive/Hashing.h"
+#include "export/FlamePackExportTask.h"
 #include "export/ModrinthPackExportTask.h"
 #include "instances/InstanceQuestions.h"
 #include "instances/InstanceStaging.h"
@@ -23,6 +28,15 @@
 
 namespace {
 using Response = LoopbackHttpServer::Response;
+
+// A resource pack archive, as the CurseForge installer recognises one before it moves it to its folder.
+QByteArray roundTripResourcePack(const QString& scratch)
+{
+    const QString path = scratch + "/r.zip";
+    ArchiveFixture::write(path,
+                          {ArchiveFixture::file("pack.mcmeta", R"({"pack":{"pack_format":15,"description":"r"}})")});
+    return readFile(path);
+}
 
 // The player trusts the pack's files and chooses none of its optional ones.
 class TrustingAnswers final : public InstanceQuestions
@@ -56,8 +70,8 @@ QMap<QString, QString> gameFolderDigests(const QString& gameRoot)
 }
 }  // namespace
 
-// An instance exported as a pack and imported again comes back with the same components and the same files
-// at the same paths.
+// An instance exported as a Modrinth or CurseForge pack and imported again comes back with the same
+// components and the same files at the same paths, disabled ones still disabled.
 class PackRoundTripTest : public QObject
 {
     Q_OBJECT
@@ -66,12 +80,13 @@ class PackRoundTripTest : public QObject
     QTemporaryDir m_work;
     std::unique_ptr<MinecraftInstance> m_source;
     TrustingAnswers m_answers;
+    QByteArray m_resourcePack;
 
     LoopbackHttpServer* server() { return m_launcher->meta()->http(); }
 
     // A Fabric instance with jars that metadata, a hash look-up or nothing vouches for, a disabled jar, a
     // resource pack and a config file; outside the instances folder.
-    void makeSource()
+    void makeSource(const QByteArray& resourcePack)
     {
         const QString root = m_work.filePath("source");
         writeFile(root + "/ovx-pack.json",
@@ -85,9 +100,12 @@ class PackRoundTripTest : public QObject
             m_launcher->globalSettings(), std::make_unique<INISettingsObject>(root + "/instance.cfg"), root,
             *m_launcher->services().net(), *m_launcher->services().metadata());
         const QString game = m_source->gameRoot();
-        const QMap<QString, QByteArray> files{
-            {"mods/a.jar", "alpha"},   {"mods/b.jar", "bravo"},         {"mods/c.jar.disabled", "charlie"},
-            {"mods/u.jar", "unknown"}, {"resourcepacks/r.zip", "pack"}, {"config/x.cfg", "setting=1"}};
+        const QMap<QString, QByteArray> files{{"mods/a.jar", "alpha"},
+                                              {"mods/b.jar", "bravo"},
+                                              {"mods/c.jar.disabled", "charlie"},
+                                              {"mods/u.jar", "unknown"},
+                                              {"resourcepacks/r.zip", resourcePack},
+                                              {"config/x.cfg", "setting=1"}};
         for (auto it = files.cbegin(); it != files.cend(); ++it)
             writeFile(game + '/' + it.key(), it.value());
     }
@@ -95,8 +113,9 @@ class PackRoundTripTest : public QObject
     // Imports the archive as a pack from outside the platforms; "ok" or the failure.
     QString import(const QString& archive)
     {
-        const PackServices services{m_launcher->services().net(), m_launcher->services().metadata(), nullptr,
-                                    &m_answers, nullptr, m_launcher->instances()};
+        const PackServices services{
+            m_launcher->services().net(), m_launcher->services().metadata(), nullptr, &m_answers, nullptr,
+            m_launcher->instances()};
         auto* task = new InstanceImportTask(services, QUrl::fromLocalFile(archive));
         task->setName(InstanceName("Imported", QString()));
         task->setIconKey("default");
@@ -124,7 +143,8 @@ private Q_SLOTS:
         QVERIFY(m_work.isValid());
         m_launcher = std::make_unique<GameCreationFixture>();
         QVERIFY(m_launcher->isValid());
-        makeSource();
+        m_resourcePack = roundTripResourcePack(m_work.path());
+        makeSource(m_resourcePack);
     }
     void cleanup()
     {
@@ -141,7 +161,7 @@ private Q_SLOTS:
         const QMap<QString, QByteArray> hosted{{"/data/alpha/a.jar", "alpha"},
                                                {"/data/b.jar", "bravo"},
                                                {"/data/c.jar", "charlie"},
-                                               {"/data/r.zip", "pack"}};
+                                               {"/data/r.zip", m_resourcePack}};
         for (auto it = hosted.cbegin(); it != hosted.cend(); ++it)
             server()->route("GET", it.key(), Response::ok(it.value()));
 
@@ -160,7 +180,7 @@ private Q_SLOTS:
         QJsonObject known;
         for (const auto& [path, bytes] : {std::pair<QString, QByteArray>{"/data/b.jar", "bravo"},
                                           {"/data/c.jar", "charlie"},
-                                          {"/data/r.zip", "pack"}}) {
+                                          {"/data/r.zip", m_resourcePack}}) {
             QJsonObject file = ModrinthFixtures::file(path.section('/', -1), true, server()->url(path).toString());
             file.insert("hashes", QJsonObject{{"sha512", roundTripDigest(bytes, QCryptographicHash::Sha512)},
                                               {"sha1", roundTripDigest(bytes, QCryptographicHash::Sha1)}});
@@ -184,6 +204,82 @@ private Q_SLOTS:
         // The vouched-for files came from the host, not from the archive.
         for (const QString& path : hosted.keys())
             QCOMPARE(server()->requestCount(path), 1);
+    }
+
+    void aCurseForgePackComesBackAsItWent()
+    {
+        FakeCurseForgeApi curseForge(*server(), "/curseforge/v1");
+        curseForge.install(*m_launcher->services().net(), nullptr);
+        FakeModrinthApi modrinth(*server());
+        modrinth.install(*m_launcher->services().net(), nullptr);
+
+        Packwiz::V1::Mod alpha;
+        alpha.slug = "alpha";
+        alpha.name = "Alpha";
+        alpha.filename = "a.jar";
+        alpha.mode = "metadata:curseforge";
+        alpha.provider = ModPlatform::ResourceProvider::FLAME;
+        alpha.projectId = 123;
+        alpha.fileId = 456;
+        QVERIFY(Packwiz::V1::updateModIndex(QDir(m_source->gameRoot() + "/mods/.index"), alpha));
+
+        // CurseForge hosts a.jar (known from its metadata) and, known by fingerprint, b.jar, c.jar and r.zip.
+        struct Hosted
+        {
+            int project;
+            int file;
+            QString name;
+            QByteArray bytes;
+            int classId;
+        };
+        const QList<Hosted> hosted{{123, 456, "a.jar", "alpha", 6},
+                                   {7, 70, "b.jar", "bravo", 6},
+                                   {8, 80, "c.jar", "charlie", 6},
+                                   {9, 90, "r.zip", m_resourcePack, 12}};
+        QJsonArray matches;
+        QJsonArray records;
+        QJsonArray projects;
+        for (const Hosted& file : hosted) {
+            const qint64 fingerprint = Hashing::hash(file.bytes, Hashing::Murmur2).toLongLong();
+            if (file.project != 123)
+                matches.append(QJsonObject{{"id", file.file},
+                                           {"file", QJsonObject{{"id", file.file},
+                                                                {"modId", file.project},
+                                                                {"fileFingerprint", fingerprint},
+                                                                {"isAvailable", true}}}});
+            const QString path = QString("/dl/%1/%2").arg(file.file).arg(file.name);
+            server()->route("GET", path, Response::ok(file.bytes));
+            QJsonObject record =
+                CurseForgeFixtures::file(file.file, file.project, "2024-01-10", {"1.20.1", "Fabric"}, file.name);
+            record.insert("downloadUrl", server()->url(path).toString());
+            record.insert(
+                "hashes",
+                QJsonArray{QJsonObject{{"value", roundTripDigest(file.bytes, QCryptographicHash::Sha1)}, {"algo", 1}}});
+            records.append(record);
+            QJsonObject project = CurseForgeFixtures::project(file.project, file.name, file.name);
+            project.insert("classId", file.classId);
+            projects.append(project);
+        }
+        curseForge.serveData("POST", "/fingerprints", QJsonObject{{"exactMatches", matches}});
+        curseForge.serveData("POST", "/mods", projects);
+        curseForge.serveData("POST", "/mods/files", records);
+
+        const QString archive = m_work.filePath("pack.zip");
+        FlamePackExportOptions options;
+        options.name = "Pack";
+        options.version = "1.0.0";
+        options.author = "Me";
+        options.instance = m_source.get();
+        options.output = archive;
+        options.filter = [](const QFileInfo& file) { return file.absoluteFilePath().contains("/.index/"); };
+        FlamePackExportTask exporter(std::move(options), *m_launcher->services().net());
+        QVERIFY(runToEnd(&exporter, 20000));
+        QVERIFY2(exporter.wasSuccessful(), qPrintable(exporter.failReason()));
+
+        QCOMPARE(import(archive), QString("ok"));
+        compareWithSource();
+        for (const Hosted& file : hosted)
+            QCOMPARE(server()->requestCount(QString("/dl/%1/%2").arg(file.file).arg(file.name)), 1);
     }
 };
 

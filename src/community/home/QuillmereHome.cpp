@@ -191,6 +191,8 @@ void QuillmereHome::setDiscordState(bool connected, bool busy, const QJsonObject
 
 void QuillmereHome::setDiscordSession(QuillmereSession* session)
 {
+    if (!session)
+        return;
     m_session = session;
     for (QuillmereFeed* feed : m_ui->feeds)
         feed->setSession(session);

@@ -10,6 +10,7 @@
 #include <QStyle>
 #include <QTextDocument>
 #include <QVBoxLayout>
+#include <optional>
 
 #include "QuillmereHome.h"
 #include "QuillmereHomeUi.h"
@@ -283,10 +284,11 @@ void QuillmereHome::buildUi()
     // Without a bundled code font the code keeps the label's own font.
     const int fontId = QFontDatabase::addApplicationFont(":/quillmere/Sga-Regular.ttf");
     const QStringList families = fontId >= 0 ? QFontDatabase::applicationFontFamilies(fontId) : QStringList();
+    std::optional<QFont> codeFont;
     if (!families.isEmpty()) {
-        QFont codeFont(families.first(), 20);
-        codeFont.setLetterSpacing(QFont::AbsoluteSpacing, 4);
-        ui.codeValue->setFont(codeFont);
+        codeFont.emplace(families.first(), 20);
+        codeFont->setLetterSpacing(QFont::AbsoluteSpacing, 4);
+        ui.codeValue->setFont(*codeFont);
     }
 
     ui.communityHome = new QWidget(ui.homeBody);
@@ -344,7 +346,8 @@ void QuillmereHome::buildUi()
     QHBoxLayout* readyLayout = nullptr;
     ui.readyCodeBar = homeBar(ui.content, &readyLayout);
     ui.readyCodeValue = homeTextLabel(ui.readyCodeBar, "readyCodeValue");
-    ui.readyCodeValue->setFont(ui.codeValue->font());
+    if (codeFont)
+        ui.readyCodeValue->setFont(*codeFont);
     ui.readyCodeCopy = QuillmereHomeStyle::button(ui.readyCodeBar, "readyCodeCopy");
     readyLayout->addWidget(ui.readyCodeValue);
     readyLayout->addWidget(ui.readyCodeCopy);

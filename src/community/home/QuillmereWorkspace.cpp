@@ -105,13 +105,6 @@ QString workspaceGroupOf(const QString& pageId)
     return community.contains(pageId) ? QStringLiteral("community") : QStringLiteral("game");
 }
 
-void repolishWorkspaceWidget(QWidget* widget)
-{
-    widget->style()->unpolish(widget);
-    widget->style()->polish(widget);
-    widget->update();
-}
-
 const char* const workspaceSheet = R"(
 #quillmereWorkspace, #quillmereWorkspace QWidget { background: @surface; color: @text; font-size: 13px; }
 #quillmereWorkspace QLabel { background: transparent; border: none; }
@@ -307,7 +300,7 @@ void QuillmereWorkspace::setPages(const QList<BasePage*>& pages, bool settingsMo
     if (!settingsMode) {
         m_navLayout->setSpacing(10);
         QWidget* column = m_navLayout->parentWidget();
-        for (const QString group : {QStringLiteral("community"), QStringLiteral("game")}) {
+        for (const QString& group : {QStringLiteral("community"), QStringLiteral("game")}) {
             auto* frame = new QFrame(column);
             frame->setObjectName(group + "Group");
             frame->setProperty("navGroup", group);

@@ -12,6 +12,7 @@
 #include "minecraft/MinecraftInstance.h"
 #include "modpacks/ModpackLogging.h"
 #include "modpacks/PackFiles.h"
+#include "modpacks/curseforge/FlameFileResolvingTask.h"
 #include "modpacks/ftb/FTBUrls.h"
 #include "net/ChecksumValidator.h"
 #include "net/Download.h"
@@ -193,7 +194,7 @@ void PackInstallTask::resolveMods()
     setAbortable(false);
     setProgress(0, 100);
     m_fileIds.clear();
-    bool needsCurseForge = false;
+    Flame::Manifest manifest;
     for (const VersionFile& file : m_version.files) {
         if (file.serveronly || !file.url.isEmpty()) {
             m_fileIds.append(-1);
@@ -204,14 +205,26 @@ void PackInstallTask::resolveMods()
                 tr("Invalid manifest: There's no information available to download the file '%1'!").arg(file.name));
             return;
         }
+        Flame::File curseForgeFile;
+        curseForgeFile.projectId = file.curseforgeProjectId;
+        curseForgeFile.fileId = file.curseforgeFileId;
+        curseForgeFile.required = true;
+        curseForgeFile.targetFolder = "mods";
+        manifest.files.insert(file.curseforgeFileId, curseForgeFile);
         m_fileIds.append(file.curseforgeFileId);
-        needsCurseForge = true;
     }
-    if (needsCurseForge) {
-        emitFailed(tr("This pack has files hosted on CurseForge, which this build cannot look up yet."));
+    // Nothing to look up: no request at all.
+    if (manifest.files.isEmpty()) {
+        onResolveModsSucceeded();
         return;
     }
-    onResolveModsSucceeded();
+    const bool modrinthFallback = !m_settings || !m_settings->contains("FallbackMRBlockedMods") ||
+                                  m_settings->get("FallbackMRBlockedMods").toBool();
+    auto resolver = makeShared<Flame::FileResolvingTask>(*m_services.net, manifest, modrinthFallback);
+    watch(resolver.get(), &PackInstallTask::onResolveModsSucceeded, &PackInstallTask::onResolveModsFailed);
+    m_resolverTask = resolver;
+    setAbortable(true);
+    resolver->start();
 }
 
 void PackInstallTask::onResolveModsFailed(const QString& reason)
@@ -222,6 +235,38 @@ void PackInstallTask::onResolveModsFailed(const QString& reason)
 
 void PackInstallTask::onResolveModsSucceeded()
 {
+    if (const auto* resolver = qobject_cast<Flame::FileResolvingTask*>(m_resolverTask.get())) {
+        const Flame::Manifest resolved = resolver->resolvedManifest();
+        const QMap<qint32, QString> unsafeNames = resolver->unsafeFileNames();
+        QList<int> blockedIds;
+        for (int i = 0; i < m_fileIds.size(); ++i) {
+            const int id = m_fileIds.at(i);
+            if (id < 0)
+                continue;
+            const Flame::File file = resolved.files.value(id);
+            if (PackFiles::isFetchableUrl(QUrl(file.version.downloadUrl))) {
+                m_version.files[i].url = file.version.downloadUrl;
+                continue;
+            }
+            // Two entries of one CurseForge file are one file to ask for.
+            if (blockedIds.contains(id))
+                continue;
+            if (unsafeNames.contains(id)) {
+                m_resolverTask.reset();
+                emitFailed(tr("One of the files has a path that leads to an arbitrary location (%1). This is a "
+                              "security risk and isn't allowed.")
+                               .arg(unsafeNames.value(id)));
+                return;
+            }
+            blockedIds.append(id);
+            BlockedMod blocked;
+            blocked.name = file.version.fileName;
+            blocked.websiteUrl = QString("%1/download/%2").arg(file.pack.websiteUrl).arg(id);
+            blocked.hash = file.version.hash;
+            blocked.targetFolder = file.targetFolder;
+            m_blockedMods.append(blocked);
+        }
+    }
     m_resolverTask.reset();
     if (m_blockedMods.isEmpty()) {
         createInstance();
@@ -260,41 +305,52 @@ void PackInstallTask::createInstance()
 
     // The game instance takes ".minecraft" as its game folder only when that exists.
     QDir().mkpath(gameFolder());
-    {
-        auto settings = std::make_unique<INISettingsObject>(FS::PathCombine(stagingPath(), "instance.cfg"));
-        settings->suspendSave();
-        MinecraftInstance instance(m_globalSettings, std::move(settings), stagingPath(), *m_services.net,
-                                   *m_services.metadata);
-        PackProfile* components = instance.getPackProfile();
-        components->buildingFromScratch();
-        for (const VersionTarget& target : m_version.targets) {
-            if (target.type == "game" && target.name == "minecraft") {
-                components->setComponentVersion("net.minecraft", target.version, true);
-                break;
-            }
-        }
-        for (const VersionTarget& target : m_version.targets) {
-            if (target.type != "modloader")
-                continue;
-            const QString uid = ftbLoaderComponent(target.name);
-            if (!uid.isEmpty())
-                components->setComponentVersion(uid, target.version);
-        }
-        components->saveNow();
-
-        instance.setName(name());
-        instance.setIconKey(m_iconKey);
-        instance.setManagedPack("ftb", QString::number(m_pack.id), m_pack.name, QString::number(m_version.id),
-                                m_version.name);
-        instance.settings()->resumeSave();
-    }
-    downloadPack();
+    const NetJob::Ptr job = planDownloads();
+    if (!job)
+        return;
+    // The files arrive while the instance's own files are written; a job without files would end at once,
+    // before them.
+    const bool overlapped = job->size() > 0;
+    if (overlapped)
+        startDownloads(job);
+    writeInstance();
+    setAbortable(true);
+    if (!overlapped)
+        startDownloads(job);
 }
 
-void PackInstallTask::downloadPack()
+void PackInstallTask::writeInstance()
 {
-    setStatus(tr("Downloading mods..."));
-    setAbortable(false);
+    auto settings = std::make_unique<INISettingsObject>(FS::PathCombine(stagingPath(), "instance.cfg"));
+    settings->suspendSave();
+    MinecraftInstance instance(m_globalSettings, std::move(settings), stagingPath(), *m_services.net,
+                               *m_services.metadata);
+    PackProfile* components = instance.getPackProfile();
+    components->buildingFromScratch();
+    for (const VersionTarget& target : m_version.targets) {
+        if (target.type == "game" && target.name == "minecraft") {
+            components->setComponentVersion("net.minecraft", target.version, true);
+            break;
+        }
+    }
+    for (const VersionTarget& target : m_version.targets) {
+        if (target.type != "modloader")
+            continue;
+        const QString uid = ftbLoaderComponent(target.name);
+        if (!uid.isEmpty())
+            components->setComponentVersion(uid, target.version);
+    }
+    components->saveNow();
+
+    instance.setName(name());
+    instance.setIconKey(m_iconKey);
+    instance.setManagedPack("ftb", QString::number(m_pack.id), m_pack.name, QString::number(m_version.id),
+                            m_version.name);
+    instance.settings()->resumeSave();
+}
+
+NetJob::Ptr PackInstallTask::planDownloads()
+{
     auto job = makeShared<NetJob>("Mod download", *m_services.net, 1);
     const QString root = gameFolder();
     for (const VersionFile& file : m_version.files) {
@@ -304,19 +360,24 @@ void PackInstallTask::downloadPack()
         const QString destination = ftbDestination(root, file.path, file.name);
         if (destination.isEmpty() || !PackFiles::isFetchableUrl(QUrl(file.url))) {
             emitFailed(fileProblem(file));
-            return;
+            return nullptr;
         }
         qCDebug(modpackLogC) << "Will try to download" << file.url << "to" << destination;
-        auto download = Net::Download::makeFile(QUrl(file.url), destination);
+        auto download = Net::Download::makeStagingFile(QUrl(file.url), destination);
         if (file.sha1.isEmpty())
             logWarning(tr("The file %1 comes without a SHA-1 digest; it is installed unchecked.").arg(file.name));
         else
             download->addValidator(new Net::ChecksumValidator(QCryptographicHash::Sha1, file.sha1));
         job->addNetAction(download);
     }
+    return job;
+}
+
+void PackInstallTask::startDownloads(const NetJob::Ptr& job)
+{
+    setStatus(tr("Downloading mods..."));
     watch(job.get(), &PackInstallTask::onModDownloadSucceeded, &PackInstallTask::onModDownloadFailed);
     m_netJob = job;
-    setAbortable(true);
     job->start();
 }
 

@@ -50,7 +50,10 @@ private:
     void onResolveModsSucceeded();
     void onResolveModsFailed(const QString& reason);
     void createInstance();
-    void downloadPack();
+    void writeInstance();
+    // Null after failing the task.
+    NetJob::Ptr planDownloads();
+    void startDownloads(const NetJob::Ptr& job);
     void onModDownloadSucceeded();
     void onModDownloadFailed(const QString& reason);
     void copyBlockedMods();

@@ -4,7 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMultiHash>
-#include <QRegularExpression>
+#include <QTimer>
 #include <utility>
 
 #include "filesystem/ConfinedPath.h"
@@ -28,6 +28,34 @@
 #include "settings/INISettingsObject.h"
 #include "util/Json.h"
 #include "versionmodel/PackProfile.h"
+
+namespace {
+// An index of thousands of files is read on the GUI thread: well-formed members skip the checked reader,
+// which builds its error texts up front; anything else goes through it and fails with its message.
+QString mrpackIndexText(const QJsonObject& object, QLatin1StringView key)
+{
+    const QJsonValue value = object.value(key);
+    return value.isString() ? value.toString() : Json::requireIsType<QString>(object, key);
+}
+
+QJsonObject mrpackIndexObject(const QJsonObject& object, QLatin1StringView key)
+{
+    const QJsonValue value = object.value(key);
+    return value.isObject() ? value.toObject() : Json::requireIsType<QJsonObject>(object, key);
+}
+
+bool mrpackIsSha512Hex(QStringView digest)
+{
+    if (digest.size() != 128)
+        return false;
+    for (const QChar c : digest) {
+        const char16_t u = c.unicode();
+        if (!((u >= '0' && u <= '9') || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F')))
+            return false;
+    }
+    return true;
+}
+}  // namespace
 
 ModrinthCreationTask::ModrinthCreationTask(const PackServices& services,
                                            const QString& stagingPath,
@@ -109,36 +137,58 @@ bool ModrinthCreationTask::updateInstance()
                 break;
         }
     }
-    if (!scheduleOldFiles(FS::PathCombine(existing->instanceRoot(), "mrpack"), existing->gameRoot())) {
-        m_aborted = true;
-        return false;
-    }
-    setOverride(true, existing->id());
-    qCDebug(modpackLogC) << "Will override instance!";
+    // The old version's files are looked at in the creation's own turns of the event loop.
     m_instanceToUpdate = existing;
     return false;
 }
 
-bool ModrinthCreationTask::scheduleOldFiles(const QString& indexFolder, const QString& gameFolder)
+void ModrinthCreationTask::inNextTurn(void (ModrinthCreationTask::*step)())
 {
-    const QString oldIndex = FS::PathCombine(indexFolder, "modrinth.index.json");
-    if (!QFileInfo::exists(oldIndex))
-        return askToUpdateWithoutIndex(m_questions);
-    std::vector<File> oldFiles;
-    // A damaged old index still names the files read before the damage; its complaint is not this pack's failure.
-    const QString error = m_errorMessage;
-    parseManifest(oldIndex, oldFiles, false, false);
-    m_errorMessage = error;
+    // A timer, not a queued call: queued calls run back to back within one turn of the loop.
+    auto* turn = new QTimer(this);
+    turn->setSingleShot(true);
+    connect(turn, &QTimer::timeout, this, [this, turn, step] {
+        turn->deleteLater();
+        // An abort in between has ended the task; the step must not run on.
+        if (isRunning())
+            (this->*step)();
+    });
+    turn->start(0);
+}
 
-    dropUnchangedFiles(m_files, oldFiles);
-    const QDir base(gameFolder);
-    for (const File& file : oldFiles)
-        scheduleToDelete(base, file.path, true);
-    for (const char* list : {"overrides", "client-overrides"}) {
-        for (const QString& entry : Override::readOverrides(list, indexFolder))
-            scheduleToDelete(base, entry, false);
+void ModrinthCreationTask::scheduleOldFiles()
+{
+    BaseInstance* existing = m_instanceToUpdate;
+    if (!existing) {
+        failCreation(tr("The instance being updated is gone."));
+        return;
     }
-    return true;
+    const QString indexFolder = FS::PathCombine(existing->instanceRoot(), "mrpack");
+    const QString oldIndex = FS::PathCombine(indexFolder, "modrinth.index.json");
+    if (QFileInfo::exists(oldIndex)) {
+        std::vector<File> oldFiles;
+        // A damaged old index still names the files read before the damage; its complaint is not this pack's
+        // failure.
+        const QString error = m_errorMessage;
+        parseManifest(oldIndex, oldFiles, false, false);
+        m_errorMessage = error;
+
+        dropUnchangedFiles(m_files, oldFiles);
+        const QDir base(existing->gameRoot());
+        for (const File& file : oldFiles)
+            scheduleToDelete(base, file.path, true);
+        for (const char* list : {"overrides", "client-overrides"}) {
+            for (const QString& entry : Override::readOverrides(list, indexFolder))
+                scheduleToDelete(base, entry, false);
+        }
+    } else if (!askToUpdateWithoutIndex(m_questions)) {
+        m_aborted = true;
+        finishCreation(nullptr);
+        return;
+    }
+    setOverride(true, existing->id());
+    qCDebug(modpackLogC) << "Will override instance!";
+    inNextTurn(&ModrinthCreationTask::buildInstance);
 }
 
 void ModrinthCreationTask::dropUnchangedFiles(std::vector<File>& files, std::vector<File>& oldFiles)
@@ -181,6 +231,16 @@ void ModrinthCreationTask::startCreation()
         finishCreation(nullptr);
         return;
     }
+    // Reading two indexes of thousands of files and building the instance take a turn each, so the event
+    // loop never waits for all of it at once.
+    if (m_instanceToUpdate)
+        inNextTurn(&ModrinthCreationTask::scheduleOldFiles);
+    else
+        buildInstance();
+}
+
+void ModrinthCreationTask::buildInstance()
+{
     m_instance = prepareInstance();
     if (!m_instance) {
         finishCreation(nullptr);
@@ -388,6 +448,8 @@ void ModrinthCreationTask::takeOverInstance()
     // From here on the old version's files go; stopping half-way would leave neither version.
     setAbortable(false);
     BaseInstance* existing = m_instanceToUpdate;
+    // One write of the settings file for all the keys that change, not one per key.
+    existing->settings()->suspendSave();
     const QString oldName = existing->name();
     const QString newName = m_instance->name();
     if (oldName.contains(existing->getManagedPackVersionName()) && oldName != newName) {
@@ -398,6 +460,7 @@ void ModrinthCreationTask::takeOverInstance()
             m_instance->setName(oldName);
     }
     existing->copyManagedPack(*m_instance);
+    existing->settings()->resumeSave();
     finishCreation(std::move(m_instance));
 }
 
@@ -421,28 +484,28 @@ bool ModrinthCreationTask::parseManifest(const QString& indexPath,
             m_managedName = root.value("name").toString();
         }
 
-        static const QRegularExpression sha512("^[0-9a-fA-F]{128}$");
         std::vector<File> optionalFiles;
         for (const QJsonValue& value : Json::requireIsType<QJsonArray>(root, "files", "modrinth.index.json")) {
-            const QJsonObject entry = Json::requireIsType<QJsonObject>(value, "modrinth.index.json");
+            const QJsonObject entry =
+                value.isObject() ? value.toObject() : Json::requireIsType<QJsonObject>(value, "modrinth.index.json");
             File file;
-            file.path = Json::requireIsType<QString>(entry, "path").replace('\\', '/');
-            const QJsonObject env = entry.value("env").toObject();
+            file.path = mrpackIndexText(entry, QLatin1StringView("path")).replace('\\', '/');
+            const QJsonObject env = entry.value(QLatin1StringView("env")).toObject();
             if (!env.isEmpty()) {
-                const QString client = env.value("client").toString();
+                const QString client = env.value(QLatin1StringView("client")).toString();
                 if (client == "unsupported")
                     continue;
                 if (client == "optional")
                     file.required = false;
             }
-            const QJsonObject hashes = Json::requireIsType<QJsonObject>(entry, "hashes");
-            const QString digest = Json::requireIsType<QString>(hashes, "sha512");
+            const QJsonObject hashes = mrpackIndexObject(entry, QLatin1StringView("hashes"));
+            const QString digest = mrpackIndexText(hashes, QLatin1StringView("sha512"));
             // A digest that is not one would let any bytes through.
-            if (!sha512.match(digest).hasMatch())
+            if (!mrpackIsSha512Hex(digest))
                 throw Json::JsonException(tr("The SHA-512 digest of %1 is not 128 hexadecimal digits").arg(file.path));
             file.hash = QByteArray::fromHex(digest.toLatin1());
 
-            const QJsonArray downloads = entry.value("downloads").toArray();
+            const QJsonArray downloads = entry.value(QLatin1StringView("downloads")).toArray();
             const QString last = downloads.isEmpty() ? QString() : downloads.last().toString();
             for (const QJsonValue& download : downloads) {
                 const QString text = download.toString();
@@ -460,9 +523,9 @@ bool ModrinthCreationTask::parseManifest(const QString& indexPath,
                         tr("Download URL for %1 is not a correctly formatted URL").arg(file.path));
             }
             if (file.required)
-                files.push_back(file);
+                files.push_back(std::move(file));
             else
-                optionalFiles.push_back(file);
+                optionalFiles.push_back(std::move(file));
         }
 
         if (!optionalFiles.empty()) {
@@ -483,7 +546,7 @@ bool ModrinthCreationTask::parseManifest(const QString& indexPath,
                     file.required = true;
                 else
                     file.path += ".disabled";
-                files.push_back(file);
+                files.push_back(std::move(file));
             }
         }
 

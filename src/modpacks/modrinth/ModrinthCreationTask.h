@@ -90,9 +90,13 @@ private:
     void ensureMetadata();
     void failCreation(const QString& reason);
     BaseInstance* findInstanceToUpdate() const;
-    // Schedules the old version's files and override lists, kept in `indexFolder`, for removal from `gameFolder`;
-    // false when the old index is missing and the player does not want to go on.
-    bool scheduleOldFiles(const QString& indexFolder, const QString& gameFolder);
+    // Runs `step` from the event loop, unless the task has ended by then.
+    void inNextTurn(void (ModrinthCreationTask::*step)());
+    // Schedules the files of the updated instance's old version for removal, as its kept index and override
+    // lists name them, and takes out of the downloads what it has already.
+    void scheduleOldFiles();
+    // Places the overrides, writes the instance and starts the downloads.
+    void buildInstance();
     // The updated instance's name and pack data, once the new version is ready to be copied over it.
     void takeOverInstance();
 
@@ -109,7 +113,7 @@ private:
     std::vector<File> m_files;
     // Set when the update step has read the index already.
     bool m_indexRead = false;
-    // The instance the new version is copied over; null when a new instance is made.
+    // The instance the new version is copied over, once the player chose to update it; null otherwise.
     QPointer<BaseInstance> m_instanceToUpdate;
     QString m_loader;
     QString m_rootPath = "minecraft";

@@ -176,7 +176,11 @@ MainWindow::MainWindow(MainWindowHost* host, QWidget* parent)
                 button->setFocusPolicy(Qt::TabFocus);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // The community pages' web pages must go before the web profile they were made with.
+    delete m_stack;
+}
 
 void MainWindow::buildCommunity()
 {

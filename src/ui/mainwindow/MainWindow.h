@@ -23,6 +23,7 @@ class MainWindowHost;
 class NewsBar;
 class QLabel;
 class QStackedWidget;
+class QuillmereHome;
 class QuillmereNewsPage;
 class QuillmerePack;
 class QuillmereResidents;
@@ -60,6 +61,8 @@ public:
     // The community operations: the workspace, its pages and the settings workspace.
     void refreshQuillmereHome();
     void showQuillmereHome();
+    void launchQuillmere(bool join);
+    void connectQuillmereMicrosoft();
     void refreshQuillmereHeader();
     void showQuillmereTools(const QString& pageId);
     void ensureQuillmerePages();
@@ -122,6 +125,7 @@ private:
     void buildUpdateAction();
     void buildCommunity();
     void buildCommunityView(QuillmereSession* session);
+    void connectQuillmereHome(QuillmereSession* session);
     bool french() const;
     void showQuillmereFeedback(const QString& text);
     void setInstanceActionsEnabled(bool enabled);
@@ -150,6 +154,8 @@ private:
     QPointer<BaseInstance> m_selectedInstance;
     QString m_selectedIconKey;
     QuillmerePack* m_pack = nullptr;
+    QString m_microsoftSignInMessage;
+    QuillmereHome* m_home = nullptr;
     QStackedWidget* m_stack = nullptr;
     QuillmereWorkspace* m_workspace = nullptr;
     QuillmereWorkspace* m_settingsWorkspace = nullptr;

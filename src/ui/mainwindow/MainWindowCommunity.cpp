@@ -1,14 +1,22 @@
 // The main window's community layer: the residents strip over the stack of the community workspace and the
 // classic view, and the operations that move between the workspace's pages.
 #include <QAction>
+#include <QDesktopServices>
+#include <QJsonDocument>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "BuildConfigValues.h"
 #include "MainWindow.h"
 #include "MainWindowHost.h"
+#include "accounts/AccountList.h"
+#include "accounts/MinecraftAccount.h"
+#include "base/BuildConfig.h"
+#include "community/home/QuillmereHome.h"
+#include "community/home/QuillmereMicrosoftDialog.h"
 #include "community/home/QuillmereWorkspace.h"
 #include "community/pack/QuillmerePack.h"
 #include "community/session/QuillmereSession.h"
@@ -18,6 +26,8 @@
 #include "community/site/ui/QuillmereSitePage.h"
 #include "community/site/ui/QuillmereWebProfile.h"
 #include "instances/BaseInstance.h"
+#include "instances/InstanceList.h"
+#include "launch/MinecraftTarget.h"
 #include "settings/SettingsObject.h"
 #include "ui/framework/BasePage.h"
 #include "ui_MainWindow.h"
@@ -27,6 +37,32 @@ namespace {
 const char* const hiddenClassicActions[] = {
     "actionAddInstance",     "actionCopyInstance",   "actionDeleteInstance",       "actionRenameInstance",
     "actionChangeInstGroup", "actionLaunchInstance", "actionLaunchInstanceOffline"};
+
+// How the community may sign in with Microsoft: only with the launcher's own client id, unless the player
+// chose developer testing for an id of their own.
+QuillmereHome::MicrosoftSignIn microsoftSignInMode(const MainWindowHost* host)
+{
+    const QString clientId = host->microsoftClientId();
+    if (clientId.isEmpty())
+        return QuillmereHome::MicrosoftSignIn::Unavailable;
+    if (clientId == BuildConfig.msaClientId)
+        return QuillmereHome::MicrosoftSignIn::Live;
+    return host->settings()->get("QuillmereMicrosoftDevTest").toBool() ? QuillmereHome::MicrosoftSignIn::DeveloperTest
+                                                                       : QuillmereHome::MicrosoftSignIn::Unavailable;
+}
+
+// The default account when it is a ready Microsoft account signed in under the client id in use.
+MinecraftAccount::Ptr communityMicrosoftAccount(const MainWindowHost* host)
+{
+    if (microsoftSignInMode(host) == QuillmereHome::MicrosoftSignIn::Unavailable)
+        return nullptr;
+    MinecraftAccount::Ptr account = host->accounts()->defaultAccount();
+    if (!account || account->kind() != AccountKind::Microsoft || account->profileId().isEmpty() ||
+        account->accountState() != AccountState::Ready ||
+        account->accountData()->msaClientId != host->microsoftClientId())
+        return nullptr;
+    return account;
+}
 }  // namespace
 
 bool MainWindow::french() const
@@ -39,15 +75,25 @@ void MainWindow::buildCommunityView(QuillmereSession* session)
     SettingsObject* settings = m_host->settings();
     QWidget* classic = takeCentralWidget();
     m_stack = new QStackedWidget(this);
+    m_home = new QuillmereHome(m_stack, QuillmereHome::View::Dashboard);
+    const QJsonDocument localState = QJsonDocument::fromJson(settings->get("QuillmereLocalState").toString().toUtf8());
+    m_home->setLocalMode(settings->get("QuillmereLocalMode").toBool(),
+                         localState.isObject() ? localState.object() : QJsonObject());
+    m_home->setEmbedded(true);
+    m_home->useWorkspaceTitle();
     m_workspace = new QuillmereWorkspace(m_stack, false);
     const QuillmereFeedContext feeds{m_host->network(), session->origin(), Quillmere::faceServiceBase(settings)};
     m_newsPage = new QuillmereNewsPage(nullptr, feeds);
-    // Made after the stack, so the pages that use it are gone before it.
+    // The window ends the stack, and with it the pages that use the profile, before its other children.
     m_webProfile = new QuillmereWebProfile(
         m_host->dataFolder().isEmpty() ? QString() : m_host->dataFolder() + "/quillmere-web", session, this);
     auto* map = new QuillmereSitePage(QuillmereSitePage::Map, session, m_webProfile, nullptr);
     auto* wiki = new QuillmereSitePage(QuillmereSitePage::Wiki, session, m_webProfile, nullptr);
-    m_workspace->setPages({m_newsPage, map, wiki}, false);
+    m_workspace->setConnectionButton(m_home->createConnectionButton());
+    m_workspace->setPages({m_home, m_newsPage, map, wiki}, false);
+    // Not ready until the home says so.
+    m_workspace->setPlayReady(false);
+    connect(m_home, &QuillmereHome::setupCompletionChanged, m_workspace, &QuillmereWorkspace::setPlayReady);
     connect(m_workspace, &QuillmereWorkspace::homeRequested, this, &MainWindow::showQuillmereHome);
     connect(m_newsPage, &QuillmereNewsPage::linkRequested, this, [this](const QUrl& url) { m_host->openUrl(url); });
     m_stack->addWidget(m_workspace);
@@ -64,6 +110,8 @@ void MainWindow::buildCommunityView(QuillmereSession* session)
     connect(m_workspace, &QuillmereWorkspace::titleChanged, this, &MainWindow::refreshQuillmereHeader);
     connect(m_stack, &QStackedWidget::currentChanged, this, &MainWindow::refreshQuillmereHeader);
     refreshQuillmereHeader();
+
+    connectQuillmereHome(session);
 
     auto* homeAction = new QAction(tr("Quillmere"), this);
     homeAction->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Home));
@@ -82,11 +130,63 @@ void MainWindow::buildCommunityView(QuillmereSession* session)
     QTimer::singleShot(0, this, &MainWindow::showQuillmereHome);
 }
 
+void MainWindow::connectQuillmereHome(QuillmereSession* session)
+{
+    SettingsObject* settings = m_host->settings();
+    connect(m_home, &QuillmereHome::localStateChanged, this, [settings](const QJsonObject& state) {
+        settings->set("QuillmereLocalState", QString::fromUtf8(QJsonDocument(state).toJson(QJsonDocument::Compact)));
+    });
+    connect(m_home, &QuillmereHome::localPlayRequested, this, [this] {
+        showQuillmereFeedback(french() ? "Parcours local prêt. Le jeu et la connexion au serveur attendent "
+                                         "l'approbation Mojang."
+                                       : "Local flow ready. Game launch and server connection await Mojang approval.");
+    });
+    m_home->setJoinOnPlay(settings->get("QuillmereJoinOnPlay").toBool());
+    connect(m_home, &QuillmereHome::playRequested, this, &MainWindow::launchQuillmere);
+    connect(m_home, &QuillmereHome::playModeChanged, this,
+            [settings](bool join) { settings->set("QuillmereJoinOnPlay", join); });
+    connect(m_home, &QuillmereHome::linkRequested, this, [this](const QUrl& url) { m_host->openUrl(url); });
+    connect(m_home, &QuillmereHome::settingsRequested, this, [this] { showQuillmereSettings({}); });
+    connect(m_home, &QuillmereHome::accountsRequested, this, [this] { showQuillmereSettings("accounts"); });
+    connect(m_home, &QuillmereHome::advancedRequested, this, [this] { showQuillmereTools("mods"); });
+    // While a game runs the pack stays as it is.
+    connect(m_home, &QuillmereHome::installRequested, this, [this] {
+        if (!m_host->updatesAreAllowed())
+            return;
+        if (m_pack->isBusy())
+            m_pack->cancel();
+        else
+            m_pack->installOrUpdate();
+    });
+    connect(m_home, &QuillmereHome::microsoftSignInRequested, this, &MainWindow::connectQuillmereMicrosoft);
+    connect(m_home, &QuillmereHome::instanceToolRequested, this, &MainWindow::showQuillmereTools);
+    m_home->setDiscordSession(session);
+    connect(m_home, &QuillmereHome::discordRequested, session, &QuillmereSession::start);
+    connect(m_home, &QuillmereHome::discordDisconnectRequested, session, &QuillmereSession::disconnectAccount);
+    connect(m_home, &QuillmereHome::discordRefreshRequested, session, &QuillmereSession::refresh);
+
+    AccountList* accounts = m_host->accounts();
+    connect(accounts, &AccountList::listChanged, this, &MainWindow::refreshQuillmereHome);
+    connect(accounts, &AccountList::listActivityChanged, this, &MainWindow::refreshQuillmereHome);
+    connect(accounts, &AccountList::defaultAccountChanged, this, &MainWindow::refreshQuillmereHome);
+    connect(m_host, &MainWindowHost::updateAllowedChanged, this, &MainWindow::refreshQuillmereHome);
+    connect(m_pack, &QuillmerePack::changed, this, &MainWindow::refreshQuillmereHome);
+    connect(m_pack, &QuillmerePack::instanceReady, this, &MainWindow::refreshQuillmereHome);
+    connect(m_host->instances(), &InstanceList::instancesChanged, this, &MainWindow::refreshQuillmereHome);
+}
+
 void MainWindow::refreshQuillmereHome()
 {
-    if (!m_workspace || !m_pack)
+    if (!m_home || !m_pack)
         return;
     const bool gameRunning = !m_host->updatesAreAllowed();
+    const MinecraftAccount::Ptr account = communityMicrosoftAccount(m_host);
+    m_home->setState(m_pack->instance() != nullptr, !m_host->microsoftClientId().isEmpty(), french());
+    m_home->setMicrosoftSignInState(microsoftSignInMode(m_host), account != nullptr,
+                                    account ? account->profileName() : QString(), m_microsoftSignInMessage);
+    m_home->setPackState(m_pack->isVerified(), m_pack->isBusy(), m_pack->version(), m_pack->statusText(),
+                         m_pack->progress(), m_pack->updateVersion());
+    m_home->setGameBusy(gameRunning);
     ensureQuillmerePages();
     m_workspace->setGameBusy(m_pack->isBusy(), gameRunning);
     m_workspace->setFrench(french());
@@ -96,7 +196,58 @@ void MainWindow::refreshQuillmereHome()
 
 void MainWindow::showQuillmereFeedback(const QString& text)
 {
-    Q_UNUSED(text)
+    m_home->showFeedback(text);
+}
+
+void MainWindow::launchQuillmere(bool join)
+{
+    if (!m_workspace->saveAll() || (m_settingsWorkspace && !m_settingsWorkspace->saveAll()))
+        return;
+    refreshQuillmereHome();
+    if (!(join ? m_home->canLaunchGame() : m_home->canPlayMinecraft())) {
+        showQuillmereHome();
+        return;
+    }
+    BaseInstance* instance = m_pack->instance();
+    if (!instance || !instance->canLaunch())
+        return;
+    // The files on disk are checked again at every launch: they may have changed since the pack was verified.
+    QString error;
+    const QString gameRoot = instance->gameRoot();
+    const QuillmereInstallerDigests digests = m_host->communityInstallerDigests();
+    if (!QuillmerePack::verifyTools(gameRoot, digests, &error, french()) ||
+        !QuillmerePack::verifyManagedFiles(gameRoot, m_host->settings()->get("QuillmerePackHash").toString().toLatin1(),
+                                           &error, french())) {
+        showQuillmereFeedback(error);
+        return;
+    }
+    // An empty target still overrides the instance's own join settings: Play without join joins nothing.
+    MinecraftTarget::Ptr target = join ? MinecraftTarget::parse(QStringLiteral(QUILL_COMMUNITY_SERVER_HOST), false)
+                                       : std::make_shared<MinecraftTarget>();
+    if (!target)
+        return;
+    showQuillmereTools("console");
+    if (!m_host->launchWith(instance, LaunchMode::Normal, target, m_host->accounts()->defaultAccount()))
+        showQuillmereFeedback(french() ? "Le jeu n'a pas pu démarrer. Consultez les journaux du jeu."
+                                       : "The game could not start. Check the game logs.");
+    refreshQuillmereHome();
+}
+
+void MainWindow::connectQuillmereMicrosoft()
+{
+    if (microsoftSignInMode(m_host) == QuillmereHome::MicrosoftSignIn::Unavailable || !m_host->updatesAreAllowed())
+        return;
+    showQuillmereHome();
+    const Net::Context* net = m_host->net();
+    const QuillmereMicrosoftDialog::Result result = QuillmereMicrosoftDialog::run(
+        this, french(), [net](MinecraftAccount& account) { account.setSignInNetwork(net); });
+    if (result.account) {
+        m_host->accounts()->addAccount(result.account);
+        m_host->accounts()->setDefaultAccount(result.account);
+    }
+    m_microsoftSignInMessage = result.message;
+    refreshQuillmereHome();
+    showQuillmereFeedback(m_microsoftSignInMessage);
 }
 
 void MainWindow::showQuillmereHome()

@@ -42,7 +42,7 @@ private slots:
     {
         ConnectionRig rig;
         QCOMPARE(rig.progress(), "start");
-        QVERIFY(!rig.connection->icon().isNull());
+        QVERIFY(!rig.connection->icon().pixmap(16, 16).isNull());
         QCOMPARE(rig.connection->text(), "Connect Discord");
         QCOMPARE(rig.connection->menu(), nullptr);
 

@@ -417,6 +417,8 @@ private slots:
         QVERIFY(QApplication::clipboard()->text().isEmpty());
         rig.button("codeToggle")->click();
         QCOMPARE(rig.home->activeStep(), 4);
+        QCOMPARE(rig.kind("number4"), "neutral");
+        QCOMPARE(rig.find("step4")->property("active").toBool(), true);
         QVERIFY(rig.shown("codeValue"));
         rig.button("copyCode")->click();
         QCOMPARE(QApplication::clipboard()->text(), rig.label("codeValue"));

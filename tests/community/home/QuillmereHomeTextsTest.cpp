@@ -1,3 +1,4 @@
+#include <QFontDatabase>
 #include <QMenu>
 #include <QProgressBar>
 #include <QProxyStyle>
@@ -187,6 +188,44 @@ private slots:
         QCOMPARE(rig.find("step3")->property("waiting").toBool(), false);
     }
 
+    void buttonsTakeTheBadgesPlaceButStepFives()
+    {
+        // The setup page keeps its steps in view once the community opens.
+        HomeRig rig{HomeView::Setup};
+        rig.home->setDiscordState(true, false, FakeCommunitySite::profile("granted"), {});
+        // Signed in to the community, the Microsoft step waits for approval instead of offering a sign-in.
+        QVERIFY(rig.shown("microsoft"));
+        QVERIFY(!rig.shown("status2"));
+        QVERIFY(!rig.button("microsoft")->isEnabled());
+        QCOMPARE(rig.button("microsoft")->toolTip(), "Sign-in awaits Microsoft/Mojang approval.");
+        QVERIFY(rig.shown("status1"));
+        QVERIFY(!rig.shown("discord"));
+        rig.home->setPackState(false, false, {}, "Not verified", -1, {});
+        QVERIFY(rig.shown("install"));
+        QVERIFY(rig.shown("status5"));
+        QCOMPARE(rig.label("status5"), "Not prepared");
+    }
+
+    void installStaysHiddenForAnExistingInstanceWithoutPackState()
+    {
+        HomeRig rig;
+        QVERIFY(!rig.shown("install"));
+        rig.home->setState(false, true, false);
+        QVERIFY(rig.shown("install"));
+    }
+
+    void workspaceTitleHidesTheHeadingForGood()
+    {
+        HomeRig rig{HomeView::Dashboard};
+        rig.home->show();
+        QVERIFY(rig.find("heading")->isVisible());
+        rig.home->useWorkspaceTitle();
+        rig.home->setDiscordState(true, false, FakeCommunitySite::profile("granted"), {});
+        rig.home->setEmbedded(true);
+        QVERIFY(!rig.find("heading")->isVisible());
+        QCOMPARE(rig.label("heading"), "Play");
+    }
+
     void microsoftMessageShowsItsFirstLine()
     {
         HomeRig rig;
@@ -258,6 +297,19 @@ private slots:
         QCOMPARE(bar->maximum(), maximum);
         QCOMPARE(bar->value(), value);
         QCOMPARE(bar->format(), format);
+    }
+
+    void codeKeepsThePageFontWithoutACodeFont()
+    {
+        // The project ships no code font, so both code labels follow the page's own font.
+        HomeRig rig;
+        QVERIFY(QFontDatabase::applicationFontFamilies(QFontDatabase::addApplicationFont(":/quillmere/Sga-Regular.ttf"))
+                    .isEmpty());
+        rig.home->ensurePolished();
+        for (const char* name : {"codeValue", "readyCodeValue"}) {
+            QVERIFY2(!rig.find(name)->testAttribute(Qt::WA_SetFont), name);
+            QCOMPARE(rig.find(name)->font().family(), rig.find("detail1")->font().family());
+        }
     }
 
     void embeddedHomeDropsItsTools()

@@ -533,9 +533,10 @@ private Q_SLOTS:
         task->start();
         QTRY_COMPARE_WITH_TIMEOUT(server()->requestCount("/dl/10/slow.jar"), 1, 10000);
         QVERIFY(task->abort());
-        QCOMPARE(aborted.size(), 1);
+        QTRY_COMPARE(aborted.size(), 1);
         QVERIFY(failed.isEmpty());
         QVERIFY(!task->isRunning());
+        QVERIFY(!QFileInfo::exists(staged("minecraft/mods/slow.jar")));
     }
 
     // Through the pack import, as the import page runs it.

@@ -1,4 +1,9 @@
+#include <unistd.h>
 #include <QAction>
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QPushButton>
@@ -8,18 +13,27 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
+#include "BuildConfigValues.h"
 #include "FakeCommunitySite.h"
+#include "LogCapture.h"
+#include "TestGameInstance.h"
 #include "TestMainWindowHost.h"
 #include "TestRegistry.h"
+#include "accounts/MinecraftAccount.h"
 #include "app/SecretStoreTokenVault.h"
+#include "community/home/QuillmereHome.h"
 #include "community/home/QuillmereWorkspace.h"
 #include "community/pack/QuillmerePack.h"
 #include "community/session/QuillmereSession.h"
 #include "community/site/ui/QuillmereResidents.h"
+#include "community/site/ui/QuillmereSitePage.h"
+#include "community/site/ui/QuillmereWebProfile.h"
 #include "filesystem/FileIO.h"
 #include "instances/InstanceTask.h"
+#include "launch/MinecraftTarget.h"
 #include "ui/framework/BasePage.h"
 #include "ui/mainwindow/MainWindow.h"
 
@@ -58,6 +72,8 @@ protected:
 // The window over the fake site, in English, with the community layer.
 struct CommunityWindowRig
 {
+    explicit CommunityWindowRig(InstanceFactory::Constructor gameType = {}) : host({}, std::move(gameType)) {}
+
     FakeCommunitySite site;
     QTemporaryDir data;
     QNetworkAccessManager network;
@@ -89,6 +105,88 @@ QStackedWidget* centralStack(MainWindow& window)
 {
     return mainWorkspace(window) ? qobject_cast<QStackedWidget*>(mainWorkspace(window)->parentWidget()) : nullptr;
 }
+QString feedbackOf(MainWindow& window)
+{
+    auto* label = window.findChild<QuillmereHome*>()->findChild<QLabel*>("feedback");
+    return label && !label->isHidden() ? label->text() : QString();
+}
+
+QString packSha256(const QByteArray& bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+// Everything Play needs: a Discord session with granted access, a ready Microsoft account under the client
+// id in use, and the community instance "beta" with a verified pack.
+struct CommunityPlayRig : CommunityWindowRig
+{
+    CommunityPlayRig()
+        : CommunityWindowRig([](SettingsObject* global, std::unique_ptr<SettingsObject>, const QString& root) {
+            return std::make_unique<TestGameInstance>(global, root);
+        })
+    {}
+
+    QString gameFile(const QString& relative) const
+    {
+        return QDir(host.instancePath("beta")).filePath("minecraft/" + relative);
+    }
+
+    bool start()
+    {
+        if (!CommunityWindowRig::start())
+            return false;
+        host.communityVault = std::make_shared<SecretStoreTokenVault>(data.filePath("config/user.key"));
+        FS::write(data.filePath(QuillmereSession::tokenFileName),
+                  host.communityVault->seal(FakeCommunitySite::token, "Quillmere Launcher").toLatin1());
+        site.routeJson("GET", "profile", FakeCommunitySite::profile());
+        host.clientId = "custom-client";
+        host.settings()->set("QuillmereMicrosoftDevTest", true);
+        MinecraftAccount::Ptr account = MinecraftAccount::createBlankMSA();
+        account->accountData()->profile.id = "36532b5ec4423dbba24cc7e55d0f979a";
+        account->accountData()->profile.name = "Builder_Two";
+        account->accountData()->accountState = AccountState::Ready;
+        account->accountData()->msaClientId = "custom-client";
+        host.accounts()->addAccount(account);
+        host.accounts()->setDefaultAccount(account);
+
+        const QByteArray bootstrap = "bootstrap jar", installer = "installer jar", mod = "community mod";
+        host.installerDigests = {packSha256(bootstrap), packSha256(installer)};
+        const QString packHash = QString(64, 'a');
+        const QJsonObject files{
+            {"mods/quillmere.pw.toml",
+             QJsonObject{{"cachedLocation", "mods/quillmere.jar"},
+                         {"linkedFileHash", QJsonObject{{"type", "sha256"}, {"value", packSha256(mod)}}},
+                         {"optionValue", true}}}};
+        QDir().mkpath(gameFile("mods"));
+        FS::write(gameFile("packwiz-installer-bootstrap.jar"), bootstrap);
+        FS::write(gameFile("packwiz-installer.jar"), installer);
+        FS::write(gameFile("mods/quillmere.jar"), mod);
+        FS::write(gameFile("packwiz.json"),
+                  QJsonDocument(QJsonObject{{"packFileHash", QJsonObject{{"type", "sha256"}, {"value", packHash}}},
+                                            {"cachedSide", "client"},
+                                            {"cachedFiles", files}})
+                      .toJson(QJsonDocument::Compact));
+        host.settings()->set("QuillmereInstanceId", "beta");
+        host.settings()->set("QuillmerePackHash", packHash);
+        host.instancePages = [](BaseInstance*) {
+            return QList<BasePage*>{new CommunityTestPage("console"), new CommunityTestPage("mods")};
+        };
+        return true;
+    }
+
+    // The session has its profile and the pack is verified; the home then knows it all.
+    bool waitUntilReady(MainWindow& window)
+    {
+        auto* session = window.findChild<QuillmereSession*>();
+        const bool ready = QTest::qWaitFor(
+            [&] {
+                return session->hasToken() && !session->profile().isEmpty() && window.quillmerePack()->isVerified();
+            },
+            10000);
+        window.refreshQuillmereHome();
+        return ready;
+    }
+};
 }  // namespace
 
 class MainWindowCommunityTest : public QObject
@@ -204,11 +302,12 @@ private Q_SLOTS:
         MainWindow window(&rig.host);
         window.showQuillmereTools("map");
         QCOMPARE(mainWorkspace(window)->selectedPage()->id(), QString("map"));
-        window.showQuillmereTools("mods");
-        QCOMPARE(mainWorkspace(window)->selectedPage()->id(), QString("map"));
         BaseInstance* alpha = rig.host.instances()->getInstanceById("alpha");
         QVERIFY(!window.showQuillmereInstance(alpha, "console"));
         QCOMPARE(mainWorkspace(window)->selectedPage()->id(), QString("map"));
+        // Without a community instance its tools lead back home, which says why.
+        window.showQuillmereTools("mods");
+        QCOMPARE(mainWorkspace(window)->selectedPage()->id(), QString("home"));
     }
 
     void theCommunityInstanceOpensInTheWorkspace()
@@ -245,6 +344,127 @@ private Q_SLOTS:
         emit rig.host.globalSettingsApplied();
         QTRY_VERIFY_WITH_TIMEOUT(window.findChild<QToolBar*>("mainToolBar")->isHidden(), 5000);
         QVERIFY(window.statusBar()->isHidden());
+    }
+
+    void theWikiPageGoesBeforeItsWebProfile()
+    {
+        if (!QuillmereWebProfile::available())
+            QSKIP("this build has no web pages");
+        // Chromium refuses to start as root with its sandbox, and there is no GPU here.
+        if (geteuid() == 0)
+            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
+            qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+        CommunityWindowRig rig;
+        QVERIFY(rig.start());
+        rig.site.server().route("GET", "/launcher/wiki",
+                                Response::ok("<!doctype html><body>wiki</body>").header("Content-Type", "text/html"));
+        LogCapture log;
+        {
+            MainWindow window(&rig.host);
+            window.showQuillmereTools("wiki");
+            auto* wiki = static_cast<QuillmereSitePage*>(mainWorkspace(window)->getPage("wiki"));
+            QVERIFY(wiki->hasView());
+            QTRY_COMPARE_WITH_TIMEOUT(rig.site.server().requestCount("/launcher/wiki"), 1, 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(wiki->findChild<QLabel*>("siteStatus")->isHidden(), 20000);
+        }
+        QVERIFY2(!log.lines().join('\n').contains("Release of profile requested"), qPrintable(log.lines().join('\n')));
+    }
+
+    void playPassesTheCommunityTarget_data()
+    {
+        QTest::addColumn<bool>("join");
+        QTest::newRow("play joins nothing, whatever the instance says") << false;
+        QTest::newRow("join goes to the community server") << true;
+    }
+    void playPassesTheCommunityTarget()
+    {
+        QFETCH(bool, join);
+        CommunityPlayRig rig;
+        QVERIFY(rig.start());
+        MainWindow window(&rig.host);
+        QuillmereHome* home = window.findChild<QuillmereHome*>();
+        QVERIFY(rig.waitUntilReady(window));
+        QVERIFY(join ? home->canLaunchGame() : home->canPlayMinecraft());
+        emit home->playRequested(join);
+        QCOMPARE(rig.host.launchTargets.size(), 1);
+        const MinecraftTarget::Ptr target = rig.host.launchTargets.first();
+        QVERIFY(target);
+        QCOMPARE(target->address, join ? QString(QUILL_COMMUNITY_SERVER_HOST) : QString());
+        QCOMPARE(target->port, join ? MinecraftTarget::defaultPort : quint16(0));
+        QVERIFY(target->world.isEmpty());
+        // The game logs are shown; the test launcher refuses every launch.
+        QCOMPARE(mainWorkspace(window)->selectedPage()->id(), QString("console"));
+        QCOMPARE(feedbackOf(window), QString("The game could not start. Check the game logs."));
+    }
+
+    void anAlteredManagedFileStopsTheLaunch()
+    {
+        CommunityPlayRig rig;
+        QVERIFY(rig.start());
+        MainWindow window(&rig.host);
+        QuillmereHome* home = window.findChild<QuillmereHome*>();
+        QVERIFY(rig.waitUntilReady(window));
+        FS::write(rig.gameFile("mods/quillmere.jar"), "changed after the start");
+        emit home->playRequested(false);
+        QVERIFY(rig.host.launchTargets.isEmpty());
+        QVERIFY2(feedbackOf(window).startsWith("Managed file missing or modified: "), qPrintable(feedbackOf(window)));
+    }
+
+    void toolPagesWaitForTheCommunityInstance()
+    {
+        CommunityWindowRig rig;
+        QVERIFY(rig.start());
+        rig.host.importMaker = [](const QUrl&) -> InstanceTask* { return new WaitingImport; };
+        MainWindow window(&rig.host);
+        window.showQuillmereTools("mods");
+        QCOMPARE(feedbackOf(window),
+                 QString("Install Quillmere Beta to open its tools. Launcher settings remain available."));
+        window.quillmerePack()->installOrUpdate();
+        window.showQuillmereTools("mods");
+        QCOMPARE(feedbackOf(window), QString("Pack synchronization is in progress. Wait before editing its files."));
+        QCOMPARE(mainWorkspace(window)->selectedPage()->id(), QString("home"));
+        window.quillmerePack()->cancel();
+    }
+
+    void microsoftSignInNeedsAKnownClientId_data()
+    {
+        QTest::addColumn<QString>("clientId");
+        QTest::addColumn<bool>("developerTest");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("no client id") << QString() << true << false;
+        QTest::newRow("own client id without developer testing") << "custom-client" << false << false;
+        QTest::newRow("own client id with developer testing") << "custom-client" << true << true;
+    }
+    void microsoftSignInNeedsAKnownClientId()
+    {
+        QFETCH(QString, clientId);
+        QFETCH(bool, developerTest);
+        QFETCH(bool, opens);
+        CommunityWindowRig rig;
+        QVERIFY(rig.start());
+        rig.host.clientId = clientId;
+        rig.host.settings()->set("QuillmereMicrosoftDevTest", developerTest);
+        MainWindow window(&rig.host);
+        bool opened = false;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, &closer, [&opened] {
+            if (QWidget* modal = QApplication::activeModalWidget();
+                modal && modal->objectName() == "quillmereMicrosoftLogin") {
+                opened = true;
+                modal->close();
+            }
+        });
+        closer.start(10);
+        emit window.findChild<QuillmereHome*>()->microsoftSignInRequested();
+        QCOMPARE(opened, opens);
+        // The test host has no network for the sign-in, so an opened dialog reports the stage it failed at.
+        if (opens)
+            QVERIFY2(feedbackOf(window).startsWith("Microsoft sign-in not confirmed.\n"),
+                     qPrintable(feedbackOf(window)));
+        else
+            QCOMPARE(feedbackOf(window), QString());
+        QCOMPARE(rig.host.accounts()->count(), 0);
     }
 
     void closingWaitsForTheCommunityJobAndPages_data()

@@ -64,7 +64,10 @@ class ManagedPackPageTest : public QObject
 
     ManagedPackPage::Services services(int capabilities = NewInstancePages::CurseForgeCapability)
     {
-        return {{&m_fixture->net(), nullptr, nullptr, nullptr}, nullptr, capabilities};
+        ManagedPackPage::Services services;
+        services.packs.net = &m_fixture->net();
+        services.capabilities = capabilities;
+        return services;
     }
     void makeInstance(const QVariantMap& values)
     {
@@ -216,6 +219,20 @@ private Q_SLOTS:
         QCOMPARE(entries().size(), 3);
     }
 
+    void changelogImagesLoadIntoThePlatformsCache()
+    {
+        makeInstance(managed("modrinth", "pack", "v2", "1.2"));
+        const QString image = m_fixture->server().url("/shot.png").toString();
+        m_fixture->server().route("GET", "/shot.png", Response::ok(QByteArray("not really a png")));
+        m_fixture->modrinth.serveProjectVersions(
+            "pack", {modrinthVersion("v3", "1.3", "2024-03-01T00:00:00Z", "![shot](" + image + ")")});
+        openPage("modrinth");
+        // Images load as the changelog is laid out on screen.
+        m_page->show();
+        QTRY_VERIFY_WITH_TIMEOUT(m_fixture->server().requestCount("/shot.png") > 0, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!QDir(m_fixture->dir() + "/cache/modrinth/images").isEmpty(), 5000);
+    }
+
     void noVersionsFailsUntilReloaded_data()
     {
         QTest::addColumn<int>("status");
@@ -329,7 +346,7 @@ private Q_SLOTS:
         InstanceList instances(m_data->globalSettings(), m_data->instancesPath());
         instances.loadList();
         ManagedPackPage::Services withList = services();
-        withList.instances = &instances;
+        withList.packs.instances = &instances;
         m_page.reset(ManagedPackPage::createPage(m_instance.get(), "modrinth", withList));
         m_page->opened();
         const QStringList before = QDir(m_data->instancesPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
@@ -346,6 +363,31 @@ private Q_SLOTS:
         QCOMPARE(m_fixture->server().requestCount("/missing.mrpack"), 1);
         QCOMPARE(QDir(m_data->instancesPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
         QCOMPARE(m_instance->name(), QString("Local"));
+    }
+
+    void curseForgeUpdateFetchesTheChosenFile()
+    {
+        makeInstance(managed("flame", "77", "701", "1.2"));
+        QJsonObject newest = CurseForgeFixtures::file(702, 77, "2024-03-01T00:00:00Z");
+        newest["downloadUrl"] = m_fixture->server().url("/files/702/pack.zip").toString();
+        QJsonObject installed = CurseForgeFixtures::file(701, 77, "2024-02-01T00:00:00Z");
+        installed["downloadUrl"] = m_fixture->server().url("/files/701/pack.zip").toString();
+        m_curseForge->serveFiles(77, {newest, installed});
+        m_fixture->cache().addBase("general", m_fixture->dir() + "/cache/general");
+        InstanceList instances(m_data->globalSettings(), m_data->instancesPath());
+        instances.loadList();
+        ManagedPackPage::Services withList = services();
+        withList.packs.instances = &instances;
+        m_page.reset(ManagedPackPage::createPage(m_instance.get(), "flame", withList));
+        m_page->opened();
+        QTRY_VERIFY_WITH_TIMEOUT(child<QPushButton>("updateButton")->isEnabled(), 5000);
+        child<QComboBox>("versionsComboBox")->setCurrentIndex(1);
+        MessageBoxAnswerer answerer({QMessageBox::Ok, QMessageBox::Ok});
+        child<QPushButton>("updateButton")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.titles().size(), 2, 10000);
+        QCOMPARE(m_fixture->server().requestCount("/files/701/pack.zip"), 1);
+        QCOMPARE(m_fixture->server().requestCount("/files/702/pack.zip"), 0);
+        QCOMPARE(m_instance->name(), QString("My Pack 1.2"));
     }
 
     void changelogLinks_data()

@@ -1,5 +1,6 @@
 #include <QBuffer>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLineEdit>
@@ -23,6 +24,30 @@
 #include "ui/resourcedownload/ResourceDownloadFixture.h"
 
 using Response = LoopbackHttpServer::Response;
+
+namespace {
+// Records what the page hands to the desktop's URL handler.
+class RecordingBrowser : public QObject
+{
+    Q_OBJECT
+public:
+    RecordingBrowser()
+    {
+        for (const char* scheme : {"http", "https", "file"})
+            QDesktopServices::setUrlHandler(scheme, this, "open");
+    }
+    ~RecordingBrowser() override
+    {
+        for (const char* scheme : {"http", "https", "file"})
+            QDesktopServices::unsetUrlHandler(scheme);
+    }
+    Q_DISABLE_COPY_MOVE(RecordingBrowser)
+    QList<QUrl> opened;
+
+public slots:
+    void open(const QUrl& url) { opened.append(url); }
+};
+}  // namespace
 
 // The CurseForge page of the new-instance dialog: when the dialog offers it, how typing searches, what it
 // lists and suggests for a chosen version, and how the description arrives.
@@ -231,6 +256,23 @@ private Q_SLOTS:
         m_dialog.reset();
         QTest::qWait(600);
         QVERIFY(!m_dialog);
+    }
+
+    void descriptionOpensOnlyWebLinks_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("web") << "https://www.curseforge.invalid/x" << true;
+        QTest::newRow("file") << "file:///etc/passwd" << false;
+        QTest::newRow("relative") << "/linkout?remoteUrl=x" << false;
+    }
+    void descriptionOpensOnlyWebLinks()
+    {
+        QFETCH(QString, link);
+        QFETCH(bool, opened);
+        RecordingBrowser browser;
+        emit description()->anchorClicked(QUrl(link));
+        QCOMPARE(browser.opened, opened ? QList<QUrl>{QUrl(link)} : QList<QUrl>());
     }
 
     void aFailedVersionRequestIsShown()

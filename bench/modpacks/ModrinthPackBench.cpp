@@ -1,0 +1,233 @@
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include "GameCreationFixture.h"
+#include "TestFiles.h"
+#include "instances/InstanceList.h"
+#include "instances/InstanceQuestions.h"
+#include "modpacks/BenchProbes.h"
+#include "modpacks/modrinth/ModrinthCreationTask.h"
+#include "modplatform/modrinth/ModrinthHostRules.h"
+#include "net/BenchServerThread.h"
+#include "net/DownloadBaselines.h"
+
+namespace {
+constexpr int s_packFiles = 300;
+constexpr int s_updateFiles = 5000;
+// Of the update's files, this many have new bytes and this many moved.
+constexpr int s_changed = 50;
+constexpr int s_moved = 50;
+// The pack job's width: the launcher's default number of concurrent downloads.
+constexpr int s_parallel = 6;
+
+struct MrpackBenchAnswers final : InstanceQuestions
+{
+    UpdateChoice askIfShouldUpdate(const QString&) override { return UpdateChoice::UpdateExisting; }
+    DeleteSavesChoice askIfShouldDeleteSaves() override { return DeleteSavesChoice::Keep; }
+    bool askForChangingInstanceName(const QString&, const QString&) override { return false; }
+    bool askToTrustFiles(const QStringList&) override { return true; }
+    std::optional<QStringList> askForOptionalFiles(const QStringList&) override { return QStringList(); }
+};
+
+QByteArray mrpackBenchBytes(QRandomGenerator& random, int size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (char& c : bytes)
+        c = char(random.generate());
+    return bytes;
+}
+
+QJsonObject mrpackBenchEntry(const QString& path, const QByteArray& bytes, const QString& url)
+{
+    return {{"path", path},
+            {"hashes",
+             QJsonObject{
+                 {"sha512", QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha512).toHex())}}},
+            {"downloads", QJsonArray{url}}};
+}
+
+QByteArray mrpackBenchIndex(const QString& version, const QJsonArray& files)
+{
+    return QJsonDocument(QJsonObject{{"formatVersion", 1},
+                                     {"game", "minecraft"},
+                                     {"name", "Bench"},
+                                     {"versionId", version},
+                                     {"files", files},
+                                     {"dependencies", QJsonObject{{"minecraft", "1.20.1"}}}})
+        .toJson(QJsonDocument::Compact);
+}
+
+// Runs the task to its end; its time in ms, or -1 when it did not succeed. `stall` gets the longest event-loop stall.
+qint64 mrpackBenchRun(Task& task, qint64* stall)
+{
+    QEventLoop loop;
+    QObject::connect(&task, &Task::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(600000, &loop, &QEventLoop::quit);
+    // What the set-up left for the event loop is not the task's.
+    QTest::qWait(100);
+    QElapsedTimer timer;
+    timer.start();
+    const PackStallProbe stalls;
+    // Started from the loop, so the probe also sees the synchronous part of the start.
+    QTimer::singleShot(0, &task, [&task] { task.start(); });
+    loop.exec();
+    *stall = stalls.longestMs();
+    if (!task.wasSuccessful()) {
+        qWarning() << task.failReason();
+        return -1;
+    }
+    return timer.elapsed();
+}
+}  // namespace
+
+// A 300-file Modrinth pack (64 KiB to 1 MiB each) installed from the loopback server against a plain parallel
+// download of the same files at the same width: at most 1.3 times that. An update of a 5,000-file pack against its
+// 5,000-file predecessor never holds the event loop for 100 ms.
+class ModrinthPackBench : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void installKeepsPaceWithPlainDownload()
+    {
+        GameCreationFixture launcher;
+        QVERIFY(launcher.isValid());
+        QRandomGenerator random(65);
+        QMap<QString, QByteArray> files;
+        for (int i = 0; i < s_packFiles; ++i)
+            files.insert(QString("mod-%1.jar").arg(i),
+                         mrpackBenchBytes(random, int(64 * 1024 + random.bounded(960 * 1024))));
+
+        BenchServerThread server;
+        QString base;
+        QVERIFY(server.start([&](LoopbackHttpServer& served) {
+            for (auto it = files.cbegin(); it != files.cend(); ++it)
+                served.route("GET", "/data/bench/" + it.key(), LoopbackHttpServer::Response::ok(it.value()));
+            // Modrinth knows none of the files: the metadata step asks once and writes nothing.
+            served.route("POST", "/api/version_files", LoopbackHttpServer::Response::ok("{}"));
+            base = served.url("/").toString();
+        }));
+        Modrinth::Hosts hosts = Modrinth::Hosts::builtIn();
+        hosts.api = base + "api";
+        hosts.files = base;
+        Modrinth::registerHosts(*launcher.services().net(), nullptr, hosts);
+
+        QList<QUrl> urls;
+        QJsonArray entries;
+        for (auto it = files.cbegin(); it != files.cend(); ++it) {
+            urls << QUrl(base + "data/bench/" + it.key());
+            entries.append(mrpackBenchEntry("mods/" + it.key(), it.value(), urls.last().toString()));
+        }
+        const QByteArray index = mrpackBenchIndex("v1", entries);
+
+        const qint64 plain = DownloadBaselines::timePlainQt(urls, s_parallel);
+        QVERIFY(plain >= 0);
+
+        PackServices services;
+        services.net = launcher.services().net();
+        services.metadata = launcher.services().metadata();
+        QTemporaryDir staging;
+        writeFile(staging.filePath("modrinth.index.json"), index);
+        ModrinthCreationTask task(services, staging.path(), launcher.globalSettings(), true, "bench");
+        task.setName(InstanceName("Bench", "v1"));
+        task.setIconKey("default");
+        qint64 stall = 0;
+        const qint64 ours = mrpackBenchRun(task, &stall);
+        QVERIFY(ours >= 0);
+
+        qInfo().noquote() << QString(
+                                 "%1 files: install %2 ms, plain download %3 ms (%4x); longest event-loop stall "
+                                 "%5 ms")
+                                 .arg(s_packFiles)
+                                 .arg(ours)
+                                 .arg(plain)
+                                 .arg(double(ours) / double(std::max<qint64>(plain, 1)), 0, 'f', 2)
+                                 .arg(stall);
+        QVERIFY(ours * 10 <= plain * 13);
+        QVERIFY(stall < 100);
+    }
+
+    void updateDiffDoesNotStallTheEventLoop()
+    {
+        GameCreationFixture launcher;
+        QVERIFY(launcher.isValid());
+        // File i keeps its bytes and path, or has new bytes, or moved; the server holds what has to be fetched.
+        const auto newPathOf = [](int i) {
+            return QString(i >= s_changed && i < s_changed + s_moved ? "mods/moved/m%1.jar" : "mods/m%1.jar").arg(i);
+        };
+        const auto bytesOf = [](int i, bool next) {
+            return QByteArray("file ") + QByteArray::number(i) + (next && i < s_changed ? " changed" : "");
+        };
+        BenchServerThread server;
+        QString base;
+        QVERIFY(server.start([&](LoopbackHttpServer& http) {
+            for (int i = 0; i < s_changed + s_moved; ++i)
+                http.route("GET", "/" + newPathOf(i), LoopbackHttpServer::Response::ok(bytesOf(i, true)));
+            http.route("POST", "/api/version_files", LoopbackHttpServer::Response::ok("{}"));
+            base = http.url("/").toString();
+        }));
+        Modrinth::Hosts hosts = Modrinth::Hosts::builtIn();
+        hosts.api = base + "api";
+        hosts.files = base;
+        Modrinth::registerHosts(*launcher.services().net(), nullptr, hosts);
+        QJsonArray oldEntries;
+        QJsonArray newEntries;
+        for (int i = 0; i < s_updateFiles; ++i) {
+            const QString path = QString("mods/m%1.jar").arg(i);
+            oldEntries.append(mrpackBenchEntry(path, bytesOf(i, false), base + path));
+            newEntries.append(mrpackBenchEntry(newPathOf(i), bytesOf(i, true), base + newPathOf(i)));
+        }
+
+        // The installed predecessor: its settings, its kept index and its game folder.
+        const QString old = launcher.instancesPath() + "/bench";
+        writeFile(old + "/instance.cfg",
+                  "[General]\nInstanceType=OneSix\nname=Bench v1\nManagedPack=true\nManagedPackType=modrinth\n"
+                  "ManagedPackName=Bench\nManagedPackVersionName=v1\n");
+        writeFile(old + "/mrpack/modrinth.index.json", mrpackBenchIndex("v1", oldEntries));
+        QVERIFY(QDir().mkpath(old + "/minecraft/mods"));
+        launcher.instances()->loadList();
+        QCOMPARE(launcher.instances()->count(), 1);
+
+        MrpackBenchAnswers answers;
+        PackServices services;
+        services.net = launcher.services().net();
+        services.metadata = launcher.services().metadata();
+        services.questions = &answers;
+        services.instances = launcher.instances();
+        QTemporaryDir staging;
+        writeFile(staging.filePath("modrinth.index.json"), mrpackBenchIndex("v2", newEntries));
+        ModrinthCreationTask task(services, staging.path(), launcher.globalSettings(), true, "bench");
+        task.setName(InstanceName("Bench", "v2"));
+        task.setIconKey("default");
+        qint64 stall = 0;
+        const qint64 ours = mrpackBenchRun(task, &stall);
+        QVERIFY(ours >= 0);
+
+        // Every file that changed or moved is fetched; the moved ones' old copies go.
+        const int fetched = int(QDir(staging.filePath("minecraft/mods")).entryList(QDir::Files).size() +
+                                QDir(staging.filePath("minecraft/mods/moved")).entryList(QDir::Files).size());
+        qInfo().noquote() << QString(
+                                 "%1 files against %1: update %2 ms, %3 fetched, %4 scheduled for removal; longest "
+                                 "event-loop stall %5 ms")
+                                 .arg(s_updateFiles)
+                                 .arg(ours)
+                                 .arg(fetched)
+                                 .arg(task.filesToRemove().size())
+                                 .arg(stall);
+        QCOMPARE(fetched, s_changed + s_moved);
+        // Each changed or moved file's old copy and its disabled twin.
+        QCOMPARE(task.filesToRemove().size(), 2 * (s_changed + s_moved));
+        QVERIFY(stall < 100);
+    }
+};
+
+QTEST_GUILESS_MAIN(ModrinthPackBench)
+#include "ModrinthPackBench.moc"
