@@ -1,7 +1,9 @@
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -10,6 +12,7 @@
 #include "BenchServerThread.h"
 #include "DownloadBaselines.h"
 #include "LoopbackHttpServer.h"
+#include "net/ChecksumValidator.h"
 #include "net/Download.h"
 #include "net/HttpMetaCache.h"
 #include "net/NetContext.h"
@@ -123,6 +126,48 @@ private Q_SLOTS:
         QVERIFY(job <= qt * 1.2);
     }
 
+    // 300 files of 64 KiB to 1 MiB into their places, each checked against its SHA-512 and on disk before the
+    // job ends, six at a time, against the plain Qt loop in interleaved rounds: at most 1.3 times that.
+    void largeCheckedFilesKeepPaceWithPlainQt()
+    {
+        constexpr int files = 300;
+        constexpr int parallel = 6;
+        constexpr int rounds = 5;
+        QRandomGenerator random(300);
+        BenchServerThread server;
+        QList<QUrl> urls;
+        QStringList digests;
+        QVERIFY(server.start([&](LoopbackHttpServer& http) {
+            for (int i = 0; i < files; ++i) {
+                QByteArray bytes(int(64 * 1024 + random.bounded(960 * 1024)), Qt::Uninitialized);
+                for (char& c : bytes)
+                    c = char(random.generate());
+                digests.append(QCryptographicHash::hash(bytes, QCryptographicHash::Sha512).toHex());
+                const QString path = QString("/big/%1.jar").arg(i);
+                http.route("GET", path, LoopbackHttpServer::Response::ok(bytes));
+                urls.append(http.url(path));
+            }
+        }));
+
+        QList<qint64> ours, plain;
+        for (int round = 0; round < rounds; ++round) {
+            if (round % 2 == 0)
+                ours.append(timeCheckedFiles(urls, digests, parallel));
+            plain.append(timePlainQt(urls, parallel));
+            if (round % 2 == 1)
+                ours.append(timeCheckedFiles(urls, digests, parallel));
+            QVERIFY(ours.last() > 0 && plain.last() > 0);
+        }
+        const double job = median(ours), qt = median(plain);
+        qInfo().noquote() << QString("%1 checked files, medians of %2 rounds: NetJob %3 ms, plain Qt %4 ms (%5x)")
+                                 .arg(files)
+                                 .arg(rounds)
+                                 .arg(job)
+                                 .arg(qt)
+                                 .arg(job / qt, 0, 'f', 2);
+        QVERIFY(job <= qt * 1.3);
+    }
+
 private:
     // The time in ms, or -1 when a download failed.
     static qint64 timeNetJob(const QList<QUrl>& urls, int parallel)
@@ -139,6 +184,27 @@ private:
         auto job = makeShared<NetJob>("small files", context, &network, parallel);
         for (int i = 0; i < urls.size(); ++i)
             job->addNetAction(Net::Download::makeCached(urls[i], cache.resolveEntry("bench", QString::number(i))));
+        if (!finishes(job.get(), 600000) || !job->wasSuccessful())
+            return -1;
+        return timer.elapsed();
+    }
+
+    // Files on disk under their names when the job ends; the time in ms, or -1 when one failed.
+    static qint64 timeCheckedFiles(const QList<QUrl>& urls, const QStringList& digests, int parallel)
+    {
+        QTemporaryDir dir;
+        BenchContext context(nullptr);
+        QNetworkAccessManager network;
+        network.setProxy(QNetworkProxy::NoProxy);
+
+        QElapsedTimer timer;
+        timer.start();
+        auto job = makeShared<NetJob>("checked files", context, &network, parallel);
+        for (int i = 0; i < urls.size(); ++i) {
+            auto download = Net::Download::makeFile(urls[i], dir.filePath(QString("mods/%1.jar").arg(i)));
+            download->addValidator(new Net::ChecksumValidator(QCryptographicHash::Sha512, digests[i]));
+            job->addNetAction(download);
+        }
         if (!finishes(job.get(), 600000) || !job->wasSuccessful())
             return -1;
         return timer.elapsed();

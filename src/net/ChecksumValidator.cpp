@@ -52,6 +52,6 @@ bool ChecksumValidator::validate(QNetworkReply& reply)
 
 QByteArray ChecksumValidator::hash() const
 {
-    return m_checksum.resultSoFar();
+    return m_checksum.result();
 }
 }  // namespace Net

@@ -3,7 +3,7 @@
 #include <QCryptographicHash>
 #include <QString>
 
-#include "archive/Digest.h"
+#include "net/BackgroundDigest.h"
 #include "net/Validator.h"
 
 namespace Net {
@@ -28,8 +28,8 @@ public:
 private:
     bool expectedIsUsable() const;
 
-    // libcrypto's where it has the algorithm: the SHA-1 and SHA-256 checks of game files run faster.
-    Hashing::Digest m_checksum;
+    // Hashed on the pool: a large body's digest would otherwise cost the receiving thread as much as the transfer.
+    mutable BackgroundDigest m_checksum;
     QCryptographicHash::Algorithm m_algorithm;
     QByteArray m_expected;
     bool m_expectedGiven;

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "base/LoggingCategories.h"
+#include "platform/FileFacts.h"
 #include "tasks/Task.h"
 
 namespace Net {
@@ -13,6 +14,8 @@ namespace {
 constexpr std::size_t g_smallestBatch = 16;
 // Bounds the open files a job holds while the disk catches up.
 constexpr std::size_t g_largestBatch = 256;
+// Smaller files are not worth a call of their own to start their way to the disk.
+constexpr qint64 g_commitWritebackSize = 64 * 1024;
 
 struct Failure
 {
@@ -28,6 +31,9 @@ CommitQueue::~CommitQueue() = default;
 
 void CommitQueue::add(std::unique_ptr<StagedFile> file)
 {
+    // Started now, the disk writes while the job fetches the next files, and the batch's sync finds little left.
+    if (file->pos() >= g_commitWritebackSize)
+        Platform::startWritingData(file->handle());
     m_waiting.push_back(std::move(file));
     startBatches();
 }

@@ -1,0 +1,112 @@
+#include "BackgroundDigest.h"
+
+#include <QList>
+#include <QThreadPool>
+#include <condition_variable>
+#include <mutex>
+
+#include "archive/Digest.h"
+
+namespace Net {
+namespace {
+// Below this a hand-off to the pool costs more than hashing here.
+constexpr qsizetype g_digestHandOffBytes = 128 * 1024;
+}  // namespace
+
+struct BackgroundDigest::State
+{
+    explicit State(QCryptographicHash::Algorithm algorithm) : digest(algorithm) {}
+
+    std::mutex mutex;
+    std::condition_variable idle;
+    // The pool run's while `running` is set, else the feeding thread's.
+    Hashing::Digest digest;
+    QList<QByteArray> pending;
+    qsizetype pendingBytes = 0;
+    // A run is queued; `generation` names it, so a run taken back before it started does nothing.
+    bool queued = false;
+    bool running = false;
+    quint64 generation = 0;
+
+    // With the mutex held; afterwards the digest and what is pending are the caller's. A run that has not
+    // started yet is taken back rather than waited for: the pool may be busy with work that waits for this thread.
+    void takeOver(std::unique_lock<std::mutex>& lock)
+    {
+        if (queued && !running) {
+            queued = false;
+            ++generation;
+        }
+        idle.wait(lock, [this] { return !running; });
+    }
+    void dropPending()
+    {
+        pending.clear();
+        pendingBytes = 0;
+    }
+
+    void run(quint64 runGeneration)
+    {
+        std::unique_lock lock(mutex);
+        if (!queued || generation != runGeneration)
+            return;
+        running = true;
+        // What arrives while a batch is hashed is taken by the next turn.
+        while (!pending.isEmpty()) {
+            QList<QByteArray> chunks;
+            chunks.swap(pending);
+            dropPending();
+            lock.unlock();
+            for (const QByteArray& chunk : std::as_const(chunks))
+                digest.addData(chunk);
+            lock.lock();
+        }
+        running = false;
+        queued = false;
+        idle.notify_all();
+    }
+};
+
+BackgroundDigest::BackgroundDigest(QCryptographicHash::Algorithm algorithm)
+    : m_state(std::make_shared<State>(algorithm))
+{}
+
+BackgroundDigest::~BackgroundDigest()
+{
+    // A run still going keeps the state alive on its own; one not started yet need not start.
+    const std::lock_guard lock(m_state->mutex);
+    ++m_state->generation;
+}
+
+void BackgroundDigest::addData(const QByteArray& data)
+{
+    if (data.isEmpty())
+        return;
+    std::unique_lock lock(m_state->mutex);
+    m_state->pending.append(data);
+    m_state->pendingBytes += data.size();
+    if (m_state->queued || m_state->pendingBytes < g_digestHandOffBytes)
+        return;
+    m_state->queued = true;
+    const quint64 generation = m_state->generation;
+    lock.unlock();
+    QThreadPool::globalInstance()->start([state = m_state, generation] { state->run(generation); });
+}
+
+QByteArray BackgroundDigest::result()
+{
+    std::unique_lock lock(m_state->mutex);
+    m_state->takeOver(lock);
+    for (const QByteArray& chunk : std::as_const(m_state->pending))
+        m_state->digest.addData(chunk);
+    m_state->dropPending();
+    return m_state->digest.resultSoFar();
+}
+
+void BackgroundDigest::reset()
+{
+    std::unique_lock lock(m_state->mutex);
+    m_state->takeOver(lock);
+    m_state->dropPending();
+    m_state->digest.reset();
+}
+}  // namespace Net
