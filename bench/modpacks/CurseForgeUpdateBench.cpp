@@ -17,10 +17,12 @@
 #include <memory>
 
 #include "CurseForgeFixtures.h"
+#include "NetTestFixture.h"
 #include "modplatform/flame/FlameHostRules.h"
 #include "net/BenchServerThread.h"
 #include "net/HttpMetaCache.h"
 #include "net/NetContext.h"
+#include "support/StallMeter.h"
 #include "ui/pages/modplatform/flame/FlamePackListModel.h"
 
 namespace {
@@ -28,18 +30,6 @@ constexpr int s_pages = 20;
 constexpr int s_pageSize = 25;
 // Fewer names than rows: rows share logos, which must still be fetched once per name.
 constexpr int s_logos = 300;
-
-class BenchContext final : public Net::Context
-{
-public:
-    BenchContext(QNetworkAccessManager* network, HttpMetaCache* cache) : m_network(network), m_cache(cache) {}
-    QNetworkAccessManager* network() const override { return m_network; }
-    HttpMetaCache* metacache() const override { return m_cache; }
-
-private:
-    QNetworkAccessManager* m_network;
-    HttpMetaCache* m_cache;
-};
 
 QByteArray benchLogo(int index)
 {
@@ -51,34 +41,6 @@ QByteArray benchLogo(int index)
     image.save(&buffer, "PNG");
     return bytes;
 }
-
-// The longest gap between the ticks of a 5 ms timer.
-class StallMeter
-{
-public:
-    StallMeter()
-    {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout,
-                         [this] { m_longest = std::max(m_longest, m_sinceTick.restart()); });
-    }
-    void start()
-    {
-        m_longest = 0;
-        m_sinceTick.start();
-        m_timer.start();
-    }
-    qint64 stop()
-    {
-        m_timer.stop();
-        return std::max(m_longest, m_sinceTick.elapsed());
-    }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_sinceTick;
-    qint64 m_longest = 0;
-};
 }  // namespace
 
 // CurseForge modpacks: the pack list scrolled through 20 pages of 25 results with logos from a loopback
@@ -124,7 +86,9 @@ private Q_SLOTS:
         QTemporaryDir dir;
         HttpMetaCache cache;
         cache.addBase("FlamePacks", dir.filePath("FlamePacks"));
-        BenchContext context(&network, &cache);
+        TestNetContext context;
+        context.manager = &network;
+        context.cache = &cache;
         context.apiHosts().setBase(Flame::apiServiceName, base);
         Flame::ListModel model(context);
 
