@@ -518,9 +518,19 @@ void FlameCreationTask::idResolverSucceeded()
 {
     m_resolved = m_fileResolver->resolvedManifest();
 
+    // Nothing is asked of a pack that is refused anyway.
+    if (const QMap<qint32, QString> unsafe = m_fileResolver->unsafeFileNames(); !unsafe.isEmpty()) {
+        failCreation(flameArbitraryPathError(unsafe.first()));
+        return;
+    }
+    if (!checkFilePaths(m_resolved)) {
+        failCreation(QString());
+        return;
+    }
+
     QStringList optional;
     for (const Flame::File& file : std::as_const(m_resolved.files)) {
-        if (!file.required)
+        if (!file.required && !file.version.fileName.isEmpty())
             optional << FS::PathCombine(file.targetFolder, file.version.fileName);
     }
     if (!optional.isEmpty()) {
@@ -533,15 +543,6 @@ void FlameCreationTask::idResolverSucceeded()
             return;
         }
         m_selectedOptionalFiles = *chosen;
-    }
-
-    if (const QMap<qint32, QString> unsafe = m_fileResolver->unsafeFileNames(); !unsafe.isEmpty()) {
-        failCreation(flameArbitraryPathError(unsafe.first()));
-        return;
-    }
-    if (!checkFilePaths(m_resolved)) {
-        failCreation(QString());
-        return;
     }
 
     QList<BlockedMod> blocked;
