@@ -27,6 +27,7 @@
 #include "minecraft/MinecraftInstance.h"
 #include "modpacks/ModpackLogging.h"
 #include "modpacks/Override.h"
+#include "modpacks/curseforge/FlamePackUpdate.h"
 #include "modplatform/packwiz/Packwiz.h"
 #include "net/ApiDownload.h"
 #include "net/ChecksumValidator.h"
@@ -210,10 +211,35 @@ void FlameCreationTask::failCreation(const QString& reason)
     finishCreation(nullptr);
 }
 
+bool FlameCreationTask::updateInstance()
+{
+    if (!m_services.net)
+        return false;
+    m_update = std::make_unique<FlamePackUpdate>(*this, m_services);
+    const FlamePackUpdate::Outcome outcome = m_update->prepare(m_pack);
+    if (outcome == FlamePackUpdate::Outcome::Cancelled)
+        m_aborted = true;
+    else if (outcome == FlamePackUpdate::Outcome::Failed)
+        // The creation reads the manifest again and fails with the same words; it starts from a fresh record.
+        m_pack = Flame::Manifest();
+    return false;
+}
+
 void FlameCreationTask::startCreation()
 {
     if (!m_services.net || !m_services.metadata) {
         failCreation(tr("The launcher's services are missing for a CurseForge pack."));
+        return;
+    }
+    // An update first learns from CurseForge which files only the older version had.
+    if (m_update && m_update->hasOldFilesToAsk()) {
+        m_pendingJob = m_update->askOldFiles([this](const QString& failure) {
+            m_pendingJob.reset();
+            if (failure.isEmpty())
+                startCreation();
+            else
+                failCreation(failure);
+        });
         return;
     }
     if (!readManifest() || !placeOverrides())

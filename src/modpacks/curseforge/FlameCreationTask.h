@@ -17,6 +17,7 @@
 #include "tasks/PoolWork.h"
 
 class BaseInstance;
+class FlamePackUpdate;
 class MinecraftInstance;
 
 // Creates an instance from an extracted CurseForge pack, or updates the instance an earlier version of the
@@ -60,6 +61,7 @@ public Q_SLOTS:
     bool abort() override;
 
 protected:
+    bool updateInstance() override;
     void startCreation() override;
 
 private:
@@ -123,6 +125,8 @@ private:
     Flame::Manifest m_resolved;
     Task::Ptr m_filesJob;
     Task::Ptr m_pendingJob;
+    // Set by updateInstance(): the instance an earlier version made and what of it goes.
+    std::unique_ptr<FlamePackUpdate> m_update;
     // Last: its destructor waits for the metadata files being written.
     PoolWork m_metadataWork{this};
 };
