@@ -14,6 +14,9 @@
 #include "support/StallMeter.h"
 #include "tasks/Task.h"
 
+// The pack benchmarks' stall probe.
+using PackStallProbe = StallProbe;
+
 // Starts `task` and runs the event loop until it finished (ten minutes at most): its time in ms, or -1 when it
 // did not succeed. `stall` gets the longest event-loop stall meanwhile.
 inline qint64 timeTaskRun(Task& task, qint64* stall)
@@ -23,7 +26,7 @@ inline qint64 timeTaskRun(Task& task, qint64* stall)
     QTimer::singleShot(600000, &loop, &QEventLoop::quit);
     QElapsedTimer timer;
     timer.start();
-    const StallProbe stalls;
+    const PackStallProbe stalls;
     task.start();
     loop.exec();
     *stall = stalls.longestMs();

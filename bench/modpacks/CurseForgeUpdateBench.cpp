@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QImage>
@@ -7,6 +8,7 @@
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
+#include <QRandomGenerator>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -17,12 +19,18 @@
 #include <memory>
 
 #include "CurseForgeFixtures.h"
+#include "FakeCurseForgeApi.h"
+#include "GameCreationFixture.h"
 #include "NetTestFixture.h"
+#include "instances/InstanceList.h"
+#include "modpacks/BenchProbes.h"
+#include "modpacks/curseforge/FlameCreationTask.h"
 #include "modplatform/flame/FlameHostRules.h"
+#include "net/ApiDownload.h"
 #include "net/BenchServerThread.h"
 #include "net/HttpMetaCache.h"
 #include "net/NetContext.h"
-#include "support/StallMeter.h"
+#include "net/NetJob.h"
 #include "ui/pages/modplatform/flame/FlamePackListModel.h"
 
 namespace {
@@ -30,6 +38,28 @@ constexpr int s_pages = 20;
 constexpr int s_pageSize = 25;
 // Fewer names than rows: rows share logos, which must still be fetched once per name.
 constexpr int s_logos = 300;
+// The update: a pack of this many files of which the new version replaces the last `s_changed`.
+constexpr int s_packFiles = 1000;
+constexpr int s_changed = 100;
+constexpr int s_rounds = 3;
+
+using BenchResponse = LoopbackHttpServer::Response;
+
+QByteArray benchManifest(int firstFile, int count, int changedFirst)
+{
+    QJsonArray entries;
+    for (int i = 0; i < count; ++i) {
+        const int fileId = i < count - s_changed ? firstFile + i : changedFirst + i - (count - s_changed);
+        entries << QJsonObject{{"projectID", fileId}, {"fileID", fileId}, {"required", true}};
+    }
+    return QJsonDocument(QJsonObject{{"manifestType", "minecraftModpack"},
+                                     {"manifestVersion", 1},
+                                     {"minecraft", QJsonObject{{"version", "1.20.1"}}},
+                                     {"name", "Bench"},
+                                     {"version", "2"},
+                                     {"files", entries}})
+        .toJson();
+}
 
 QByteArray benchLogo(int index)
 {
@@ -43,12 +73,183 @@ QByteArray benchLogo(int index)
 }
 }  // namespace
 
-// CurseForge modpacks: the pack list scrolled through 20 pages of 25 results with logos from a loopback
-// CurseForge, which must ask once per page and once per logo name and never hold the event loop for 100 ms.
+// CurseForge modpacks from a loopback CurseForge. An update in place of a 1,000-file pack whose new version
+// changes 100 files, against a plain parallel download of those 100 files in the same run: one bulk request
+// about the old files, exactly the 100 downloads, at most 1.3 times the plain download. And the pack list
+// scrolled through 20 pages of 25 results with logos: once per page and once per logo name, never holding the
+// event loop for 100 ms.
 class CurseForgeUpdateBench : public QObject
 {
     Q_OBJECT
+
+    std::unique_ptr<GameCreationFixture> m_launcher;
+    QList<QUrl> m_changedUrls;
+    std::shared_ptr<std::atomic<int>> m_oldFileRequests = std::make_shared<std::atomic<int>>(0);
+    std::shared_ptr<std::atomic<int>> m_downloads = std::make_shared<std::atomic<int>>(0);
+
+    LoopbackHttpServer* server() { return m_launcher->meta()->http(); }
+    QString oldMods() const { return m_launcher->instancesPath() + "/old/minecraft/mods"; }
+
+    // The plain parallel download of the changed files into a fresh folder; its time in ms, or -1.
+    qint64 timePlainDownload()
+    {
+        QTemporaryDir folder;
+        auto job = makeShared<NetJob>("plain", *m_launcher->services().net());
+        for (int i = 0; i < m_changedUrls.size(); ++i)
+            job->addNetAction(
+                Net::ApiDownload::makeFile(m_changedUrls.at(i), folder.filePath(QString("f%1.jar").arg(i))));
+        QElapsedTimer timer;
+        timer.start();
+        if (!runToEnd(job.get(), 600000) || !job->wasSuccessful())
+            return -1;
+        return timer.elapsed();
+    }
+
+    // The update of "old" from a fresh staging folder, with the old version's mods in place; its time in ms, or
+    // -1.
+    qint64 timeUpdate(const QByteArray& manifest, qint64* stall)
+    {
+        QDir().mkpath(oldMods());
+        for (int i = 0; i < s_packFiles; ++i) {
+            QFile mod(QString("%1/mod%2.jar").arg(oldMods()).arg(1000 + i));
+            if (!mod.exists() && (!mod.open(QIODevice::WriteOnly) || mod.write("old") != 3))
+                return -1;
+        }
+        QTemporaryDir staging;
+        QFile file(staging.filePath("manifest.json"));
+        if (!file.open(QIODevice::WriteOnly) || file.write(manifest) != manifest.size())
+            return -1;
+        file.close();
+        PackServices services{m_launcher->services().net(), m_launcher->services().metadata()};
+        services.instances = m_launcher->instances();
+        services.totalRamMiB = [] { return quint64(16384); };
+        auto task = makeShared<FlameCreationTask>(services, staging.path(), m_launcher->globalSettings(), true, "1",
+                                                  "2", "old");
+        task->setName(InstanceName("Bench", "2"));
+        task->setIconKey("default");
+        task->setConfirmUpdate(false);
+        QElapsedTimer timer;
+        timer.start();
+        PackStallProbe probe;
+        if (!runToEnd(task.get(), 600000) || !task->wasSuccessful()) {
+            qWarning() << task->failReason();
+            return -1;
+        }
+        *stall = std::max(*stall, probe.longestMs());
+        const qint64 ms = timer.elapsed();
+        // The replaced files are gone from the instance, and only the new ones were fetched.
+        if (QDir(oldMods()).entryList(QDir::Files).size() != s_packFiles - s_changed)
+            return -1;
+        if (QDir(staging.filePath("minecraft/mods")).entryList(QDir::Files).size() != s_changed)
+            return -1;
+        return ms;
+    }
+
 private Q_SLOTS:
+    void updatingInPlace()
+    {
+        m_launcher = std::make_unique<GameCreationFixture>();
+        QVERIFY(m_launcher->isValid());
+        FakeCurseForgeApi curseForge(*server(), "/curseforge/v1");
+        curseForge.install(*m_launcher->services().net(), nullptr);
+
+        // Files 1000..1999 make the old version; the new one replaces 1900..1999 by 3000..3099.
+        QRandomGenerator generator(11);
+        QHash<QString, QJsonObject> records;
+        QHash<QString, QJsonObject> projects;
+        const auto addRecord = [&](int fileId, bool served) {
+            QJsonObject record =
+                CurseForgeFixtures::file(fileId, fileId, "2024-01-10", {"1.20.1"}, QString("mod%1.jar").arg(fileId));
+            if (served) {
+                const int size = (64 + fileId * 37 % 449) * 1024;
+                QByteArray bytes(size, Qt::Uninitialized);
+                generator.fillRange(reinterpret_cast<quint32*>(bytes.data()), size / 4);
+                const QString path = QString("/dl/%1/mod%1.jar").arg(fileId);
+                server()->route("GET", path, [downloads = m_downloads, bytes](const auto&) {
+                    ++*downloads;
+                    return BenchResponse::ok(bytes);
+                });
+                m_changedUrls << server()->url(path);
+                record.insert("downloadUrl", server()->url(path).toString());
+                record.insert("hashes",
+                              QJsonArray{QJsonObject{
+                                  {"value", QString(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex())},
+                                  {"algo", 1}}});
+            }
+            records.insert(QString::number(fileId), record);
+            QJsonObject project = CurseForgeFixtures::project(fileId, QString("mod-%1").arg(fileId), "Mod");
+            project.insert("classId", 6);
+            projects.insert(QString::number(fileId), project);
+        };
+        for (int i = 0; i < s_packFiles; ++i)
+            addRecord(1000 + i, false);
+        for (int i = 0; i < s_changed; ++i)
+            addRecord(3000 + i, true);
+        // The bulk requests answer what they are asked about; one that names an old file is the update's.
+        server()->route(
+            "POST", "/curseforge/v1/mods/files",
+            [records, old = m_oldFileRequests](const LoopbackHttpServer::Request& request) {
+                QJsonArray data;
+                bool asksOld = false;
+                for (const QJsonValue& id : QJsonDocument::fromJson(request.body).object().value("fileIds").toArray()) {
+                    asksOld = asksOld || id.toString().toInt() < 3000;
+                    data.append(records.value(id.toString()));
+                }
+                if (asksOld)
+                    ++*old;
+                return BenchResponse::ok(CurseForgeFixtures::data(data));
+            });
+        server()->route("POST", "/curseforge/v1/mods", [projects](const LoopbackHttpServer::Request& request) {
+            QJsonArray data;
+            for (const QJsonValue& id : QJsonDocument::fromJson(request.body).object().value("modIds").toArray())
+                data.append(projects.value(id.toString()));
+            return BenchResponse::ok(CurseForgeFixtures::data(data));
+        });
+
+        const QString root = m_launcher->games().makeInstance(
+            "old", {{"ManagedPack", true}, {"ManagedPackType", "flame"}, {"ManagedPackID", "1"}, {"name", "Bench 1"}});
+        QDir().mkpath(root + "/flame");
+        QFile kept(root + "/flame/manifest.json");
+        QVERIFY(kept.open(QIODevice::WriteOnly));
+        kept.write(benchManifest(1000, s_packFiles, 1900));
+        kept.close();
+        m_launcher->instances()->loadList();
+        const QByteArray manifest = benchManifest(1000, s_packFiles, 3000);
+
+        QList<qint64> plain, ours;
+        qint64 stall = 0;
+        int oldFileRequests = 0, downloads = 0;
+        for (int round = 0; round < s_rounds; ++round) {
+            const qint64 plainMs = timePlainDownload();
+            QVERIFY(plainMs >= 0);
+            plain << std::max<qint64>(plainMs, 1);
+            *m_oldFileRequests = 0;
+            *m_downloads = 0;
+            const qint64 updateMs = timeUpdate(manifest, &stall);
+            QVERIFY(updateMs >= 0);
+            ours << updateMs;
+            oldFileRequests = *m_oldFileRequests;
+            downloads = *m_downloads;
+        }
+        const double ratio = medianOf(ours) / medianOf(plain);
+        qInfo().noquote() << QString(
+                                 "%1 files, %2 changed, medians of %3 rounds: plain download %4 ms, update %5 ms, "
+                                 "%6x; %7 old-files requests, %8 downloads; longest event-loop stall %9 ms")
+                                 .arg(s_packFiles)
+                                 .arg(s_changed)
+                                 .arg(s_rounds)
+                                 .arg(medianOf(plain))
+                                 .arg(medianOf(ours))
+                                 .arg(ratio, 0, 'f', 2)
+                                 .arg(oldFileRequests)
+                                 .arg(downloads)
+                                 .arg(stall);
+        QCOMPARE(oldFileRequests, 1);
+        QCOMPARE(downloads, s_changed);
+        QVERIFY2(ratio <= 1.3, "more than 1.3 times the plain download");
+        m_launcher.reset();
+    }
+
     void scrollingThePackList()
     {
         QList<QByteArray> logos;

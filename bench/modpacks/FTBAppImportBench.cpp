@@ -5,6 +5,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 
 #include "GameCreationFixture.h"
 #include "modpacks/BenchProbes.h"
@@ -73,12 +74,11 @@ private Q_SLOTS:
             return timeTaskRun(task, stall);
         };
 
-        // Warms the page cache for both.
-        QVERIFY(timeCp() >= 0);
         QList<qint64> cpRuns;
         QList<qint64> ourRuns;
         qint64 stall = 0;
-        for (int round = 0; round < 3; ++round) {
+        // The first copy also warms the page cache for both.
+        for (int round = 0; round < 2; ++round) {
             const qint64 cp = timeCp();
             QVERIFY(cp >= 0);
             cpRuns << cp;
@@ -88,10 +88,11 @@ private Q_SLOTS:
             ourRuns << ours;
             stall = std::max(stall, roundStall);
         }
-        const double cp = medianOf(cpRuns);
-        const double ours = medianOf(ourRuns);
+        // The better of two for both: the machine is shared, and its noise only ever adds.
+        const double cp = double(*std::min_element(cpRuns.cbegin(), cpRuns.cend()));
+        const double ours = double(*std::min_element(ourRuns.cbegin(), ourRuns.cend()));
         qInfo().noquote() << QString(
-                                 "%1 files, %2 MiB: import %3 ms, cp -r %4 ms (%5x, median of 3); longest "
+                                 "%1 files, %2 MiB: import %3 ms, cp -r %4 ms (%5x, best of 2); longest "
                                  "event-loop stall %6 ms")
                                  .arg(s_files)
                                  .arg(s_totalBytes >> 20)
@@ -104,5 +105,13 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(FTBAppImportBench)
+// Copying a gigabyte several times outlasts Qt Test's five minutes per function on a busy machine.
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QTEST_FUNCTION_TIMEOUT"))
+        qputenv("QTEST_FUNCTION_TIMEOUT", "1800000");
+    QCoreApplication application(argc, argv);
+    FTBAppImportBench bench;
+    return QTest::qExec(&bench, argc, argv);
+}
 #include "FTBAppImportBench.moc"

@@ -109,7 +109,7 @@ private Q_SLOTS:
             task.setStagingPath(staging.path());
             QElapsedTimer timer;
             timer.start();
-            StallProbe probe;
+            PackStallProbe probe;
             QVERIFY(runToEnd(&task, 600000));
             QVERIFY2(task.wasSuccessful(), qPrintable(task.failReason()));
             ours << timer.elapsed();

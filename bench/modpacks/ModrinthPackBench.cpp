@@ -76,7 +76,7 @@ qint64 mrpackBenchRun(Task& task, qint64* stall)
     QTest::qWait(100);
     QElapsedTimer timer;
     timer.start();
-    const StallProbe stalls;
+    const PackStallProbe stalls;
     // Started from the loop, so the probe also sees the synchronous part of the start.
     QTimer::singleShot(0, &task, [&task] { task.start(); });
     loop.exec();

@@ -28,7 +28,7 @@ qint64 timeImport(const QString& archive, const Net::Context& net, Meta::Context
     task.setStagingPath(staging.path());
     QElapsedTimer timer;
     timer.start();
-    StallProbe probe;
+    PackStallProbe probe;
     if (!runToEnd(&task, 600000) || !task.wasSuccessful()) {
         qWarning() << task.failReason();
         return -1;

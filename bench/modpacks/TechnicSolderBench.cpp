@@ -118,10 +118,10 @@ private Q_SLOTS:
             timer.restart();
             {
                 // Measured from the end of the downloads: the network layer's own pauses are not this task's.
-                std::unique_ptr<StallProbe> probe;
+                std::unique_ptr<PackStallProbe> probe;
                 connect(&task, &Task::status, this, [&probe](const QString& status) {
                     if (status == "Extracting modpack")
-                        probe = std::make_unique<StallProbe>();
+                        probe = std::make_unique<PackStallProbe>();
                 });
                 QVERIFY(runToEnd(&task, 600000));
                 QVERIFY(probe);

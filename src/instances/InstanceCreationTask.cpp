@@ -128,7 +128,7 @@ void InstanceCreationTask::startGameFilesDownload()
 
     const QList<Task::Ptr> updateTasks = m_createdInstance->createUpdateTask();
     if (updateTasks.isEmpty()) {
-        emitSucceeded();
+        succeedWithSavedInstance();
         return;
     }
     auto gameFiles = makeShared<SequentialTask>();
@@ -149,9 +149,17 @@ void InstanceCreationTask::gameFilesFinished()
     if (m_aborted)
         emitAborted();
     else if (m_gameFilesTask->wasSuccessful())
-        emitSucceeded();
+        succeedWithSavedInstance();
     else
         emitFailed(tr("Could not download game files: %1").arg(m_gameFilesTask->failReason()));
+}
+
+void InstanceCreationTask::succeedWithSavedInstance()
+{
+    // The commit moves the staging folder right after: a component save still waiting on its timer would be
+    // lost with the old path.
+    m_createdInstance->saveNow();
+    emitSucceeded();
 }
 
 bool InstanceCreationTask::abort()

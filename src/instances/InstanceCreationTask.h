@@ -62,4 +62,5 @@ private:
     bool removeOldFiles();
     void startGameFilesDownload();
     void gameFilesFinished();
+    void succeedWithSavedInstance();
 };

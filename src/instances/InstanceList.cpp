@@ -20,6 +20,7 @@
 #include "instances/InstanceTask.h"
 #include "instances/ShortcutData.h"
 #include "instances/WatchLock.h"
+#include "settings/INIFile.h"
 #include "settings/INISettingsObject.h"
 
 namespace {
@@ -530,6 +531,27 @@ QString InstanceList::getStagedInstancePath()
     return {};
 }
 
+namespace {
+// A pack update writes only the settings it owns (name, icon, pack keys, memory); the player's own ones (Java,
+// notes, window size, …) stay, so the staged settings are laid over the instance's before the copy replaces them.
+bool keepPlayerSettings(const QString& destination, const QString& stagingPath)
+{
+    const QString current = FS::PathCombine(destination, "instance.cfg");
+    const QString staged = FS::PathCombine(stagingPath, "instance.cfg");
+    if (!QFileInfo::exists(current) || !QFileInfo::exists(staged))
+        return true;
+    INIFile merged;
+    // Unreadable old settings have nothing to keep; the staged ones stand alone.
+    if (!merged.loadFile(current))
+        return true;
+    if (!merged.loadFile(staged) || !merged.saveFile(staged)) {
+        qWarning() << "Failed to carry the settings of" << destination << "into" << stagingPath;
+        return false;
+    }
+    return true;
+}
+}  // namespace
+
 bool InstanceList::commitStagedInstance(const QString& stagingPath,
                                         const InstanceName& name,
                                         QString group,
@@ -550,6 +572,8 @@ bool InstanceList::commitStagedInstance(const QString& stagingPath,
         WatchLock lock(m_watcher, m_instDir);
         const QString destination = FS::PathCombine(m_instDir, instanceId);
         if (task.shouldOverride()) {
+            if (!keepPlayerSettings(destination, stagingPath))
+                return false;
             if (!FS::overrideFolder(destination, stagingPath)) {
                 qWarning() << "Failed to override" << stagingPath << "to" << destination;
                 return false;

@@ -53,6 +53,13 @@ public:
     Task::Ptr createLoadAndCheckTask() override { return m_loadAndCheck; }
     QString instanceConfigFolder() const override { return {}; }
     QString typeName() const override { return "Steps"; }
+    void saveNow() override
+    {
+        if (journal)
+            journal->append("save");
+    }
+
+    QStringList* journal = nullptr;
 
 private:
     QList<Task::Ptr> m_steps;
@@ -369,25 +376,33 @@ private Q_SLOTS:
         QTest::addColumn<QString>("secondOutcome");
         QTest::addColumn<bool>("abortDuring");
         QTest::addColumn<QString>("result");
-        QTest::newRow("all succeed") << "ok" << false << "succeeded";
-        QTest::newRow("a step fails") << "fail:offline" << false << "Could not download game files: offline";
-        QTest::newRow("cancelled by the player") << "wait" << true << "aborted";
+        QTest::addColumn<QStringList>("steps");
+        // A success saves the instance before the staging folder is committed; a failure leaves nothing to keep.
+        QTest::newRow("all succeed") << "ok" << false << "succeeded"
+                                     << QStringList{"load", "folders", "libraries", "save"};
+        QTest::newRow("a step fails") << "fail:offline" << false << "Could not download game files: offline"
+                                      << QStringList{"load", "folders", "libraries"};
+        QTest::newRow("cancelled by the player")
+            << "wait" << true << "aborted" << QStringList{"load", "folders", "libraries"};
     }
     void gameFilesAreDownloadedInOrder()
     {
         QFETCH(QString, secondOutcome);
         QFETCH(bool, abortDuring);
         QFETCH(QString, result);
+        QFETCH(QStringList, steps);
         InstanceFixture fixture;
         QStringList journal;
         ScriptedCreationTask task(&m_questions);
         task.onCreate = [&](ScriptedCreationTask*) -> std::unique_ptr<BaseInstance> {
             const QString root = fixture.makeInstance("new");
-            return std::make_unique<StepsInstance>(
+            auto instance = std::make_unique<StepsInstance>(
                 fixture.globalSettings(), root,
                 QList<Task::Ptr>{makeShared<ScriptedStep>("folders", "ok", &journal),
                                  makeShared<ScriptedStep>("libraries", secondOutcome, &journal)},
                 makeShared<ScriptedStep>("load", "ok", &journal));
+            instance->journal = &journal;
+            return instance;
         };
         QSignalSpy finished(&task, &Task::finished);
         QSignalSpy buttonText(&task, &Task::abortButtonTextChanged);
@@ -399,7 +414,7 @@ private Q_SLOTS:
             QVERIFY(task.abort());
         }
         QVERIFY(finished.count() == 1 || finished.wait(2000));
-        QCOMPARE(journal, (QStringList{"load", "folders", "libraries"}));
+        QCOMPARE(journal, steps);
         const QString outcome = task.wasSuccessful() ? QString("succeeded")
                                 : !aborted.isEmpty() ? QString("aborted")
                                                      : task.failReason();

@@ -141,7 +141,10 @@ private Q_SLOTS:
     void overrideKeepsTheInstanceAndItsGroup()
     {
         InstanceFixture fixture;
-        fixture.makeInstance("Old", {{"name", "Old pack"}, {"uuid", "old-uuid"}, {"ManagedPackVersionID", "1"}});
+        fixture.makeInstance("Old", {{"name", "Old pack"},
+                                     {"uuid", "old-uuid"},
+                                     {"ManagedPackVersionID", "1"},
+                                     {"JavaPath", "/opt/java/bin/java"}});
         QFile keep(fixture.instancesPath() + "/Old/keep.txt");
         QVERIFY(keep.open(QIODevice::WriteOnly));
         keep.write("user data");
@@ -167,6 +170,8 @@ private Q_SLOTS:
         QCOMPARE(list.getInstanceGroup("Old"), QString("G"));
         QCOMPARE(fileContent(fixture.instancesPath() + "/Old/keep.txt"), QByteArray("user data"));
         QCOMPARE(fileContent(fixture.instancesPath() + "/Old/mods/new.jar"), QByteArray("jar"));
+        // Settings the update does not write are the player's and stay on disk.
+        QCOMPARE(fixture.configOnDisk("Old").value("JavaPath").toString(), QString("/opt/java/bin/java"));
         // The object kept in the list reads the new settings and does not write its old ones back.
         QCOMPARE(kept->getManagedPackVersionID(), QString("2"));
         kept->setNotes("edited");

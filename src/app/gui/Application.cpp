@@ -997,6 +997,7 @@ GameSettingsServices Application::gameSettingsServices()
     services.instances = m_instances.get();
     services.icons = m_icons.get();
     services.questions = m_instanceQuestions.get();
+    services.blockedMods = m_blockedModsPrompt.get();
     return services;
 }
 

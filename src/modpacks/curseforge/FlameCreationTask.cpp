@@ -7,7 +7,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QThreadPool>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 
@@ -25,16 +27,16 @@
 #include "minecraft/MinecraftInstance.h"
 #include "modpacks/ModpackLogging.h"
 #include "modpacks/Override.h"
+#include "modpacks/curseforge/FlamePackUpdate.h"
+#include "modplatform/packwiz/Packwiz.h"
 #include "net/ApiDownload.h"
 #include "net/ChecksumValidator.h"
 #include "net/NetJob.h"
 #include "net/WebAddress.h"
 #include "platform/HardwareInfo.h"
-#include "resources/LocalResourceUpdateTask.h"
 #include "resources/ResourceUtils.h"
 #include "settings/INISettingsObject.h"
 #include "settings/SettingsObject.h"
-#include "tasks/ConcurrentTask.h"
 #include "util/Json.h"
 #include "versionmodel/PackProfile.h"
 #include "worlds/World.h"
@@ -160,7 +162,8 @@ quint64 FlameCreationTask::totalRamMiB() const
 
 void FlameCreationTask::dropRunningJobs()
 {
-    for (Task* job : {static_cast<Task*>(m_fileResolver.get()), m_filesJob.get(), m_pendingJob.get()}) {
+    for (Task* job :
+         {static_cast<Task*>(m_fileResolver.get()), m_filesJob.get(), m_pendingJob.get(), m_loaderList.get()}) {
         if (job)
             disconnect(job, nullptr, this, nullptr);
     }
@@ -177,9 +180,16 @@ bool FlameCreationTask::abort()
             job->abort();
     }
     m_pendingJob.reset();
+    m_loaderList.reset();
     m_filesJob.reset();
     m_fileResolver.reset();
     m_instance.reset();
+    if (m_metadataWork.isRunning()) {
+        // The staging folder goes once the writers left it; the abort ends the task then.
+        m_metadataWork.requestStop();
+        m_endAfterMetadata = true;
+        return true;
+    }
     return InstanceCreationTask::abort();
 }
 
@@ -191,16 +201,47 @@ void FlameCreationTask::failCreation(const QString& reason)
         setError(reason);
     dropRunningJobs();
     m_pendingJob.reset();
+    m_loaderList.reset();
     m_filesJob.reset();
     m_fileResolver.reset();
     m_instance.reset();
+    if (m_metadataWork.isRunning()) {
+        m_metadataWork.requestStop();
+        m_endAfterMetadata = true;
+        return;
+    }
     finishCreation(nullptr);
+}
+
+bool FlameCreationTask::updateInstance()
+{
+    if (!m_services.net)
+        return false;
+    m_update = std::make_unique<FlamePackUpdate>(*this, m_services);
+    const FlamePackUpdate::Outcome outcome = m_update->prepare(m_pack);
+    if (outcome == FlamePackUpdate::Outcome::Cancelled)
+        m_aborted = true;
+    else if (outcome == FlamePackUpdate::Outcome::Failed)
+        // The creation reads the manifest again and fails with the same words; it starts from a fresh record.
+        m_pack = Flame::Manifest();
+    return false;
 }
 
 void FlameCreationTask::startCreation()
 {
     if (!m_services.net || !m_services.metadata) {
         failCreation(tr("The launcher's services are missing for a CurseForge pack."));
+        return;
+    }
+    // An update first learns from CurseForge which files only the older version had.
+    if (m_update && m_update->hasOldFilesToAsk()) {
+        m_pendingJob = m_update->askOldFiles([this](const QString& failure) {
+            m_pendingJob.reset();
+            if (failure.isEmpty())
+                startCreation();
+            else
+                failCreation(failure);
+        });
         return;
     }
     if (!readManifest() || !placeOverrides())
@@ -219,12 +260,27 @@ void FlameCreationTask::startCreation()
             logWarning(tr("Unknown mod loader in manifest: %1").arg(entry.id));
     }
 
+    // The files are resolved while the instance is set up: neither needs the other.
+    startFileResolution();
     m_instance = makeInstance();
-    if (!loader) {
-        finishInstanceSetup();
-        return;
-    }
-    chooseLoaderVersion(*loader);
+    // Each step saves files; the event loop gets its turn between them.
+    later([this, loader] {
+        if (loader)
+            chooseLoaderVersion(*loader);
+        else
+            finishInstanceSetup();
+    });
+}
+
+void FlameCreationTask::later(std::function<void()> step)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, step = std::move(step)] {
+            if (isRunning() && m_instance)
+                step();
+        },
+        Qt::QueuedConnection);
 }
 
 bool FlameCreationTask::readManifest()
@@ -313,6 +369,10 @@ void FlameCreationTask::chooseLoaderVersion(const Loader& loader)
 {
     if (loader.version != "recommended") {
         if (loader.version.isEmpty()) {
+            dropRunningJobs();
+            if (m_fileResolver)
+                m_fileResolver->abort();
+            m_fileResolver.reset();
             m_instance.reset();
             emitFailed(tr("No loader version set for modpack!"));
             return;
@@ -327,7 +387,7 @@ void FlameCreationTask::chooseLoaderVersion(const Loader& loader)
         return;
     }
     const auto pick = [this, loader, list] {
-        m_pendingJob.reset();
+        m_loaderList.reset();
         const QString gameVersion = m_pack.minecraft.version;
         const bool byGameVersion = loader.type == "forge" || loader.type == "neoforge";
         for (const Meta::Version::Ptr& version : list->versions()) {
@@ -356,7 +416,7 @@ void FlameCreationTask::chooseLoaderVersion(const Loader& loader)
         pick();
         return;
     }
-    m_pendingJob = load;
+    m_loaderList = load;
     connect(load.get(), &Task::finished, this, pick);
     if (!load->isRunning())
         load->start();
@@ -372,8 +432,13 @@ void FlameCreationTask::loaderVersionChosen(const Loader& loader, const QString&
 
 void FlameCreationTask::finishInstanceSetup()
 {
+    m_instance->getPackProfile()->saveNow();
+    later([this] { finishInstanceSettings(); });
+}
+
+void FlameCreationTask::finishInstanceSettings()
+{
     MinecraftInstance* instance = m_instance.get();
-    instance->getPackProfile()->saveNow();
 
     QString icon = m_iconKey;
     if (icon == "default") {
@@ -422,8 +487,8 @@ void FlameCreationTask::finishInstanceSetup()
         instance->setManagedPack("flame", m_managedId, m_pack.name, m_managedVersionId, m_pack.version);
     instance->setName(name());
     instance->settings()->resumeSave();
-
-    startFileResolution();
+    m_instanceReady = true;
+    later([this] { startFileStage(); });
 }
 
 void FlameCreationTask::startFileResolution()
@@ -432,7 +497,10 @@ void FlameCreationTask::startFileResolution()
                           m_globalSettings->get("FallbackMRBlockedMods").toBool();
     m_fileResolver = makeShared<Flame::FileResolvingTask>(*m_services.net, m_pack, fallback);
     Flame::FileResolvingTask* resolver = m_fileResolver.get();
-    connect(resolver, &Task::succeeded, this, &FlameCreationTask::idResolverSucceeded);
+    connect(resolver, &Task::succeeded, this, [this] {
+        m_filesResolved = true;
+        startFileStage();
+    });
     connect(resolver, &Task::failed, this,
             [this](const QString& reason) { failCreation(tr("Unable to resolve mod IDs:\n") + reason); });
     connect(resolver, &Task::aborted, this, [this] {
@@ -468,13 +536,29 @@ bool FlameCreationTask::checkFilePaths(const Flame::Manifest& resolved)
     return true;
 }
 
+void FlameCreationTask::startFileStage()
+{
+    if (m_filesResolved && m_instanceReady && isRunning() && m_instance)
+        idResolverSucceeded();
+}
+
 void FlameCreationTask::idResolverSucceeded()
 {
     m_resolved = m_fileResolver->resolvedManifest();
 
+    // Nothing is asked of a pack that is refused anyway.
+    if (const QMap<qint32, QString> unsafe = m_fileResolver->unsafeFileNames(); !unsafe.isEmpty()) {
+        failCreation(flameArbitraryPathError(unsafe.first()));
+        return;
+    }
+    if (!checkFilePaths(m_resolved)) {
+        failCreation(QString());
+        return;
+    }
+
     QStringList optional;
     for (const Flame::File& file : std::as_const(m_resolved.files)) {
-        if (!file.required)
+        if (!file.required && !file.version.fileName.isEmpty())
             optional << FS::PathCombine(file.targetFolder, file.version.fileName);
     }
     if (!optional.isEmpty()) {
@@ -487,15 +571,6 @@ void FlameCreationTask::idResolverSucceeded()
             return;
         }
         m_selectedOptionalFiles = *chosen;
-    }
-
-    if (const QMap<qint32, QString> unsafe = m_fileResolver->unsafeFileNames(); !unsafe.isEmpty()) {
-        failCreation(flameArbitraryPathError(unsafe.first()));
-        return;
-    }
-    if (!checkFilePaths(m_resolved)) {
-        failCreation(QString());
-        return;
     }
 
     QList<BlockedMod> blocked;
@@ -569,7 +644,9 @@ void FlameCreationTask::copyBlockedMods(const QList<BlockedMod>& mods)
         QFile::remove(destination.path());
         const bool placed =
             mod.move ? FS::move(mod.localPath, destination.path()) : QFile::copy(mod.localPath, destination.path());
-        if (!placed) {
+        if (placed) {
+            m_suppliedBlocked.insert(mod.name);
+        } else {
             qCDebug(modpackLogC) << (mod.move ? "Move of" : "Copy of") << mod.localPath << "to" << destination.path()
                                  << "Failed";
             logWarning((mod.move ? tr("Could not move %1 to %2") : tr("Could not copy %1 to %2"))
@@ -621,6 +698,11 @@ void FlameCreationTask::setupDownloadJob()
     connect(raw, &Task::stepProgress, this, &FlameCreationTask::propagateStepProgress);
     setStatus(tr("Downloading mods..."));
     m_filesJob = job;
+    // The mods' metadata needs nothing of the downloads, so it is written while they run.
+    writeMetadata(metadataRecords(false), [this] {
+        m_earlyMetadataWritten = true;
+        continueAfterPlacement();
+    });
     job->start();
 }
 
@@ -661,32 +743,70 @@ void FlameCreationTask::validateOtherResources()
         if (!world.install(FS::PathCombine(root, "saves")))
             logWarning(tr("The world %1 could not be installed; its archive stays in saves/.").arg(fileName));
     }
-    createModMetadata();
+    m_filesPlaced = true;
+    continueAfterPlacement();
 }
 
-void FlameCreationTask::createModMetadata()
+QList<FlameCreationTask::ModRecord> FlameCreationTask::metadataRecords(bool archives) const
 {
-    auto metadata = makeShared<ConcurrentTask>("CreateModMetadata",
-                                               m_globalSettings && m_globalSettings->contains("NumberOfConcurrentTasks")
-                                                   ? m_globalSettings->get("NumberOfConcurrentTasks").toInt()
-                                                   : 6);
-    const QDir indexFolder(FS::PathCombine(gameFolder(), "mods", ".index"));
+    QList<ModRecord> mods;
     for (const Flame::File& file : std::as_const(m_resolved.files)) {
         if (file.targetFolder != "mods" || file.version.fileName.isEmpty())
             continue;
-        if (file.version.fileName.endsWith(".zip") && !m_foundMods.contains(file.version.fileName))
+        const bool archive = file.version.fileName.endsWith(".zip");
+        if (archive != archives || (archive && !m_foundMods.contains(file.version.fileName)))
             continue;
         // A blocked file the player did not supply has nothing to describe.
-        if (!QFileInfo::exists(FS::PathCombine(gameFolder(), relativePathOf(file))))
+        if (file.version.downloadUrl.isEmpty() && !m_suppliedBlocked.contains(file.version.fileName))
             continue;
-        metadata->addTask(makeShared<LocalResourceUpdateTask>(indexFolder, file.pack, file.version));
+        mods.append({file.pack, file.version});
     }
-    connect(metadata.get(), &Task::finished, this, [this] {
-        if (!isRunning())
-            return;
-        m_pendingJob.reset();
-        finishCreation(std::move(m_instance));
-    });
-    m_pendingJob = metadata;
-    metadata->start();
+    return mods;
+}
+
+void FlameCreationTask::writeMetadata(const QList<ModRecord>& mods, std::function<void()> then)
+{
+    const QString indexFolder = FS::PathCombine(gameFolder(), "mods", ".index");
+    m_metadataWork.start(
+        [indexFolder, mods](std::stop_token, PoolReporter&) {
+            QStringList problems;
+            if (mods.isEmpty())
+                return problems;
+            const QDir index(indexFolder);
+            QList<Packwiz::V1::Mod> records;
+            for (const auto& [pack, version] : mods) {
+                const Packwiz::V1::Mod record = Packwiz::V1::createModFormat(index, pack, version);
+                if (record.isValid())
+                    records << record;
+                else
+                    problems << tr("Could not write the metadata of %1").arg(version.fileName);
+            }
+            const QList<bool> written = Packwiz::V1::updateModIndexes(index, records);
+            for (qsizetype i = 0; i < records.size(); ++i) {
+                if (!written.value(i))
+                    problems << tr("Could not write the metadata of %1").arg(records.at(i).filename);
+            }
+            return problems;
+        },
+        [this, then = std::move(then)](const PoolOutcome<QStringList>& outcome) {
+            if (!isRunning())
+                return;
+            // A failure or an abort that came meanwhile waited for the writers to leave the staging folder.
+            if (m_endAfterMetadata) {
+                finishCreation(nullptr);
+                return;
+            }
+            // Mods without metadata still work: the pack is installed all the same.
+            for (const QString& problem : outcome.value)
+                logWarning(problem);
+            then();
+        });
+}
+
+void FlameCreationTask::continueAfterPlacement()
+{
+    if (!m_filesPlaced || !m_earlyMetadataWritten || !isRunning())
+        return;
+    // Archives are described only once they turned out to be mods.
+    writeMetadata(metadataRecords(true), [this] { finishCreation(std::move(m_instance)); });
 }

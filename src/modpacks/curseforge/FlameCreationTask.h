@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -12,8 +14,10 @@
 #include "modpacks/PackServices.h"
 #include "modpacks/curseforge/FlameFileResolvingTask.h"
 #include "modpacks/curseforge/FlameManifest.h"
+#include "tasks/PoolWork.h"
 
 class BaseInstance;
+class FlamePackUpdate;
 class MinecraftInstance;
 
 // Creates an instance from an extracted CurseForge pack, or updates the instance an earlier version of the
@@ -57,6 +61,7 @@ public Q_SLOTS:
     bool abort() override;
 
 protected:
+    bool updateInstance() override;
     void startCreation() override;
 
 private:
@@ -69,16 +74,27 @@ private:
     void chooseLoaderVersion(const Loader& loader);
     void loaderVersionChosen(const Loader& loader, const QString& version);
     void finishInstanceSetup();
+    void finishInstanceSettings();
+    // Runs `step` from the event loop, unless creation ended meanwhile.
+    void later(std::function<void()> step);
 
     // The file stage, in this order.
     void startFileResolution();
+    // Once the files are resolved and the instance is set up.
+    void startFileStage();
     void idResolverSucceeded();
     // False with the error set when a file would land outside its folder or come from elsewhere than the web.
     bool checkFilePaths(const Flame::Manifest& resolved);
     void copyBlockedMods(const QList<BlockedMod>& mods);
     void setupDownloadJob();
     void validateOtherResources();
-    void createModMetadata();
+    using ModRecord = std::pair<ModPlatform::IndexedPack, ModPlatform::IndexedVersion>;
+    // The mods to describe: those with plain names, or the archives found to be mods.
+    QList<ModRecord> metadataRecords(bool archives) const;
+    // Writes the records' metadata files on the pool, then runs `then` on this thread.
+    void writeMetadata(const QList<ModRecord>& mods, std::function<void()> then);
+    // Once the files are in place and the first metadata written: the rest of the metadata, then the end.
+    void continueAfterPlacement();
 
     QString gameFolder() const;
     QString relativePathOf(const Flame::File& file) const;
@@ -98,8 +114,22 @@ private:
     // Files that are not mods: name and the folder they were given.
     QList<std::pair<QString, QString>> m_otherResources;
     QStringList m_foundMods;
+    QSet<QString> m_suppliedBlocked;
+    bool m_filesResolved = false;
+    bool m_instanceReady = false;
+    bool m_filesPlaced = false;
+    bool m_earlyMetadataWritten = false;
+    // A failure or abort waits for the metadata writers before the task ends.
+    bool m_endAfterMetadata = false;
     Flame::FileResolvingTask::Ptr m_fileResolver;
     Flame::Manifest m_resolved;
     Task::Ptr m_filesJob;
     Task::Ptr m_pendingJob;
+    // The load of the loader's version list: the metadata index's own, which others may wait for too, so an
+    // abort only lets it go.
+    Task::Ptr m_loaderList;
+    // Set by updateInstance(): the instance an earlier version made and what of it goes.
+    std::unique_ptr<FlamePackUpdate> m_update;
+    // Last: its destructor waits for the metadata files being written.
+    PoolWork m_metadataWork{this};
 };

@@ -12,6 +12,7 @@
 #include "minecraft/MinecraftInstance.h"
 #include "modpacks/ModpackLogging.h"
 #include "modpacks/PackFiles.h"
+#include "modpacks/curseforge/FlameFileResolvingTask.h"
 #include "modpacks/ftb/FTBUrls.h"
 #include "net/ChecksumValidator.h"
 #include "net/Download.h"
@@ -193,7 +194,7 @@ void PackInstallTask::resolveMods()
     setAbortable(false);
     setProgress(0, 100);
     m_fileIds.clear();
-    bool needsCurseForge = false;
+    Flame::Manifest manifest;
     for (const VersionFile& file : m_version.files) {
         if (file.serveronly || !file.url.isEmpty()) {
             m_fileIds.append(-1);
@@ -204,14 +205,26 @@ void PackInstallTask::resolveMods()
                 tr("Invalid manifest: There's no information available to download the file '%1'!").arg(file.name));
             return;
         }
+        Flame::File curseForgeFile;
+        curseForgeFile.projectId = file.curseforgeProjectId;
+        curseForgeFile.fileId = file.curseforgeFileId;
+        curseForgeFile.required = true;
+        curseForgeFile.targetFolder = "mods";
+        manifest.files.insert(file.curseforgeFileId, curseForgeFile);
         m_fileIds.append(file.curseforgeFileId);
-        needsCurseForge = true;
     }
-    if (needsCurseForge) {
-        emitFailed(tr("This pack has files hosted on CurseForge, which this build cannot look up yet."));
+    // Nothing to look up: no request at all.
+    if (manifest.files.isEmpty()) {
+        onResolveModsSucceeded();
         return;
     }
-    onResolveModsSucceeded();
+    const bool modrinthFallback = !m_settings || !m_settings->contains("FallbackMRBlockedMods") ||
+                                  m_settings->get("FallbackMRBlockedMods").toBool();
+    auto resolver = makeShared<Flame::FileResolvingTask>(*m_services.net, manifest, modrinthFallback);
+    watch(resolver.get(), &PackInstallTask::onResolveModsSucceeded, &PackInstallTask::onResolveModsFailed);
+    m_resolverTask = resolver;
+    setAbortable(true);
+    resolver->start();
 }
 
 void PackInstallTask::onResolveModsFailed(const QString& reason)
@@ -222,6 +235,38 @@ void PackInstallTask::onResolveModsFailed(const QString& reason)
 
 void PackInstallTask::onResolveModsSucceeded()
 {
+    if (const auto* resolver = qobject_cast<Flame::FileResolvingTask*>(m_resolverTask.get())) {
+        const Flame::Manifest resolved = resolver->resolvedManifest();
+        const QMap<qint32, QString> unsafeNames = resolver->unsafeFileNames();
+        QList<int> blockedIds;
+        for (int i = 0; i < m_fileIds.size(); ++i) {
+            const int id = m_fileIds.at(i);
+            if (id < 0)
+                continue;
+            const Flame::File file = resolved.files.value(id);
+            if (PackFiles::isFetchableUrl(QUrl(file.version.downloadUrl))) {
+                m_version.files[i].url = file.version.downloadUrl;
+                continue;
+            }
+            // Two entries of one CurseForge file are one file to ask for.
+            if (blockedIds.contains(id))
+                continue;
+            if (unsafeNames.contains(id)) {
+                m_resolverTask.reset();
+                emitFailed(tr("One of the files has a path that leads to an arbitrary location (%1). This is a "
+                              "security risk and isn't allowed.")
+                               .arg(unsafeNames.value(id)));
+                return;
+            }
+            blockedIds.append(id);
+            BlockedMod blocked;
+            blocked.name = file.version.fileName;
+            blocked.websiteUrl = QString("%1/download/%2").arg(file.pack.websiteUrl).arg(id);
+            blocked.hash = file.version.hash;
+            blocked.targetFolder = file.targetFolder;
+            m_blockedMods.append(blocked);
+        }
+    }
     m_resolverTask.reset();
     if (m_blockedMods.isEmpty()) {
         createInstance();

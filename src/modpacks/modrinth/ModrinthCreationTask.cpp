@@ -448,6 +448,8 @@ void ModrinthCreationTask::takeOverInstance()
     // From here on the old version's files go; stopping half-way would leave neither version.
     setAbortable(false);
     BaseInstance* existing = m_instanceToUpdate;
+    // One write of the settings file for all the keys that change, not one per key.
+    existing->settings()->suspendSave();
     const QString oldName = existing->name();
     const QString newName = m_instance->name();
     if (oldName.contains(existing->getManagedPackVersionName()) && oldName != newName) {
@@ -458,6 +460,7 @@ void ModrinthCreationTask::takeOverInstance()
             m_instance->setName(oldName);
     }
     existing->copyManagedPack(*m_instance);
+    existing->settings()->resumeSave();
     finishCreation(std::move(m_instance));
 }
 

@@ -436,8 +436,8 @@ std::optional<QString> packwizWritableName(const Mod& mod)
 }
 
 // Writes the records in [first, last): every file whole and unnamed, then one sync of them all, then their names in
-// order, then the folder's sync, so a file never has its name before its data is on disk.
-void writePackwizBatch(const QDir& index,
+// order, so a file never has its name before its data is on disk. True when a file took its name.
+bool writePackwizBatch(const QDir& index,
                        const QList<Mod>& mods,
                        qsizetype first,
                        qsizetype last,
@@ -472,7 +472,7 @@ void writePackwizBatch(const QDir& index,
         written.push_back({i, *normalized, std::move(file)});
     }
     if (written.empty())
-        return;
+        return false;
 
     // A single file syncs on its own, which costs less than a sync of the whole file system; a batch whose file
     // system could not be synced falls back to that too.
@@ -499,8 +499,7 @@ void writePackwizBatch(const QDir& index,
             names.remove(previous);
         }
     }
-    if (!FS::syncFolder(index.path()))
-        qWarning() << "Could not put the names of the metadata files on disk in" << index.path();
+    return std::find(results.cbegin() + first, results.cbegin() + last, true) != results.cbegin() + last;
 }
 }  // namespace
 
@@ -541,8 +540,12 @@ QList<bool> updateModIndexes(const QDir& index, const QList<Mod>& mods)
 {
     QList<bool> results(mods.size(), false);
     PackwizFolderNames names(index);
+    bool named = false;
     for (qsizetype first = 0; first < mods.size(); first += s_writeBatchSize)
-        writePackwizBatch(index, mods, first, std::min(first + s_writeBatchSize, mods.size()), names, results);
+        named |= writePackwizBatch(index, mods, first, std::min(first + s_writeBatchSize, mods.size()), names, results);
+    // The new names go on disk once for the whole run.
+    if (named && !FS::syncFolder(index.path()))
+        qWarning() << "Could not put the names of the metadata files on disk in" << index.path();
     return results;
 }
 

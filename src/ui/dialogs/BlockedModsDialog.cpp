@@ -43,8 +43,11 @@ BlockedModsDialog::BlockedModsDialog(QWidget* parent,
           makeShared<ConcurrentTask>("MakeHashesTask", std::max(1, settings->get("NumberOfConcurrentTasks").toInt())))
     , m_hashType(std::move(hashType))
 {
-    for (const BlockedMod& mod : m_mods)
+    for (const BlockedMod& mod : m_mods) {
         m_recordKeys << blockedNameKey(mod.name);
+        m_recordNames.insert(mod.name.toLower());
+    }
+    m_recordKeySet = QSet<QString>(m_recordKeys.cbegin(), m_recordKeys.cend());
 
     connect(m_hashingTask.get(), &Task::finished, this, &BlockedModsDialog::hashTaskFinished);
 
@@ -225,12 +228,8 @@ void BlockedModsDialog::scanTree(RecursiveFileSystemWatcher* tree, bool startTas
 
 bool BlockedModsDialog::isCandidateName(const QString& fileName) const
 {
-    const QString key = blockedNameKey(fileName);
-    for (qsizetype i = 0; i < m_mods.size(); ++i) {
-        if (m_mods.at(i).name.compare(fileName, Qt::CaseInsensitive) == 0 || m_recordKeys.value(i) == key)
-            return true;
-    }
-    return false;
+    // Asked for every file of the watched trees: two look-ups, whatever the number of records.
+    return m_recordNames.contains(fileName.toLower()) || m_recordKeySet.contains(blockedNameKey(fileName));
 }
 
 void BlockedModsDialog::addDownloadFolder()
@@ -316,6 +315,11 @@ void BlockedModsDialog::addHashTask(const QString& path)
     if (std::any_of(m_mods.cbegin(), m_mods.cend(),
                     [&path](const BlockedMod& mod) { return mod.matched && mod.localPath == path; }))
         return;
+    // A file hashed before and unchanged since has told its digest already.
+    const QFileInfo file(path);
+    const auto stamp = std::make_pair(file.size(), file.lastModified());
+    if (m_hashedPaths.value(path) == stamp)
+        return;
     qDebug() << "[Blocked Mods Dialog] adding a Hash task for" << path << "to the pending set.";
     m_pendingHashPaths.insert(path);
 }
@@ -341,6 +345,8 @@ void BlockedModsDialog::runHashTask()
 
 void BlockedModsDialog::buildHashTask(const QString& path)
 {
+    const QFileInfo file(path);
+    m_hashedPaths.insert(path, std::make_pair(file.size(), file.lastModified()));
     const Hashing::Hasher::Ptr hasher = Hashing::createHasher(path, m_hashType);
     qDebug() << "[Blocked Mods Dialog] Creating Hash task for path:" << path;
     Hashing::Hasher* raw = hasher.get();

@@ -1,12 +1,15 @@
 #pragma once
 
+#include <QDateTime>
 #include <QDialog>
 #include <QFileSystemWatcher>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
 #include <QUrl>
 #include <memory>
+#include <utility>
 
 #include "filesystem/RecursiveFileSystemWatcher.h"
 #include "modpacks/BlockedMod.h"
@@ -84,11 +87,15 @@ private:
     QList<BlockedMod>& m_mods;
     // Names compared loosely, one per record, in record order.
     QStringList m_recordKeys;
+    QSet<QString> m_recordKeySet;
+    QSet<QString> m_recordNames;
     // Folders watched without their subfolders: the downloads folder unless recursive, added and drop folders.
     QFileSystemWatcher m_watcher;
     QList<RecursiveFileSystemWatcher*> m_trees;
     ConcurrentTask::Ptr m_hashingTask;
     QSet<QString> m_pendingHashPaths;
+    // Size and modification time of each file when its hasher was made.
+    QHash<QString, std::pair<qint64, QDateTime>> m_hashedPaths;
     bool m_rehashPending = false;
     QString m_hashType;
 };

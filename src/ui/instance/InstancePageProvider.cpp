@@ -51,10 +51,14 @@ QList<BasePage*> InstancePageProvider::getPages()
     const ResourceDownloadServices* services = downloads ? &*downloads : nullptr;
     if (game)
         pages.append(new VersionPage(game, m_services));
-    const ManagedPackPage::Services packServices{
-        {m_net, m_services.metadata, m_services.icons, m_services.questions, nullptr, m_services.instances},
-        m_services.instances,
-        m_services.capabilities};
+    ManagedPackPage::Services packServices;
+    packServices.packs = {m_net,
+                          m_services.metadata,
+                          m_services.icons,
+                          m_services.questions,
+                          m_services.blockedMods,
+                          m_services.instances};
+    packServices.capabilities = m_services.capabilities;
     pages.append(ManagedPackPage::createPage(m_instance, m_instance->getManagedPackType(), packServices));
     if (game) {
         auto* mods = new ModFolderPage(game, game->loaderModList(), services);

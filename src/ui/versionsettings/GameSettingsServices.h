@@ -7,6 +7,7 @@
 
 class AccountList;
 class BaseInstance;
+class BlockedModsPrompt;
 class IconList;
 class InstanceList;
 class InstanceQuestions;
@@ -52,4 +53,5 @@ struct GameSettingsServices
     InstanceList* instances = nullptr;
     IconList* icons = nullptr;
     InstanceQuestions* questions = nullptr;
+    BlockedModsPrompt* blockedMods = nullptr;
 };

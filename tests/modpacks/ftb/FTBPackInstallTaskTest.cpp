@@ -5,10 +5,14 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "CurseForgeFixtures.h"
+#include "FakeCurseForgeApi.h"
+#include "FakeModrinthApi.h"
 #include "GameCreationFixture.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
 #include "instances/InstanceStaging.h"
+#include "modpacks/BlockedMod.h"
 #include "modpacks/ftb/FTBPackInstallTask.h"
 #include "modpacks/ftb/FTBUrls.h"
 #include "settings/INIFile.h"
@@ -63,6 +67,38 @@ QJsonObject ftbManifest(const QJsonArray& files, const QJsonArray& targets = {})
                        {"files", files}};
 }
 
+// Supplies the files it knows by name; accepts or refuses.
+struct FtbBlockedPrompt final : BlockedModsPrompt
+{
+    bool accept = true;
+    QMap<QString, QString> files;
+    QList<BlockedMod> asked;
+    bool supplyBlockedMods(const QString&, const QString&, QList<BlockedMod>& mods, const QString& hashType) override
+    {
+        for (BlockedMod& mod : mods) {
+            mod.localPath = files.value(mod.name);
+            mod.matched = !mod.localPath.isEmpty();
+        }
+        asked = mods;
+        return accept && hashType == "sha1";
+    }
+};
+
+QJsonObject ftbCurseForgeFile(const QString& name, int project, int file)
+{
+    QJsonObject entry = ftbManifestFile("./mods/", name, QString(), "");
+    entry["curseforge"] = QJsonObject{{"project", project}, {"file", file}};
+    return entry;
+}
+
+// A CurseForge mod project as the file resolution reads it.
+QJsonObject ftbCurseForgeProject(int id, const QString& slug)
+{
+    QJsonObject project = CurseForgeFixtures::project(id, slug, slug.toUpper());
+    project.insert("classId", 6);
+    return project;
+}
+
 QJsonObject ftbLoader(const QString& name, const QString& version)
 {
     return QJsonObject{{"id", 2}, {"type", "modloader"}, {"name", name}, {"version", version}, {"updated", 1}};
@@ -77,6 +113,9 @@ class FTBPackInstallTaskTest : public QObject
 
     std::unique_ptr<GameCreationFixture> m_launcher;
     std::unique_ptr<LoopbackHttpServer> m_host;
+    std::unique_ptr<FakeCurseForgeApi> m_curseForge;
+    std::unique_ptr<FakeModrinthApi> m_modrinth;
+    FtbBlockedPrompt m_blocked;
     QString m_lastInstance;
     QStringList m_warnings;
 
@@ -98,19 +137,22 @@ class FTBPackInstallTaskTest : public QObject
         return count;
     }
     // "ok" or the fail reason.
-    QString install(const QString& version = "1.2")
+    QString install(const QString& version = "1.2", BlockedModsPrompt* prompt = nullptr)
     {
         PackServices services;
         services.net = m_launcher->services().net();
         services.metadata = m_launcher->services().metadata();
         auto* task =
-            new FTB::PackInstallTask(services, nullptr, m_launcher->globalSettings(), ftbInstallablePack(), version);
+            new FTB::PackInstallTask(services, prompt, m_launcher->globalSettings(), ftbInstallablePack(), version);
         task->setName(InstanceName("Sky Odyssey", version));
         task->setIconKey("ftb_skyodyssey.png");
         std::unique_ptr<InstanceStaging> staging(m_launcher->instances()->wrapInstanceTask(task));
         QSignalSpy selected(m_launcher->instances(), &InstanceList::instanceSelectRequest);
+        QSignalSpy aborted(staging.get(), &Task::aborted);
         if (!runToEnd(staging.get(), 20000))
             return "timed out";
+        if (!aborted.isEmpty())
+            return "aborted";
         if (!selected.isEmpty())
             m_lastInstance = m_launcher->instancesPath() + '/' + selected.first().first().toString();
         m_warnings = staging->warnings();
@@ -129,11 +171,19 @@ private Q_SLOTS:
         if (!settings->contains(FTB::apiUrlOverride.name()))
             FTB::apiUrlOverride.registerOn(*settings);
         FTB::apiUrlOverride.set(*settings, m_host->url("/ftb").toString());
+        m_curseForge = std::make_unique<FakeCurseForgeApi>(*m_host);
+        m_curseForge->install(*m_launcher->services().net(), nullptr);
+        m_modrinth = std::make_unique<FakeModrinthApi>(*m_host);
+        m_modrinth->install(*m_launcher->services().net(), nullptr);
+        m_modrinth->serveJson("POST", "/version_files", "{}");
+        m_blocked = FtbBlockedPrompt();
         m_lastInstance.clear();
         m_warnings.clear();
     }
     void cleanup()
     {
+        m_modrinth.reset();
+        m_curseForge.reset();
         m_launcher.reset();
         m_host.reset();
     }
@@ -177,6 +227,75 @@ private Q_SLOTS:
         // Only the file without a digest is named.
         QCOMPARE(m_warnings.size(), 1);
         QVERIFY2(m_warnings.first().contains("a.toml"), qPrintable(m_warnings.first()));
+    }
+
+    void curseForgeFilesAreLookedUpAfterTheManifest()
+    {
+        const QByteArray checked = "checked";
+        const QByteArray hosted = "hosted on curseforge";
+        QJsonObject serverOnly = ftbCurseForgeFile("server.jar", 8, 80);
+        serverOnly["serveronly"] = true;
+        serveManifest(ftbManifest({ftbManifestFile("mods", "a.jar", serveFile("a.jar", checked), ftbSha1(checked)),
+                                   serverOnly, ftbCurseForgeFile("c.jar", 3, 30),
+                                   ftbManifestFile("config", "d.cfg", serveFile("d.cfg", "d"), "")}));
+        QJsonObject record = CurseForgeFixtures::file(30, 3, "2024-01-30", {}, "c-1.0.jar");
+        record["downloadUrl"] = serveFile("c-1.0.jar", hosted);
+        m_curseForge->serveData("POST", "/mods/files", QJsonArray{record});
+        m_curseForge->serveData("POST", "/mods", QJsonArray{ftbCurseForgeProject(3, "c")});
+
+        QCOMPARE(install(), QString("ok"));
+        QStringList order;
+        for (const LoopbackHttpServer::Request& request : m_host->requests())
+            order << QString(request.method) + ' ' + request.path;
+        QCOMPARE(order.mid(0, 3), (QStringList{"GET /ftb/modpack/5/12", "POST /v1/mods/files", "POST /v1/mods"}));
+        QCOMPARE(QJsonDocument::fromJson(m_curseForge->requests().first().body).object(),
+                 (QJsonObject{{"fileIds", QJsonArray{"30"}}}));
+        QCOMPARE(m_host->maxConcurrentRequests(), 1);
+        // The manifest's name and folder, not CurseForge's file name.
+        QCOMPARE(readFile(game("mods/c.jar")), hosted);
+        QCOMPARE(readFile(game("mods/a.jar")), checked);
+        QCOMPARE(readFile(game("config/d.cfg")), QByteArray("d"));
+        QVERIFY(!QFileInfo::exists(game("mods/server.jar")));
+        QCOMPARE(m_warnings.size(), 2);
+    }
+
+    void blockedFilesAreAskedFor_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::addColumn<bool>("supplied");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("supplied") << true << true << "ok";
+        QTest::newRow("skipped") << true << false << "ok";
+        QTest::newRow("cancelled") << false << true << "aborted";
+    }
+    void blockedFilesAreAskedFor()
+    {
+        QFETCH(bool, accept);
+        QFETCH(bool, supplied);
+        QFETCH(QString, result);
+        // Two entries of one withheld file are one question.
+        serveManifest(ftbManifest({ftbCurseForgeFile("b.jar", 4, 40), ftbCurseForgeFile("b-again.jar", 4, 40)}));
+        QJsonObject record = CurseForgeFixtures::file(40, 4, "2024-01-30", {}, "blocked-1.0.jar");
+        record["downloadUrl"] = QJsonValue::Null;
+        m_curseForge->serveData("POST", "/mods/files", QJsonArray{record});
+        m_curseForge->serveData("POST", "/mods", QJsonArray{ftbCurseForgeProject(4, "blocked")});
+        QTemporaryDir downloads;
+        writeFile(downloads.filePath("blocked-1.0.jar"), "by hand");
+        if (supplied)
+            m_blocked.files.insert("blocked-1.0.jar", downloads.filePath("blocked-1.0.jar"));
+        m_blocked.accept = accept;
+
+        QCOMPARE(install("1.2", &m_blocked), result);
+        QCOMPARE(m_blocked.asked.size(), 1);
+        const BlockedMod asked = m_blocked.asked.first();
+        QCOMPARE(asked.name, QString("blocked-1.0.jar"));
+        QCOMPARE(asked.websiteUrl, QString("https://www.curseforge.invalid/minecraft/mc-mods/blocked/download/40"));
+        QCOMPARE(asked.hash, QString("0123456789abcdef0123456789abcdef01234567"));
+        QCOMPARE(asked.targetFolder, QString("mods"));
+        if (result == "ok")
+            QCOMPARE(QFileInfo::exists(game("mods/blocked-1.0.jar")), supplied);
+        else
+            QCOMPARE(m_launcher->instances()->count(), 0);
     }
 
     void aPackWithoutFilesStillMakesTheInstance()

@@ -339,6 +339,12 @@ void QuillmereSitePage::pageReady(const QUrl& address)
     connect(reply, &QNetworkReply::finished, this, [this, reply] { onTicketReply(reply); });
 }
 
+QString QuillmereSitePage::ticketFromReply(const QByteArray& body)
+{
+    const QJsonValue ticket = QJsonDocument::fromJson(body).object().value("ticket");
+    return ticket.isString() && mapTicketPattern.match(ticket.toString()).hasMatch() ? ticket.toString() : QString();
+}
+
 void QuillmereSitePage::onTicketReply(QNetworkReply* reply)
 {
     reply->deleteLater();
@@ -350,8 +356,8 @@ void QuillmereSitePage::onTicketReply(QNetworkReply* reply)
         pageFailed();
         return;
     }
-    const QJsonValue ticket = QJsonDocument::fromJson(*body).object().value("ticket");
-    if (!ticket.isString() || !mapTicketPattern.match(ticket.toString()).hasMatch()) {
+    const QString ticket = ticketFromReply(*body);
+    if (ticket.isEmpty()) {
         pageFailed();
         return;
     }
@@ -365,7 +371,7 @@ void QuillmereSitePage::onTicketReply(QNetworkReply* reply)
         pageFailed();
         return;
     }
-    const QJsonArray arguments{m_session->origin().toString(), QJsonObject{{"ticket", ticket.toString()}}};
+    const QJsonArray arguments{m_session->origin().toString(), QJsonObject{{"ticket", ticket}}};
     const QString script = QString::fromLatin1(mapTicketScript)
                                .arg(QString::fromUtf8(QJsonDocument(arguments).toJson(QJsonDocument::Compact)));
     if (!evaluate(script)) {

@@ -44,6 +44,9 @@ public:
     bool hasBrowser() const { return m_page != nullptr; }
     bool hasView() const { return m_view != nullptr; }
 
+    // The one-time map ticket of the site's reply: 64 lower-case hexadecimal digits, else empty.
+    static QString ticketFromReply(const QByteArray& body);
+
 public slots:
     void pageReady(const QUrl& address);
     void pageFailed();

@@ -16,6 +16,8 @@ FlameManagedPackPage::FlameManagedPackPage(BaseInstance* instance,
                                            QWidget* parent)
     : ManagedPackPage(instance, window, services, parent), m_api(*services.packs.net)
 {
+    // Images of the changelogs are cached with the platform's other page images.
+    ui->changelogTextBrowser->setMetaEntry("FlameMods");
     connect(ui->versionsComboBox, &QComboBox::currentIndexChanged, this, &FlameManagedPackPage::suggestVersion);
     connect(ui->updateButton, &QPushButton::clicked, this, &FlameManagedPackPage::update);
     connect(ui->updateFromFileButton, &QPushButton::clicked, this, &FlameManagedPackPage::updateFromFile);

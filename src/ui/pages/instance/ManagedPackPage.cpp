@@ -294,8 +294,8 @@ void ManagedPackPage::updatePack(const QUrl& url,
     } else {
         task->setTypedName(m_instance->name());
     }
-    if (m_services.instances)
-        task->setGroup(m_services.instances->getInstanceGroup(m_instance->id()));
+    if (m_services.packs.instances)
+        task->setGroup(m_services.packs.instances->getInstanceGroup(m_instance->id()));
     task->setIconKey(m_instance->iconKey());
     // The player asked for this update: no question whether to update or make a new instance.
     task->setConfirmUpdate(false);
@@ -304,13 +304,13 @@ void ManagedPackPage::updatePack(const QUrl& url,
 
 bool ManagedPackPage::runUpdateTask(InstanceTask* task)
 {
-    if (!m_services.instances) {
+    if (!m_services.packs.instances) {
         delete task;
         showManagedPackBox(this, tr("Error"), tr("There is no instance list to update the instance in."),
                            QMessageBox::Critical);
         return false;
     }
-    std::unique_ptr<InstanceStaging> staging(m_services.instances->wrapInstanceTask(task));
+    std::unique_ptr<InstanceStaging> staging(m_services.packs.instances->wrapInstanceTask(task));
     connect(staging.get(), &Task::failed, this,
             [this](const QString& reason) { showManagedPackBox(this, tr("Error"), reason, QMessageBox::Critical); });
     connect(staging.get(), &Task::succeeded, this, [this, task] {

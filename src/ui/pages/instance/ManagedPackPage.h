@@ -15,7 +15,6 @@
 #include "ui/framework/BasePage.h"
 
 class BaseInstance;
-class InstanceList;
 class InstanceTask;
 class InstanceWindow;
 
@@ -31,12 +30,11 @@ class ManagedPackPage : public QWidget, public BasePage
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ManagedPackPage)
 public:
-    // What an update needs: the import's services, the list that stages and commits the instance, and the
-    // application's capability flags. Nothing is owned; all of it outlives the page.
+    // What an update needs: the import's services (with the instance list that stages and commits the
+    // instance) and the application's capability flags. Nothing is owned; all of it outlives the page.
     struct Services
     {
         PackServices packs;
-        InstanceList* instances = nullptr;
         int capabilities = 0;
     };
 

@@ -16,6 +16,8 @@ ModrinthManagedPackPage::ModrinthManagedPackPage(BaseInstance* instance,
                                                  QWidget* parent)
     : ManagedPackPage(instance, window, services, parent), m_api(*services.packs.net)
 {
+    // Images of the changelogs are cached with the platform's other page images.
+    ui->changelogTextBrowser->setMetaEntry("ModrinthPacks");
     connect(ui->versionsComboBox, &QComboBox::currentIndexChanged, this, &ModrinthManagedPackPage::suggestVersion);
     connect(ui->updateButton, &QPushButton::clicked, this, &ModrinthManagedPackPage::update);
     connect(ui->updateFromFileButton, &QPushButton::clicked, this, &ModrinthManagedPackPage::updateFromFile);

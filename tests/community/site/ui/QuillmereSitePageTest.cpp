@@ -324,6 +324,26 @@ private Q_SLOTS:
         QVERIFY(!rig.pageRequests("/launcher/wiki").last().header("Cookie").contains("map_session"));
     }
 
+    void permissionRequestsAreRefused()
+    {
+        if (!QuillmereWebProfile::available())
+            QSKIP("this build has no web pages");
+        SiteRig rig;
+        QVERIFY(rig.start());
+        // The page reports the answer by loading its own address again with it.
+        rig.site.server().route("GET", "/launcher/wiki", [](const LoopbackHttpServer::Request& request) {
+            if (!request.query.startsWith("lang="))
+                return sitePageHtml("answered");
+            return sitePageHtml(
+                "<script>Notification.requestPermission().then("
+                "function (answer) { location.href = '/launcher/wiki?' + answer; });</script>");
+        });
+        const auto wiki = rig.page(QuillmereSitePage::Wiki);
+        wiki->reload();
+        QTRY_COMPARE_WITH_TIMEOUT(rig.pageRequests("/launcher/wiki").size(), 2, 20000);
+        QCOMPARE(rig.pageRequests("/launcher/wiki").last().query, QString("denied"));
+    }
+
     void addressesOffTheSiteOpenInTheBrowser_data()
     {
         QTest::addColumn<QByteArray>("script");

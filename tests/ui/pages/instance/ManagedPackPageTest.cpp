@@ -64,7 +64,10 @@ class ManagedPackPageTest : public QObject
 
     ManagedPackPage::Services services(int capabilities = NewInstancePages::CurseForgeCapability)
     {
-        return {{&m_fixture->net(), nullptr, nullptr, nullptr}, nullptr, capabilities};
+        ManagedPackPage::Services services;
+        services.packs.net = &m_fixture->net();
+        services.capabilities = capabilities;
+        return services;
     }
     void makeInstance(const QVariantMap& values)
     {
@@ -216,6 +219,20 @@ private Q_SLOTS:
         QCOMPARE(entries().size(), 3);
     }
 
+    void changelogImagesLoadIntoThePlatformsCache()
+    {
+        makeInstance(managed("modrinth", "pack", "v2", "1.2"));
+        const QString image = m_fixture->server().url("/shot.png").toString();
+        m_fixture->server().route("GET", "/shot.png", Response::ok(QByteArray("not really a png")));
+        m_fixture->modrinth.serveProjectVersions(
+            "pack", {modrinthVersion("v3", "1.3", "2024-03-01T00:00:00Z", "![shot](" + image + ")")});
+        openPage("modrinth");
+        // Images load as the changelog is laid out on screen.
+        m_page->show();
+        QTRY_VERIFY_WITH_TIMEOUT(m_fixture->server().requestCount("/shot.png") > 0, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!QDir(m_fixture->dir() + "/cache/modrinth/images").isEmpty(), 5000);
+    }
+
     void noVersionsFailsUntilReloaded_data()
     {
         QTest::addColumn<int>("status");
@@ -329,7 +346,7 @@ private Q_SLOTS:
         InstanceList instances(m_data->globalSettings(), m_data->instancesPath());
         instances.loadList();
         ManagedPackPage::Services withList = services();
-        withList.instances = &instances;
+        withList.packs.instances = &instances;
         m_page.reset(ManagedPackPage::createPage(m_instance.get(), "modrinth", withList));
         m_page->opened();
         const QStringList before = QDir(m_data->instancesPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
@@ -360,7 +377,7 @@ private Q_SLOTS:
         InstanceList instances(m_data->globalSettings(), m_data->instancesPath());
         instances.loadList();
         ManagedPackPage::Services withList = services();
-        withList.instances = &instances;
+        withList.packs.instances = &instances;
         m_page.reset(ManagedPackPage::createPage(m_instance.get(), "flame", withList));
         m_page->opened();
         QTRY_VERIFY_WITH_TIMEOUT(child<QPushButton>("updateButton")->isEnabled(), 5000);

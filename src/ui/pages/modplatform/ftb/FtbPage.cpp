@@ -155,7 +155,8 @@ void FtbPage::suggestCurrent()
         m_dialog->setSuggestedPack(QString(), nullptr);
         return;
     }
-    auto* task = new FTB::PackInstallTask(m_services, m_blockedPrompt.get(), m_settings, m_selected, m_selectedVersion);
+    BlockedModsPrompt* blocked = m_blockedPrompt ? m_blockedPrompt.get() : m_services.blockedMods;
+    auto* task = new FTB::PackInstallTask(m_services, blocked, m_settings, m_selected, m_selectedVersion);
     m_dialog->setSuggestedPack(m_selected.name, m_selectedVersion, task);
 
     const QString iconKey = "ftb_" + m_selected.logoName;

@@ -1,0 +1,158 @@
+#include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "CurseForgeFixtures.h"
+#include "FakeCurseForgeApi.h"
+#include "GameCreationFixture.h"
+#include "modpacks/BenchProbes.h"
+#include "modpacks/curseforge/FlameCreationTask.h"
+#include "net/ApiDownload.h"
+#include "net/NetJob.h"
+
+// Installing a CurseForge pack of 300 mods (64 KiB to 1 MiB each, as mods come) from the loopback server against a
+// plain parallel download of the same files (one job, same width, no checks), in the same run. Targets: at most 1.3
+// times the plain download, exactly 2 CurseForge requests, and no event-loop stall of 100 ms or more.
+namespace {
+constexpr int g_files = 300;
+constexpr int g_rounds = 3;
+
+using Response = LoopbackHttpServer::Response;
+}  // namespace
+
+class CurseForgePackBench : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<GameCreationFixture> m_launcher;
+    std::unique_ptr<FakeCurseForgeApi> m_curseForge;
+    QList<QUrl> m_urls;
+
+    LoopbackHttpServer* server() { return m_launcher->meta()->http(); }
+
+    // The plain download of every file into a fresh folder; its time in ms, or -1.
+    qint64 timePlainDownload()
+    {
+        QTemporaryDir folder;
+        auto job = makeShared<NetJob>("plain", *m_launcher->services().net());
+        for (int i = 0; i < m_urls.size(); ++i)
+            job->addNetAction(Net::ApiDownload::makeFile(m_urls.at(i), folder.filePath(QString("f%1.jar").arg(i))));
+        QElapsedTimer timer;
+        timer.start();
+        if (!runToEnd(job.get(), 600000) || !job->wasSuccessful())
+            return -1;
+        return timer.elapsed();
+    }
+
+    // The whole pack into a fresh staging folder; its time in ms, or -1.
+    qint64 timePack(const QByteArray& manifest, qint64* stall)
+    {
+        QTemporaryDir staging;
+        QFile file(staging.filePath("manifest.json"));
+        if (!file.open(QIODevice::WriteOnly) || file.write(manifest) != manifest.size())
+            return -1;
+        file.close();
+        PackServices services{m_launcher->services().net(), m_launcher->services().metadata()};
+        services.totalRamMiB = [] { return quint64(16384); };
+        auto task = makeShared<FlameCreationTask>(services, staging.path(), m_launcher->globalSettings(), true,
+                                                  QString(), QString());
+        task->setName(InstanceName("Pack", "1"));
+        task->setIconKey("default");
+        QElapsedTimer timer;
+        timer.start();
+        PackStallProbe probe;
+        if (!runToEnd(task.get(), 600000) || !task->wasSuccessful()) {
+            qWarning() << task->failReason();
+            return -1;
+        }
+        *stall = std::max(*stall, probe.longestMs());
+        const qint64 ms = timer.elapsed();
+        if (QDir(staging.filePath("minecraft/mods")).entryList(QDir::Files).size() != g_files)
+            return -1;
+        return ms;
+    }
+
+private Q_SLOTS:
+    void packAgainstPlainDownload()
+    {
+        m_launcher = std::make_unique<GameCreationFixture>();
+        QVERIFY(m_launcher->isValid());
+        m_curseForge = std::make_unique<FakeCurseForgeApi>(*server(), "/curseforge/v1");
+        m_curseForge->install(*m_launcher->services().net(), nullptr);
+
+        QRandomGenerator generator(7);
+        QJsonArray records;
+        QJsonArray projects;
+        QJsonArray entries;
+        qint64 totalBytes = 0;
+        for (int i = 0; i < g_files; ++i) {
+            const int fileId = 1000 + i;
+            const int projectId = 1 + i;
+            const int size = (64 + i * 37 % 961) * 1024;
+            totalBytes += size;
+            QByteArray bytes(size, Qt::Uninitialized);
+            generator.fillRange(reinterpret_cast<quint32*>(bytes.data()), size / 4);
+            const QString path = QString("/dl/%1/mod%1.jar").arg(fileId);
+            server()->route("GET", path, Response::ok(bytes));
+            m_urls << server()->url(path);
+            QJsonObject record =
+                CurseForgeFixtures::file(fileId, projectId, "2024-01-10", {"1.20.1"}, QString("mod%1.jar").arg(fileId));
+            record.insert("downloadUrl", server()->url(path).toString());
+            record.insert("hashes",
+                          QJsonArray{QJsonObject{
+                              {"value", QString(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex())},
+                              {"algo", 1}}});
+            records << record;
+            QJsonObject project = CurseForgeFixtures::project(projectId, QString("mod-%1").arg(projectId), "Mod");
+            project.insert("classId", 6);
+            projects << project;
+            entries << QJsonObject{{"projectID", projectId}, {"fileID", fileId}, {"required", true}};
+        }
+        m_curseForge->serveData("POST", "/mods/files", records);
+        m_curseForge->serveData("POST", "/mods", projects);
+        const QByteArray manifest = QJsonDocument(QJsonObject{{"manifestType", "minecraftModpack"},
+                                                              {"manifestVersion", 1},
+                                                              {"minecraft", QJsonObject{{"version", "1.20.1"}}},
+                                                              {"name", "Bench"},
+                                                              {"files", entries}})
+                                        .toJson();
+
+        QList<qint64> plain, ours;
+        qint64 stall = 0;
+        int requestsPerPack = -1;
+        for (int round = 0; round < g_rounds; ++round) {
+            const qint64 plainMs = timePlainDownload();
+            QVERIFY(plainMs >= 0);
+            plain << std::max<qint64>(plainMs, 1);
+            const int before = m_curseForge->requestCount();
+            const qint64 packMs = timePack(manifest, &stall);
+            QVERIFY(packMs >= 0);
+            ours << packMs;
+            requestsPerPack = m_curseForge->requestCount() - before;
+        }
+        const double ratio = medianOf(ours) / medianOf(plain);
+        qInfo().noquote() << QString(
+                                 "%1 files, %2 MiB, medians of %3 rounds: plain download %4 ms, pack %5 ms, %6x; "
+                                 "%7 CurseForge requests; longest event-loop stall %8 ms")
+                                 .arg(g_files)
+                                 .arg(totalBytes >> 20)
+                                 .arg(g_rounds)
+                                 .arg(medianOf(plain))
+                                 .arg(medianOf(ours))
+                                 .arg(ratio, 0, 'f', 2)
+                                 .arg(requestsPerPack)
+                                 .arg(stall);
+        QCOMPARE(requestsPerPack, 2);
+        QVERIFY2(ratio <= 1.3, "more than 1.3 times the plain download");
+        QVERIFY2(stall < 100, "the event loop stalled for 100 ms or more");
+        m_curseForge.reset();
+        m_launcher.reset();
+    }
+};
+
+QTEST_GUILESS_MAIN(CurseForgePackBench)
+#include "CurseForgePackBench.moc"

@@ -1,0 +1,133 @@
+#include "FlamePackUpdate.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+
+#include <utility>
+
+#include "filesystem/PathUtils.h"
+#include "instances/BaseInstance.h"
+#include "instances/InstanceCreationTask.h"
+#include "instances/InstanceList.h"
+#include "instances/InstanceQuestions.h"
+#include "modpacks/ModpackLogging.h"
+#include "modpacks/Override.h"
+#include "modpacks/curseforge/FlameManifest.h"
+#include "modpacks/curseforge/FlameOldFiles.h"
+#include "util/Exception.h"
+
+FlamePackUpdate::FlamePackUpdate(InstanceCreationTask& task, const PackServices& services)
+    : m_task(task), m_services(services), m_api(*services.net)
+{}
+
+FlamePackUpdate::~FlamePackUpdate() = default;
+
+BaseInstance* FlamePackUpdate::findInstance() const
+{
+    InstanceList* instances = m_services.instances;
+    if (!instances)
+        return nullptr;
+    if (!m_task.originalInstanceID().isEmpty())
+        return instances->getInstanceById(m_task.originalInstanceID());
+    if (BaseInstance* managed = instances->getInstanceByManagedName(m_task.originalName()))
+        return managed;
+    return instances->getInstanceById(m_task.originalName());
+}
+
+FlamePackUpdate::Outcome FlamePackUpdate::prepare(Flame::Manifest& pack)
+{
+    BaseInstance* instance = findInstance();
+    if (!instance)
+        return Outcome::NewInstance;
+
+    try {
+        Flame::loadManifest(pack, FS::PathCombine(m_task.stagingPath(), "manifest.json"));
+    } catch (const Exception& e) {
+        m_error = InstanceCreationTask::tr("Could not understand pack manifest:\n") + e.cause();
+        return Outcome::Failed;
+    }
+
+    if (m_task.shouldConfirmUpdate()) {
+        const QString version = instance->getManagedPackVersionName();
+        const QString versionText =
+            version.isEmpty() ? QString() : InstanceCreationTask::tr(" (version %1)").arg(version);
+        switch (askIfShouldUpdate(m_services.questions, versionText, m_task.globalSettings())) {
+            case UpdateChoice::CreateNew:
+                return Outcome::NewInstance;
+            case UpdateChoice::Cancel:
+                return Outcome::Cancelled;
+            case UpdateChoice::UpdateExisting:
+                break;
+        }
+    }
+
+    const QString flameFolder = FS::PathCombine(instance->instanceRoot(), "flame");
+    const QString oldManifestPath = FS::PathCombine(flameFolder, "manifest.json");
+    Flame::Manifest old;
+    bool haveOld = false;
+    if (QFileInfo::exists(oldManifestPath)) {
+        try {
+            Flame::loadManifest(old, oldManifestPath);
+            haveOld = true;
+        } catch (const Exception& e) {
+            // A damaged copy names no file reliably: it counts as missing.
+            qCWarning(modpackLogC) << "The kept manifest of the older version is unreadable:" << e.cause();
+        }
+    }
+    if (!haveOld && !askToUpdateWithoutIndex(m_services.questions))
+        return Outcome::Cancelled;
+
+    if (haveOld) {
+        for (auto file = pack.files.begin(); file != pack.files.end();) {
+            if (!old.files.contains(file.key())) {
+                ++file;
+                continue;
+            }
+            qCDebug(modpackLogC) << "Removed file at" << file->targetFolder << "with id" << file.key()
+                                 << "from list of downloads";
+            old.files.remove(file.key());
+            file = pack.files.erase(file);
+        }
+        const QDir gameFolder(instance->gameRoot());
+        for (const QString& path : Override::readOverrides("overrides", flameFolder))
+            m_task.scheduleToDelete(gameFolder, path, false);
+        for (auto file = old.files.cbegin(); file != old.files.cend(); ++file)
+            m_oldFileIds.append(QString::number(file.key()));
+    }
+
+    m_task.setOverride(true, instance->id());
+    qCDebug(modpackLogC) << "Will override instance!";
+    m_instance = instance;
+    return Outcome::Update;
+}
+
+Task::Ptr FlamePackUpdate::askOldFiles(std::function<void(const QString& failure)> done)
+{
+    auto [job, response] = m_api.getFiles(std::exchange(m_oldFileIds, {}));
+    const QByteArray* const reply = response;
+    const QDir gameFolder(m_instance->gameRoot());
+    QObject::connect(job.get(), &Task::succeeded, &m_task, [this, reply, gameFolder, done] {
+        QString error;
+        const auto files = Flame::readOldFiles(*reply, &error);
+        if (!files) {
+            qCCritical(modpackLogC) << "Failed to read the files of the older version:" << error;
+            done(InstanceCreationTask::tr("CurseForge's answer about the installed files cannot be read: %1")
+                     .arg(error));
+            return;
+        }
+        // The files the old version placed went to "mods"; only plain names there are removed.
+        for (const ModPlatform::IndexedVersion& file : *files) {
+            if (const std::optional<QString> path = Flame::oldFilePath("mods", file.fileName))
+                m_task.scheduleToDelete(gameFolder, *path, true);
+        }
+        done(QString());
+    });
+    QObject::connect(job.get(), &Task::failed, &m_task, [done](const QString& reason) {
+        qCCritical(modpackLogC) << "Failed to get files:" << reason;
+        done(InstanceCreationTask::tr("CurseForge could not be asked about the installed files: %1").arg(reason));
+    });
+    QObject::connect(job.get(), &Task::aborted, &m_task, [done] { done(InstanceCreationTask::tr("Aborted")); });
+    job->start();
+    return job;
+}

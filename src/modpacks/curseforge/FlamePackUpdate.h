@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+#include "modpacks/PackServices.h"
+#include "modplatform/flame/FlameAPI.h"
+#include "tasks/Task.h"
+
+class BaseInstance;
+class InstanceCreationTask;
+namespace Flame {
+struct Manifest;
+}  // namespace Flame
+
+// The in-place update of the instance an earlier version of a CurseForge pack made: which instance that is,
+// whether the player wants it updated, and which of its files go. Files that both versions list stay where
+// they are and are not downloaded again; the previous version's override files and the mods only it listed
+// are scheduled for removal on the creation task.
+class FlamePackUpdate final
+{
+public:
+    enum class Outcome { NewInstance, Update, Cancelled, Failed };
+
+    // `task` and `services` outlive the update.
+    FlamePackUpdate(InstanceCreationTask& task, const PackServices& services);
+    ~FlamePackUpdate();
+    Q_DISABLE_COPY_MOVE(FlamePackUpdate)
+
+    // Finds the instance, asks the player and reads both manifests: `pack` receives the new one, without the
+    // files the old version already installed. An update marks the task to override the instance.
+    Outcome prepare(Flame::Manifest& pack);
+    QString error() const { return m_error; }
+    BaseInstance* instance() const { return m_instance; }
+
+    // Whether CurseForge must still be asked about the old version's remaining files.
+    bool hasOldFilesToAsk() const { return !m_oldFileIds.isEmpty(); }
+    // Asks CurseForge in one request, once, and schedules those files (with their disabled twins) for removal.
+    // The job is returned started and reports to the creation task, so the task's own disconnection silences
+    // it; `done` hears an empty text on success, else why the update cannot go on: without the answer, old and
+    // new mods would be left side by side.
+    Task::Ptr askOldFiles(std::function<void(const QString& failure)> done);
+
+private:
+    BaseInstance* findInstance() const;
+
+    InstanceCreationTask& m_task;
+    PackServices m_services;
+    FlameAPI m_api;
+    BaseInstance* m_instance = nullptr;
+    QStringList m_oldFileIds;
+    QString m_error;
+};

@@ -1,0 +1,245 @@
+#include <QCryptographicHash>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "ArchiveFixture.h"
+#include "CurseForgeFixtures.h"
+#include "FakeCurseForgeApi.h"
+#include "FakeModrinthApi.h"
+#include "GameCreationFixture.h"
+#include "TestFiles.h"
+#include "TestRegistry.h"
+#include "instances/BaseInstance.h"
+#include "instances/InstanceQuestions.h"
+#include "instances/InstanceStaging.h"
+#include "modpacks/import/InstanceImportTask.h"
+
+using Response = LoopbackHttpServer::Response;
+
+namespace {
+class FlowQuestions final : public InstanceQuestions
+{
+public:
+    bool withoutIndex = false;
+    QStringList asked;
+    UpdateChoice askIfShouldUpdate(const QString&) override
+    {
+        asked << "update";
+        return UpdateChoice::UpdateExisting;
+    }
+    DeleteSavesChoice askIfShouldDeleteSaves() override { return DeleteSavesChoice::Keep; }
+    bool askForChangingInstanceName(const QString&, const QString&) override { return false; }
+    bool askToTrustFiles(const QStringList&) override { return true; }
+    std::optional<QStringList> askForOptionalFiles(const QStringList&) override { return QStringList(); }
+    bool askToUpdateWithoutIndex() override
+    {
+        asked << "no index";
+        return withoutIndex;
+    }
+};
+
+QJsonObject flowManifest(const QList<int>& fileIds)
+{
+    QJsonArray files;
+    for (int id : fileIds)
+        files.append(QJsonObject{{"projectID", id * 10}, {"fileID", id}, {"required", true}});
+    return {{"manifestType", "minecraftModpack"},
+            {"manifestVersion", 1},
+            {"name", "Pack"},
+            {"version", "2.0"},
+            {"minecraft", QJsonObject{{"version", "1.20.1"}, {"modLoaders", QJsonArray{}}}},
+            {"files", files},
+            {"overrides", "overrides"}};
+}
+}  // namespace
+
+// A CurseForge pack updated in place through the import, as the managed-pack page runs it: which files of the
+// installed version go, which stay and which come, and that a failure or a refusal leaves the instance as it
+// was.
+class FlameUpdateFlowTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<GameCreationFixture> m_launcher;
+    std::unique_ptr<FakeCurseForgeApi> m_curseForge;
+    std::unique_ptr<FakeModrinthApi> m_modrinth;
+    QTemporaryDir m_files;
+    FlowQuestions m_questions;
+    QMap<QString, QJsonObject> m_records;
+
+    LoopbackHttpServer* server() { return m_launcher->meta()->http(); }
+    QString oldGame() const { return m_launcher->instancesPath() + "/old/minecraft"; }
+
+    // The instance version 1.0 made: files 1 and 2, an override, and a mod the player added.
+    void makeOldInstance(bool keptManifest = true)
+    {
+        const QString root = m_launcher->games().makeInstance("old", {{"ManagedPack", true},
+                                                                      {"ManagedPackType", "flame"},
+                                                                      {"ManagedPackID", "123"},
+                                                                      {"ManagedPackName", "Pack"},
+                                                                      {"ManagedPackVersionName", "1.0"},
+                                                                      {"name", "Pack 1.0"},
+                                                                      {"InstanceType", "OneSix"}});
+        QJsonObject old = flowManifest({1, 2});
+        old["version"] = "1.0";
+        if (keptManifest)
+            writeFile(root + "/flame/manifest.json", QJsonDocument(old).toJson());
+        writeFile(root + "/flame/overrides.txt", "config/old.cfg\n");
+        writeFile(root + "/minecraft/config/old.cfg", "old");
+        writeFile(root + "/minecraft/mods/one.jar", "one");
+        writeFile(root + "/minecraft/mods/one.jar.disabled", "one off");
+        writeFile(root + "/minecraft/mods/two.jar", "two");
+        writeFile(root + "/minecraft/mods/mine.jar", "mine");
+        m_launcher->instances()->loadList();
+    }
+    void addRecord(int fileId, const QString& name, const QByteArray& bytes)
+    {
+        QJsonObject record = CurseForgeFixtures::file(fileId, fileId * 10, "2024-01-10", {"1.20.1"}, name);
+        const QString path = QString("/dl/%1/%2").arg(fileId).arg(name);
+        record["downloadUrl"] = server()->url(path).toString();
+        record["hashes"] = QJsonArray{QJsonObject{
+            {"value", QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex())},
+            {"algo", 1}}};
+        server()->route("GET", path, Response::ok(bytes));
+        m_records.insert(QString::number(fileId), record);
+    }
+    // Answers the bulk file request with the records of the ids asked for.
+    void serveFileRecords(int oldFilesStatus = 200)
+    {
+        const QMap<QString, QJsonObject> records = m_records;
+        server()->route(
+            "POST", "/curseforge/v1/mods/files", [records, oldFilesStatus](const LoopbackHttpServer::Request& request) {
+                QJsonArray data;
+                const QJsonArray ids = QJsonDocument::fromJson(request.body).object().value("fileIds").toArray();
+                if (ids.contains(QJsonValue("1")) && oldFilesStatus != 200)
+                    return Response::withStatus(oldFilesStatus);
+                for (const QJsonValue& id : ids)
+                    if (records.contains(id.toString()))
+                        data.append(records.value(id.toString()));
+                return Response::ok(CurseForgeFixtures::data(data)).header("Content-Type", "application/json");
+            });
+        QJsonArray projects;
+        for (int id : {10, 20, 30}) {
+            QJsonObject project = CurseForgeFixtures::project(id, QString("p%1").arg(id), QString("P%1").arg(id));
+            project["classId"] = 6;
+            projects.append(project);
+        }
+        m_curseForge->serveData("POST", "/mods", projects);
+    }
+    QList<QJsonArray> fileRequests()
+    {
+        QList<QJsonArray> asked;
+        for (const auto& request : m_curseForge->requests())
+            if (request.method == "POST" && request.path.endsWith("/mods/files"))
+                asked << QJsonDocument::fromJson(request.body).object().value("fileIds").toArray();
+        return asked;
+    }
+    // Updates "old" with an archive of `manifest`, as the managed-pack page does; "ok", "aborted" or the failure.
+    QString update(const QJsonObject& manifest)
+    {
+        const QString archive = m_files.filePath("pack.zip");
+        QFile::remove(archive);
+        if (!ArchiveFixture::write(archive, {ArchiveFixture::file("manifest.json", QJsonDocument(manifest).toJson())}))
+            return "no archive";
+        PackServices services{m_launcher->services().net(), m_launcher->services().metadata(), nullptr, &m_questions};
+        services.instances = m_launcher->instances();
+        auto* task =
+            new InstanceImportTask(services, QUrl::fromLocalFile(archive), true,
+                                   {{"pack_id", "123"}, {"pack_version_id", "v2"}, {"original_instance_id", "old"}});
+        task->setTypedName("Pack 1.0");
+        task->setIconKey("default");
+        task->setConfirmUpdate(false);
+        std::unique_ptr<InstanceStaging> staging(m_launcher->instances()->wrapInstanceTask(task));
+        QSignalSpy aborted(staging.get(), &Task::aborted);
+        if (!runToEnd(staging.get(), 30000))
+            return "timed out";
+        if (!aborted.isEmpty())
+            return "aborted";
+        return staging->wasSuccessful() ? QString("ok") : staging->failReason();
+    }
+    QStringList instanceFolders() const
+    {
+        return QDir(m_launcher->instancesPath()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    }
+    QStringList mods() const { return QDir(oldGame() + "/mods").entryList(QDir::Files, QDir::Name); }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_launcher = std::make_unique<GameCreationFixture>();
+        QVERIFY(m_launcher->isValid());
+        m_curseForge = std::make_unique<FakeCurseForgeApi>(*server(), "/curseforge/v1");
+        m_curseForge->install(*m_launcher->services().net(), nullptr);
+        m_modrinth = std::make_unique<FakeModrinthApi>(*server());
+        m_modrinth->install(*m_launcher->services().net(), nullptr);
+        m_questions = FlowQuestions();
+        m_records.clear();
+        addRecord(1, "one.jar", "one");
+        addRecord(3, "three.jar", "three");
+    }
+    void cleanup()
+    {
+        m_modrinth.reset();
+        m_curseForge.reset();
+        m_launcher.reset();
+    }
+
+    void onlyWhatChangedMoves()
+    {
+        makeOldInstance();
+        serveFileRecords();
+        QCOMPARE(update(flowManifest({2, 3})), QString("ok"));
+        QCOMPARE(instanceFolders(), QStringList{"old"});
+        QCOMPARE(mods(), (QStringList{"mine.jar", "three.jar", "two.jar"}));
+        QCOMPARE(readFile(oldGame() + "/mods/two.jar"), QByteArray("two"));
+        QVERIFY(!QFileInfo::exists(oldGame() + "/config/old.cfg"));
+        const QList<QJsonArray> asked = fileRequests();
+        QVERIFY(!asked.isEmpty());
+        QCOMPARE(asked.first(), QJsonArray{"1"});
+        for (const QJsonArray& ids : asked)
+            QVERIFY(!ids.contains(QJsonValue("2")));
+        QCOMPARE(server()->requestCount("/dl/3/three.jar"), 1);
+        QVERIFY(m_questions.asked.isEmpty());
+    }
+
+    void aFailedOldFilesRequestLeavesTheInstance()
+    {
+        makeOldInstance();
+        serveFileRecords(500);
+        QVERIFY(update(flowManifest({2, 3})).contains("CurseForge could not be asked about the installed files"));
+        QCOMPARE(instanceFolders(), QStringList{"old"});
+        QCOMPARE(mods(), (QStringList{"mine.jar", "one.jar", "one.jar.disabled", "two.jar"}));
+        QVERIFY(QFileInfo::exists(oldGame() + "/config/old.cfg"));
+        QCOMPARE(server()->requestCount("/dl/3/three.jar"), 0);
+    }
+
+    void anUnreadableNewManifestFailsWithItsReason()
+    {
+        makeOldInstance();
+        serveFileRecords();
+        QJsonObject broken = flowManifest({2, 3});
+        broken["manifestType"] = "somethingElse";
+        QVERIFY(update(broken).contains("Could not understand pack manifest:\n"));
+        QCOMPARE(mods(), (QStringList{"mine.jar", "one.jar", "one.jar.disabled", "two.jar"}));
+        QVERIFY(fileRequests().isEmpty());
+    }
+
+    void aMissingIndexRefusedLeavesTheInstance()
+    {
+        makeOldInstance(false);
+        serveFileRecords();
+        QCOMPARE(update(flowManifest({2, 3})), QString("aborted"));
+        QCOMPARE(m_questions.asked, QStringList{"no index"});
+        QCOMPARE(instanceFolders(), QStringList{"old"});
+        QCOMPARE(mods(), (QStringList{"mine.jar", "one.jar", "one.jar.disabled", "two.jar"}));
+        QVERIFY(fileRequests().isEmpty());
+    }
+};
+
+QUILL_TEST(FlameUpdateFlowTest)
+#include "FlameUpdateFlowTest.moc"
