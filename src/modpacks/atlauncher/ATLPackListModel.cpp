@@ -6,6 +6,7 @@
 #include <QSize>
 
 #include "modpacks/ModpackLogging.h"
+#include "modpacks/PackDescription.h"
 #include "modpacks/PackLogoLoader.h"
 #include "modpacks/atlauncher/ATLauncherUrls.h"
 #include "net/ApiDownload.h"
@@ -16,17 +17,7 @@ namespace Atl {
 
 QString shortenedPackDescription(const QString& description)
 {
-    if (description.size() <= 100)
-        return description;
-    const QString start = description.left(97);
-    QString cut = start;
-    const qsizetype lineBreak = start.lastIndexOf("<br>");
-    if (lineBreak >= 0)
-        cut = start.left(lineBreak);
-    const qsizetype space = start.lastIndexOf(' ');
-    if (space >= 0 && space < cut.size())
-        cut = cut.left(space);
-    return cut + "...";
+    return Modpacks::shortenedDescription(description);
 }
 
 QList<ATLauncher::IndexedPack> readListablePacks(const QJsonDocument& document)

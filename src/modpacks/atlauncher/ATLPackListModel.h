@@ -65,8 +65,7 @@ private:
 // Throws Json::JsonException at the first entry that is not a pack.
 QList<ATLauncher::IndexedPack> readListablePacks(const QJsonDocument& document);
 
-// The tool tip of a description: whole up to 100 characters, else cut at a line break or a space before the
-// 97th and ended with "...".
+// The tool tip of a description (the shortening all pack lists share).
 QString shortenedPackDescription(const QString& description);
 
 }  // namespace Atl

@@ -4,25 +4,11 @@
 #include <QSize>
 
 #include "modpacks/ModpackLogging.h"
+#include "modpacks/PackDescription.h"
 #include "modpacks/PackLogoLoader.h"
 #include "modpacks/legacyftb/LegacyFTBUrls.h"
 
 namespace LegacyFTB {
-
-QString shortenedLegacyFtbDescription(const QString& description)
-{
-    if (description.size() <= 100)
-        return description;
-    const QString start = description.left(97);
-    QString cut = start;
-    const qsizetype lineBreak = start.lastIndexOf("<br>");
-    if (lineBreak >= 0)
-        cut = start.left(lineBreak);
-    const qsizetype space = start.lastIndexOf(' ');
-    if (space >= 0 && space < cut.size())
-        cut = cut.left(space);
-    return cut + "...";
-}
 
 // A failed download may still have an earlier copy in the cache; without one the placeholder stays.
 ListModel::ListModel(const Net::Context& net, QObject* parent)
@@ -65,7 +51,7 @@ QVariant ListModel::data(const QModelIndex& index, int role) const
             return QIcon::fromTheme("screenshot-placeholder");
         }
         case Qt::ToolTipRole:
-            return shortenedLegacyFtbDescription(pack.description);
+            return Modpacks::shortenedDescription(pack.description);
         case Qt::ForegroundRole:
             if (pack.broken)
                 return QColor(255, 0, 50);

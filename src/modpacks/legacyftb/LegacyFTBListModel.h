@@ -51,8 +51,4 @@ private:
     Modpacks::PackLogoLoader* m_logos;
 };
 
-// The tool tip of a description: whole up to 100 characters, else cut at a line break or a space before the
-// 97th and ended with "...".
-QString shortenedLegacyFtbDescription(const QString& description);
-
 }  // namespace LegacyFTB

@@ -6,6 +6,7 @@
 #include <QSize>
 
 #include "modpacks/ModpackLogging.h"
+#include "modpacks/PackDescription.h"
 #include "modpacks/PackLogoLoader.h"
 #include "modplatform/technic/TechnicHosts.h"
 #include "net/ApiDownload.h"
@@ -38,17 +39,7 @@ QString apiAuthority(const QUrl& base)
 
 QString shortenedDescription(const QString& description)
 {
-    if (description.size() <= 100)
-        return description;
-    const QString start = description.left(97);
-    QString cut = start;
-    const qsizetype lineBreak = start.lastIndexOf("<br>");
-    if (lineBreak >= 0)
-        cut = start.left(lineBreak);
-    const qsizetype space = start.lastIndexOf(' ');
-    if (space >= 0 && space <= cut.size())
-        cut = cut.left(space);
-    return cut + "...";
+    return Modpacks::shortenedDescription(description);
 }
 
 QList<Modpack> readSearchAnswer(const QJsonObject& root, bool single)

@@ -69,8 +69,7 @@ private:
 // Json::JsonException at the first required member that is missing or mistyped.
 QList<Modpack> readSearchAnswer(const QJsonObject& root, bool single);
 
-// The tool tip of a description: whole up to 100 characters, else cut at a line break or a space before the
-// 97th and ended with "...".
+// The tool tip of a description (the shortening all pack lists share).
 QString shortenedDescription(const QString& description);
 
 }  // namespace Technic
