@@ -5,22 +5,13 @@
 #include <QTest>
 
 #include "NetTestFixture.h"
+#include "PackListFixtures.h"
 #include "TestRegistry.h"
 #include "modpacks/PackLogoLoader.h"
 
 using Modpacks::PackLogoLoader;
 
-namespace {
-QByteArray packLogoPng()
-{
-    QImage image(4, 4, QImage::Format_ARGB32);
-    image.fill(Qt::blue);
-    QByteArray png;
-    QBuffer buffer(&png);
-    image.save(&buffer, "PNG");
-    return png;
-}
-}  // namespace
+namespace {}  // namespace
 
 // The logo loader the pack lists share: what a failed download leaves behind.
 class PackLogoLoaderTest : public QObject
@@ -57,9 +48,9 @@ private Q_SLOTS:
         const auto onFailure =
             useCachedCopy ? PackLogoLoader::OnFailure::UseCachedCopy : PackLogoLoader::OnFailure::GiveUp;
         const QUrl url = m_net->server()->url("/logo.png");
-        m_net->server()->routeSequence(
-            "GET", "/logo.png",
-            {LoopbackHttpServer::Response::ok(packLogoPng()), LoopbackHttpServer::Response::withStatus(404)});
+        m_net->server()->routeSequence("GET", "/logo.png",
+                                       {LoopbackHttpServer::Response::ok(PackListFixtures::logoPng(Qt::blue)),
+                                        LoopbackHttpServer::Response::withStatus(404)});
         QString cached;
         {
             auto earlier = makeLoader(onFailure);
