@@ -54,7 +54,8 @@ void PackLogoLoader::getLogo(const QString& logo, const QUrl& url, Callback call
 
 void PackLogoLoader::request(const QString& logo, const QUrl& url)
 {
-    if (m_icons.contains(logo) || m_pending.contains(logo) || m_unavailable.contains(logo))
+    // No address yet is not a failure: a later call may bring one.
+    if (url.isEmpty() || m_icons.contains(logo) || m_pending.contains(logo) || m_unavailable.contains(logo))
         return;
     HttpMetaCache* cache = m_net.metacache();
     if (!cache || !FS::ConfinedPath::isOneName(logo) || !PackFiles::isFetchableUrl(url)) {

@@ -36,7 +36,8 @@ public:
 
     // The icon of a loaded logo, else null.
     const QIcon* icon(const QString& logo) const;
-    // Fetches the logo from `url` unless it is loaded, coming, or could not be had before.
+    // Fetches the logo from `url` unless it is loaded, coming, or could not be had before; an empty `url` asks
+    // for nothing yet.
     void request(const QString& logo, const QUrl& url);
     // Calls `callback` with the logo's cache file once it is there: at once when it is loaded already, never
     // when it cannot be had. A later call for the same logo replaces a waiting callback.

@@ -13,7 +13,7 @@ using Modpacks::PackLogoLoader;
 
 namespace {}  // namespace
 
-// The logo loader the pack lists share: what a failed download leaves behind.
+// The logo loader the pack lists share: what a failed download leaves behind, and a logo without an address.
 class PackLogoLoaderTest : public QObject
 {
     Q_OBJECT
@@ -78,6 +78,22 @@ private Q_SLOTS:
         QCOMPARE(m_net->server()->requestCount("/logo.png"), 2);
         // The failed download left the earlier copy in place.
         QVERIFY(QFileInfo::exists(cached));
+    }
+
+    void noAddressYetIsNoFailure()
+    {
+        m_net->server()->route("GET", "/late.png",
+                               LoopbackHttpServer::Response::ok(PackListFixtures::logoPng(Qt::red)));
+        auto loader = makeLoader(PackLogoLoader::OnFailure::GiveUp);
+        QStringList delivered;
+        loader->getLogo("late.png", QUrl(), [&delivered](const QString& path) { delivered << path; });
+        loader->request("late.png", QUrl());
+        QTest::qWait(100);
+        QCOMPARE(m_net->server()->requests().size(), 0);
+        // The waiter stays until the platform names the address.
+        loader->request("late.png", m_net->server()->url("/late.png"));
+        QTRY_COMPARE_WITH_TIMEOUT(delivered.size(), 1, 5000);
+        QVERIFY(loader->icon("late.png"));
     }
 };
 
