@@ -586,6 +586,8 @@ private Q_SLOTS:
         const QStringList script = rig.launchScript();
         QVERIFY2(script.contains("mainClass net.example.CommunityGame"), qPrintable(script.join('\n')));
         QCOMPARE(script.last(), QString("launch"));
+        // The community Microsoft account plays, in online mode.
+        QVERIFY2(script.contains("userName Builder_Two"), qPrintable(script.join('\n')));
         QStringList server;
         for (const QString& line : script)
             if (line.startsWith("serverAddress") || line.startsWith("serverPort") || line.startsWith("worldName"))
