@@ -1,6 +1,5 @@
 #include <QCryptographicHash>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -8,7 +7,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <algorithm>
 
 #include "ArchiveFixture.h"
@@ -165,20 +163,7 @@ private Q_SLOTS:
             task.setName(InstanceName("Bench", "1"));
             task.setGlobalSettings(settings);
             task.setStagingPath(staging.path());
-            QEventLoop loop;
-            connect(&task, &Task::finished, &loop, &QEventLoop::quit);
-            QTimer::singleShot(600000, &loop, &QEventLoop::quit);
-            QElapsedTimer timer;
-            timer.start();
-            const PackStallProbe stalls;
-            task.start();
-            loop.exec();
-            *stall = stalls.longestMs();
-            if (!task.wasSuccessful()) {
-                qWarning() << task.failReason();
-                return -1;
-            }
-            return timer.elapsed();
+            return timeTaskRun(task, stall);
         };
         qint64 stall = 0;
         const qint64 ours = installOnce(&stall);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QDebug>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QList>
 #include <QProcess>
@@ -8,25 +10,32 @@
 
 #include <algorithm>
 
-// Measures the longest gap between ticks of a 5 ms timer while it lives.
-class PackStallProbe
-{
-public:
-    PackStallProbe()
-    {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout,
-                         [this] { m_longest = std::max(m_longest, m_sinceTick.restart()); });
-        m_sinceTick.start();
-        m_timer.start();
-    }
-    qint64 longestMs() const { return std::max(m_longest, m_sinceTick.elapsed()); }
+#include "support/Median.h"
+#include "support/StallMeter.h"
+#include "tasks/Task.h"
 
-private:
-    QTimer m_timer;
-    QElapsedTimer m_sinceTick;
-    qint64 m_longest = 0;
-};
+// The pack benchmarks' stall probe.
+using PackStallProbe = StallProbe;
+
+// Starts `task` and runs the event loop until it finished (ten minutes at most): its time in ms, or -1 when it
+// did not succeed. `stall` gets the longest event-loop stall meanwhile.
+inline qint64 timeTaskRun(Task& task, qint64* stall)
+{
+    QEventLoop loop;
+    QObject::connect(&task, &Task::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(600000, &loop, &QEventLoop::quit);
+    QElapsedTimer timer;
+    timer.start();
+    const PackStallProbe stalls;
+    task.start();
+    loop.exec();
+    *stall = stalls.longestMs();
+    if (!task.wasSuccessful()) {
+        qWarning() << task.failReason();
+        return -1;
+    }
+    return timer.elapsed();
+}
 
 // `bsdtar -xf archive` in `folder`; its time in ms, or -1 when it failed.
 inline qint64 timeBsdtar(const QString& archive, const QString& folder)
@@ -46,10 +55,4 @@ inline void warmPageCache(const QString& path)
     if (file.open(QIODevice::ReadOnly))
         while (!file.read(1 << 20).isEmpty()) {
         }
-}
-
-inline double medianOf(QList<qint64> values)
-{
-    std::sort(values.begin(), values.end());
-    return double(values[values.size() / 2]);
 }

@@ -21,6 +21,7 @@
 #include "CurseForgeFixtures.h"
 #include "FakeCurseForgeApi.h"
 #include "GameCreationFixture.h"
+#include "NetTestFixture.h"
 #include "instances/InstanceList.h"
 #include "modpacks/BenchProbes.h"
 #include "modpacks/curseforge/FlameCreationTask.h"
@@ -44,12 +45,6 @@ constexpr int s_rounds = 3;
 
 using BenchResponse = LoopbackHttpServer::Response;
 
-double benchMedian(QList<qint64> values)
-{
-    std::sort(values.begin(), values.end());
-    return double(values.at(values.size() / 2));
-}
-
 QByteArray benchManifest(int firstFile, int count, int changedFirst)
 {
     QJsonArray entries;
@@ -66,18 +61,6 @@ QByteArray benchManifest(int firstFile, int count, int changedFirst)
         .toJson();
 }
 
-class BenchContext final : public Net::Context
-{
-public:
-    BenchContext(QNetworkAccessManager* network, HttpMetaCache* cache) : m_network(network), m_cache(cache) {}
-    QNetworkAccessManager* network() const override { return m_network; }
-    HttpMetaCache* metacache() const override { return m_cache; }
-
-private:
-    QNetworkAccessManager* m_network;
-    HttpMetaCache* m_cache;
-};
-
 QByteArray benchLogo(int index)
 {
     QImage image(48, 48, QImage::Format_RGB32);
@@ -88,34 +71,6 @@ QByteArray benchLogo(int index)
     image.save(&buffer, "PNG");
     return bytes;
 }
-
-// The longest gap between the ticks of a 5 ms timer.
-class StallMeter
-{
-public:
-    StallMeter()
-    {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout,
-                         [this] { m_longest = std::max(m_longest, m_sinceTick.restart()); });
-    }
-    void start()
-    {
-        m_longest = 0;
-        m_sinceTick.start();
-        m_timer.start();
-    }
-    qint64 stop()
-    {
-        m_timer.stop();
-        return std::max(m_longest, m_sinceTick.elapsed());
-    }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_sinceTick;
-    qint64 m_longest = 0;
-};
 }  // namespace
 
 // CurseForge modpacks from a loopback CurseForge. An update in place of a 1,000-file pack whose new version
@@ -276,15 +231,15 @@ private Q_SLOTS:
             oldFileRequests = *m_oldFileRequests;
             downloads = *m_downloads;
         }
-        const double ratio = benchMedian(ours) / benchMedian(plain);
+        const double ratio = medianOf(ours) / medianOf(plain);
         qInfo().noquote() << QString(
                                  "%1 files, %2 changed, medians of %3 rounds: plain download %4 ms, update %5 ms, "
                                  "%6x; %7 old-files requests, %8 downloads; longest event-loop stall %9 ms")
                                  .arg(s_packFiles)
                                  .arg(s_changed)
                                  .arg(s_rounds)
-                                 .arg(benchMedian(plain))
-                                 .arg(benchMedian(ours))
+                                 .arg(medianOf(plain))
+                                 .arg(medianOf(ours))
                                  .arg(ratio, 0, 'f', 2)
                                  .arg(oldFileRequests)
                                  .arg(downloads)
@@ -332,7 +287,9 @@ private Q_SLOTS:
         QTemporaryDir dir;
         HttpMetaCache cache;
         cache.addBase("FlamePacks", dir.filePath("FlamePacks"));
-        BenchContext context(&network, &cache);
+        TestNetContext context;
+        context.manager = &network;
+        context.cache = &cache;
         context.apiHosts().setBase(Flame::apiServiceName, base);
         Flame::ListModel model(context);
 

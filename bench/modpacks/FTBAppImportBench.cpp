@@ -1,12 +1,10 @@
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <algorithm>
 
 #include "GameCreationFixture.h"
@@ -73,20 +71,7 @@ private Q_SLOTS:
             task.setGlobalSettings(launcher.globalSettings());
             task.setStagingPath(staging.path());
             task.setIconKey("default");
-            QEventLoop loop;
-            connect(&task, &Task::finished, &loop, &QEventLoop::quit);
-            QTimer::singleShot(600000, &loop, &QEventLoop::quit);
-            QElapsedTimer timer;
-            timer.start();
-            const PackStallProbe stalls;
-            task.start();
-            loop.exec();
-            *stall = stalls.longestMs();
-            if (!task.wasSuccessful()) {
-                qWarning() << task.failReason();
-                return -1;
-            }
-            return timer.elapsed();
+            return timeTaskRun(task, stall);
         };
 
         QList<qint64> cpRuns;

@@ -1,13 +1,11 @@
 #include <QCryptographicHash>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include "GameCreationFixture.h"
 #include "modpacks/BenchProbes.h"
@@ -100,20 +98,7 @@ private Q_SLOTS:
             task.setName(InstanceName("Bench", "1"));
             task.setGlobalSettings(settings);
             task.setStagingPath(staging.path());
-            QEventLoop loop;
-            connect(&task, &Task::finished, &loop, &QEventLoop::quit);
-            QTimer::singleShot(600000, &loop, &QEventLoop::quit);
-            QElapsedTimer timer;
-            timer.start();
-            const PackStallProbe stalls;
-            task.start();
-            loop.exec();
-            *stall = stalls.longestMs();
-            if (!task.wasSuccessful()) {
-                qWarning() << task.failReason();
-                return -1;
-            }
-            return timer.elapsed();
+            return timeTaskRun(task, stall);
         };
 
         QList<qint64> plainRuns;

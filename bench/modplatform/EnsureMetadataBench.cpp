@@ -17,6 +17,7 @@
 #include <fstream>
 
 #include "ModrinthFixtures.h"
+#include "NetTestFixture.h"
 #include "archive/Hashing.h"
 #include "filesystem/FileIO.h"
 #include "modplatform/modrinth/ModrinthHostRules.h"
@@ -24,49 +25,12 @@
 #include "net/NetContext.h"
 #include "resources/EnsureMetadataTask.h"
 #include "resources/Resource.h"
+#include "support/StallMeter.h"
 
 namespace {
 constexpr int s_files = 2000;
 constexpr int s_known = 1500;
 constexpr int s_projects = 1200;
-
-class MetadataBenchContext final : public Net::Context
-{
-public:
-    explicit MetadataBenchContext(QNetworkAccessManager* network) : m_network(network) {}
-    QNetworkAccessManager* network() const override { return m_network; }
-
-private:
-    QNetworkAccessManager* m_network;
-};
-
-// The longest gap between the ticks of a 5 ms timer while the look-up runs on the event loop.
-class LookupStallMeter
-{
-public:
-    LookupStallMeter()
-    {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout,
-                         [this] { m_longest = std::max(m_longest, m_sinceTick.restart()); });
-    }
-    void start()
-    {
-        m_longest = 0;
-        m_sinceTick.start();
-        m_timer.start();
-    }
-    qint64 stop()
-    {
-        m_timer.stop();
-        return std::max(m_longest, m_sinceTick.elapsed());
-    }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_sinceTick;
-    qint64 m_longest = 0;
-};
 
 struct Catalogue
 {
@@ -139,7 +103,8 @@ private Q_SLOTS:
 
         QNetworkAccessManager network;
         network.setProxy(QNetworkProxy::NoProxy);
-        MetadataBenchContext context(&network);
+        TestNetContext context;
+        context.manager = &network;
         context.apiHosts().setBase(Modrinth::apiServiceName, base);
 
         // Plain baseline: the hasher in a loop, then the same number of plain toml++ files.
@@ -174,7 +139,7 @@ private Q_SLOTS:
             resources.append(resource.get());
         }
         int ready = 0, failed = 0;
-        LookupStallMeter stalls;
+        StallMeter stalls;
         QElapsedTimer oursTimer;
         oursTimer.start();
         stalls.start();

@@ -13,6 +13,7 @@
 
 #include "CurseForgeFixtures.h"
 #include "ModrinthFixtures.h"
+#include "NetTestFixture.h"
 #include "modplatform/flame/FlameHostRules.h"
 #include "modplatform/modrinth/ModrinthHostRules.h"
 #include "net/BenchServerThread.h"
@@ -21,6 +22,8 @@
 #include "resources/Mod.h"
 #include "resources/ModrinthCheckUpdate.h"
 #include "resources/ResourceFolderModel.h"
+#include "support/Median.h"
+#include "support/StallMeter.h"
 #include "tasks/SequentialTask.h"
 
 namespace {
@@ -28,53 +31,9 @@ constexpr int s_perPlatform = 500;
 constexpr int s_withUpdate = 100;
 constexpr int s_parallel = 6;
 
-class UpdateBenchContext final : public Net::Context
-{
-public:
-    explicit UpdateBenchContext(QNetworkAccessManager* network) : m_network(network) {}
-    QNetworkAccessManager* network() const override { return m_network; }
-    int numberOfConcurrentDownloads() const override { return s_parallel; }
-
-private:
-    QNetworkAccessManager* m_network;
-};
-
-class UpdateStallMeter
-{
-public:
-    UpdateStallMeter()
-    {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout,
-                         [this] { m_longest = std::max(m_longest, m_sinceTick.restart()); });
-    }
-    void start()
-    {
-        m_longest = 0;
-        m_sinceTick.start();
-        m_timer.start();
-    }
-    qint64 stop()
-    {
-        m_timer.stop();
-        return std::max(m_longest, m_sinceTick.elapsed());
-    }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_sinceTick;
-    qint64 m_longest = 0;
-};
-
 QString digestOf(int i)
 {
     return QString::number(i, 16).rightJustified(128, '0');
-}
-
-double middle(QList<qint64> values)
-{
-    std::sort(values.begin(), values.end());
-    return double(values[values.size() / 2]);
 }
 
 struct Request
@@ -173,7 +132,9 @@ private Q_SLOTS:
 
         QNetworkAccessManager network;
         network.setProxy(QNetworkProxy::NoProxy);
-        UpdateBenchContext context(&network);
+        TestNetContext context;
+        context.manager = &network;
+        context.concurrentDownloads = s_parallel;
         context.apiHosts().setBase(Modrinth::apiServiceName, modrinthBase);
         context.apiHosts().setBase(Flame::apiServiceName, flameBase);
 
@@ -226,7 +187,7 @@ private Q_SLOTS:
             SequentialTask checks("Checking for updates");
             checks.addTask(modrinth);
             checks.addTask(flame);
-            UpdateStallMeter stalls;
+            StallMeter stalls;
             QEventLoop loop;
             connect(&checks, &Task::finished, &loop, &QEventLoop::quit);
             QElapsedTimer timer;
@@ -244,7 +205,7 @@ private Q_SLOTS:
             plain.append(timePlain(&network, plainRequests));
             QVERIFY(plain.last() > 0);
         }
-        const double client = middle(ours), qt = middle(plain);
+        const double client = medianOf(ours), qt = medianOf(plain);
         qInfo().noquote() << QString(
                                  "%1 Modrinth and %1 CurseForge mods (%2 updates each), %3 requests, medians of %4 "
                                  "rounds: checks %5 ms, plain Qt %6 ms (%7x); longest event-loop stall %8 ms")

@@ -10,23 +10,16 @@
 #include <algorithm>
 
 #include "ModrinthFixtures.h"
+#include "NetTestFixture.h"
 #include "modplatform/modrinth/ModrinthAPI.h"
 #include "modplatform/modrinth/ModrinthHostRules.h"
 #include "net/BenchServerThread.h"
 #include "net/NetContext.h"
+#include "support/Median.h"
+#include "support/StallMeter.h"
 
 namespace {
 constexpr int s_versions = 2000;
-
-class BenchContext final : public Net::Context
-{
-public:
-    explicit BenchContext(QNetworkAccessManager* network) : m_network(network) {}
-    QNetworkAccessManager* network() const override { return m_network; }
-
-private:
-    QNetworkAccessManager* m_network;
-};
 
 // A version list the size of a long-lived project's: 2,000 versions with changelogs, about 4 MB.
 QByteArray versionList()
@@ -45,39 +38,6 @@ QByteArray versionList()
     return QJsonDocument(versions).toJson(QJsonDocument::Compact);
 }
 
-// The longest gap between the ticks of a 5 ms timer while `run` goes on the event loop.
-class StallMeter
-{
-public:
-    StallMeter()
-    {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout,
-                         [this] { m_longest = std::max(m_longest, m_sinceTick.restart()); });
-    }
-    void start()
-    {
-        m_longest = 0;
-        m_sinceTick.start();
-        m_timer.start();
-    }
-    qint64 stop()
-    {
-        m_timer.stop();
-        return std::max(m_longest, m_sinceTick.elapsed());
-    }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_sinceTick;
-    qint64 m_longest = 0;
-};
-
-double median(QList<qint64> values)
-{
-    std::sort(values.begin(), values.end());
-    return double(values[values.size() / 2]);
-}
 }  // namespace
 
 // The version list of a large project through the client, against the same bytes fetched and parsed by
@@ -100,7 +60,8 @@ private Q_SLOTS:
         }));
         QNetworkAccessManager network;
         network.setProxy(QNetworkProxy::NoProxy);
-        BenchContext context(&network);
+        TestNetContext context;
+        context.manager = &network;
         context.apiHosts().setBase(Modrinth::apiServiceName, base);
 
         QList<qint64> ours, plain;
@@ -113,7 +74,7 @@ private Q_SLOTS:
                 ours.append(timeClient(context, longestStall));
             QVERIFY(ours.last() > 0 && plain.last() > 0);
         }
-        const double client = median(ours), qt = median(plain);
+        const double client = medianOf(ours), qt = medianOf(plain);
         qInfo().noquote() << QString(
                                  "%1 versions (%2 MB), medians of %3 rounds: client %4 ms, plain Qt GET and "
                                  "parse %5 ms (%6x); longest event-loop stall %7 ms")

@@ -20,29 +20,19 @@
 #include <atomic>
 
 #include "ModrinthFixtures.h"
+#include "NetTestFixture.h"
 #include "modplatform/modrinth/ModrinthAPI.h"
 #include "modplatform/modrinth/ModrinthHostRules.h"
 #include "net/BenchServerThread.h"
 #include "net/HttpMetaCache.h"
 #include "net/NetContext.h"
+#include "support/StallMeter.h"
 #include "ui/resourcedownload/ResourceModel.h"
 
 namespace {
 constexpr int s_pages = 20;
 constexpr int s_pageSize = 25;
 constexpr int s_logos = 300;
-
-class BenchContext final : public Net::Context
-{
-public:
-    BenchContext(QNetworkAccessManager* network, HttpMetaCache* cache) : m_network(network), m_cache(cache) {}
-    QNetworkAccessManager* network() const override { return m_network; }
-    HttpMetaCache* metacache() const override { return m_cache; }
-
-private:
-    QNetworkAccessManager* m_network;
-    HttpMetaCache* m_cache;
-};
 
 // The plainest search model: offset, text and sort order.
 class BenchResourceModel final : public ResourceDownload::ResourceModel
@@ -79,34 +69,6 @@ QByteArray logo(int index)
     image.save(&buffer, "PNG");
     return bytes;
 }
-
-// The longest gap between the ticks of a 5 ms timer.
-class StallMeter
-{
-public:
-    StallMeter()
-    {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout,
-                         [this] { m_longest = std::max(m_longest, m_sinceTick.restart()); });
-    }
-    void start()
-    {
-        m_longest = 0;
-        m_sinceTick.start();
-        m_timer.start();
-    }
-    qint64 stop()
-    {
-        m_timer.stop();
-        return std::max(m_longest, m_sinceTick.elapsed());
-    }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_sinceTick;
-    qint64 m_longest = 0;
-};
 
 qint64 median(QList<qint64> values)
 {
@@ -194,7 +156,9 @@ private:
         QTemporaryDir dir;
         HttpMetaCache cache;
         cache.addBase("ModrinthPacks", dir.filePath("modrinth"));
-        BenchContext context(&network, &cache);
+        TestNetContext context;
+        context.manager = &network;
+        context.cache = &cache;
         context.apiHosts().setBase(Modrinth::apiServiceName, base);
         BenchResourceModel model(context);
         StallMeter stalls;

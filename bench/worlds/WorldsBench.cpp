@@ -5,12 +5,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
-#include <QTimer>
 #include <algorithm>
 #include <ctime>
 
 #include "WorldFixture.h"
 #include "archive/GZip.h"
+#include "support/StallMeter.h"
 #include "worlds/WorldList.h"
 
 // The world list against the plain work it cannot avoid, in the same run.
@@ -46,26 +46,6 @@ QByteArray realisticLevelDat(int index)
     return WorldFixture::levelDat(WorldFixture::dataMembers("World " + QByteArray::number(index)) +
                                   compoundTag("Player", padding));
 }
-
-// Measures the longest gap between ticks of a 5 ms timer while it lives.
-class StallProbe
-{
-public:
-    StallProbe()
-    {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout,
-                         [this] { m_longest = std::max(m_longest, m_sinceTick.restart()); });
-        m_sinceTick.start();
-        m_timer.start();
-    }
-    qint64 longestMs() const { return std::max(m_longest, m_sinceTick.elapsed()); }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_sinceTick;
-    qint64 m_longest = 0;
-};
 }  // namespace
 
 class WorldsBench : public QObject

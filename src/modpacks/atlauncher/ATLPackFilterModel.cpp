@@ -7,50 +7,26 @@
 
 namespace Atl {
 
-FilterModel::FilterModel(QObject* parent) : QSortFilterProxyModel(parent)
+FilterModel::FilterModel(QObject* parent) : PackFilterModel(Popularity, parent)
 {
-    m_sortings.insert(tr("Sort by Popularity"), Popularity);
-    m_sortings.insert(tr("Sort by Name"), Name);
-    m_sortings.insert(tr("Sort by Game Version"), GameVersion);
+    addSorting(tr("Sort by Popularity"), Popularity);
+    addSorting(tr("Sort by Name"), Name);
+    addSorting(tr("Sort by Game Version"), GameVersion);
 }
 
-QString FilterModel::translateCurrentSorting() const
+bool FilterModel::matchesSearch(const QModelIndex& sourceIndex, const QString& term) const
 {
-    for (auto it = m_sortings.constBegin(); it != m_sortings.constEnd(); ++it) {
-        if (it.value() == m_currentSorting)
-            return it.key();
-    }
-    return {};
-}
-
-void FilterModel::setSorting(Sorting sorting)
-{
-    m_currentSorting = sorting;
-    invalidate();
-}
-
-void FilterModel::setSearchTerm(const QString& term)
-{
-    m_searchTerm = term.trimmed();
-    invalidate();
-}
-
-bool FilterModel::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const
-{
-    if (m_searchTerm.isEmpty())
-        return true;
-    const QModelIndex index = sourceModel()->index(sourceRow, 0, sourceParent);
-    const auto pack = sourceModel()->data(index, Qt::UserRole).value<ATLauncher::IndexedPack>();
-    if (m_searchTerm.startsWith('#'))
-        return QString::number(pack.id) == QStringView(m_searchTerm).mid(1);
-    return pack.name.contains(m_searchTerm, Qt::CaseInsensitive);
+    const auto pack = sourceModel()->data(sourceIndex, Qt::UserRole).value<ATLauncher::IndexedPack>();
+    if (term.startsWith('#'))
+        return QString::number(pack.id) == QStringView(term).mid(1);
+    return pack.name.contains(term, Qt::CaseInsensitive);
 }
 
 bool FilterModel::lessThan(const QModelIndex& left, const QModelIndex& right) const
 {
     const auto leftPack = sourceModel()->data(left, Qt::UserRole).value<ATLauncher::IndexedPack>();
     const auto rightPack = sourceModel()->data(right, Qt::UserRole).value<ATLauncher::IndexedPack>();
-    switch (m_currentSorting) {
+    switch (getCurrentSorting()) {
         case Popularity:
             return leftPack.position > rightPack.position;
         case GameVersion: {

@@ -6,10 +6,10 @@
 #include <QSize>
 
 #include "modpacks/ModpackLogging.h"
-#include "modpacks/PackFiles.h"
+#include "modpacks/PackDescription.h"
+#include "modpacks/PackLogoLoader.h"
 #include "modpacks/atlauncher/ATLauncherUrls.h"
 #include "net/ApiDownload.h"
-#include "net/HttpMetaCache.h"
 #include "net/NetContext.h"
 #include "util/Json.h"
 
@@ -17,17 +17,7 @@ namespace Atl {
 
 QString shortenedPackDescription(const QString& description)
 {
-    if (description.size() <= 100)
-        return description;
-    const QString start = description.left(97);
-    QString cut = start;
-    const qsizetype lineBreak = start.lastIndexOf("<br>");
-    if (lineBreak >= 0)
-        cut = start.left(lineBreak);
-    const qsizetype space = start.lastIndexOf(' ');
-    if (space >= 0 && space < cut.size())
-        cut = cut.left(space);
-    return cut + "...";
+    return Modpacks::shortenedDescription(description);
 }
 
 QList<ATLauncher::IndexedPack> readListablePacks(const QJsonDocument& document)
@@ -47,8 +37,17 @@ QList<ATLauncher::IndexedPack> readListablePacks(const QJsonDocument& document)
 }
 
 ListModel::ListModel(const Net::Context& net, const SettingsObject* settings, QObject* parent)
-    : QAbstractListModel(parent), m_net(net), m_settings(settings)
-{}
+    : QAbstractListModel(parent)
+    , m_net(net)
+    , m_settings(settings)
+    , m_logos(new Modpacks::PackLogoLoader(net,
+                                           "ATLauncherPacks",
+                                           "ATLauncher Icon Download %1",
+                                           Modpacks::PackLogoLoader::OnFailure::GiveUp,
+                                           this))
+{
+    connect(m_logos, &Modpacks::PackLogoLoader::logoLoaded, this, &ListModel::logoLoaded);
+}
 
 ListModel::~ListModel()
 {
@@ -82,11 +81,10 @@ QVariant ListModel::data(const QModelIndex& index, int role) const
         case Qt::UserRole + 1:
             return pack.name;
         case Qt::DecorationRole: {
-            const auto icon = m_logoMap.constFind(pack.safeName);
-            if (icon != m_logoMap.constEnd())
+            if (const QIcon* icon = m_logos->icon(pack.safeName))
                 return *icon;
             // A view asks for the rows it paints: only their logos are fetched.
-            const_cast<ListModel*>(this)->requestLogo(pack.safeName, logoUrl(pack.safeName));
+            m_logos->request(pack.safeName, QUrl(logoUrl(pack.safeName)));
             return QIcon::fromTheme("atlauncher-placeholder");
         }
         case Qt::ToolTipRole:
@@ -165,61 +163,15 @@ void ListModel::requestFailed(QString reason)
 
 void ListModel::getLogo(const QString& logo, const QString& logoUrl, LogoCallback callback)
 {
-    const auto path = m_logoPaths.constFind(logo);
-    if (path != m_logoPaths.constEnd()) {
-        callback(*path);
-        return;
-    }
-    m_waitingCallbacks.insert(logo, std::move(callback));
-    requestLogo(logo, logoUrl);
+    m_logos->getLogo(logo, QUrl(logoUrl), std::move(callback));
 }
 
-void ListModel::requestLogo(const QString& file, const QString& url)
+void ListModel::logoLoaded(const QString& logo)
 {
-    if (m_loadingLogos.contains(file) || m_failedLogos.contains(file))
-        return;
-    HttpMetaCache* cache = m_net.metacache();
-    const QUrl address(url);
-    if (!cache || !PackFiles::isFetchableUrl(address)) {
-        logoFailed(file);
-        return;
-    }
-    MetaEntry::Ptr entry = cache->resolveEntry("ATLauncherPacks", "logos/" + file);
-    auto* job = new NetJob(QString("ATLauncher Icon Download %1").arg(file), m_net);
-    job->setParent(this);
-    job->setAskRetry(false);
-    job->addNetAction(Net::ApiDownload::makeCached(address, entry));
-    const QString fullPath = entry->getFullPath();
-    connect(job, &NetJob::succeeded, this, [this, job, file, fullPath] {
-        job->deleteLater();
-        m_logoPaths.insert(file, fullPath);
-        logoLoaded(file, QIcon(fullPath));
-        if (const auto callback = m_waitingCallbacks.take(file))
-            callback(fullPath);
-    });
-    connect(job, &NetJob::failed, this, [this, job, file] {
-        job->deleteLater();
-        m_waitingCallbacks.remove(file);
-        logoFailed(file);
-    });
-    m_loadingLogos.append(file);
-    job->start();
-}
-
-void ListModel::logoLoaded(QString logo, QIcon icon)
-{
-    m_loadingLogos.removeAll(logo);
-    m_logoMap.insert(logo, icon);
     for (int row = 0; row < m_packs.size(); ++row) {
         if (m_packs.at(row).safeName == logo)
             emit dataChanged(index(row), index(row), {Qt::DecorationRole});
     }
-}
-
-void ListModel::logoFailed(QString logo)
-{
-    m_failedLogos.append(logo);
-    m_loadingLogos.removeAll(logo);
 }
 
 }  // namespace Atl

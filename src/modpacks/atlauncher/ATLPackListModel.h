@@ -1,15 +1,16 @@
 #pragma once
 
 #include <QAbstractListModel>
-#include <QIcon>
-#include <QMap>
 #include <QString>
-#include <QStringList>
 
 #include <functional>
 
 #include "modpacks/atlauncher/ATLPackIndex.h"
 #include "net/NetJob.h"
+
+namespace Modpacks {
+class PackLogoLoader;
+}  // namespace Modpacks
 
 class SettingsObject;
 namespace Net {
@@ -49,20 +50,14 @@ public:
 private Q_SLOTS:
     void requestFinished(QByteArray* responsePtr);
     void requestFailed(QString reason);
-    void logoFailed(QString logo);
-    void logoLoaded(QString logo, QIcon icon);
 
 private:
-    void requestLogo(const QString& file, const QString& url);
+    void logoLoaded(const QString& logo);
 
     const Net::Context& m_net;
     const SettingsObject* m_settings;
     QList<ATLauncher::IndexedPack> m_packs;
-    QStringList m_failedLogos;
-    QStringList m_loadingLogos;
-    QMap<QString, QIcon> m_logoMap;
-    QMap<QString, QString> m_logoPaths;
-    QMap<QString, LogoCallback> m_waitingCallbacks;
+    Modpacks::PackLogoLoader* m_logos;
     NetJob::Ptr m_listJob;
 };
 
@@ -70,8 +65,7 @@ private:
 // Throws Json::JsonException at the first entry that is not a pack.
 QList<ATLauncher::IndexedPack> readListablePacks(const QJsonDocument& document);
 
-// The tool tip of a description: whole up to 100 characters, else cut at a line break or a space before the
-// 97th and ended with "...".
+// The tool tip of a description (the shortening all pack lists share).
 QString shortenedPackDescription(const QString& description);
 
 }  // namespace Atl

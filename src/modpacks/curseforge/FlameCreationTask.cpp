@@ -162,7 +162,8 @@ quint64 FlameCreationTask::totalRamMiB() const
 
 void FlameCreationTask::dropRunningJobs()
 {
-    for (Task* job : {static_cast<Task*>(m_fileResolver.get()), m_filesJob.get(), m_pendingJob.get()}) {
+    for (Task* job :
+         {static_cast<Task*>(m_fileResolver.get()), m_filesJob.get(), m_pendingJob.get(), m_loaderList.get()}) {
         if (job)
             disconnect(job, nullptr, this, nullptr);
     }
@@ -174,12 +175,12 @@ bool FlameCreationTask::abort()
         return false;
     m_aborted = true;
     dropRunningJobs();
-    // The loader's version list is the metadata index's own and others may wait for it: it is only let go.
-    for (const Task::Ptr& job : {m_filesJob, Task::Ptr(m_fileResolver)}) {
+    for (const Task::Ptr& job : {m_pendingJob, m_filesJob, Task::Ptr(m_fileResolver)}) {
         if (job && job->isRunning())
             job->abort();
     }
     m_pendingJob.reset();
+    m_loaderList.reset();
     m_filesJob.reset();
     m_fileResolver.reset();
     m_instance.reset();
@@ -200,6 +201,7 @@ void FlameCreationTask::failCreation(const QString& reason)
         setError(reason);
     dropRunningJobs();
     m_pendingJob.reset();
+    m_loaderList.reset();
     m_filesJob.reset();
     m_fileResolver.reset();
     m_instance.reset();
@@ -385,7 +387,7 @@ void FlameCreationTask::chooseLoaderVersion(const Loader& loader)
         return;
     }
     const auto pick = [this, loader, list] {
-        m_pendingJob.reset();
+        m_loaderList.reset();
         const QString gameVersion = m_pack.minecraft.version;
         const bool byGameVersion = loader.type == "forge" || loader.type == "neoforge";
         for (const Meta::Version::Ptr& version : list->versions()) {
@@ -414,7 +416,7 @@ void FlameCreationTask::chooseLoaderVersion(const Loader& loader)
         pick();
         return;
     }
-    m_pendingJob = load;
+    m_loaderList = load;
     connect(load.get(), &Task::finished, this, pick);
     if (!load->isRunning())
         load->start();
@@ -544,9 +546,19 @@ void FlameCreationTask::idResolverSucceeded()
 {
     m_resolved = m_fileResolver->resolvedManifest();
 
+    // Nothing is asked of a pack that is refused anyway.
+    if (const QMap<qint32, QString> unsafe = m_fileResolver->unsafeFileNames(); !unsafe.isEmpty()) {
+        failCreation(flameArbitraryPathError(unsafe.first()));
+        return;
+    }
+    if (!checkFilePaths(m_resolved)) {
+        failCreation(QString());
+        return;
+    }
+
     QStringList optional;
     for (const Flame::File& file : std::as_const(m_resolved.files)) {
-        if (!file.required)
+        if (!file.required && !file.version.fileName.isEmpty())
             optional << FS::PathCombine(file.targetFolder, file.version.fileName);
     }
     if (!optional.isEmpty()) {
@@ -559,15 +571,6 @@ void FlameCreationTask::idResolverSucceeded()
             return;
         }
         m_selectedOptionalFiles = *chosen;
-    }
-
-    if (const QMap<qint32, QString> unsafe = m_fileResolver->unsafeFileNames(); !unsafe.isEmpty()) {
-        failCreation(flameArbitraryPathError(unsafe.first()));
-        return;
-    }
-    if (!checkFilePaths(m_resolved)) {
-        failCreation(QString());
-        return;
     }
 
     QList<BlockedMod> blocked;

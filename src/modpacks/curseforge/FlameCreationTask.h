@@ -125,6 +125,9 @@ private:
     Flame::Manifest m_resolved;
     Task::Ptr m_filesJob;
     Task::Ptr m_pendingJob;
+    // The load of the loader's version list: the metadata index's own, which others may wait for too, so an
+    // abort only lets it go.
+    Task::Ptr m_loaderList;
     // Set by updateInstance(): the instance an earlier version made and what of it goes.
     std::unique_ptr<FlamePackUpdate> m_update;
     // Last: its destructor waits for the metadata files being written.

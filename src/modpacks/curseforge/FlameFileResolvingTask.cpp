@@ -137,10 +137,10 @@ void FileResolvingTask::executeTask()
         job, [this, reply] { netJobFinished(*reply); }, [this](const QString& reason) { emitFailed(reason); });
 }
 
-void FileResolvingTask::netJobFinished(const QByteArray& response)
+bool FileResolvingTask::readFileRecords(Manifest& manifest,
+                                        const QByteArray& response,
+                                        QMap<qint32, QString>& unsafeFileNames)
 {
-    setProgress(1, 3);
-    QStringList blockedHashes;
     try {
         const QJsonObject root = Json::requireObject(Json::requireDocument(response, "Document"), "Document");
         const QJsonArray data = Json::requireIsType<QJsonArray>(root.value("data"), "Value");
@@ -148,22 +148,34 @@ void FileResolvingTask::netJobFinished(const QByteArray& response)
             QJsonObject object = Json::requireIsType<QJsonObject>(entry, "Value");
             ModPlatform::IndexedVersion version = FlameMod::loadIndexedPackVersion(object);
             const int fileId = version.fileId.toInt();
-            auto file = m_manifest.files.find(fileId);
+            auto file = manifest.files.find(fileId);
             // A record for a file the pack does not list has no entry to fill.
-            if (file == m_manifest.files.end())
+            if (file == manifest.files.end())
                 continue;
             const QString sentName = object.value("fileName").toString();
             if (flameNameLeavesFolder(sentName))
-                m_unsafeFileNames.insert(fileId, sentName);
+                unsafeFileNames.insert(fileId, sentName);
             file->version = std::move(version);
-            if (isBlocked(*file))
-                blockedHashes << file->version.hash;
         }
     } catch (const Json::JsonException& e) {
         qCritical() << "Non-JSON data returned from the CF API";
         qCritical() << e.cause();
+        return false;
+    }
+    return true;
+}
+
+void FileResolvingTask::netJobFinished(const QByteArray& response)
+{
+    setProgress(1, 3);
+    if (!readFileRecords(m_manifest, response, m_unsafeFileNames)) {
         emitFailed(tr("Invalid data returned from the API."));
         return;
+    }
+    QStringList blockedHashes;
+    for (const File& file : std::as_const(m_manifest.files)) {
+        if (isBlocked(file))
+            blockedHashes << file.version.hash;
     }
 
     // Only hexadecimal digests can be asked about; the others stay blocked.
@@ -185,13 +197,13 @@ void FileResolvingTask::netJobFinished(const QByteArray& response)
     startStage(
         job,
         [this, reply] {
-            modrinthJobFinished(*reply);
+            readModrinthVersions(m_manifest, *reply, m_modrinthFallback);
             getFlameProjects();
         },
         [this](const QString&) { getFlameProjects(); });
 }
 
-void FileResolvingTask::modrinthJobFinished(const QByteArray& response)
+void FileResolvingTask::readModrinthVersions(Manifest& manifest, const QByteArray& response, bool modrinthFallback)
 {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(response, &error);
@@ -201,7 +213,7 @@ void FileResolvingTask::modrinthJobFinished(const QByteArray& response)
         qWarning() << response;
         return;
     }
-    if (!m_modrinthFallback)
+    if (!modrinthFallback)
         return;
     if (!document.isObject()) {
         qDebug() << "Document is not an object";
@@ -209,7 +221,7 @@ void FileResolvingTask::modrinthJobFinished(const QByteArray& response)
         return;
     }
     const QJsonObject root = document.object();
-    for (File& file : m_manifest.files) {
+    for (File& file : manifest.files) {
         if (!isBlocked(file))
             continue;
         const QJsonValue version = root.value(file.version.hash);
@@ -242,13 +254,15 @@ void FileResolvingTask::getFlameProjects()
     startStage(
         job,
         [this, reply] {
-            projectsJobFinished(*reply);
+            readProjects(m_manifest, *reply, [this](const QString& text) { setStatus(text); });
             emitSucceeded();
         },
         [this](const QString& reason) { emitFailed(reason); });
 }
 
-void FileResolvingTask::projectsJobFinished(const QByteArray& response)
+void FileResolvingTask::readProjects(Manifest& manifest,
+                                     const QByteArray& response,
+                                     const std::function<void(const QString&)>& status)
 {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(response, &error);
@@ -268,11 +282,12 @@ void FileResolvingTask::projectsJobFinished(const QByteArray& response)
             ModPlatform::IndexedPack pack;
             ModPlatform::ResourceType type = ModPlatform::ResourceType::Unknown;
             // Every file of the project takes its record, not only the first.
-            for (File& file : m_manifest.files) {
+            for (File& file : manifest.files) {
                 if (file.projectId != id)
                     continue;
                 if (!read) {
-                    setStatus(tr("Parsing API response from CurseForge for '%1'...").arg(file.version.fileName));
+                    if (status)
+                        status(tr("Parsing API response from CurseForge for '%1'...").arg(file.version.fileName));
                     FlameMod::loadIndexedPack(pack, object);
                     type = flameResourceType(Json::requireIsType<int>(object, "classId", "modClassId"));
                     read = true;

@@ -43,6 +43,17 @@ public:
     // Whether CurseForge withholds the file: no usable address, but a SHA-1 to find it by.
     static bool isBlocked(const File& file);
 
+    // The readers of the three replies, each filling the entries of `manifest` it names. The file records
+    // fail (logged) on a reply that is not the expected JSON, keeping the entries read before; the other two
+    // log what they cannot use and go on.
+    static bool readFileRecords(Manifest& manifest, const QByteArray& response, QMap<qint32, QString>& unsafeFileNames);
+    // With `modrinthFallback`, each blocked file takes the address of the Modrinth file of its SHA-1.
+    static void readModrinthVersions(Manifest& manifest, const QByteArray& response, bool modrinthFallback);
+    // Every file of a project takes its record and kind; world saves go to "saves".
+    static void readProjects(Manifest& manifest,
+                             const QByteArray& response,
+                             const std::function<void(const QString&)>& status = {});
+
 public Q_SLOTS:
     bool abort() override;
 
@@ -51,9 +62,7 @@ protected:
 
 private:
     void netJobFinished(const QByteArray& response);
-    void modrinthJobFinished(const QByteArray& response);
     void getFlameProjects();
-    void projectsJobFinished(const QByteArray& response);
     // Runs `job` as the current stage: its progress feeds one step record, `onSucceeded` and `onFailed` end
     // the stage.
     void startStage(const Task::Ptr& job,

@@ -6,48 +6,24 @@
 
 namespace Ftb {
 
-FilterModel::FilterModel(QObject* parent) : QSortFilterProxyModel(parent)
+FilterModel::FilterModel(QObject* parent) : PackFilterModel(Plays, parent)
 {
-    m_sortings.insert(tr("Sort by Plays"), Plays);
-    m_sortings.insert(tr("Sort by Installs"), Installs);
-    m_sortings.insert(tr("Sort by Name"), Name);
+    addSorting(tr("Sort by Plays"), Plays);
+    addSorting(tr("Sort by Installs"), Installs);
+    addSorting(tr("Sort by Name"), Name);
 }
 
-QString FilterModel::translateCurrentSorting() const
+bool FilterModel::matchesSearch(const QModelIndex& sourceIndex, const QString& term) const
 {
-    for (auto it = m_sortings.constBegin(); it != m_sortings.constEnd(); ++it) {
-        if (it.value() == m_currentSorting)
-            return it.key();
-    }
-    return {};
-}
-
-void FilterModel::setSorting(Sorting sorting)
-{
-    m_currentSorting = sorting;
-    invalidate();
-}
-
-void FilterModel::setSearchTerm(const QString& term)
-{
-    m_searchTerm = term.trimmed();
-    invalidate();
-}
-
-bool FilterModel::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const
-{
-    if (m_searchTerm.isEmpty())
-        return true;
-    const QModelIndex index = sourceModel()->index(sourceRow, 0, sourceParent);
-    const auto pack = sourceModel()->data(index, Qt::UserRole).value<FTB::Modpack>();
-    return pack.name.contains(m_searchTerm, Qt::CaseInsensitive);
+    const auto pack = sourceModel()->data(sourceIndex, Qt::UserRole).value<FTB::Modpack>();
+    return pack.name.contains(term, Qt::CaseInsensitive);
 }
 
 bool FilterModel::lessThan(const QModelIndex& left, const QModelIndex& right) const
 {
     const auto leftPack = sourceModel()->data(left, Qt::UserRole).value<FTB::Modpack>();
     const auto rightPack = sourceModel()->data(right, Qt::UserRole).value<FTB::Modpack>();
-    switch (m_currentSorting) {
+    switch (getCurrentSorting()) {
         case Plays:
             return leftPack.plays < rightPack.plays;
         case Installs:

@@ -7,49 +7,25 @@
 
 namespace LegacyFTB {
 
-FilterModel::FilterModel(QObject* parent) : QSortFilterProxyModel(parent)
+FilterModel::FilterModel(QObject* parent) : PackFilterModel(GameVersion, parent)
 {
-    m_sortings.insert(tr("Sort by Name"), Name);
-    m_sortings.insert(tr("Sort by Game Version"), GameVersion);
+    addSorting(tr("Sort by Name"), Name);
+    addSorting(tr("Sort by Game Version"), GameVersion);
 }
 
-QString FilterModel::translateCurrentSorting() const
+bool FilterModel::matchesSearch(const QModelIndex& sourceIndex, const QString& term) const
 {
-    for (auto it = m_sortings.constBegin(); it != m_sortings.constEnd(); ++it) {
-        if (it.value() == m_currentSorting)
-            return it.key();
-    }
-    return {};
-}
-
-void FilterModel::setSorting(Sorting sorting)
-{
-    m_currentSorting = sorting;
-    invalidate();
-}
-
-void FilterModel::setSearchTerm(const QString& term)
-{
-    m_searchTerm = term.trimmed();
-    invalidate();
-}
-
-bool FilterModel::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const
-{
-    if (m_searchTerm.isEmpty())
-        return true;
-    const QModelIndex index = sourceModel()->index(sourceRow, 0, sourceParent);
-    const auto pack = sourceModel()->data(index, Qt::UserRole).value<Modpack>();
-    if (m_searchTerm.startsWith('#'))
-        return pack.packCode == QStringView(m_searchTerm).mid(1);
-    return pack.name.contains(m_searchTerm, Qt::CaseInsensitive);
+    const auto pack = sourceModel()->data(sourceIndex, Qt::UserRole).value<Modpack>();
+    if (term.startsWith('#'))
+        return pack.packCode == QStringView(term).mid(1);
+    return pack.name.contains(term, Qt::CaseInsensitive);
 }
 
 bool FilterModel::lessThan(const QModelIndex& left, const QModelIndex& right) const
 {
     const auto leftPack = sourceModel()->data(left, Qt::UserRole).value<Modpack>();
     const auto rightPack = sourceModel()->data(right, Qt::UserRole).value<Modpack>();
-    switch (m_currentSorting) {
+    switch (getCurrentSorting()) {
         case Name:
             // Descending: the view sorts descending and so shows A to Z.
             return StringUtils::naturalCompare(leftPack.name, rightPack.name, Qt::CaseSensitive) > 0;

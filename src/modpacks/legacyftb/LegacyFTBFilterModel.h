@@ -1,14 +1,12 @@
 #pragma once
 
-#include <QMap>
-#include <QSortFilterProxyModel>
-#include <QString>
+#include "modpacks/PackFilterModel.h"
 
 namespace LegacyFTB {
 
 // Sorts a legacy FTB pack list by name or game version and filters it by a search text: a part of the name,
 // or "#" and a private pack code. The page sorts column 0 descending, so each order reads top down.
-class FilterModel final : public QSortFilterProxyModel
+class FilterModel final : public Modpacks::PackFilterModel
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(FilterModel)
@@ -17,21 +15,13 @@ public:
 
     explicit FilterModel(QObject* parent = nullptr);
 
-    QMap<QString, Sorting> getAvailableSortings() const { return m_sortings; }
-    // The text of the current sorting, empty when none maps to it.
-    QString translateCurrentSorting() const;
-    void setSorting(Sorting sorting);
-    Sorting getCurrentSorting() const { return m_currentSorting; }
-    void setSearchTerm(const QString& term);
+    QMap<QString, Sorting> getAvailableSortings() const { return sortingsAs<Sorting>(); }
+    void setSorting(Sorting sorting) { setSortingValue(sorting); }
+    Sorting getCurrentSorting() const { return Sorting(sortingValue()); }
 
 protected:
-    bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
+    bool matchesSearch(const QModelIndex& sourceIndex, const QString& term) const override;
     bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
-
-private:
-    QMap<QString, Sorting> m_sortings;
-    Sorting m_currentSorting = GameVersion;
-    QString m_searchTerm;
 };
 
 }  // namespace LegacyFTB

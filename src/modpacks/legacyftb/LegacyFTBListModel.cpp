@@ -1,44 +1,26 @@
 #include "LegacyFTBListModel.h"
 
 #include <QColor>
-#include <QFileInfo>
 #include <QSize>
 
-#include "filesystem/ConfinedPath.h"
 #include "modpacks/ModpackLogging.h"
+#include "modpacks/PackDescription.h"
+#include "modpacks/PackLogoLoader.h"
 #include "modpacks/legacyftb/LegacyFTBUrls.h"
-#include "net/ApiDownload.h"
-#include "net/HttpMetaCache.h"
-#include "net/NetContext.h"
-#include "net/NetJob.h"
 
 namespace LegacyFTB {
 
-QString shortenedLegacyFtbDescription(const QString& description)
+// A failed download may still have an earlier copy in the cache; without one the placeholder stays.
+ListModel::ListModel(const Net::Context& net, QObject* parent)
+    : QAbstractListModel(parent)
+    , m_net(net)
+    , m_logos(new Modpacks::PackLogoLoader(net,
+                                           "FTBPacks",
+                                           "FTB Icon Download for %1",
+                                           Modpacks::PackLogoLoader::OnFailure::UseCachedCopy,
+                                           this))
 {
-    if (description.size() <= 100)
-        return description;
-    const QString start = description.left(97);
-    QString cut = start;
-    const qsizetype lineBreak = start.lastIndexOf("<br>");
-    if (lineBreak >= 0)
-        cut = start.left(lineBreak);
-    const qsizetype space = start.lastIndexOf(' ');
-    if (space >= 0 && space < cut.size())
-        cut = cut.left(space);
-    return cut + "...";
-}
-
-ListModel::ListModel(const Net::Context& net, QObject* parent) : QAbstractListModel(parent), m_net(net) {}
-
-ListModel::~ListModel()
-{
-    for (const QPointer<NetJob>& job : m_logoJobs) {
-        if (!job)
-            continue;
-        disconnect(job, nullptr, this, nullptr);
-        job->abort();
-    }
+    connect(m_logos, &Modpacks::PackLogoLoader::logoLoaded, this, &ListModel::logoLoaded);
 }
 
 int ListModel::rowCount(const QModelIndex& parent) const
@@ -62,15 +44,14 @@ QVariant ListModel::data(const QModelIndex& index, int role) const
         case Qt::UserRole + 1:
             return pack.name;
         case Qt::DecorationRole: {
-            const auto icon = m_logoIcons.constFind(pack.logo);
-            if (icon != m_logoIcons.constEnd())
+            if (const QIcon* icon = m_logos->icon(pack.logo))
                 return *icon;
             // A view asks for the rows it paints: only their logos are fetched.
-            const_cast<ListModel*>(this)->requestLogo(pack.logo);
+            m_logos->request(pack.logo, logoUrl(pack.logo));
             return QIcon::fromTheme("screenshot-placeholder");
         }
         case Qt::ToolTipRole:
-            return shortenedLegacyFtbDescription(pack.description);
+            return Modpacks::shortenedDescription(pack.description);
         case Qt::ForegroundRole:
             if (pack.broken)
                 return QColor(255, 0, 50);
@@ -115,66 +96,22 @@ void ListModel::remove(int row)
     endRemoveRows();
 }
 
-QString ListModel::logoPath(const QString& logo) const
+QUrl ListModel::logoUrl(const QString& logo) const
 {
-    HttpMetaCache* cache = m_net.metacache();
-    return cache ? cache->resolveEntry("FTBPacks", "logos/" + logo)->getFullPath() : QString();
+    return cdnUrl(m_net, "static/" + QString::fromLatin1(QUrl::toPercentEncoding(logo)));
 }
 
 void ListModel::getLogo(const QString& logo, LogoCallback callback)
 {
-    if (m_logoIcons.contains(logo)) {
-        callback(logoPath(logo));
-        return;
-    }
-    m_logoWaiters.insert(logo, std::move(callback));
-    requestLogo(logo);
+    m_logos->getLogo(logo, logoUrl(logo), std::move(callback));
 }
 
-void ListModel::requestLogo(const QString& logo)
+void ListModel::logoLoaded(const QString& logo)
 {
-    if (m_pendingLogos.contains(logo) || m_unavailableLogos.contains(logo))
-        return;
-    // The name comes from the server's list and becomes a cache path and part of an address.
-    HttpMetaCache* cache = m_net.metacache();
-    if (!FS::ConfinedPath::isOneName(logo) || !cache) {
-        m_unavailableLogos.append(logo);
-        m_logoWaiters.remove(logo);
-        return;
-    }
-    MetaEntry::Ptr entry = cache->resolveEntry("FTBPacks", "logos/" + logo);
-    const QString path = entry->getFullPath();
-    auto* job = new NetJob(QString("FTB Icon Download for %1").arg(logo), m_net);
-    job->setParent(this);
-    job->setAskRetry(false);
-    job->addNetAction(Net::ApiDownload::makeCached(
-        cdnUrl(m_net, "static/" + QString::fromLatin1(QUrl::toPercentEncoding(logo))), entry));
-    connect(job, &NetJob::failed, this, [this, logo] { m_unavailableLogos.append(logo); });
-    connect(job, &NetJob::finished, this, [this, job, logo, path] {
-        job->deleteLater();
-        logoEnded(logo, path);
-    });
-    m_pendingLogos.append(logo);
-    m_logoJobs.append(job);
-    m_logoJobs.removeAll(nullptr);
-    job->start();
-}
-
-void ListModel::logoEnded(const QString& logo, const QString& path)
-{
-    m_pendingLogos.removeAll(logo);
-    // A failed download may still have an earlier copy in the cache; without one the placeholder stays.
-    if (!QFileInfo::exists(path)) {
-        m_logoWaiters.remove(logo);
-        return;
-    }
-    m_logoIcons.insert(logo, QIcon(path));
     for (int row = 0; row < m_packs.size(); ++row) {
         if (m_packs.at(row).logo == logo)
             emit dataChanged(index(row), index(row), {Qt::DecorationRole});
     }
-    if (const LogoCallback callback = m_logoWaiters.take(logo))
-        callback(path);
 }
 
 }  // namespace LegacyFTB

@@ -1,17 +1,15 @@
 #pragma once
 
 #include <QAbstractListModel>
-#include <QIcon>
-#include <QMap>
-#include <QPointer>
 #include <QString>
-#include <QStringList>
 
 #include <functional>
 
 #include "modpacks/legacyftb/LegacyFTBModpack.h"
 
-class NetJob;
+namespace Modpacks {
+class PackLogoLoader;
+}  // namespace Modpacks
 namespace Net {
 class Context;
 }  // namespace Net
@@ -29,7 +27,6 @@ public:
 
     // `net` (with its download cache) outlives the model.
     explicit ListModel(const Net::Context& net, QObject* parent = nullptr);
-    ~ListModel() override;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -46,21 +43,12 @@ public:
     void getLogo(const QString& logo, LogoCallback callback);
 
 private:
-    void requestLogo(const QString& logo);
-    void logoEnded(const QString& logo, const QString& path);
-    QString logoPath(const QString& logo) const;
+    QUrl logoUrl(const QString& logo) const;
+    void logoLoaded(const QString& logo);
 
     const Net::Context& m_net;
     ModpackList m_packs;
-    QMap<QString, QIcon> m_logoIcons;
-    QStringList m_pendingLogos;
-    QStringList m_unavailableLogos;
-    QMap<QString, LogoCallback> m_logoWaiters;
-    QList<QPointer<NetJob>> m_logoJobs;
+    Modpacks::PackLogoLoader* m_logos;
 };
-
-// The tool tip of a description: whole up to 100 characters, else cut at a line break or a space before the
-// 97th and ended with "...".
-QString shortenedLegacyFtbDescription(const QString& description);
 
 }  // namespace LegacyFTB

@@ -6,10 +6,10 @@
 #include <QSize>
 
 #include "modpacks/ModpackLogging.h"
-#include "modpacks/PackFiles.h"
+#include "modpacks/PackDescription.h"
+#include "modpacks/PackLogoLoader.h"
 #include "modplatform/technic/TechnicHosts.h"
 #include "net/ApiDownload.h"
-#include "net/HttpMetaCache.h"
 #include "net/NetContext.h"
 #include "settings/SettingsObject.h"
 #include "util/Json.h"
@@ -39,17 +39,7 @@ QString apiAuthority(const QUrl& base)
 
 QString shortenedDescription(const QString& description)
 {
-    if (description.size() <= 100)
-        return description;
-    const QString start = description.left(97);
-    QString cut = start;
-    const qsizetype lineBreak = start.lastIndexOf("<br>");
-    if (lineBreak >= 0)
-        cut = start.left(lineBreak);
-    const qsizetype space = start.lastIndexOf(' ');
-    if (space >= 0 && space <= cut.size())
-        cut = cut.left(space);
-    return cut + "...";
+    return Modpacks::shortenedDescription(description);
 }
 
 QList<Modpack> readSearchAnswer(const QJsonObject& root, bool single)
@@ -85,8 +75,17 @@ QList<Modpack> readSearchAnswer(const QJsonObject& root, bool single)
 }
 
 ListModel::ListModel(const Net::Context& net, const SettingsObject* settings, QObject* parent)
-    : QAbstractListModel(parent), m_net(net), m_settings(settings)
-{}
+    : QAbstractListModel(parent)
+    , m_net(net)
+    , m_settings(settings)
+    , m_logos(new Modpacks::PackLogoLoader(net,
+                                           "TechnicPacks",
+                                           "Technic Icon Download %1",
+                                           Modpacks::PackLogoLoader::OnFailure::GiveUp,
+                                           this))
+{
+    connect(m_logos, &Modpacks::PackLogoLoader::logoLoaded, this, &ListModel::logoLoaded);
+}
 
 ListModel::~ListModel()
 {
@@ -114,11 +113,11 @@ QVariant ListModel::data(const QModelIndex& index, int role) const
         case Qt::DisplayRole:
             return pack.name;
         case Qt::DecorationRole: {
-            const auto icon = m_logoMap.constFind(pack.logoName);
-            if (icon != m_logoMap.constEnd())
+            if (const QIcon* icon = m_logos->icon(pack.logoName))
                 return *icon;
-            // A view asks for the rows it paints: only their logos are fetched.
-            const_cast<ListModel*>(this)->requestLogo(pack.logoName, pack.logoUrl);
+            // A view asks for the rows it paints: only their logos are fetched. A pack without one has the
+            // name "null", whose address is no address.
+            m_logos->request(pack.logoName, QUrl(pack.logoUrl));
             return QIcon::fromTheme("screenshot-placeholder");
         }
         case Qt::ToolTipRole:
@@ -251,66 +250,17 @@ void ListModel::searchRequestFinished(QByteArray* responsePtr)
     endInsertRows();
 }
 
-QString ListModel::logoPath(const QString& logo) const
-{
-    HttpMetaCache* cache = m_net.metacache();
-    return cache ? cache->resolveEntry("TechnicPacks", "logos/" + logo)->getFullPath() : QString();
-}
-
 void ListModel::getLogo(const QString& logo, const QString& logoUrl, LogoCallback callback)
 {
-    if (m_logoMap.contains(logo)) {
-        callback(logoPath(logo));
-        return;
-    }
-    m_waitingCallbacks.insert(logo, std::move(callback));
-    requestLogo(logo, logoUrl);
+    m_logos->getLogo(logo, QUrl(logoUrl), std::move(callback));
 }
 
-void ListModel::requestLogo(const QString& logo, const QString& url)
+void ListModel::logoLoaded(const QString& logo)
 {
-    if (logo == "null" || m_loadingLogos.contains(logo) || m_failedLogos.contains(logo))
-        return;
-    HttpMetaCache* cache = m_net.metacache();
-    const QUrl address(url);
-    // The address comes from the platform: anything but http(s) would read elsewhere than the web.
-    if (!cache || !PackFiles::isFetchableUrl(address)) {
-        logoFailed(logo);
-        return;
-    }
-    MetaEntry::Ptr entry = cache->resolveEntry("TechnicPacks", "logos/" + logo);
-    auto* job = new NetJob(QString("Technic Icon Download %1").arg(logo), m_net);
-    job->setParent(this);
-    job->setAskRetry(false);
-    job->addNetAction(Net::ApiDownload::makeCached(address, entry));
-    connect(job, &NetJob::succeeded, this, [this, job, logo, entry] {
-        job->deleteLater();
-        logoLoaded(logo, entry->getFullPath());
-    });
-    connect(job, &NetJob::failed, this, [this, job, logo] {
-        job->deleteLater();
-        logoFailed(logo);
-    });
-    m_loadingLogos.append(logo);
-    job->start();
-}
-
-void ListModel::logoLoaded(QString logo, QString out)
-{
-    m_loadingLogos.removeAll(logo);
-    m_logoMap.insert(logo, QIcon(out));
     for (int row = 0; row < m_packs.size(); ++row) {
         if (m_packs.at(row).logoName == logo)
             emit dataChanged(index(row), index(row), {Qt::DecorationRole});
     }
-    if (const auto callback = m_waitingCallbacks.take(logo))
-        callback(out);
-}
-
-void ListModel::logoFailed(QString logo)
-{
-    m_failedLogos.append(logo);
-    m_loadingLogos.removeAll(logo);
 }
 
 }  // namespace Technic

@@ -1,15 +1,16 @@
 #pragma once
 
 #include <QAbstractListModel>
-#include <QIcon>
-#include <QMap>
 #include <QString>
-#include <QStringList>
 
 #include <functional>
 
 #include "modpacks/technic/TechnicModpack.h"
 #include "net/NetJob.h"
+
+namespace Modpacks {
+class PackLogoLoader;
+}  // namespace Modpacks
 
 class SettingsObject;
 namespace Net {
@@ -47,23 +48,17 @@ public:
 private Q_SLOTS:
     void searchRequestFinished(QByteArray* responsePtr);
     void searchRequestFailed();
-    void logoFailed(QString logo);
-    void logoLoaded(QString logo, QString out);
 
 private:
     enum class SearchState { Idle, ResetRequested, Finished };
 
     void performSearch();
-    void requestLogo(const QString& logo, const QString& url);
-    QString logoPath(const QString& logo) const;
+    void logoLoaded(const QString& logo);
 
     const Net::Context& m_net;
     const SettingsObject* m_settings;
     QList<Modpack> m_packs;
-    QMap<QString, QIcon> m_logoMap;
-    QMap<QString, LogoCallback> m_waitingCallbacks;
-    QStringList m_loadingLogos;
-    QStringList m_failedLogos;
+    Modpacks::PackLogoLoader* m_logos;
     QString m_currentTerm;
     SearchState m_searchState = SearchState::Idle;
     bool m_singleMode = false;
@@ -74,8 +69,7 @@ private:
 // Json::JsonException at the first required member that is missing or mistyped.
 QList<Modpack> readSearchAnswer(const QJsonObject& root, bool single);
 
-// The tool tip of a description: whole up to 100 characters, else cut at a line break or a space before the
-// 97th and ended with "...".
+// The tool tip of a description (the shortening all pack lists share).
 QString shortenedDescription(const QString& description);
 
 }  // namespace Technic

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "base/BuildConfig.h"
+#include "modpacks/PackDescription.h"
 #include "net/ApiDownload.h"
 #include "net/HttpMetaCache.h"
 #include "net/NetContext.h"
@@ -18,22 +19,6 @@ namespace ResourceDownload {
 
 namespace {
 constexpr int s_searchPageSize = 25;
-
-// At most 100 characters: cut at the last line break, else at the last space, of the first 97.
-QString shortenedTooltip(const QString& description)
-{
-    if (description.size() <= 100)
-        return description;
-    const QString cut = description.left(97);
-    QString text = cut;
-    const int lineBreak = cut.lastIndexOf("<br>");
-    if (lineBreak >= 0)
-        text = cut.left(lineBreak);
-    const int space = cut.lastIndexOf(' ');
-    if (space >= 0 && space < text.size())
-        text = text.left(space);
-    return text + "...";
-}
 
 void showModelError(const QString& text)
 {
@@ -104,7 +89,7 @@ QVariant ResourceModel::data(const QModelIndex& index, int role) const
             return QIcon::fromTheme("screenshot-placeholder");
         }
         case Qt::ToolTipRole:
-            return shortenedTooltip(pack->description);
+            return Modpacks::shortenedDescription(pack->description);
         case Qt::CheckStateRole: {
             const bool chosen =
                 pack->versionsLoaded && std::any_of(pack->versions.cbegin(), pack->versions.cend(),

@@ -8,6 +8,7 @@
 
 #include "LogCapture.h"
 #include "NetTestFixture.h"
+#include "PackListFixtures.h"
 #include "TestRegistry.h"
 #include "modpacks/atlauncher/ATLPackFilterModel.h"
 #include "modpacks/atlauncher/ATLPackListModel.h"
@@ -45,15 +46,6 @@ QByteArray atlIndex(const QList<QJsonObject>& entries)
     return QJsonDocument(array).toJson(QJsonDocument::Compact);
 }
 
-QByteArray atlPng()
-{
-    QImage image(4, 4, QImage::Format_ARGB32);
-    image.fill(Qt::blue);
-    QByteArray png;
-    QBuffer buffer(&png);
-    image.save(&buffer, "PNG");
-    return png;
-}
 }  // namespace
 
 // The ATLauncher pack index as a list: which packs are listed, tool tips and logos, and the sorted,
@@ -78,22 +70,6 @@ class ATLPackListModelTest : public QObject
             QTest::qWait(10);
         return !m_model->activeRequest();
     }
-    static QStringList names(const QAbstractItemModel& model)
-    {
-        QStringList result;
-        for (int row = 0; row < model.rowCount(); ++row)
-            result << model.data(model.index(row, 0), Qt::DisplayRole).toString();
-        return result;
-    }
-    // The view the page shows: sorted on column 0, descending.
-    std::unique_ptr<Atl::FilterModel> filtered()
-    {
-        auto filter = std::make_unique<Atl::FilterModel>();
-        filter->setSourceModel(m_model.get());
-        filter->sort(0, Qt::DescendingOrder);
-        return filter;
-    }
-
 private Q_SLOTS:
     void init()
     {
@@ -120,7 +96,7 @@ private Q_SLOTS:
                                  atlIndexEntry(3, "System", 3, {"1.20.1"}, "public", true),
                                  atlIndexEntry(4, "Empty", 4, {}), atlIndexEntry(5, "Second", 5)})));
         QCOMPARE(server()->requestCount("/atl/launcher/json/packsnew.json"), 1);
-        QCOMPARE(names(*m_model), (QStringList{"Open", "Second"}));
+        QCOMPARE(PackListFixtures::shownNames(*m_model), (QStringList{"Open", "Second"}));
         const auto pack = m_model->data(m_model->index(1), Qt::UserRole).value<ATLauncher::IndexedPack>();
         QCOMPARE(pack.id, 5);
         QCOMPARE(pack.safeName, QString("second.png"));
@@ -131,7 +107,7 @@ private Q_SLOTS:
         QCOMPARE(m_model->data(QModelIndex(), Qt::DisplayRole).toString(), QString("INVALID INDEX -1"));
         // A new request starts from an empty list.
         QVERIFY(loaded(atlIndex({atlIndexEntry(9, "Other", 1)})));
-        QCOMPARE(names(*m_model), QStringList{"Other"});
+        QCOMPARE(PackListFixtures::shownNames(*m_model), QStringList{"Other"});
     }
 
     void unreadableIndexesListNothing_data()
@@ -191,7 +167,8 @@ private Q_SLOTS:
 
     void logosAreFetchedOnceAndFailuresStay()
     {
-        server()->route("GET", "/atl/launcher/images/good.png", Response::ok(atlPng()).delayed(200));
+        server()->route("GET", "/atl/launcher/images/good.png",
+                        Response::ok(PackListFixtures::logoPng(Qt::blue)).delayed(200));
         server()->route("GET", "/atl/launcher/images/bad.png", Response::withStatus(404));
         QVERIFY(loaded(atlIndex({atlIndexEntry(1, "Good", 1), atlIndexEntry(2, "Bad", 2)})));
 
@@ -242,9 +219,9 @@ private Q_SLOTS:
         QFETCH(QStringList, shown);
         QVERIFY(loaded(atlIndex({atlIndexEntry(1, "Sky Factory", 1), atlIndexEntry(2, "Vanilla Plus", 2),
                                  atlIndexEntry(3, "Pack 123", 3), atlIndexEntry(123, "Number One", 4)})));
-        auto filter = filtered();
+        auto filter = PackListFixtures::pageView<Atl::FilterModel>(m_model.get());
         filter->setSearchTerm(term);
-        QCOMPARE(names(*filter), shown);
+        QCOMPARE(PackListFixtures::shownNames(*filter), shown);
     }
 
     void sortingsOrderTheView_data()
@@ -265,17 +242,17 @@ private Q_SLOTS:
         QVERIFY(loaded(atlIndex({atlIndexEntry(7, "Pack 9", 4, {"1.12.2"}), atlIndexEntry(3, "Pack 10", 2, {"1.16.5"}),
                                  atlIndexEntry(5, "Beta", 3, {"1.7.10"}), atlIndexEntry(1, "alpha", 1, {"1.10"}),
                                  atlIndexEntry(2, "Pack 2", 5, {"1.20.1", "1.7.10"})})));
-        auto filter = filtered();
+        auto filter = PackListFixtures::pageView<Atl::FilterModel>(m_model.get());
         filter->setSorting(Atl::FilterModel::Sorting(sorting));
         QCOMPARE(filter->getCurrentSorting(), Atl::FilterModel::Sorting(sorting));
-        QCOMPARE(names(*filter), order);
+        QCOMPARE(PackListFixtures::shownNames(*filter), order);
     }
 
     void equalNamesKeepIdOrderUnderName()
     {
         QVERIFY(loaded(atlIndex({atlIndexEntry(30, "Same", 1), atlIndexEntry(10, "Same", 2),
                                  atlIndexEntry(20, "Same", 3), atlIndexEntry(5, "Other", 4)})));
-        auto filter = filtered();
+        auto filter = PackListFixtures::pageView<Atl::FilterModel>(m_model.get());
         filter->setSorting(Atl::FilterModel::Name);
         QList<int> ids;
         for (int row = 0; row < filter->rowCount(); ++row)

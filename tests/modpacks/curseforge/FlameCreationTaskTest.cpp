@@ -446,6 +446,18 @@ private Q_SLOTS:
         QCOMPARE(server()->requestCount("/dl/10/.._.._evil.jar"), 0);
     }
 
+    void refusingTheOptionalFilesAbortsBeforeAnyDownload()
+    {
+        addFile(10, 1, "a.jar", "a");
+        addFile(20, 2, "extra.jar", "b");
+        m_projects = {projectOfClass(1, "a", 6), projectOfClass(2, "extra", 6)};
+        m_questions.optionalAnswer = std::nullopt;
+        QCOMPARE(create(manifest({{"version", "1.20.1"}}, {fileEntry(1, 10), fileEntry(2, 20, false)})),
+                 QString("aborted"));
+        QCOMPARE(m_questions.optionalAsked, QList<QStringList>{QStringList{"mods/extra.jar"}});
+        QCOMPARE(server()->requestCount("/dl/10/a.jar"), 0);
+    }
+
     void wrongBytesFailNamingTheFile()
     {
         addFile(10, 1, "a.jar", "right bytes");

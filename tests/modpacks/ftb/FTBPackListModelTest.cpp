@@ -10,6 +10,7 @@
 
 #include "LogCapture.h"
 #include "NetTestFixture.h"
+#include "PackListFixtures.h"
 #include "TestRegistry.h"
 #include "modpacks/ftb/FTBPackFilterModel.h"
 #include "modpacks/ftb/FTBPackListModel.h"
@@ -70,15 +71,6 @@ QByteArray ftbJson(const QJsonObject& object)
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
-QByteArray ftbPng()
-{
-    QImage image(4, 4, QImage::Format_ARGB32);
-    image.fill(Qt::green);
-    QByteArray png;
-    QBuffer buffer(&png);
-    image.save(&buffer, "PNG");
-    return png;
-}
 }  // namespace
 
 // The packs of the FTB API as a list: fetched one after another, logos on demand, and the sorted, filtered
@@ -122,22 +114,6 @@ class FTBPackListModelTest : public QObject
             paths << request.path;
         return paths;
     }
-    static QStringList names(const QAbstractItemModel& model)
-    {
-        QStringList result;
-        for (int row = 0; row < model.rowCount(); ++row)
-            result << model.data(model.index(row, 0), Qt::DisplayRole).toString();
-        return result;
-    }
-    // The view the page shows: sorted on column 0, descending.
-    std::unique_ptr<Ftb::FilterModel> filtered()
-    {
-        auto filter = std::make_unique<Ftb::FilterModel>();
-        filter->setSourceModel(m_model.get());
-        filter->sort(0, Qt::DescendingOrder);
-        return filter;
-    }
-
 private Q_SLOTS:
     void init()
     {
@@ -167,7 +143,7 @@ private Q_SLOTS:
         QCOMPARE(requestedPaths(),
                  (QStringList{"/ftb/modpack/all", "/ftb/modpack/5", "/ftb/modpack/7", "/ftb/modpack/9"}));
         QCOMPARE(server()->maxConcurrentRequests(), 1);
-        QCOMPARE(names(*m_model), (QStringList{"Five", "Nine"}));
+        QCOMPARE(PackListFixtures::shownNames(*m_model), (QStringList{"Five", "Nine"}));
         QCOMPARE(inserted.size(), 2);
         QVERIFY(log.contains("FTB Pack 7 ignored. reason: lacking any versions", QtWarningMsg));
         QCOMPARE(m_model->data(m_model->index(1), Qt::ToolTipRole).toString(), QString("Nine in short"));
@@ -180,7 +156,7 @@ private Q_SLOTS:
     {
         servePacks({ftbListedPack(5, "Five")}, {5, 5});
         QVERIFY(loaded());
-        QCOMPARE(names(*m_model), (QStringList{"Five", "Five"}));
+        QCOMPARE(PackListFixtures::shownNames(*m_model), (QStringList{"Five", "Five"}));
         QCOMPARE(server()->requestCount("/ftb/modpack/5"), 2);
     }
 
@@ -206,7 +182,7 @@ private Q_SLOTS:
         m_net->context()->manualRetries = 0;
         LogCapture log;
         QVERIFY(loaded());
-        QCOMPARE(names(*m_model), QStringList{"Five"});
+        QCOMPARE(PackListFixtures::shownNames(*m_model), QStringList{"Five"});
         QCOMPARE(server()->requestCount("/ftb/modpack/9"), 0);
         if (!warning.isEmpty())
             QVERIFY(log.contains(warning, QtWarningMsg));
@@ -238,17 +214,17 @@ private Q_SLOTS:
         QVERIFY(m_model->wasAborted());
         QVERIFY(!m_model->isRequestRunning());
         QTest::qWait(500);
-        QCOMPARE(names(*m_model), QStringList{"Five"});
+        QCOMPARE(PackListFixtures::shownNames(*m_model), QStringList{"Five"});
 
         QVERIFY(loaded());
         QVERIFY(!m_model->wasAborted());
-        QCOMPARE(names(*m_model), (QStringList{"Five", "Seven"}));
+        QCOMPARE(PackListFixtures::shownNames(*m_model), (QStringList{"Five", "Seven"}));
     }
 
     void logosAreSharedAndAskedForOnce()
     {
-        server()->route("GET", "/img/first.png", Response::ok(ftbPng()).delayed(100));
-        server()->route("GET", "/img/second.png", Response::ok(ftbPng()));
+        server()->route("GET", "/img/first.png", Response::ok(PackListFixtures::logoPng(Qt::green)).delayed(100));
+        server()->route("GET", "/img/second.png", Response::ok(PackListFixtures::logoPng(Qt::green)));
         const QString first = server()->url("/img/first.png").toString();
         const QString second = server()->url("/img/second.png").toString();
         // "Sky!" and "sky" both make "sky.png".
@@ -292,9 +268,9 @@ private Q_SLOTS:
         QFETCH(QStringList, shown);
         servePacks({ftbListedPack(1, "Sky Factory", 2), ftbListedPack(2, "Vanilla Plus", 1)});
         QVERIFY(loaded());
-        auto filter = filtered();
+        auto filter = PackListFixtures::pageView<Ftb::FilterModel>(m_model.get());
         filter->setSearchTerm(term);
-        QCOMPARE(names(*filter), shown);
+        QCOMPARE(PackListFixtures::shownNames(*filter), shown);
     }
 
     void sortingsOrderTheView_data()
@@ -314,9 +290,9 @@ private Q_SLOTS:
         servePacks(
             {ftbListedPack(1, "Pack 10", 1, 30), ftbListedPack(2, "Pack 9", 30, 20), ftbListedPack(3, "Apex", 20, 10)});
         QVERIFY(loaded());
-        auto filter = filtered();
+        auto filter = PackListFixtures::pageView<Ftb::FilterModel>(m_model.get());
         filter->setSorting(Ftb::FilterModel::Sorting(sorting));
-        QCOMPARE(names(*filter), order);
+        QCOMPARE(PackListFixtures::shownNames(*filter), order);
     }
 
     void sortChoicesAndTheirTexts()

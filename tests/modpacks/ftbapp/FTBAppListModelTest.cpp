@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "PackListFixtures.h"
 #include "ScopedEnvironment.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
@@ -38,14 +39,6 @@ class FTBAppListModelTest : public QObject
                                                                        {"modLoader", ""}})
                                                  .toJson());
     }
-    static QStringList names(const QAbstractItemModel& model)
-    {
-        QStringList result;
-        for (int row = 0; row < model.rowCount(); ++row)
-            result << model.data(model.index(row, 0), Qt::DisplayRole).toString();
-        return result;
-    }
-
 private Q_SLOTS:
     void init()
     {
@@ -76,7 +69,7 @@ private Q_SLOTS:
         FTBImportAPP::ListModel model(m_settings.get());
         QCOMPARE(model.rowCount(), 0);
         model.update();
-        QStringList found = names(model);
+        QStringList found = PackListFixtures::shownNames(model);
         QCOMPARE(found.takeFirst(), QString("Chosen"));
         found.sort();
         QCOMPARE(found, (QStringList{"Dotted", "Own"}));
@@ -98,7 +91,7 @@ private Q_SLOTS:
         FTBImportAPP::instancesPathSetting.set(*m_settings, ftbAppFolder());
         FTBImportAPP::ListModel model(m_settings.get());
         model.update();
-        QCOMPARE(names(model), QStringList{"Own"});
+        QCOMPARE(PackListFixtures::shownNames(model), QStringList{"Own"});
     }
 
     void foldersThatAreNotThereAreSkipped_data()
@@ -124,7 +117,7 @@ private Q_SLOTS:
         FTBImportAPP::ListModel model(m_settings.get());
         model.update();
         QDir::setCurrent(previous);
-        QCOMPARE(names(model), location.contains('\\') ? QStringList() : QStringList{"Listed"});
+        QCOMPARE(PackListFixtures::shownNames(model), location.contains('\\') ? QStringList() : QStringList{"Listed"});
     }
 
     void aChosenFolderIsKeptAndRescanned()
@@ -139,7 +132,7 @@ private Q_SLOTS:
         QCOMPARE(model.getUserPath(), chosen);
         addInstance(chosen + "/x", "Later");
         model.setPath(chosen);
-        QCOMPARE(names(model), QStringList{"Later"});
+        QCOMPARE(PackListFixtures::shownNames(model), QStringList{"Later"});
     }
 
     void theViewFiltersAndSorts_data()
@@ -171,7 +164,7 @@ private Q_SLOTS:
         if (sorting >= 0)
             filter.setSorting(FTBImportAPP::FilterModel::Sorting(sorting));
         filter.setSearchTerm(term);
-        QCOMPARE(names(filter), shown);
+        QCOMPARE(PackListFixtures::shownNames(filter), shown);
     }
 };
 

@@ -8,6 +8,7 @@
 #include "FakeLegacyFtbServer.h"
 #include "LogCapture.h"
 #include "NetTestFixture.h"
+#include "PackListFixtures.h"
 #include "TestRegistry.h"
 #include "modpacks/legacyftb/LegacyFTBFilterModel.h"
 #include "modpacks/legacyftb/LegacyFTBListModel.h"
@@ -25,23 +26,6 @@ Modpack legacyFtbRow(const QString& name, const QString& game = "1.7.10", const 
     return pack;
 }
 
-QByteArray legacyFtbPng()
-{
-    QImage image(4, 4, QImage::Format_ARGB32);
-    image.fill(Qt::red);
-    QByteArray png;
-    QBuffer buffer(&png);
-    image.save(&buffer, "PNG");
-    return png;
-}
-
-QStringList legacyFtbShownNames(const QAbstractItemModel& model)
-{
-    QStringList names;
-    for (int row = 0; row < model.rowCount(); ++row)
-        names << model.index(row, 0).data().toString();
-    return names;
-}
 }  // namespace
 
 // One tab's pack list: what each row answers, and how logos are fetched into the cache.
@@ -132,8 +116,9 @@ private Q_SLOTS:
 
     void logosAreFetchedOncePerName()
     {
-        m_ftb->serve("static/logo.png", LoopbackHttpServer::Response::ok(legacyFtbPng()).delayed(200));
-        m_ftb->serve("static/other.png", legacyFtbPng());
+        m_ftb->serve("static/logo.png",
+                     LoopbackHttpServer::Response::ok(PackListFixtures::logoPng(Qt::red)).delayed(200));
+        m_ftb->serve("static/other.png", PackListFixtures::logoPng(Qt::red));
         m_model->fill({legacyFtbRow("A"), legacyFtbRow("B"), legacyFtbRow("C", "1.7.10", "other.png")});
         QSignalSpy changed(m_model.get(), &QAbstractItemModel::dataChanged);
         for (int paint = 0; paint < 3; ++paint) {
@@ -184,7 +169,8 @@ private Q_SLOTS:
 
     void waitersGetTheLogoOnceItIsThere()
     {
-        m_ftb->serve("static/logo.png", LoopbackHttpServer::Response::ok(legacyFtbPng()).delayed(100));
+        m_ftb->serve("static/logo.png",
+                     LoopbackHttpServer::Response::ok(PackListFixtures::logoPng(Qt::red)).delayed(100));
         m_model->fill({legacyFtbRow("A")});
         QStringList first;
         QStringList replaced;
@@ -245,7 +231,7 @@ private Q_SLOTS:
         QFETCH(QString, term);
         QFETCH(QStringList, shown);
         m_filter->setSearchTerm(term);
-        QCOMPARE(legacyFtbShownNames(*m_filter), shown);
+        QCOMPARE(PackListFixtures::shownNames(*m_filter), shown);
     }
 
     void sortingsOrderTheView()
@@ -253,10 +239,10 @@ private Q_SLOTS:
         QCOMPARE(m_filter->getCurrentSorting(), LegacyFTB::FilterModel::GameVersion);
         QCOMPARE(m_filter->translateCurrentSorting(), QString("Sort by Game Version"));
         QCOMPARE(m_filter->getAvailableSortings().keys(), (QStringList{"Sort by Game Version", "Sort by Name"}));
-        QCOMPARE(legacyFtbShownNames(*m_filter),
+        QCOMPARE(PackListFixtures::shownNames(*m_filter),
                  (QStringList{"Infinity", "Direwolf20", "Other Secret", "Secret Pack"}));
         m_filter->setSorting(LegacyFTB::FilterModel::Name);
-        QCOMPARE(legacyFtbShownNames(*m_filter),
+        QCOMPARE(PackListFixtures::shownNames(*m_filter),
                  (QStringList{"Direwolf20", "Infinity", "Other Secret", "Secret Pack"}));
     }
 };

@@ -5,6 +5,7 @@
 
 #include "LoopbackTlsProxy.h"
 #include "NetTestFixture.h"
+#include "PackListFixtures.h"
 #include "TestRegistry.h"
 #include "modpacks/technic/TechnicListModel.h"
 #include "modplatform/technic/TechnicHosts.h"
@@ -231,11 +232,7 @@ private Q_SLOTS:
 
     void logosArriveOnceAndFailuresStay()
     {
-        QImage image(4, 4, QImage::Format_ARGB32);
-        image.fill(Qt::red);
-        QByteArray png;
-        QBuffer buffer(&png);
-        image.save(&buffer, "PNG");
+        const QByteArray png = PackListFixtures::logoPng(Qt::red);
         server()->route("GET", "/logos/a.png", Response::ok(png).delayed(200));
         server()->route("GET", "/logos/b.png", Response::withStatus(404));
         server()->route("GET", "/api/trending",

@@ -18,16 +18,22 @@
 #include "ui/mainwindow/MainWindowHost.h"
 
 // The launcher around the main window: real settings, an instance list with "alpha" and "beta", accounts,
-// icons and launch refusals, with the system's file browser and the other windows recorded instead of opened.
+// icons and launch refusals (or real launches through the test's controllers), with the system's file
+// browser and the other windows recorded instead of opened.
 class TestMainWindowHost final : public MainWindowHost
 {
 public:
-    // `extra` adds instance settings to the two instances, by id; `gameType` makes their game instances.
+    using ControllerMaker = std::function<std::unique_ptr<LaunchControllerBase>(TestMainWindowHost& host)>;
+
+    // `extra` adds instance settings to the two instances, by id; `gameType` makes their game instances;
+    // `controllers` makes the launch controllers, without it every launch is refused.
     explicit TestMainWindowHost(const QMap<QString, QVariantMap>& extra = {},
-                                InstanceFactory::Constructor gameType = {})
+                                InstanceFactory::Constructor gameType = {},
+                                ControllerMaker controllers = {})
         : m_icons(IconList::builtInFolders(), m_settingsFixture.path("icons"))
         , m_tracker(
-              {},
+              controllers ? LifetimeTracker::ControllerMaker([this, controllers] { return controllers(*this); })
+                          : LifetimeTracker::ControllerMaker(),
               [this](BaseInstance*) { return nullptr; },
               [](int) {})
     {

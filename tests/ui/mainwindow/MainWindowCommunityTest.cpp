@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QNetworkAccessManager>
@@ -18,12 +19,16 @@
 
 #include "BuildConfigValues.h"
 #include "FakeCommunitySite.h"
+#include "FakeMetaServer.h"
+#include "GameServicesFixture.h"
 #include "LogCapture.h"
 #include "TestGameInstance.h"
 #include "TestMainWindowHost.h"
 #include "TestRegistry.h"
 #include "accounts/MinecraftAccount.h"
 #include "app/SecretStoreTokenVault.h"
+#include "app/gui/LaunchController.h"
+#include "app/gui/LaunchQuestions.h"
 #include "community/home/QuillmereHome.h"
 #include "community/home/QuillmereWorkspace.h"
 #include "community/pack/QuillmerePack.h"
@@ -33,7 +38,12 @@
 #include "community/site/ui/QuillmereWebProfile.h"
 #include "filesystem/FileIO.h"
 #include "instances/InstanceTask.h"
+#include "java/FakeJava.h"
+#include "launch/LaunchHost.h"
+#include "launch/LaunchTask.h"
 #include "launch/MinecraftTarget.h"
+#include "logs/LogModel.h"
+#include "minecraft/launch/CheckJava.h"
 #include "ui/framework/BasePage.h"
 #include "ui/mainwindow/MainWindow.h"
 
@@ -72,7 +82,11 @@ protected:
 // The window over the fake site, in English, with the community layer.
 struct CommunityWindowRig
 {
-    explicit CommunityWindowRig(InstanceFactory::Constructor gameType = {}) : host({}, std::move(gameType)) {}
+    explicit CommunityWindowRig(InstanceFactory::Constructor gameType = {},
+                                const QMap<QString, QVariantMap>& instanceSettings = {},
+                                TestMainWindowHost::ControllerMaker controllers = {})
+        : host(instanceSettings, std::move(gameType), std::move(controllers))
+    {}
 
     FakeCommunitySite site;
     QTemporaryDir data;
@@ -124,6 +138,11 @@ struct CommunityPlayRig : CommunityWindowRig
         : CommunityWindowRig([](SettingsObject* global, std::unique_ptr<SettingsObject>, const QString& root) {
             return std::make_unique<TestGameInstance>(global, root);
         })
+    {}
+    CommunityPlayRig(InstanceFactory::Constructor gameType,
+                     const QMap<QString, QVariantMap>& instanceSettings,
+                     TestMainWindowHost::ControllerMaker controllers)
+        : CommunityWindowRig(std::move(gameType), instanceSettings, std::move(controllers))
     {}
 
     QString gameFile(const QString& relative) const
@@ -186,6 +205,128 @@ struct CommunityPlayRig : CommunityWindowRig
         window.refreshQuillmereHome();
         return ready;
     }
+};
+// Answers a launch as a player who changes nothing would, and writes down what else was asked.
+class PlayLaunchQuestions final : public LaunchQuestions
+{
+public:
+    bool acceptJvmArgs(QWidget*, const QString&) override { return true; }
+    AccountChoice chooseAccount(QWidget*, const QString& message) override
+    {
+        asked << message;
+        return {};
+    }
+    void showProgress(QWidget*, Task* task) override
+    {
+        asked << "progress";
+        task->abort();
+    }
+    void showProgressOf(QWidget*, Task*, const std::function<void()>& start) override { start(); }
+    bool askToReauthenticate(QWidget*, const QString& reason) override
+    {
+        asked << reason;
+        return false;
+    }
+    MinecraftAccount::Ptr signInAgain(QWidget*) override { return nullptr; }
+    bool setUpProfile(QWidget*, const MinecraftAccount::Ptr&) override
+    {
+        asked << "profile";
+        return false;
+    }
+    QString askOfflineName(QWidget*, const QString& title, const QString&, const QString&, bool* ok) override
+    {
+        asked << title;
+        *ok = false;
+        return {};
+    }
+    void waitForProfiler(QWidget*, const QString&) override {}
+    bool confirmKill(QWidget*) override { return true; }
+    void showError(QWidget*, const QString& title, const QString& text) override { asked << title + ": " + text; }
+
+    QStringList asked;
+};
+
+// Records its arguments and the launch script it is fed, up to the go, in place of the game's Java; a bounded
+// wait, so a launch that never gives the go leaves nothing running.
+const QByteArray playFakeJavaBody =
+    "printf '%s\\n' \"$@\" > \"$LOG.args\"\n"
+    "exec timeout 30 sh -c 'while IFS= read -r line; do printf \"%s\\n\" \"$line\" >> \"$0\"; "
+    "case \"$line\" in launch) exit 0;; abort) exit 1;; esac; done; exit 1' \"$LOG\"";
+
+// What a real launch of the community game needs ahead of the window's host: the game services its instance
+// list makes game instances over, and a data folder for their shared files.
+struct PlayGameServices
+{
+    QTemporaryDir gameData;
+    GameServicesFixture services{gameData.path()};
+};
+
+// The community rig with "beta" as a real game instance: a local game version, an asset index on the fake
+// metadata server, the fake Java as its runtime, and launches that go all the way to the Java process.
+// "beta"'s own settings ask to join another server on every launch.
+struct CommunityLaunchRig : PlayGameServices, CommunityPlayRig
+{
+    CommunityLaunchRig()
+        : CommunityPlayRig(services.gameType(),
+                           {{"beta",
+                             {{"InstanceType", "OneSix"},
+                              {"JoinServerOnLaunch", true},
+                              {"JoinServerOnLaunchAddress", "own.example.org:25570"}}}},
+                           [this](TestMainWindowHost& launcher) -> std::unique_ptr<LaunchControllerBase> {
+                               return std::make_unique<LaunchController>(LaunchController::Services{
+                                   launcher.accounts(), launcher.settings(), &questions, {}, {}, &launchHost, {}});
+                           })
+    {}
+
+    bool start()
+    {
+        if (!services.isValid() || !CommunityPlayRig::start())
+            return false;
+        SettingsObject* global = host.settings();
+        services.useStoreFor(global);
+        global->set("AutomaticJavaSwitch", false);
+        global->set("JavaPath", java.path());
+        // The runtime counts as probed already: the fake answers only the game's launch.
+        global->set("JavaSignature",
+                    CheckJava::javaSignature(java.path(), QFileInfo(java.path()).lastModified().toMSecsSinceEpoch()));
+        global->set("JavaVersion", "17.0.15");
+        global->set("JavaArchitecture", "64");
+        global->set("JavaRealArchitecture", "amd64");
+        global->set("JavaVendor", "Test");
+
+        const FakeMetaServer::StoreFile index = services.meta()->serveAssetIndex("community", {});
+        const QJsonObject game{
+            {"formatVersion", 1},
+            {"uid", "net.minecraft"},
+            {"version", "1.20.1"},
+            {"name", "Minecraft"},
+            {"type", "release"},
+            {"mainClass", "net.example.CommunityGame"},
+            {"minecraftArguments", "--username ${auth_player_name}"},
+            {"mainJar", QJsonObject{{"name", "net.example:community-game:1"}, {"OVX-hint", "local"}}},
+            {"assetIndex", QJsonObject{{"id", "community"},
+                                       {"url", index.url.toString()},
+                                       {"sha1", index.sha1},
+                                       {"size", 1},
+                                       {"totalSize", 1}}}};
+        const QString root = host.instancePath("beta");
+        FS::write(root + "/patches/net.minecraft.json", QJsonDocument(game).toJson());
+        FS::write(root + "/ovx-pack.json",
+                  QJsonDocument(QJsonObject{{"formatVersion", 1},
+                                            {"components", QJsonArray{QJsonObject{{"uid", "net.minecraft"}}}}})
+                      .toJson());
+        QDir().mkpath(root + "/libraries");
+        FS::write(root + "/libraries/community-game-1.jar", "the game, never run");
+        return true;
+    }
+
+    // The lines the fake Java was fed; empty when it never ran.
+    QStringList launchScript() const { return QString::fromUtf8(java.log()).split('\n', Qt::SkipEmptyParts); }
+    bool javaRan() const { return QFileInfo::exists(java.logPath() + ".args"); }
+
+    FakeJava java{playFakeJavaBody};
+    PlayLaunchQuestions questions;
+    LaunchHost launchHost;
 };
 }  // namespace
 
@@ -409,6 +550,72 @@ private Q_SLOTS:
         emit home->playRequested(false);
         QVERIFY(rig.host.launchTargets.isEmpty());
         QVERIFY2(feedbackOf(window).startsWith("Managed file missing or modified: "), qPrintable(feedbackOf(window)));
+    }
+
+    void playStartsTheCommunityGame_data()
+    {
+        QTest::addColumn<bool>("join");
+        QTest::addColumn<QStringList>("serverLines");
+        QTest::newRow("play joins no server, whatever the instance says") << false << QStringList{};
+        QTest::newRow("join goes to the community server on the default port")
+            << true << QStringList{"serverAddress " QUILL_COMMUNITY_SERVER_HOST, "serverPort 25565"};
+    }
+    void playStartsTheCommunityGame()
+    {
+        QFETCH(bool, join);
+        QFETCH(QStringList, serverLines);
+        CommunityLaunchRig rig;
+        QVERIFY(rig.start());
+        MainWindow window(&rig.host);
+        QuillmereHome* home = window.findChild<QuillmereHome*>();
+        QVERIFY(rig.waitUntilReady(window));
+        emit home->playRequested(join);
+        QCOMPARE(rig.host.launchTargets.size(), 1);
+        BaseInstance* beta = rig.host.instances()->getInstanceById("beta");
+        const bool ended = QTest::qWaitFor([&] { return rig.host.tracker().runningInstances() == 0; }, 60000);
+        if (!ended)
+            rig.host.kill(beta);
+        const QString log = beta->getLaunchTask() ? beta->getLaunchTask()->getLogModel()->toPlainText() : QString();
+        QVERIFY2(ended, qPrintable(log));
+        QVERIFY2(rig.javaRan(), qPrintable(log));
+        QVERIFY2(!beta->getLaunchTask()->isRunning() && beta->getLaunchTask()->wasSuccessful(),
+                 qPrintable(beta->getLaunchTask()->failReason() + '\n' + log));
+        QCOMPARE(rig.questions.asked, QStringList{});
+        QCOMPARE(feedbackOf(window), QString());
+
+        const QStringList script = rig.launchScript();
+        QVERIFY2(script.contains("mainClass net.example.CommunityGame"), qPrintable(script.join('\n')));
+        QCOMPARE(script.last(), QString("launch"));
+        // The community Microsoft account plays, in online mode.
+        QVERIFY2(script.contains("userName Builder_Two"), qPrintable(script.join('\n')));
+        QStringList server;
+        for (const QString& line : script)
+            if (line.startsWith("serverAddress") || line.startsWith("serverPort") || line.startsWith("worldName"))
+                server << line;
+        QCOMPARE(server, serverLines);
+        // The instance's own join setting reaches the game in no form.
+        QVERIFY2(!script.join('\n').contains("own.example.org"), qPrintable(script.join('\n')));
+    }
+
+    void anAlteredManagedFileStartsNoGame()
+    {
+        CommunityLaunchRig rig;
+        QVERIFY(rig.start());
+        MainWindow window(&rig.host);
+        QuillmereHome* home = window.findChild<QuillmereHome*>();
+        QVERIFY(rig.waitUntilReady(window));
+        FS::write(rig.gameFile("mods/quillmere.jar"), "changed after the start");
+        emit home->playRequested(true);
+        QVERIFY2(feedbackOf(window).startsWith("Managed file missing or modified: "), qPrintable(feedbackOf(window)));
+        QVERIFY(feedbackOf(window).contains("mods/quillmere.jar"));
+        QVERIFY(rig.host.launchTargets.isEmpty());
+        QCOMPARE(rig.host.tracker().runningInstances(), 0);
+        BaseInstance* beta = rig.host.instances()->getInstanceById("beta");
+        QVERIFY(!beta->getLaunchTask());
+        // Nothing was merely queued either.
+        QTest::qWait(200);
+        QVERIFY(!rig.javaRan());
+        QVERIFY(!beta->isRunning());
     }
 
     void toolPagesWaitForTheCommunityInstance()

@@ -1,26 +1,28 @@
 #include "PackListModel.h"
 
+#include <QIcon>
 #include <QPointer>
 #include <QSize>
 #include <QUrl>
 
 #include <utility>
 
-#include "filesystem/ConfinedPath.h"
 #include "modpacks/ModpackLogging.h"
-#include "modpacks/PackFiles.h"
-#include "modpacks/technic/TechnicListModel.h"
-#include "net/ApiDownload.h"
-#include "net/HttpMetaCache.h"
+#include "modpacks/PackDescription.h"
+#include "modpacks/PackLogoLoader.h"
 #include "net/NetContext.h"
-#include "net/NetJob.h"
 
 PackListModel::PackListModel(const Net::Context& net, QString logoCacheBase, QString platformName, QObject* parent)
     : QAbstractListModel(parent)
     , m_net(net)
-    , m_logoCacheBase(std::move(logoCacheBase))
-    , m_platformName(std::move(platformName))
-{}
+    , m_logos(new Modpacks::PackLogoLoader(net,
+                                           std::move(logoCacheBase),
+                                           platformName + " Icon Download %1",
+                                           Modpacks::PackLogoLoader::OnFailure::GiveUp,
+                                           this))
+{
+    connect(m_logos, &Modpacks::PackLogoLoader::logoLoaded, this, &PackListModel::logoLoaded);
+}
 
 PackListModel::~PackListModel()
 {
@@ -48,15 +50,14 @@ QVariant PackListModel::data(const QModelIndex& index, int role) const
     const ModPlatform::IndexedPack::Ptr& pack = m_packs.at(row);
     switch (role) {
         case Qt::DecorationRole: {
-            const auto icon = m_loadedLogos.constFind(pack->logoName);
-            if (icon != m_loadedLogos.constEnd())
+            if (const QIcon* icon = m_logos->icon(pack->logoName))
                 return *icon;
             // A view asks for the rows it paints: only their logos are fetched.
-            const_cast<PackListModel*>(this)->requestLogo(pack->logoName, pack->logoUrl);
+            m_logos->request(pack->logoName, QUrl(pack->logoUrl));
             return QIcon::fromTheme("screenshot-placeholder");
         }
         case Qt::ToolTipRole:
-            return Technic::shortenedDescription(pack->description);
+            return Modpacks::shortenedDescription(pack->description);
         case Qt::SizeHintRole:
             return QSize(0, 58);
         case Qt::UserRole:
@@ -258,66 +259,15 @@ void PackListModel::searchRequestFailed(QString reason, int networkErrorCode)
     m_fetchState = FetchState::Exhausted;
 }
 
-QString PackListModel::logoPath(const QString& logo) const
-{
-    HttpMetaCache* cache = m_net.metacache();
-    return cache ? cache->resolveEntry(m_logoCacheBase, "logos/" + logo)->getFullPath() : QString();
-}
-
 void PackListModel::getLogo(const QString& logo, const QString& logoUrl, LogoReadyCallback callback)
 {
-    if (m_loadedLogos.contains(logo)) {
-        callback(logoPath(logo));
-        return;
-    }
-    m_logoWaiters.insert(logo, std::move(callback));
-    requestLogo(logo, logoUrl);
+    m_logos->getLogo(logo, QUrl(logoUrl), std::move(callback));
 }
 
-void PackListModel::requestLogo(const QString& logo, const QString& url)
+void PackListModel::logoLoaded(const QString& logo)
 {
-    if (url.isEmpty() || m_pendingLogoNames.contains(logo) || m_failedLogoNames.contains(logo))
-        return;
-    HttpMetaCache* cache = m_net.metacache();
-    const QUrl address(url);
-    // The address comes from the platform: anything but http(s) would read elsewhere than the web, and a
-    // logo name must stay one file below the cache folder.
-    if (!cache || !PackFiles::isFetchableUrl(address) || !FS::ConfinedPath::isOneName(logo)) {
-        logoFailed(logo);
-        return;
-    }
-    MetaEntry::Ptr entry = cache->resolveEntry(m_logoCacheBase, "logos/" + logo);
-    auto* job = new NetJob(QString("%1 Icon Download %2").arg(m_platformName, logo), m_net);
-    job->setParent(this);
-    job->setAskRetry(false);
-    job->addNetAction(Net::ApiDownload::makeCached(address, entry));
-    connect(job, &NetJob::succeeded, this, [this, job, logo, entry] {
-        job->deleteLater();
-        const QString path = entry->getFullPath();
-        logoLoaded(logo, QIcon(path));
-        if (const LogoReadyCallback callback = m_logoWaiters.take(logo))
-            callback(path);
-    });
-    connect(job, &NetJob::failed, this, [this, job, logo] {
-        job->deleteLater();
-        logoFailed(logo);
-    });
-    m_pendingLogoNames.append(logo);
-    job->start();
-}
-
-void PackListModel::logoLoaded(QString logo, QIcon icon)
-{
-    m_pendingLogoNames.removeAll(logo);
-    m_loadedLogos.insert(logo, icon);
     for (int row = 0; row < m_packs.size(); ++row) {
         if (m_packs.at(row)->logoName == logo)
             emit dataChanged(index(row), index(row), {Qt::DecorationRole});
     }
-}
-
-void PackListModel::logoFailed(QString logo)
-{
-    m_failedLogoNames.append(logo);
-    m_pendingLogoNames.removeAll(logo);
 }

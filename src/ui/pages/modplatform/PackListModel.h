@@ -1,10 +1,7 @@
 #pragma once
 
 #include <QAbstractListModel>
-#include <QIcon>
-#include <QMap>
 #include <QString>
-#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -15,6 +12,9 @@
 #include "tasks/Task.h"
 #include "ui/resourcedownload/ModFilterWidget.h"
 
+namespace Modpacks {
+class PackLogoLoader;
+}  // namespace Modpacks
 namespace Net {
 class Context;
 }  // namespace Net
@@ -60,8 +60,6 @@ public:
 
 public Q_SLOTS:
     void performPaginatedSearch();
-    void logoLoaded(QString logo, QIcon icon);
-    void logoFailed(QString logo);
     void searchRequestFinished(QList<ModPlatform::IndexedPack::Ptr> packs);
     void searchRequestFailed(QString reason, int networkErrorCode);
     void searchRequestForOneSucceeded(ModPlatform::IndexedPack::Ptr pack);
@@ -76,20 +74,14 @@ protected:
     virtual void reportFailure(const QString& reason, int networkErrorCode);
 
 private:
-    void requestLogo(const QString& logo, const QString& url);
-    QString logoPath(const QString& logo) const;
+    void logoLoaded(const QString& logo);
     void clearRows();
     ResourceAPI::Callback<QList<ModPlatform::IndexedPack::Ptr>> pageCallbacks();
     void lookUpProject(const QString& projectId);
 
     const Net::Context& m_net;
-    const QString m_logoCacheBase;
-    const QString m_platformName;
     QList<ModPlatform::IndexedPack::Ptr> m_packs;
-    QMap<QString, QIcon> m_loadedLogos;
-    QMap<QString, LogoReadyCallback> m_logoWaiters;
-    QStringList m_failedLogoNames;
-    QStringList m_pendingLogoNames;
+    Modpacks::PackLogoLoader* m_logos;
     QString m_searchText;
     std::optional<ResourceAPI::SortingMethod> m_sorting;
     std::shared_ptr<ModFilterWidget::Filter> m_activeFilter;

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+
+#include <algorithm>
+
+// The longest gap between the ticks of a 5 ms timer while it runs: how long the event loop was held.
+class StallMeter
+{
+public:
+    StallMeter()
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout,
+                         [this] { m_longest = std::max(m_longest, m_sinceTick.restart()); });
+    }
+    Q_DISABLE_COPY_MOVE(StallMeter)
+
+    void start()
+    {
+        m_longest = 0;
+        m_sinceTick.start();
+        m_timer.start();
+    }
+    // The longest gap so far, counting the one still open.
+    qint64 longestMs() const { return std::max(m_longest, m_sinceTick.elapsed()); }
+    qint64 stop()
+    {
+        m_timer.stop();
+        return longestMs();
+    }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_sinceTick;
+    qint64 m_longest = 0;
+};
+
+// A stall meter that runs while it lives.
+class StallProbe final : public StallMeter
+{
+public:
+    StallProbe() { start(); }
+};

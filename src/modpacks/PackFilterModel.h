@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QMap>
+#include <QSortFilterProxyModel>
+#include <QString>
+
+namespace Modpacks {
+
+// What every pack list filter shares: a table of named sortings, the current one, and a trimmed search term
+// that an empty search never applies. Each platform's model keeps its own typed sorting and decides what
+// matches the term and how two packs order.
+class PackFilterModel : public QSortFilterProxyModel
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PackFilterModel)
+public:
+    // The text of the current sorting, empty when none maps to it.
+    QString translateCurrentSorting() const;
+    void setSearchTerm(const QString& term);
+
+protected:
+    PackFilterModel(int initialSorting, QObject* parent);
+
+    void addSorting(const QString& text, int sorting) { m_sortings.insert(text, sorting); }
+    void setSortingValue(int sorting);
+    int sortingValue() const { return m_currentSorting; }
+    template <typename Sorting>
+    QMap<QString, Sorting> sortingsAs() const
+    {
+        QMap<QString, Sorting> typed;
+        for (auto it = m_sortings.constBegin(); it != m_sortings.constEnd(); ++it)
+            typed.insert(it.key(), Sorting(it.value()));
+        return typed;
+    }
+
+    // Asked only for a non-empty term; `sourceIndex` is column 0 of the source row.
+    virtual bool matchesSearch(const QModelIndex& sourceIndex, const QString& term) const = 0;
+
+    bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const final;
+
+private:
+    QMap<QString, int> m_sortings;
+    int m_currentSorting;
+    QString m_searchTerm;
+};
+
+}  // namespace Modpacks

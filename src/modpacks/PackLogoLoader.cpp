@@ -1,0 +1,108 @@
+#include "PackLogoLoader.h"
+
+#include <QFileInfo>
+
+#include "filesystem/ConfinedPath.h"
+#include "modpacks/PackFiles.h"
+#include "net/ApiDownload.h"
+#include "net/HttpMetaCache.h"
+#include "net/NetContext.h"
+#include "net/NetJob.h"
+
+namespace Modpacks {
+
+PackLogoLoader::PackLogoLoader(const Net::Context& net,
+                               QString cacheBase,
+                               QString jobName,
+                               OnFailure onFailure,
+                               QObject* parent)
+    : QObject(parent)
+    , m_net(net)
+    , m_cacheBase(std::move(cacheBase))
+    , m_jobName(std::move(jobName))
+    , m_onFailure(onFailure)
+{}
+
+PackLogoLoader::~PackLogoLoader()
+{
+    for (const QPointer<NetJob>& job : m_jobs) {
+        if (!job)
+            continue;
+        disconnect(job, nullptr, this, nullptr);
+        job->abort();
+    }
+}
+
+const QIcon* PackLogoLoader::icon(const QString& logo) const
+{
+    const auto found = m_icons.constFind(logo);
+    return found == m_icons.constEnd() ? nullptr : &*found;
+}
+
+void PackLogoLoader::getLogo(const QString& logo, const QUrl& url, Callback callback)
+{
+    const auto path = m_paths.constFind(logo);
+    if (path != m_paths.constEnd()) {
+        callback(*path);
+        return;
+    }
+    if (m_unavailable.contains(logo))
+        return;
+    m_waiters.insert(logo, std::move(callback));
+    request(logo, url);
+}
+
+void PackLogoLoader::request(const QString& logo, const QUrl& url)
+{
+    // No address yet is not a failure: a later call may bring one.
+    if (url.isEmpty() || m_icons.contains(logo) || m_pending.contains(logo) || m_unavailable.contains(logo))
+        return;
+    HttpMetaCache* cache = m_net.metacache();
+    if (!cache || !FS::ConfinedPath::isOneName(logo) || !PackFiles::isFetchableUrl(url)) {
+        markUnavailable(logo);
+        return;
+    }
+    MetaEntry::Ptr entry = cache->resolveEntry(m_cacheBase, "logos/" + logo);
+    const QString path = entry->getFullPath();
+    auto* job = new NetJob(m_jobName.arg(logo), m_net);
+    job->setParent(this);
+    job->setAskRetry(false);
+    job->addNetAction(Net::ApiDownload::makeCached(url, entry));
+    connect(job, &NetJob::succeeded, this, [this, job, logo, path] {
+        job->deleteLater();
+        ended(logo, path, true);
+    });
+    connect(job, &NetJob::failed, this, [this, job, logo, path] {
+        job->deleteLater();
+        ended(logo, path, false);
+    });
+    m_pending.insert(logo);
+    m_jobs.removeAll(nullptr);
+    m_jobs.append(job);
+    job->start();
+}
+
+void PackLogoLoader::ended(const QString& logo, const QString& path, bool succeeded)
+{
+    m_pending.remove(logo);
+    if (!succeeded)
+        m_unavailable.insert(logo);
+    const bool usable = m_onFailure == OnFailure::UseCachedCopy ? QFileInfo::exists(path) : succeeded;
+    if (!usable) {
+        m_waiters.remove(logo);
+        return;
+    }
+    m_paths.insert(logo, path);
+    m_icons.insert(logo, QIcon(path));
+    emit logoLoaded(logo);
+    if (const Callback callback = m_waiters.take(logo))
+        callback(path);
+}
+
+void PackLogoLoader::markUnavailable(const QString& logo)
+{
+    m_unavailable.insert(logo);
+    m_waiters.remove(logo);
+}
+
+}  // namespace Modpacks
