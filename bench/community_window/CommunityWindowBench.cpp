@@ -20,8 +20,9 @@
 
 // The main window's start-up with the community layer at full load: a stored token, a community instance
 // whose verified pack manages 1,000 files, and 200 residents. Target: no turn of the event loop longer than
-// 100 ms once the window is up (the site pages make their web views only when opened); the time to make and
-// show the window is printed beside it. The baseline is the same event loop, idle.
+// 100 ms, counting the turn that makes and shows the window (the player waits through it just the same) and
+// every turn after it until the residents and the pack are in (the site pages make their web views only when
+// opened). Both figures are printed. The baseline is the same event loop, idle.
 namespace {
 constexpr int managedFiles = 1000;
 constexpr int residentCount = 200;
@@ -131,18 +132,21 @@ private Q_SLOTS:
             20000);
         QCOMPARE(summary->text(), QString("Residents online · 67/200"));
         QVERIFY(pack->isVerified());
+        const qint64 longest = std::max(built, loaded);
         qInfo().noquote() << QString(
-                                 "start-up with token, %1-file pack, %2 residents: window made in %3 ms, shown in "
-                                 "%4 ms, longest event-loop stall after that %5 ms (idle loop %6 ms, %7x; limit "
-                                 "100 ms)")
+                                 "start-up with token, %1-file pack, %2 residents: window made in %3 ms and shown "
+                                 "in %4 ms (one turn, %5 ms), longest turn after that %6 ms; longest turn %7 ms "
+                                 "(idle loop %8 ms, %9x; limit 100 ms)")
                                  .arg(managedFiles)
                                  .arg(residentCount)
                                  .arg(constructed)
                                  .arg(built - constructed)
+                                 .arg(built)
                                  .arg(loaded)
+                                 .arg(longest)
                                  .arg(idle)
-                                 .arg(double(loaded) / double(idle), 0, 'f', 1);
-        QVERIFY2(loaded <= 100, "an event-loop turn took longer than 100 ms");
+                                 .arg(double(longest) / double(idle), 0, 'f', 1);
+        QVERIFY2(longest <= 100, "an event-loop turn took longer than 100 ms");
     }
 };
 
