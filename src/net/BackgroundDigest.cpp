@@ -26,6 +26,8 @@ struct BackgroundDigest::State
     // A run is queued; `generation` names it, so a run taken back before it started does nothing.
     bool queued = false;
     bool running = false;
+    // Asks the running run to stop after its chunk.
+    bool yield = false;
     quint64 generation = 0;
 
     // With the mutex held; afterwards the digest and what is pending are the caller's. A run that has not
@@ -36,6 +38,7 @@ struct BackgroundDigest::State
             queued = false;
             ++generation;
         }
+        yield = running;
         idle.wait(lock, [this] { return !running; });
     }
     void dropPending()
@@ -50,18 +53,18 @@ struct BackgroundDigest::State
         if (!queued || generation != runGeneration)
             return;
         running = true;
-        // What arrives while a batch is hashed is taken by the next turn.
-        while (!pending.isEmpty()) {
-            QList<QByteArray> chunks;
-            chunks.swap(pending);
-            dropPending();
+        // One chunk at a time, so a feeding thread that wants the digest waits for one chunk at most and hashes
+        // the rest itself instead of waiting for a pool thread that may be slow to get the CPU.
+        while (!pending.isEmpty() && !yield) {
+            const QByteArray chunk = pending.takeFirst();
+            pendingBytes -= chunk.size();
             lock.unlock();
-            for (const QByteArray& chunk : std::as_const(chunks))
-                digest.addData(chunk);
+            digest.addData(chunk);
             lock.lock();
         }
         running = false;
         queued = false;
+        yield = false;
         idle.notify_all();
     }
 };
