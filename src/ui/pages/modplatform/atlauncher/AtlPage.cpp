@@ -1,15 +1,13 @@
 #include "AtlPage.h"
 
-#include <QAbstractItemView>
-#include <QDesktopServices>
 #include <QHeaderView>
 
-#include "modpacks/PackFiles.h"
 #include "modpacks/atlauncher/ATLPackFilterModel.h"
 #include "modpacks/atlauncher/ATLPackInstallTask.h"
 #include "modpacks/atlauncher/ATLPackListModel.h"
 #include "ui/dialogs/BlockedModsDialog.h"
 #include "ui/dialogs/NewInstanceDialog.h"
+#include "ui/pages/modplatform/PackPageWidgets.h"
 #include "ui/pages/modplatform/ProjectItemDelegate.h"
 #include "ui/pages/modplatform/atlauncher/AtlUserInteractionSupportImpl.h"
 #include "ui_AtlPage.h"
@@ -34,10 +32,7 @@ AtlPage::AtlPage(NewInstanceDialog* dialog,
     ui->packView->header()->hide();
     ui->packView->setIndentation(0);
 
-    QAbstractItemView* popup = ui->versionSelectionBox->view();
-    popup->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    popup->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    popup->parentWidget()->setMaximumHeight(300);
+    PackPageWidgets::limitVersionPopup(ui->versionSelectionBox);
 
     const auto sortings = m_filterModel->getAvailableSortings();
     for (auto it = sortings.constBegin(); it != sortings.constEnd(); ++it)
@@ -48,7 +43,7 @@ AtlPage::AtlPage(NewInstanceDialog* dialog,
     connect(ui->sortByBox, &QComboBox::currentTextChanged, this, &AtlPage::onSortingSelectionChanged);
     connect(ui->packView->selectionModel(), &QItemSelectionModel::currentChanged, this, &AtlPage::onSelectionChanged);
     connect(ui->versionSelectionBox, &QComboBox::currentTextChanged, this, &AtlPage::onVersionSelectionChanged);
-    connect(ui->packDescription, &QTextBrowser::anchorClicked, this, &AtlPage::showDescriptionLink);
+    PackPageWidgets::openOnlyWebLinks(ui->packDescription);
     ui->packView->setItemDelegate(new ProjectItemDelegate(this));
 }
 
@@ -91,13 +86,6 @@ void AtlPage::triggerSearch()
 void AtlPage::onSortingSelectionChanged(QString sort)
 {
     m_filterModel->setSorting(m_filterModel->getAvailableSortings().value(sort, Atl::FilterModel::Popularity));
-}
-
-void AtlPage::showDescriptionLink(const QUrl& url)
-{
-    // The description is the pack author's HTML: only web links are opened.
-    if (PackFiles::isFetchableUrl(url))
-        QDesktopServices::openUrl(url);
 }
 
 void AtlPage::onSelectionChanged(QModelIndex current, QModelIndex)

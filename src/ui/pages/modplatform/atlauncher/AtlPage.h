@@ -56,7 +56,6 @@ private Q_SLOTS:
 
 private:
     void suggestCurrent();
-    void showDescriptionLink(const QUrl& url);
 
     std::unique_ptr<Ui::AtlPage> ui;
     NewInstanceDialog* m_dialog;

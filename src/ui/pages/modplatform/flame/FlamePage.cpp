@@ -1,7 +1,5 @@
 #include "FlamePage.h"
 
-#include <QAbstractItemView>
-#include <QDesktopServices>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPointer>
@@ -9,11 +7,11 @@
 #include <algorithm>
 
 #include "modpacks/ModpackLogging.h"
-#include "modpacks/PackFiles.h"
 #include "modpacks/import/InstanceImportTask.h"
 #include "modplatform/flame/FlameModIndex.h"
 #include "ui/dialogs/CustomMessageBox.h"
 #include "ui/dialogs/NewInstanceDialog.h"
+#include "ui/pages/modplatform/PackPageWidgets.h"
 #include "ui/pages/modplatform/ProjectItemDelegate.h"
 #include "ui/pages/modplatform/flame/FlamePackListModel.h"
 #include "ui/resourcedownload/ModFilterWidget.h"
@@ -47,10 +45,7 @@ FlamePage::FlamePage(NewInstanceDialog* dialog, const PackServices& services, QW
     packModel = new Flame::ListModel(*m_services.net, this);
     form->packView->setModel(packModel);
 
-    QAbstractItemView* popup = form->versionSelectionBox->view();
-    popup->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    popup->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    popup->parentWidget()->setMaximumHeight(300);
+    PackPageWidgets::limitVersionPopup(form->versionSelectionBox);
 
     typingTimer.setTimerType(Qt::CoarseTimer);
     typingTimer.setSingleShot(true);
@@ -77,11 +72,7 @@ FlamePage::FlamePage(NewInstanceDialog* dialog, const PackServices& services, QW
     form->packView->setItemDelegate(new ProjectItemDelegate(this));
     form->packDescription->setMetaEntry("FlamePacks");
     form->packDescription->setNetContext(m_services.net);
-    // The description is the pack author's text: only web links are opened.
-    connect(form->packDescription, &QTextBrowser::anchorClicked, this, [](const QUrl& url) {
-        if (PackFiles::isFetchableUrl(url))
-            QDesktopServices::openUrl(url);
-    });
+    PackPageWidgets::openOnlyWebLinks(form->packDescription);
     createFilterWidget();
 }
 

@@ -1,16 +1,14 @@
 #include "FtbPage.h"
 
-#include <QAbstractItemView>
-#include <QDesktopServices>
 #include <QHeaderView>
 #include <QKeyEvent>
 
-#include "modpacks/PackFiles.h"
 #include "modpacks/ftb/FTBPackFilterModel.h"
 #include "modpacks/ftb/FTBPackInstallTask.h"
 #include "modpacks/ftb/FTBPackListModel.h"
 #include "ui/dialogs/BlockedModsDialog.h"
 #include "ui/dialogs/NewInstanceDialog.h"
+#include "ui/pages/modplatform/PackPageWidgets.h"
 #include "ui_FtbPage.h"
 #include "util/Markdown.h"
 
@@ -35,10 +33,7 @@ FtbPage::FtbPage(NewInstanceDialog* dialog,
 
     ui->searchEdit->installEventFilter(this);
 
-    QAbstractItemView* popup = ui->versionSelectionBox->view();
-    popup->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    popup->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    popup->parentWidget()->setMaximumHeight(300);
+    PackPageWidgets::limitVersionPopup(ui->versionSelectionBox);
 
     const auto sortings = m_filterModel->getAvailableSortings();
     for (auto it = sortings.constBegin(); it != sortings.constEnd(); ++it)
@@ -52,11 +47,7 @@ FtbPage::FtbPage(NewInstanceDialog* dialog,
 
     ui->packDescription->setMetaEntry("FTBPacks");
     ui->packDescription->setNetContext(m_services.net);
-    // The description is the pack author's Markdown with raw HTML: only web links are opened.
-    connect(ui->packDescription, &QTextBrowser::anchorClicked, this, [](const QUrl& url) {
-        if (PackFiles::isFetchableUrl(url))
-            QDesktopServices::openUrl(url);
-    });
+    PackPageWidgets::openOnlyWebLinks(ui->packDescription);
 }
 
 FtbPage::~FtbPage() = default;

@@ -1,12 +1,9 @@
 #include "LegacyFTBPage.h"
 
-#include <QAbstractItemView>
-#include <QDesktopServices>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QMessageBox>
 
-#include "modpacks/PackFiles.h"
 #include "modpacks/legacyftb/LegacyFTBFilterModel.h"
 #include "modpacks/legacyftb/LegacyFTBListModel.h"
 #include "modpacks/legacyftb/LegacyFTBPackFetchTask.h"
@@ -14,6 +11,7 @@
 #include "modpacks/legacyftb/LegacyFTBPrivatePackManager.h"
 #include "ui/dialogs/CustomMessageBox.h"
 #include "ui/dialogs/NewInstanceDialog.h"
+#include "ui/pages/modplatform/PackPageWidgets.h"
 #include "ui/pages/modplatform/ProjectItemDelegate.h"
 #include "ui_LegacyFTBPage.h"
 #include "util/StringUtils.h"
@@ -59,10 +57,7 @@ Page::Page(NewInstanceDialog* dialog, const PackServices& services, const QStrin
     m_thirdPartyFilterModel->setSorting(m_publicFilterModel->getCurrentSorting());
     m_privateFilterModel->setSorting(m_publicFilterModel->getCurrentSorting());
 
-    QAbstractItemView* popup = ui->versionSelectionBox->view();
-    popup->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    popup->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    popup->parentWidget()->setMaximumHeight(300);
+    PackPageWidgets::limitVersionPopup(ui->versionSelectionBox);
 
     connect(ui->sortByBox, &QComboBox::currentTextChanged, this, &Page::onSortingSelectionChanged);
     connect(ui->versionSelectionBox, &QComboBox::currentTextChanged, this, &Page::onVersionSelectionItemChanged);
@@ -78,7 +73,7 @@ Page::Page(NewInstanceDialog* dialog, const PackServices& services, const QStrin
     connect(ui->tabWidget, &QTabWidget::currentChanged, this, &Page::onTabChanged);
     for (QTextBrowser* description :
          {ui->publicPackDescription, ui->thirdPartyPackDescription, ui->privatePackDescription})
-        connect(description, &QTextBrowser::anchorClicked, this, &Page::showDescriptionLink);
+        PackPageWidgets::openOnlyWebLinks(description);
 
     for (QTreeView* view : {ui->publicPackList, ui->thirdPartyPackList, ui->privatePackList}) {
         const QSignalBlocker blocker(view->selectionModel());
@@ -299,13 +294,6 @@ void Page::onRemovePackClicked()
     m_privatePacks->remove(pack.packCode);
     m_privateListModel->remove(row);
     onPackSelectionChanged(std::nullopt);
-}
-
-void Page::showDescriptionLink(const QUrl& url)
-{
-    // The description is the pack author's HTML: only web links are opened.
-    if (PackFiles::isFetchableUrl(url))
-        QDesktopServices::openUrl(url);
 }
 
 ListModel* Page::listModelFor(PackType type) const

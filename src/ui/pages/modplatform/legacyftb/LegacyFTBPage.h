@@ -72,7 +72,6 @@ private Q_SLOTS:
 private:
     void onPackSelectionChanged(const std::optional<Modpack>& pack);
     void suggestCurrent();
-    void showDescriptionLink(const QUrl& url);
     void setUpList(QTreeView* view, FilterModel* filter, ListModel* list);
     ListModel* listModelFor(PackType type) const;
 

@@ -1,16 +1,14 @@
 #include "ModrinthPage.h"
 
-#include <QAbstractItemView>
-#include <QDesktopServices>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPointer>
 
 #include "modpacks/ModpackLogging.h"
-#include "modpacks/PackFiles.h"
 #include "modpacks/import/InstanceImportTask.h"
 #include "ui/dialogs/CustomMessageBox.h"
 #include "ui/dialogs/NewInstanceDialog.h"
+#include "ui/pages/modplatform/PackPageWidgets.h"
 #include "ui/pages/modplatform/ProjectItemDelegate.h"
 #include "ui/pages/modplatform/modrinth/ModrinthPackListModel.h"
 #include "ui/resourcedownload/ModFilterWidget.h"
@@ -40,10 +38,7 @@ ModrinthPage::ModrinthPage(NewInstanceDialog* dialog, const PackServices& servic
     packModel = new Modrinth::ModpackListModel(*m_services.net, this, this);
     form->packView->setModel(packModel);
 
-    QAbstractItemView* popup = form->versionSelectionBox->view();
-    popup->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    popup->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    popup->parentWidget()->setMaximumHeight(300);
+    PackPageWidgets::limitVersionPopup(form->versionSelectionBox);
 
     typingTimer.setTimerType(Qt::CoarseTimer);
     typingTimer.setSingleShot(true);
@@ -69,11 +64,7 @@ ModrinthPage::ModrinthPage(NewInstanceDialog* dialog, const PackServices& servic
     form->packView->setItemDelegate(new ProjectItemDelegate(this));
     form->packDescription->setMetaEntry("ModrinthModpacks");
     form->packDescription->setNetContext(m_services.net);
-    // The description is the pack author's text: only web links are opened.
-    connect(form->packDescription, &QTextBrowser::anchorClicked, this, [](const QUrl& url) {
-        if (PackFiles::isFetchableUrl(url))
-            QDesktopServices::openUrl(url);
-    });
+    PackPageWidgets::openOnlyWebLinks(form->packDescription);
 }
 
 ModrinthPage::~ModrinthPage() = default;

@@ -1,7 +1,5 @@
 #include "TechnicPage.h"
 
-#include <QAbstractItemView>
-#include <QDesktopServices>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QKeyEvent>
@@ -16,6 +14,7 @@
 #include "net/ApiDownload.h"
 #include "ui/dialogs/CustomMessageBox.h"
 #include "ui/dialogs/NewInstanceDialog.h"
+#include "ui/pages/modplatform/PackPageWidgets.h"
 #include "ui/pages/modplatform/ProjectItemDelegate.h"
 #include "ui/widgets/ProgressWidget.h"
 #include "ui_TechnicPage.h"
@@ -49,10 +48,7 @@ TechnicPage::TechnicPage(NewInstanceDialog* dialog,
     m_model = new Technic::ListModel(*m_services.net, settings, this);
     ui->packView->setModel(m_model);
 
-    QAbstractItemView* popup = ui->versionSelectionBox->view();
-    popup->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    popup->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    popup->parentWidget()->setMaximumHeight(300);
+    PackPageWidgets::limitVersionPopup(ui->versionSelectionBox);
 
     m_searchTimer.setTimerType(Qt::CoarseTimer);
     m_searchTimer.setSingleShot(true);
@@ -69,7 +65,7 @@ TechnicPage::TechnicPage(NewInstanceDialog* dialog,
     connect(ui->packView->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &TechnicPage::onSelectionChanged);
     connect(ui->versionSelectionBox, &QComboBox::currentTextChanged, this, &TechnicPage::onVersionSelectionChanged);
-    connect(ui->packDescription, &QTextBrowser::anchorClicked, this, &TechnicPage::showDescriptionLink);
+    PackPageWidgets::openOnlyWebLinks(ui->packDescription);
     ui->packView->setItemDelegate(new ProjectItemDelegate(this));
 }
 
@@ -118,13 +114,6 @@ void TechnicPage::triggerSearch()
 {
     m_model->searchWithTerm(ui->searchEdit->text());
     m_fetchProgress->watch(m_model->activeSearchJob().get());
-}
-
-void TechnicPage::showDescriptionLink(const QUrl& url)
-{
-    // The description is the pack author's HTML: only web links are opened.
-    if (PackFiles::isFetchableUrl(url))
-        QDesktopServices::openUrl(url);
 }
 
 void TechnicPage::onSelectionChanged(QModelIndex first, QModelIndex)

@@ -61,7 +61,6 @@ private:
     void metadataLoaded();
     void requestSolderPack();
     void selectVersion();
-    void showDescriptionLink(const QUrl& url);
 
     NewInstanceDialog* m_dialog;
     PackServices m_services;
