@@ -1,5 +1,6 @@
 #pragma once
 
+#include <unistd.h>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -23,7 +24,9 @@ inline double median(QList<qint64> values)
     return double(values[values.size() / 2]);
 }
 
-inline qint64 timePlainQt(const QList<QUrl>& urls, int parallel)
+// With syncFiles, every file is also put on disk (one fdatasync each, after the last body arrived) before the
+// clock stops: the least a download that keeps its files safe must pay on this disk.
+inline qint64 timePlainQt(const QList<QUrl>& urls, int parallel, bool syncFiles = false)
 {
     QTemporaryDir dir;
     QNetworkAccessManager network;
@@ -43,7 +46,19 @@ inline qint64 timePlainQt(const QList<QUrl>& urls, int parallel)
         loop.exec();
     if (!done || downloader.failures() > 0)
         return -1;
+    if (syncFiles) {
+        for (int i = 0; i < urls.size(); ++i) {
+            QFile file(dir.filePath(QString::number(i)));
+            if (!file.open(QIODevice::ReadOnly) || ::fdatasync(file.handle()) != 0)
+                return -1;
+        }
+    }
     return timer.elapsed();
+}
+
+inline qint64 timePlainQtSynced(const QList<QUrl>& urls, int parallel)
+{
+    return timePlainQt(urls, parallel, true);
 }
 
 inline qint64 timeCurl(const QString& curl, const QList<QUrl>& urls, int parallel)

@@ -149,22 +149,27 @@ private Q_SLOTS:
             }
         }));
 
-        QList<qint64> ours, plain;
+        QList<qint64> ours, plain, synced;
         for (int round = 0; round < rounds; ++round) {
             if (round % 2 == 0)
                 ours.append(timeCheckedFiles(urls, digests, parallel));
             plain.append(timePlainQt(urls, parallel));
+            synced.append(timePlainQtSynced(urls, parallel));
             if (round % 2 == 1)
                 ours.append(timeCheckedFiles(urls, digests, parallel));
-            QVERIFY(ours.last() > 0 && plain.last() > 0);
+            QVERIFY(ours.last() > 0 && plain.last() > 0 && synced.last() > 0);
         }
-        const double job = median(ours), qt = median(plain);
-        qInfo().noquote() << QString("%1 checked files, medians of %2 rounds: NetJob %3 ms, plain Qt %4 ms (%5x)")
+        const double job = median(ours), qt = median(plain), qtSynced = median(synced);
+        qInfo().noquote() << QString(
+                                 "%1 checked files, medians of %2 rounds: NetJob %3 ms, plain Qt %4 ms (%5x), "
+                                 "plain Qt with every file synced %6 ms (%7x)")
                                  .arg(files)
                                  .arg(rounds)
                                  .arg(job)
                                  .arg(qt)
-                                 .arg(job / qt, 0, 'f', 2);
+                                 .arg(job / qt, 0, 'f', 2)
+                                 .arg(qtSynced)
+                                 .arg(job / qtSynced, 0, 'f', 2);
         QVERIFY(job <= qt * 1.3);
     }
 
