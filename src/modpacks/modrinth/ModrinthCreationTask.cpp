@@ -363,10 +363,11 @@ void ModrinthCreationTask::instanceMade()
 
 std::unique_ptr<MinecraftInstance> ModrinthCreationTask::makeInstance()
 {
-    auto instance = std::make_unique<MinecraftInstance>(
-        m_globalSettings, std::make_unique<INISettingsObject>(FS::PathCombine(stagingPath(), "instance.cfg")),
-        stagingPath(), *m_services.net, *m_services.metadata);
-    instance->settings()->suspendSave();
+    // Held from the start, so the instance's defaults and the pack's keys reach the file in one write.
+    auto settings = std::make_unique<INISettingsObject>(FS::PathCombine(stagingPath(), "instance.cfg"));
+    settings->suspendSave();
+    auto instance = std::make_unique<MinecraftInstance>(m_globalSettings, std::move(settings), stagingPath(),
+                                                        *m_services.net, *m_services.metadata);
     PackProfile* components = instance->getPackProfile();
     components->buildingFromScratch();
     components->setComponentVersion("net.minecraft", m_minecraftVersion, true);
