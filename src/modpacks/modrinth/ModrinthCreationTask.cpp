@@ -305,7 +305,8 @@ void ModrinthCreationTask::buildInstance()
         finishCreation(nullptr);
         return;
     }
-    // The downloads go first: the instance's settings and components are written while they run.
+    // Written before the downloads fill the disk's queue, behind which their syncs would hold the event loop.
+    m_instance = makeInstance();
     m_loader.clear();
     for (const auto& [version, loader] :
          {std::pair{&m_fabricVersion, "fabric"}, std::pair{&m_quiltVersion, "quilt"},
@@ -318,10 +319,11 @@ void ModrinthCreationTask::buildInstance()
     for (int i = 0; i < int(m_files.size()); ++i)
         all << i;
     if (!startDownloads(0, all)) {
+        m_instance.reset();
         finishCreation(nullptr);
         return;
     }
-    inNextTurn(&ModrinthCreationTask::instanceMade);
+    startMetadata();
 }
 
 bool ModrinthCreationTask::placePackFiles()
@@ -353,12 +355,6 @@ bool ModrinthCreationTask::placePackFiles()
         return false;
     }
     return true;
-}
-
-void ModrinthCreationTask::instanceMade()
-{
-    m_instance = makeInstance();
-    startMetadata();
 }
 
 std::unique_ptr<MinecraftInstance> ModrinthCreationTask::makeInstance()

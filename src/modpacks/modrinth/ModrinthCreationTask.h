@@ -122,7 +122,6 @@ private:
     // Downloads the files through `urlIndex` of each record that has one; false when a path is refused.
     bool startDownloads(int urlIndex, const QList<int>& records);
     void downloadsFinished();
-    void instanceMade();
     void startMetadata();
     // Goes on once the downloads, the instance and the metadata look-up are all done.
     void finishWhenReady();
@@ -133,7 +132,7 @@ private:
     // Schedules the files of the updated instance's old version for removal, as its kept index and override
     // lists name them, and takes out of the downloads what it has already.
     void scheduleOldFiles();
-    // Places the overrides, starts the downloads and meanwhile writes the instance.
+    // Places the overrides, writes the instance and starts the downloads with the metadata look-up beside them.
     void buildInstance();
     // The updated instance's name and pack data, once the new version is ready to be copied over it.
     void takeOverInstance();
