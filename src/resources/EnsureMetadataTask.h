@@ -13,6 +13,7 @@
 #include "tasks/PoolWork.h"
 #include "tasks/Task.h"
 
+class PackwizWriteTask;
 class Resource;
 namespace Hashing {
 class Hasher;
@@ -70,6 +71,7 @@ protected:
     void executeTask() override;
 
 private:
+    static bool isHashable(const Resource* resource);
     shared_qobject_ptr<Hashing::Hasher> createNewHash(Resource* resource);
     void watchHasher(const shared_qobject_ptr<Hashing::Hasher>& hasher, Resource* resource);
     QString getExistingHash(Resource* resource) const;
@@ -102,6 +104,7 @@ private:
                         const QString& hash);
     // Writes and reads back the queued metadata, then settles what is left.
     void writeStage();
+    void applyWrites();
 
     struct PendingWrite
     {
@@ -131,7 +134,8 @@ private:
     // The version answer, until the pool reads it.
     QByteArray m_versionReply;
     bool m_aborted = false;
-    // Last: their destructors wait for the reading and the writes, which use nothing above.
+    // The writers of the queued metadata, in the order of m_pendingWrites.
+    QList<shared_qobject_ptr<PackwizWriteTask>> m_writeSlices;
+    // Last: its destructor waits for the reading, which uses nothing above.
     PoolWork m_reading{this};
-    PoolWork m_writes{this};
 };

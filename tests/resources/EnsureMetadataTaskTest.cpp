@@ -221,6 +221,63 @@ private Q_SLOTS:
         QCOMPARE(outcomes.failed.size(), 1);
     }
 
+    void everyFileKeepsItsOwnDigestWhenHashedInSlices_data()
+    {
+        QTest::addColumn<int>("files");
+        QTest::addColumn<int>("concurrency");
+        QTest::addColumn<int>("unreadable");
+        QTest::newRow("one file") << 1 << 4 << -1;
+        QTest::newRow("fewer files than threads") << 3 << 8 << -1;
+        QTest::newRow("several slices, one file gone") << 11 << 2 << 6;
+        // 131 known projects: more than one metadata writer takes.
+        QTest::newRow("several metadata writers") << 262 << 4 << -1;
+    }
+    void everyFileKeepsItsOwnDigestWhenHashedInSlices()
+    {
+        QFETCH(int, files);
+        QFETCH(int, concurrency);
+        QFETCH(int, unreadable);
+        QStringList known, unknown;
+        for (int i = 0; i < files; ++i) {
+            const QString name = QString("m%1.jar").arg(i, 3, 10, QChar('0'));
+            const QString path = jar(name, QByteArray("bytes of ") + name.toUtf8());
+            if (i == unreadable) {
+                unknown.append(name);
+                continue;
+            }
+            // Every other file is known, so a digest paired with the wrong file shows.
+            if (i % 2 == 0) {
+                known.append(name);
+                m_known->knowFile(sha512Of(path), modrinthVersion(QString("v%1").arg(i), QString("p%1").arg(i)));
+                m_known->knowProject(ModrinthFixtures::project(QString("p%1").arg(i), QString("mod-%1").arg(i),
+                                                               QString("Mod %1").arg(i)));
+            } else {
+                unknown.append(name);
+            }
+        }
+        m_known->serve();
+
+        EnsureMetadataTask task(*m_net->context(), folderResources(), indexDir(),
+                                ModPlatform::ResourceProvider::MODRINTH, concurrency);
+        if (unreadable >= 0)
+            QVERIFY(QFile::remove(m_mods.filePath(QString("m%1.jar").arg(unreadable, 3, 10, QChar('0')))));
+        Outcomes outcomes(task);
+        // A file that cannot be read fails on its own; the others are still looked up.
+        QVERIFY(runHashes(task));
+        QVERIFY(runToEnd(&task));
+
+        QCOMPARE(outcomes.succeeded.size(), 1);
+        QCOMPARE(outcomes.names(outcomes.ready), known);
+        QCOMPARE(outcomes.names(outcomes.failed), unknown);
+        const QJsonArray asked =
+            QJsonDocument::fromJson(m_modrinth->requests().first().body).object().value("hashes").toArray();
+        QCOMPARE(asked.size(), files - (unreadable >= 0 ? 1 : 0));
+        for (const QString& name : std::as_const(known)) {
+            const int i = name.mid(1, 3).toInt();
+            QCOMPARE(Packwiz::V1::getIndexForMod(indexDir(), QString("mod-%1").arg(i)).filename, name);
+        }
+    }
+
     void disabledFilesAndKnownMetadata()
     {
         const QString x = jar("x.jar.disabled", "x bytes");
