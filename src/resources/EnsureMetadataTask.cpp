@@ -180,6 +180,7 @@ EnsureMetadataTask::~EnsureMetadataTask()
         if (m_currentStep->isRunning())
             m_currentStep->abort();
     }
+    stopWriters();
 }
 
 bool EnsureMetadataTask::isHashable(const Resource* resource)
@@ -257,6 +258,11 @@ void EnsureMetadataTask::executeTask()
     m_foundVersions.clear();
     m_pendingWrites.clear();
     m_pendingWriteOf.clear();
+    m_handedWrites = 0;
+    m_writers.clear();
+    m_waitingWriters.clear();
+    m_runningWriters = 0;
+    m_projectsAnswered = false;
 
     const QList<Resource*> refused = std::exchange(m_refused, {});
     for (Resource* resource : refused)
@@ -374,7 +380,7 @@ void EnsureMetadataTask::projectStage()
         finishLeftovers();
         return;
     }
-    runStep(step, &EnsureMetadataTask::writeStage);
+    runStep(step, &EnsureMetadataTask::projectsAnswered);
 }
 
 void EnsureMetadataTask::finishLeftovers()
@@ -395,6 +401,7 @@ void EnsureMetadataTask::failAll(const QString& reason)
         for (Resource* resource : it.value())
             emitFail(resource, it.key(), RemoveFromList::Keep);
     }
+    stopWriters();
     if (isRunning())
         emitFailed(reason);
 }
@@ -414,6 +421,7 @@ bool EnsureMetadataTask::abort()
             stopped = step->abort();
     }
     m_reading.requestStop();
+    stopWriters();
     m_pendingByHash.clear();
     if (isRunning())
         emitAborted();
@@ -471,6 +479,7 @@ Task::Ptr EnsureMetadataTask::modrinthProjectsTask()
         connect(job.get(), &Task::succeeded, this, [this, buffer, hashOfProject] {
             if (!m_aborted)
                 readModrinthProjects(*buffer, true, hashOfProject);
+            handOverWrites();
         });
         return job;
     }
@@ -484,6 +493,7 @@ Task::Ptr EnsureMetadataTask::modrinthProjectsTask()
         connect(job.get(), &Task::succeeded, this, [this, buffer, hashOfProject] {
             if (!m_aborted)
                 readModrinthProjects(*buffer, false, hashOfProject);
+            handOverWrites();
         });
         batches.append(job);
     }
@@ -541,6 +551,7 @@ Task::Ptr EnsureMetadataTask::flameProjectsTask()
     connect(job.get(), &Task::succeeded, this, [this, buffer, single, hashOfProject] {
         if (!m_aborted)
             readFlameProjects(*buffer, single, hashOfProject);
+        handOverWrites();
     });
     return job;
 }
@@ -582,44 +593,93 @@ void EnsureMetadataTask::updateMetadata(const ModPlatform::IndexedPack& pack,
         QString::fromLatin1(ModPlatform::ProviderCapabilities::name(pack.provider)) + pack.projectId.toString();
     const auto queued = m_pendingWriteOf.constFind(key);
     if (queued != m_pendingWriteOf.cend()) {
-        m_pendingWrites[*queued] = {key, pack, version, resource, hash};
+        // A write already handed to a writer stays as it is.
+        if (*queued >= m_handedWrites)
+            m_pendingWrites[*queued] = {key, pack, version, resource, hash};
         return;
     }
     m_pendingWriteOf.insert(key, m_pendingWrites.size());
     m_pendingWrites.append({key, pack, version, resource, hash});
 }
 
-void EnsureMetadataTask::writeStage()
+void EnsureMetadataTask::handOverWrites()
 {
+    if (m_aborted || !isRunning())
+        return;
+    // The files of the projects in hand are written while the other project answers are still coming.
+    while (m_handedWrites < m_pendingWrites.size()) {
+        const qsizetype last = std::min(m_handedWrites + g_metadataWriteSlice, m_pendingWrites.size());
+        QList<PackwizWriteTask::Record> records;
+        for (qsizetype i = m_handedWrites; i < last; ++i)
+            records.append({m_pendingWrites.at(i).pack, m_pendingWrites.at(i).version});
+        auto writer = makeShared<PackwizWriteTask>(m_indexFolder, records);
+        m_writers.append(writer);
+        m_waitingWriters.append(writer);
+        m_handedWrites = last;
+    }
+    startWriters();
+}
+
+void EnsureMetadataTask::startWriters()
+{
+    // Writers side by side each wait for the disk on their own sync; their number bounds the files held open.
+    while (m_runningWriters < g_metadataWritesAtOnce && !m_waitingWriters.isEmpty()) {
+        const shared_qobject_ptr<PackwizWriteTask> writer = m_waitingWriters.takeFirst();
+        ++m_runningWriters;
+        PackwizWriteTask* const raw = writer.get();
+        connect(raw, &Task::finished, this, [this, raw] {
+            --m_runningWriters;
+            if (m_aborted || !isRunning())
+                return;
+            if (!raw->wasSuccessful()) {
+                failAll(raw->failReason().isEmpty() ? tr("Could not write the metadata.") : raw->failReason());
+                return;
+            }
+            startWriters();
+            finishWritesWhenDone();
+        });
+        writer->start();
+    }
+}
+
+void EnsureMetadataTask::stopWriters()
+{
+    m_waitingWriters.clear();
+    for (const auto& writer : std::as_const(m_writers)) {
+        disconnect(writer.get(), nullptr, this, nullptr);
+        if (writer->isRunning())
+            writer->abort();
+    }
+}
+
+void EnsureMetadataTask::projectsAnswered()
+{
+    m_projectsAnswered = true;
     if (m_pendingWrites.isEmpty()) {
         finishLeftovers();
         return;
     }
     setStatus(tr("Writing metadata..."));
-    // Slices of the records are written side by side: each waits for the disk on its own sync, and a slice
-    // bounds the files one writer holds open until then.
-    auto all = makeShared<ConcurrentTask>("WriteMetadata", g_metadataWritesAtOnce);
-    m_writeSlices.clear();
-    for (qsizetype first = 0; first < m_pendingWrites.size(); first += g_metadataWriteSlice) {
-        QList<PackwizWriteTask::Record> records;
-        for (qsizetype i = first; i < std::min(first + g_metadataWriteSlice, m_pendingWrites.size()); ++i)
-            records.append({m_pendingWrites.at(i).pack, m_pendingWrites.at(i).version});
-        auto slice = makeShared<PackwizWriteTask>(m_indexFolder, records);
-        m_writeSlices.append(slice);
-        all->addTask(slice);
-    }
-    runStep(all, &EnsureMetadataTask::applyWrites);
+    handOverWrites();
+    finishWritesWhenDone();
+}
+
+void EnsureMetadataTask::finishWritesWhenDone()
+{
+    if (m_projectsAnswered && m_runningWriters == 0 && m_waitingWriters.isEmpty() && isRunning())
+        applyWrites();
 }
 
 void EnsureMetadataTask::applyWrites()
 {
     const QList<PendingWrite> writes = std::exchange(m_pendingWrites, {});
-    const QList<shared_qobject_ptr<PackwizWriteTask>> slices = std::exchange(m_writeSlices, {});
+    const QList<shared_qobject_ptr<PackwizWriteTask>> writers = std::exchange(m_writers, {});
     m_pendingWriteOf.clear();
+    m_handedWrites = 0;
     QList<Packwiz::V1::Mod> written;
     written.reserve(writes.size());
-    for (const auto& slice : slices)
-        written.append(slice->written());
+    for (const auto& writer : writers)
+        written.append(writer->written());
     for (qsizetype i = 0; i < writes.size(); ++i) {
         const Packwiz::V1::Mod record = written.value(i);
         Resource* resource = writes.at(i).resource;

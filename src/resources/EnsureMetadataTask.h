@@ -102,8 +102,13 @@ private:
                         ModPlatform::IndexedVersion version,
                         Resource* resource,
                         const QString& hash);
-    // Writes and reads back the queued metadata, then settles what is left.
-    void writeStage();
+    // Hands the queued metadata not handed yet to writers, which write and read it back.
+    void handOverWrites();
+    void startWriters();
+    void stopWriters();
+    void projectsAnswered();
+    // Once every project answer is in and every writer done: settles each resource, then what is left.
+    void finishWritesWhenDone();
     void applyWrites();
 
     struct PendingWrite
@@ -131,11 +136,16 @@ private:
     QList<PendingWrite> m_pendingWrites;
     // Where each key's write stands in m_pendingWrites.
     QHash<QString, qsizetype> m_pendingWriteOf;
+    // How many of m_pendingWrites went to writers.
+    qsizetype m_handedWrites = 0;
     // The version answer, until the pool reads it.
     QByteArray m_versionReply;
     bool m_aborted = false;
-    // The writers of the queued metadata, in the order of m_pendingWrites.
-    QList<shared_qobject_ptr<PackwizWriteTask>> m_writeSlices;
+    // The writers of the queued metadata, in the order of m_pendingWrites, and those not started yet.
+    QList<shared_qobject_ptr<PackwizWriteTask>> m_writers;
+    QList<shared_qobject_ptr<PackwizWriteTask>> m_waitingWriters;
+    int m_runningWriters = 0;
+    bool m_projectsAnswered = false;
     // Last: its destructor waits for the reading, which uses nothing above.
     PoolWork m_reading{this};
 };
