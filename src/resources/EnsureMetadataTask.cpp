@@ -632,7 +632,7 @@ void EnsureMetadataTask::startWriters()
             if (m_aborted || !isRunning())
                 return;
             if (!raw->wasSuccessful()) {
-                failAll(raw->failReason().isEmpty() ? tr("Could not write the metadata.") : raw->failReason());
+                failAll(raw->failReason());
                 return;
             }
             startWriters();
