@@ -253,25 +253,24 @@ void FlameCreationTask::startCreation()
         return;
     }
 
+    std::optional<Loader> loader;
     for (const Flame::Modloader& entry : std::as_const(m_pack.minecraft.modLoaders)) {
         if (std::optional<Loader> recognised = loaderFromId(entry.id))
-            m_loader = recognised;
+            loader = recognised;
         else
             logWarning(tr("Unknown mod loader in manifest: %1").arg(entry.id));
     }
 
-    // The instance is set up once the downloads run: they need nothing of it, and its set-up would hold up the
-    // replies that start them.
+    // The files are resolved and downloaded while the instance is set up: neither needs the other.
     startFileResolution();
-}
-
-void FlameCreationTask::setUpInstance()
-{
     m_instance = makeInstance();
+    // A pack without files is resolved at once, before there was an instance to place them in.
+    if (m_filesResolved)
+        later([this] { startFileStage(); });
     // Each step saves files; the event loop gets its turn between them.
-    later([this] {
-        if (m_loader)
-            chooseLoaderVersion(*m_loader);
+    later([this, loader] {
+        if (loader)
+            chooseLoaderVersion(*loader);
         else
             finishInstanceSetup();
     });
@@ -543,7 +542,7 @@ bool FlameCreationTask::checkFilePaths(const Flame::Manifest& resolved)
 
 void FlameCreationTask::startFileStage()
 {
-    if (m_filesResolved && isRunning())
+    if (m_filesResolved && isRunning() && m_instance)
         idResolverSucceeded();
 }
 
@@ -711,8 +710,6 @@ void FlameCreationTask::setupDownloadJob()
         continueAfterPlacement();
     });
     job->start();
-    if (isRunning())
-        setUpInstance();
 }
 
 void FlameCreationTask::validateOtherResources()

@@ -21,10 +21,10 @@ class FlamePackUpdate;
 class MinecraftInstance;
 
 // Creates an instance from an extracted CurseForge pack, or updates the instance an earlier version of the
-// pack made: reads the manifest, moves the overrides into the game folder, resolves the pack's files, lets the
-// player choose the optional ones and supply the blocked ones, and downloads the rest while it sets the
-// components, memory, icon and managed-pack data; then sorts non-mod files into their folders and writes the
-// mods' metadata.
+// pack made: reads the manifest, moves the overrides into the game folder, sets the components, memory,
+// icon and managed-pack data, then resolves the pack's files, lets the player choose the optional ones and
+// supply the blocked ones, downloads the rest, sorts non-mod files into their folders and writes the mods'
+// metadata.
 class FlameCreationTask final : public InstanceCreationTask
 {
     Q_OBJECT
@@ -70,8 +70,6 @@ private:
     bool placeOverrides();
     bool promptForUntrustedMods();
     std::unique_ptr<MinecraftInstance> makeInstance();
-    // Makes the instance and runs its set-up steps from the event loop.
-    void setUpInstance();
     // The loader's version, which for "recommended" first needs its version list.
     void chooseLoaderVersion(const Loader& loader);
     void loaderVersionChosen(const Loader& loader, const QString& version);
@@ -115,8 +113,6 @@ private:
     QString m_managedVersionId;
     Flame::Manifest m_pack;
     std::unique_ptr<MinecraftInstance> m_instance;
-    // The last loader of the manifest the launcher knows.
-    std::optional<Loader> m_loader;
     QStringList m_selectedOptionalFiles;
     // Files that are not mods: name and the folder they were given.
     QList<std::pair<QString, QString>> m_otherResources;
