@@ -1,5 +1,7 @@
 #include "ModrinthCreationTask.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -406,6 +408,15 @@ bool ModrinthCreationTask::promptForUntrustedMods()
             }
         }
     }
+    // Jars the overrides brought along come from the pack itself, which the player has not vetted either.
+    const QDir gameFolder(FS::PathCombine(stagingPath(), m_rootPath));
+    QStringList overrideMods;
+    QDirIterator mods(gameFolder.filePath("mods"), QDir::Files,
+                      QDirIterator::Subdirectories | QDirIterator::FollowSymlinks);
+    while (mods.hasNext())
+        overrideMods << gameFolder.relativeFilePath(mods.next());
+    overrideMods.sort();
+    untrusted << overrideMods;
     return untrusted.isEmpty() || askToTrustFiles(m_questions, untrusted);
 }
 
