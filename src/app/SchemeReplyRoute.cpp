@@ -1,5 +1,7 @@
 #include "SchemeReplyRoute.h"
 
+#include <QtConcurrent>
+
 #include "app/UrlSchemeRegistration.h"
 
 namespace {
@@ -11,8 +13,19 @@ bool schemeOpensThisProgram(bool portable, const QString& programPath)
 }  // namespace
 
 SchemeReplyRoute::SchemeReplyRoute(bool portable, const QString& programPath)
-    : m_usesUrlScheme(schemeOpensThisProgram(portable, programPath))
+    : m_usesUrlScheme(
+          QtConcurrent::run([portable, programPath] { return schemeOpensThisProgram(portable, programPath); }))
 {}
+
+SchemeReplyRoute::~SchemeReplyRoute()
+{
+    m_usesUrlScheme.waitForFinished();
+}
+
+bool SchemeReplyRoute::usesUrlScheme() const
+{
+    return m_usesUrlScheme.result();
+}
 
 bool SchemeReplyRoute::decide(bool portable, const QString& programPath, bool schemeRegistered)
 {

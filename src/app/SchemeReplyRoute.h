@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFuture>
 #include <QString>
 
 #include "accounts/SignInReplyRoute.h"
@@ -12,13 +13,16 @@ class SchemeReplyRoute final : public SignInReplyRoute
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SchemeReplyRoute)
 public:
-    // Asks the desktop once, now, and registers the scheme for this program where nothing handles it.
+    // Asks the desktop once and registers the scheme for this program where nothing handles it. That reads
+    // and writes the desktop's files, so it runs on the pool while the start-up goes on.
     SchemeReplyRoute(bool portable, const QString& programPath);
+    ~SchemeReplyRoute() override;
 
-    bool usesUrlScheme() const override { return m_usesUrlScheme; }
+    // Waits for the answer when it is not in yet.
+    bool usesUrlScheme() const override;
 
     static bool decide(bool portable, const QString& programPath, bool schemeRegistered);
 
 private:
-    bool m_usesUrlScheme;
+    QFuture<bool> m_usesUrlScheme;
 };

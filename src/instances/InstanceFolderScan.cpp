@@ -40,12 +40,12 @@ QThreadPool* scanPool()
 // copies: the caller waits, but nothing it holds is shared with the workers.
 char scanHandOff;
 
-template <typename Result, typename Map>
-QList<Result> mapOnScanPool(const QStringList& entries, const Map& map)
+template <typename Result, typename Entries, typename Map>
+QList<Result> mapOnScanPool(const Entries& entries, const Map& map)
 {
     ThreadHandOff::send(&scanHandOff);
-    QList<Result> results =
-        QtConcurrent::blockingMapped<QList<Result>>(scanPool(), entries, [map](const QString& entry) {
+    QList<Result> results = QtConcurrent::blockingMapped<QList<Result>>(
+        scanPool(), entries, [map](const typename Entries::value_type& entry) {
             ThreadHandOff::receive(&scanHandOff);
             Result result = map(entry);
             ThreadHandOff::send(&scanHandOff);
@@ -54,9 +54,15 @@ QList<Result> mapOnScanPool(const QStringList& entries, const Map& map)
     ThreadHandOff::receive(&scanHandOff);
     return results;
 }
-}  // namespace
+struct EntryScan
+{
+    Verdict verdict = Verdict::NotAnInstance;
+    std::optional<PreloadedInstance> preloaded;
+};
 
-QStringList findInstanceFolders(const QString& instancesFolder)
+// Judging an entry and reading its settings share one pass: each waits on the file system, and a second
+// pass over the same folders would wait again.
+FolderScan scanFolders(const QString& instancesFolder, const QSet<QString>& known, bool readSettings)
 {
     qInfo() << "Discovering instances in" << instancesFolder;
     QStringList paths;
@@ -66,27 +72,48 @@ QStringList findInstanceFolders(const QString& instancesFolder)
         paths.append(it.next());
         names.append(it.fileName());
     }
-    // Each check waits on the file system far longer than it works, so the entries are checked several at once.
-    const QList<Verdict> verdicts = mapOnScanPool<Verdict>(
-        paths, [instancesFolder](const QString& path) { return judgeEntry(instancesFolder, path); });
+    QList<std::pair<QString, QString>> entries;
+    entries.reserve(paths.size());
+    for (qsizetype i = 0; i < paths.size(); ++i)
+        entries.append({paths.at(i), names.at(i)});
+    const QList<EntryScan> scans = mapOnScanPool<EntryScan>(
+        entries, [instancesFolder, known, readSettings](const std::pair<QString, QString>& entry) {
+            EntryScan scan{judgeEntry(instancesFolder, entry.first), std::nullopt};
+            if (readSettings && scan.verdict == Verdict::Instance && !known.contains(entry.second))
+                scan.preloaded = preload(instancesFolder, entry.second);
+            return scan;
+        });
 
-    QStringList ids;
+    FolderScan found;
     for (qsizetype i = 0; i < paths.size(); ++i) {
         const QString& path = paths.at(i);
-        switch (verdicts.at(i)) {
+        switch (scans.at(i).verdict) {
             case Verdict::NotAnInstance:
                 break;
             case Verdict::LinkIntoInstancesFolder:
                 qDebug() << "Ignoring symlink" << path << "that leads into the instances folder";
                 break;
             case Verdict::Instance:
-                ids.append(names.at(i));
+                found.ids.append(names.at(i));
+                if (scans.at(i).preloaded)
+                    found.preloaded.append(*scans.at(i).preloaded);
                 qCDebug(instanceListLogC) << "Found instance ID" << names.at(i);
                 break;
         }
     }
-    qInfo() << "Found" << ids.size() << "instance(s)";
-    return ids;
+    qInfo() << "Found" << found.ids.size() << "instance(s)";
+    return found;
+}
+}  // namespace
+
+FolderScan scanInstanceFolders(const QString& instancesFolder, const QSet<QString>& known)
+{
+    return scanFolders(instancesFolder, known, true);
+}
+
+QStringList findInstanceFolders(const QString& instancesFolder)
+{
+    return scanFolders(instancesFolder, {}, false).ids;
 }
 
 PreloadedInstance preload(const QString& instancesFolder, const QString& id)
@@ -98,9 +125,4 @@ PreloadedInstance preload(const QString& instancesFolder, const QString& id)
     return preloaded;
 }
 
-QList<PreloadedInstance> preloadAll(const QString& instancesFolder, const QStringList& ids)
-{
-    return mapOnScanPool<PreloadedInstance>(
-        ids, [instancesFolder](const QString& id) { return preload(instancesFolder, id); });
-}
 }  // namespace InstanceFolderScan

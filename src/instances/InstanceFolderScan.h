@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -22,6 +23,14 @@ struct PreloadedInstance
 };
 
 PreloadedInstance preload(const QString& instancesFolder, const QString& id);
-// The same for several instances, read several at once, in the order of `ids`.
-QList<PreloadedInstance> preloadAll(const QString& instancesFolder, const QStringList& ids);
+
+// What findInstanceFolders finds, with the settings of the instances not named in `known` read in the same
+// pass, in the order found.
+struct FolderScan
+{
+    QStringList ids;
+    QList<PreloadedInstance> preloaded;
+};
+FolderScan scanInstanceFolders(const QString& instancesFolder, const QSet<QString>& known);
+
 }  // namespace InstanceFolderScan

@@ -53,9 +53,14 @@ InstanceList::~InstanceList() = default;
 QStringList InstanceList::discoverInstances()
 {
     const QStringList ids = InstanceFolderScan::findInstanceFolders(m_instDir);
+    noteInstanceFolders(ids);
+    return ids;
+}
+
+void InstanceList::noteInstanceFolders(const QStringList& ids)
+{
     m_instanceFolderIds = QSet<QString>(ids.cbegin(), ids.cend());
     m_instancesProbed = true;
-    return ids;
 }
 
 std::unique_ptr<BaseInstance> InstanceList::loadInstance(const QString& id)
@@ -85,18 +90,17 @@ std::unique_ptr<BaseInstance> InstanceList::createInstanceObject(const QString& 
     return instance;
 }
 
-std::vector<std::unique_ptr<BaseInstance>> InstanceList::loadNewInstances(const QStringList& ids)
+std::vector<std::unique_ptr<BaseInstance>> InstanceList::loadNewInstances(
+    QList<InstanceFolderScan::PreloadedInstance> preloaded)
 {
     std::vector<std::unique_ptr<BaseInstance>> loaded;
-    if (ids.isEmpty())
+    if (preloaded.isEmpty())
         return loaded;
     // One attempt per reload: a broken group file is not read again for every new instance.
     if (!m_groups.isLoaded())
         loadGroupList();
-    loaded.reserve(size_t(ids.size()));
-    // The settings files are read several at once on the pool: each read waits on the disk far longer than
-    // it works, and the instance objects themselves must be made on this thread.
-    QList<InstanceFolderScan::PreloadedInstance> preloaded = InstanceFolderScan::preloadAll(m_instDir, ids);
+    loaded.reserve(size_t(preloaded.size()));
+    // The instance objects must be made on this thread; their settings files were read on the pool.
     for (auto& instance : preloaded)
         loaded.push_back(createInstanceObject(instance.id, std::move(instance.settings)));
     return loaded;
@@ -113,16 +117,15 @@ int InstanceList::loadList()
         existing.insert(id, row);
     }
 
-    const QStringList discovered = discoverInstances();
-    QStringList newIds;
-    for (const QString& id : discovered) {
-        if (existing.remove(id)) {
+    // The settings files of the instances not listed yet are read in the pass that finds the folders.
+    InstanceFolderScan::FolderScan scan =
+        InstanceFolderScan::scanInstanceFolders(m_instDir, QSet<QString>(existing.keyBegin(), existing.keyEnd()));
+    noteInstanceFolders(scan.ids);
+    for (const QString& id : std::as_const(scan.ids)) {
+        if (existing.remove(id))
             qInfo() << "Should keep and soft-reload" << id;
-            continue;
-        }
-        newIds.append(id);
     }
-    std::vector<std::unique_ptr<BaseInstance>> loaded = loadNewInstances(newIds);
+    std::vector<std::unique_ptr<BaseInstance>> loaded = loadNewInstances(std::move(scan.preloaded));
 
     removeVanishedRows(existing.values());
     if (!loaded.empty())

@@ -9,6 +9,7 @@
 
 #include "instances/BaseInstance.h"
 #include "instances/InstanceFactory.h"
+#include "instances/InstanceFolderScan.h"
 #include "instances/InstanceGroups.h"
 #include "instances/InstanceTrashHistory.h"
 #include "settings/INIFile.h"
@@ -124,7 +125,8 @@ Q_SIGNALS:
     void instanceSelectRequest(QString instanceId);
 
 private:
-    std::vector<std::unique_ptr<BaseInstance>> loadNewInstances(const QStringList& ids);
+    std::vector<std::unique_ptr<BaseInstance>> loadNewInstances(QList<InstanceFolderScan::PreloadedInstance> preloaded);
+    void noteInstanceFolders(const QStringList& ids);
     std::unique_ptr<BaseInstance> createInstanceObject(const QString& id,
                                                        std::optional<INIFile> preloaded = std::nullopt) const;
     void removeVanishedRows(QList<int> rows);

@@ -170,6 +170,9 @@ private Q_SLOTS:
         if (QTest::currentTestFailed())
             return;
         QCOMPARE(storeDownloads(), downloads);
+        // Without a window there is no look to set up before the game starts.
+        for (const char* themeWork : {"[Theme] Applied", "[Theme] CatPacks"})
+            QVERIFY2(!second.errors.contains(themeWork), second.errors.right(4000).constData());
 
         const Run offline = launch({"--launch", "e2e", "--offline", "Alex"});
         verifyGameRan(offline);

@@ -50,7 +50,8 @@ private slots:
         LauncherProcess launcher(home, {});
         QVERIFY2(launcher.waitForError(mainWindowShown), launcher.errors.constData());
         const QString data = home.path("data/QuillmereLauncher");
-        QVERIFY(QFileInfo(data + "/quillmere-launcher.cfg").isFile());
+        // The settings file of a fresh data folder is written once the event loop runs, after the window.
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(data + "/quillmere-launcher.cfg").isFile(), 10000);
         QVERIFY(QFileInfo(data + "/logs/QuillmereLauncher-0.log").isFile());
         QVERIFY(launcher.errors.contains("Adjusted by                : \"Persistent data path\""));
         const QByteArray log = FS::read(data + "/logs/QuillmereLauncher-0.log");
@@ -81,7 +82,7 @@ private slots:
         LauncherProcess launcher(home, {}, launcherProgramPath(), env);
         QVERIFY2(launcher.waitForError(mainWindowShown), launcher.errors.constData());
         QVERIFY(launcher.errors.contains("Adjusted by                : \"System environment\""));
-        QVERIFY(QFileInfo(home.path("fromEnvironment/quillmere-launcher.cfg")).isFile());
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(home.path("fromEnvironment/quillmere-launcher.cfg")).isFile(), 10000);
     }
 
     void portableMarkerMakesTheProgramFolderTheDataFolder()
@@ -95,7 +96,7 @@ private slots:
         LauncherProcess launcher(home, {}, program);
         QVERIFY2(launcher.waitForError(mainWindowShown), launcher.errors.constData());
         QVERIFY(launcher.errors.contains("Adjusted by                : \"Portable data path\""));
-        QVERIFY(QFileInfo(home.path("install/quillmere-launcher.cfg")).isFile());
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(home.path("install/quillmere-launcher.cfg")).isFile(), 10000);
         QVERIFY(QFileInfo(home.path("install/logs/QuillmereLauncher-0.log")).isFile());
         QVERIFY(!QFileInfo::exists(home.path("data/QuillmereLauncher")));
     }

@@ -1,5 +1,8 @@
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
+#include "ScopedEnvironment.h"
 #include "TestRegistry.h"
 #include "app/SchemeReplyRoute.h"
 
@@ -28,6 +31,28 @@ private slots:
         QFETCH(bool, schemeRegistered);
         QFETCH(bool, usesUrlScheme);
         QCOMPARE(SchemeReplyRoute::decide(portable, programPath, schemeRegistered), usesUrlScheme);
+    }
+
+    // The desktop is asked beside the start-up; the route answers once that is done, and a copy that may not
+    // use the scheme writes nothing.
+    void claimsTheSchemeBesideTheStartUp()
+    {
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        ScopedEnvironment environment{{"XDG_CONFIG_HOME", root.filePath("config").toUtf8()},
+                                      {"XDG_CONFIG_DIRS", root.filePath("etc").toUtf8()},
+                                      {"XDG_DATA_HOME", root.filePath("data").toUtf8()},
+                                      {"XDG_DATA_DIRS", root.filePath("share").toUtf8()}};
+        const QString program = root.filePath("bin/quillmere-launcher");
+        const QString entry = root.filePath("data/applications/quillmere-launcher.desktop");
+        {
+            SchemeReplyRoute portable(true, program);
+            QVERIFY(!portable.usesUrlScheme());
+        }
+        QVERIFY(!QFile::exists(entry));
+        SchemeReplyRoute installed(false, program);
+        QVERIFY(installed.usesUrlScheme());
+        QVERIFY(QFile::exists(entry));
     }
 };
 

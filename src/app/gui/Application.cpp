@@ -422,9 +422,15 @@ void Application::initSettings()
     registerGlobalSettings(m_settings.get(), {m_logModel.get(), PasteUpload::PasteTypes[0].defaultBase, 0});
     m_pixmapCache = std::make_unique<PixmapCache>();
     m_pixmapCacheInstalled.emplace(m_pixmapCache.get());
-    // Settings are written on change; a fresh data folder gets its file now.
-    if (!QFileInfo::exists(m_settings->filePath()))
-        m_settings->saveNow();
+    // Settings are written on change; a fresh data folder gets its file as soon as the event loop runs, so
+    // the first window does not wait for the disk to take it.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_settings && !QFileInfo::exists(m_settings->filePath()))
+                m_settings->saveNow();
+        },
+        Qt::QueuedConnection);
 }
 
 void Application::initSettingsPages()
