@@ -61,6 +61,9 @@ std::unique_ptr<StagedFile> writeCommitBody(const BodyToWrite& body, QString* er
         *error = file->errorString();
         return nullptr;
     }
+    // Started now, the disk writes this file while the worker writes the next.
+    if (file->pos() >= g_commitWritebackSize)
+        Platform::startWritingData(file->handle());
     return file;
 }
 }  // namespace
