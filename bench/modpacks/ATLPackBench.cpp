@@ -190,6 +190,18 @@ private Q_SLOTS:
             },
             Qt::BlockingQueuedConnection);
 
+        // Measured after the installs, so its syncs leave no less for theirs to do. The cache keeps every mod on
+        // disk before naming it: a download that does so cannot beat the plain loop that syncs its files too.
+        const qint64 downloadedSynced = DownloadBaselines::timePlainQtSynced(urls, s_parallel);
+        QVERIFY(downloadedSynced >= 0);
+        const qint64 plainSynced = downloadedSynced + plain - downloaded;
+        qInfo().noquote() << QString(
+                                 "plain download with every file synced %1 ms + bsdtar %2 ms = %3 ms (install "
+                                 "%4x of that)")
+                                 .arg(downloadedSynced)
+                                 .arg(plain - downloaded)
+                                 .arg(plainSynced)
+                                 .arg(double(ours) / double(std::max<qint64>(plainSynced, 1)), 0, 'f', 2);
         qInfo().noquote() << QString(
                                  "%1 mods (%2 extract, %3 decomp): install %4 ms, plain download %5 ms + bsdtar "
                                  "%6 ms = %7 ms (%8x); longest event-loop stall %9 ms; second install %10 ms, %11 "

@@ -114,8 +114,19 @@ private Q_SLOTS:
             ourRuns << ours;
             stall = std::max(stall, roundStall);
         }
+        // After every install, so their syncs leave no less for the installs to do.
+        QList<qint64> syncedRuns;
+        for (int round = 0; round < 3; ++round) {
+            const qint64 synced = DownloadBaselines::timePlainQtSynced(urls, 1);
+            QVERIFY(synced >= 0);
+            syncedRuns << synced;
+        }
         const double plain = medianOf(plainRuns);
         const double ours = medianOf(ourRuns);
+        const double synced = medianOf(syncedRuns);
+        qInfo().noquote() << QString("plain sequential loop with every file synced %1 ms (install %2x of that)")
+                                 .arg(synced)
+                                 .arg(ours / std::max(synced, 1.0), 0, 'f', 2);
         qInfo().noquote() << QString(
                                  "%1 files of %2 KiB one at a time: install %3 ms, plain sequential loop %4 ms "
                                  "(%5x, median of 3); longest event-loop stall %6 ms")

@@ -2,16 +2,20 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QThread>
+#include <filesystem>
 
 #include "archive/OvxZip.h"
 #include "filesystem/ConfinedPath.h"
 #include "filesystem/FileCopy.h"
 #include "filesystem/FileOperations.h"
 #include "filesystem/PathUtils.h"
+#include "filesystem/StdPath.h"
 #include "modpacks/atlauncher/ATLInstallRules.h"
+#include "platform/FileFacts.h"
 
 namespace ATLauncher {
 
@@ -25,7 +29,11 @@ std::optional<QString> atlExtractionFolder(const VersionMod& mod, const QString&
     return folderForModType(mod.extractTo, minecraft);
 }
 
-bool atlExtractArchive(const QString& game, const QString& archive, const VersionMod& mod, const QString& minecraft)
+bool atlExtractArchive(const QString& game,
+                       const QString& archive,
+                       const VersionMod& mod,
+                       const QString& minecraft,
+                       QStringList* written)
 {
     const std::optional<QString> folder = atlExtractionFolder(mod, minecraft);
     if (!folder) {
@@ -48,10 +56,23 @@ bool atlExtractArchive(const QString& game, const QString& archive, const Versio
         return false;
     }
     qDebug() << "Extracting " + mod.file + " to " + *folder;
-    return OvxZip::extractDir(archive, archiveFolder, target).has_value();
+    const std::optional<QStringList> files = OvxZip::extractDir(archive, archiveFolder, target);
+    if (!files)
+        return false;
+    startWritingFiles(*files);
+    for (const QString& file : *files) {
+        // Folders come with a trailing separator; only files hold data.
+        if (!file.endsWith('/'))
+            written->append(file);
+    }
+    return true;
 }
 
-bool atlExtractDecompFile(const QString& game, const QString& archive, const VersionMod& mod, const QString& minecraft)
+bool atlExtractDecompFile(const QString& game,
+                          const QString& archive,
+                          const VersionMod& mod,
+                          const QString& minecraft,
+                          QStringList* written)
 {
     const std::optional<QString> folder = folderForModType(mod.decompType, minecraft);
     if (!folder) {
@@ -69,10 +90,12 @@ bool atlExtractDecompFile(const QString& game, const QString& archive, const Ver
         qWarning() << "Failed to extract" << mod.decompFile;
         return false;
     }
+    startWritingFiles({target});
+    written->append(target);
     return true;
 }
 
-bool atlCopyFile(const QString& game, const QString& source, const QString& target, bool cached)
+bool atlCopyFile(const QString& game, const QString& source, const QString& target, bool cached, QStringList* written)
 {
     if (!FS::ConfinedPath::isBelow(game, QDir::cleanPath(target))) {
         qWarning() << "Failed to copy" << source << "to" << target;
@@ -87,24 +110,62 @@ bool atlCopyFile(const QString& game, const QString& source, const QString& targ
         qWarning() << "Failed to copy" << source << "to" << target;
         return false;
     }
+    // A link shares data the cache already put on disk; a copy (another volume, a supplied file) has its own.
+    std::error_code error;
+    if (!cached || std::filesystem::hard_link_count(FS::toStdPath(target), error) < 2) {
+        startWritingFiles({target});
+        written->append(target);
+    }
     return true;
 }
 }  // namespace
 
-bool placeMods(const QString& stagingPath, const QString& minecraft, const ModPlacement& placement)
+void startWritingFiles(const QStringList& files)
+{
+    for (const QString& path : files) {
+        if (path.endsWith('/'))
+            continue;
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            Platform::startWritingData(file.handle());
+    }
+}
+
+bool syncWrittenFiles(const QStringList& files)
+{
+    bool synced = true;
+    for (const QString& path : files) {
+        if (path.endsWith('/'))
+            continue;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly) || !Platform::syncFileData(file.handle())) {
+            qWarning() << "Could not put" << path << "on disk";
+            synced = false;
+        }
+    }
+    return synced;
+}
+
+bool placeMods(const QString& stagingPath,
+               const QString& minecraft,
+               const ModPlacement& placement,
+               QStringList* written)
 {
     qDebug() << "PackInstallTask::extractMods:" << QThread::currentThreadId();
+    QStringList ignored;
+    if (!written)
+        written = &ignored;
     const QString game = FS::PathCombine(QDir(stagingPath).absolutePath(), "minecraft");
     for (auto it = placement.toExtract.cbegin(); it != placement.toExtract.cend(); ++it) {
-        if (!atlExtractArchive(game, it.key(), it.value(), minecraft))
+        if (!atlExtractArchive(game, it.key(), it.value(), minecraft, written))
             return false;
     }
     for (auto it = placement.toDecomp.cbegin(); it != placement.toDecomp.cend(); ++it) {
-        if (!atlExtractDecompFile(game, it.key(), it.value(), minecraft))
+        if (!atlExtractDecompFile(game, it.key(), it.value(), minecraft, written))
             return false;
     }
     for (auto it = placement.toCopy.cbegin(); it != placement.toCopy.cend(); ++it) {
-        if (!atlCopyFile(game, it.key(), it.value(), placement.cached.contains(it.key())))
+        if (!atlCopyFile(game, it.key(), it.value(), placement.cached.contains(it.key()), written))
             return false;
     }
     return true;

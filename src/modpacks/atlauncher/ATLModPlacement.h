@@ -3,6 +3,7 @@
 #include <QMap>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include "modpacks/atlauncher/ATLPackManifest.h"
 
@@ -23,8 +24,17 @@ struct ModPlacement
 
 // Unpacks the archive mods, takes single files out of the "decomp" archives and copies the rest, into the
 // "minecraft" folder of `stagingPath`; later placements overwrite earlier ones. False at the first failure
-// (logged), leaving what was placed. Nothing is written outside the game folder. Runs on a worker thread: it
-// touches only its arguments and the files.
-bool placeMods(const QString& stagingPath, const QString& minecraft, const ModPlacement& placement);
+// (logged), leaving what was placed. Nothing is written outside the game folder. `written` (may be null) gets
+// the files whose data the placement wrote itself, each already on its way to the disk; files that share the
+// cache's data are not among them. Runs on a worker thread: it touches only its arguments and the files.
+bool placeMods(const QString& stagingPath,
+               const QString& minecraft,
+               const ModPlacement& placement,
+               QStringList* written = nullptr);
+
+// Starts writing the files' data to disk without waiting for it. Folders (a trailing separator) are skipped.
+void startWritingFiles(const QStringList& files);
+// Puts the files' data on disk; false when one could not be synced. Folders are skipped.
+bool syncWrittenFiles(const QStringList& files);
 
 }  // namespace ATLauncher

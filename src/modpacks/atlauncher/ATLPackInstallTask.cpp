@@ -10,7 +10,6 @@
 #include "archive/Hashing.h"
 #include "archive/OvxZip.h"
 #include "filesystem/ConfinedPath.h"
-#include "filesystem/FileIO.h"
 #include "filesystem/FileOperations.h"
 #include "filesystem/PathUtils.h"
 #include "meta/Index.h"
@@ -271,16 +270,24 @@ void PackInstallTask::extractConfigs()
     setStatus(tr("Extracting configs..."));
     const QString archive = m_configsArchivePath;
     const QString target = gameFolder();
-    m_work.start([archive, target](std::stop_token, PoolReporter&) { return OvxZip::extractDir(archive, target); },
-                 [this](PoolOutcome<std::optional<QStringList>> outcome) {
-                     if (m_work.endStoppedOrThrown(outcome))
-                         return;
-                     if (!outcome.value) {
-                         emitFailed(tr("Failed to extract configs"));
-                         return;
-                     }
-                     downloadMods();
-                 });
+    m_work.start(
+        [archive, target](std::stop_token, PoolReporter&) {
+            std::optional<QStringList> files = OvxZip::extractDir(archive, target);
+            // Written while the mods download; synced with the mods' own files once they are placed.
+            if (files)
+                startWritingFiles(*files);
+            return files;
+        },
+        [this](PoolOutcome<std::optional<QStringList>> outcome) {
+            if (m_work.endStoppedOrThrown(outcome))
+                return;
+            if (!outcome.value) {
+                emitFailed(tr("Failed to extract configs"));
+                return;
+            }
+            m_configFiles = *outcome.value;
+            downloadMods();
+        });
 }
 
 void PackInstallTask::downloadMods()
@@ -510,13 +517,16 @@ void PackInstallTask::onModsDownloaded()
     QStringList libraryFiles;
     for (const PlannedLibrary& library : m_libraries)
         libraryFiles << library.localPath;
+    const QStringList configFiles = m_configFiles;
     m_work.start(
-        [staging, minecraft, placement, libraryFiles](std::stop_token, PoolReporter&) {
+        [staging, minecraft, placement, libraryFiles, configFiles](std::stop_token, PoolReporter&) {
             AtlPlaced result;
-            result.placed = placeMods(staging, minecraft, placement);
-            // The settings and component files that follow are written durably on the GUI thread; what
-            // the placement left pending, the cache files it shares included, would be flushed by their first sync.
-            FS::syncFileSystemOf(staging);
+            // The settings and component files that follow are written durably on the GUI thread. Syncing here
+            // what the install wrote itself lets those syncs find little left; a sync of the whole file system
+            // would also wait for every other program's writes. Files linked from the cache are on disk already.
+            QStringList written;
+            result.placed = placeMods(staging, minecraft, placement, &written);
+            result.placed = result.placed && syncWrittenFiles(configFiles + written);
             for (const QString& file : libraryFiles)
                 result.digests << LibraryDigest{Hashing::hash(file, Hashing::Sha1), QFileInfo(file).size()};
             return result;

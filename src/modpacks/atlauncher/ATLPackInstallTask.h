@@ -95,6 +95,8 @@ private:
     QList<VersionMod> m_selectedMods;
     ModPlacement m_placement;
     QString m_configsArchivePath;
+    // What the config archive put in the game folder, synced once the mods are placed.
+    QStringList m_configFiles;
     QStringList m_jarModPaths;
     std::shared_ptr<Meta::Version> m_gameVersion;
     ExtraComponents m_extraComponents;

@@ -162,11 +162,15 @@ void PackInstallTask::onManifestDownloadSucceeded(QByteArray* response)
         emitFailed(tr("Could not understand pack manifest:\n") + e.cause());
         return;
     }
-    // Every file the install would write is checked before the first request.
+    // Every file the install would write is checked before the first request; its place is found only once,
+    // since confining a path looks at the disk.
+    m_destinations.clear();
+    const QString root = gameFolder();
     for (const VersionFile& file : m_version.files) {
+        m_destinations.append(file.serveronly ? QString() : ftbDestination(root, file.path, file.name));
         if (file.serveronly)
             continue;
-        if (const QString problem = fileProblem(file); !problem.isEmpty()) {
+        if (const QString problem = fileProblem(file, m_destinations.last()); !problem.isEmpty()) {
             emitFailed(problem);
             return;
         }
@@ -174,9 +178,9 @@ void PackInstallTask::onManifestDownloadSucceeded(QByteArray* response)
     resolveMods();
 }
 
-QString PackInstallTask::fileProblem(const VersionFile& file) const
+QString PackInstallTask::fileProblem(const VersionFile& file, const QString& destination) const
 {
-    if (ftbDestination(gameFolder(), file.path, file.name).isEmpty()) {
+    if (destination.isEmpty()) {
         return tr("One of the files has a path that leads to an arbitrary location (%1). This is a security risk "
                   "and isn't allowed.")
             .arg(file.path.isEmpty() || file.path.endsWith('/') ? file.path + file.name : file.path + '/' + file.name);
@@ -352,14 +356,14 @@ void PackInstallTask::writeInstance()
 NetJob::Ptr PackInstallTask::planDownloads()
 {
     auto job = makeShared<NetJob>("Mod download", *m_services.net, 1);
-    const QString root = gameFolder();
-    for (const VersionFile& file : m_version.files) {
+    for (qsizetype i = 0; i < m_version.files.size(); ++i) {
+        const VersionFile& file = m_version.files.at(i);
         if (file.serveronly || file.url.isEmpty())
             continue;
         // Resolved addresses came from outside too: the checks run again on what is downloaded.
-        const QString destination = ftbDestination(root, file.path, file.name);
+        const QString destination = m_destinations.value(i);
         if (destination.isEmpty() || !PackFiles::isFetchableUrl(QUrl(file.url))) {
-            emitFailed(fileProblem(file));
+            emitFailed(fileProblem(file, destination));
             return nullptr;
         }
         qCDebug(modpackLogC) << "Will try to download" << file.url << "to" << destination;

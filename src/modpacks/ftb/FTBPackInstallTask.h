@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include "instances/InstanceTask.h"
 #include "modpacks/BlockedMod.h"
@@ -44,8 +45,9 @@ private:
     // A step that ended aborted ends the task the same way.
     void onStepAborted();
     void onManifestDownloadFailed(const QString& reason);
-    // The first problem of a file the install would write, or empty.
-    QString fileProblem(const VersionFile& file) const;
+    // The first problem of a file the install would write at `destination` (empty when it has no safe place),
+    // or empty.
+    QString fileProblem(const VersionFile& file, const QString& destination) const;
     void resolveMods();
     void onResolveModsSucceeded();
     void onResolveModsFailed(const QString& reason);
@@ -68,6 +70,8 @@ private:
     Task::Ptr m_resolverTask;
     // Per file of the manifest: the CurseForge file id to resolve, or -1.
     QList<int> m_fileIds;
+    // Per file of the manifest: where it goes, empty for a server-only file.
+    QStringList m_destinations;
     Modpack m_pack;
     QString m_versionName;
     Version m_version;

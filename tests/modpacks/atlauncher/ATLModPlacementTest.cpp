@@ -74,8 +74,9 @@ private slots:
         placement.toExtract.insert(fixture.archive("maps.zip", {ArchiveFixture::file("config/a.cfg", "a"),
                                                                 ArchiveFixture::file("other/b.txt", "b")}),
                                    maps);
-        placement.toExtract.insert(fixture.archive("tex.zip", {ArchiveFixture::file("pack.png", "p")}),
-                                   atlArchiveMod(ModType::TexturePackExtract, "tex.zip"));
+        placement.toExtract.insert(
+            fixture.archive("tex.zip", {ArchiveFixture::folder("pack/"), ArchiveFixture::file("pack/pack.png", "p")}),
+            atlArchiveMod(ModType::TexturePackExtract, "tex.zip"));
         VersionMod core = atlArchiveMod(ModType::Decomp, "core.zip");
         core.decompType = ModType::Dependency;
         core.decompFile = "inner.jar";
@@ -90,11 +91,21 @@ private slots:
         writeFile(fixture.dir.filePath("Bar.jar"), "bar");
         placement.toCopy.insert(fixture.dir.filePath("Bar.jar"), fixture.game + "/mods/Bar.jar");
 
-        QVERIFY(placeMods(fixture.staging, "1.7.10", placement));
+        QStringList written;
+        QVERIFY(placeMods(fixture.staging, "1.7.10", placement, &written));
         QCOMPARE(fixture.gameFiles(),
                  (QStringList{"Bar.jar", "staging/minecraft/a.cfg", "staging/minecraft/mods/1.7.10/inner.jar",
                               "staging/minecraft/mods/Bar.jar", "staging/minecraft/mods/Foo-1.2.jar",
-                              "staging/minecraft/texturepacks/extracted/pack.png"}));
+                              "staging/minecraft/texturepacks/extracted/pack/pack.png"}));
+        // What the placement wrote must be synced by the install; the linked cache file already is.
+        QStringList writtenBelowGame;
+        for (const QString& file : std::as_const(written))
+            writtenBelowGame << QDir(fixture.game).relativeFilePath(file);
+        writtenBelowGame.sort();
+        QCOMPARE(writtenBelowGame, (QStringList{"a.cfg", "mods/1.7.10/inner.jar", "mods/Bar.jar",
+                                                "texturepacks/extracted/pack/pack.png"}));
+        QVERIFY(syncWrittenFiles(written));
+        QVERIFY(!syncWrittenFiles({fixture.game + "/missing.jar"}));
         QCOMPARE(readFile(fixture.game + "/mods/Foo-1.2.jar"), QByteArray("new"));
         QCOMPARE(FS::hardLinkCount(fixture.game + "/mods/Foo-1.2.jar"), 2);
         QCOMPARE(readFile(fixture.game + "/mods/Bar.jar"), QByteArray("bar"));
