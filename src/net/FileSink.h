@@ -12,7 +12,8 @@
 namespace Net {
 // Writes the body to a temporary file beside the target and moves it into place only once every validator
 // has passed; any failure leaves the previous target untouched and no temporary file behind. In a job, a file
-// that must reach the disk first is handed to the job's commit queue, and the job vouches for it.
+// that must reach the disk first is handed to the job's commit queue, and the job vouches for it; a small one
+// waits there in memory and the queue's worker writes it, so a job of many small files leaves the disk to the pool.
 class FileSink : public Sink
 {
 public:
