@@ -107,7 +107,7 @@ private Q_SLOTS:
         QTemporaryDir scratch;
         BackgroundWriter writer(scratch.filePath("busy.bin"));
 
-        QList<qint64> quiet, busy, plainQuiet, plainBusy, theirs, check;
+        QList<qint64> quiet, busy, plainQuiet, plainBusy, syncedQuiet, syncedBusy, theirs, check;
         QList<double> busyOverQuiet, busyOverPlain;
         for (int round = 0; round < rounds; ++round) {
             QTemporaryDir data;
@@ -131,15 +131,17 @@ private Q_SLOTS:
                     QTest::qWait(300);
                     busy.append(timeObjects(objectBase, parallel, true));
                     plainBusy.append(timePlainQt(urls, parallel));
+                    syncedBusy.append(timePlainQtSynced(urls, parallel));
                     writer.stop();
-                    QVERIFY(busy.last() > 0 && plainBusy.last() > 0);
+                    QVERIFY(busy.last() > 0 && plainBusy.last() > 0 && syncedBusy.last() > 0);
                 } else {
                     quiet.append(timeObjects(objectBase, parallel, true));
                     check.append(timeObjects(objectBase, parallel, false));
                     plainQuiet.append(timePlainQt(urls, parallel));
+                    syncedQuiet.append(timePlainQtSynced(urls, parallel));
                     if (!curl.isEmpty())
                         theirs.append(timeCurl(curl, urls, parallel));
-                    QVERIFY(quiet.last() > 0 && check.last() >= 0 && plainQuiet.last() > 0 &&
+                    QVERIFY(quiet.last() > 0 && check.last() >= 0 && plainQuiet.last() > 0 && syncedQuiet.last() > 0 &&
                             (theirs.isEmpty() || theirs.last() > 0));
                 }
             }
@@ -158,6 +160,10 @@ private Q_SLOTS:
                                  .arg(qt)
                                  .arg(cold / qt, 0, 'f', 2)
                                  .arg(present);
+        // The least a download that puts every file on disk pays: the plain loop with each file synced at its end.
+        qInfo().noquote() << QString("quiet disk, plain Qt with every file synced %1 ms (assets %2x)")
+                                 .arg(median(syncedQuiet))
+                                 .arg(cold / median(syncedQuiet), 0, 'f', 2);
         if (!theirs.isEmpty())
             qInfo().noquote() << QString("curl --parallel %1 ms: assets %2x curl")
                                      .arg(median(theirs))
@@ -185,6 +191,9 @@ private Q_SLOTS:
                                  .arg(qtLoaded)
                                  .arg(loaded / qtLoaded, 0, 'f', 2)
                                  .arg(spread(busyOverPlain));
+        qInfo().noquote() << QString("busy disk, plain Qt with every file synced %1 ms (assets %2x)")
+                                 .arg(median(syncedBusy))
+                                 .arg(loaded / median(syncedBusy), 0, 'f', 2);
         checkQuiet();
         if (QTest::currentTestFailed())
             return;

@@ -4,7 +4,9 @@
 #include <map>
 
 #include "base/LoggingCategories.h"
+#include "filesystem/FileIO.h"
 #include "platform/FileFacts.h"
+#include "platform/ProcessFacts.h"
 #include "tasks/Task.h"
 
 namespace Net {
@@ -12,16 +14,58 @@ namespace {
 // A batch starts once this many files wait and a worker is free; while both workers are busy the next batch
 // grows, so a slow disk gets fewer, larger batches.
 constexpr std::size_t g_smallestBatch = 16;
-// Bounds the open files a job holds while the disk catches up.
-constexpr std::size_t g_largestBatch = 256;
+// Bodies waiting in memory for a worker; past this the job fetches no more until a batch lands.
+constexpr qint64 g_largestWaitingBodyBytes = 64 * 1024 * 1024;
 // Smaller files are not worth a call of their own to start their way to the disk.
 constexpr qint64 g_commitWritebackSize = 64 * 1024;
+
+// Each file of a batch is open until the batch lands, and so are those waiting that the job wrote itself:
+// together they stay well inside what the process may hold open.
+std::size_t largestCommitBatch()
+{
+    static const std::size_t largest = std::size_t(qBound(qint64(64), Platform::openFileLimit() / 8, qint64(1024)));
+    return largest;
+}
 
 struct Failure
 {
     QString target;
     QString error;
 };
+
+struct BodyToWrite
+{
+    QString target;
+    QList<QByteArray> body;
+};
+
+// On the pool: a staged file holding the body, or null with the reason.
+std::unique_ptr<StagedFile> writeCommitBody(const BodyToWrite& body, QString* error)
+{
+    auto file = std::make_unique<StagedFile>(body.target, StagedFile::Sync::BeforeRename);
+    // The folder usually exists already: make it only when the file cannot be created. Another worker may
+    // be making the same folder, so a folder that exists by now is no reason to give up.
+    if (!file->open(QIODevice::WriteOnly) && FS::ensureFilePathExists(body.target))
+        file->open(QIODevice::WriteOnly);
+    if (!file->isOpen()) {
+        *error = file->errorString();
+        return nullptr;
+    }
+    for (const QByteArray& chunk : body.body) {
+        if (file->write(chunk) != chunk.size()) {
+            *error = file->errorString();
+            return nullptr;
+        }
+    }
+    if (!file->finishWriting()) {
+        *error = file->errorString();
+        return nullptr;
+    }
+    // Started now, the disk writes this file while the worker writes the next.
+    if (file->pos() >= g_commitWritebackSize)
+        Platform::startWritingData(file->handle());
+    return file;
+}
 }  // namespace
 
 CommitQueue::CommitQueue(Task* owner) : m_owner(owner) {}
@@ -34,7 +78,23 @@ void CommitQueue::add(std::unique_ptr<StagedFile> file)
     // Started now, the disk writes while the job fetches the next files, and the batch's sync finds little left.
     if (file->pos() >= g_commitWritebackSize)
         Platform::startWritingData(file->handle());
-    m_waiting.push_back(std::move(file));
+    Entry entry;
+    entry.target = file->target();
+    entry.file = std::move(file);
+    m_waiting.push_back(std::move(entry));
+    ++m_waitingOpenFiles;
+    startBatches();
+}
+
+void CommitQueue::addBody(const QString& target, QList<QByteArray> body)
+{
+    Entry entry;
+    entry.target = target;
+    for (const QByteArray& chunk : std::as_const(body))
+        entry.bodyBytes += chunk.size();
+    entry.body = std::move(body);
+    m_waitingBodyBytes += entry.bodyBytes;
+    m_waiting.push_back(std::move(entry));
     startBatches();
 }
 
@@ -47,6 +107,8 @@ void CommitQueue::commitRest()
 void CommitQueue::discard()
 {
     m_waiting.clear();
+    m_waitingBodyBytes = 0;
+    m_waitingOpenFiles = 0;
     m_commitRest = false;
     for (auto& batch : m_batches)
         if (batch)
@@ -71,7 +133,7 @@ bool CommitQueue::isBusy() const
 
 bool CommitQueue::isFull() const
 {
-    return m_waiting.size() >= g_largestBatch;
+    return m_waitingOpenFiles >= largestCommitBatch() || m_waitingBodyBytes >= g_largestWaitingBodyBytes;
 }
 
 void CommitQueue::startBatches()
@@ -82,27 +144,50 @@ void CommitQueue::startBatches()
         if (batch)
             continue;
         batch = std::make_unique<Batch>(m_owner);
-        const std::size_t count = std::min(m_waiting.size(), g_largestBatch);
-        batch->files.assign(std::make_move_iterator(m_waiting.begin()),
-                            std::make_move_iterator(m_waiting.begin() + qsizetype(count)));
+        const std::size_t count = std::min(m_waiting.size(), largestCommitBatch());
+        batch->entries.assign(std::make_move_iterator(m_waiting.begin()),
+                              std::make_move_iterator(m_waiting.begin() + qsizetype(count)));
         m_waiting.erase(m_waiting.begin(), m_waiting.begin() + qsizetype(count));
+        for (const Entry& entry : batch->entries) {
+            m_waitingBodyBytes -= entry.bodyBytes;
+            if (entry.file)
+                --m_waitingOpenFiles;
+        }
         startBatch(*batch);
     }
 }
 
 void CommitQueue::startBatch(Batch& batch)
 {
-    std::vector<StagedFile*> files;
-    files.reserve(batch.files.size());
-    for (const auto& file : batch.files)
-        files.push_back(file.get());
-    // The files stay the batch's; the worker only finishes them, and the batch lets them go once it lands.
+    std::vector<StagedFile*> written;
+    std::vector<BodyToWrite> bodies;
+    for (Entry& entry : batch.entries) {
+        if (entry.file)
+            written.push_back(entry.file.get());
+        else
+            bodies.push_back({entry.target, std::move(entry.body)});
+    }
+    // The written files stay the batch's; the worker only finishes them, and the batch lets them go once it
+    // lands. The files for the bodies are the worker's own.
     batch.work.start(
-        [files = std::move(files)](std::stop_token stop, PoolReporter&) {
+        [written = std::move(written), bodies = std::move(bodies)](std::stop_token stop, PoolReporter&) {
+            std::vector<Failure> failures;
+            std::vector<std::unique_ptr<StagedFile>> ownFiles;
+            std::vector<StagedFile*> files = written;
+            for (const BodyToWrite& body : bodies) {
+                if (stop.stop_requested())
+                    break;
+                QString error;
+                if (auto file = writeCommitBody(body, &error)) {
+                    files.push_back(file.get());
+                    ownFiles.push_back(std::move(file));
+                } else {
+                    failures.push_back({body.target, error});
+                }
+            }
             // One sync of each file system puts the whole batch on disk: a sync per file waits for the disk
             // once per file, and on a disk another program keeps busy each of those waits is long.
             std::map<quint64, bool> synced;
-            std::vector<Failure> failures;
             for (StagedFile* file : files) {
                 const quint64 fileSystem = file->fileSystem();
                 auto found = synced.find(fileSystem);
@@ -127,7 +212,7 @@ void CommitQueue::startBatch(Batch& batch)
                     qCCritical(taskNetLogC) << reason;
                     m_failures.append(reason);
                 }
-                m_committed += int(batch.files.size() - outcome.value.size());
+                m_committed += int(batch.entries.size() - outcome.value.size());
             }
             // The last use of the batch: its work ends with this call.
             for (auto& slot : m_batches)

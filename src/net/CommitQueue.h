@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QStringList>
 #include <array>
@@ -26,6 +28,9 @@ public:
 
     // Takes a file that finishWriting() has accepted.
     void add(std::unique_ptr<StagedFile> file);
+    // Takes a whole body kept in memory; the pool writes it to a staged file beside `target`, so the job's
+    // thread never waits for the file system for it.
+    void addBody(const QString& target, QList<QByteArray> body);
     // Commits what is waiting now, however little, instead of waiting for a full batch.
     void commitRest();
     // Drops every file that is waiting; a batch already on the pool stops before its next file.
@@ -46,9 +51,17 @@ Q_SIGNALS:
     void batchLanded();
 
 private:
+    // A file written on the job's thread, or a body the pool writes.
+    struct Entry
+    {
+        std::unique_ptr<StagedFile> file;
+        QString target;
+        QList<QByteArray> body;
+        qint64 bodyBytes = 0;
+    };
     struct Batch
     {
-        std::vector<std::unique_ptr<StagedFile>> files;
+        std::vector<Entry> entries;
         // After the files it uses.
         PoolWork work;
         explicit Batch(Task* owner) : work(owner) {}
@@ -57,7 +70,11 @@ private:
     void startBatch(Batch& batch);
 
     Task* const m_owner;
-    std::vector<std::unique_ptr<StagedFile>> m_waiting;
+    std::vector<Entry> m_waiting;
+    // Of the bodies waiting in memory.
+    qint64 m_waitingBodyBytes = 0;
+    // Files waiting that hold an open file each.
+    std::size_t m_waitingOpenFiles = 0;
     std::array<std::unique_ptr<Batch>, 2> m_batches;
     QStringList m_failures;
     int m_committed = 0;

@@ -11,6 +11,9 @@
 
 namespace Net {
 namespace {
+// Bodies up to this size wait in memory for the commit queue's worker; larger ones stream into their file.
+constexpr qint64 g_heldBodyLimit = 1024 * 1024;
+
 QString fileSinkText(const char* text)
 {
     return QCoreApplication::translate("Net::FileSink", text);
@@ -26,6 +29,9 @@ void FileSink::dropSaveFile()
     if (m_output)
         m_output->cancelWriting();
     m_output.reset();
+    m_holding = false;
+    m_held.clear();
+    m_heldBytes = 0;
 }
 
 Task::State FileSink::init(QNetworkRequest& request)
@@ -44,6 +50,21 @@ Task::State FileSink::init(QNetworkRequest& request)
 
     m_wroteAnyData = false;
     dropSaveFile();
+    if (batched()) {
+        m_holding = true;
+    } else if (const Task::State opened = openOutput(); opened != Task::State::Running) {
+        return opened;
+    }
+    if (!initAllValidators(request)) {
+        m_failReason = fileSinkText("Failed to initialize validators");
+        dropSaveFile();
+        return Task::State::Failed;
+    }
+    return Task::State::Running;
+}
+
+Task::State FileSink::openOutput()
+{
     m_output = std::make_unique<StagedFile>(m_filename, commitSync());
     // The folder usually exists already: make it only when the temporary file cannot be created.
     if (!m_output->open(QIODevice::WriteOnly) && !QFileInfo(m_filename).absoluteDir().exists()) {
@@ -61,17 +82,37 @@ Task::State FileSink::init(QNetworkRequest& request)
         m_output.reset();
         return Task::State::Failed;
     }
-    if (!initAllValidators(request)) {
-        m_failReason = fileSinkText("Failed to initialize validators");
-        dropSaveFile();
-        return Task::State::Failed;
-    }
     return Task::State::Running;
 }
 
 Task::State FileSink::write(QByteArray& data)
 {
-    if (m_output && writeAllValidators(data) && m_output->write(data) == data.size()) {
+    if (!writeAllValidators(data)) {
+        m_failReason = fileSinkText("Failed writing into %1: %2").arg(m_filename, fileSinkText("Validators failed"));
+        qCCritical(taskNetLogC) << m_failReason;
+        dropSaveFile();
+        m_wroteAnyData = false;
+        return Task::State::Failed;
+    }
+    if (m_holding && m_heldBytes + data.size() <= g_heldBodyLimit) {
+        m_held.append(data);
+        m_heldBytes += data.size();
+        m_wroteAnyData = true;
+        return Task::State::Running;
+    }
+    if (m_holding) {
+        // Too large to keep: from here on the body streams into its file.
+        QList<QByteArray> held = std::exchange(m_held, {});
+        m_holding = false;
+        m_heldBytes = 0;
+        if (openOutput() != Task::State::Running) {
+            m_wroteAnyData = false;
+            return Task::State::Failed;
+        }
+        for (const QByteArray& chunk : std::as_const(held))
+            m_output->write(chunk);
+    }
+    if (m_output && m_output->error() == QFileDevice::NoError && m_output->write(data) == data.size()) {
         m_wroteAnyData = true;
         return Task::State::Running;
     }
@@ -96,24 +137,42 @@ Task::State FileSink::finalize(QNetworkReply& reply)
     const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     // A 304 and other answers without a body leave the target as it is.
     if (status == 200 || status == 203 || m_wroteAnyData) {
-        if (!m_output || !finalizeAllValidators(reply)) {
+        if (!(m_output || m_holding) || !finalizeAllValidators(reply)) {
             m_failReason = fileSinkText("Failed to finalize validators");
             dropSaveFile();
             return Task::State::Failed;
         }
-        const bool batched = m_commits && commitSync() == StagedFile::Sync::BeforeRename;
-        if (!(batched ? m_output->finishWriting() : m_output->commit())) {
+        if (m_holding) {
+            if (!m_commits) {
+                m_failReason = fileSinkText("Failed to commit changes to %1: %2")
+                                   .arg(m_filename, fileSinkText("The download ended with its job"));
+                dropSaveFile();
+                return Task::State::Failed;
+            }
+            // The queue writes, syncs and names it on the pool.
+            m_commits->addBody(m_filename, std::exchange(m_held, {}));
+            m_committed = true;
+            dropSaveFile();
+            return finalizeCache(reply);
+        }
+        const bool queued = batched();
+        if (!(queued ? m_output->finishWriting() : m_output->commit())) {
             m_failReason = fileSinkText("Failed to commit changes to %1: %2").arg(m_filename, m_output->errorString());
             qCCritical(taskNetLogC) << m_failReason;
             dropSaveFile();
             return Task::State::Failed;
         }
-        if (batched)
+        if (queued)
             m_commits->add(std::move(m_output));
         m_committed = true;
     }
     dropSaveFile();
     return finalizeCache(reply);
+}
+
+bool FileSink::batched() const
+{
+    return m_commits && commitSync() == StagedFile::Sync::BeforeRename;
 }
 
 void FileSink::setCommitQueue(CommitQueue* queue)

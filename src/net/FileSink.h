@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <memory>
@@ -10,7 +12,8 @@
 namespace Net {
 // Writes the body to a temporary file beside the target and moves it into place only once every validator
 // has passed; any failure leaves the previous target untouched and no temporary file behind. In a job, a file
-// that must reach the disk first is handed to the job's commit queue, and the job vouches for it.
+// that must reach the disk first is handed to the job's commit queue, and the job vouches for it; a small one
+// waits there in memory and the queue's worker writes it, so a job of many small files leaves the disk to the pool.
 class FileSink : public Sink
 {
 public:
@@ -32,12 +35,21 @@ protected:
     virtual StagedFile::Sync commitSync() const { return StagedFile::Sync::BeforeRename; }
 
     void dropSaveFile();
+    // Creates the staged file (and its folder when missing); Failed with the reason when it cannot.
+    Task::State openOutput();
+    // Whether a finished file waits in the commit queue for its sync and its name.
+    bool batched() const;
 
     QString m_filename;
     bool m_wroteAnyData = false;
     // Set when the last finalize replaced the target.
     bool m_committed = false;
     std::unique_ptr<StagedFile> m_output;
+    // A batched body stays in memory while it is small and is written on the pool; a larger one goes to
+    // m_output as it comes.
+    bool m_holding = false;
+    QList<QByteArray> m_held;
+    qint64 m_heldBytes = 0;
     // Files that must be on disk before they are named are synced there in batches, off this thread.
     QPointer<CommitQueue> m_commits;
 };

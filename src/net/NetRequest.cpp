@@ -20,6 +20,8 @@ constexpr qint64 g_replyReadBufferBytes = 4 * 1024 * 1024;
 constexpr qint64 g_maxLoggedErrorBody = 64 * 1024;
 constexpr qint64 g_maxRateLimitWaitSecs = 60;
 constexpr int g_maxRateLimitWaits = 4;
+// How often a transfer's size and speed text changes at most.
+constexpr qint64 g_detailsIntervalMs = 250;
 
 const QList<QByteArray>& netCredentialHeaders()
 {
@@ -201,6 +203,7 @@ void NetRequest::executeTask()
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
 
     m_attemptTimer.start();
+    m_sinceDetails.invalidate();
     m_bytesAtAttemptStart = 0;
 
     QNetworkReply* reply = getReply(request);
@@ -265,6 +268,13 @@ void NetRequest::applySafeHeaders(QNetworkRequest& request) const
 void NetRequest::onProgress(qint64 bytesReceived, qint64 bytesTotal)
 {
     m_sinceTransfer.start();
+    // A text shown for less than this cannot be read; a bulk job of small files would format several per file.
+    const qint64 sinceText = m_sinceDetails.isValid() ? m_sinceDetails.elapsed() : m_attemptTimer.elapsed();
+    if (sinceText < g_detailsIntervalMs) {
+        setProgress(bytesReceived, bytesTotal);
+        return;
+    }
+    m_sinceDetails.start();
     const QString size = tr("%1 / %2").arg(StringUtils::humanReadableFileSize(double(bytesReceived), false, 1),
                                            StringUtils::humanReadableFileSize(double(bytesTotal), false, 1));
     const qint64 elapsedNs = m_attemptTimer.nsecsElapsed();

@@ -108,6 +108,8 @@ private:
     Options m_options;
     const QLoggingCategory& (*m_logCategory)();
     QElapsedTimer m_attemptTimer;
+    // Since the size and speed text last changed; invalid before the first of an attempt.
+    QElapsedTimer m_sinceDetails;
     // The transfer time-out is kept here: Qt's own re-arms its timer through a queued call, a wake-up of the
     // event loop, on every progress signal.
     QTimer m_transferTimer;

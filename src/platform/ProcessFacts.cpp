@@ -1,5 +1,6 @@
 #include "ProcessFacts.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
 #include <cerrno>
 #include <climits>
@@ -17,5 +18,15 @@ bool processIsRunning(qint64 pid)
 bool stderrIsTerminal()
 {
     return ::isatty(STDERR_FILENO) == 1;
+}
+
+qint64 openFileLimit()
+{
+    struct rlimit limit
+    {
+    };
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return 1024;
+    return limit.rlim_cur == RLIM_INFINITY ? qint64(INT_MAX) : qint64(limit.rlim_cur);
 }
 }  // namespace Platform

@@ -161,6 +161,26 @@ private Q_SLOTS:
         QCOMPARE(QDir(folder()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).size(), objects.size());
     }
 
+    // Files for folders that do not exist yet, many sharing one, are written on several workers at once:
+    // each folder is made once and every file still lands whole.
+    void filesIntoMissingFoldersAllLand()
+    {
+        const QList<Object> objects = makeObjects(400);
+        serve(*m_net->server(), objects);
+        auto job = makeShared<NetJob>("objects", *m_net->context(), 6);
+        QStringList targets;
+        for (int i = 0; i < objects.size(); ++i) {
+            targets.append(QDir(folder()).filePath(QString("%1/%2/%3").arg(i % 4).arg(i % 8).arg(objects[i].name)));
+            auto download = Net::Download::makeFile(QUrl(objectsUrl() + objects[i].name), targets.last());
+            download->addValidator(new Net::ChecksumValidator(QCryptographicHash::Sha1, objects[i].name));
+            job->addNetAction(download);
+        }
+        QVERIFY(runToEnd(job.get(), 60000));
+        QVERIFY2(job->wasSuccessful(), qPrintable(job->failReason()));
+        for (int i = 0; i < objects.size(); ++i)
+            QCOMPARE(readFile(targets[i]), objects[i].bytes);
+    }
+
     // A file that cannot take its place fails the job with its name, after the others are in place.
     void fileThatCannotTakeItsPlaceFailsTheJob()
     {

@@ -286,6 +286,20 @@ private Q_SLOTS:
         QVERIFY(timer.elapsed() > 2000);
     }
 
+    // A transfer that goes on long enough shows its size and speed, and every step of its progress counts.
+    void longTransferShowsSizeAndSpeed()
+    {
+        m_net->server()->route("GET", "/slow", Response::ok(QByteArray(4096, 's')).slow(512, 60));
+        auto [download, output] = Net::Download::makeByteArray(m_net->server()->url("/slow"));
+        QSignalSpy details(download.get(), &Task::details);
+        QVERIFY(runToEnd(prepared(download).get()));
+        QVERIFY2(download->wasSuccessful(), qPrintable(download->failReason()));
+        QVERIFY(!details.isEmpty());
+        QVERIFY2(download->getDetailsText().contains("/s"), qPrintable(download->getDetailsText()));
+        QCOMPARE(download->getProgressValue(), 4096);
+        QCOMPARE(download->getProgressTotal(), 4096);
+    }
+
     void uploadsSendJsonUnlessToldOtherwise_data()
     {
         QTest::addColumn<QByteArray>("contentType");
