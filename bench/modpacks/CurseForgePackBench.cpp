@@ -12,6 +12,7 @@
 #include "modpacks/BenchProbes.h"
 #include "modpacks/curseforge/FlameCreationTask.h"
 #include "net/ApiDownload.h"
+#include "net/DownloadBaselines.h"
 #include "net/NetJob.h"
 
 // Installing a CurseForge pack of 300 mods (64 KiB to 1 MiB each, as mods come) from the loopback server against a
@@ -33,6 +34,12 @@ class CurseForgePackBench : public QObject
     QList<QUrl> m_urls;
 
     LoopbackHttpServer* server() { return m_launcher->meta()->http(); }
+    // The requests in flight of the launcher's download jobs, for the plain Qt loop.
+    int downloadWidth() const
+    {
+        const int width = m_launcher->services().net()->numberOfConcurrentDownloads();
+        return width > 0 ? width : 6;
+    }
 
     // The plain download of every file into a fresh folder; its time in ms, or -1.
     qint64 timePlainDownload()
@@ -121,13 +128,16 @@ private Q_SLOTS:
                                                               {"files", entries}})
                                         .toJson();
 
-        QList<qint64> plain, ours;
+        QList<qint64> plain, synced, ours;
         qint64 stall = 0;
         int requestsPerPack = -1;
         for (int round = 0; round < g_rounds; ++round) {
             const qint64 plainMs = timePlainDownload();
             QVERIFY(plainMs >= 0);
             plain << std::max<qint64>(plainMs, 1);
+            const qint64 syncedMs = DownloadBaselines::timePlainQtSynced(m_urls, downloadWidth());
+            QVERIFY(syncedMs >= 0);
+            synced << std::max<qint64>(syncedMs, 1);
             const int before = m_curseForge->requestCount();
             const qint64 packMs = timePack(manifest, &stall);
             QVERIFY(packMs >= 0);
@@ -137,13 +147,16 @@ private Q_SLOTS:
         const double ratio = medianOf(ours) / medianOf(plain);
         qInfo().noquote() << QString(
                                  "%1 files, %2 MiB, medians of %3 rounds: plain download %4 ms, pack %5 ms, %6x; "
-                                 "%7 CurseForge requests; longest event-loop stall %8 ms")
+                                 "plain Qt with every file synced %7 ms (%8x); %9 CurseForge requests; longest "
+                                 "event-loop stall %10 ms")
                                  .arg(g_files)
                                  .arg(totalBytes >> 20)
                                  .arg(g_rounds)
                                  .arg(medianOf(plain))
                                  .arg(medianOf(ours))
                                  .arg(ratio, 0, 'f', 2)
+                                 .arg(medianOf(synced))
+                                 .arg(medianOf(ours) / medianOf(synced), 0, 'f', 2)
                                  .arg(requestsPerPack)
                                  .arg(stall);
         QCOMPARE(requestsPerPack, 2);

@@ -28,6 +28,7 @@
 #include "modplatform/flame/FlameHostRules.h"
 #include "net/ApiDownload.h"
 #include "net/BenchServerThread.h"
+#include "net/DownloadBaselines.h"
 #include "net/HttpMetaCache.h"
 #include "net/NetContext.h"
 #include "net/NetJob.h"
@@ -88,6 +89,12 @@ class CurseForgeUpdateBench : public QObject
     std::shared_ptr<std::atomic<int>> m_downloads = std::make_shared<std::atomic<int>>(0);
 
     LoopbackHttpServer* server() { return m_launcher->meta()->http(); }
+    // The requests in flight of the launcher's download jobs, for the plain Qt loop.
+    int downloadWidth() const
+    {
+        const int width = m_launcher->services().net()->numberOfConcurrentDownloads();
+        return width > 0 ? width : 6;
+    }
     QString oldMods() const { return m_launcher->instancesPath() + "/old/minecraft/mods"; }
 
     // The plain parallel download of the changed files into a fresh folder; its time in ms, or -1.
@@ -216,13 +223,16 @@ private Q_SLOTS:
         m_launcher->instances()->loadList();
         const QByteArray manifest = benchManifest(1000, s_packFiles, 3000);
 
-        QList<qint64> plain, ours;
+        QList<qint64> plain, synced, ours;
         qint64 stall = 0;
         int oldFileRequests = 0, downloads = 0;
         for (int round = 0; round < s_rounds; ++round) {
             const qint64 plainMs = timePlainDownload();
             QVERIFY(plainMs >= 0);
             plain << std::max<qint64>(plainMs, 1);
+            const qint64 syncedMs = DownloadBaselines::timePlainQtSynced(m_changedUrls, downloadWidth());
+            QVERIFY(syncedMs >= 0);
+            synced << std::max<qint64>(syncedMs, 1);
             *m_oldFileRequests = 0;
             *m_downloads = 0;
             const qint64 updateMs = timeUpdate(manifest, &stall);
@@ -234,13 +244,16 @@ private Q_SLOTS:
         const double ratio = medianOf(ours) / medianOf(plain);
         qInfo().noquote() << QString(
                                  "%1 files, %2 changed, medians of %3 rounds: plain download %4 ms, update %5 ms, "
-                                 "%6x; %7 old-files requests, %8 downloads; longest event-loop stall %9 ms")
+                                 "%6x; plain Qt with every file synced %7 ms (%8x); %9 old-files requests, %10 "
+                                 "downloads; longest event-loop stall %11 ms")
                                  .arg(s_packFiles)
                                  .arg(s_changed)
                                  .arg(s_rounds)
                                  .arg(medianOf(plain))
                                  .arg(medianOf(ours))
                                  .arg(ratio, 0, 'f', 2)
+                                 .arg(medianOf(synced))
+                                 .arg(medianOf(ours) / medianOf(synced), 0, 'f', 2)
                                  .arg(oldFileRequests)
                                  .arg(downloads)
                                  .arg(stall);

@@ -130,6 +130,9 @@ private Q_SLOTS:
 
         const qint64 plain = DownloadBaselines::timePlainQt(urls, s_parallel);
         QVERIFY(plain >= 0);
+        // Every file of the instance must be on disk before it is committed: the least that costs on this disk.
+        const qint64 synced = DownloadBaselines::timePlainQtSynced(urls, s_parallel);
+        QVERIFY(synced >= 0);
 
         PackServices services;
         services.net = launcher.services().net();
@@ -144,12 +147,14 @@ private Q_SLOTS:
         QVERIFY(ours >= 0);
 
         qInfo().noquote() << QString(
-                                 "%1 files: install %2 ms, plain download %3 ms (%4x); longest event-loop stall "
-                                 "%5 ms")
+                                 "%1 files: install %2 ms, plain download %3 ms (%4x), plain download with every "
+                                 "file synced %5 ms (%6x); longest event-loop stall %7 ms")
                                  .arg(s_packFiles)
                                  .arg(ours)
                                  .arg(plain)
                                  .arg(double(ours) / double(std::max<qint64>(plain, 1)), 0, 'f', 2)
+                                 .arg(synced)
+                                 .arg(double(ours) / double(std::max<qint64>(synced, 1)), 0, 'f', 2)
                                  .arg(stall);
         QVERIFY(ours * 10 <= plain * 13);
         QVERIFY(stall < 100);

@@ -22,9 +22,9 @@
 #include "resources/Mod.h"
 #include "resources/ModrinthCheckUpdate.h"
 #include "resources/ResourceFolderModel.h"
+#include "resources/UpdateChecksTask.h"
 #include "support/Median.h"
 #include "support/StallMeter.h"
-#include "tasks/SequentialTask.h"
 
 namespace {
 constexpr int s_perPlatform = 500;
@@ -184,7 +184,8 @@ private Q_SLOTS:
                 ++reports;
                 lastReport = reason;
             });
-            SequentialTask checks("Checking for updates");
+            // Driven as the update dialog drives them.
+            UpdateChecksTask checks("Checking for updates", 2);
             checks.addTask(modrinth);
             checks.addTask(flame);
             StallMeter stalls;

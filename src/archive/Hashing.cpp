@@ -132,4 +132,23 @@ void QIODeviceReader::close()
     m_device->close();
 }
 
+uint64_t QIODeviceReader::size()
+{
+    // Only a device read from its beginning has its size ahead.
+    if (m_device->isSequential() || m_device->pos() != 0)
+        return 0;
+    return uint64_t(m_device->size());
+}
+
+std::unique_ptr<Murmur2::Reader> QIODeviceReader::openAt(uint64_t offset)
+{
+    const auto* file = qobject_cast<QFile*>(m_device);
+    if (!file || file->fileName().isEmpty())
+        return nullptr;
+    auto part = std::make_unique<QFile>(file->fileName());
+    if (!part->open(QIODevice::ReadOnly | QIODevice::Unbuffered) || !part->seek(qint64(offset)))
+        return nullptr;
+    return std::make_unique<QIODeviceReader>(std::move(part));
+}
+
 }  // namespace Hashing

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
+#include <memory>
 
 #include "archive/Murmur2.h"
 
@@ -25,14 +26,19 @@ class QIODeviceReader final : public Murmur2::Reader
 {
 public:
     explicit QIODeviceReader(QIODevice* device) : m_device(device) {}
+    // Owns the device it reads.
+    explicit QIODeviceReader(std::unique_ptr<QIODevice> device) : m_device(device.get()), m_owned(std::move(device)) {}
 
     int read(char* buffer, int length) override;
     bool eof() override;
     void goToBeginning() override;
     void close() override;
+    uint64_t size() override;
+    std::unique_ptr<Murmur2::Reader> openAt(uint64_t offset) override;
 
 private:
     QIODevice* m_device;
+    std::unique_ptr<QIODevice> m_owned;
 };
 
 }  // namespace Hashing

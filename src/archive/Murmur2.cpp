@@ -1,14 +1,18 @@
 #include "Murmur2.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "archive/Murmur2Kernels.h"
 
 namespace Murmur2 {
 namespace {
-
-constexpr size_t g_compactSlab = 64 * 1024;
 
 // Fills the buffer with up to `capacity` bytes through reads of up to `readSize`; `ended` tells that the
 // source has nothing more. A read that yields nothing ends it too, so a failing source cannot loop forever.
@@ -32,13 +36,128 @@ size_t readBlock(Reader* reader, unsigned char* buffer, size_t capacity, size_t 
     return filled;
 }
 
-// Filters one slice through a bounded buffer into the mixer.
-void mixKept(const ByteFilter& filter, const unsigned char* bytes, size_t length, unsigned char* slab, Mixer& mixer)
+// Beyond four parts the reads from the page cache, not the counting, set the pace.
+constexpr unsigned g_countParts = 4;
+
+// Counts the kept bytes among the next `length` bytes of the source; false when they could not all be read.
+bool countKeptPart(Reader& source, const ByteFilter& filter, uint64_t length, uint64_t& kept)
 {
-    for (size_t offset = 0; offset < length; offset += g_compactSlab) {
-        const size_t slice = std::min(g_compactSlab, length - offset);
-        mixer.add(slab, filter.compact(bytes + offset, slice, slab));
+    const auto buffer = std::make_unique_for_overwrite<unsigned char[]>(g_readBlock);
+    for (uint64_t done = 0; done < length;) {
+        const int read =
+            source.read(reinterpret_cast<char*>(buffer.get()), int(std::min<uint64_t>(g_readBlock, length - done)));
+        if (read <= 0)
+            return false;
+        kept += filter.countKept(buffer.get(), size_t(read));
+        done += uint64_t(read);
     }
+    return true;
+}
+
+// The kept count of a large source, its parts counted on threads of their own; nothing when the source
+// is small, does not know its size or cannot give a second source for every part.
+std::optional<uint32_t> countKeptInParts(Reader* reader, const ByteFilter& filter)
+{
+    const uint64_t size = reader->size();
+    const unsigned parts = std::min(std::max(std::thread::hardware_concurrency(), 1u), g_countParts);
+    if (size < g_parallelCountFrom || parts < 2)
+        return std::nullopt;
+    const uint64_t step = (size / parts + g_readBlock - 1) / g_readBlock * g_readBlock;
+    std::vector<std::unique_ptr<Reader>> sources;
+    for (uint64_t start = 0; start < size; start += step) {
+        sources.push_back(reader->openAt(start));
+        if (!sources.back())
+            return std::nullopt;
+    }
+    std::vector<uint64_t> kept(sources.size(), 0);
+    std::vector<char> complete(sources.size(), 0);
+    const auto countPart = [&](size_t part) {
+        const uint64_t start = part * step;
+        complete[part] = countKeptPart(*sources[part], filter, std::min(step, size - start), kept[part]);
+        sources[part]->close();
+    };
+    std::vector<std::thread> threads;
+    for (size_t part = 1; part < sources.size(); ++part) {
+        try {
+            threads.emplace_back(countPart, part);
+        } catch (const std::system_error&) {
+            countPart(part);
+        }
+    }
+    countPart(0);
+    for (std::thread& thread : threads)
+        thread.join();
+    uint64_t total = 0;
+    for (size_t part = 0; part < sources.size(); ++part) {
+        if (!complete[part])
+            return std::nullopt;
+        total += kept[part];
+    }
+    return uint32_t(total);
+}
+
+// Mixes the whole source while a thread of its own reads the blocks ahead, so the chain does not wait for the
+// copies out of the page cache. The chain loads its words well ahead of the multiplies that use them, so
+// blocks that come from another core's cache cost it nothing.
+uint32_t mixReadingAhead(Reader* reader, size_t readSize, const ByteFilter& filter, Mixer& mixer, unsigned char* slab)
+{
+    constexpr size_t aheadBlocks = 4;
+    struct Block
+    {
+        std::unique_ptr<unsigned char[]> data = std::make_unique_for_overwrite<unsigned char[]>(g_readBlock);
+        size_t length = 0;
+        bool last = false;
+    };
+    Block blocks[aheadBlocks];
+    std::mutex mutex;
+    std::condition_variable changed;
+    size_t filled = 0;
+    size_t mixed = 0;
+    bool stop = false;
+    const auto readAll = [&] {
+        for (bool ended = false; !ended;) {
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return filled - mixed < aheadBlocks || stop; });
+                if (stop)
+                    return;
+            }
+            Block& block = blocks[filled % aheadBlocks];
+            block.length = readBlock(reader, block.data.get(), g_readBlock, readSize, ended);
+            block.last = ended;
+            {
+                std::lock_guard lock(mutex);
+                ++filled;
+            }
+            changed.notify_all();
+        }
+    };
+    std::thread readerThread;
+    try {
+        readerThread = std::thread(readAll);
+    } catch (const std::system_error&) {
+        for (bool ended = false; !ended;)
+            mixer.addKept(filter, blocks[0].data.get(),
+                          readBlock(reader, blocks[0].data.get(), g_readBlock, readSize, ended), slab);
+        return mixer.finish();
+    }
+    for (bool last = false; !last;) {
+        {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return filled > mixed; });
+        }
+        const Block& block = blocks[mixed % aheadBlocks];
+        mixer.addKept(filter, block.data.get(), block.length, slab);
+        last = block.last;
+        {
+            std::lock_guard lock(mutex);
+            ++mixed;
+            stop = last;
+        }
+        changed.notify_all();
+    }
+    readerThread.join();
+    return mixer.finish();
 }
 
 }  // namespace
@@ -53,7 +172,12 @@ uint32_t hash(Reader* reader, unsigned long long blockSize, const std::function<
     const ByteFilter filter(skip);
     const size_t readSize = size_t(std::clamp<unsigned long long>(blockSize, 4, g_readBlock));
     const auto buffer = std::make_unique_for_overwrite<unsigned char[]>(g_readBlock);
-    const auto slab = std::make_unique_for_overwrite<unsigned char[]>(g_compactSlab + g_compactSlack);
+    const auto slab = std::make_unique_for_overwrite<unsigned char[]>(g_filterScratch);
+
+    if (const std::optional<uint32_t> counted = countKeptInParts(reader, filter)) {
+        Mixer mixer(*counted);
+        return mixReadingAhead(reader, readSize, filter, mixer, slab.get());
+    }
 
     uint32_t count = 0;
     size_t blocks = 0;
@@ -70,14 +194,12 @@ uint32_t hash(Reader* reader, unsigned long long blockSize, const std::function<
     Mixer mixer(count);
     // A source that fits in one block is still in the buffer.
     if (blocks <= 1) {
-        mixKept(filter, buffer.get(), firstLength, slab.get(), mixer);
+        mixer.addKept(filter, buffer.get(), firstLength, slab.get());
         return mixer.finish();
     }
-    // A helper thread reading ahead while the chain runs measured no faster: the blocks then reach the chain
-    // from another core's cache.
     reader->goToBeginning();
     for (bool ended = false; !ended;)
-        mixKept(filter, buffer.get(), readBlock(reader, buffer.get(), g_readBlock, readSize, ended), slab.get(), mixer);
+        mixer.addKept(filter, buffer.get(), readBlock(reader, buffer.get(), g_readBlock, readSize, ended), slab.get());
     return mixer.finish();
 }
 
@@ -85,9 +207,9 @@ uint32_t hash(const char* data, size_t size, const std::function<bool(char)>& sk
 {
     const ByteFilter filter(skip);
     const auto* bytes = reinterpret_cast<const unsigned char*>(data);
-    const auto slab = std::make_unique_for_overwrite<unsigned char[]>(g_compactSlab + g_compactSlack);
+    const auto slab = std::make_unique_for_overwrite<unsigned char[]>(g_filterScratch);
     Mixer mixer(uint32_t(filter.countKept(bytes, size)));
-    mixKept(filter, bytes, size, slab.get(), mixer);
+    mixer.addKept(filter, bytes, size, slab.get());
     return mixer.finish();
 }
 

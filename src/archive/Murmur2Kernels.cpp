@@ -1,6 +1,7 @@
 #include "Murmur2Kernels.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "archive/Murmur2.h"
 
@@ -10,6 +11,7 @@
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 #define QUILL_MURMUR2_AVX512 1
+#define QUILL_MURMUR2_SSSE3 1
 #endif
 
 namespace Murmur2 {
@@ -77,6 +79,96 @@ bool hasAvx512Compress()
 #undef QUILL_AVX512_TARGET
 #endif
 
+#ifdef QUILL_MURMUR2_SSSE3
+#define QUILL_SSSE3_TARGET __attribute__((target("ssse3")))
+
+// For each set of skipped bytes among 8, the byte order that puts the kept ones first, and their count.
+struct MurmurKeptShuffles
+{
+    uint64_t order[256];
+    unsigned char kept[256];
+};
+
+const MurmurKeptShuffles& murmurKeptShuffles()
+{
+    static const MurmurKeptShuffles shuffles = [] {
+        MurmurKeptShuffles table{};
+        for (unsigned skipped = 0; skipped < 256; ++skipped) {
+            uint64_t order = 0;
+            unsigned kept = 0;
+            for (unsigned lane = 0; lane < 8; ++lane) {
+                if (!(skipped & (1u << lane)))
+                    order |= uint64_t(lane) << (8 * kept++);
+            }
+            // The unused places pick nothing (their high bit is set).
+            for (unsigned place = kept; place < 8; ++place)
+                order |= uint64_t(0x80) << (8 * place);
+            table.order[skipped] = order;
+            table.kept[skipped] = static_cast<unsigned char>(kept);
+        }
+        return table;
+    }();
+    return shuffles;
+}
+
+// How far the chain stays behind the compacted bytes, so it reads words whose stores have landed rather
+// than waiting on stores still in flight.
+constexpr size_t g_murmurMixLag = 128;
+
+// Picks the kept bytes of 16 at a time and mixes them in the same loop: the chain is bound by the latency of
+// its multiplies, so the filtering runs in the time the chain waits. `out` holds `filled` (0 to 3) bytes on
+// entry and the bytes after the last whole word on return; it has room for filled + length + 8.
+QUILL_SSSE3_TARGET uint32_t mixWhitespaceKeptSsse3(uint32_t h,
+                                                   const unsigned char* bytes,
+                                                   size_t length,
+                                                   const std::array<unsigned char, 256>& keep,
+                                                   unsigned char* out,
+                                                   size_t& filled)
+{
+    const MurmurKeptShuffles& shuffles = murmurKeptShuffles();
+    const __m128i upperLanes = _mm_set1_epi8(8);
+    size_t written = filled;
+    size_t mixed = 0;
+    size_t i = 0;
+    for (; i + 16 <= length; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        const unsigned mask = unsigned(_mm_movemask_epi8(whitespaceHits(bytes + i)));
+        const unsigned low = mask & 0xff;
+        const unsigned high = mask >> 8;
+        const __m128i lowOrder = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&shuffles.order[low]));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + written), _mm_shuffle_epi8(v, lowOrder));
+        written += shuffles.kept[low];
+        const __m128i highOrder =
+            _mm_add_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&shuffles.order[high])), upperLanes);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + written), _mm_shuffle_epi8(v, highOrder));
+        written += shuffles.kept[high];
+        if (written >= mixed + 16 + g_murmurMixLag) {
+            h = mixMurmurBlock(h, out + mixed);
+            h = mixMurmurBlock(h, out + mixed + 4);
+            h = mixMurmurBlock(h, out + mixed + 8);
+            h = mixMurmurBlock(h, out + mixed + 12);
+            mixed += 16;
+        }
+    }
+    for (; i < length; ++i) {
+        out[written] = bytes[i];
+        written += keep[bytes[i]];
+    }
+    for (; mixed + 4 <= written; mixed += 4)
+        h = mixMurmurBlock(h, out + mixed);
+    filled = written - mixed;
+    std::memmove(out, out + mixed, filled);
+    return h;
+}
+
+bool hasSsse3()
+{
+    static const bool supported = __builtin_cpu_supports("ssse3");
+    return supported;
+}
+#undef QUILL_SSSE3_TARGET
+#endif
+
 }  // namespace
 
 uint32_t finishMurmur(uint32_t h, const unsigned char* tail, uint32_t tailLength)
@@ -119,6 +211,24 @@ void Mixer::add(const unsigned char* bytes, size_t length)
         m_pending[m_pendingLength++] = bytes[i++];
 }
 
+void Mixer::addKept(const ByteFilter& filter, const unsigned char* bytes, size_t length, unsigned char* scratch)
+{
+    for (size_t offset = 0; offset < length; offset += g_filterSlice) {
+        const size_t slice = std::min(g_filterSlice, length - offset);
+#ifdef QUILL_MURMUR2_SSSE3
+        if (filter.m_ssse3) {
+            size_t filled = m_pendingLength;
+            std::memcpy(scratch, m_pending, filled);
+            m_hash = mixWhitespaceKeptSsse3(m_hash, bytes + offset, slice, filter.m_keep, scratch, filled);
+            std::memcpy(m_pending, scratch, filled);
+            m_pendingLength = uint32_t(filled);
+            continue;
+        }
+#endif
+        add(scratch, filter.compact(bytes + offset, slice, scratch));
+    }
+}
+
 ByteFilter::ByteFilter(const std::function<bool(char)>& skip, [[maybe_unused]] bool wideVectors)
 {
     bool whitespaceOnly = true;
@@ -130,6 +240,9 @@ ByteFilter::ByteFilter(const std::function<bool(char)>& skip, [[maybe_unused]] b
     m_whitespaceOnly = whitespaceOnly;
 #ifdef QUILL_MURMUR2_AVX512
     m_avx512 = whitespaceOnly && wideVectors && hasAvx512Compress();
+#endif
+#ifdef QUILL_MURMUR2_SSSE3
+    m_ssse3 = whitespaceOnly && hasSsse3();
 #endif
 }
 

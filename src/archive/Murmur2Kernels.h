@@ -24,6 +24,8 @@ inline uint32_t mixMurmurBlock(uint32_t h, const unsigned char* bytes)
 
 uint32_t finishMurmur(uint32_t h, const unsigned char* tail, uint32_t tailLength);
 
+class ByteFilter;
+
 // The running hash over the kept bytes: whole words go straight in, 0 to 3 bytes wait for the next call.
 class Mixer
 {
@@ -31,6 +33,8 @@ public:
     explicit Mixer(uint32_t keptCount) : m_hash(g_murmurSeed ^ keptCount) {}
 
     void add(const unsigned char* bytes, size_t length);
+    // Mixes the bytes of `bytes` that the filter keeps; scratch has room for g_filterScratch bytes.
+    void addKept(const ByteFilter& filter, const unsigned char* bytes, size_t length, unsigned char* scratch);
     uint32_t finish() const { return finishMurmur(m_hash, m_pending, m_pendingLength); }
 
 private:
@@ -53,12 +57,19 @@ public:
     size_t compact(const unsigned char* bytes, size_t length, unsigned char* out) const;
 
 private:
+    friend class Mixer;
+
     std::array<unsigned char, 256> m_keep{};
     bool m_whitespaceOnly = false;
     bool m_avx512 = false;
+    bool m_ssse3 = false;
 };
 
 // Room past the kept bytes that compact() may scribble on.
 constexpr size_t g_compactSlack = 16;
+
+// Input taken per step of Mixer::addKept, and the scratch room it needs for that.
+constexpr size_t g_filterSlice = 64 * 1024;
+constexpr size_t g_filterScratch = g_filterSlice + 4 + g_compactSlack;
 
 }  // namespace Murmur2

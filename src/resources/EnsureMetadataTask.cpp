@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -10,10 +11,16 @@
 #include "modplatform/MetadataLookupReplies.h"
 #include "modplatform/ResourceProvider.h"
 #include "modplatform/packwiz/Packwiz.h"
+#include "modplatform/packwiz/PackwizWriteTask.h"
+#include "resources/HashBatchTask.h"
 #include "resources/Resource.h"
 #include "tasks/ConcurrentTask.h"
 
 namespace {
+// Records per metadata writer, and writers at once: together they bound the files held open before their syncs.
+constexpr qsizetype g_metadataWriteSlice = 128;
+constexpr int g_metadataWritesAtOnce = 4;
+
 // The hash a provider looks files up by, as the hasher names it.
 QString lookupHashType(ModPlatform::ResourceProvider provider)
 {
@@ -105,16 +112,44 @@ EnsureMetadataTask::EnsureMetadataTask(const Net::Context& net,
                                        int concurrency)
     : Task(true), m_modrinthApi(net), m_flameApi(net), m_indexFolder(std::move(indexFolder)), m_provider(provider)
 {
-    auto hashing = makeShared<ConcurrentTask>("MakeHashesTask", concurrency > 0 ? concurrency : 6);
+    const int width = concurrency > 0 ? concurrency : 6;
+    auto hashing = makeShared<ConcurrentTask>("MakeHashesTask", width);
+    QList<Resource*> hashed;
+    QStringList paths;
     for (Resource* resource : resources) {
         // A file that is no valid resource is told so when the look-up starts, rather than never.
         if (resource && resource->type() != ResourceType::FOLDER && !resource->valid())
             m_refused.append(resource);
-        auto hasher = createNewHash(resource);
-        if (!hasher)
+        if (!isHashable(resource))
             continue;
-        watchHasher(hasher, resource);
-        hashing->addTask(hasher);
+        hashed.append(resource);
+        paths.append(resource->fileinfo().absoluteFilePath());
+    }
+    // A few slices per thread: the threads stay busy to the end, and the event loop hears of each slice.
+    const qsizetype slice = std::max<qsizetype>(1, (paths.size() + 4 * width - 1) / (4 * width));
+    const Hashing::Algorithm algorithm = Hashing::algorithmFromString(lookupHashType(m_provider));
+    for (qsizetype first = 0; first < paths.size(); first += slice) {
+        auto batch = makeShared<HashBatchTask>(paths.mid(first, slice), algorithm);
+        const QList<Resource*> sliceResources = hashed.mid(first, slice);
+        HashBatchTask* const raw = batch.get();
+        connect(raw, &Task::succeeded, this, [this, raw, sliceResources] {
+            const QStringList& digests = raw->results();
+            for (qsizetype i = 0; i < sliceResources.size(); ++i) {
+                const QString digest = digests.value(i);
+                if (digest.isEmpty()) {
+                    emitFail(sliceResources.at(i), {}, RemoveFromList::Keep);
+                    continue;
+                }
+                QList<Resource*>& list = m_pendingByHash[digest];
+                if (!list.contains(sliceResources.at(i)))
+                    list.append(sliceResources.at(i));
+            }
+        });
+        connect(raw, &Task::failed, this, [this, sliceResources] {
+            for (Resource* resource : sliceResources)
+                emitFail(resource, {}, RemoveFromList::Keep);
+        });
+        hashing->addTask(batch);
     }
     m_hashing = hashing;
 }
@@ -145,11 +180,17 @@ EnsureMetadataTask::~EnsureMetadataTask()
         if (m_currentStep->isRunning())
             m_currentStep->abort();
     }
+    stopWriters();
+}
+
+bool EnsureMetadataTask::isHashable(const Resource* resource)
+{
+    return resource && resource->valid() && resource->type() != ResourceType::FOLDER;
 }
 
 shared_qobject_ptr<Hashing::Hasher> EnsureMetadataTask::createNewHash(Resource* resource)
 {
-    if (!resource || !resource->valid() || resource->type() == ResourceType::FOLDER)
+    if (!isHashable(resource))
         return nullptr;
     return Hashing::createHasher(resource->fileinfo().absoluteFilePath(), lookupHashType(m_provider));
 }
@@ -217,6 +258,11 @@ void EnsureMetadataTask::executeTask()
     m_foundVersions.clear();
     m_pendingWrites.clear();
     m_pendingWriteOf.clear();
+    m_handedWrites = 0;
+    m_writers.clear();
+    m_waitingWriters.clear();
+    m_runningWriters = 0;
+    m_projectsAnswered = false;
 
     const QList<Resource*> refused = std::exchange(m_refused, {});
     for (Resource* resource : refused)
@@ -334,7 +380,7 @@ void EnsureMetadataTask::projectStage()
         finishLeftovers();
         return;
     }
-    runStep(step, &EnsureMetadataTask::writeStage);
+    runStep(step, &EnsureMetadataTask::projectsAnswered);
 }
 
 void EnsureMetadataTask::finishLeftovers()
@@ -355,6 +401,7 @@ void EnsureMetadataTask::failAll(const QString& reason)
         for (Resource* resource : it.value())
             emitFail(resource, it.key(), RemoveFromList::Keep);
     }
+    stopWriters();
     if (isRunning())
         emitFailed(reason);
 }
@@ -374,7 +421,7 @@ bool EnsureMetadataTask::abort()
             stopped = step->abort();
     }
     m_reading.requestStop();
-    m_writes.requestStop();
+    stopWriters();
     m_pendingByHash.clear();
     if (isRunning())
         emitAborted();
@@ -432,6 +479,7 @@ Task::Ptr EnsureMetadataTask::modrinthProjectsTask()
         connect(job.get(), &Task::succeeded, this, [this, buffer, hashOfProject] {
             if (!m_aborted)
                 readModrinthProjects(*buffer, true, hashOfProject);
+            handOverWrites();
         });
         return job;
     }
@@ -445,6 +493,7 @@ Task::Ptr EnsureMetadataTask::modrinthProjectsTask()
         connect(job.get(), &Task::succeeded, this, [this, buffer, hashOfProject] {
             if (!m_aborted)
                 readModrinthProjects(*buffer, false, hashOfProject);
+            handOverWrites();
         });
         batches.append(job);
     }
@@ -502,6 +551,7 @@ Task::Ptr EnsureMetadataTask::flameProjectsTask()
     connect(job.get(), &Task::succeeded, this, [this, buffer, single, hashOfProject] {
         if (!m_aborted)
             readFlameProjects(*buffer, single, hashOfProject);
+        handOverWrites();
     });
     return job;
 }
@@ -543,77 +593,104 @@ void EnsureMetadataTask::updateMetadata(const ModPlatform::IndexedPack& pack,
         QString::fromLatin1(ModPlatform::ProviderCapabilities::name(pack.provider)) + pack.projectId.toString();
     const auto queued = m_pendingWriteOf.constFind(key);
     if (queued != m_pendingWriteOf.cend()) {
-        m_pendingWrites[*queued] = {key, pack, version, resource, hash};
+        // A write already handed to a writer stays as it is.
+        if (*queued >= m_handedWrites)
+            m_pendingWrites[*queued] = {key, pack, version, resource, hash};
         return;
     }
     m_pendingWriteOf.insert(key, m_pendingWrites.size());
     m_pendingWrites.append({key, pack, version, resource, hash});
 }
 
-void EnsureMetadataTask::writeStage()
+void EnsureMetadataTask::handOverWrites()
 {
+    if (m_aborted || !isRunning())
+        return;
+    // The files of the projects in hand are written while the other project answers are still coming.
+    while (m_handedWrites < m_pendingWrites.size()) {
+        const qsizetype last = std::min(m_handedWrites + g_metadataWriteSlice, m_pendingWrites.size());
+        QList<PackwizWriteTask::Record> records;
+        for (qsizetype i = m_handedWrites; i < last; ++i)
+            records.append({m_pendingWrites.at(i).pack, m_pendingWrites.at(i).version});
+        auto writer = makeShared<PackwizWriteTask>(m_indexFolder, records);
+        m_writers.append(writer);
+        m_waitingWriters.append(writer);
+        m_handedWrites = last;
+    }
+    startWriters();
+}
+
+void EnsureMetadataTask::startWriters()
+{
+    // Writers side by side each wait for the disk on their own sync; their number bounds the files held open.
+    while (m_runningWriters < g_metadataWritesAtOnce && !m_waitingWriters.isEmpty()) {
+        const shared_qobject_ptr<PackwizWriteTask> writer = m_waitingWriters.takeFirst();
+        ++m_runningWriters;
+        PackwizWriteTask* const raw = writer.get();
+        connect(raw, &Task::finished, this, [this, raw] {
+            --m_runningWriters;
+            if (m_aborted || !isRunning())
+                return;
+            if (!raw->wasSuccessful()) {
+                failAll(raw->failReason());
+                return;
+            }
+            startWriters();
+            finishWritesWhenDone();
+        });
+        writer->start();
+    }
+}
+
+void EnsureMetadataTask::stopWriters()
+{
+    m_waitingWriters.clear();
+    for (const auto& writer : std::as_const(m_writers)) {
+        disconnect(writer.get(), nullptr, this, nullptr);
+        if (writer->isRunning())
+            writer->abort();
+    }
+}
+
+void EnsureMetadataTask::projectsAnswered()
+{
+    m_projectsAnswered = true;
     if (m_pendingWrites.isEmpty()) {
         finishLeftovers();
         return;
     }
     setStatus(tr("Writing metadata..."));
-    QList<std::pair<ModPlatform::IndexedPack, ModPlatform::IndexedVersion>> records;
-    for (const PendingWrite& write : std::as_const(m_pendingWrites))
-        records.append({write.pack, write.version});
-    // Files in the index folder are written and read back on the pool, so a large folder never holds the
-    // event loop.
-    m_writes.start(
-        [folder = m_indexFolder, records](std::stop_token stop, PoolReporter& reporter) {
-            reporter.setProgress(0, records.size());
-            // All records go out in one run of writes, which syncs the disk once for many files.
-            QList<Packwiz::V1::Mod> valid;
-            QList<qsizetype> validAt;
-            for (qsizetype i = 0; i < records.size(); ++i) {
-                Packwiz::V1::Mod record =
-                    Packwiz::V1::createModFormat(folder, records.at(i).first, records.at(i).second);
-                if (!record.isValid())
-                    continue;
-                valid.append(std::move(record));
-                validAt.append(i);
-            }
-            QList<bool> stored(records.size(), false);
-            if (!stop.stop_requested()) {
-                const QList<bool> results = Packwiz::V1::updateModIndexes(folder, valid);
-                for (qsizetype i = 0; i < validAt.size(); ++i)
-                    stored[validAt.at(i)] = results.at(i);
-            }
-            QList<Packwiz::V1::Mod> written;
-            written.reserve(records.size());
-            for (qsizetype i = 0; i < records.size(); ++i) {
-                if (stop.stop_requested())
-                    break;
-                written.append(stored.at(i) ? Packwiz::V1::getIndexForMod(folder, records.at(i).first.slug)
-                                            : Packwiz::V1::Mod());
-                reporter.advanceProgress();
-            }
-            return written;
-        },
-        [this](PoolOutcome<QList<Packwiz::V1::Mod>> outcome) {
-            const QList<PendingWrite> writes = std::exchange(m_pendingWrites, {});
-            m_pendingWriteOf.clear();
-            if (m_aborted || !isRunning())
-                return;
-            if (outcome.end == PoolEnd::Threw) {
-                failAll(outcome.error);
-                return;
-            }
-            for (qsizetype i = 0; i < writes.size(); ++i) {
-                const Packwiz::V1::Mod record = i < outcome.value.size() ? outcome.value.at(i) : Packwiz::V1::Mod();
-                Resource* resource = writes.at(i).resource;
-                // A record that does not read back counts as missing.
-                if (!record.isValid()) {
-                    qCritical() << "Failed to generate metadata at last step!";
-                    emitFail(resource, writes.at(i).hash);
-                    continue;
-                }
-                resource->setMetadata(record);
-                emitReady(resource, writes.at(i).hash);
-            }
-            finishLeftovers();
-        });
+    handOverWrites();
+    finishWritesWhenDone();
+}
+
+void EnsureMetadataTask::finishWritesWhenDone()
+{
+    if (m_projectsAnswered && m_runningWriters == 0 && m_waitingWriters.isEmpty() && isRunning())
+        applyWrites();
+}
+
+void EnsureMetadataTask::applyWrites()
+{
+    const QList<PendingWrite> writes = std::exchange(m_pendingWrites, {});
+    const QList<shared_qobject_ptr<PackwizWriteTask>> writers = std::exchange(m_writers, {});
+    m_pendingWriteOf.clear();
+    m_handedWrites = 0;
+    QList<Packwiz::V1::Mod> written;
+    written.reserve(writes.size());
+    for (const auto& writer : writers)
+        written.append(writer->written());
+    for (qsizetype i = 0; i < writes.size(); ++i) {
+        const Packwiz::V1::Mod record = written.value(i);
+        Resource* resource = writes.at(i).resource;
+        // A record that does not read back counts as missing.
+        if (!record.isValid()) {
+            qCritical() << "Failed to generate metadata at last step!";
+            emitFail(resource, writes.at(i).hash);
+            continue;
+        }
+        resource->setMetadata(record);
+        emitReady(resource, writes.at(i).hash);
+    }
+    finishLeftovers();
 }

@@ -13,6 +13,7 @@
 #include "tasks/PoolWork.h"
 #include "tasks/Task.h"
 
+class PackwizWriteTask;
 class Resource;
 namespace Hashing {
 class Hasher;
@@ -70,6 +71,7 @@ protected:
     void executeTask() override;
 
 private:
+    static bool isHashable(const Resource* resource);
     shared_qobject_ptr<Hashing::Hasher> createNewHash(Resource* resource);
     void watchHasher(const shared_qobject_ptr<Hashing::Hasher>& hasher, Resource* resource);
     QString getExistingHash(Resource* resource) const;
@@ -100,8 +102,14 @@ private:
                         ModPlatform::IndexedVersion version,
                         Resource* resource,
                         const QString& hash);
-    // Writes and reads back the queued metadata, then settles what is left.
-    void writeStage();
+    // Hands the queued metadata not handed yet to writers, which write and read it back.
+    void handOverWrites();
+    void startWriters();
+    void stopWriters();
+    void projectsAnswered();
+    // Once every project answer is in and every writer done: settles each resource, then what is left.
+    void finishWritesWhenDone();
+    void applyWrites();
 
     struct PendingWrite
     {
@@ -128,10 +136,16 @@ private:
     QList<PendingWrite> m_pendingWrites;
     // Where each key's write stands in m_pendingWrites.
     QHash<QString, qsizetype> m_pendingWriteOf;
+    // How many of m_pendingWrites went to writers.
+    qsizetype m_handedWrites = 0;
     // The version answer, until the pool reads it.
     QByteArray m_versionReply;
     bool m_aborted = false;
-    // Last: their destructors wait for the reading and the writes, which use nothing above.
+    // The writers of the queued metadata, in the order of m_pendingWrites, and those not started yet.
+    QList<shared_qobject_ptr<PackwizWriteTask>> m_writers;
+    QList<shared_qobject_ptr<PackwizWriteTask>> m_waitingWriters;
+    int m_runningWriters = 0;
+    bool m_projectsAnswered = false;
+    // Last: its destructor waits for the reading, which uses nothing above.
     PoolWork m_reading{this};
-    PoolWork m_writes{this};
 };

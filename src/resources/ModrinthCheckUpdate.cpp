@@ -12,6 +12,44 @@
 #include "tasks/ConcurrentTask.h"
 #include "util/Json.h"
 
+namespace {
+// A bulk answer, read: the newest version under each digest asked that has one, or why the answer did not read.
+struct ModrinthUpdateAnswer
+{
+    std::optional<QString> error;
+    QHash<QString, ModPlatform::IndexedVersion> versions;
+};
+
+ModrinthUpdateAnswer readModrinthUpdateAnswer(const QByteArray& response,
+                                              const QStringList& digests,
+                                              const QString& hashType,
+                                              const QString& loaderFilter)
+{
+    ModrinthUpdateAnswer result;
+    QJsonParseError parseError{};
+    const QJsonDocument document = QJsonDocument::fromJson(response, &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        qWarning() << "Error while parsing JSON response from ModrinthCheckUpdate at" << parseError.offset
+                   << "reason:" << parseError.errorString();
+        qWarning() << response;
+        result.error = parseError.errorString();
+        return result;
+    }
+    const QJsonObject answers = document.object();
+    try {
+        for (const QString& digest : digests) {
+            QJsonObject object = answers.value(digest).toObject();
+            if (!object.isEmpty())
+                result.versions.insert(digest, Modrinth::loadIndexedPackVersion(object, hashType, loaderFilter));
+        }
+    } catch (const Json::JsonException& e) {
+        result.error = e.cause();
+        result.versions.clear();
+    }
+    return result;
+}
+}  // namespace
+
 ModrinthCheckUpdate::ModrinthCheckUpdate(const Net::Context& net,
                                          const QList<Resource*>& resources,
                                          const std::vector<Version>& gameVersions,
@@ -88,6 +126,7 @@ bool ModrinthCheckUpdate::abort()
         if (job->isRunning())
             stopped = job->abort();
     }
+    m_reading.requestStop();
     emitAborted();
     return stopped;
 }
@@ -159,56 +198,56 @@ void ModrinthCheckUpdate::checkVersionsResponse(const QByteArray& response,
     setStatus(tr("Parsing the API response from Modrinth..."));
     advance();
 
-    QJsonParseError parseError{};
-    const QJsonDocument document = QJsonDocument::fromJson(response, &parseError);
-    if (parseError.error != QJsonParseError::NoError) {
-        qWarning() << "Error while parsing JSON response from ModrinthCheckUpdate at" << parseError.offset
-                   << "reason:" << parseError.errorString();
-        qWarning() << response;
-        emitFailed(parseError.errorString());
-        return;
-    }
-
     const QString loaderFilter =
         loader && *loader ? ModPlatform::getModLoaderAsString(ModPlatform::modLoaderTypesToList(*loader).first())
                           : QString();
-    const QJsonObject answers = document.object();
-    try {
-        const auto entries = m_hashToResource;
-        for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
-            const QString& digest = it.key();
-            Resource* resource = it.value();
-            QJsonObject object = answers.value(digest).toObject();
-            if (object.isEmpty()) {
-                qDebug() << "Mod" << resource->name() << "got an empty response. Hash:" << digest;
-                continue;
-            }
-            const ModPlatform::IndexedVersion version =
-                Modrinth::loadIndexedPackVersion(object, m_hashType, loaderFilter);
-            if (version.downloadUrl.isEmpty()) {
-                qCritical() << "Modrinth mod without download url!" << version.fileName;
-                continue;
-            }
-            const auto metadata = resource->metadata();
-            auto pack = std::make_shared<ModPlatform::IndexedPack>();
-            pack->name = resource->name();
-            pack->slug = metadata->slug;
-            pack->projectId = metadata->projectId;
-            pack->provider = ModPlatform::ResourceProvider::MODRINTH;
+    // An answer about hundreds of files is read on the pool, so a check running beside this one goes on.
+    m_reading.start([response, digests = m_hashToResource.keys(), hashType = m_hashType, loaderFilter](
+                        std::stop_token,
+                        PoolReporter&) { return readModrinthUpdateAnswer(response, digests, hashType, loaderFilter); },
+                    [this](PoolOutcome<ModrinthUpdateAnswer> outcome) {
+                        if (!isRunning() || m_reading.endStoppedOrThrown(outcome))
+                            return;
+                        if (outcome.value.error) {
+                            emitFailed(*outcome.value.error);
+                            return;
+                        }
+                        offerUpdates(outcome.value.versions);
+                    });
+}
 
-            if ((version.hash != digest && version.preferred) || resource->status() == ResourceStatus::NOT_INSTALLED) {
-                auto download = makeShared<ResourceDownloadTask>(m_net, pack, version, m_resourceModel, true,
-                                                                 QStringLiteral("update"));
-                m_updates.push_back({resource->name(), digest, oldVersionOf(*resource), version.versionNumber,
-                                     version.releaseType, version.changelog, ModPlatform::ResourceProvider::MODRINTH,
-                                     download, resource->enabled()});
-            }
-            m_dependencies.append(std::make_shared<GetModDependenciesTask::PackDependency>(pack, version));
-            m_hashToResource.remove(digest);
+void ModrinthCheckUpdate::offerUpdates(const QHash<QString, ModPlatform::IndexedVersion>& versions)
+{
+    const auto entries = m_hashToResource;
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
+        const QString& digest = it.key();
+        Resource* resource = it.value();
+        const auto found = versions.constFind(digest);
+        if (found == versions.cend()) {
+            qDebug() << "Mod" << resource->name() << "got an empty response. Hash:" << digest;
+            continue;
         }
-    } catch (const Json::JsonException& e) {
-        emitFailed(e.cause());
-        return;
+        const ModPlatform::IndexedVersion& version = *found;
+        if (version.downloadUrl.isEmpty()) {
+            qCritical() << "Modrinth mod without download url!" << version.fileName;
+            continue;
+        }
+        const auto metadata = resource->metadata();
+        auto pack = std::make_shared<ModPlatform::IndexedPack>();
+        pack->name = resource->name();
+        pack->slug = metadata->slug;
+        pack->projectId = metadata->projectId;
+        pack->provider = ModPlatform::ResourceProvider::MODRINTH;
+
+        if ((version.hash != digest && version.preferred) || resource->status() == ResourceStatus::NOT_INSTALLED) {
+            auto download =
+                makeShared<ResourceDownloadTask>(m_net, pack, version, m_resourceModel, true, QStringLiteral("update"));
+            m_updates.push_back({resource->name(), digest, oldVersionOf(*resource), version.versionNumber,
+                                 version.releaseType, version.changelog, ModPlatform::ResourceProvider::MODRINTH,
+                                 download, resource->enabled()});
+        }
+        m_dependencies.append(std::make_shared<GetModDependenciesTask::PackDependency>(pack, version));
+        m_hashToResource.remove(digest);
     }
     checkNextLoader();
 }

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QMap>
 #include <QString>
 #include <optional>
 
 #include "modplatform/modrinth/ModrinthAPI.h"
 #include "resources/CheckUpdateTask.h"
+#include "tasks/PoolWork.h"
 
 // The update check of resources whose metadata names Modrinth. Each file is known by its SHA-512 digest (the
 // recorded one, else a fresh one); one bulk request per loader pass asks for the newest version of every file
@@ -38,6 +40,8 @@ protected:
 private:
     void getUpdateModsForLoader(std::optional<ModPlatform::ModLoaderTypes> loader, bool forceModLoaderCheck);
     void checkVersionsResponse(const QByteArray& response, std::optional<ModPlatform::ModLoaderTypes> loader);
+    // Offers the versions of the read answer, by digest, and goes on with the next loader.
+    void offerUpdates(const QHash<QString, ModPlatform::IndexedVersion>& versions);
     void checkNextLoader();
     void advance();
 
@@ -49,4 +53,6 @@ private:
     int m_loaderIndex = 0;
     qsizetype m_instanceLoaderCount = 0;
     int m_concurrency;
+    // Last: its destructor waits for the reading, which uses nothing above.
+    PoolWork m_reading{this};
 };

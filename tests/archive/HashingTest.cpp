@@ -13,10 +13,11 @@
 namespace {
 // Reads through a fixed window so the fingerprint sees arbitrary block boundaries. A lazy source reports
 // its end only after a read found nothing, as a pipe does; one that cannot rewind ignores goToBeginning.
+// One with parts knows its size and opens second sources as a file does; broken parts end a byte early.
 class ChunkedMurmurReader final : public Murmur2::Reader
 {
 public:
-    enum Kind { Eager, LazyEnd, NoRewind };
+    enum Kind { Eager, LazyEnd, NoRewind, Parts, BrokenParts };
     explicit ChunkedMurmurReader(QByteArray data, Kind kind = Eager) : m_data(std::move(data)), m_kind(kind) {}
     int read(char* buffer, int length) override
     {
@@ -35,6 +36,16 @@ public:
             m_pos = 0;
     }
     void close() override {}
+    uint64_t size() override { return m_kind >= Parts ? uint64_t(m_data.size()) : 0; }
+    std::unique_ptr<Murmur2::Reader> openAt(uint64_t offset) override
+    {
+        if (m_kind < Parts)
+            return nullptr;
+        QByteArray rest = m_data.mid(qsizetype(offset));
+        if (m_kind == BrokenParts)
+            rest.chop(1);
+        return std::make_unique<ChunkedMurmurReader>(rest);
+    }
 
     qsizetype bytesRead() const { return m_bytesRead; }
     int rewinds() const { return m_rewinds; }
@@ -174,12 +185,32 @@ private Q_SLOTS:
         QTest::newRow("whitespace only") << QByteArray(" \t\r\n  \n") << "1540447798";
         QTest::newRow("abc") << QByteArray("abc") << "1621425345";
         QTest::newRow("abc spread out") << QByteArray(" a\tb\r\nc ") << "1621425345";
+        // Values from an independent implementation; the patterns hold each whitespace byte.
+        const auto pattern = [](qsizetype size, auto byteAt) {
+            QByteArray data(size, Qt::Uninitialized);
+            for (qsizetype i = 0; i < size; ++i)
+                data[i] = char(byteAt(i) % 256);
+            return data;
+        };
+        QTest::newRow("1000 bytes, whole words kept")
+            << pattern(1000, [](qsizetype i) { return i * 7; }) << "1225806330";
+        QTest::newRow("70001 bytes, two bytes after the last word")
+            << pattern(70001, [](qsizetype i) { return i * i + 3 * i; }) << "391859213";
+        QTest::newRow("16 MiB and 7 bytes")
+            << pattern(16 * 1024 * 1024 + 7, [](qsizetype i) { return (i % 256) * (i % 256) + 3 * (i % 256); })
+            << "728873742";
     }
     void fingerprint()
     {
         QFETCH(QByteArray, input);
         QFETCH(QString, expected);
         QCOMPARE(Hashing::hash(input, Hashing::Murmur2), expected);
+        const QString path = m_dir.filePath("known.bin");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(input), input.size());
+        file.close();
+        QCOMPARE(Hashing::hash(path, Hashing::Murmur2), expected);
     }
 
     void fingerprintHashesOtherBytes()
@@ -312,6 +343,49 @@ private Q_SLOTS:
         QCOMPARE(Murmur2::hash(&reader, 4194304, isWhite), referenceMurmur2(input));
         QCOMPARE(reader.bytesRead(), passes * size);
         QCOMPARE(reader.rewinds(), passes - 1);
+    }
+
+    // A large source that opens second sources is counted in parts and read once more; when a part cannot be
+    // read whole the count falls back to a pass of its own. Whitespace sits on every possible part edge.
+    void fingerprintCountsLargeSourcesInParts_data()
+    {
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("passes");
+        const qsizetype block = qsizetype(Murmur2::g_readBlock);
+        const auto withEdges = [block](qsizetype size) {
+            QByteArray data = randomBytes(size);
+            for (qsizetype edge = block; edge < size; edge += block) {
+                data[edge - 1] = ' ';
+                data[edge] = '\n';
+            }
+            return data;
+        };
+        const qsizetype large = qsizetype(Murmur2::g_parallelCountFrom);
+        QTest::newRow("at the size for parts") << withEdges(large) << int(ChunkedMurmurReader::Parts) << 1;
+        QTest::newRow("three bytes over") << withEdges(large + 3) << int(ChunkedMurmurReader::Parts) << 1;
+        QTest::newRow("no whitespace") << keptBytes(large + 2) << int(ChunkedMurmurReader::Parts) << 1;
+        QTest::newRow("a part ends early") << withEdges(large + 1) << int(ChunkedMurmurReader::BrokenParts) << 2;
+        QTest::newRow("no second sources") << withEdges(large) << int(ChunkedMurmurReader::Eager) << 2;
+        QTest::newRow("under the size for parts") << withEdges(large - 1) << int(ChunkedMurmurReader::Parts) << 2;
+    }
+    void fingerprintCountsLargeSourcesInParts()
+    {
+        QFETCH(QByteArray, input);
+        QFETCH(int, kind);
+        QFETCH(int, passes);
+        const uint32_t expected = referenceMurmur2(input);
+        ChunkedMurmurReader reader(input, ChunkedMurmurReader::Kind(kind));
+        QCOMPARE(Murmur2::hash(&reader, Murmur2::g_readBlock, isWhite), expected);
+        QCOMPARE(reader.bytesRead(), passes * input.size());
+        if (kind == ChunkedMurmurReader::Parts) {
+            const QString path = m_dir.filePath("parts.bin");
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(file.write(input), input.size());
+            file.close();
+            QCOMPARE(Hashing::hash(path, Hashing::Murmur2), QString::number(expected));
+        }
     }
 
     void fingerprintOfSourceThatCannotRewind()

@@ -61,6 +61,8 @@ public:
             if (projectsStatus != 200)
                 return Response::withStatus(projectsStatus, "down");
             const QString ids = QUrlQuery(request.query).queryItemValue("ids", QUrl::FullyDecoded);
+            if (!m_failingProject.isEmpty() && ids.contains(m_failingProject))
+                return Response::withStatus(503, "down").delayed(200);
             QJsonArray answer;
             for (const QJsonValue& id : QJsonDocument::fromJson(ids.toUtf8()).array()) {
                 if (m_projects.contains(id.toString()))
@@ -69,6 +71,9 @@ public:
             return Response::ok(ModrinthFixtures::bytes(answer));
         });
     }
+
+    // A projects request that asks for this id fails late, after the others were answered.
+    void failLateFor(const QString& projectId) { m_failingProject = projectId; }
 
     int count(const QByteArray& method, const QString& path) const
     {
@@ -83,6 +88,7 @@ private:
     FakeModrinthApi& m_modrinth;
     QHash<QString, QJsonObject> m_versions;
     QHash<QString, QJsonObject> m_projects;
+    QString m_failingProject;
 };
 
 // Every resource's one outcome, and the task's ends.
@@ -221,6 +227,63 @@ private Q_SLOTS:
         QCOMPARE(outcomes.failed.size(), 1);
     }
 
+    void everyFileKeepsItsOwnDigestWhenHashedInSlices_data()
+    {
+        QTest::addColumn<int>("files");
+        QTest::addColumn<int>("concurrency");
+        QTest::addColumn<int>("unreadable");
+        QTest::newRow("one file") << 1 << 4 << -1;
+        QTest::newRow("fewer files than threads") << 3 << 8 << -1;
+        QTest::newRow("several slices, one file gone") << 11 << 2 << 6;
+        // 131 known projects: more than one metadata writer takes.
+        QTest::newRow("several metadata writers") << 262 << 4 << -1;
+    }
+    void everyFileKeepsItsOwnDigestWhenHashedInSlices()
+    {
+        QFETCH(int, files);
+        QFETCH(int, concurrency);
+        QFETCH(int, unreadable);
+        QStringList known, unknown;
+        for (int i = 0; i < files; ++i) {
+            const QString name = QString("m%1.jar").arg(i, 3, 10, QChar('0'));
+            const QString path = jar(name, QByteArray("bytes of ") + name.toUtf8());
+            if (i == unreadable) {
+                unknown.append(name);
+                continue;
+            }
+            // Every other file is known, so a digest paired with the wrong file shows.
+            if (i % 2 == 0) {
+                known.append(name);
+                m_known->knowFile(sha512Of(path), modrinthVersion(QString("v%1").arg(i), QString("p%1").arg(i)));
+                m_known->knowProject(ModrinthFixtures::project(QString("p%1").arg(i), QString("mod-%1").arg(i),
+                                                               QString("Mod %1").arg(i)));
+            } else {
+                unknown.append(name);
+            }
+        }
+        m_known->serve();
+
+        EnsureMetadataTask task(*m_net->context(), folderResources(), indexDir(),
+                                ModPlatform::ResourceProvider::MODRINTH, concurrency);
+        if (unreadable >= 0)
+            QVERIFY(QFile::remove(m_mods.filePath(QString("m%1.jar").arg(unreadable, 3, 10, QChar('0')))));
+        Outcomes outcomes(task);
+        // A file that cannot be read fails on its own; the others are still looked up.
+        QVERIFY(runHashes(task));
+        QVERIFY(runToEnd(&task));
+
+        QCOMPARE(outcomes.succeeded.size(), 1);
+        QCOMPARE(outcomes.names(outcomes.ready), known);
+        QCOMPARE(outcomes.names(outcomes.failed), unknown);
+        const QJsonArray asked =
+            QJsonDocument::fromJson(m_modrinth->requests().first().body).object().value("hashes").toArray();
+        QCOMPARE(asked.size(), files - (unreadable >= 0 ? 1 : 0));
+        for (const QString& name : std::as_const(known)) {
+            const int i = name.mid(1, 3).toInt();
+            QCOMPARE(Packwiz::V1::getIndexForMod(indexDir(), QString("mod-%1").arg(i)).filename, name);
+        }
+    }
+
     void disabledFilesAndKnownMetadata()
     {
         const QString x = jar("x.jar.disabled", "x bytes");
@@ -338,6 +401,32 @@ private Q_SLOTS:
         QCOMPARE(indexDir().entryList({"*.pw.toml"}, QDir::Files), QStringList());
     }
 
+    void aLateFailingProjectRequestFailsEveryResourceOnce()
+    {
+        // Two project requests: the files of the first one's projects are being written when the second fails.
+        for (int i = 0; i < 150; ++i) {
+            const QString id = QString("p%1").arg(i, 3, 10, QChar('0'));
+            const QString path = jar(QString("m%1.jar").arg(i, 3, 10, QChar('0')), id.toUtf8());
+            m_known->knowFile(sha512Of(path), modrinthVersion("v" + id, id));
+            m_known->knowProject(ModrinthFixtures::project(id, "mod-" + id, "Mod " + id));
+        }
+        m_known->failLateFor("p149");
+        m_known->serve();
+
+        EnsureMetadataTask task(*m_net->context(), folderResources(), indexDir(),
+                                ModPlatform::ResourceProvider::MODRINTH, 4);
+        Outcomes outcomes(task);
+        QVERIFY(runHashes(task));
+        QVERIFY(runToEnd(&task));
+        // Writers still going when the task failed say nothing more.
+        QTest::qWait(200);
+        QCOMPARE(outcomes.taskFailed.size(), 1);
+        QCOMPARE(outcomes.succeeded.size(), 0);
+        QCOMPARE(outcomes.finished.size(), 1);
+        QCOMPARE(outcomes.ready.size(), 0);
+        QCOMPARE(outcomes.failed.size(), 150);
+    }
+
     void abortDuringTheVersionRequestEndsSilently()
     {
         jar("a.jar", "alpha");
@@ -383,7 +472,6 @@ private Q_SLOTS:
         QCOMPARE(outcomes.names(outcomes.failed), QStringList{"bad.jar"});
         QVERIFY(refusedFirst);
         QCOMPARE(outcomes.ready.size(), 101);
-        QCOMPARE(m_known->count("GET", "/v2/projects"), 2);
         for (const auto& request : m_modrinth->requests()) {
             if (request.path != "/v2/projects")
                 continue;

@@ -7,14 +7,18 @@
 #include <memory>
 
 #include "LoopbackHttpServer.h"
+#include "OfflineApiHosts.h"
 #include "net/HttpMetaCache.h"
 #include "net/NetContext.h"
 #include "tasks/Task.h"
 
-// A network context whose every answer a test can set; a test adds its host rules to hostRules().
+// A network context whose every answer a test can set; a test adds its host rules to hostRules(). The outside
+// APIs start out on a refusing loopback port, so nothing a test forgot to point at a fake leaves the machine.
 class TestNetContext : public Net::Context
 {
 public:
+    TestNetContext() { OfflineApiHosts::registerOn(*this); }
+
     int concurrentDownloads = 0;
     int manualRetries = 1;
     int timeoutSeconds = 60;

@@ -271,6 +271,8 @@ void LaunchController::printLaunchHeader()
 
 QStringList LaunchController::accountServiceHosts() const
 {
+    if (!m_services.accountHosts.isEmpty())
+        return m_services.accountHosts;
     const Net::SignInHosts hosts = m_services.net ? m_services.net->signInHosts() : Net::SignInHosts::builtIn();
     return {QUrl(hosts.microsoftLogin).host(), BuildConfig.sessionServerHost, BuildConfig.textureHost,
             QUrl(hosts.gameServices).host()};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 #include "app/gui/LaunchControllerBase.h"
@@ -38,6 +39,9 @@ public:
         const LaunchHost* launchHost = nullptr;
         // Names the sign-in hosts in the launch log; null: the build's hosts.
         const Net::Context* net = nullptr;
+        // The account service hosts the launch log resolves; empty: the sign-in hosts above and the build's
+        // session and texture hosts.
+        QStringList accountHosts;
     };
 
     explicit LaunchController(Services services);

@@ -139,6 +139,8 @@ private:
     bool simulatedFlowComplete() const;
 
     void buildUi();
+    // The community's cards and their feeds, made the first time the community opens.
+    void buildCommunityCards();
     void connectControls();
     void refresh();
     Derived derive() const;

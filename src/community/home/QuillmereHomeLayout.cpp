@@ -15,6 +15,7 @@
 #include "QuillmereHome.h"
 #include "QuillmereHomeUi.h"
 #include "community/session/QuillmereOrigin.h"
+#include "community/session/QuillmereSession.h"
 #include "community/site/ui/QuillmereAppearance.h"
 #include "community/site/ui/QuillmereFeed.h"
 #include "community/site/ui/QuillmereWordmark.h"
@@ -136,6 +137,9 @@ void setStyleProperty(QWidget* widget, const char* name, const QVariant& value)
     if (widget->property(name) == value)
         return;
     widget->setProperty(name, value);
+    // A widget not polished yet reads the property when it is; polishing it now would only be done again.
+    if (!widget->testAttribute(Qt::WA_WState_Polished))
+        return;
     widget->style()->unpolish(widget);
     widget->style()->polish(widget);
     widget->update();
@@ -293,34 +297,6 @@ void QuillmereHome::buildUi()
 
     ui.communityHome = new QWidget(ui.homeBody);
     ui.communityHome->setObjectName("communityHome");
-    auto* cards = new QGridLayout(ui.communityHome);
-    cards->setContentsMargins(0, 0, 0, 0);
-    cards->setSpacing(10);
-    const QuillmereFeedContext feedContext{nullptr, Quillmere::siteOriginFrom(QString()), QUrl()};
-    for (const QuillmereHomeCard& card : quillmereHomeCards) {
-        const QString kind = QString::fromLatin1(card.kind);
-        auto* frame = new QFrame(ui.communityHome);
-        frame->setObjectName("communityCard-" + kind);
-        frame->setProperty("communityCard", true);
-        auto* cardLayout = new QVBoxLayout(frame);
-        cardLayout->setContentsMargins(12, 12, 12, 12);
-        cardLayout->setSpacing(5);
-        QLabel* title = homeTextLabel(frame, "communityTitle-" + kind);
-        title->setProperty("communityTitle", true);
-        title->setProperty("labelFr", QString::fromUtf8(card.fr));
-        title->setProperty("labelEn", QString::fromUtf8(card.en));
-        cardLayout->addWidget(title);
-        auto* feed = new QuillmereFeed(kind, frame, feedContext);
-        cardLayout->addWidget(feed, 1);
-        cards->addWidget(frame, card.row, card.column, 1, card.span);
-        connect(feed, &QuillmereFeed::linkRequested, this, &QuillmereHome::linkRequested);
-        ui.communityTitles.append(title);
-        ui.feeds.append(feed);
-    }
-    cards->setColumnStretch(0, 1);
-    cards->setColumnStretch(1, 1);
-    cards->setRowStretch(0, 1);
-    cards->setRowStretch(1, 2);
     ui.homeBody->addWidget(ui.communityHome);
 
     ui.dashboardPage = new QWidget(ui.homeBody);
@@ -419,6 +395,45 @@ void QuillmereHome::buildUi()
     column->addWidget(ui.footer);
 
     connectControls();
+}
+
+void QuillmereHome::buildCommunityCards()
+{
+    Ui& ui = *m_ui;
+    if (!ui.feeds.isEmpty())
+        return;
+    auto* cards = new QGridLayout(ui.communityHome);
+    cards->setContentsMargins(0, 0, 0, 0);
+    cards->setSpacing(10);
+    const QuillmereFeedContext feedContext{nullptr, Quillmere::siteOriginFrom(QString()), QUrl()};
+    for (const QuillmereHomeCard& card : quillmereHomeCards) {
+        const QString kind = QString::fromLatin1(card.kind);
+        auto* frame = new QFrame(ui.communityHome);
+        frame->setObjectName("communityCard-" + kind);
+        frame->setProperty("communityCard", true);
+        auto* cardLayout = new QVBoxLayout(frame);
+        cardLayout->setContentsMargins(12, 12, 12, 12);
+        cardLayout->setSpacing(5);
+        QLabel* title = homeTextLabel(frame, "communityTitle-" + kind);
+        title->setProperty("communityTitle", true);
+        title->setProperty("labelFr", QString::fromUtf8(card.fr));
+        title->setProperty("labelEn", QString::fromUtf8(card.en));
+        cardLayout->addWidget(title);
+        auto* feed = new QuillmereFeed(kind, frame, feedContext);
+        cardLayout->addWidget(feed, 1);
+        cards->addWidget(frame, card.row, card.column, 1, card.span);
+        connect(feed, &QuillmereFeed::linkRequested, this, &QuillmereHome::linkRequested);
+        ui.communityTitles.append(title);
+        ui.feeds.append(feed);
+    }
+    cards->setColumnStretch(0, 1);
+    cards->setColumnStretch(1, 1);
+    cards->setRowStretch(0, 1);
+    cards->setRowStretch(1, 2);
+    if (m_session) {
+        for (QuillmereFeed* feed : std::as_const(ui.feeds))
+            feed->setSession(m_session);
+    }
 }
 
 void QuillmereHome::setEmbedded(bool embedded)

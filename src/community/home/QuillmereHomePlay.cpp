@@ -31,9 +31,10 @@ void QuillmereHome::refreshPlay(const Derived& d)
     ui.packSummary->setText(summary);
     ui.packSummary->setToolTip(plainToolTip(summary));
 
-    if (unlocked)
+    if (unlocked) {
+        buildCommunityCards();
         ui.homeBody->setCurrentWidget(ui.communityHome);
-    else if (m_view == View::Dashboard)
+    } else if (m_view == View::Dashboard)
         ui.homeBody->setCurrentWidget(ui.dashboardPage);
     else
         ui.homeBody->setCurrentWidget(ui.inlineAccounts);

@@ -314,6 +314,11 @@ void QuillmereWorkspace::setPages(const QList<BasePage*>& pages, bool settingsMo
     appendPages(pages);
 }
 
+QWidget* QuillmereWorkspace::pageParent() const
+{
+    return m_pageStack;
+}
+
 void QuillmereWorkspace::appendPages(const QList<BasePage*>& pages)
 {
     for (BasePage* page : pages) {

@@ -29,6 +29,9 @@ public:
 
     // Once: the pages, and whether this is the settings workspace (a flat list with a Home button).
     void setPages(const QList<BasePage*>& pages, bool settingsMode);
+    // The parent to make page widgets with: a page made elsewhere is restyled whole when it is added, since
+    // moving a widget under the workspace's style sheet polishes every widget inside it again.
+    QWidget* pageParent() const;
     // Adds the pages not hosted yet (by id).
     void appendPages(const QList<BasePage*>& pages);
     void setConnectionButton(QPushButton* button);

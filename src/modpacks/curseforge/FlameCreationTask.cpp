@@ -169,11 +169,8 @@ void FlameCreationTask::dropRunningJobs()
     }
 }
 
-bool FlameCreationTask::abort()
+void FlameCreationTask::stopRunningJobs()
 {
-    if (!canAbort())
-        return false;
-    m_aborted = true;
     dropRunningJobs();
     for (const Task::Ptr& job : {m_pendingJob, m_filesJob, Task::Ptr(m_fileResolver)}) {
         if (job && job->isRunning())
@@ -184,6 +181,14 @@ bool FlameCreationTask::abort()
     m_filesJob.reset();
     m_fileResolver.reset();
     m_instance.reset();
+}
+
+bool FlameCreationTask::abort()
+{
+    if (!canAbort())
+        return false;
+    m_aborted = true;
+    stopRunningJobs();
     if (m_metadataWork.isRunning()) {
         // The staging folder goes once the writers left it; the abort ends the task then.
         m_metadataWork.requestStop();
@@ -199,12 +204,8 @@ void FlameCreationTask::failCreation(const QString& reason)
         return;
     if (!reason.isEmpty())
         setError(reason);
-    dropRunningJobs();
-    m_pendingJob.reset();
-    m_loaderList.reset();
-    m_filesJob.reset();
-    m_fileResolver.reset();
-    m_instance.reset();
+    // The downloads may still run while the instance is set up.
+    stopRunningJobs();
     if (m_metadataWork.isRunning()) {
         m_metadataWork.requestStop();
         m_endAfterMetadata = true;
@@ -260,9 +261,12 @@ void FlameCreationTask::startCreation()
             logWarning(tr("Unknown mod loader in manifest: %1").arg(entry.id));
     }
 
-    // The files are resolved while the instance is set up: neither needs the other.
+    // The files are resolved and downloaded while the instance is set up: neither needs the other.
     startFileResolution();
     m_instance = makeInstance();
+    // A pack without files is resolved at once, before there was an instance to place them in.
+    if (m_filesResolved)
+        later([this] { startFileStage(); });
     // Each step saves files; the event loop gets its turn between them.
     later([this, loader] {
         if (loader)
@@ -488,7 +492,7 @@ void FlameCreationTask::finishInstanceSettings()
     instance->setName(name());
     instance->settings()->resumeSave();
     m_instanceReady = true;
-    later([this] { startFileStage(); });
+    later([this] { continueAfterPlacement(); });
 }
 
 void FlameCreationTask::startFileResolution()
@@ -538,7 +542,7 @@ bool FlameCreationTask::checkFilePaths(const Flame::Manifest& resolved)
 
 void FlameCreationTask::startFileStage()
 {
-    if (m_filesResolved && m_instanceReady && isRunning() && m_instance)
+    if (m_filesResolved && isRunning() && m_instance)
         idResolverSucceeded();
 }
 
@@ -662,11 +666,11 @@ void FlameCreationTask::setupDownloadJob()
 {
     auto job = makeShared<NetJob>(tr("Mod Download Flame"), *m_services.net);
     QHash<const Net::NetRequest*, QString> names;
+    const QString root = gameFolder();
     for (const Flame::File& file : std::as_const(m_resolved.files)) {
         if (file.version.downloadUrl.isEmpty() || file.version.fileName.isEmpty())
             continue;
-        const QString destination = FS::PathCombine(gameFolder(), relativePathOf(file));
-        qCDebug(modpackLogC) << "Will download" << file.version.downloadUrl << "to" << destination;
+        const QString destination = FS::PathCombine(root, relativePathOf(file));
         auto download = Net::ApiDownload::makeFile(QUrl(file.version.downloadUrl, QUrl::TolerantMode), destination);
         if (const auto algorithm = flameHashAlgorithm(file.version.hashAlgorithm);
             algorithm && !file.version.hash.isEmpty())
@@ -674,6 +678,8 @@ void FlameCreationTask::setupDownloadJob()
         names.insert(download.get(), file.version.fileName);
         job->addNetAction(download);
     }
+    // A failed download names its file; a line for each of hundreds of files is only noise.
+    qCDebug(modpackLogC) << "Will download" << names.size() << "files to" << root;
     NetJob* raw = job.get();
     connect(raw, &Task::succeeded, this, [this] {
         m_filesJob.reset();
@@ -805,7 +811,7 @@ void FlameCreationTask::writeMetadata(const QList<ModRecord>& mods, std::functio
 
 void FlameCreationTask::continueAfterPlacement()
 {
-    if (!m_filesPlaced || !m_earlyMetadataWritten || !isRunning())
+    if (!m_filesPlaced || !m_earlyMetadataWritten || !m_instanceReady || !isRunning())
         return;
     // Archives are described only once they turned out to be mods.
     writeMetadata(metadataRecords(true), [this] { finishCreation(std::move(m_instance)); });

@@ -80,7 +80,7 @@ private:
 
     // The file stage, in this order.
     void startFileResolution();
-    // Once the files are resolved and the instance is set up.
+    // Once the files are resolved: the downloads need no instance yet.
     void startFileStage();
     void idResolverSucceeded();
     // False with the error set when a file would land outside its folder or come from elsewhere than the web.
@@ -93,7 +93,8 @@ private:
     QList<ModRecord> metadataRecords(bool archives) const;
     // Writes the records' metadata files on the pool, then runs `then` on this thread.
     void writeMetadata(const QList<ModRecord>& mods, std::function<void()> then);
-    // Once the files are in place and the first metadata written: the rest of the metadata, then the end.
+    // Once the files are in place, the first metadata written and the instance set up: the rest of the metadata,
+    // then the end.
     void continueAfterPlacement();
 
     QString gameFolder() const;
@@ -103,6 +104,8 @@ private:
     void failCreation(const QString& reason);
     // Forgets every running sub-task, so that none of their endings reach this task.
     void dropRunningJobs();
+    // Forgets and aborts them, and lets the instance go.
+    void stopRunningJobs();
 
     PackServices m_services;
     bool m_trustedSource;

@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QStringList>
 #include <QUrl>
 
@@ -243,11 +244,13 @@ void FileResolvingTask::getFlameProjects()
 {
     setProgress(2, 3);
     QStringList projectIds;
+    QSet<qint32> named;
     for (const File& file : std::as_const(m_manifest.files)) {
-        const QString id = QString::number(file.projectId);
         // One request names each project once, however many of its files the pack holds.
-        if (!projectIds.contains(id))
-            projectIds << id;
+        if (!named.contains(file.projectId)) {
+            named.insert(file.projectId);
+            projectIds << QString::number(file.projectId);
+        }
     }
     const auto [job, response] = FlameAPI(m_net).getProjects(projectIds);
     QByteArray* const reply = response;
@@ -272,30 +275,30 @@ void FileResolvingTask::readProjects(Manifest& manifest,
         qWarning() << response;
         return;
     }
+    // Every file of a project takes its record, not only the first; a pack's files are looked up once.
+    QHash<int, QList<File*>> filesOfProject;
+    for (File& file : manifest.files)
+        filesOfProject[file.projectId].append(&file);
     try {
         const QJsonObject root = Json::requireObject(document, "Document");
         const QJsonArray data = Json::requireIsType<QJsonArray>(root, "data");
         for (const QJsonValue& entry : data) {
             QJsonObject object = Json::requireIsType<QJsonObject>(entry, "Value");
             const int id = Json::requireIsType<int>(object, "id");
-            bool read = false;
+            const QList<File*> files = filesOfProject.value(id);
+            if (files.isEmpty())
+                continue;
+            if (status)
+                status(tr("Parsing API response from CurseForge for '%1'...").arg(files.first()->version.fileName));
             ModPlatform::IndexedPack pack;
-            ModPlatform::ResourceType type = ModPlatform::ResourceType::Unknown;
-            // Every file of the project takes its record, not only the first.
-            for (File& file : manifest.files) {
-                if (file.projectId != id)
-                    continue;
-                if (!read) {
-                    if (status)
-                        status(tr("Parsing API response from CurseForge for '%1'...").arg(file.version.fileName));
-                    FlameMod::loadIndexedPack(pack, object);
-                    type = flameResourceType(Json::requireIsType<int>(object, "classId", "modClassId"));
-                    read = true;
-                }
-                file.pack = pack;
-                file.resourceType = type;
+            FlameMod::loadIndexedPack(pack, object);
+            const ModPlatform::ResourceType type =
+                flameResourceType(Json::requireIsType<int>(object, "classId", "modClassId"));
+            for (File* file : files) {
+                file->pack = pack;
+                file->resourceType = type;
                 if (type == ModPlatform::ResourceType::WorldSave)
-                    file.targetFolder = "saves";
+                    file->targetFolder = "saves";
             }
         }
     } catch (const Json::JsonException& e) {

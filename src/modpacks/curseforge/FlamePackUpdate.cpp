@@ -79,16 +79,17 @@ FlamePackUpdate::Outcome FlamePackUpdate::prepare(Flame::Manifest& pack)
         return Outcome::Cancelled;
 
     if (haveOld) {
+        int kept = 0;
         for (auto file = pack.files.begin(); file != pack.files.end();) {
-            if (!old.files.contains(file.key())) {
+            if (!old.files.remove(file.key())) {
                 ++file;
                 continue;
             }
-            qCDebug(modpackLogC) << "Removed file at" << file->targetFolder << "with id" << file.key()
-                                 << "from list of downloads";
-            old.files.remove(file.key());
+            ++kept;
             file = pack.files.erase(file);
         }
+        // One line for the lot: a large pack keeps most of its files, and a line each costs more than the diff.
+        qCDebug(modpackLogC) << "Removed" << kept << "files both versions list from list of downloads";
         const QDir gameFolder(instance->gameRoot());
         for (const QString& path : Override::readOverrides("overrides", flameFolder))
             m_task.scheduleToDelete(gameFolder, path, false);

@@ -1,10 +1,13 @@
 #include "ModrinthCreationTask.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMultiHash>
 #include <QTimer>
+#include <iterator>
 #include <utility>
 
 #include "filesystem/ConfinedPath.h"
@@ -84,6 +87,11 @@ bool ModrinthCreationTask::abort()
 {
     if (!canAbort())
         return false;
+    // Before anything is told to stop: a step that ends on the abort must not carry the creation on.
+    m_aborted = true;
+    m_reading.requestStop();
+    if (m_metadataTask)
+        m_metadataTask->abort();
     if (m_runningTask)
         m_runningTask->abort();
     return InstanceCreationTask::abort();
@@ -93,6 +101,11 @@ void ModrinthCreationTask::failCreation(const QString& reason)
 {
     setError(reason);
     m_runningTask.reset();
+    if (m_metadataTask) {
+        disconnect(m_metadataTask.get(), nullptr, this, nullptr);
+        m_metadataTask->abort();
+        m_metadataTask.reset();
+    }
     qDeleteAll(m_mods);
     m_mods.clear();
     m_instance.reset();
@@ -111,12 +124,25 @@ BaseInstance* ModrinthCreationTask::findInstanceToUpdate() const
     return originalName().isEmpty() ? nullptr : instances->getInstanceById(originalName());
 }
 
+void ModrinthCreationTask::executeTask()
+{
+    setAbortable(true);
+    m_reading.start([path = FS::PathCombine(stagingPath(), "modrinth.index.json")](
+                        std::stop_token, PoolReporter&) { return readIndex(path, true); },
+                    [this](PoolOutcome<IndexRead> outcome) {
+                        if (!isRunning() || m_reading.endStoppedOrThrown(outcome))
+                            return;
+                        m_newIndex = std::move(outcome.value);
+                        InstanceCreationTask::executeTask();
+                    });
+}
+
 bool ModrinthCreationTask::updateInstance()
 {
     BaseInstance* existing = findInstanceToUpdate();
     if (!existing)
         return false;
-    if (!parseManifest(FS::PathCombine(stagingPath(), "modrinth.index.json"), m_files, true, false)) {
+    if (!m_newIndex || !applyIndex(*std::exchange(m_newIndex, std::nullopt), m_files, true, false)) {
         // The creation reads it again and fails with the same message.
         m_files.clear();
         return false;
@@ -164,28 +190,62 @@ void ModrinthCreationTask::scheduleOldFiles()
         return;
     }
     const QString indexFolder = FS::PathCombine(existing->instanceRoot(), "mrpack");
-    const QString oldIndex = FS::PathCombine(indexFolder, "modrinth.index.json");
-    if (QFileInfo::exists(oldIndex)) {
-        std::vector<File> oldFiles;
-        // A damaged old index still names the files read before the damage; its complaint is not this pack's
-        // failure.
-        const QString error = m_errorMessage;
-        parseManifest(oldIndex, oldFiles, false, false);
-        m_errorMessage = error;
-
-        dropUnchangedFiles(m_files, oldFiles);
-        const QDir base(existing->gameRoot());
-        for (const File& file : oldFiles)
-            scheduleToDelete(base, file.path, true);
-        for (const char* list : {"overrides", "client-overrides"}) {
-            for (const QString& entry : Override::readOverrides(list, indexFolder))
-                scheduleToDelete(base, entry, false);
+    if (!QFileInfo::exists(FS::PathCombine(indexFolder, "modrinth.index.json"))) {
+        if (!askToUpdateWithoutIndex(m_questions)) {
+            m_aborted = true;
+            finishCreation(nullptr);
+            return;
         }
-    } else if (!askToUpdateWithoutIndex(m_questions)) {
-        m_aborted = true;
-        finishCreation(nullptr);
+        setOverride(true, existing->id());
+        qCDebug(modpackLogC) << "Will override instance!";
+        inNextTurn(&ModrinthCreationTask::buildInstance);
         return;
     }
+    // Two indexes of thousands of files are read and compared on the pool; only the removals are scheduled here.
+    m_reading.start(
+        [indexFolder, files = std::exchange(m_files, {})](std::stop_token, PoolReporter&) mutable {
+            return readOldVersion(indexFolder, std::move(files));
+        },
+        [this](PoolOutcome<OldVersion> outcome) {
+            if (!isRunning() || m_reading.endStoppedOrThrown(outcome))
+                return;
+            oldVersionRead(std::move(outcome.value));
+        });
+}
+
+ModrinthCreationTask::OldVersion ModrinthCreationTask::readOldVersion(const QString& indexFolder,
+                                                                      std::vector<File> files)
+{
+    OldVersion old;
+    old.files = std::move(files);
+    // A damaged old index still names the files read before the damage; its complaint is not this pack's failure.
+    IndexRead read = readIndex(FS::PathCombine(indexFolder, "modrinth.index.json"), false);
+    old.oldFiles = std::move(read.files);
+    if (read.error.isEmpty()) {
+        for (File& file : read.optionalFiles) {
+            file.path += ".disabled";
+            old.oldFiles.push_back(std::move(file));
+        }
+    }
+    dropUnchangedFiles(old.files, old.oldFiles);
+    for (const char* list : {"overrides", "client-overrides"})
+        old.overrides += Override::readOverrides(list, indexFolder);
+    return old;
+}
+
+void ModrinthCreationTask::oldVersionRead(OldVersion old)
+{
+    BaseInstance* existing = m_instanceToUpdate;
+    if (!existing) {
+        failCreation(tr("The instance being updated is gone."));
+        return;
+    }
+    m_files = std::move(old.files);
+    const QDir base(existing->gameRoot());
+    for (const File& file : old.oldFiles)
+        scheduleToDelete(base, file.path, true);
+    for (const QString& entry : std::as_const(old.overrides))
+        scheduleToDelete(base, entry, false);
     setOverride(true, existing->id());
     qCDebug(modpackLogC) << "Will override instance!";
     inNextTurn(&ModrinthCreationTask::buildInstance);
@@ -227,12 +287,14 @@ void ModrinthCreationTask::startCreation()
         failCreation(tr("The launcher's services are missing for a Modrinth pack."));
         return;
     }
-    if (!m_indexRead && !parseManifest(FS::PathCombine(stagingPath(), "modrinth.index.json"), m_files, true, true)) {
-        finishCreation(nullptr);
-        return;
+    if (!m_indexRead) {
+        const bool usable = m_newIndex && applyIndex(*std::exchange(m_newIndex, std::nullopt), m_files, true, true);
+        if (!usable) {
+            finishCreation(nullptr);
+            return;
+        }
     }
-    // Reading two indexes of thousands of files and building the instance take a turn each, so the event
-    // loop never waits for all of it at once.
+    m_newIndex.reset();
     if (m_instanceToUpdate)
         inNextTurn(&ModrinthCreationTask::scheduleOldFiles);
     else
@@ -241,21 +303,32 @@ void ModrinthCreationTask::startCreation()
 
 void ModrinthCreationTask::buildInstance()
 {
-    m_instance = prepareInstance();
-    if (!m_instance) {
+    if (!placePackFiles()) {
         finishCreation(nullptr);
         return;
     }
+    // Written before the downloads fill the disk's queue, behind which their syncs would hold the event loop.
+    m_instance = makeInstance();
+    m_loader.clear();
+    for (const auto& [version, loader] :
+         {std::pair{&m_fabricVersion, "fabric"}, std::pair{&m_quiltVersion, "quilt"},
+          std::pair{&m_forgeVersion, "forge"}, std::pair{&m_neoforgeVersion, "neoforge"}}) {
+        if (!version->isEmpty())
+            m_loader = loader;
+    }
     QList<int> all;
+    all.reserve(qsizetype(m_files.size()));
     for (int i = 0; i < int(m_files.size()); ++i)
         all << i;
     if (!startDownloads(0, all)) {
         m_instance.reset();
         finishCreation(nullptr);
+        return;
     }
+    startMetadata();
 }
 
-std::unique_ptr<MinecraftInstance> ModrinthCreationTask::prepareInstance()
+bool ModrinthCreationTask::placePackFiles()
 {
     const QString indexFolder = FS::PathCombine(stagingPath(), "mrpack");
     FS::ensureFolderPathExists(indexFolder);
@@ -268,7 +341,7 @@ std::unique_ptr<MinecraftInstance> ModrinthCreationTask::prepareInstance()
         Override::createOverrides("overrides", indexFolder, overrides);
         if (!FS::move(overrides, gameFolder)) {
             setError(tr("Could not rename the overrides folder:\n") + "overrides");
-            return nullptr;
+            return false;
         }
     }
     const QString clientOverrides = FS::PathCombine(stagingPath(), "client-overrides");
@@ -276,32 +349,35 @@ std::unique_ptr<MinecraftInstance> ModrinthCreationTask::prepareInstance()
         Override::createOverrides("client-overrides", indexFolder, clientOverrides);
         if (!FS::overrideFolder(gameFolder, clientOverrides)) {
             setError(tr("Could not rename the client overrides folder:\n") + "client overrides");
-            return nullptr;
+            return false;
         }
     }
     if (!promptForUntrustedMods()) {
         m_aborted = true;
-        return nullptr;
+        return false;
     }
+    return true;
+}
 
-    auto instance = std::make_unique<MinecraftInstance>(
-        m_globalSettings, std::make_unique<INISettingsObject>(FS::PathCombine(stagingPath(), "instance.cfg")),
-        stagingPath(), *m_services.net, *m_services.metadata);
-    instance->settings()->suspendSave();
+std::unique_ptr<MinecraftInstance> ModrinthCreationTask::makeInstance()
+{
+    // Held from the start, so the instance's defaults and the pack's keys reach the file in one write.
+    auto settings = std::make_unique<INISettingsObject>(FS::PathCombine(stagingPath(), "instance.cfg"));
+    settings->suspendSave();
+    auto instance = std::make_unique<MinecraftInstance>(m_globalSettings, std::move(settings), stagingPath(),
+                                                        *m_services.net, *m_services.metadata);
     PackProfile* components = instance->getPackProfile();
     components->buildingFromScratch();
     components->setComponentVersion("net.minecraft", m_minecraftVersion, true);
-    const std::pair<const QString*, std::pair<const char*, const char*>> loaders[] = {
-        {&m_fabricVersion, {"net.fabricmc.fabric-loader", "fabric"}},
-        {&m_quiltVersion, {"org.quiltmc.quilt-loader", "quilt"}},
-        {&m_forgeVersion, {"net.minecraftforge", "forge"}},
-        {&m_neoforgeVersion, {"net.neoforged", "neoforge"}},
+    const std::pair<const QString*, const char*> loaders[] = {
+        {&m_fabricVersion, "net.fabricmc.fabric-loader"},
+        {&m_quiltVersion, "org.quiltmc.quilt-loader"},
+        {&m_forgeVersion, "net.minecraftforge"},
+        {&m_neoforgeVersion, "net.neoforged"},
     };
-    for (const auto& [version, names] : loaders) {
-        if (version->isEmpty())
-            continue;
-        components->setComponentVersion(names.first, *version);
-        m_loader = names.second;
+    for (const auto& [version, uid] : loaders) {
+        if (!version->isEmpty())
+            components->setComponentVersion(uid, *version);
     }
     components->saveNow();
 
@@ -332,6 +408,15 @@ bool ModrinthCreationTask::promptForUntrustedMods()
             }
         }
     }
+    // Jars the overrides brought along come from the pack itself, which the player has not vetted either.
+    const QDir gameFolder(FS::PathCombine(stagingPath(), m_rootPath));
+    QStringList overrideMods;
+    QDirIterator mods(gameFolder.filePath("mods"), QDir::Files,
+                      QDirIterator::Subdirectories | QDirIterator::FollowSymlinks);
+    while (mods.hasNext())
+        overrideMods << gameFolder.relativeFilePath(mods.next());
+    overrideMods.sort();
+    untrusted << overrideMods;
     return untrusted.isEmpty() || askToTrustFiles(m_questions, untrusted);
 }
 
@@ -370,7 +455,7 @@ bool ModrinthCreationTask::startDownloads(int urlIndex, const QList<int>& record
         m_requestFile.insert(download.get(), index);
         job->addNetAction(download);
     }
-    connect(job.get(), &Task::succeeded, this, [this, urlIndex] { downloadsFinished(urlIndex); });
+    connect(job.get(), &Task::succeeded, this, &ModrinthCreationTask::downloadsFinished);
     connect(job.get(), &Task::failed, this, [this, job = job.get(), urlIndex](const QString& reason) {
         // A file whose first address failed is tried once more from its second; no further.
         QList<int> retry;
@@ -404,35 +489,46 @@ bool ModrinthCreationTask::startDownloads(int urlIndex, const QList<int>& record
     return true;
 }
 
-void ModrinthCreationTask::downloadsFinished(int)
+void ModrinthCreationTask::downloadsFinished()
 {
     m_runningTask.reset();
-    ensureMetadata();
+    m_downloadsDone = true;
+    finishWhenReady();
 }
 
-void ModrinthCreationTask::ensureMetadata()
+void ModrinthCreationTask::startMetadata()
 {
     if (m_mods.isEmpty()) {
-        takeOverInstance();
+        m_metadataDone = true;
+        finishWhenReady();
         return;
     }
-    auto metadata =
-        makeShared<EnsureMetadataTask>(*m_services.net, m_mods, QDir(FS::PathCombine(m_instance->modsRoot(), ".index")),
-                                       ModPlatform::ResourceProvider::MODRINTH);
+    // The game folder's name is known, though the downloads may not have made the folder yet.
+    auto metadata = makeShared<EnsureMetadataTask>(*m_services.net, m_mods,
+                                                   QDir(FS::PathCombine(stagingPath(), m_rootPath + "/mods/.index")),
+                                                   ModPlatform::ResourceProvider::MODRINTH);
     // Its failure leaves mods without metadata; the pack is installed all the same.
     connect(metadata.get(), &Task::finished, this, [this] {
-        m_runningTask.reset();
+        m_metadataTask.reset();
         qDeleteAll(m_mods);
         m_mods.clear();
-        takeOverInstance();
-    });
-    connect(metadata.get(), &Task::progress, this, [this](qint64 current, qint64 total) {
-        setDetails(tr("%1 out of %2 complete").arg(current).arg(total));
-        setProgress(current, total);
+        m_metadataDone = true;
+        finishWhenReady();
     });
     connect(metadata.get(), &Task::stepProgress, this, &ModrinthCreationTask::propagateStepProgress);
-    m_runningTask = metadata;
+    m_metadataTask = metadata;
     metadata->start();
+}
+
+void ModrinthCreationTask::finishWhenReady()
+{
+    if (!m_downloadsDone || !m_metadataDone || !m_instance)
+        return;
+    if (m_aborted) {
+        failCreation(QString());
+        return;
+    }
+    takeOverInstance();
 }
 
 void ModrinthCreationTask::takeOverInstance()
@@ -469,6 +565,56 @@ bool ModrinthCreationTask::parseManifest(const QString& indexPath,
                                          bool readPackData,
                                          bool askOptional)
 {
+    return applyIndex(readIndex(indexPath, readPackData), files, readPackData, askOptional);
+}
+
+bool ModrinthCreationTask::applyIndex(IndexRead read, std::vector<File>& files, bool readPackData, bool askOptional)
+{
+    if (readPackData && read.packDataRead) {
+        if (m_managedVersionId.isEmpty())
+            m_managedVersionId = read.versionId;
+        m_managedName = read.name;
+    }
+    files.reserve(files.size() + read.files.size() + read.optionalFiles.size());
+    std::move(read.files.begin(), read.files.end(), std::back_inserter(files));
+    if (!read.error.isEmpty()) {
+        setError(read.error);
+        return false;
+    }
+    if (!read.optionalFiles.empty()) {
+        QStringList chosen;
+        if (askOptional) {
+            QStringList paths;
+            for (const File& file : read.optionalFiles)
+                paths << file.path;
+            const std::optional<QStringList> answer = askForOptionalFiles(m_questions, paths);
+            if (!answer) {
+                m_aborted = true;
+                return false;
+            }
+            chosen = *answer;
+        }
+        for (File& file : read.optionalFiles) {
+            if (chosen.contains(file.path))
+                file.required = true;
+            else
+                file.path += ".disabled";
+            files.push_back(std::move(file));
+        }
+    }
+    if (readPackData && read.dependenciesRead) {
+        m_minecraftVersion = read.minecraft;
+        m_fabricVersion = read.fabric;
+        m_quiltVersion = read.quilt;
+        m_forgeVersion = read.forge;
+        m_neoforgeVersion = read.neoforge;
+    }
+    return true;
+}
+
+ModrinthCreationTask::IndexRead ModrinthCreationTask::readIndex(const QString& indexPath, bool readPackData)
+{
+    IndexRead read;
     try {
         const QJsonObject root =
             Json::requireObject(Json::requireDocument(FS::read(indexPath), "Document"), "modrinth.index.json");
@@ -479,13 +625,14 @@ bool ModrinthCreationTask::parseManifest(const QString& indexPath,
         if (game != "minecraft")
             throw Json::JsonException("Unknown game: " + game);
         if (readPackData) {
-            if (m_managedVersionId.isEmpty())
-                m_managedVersionId = root.value("versionId").toString();
-            m_managedName = root.value("name").toString();
+            read.versionId = root.value("versionId").toString();
+            read.name = root.value("name").toString();
+            read.packDataRead = true;
         }
 
-        std::vector<File> optionalFiles;
-        for (const QJsonValue& value : Json::requireIsType<QJsonArray>(root, "files", "modrinth.index.json")) {
+        const QJsonArray entries = Json::requireIsType<QJsonArray>(root, "files", "modrinth.index.json");
+        read.files.reserve(size_t(entries.size()));
+        for (const QJsonValue& value : entries) {
             const QJsonObject entry =
                 value.isObject() ? value.toObject() : Json::requireIsType<QJsonObject>(value, "modrinth.index.json");
             File file;
@@ -506,10 +653,8 @@ bool ModrinthCreationTask::parseManifest(const QString& indexPath,
             file.hash = QByteArray::fromHex(digest.toLatin1());
 
             const QJsonArray downloads = entry.value(QLatin1StringView("downloads")).toArray();
-            const QString last = downloads.isEmpty() ? QString() : downloads.last().toString();
-            for (const QJsonValue& download : downloads) {
-                const QString text = download.toString();
-                qCWarning(modpackLogC) << text;
+            for (qsizetype i = 0; i < downloads.size(); ++i) {
+                const QString text = downloads.at(i).toString();
                 const QUrl url(text, QUrl::TolerantMode);
                 // Only the web: a file: or ftp: address would read from elsewhere than a download server.
                 if (PackFiles::isFetchableUrl(url)) {
@@ -518,36 +663,14 @@ bool ModrinthCreationTask::parseManifest(const QString& indexPath,
                 }
                 qCDebug(modpackLogC) << QString("Download URL (%1) for %2 is not a correctly formatted URL")
                                             .arg(url.toString(), file.path);
-                if (text == last && file.downloads.isEmpty())
+                if (i == downloads.size() - 1 && file.downloads.isEmpty())
                     throw Json::JsonException(
                         tr("Download URL for %1 is not a correctly formatted URL").arg(file.path));
             }
             if (file.required)
-                files.push_back(std::move(file));
+                read.files.push_back(std::move(file));
             else
-                optionalFiles.push_back(std::move(file));
-        }
-
-        if (!optionalFiles.empty()) {
-            QStringList chosen;
-            if (askOptional) {
-                QStringList paths;
-                for (const File& file : optionalFiles)
-                    paths << file.path;
-                const std::optional<QStringList> answer = askForOptionalFiles(m_questions, paths);
-                if (!answer) {
-                    m_aborted = true;
-                    return false;
-                }
-                chosen = *answer;
-            }
-            for (File& file : optionalFiles) {
-                if (chosen.contains(file.path))
-                    file.required = true;
-                else
-                    file.path += ".disabled";
-                files.push_back(std::move(file));
-            }
+                read.optionalFiles.push_back(std::move(file));
         }
 
         if (readPackData) {
@@ -556,25 +679,24 @@ bool ModrinthCreationTask::parseManifest(const QString& indexPath,
             for (auto it = dependencies.begin(); it != dependencies.end(); ++it) {
                 const QString key = it.key();
                 if (key == "minecraft")
-                    m_minecraftVersion = Json::requireIsType<QString>(*it, "Minecraft version");
+                    read.minecraft = Json::requireIsType<QString>(*it, "Minecraft version");
                 else if (key == "fabric-loader")
-                    m_fabricVersion = Json::requireIsType<QString>(*it, "Fabric Loader version");
+                    read.fabric = Json::requireIsType<QString>(*it, "Fabric Loader version");
                 else if (key == "quilt-loader")
-                    m_quiltVersion = Json::requireIsType<QString>(*it, "Quilt Loader version");
+                    read.quilt = Json::requireIsType<QString>(*it, "Quilt Loader version");
                 else if (key == "forge")
-                    m_forgeVersion = Json::requireIsType<QString>(*it, "Forge version");
+                    read.forge = Json::requireIsType<QString>(*it, "Forge version");
                 else if (key == "neoforge")
-                    m_neoforgeVersion = Json::requireIsType<QString>(*it, "NeoForge version");
+                    read.neoforge = Json::requireIsType<QString>(*it, "NeoForge version");
                 else
                     throw Json::JsonException("Unknown dependency type: " + key);
             }
+            read.dependenciesRead = true;
         }
     } catch (const Json::JsonException& e) {
-        setError(tr("Could not understand pack index:\n") + e.cause());
-        return false;
+        read.error = tr("Could not understand pack index:\n") + e.cause();
     } catch (const FS::FileSystemException& e) {
-        setError(tr("Could not read pack index:\n") + e.cause());
-        return false;
+        read.error = tr("Could not read pack index:\n") + e.cause();
     }
-    return true;
+    return read;
 }

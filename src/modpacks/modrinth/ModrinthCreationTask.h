@@ -8,10 +8,12 @@
 #include <QString>
 #include <QUrl>
 
+#include <optional>
 #include <vector>
 
 #include "instances/InstanceCreationTask.h"
 #include "modpacks/PackServices.h"
+#include "tasks/PoolWork.h"
 
 class BaseInstance;
 class MinecraftInstance;
@@ -76,18 +78,53 @@ public Q_SLOTS:
     bool abort() override;
 
 protected:
+    // Reads the pack index on the thread pool first: an index of thousands of files would hold the event loop.
+    void executeTask() override;
     // Finds an instance of the same pack and, when the player wants it updated, schedules the files of its
     // old version for removal. Always false: the new version is built in the staging folder either way.
     bool updateInstance() override;
     void startCreation() override;
 
 private:
-    // The instance with its settings and components, or null with the error message set.
-    std::unique_ptr<MinecraftInstance> prepareInstance();
+    // What one read of an index gives, before anything is asked or set: made on the thread pool.
+    struct IndexRead
+    {
+        // The required files, then the optional ones, as far as the reading got.
+        std::vector<File> files;
+        std::vector<File> optionalFiles;
+        // Empty when the index is usable.
+        QString error;
+        bool packDataRead = false;
+        QString versionId;
+        QString name;
+        bool dependenciesRead = false;
+        QString minecraft, fabric, quilt, forge, neoforge;
+    };
+    // What the update's look at the old version gives: the files still to fetch, the old files to remove and
+    // the entries of the old override lists.
+    struct OldVersion
+    {
+        std::vector<File> files;
+        std::vector<File> oldFiles;
+        QStringList overrides;
+    };
+    static IndexRead readIndex(const QString& indexPath, bool readPackData);
+    // Takes what `read` found into `files` and the task, as parseManifest promises.
+    bool applyIndex(IndexRead read, std::vector<File>& files, bool readPackData, bool askOptional);
+    static OldVersion readOldVersion(const QString& indexFolder, std::vector<File> files);
+    void oldVersionRead(OldVersion old);
+
+    // Moves the index and the overrides into place and asks about untrusted files; false when the creation
+    // stops (the error message or the abort flag says why).
+    bool placePackFiles();
+    // The instance with its settings and components.
+    std::unique_ptr<MinecraftInstance> makeInstance();
     // Downloads the files through `urlIndex` of each record that has one; false when a path is refused.
     bool startDownloads(int urlIndex, const QList<int>& records);
-    void downloadsFinished(int urlIndex);
-    void ensureMetadata();
+    void downloadsFinished();
+    void startMetadata();
+    // Goes on once the downloads, the instance and the metadata look-up are all done.
+    void finishWhenReady();
     void failCreation(const QString& reason);
     BaseInstance* findInstanceToUpdate() const;
     // Runs `step` from the event loop, unless the task has ended by then.
@@ -95,7 +132,7 @@ private:
     // Schedules the files of the updated instance's old version for removal, as its kept index and override
     // lists name them, and takes out of the downloads what it has already.
     void scheduleOldFiles();
-    // Places the overrides, writes the instance and starts the downloads.
+    // Places the overrides, writes the instance and starts the downloads with the metadata look-up beside them.
     void buildInstance();
     // The updated instance's name and pack data, once the new version is ready to be copied over it.
     void takeOverInstance();
@@ -113,15 +150,24 @@ private:
     std::vector<File> m_files;
     // Set when the update step has read the index already.
     bool m_indexRead = false;
+    // The new index as the pool read it, until the update or the creation takes it.
+    std::optional<IndexRead> m_newIndex;
     // The instance the new version is copied over, once the player chose to update it; null otherwise.
     QPointer<BaseInstance> m_instanceToUpdate;
     QString m_loader;
     QString m_rootPath = "minecraft";
     // The instance being built, until the downloads and the metadata are done.
     std::unique_ptr<MinecraftInstance> m_instance;
+    // The download job while it runs.
     Task::Ptr m_runningTask;
+    // The metadata look-up, which runs beside the downloads: it needs only the digests the index gave.
+    Task::Ptr m_metadataTask;
+    bool m_downloadsDone = false;
+    bool m_metadataDone = false;
     // The record each request of the running download job fetches.
     QHash<const Net::NetRequest*, int> m_requestFile;
     // The mod records the metadata step writes for, by SHA-512 digest; owned.
     QHash<QString, Resource*> m_mods;
+    // Last: its destructor waits for the reading, which uses nothing above.
+    PoolWork m_reading{this};
 };

@@ -75,20 +75,21 @@ void MainWindow::buildCommunityView(QuillmereSession* session)
     SettingsObject* settings = m_host->settings();
     QWidget* classic = takeCentralWidget();
     m_stack = new QStackedWidget(this);
-    m_home = new QuillmereHome(m_stack, QuillmereHome::View::Dashboard);
+    m_workspace = new QuillmereWorkspace(m_stack, false);
+    QWidget* pages = m_workspace->pageParent();
+    m_home = new QuillmereHome(pages, QuillmereHome::View::Dashboard);
     const QJsonDocument localState = QJsonDocument::fromJson(settings->get("QuillmereLocalState").toString().toUtf8());
     m_home->setLocalMode(settings->get("QuillmereLocalMode").toBool(),
                          localState.isObject() ? localState.object() : QJsonObject());
     m_home->setEmbedded(true);
     m_home->useWorkspaceTitle();
-    m_workspace = new QuillmereWorkspace(m_stack, false);
     const QuillmereFeedContext feeds{m_host->network(), session->origin(), Quillmere::faceServiceBase(settings)};
-    m_newsPage = new QuillmereNewsPage(nullptr, feeds);
+    m_newsPage = new QuillmereNewsPage(pages, feeds);
     // The window ends the stack, and with it the pages that use the profile, before its other children.
     m_webProfile = new QuillmereWebProfile(
         m_host->dataFolder().isEmpty() ? QString() : m_host->dataFolder() + "/quillmere-web", session, this);
-    auto* map = new QuillmereSitePage(QuillmereSitePage::Map, session, m_webProfile, nullptr);
-    auto* wiki = new QuillmereSitePage(QuillmereSitePage::Wiki, session, m_webProfile, nullptr);
+    auto* map = new QuillmereSitePage(QuillmereSitePage::Map, session, m_webProfile, pages);
+    auto* wiki = new QuillmereSitePage(QuillmereSitePage::Wiki, session, m_webProfile, pages);
     m_workspace->setConnectionButton(m_home->createConnectionButton());
     m_workspace->setPages({m_home, m_newsPage, map, wiki}, false);
     // Not ready until the home says so.

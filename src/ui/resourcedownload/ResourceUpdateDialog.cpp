@@ -18,9 +18,9 @@
 #include "resources/ModrinthCheckUpdate.h"
 #include "resources/Resource.h"
 #include "resources/ResourceFolderModel.h"
+#include "resources/UpdateChecksTask.h"
 #include "resources/UpdateMetadataStep.h"
 #include "settings/SettingsObject.h"
-#include "tasks/SequentialTask.h"
 #include "ui/dialogs/ChooseProviderDialog.h"
 #include "ui/dialogs/CustomMessageBox.h"
 #include "ui/dialogs/ProgressDialog.h"
@@ -162,19 +162,24 @@ void ResourceUpdateDialog::checkCandidates()
     const std::vector<Version> gameVersions{Version(minecraft->getVersion())};
     const Net::Context& net = game->gameFilesNetwork();
 
-    SequentialTask checks(tr("Checking for updates"));
-    const auto collect = [this](Resource* resource, const QString& reason, const QUrl& recoverUrl) {
-        m_failedCheck.append({resource, reason, recoverUrl});
-    };
+    // Both checks run at once; their reports are kept apart so the list reads Modrinth's first, then CurseForge's.
+    UpdateChecksTask checks(tr("Checking for updates"), 2);
+    QList<UpdateReports::CheckFailure> modrinthFailures, flameFailures;
     if (!m_modrinthUpdates.isEmpty()) {
         m_modrinthCheck = makeShared<ModrinthCheckUpdate>(net, m_modrinthUpdates, gameVersions, m_loaders,
                                                           m_resourceModel, concurrencyOf(m_instance));
-        connect(m_modrinthCheck.get(), &CheckUpdateTask::checkFailed, this, collect);
+        connect(m_modrinthCheck.get(), &CheckUpdateTask::checkFailed, this,
+                [&modrinthFailures](Resource* resource, const QString& reason, const QUrl& recoverUrl) {
+                    modrinthFailures.append({resource, reason, recoverUrl});
+                });
         checks.addTask(m_modrinthCheck);
     }
     if (!m_flameUpdates.isEmpty()) {
         m_flameCheck = makeShared<FlameCheckUpdate>(net, m_flameUpdates, gameVersions, m_loaders, m_resourceModel);
-        connect(m_flameCheck.get(), &CheckUpdateTask::checkFailed, this, collect);
+        connect(m_flameCheck.get(), &CheckUpdateTask::checkFailed, this,
+                [&flameFailures](Resource* resource, const QString& reason, const QUrl& recoverUrl) {
+                    flameFailures.append({resource, reason, recoverUrl});
+                });
         checks.addTask(m_flameCheck);
     }
     connect(&checks, &Task::failed, this, &ResourceUpdateDialog::showError);
@@ -182,11 +187,20 @@ void ResourceUpdateDialog::checkCandidates()
         ProgressDialog progress(m_parent);
         progress.setSkipButton(true, tr("Abort"));
         progress.setWindowTitle(tr("Checking for updates..."));
-        if (progress.execWithTask(&checks) == QDialog::Rejected) {
+        const bool rejected = progress.execWithTask(&checks) == QDialog::Rejected;
+        // The lists live on this stack; a check that outlives the run must not reach them.
+        for (CheckUpdateTask* check : {static_cast<CheckUpdateTask*>(m_modrinthCheck.get()),
+                                       static_cast<CheckUpdateTask*>(m_flameCheck.get())}) {
+            if (check)
+                disconnect(check, &CheckUpdateTask::checkFailed, this, nullptr);
+        }
+        if (rejected) {
             endAborted();
             return;
         }
     }
+    m_failedCheck.append(modrinthFailures);
+    m_failedCheck.append(flameFailures);
 
     QList<std::shared_ptr<GetModDependenciesTask::PackDependency>> chosen;
     for (CheckUpdateTask* check :

@@ -551,6 +551,36 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(staged("minecraft/mods/slow.jar")));
     }
 
+    // The instance is set up while the files download: a loader that cannot be chosen must still end the run, and
+    // the download under way with it.
+    void aLoaderFailingDuringTheDownloadsEndsCreation()
+    {
+        addFile(10, 1, "slow.jar", "slow");
+        server()->route("GET", "/dl/10/slow.jar", Response::ok("slow").delayed(1500));
+        // The loader's version list, which has no recommended version, comes once the download is under way.
+        server()->route("GET", "/v1/org.quiltmc.quilt-loader/index.json",
+                        Response::withStatus(404, "none").delayed(400));
+        m_projects = {projectOfClass(1, "slow", 6)};
+        serveApi();
+        writeFile(staged("manifest.json"),
+                  QJsonDocument(manifest({{"version", "1.20.1"},
+                                          {"modLoaders", QJsonArray{QJsonObject{{"id", "quilt-recommended"}}}}},
+                                         {fileEntry(1, 10)}))
+                      .toJson());
+        auto task = makeShared<FlameCreationTask>(services(), m_staging->path(), m_launcher->globalSettings(), true,
+                                                  QString(), QString());
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(runToEnd(task.get(), 30000));
+        QVERIFY(!task->wasSuccessful());
+        QCOMPARE(task->failReason(),
+                 QString("Error while creating new instance:\nFailed to find version for quilt loader"));
+        QVERIFY2(clock.elapsed() < 1500, "the creation waited for the download");
+        QCOMPARE(server()->requestCount("/dl/10/slow.jar"), 1);
+        QTest::qWait(2000);
+        QVERIFY(!QFileInfo::exists(staged("minecraft/mods/slow.jar")));
+    }
+
     // Through the pack import, as the import page runs it.
     void anUntrustedPackAsksAboutItsJars_data()
     {

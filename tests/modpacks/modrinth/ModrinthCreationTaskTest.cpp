@@ -231,6 +231,18 @@ private Q_SLOTS:
         QCOMPARE(m_launcher->instances()->count(), 0);
     }
 
+    void jarsFromTheOverridesNeedThePlayersTrust()
+    {
+        RefusingQuestions questions;
+        const QString result = install(mrpack({}, {ArchiveFixture::file("overrides/mods/b.jar", "b"),
+                                                   ArchiveFixture::file("client-overrides/mods/sub/c.jar", "c"),
+                                                   ArchiveFixture::file("overrides/config/x.txt", "x")}),
+                                       &questions);
+        QCOMPARE(result, QString("aborted"));
+        QCOMPARE(questions.asked, (QList<QStringList>{QStringList{"mods/b.jar", "mods/sub/c.jar"}}));
+        QCOMPARE(m_launcher->instances()->count(), 0);
+    }
+
     void aPathLeavingTheGameFolderIsRefusedBeforeAnyRequest()
     {
         server()->route("GET", "/evil.jar", Response::ok("x"));

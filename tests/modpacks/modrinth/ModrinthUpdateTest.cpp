@@ -1,10 +1,14 @@
 #include <QCryptographicHash>
+#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 
 #include "ArchiveFixture.h"
 #include "GameCreationFixture.h"
@@ -110,11 +114,16 @@ class ModrinthUpdateTest : public QObject
         QFile::remove(path);
         return ArchiveFixture::write(path, archive) ? path : QString();
     }
-    // Installs as the Modrinth page would; "ok", "aborted" or the failure.
-    QString install(const QString& archive, const QString& version, bool confirmUpdate = true)
+    // Installs as the Modrinth page would; "ok", "aborted" or the failure. With `abortWhen`, the install is
+    // aborted once that answers true.
+    QString install(const QString& archive,
+                    const QString& version,
+                    bool confirmUpdate = true,
+                    const std::function<bool()>& abortWhen = {})
     {
-        const PackServices services{m_launcher->services().net(), m_launcher->services().metadata(), nullptr,
-                                    &m_answers, nullptr, m_launcher->instances()};
+        const PackServices services{
+            m_launcher->services().net(), m_launcher->services().metadata(), nullptr, &m_answers, nullptr,
+            m_launcher->instances()};
         auto* task = new InstanceImportTask(services, QUrl::fromLocalFile(archive), true,
                                             {{"pack_id", "AbC123"}, {"pack_version_id", version}});
         task->setName(InstanceName("Pack", version));
@@ -122,6 +131,15 @@ class ModrinthUpdateTest : public QObject
         task->setConfirmUpdate(confirmUpdate);
         std::unique_ptr<InstanceStaging> staging(m_launcher->instances()->wrapInstanceTask(task));
         QSignalSpy aborted(staging.get(), &Task::aborted);
+        QTimer watch;
+        if (abortWhen) {
+            connect(&watch, &QTimer::timeout, staging.get(), [&] {
+                // A step that cannot be stopped refuses; the next look tries again.
+                if (staging->isRunning() && abortWhen() && staging->abort())
+                    watch.stop();
+            });
+            watch.start(1);
+        }
         if (!runToEnd(staging.get(), 30000))
             return "timed out";
         if (!aborted.isEmpty())
@@ -311,6 +329,34 @@ private Q_SLOTS:
             QCOMPARE(readFile(folders.first() + "/.minecraft/mods/x.jar"), QByteArray("x bytes"));
             QVERIFY(!QFileInfo::exists(folders.first() + "/minecraft"));
         }
+    }
+
+    void anAbortDuringTheMetadataLookUpLeavesTheOldVersion()
+    {
+        const QString folder = installFirstVersion();
+        QVERIFY(!folder.isEmpty());
+        // The look-up hangs until the abort, which comes once the new files are in the staging folder: nothing of
+        // the new version may replace the old one.
+        server()->route("POST", "/modrinth-api/version_files", Response::ok("{}").delayed(20000));
+        QElapsedTimer sinceFetched;
+        const auto fetchedAndLookingUp = [&] {
+            if (!sinceFetched.isValid()) {
+                QDirIterator staged(m_launcher->instancesPath() + "/.tmp", {"z.jar"}, QDir::Files,
+                                    QDirIterator::Subdirectories);
+                if (staged.hasNext())
+                    sinceFetched.start();
+                return false;
+            }
+            // Time for the download job to end after its last file landed.
+            return sinceFetched.elapsed() > 200;
+        };
+
+        QCOMPARE(install(secondVersion(), "v2", true, fetchedAndLookingUp), QString("aborted"));
+        QCOMPARE(instanceFolders(), QStringList{folder});
+        QCOMPARE(readFile(folder + "/minecraft/mods/y.jar"), QByteArray("y bytes"));
+        QVERIFY(QFileInfo::exists(folder + "/minecraft/config/old.cfg"));
+        QVERIFY(!QFileInfo::exists(folder + "/minecraft/mods/z.jar"));
+        QCOMPARE(setting(folder, "ManagedPackVersionID"), QString("v1"));
     }
 
     void anInstanceWithoutItsOldIndex_data()

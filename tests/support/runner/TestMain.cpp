@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 
+#include "LoopbackGuard.h"
 #include "TestRegistry.h"
 
 #ifdef QUILL_TEST_WIDGETS
@@ -41,7 +42,14 @@ std::unique_ptr<QCoreApplication> makeApplication(int& argc, char** argv, bool n
 int runClass(const QuillTest::Factory& factory, int argc, char** argv)
 {
     std::unique_ptr<QObject> test(factory());
-    return QTest::qExec(test.get(), argc, argv);
+    const int failures = QTest::qExec(test.get(), argc, argv);
+    // A refused host means a test tried to leave the machine, even when it passed without the answer.
+    const QStringList refused = LoopbackGuard::takeRefusedHosts();
+    if (refused.isEmpty())
+        return failures;
+    std::fprintf(stderr, "FAIL: the tests tried to reach hosts outside 127.0.0.1: %s\n",
+                 qPrintable(refused.join(", ")));
+    return failures + 1;
 }
 }  // namespace
 

@@ -274,7 +274,15 @@ struct CommunityLaunchRig : PlayGameServices, CommunityPlayRig
                               {"JoinServerOnLaunchAddress", "own.example.org:25570"}}}},
                            [this](TestMainWindowHost& launcher) -> std::unique_ptr<LaunchControllerBase> {
                                return std::make_unique<LaunchController>(LaunchController::Services{
-                                   launcher.accounts(), launcher.settings(), &questions, {}, {}, &launchHost, {}});
+                                   launcher.accounts(),
+                                   launcher.settings(),
+                                   &questions,
+                                   {},
+                                   {},
+                                   &launchHost,
+                                   {},
+                                   // The log's look-ups of the account services stay on this machine.
+                                   {"127.0.0.1"}});
                            })
     {}
 

@@ -203,6 +203,33 @@ private Q_SLOTS:
         QVERIFY(dialog.hasNoUpdates());
     }
 
+    void reportsListModrinthBeforeCurseForge()
+    {
+        withGame();
+        candidate("m.jar", record("m", digest('a')));
+        Packwiz::V1::Mod flame = record("c", QString(40, 'c'));
+        flame.provider = ModPlatform::ResourceProvider::FLAME;
+        flame.projectId = 1001;
+        flame.fileId = 1;
+        flame.hashFormat = "sha1";
+        candidate("c.jar", flame);
+        // Both checks run at once, and Modrinth answers last: its report still comes first.
+        m_modrinth->serve("POST", "/version_files/update", LoopbackHttpServer::Response::ok("{}").delayed(300));
+        m_curseForge->serve("GET", "/mods/1001/files", LoopbackHttpServer::Response::withStatus(503));
+        RunAnswers answers("confirmOneButton", true, false);
+        LogCapture log;
+        ResourceUpdateDialog dialog(&m_parent, m_instance.get(), &*m_folder, m_candidates, false,
+                                    {ModPlatform::Fabric});
+        dialog.checkCandidates();
+
+        QCOMPARE(answers.reports.size(), 1);
+        const QString& body = answers.reports.first();
+        QVERIFY(body.startsWith("Failed to check for updates|"));
+        QVERIFY(body.contains("Mod name: m"));
+        QVERIFY(body.contains("Mod name: c"));
+        QVERIFY(body.indexOf("Mod name: m") < body.indexOf("Mod name: c"));
+    }
+
     void anInstanceWithoutTheGameShowsAnError()
     {
         candidate("mod.jar", record("mod", digest('a')));

@@ -84,6 +84,8 @@ QuillmereFeed::QuillmereFeed(const QString& kind, QWidget* parent, const Quillme
     : QWidget(parent), m_kind(kind), m_context(context)
 {
     setObjectName("feed-" + kind);
+    // Styled before its children exist: a sheet set afterwards polishes each of them once more.
+    new QuillmereAppearance::PaletteWatcher(this, [this] { applyAppearance(); });
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* statusRow = new QHBoxLayout;
@@ -103,6 +105,7 @@ QuillmereFeed::QuillmereFeed(const QString& kind, QWidget* parent, const Quillme
         m_browser->setOpenExternalLinks(false);
         m_browser->setMinimumHeight(260);
         m_browser->document()->setBaseUrl(QUrl(m_context.origin.toString() + '/'));
+        m_browser->document()->setDefaultStyleSheet(QuillmereAppearance::colors(newsDocumentSheet));
         outer->addWidget(m_browser, 1);
         connect(m_browser, &QTextBrowser::anchorClicked, this, &QuillmereFeed::onNewsLink);
     } else {
@@ -123,7 +126,6 @@ QuillmereFeed::QuillmereFeed(const QString& kind, QWidget* parent, const Quillme
         m_refresh->hide();
     }
     connect(m_refresh, &QPushButton::clicked, this, &QuillmereFeed::reload);
-    new QuillmereAppearance::PaletteWatcher(this, [this] { applyAppearance(); });
     setFrench(true);
 }
 

@@ -1,5 +1,7 @@
 #include <unistd.h>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QNetworkAccessManager>
@@ -12,6 +14,11 @@
 #include "community/session/QuillmereSession.h"
 #include "community/site/ui/QuillmereSitePage.h"
 #include "community/site/ui/QuillmereWebProfile.h"
+
+#ifdef QUILL_WEBENGINE
+#include <QWebEngineDownloadRequest>
+#include <QWebEngineProfile>
+#endif
 
 using Response = LoopbackHttpServer::Response;
 
@@ -83,6 +90,11 @@ bool shows(const QuillmereSitePage& page, const char* button)
 }
 
 const QString failureText = "The page could not load. Try Refresh.";
+
+bool cookieOffered(const LoopbackHttpServer::Request& request, const QByteArray& name)
+{
+    return request.header("Cookie").contains(name + '=');
+}
 }  // namespace
 
 // Stands in for the system's browser.
@@ -342,6 +354,87 @@ private Q_SLOTS:
         wiki->reload();
         QTRY_COMPARE_WITH_TIMEOUT(rig.pageRequests("/launcher/wiki").size(), 2, 20000);
         QCOMPARE(rig.pageRequests("/launcher/wiki").last().query, QString("denied"));
+    }
+
+    void downloadsTheSiteAsksForAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::newRow("file sent as an attachment") << QByteArray("location.href = '/files/pack.zip';");
+        QTest::newRow("link with a download name") << QByteArray(
+            "var link = document.createElement('a'); link.href = '/files/pack.zip'; "
+            "link.download = 'pack.zip'; document.body.appendChild(link); link.click();");
+    }
+    void downloadsTheSiteAsksForAreRefused()
+    {
+#ifdef QUILL_WEBENGINE
+        QFETCH(QByteArray, script);
+        SiteRig rig;
+        QVERIFY(rig.start());
+        rig.site.server().route("GET", "/launcher/wiki",
+                                sitePageHtml("<script>setTimeout(function () {" + script + "}, 10);</script>"));
+        rig.site.server().route("GET", "/files/pack.zip",
+                                Response::ok(QByteArray(4096, 'z'))
+                                    .header("Content-Type", "application/zip")
+                                    .header("Content-Disposition", "attachment; filename=\"pack.zip\""));
+        QTemporaryDir downloads;
+        QWebEngineProfile* engine = rig.profile->profile();
+        engine->setDownloadPath(downloads.path());
+        // Seen after the launcher's own handler, which was connected when the profile was made.
+        QList<QWebEngineDownloadRequest::DownloadState> states;
+        QObject::connect(engine, &QWebEngineProfile::downloadRequested, engine,
+                         [&states](QWebEngineDownloadRequest* download) { states << download->state(); });
+        const auto wiki = rig.page(QuillmereSitePage::Wiki);
+        wiki->reload();
+        QTRY_COMPARE_WITH_TIMEOUT(states.size(), 1, 20000);
+        QCOMPARE(states.first(), QWebEngineDownloadRequest::DownloadCancelled);
+        QTest::qWait(300);
+        QCOMPARE(QDir(downloads.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList());
+        QCOMPARE(wiki->currentAddress().path(), QString("/launcher/wiki"));
+#else
+        QSKIP("this build has no web pages");
+#endif
+    }
+
+    void signingOutBeforeAnyPageEndsTheStoredWebSession()
+    {
+#ifdef QUILL_WEBENGINE
+        SiteRig rig;
+        QVERIFY(rig.start());
+        // A lasting cookie, so that it is kept on disk for the next run.
+        rig.site.server().route("POST", rig.site.apiPath("map/session"),
+                                Response::ok("{}")
+                                    .header("Content-Type", "application/json")
+                                    .header("Set-Cookie", "map_session=1; Path=/; Max-Age=86400; HttpOnly"));
+        rig.site.server().route("GET", "/launcher/wiki", sitePageHtml("wiki"));
+        const QString storage = rig.data.filePath("web");
+        {
+            // An earlier run: the player opened the map, then quit signed in.
+            rig.signIn();
+            auto map = rig.page(QuillmereSitePage::Map);
+            map->reload();
+            QTRY_COMPARE_WITH_TIMEOUT(map->currentAddress().path(), QString("/carte/"), 20000);
+            map.reset();
+            rig.profile.reset();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(storage + "/storage/Cookies"), 10000);
+
+        // This run: the player signs out before any site page was opened.
+        QuillmereWebProfile profile(storage, rig.session.get(), nullptr);
+        QuillmereWebProfile unstored(QString(), rig.session.get(), nullptr);
+        rig.session->clearCredentials();
+        QVERIFY(!profile.findChild<QWebEngineProfile*>());
+        QVERIFY(!unstored.findChild<QWebEngineProfile*>());
+        QVERIFY(!QFileInfo::exists(storage + "/storage/Cookies"));
+
+        // The web engine, started later, offers the site no session.
+        auto wiki = std::make_unique<QuillmereSitePage>(QuillmereSitePage::Wiki, rig.session.get(), &profile, nullptr);
+        wiki->reload();
+        QTRY_COMPARE_WITH_TIMEOUT(rig.pageRequests("/launcher/wiki").size(), 1, 20000);
+        QVERIFY(!cookieOffered(rig.pageRequests("/launcher/wiki").first(), "map_session"));
+#else
+        QSKIP("this build has no web pages");
+#endif
     }
 
     void addressesOffTheSiteOpenInTheBrowser_data()
