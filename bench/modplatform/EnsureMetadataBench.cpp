@@ -107,6 +107,9 @@ private Q_SLOTS:
         context.manager = &network;
         context.apiHosts().setBase(Modrinth::apiServiceName, base);
 
+        // The jars go on disk first, so the synced baseline below waits for its own files only.
+        QVERIFY(FS::syncFileSystemOf(dir.path()));
+
         // Plain baseline: the hasher in a loop, then the same number of plain toml++ files.
         QElapsedTimer plainTimer;
         plainTimer.start();
@@ -125,6 +128,9 @@ private Q_SLOTS:
             out << table;
         }
         const qint64 plain = plainTimer.elapsed();
+        // Beside it, the same loop with its files put on disk by one sync, as the look-up must do.
+        QVERIFY(FS::syncFileSystemOf(plainIndex.path()));
+        const qint64 plainSynced = plainTimer.elapsed();
 
         // The generated jars and the plain files are put on disk outside both timings: a real mods folder is not
         // freshly written, and the look-up's own syncs must not pay for the fixture.
@@ -159,6 +165,9 @@ private Q_SLOTS:
         const qint64 ours = oursTimer.elapsed();
         qInfo().noquote() << QString("hashing %1 ms, look-up and writes %2 ms").arg(hashed).arg(ours - hashed);
         const qint64 longestStall = stalls.stop();
+        qInfo().noquote() << QString("plain with its files synced %1 ms (%2x)")
+                                 .arg(plainSynced)
+                                 .arg(double(ours) / double(std::max<qint64>(plainSynced, 1)), 0, 'f', 2);
 
         qInfo().noquote() << QString(
                                  "%1 jars, %2 known across %3 projects: look-up %4 ms, plain hashing and toml++ "

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -122,7 +123,7 @@ private Q_SLOTS:
         network.setProxy(QNetworkProxy::NoProxy);
 
         constexpr int rounds = 5;
-        QList<qint64> ours, plain;
+        QList<qint64> ours, plain, plainWithDuties;
         qint64 stall = 0;
         for (int round = 0; round < rounds; ++round) {
             *searches = 0;
@@ -131,19 +132,23 @@ private Q_SLOTS:
             QVERIFY(ours.last() > 0);
             QCOMPARE(searches->load(), s_pages);
             QCOMPARE(logoGets->load(), s_logos);
-            plain.append(timePlain(network, base));
+            plain.append(timePlain(network, base, false));
+            plainWithDuties.append(timePlain(network, base, true));
         }
-        const qint64 model = median(ours), qt = median(plain);
+        const qint64 model = median(ours), qt = median(plain), qtWithDuties = median(plainWithDuties);
         qInfo().noquote() << QString(
                                  "%1 rows, %2 logos, medians of %3 rounds: model %4 ms, plain Qt %5 ms (%6x); "
-                                 "longest event-loop stall %7 ms")
+                                 "longest event-loop stall %7 ms; plain Qt that also checksums each logo and "
+                                 "names it only when complete, as the cache does: %8 ms (%9x)")
                                  .arg(s_pages * s_pageSize)
                                  .arg(s_logos)
                                  .arg(rounds)
                                  .arg(model)
                                  .arg(qt)
                                  .arg(double(model) / double(qt), 0, 'f', 2)
-                                 .arg(stall);
+                                 .arg(stall)
+                                 .arg(qtWithDuties)
+                                 .arg(double(model) / double(qtWithDuties), 0, 'f', 2);
         QVERIFY(double(model) <= double(qt) * 1.3);
         QVERIFY(stall < 100);
     }
@@ -211,14 +216,16 @@ private:
 
     // The same pages one after another, in the same order as a scrolled view asks for them, and each page's new
     // logos six at a time as soon as the page is in (asked for before the next page), each written to a file (the model
-    // keeps them in the download cache) and decoded into a pixmap.
-    static qint64 timePlain(QNetworkAccessManager& network, const QString& base)
+    // keeps them in the download cache) and decoded into a pixmap. `cacheDuties` adds what the cache does for each
+    // file besides: an MD5 of the body, and a file written under a temporary name that takes its own only when whole.
+    static qint64 timePlain(QNetworkAccessManager& network, const QString& base, bool cacheDuties)
     {
         QTemporaryDir dir;
         QElapsedTimer timer;
         timer.start();
         QEventLoop loop;
         QStringList logoUrls;
+        QByteArrayList md5s;
         int nextLogo = 0, runningLogos = 0, pagesIn = 0;
         std::function<void()> startLogos = [&] {
             while (runningLogos < 6 && nextLogo < logoUrls.size()) {
@@ -227,10 +234,14 @@ private:
                 const QString path = dir.filePath(QString::number(nextLogo));
                 QObject::connect(reply, &QNetworkReply::finished, &loop, [&, reply, path] {
                     const QByteArray bytes = reply->readAll();
-                    QFile file(path);
+                    QFile file(cacheDuties ? path + ".part" : path);
                     if (file.open(QIODevice::WriteOnly))
                         file.write(bytes);
                     file.close();
+                    if (cacheDuties) {
+                        md5s.append(QCryptographicHash::hash(bytes, QCryptographicHash::Md5));
+                        QFile::rename(path + ".part", path);
+                    }
                     QPixmap pixmap;
                     pixmap.loadFromData(bytes);
                     reply->deleteLater();

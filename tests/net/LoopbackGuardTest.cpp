@@ -3,13 +3,31 @@
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTcpSocket>
 #include <QTest>
 
 #include "LoopbackHttpServer.h"
 #include "TestRegistry.h"
 #include "runner/LoopbackGuard.h"
+
+namespace {
+QStringList texts(const std::vector<std::string>& hosts)
+{
+    QStringList list;
+    for (const std::string& host : hosts)
+        list.append(QString::fromStdString(host));
+    return list;
+}
+
+// What this program refused since the last check.
+QStringList refusedSinceLastCheck()
+{
+    return texts(LoopbackGuard::takeRefusals().own);
+}
+}  // namespace
 
 // The guard every test program carries: whatever tries to leave the machine is refused before a packet goes
 // out and named, and loopback traffic passes untouched. Each case takes the refusals it caused, so the run
@@ -18,7 +36,7 @@ class LoopbackGuardTest : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { LoopbackGuard::takeRefusedHosts(); }
+    void init() { refusedSinceLastCheck(); }
 
     void nameLookups_data()
     {
@@ -42,7 +60,7 @@ private Q_SLOTS:
         QCOMPARE(info.error() == QHostInfo::NoError, resolves);
         for (const QHostAddress& address : info.addresses())
             QVERIFY2(address.isLoopback(), qPrintable(address.toString()));
-        QCOMPARE(LoopbackGuard::takeRefusedHosts(), refused);
+        QCOMPARE(refusedSinceLastCheck(), refused);
     }
 
     // An address literal never asks for a name, so the connect itself is refused; loopback still connects.
@@ -67,7 +85,7 @@ private Q_SLOTS:
         socket.connectToHost(QHostAddress(address), refused ? 443 : server.url("/").port());
         QTRY_VERIFY_WITH_TIMEOUT(!connected.isEmpty() || !failed.isEmpty(), 5000);
         QCOMPARE(connected.isEmpty(), refused);
-        QCOMPARE(LoopbackGuard::takeRefusedHosts(), refused ? QStringList{address} : QStringList{});
+        QCOMPARE(refusedSinceLastCheck(), refused ? QStringList{address} : QStringList{});
     }
 
     // What tests really do: a request through Qt's network layer to a public host fails at once.
@@ -80,7 +98,24 @@ private Q_SLOTS:
         QVERIFY(finished.wait(5000));
         QCOMPARE(reply->error(), QNetworkReply::HostNotFoundError);
         delete reply;
-        QCOMPARE(LoopbackGuard::takeRefusedHosts(), QStringList{"api.guard-check.quillmere.org"});
+        QCOMPARE(refusedSinceLastCheck(), QStringList{"api.guard-check.quillmere.org"});
+    }
+
+    // A program the test starts is guarded as well, and its refusal reaches this runner.
+    void startedProgramsAreGuarded()
+    {
+        if (!qgetenv("LD_PRELOAD").contains("quill_loopback_guard"))
+            QSKIP("The guard is not preloaded in sanitizer builds");
+        const QString getent = QStandardPaths::findExecutable("getent");
+        if (getent.isEmpty())
+            QSKIP("No getent to look a name up with");
+        QProcess lookup;
+        lookup.start(getent, {"ahosts", "child.guard-check.quillmere.org"});
+        QVERIFY(lookup.waitForFinished(10000));
+        QVERIFY(lookup.exitCode() != 0);
+        const LoopbackGuard::Refusals refused = LoopbackGuard::takeRefusals();
+        QCOMPARE(texts(refused.own), QStringList{});
+        QCOMPARE(texts(refused.started), QStringList{"child.guard-check.quillmere.org"});
     }
 };
 

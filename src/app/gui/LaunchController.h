@@ -41,7 +41,7 @@ public:
         const Net::Context* net = nullptr;
         // The account service hosts the launch log resolves; empty: the sign-in hosts above and the build's
         // session and texture hosts.
-        QStringList accountHosts;
+        QStringList accountHosts{};
     };
 
     explicit LaunchController(Services services);

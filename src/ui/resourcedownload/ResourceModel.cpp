@@ -401,8 +401,10 @@ void ResourceModel::infoRequestSucceeded(ModPlatform::IndexedPack::Ptr pack, con
 
 std::optional<QIcon> ResourceModel::getIcon(const QModelIndex& index, const QUrl& url)
 {
+    // Formatting the address costs more than the look-up; the key is made once per call.
+    const QString pixmapKey = url.toString();
     QPixmap cached;
-    if (QPixmapCache::find(url.toString(), &cached))
+    if (QPixmapCache::find(pixmapKey, &cached))
         return QIcon(cached);
 
     if (!m_iconJob) {
@@ -421,14 +423,14 @@ std::optional<QIcon> ResourceModel::getIcon(const QModelIndex& index, const QUrl
     auto download = Net::ApiDownload::makeCached(url, entry);
     const QString path = entry->getFullPath();
     const QPersistentModelIndex asked(index);
-    connect(download.get(), &Task::succeeded, this, [this, url, path, asked] {
+    connect(download.get(), &Task::succeeded, this, [this, url, pixmapKey, path, asked] {
         // Decoding a page of logos would hold the event loop that their downloads run on; the pool decodes, and
         // only the pixmap is made here.
         m_logoDecodes.removeIf([](const QFuture<void>& decode) { return decode.isFinished(); });
         m_logoDecodes.append(runOnPool(
             QThreadPool::globalInstance(), this, [path] { return readLogoImage(path); },
-            [this, url, asked](const QImage& image) {
-                QPixmapCache::insert(url.toString(), QPixmap::fromImage(image));
+            [this, url, pixmapKey, asked](const QImage& image) {
+                QPixmapCache::insert(pixmapKey, QPixmap::fromImage(image));
                 m_iconsInFlight.remove(url);
                 if (asked.isValid())
                     emit dataChanged(asked, asked, {Qt::DecorationRole});

@@ -2,20 +2,25 @@
 
 #include <arpa/inet.h>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <vector>
 
-// These definitions in the test program come before the C library's in symbol lookup, so they see every
-// name lookup and socket connect of Qt and of our own code, on any thread.
+// These definitions come before the C library's in symbol lookup, so they see every name lookup and socket
+// connect of Qt, of our own code and of the programs a test starts, on any thread. No Qt here: the library is
+// preloaded into whatever a test starts.
 
 namespace {
 std::mutex s_refusedLock;
@@ -28,6 +33,15 @@ void noteRefused(const std::string& host)
         return;
     s_refused.push_back(host);
     std::fprintf(stderr, "LoopbackGuard: refused a connection to %s: tests reach only 127.0.0.1\n", host.c_str());
+    // Programs a test starts note it for the test's runner, which reads the file.
+    if (const char* report = std::getenv(LoopbackGuard::reportVariable); report && *report) {
+        const int file = ::open(report, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+        if (file >= 0) {
+            const std::string line = host + "\n";
+            [[maybe_unused]] const ssize_t written = ::write(file, line.data(), line.size());
+            ::close(file);
+        }
+    }
 }
 
 std::string lowerWithoutFinalDot(const char* node)
@@ -115,12 +129,29 @@ extern "C" int connect(int socket, const sockaddr* address, socklen_t length)
     return realConnect(socket, address, length);
 }
 
-QStringList LoopbackGuard::takeRefusedHosts()
+LoopbackGuard::Refusals LoopbackGuard::takeRefusals()
 {
     const std::lock_guard lock(s_refusedLock);
-    QStringList hosts;
-    for (const std::string& host : s_refused)
-        hosts.append(QString::fromStdString(host));
+    Refusals refusals{s_refused, {}};
     s_refused.clear();
-    return hosts;
+    if (const char* report = std::getenv(reportVariable); report && *report) {
+        std::ifstream file(report);
+        for (std::string line; std::getline(file, line);) {
+            const auto& own = refusals.own;
+            if (!line.empty() && std::find(own.cbegin(), own.cend(), line) == own.cend() &&
+                std::find(refusals.started.cbegin(), refusals.started.cend(), line) == refusals.started.cend())
+                refusals.started.push_back(line);
+        }
+        file.close();
+        std::ofstream(report, std::ios::trunc);
+    }
+    return refusals;
+}
+
+std::string LoopbackGuard::libraryPath()
+{
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&LoopbackGuard::libraryPath), &info) == 0 || !info.dli_fname)
+        return {};
+    return info.dli_fname;
 }

@@ -1,11 +1,25 @@
 #pragma once
 
-#include <QStringList>
+#include <string>
+#include <vector>
 
-// Tests reach only this machine. Every test program carries its own name lookup and socket connect, which
-// refuse any host outside the loopback range before a packet leaves; the runner fails the program when one
-// was refused.
+// Tests reach only this machine. The guard library, linked into every test program and preloaded into the
+// programs they start, carries its own name lookup and socket connect, which refuse any host outside the
+// loopback range before a packet leaves. The runner fails the run when the test program itself was refused,
+// and names what the programs it started were refused.
 namespace LoopbackGuard {
-// The hosts and addresses refused since the last call, in order, each once.
-QStringList takeRefusedHosts();
+// The environment variable naming the file where every guarded process notes what it refused.
+inline constexpr const char* reportVariable = "QUILL_LOOPBACK_GUARD_REPORT";
+
+struct Refusals
+{
+    // By this process.
+    std::vector<std::string> own;
+    // By programs this process started, and not by this process.
+    std::vector<std::string> started;
+};
+// The hosts and addresses refused since the last call, each once.
+Refusals takeRefusals();
+// The guard library's own file, for preloading it into child programs.
+std::string libraryPath();
 }  // namespace LoopbackGuard

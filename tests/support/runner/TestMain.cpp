@@ -1,3 +1,4 @@
+#include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
 #include <map>
@@ -43,13 +44,38 @@ int runClass(const QuillTest::Factory& factory, int argc, char** argv)
 {
     std::unique_ptr<QObject> test(factory());
     const int failures = QTest::qExec(test.get(), argc, argv);
+    const auto joined = [](const std::vector<std::string>& hosts) {
+        QStringList texts;
+        for (const std::string& host : hosts)
+            texts.append(QString::fromStdString(host));
+        return texts.join(", ");
+    };
+    const LoopbackGuard::Refusals refused = LoopbackGuard::takeRefusals();
+    // The launcher program a test starts reaches for its built-in services unless its settings say otherwise;
+    // the guard kept them on this machine, and the test had no other way to, so they are named, not failed.
+    if (!refused.started.empty())
+        std::fprintf(stderr, "WARNING: programs the tests started tried to reach hosts outside 127.0.0.1: %s\n",
+                     qPrintable(joined(refused.started)));
     // A refused host means a test tried to leave the machine, even when it passed without the answer.
-    const QStringList refused = LoopbackGuard::takeRefusedHosts();
-    if (refused.isEmpty())
+    if (refused.own.empty())
         return failures;
     std::fprintf(stderr, "FAIL: the tests tried to reach hosts outside 127.0.0.1: %s\n",
-                 qPrintable(refused.join(", ")));
+                 qPrintable(joined(refused.own)));
     return failures + 1;
+}
+
+// The programs a test starts (the launcher, Java, helpers) carry the guard too and note their refusals where
+// this runner reads them. A sanitizer's runtime must load first, so its builds guard only the test program.
+void guardStartedPrograms(const QTemporaryDir& reports)
+{
+    if (qEnvironmentVariableIsEmpty(LoopbackGuard::reportVariable))
+        qputenv(LoopbackGuard::reportVariable, reports.filePath("refused").toLocal8Bit());
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    const QByteArray guard = QByteArray::fromStdString(LoopbackGuard::libraryPath());
+    QByteArray preload = qgetenv("LD_PRELOAD");
+    if (!guard.isEmpty() && !preload.split(':').contains(guard))
+        qputenv("LD_PRELOAD", preload.isEmpty() ? guard : preload + ':' + guard);
+#endif
 }
 }  // namespace
 
@@ -64,6 +90,8 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QTemporaryDir guardReports;
+    guardStartedPrograms(guardReports);
 
     if (argc >= 2 && QByteArray(argv[1]) == "--list") {
         for (const auto& entry : registry())
