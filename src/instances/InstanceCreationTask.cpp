@@ -85,24 +85,19 @@ void InstanceCreationTask::finishCreation(std::unique_ptr<BaseInstance> instance
     if (stopIfAborted())
         return;
 
-    if (m_overrideExisting && !removeOldFiles()) {
-        emitFailed(tr("Failed to remove old conflicting files."));
+    if (m_overrideExisting) {
+        removeOldFiles();
         return;
     }
-
-    if (stopIfAborted())
-        return;
-
     startGameFilesDownload();
 }
 
-bool InstanceCreationTask::removeOldFiles()
+namespace {
+// Answers whether every file and link of `paths` is gone.
+bool removeFilesOfOldVersion(const QStringList& paths)
 {
-    setAbortable(false);
-    setStatus(tr("Removing old conflicting files..."));
-    qDebug() << "Removing old files";
     bool allRemoved = true;
-    for (const QString& path : std::as_const(m_filesToRemove)) {
+    for (const QString& path : paths) {
         const QFileInfo info(path);
         if (!info.exists() && !info.isSymLink())
             continue;
@@ -118,6 +113,26 @@ bool InstanceCreationTask::removeOldFiles()
         }
     }
     return allRemoved;
+}
+}  // namespace
+
+void InstanceCreationTask::removeOldFiles()
+{
+    setAbortable(false);
+    setStatus(tr("Removing old conflicting files..."));
+    qDebug() << "Removing old files";
+    // On the pool: an update can unlink hundreds of files, each a write to the disk's journal.
+    m_removal.start(
+        [paths = m_filesToRemove](std::stop_token, PoolReporter&) { return removeFilesOfOldVersion(paths); },
+        [this](const PoolOutcome<bool>& outcome) {
+            if (outcome.end != PoolEnd::Returned || !outcome.value) {
+                emitFailed(tr("Failed to remove old conflicting files."));
+                return;
+            }
+            if (stopIfAborted())
+                return;
+            startGameFilesDownload();
+        });
 }
 
 void InstanceCreationTask::startGameFilesDownload()

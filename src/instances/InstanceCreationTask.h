@@ -6,6 +6,7 @@
 
 #include "instances/InstanceQuestions.h"
 #include "instances/InstanceTask.h"
+#include "tasks/PoolWork.h"
 
 class BaseInstance;
 
@@ -59,8 +60,11 @@ protected:
 private:
     // Ends the run as aborted unless the abort has ended it already; true when an abort was requested.
     bool stopIfAborted();
-    bool removeOldFiles();
+    void removeOldFiles();
     void startGameFilesDownload();
     void gameFilesFinished();
     void succeedWithSavedInstance();
+
+    // Last: its destructor waits for a removal still running.
+    PoolWork m_removal{this};
 };

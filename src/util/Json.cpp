@@ -246,10 +246,12 @@ QList<QString> requireIsArrayOf<QString>(const QJsonDocument& doc)
 template <>
 QList<QJsonObject> requireIsArrayOf<QJsonObject>(const QJsonObject& parent, const QString& key, const QString& what)
 {
-    const QString localWhat = keyWhat(what, key);
-    if (!parent.contains(key))
+    const auto found = parent.constFind(key);
+    if (found == parent.constEnd()) {
+        const QString localWhat = keyWhat(what, key);
         throw JsonException(localWhat + "s parent does not contain " + localWhat);
-    const QJsonArray array = parent.value(key).toArray();
+    }
+    const QJsonArray array = found->toArray();
     QList<QJsonObject> result;
     result.reserve(array.size());
     for (const QJsonValue& item : array)

@@ -85,10 +85,18 @@ QString keyWhat(const QString& what, const QString& key);
 template <typename T>
 T requireIsType(const QJsonObject& parent, const QString& key, const QString& what = "__placeholder__")
 {
-    const QString localWhat = keyWhat(what, key);
-    if (!parent.contains(key))
+    const auto found = parent.constFind(key);
+    if (found == parent.constEnd()) {
+        const QString localWhat = keyWhat(what, key);
         throw JsonException(localWhat + "s parent does not contain " + localWhat);
-    return requireIsType<T>(parent.value(key), localWhat);
+    }
+    // Most reads succeed, so the message naming the key is only composed for a failure.
+    const QJsonValue value = *found;
+    try {
+        return requireIsType<T>(value, what);
+    } catch (const JsonException&) {
+        return requireIsType<T>(value, keyWhat(what, key));
+    }
 }
 
 template <typename T>

@@ -331,7 +331,7 @@ private Q_SLOTS:
         QSignalSpy succeeded(&task, &Task::succeeded);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Not removing .*config/sub.* because it is a folder"));
         task.start();
-        QCOMPARE(succeeded.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(succeeded.count(), 1, 10000);
         QVERIFY(!QFileInfo::exists(old.path() + "/mods/a.jar"));
         QVERIFY(!QFileInfo(old.path() + "/mods/linked").isSymLink());
         QVERIFY(!QFileInfo(old.path() + "/mods/dangling.jar").isSymLink());

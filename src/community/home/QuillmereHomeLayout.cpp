@@ -444,7 +444,10 @@ void QuillmereHome::setEmbedded(bool embedded)
     m_ui->surfaceLayout->setSpacing(embedded ? 0 : -1);
     m_ui->content->setMaximumWidth(embedded ? QWIDGETSIZE_MAX : 960);
     m_ui->header->setVisible(!embedded);
-    m_ui->footer->show();
+    // Shown again only when it was hidden: showing it before the home is on screen would lay it out at a size
+    // it never has.
+    if (m_ui->footer->isHidden() && m_ui->footer->testAttribute(Qt::WA_WState_ExplicitShowHide))
+        m_ui->footer->show();
     refresh();
 }
 

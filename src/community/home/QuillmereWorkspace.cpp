@@ -319,6 +319,17 @@ QWidget* QuillmereWorkspace::pageParent() const
     return m_pageStack;
 }
 
+void QuillmereWorkspace::addToStack(QStackedWidget* stack, QWidget* page)
+{
+    QLayout* layout = stack->isVisible() ? nullptr : page->layout();
+    const bool enabled = layout && layout->isEnabled();
+    if (enabled)
+        layout->setEnabled(false);
+    stack->addWidget(page);
+    if (enabled)
+        layout->setEnabled(true);
+}
+
 void QuillmereWorkspace::appendPages(const QList<BasePage*>& pages)
 {
     for (BasePage* page : pages) {
@@ -328,7 +339,7 @@ void QuillmereWorkspace::appendPages(const QList<BasePage*>& pages)
         m_pages.append(page);
         page->setParentContainer(this);
         if (auto* widget = dynamic_cast<QWidget*>(page))
-            m_pageStack->addWidget(widget);
+            addToStack(m_pageStack, widget);
 
         QPushButton* button = id == "home" ? new PlayPageButton(name(page), this) : new QPushButton(name(page), this);
         button->setObjectName("nav-" + id);

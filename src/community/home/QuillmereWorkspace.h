@@ -32,6 +32,9 @@ public:
     // The parent to make page widgets with: a page made elsewhere is restyled whole when it is added, since
     // moving a widget under the workspace's style sheet polishes every widget inside it again.
     QWidget* pageParent() const;
+    // Adds a page to a stack. A stack shows its first page at once; while the stack is hidden that would lay
+    // the page out at a size it never has, so the page is laid out only when the stack is shown.
+    static void addToStack(QStackedWidget* stack, QWidget* page);
     // Adds the pages not hosted yet (by id).
     void appendPages(const QList<BasePage*>& pages);
     void setConnectionButton(QPushButton* button);

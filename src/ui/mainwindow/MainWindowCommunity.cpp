@@ -97,7 +97,7 @@ void MainWindow::buildCommunityView(QuillmereSession* session)
     connect(m_home, &QuillmereHome::setupCompletionChanged, m_workspace, &QuillmereWorkspace::setPlayReady);
     connect(m_workspace, &QuillmereWorkspace::homeRequested, this, &MainWindow::showQuillmereHome);
     connect(m_newsPage, &QuillmereNewsPage::linkRequested, this, [this](const QUrl& url) { m_host->openUrl(url); });
-    m_stack->addWidget(m_workspace);
+    QuillmereWorkspace::addToStack(m_stack, m_workspace);
     m_stack->addWidget(classic);
 
     auto* shell = new QWidget(this);
