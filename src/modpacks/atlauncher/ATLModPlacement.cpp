@@ -112,7 +112,8 @@ bool atlCopyFile(const QString& game, const QString& source, const QString& targ
     }
     // A link shares data the cache already put on disk; a copy (another volume, a supplied file) has its own.
     std::error_code error;
-    if (!cached || std::filesystem::hard_link_count(FS::toStdPath(target), error) < 2) {
+    const std::uintmax_t links = std::filesystem::hard_link_count(FS::toStdPath(target), error);
+    if (!cached || error || links < 2) {
         startWritingFiles({target});
         written->append(target);
     }
