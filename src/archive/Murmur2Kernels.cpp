@@ -196,19 +196,22 @@ uint32_t finishMurmur(uint32_t h, const unsigned char* tail, uint32_t tailLength
 void Mixer::add(const unsigned char* bytes, size_t length)
 {
     size_t i = 0;
-    while (m_pendingLength != 0 && i < length) {
-        m_pending[m_pendingLength++] = bytes[i++];
-        if (m_pendingLength == 4) {
-            m_hash = mixMurmurBlock(m_hash, m_pending);
-            m_pendingLength = 0;
-        }
+    if (m_pendingLength != 0) {
+        // Complete the block an earlier call left open.
+        i = std::min<size_t>(sizeof(m_pending) - m_pendingLength, length);
+        std::memcpy(m_pending + m_pendingLength, bytes, i);
+        m_pendingLength += uint32_t(i);
+        if (m_pendingLength < sizeof(m_pending))
+            return;
+        m_hash = mixMurmurBlock(m_hash, m_pending);
+        m_pendingLength = 0;
     }
     uint32_t h = m_hash;
     for (; i + 4 <= length; i += 4)
         h = mixMurmurBlock(h, bytes + i);
     m_hash = h;
-    while (i < length)
-        m_pending[m_pendingLength++] = bytes[i++];
+    m_pendingLength = uint32_t(length - i);
+    std::memcpy(m_pending, bytes + i, m_pendingLength);
 }
 
 void Mixer::addKept(const ByteFilter& filter, const unsigned char* bytes, size_t length, unsigned char* scratch)
