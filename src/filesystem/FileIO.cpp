@@ -1,6 +1,8 @@
 #include "FileIO.h"
 
+#include <QDebug>
 #include <QFile>
+#include <QStringList>
 
 #include "filesystem/TSaveFile.h"
 #include "platform/FileFacts.h"
@@ -98,5 +100,20 @@ bool syncFileSystemOf(const QString& path)
 bool syncFolder(const QString& path)
 {
     return Platform::syncFolder(path);
+}
+
+bool syncFiles(const QStringList& paths)
+{
+    bool synced = true;
+    for (const QString& path : paths) {
+        if (path.endsWith('/'))
+            continue;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly) || !Platform::syncFileData(file.handle())) {
+            qWarning() << "Could not put" << path << "on disk";
+            synced = false;
+        }
+    }
+    return synced;
 }
 }  // namespace FS

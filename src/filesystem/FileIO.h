@@ -23,4 +23,7 @@ bool updateTimestamp(const QString& path);
 bool syncFileSystemOf(const QString& path);
 // Puts the names given, changed or removed in a folder on disk; false when that failed.
 bool syncFolder(const QString& path);
+// Puts the data of each file on disk; false when one could not be synced. Paths ending in '/' name folders
+// and are skipped.
+bool syncFiles(const QStringList& paths);
 }  // namespace FS

@@ -132,21 +132,6 @@ void startWritingFiles(const QStringList& files)
     }
 }
 
-bool syncWrittenFiles(const QStringList& files)
-{
-    bool synced = true;
-    for (const QString& path : files) {
-        if (path.endsWith('/'))
-            continue;
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly) || !Platform::syncFileData(file.handle())) {
-            qWarning() << "Could not put" << path << "on disk";
-            synced = false;
-        }
-    }
-    return synced;
-}
-
 bool placeMods(const QString& stagingPath,
                const QString& minecraft,
                const ModPlacement& placement,

@@ -34,7 +34,5 @@ bool placeMods(const QString& stagingPath,
 
 // Starts writing the files' data to disk without waiting for it. Folders (a trailing separator) are skipped.
 void startWritingFiles(const QStringList& files);
-// Puts the files' data on disk; false when one could not be synced. Folders are skipped.
-bool syncWrittenFiles(const QStringList& files);
 
 }  // namespace ATLauncher

@@ -10,6 +10,7 @@
 #include "archive/Hashing.h"
 #include "archive/OvxZip.h"
 #include "filesystem/ConfinedPath.h"
+#include "filesystem/FileIO.h"
 #include "filesystem/FileOperations.h"
 #include "filesystem/PathUtils.h"
 #include "meta/Index.h"
@@ -526,7 +527,7 @@ void PackInstallTask::onModsDownloaded()
             // would also wait for every other program's writes. Files linked from the cache are on disk already.
             QStringList written;
             result.placed = placeMods(staging, minecraft, placement, &written);
-            result.placed = result.placed && syncWrittenFiles(configFiles + written);
+            result.placed = result.placed && FS::syncFiles(configFiles + written);
             for (const QString& file : libraryFiles)
                 result.digests << LibraryDigest{Hashing::hash(file, Hashing::Sha1), QFileInfo(file).size()};
             return result;

@@ -8,6 +8,7 @@
 
 #include "filesystem/ConfinedPath.h"
 #include "filesystem/FileCopy.h"
+#include "filesystem/FileIO.h"
 #include "filesystem/PathUtils.h"
 #include "minecraft/MinecraftInstance.h"
 #include "modpacks/ModpackLogging.h"
@@ -373,6 +374,7 @@ NetJob::Ptr PackInstallTask::planDownloads()
         else
             download->addValidator(new Net::ChecksumValidator(QCryptographicHash::Sha1, file.sha1));
         job->addNetAction(download);
+        m_written << destination;
     }
     return job;
 }
@@ -396,7 +398,21 @@ void PackInstallTask::onModDownloadSucceeded()
     m_netJob.reset();
     if (!m_blockedMods.isEmpty())
         copyBlockedMods();
-    emitSucceeded();
+    syncWrittenFiles();
+}
+
+void PackInstallTask::syncWrittenFiles()
+{
+    // Staged downloads skip their own sync; the instance takes its name only once its files are on disk.
+    setAbortable(false);
+    m_sync.start([files = m_written](std::stop_token, PoolReporter&) { return FS::syncFiles(files); },
+                 [this](const PoolOutcome<bool>& outcome) {
+                     if (outcome.end != PoolEnd::Returned || !outcome.value) {
+                         emitFailed(tr("Failed to put the pack's files on disk."));
+                         return;
+                     }
+                     emitSucceeded();
+                 });
 }
 
 void PackInstallTask::copyBlockedMods()
@@ -420,7 +436,9 @@ void PackInstallTask::copyBlockedMods()
         } else {
             qCDebug(modpackLogC) << "Will try to copy" << mod.localPath << "to" << destination;
             FS::copy copy(mod.localPath, destination);
-            if (!copy())
+            if (copy())
+                m_written << destination;
+            else
                 qCDebug(modpackLogC) << "Copy of" << mod.localPath << "to" << destination << "Failed";
         }
         ++done;

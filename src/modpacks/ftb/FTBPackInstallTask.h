@@ -9,6 +9,7 @@
 #include "modpacks/PackServices.h"
 #include "modpacks/ftb/FTBPackManifest.h"
 #include "net/NetJob.h"
+#include "tasks/PoolWork.h"
 
 class SettingsObject;
 
@@ -59,6 +60,7 @@ private:
     void onModDownloadSucceeded();
     void onModDownloadFailed(const QString& reason);
     void copyBlockedMods();
+    void syncWrittenFiles();
     // Connects a running step's ending and progress to the task.
     void watch(Task* step, void (PackInstallTask::*succeeded)(), void (PackInstallTask::*failed)(const QString&));
     QString gameFolder() const;
@@ -76,6 +78,10 @@ private:
     QString m_versionName;
     Version m_version;
     QList<BlockedMod> m_blockedMods;
+    // What the install wrote into the staging folder, put on disk before the install ends.
+    QStringList m_written;
+    // Last: its destructor waits for a sync still running.
+    PoolWork m_sync{this};
 };
 
 }  // namespace FTB

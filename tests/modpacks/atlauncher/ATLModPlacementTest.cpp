@@ -6,6 +6,7 @@
 #include "ArchiveFixture.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
+#include "filesystem/FileIO.h"
 #include "filesystem/FileOperations.h"
 #include "modpacks/atlauncher/ATLModPlacement.h"
 
@@ -104,8 +105,8 @@ private slots:
         writtenBelowGame.sort();
         QCOMPARE(writtenBelowGame, (QStringList{"a.cfg", "mods/1.7.10/inner.jar", "mods/Bar.jar",
                                                 "texturepacks/extracted/pack/pack.png"}));
-        QVERIFY(syncWrittenFiles(written));
-        QVERIFY(!syncWrittenFiles({fixture.game + "/missing.jar"}));
+        QVERIFY(FS::syncFiles(written));
+        QVERIFY(!FS::syncFiles({fixture.game + "/missing.jar"}));
         QCOMPARE(readFile(fixture.game + "/mods/Foo-1.2.jar"), QByteArray("new"));
         QCOMPARE(FS::hardLinkCount(fixture.game + "/mods/Foo-1.2.jar"), 2);
         QCOMPARE(readFile(fixture.game + "/mods/Bar.jar"), QByteArray("bar"));
