@@ -3,9 +3,14 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QSplitter>
 #include <QTextBrowser>
+#include <QTimer>
 
 #include "modpacks/PackFiles.h"
+#include "ui/resourcedownload/ModFilterWidget.h"
 
 namespace PackPageWidgets {
 void limitVersionPopup(QComboBox* box)
@@ -22,5 +27,49 @@ void openOnlyWebLinks(QTextBrowser* description)
         if (PackFiles::isFetchableUrl(url))
             QDesktopServices::openUrl(url);
     });
+}
+
+void setUpSearchDelay(QTimer& delay, QObject* receiver, const std::function<void()>& search)
+{
+    delay.setTimerType(Qt::CoarseTimer);
+    delay.setSingleShot(true);
+    delay.setInterval(350);
+    QObject::connect(&delay, &QTimer::timeout, receiver, search);
+}
+
+bool searchKeyPressed(QEvent* event, QTimer& delay, const std::function<void()>& search)
+{
+    if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return) {
+        search();
+        event->accept();
+        return true;
+    }
+    delay.start();
+    return false;
+}
+
+void placeFilterPanel(QSplitter* splitter,
+                      QPushButton* toggle,
+                      std::unique_ptr<ModFilterWidget>& held,
+                      std::unique_ptr<ModFilterWidget> panel)
+{
+    QWidget* replaced = splitter->replaceWidget(0, panel.get());
+    if (replaced != held.get())
+        delete replaced;
+    held = std::move(panel);
+    QObject::connect(toggle, &QPushButton::clicked, held.get(),
+                     [shown = held.get()] { shown->setHidden(!shown->isHidden()); });
+}
+
+void loadFilterCategories(const Task::Ptr& job,
+                          QByteArray* response,
+                          ModFilterWidget* panel,
+                          std::function<QList<ModPlatform::Category>(const QByteArray&)> read)
+{
+    if (!job)
+        return;
+    QObject::connect(job.get(), &Task::succeeded, panel,
+                     [panel, response, read = std::move(read)] { panel->setCategories(read(*response)); });
+    job->start();
 }
 }  // namespace PackPageWidgets

@@ -1,6 +1,5 @@
 #include "FlamePage.h"
 
-#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPointer>
 
@@ -47,9 +46,7 @@ FlamePage::FlamePage(NewInstanceDialog* dialog, const PackServices& services, QW
 
     PackPageWidgets::limitVersionPopup(form->versionSelectionBox);
 
-    typingTimer.setTimerType(Qt::CoarseTimer);
-    typingTimer.setSingleShot(true);
-    connect(&typingTimer, &QTimer::timeout, this, &FlamePage::triggerSearch);
+    PackPageWidgets::setUpSearchDelay(typingTimer, this, [this] { triggerSearch(); });
 
     progressWidget = new ProgressWidget(this, false);
     progressWidget->setAutoHide(true);
@@ -106,36 +103,22 @@ QString FlamePage::getSerachTerm() const
 
 bool FlamePage::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == form->searchEdit && event->type() == QEvent::KeyPress) {
-        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return) {
-            triggerSearch();
-            event->accept();
-            return true;
-        }
-        typingTimer.start(350);
-    }
+    if (watched == form->searchEdit && event->type() == QEvent::KeyPress &&
+        PackPageWidgets::searchKeyPressed(event, typingTimer, [this] { triggerSearch(); }))
+        return true;
     return QWidget::eventFilter(watched, event);
 }
 
 void FlamePage::createFilterWidget()
 {
-    std::unique_ptr<ModFilterWidget> panel = ModFilterWidget::create(nullptr, false, m_services.metadata);
-    QWidget* replaced = form->splitter->replaceWidget(0, panel.get());
-    if (replaced != filterPanel.get())
-        delete replaced;
-    filterPanel = std::move(panel);
-    connect(form->filterButton, &QPushButton::clicked, filterPanel.get(),
-            [panel = filterPanel.get()] { panel->setHidden(!panel->isHidden()); });
+    PackPageWidgets::placeFilterPanel(form->splitter, form->filterButton, filterPanel,
+                                      ModFilterWidget::create(nullptr, false, m_services.metadata));
     connect(filterPanel.get(), &ModFilterWidget::filterChanged, this, &FlamePage::triggerSearch);
 
     auto [job, response] = FlameAPI::getCategories(*m_services.net, ModPlatform::ResourceType::Modpack);
     categoriesJob = job;
-    if (!job)
-        return;
-    connect(job.get(), &Task::succeeded, filterPanel.get(), [panel = filterPanel.get(), response = response] {
-        panel->setCategories(FlameAPI::loadModCategories(*response));
-    });
-    job->start();
+    PackPageWidgets::loadFilterCategories(job, response, filterPanel.get(),
+                                          [](const QByteArray& reply) { return FlameAPI::loadModCategories(reply); });
 }
 
 void FlamePage::triggerSearch()

@@ -1,6 +1,5 @@
 #include "ModrinthPage.h"
 
-#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPointer>
 
@@ -40,9 +39,7 @@ ModrinthPage::ModrinthPage(NewInstanceDialog* dialog, const PackServices& servic
 
     PackPageWidgets::limitVersionPopup(form->versionSelectionBox);
 
-    typingTimer.setTimerType(Qt::CoarseTimer);
-    typingTimer.setSingleShot(true);
-    connect(&typingTimer, &QTimer::timeout, this, &ModrinthPage::triggerSearch);
+    PackPageWidgets::setUpSearchDelay(typingTimer, this, [this] { triggerSearch(); });
 
     progressWidget = new ProgressWidget(this, false);
     progressWidget->setAutoHide(true);
@@ -97,36 +94,23 @@ QString ModrinthPage::getSerachTerm() const
 
 bool ModrinthPage::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == form->searchEdit && event->type() == QEvent::KeyPress) {
-        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return) {
-            triggerSearch();
-            event->accept();
-            return true;
-        }
-        typingTimer.start(350);
-    }
+    if (watched == form->searchEdit && event->type() == QEvent::KeyPress &&
+        PackPageWidgets::searchKeyPressed(event, typingTimer, [this] { triggerSearch(); }))
+        return true;
     return QWidget::eventFilter(watched, event);
 }
 
 void ModrinthPage::createFilterWidget()
 {
-    std::unique_ptr<ModFilterWidget> panel = ModFilterWidget::create(nullptr, true, m_services.metadata);
-    QWidget* replaced = form->splitter->replaceWidget(0, panel.get());
-    if (replaced != filterPanel.get())
-        delete replaced;
-    filterPanel = std::move(panel);
-    connect(form->filterButton, &QPushButton::clicked, filterPanel.get(),
-            [panel = filterPanel.get()] { panel->setHidden(!panel->isHidden()); });
+    PackPageWidgets::placeFilterPanel(form->splitter, form->filterButton, filterPanel,
+                                      ModFilterWidget::create(nullptr, true, m_services.metadata));
     connect(filterPanel.get(), &ModFilterWidget::filterChanged, this, &ModrinthPage::triggerSearch);
 
     auto [job, response] = ModrinthAPI::getModCategories(*m_services.net);
     categoriesJob = job;
-    if (!job)
-        return;
-    connect(job.get(), &Task::succeeded, filterPanel.get(), [panel = filterPanel.get(), response = response] {
-        panel->setCategories(ModrinthAPI::loadCategories(*response, "modpack"));
+    PackPageWidgets::loadFilterCategories(job, response, filterPanel.get(), [](const QByteArray& reply) {
+        return ModrinthAPI::loadCategories(reply, "modpack");
     });
-    job->start();
 }
 
 void ModrinthPage::triggerSearch()

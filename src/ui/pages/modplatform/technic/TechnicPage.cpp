@@ -2,7 +2,6 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QKeyEvent>
 
 #include "modpacks/ModpackLogging.h"
 #include "modpacks/PackFiles.h"
@@ -50,10 +49,7 @@ TechnicPage::TechnicPage(NewInstanceDialog* dialog,
 
     PackPageWidgets::limitVersionPopup(ui->versionSelectionBox);
 
-    m_searchTimer.setTimerType(Qt::CoarseTimer);
-    m_searchTimer.setSingleShot(true);
-    m_searchTimer.setInterval(350);
-    connect(&m_searchTimer, &QTimer::timeout, this, &TechnicPage::triggerSearch);
+    PackPageWidgets::setUpSearchDelay(m_searchTimer, this, [this] { triggerSearch(); });
 
     m_fetchProgress = new ProgressWidget(this, false);
     m_fetchProgress->setAutoHide(true);
@@ -99,14 +95,9 @@ QString TechnicPage::getSerachTerm() const
 
 bool TechnicPage::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == ui->searchEdit && event->type() == QEvent::KeyPress) {
-        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return) {
-            triggerSearch();
-            event->accept();
-            return true;
-        }
-        m_searchTimer.start();
-    }
+    if (watched == ui->searchEdit && event->type() == QEvent::KeyPress &&
+        PackPageWidgets::searchKeyPressed(event, m_searchTimer, [this] { triggerSearch(); }))
+        return true;
     return QWidget::eventFilter(watched, event);
 }
 
