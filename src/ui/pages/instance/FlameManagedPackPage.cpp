@@ -18,9 +18,6 @@ FlameManagedPackPage::FlameManagedPackPage(BaseInstance* instance,
 {
     // Images of the changelogs are cached with the platform's other page images.
     ui->changelogTextBrowser->setMetaEntry("FlameMods");
-    connect(ui->versionsComboBox, &QComboBox::currentIndexChanged, this, &FlameManagedPackPage::suggestVersion);
-    connect(ui->updateButton, &QPushButton::clicked, this, &FlameManagedPackPage::update);
-    connect(ui->updateFromFileButton, &QPushButton::clicked, this, &FlameManagedPackPage::updateFromFile);
 }
 
 FlameManagedPackPage::~FlameManagedPackPage() = default;

@@ -76,6 +76,10 @@ ManagedPackPage::ManagedPackPage(BaseInstance* instance,
     ui->reloadButton->hide();
     ui->changelogTextBrowser->setNetContext(m_services.packs.net);
 
+    // The platform variants answer these through their overrides.
+    connect(ui->versionsComboBox, &QComboBox::currentIndexChanged, this, &ManagedPackPage::suggestVersion);
+    connect(ui->updateButton, &QPushButton::clicked, this, &ManagedPackPage::update);
+    connect(ui->updateFromFileButton, &QPushButton::clicked, this, &ManagedPackPage::updateFromFile);
     connect(ui->reloadButton, &QPushButton::clicked, this, [this] {
         ui->reloadButton->hide();
         m_loaded = false;

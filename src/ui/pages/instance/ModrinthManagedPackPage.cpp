@@ -18,9 +18,6 @@ ModrinthManagedPackPage::ModrinthManagedPackPage(BaseInstance* instance,
 {
     // Images of the changelogs are cached with the platform's other page images.
     ui->changelogTextBrowser->setMetaEntry("ModrinthPacks");
-    connect(ui->versionsComboBox, &QComboBox::currentIndexChanged, this, &ModrinthManagedPackPage::suggestVersion);
-    connect(ui->updateButton, &QPushButton::clicked, this, &ModrinthManagedPackPage::update);
-    connect(ui->updateFromFileButton, &QPushButton::clicked, this, &ModrinthManagedPackPage::updateFromFile);
 }
 
 ModrinthManagedPackPage::~ModrinthManagedPackPage() = default;
