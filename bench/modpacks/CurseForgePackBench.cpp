@@ -69,15 +69,11 @@ class CurseForgePackBench : public QObject
                                                   QString(), QString());
         task->setName(InstanceName("Pack", "1"));
         task->setIconKey("default");
-        QElapsedTimer timer;
-        timer.start();
-        PackStallProbe probe;
-        if (!runToEnd(task.get(), 600000) || !task->wasSuccessful()) {
-            qWarning() << task->failReason();
+        qint64 runStall = 0;
+        const qint64 ms = timeTaskRun(*task, &runStall);
+        *stall = std::max(*stall, runStall);
+        if (ms < 0)
             return -1;
-        }
-        *stall = std::max(*stall, probe.longestMs());
-        const qint64 ms = timer.elapsed();
         if (QDir(staging.filePath("minecraft/mods")).entryList(QDir::Files).size() != g_files)
             return -1;
         return ms;

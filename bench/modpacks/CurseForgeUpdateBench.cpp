@@ -135,15 +135,11 @@ class CurseForgeUpdateBench : public QObject
         task->setName(InstanceName("Bench", "2"));
         task->setIconKey("default");
         task->setConfirmUpdate(false);
-        QElapsedTimer timer;
-        timer.start();
-        PackStallProbe probe;
-        if (!runToEnd(task.get(), 600000) || !task->wasSuccessful()) {
-            qWarning() << task->failReason();
+        qint64 runStall = 0;
+        const qint64 ms = timeTaskRun(*task, &runStall);
+        *stall = std::max(*stall, runStall);
+        if (ms < 0)
             return -1;
-        }
-        *stall = std::max(*stall, probe.longestMs());
-        const qint64 ms = timer.elapsed();
         // The replaced files are gone from the instance, and only the new ones were fetched.
         if (QDir(oldMods()).entryList(QDir::Files).size() != s_packFiles - s_changed)
             return -1;
