@@ -8,7 +8,6 @@
 
 #include "filesystem/ConfinedPath.h"
 #include "filesystem/FileCopy.h"
-#include "filesystem/FileIO.h"
 #include "filesystem/PathUtils.h"
 #include "minecraft/MinecraftInstance.h"
 #include "modpacks/ModpackLogging.h"
