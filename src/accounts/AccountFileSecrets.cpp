@@ -82,4 +82,21 @@ QJsonObject openTokens(QJsonObject entry, TokenVault* vault)
             return clear;
         });
 }
+
+bool storedSealed(const QJsonObject& entry, TokenVault* vault)
+{
+    if (!holdsSecrets(entry))
+        return true;
+    for (const QString& key : tokenKeys) {
+        const QJsonObject token = entry.value(key).toObject();
+        for (const QString& field : secretFields) {
+            const QJsonValue value = token.value(field);
+            if (!value.isString())
+                continue;
+            if (!vault || !vault->isSealed(value.toString()) || !vault->open(value.toString(), contextOf(key, field)))
+                return false;
+        }
+    }
+    return true;
+}
 }  // namespace AccountFileSecrets

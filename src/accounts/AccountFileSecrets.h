@@ -11,4 +11,6 @@ namespace AccountFileSecrets {
 QJsonObject sealTokens(QJsonObject entry, TokenVault* vault);
 // Opens the sealed token texts of an entry; one that cannot be opened is dropped, clear ones are kept.
 QJsonObject openTokens(QJsonObject entry, TokenVault* vault);
+// Whether the entry keeps its token texts as sealTokens stores them: every one sealed and openable by the vault.
+bool storedSealed(const QJsonObject& entry, TokenVault* vault);
 }  // namespace AccountFileSecrets

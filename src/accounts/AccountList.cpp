@@ -359,23 +359,35 @@ bool AccountList::loadList()
 bool AccountList::loadV3(QJsonObject& root)
 {
     beginResetModel();
+    // Whether a save would store what the file holds; then the first save with nothing changed writes nothing.
+    bool asWritten = true;
+    QList<QJsonObject> openedEntries;
     for (const QJsonValue& value : root.value("accounts").toArray()) {
         const QJsonObject entry = value.toObject();
-        MinecraftAccount::Ptr account =
-            MinecraftAccount::loadFromJsonV3(AccountFileSecrets::openTokens(entry, m_vault.get()));
+        const QJsonObject opened = AccountFileSecrets::openTokens(entry, m_vault.get());
+        MinecraftAccount::Ptr account = MinecraftAccount::loadFromJsonV3(opened);
         if (!account) {
             qWarning() << "Failed to load an account.";
+            asWritten = false;
             continue;
         }
         const QString profileId = account->profileId();
-        if (!profileId.isEmpty() && findAccountByProfileId(profileId) != -1)
+        if (!profileId.isEmpty() && findAccountByProfileId(profileId) != -1) {
+            asWritten = false;
             continue;
+        }
+        asWritten = asWritten && AccountFileSecrets::storedSealed(entry, m_vault.get());
         connectAccount(account);
         m_accounts.append(account);
+        openedEntries.append(opened);
         if (entry.value("active").toBool())
             m_defaultAccount = account;
     }
     endResetModel();
+    for (qsizetype i = 0; asWritten && i < m_accounts.size(); ++i)
+        asWritten = entryToSave(m_accounts.at(i)) == openedEntries.at(i);
+    asWritten = asWritten && root.size() == 2 && root.value("formatVersion") == QJsonValue(3);
+    m_savedDigest = asWritten ? contentDigest() : QByteArray();
     return true;
 }
 
@@ -404,12 +416,8 @@ bool AccountList::saveList()
     root["formatVersion"] = 3;
     qDebug() << "Building account array.";
     QJsonArray accounts;
-    for (const auto& account : m_accounts) {
-        QJsonObject entry = AccountFileSecrets::sealTokens(account->saveToJson(), m_vault.get());
-        if (account == m_defaultAccount)
-            entry["active"] = true;
-        accounts.append(entry);
-    }
+    for (const auto& account : m_accounts)
+        accounts.append(AccountFileSecrets::sealTokens(entryToSave(account), m_vault.get()));
     root["accounts"] = accounts;
     qDebug() << "Writing account list to file.";
 
@@ -431,16 +439,20 @@ bool AccountList::saveList()
     return true;
 }
 
+QJsonObject AccountList::entryToSave(const MinecraftAccount::Ptr& account) const
+{
+    QJsonObject entry = account->saveToJson();
+    if (account == m_defaultAccount)
+        entry["active"] = true;
+    return entry;
+}
+
 QByteArray AccountList::contentDigest() const
 {
     // Of the accounts before their tokens are sealed: sealing differs each time.
     QJsonArray accounts;
-    for (const auto& account : m_accounts) {
-        QJsonObject entry = account->saveToJson();
-        if (account == m_defaultAccount)
-            entry["active"] = true;
-        accounts.append(entry);
-    }
+    for (const auto& account : m_accounts)
+        accounts.append(entryToSave(account));
     return QCryptographicHash::hash(QJsonDocument(accounts).toJson(QJsonDocument::Compact), QCryptographicHash::Sha256);
 }
 

@@ -122,6 +122,8 @@ private:
     bool setAsideUnusableFile(const QString& why, const QString& reason);
     void setFileProblem(const QString& text);
     bool dueForRefresh(const MinecraftAccount& account) const;
+    // The account's file entry before its tokens are sealed.
+    QJsonObject entryToSave(const MinecraftAccount::Ptr& account) const;
     // Of the list as the file would hold it, before tokens are sealed.
     QByteArray contentDigest() const;
 
@@ -135,8 +137,8 @@ private:
     QString m_listFilePath;
     bool m_autosave = false;
     bool m_saveBlocked = false;
-    // contentDigest() of what this list last wrote; empty until it writes. A loaded file may differ from what a
-    // save writes (older formats, tokens in clear), so loading sets none.
+    // contentDigest() of what the file holds: set by a save, and by a load of a file exactly as a save writes it
+    // (not older layouts or tokens in clear, which a save must rewrite); empty otherwise.
     QByteArray m_savedDigest;
     QString m_unusableWhy;
     QString m_unusableReason;

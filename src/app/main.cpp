@@ -6,6 +6,8 @@ int main(int argc, char* argv[])
 {
     Platform::reserveHugePageHeap();
     Platform::startFontWarmUp();
+    // The site pages' web engine comes later, as a plugin; its views need the windows' shared GL context.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     Application app(argc, argv);
     switch (app.status()) {
         case Application::StartingUp:

@@ -82,7 +82,8 @@ void TranslationsModel::reloadLocalFiles()
     QMap<QString, Language> found;
     found.insert(builtinKey, Language(builtinKey));
     if (!d->folder.exists(TranslationIndex::fileName)) {
-        downloadIndex();
+        if (d->services.fetchMissingIndex)
+            downloadIndex();
         return;
     }
 

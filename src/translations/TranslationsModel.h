@@ -35,6 +35,9 @@ public:
         QString systemLocale = QLocale::system().name();
         // Where the framework's own translations (qt_de.qm) lie.
         QString qtTranslationsPath = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+        // Whether reading a folder without the index starts fetching it; otherwise only downloadIndex() does,
+        // for a start that shows no language list until a window comes.
+        bool fetchMissingIndex = true;
     };
 
     static constexpr const char* builtinKey = "en_US";

@@ -349,6 +349,68 @@ private Q_SLOTS:
         QCOMPARE(readJson(folder.accounts())["accounts"].toArray().size(), 1);
     }
 
+    // Every launch saves the list; a file that holds exactly what a save would write is left as it is, one that
+    // differs from it (tokens in clear, another layout, tokens another key sealed) is rewritten at the first save.
+    void loadedFileIsRewrittenOnlyWhenASaveWouldChangeIt_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<bool>("rewritten");
+        QTest::newRow("as a save wrote it") << QString() << false;
+        QTest::newRow("tokens in clear") << "clear tokens" << true;
+        QTest::newRow("format version as text") << "version text" << true;
+        QTest::newRow("a key a save does not write") << "extra key" << true;
+        QTest::newRow("two default accounts") << "two defaults" << true;
+        QTest::newRow("sealed under another key") << "other key" << true;
+    }
+    void loadedFileIsRewrittenOnlyWhenASaveWouldChangeIt()
+    {
+        QFETCH(QString, edit);
+        QFETCH(bool, rewritten);
+        Folder folder;
+        QVERIFY(QFile::copy(QUILL_TEST_DATA_DIR "/accounts.json", folder.accounts()));
+        QFile::setPermissions(folder.accounts(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QTemporaryDir otherKey;
+        const auto otherVault = std::make_shared<SecretStoreTokenVault>(otherKey.filePath("user.key"));
+        if (edit != "clear tokens") {
+            AccountList writer;
+            writer.setTokenVault(edit == "other key" ? otherVault : folder.vault());
+            writer.setListFilePath(folder.accounts());
+            QVERIFY(writer.loadList());
+            QVERIFY(writer.saveList());
+        }
+        QJsonObject root = readJson(folder.accounts());
+        if (edit == "version text")
+            root["formatVersion"] = "3";
+        if (edit == "extra key")
+            root["comment"] = "kept by hand";
+        if (edit == "two defaults") {
+            QJsonArray accounts = root["accounts"].toArray();
+            QJsonObject first = accounts[0].toObject();
+            first["active"] = true;
+            accounts[0] = first;
+            root["accounts"] = accounts;
+        }
+        if (!edit.isEmpty() && edit != "clear tokens" && edit != "other key")
+            writeFile(folder.accounts(), QJsonDocument(root).toJson());
+        const QByteArray before = readFile(folder.accounts());
+
+        AccountList list;
+        list.setTokenVault(folder.vault());
+        list.setListFilePath(folder.accounts(), true);
+        QVERIFY(list.loadList());
+        QCOMPARE(list.count(), 2);
+        QVERIFY(list.saveList());
+        // Sealing differs on every write, so equal bytes mean the file was not written.
+        QCOMPARE(readFile(folder.accounts()) != before, rewritten);
+        const QByteArray text = readFile(folder.accounts());
+        for (const QString& secret : fixtureSecrets)
+            QVERIFY2(!text.contains(secret.toUtf8()), qPrintable(secret));
+
+        // A change after the load is written all the same.
+        list.setDefaultAccount(list.at(0));
+        QVERIFY(readJson(folder.accounts())["accounts"][0].toObject()["active"].toBool());
+    }
+
     void folderAtTheFilePathIsLeftAlone()
     {
         Folder folder;

@@ -177,6 +177,8 @@ private Q_SLOTS:
         const Run offline = launch({"--launch", "e2e", "--offline", "Alex"});
         verifyGameRan(offline);
         QCOMPARE(storeDownloads(), downloads);
+        // Nor a language list to fill.
+        QCOMPARE(m_http.requestCount("/translations/index_v2.json"), 0);
     }
 };
 

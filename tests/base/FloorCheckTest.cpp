@@ -64,6 +64,8 @@ constexpr Area areas[] = {
     // The companion programs link what they need; nothing includes them.
     {"filelink", 9},
     {"stub", 9},
+    // The web engine plugin is loaded at run time; nothing includes it.
+    {"community/site/webengine", 9},
 };
 
 struct Arrow

@@ -38,13 +38,14 @@ public:
     FakeTranslationService& service() { return m_service; }
     LoopbackHttpServer* server() { return m_net.server(); }
 
-    TranslationsModel* makeModel(const QString& systemLocale = "en_GB")
+    TranslationsModel* makeModel(const QString& systemLocale = "en_GB", bool fetchMissingIndex = true)
     {
         TranslationsModel::Services services;
         services.settings = &m_settings;
         services.net = m_net.context();
         services.baseUrl = m_service.baseUrl();
         services.systemLocale = systemLocale;
+        services.fetchMissingIndex = fetchMissingIndex;
         m_model = std::make_unique<TranslationsModel>(folder(), services);
         return m_model.get();
     }

@@ -62,6 +62,21 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(fixture.sortedKeys(), (QStringList{"de", "en_US"}), 10000);
     }
 
+    // A start without a window lists no languages: the missing index waits until it is asked for.
+    void aMissingIndexCanWaitForTheFirstAsk()
+    {
+        TranslationsFixture fixture;
+        QVERIFY(fixture.start());
+        fixture.service().addLanguage("de", "qm bytes");
+        fixture.service().publishIndex();
+        TranslationsModel* model = fixture.makeModel("en_GB", false);
+        QVERIFY(!model->isDownloadingIndex());
+        QCOMPARE(fixture.keys(), QStringList{"en_US"});
+        model->downloadIndex();
+        QTRY_COMPARE_WITH_TIMEOUT(fixture.sortedKeys(), (QStringList{"de", "en_US"}), 10000);
+        QCOMPARE(fixture.server()->requestCount(fixture.service().basePath() + "index_v2.json"), 1);
+    }
+
     void indexProblems_data()
     {
         QTest::addColumn<QByteArray>("indexFile");

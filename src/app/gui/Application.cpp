@@ -659,11 +659,17 @@ void Application::initTranslations()
     services.net = m_netContext.get();
     const QString overrideUrl = m_settings->get("TranslationsURLOverride").toString();
     services.baseUrl = overrideUrl.isEmpty() ? BuildConfig.translationsBaseUrl : overrideUrl;
+    // Only windows list the languages: a launch without one asks for the index when a first window comes, if ever.
+    const bool withoutWindow = startsWithoutWindow();
+    services.fetchMissingIndex = !withoutWindow;
     // Relative: the data folder is the current folder, and the cache base "translations" is the same folder.
     m_translations = std::make_unique<TranslationsModel>("translations", services);
     m_translations->selectStoredLanguage();
     qInfo() << "Your language is" << m_translations->selectedLanguage();
-    m_translations->downloadIndex();
+    if (withoutWindow)
+        installEventFilter(new FirstWidgetHook([this] { m_translations->downloadIndex(); }, this));
+    else
+        m_translations->downloadIndex();
 }
 
 bool Application::createSetupWizard()

@@ -32,6 +32,8 @@ std::unique_ptr<QCoreApplication> makeApplication(int& argc, char** argv, bool n
 {
 #ifdef QUILL_TEST_WIDGETS
     Q_UNUSED(needsGui)
+    // As the launcher's main: the web engine plugin that site pages load needs the shared GL context.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     return std::make_unique<QApplication>(argc, argv);
 #else
     if (needsGui)

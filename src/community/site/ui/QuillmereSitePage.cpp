@@ -12,17 +12,10 @@
 
 #include "QuillmereResources.h"
 #include "QuillmereWebProfile.h"
+#include "SiteEngine.h"
 #include "community/session/CappedReply.h"
 #include "community/session/QuillmereOrigin.h"
 #include "community/session/QuillmereSession.h"
-
-#ifdef QUILL_WEBENGINE
-#include <QWebEngineFullScreenRequest>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineRegisterProtocolHandlerRequest>
-#include <QWebEngineView>
-#endif
 
 namespace {
 const QRegularExpression mapTicketPattern("^[0-9a-f]{64}$");
@@ -48,65 +41,12 @@ constexpr const char* mapTicketScript = R"((function (origin, ticket) {
   });
 }).apply(null, %1);)";
 
-#ifdef QUILL_WEBENGINE
 // Anything off the site goes to the player's browser, and only over https.
 void openSiteLinkInBrowser(const QUrl& address)
 {
     if (address.scheme() == "https" && !address.host().isEmpty())
         QDesktopServices::openUrl(address);
 }
-
-// Catches the first address of a window the site asks for and hands it to the browser.
-class SiteWindowCatcher final : public QWebEnginePage
-{
-public:
-    explicit SiteWindowCatcher(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent) {}
-
-protected:
-    bool acceptNavigationRequest(const QUrl& address, NavigationType, bool) override
-    {
-        openSiteLinkInBrowser(address);
-        deleteLater();
-        return false;
-    }
-};
-
-// The site page's web page: stays on the community origin, asks for no permissions, saves no files.
-class SiteWebPage final : public QWebEnginePage
-{
-public:
-    SiteWebPage(QWebEngineProfile* profile, const QUrl& origin, QObject* parent)
-        : QWebEnginePage(profile, parent), m_origin(origin)
-    {
-        connect(this, &QWebEnginePage::featurePermissionRequested, this,
-                [this](const QUrl& securityOrigin, Feature feature) {
-                    setFeaturePermission(securityOrigin, feature, PermissionDeniedByUser);
-                });
-        connect(this, &QWebEnginePage::fullScreenRequested, this,
-                [](QWebEngineFullScreenRequest request) { request.reject(); });
-        connect(this, &QWebEnginePage::registerProtocolHandlerRequested, this,
-                [](QWebEngineRegisterProtocolHandlerRequest request) { request.reject(); });
-    }
-
-protected:
-    bool acceptNavigationRequest(const QUrl& address, NavigationType, bool isMainFrame) override
-    {
-        if (address == QUrl("about:blank") || Quillmere::isOnOrigin(address, m_origin))
-            return true;
-        // Frames of other sites stay empty; a link the player follows opens in the browser.
-        if (isMainFrame)
-            openSiteLinkInBrowser(address);
-        return false;
-    }
-
-    QWebEnginePage* createWindow(WebWindowType) override { return new SiteWindowCatcher(profile(), this); }
-
-    QStringList chooseFiles(FileSelectionMode, const QStringList&, const QStringList&) override { return {}; }
-
-private:
-    QUrl m_origin;
-};
-#endif
 }  // namespace
 
 QuillmereSitePage::QuillmereSitePage(Section section,
@@ -160,11 +100,9 @@ QuillmereSitePage::~QuillmereSitePage()
         m_ticketReply = nullptr;
         reply->abort();
     }
-#ifdef QUILL_WEBENGINE
-    // The page goes before the view and the widgets, and long before the profile.
+    // The view goes before its page, and the page before the widgets and long before the profile.
     delete m_view;
-    delete m_page;
-#endif
+    m_page.reset();
 }
 
 QString QuillmereSitePage::text(const char* french, const char* english) const
@@ -231,10 +169,8 @@ void QuillmereSitePage::reload()
     if (!ready) {
         if (m_page)
             navigate(QUrl("about:blank"));
-#ifdef QUILL_WEBENGINE
         if (m_view)
             m_view->hide();
-#endif
         setStatus(text("Connectez Discord pour afficher la carte en direct.", "Connect Discord to view the live map."));
         return;
     }
@@ -243,10 +179,8 @@ void QuillmereSitePage::reload()
         return;
     }
     ensureView();
-#ifdef QUILL_WEBENGINE
     if (m_view)
         m_view->show();
-#endif
     setStatus(text("Chargement…", "Loading…"));
     QUrl address(m_session->origin().toString() + "/launcher/" + id());
     address.setQuery(QString("lang=") + (m_french ? "fr" : "en"));
@@ -256,62 +190,59 @@ void QuillmereSitePage::reload()
 
 bool QuillmereSitePage::createBrowser()
 {
-#ifdef QUILL_WEBENGINE
-    if (!m_profile || !m_profile->profile())
+    SiteEngine* engine = m_profile ? m_profile->engine() : nullptr;
+    if (!engine)
         return false;
-    m_page = new SiteWebPage(m_profile->profile(), m_session->origin(), nullptr);
+    const QUrl origin = m_session->origin();
+    SiteBrowser::Rules rules;
+    // The page stays on the community origin; a link the player follows off it opens in the browser, and
+    // frames of other sites stay empty.
+    rules.mayNavigate = [origin](const QUrl& address, bool mainFrame) {
+        if (address == QUrl("about:blank") || Quillmere::isOnOrigin(address, origin))
+            return true;
+        if (mainFrame)
+            openSiteLinkInBrowser(address);
+        return false;
+    };
+    rules.windowRequested = openSiteLinkInBrowser;
     // The address is the page's own, read when its main frame finished, not what a script claims.
-    connect(m_page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+    rules.loadFinished = [this](bool ok) {
         if (ok)
             pageReady(m_page->url());
         else if (m_section == Wiki || m_session->hasToken())
             pageFailed();
-    });
-    return true;
-#else
-    return false;
-#endif
+    };
+    m_page = engine->createBrowser(std::move(rules));
+    return m_page != nullptr;
 }
 
 void QuillmereSitePage::ensureView()
 {
-#ifdef QUILL_WEBENGINE
     if (!m_opened || !m_page || m_view)
         return;
-    m_view = new QWebEngineView(this);
+    m_view = m_page->createView(this);
     m_view->setObjectName("siteView");
-    m_view->setPage(m_page);
     m_layout->insertWidget(2, m_view, 1);
-#endif
 }
 
 void QuillmereSitePage::navigate(const QUrl& address)
 {
-#ifdef QUILL_WEBENGINE
     if (!m_page)
         return;
     if (address == m_current) {
-        m_page->triggerAction(QWebEnginePage::Reload);
+        m_page->reload();
         return;
     }
     m_current = address;
     m_page->load(address);
-#else
-    Q_UNUSED(address)
-#endif
 }
 
 bool QuillmereSitePage::evaluate(const QString& script)
 {
-#ifdef QUILL_WEBENGINE
     if (!m_page)
         return false;
     m_page->runJavaScript(script);
     return true;
-#else
-    Q_UNUSED(script)
-    return false;
-#endif
 }
 
 void QuillmereSitePage::pageFailed()
@@ -362,11 +293,7 @@ void QuillmereSitePage::onTicketReply(QNetworkReply* reply)
         return;
     }
     // Only while the top frame is still the map's entry page on the site.
-#ifdef QUILL_WEBENGINE
     const QUrl shown = m_page ? m_page->url() : QUrl();
-#else
-    const QUrl shown;
-#endif
     if (!Quillmere::isOnOrigin(shown, m_session->origin()) || shown.path(QUrl::FullyDecoded) != mapEntryPath) {
         pageFailed();
         return;

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QUrl>
 #include <QWidget>
+#include <memory>
 
 #include "ui/framework/BasePage.h"
 
@@ -12,8 +13,7 @@ class QPushButton;
 class QVBoxLayout;
 class QuillmereSession;
 class QuillmereWebProfile;
-class QWebEnginePage;
-class QWebEngineView;
+class SiteBrowser;
 
 // A page of the community site inside the launcher: the live map (private to members, opened with a one-time
 // ticket) or the wiki. The web page is made the first time the page loads while ready; the view that shows
@@ -64,8 +64,8 @@ private:
     QuillmereSession* m_session;
     QuillmereWebProfile* m_profile;
     QVBoxLayout* m_layout;
-    QWebEnginePage* m_page = nullptr;
-    QWebEngineView* m_view = nullptr;
+    std::unique_ptr<SiteBrowser> m_page;
+    QWidget* m_view = nullptr;
     QUrl m_current;
     QPushButton* m_connect;
     QPushButton* m_refresh;

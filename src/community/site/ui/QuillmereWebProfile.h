@@ -2,9 +2,10 @@
 
 #include <QObject>
 #include <QString>
+#include <memory>
 
-class QWebEngineProfile;
 class QuillmereSession;
+class SiteEngine;
 
 // The one web profile of the community site pages: cookies and cache kept under the data folder, downloads
 // refused, and the site's cookies dropped whenever the player signs out, so the map's web session ends
@@ -18,14 +19,15 @@ public:
     ~QuillmereWebProfile() override;
     Q_DISABLE_COPY_MOVE(QuillmereWebProfile)
 
-    // Whether this build embeds web pages at all.
+    // Whether web pages can be shown at all: the web engine plugin is there and loads.
     static bool available();
-    // Made on first use, since starting the web engine takes a while; null in builds without web pages.
-    QWebEngineProfile* profile();
+    // Made on first use, since loading and starting the web engine takes a while; null without it.
+    SiteEngine* engine();
     QString storageFolder() const { return m_storageFolder; }
 
 private:
-    QWebEngineProfile* m_profile = nullptr;
+    // Its web objects are children of this object; as a member it goes before them.
+    std::unique_ptr<SiteEngine> m_engine;
     QString m_storageFolder;
     QuillmereSession* m_session;
 };

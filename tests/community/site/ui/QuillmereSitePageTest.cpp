@@ -377,7 +377,9 @@ private Q_SLOTS:
                                     .header("Content-Type", "application/zip")
                                     .header("Content-Disposition", "attachment; filename=\"pack.zip\""));
         QTemporaryDir downloads;
-        QWebEngineProfile* engine = rig.profile->profile();
+        QVERIFY(rig.profile->engine());
+        auto* engine = rig.profile->findChild<QWebEngineProfile*>();
+        QVERIFY(engine);
         engine->setDownloadPath(downloads.path());
         // Seen after the launcher's own handler, which was connected when the profile was made.
         QList<QWebEngineDownloadRequest::DownloadState> states;
