@@ -73,6 +73,8 @@ private Q_SLOTS:
         QMap<QString, QByteArray> files;
         QJsonArray mods;
         QStringList archives;
+        // What the install itself must put on disk: the placed mods and what the archives hold.
+        qint64 mustReachDisk = 0;
         for (int i = 0; i < s_mods; ++i) {
             const int size = int(64 * 1024 + random.bounded(960 * 1024));
             QString type = "mods";
@@ -91,6 +93,7 @@ private Q_SLOTS:
             } else {
                 bytes = atlBenchBytes(random, size);
             }
+            mustReachDisk += size;
             if (type != "mods")
                 archives << file;
             files.insert(file, bytes);
@@ -156,24 +159,29 @@ private Q_SLOTS:
         services.net = launcher.services().net();
         services.metadata = launcher.services().metadata();
 
-        const auto installOnce = [&](qint64* stall) -> qint64 {
+        const auto installOnce = [&](qint64* stall, QString* stages) -> qint64 {
             QTemporaryDir staging;
             ATLauncher::PackInstallTask task(services, new AtlBenchQuestions, nullptr, "Bench", "1",
                                              ATLauncher::InstallMode::Install);
             task.setName(InstanceName("Bench", "1"));
             task.setGlobalSettings(settings);
             task.setStagingPath(staging.path());
-            return timeTaskRun(task, stall);
+            const TaskStageTimes times(task);
+            const qint64 elapsed = timeTaskRun(task, stall);
+            *stages = times.summary();
+            return elapsed;
         };
         qint64 stall = 0;
-        const qint64 ours = installOnce(&stall);
+        QString firstStages;
+        const qint64 ours = installOnce(&stall, &firstStages);
         QVERIFY(ours >= 0);
 
         qsizetype firstRun = 0;
         QMetaObject::invokeMethod(
             http, [&] { firstRun = http->requests().size(); }, Qt::BlockingQueuedConnection);
         qint64 secondStall = 0;
-        const qint64 second = installOnce(&secondStall);
+        QString secondStages;
+        const qint64 second = installOnce(&secondStall, &secondStages);
         QVERIFY(second >= 0);
         int conditional = 0;
         int modRequests = 0;
@@ -195,6 +203,15 @@ private Q_SLOTS:
         const qint64 downloadedSynced = DownloadBaselines::timePlainQtSynced(urls, s_parallel);
         QVERIFY(downloadedSynced >= 0);
         const qint64 plainSynced = downloadedSynced + plain - downloaded;
+        QTemporaryDir diskDir;
+        const qint64 diskFloor = timeDiskWrite(diskDir.path(), mustReachDisk);
+        QVERIFY(diskFloor >= 0);
+        qInfo().noquote() << QString(
+                                 "stages: %1; second install: %2; the install puts %3 MiB on disk, which alone "
+                                 "takes %4 ms in one file")
+                                 .arg(firstStages, secondStages)
+                                 .arg(double(mustReachDisk) / (1024 * 1024), 0, 'f', 1)
+                                 .arg(diskFloor);
         qInfo().noquote() << QString(
                                  "plain download with every file synced %1 ms + bsdtar %2 ms = %3 ms (install "
                                  "%4x of that)")

@@ -92,13 +92,17 @@ private Q_SLOTS:
         info.name = "1";
         pack.versions.append(info);
 
+        QStringList stages;
         const auto installOnce = [&](qint64* stall) -> qint64 {
             QTemporaryDir staging;
             FTB::PackInstallTask task(services, nullptr, settings, pack, "1");
             task.setName(InstanceName("Bench", "1"));
             task.setGlobalSettings(settings);
             task.setStagingPath(staging.path());
-            return timeTaskRun(task, stall);
+            const TaskStageTimes times(task);
+            const qint64 elapsed = timeTaskRun(task, stall);
+            stages << times.summary();
+            return elapsed;
         };
 
         QList<qint64> plainRuns;
@@ -124,6 +128,7 @@ private Q_SLOTS:
         const double plain = medianOf(plainRuns);
         const double ours = medianOf(ourRuns);
         const double synced = medianOf(syncedRuns);
+        qInfo().noquote() << "stages of each install: " + stages.join("; ");
         qInfo().noquote() << QString("plain sequential loop with every file synced %1 ms (install %2x of that)")
                                  .arg(synced)
                                  .arg(ours / std::max(synced, 1.0), 0, 'f', 2);

@@ -1,24 +1,66 @@
 #include "MetaCacheSink.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QNetworkReply>
+#include <QObject>
 #include <QRegularExpression>
+#include <QThread>
+#include <QThreadPool>
+#include <atomic>
 
 #include "base/LoggingCategories.h"
+#include "filesystem/FileIO.h"
 #include "net/HttpDate.h"
 #include "net/HttpMetaCache.h"
 #include "net/NetContext.h"
+#include "tasks/PoolWork.h"
 
 namespace Net {
 namespace {
 constexpr qint64 g_defaultCacheMaxAgeSecs = 604800;
+
+QString metaCacheSinkText(const char* text)
+{
+    return QCoreApplication::translate("Net::FileSink", text);
+}
+
+std::optional<QByteArray> metaCacheHeader(const QNetworkReply& reply, const char* name)
+{
+    if (!reply.hasRawHeader(name))
+        return std::nullopt;
+    return reply.rawHeader(name);
+}
 }  // namespace
 
+// Shared by the sink and its run on the pool; only the request's thread reads `sink`.
+struct MetaCacheSink::Landing
+{
+    std::atomic<bool> dropped = false;
+    MetaCacheSink* sink = nullptr;
+};
+
+// What the pool lands: a held body it writes itself, or a file the request streamed into.
+struct MetaCacheSink::Body
+{
+    QString target;
+    QList<QByteArray> chunks;
+    std::unique_ptr<StagedFile> written;
+    std::shared_ptr<ChecksumValidator> md5;
+};
+
 MetaCacheSink::MetaCacheSink(MetaEntry::Ptr entry, ChecksumValidator* md5sum, bool isEternal)
-    : FileSink(entry->getFullPath()), m_entry(std::move(entry)), m_md5Node(md5sum), m_isEternal(isEternal)
+    : FileSink(entry->getFullPath()), m_entry(std::move(entry)), m_isEternal(isEternal)
 {
     addValidator(md5sum);
+    if (md5sum)
+        m_md5Node = std::static_pointer_cast<ChecksumValidator>(m_validators.last());
+}
+
+MetaCacheSink::~MetaCacheSink()
+{
+    dropLanding();
 }
 
 Task::State MetaCacheSink::initCache(QNetworkRequest& request)
@@ -37,28 +79,174 @@ Task::State MetaCacheSink::initCache(QNetworkRequest& request)
     return Task::State::Running;
 }
 
-Task::State MetaCacheSink::finalizeCache(QNetworkReply& reply)
+Task::State MetaCacheSink::init(QNetworkRequest& request)
 {
-    // Also after an empty 200: the file on disk is then the empty body.
-    if (m_wroteAnyData || m_committed)
-        m_entry->setMD5Sum(QString::fromLatin1(m_md5Node->hash().toHex()));
+    dropLanding();
+    const Task::State cacheAnswer = initCache(request);
+    if (cacheAnswer != Task::State::Running)
+        return cacheAnswer;
 
-    m_entry->setETag(QString::fromUtf8(reply.rawHeader("ETag")));
-    if (reply.hasRawHeader("Last-Modified"))
-        m_entry->setRemoteChangedTimestamp(QString::fromUtf8(reply.rawHeader("Last-Modified")));
-    m_entry->setLocalChangedTimestamp(MetaEntry::fileModifiedMSecs(m_filename));
+    m_committed = false;
+    if (m_filename.isEmpty()) {
+        // A cache path that would have left its base folder has no target at all.
+        qCCritical(taskNetLogC) << "Refusing to download without a safe target path";
+        m_failReason = metaCacheSinkText("Invalid download target");
+        return Task::State::Failed;
+    }
+    m_wroteAnyData = false;
+    dropSaveFile();
+    // Kept in memory and written on the pool while small; a larger body streams into its file as it comes.
+    m_holding = true;
+    if (!initAllValidators(request)) {
+        m_failReason = metaCacheSinkText("Failed to initialize validators");
+        dropSaveFile();
+        return Task::State::Failed;
+    }
+    return Task::State::Running;
+}
+
+Task::State MetaCacheSink::abort()
+{
+    dropLanding();
+    return FileSink::abort();
+}
+
+Task::State MetaCacheSink::finalize(QNetworkReply& reply)
+{
+    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    m_replyFacts = replyFactsOf(reply);
+    // A 304 and other answers without a body leave the file as it is.
+    if (status != 200 && status != 203 && !m_wroteAnyData) {
+        dropSaveFile();
+        record(std::nullopt, MetaEntry::fileModifiedMSecs(m_filename));
+        return Task::State::Succeeded;
+    }
+    if (!(m_output || m_holding) || !finalizeAllValidators(reply)) {
+        m_failReason = metaCacheSinkText("Failed to finalize validators");
+        dropSaveFile();
+        return Task::State::Failed;
+    }
+    startLanding();
+    return Task::State::Running;
+}
+
+MetaCacheSink::ReplyFacts MetaCacheSink::replyFactsOf(const QNetworkReply& reply)
+{
+    return {reply.rawHeader("ETag"), metaCacheHeader(reply, "Last-Modified"), metaCacheHeader(reply, "Cache-Control"),
+            metaCacheHeader(reply, "Expires"), metaCacheHeader(reply, "Age")};
+}
+
+void MetaCacheSink::startLanding()
+{
+    auto landing = std::make_shared<Landing>();
+    landing->sink = this;
+    m_landing = landing;
+    if (!m_receiver || m_receiver->thread() != QThread::currentThread())
+        m_receiver = std::shared_ptr<QObject>(new QObject, [](QObject* receiver) { receiver->deleteLater(); });
+
+    auto body = std::make_shared<Body>();
+    body->target = m_filename;
+    body->chunks = std::exchange(m_held, {});
+    body->written = std::move(m_output);
+    body->md5 = m_md5Node;
+    dropSaveFile();
+
+    // The receiver stays with the queued answer, so it lives until the answer has run or been dropped.
+    PoolHandOff::start(QThreadPool::globalInstance(), m_receiver.get(),
+                       [landing, body, receiver = m_receiver]() -> std::function<void()> {
+                           Landed outcome = land(*body, *landing);
+                           body->written.reset();
+                           return [landing, receiver, outcome = std::move(outcome)] {
+                               if (landing->sink && !landing->dropped)
+                                   landing->sink->landed(outcome);
+                           };
+                       });
+}
+
+MetaCacheSink::Landed MetaCacheSink::land(Body& body, const Landing& landing)
+{
+    Landed outcome;
+    std::unique_ptr<StagedFile> file = std::move(body.written);
+    if (!file) {
+        file = std::make_unique<StagedFile>(body.target, StagedFile::Sync::Never);
+        // The folder usually exists already: make it only when the file cannot be created.
+        if (!file->open(QIODevice::WriteOnly) && FS::ensureFilePathExists(body.target))
+            file->open(QIODevice::WriteOnly);
+        if (!file->isOpen()) {
+            outcome.error =
+                metaCacheSinkText("Could not open %1 for writing: %2").arg(body.target, file->errorString());
+            return outcome;
+        }
+        for (const QByteArray& chunk : std::as_const(body.chunks)) {
+            if (file->write(chunk) != chunk.size()) {
+                outcome.error = metaCacheSinkText("Failed writing into %1: %2").arg(body.target, file->errorString());
+                return outcome;
+            }
+        }
+    }
+    if (!file->finishWriting()) {
+        outcome.error = metaCacheSinkText("Failed writing into %1: %2").arg(body.target, file->errorString());
+        return outcome;
+    }
+    if (body.md5)
+        outcome.md5 = QString::fromLatin1(body.md5->hash().toHex());
+    // Dropped meanwhile: the file never takes the name the entry would vouch for.
+    if (landing.dropped) {
+        file->cancelWriting();
+        return outcome;
+    }
+    if (!file->publish()) {
+        outcome.error = metaCacheSinkText("Failed to commit changes to %1: %2").arg(body.target, file->errorString());
+        return outcome;
+    }
+    outcome.fileTime = MetaEntry::fileModifiedMSecs(body.target);
+    outcome.inPlace = true;
+    return outcome;
+}
+
+void MetaCacheSink::landed(const Landed& outcome)
+{
+    m_landing.reset();
+    if (!outcome.inPlace) {
+        m_failReason = outcome.error;
+        qCCritical(taskNetLogC) << m_failReason;
+        finishLate(Task::State::Failed);
+        return;
+    }
+    m_committed = true;
+    record(outcome.md5, outcome.fileTime);
+    finishLate(Task::State::Succeeded);
+}
+
+void MetaCacheSink::dropLanding()
+{
+    if (!m_landing)
+        return;
+    m_landing->dropped = true;
+    m_landing->sink = nullptr;
+    m_landing.reset();
+}
+
+void MetaCacheSink::record(const std::optional<QString>& md5, qint64 fileTime)
+{
+    if (md5)
+        m_entry->setMD5Sum(*md5);
+    m_entry->setETag(QString::fromUtf8(m_replyFacts.etag));
+    if (m_replyFacts.lastModified)
+        m_entry->setRemoteChangedTimestamp(QString::fromUtf8(*m_replyFacts.lastModified));
+    m_entry->setLocalChangedTimestamp(fileTime);
 
     if (m_isEternal) {
         qCDebug(taskMetaCacheLogC) << "Adding eternal cache entry:" << m_entry->getFullPath();
         m_entry->makeEternal(true);
-    } else if (reply.hasRawHeader("Cache-Control")) {
-        const QString header = QString::fromUtf8(reply.rawHeader("Cache-Control"));
+    } else if (m_replyFacts.cacheControl) {
+        const QString header = QString::fromUtf8(*m_replyFacts.cacheControl);
         qCDebug(taskMetaCacheLogC) << "Parsing 'Cache-Control' header with" << header;
         static const QRegularExpression maxAge("max-age=([0-9]+)");
         const QRegularExpressionMatch match = maxAge.match(header);
         m_entry->setMaximumAge(match.hasMatch() ? match.captured(1).toLongLong() : 0);
-    } else if (reply.hasRawHeader("Expires")) {
-        const QString header = QString::fromUtf8(reply.rawHeader("Expires"));
+    } else if (m_replyFacts.expires) {
+        const QString header = QString::fromUtf8(*m_replyFacts.expires);
         qCDebug(taskMetaCacheLogC) << "Parsing 'Expires' header with" << header;
         const QDateTime expires = parseHttpDate(header);
         const qint64 now = QDateTime::currentSecsSinceEpoch();
@@ -67,10 +255,9 @@ Task::State MetaCacheSink::finalizeCache(QNetworkReply& reply)
         m_entry->setMaximumAge(g_defaultCacheMaxAgeSecs);
     }
 
-    if (reply.hasRawHeader("Age")) {
-        const QByteArray header = reply.rawHeader("Age");
-        qCDebug(taskMetaCacheLogC) << "Parsing 'Age' header with" << header;
-        m_entry->setCurrentAge(header.trimmed().toLongLong());
+    if (m_replyFacts.age) {
+        qCDebug(taskMetaCacheLogC) << "Parsing 'Age' header with" << *m_replyFacts.age;
+        m_entry->setCurrentAge(m_replyFacts.age->trimmed().toLongLong());
     } else {
         m_entry->setCurrentAge(0);
     }
@@ -79,7 +266,6 @@ Task::State MetaCacheSink::finalizeCache(QNetworkReply& reply)
     m_entry->setServerConfirmed(true);
     if (HttpMetaCache* cache = m_context ? m_context->metacache() : nullptr)
         cache->updateEntry(m_entry);
-    return Task::State::Succeeded;
 }
 
 bool MetaCacheSink::hasLocalData()

@@ -80,6 +80,13 @@ void NetRequest::setContext(const Context& context)
     m_network = context.network();
 }
 
+void NetRequest::setSink(Sink* sink)
+{
+    m_sink.reset(sink);
+    if (m_sink)
+        m_sink->setLateFinish([this](Task::State outcome) { sinkFinishedLate(outcome); });
+}
+
 void NetRequest::setCommitQueue(CommitQueue* queue)
 {
     if (m_sink)
@@ -460,7 +467,22 @@ void NetRequest::downloadFinished()
             return;
         }
     }
-    m_outcome = m_sink->finalize(*m_reply);
+    const Task::State finalized = m_sink->finalize(*m_reply);
+    // Running: the sink puts the file in place off this thread and ends the attempt through sinkFinishedLate.
+    if (finalized != Task::State::Running)
+        endWithSinkOutcome(finalized);
+}
+
+void NetRequest::sinkFinishedLate(Task::State outcome)
+{
+    // An abort meanwhile has ended the attempt already.
+    if (isRunning() && m_outcome == Task::State::Running)
+        endWithSinkOutcome(outcome);
+}
+
+void NetRequest::endWithSinkOutcome(Task::State outcome)
+{
+    m_outcome = outcome;
     if (m_outcome == Task::State::Succeeded) {
         qCDebug(logCategory()) << uidText() << "Request succeeded:" << netLoggableUrl(m_url);
         report(Task::State::Succeeded);

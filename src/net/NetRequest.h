@@ -87,7 +87,7 @@ protected:
     void failWithoutReply(const QString& reason);
     void failWithSinkReason();
 
-    void setSink(Sink* sink) { m_sink.reset(sink); }
+    void setSink(Sink* sink);
     Sink* sink() const { return m_sink.get(); }
     void setUrl(const QUrl& url) { m_url = url; }
     void setOptions(Options options) { m_options = options; }
@@ -101,6 +101,9 @@ private:
     bool handleRedirect();
     void applySafeHeaders(QNetworkRequest& request) const;
     void report(Task::State outcome, const QString& reason = QString());
+    // The end of an attempt whose sink finished off this thread.
+    void sinkFinishedLate(Task::State outcome);
+    void endWithSinkOutcome(Task::State outcome);
     // Keeps what callers may still ask of the reply and lets it go.
     void releaseReply();
 

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "net/Validator.h"
@@ -17,7 +18,8 @@ class Context;
 
 // Where a request's body goes. init, write and finalize answer with the state the request takes on:
 // Running goes on, Succeeded ends the request (from init: answered without traffic), Failed stops it with
-// failReason(), AbortedByUser aborts it. The sink owns its validators and runs them in the order added.
+// failReason(), AbortedByUser aborts it. From finalize, Running means the sink finishes off the request's thread
+// and ends the request later through the late finish. The sink owns its validators and runs them in the order added.
 class Sink
 {
 public:
@@ -36,6 +38,10 @@ public:
     // The context of the request, given before each attempt's init; it outlives the sink's use of it.
     virtual void setContext(const Context&) {}
 
+    // Called on the request's thread, with Succeeded or Failed, by a sink whose finalize answered Running;
+    // abort() and init() take back a finish that has not been called yet.
+    void setLateFinish(std::function<void(Task::State)> finish) { m_lateFinish = std::move(finish); }
+
     QString failReason() const { return m_failReason; }
     // Takes ownership; null is ignored.
     void addValidator(Validator* validator);
@@ -46,8 +52,16 @@ protected:
     bool writeAllValidators(QByteArray& data);
     bool finalizeAllValidators(QNetworkReply& reply);
     bool abortAllValidators();
+    void finishLate(Task::State outcome) const
+    {
+        if (m_lateFinish)
+            m_lateFinish(outcome);
+    }
 
     QList<std::shared_ptr<Validator>> m_validators;
     QString m_failReason;
+
+private:
+    std::function<void(Task::State)> m_lateFinish;
 };
 }  // namespace Net

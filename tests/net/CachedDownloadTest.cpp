@@ -1,13 +1,17 @@
 #include <QCryptographicHash>
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 
 #include "LoopbackHttpServer.h"
 #include "NetTestFixture.h"
 #include "TestRegistry.h"
+#include "ThreadPoolBlocker.h"
 #include "filesystem/FileIO.h"
 #include "net/Download.h"
 #include "net/HttpDate.h"
@@ -19,6 +23,15 @@ namespace {
 QString md5Hex(const QByteArray& data)
 {
     return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex());
+}
+
+// Bytes that differ along the body, so a short or shifted file shows.
+QByteArray patternedBody(int size)
+{
+    QByteArray body(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        body[i] = char((i * 7 + i / 251) & 0xff);
+    return body;
 }
 
 QByteArray httpDateIn(qint64 seconds)
@@ -192,6 +205,129 @@ private Q_SLOTS:
         QVERIFY(runToEnd(cachedDownload("/f", entry).get()));
         QVERIFY(entry->isStale());
         QVERIFY(!m_net->cache()->getEntry("general", "f"));
+    }
+
+    // Small bodies are written on the pool, large ones stream into their file; either way the file is whole and
+    // recorded by the time the download reports success, in a folder made for it.
+    void fileIsWholeAtSuccess_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::newRow("held in memory") << 40 * 1024;
+        QTest::newRow("streamed into its file") << 3 * 1024 * 1024;
+    }
+    void fileIsWholeAtSuccess()
+    {
+        QFETCH(int, size);
+        const QByteArray body = patternedBody(size);
+        m_net->server()->route("GET", "/logo.png", Response::ok(body).header("ETag", "\"e1\""));
+        MetaEntry::Ptr entry = m_net->cache()->resolveEntry("general", "logos/logo.png");
+        auto download = cachedDownload("/logo.png", entry);
+        QByteArray seen;
+        QString recordedMd5, recordedETag;
+        bool inCache = false;
+        connect(download.get(), &Task::succeeded, this, [&] {
+            seen = FS::read(entry->getFullPath());
+            recordedMd5 = entry->getMD5Sum();
+            recordedETag = entry->getETag();
+            inCache = m_net->cache()->getEntry("general", "logos/logo.png") == entry;
+        });
+        QVERIFY(runToEnd(download.get()));
+        QVERIFY2(download->wasSuccessful(), qPrintable(download->failReason()));
+        QCOMPARE(seen.size(), body.size());
+        QVERIFY(seen == body);
+        QCOMPARE(recordedMd5, md5Hex(body));
+        QCOMPARE(recordedETag, "\"e1\"");
+        QVERIFY(inCache);
+        QCOMPARE(entry->getLocalChangedTimestamp(), MetaEntry::fileModifiedMSecs(entry->getFullPath()));
+        QCOMPARE(QDir(QFileInfo(entry->getFullPath()).path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"logo.png"});
+    }
+
+    // A file that cannot be written or named fails the download: no success, no record, nothing under its name.
+    void failedLandingReportsFailure_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("folderIsAFile");
+        QTest::newRow("held, its folder is a file") << 4096 << true;
+        QTest::newRow("held, a folder has its name") << 4096 << false;
+        QTest::newRow("streamed, a folder has its name") << 3 * 1024 * 1024 << false;
+    }
+    void failedLandingReportsFailure()
+    {
+        QFETCH(int, size);
+        QFETCH(bool, folderIsAFile);
+        m_net->server()->route("GET", "/f.bin", Response::ok(patternedBody(size)));
+        MetaEntry::Ptr entry = m_net->cache()->resolveEntry("general", "sub/f.bin");
+        const QString target = entry->getFullPath();
+        const QString folder = QFileInfo(target).path();
+        if (folderIsAFile) {
+            QVERIFY(QDir().mkpath(QFileInfo(folder).path()));
+            QFile blocker(folder);
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        } else {
+            QVERIFY(QDir().mkpath(target));
+        }
+        auto download = cachedDownload("/f.bin", entry);
+        QSignalSpy succeeded(download.get(), &Task::succeeded);
+        QVERIFY(runToEnd(download.get()));
+        QVERIFY(!download->wasSuccessful());
+        QCOMPARE(succeeded.count(), 0);
+        QVERIFY2(download->failReason().contains(target), qPrintable(download->failReason()));
+        QVERIFY(entry->isStale());
+        QVERIFY(!m_net->cache()->getEntry("general", "sub/f.bin"));
+        if (!folderIsAFile) {
+            QVERIFY(QFileInfo(target).isDir());
+            QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                     QStringList{"f.bin"});
+        }
+    }
+
+    // A download aborted or destroyed while its file waits for the pool reports no success and leaves no file
+    // and no record; the same entry downloads afterwards as usual.
+    void droppedWhileLanding_data()
+    {
+        QTest::addColumn<bool>("destroy");
+        QTest::newRow("aborted") << false;
+        QTest::newRow("destroyed") << true;
+    }
+    void droppedWhileLanding()
+    {
+        QFETCH(bool, destroy);
+        const QByteArray body = patternedBody(8192);
+        m_net->server()->route("GET", "/late.bin", Response::ok(body));
+        MetaEntry::Ptr entry = m_net->cache()->resolveEntry("general", "late.bin");
+        auto download = cachedDownload("/late.bin", entry);
+        QSignalSpy succeeded(download.get(), &Task::succeeded);
+        QSignalSpy progress(download.get(), &Task::progress);
+        {
+            ThreadPoolBlocker blocker;
+            QVERIFY(blocker.isBlocking());
+            download->start();
+            QTRY_VERIFY_WITH_TIMEOUT(!progress.isEmpty() && progress.last().at(0).toLongLong() == body.size(), 5000);
+            // The reply's end follows its last progress; with the pool held, the body cannot land meanwhile.
+            QTest::qWait(100);
+            QVERIFY(download->isRunning());
+            if (destroy) {
+                const QPointer<QObject> request(download.get());
+                download.reset();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                QVERIFY(!request);
+            } else {
+                QVERIFY(download->abort());
+            }
+            blocker.release();
+        }
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(5000));
+        QCoreApplication::processEvents();
+        QCOMPARE(succeeded.count(), 0);
+        QVERIFY(!QFileInfo::exists(entry->getFullPath()));
+        QVERIFY(entry->isStale());
+        QVERIFY(!m_net->cache()->getEntry("general", "late.bin"));
+
+        auto again = cachedDownload("/late.bin", entry);
+        QVERIFY(runToEnd(again.get()));
+        QVERIFY2(again->wasSuccessful(), qPrintable(again->failReason()));
+        QCOMPARE(FS::read(entry->getFullPath()), body);
     }
 
     void escapingPathDownloadsNothing()

@@ -110,7 +110,8 @@ bool atlCopyFile(const QString& game, const QString& source, const QString& targ
         qWarning() << "Failed to copy" << source << "to" << target;
         return false;
     }
-    // A link shares data the cache already put on disk; a copy (another volume, a supplied file) has its own.
+    // A link shares the cache file's data, which the install syncs; a copy (another volume, a supplied file) has
+    // its own.
     std::error_code error;
     const std::uintmax_t links = std::filesystem::hard_link_count(FS::toStdPath(target), error);
     if (!cached || error || links < 2) {
@@ -137,6 +138,14 @@ bool placeMods(const QString& stagingPath,
                const ModPlacement& placement,
                QStringList* written)
 {
+    return placeArchives(stagingPath, minecraft, placement, written) && placeCopies(stagingPath, placement, written);
+}
+
+bool placeArchives(const QString& stagingPath,
+                   const QString& minecraft,
+                   const ModPlacement& placement,
+                   QStringList* written)
+{
     qDebug() << "PackInstallTask::extractMods:" << QThread::currentThreadId();
     QStringList ignored;
     if (!written)
@@ -150,6 +159,15 @@ bool placeMods(const QString& stagingPath,
         if (!atlExtractDecompFile(game, it.key(), it.value(), minecraft, written))
             return false;
     }
+    return true;
+}
+
+bool placeCopies(const QString& stagingPath, const ModPlacement& placement, QStringList* written)
+{
+    QStringList ignored;
+    if (!written)
+        written = &ignored;
+    const QString game = FS::PathCombine(QDir(stagingPath).absolutePath(), "minecraft");
     for (auto it = placement.toCopy.cbegin(); it != placement.toCopy.cend(); ++it) {
         if (!atlCopyFile(game, it.key(), it.value(), placement.cached.contains(it.key()), written))
             return false;

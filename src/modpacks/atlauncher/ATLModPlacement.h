@@ -26,11 +26,20 @@ struct ModPlacement
 // "minecraft" folder of `stagingPath`; later placements overwrite earlier ones. False at the first failure
 // (logged), leaving what was placed. Nothing is written outside the game folder. `written` (may be null) gets
 // the files whose data the placement wrote itself, each already on its way to the disk; files that share the
-// cache's data are not among them. Runs on a worker thread: it touches only its arguments and the files.
+// cache's data are not among them (the caller syncs the cache files). Runs on a worker thread: it touches only its
+// arguments and the files. The same as placeArchives followed by placeCopies.
 bool placeMods(const QString& stagingPath,
                const QString& minecraft,
                const ModPlacement& placement,
                QStringList* written = nullptr);
+// The archive half of placeMods: toExtract, then toDecomp. Only the archives must be there, so it may run
+// while the other mods still download.
+bool placeArchives(const QString& stagingPath,
+                   const QString& minecraft,
+                   const ModPlacement& placement,
+                   QStringList* written = nullptr);
+// The rest of placeMods, after placeArchives: toCopy, whose files replace what the archives put there.
+bool placeCopies(const QString& stagingPath, const ModPlacement& placement, QStringList* written = nullptr);
 
 // Starts writing the files' data to disk without waiting for it. Folders (a trailing separator) are skipped.
 void startWritingFiles(const QStringList& files);

@@ -58,6 +58,8 @@ bool atlIsHostPath(const QString& path)
 struct AtlPlaced
 {
     bool placed = false;
+    // Files the placement wrote itself, which must reach the disk.
+    QStringList written;
     QList<LibraryDigest> digests;
 };
 }  // namespace
@@ -130,6 +132,8 @@ void PackInstallTask::onDownloadFailed(const QString& reason)
     qCDebug(modpackLogC) << "PackInstallTask::onDownloadFailed:" << QThread::currentThreadId();
     m_downloadAbortable = false;
     m_currentJob.reset();
+    m_sync.stop();
+    m_work.requestStop();
     emitFailed(reason);
 }
 
@@ -137,6 +141,8 @@ void PackInstallTask::onDownloadAborted()
 {
     m_downloadAbortable = false;
     m_currentJob.reset();
+    m_sync.stop();
+    m_work.requestStop();
     emitAborted();
 }
 
@@ -274,7 +280,7 @@ void PackInstallTask::extractConfigs()
     m_work.start(
         [archive, target](std::stop_token, PoolReporter&) {
             std::optional<QStringList> files = OvxZip::extractDir(archive, target);
-            // Written while the mods download; synced with the mods' own files once they are placed.
+            // Written while the mods download; synced with the mods' own files.
             if (files)
                 startWritingFiles(*files);
             return files;
@@ -286,7 +292,7 @@ void PackInstallTask::extractConfigs()
                 emitFailed(tr("Failed to extract configs"));
                 return;
             }
-            m_configFiles = *outcome.value;
+            m_sync.add(*outcome.value);
             downloadMods();
         });
 }
@@ -352,24 +358,26 @@ void PackInstallTask::downloadMods()
 
 bool PackInstallTask::planMod(const VersionMod& mod, const QString& localPath, NetJob* job, const QString& url)
 {
+    Net::Download::Ptr download;
     const auto fetch = [&]() -> QString {
         if (!job)
             return localPath;
         const MetaEntry::Ptr entry = m_services.net->metacache()->resolveEntry(atlCacheBase, modCacheName(mod));
         entry->setStale(true);
         // The cache's own MD5 pass checks the pack's digest.
-        auto download = Net::ApiDownload::makeCached(QUrl(url), entry, Net::NetRequest::Option::NoOptions, mod.md5);
+        download = Net::ApiDownload::makeCached(QUrl(url), entry, Net::NetRequest::Option::NoOptions, mod.md5);
         if (mod.md5.isEmpty())
             logWarning(tr("The mod %1 has no checksum; it is installed unchecked.").arg(mod.name));
         job->addNetAction(download);
         return entry->getFullPath();
     };
-    if (atlIsArchiveType(mod.type)) {
-        m_placement.toExtract.insert(fetch(), mod);
-        return true;
-    }
-    if (mod.type == ModType::Decomp) {
-        m_placement.toDecomp.insert(fetch(), mod);
+    if (atlIsArchiveType(mod.type) || mod.type == ModType::Decomp) {
+        const QString archive = fetch();
+        (mod.type == ModType::Decomp ? m_placement.toDecomp : m_placement.toExtract).insert(archive, mod);
+        if (download) {
+            m_archivesPending.insert(archive);
+            connect(download.get(), &Task::succeeded, this, [this, archive] { onArchiveLanded(archive); });
+        }
         return true;
     }
     const QString folder = folderForModType(mod.type, m_packVersion.minecraft).value_or(QString());
@@ -390,8 +398,12 @@ bool PackInstallTask::planMod(const VersionMod& mod, const QString& localPath, N
     if (job)
         qCDebug(modpackLogC) << "Will download" << url << "to" << target;
     m_placement.toCopy.insert(source, target);
-    if (job)
+    if (download) {
         m_placement.cached.insert(source);
+        // The game folder links to the cache file, so that file is what must reach the disk; it is synced
+        // while later mods download.
+        connect(download.get(), &Task::succeeded, this, [this, source] { m_sync.add(source); });
+    }
     return true;
 }
 
@@ -484,6 +496,9 @@ void PackInstallTask::startModJob()
     setStatus(tr("Downloading mods..."));
     m_jarModPaths.clear();
     m_placement = {};
+    m_archivesPending.clear();
+    m_archiveStage = ArchiveStage::Waiting;
+    m_modsDownloaded = false;
     m_libraries.clear();
     auto job = makeShared<NetJob>(tr("Mod download"), *m_services.net);
     const QString base = downloadBaseUrl(m_globalSettings);
@@ -505,29 +520,87 @@ void PackInstallTask::startModJob()
     connect(job.get(), &NetJob::progress, this,
             [this](qint64 current, qint64 total) { setDetails(tr("%1 out of %2 complete").arg(current).arg(total)); });
     job->start();
+    // Archives the player supplied, or none at all: nothing to wait for.
+    if (isRunning() && m_archivesPending.isEmpty() && m_archiveStage == ArchiveStage::Waiting)
+        placeArchives();
+}
+
+void PackInstallTask::onArchiveLanded(const QString& path)
+{
+    m_archivesPending.remove(path);
+    if (m_archivesPending.isEmpty() && m_archiveStage == ArchiveStage::Waiting)
+        placeArchives();
+}
+
+void PackInstallTask::placeArchives()
+{
+    if (m_placement.toExtract.isEmpty() && m_placement.toDecomp.isEmpty()) {
+        m_archiveStage = ArchiveStage::Done;
+        if (m_modsDownloaded)
+            placeCopies();
+        return;
+    }
+    m_archiveStage = ArchiveStage::Running;
+    const QString staging = QDir(stagingPath()).absolutePath();
+    m_work.start(
+        [staging, minecraft = m_packVersion.minecraft, placement = m_placement](std::stop_token, PoolReporter&) {
+            std::pair<bool, QStringList> result;
+            result.first = ATLauncher::placeArchives(staging, minecraft, placement, &result.second);
+            return result;
+        },
+        [this](PoolOutcome<std::pair<bool, QStringList>> outcome) {
+            if (!isRunning())
+                return;
+            if (outcome.end != PoolEnd::Returned || !outcome.value.first) {
+                // The rest of the mods are of no use any more.
+                if (m_currentJob) {
+                    disconnect(m_currentJob.get(), nullptr, this, nullptr);
+                    m_currentJob->abort();
+                    m_currentJob.reset();
+                }
+                m_downloadAbortable = false;
+                m_sync.stop();
+                if (!m_work.endStoppedOrThrown(outcome))
+                    emitFailed(tr("Failed to extract mods..."));
+                return;
+            }
+            m_sync.add(outcome.value.second);
+            m_archiveStage = ArchiveStage::Done;
+            if (m_modsDownloaded)
+                placeCopies();
+        });
 }
 
 void PackInstallTask::onModsDownloaded()
 {
     qCDebug(modpackLogC) << "PackInstallTask::onModsDownloaded:" << QThread::currentThreadId();
+    m_modsDownloaded = true;
     if (!m_placement.toExtract.isEmpty() || !m_placement.toDecomp.isEmpty() || !m_placement.toCopy.isEmpty())
         setStatus(tr("Extracting mods..."));
+    switch (m_archiveStage) {
+        case ArchiveStage::Waiting:
+            // Every download succeeded, so every archive is there.
+            m_archivesPending.clear();
+            placeArchives();
+            break;
+        case ArchiveStage::Running:
+            break;
+        case ArchiveStage::Done:
+            placeCopies();
+            break;
+    }
+}
+
+void PackInstallTask::placeCopies()
+{
     const QString staging = QDir(stagingPath()).absolutePath();
-    const QString minecraft = m_packVersion.minecraft;
-    const ModPlacement placement = m_placement;
     QStringList libraryFiles;
     for (const PlannedLibrary& library : m_libraries)
         libraryFiles << library.localPath;
-    const QStringList configFiles = m_configFiles;
     m_work.start(
-        [staging, minecraft, placement, libraryFiles, configFiles](std::stop_token, PoolReporter&) {
+        [staging, placement = m_placement, libraryFiles](std::stop_token, PoolReporter&) {
             AtlPlaced result;
-            // The settings and component files that follow are written durably on the GUI thread. Syncing here
-            // what the install wrote itself lets those syncs find little left; a sync of the whole file system
-            // would also wait for every other program's writes. Files linked from the cache are on disk already.
-            QStringList written;
-            result.placed = placeMods(staging, minecraft, placement, &written);
-            result.placed = result.placed && FS::syncFiles(configFiles + written);
+            result.placed = ATLauncher::placeCopies(staging, placement, &result.written);
             for (const QString& file : libraryFiles)
                 result.digests << LibraryDigest{Hashing::hash(file, Hashing::Sha1), QFileInfo(file).size()};
             return result;
@@ -535,6 +608,7 @@ void PackInstallTask::onModsDownloaded()
         [this](PoolOutcome<AtlPlaced> outcome) {
             if (m_work.endStoppedOrThrown(outcome))
                 return;
+            m_sync.add(outcome.value.written);
             onModsPlaced(outcome.value.placed, outcome.value.digests);
         });
 }
@@ -646,7 +720,14 @@ void PackInstallTask::install(const QString& loaderUid, const QString& loaderVer
     instance.setManagedPack("atlauncher", m_safePackName, m_packName, m_versionName, m_versionName);
     m_jarModPaths.clear();
     instanceSettings->resumeSave();
-    emitSucceeded();
+    // The settings and component files above were written durably; the pack's own files may still be on
+    // their way to the disk.
+    m_sync.finish([this](bool synced) {
+        if (synced)
+            emitSucceeded();
+        else
+            emitFailed(tr("Failed to put the pack's files on disk."));
+    });
 }
 
 }  // namespace ATLauncher

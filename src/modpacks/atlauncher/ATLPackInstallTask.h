@@ -2,12 +2,14 @@
 
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
 
 #include "instances/InstanceTask.h"
+#include "modpacks/PackFileSync.h"
 #include "modpacks/PackServices.h"
 #include "modpacks/atlauncher/ATLModPlacement.h"
 #include "modpacks/atlauncher/ATLPackComponents.h"
@@ -71,7 +73,12 @@ private:
     bool planMod(const VersionMod& mod, const QString& localPath, NetJob* job, const QString& url);
     bool planLibraries(NetJob* job);
     bool supplyBlockedMods(const QList<VersionMod>& blocked);
+    void onArchiveLanded(const QString& path);
+    // Unpacks the archive mods on the pool, as soon as the last of them is there.
+    void placeArchives();
     void onModsDownloaded();
+    // Places the other mods once the downloads and the archives are done.
+    void placeCopies();
     void onModsPlaced(bool placed, const QList<LibraryDigest>& digests);
     void resolveLoaderThen(std::function<void(const QString& uid, const QString& version)> next);
     void install(const QString& loaderUid, const QString& loaderVersion);
@@ -95,13 +102,18 @@ private:
     QList<VersionMod> m_selectedMods;
     ModPlacement m_placement;
     QString m_configsArchivePath;
-    // What the config archive put in the game folder, synced once the mods are placed.
-    QStringList m_configFiles;
+    // Downloaded archives not there yet; the archive placement starts once none is left.
+    QSet<QString> m_archivesPending;
+    enum class ArchiveStage : quint8 { Waiting, Running, Done };
+    ArchiveStage m_archiveStage = ArchiveStage::Waiting;
+    bool m_modsDownloaded = false;
     QStringList m_jarModPaths;
     std::shared_ptr<Meta::Version> m_gameVersion;
     ExtraComponents m_extraComponents;
     QList<PlannedLibrary> m_libraries;
     QList<LibraryDigest> m_libraryDigests;
+    // What the install wrote or links to, put on disk while later files arrive, all of it before the end.
+    PackFileSync m_sync{this};
     // Last: its destructor waits for the extractions, which use the paths above by copy.
     PoolWork m_work{this};
 };

@@ -8,7 +8,6 @@
 
 #include "filesystem/ConfinedPath.h"
 #include "filesystem/FileCopy.h"
-#include "filesystem/FileIO.h"
 #include "filesystem/PathUtils.h"
 #include "minecraft/MinecraftInstance.h"
 #include "modpacks/ModpackLogging.h"
@@ -83,6 +82,7 @@ bool PackInstallTask::abort()
     aborted = (!resolver || resolver->abort()) && aborted;
     if (!aborted)
         return false;
+    m_sync.stop();
     if (isRunning())
         emitAborted();
     return true;
@@ -91,6 +91,7 @@ bool PackInstallTask::abort()
 void PackInstallTask::onStepAborted()
 {
     m_netJob.reset();
+    m_sync.stop();
     m_resolverTask.reset();
     if (isRunning())
         emitAborted();
@@ -274,14 +275,14 @@ void PackInstallTask::onResolveModsSucceeded()
     }
     m_resolverTask.reset();
     if (m_blockedMods.isEmpty()) {
-        createInstance();
+        downloadFiles();
         return;
     }
     qCDebug(modpackLogC) << "Blocked files found, displaying file list";
     if (!m_blockedPrompt) {
         for (const BlockedMod& mod : m_blockedMods)
             logWarning(tr("The file %1 is not available for download and was left out.").arg(mod.name));
-        createInstance();
+        downloadFiles();
         return;
     }
     const bool accepted = m_blockedPrompt->supplyBlockedMods(
@@ -297,10 +298,10 @@ void PackInstallTask::onResolveModsSucceeded()
         return;
     }
     qCDebug(modpackLogC) << "Post dialog blocked mods list:" << m_blockedMods;
-    createInstance();
+    downloadFiles();
 }
 
-void PackInstallTask::createInstance()
+void PackInstallTask::downloadFiles()
 {
     setAbortable(false);
     setStatus(tr("Creating the instance..."));
@@ -313,15 +314,8 @@ void PackInstallTask::createInstance()
     const NetJob::Ptr job = planDownloads();
     if (!job)
         return;
-    // The files arrive while the instance's own files are written; a job without files would end at once,
-    // before them.
-    const bool overlapped = job->size() > 0;
-    if (overlapped)
-        startDownloads(job);
-    writeInstance();
     setAbortable(true);
-    if (!overlapped)
-        startDownloads(job);
+    startDownloads(job);
 }
 
 void PackInstallTask::writeInstance()
@@ -368,13 +362,12 @@ NetJob::Ptr PackInstallTask::planDownloads()
             return nullptr;
         }
         qCDebug(modpackLogC) << "Will try to download" << file.url << "to" << destination;
-        auto download = Net::Download::makeStagingFile(QUrl(file.url), destination);
+        auto download = Net::Download::makeFile(QUrl(file.url), destination);
         if (file.sha1.isEmpty())
             logWarning(tr("The file %1 comes without a SHA-1 digest; it is installed unchecked.").arg(file.name));
         else
             download->addValidator(new Net::ChecksumValidator(QCryptographicHash::Sha1, file.sha1));
         job->addNetAction(download);
-        m_written << destination;
     }
     return job;
 }
@@ -390,6 +383,7 @@ void PackInstallTask::startDownloads(const NetJob::Ptr& job)
 void PackInstallTask::onModDownloadFailed(const QString& reason)
 {
     m_netJob.reset();
+    m_sync.stop();
     emitFailed(reason);
 }
 
@@ -403,16 +397,18 @@ void PackInstallTask::onModDownloadSucceeded()
 
 void PackInstallTask::syncWrittenFiles()
 {
-    // Staged downloads skip their own sync; the instance takes its name only once its files are on disk.
+    // The instance takes its name only once its files are on disk.
     setAbortable(false);
-    m_sync.start([files = m_written](std::stop_token, PoolReporter&) { return FS::syncFiles(files); },
-                 [this](const PoolOutcome<bool>& outcome) {
-                     if (outcome.end != PoolEnd::Returned || !outcome.value) {
-                         emitFailed(tr("Failed to put the pack's files on disk."));
-                         return;
-                     }
-                     emitSucceeded();
-                 });
+    m_sync.finish([this](bool synced) {
+        if (!synced) {
+            emitFailed(tr("Failed to put the pack's files on disk."));
+            return;
+        }
+        emitSucceeded();
+    });
+    // Its own saves wait for the disk too: while the last files are synced, not while transfers wait.
+    setStatus(tr("Creating the instance..."));
+    writeInstance();
 }
 
 void PackInstallTask::copyBlockedMods()
@@ -437,7 +433,7 @@ void PackInstallTask::copyBlockedMods()
             qCDebug(modpackLogC) << "Will try to copy" << mod.localPath << "to" << destination;
             FS::copy copy(mod.localPath, destination);
             if (copy())
-                m_written << destination;
+                m_sync.add(destination);
             else
                 qCDebug(modpackLogC) << "Copy of" << mod.localPath << "to" << destination << "Failed";
         }

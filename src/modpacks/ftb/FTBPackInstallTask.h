@@ -6,10 +6,10 @@
 
 #include "instances/InstanceTask.h"
 #include "modpacks/BlockedMod.h"
+#include "modpacks/PackFileSync.h"
 #include "modpacks/PackServices.h"
 #include "modpacks/ftb/FTBPackManifest.h"
 #include "net/NetJob.h"
-#include "tasks/PoolWork.h"
 
 class SettingsObject;
 
@@ -52,7 +52,7 @@ private:
     void resolveMods();
     void onResolveModsSucceeded();
     void onResolveModsFailed(const QString& reason);
-    void createInstance();
+    void downloadFiles();
     void writeInstance();
     // Null after failing the task.
     NetJob::Ptr planDownloads();
@@ -78,10 +78,9 @@ private:
     QString m_versionName;
     Version m_version;
     QList<BlockedMod> m_blockedMods;
-    // What the install wrote into the staging folder, put on disk before the install ends.
-    QStringList m_written;
-    // Last: its destructor waits for a sync still running.
-    PoolWork m_sync{this};
+    // What the install wrote into the staging folder, put on disk as it lands and all of it before the install
+    // ends. Last: its destructor waits for a sync still running.
+    PackFileSync m_sync{this};
 };
 
 }  // namespace FTB

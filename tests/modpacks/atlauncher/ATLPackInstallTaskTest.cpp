@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "ArchiveFixture.h"
 #include "GameCreationFixture.h"
@@ -408,6 +409,60 @@ private Q_SLOTS:
             QCOMPARE(result, reason);
         QCOMPARE(m_launcher->instances()->count(), 0);
         QVERIFY(!QFileInfo::exists(m_launcher->instancesPath() + "/../evil.jar"));
+    }
+
+    // The archives are unpacked as soon as they are all there, while later mods still download.
+    void archivesUnpackWhileLaterModsDownload()
+    {
+        QJsonObject extract =
+            serveMod("Cfg", "cfg.zip", "extract", atlZip({ArchiveFixture::file("config/early.txt", "early")}));
+        extract.insert("extractTo", "root");
+        extract.insert("extractFolder", "/config");
+        const QByteArray slowBytes = "slow";
+        m_host->route("GET", "/atl/mods/slow.jar", Response::ok(slowBytes).delayed(800));
+        const QJsonObject slow = atlMod("Slow", "slow.jar", "mods", slowBytes);
+        QJsonObject manifest = baseManifest();
+        manifest.insert("mods", QJsonArray{extract, slow});
+        serveManifest(manifest);
+
+        // Looks into the staging folder while the install runs.
+        const QString slowInCache = cache("slow-" + atlDigest(slowBytes, QCryptographicHash::Md5) + ".jar");
+        bool unpacked = false;
+        bool slowWasThere = false;
+        QTimer look;
+        connect(&look, &QTimer::timeout, this, [&] {
+            if (unpacked)
+                return;
+            QDirIterator it(m_launcher->instancesPath(), {"early.txt"}, QDir::Files | QDir::Hidden,
+                            QDirIterator::Subdirectories);
+            if (it.hasNext()) {
+                unpacked = true;
+                slowWasThere = QFileInfo::exists(slowInCache);
+            }
+        });
+        look.start(5);
+        QCOMPARE(install(), QString("ok"));
+        QVERIFY(unpacked);
+        QVERIFY(!slowWasThere);
+        QCOMPARE(readFile(game("early.txt")), QByteArray("early"));
+        QCOMPARE(readFile(game("mods/slow.jar")), slowBytes);
+    }
+
+    // A copied mod replaces what an archive put at its place, even when the archive arrives last.
+    void aCopiedModWinsOverALateArchive()
+    {
+        QJsonObject extract =
+            serveMod("Pack", "pack.zip", "extract", atlZip({ArchiveFixture::file("inner/Foo.jar", "from archive")}));
+        m_host->route("GET", "/atl/mods/pack.zip",
+                      Response::ok(atlZip({ArchiveFixture::file("inner/Foo.jar", "from archive")})).delayed(300));
+        extract.insert("extractTo", "mods");
+        extract.insert("extractFolder", "/inner");
+        const QJsonObject foo = serveMod("Foo", "Foo.jar", "mods", "copied");
+        QJsonObject manifest = baseManifest();
+        manifest.insert("mods", QJsonArray{extract, foo});
+        serveManifest(manifest);
+        QCOMPARE(install(), QString("ok"));
+        QCOMPARE(readFile(game("mods/Foo.jar")), QByteArray("copied"));
     }
 
     void blockedFilesComeFromThePrompt_data()

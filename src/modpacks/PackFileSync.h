@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <functional>
+#include <memory>
+
+#include "tasks/PoolWork.h"
+
+class Task;
+
+// Puts an install's files on disk while later ones still arrive. Files handed in wait until a batch is
+// worth a pass; a pass syncs its files on a few pool threads at once, so the disk serves their flushes
+// together instead of one after another, and the install's last wait covers only the files still in
+// flight. Lives on its task's thread.
+class PackFileSync final
+{
+public:
+    explicit PackFileSync(Task* owner);
+    ~PackFileSync();
+    PackFileSync(const PackFileSync&) = delete;
+    PackFileSync& operator=(const PackFileSync&) = delete;
+
+    // A file in its final place whose data must reach the disk before the install ends. Paths ending in
+    // '/' name folders and are skipped.
+    void add(const QString& path);
+    void add(const QStringList& paths);
+    // After the last add: `done(true)` once every file added is on disk, `done(false)` when one could not be
+    // synced. Called once, on the task's thread, never from within finish.
+    void finish(std::function<void(bool synced)> done);
+    // Forgets what waits and asks running passes to stop; from here on nothing is taken and finish's callback
+    // is dropped.
+    void stop();
+
+    // Files added so far that no pass has taken yet.
+    qsizetype waiting() const { return m_waiting.size(); }
+
+private:
+    bool passRunning() const { return m_running > 0; }
+    void startPassIfDue();
+    void startPass();
+    void onPassEnded();
+
+    Task* const m_owner;
+    QStringList m_waiting;
+    bool m_synced = true;
+    bool m_finishing = false;
+    bool m_stopped = false;
+    std::function<void(bool)> m_done;
+    int m_running = 0;
+    // Last: their destructors wait for a pass still running, which holds only its own copy of the paths.
+    std::array<std::unique_ptr<PoolWork>, 4> m_workers;
+};
