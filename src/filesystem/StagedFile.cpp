@@ -10,6 +10,7 @@
 #include "base/Installed.h"
 #include "base/SavePathRegistry.h"
 #include "filesystem/StdPath.h"
+#include "filesystem/WritebackStarter.h"
 #include "platform/FileFacts.h"
 #include "platform/UnnamedFile.h"
 
@@ -152,7 +153,7 @@ bool StagedFile::publish(bool syncFirst)
     // Whatever vouches for an unsynced file syncs it later; started now, the disk works while the download goes on.
     // A small file is not worth the call.
     if (!syncFirst && m_sync == Sync::Never && pos() >= g_earlyWritebackSize)
-        Platform::startWritingData(handle());
+        WritebackStarter::start(handle());
     if (syncFirst && !Platform::syncFileData(handle())) {
         setErrorString(tr("Could not write the file to disk"));
         ok = false;

@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include "filesystem/ConfinedPath.h"
 #include "instances/BaseInstance.h"
@@ -93,26 +94,31 @@ void InstanceCreationTask::finishCreation(std::unique_ptr<BaseInstance> instance
 }
 
 namespace {
-// Answers whether every file and link of `paths` is gone.
+// Whether the file or link at `path` is gone.
+bool removeFileOfOldVersion(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return true;
+    // Only files and links: a pack's file list must never take a whole folder tree with it.
+    if (info.isDir() && !info.isSymLink()) {
+        qWarning() << "Not removing" << path << "because it is a folder";
+        return true;
+    }
+    qDebug() << "Removing" << path;
+    if (!QFile::remove(path)) {
+        qCritical() << "Could not remove" << path;
+        return false;
+    }
+    return true;
+}
+
+// Answers whether every file and link of `paths` is gone. Several at once: where the file system trims freed
+// blocks as it goes, each removal waits for the disk, and those waits overlap.
 bool removeFilesOfOldVersion(const QStringList& paths)
 {
-    bool allRemoved = true;
-    for (const QString& path : paths) {
-        const QFileInfo info(path);
-        if (!info.exists() && !info.isSymLink())
-            continue;
-        // Only files and links: a pack's file list must never take a whole folder tree with it.
-        if (info.isDir() && !info.isSymLink()) {
-            qWarning() << "Not removing" << path << "because it is a folder";
-            continue;
-        }
-        qDebug() << "Removing" << path;
-        if (!QFile::remove(path)) {
-            qCritical() << "Could not remove" << path;
-            allRemoved = false;
-        }
-    }
-    return allRemoved;
+    const QList<bool> removed = QtConcurrent::blockingMapped<QList<bool>>(paths, removeFileOfOldVersion);
+    return !removed.contains(false);
 }
 }  // namespace
 

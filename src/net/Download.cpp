@@ -19,6 +19,8 @@ public:
 
 protected:
     StagedFile::Sync commitSync() const override { return StagedFile::Sync::Never; }
+    // Nothing reads the file before the install ends, so the job's queue may write and name it on the pool.
+    bool mayCommitLater() const override { return true; }
 };
 }  // namespace
 

@@ -60,6 +60,16 @@ bool syncFileSystemOf(const QString& path)
     return synced;
 }
 
+int duplicateDescriptor(int descriptor)
+{
+    return ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+}
+
+void closeDescriptor(int descriptor)
+{
+    ::close(descriptor);
+}
+
 quint64 fileSystemOf(int descriptor)
 {
     struct stat info

@@ -35,6 +35,9 @@ bool syncFileSystemOf(const QString& path);
 bool syncFileData(int descriptor);
 // Starts writing the file's data to disk without waiting for it, so a later sync has less left to wait for.
 void startWritingData(int descriptor);
+// A second descriptor of the same open file (closed on exec), or -1.
+int duplicateDescriptor(int descriptor);
+void closeDescriptor(int descriptor);
 // Which file system holds an open file; 0 when it cannot be told.
 quint64 fileSystemOf(int descriptor);
 // Flushes everything written to the file system that holds an open file to disk.

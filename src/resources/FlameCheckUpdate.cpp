@@ -9,6 +9,7 @@
 
 #include "modplatform/flame/FlameModIndex.h"
 #include "net/ApiDownload.h"
+#include "net/NetContext.h"
 #include "net/NetJob.h"
 #include "resources/Resource.h"
 #include "util/Json.h"
@@ -23,6 +24,29 @@ std::optional<QJsonDocument> parseFlameCheckReply(const QByteArray& response, co
     qWarning() << context << error.offset << "reason:" << error.errorString();
     qWarning() << response;
     return std::nullopt;
+}
+
+// Reads a project's file list and picks its newest suitable file; runs on the pool.
+void readFlameFileList(ModPlatform::IndexedPack& pack,
+                       bool& readable,
+                       std::optional<ModPlatform::IndexedVersion>& latest,
+                       const QByteArray& response,
+                       const QList<ModPlatform::ModLoaderType>& loaders,
+                       ModPlatform::ModLoaderTypes recordedLoaders)
+{
+    const std::optional<QJsonDocument> document =
+        parseFlameCheckReply(response, "Error while parsing JSON response from latest mod version at");
+    readable = document.has_value();
+    if (!readable)
+        return;
+    try {
+        QJsonArray files = Json::requireIsType<QJsonArray>(Json::requireObject(*document), "data");
+        FlameMod::loadIndexedPackVersions(pack, files);
+    } catch (const Json::JsonException& e) {
+        qCritical() << "Failed to parse response from a version request." << e.cause();
+        qDebug() << *document;
+    }
+    latest = FlameAPI::getLatestVersion(pack.versions, loaders, recordedLoaders, !loaders.isEmpty());
 }
 }  // namespace
 
@@ -54,8 +78,6 @@ void FlameCheckUpdate::runJob(Task::Ptr job, std::function<void()> next)
 void FlameCheckUpdate::executeTask()
 {
     setStatus(tr("Preparing resources for CurseForge..."));
-    auto job = makeShared<NetJob>("Get latest versions", m_net);
-    job->setAskRetry(false);
     for (int index = 0; index < m_resources.size(); ++index) {
         Resource* resource = m_resources.at(index);
         const auto metadata = resource ? resource->metadata() : nullptr;
@@ -70,20 +92,44 @@ void FlameCheckUpdate::executeTask()
             emit checkFailed(resource, tr("The resource's CurseForge project id is not valid."));
             continue;
         }
-        auto [request, response] = Net::ApiDownload::makeByteArray(QUrl(*address));
+        m_listAddresses.append({index, *address});
+    }
+    auto job = makeShared<NetJob>("Get latest versions", m_net);
+    job->setAskRetry(false);
+    // The first requests go out at once; each list that ends adds the next one, so the job never runs dry.
+    addListRequests(*job, 2 * qMax(m_net.numberOfConcurrentDownloads(), 6));
+    runJob(job, [this] {
+        m_listsFetched = true;
+        readQueuedLists();
+        afterListsRead();
+    });
+}
+
+void FlameCheckUpdate::addListRequests(NetJob& job, qsizetype count)
+{
+    for (; count > 0 && m_nextListAddress < m_listAddresses.size(); --count) {
+        const auto& [index, address] = m_listAddresses.at(m_nextListAddress++);
+        auto [request, response] = Net::ApiDownload::makeByteArray(QUrl(address));
         QByteArray* const buffer = response;
         connect(request.get(), &Task::succeeded, this, [this, index, buffer] {
             m_requestFailures.remove(index);
-            getLatestVersionCallback(index, *buffer);
+            queueFileList(index, *buffer);
+            addNextListRequest();
         });
-        connect(request.get(), &Task::failed, this,
-                [this, index](const QString& reason) { m_requestFailures.insert(index, reason); });
-        job->addNetAction(request);
+        connect(request.get(), &Task::failed, this, [this, index](const QString& reason) {
+            m_requestFailures.insert(index, reason);
+            addNextListRequest();
+        });
+        job.addNetAction(request);
     }
-    runJob(job, [this] {
-        reportRequestFailures();
-        collectBlockedMods();
-    });
+}
+
+void FlameCheckUpdate::addNextListRequest()
+{
+    // Runs before the job counts the ended request, so the job is still going.
+    auto* job = m_listsFetched ? nullptr : qobject_cast<NetJob*>(m_currentJob.get());
+    if (job && job->isRunning())
+        addListRequests(*job, 1);
 }
 
 bool FlameCheckUpdate::abort()
@@ -96,43 +142,77 @@ bool FlameCheckUpdate::abort()
         if (job->isRunning())
             stopped = job->abort();
     }
+    m_reading.requestStop();
     emitAborted();
     return stopped;
 }
 
-void FlameCheckUpdate::getLatestVersionCallback(int index, const QByteArray& response)
+void FlameCheckUpdate::queueFileList(int index, const QByteArray& response)
 {
     if (!isRunning())
         return;
-    Resource* resource = m_resources.at(index);
-    const std::optional<QJsonDocument> document =
-        parseFlameCheckReply(response, "Error while parsing JSON response from latest mod version at");
-    if (!document) {
+    const Resource* resource = m_resources.at(index);
+    const auto metadata = resource->metadata();
+    m_unreadLists.append({index, response, resource->name(), metadata->slug, metadata->projectId, metadata->loaders});
+    readQueuedLists();
+}
+
+void FlameCheckUpdate::readQueuedLists()
+{
+    if (m_reading.isRunning() || m_unreadLists.isEmpty())
+        return;
+    // Lists are read in bulk: a run per list would cost the event loop more than the reading. The last ones,
+    // once every request is in the job, go as they come.
+    constexpr qsizetype bulk = 16;
+    const bool allAsked = m_listsFetched || m_nextListAddress == m_listAddresses.size();
+    if (m_unreadLists.size() < bulk && !allAsked)
+        return;
+    m_reading.start(
+        [lists = std::exchange(m_unreadLists, {}), loaders = m_loaderList](std::stop_token stop, PoolReporter&) {
+            QList<ReadFileList> read;
+            read.reserve(lists.size());
+            for (const FileList& list : lists) {
+                if (stop.stop_requested())
+                    break;
+                ReadFileList& entry = read.emplaceBack();
+                entry.index = list.index;
+                entry.pack = std::make_shared<ModPlatform::IndexedPack>();
+                entry.pack->name = list.name;
+                entry.pack->slug = list.slug;
+                entry.pack->projectId = list.projectId;
+                entry.pack->provider = ModPlatform::ResourceProvider::FLAME;
+                readFlameFileList(*entry.pack, entry.readable, entry.latest, list.body, loaders, list.recordedLoaders);
+            }
+            return read;
+        },
+        [this](PoolOutcome<QList<ReadFileList>> outcome) {
+            if (!isRunning() || m_reading.endStoppedOrThrown(outcome))
+                return;
+            for (ReadFileList& read : outcome.value)
+                offerLatest(read);
+            if (!outcome.value.isEmpty()) {
+                const QString name = m_resources.at(outcome.value.last().index)->name();
+                setStatus(tr("Parsing the API response from CurseForge for '%1'...").arg(name));
+            }
+            readQueuedLists();
+            afterListsRead();
+        });
+}
+
+void FlameCheckUpdate::offerLatest(ReadFileList& read)
+{
+    Resource* resource = m_resources.at(read.index);
+    if (!read.readable) {
         emit checkFailed(resource, tr("The answer of CurseForge could not be read."));
         return;
     }
-    const auto metadata = resource->metadata();
-    auto pack = std::make_shared<ModPlatform::IndexedPack>();
-    pack->name = resource->name();
-    pack->slug = metadata->slug;
-    pack->projectId = metadata->projectId;
-    pack->provider = ModPlatform::ResourceProvider::FLAME;
-    try {
-        QJsonArray files = Json::requireIsType<QJsonArray>(Json::requireObject(*document), "data");
-        FlameMod::loadIndexedPackVersions(*pack, files);
-    } catch (const Json::JsonException& e) {
-        qCritical() << "Failed to parse response from a version request." << e.cause();
-        qDebug() << *document;
-    }
-
-    const std::optional<ModPlatform::IndexedVersion> latest =
-        FlameAPI::getLatestVersion(pack->versions, m_loaderList, metadata->loaders, !m_loaderList.isEmpty());
-    setStatus(tr("Parsing the API response from CurseForge for '%1'...").arg(resource->name()));
+    const std::optional<ModPlatform::IndexedVersion>& latest = read.latest;
     if (!latest || !latest->projectId.isValid()) {
         emit checkFailed(resource, noValidVersionReason(*resource));
         return;
     }
 
+    const auto metadata = resource->metadata();
     const bool sameFile = latest->fileId.toString() == metadata->fileId.toString();
     const bool missing = resource->status() == ResourceStatus::NOT_INSTALLED;
     // Digests of two algorithms never compare equal; then the file ids tell whether it is the installed file.
@@ -144,22 +224,18 @@ void FlameCheckUpdate::getLatestVersionCallback(int index, const QByteArray& res
         return;
     }
     if (changed || missing) {
-        auto download =
-            makeShared<ResourceDownloadTask>(m_net, pack, *latest, m_resourceModel, true, QStringLiteral("update"));
-        m_offers.insert(index,
-                        {pack->name, metadata->hash, oldVersionOf(*resource), latest->displayName, latest->releaseType,
-                         QString(), ModPlatform::ResourceProvider::FLAME, download, resource->enabled()});
-        requestChangelog(index, *latest);
+        auto download = makeShared<ResourceDownloadTask>(m_net, read.pack, *latest, m_resourceModel, true,
+                                                         QStringLiteral("update"));
+        m_offers.insert(read.index, {read.pack->name, metadata->hash, oldVersionOf(*resource), latest->displayName,
+                                     latest->releaseType, QString(), ModPlatform::ResourceProvider::FLAME, download,
+                                     resource->enabled()});
+        requestChangelog(read.index, *latest);
     }
-    m_dependencies.append(std::make_shared<GetModDependenciesTask::PackDependency>(pack, *latest));
+    m_dependencies.append(std::make_shared<GetModDependenciesTask::PackDependency>(read.pack, *latest));
 }
 
 void FlameCheckUpdate::requestChangelog(int index, const ModPlatform::IndexedVersion& file)
 {
-    // The changelogs share the job's connections instead of waiting for its last list.
-    auto* job = qobject_cast<NetJob*>(m_currentJob.get());
-    if (!job || !job->isRunning())
-        return;
     auto [request, response] =
         Net::ApiDownload::makeByteArray(QUrl(m_api.modFileChangelogUrl(file.projectId.toInt(), file.fileId.toInt())));
     QByteArray* const buffer = response;
@@ -171,7 +247,32 @@ void FlameCheckUpdate::requestChangelog(int index, const ModPlatform::IndexedVer
         if (document && offer != m_offers.end())
             offer->changelog = document->object().value("data").toString();
     });
-    job->addNetAction(request);
+    // The changelogs share the job's connections instead of waiting for its last list.
+    auto* job = m_listsFetched ? nullptr : qobject_cast<NetJob*>(m_currentJob.get());
+    if (job && job->isRunning())
+        job->addNetAction(request);
+    else
+        m_lateChangelogs.append(request);
+}
+
+void FlameCheckUpdate::afterListsRead()
+{
+    if (!m_listsFetched || m_listsSettled || m_reading.isRunning() || !m_unreadLists.isEmpty())
+        return;
+    m_listsSettled = true;
+    const auto lastStep = [this] {
+        reportRequestFailures();
+        collectBlockedMods();
+    };
+    if (m_lateChangelogs.isEmpty()) {
+        lastStep();
+        return;
+    }
+    auto job = makeShared<NetJob>("Get changelogs", m_net);
+    job->setAskRetry(false);
+    for (const Net::NetRequest::Ptr& request : std::exchange(m_lateChangelogs, {}))
+        job->addNetAction(request);
+    runJob(job, lastStep);
 }
 
 void FlameCheckUpdate::reportRequestFailures()

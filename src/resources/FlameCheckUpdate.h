@@ -1,19 +1,27 @@
 #pragma once
 
 #include <QByteArray>
-#include <QHash>
+#include <QList>
 #include <QMap>
 #include <QString>
+#include <QVariant>
 #include <functional>
+#include <optional>
+#include <utility>
 
 #include "modplatform/flame/FlameAPI.h"
+#include "net/NetRequest.h"
 #include "resources/CheckUpdateTask.h"
+#include "tasks/PoolWork.h"
+
+class NetJob;
 
 // The update check of resources whose metadata names CurseForge: the file list of each resource's project (one
 // request each, all in one job), the newest suitable file of it, then the changelogs of the offered files, then
 // the project pages of the resources whose newest file CurseForge does not let the launcher download. Digests are
 // compared only when both name the same algorithm, file ids otherwise. Every resource it cannot settle is
-// reported; the rows keep the order of the resources.
+// reported; the rows keep the order of the resources. The lists are read on the pool while the job fetches the
+// next ones.
 class FlameCheckUpdate final : public CheckUpdateTask
 {
     Q_OBJECT
@@ -34,9 +42,36 @@ protected:
     void executeTask() override;
 
 private:
-    void getLatestVersionCallback(int index, const QByteArray& response);
-    // Asks for an offered file's changelog in the job that still fetches the other files' lists.
+    // A file list as it came, with what reading it needs of its resource.
+    struct FileList
+    {
+        int index;
+        QByteArray body;
+        QString name;
+        QString slug;
+        QVariant projectId;
+        ModPlatform::ModLoaderTypes recordedLoaders;
+    };
+    // A file list read: false `readable` when the answer was no JSON.
+    struct ReadFileList
+    {
+        int index;
+        ModPlatform::IndexedPack::Ptr pack;
+        bool readable = false;
+        std::optional<ModPlatform::IndexedVersion> latest;
+    };
+
+    void addListRequests(NetJob& job, qsizetype count);
+    void addNextListRequest();
+    void queueFileList(int index, const QByteArray& response);
+    // Hands the lists that came meanwhile to the pool in bulk, unless a reading is going.
+    void readQueuedLists();
+    void offerLatest(ReadFileList& read);
+    // Asks for an offered file's changelog in the job that still fetches the other files' lists, or keeps it
+    // for a job of its own when that one has ended.
     void requestChangelog(int index, const ModPlatform::IndexedVersion& file);
+    // Goes on once the lists' job has ended and every list is read.
+    void afterListsRead();
     void reportRequestFailures();
     void collectBlockedMods();
     void readBlockedProjects(const QByteArray& response, const QMap<QString, QList<Resource*>>& byProject);
@@ -53,4 +88,14 @@ private:
     QMap<int, Update> m_offers;
     // Why a resource's request failed, until the job has ended.
     QMap<int, QString> m_requestFailures;
+    // The file list addresses by resource position, and how many of them are in the job.
+    QList<std::pair<int, QString>> m_listAddresses;
+    qsizetype m_nextListAddress = 0;
+    QList<FileList> m_unreadLists;
+    bool m_listsFetched = false;
+    bool m_listsSettled = false;
+    // Changelogs of files offered after the lists' job had ended.
+    QList<Net::NetRequest::Ptr> m_lateChangelogs;
+    // Last: its destructor waits for the reading, which uses nothing above.
+    PoolWork m_reading{this};
 };

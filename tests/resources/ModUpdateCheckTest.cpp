@@ -365,6 +365,60 @@ private Q_SLOTS:
         QVERIFY(!reports.reasons().first().isEmpty());
     }
 
+    // Lists that come back out of order still give rows in the order of the resources, each with its own
+    // changelog, also for a list that is read only after the other requests have ended.
+    void curseForgeRowsKeepResourceOrder()
+    {
+        add("late", flameRecord("late", 10, 1, "sha1", "ffff"));
+        add("none", flameRecord("none", 11, 1, "sha1", "ffff"));
+        add("early", flameRecord("early", 12, 1, "sha1", "ffff"));
+        add("down", flameRecord("down", 13, 1, "sha1", "ffff"));
+        m_curseForge->serve(
+            "GET", "/mods/10/files",
+            Response::ok(CurseForgeFixtures::data(QJsonArray{CurseForgeFixtures::file(2, 10, "2024-02-01")}))
+                .delayed(300));
+        m_curseForge->serveFiles(11, {});
+        m_curseForge->serveFiles(12, {CurseForgeFixtures::file(3, 12, "2024-02-01")});
+        m_curseForge->serve("GET", "/mods/13/files", Response::withStatus(404, "gone"));
+        m_curseForge->serveData("GET", "/mods/10/files/2/changelog", "<p>Late</p>");
+        m_curseForge->serveData("GET", "/mods/12/files/3/changelog", "<p>Early</p>");
+
+        FlameCheckUpdate check(*m_net->context(), m_list, m_gameVersions, {ModPlatform::Fabric}, &*m_model);
+        Reports reports(check);
+        LogCapture log;
+        QVERIFY(runToEnd(&check));
+        QVERIFY(check.wasSuccessful());
+        const auto updates = check.takeUpdates();
+        QCOMPARE(updates.size(), size_t(2));
+        QCOMPARE(updates.at(0).name, QString("late"));
+        QCOMPARE(updates.at(0).changelog, QString("<p>Late</p>"));
+        QCOMPARE(updates.at(1).name, QString("early"));
+        QCOMPARE(updates.at(1).changelog, QString("<p>Early</p>"));
+        QCOMPARE(check.takeDependencies().size(), 2);
+        QCOMPARE(reports.spy.size(), 2);
+        QCOMPARE(reports.spy.at(0).at(0).value<Resource*>(), m_list.at(1));
+        QCOMPARE(reports.reasons().at(0), QString("No valid version found for this resource. It's probably "
+                                                  "unavailable for the current game version / mod loader."));
+        QCOMPARE(reports.spy.at(1).at(0).value<Resource*>(), m_list.at(3));
+    }
+
+    void curseForgeAbortedWhileListsComeEndsOnce()
+    {
+        add("cf", flameRecord("cf", 10, 1, "sha1", "ffff"));
+        m_curseForge->serve("GET", "/mods/10/files",
+                            Response::ok(CurseForgeFixtures::data(QJsonArray{})).delayed(2000));
+        FlameCheckUpdate check(*m_net->context(), m_list, m_gameVersions, {ModPlatform::Fabric}, &*m_model);
+        Reports reports(check);
+        QSignalSpy finished(&check, &Task::finished);
+        check.start();
+        QTRY_COMPARE_WITH_TIMEOUT(m_curseForge->requestCount(), 1, 5000);
+        QVERIFY(check.abort());
+        QTest::qWait(100);
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(reports.spy.size(), 0);
+        QVERIFY(!check.wasSuccessful());
+    }
+
     void dependencyRowsCarryTheirFlagsAndChangelogs()
     {
         auto modrinthPack = std::make_shared<ModPlatform::IndexedPack>();

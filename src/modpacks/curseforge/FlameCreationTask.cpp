@@ -234,20 +234,28 @@ void FlameCreationTask::startCreation()
         failCreation(tr("The launcher's services are missing for a CurseForge pack."));
         return;
     }
-    // An update first learns from CurseForge which files only the older version had.
+    // An update learns from CurseForge which files only the older version had while the new ones are resolved
+    // and the instance is set up in the staging folder; the file stage waits for the answer, so a failed request
+    // leaves nothing downloaded and nothing removed.
     if (m_update && m_update->hasOldFilesToAsk()) {
+        m_oldFilesKnown = false;
         m_pendingJob = m_update->askOldFiles([this](const QString& failure) {
             m_pendingJob.reset();
-            if (failure.isEmpty())
-                startCreation();
-            else
+            if (!failure.isEmpty()) {
                 failCreation(failure);
+                return;
+            }
+            m_oldFilesKnown = true;
+            startFileStage();
         });
-        return;
     }
     if (!readManifest() || !placeOverrides())
         return;
-    if (!promptForUntrustedMods()) {
+    const bool trusted = promptForUntrustedMods();
+    // The old-files answer may have ended the task while the question was open.
+    if (!isRunning())
+        return;
+    if (!trusted) {
         m_aborted = true;
         failCreation(QString());
         return;
@@ -351,10 +359,12 @@ bool FlameCreationTask::promptForUntrustedMods()
 
 std::unique_ptr<MinecraftInstance> FlameCreationTask::makeInstance()
 {
-    auto instance = std::make_unique<MinecraftInstance>(
-        m_globalSettings, std::make_unique<INISettingsObject>(FS::PathCombine(stagingPath(), "instance.cfg")),
-        stagingPath(), *m_services.net, *m_services.metadata);
-    instance->settings()->suspendSave();
+    // Held back from the start: the instance registers and sets its first values in its constructor, and each
+    // save would put the file on disk again on this thread. One save follows once the instance is set up.
+    auto settings = std::make_unique<INISettingsObject>(FS::PathCombine(stagingPath(), "instance.cfg"));
+    settings->suspendSave();
+    auto instance = std::make_unique<MinecraftInstance>(m_globalSettings, std::move(settings), stagingPath(),
+                                                        *m_services.net, *m_services.metadata);
 
     QString gameVersion = m_pack.minecraft.version;
     if (gameVersion.endsWith('.')) {
@@ -542,7 +552,7 @@ bool FlameCreationTask::checkFilePaths(const Flame::Manifest& resolved)
 
 void FlameCreationTask::startFileStage()
 {
-    if (m_filesResolved && isRunning() && m_instance)
+    if (m_filesResolved && m_oldFilesKnown && isRunning() && m_instance)
         idResolverSucceeded();
 }
 

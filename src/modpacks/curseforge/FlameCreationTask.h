@@ -80,7 +80,8 @@ private:
 
     // The file stage, in this order.
     void startFileResolution();
-    // Once the files are resolved: the downloads need no instance yet.
+    // Once the files are resolved and an update knows the older version's files: the downloads need no instance
+    // yet.
     void startFileStage();
     void idResolverSucceeded();
     // False with the error set when a file would land outside its folder or come from elsewhere than the web.
@@ -119,6 +120,8 @@ private:
     QStringList m_foundMods;
     QSet<QString> m_suppliedBlocked;
     bool m_filesResolved = false;
+    // False while an update still waits for CurseForge's word on the older version's files.
+    bool m_oldFilesKnown = true;
     bool m_instanceReady = false;
     bool m_filesPlaced = false;
     bool m_earlyMetadataWritten = false;

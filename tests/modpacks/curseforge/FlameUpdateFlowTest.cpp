@@ -108,21 +108,26 @@ class FlameUpdateFlowTest : public QObject
         server()->route("GET", path, Response::ok(bytes));
         m_records.insert(QString::number(fileId), record);
     }
-    // Answers the bulk file request with the records of the ids asked for.
-    void serveFileRecords(int oldFilesStatus = 200)
+    // Answers the bulk file request with the records of the ids asked for; the request about the old file 1 gets
+    // `oldFilesStatus`, after `oldFilesDelayMs`.
+    void serveFileRecords(int oldFilesStatus = 200, int oldFilesDelayMs = 0)
     {
         const QMap<QString, QJsonObject> records = m_records;
-        server()->route(
-            "POST", "/curseforge/v1/mods/files", [records, oldFilesStatus](const LoopbackHttpServer::Request& request) {
-                QJsonArray data;
-                const QJsonArray ids = QJsonDocument::fromJson(request.body).object().value("fileIds").toArray();
-                if (ids.contains(QJsonValue("1")) && oldFilesStatus != 200)
-                    return Response::withStatus(oldFilesStatus);
-                for (const QJsonValue& id : ids)
-                    if (records.contains(id.toString()))
-                        data.append(records.value(id.toString()));
-                return Response::ok(CurseForgeFixtures::data(data)).header("Content-Type", "application/json");
-            });
+        server()->route("POST", "/curseforge/v1/mods/files",
+                        [records, oldFilesStatus, oldFilesDelayMs](const LoopbackHttpServer::Request& request) {
+                            QJsonArray data;
+                            const QJsonArray ids =
+                                QJsonDocument::fromJson(request.body).object().value("fileIds").toArray();
+                            const bool asksOld = ids.contains(QJsonValue("1"));
+                            if (asksOld && oldFilesStatus != 200)
+                                return Response::withStatus(oldFilesStatus).delayed(oldFilesDelayMs);
+                            for (const QJsonValue& id : ids)
+                                if (records.contains(id.toString()))
+                                    data.append(records.value(id.toString()));
+                            return Response::ok(CurseForgeFixtures::data(data))
+                                .header("Content-Type", "application/json")
+                                .delayed(asksOld ? oldFilesDelayMs : 0);
+                        });
         QJsonArray projects;
         for (int id : {10, 20, 30}) {
             QJsonObject project = CurseForgeFixtures::project(id, QString("p%1").arg(id), QString("P%1").arg(id));
@@ -189,10 +194,18 @@ private Q_SLOTS:
         m_launcher.reset();
     }
 
+    // The old files are asked about while the new ones are resolved: an answer that comes last still counts.
+    void onlyWhatChangedMoves_data()
+    {
+        QTest::addColumn<int>("oldFilesDelayMs");
+        QTest::newRow("old files answered at once") << 0;
+        QTest::newRow("old files answered after the new ones") << 300;
+    }
     void onlyWhatChangedMoves()
     {
+        QFETCH(int, oldFilesDelayMs);
         makeOldInstance();
-        serveFileRecords();
+        serveFileRecords(200, oldFilesDelayMs);
         QCOMPARE(update(flowManifest({2, 3})), QString("ok"));
         QCOMPARE(instanceFolders(), QStringList{"old"});
         QCOMPARE(mods(), (QStringList{"mine.jar", "three.jar", "two.jar"}));
@@ -207,10 +220,18 @@ private Q_SLOTS:
         QVERIFY(m_questions.asked.isEmpty());
     }
 
+    // A failure that comes once the new files are resolved must still stop every download.
+    void aFailedOldFilesRequestLeavesTheInstance_data()
+    {
+        QTest::addColumn<int>("oldFilesDelayMs");
+        QTest::newRow("failing at once") << 0;
+        QTest::newRow("failing after the new files are resolved") << 300;
+    }
     void aFailedOldFilesRequestLeavesTheInstance()
     {
+        QFETCH(int, oldFilesDelayMs);
         makeOldInstance();
-        serveFileRecords(500);
+        serveFileRecords(500, oldFilesDelayMs);
         QVERIFY(update(flowManifest({2, 3})).contains("CurseForge could not be asked about the installed files"));
         QCOMPARE(instanceFolders(), QStringList{"old"});
         QCOMPARE(mods(), (QStringList{"mine.jar", "one.jar", "one.jar.disabled", "two.jar"}));
