@@ -446,8 +446,21 @@ void FlameCreationTask::loaderVersionChosen(const Loader& loader, const QString&
 
 void FlameCreationTask::finishInstanceSetup()
 {
-    m_instance->getPackProfile()->saveNow();
-    later([this] { finishInstanceSettings(); });
+    m_componentsChosen = true;
+    saveInstanceSetup();
+}
+
+void FlameCreationTask::saveInstanceSetup()
+{
+    // Each save waits for the disk on this thread; once the downloads run, that wait overlaps them instead of
+    // holding back the requests they need.
+    if (!m_componentsChosen || !m_downloadsStarted || m_instanceSaveStarted)
+        return;
+    m_instanceSaveStarted = true;
+    later([this] {
+        m_instance->getPackProfile()->saveNow();
+        later([this] { finishInstanceSettings(); });
+    });
 }
 
 void FlameCreationTask::finishInstanceSettings()
@@ -719,7 +732,9 @@ void FlameCreationTask::setupDownloadJob()
         m_earlyMetadataWritten = true;
         continueAfterPlacement();
     });
+    m_downloadsStarted = true;
     job->start();
+    saveInstanceSetup();
 }
 
 void FlameCreationTask::validateOtherResources()

@@ -74,6 +74,8 @@ private:
     void chooseLoaderVersion(const Loader& loader);
     void loaderVersionChosen(const Loader& loader, const QString& version);
     void finishInstanceSetup();
+    // Saves the components, then the settings, once they are chosen and the downloads have started.
+    void saveInstanceSetup();
     void finishInstanceSettings();
     // Runs `step` from the event loop, unless creation ended meanwhile.
     void later(std::function<void()> step);
@@ -122,6 +124,9 @@ private:
     bool m_filesResolved = false;
     // False while an update still waits for CurseForge's word on the older version's files.
     bool m_oldFilesKnown = true;
+    bool m_componentsChosen = false;
+    bool m_downloadsStarted = false;
+    bool m_instanceSaveStarted = false;
     bool m_instanceReady = false;
     bool m_filesPlaced = false;
     bool m_earlyMetadataWritten = false;
