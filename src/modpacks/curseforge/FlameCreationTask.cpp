@@ -446,21 +446,28 @@ void FlameCreationTask::loaderVersionChosen(const Loader& loader, const QString&
 
 void FlameCreationTask::finishInstanceSetup()
 {
-    m_componentsChosen = true;
-    saveInstanceSetup();
+    later([this] { finishInstanceSettings(); });
 }
 
 void FlameCreationTask::saveInstanceSetup()
 {
-    // Each save waits for the disk on this thread; once the downloads run, that wait overlaps them instead of
-    // holding back the requests they need.
-    if (!m_componentsChosen || !m_downloadsStarted || m_instanceSaveStarted)
+    // Each save waits for the disk on this thread. A new instance is saved once the downloads run, so the wait
+    // overlaps them instead of holding back the requests they need; an update saves while the old files go.
+    if (!m_instanceReady || !m_downloadsStarted || m_instanceSaved || m_overrideExisting)
         return;
-    m_instanceSaveStarted = true;
-    later([this] {
-        m_instance->getPackProfile()->saveNow();
-        later([this] { finishInstanceSettings(); });
-    });
+    m_instanceSaved = true;
+    m_instance->saveNow();
+    m_instance->settings()->resumeSave();
+}
+
+void FlameCreationTask::whileOldFilesGo()
+{
+    BaseInstance* instance = createdInstance();
+    if (m_instanceSaved || !instance)
+        return;
+    m_instanceSaved = true;
+    instance->saveNow();
+    instance->settings()->resumeSave();
 }
 
 void FlameCreationTask::finishInstanceSettings()
@@ -513,8 +520,8 @@ void FlameCreationTask::finishInstanceSettings()
     else
         instance->setManagedPack("flame", m_managedId, m_pack.name, m_managedVersionId, m_pack.version);
     instance->setName(name());
-    instance->settings()->resumeSave();
     m_instanceReady = true;
+    saveInstanceSetup();
     later([this] { continueAfterPlacement(); });
 }
 
