@@ -50,5 +50,5 @@ private:
     std::function<void(bool)> m_done;
     int m_running = 0;
     // Last: their destructors wait for a pass still running, which holds only its own copy of the paths.
-    std::array<std::unique_ptr<PoolWork>, 4> m_workers;
+    std::array<std::unique_ptr<PoolWork>, 8> m_workers;
 };

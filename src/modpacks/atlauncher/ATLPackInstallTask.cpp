@@ -597,6 +597,11 @@ void PackInstallTask::placeCopies()
     QStringList libraryFiles;
     for (const PlannedLibrary& library : m_libraries)
         libraryFiles << library.localPath;
+    // Without jar mods and libraries the instance's own files need nothing the placement makes, so both are
+    // written at once.
+    const bool alongside = m_jarModPaths.isEmpty() && m_libraries.isEmpty();
+    m_copiesPlaced = false;
+    m_instanceWritten = false;
     m_work.start(
         [staging, placement = m_placement, libraryFiles](std::stop_token, PoolReporter&) {
             AtlPlaced result;
@@ -605,12 +610,24 @@ void PackInstallTask::placeCopies()
                 result.digests << LibraryDigest{Hashing::hash(file, Hashing::Sha1), QFileInfo(file).size()};
             return result;
         },
-        [this](PoolOutcome<AtlPlaced> outcome) {
-            if (m_work.endStoppedOrThrown(outcome))
+        [this, alongside](PoolOutcome<AtlPlaced> outcome) {
+            if (!isRunning() || m_work.endStoppedOrThrown(outcome))
                 return;
             m_sync.add(outcome.value.written);
-            onModsPlaced(outcome.value.placed, outcome.value.digests);
+            if (!alongside) {
+                m_copiesPlaced = true;
+                onModsPlaced(outcome.value.placed, outcome.value.digests);
+                return;
+            }
+            if (!outcome.value.placed) {
+                emitFailed(tr("Failed to extract mods..."));
+                return;
+            }
+            m_copiesPlaced = true;
+            finishWhenAllWritten();
         });
+    if (alongside)
+        onModsPlaced(true, {});
 }
 
 void PackInstallTask::onModsPlaced(bool placed, const QList<LibraryDigest>& digests)
@@ -622,6 +639,18 @@ void PackInstallTask::onModsPlaced(bool placed, const QList<LibraryDigest>& dige
     }
     m_libraryDigests = digests;
     resolveLoaderThen([this](const QString& uid, const QString& version) { install(uid, version); });
+}
+
+void PackInstallTask::finishWhenAllWritten()
+{
+    if (!m_copiesPlaced || !m_instanceWritten || !isRunning())
+        return;
+    m_sync.finish([this](bool synced) {
+        if (synced)
+            emitSucceeded();
+        else
+            emitFailed(tr("Failed to put the pack's files on disk."));
+    });
 }
 
 void PackInstallTask::resolveLoaderThen(std::function<void(const QString& uid, const QString& version)> next)
@@ -709,6 +738,12 @@ void PackInstallTask::install(const QString& loaderUid, const QString& loaderVer
     for (auto it = m_extraComponents.cbegin(); it != m_extraComponents.cend(); ++it)
         components->setComponentVersion(it.key(), it.value()->descriptor());
     components->installJarMods(m_jarModPaths);
+    // The component list keeps its own copies of the jar mods.
+    if (!m_jarModPaths.isEmpty()) {
+        const QDir jarMods(instance.jarModsDir());
+        for (const QString& file : jarMods.entryList(QDir::Files))
+            m_sync.add(jarMods.filePath(file));
+    }
     if (!addPackComponent(root, *components, name, m_packVersion, m_extraComponents)) {
         failWith(tr("Failed to create pack component"));
         return;
@@ -722,12 +757,8 @@ void PackInstallTask::install(const QString& loaderUid, const QString& loaderVer
     instanceSettings->resumeSave();
     // The settings and component files above were written durably; the pack's own files may still be on
     // their way to the disk.
-    m_sync.finish([this](bool synced) {
-        if (synced)
-            emitSucceeded();
-        else
-            emitFailed(tr("Failed to put the pack's files on disk."));
-    });
+    m_instanceWritten = true;
+    finishWhenAllWritten();
 }
 
 }  // namespace ATLauncher

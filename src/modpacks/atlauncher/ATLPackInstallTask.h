@@ -80,6 +80,8 @@ private:
     // Places the other mods once the downloads and the archives are done.
     void placeCopies();
     void onModsPlaced(bool placed, const QList<LibraryDigest>& digests);
+    // Ends the task once the mods are placed and the instance is written, and all of it is on disk.
+    void finishWhenAllWritten();
     void resolveLoaderThen(std::function<void(const QString& uid, const QString& version)> next);
     void install(const QString& loaderUid, const QString& loaderVersion);
     // Connects a download job's ending and progress to the task.
@@ -107,6 +109,8 @@ private:
     enum class ArchiveStage : quint8 { Waiting, Running, Done };
     ArchiveStage m_archiveStage = ArchiveStage::Waiting;
     bool m_modsDownloaded = false;
+    bool m_copiesPlaced = false;
+    bool m_instanceWritten = false;
     QStringList m_jarModPaths;
     std::shared_ptr<Meta::Version> m_gameVersion;
     ExtraComponents m_extraComponents;

@@ -362,13 +362,11 @@ NetJob::Ptr PackInstallTask::planDownloads()
             return nullptr;
         }
         qCDebug(modpackLogC) << "Will try to download" << file.url << "to" << destination;
-        auto download = Net::Download::makeStagingFile(QUrl(file.url), destination);
+        auto download = Net::Download::makeFile(QUrl(file.url), destination);
         if (file.sha1.isEmpty())
             logWarning(tr("The file %1 comes without a SHA-1 digest; it is installed unchecked.").arg(file.name));
         else
             download->addValidator(new Net::ChecksumValidator(QCryptographicHash::Sha1, file.sha1));
-        // Staged downloads skip their own sync; each is put on disk while the next ones arrive.
-        connect(download.get(), &Task::succeeded, this, [this, destination] { m_sync.add(destination); });
         job->addNetAction(download);
     }
     return job;
