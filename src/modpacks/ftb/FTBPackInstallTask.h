@@ -17,7 +17,7 @@ namespace FTB {
 
 // Installs one version of an FTB pack into a new instance: fetches the version manifest, checks every file
 // it names, finds the files that only CurseForge ids describe, asks the player for the files CurseForge
-// will not serve, writes the instance and downloads the files one at a time into its game folder.
+// will not serve, downloads the files one at a time into its game folder and writes the instance.
 class PackInstallTask final : public InstanceTask
 {
     Q_OBJECT
