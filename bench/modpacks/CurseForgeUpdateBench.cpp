@@ -32,6 +32,7 @@
 #include "net/HttpMetaCache.h"
 #include "net/NetContext.h"
 #include "net/NetJob.h"
+#include "platform/FileFacts.h"
 #include "ui/pages/modplatform/flame/FlamePackListModel.h"
 
 namespace {
@@ -109,6 +110,29 @@ class CurseForgeUpdateBench : public QObject
         timer.start();
         if (!runToEnd(job.get(), 600000) || !job->wasSuccessful())
             return -1;
+        return timer.elapsed();
+    }
+
+    // What removing the replaced files costs on its own: as many small files as the update removes, put on disk
+    // as an installed pack's files are, then removed one by one. Its time in ms, or -1. The update may remove
+    // only once its downloads are on disk, so this adds to the plain download; on a file system that trims
+    // freed blocks as they go each removal waits for the disk.
+    static qint64 timePlainRemoval()
+    {
+        QTemporaryDir folder;
+        QStringList paths;
+        for (int i = 0; i < s_changed; ++i) {
+            QFile file(folder.filePath(QString("mod%1.jar").arg(i)));
+            if (!file.open(QIODevice::WriteOnly) || file.write("old") != 3 || !file.flush() ||
+                !Platform::syncFileData(int(file.handle())))
+                return -1;
+            paths << file.fileName();
+        }
+        QElapsedTimer timer;
+        timer.start();
+        for (const QString& path : std::as_const(paths))
+            if (!QFile::remove(path))
+                return -1;
         return timer.elapsed();
     }
 
@@ -219,7 +243,7 @@ private Q_SLOTS:
         m_launcher->instances()->loadList();
         const QByteArray manifest = benchManifest(1000, s_packFiles, 3000);
 
-        QList<qint64> plain, synced, ours;
+        QList<qint64> plain, synced, removal, ours;
         qint64 stall = 0;
         int oldFileRequests = 0, downloads = 0;
         for (int round = 0; round < s_rounds; ++round) {
@@ -229,6 +253,9 @@ private Q_SLOTS:
             const qint64 syncedMs = DownloadBaselines::timePlainQtSynced(m_changedUrls, downloadWidth());
             QVERIFY(syncedMs >= 0);
             synced << std::max<qint64>(syncedMs, 1);
+            const qint64 removalMs = timePlainRemoval();
+            QVERIFY(removalMs >= 0);
+            removal << removalMs;
             *m_oldFileRequests = 0;
             *m_downloads = 0;
             const qint64 updateMs = timeUpdate(manifest, &stall);
@@ -253,6 +280,13 @@ private Q_SLOTS:
                                  .arg(oldFileRequests)
                                  .arg(downloads)
                                  .arg(stall);
+        qInfo().noquote() << QString(
+                                 "removing %1 small files on disk one by one %2 ms; plain download and that "
+                                 "removal %3 ms (%4x)")
+                                 .arg(s_changed)
+                                 .arg(medianOf(removal))
+                                 .arg(medianOf(plain) + medianOf(removal))
+                                 .arg(medianOf(ours) / (medianOf(plain) + medianOf(removal)), 0, 'f', 2);
         QCOMPARE(oldFileRequests, 1);
         QCOMPARE(downloads, s_changed);
         QVERIFY2(ratio <= 1.3, "more than 1.3 times the plain download");

@@ -173,7 +173,72 @@ private Q_SLOTS:
         QVERIFY(job <= qt * 1.3);
     }
 
+    // 200 files of 100 KiB, each checked against its SHA-1, into a staging folder one at a time, against the plain
+    // sequential loop in interleaved rounds: the job's share of a pack install that fetches its files one after
+    // another, which may cost at most 1.3 times the loop as a whole.
+    void oneAtATimeKeepsPaceWithPlainSequential()
+    {
+        constexpr int files = 200;
+        constexpr int rounds = 7;
+        QRandomGenerator random(70);
+        BenchServerThread server;
+        QList<QUrl> urls;
+        QStringList digests;
+        QVERIFY(server.start([&](LoopbackHttpServer& http) {
+            for (int i = 0; i < files; ++i) {
+                QByteArray bytes(100 * 1024, Qt::Uninitialized);
+                for (char& c : bytes)
+                    c = char(random.generate());
+                digests.append(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex());
+                const QString path = QString("/mods/%1.jar").arg(i);
+                http.route("GET", path, LoopbackHttpServer::Response::ok(bytes));
+                urls.append(http.url(path));
+            }
+        }));
+
+        QList<qint64> ours, plain;
+        for (int round = 0; round < rounds; ++round) {
+            if (round % 2 == 0)
+                ours.append(timeStagedFiles(urls, digests));
+            plain.append(timePlainQt(urls, 1));
+            if (round % 2 == 1)
+                ours.append(timeStagedFiles(urls, digests));
+            QVERIFY(ours.last() > 0 && plain.last() > 0);
+        }
+        const double job = median(ours), qt = median(plain);
+        qInfo().noquote() << QString(
+                                 "%1 checked files one at a time, medians of %2 rounds: NetJob %3 ms, plain "
+                                 "sequential Qt %4 ms (%5x)")
+                                 .arg(files)
+                                 .arg(rounds)
+                                 .arg(job)
+                                 .arg(qt)
+                                 .arg(job / qt, 0, 'f', 2);
+        QVERIFY(job <= qt * 1.3);
+    }
+
 private:
+    // Staged files in place when the job ends, fetched one at a time; the time in ms, or -1 when one failed.
+    static qint64 timeStagedFiles(const QList<QUrl>& urls, const QStringList& digests)
+    {
+        QTemporaryDir dir;
+        BenchContext context(nullptr);
+        QNetworkAccessManager network;
+        network.setProxy(QNetworkProxy::NoProxy);
+
+        QElapsedTimer timer;
+        timer.start();
+        auto job = makeShared<NetJob>("staged files", context, &network, 1);
+        for (int i = 0; i < urls.size(); ++i) {
+            auto download = Net::Download::makeStagingFile(urls[i], dir.filePath(QString("mods/%1.jar").arg(i)));
+            download->addValidator(new Net::ChecksumValidator(QCryptographicHash::Sha1, digests[i]));
+            job->addNetAction(download);
+        }
+        if (!finishes(job.get(), 600000) || !job->wasSuccessful())
+            return -1;
+        return timer.elapsed();
+    }
+
     // The time in ms, or -1 when a download failed.
     static qint64 timeNetJob(const QList<QUrl>& urls, int parallel)
     {

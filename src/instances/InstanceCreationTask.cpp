@@ -139,6 +139,7 @@ void InstanceCreationTask::removeOldFiles()
                 return;
             startGameFilesDownload();
         });
+    whileOldFilesGo();
 }
 
 void InstanceCreationTask::startGameFilesDownload()

@@ -46,6 +46,9 @@ protected:
     // Goes on with the built instance: null fails (or ends an aborted run), else old files go and the game
     // files come.
     void finishCreation(std::unique_ptr<BaseInstance> instance);
+    // Called on this thread once the old version's files are being removed on the pool, before the game files
+    // come: work the created instance still needs can use the wait.
+    virtual void whileOldFilesGo() {}
 
     void setError(const QString& message) { m_errorMessage = message; }
 

@@ -31,8 +31,30 @@ bool NetJob::addNetAction(const Net::NetRequest::Ptr& action)
     action->setContext(m_context);
     action->setNetwork(m_network);
     action->setCommitQueue(&m_commits);
+    Net::NetRequest* request = action.get();
+    connect(request, &Net::NetRequest::transferEnded, &m_requestWatch, [this, request] { transferEnded(request); });
+    // Before the job's own handler, which may start the next request.
+    connect(request, &Task::finished, &m_requestWatch, [this, request] { m_finishing.remove(request); });
     addTask(action);
     return true;
+}
+
+bool NetJob::hasRoomForTransfer() const
+{
+    // Those still finishing are bounded too, so a slow finish cannot pile up requests.
+    return m_doing.size() - m_finishing.size() < m_limit && m_finishing.size() <= m_limit;
+}
+
+void NetJob::transferEnded(Net::NetRequest* request)
+{
+    m_finishing.insert(request);
+    // The next transfer starts at once, so the network is never idle while a file is checked and handed on.
+    if (!isRunning() || m_queue.isEmpty() || m_commits.isFull() || !hasRoomForTransfer())
+        return;
+    const Task::Ptr next = m_queue.takeFirst();
+    if (auto* nextRequest = qobject_cast<Net::NetRequest*>(next.get()))
+        nextRequest->reportAfter(request);
+    startSubTask(next);
 }
 
 int NetJob::size() const
@@ -81,6 +103,7 @@ bool NetJob::isOnline() const
 void NetJob::executeTask()
 {
     m_commits.startOver();
+    m_finishing.clear();
     ConcurrentTask::executeTask();
 }
 
@@ -121,6 +144,12 @@ void NetJob::executeNextSubTask()
     // Resumed when a batch lands.
     if (isRunning() && !m_queue.isEmpty() && m_commits.isFull())
         return;
+    // A slot held by a request that is only finishing is free for the next transfer.
+    if (isRunning() && !m_queue.isEmpty() && m_doing.size() >= m_limit) {
+        if (hasRoomForTransfer())
+            startSubTask(m_queue.takeFirst());
+        return;
+    }
     ConcurrentTask::executeNextSubTask();
 }
 

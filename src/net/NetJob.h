@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QList>
+#include <QObject>
+#include <QSet>
 #include <QString>
 
 #include "net/CommitQueue.h"
@@ -57,12 +59,19 @@ protected:
 
 private:
     void commitsLanded();
+    // A request's reply has ended: the next one may start while it finishes.
+    void transferEnded(Net::NetRequest* request);
+    bool hasRoomForTransfer() const;
 
     const Net::Context& m_context;
     QNetworkAccessManager* m_network;
     int m_try = 1;
     bool m_askRetry = true;
     int m_manualTry = 0;
+    // Requests whose reply has ended but which have not reported yet; they count against no transfer.
+    QSet<Task*> m_finishing;
+    // The context of the connections to the requests, which outlive the job's own ones to them.
+    QObject m_requestWatch;
     // Last, so its batches end while the job is still whole.
     Net::CommitQueue m_commits{this};
 };

@@ -139,6 +139,17 @@ QString NetRequest::uidText() const
 
 void NetRequest::report(Task::State outcome, const QString& reason)
 {
+    const QPointer<Task> previous = std::exchange(m_reportAfter, nullptr);
+    if (previous && previous->isRunning() && outcome != Task::State::AbortedByUser) {
+        releaseReply();
+        const auto reportNow = [this, outcome, reason] {
+            if (isRunning())
+                report(outcome, reason);
+        };
+        connect(previous.get(), &Task::finished, this, reportNow, Qt::SingleShotConnection);
+        connect(previous.get(), &QObject::destroyed, this, reportNow, Qt::SingleShotConnection);
+        return;
+    }
     m_outcome = outcome;
     // A job may hold thousands of ended requests; a finished reply would keep its buffers and its
     // transfer-timeout timer until the job goes.
@@ -433,6 +444,19 @@ void NetRequest::downloadFinished()
         qCDebug(logCategory()) << uidText() << "Request redirected:" << netLoggableUrl(m_url);
         return;
     }
+    if (m_outcome == Task::State::Running && isSignalConnected(QMetaMethod::fromSignal(&NetRequest::transferEnded))) {
+        emit transferEnded();
+        QMetaObject::invokeMethod(this, &NetRequest::finishTransfer, Qt::QueuedConnection);
+        return;
+    }
+    finishTransfer();
+}
+
+void NetRequest::finishTransfer()
+{
+    // An abort while this waited for its turn has reported already.
+    if (!isRunning() || !m_reply)
+        return;
 
     switch (m_outcome) {
         case Task::State::AbortedByUser:

@@ -66,6 +66,14 @@ public:
     QNetworkReply::NetworkError error() const;
 
     bool canAbort() const override { return true; }
+    // The end of this request is reported only after `previous` has ended, so a job that starts a request
+    // while the one before is still finishing keeps reporting them in order.
+    void reportAfter(Task* previous) { m_reportAfter = previous; }
+
+Q_SIGNALS:
+    // The reply has ended and what is left (the checks, the hand-off of the file) needs no network. With a
+    // listener, that rest runs from the event loop, after whatever the listener sent meanwhile has left.
+    void transferEnded();
 
 public Q_SLOTS:
     bool abort() override;
@@ -101,6 +109,8 @@ private:
     bool handleRedirect();
     void applySafeHeaders(QNetworkRequest& request) const;
     void report(Task::State outcome, const QString& reason = QString());
+    // What a reply that ended with its transfer still running leaves to do: its last bytes and the sink's end.
+    void finishTransfer();
     // The end of an attempt whose sink finished off this thread.
     void sinkFinishedLate(Task::State outcome);
     void endWithSinkOutcome(Task::State outcome);
@@ -129,6 +139,7 @@ private:
         QNetworkReply::NetworkError error = QNetworkReply::NoError;
         QString errorString;
     };
+    QPointer<Task> m_reportAfter;
     // What the last reply said, once it is released.
     EndedReply m_endedReply;
     QByteArray m_errorBody;

@@ -157,46 +157,63 @@ void FlameCheckUpdate::queueFileList(int index, const QByteArray& response)
     readQueuedLists();
 }
 
+QList<FlameCheckUpdate::ReadFileList> FlameCheckUpdate::readFileLists(const QList<FileList>& lists,
+                                                                      const QList<ModPlatform::ModLoaderType>& loaders,
+                                                                      const std::stop_token& stop)
+{
+    QList<ReadFileList> read;
+    read.reserve(lists.size());
+    for (const FileList& list : lists) {
+        if (stop.stop_requested())
+            break;
+        ReadFileList& entry = read.emplaceBack();
+        entry.index = list.index;
+        entry.pack = std::make_shared<ModPlatform::IndexedPack>();
+        entry.pack->name = list.name;
+        entry.pack->slug = list.slug;
+        entry.pack->projectId = list.projectId;
+        entry.pack->provider = ModPlatform::ResourceProvider::FLAME;
+        readFlameFileList(*entry.pack, entry.readable, entry.latest, list.body, loaders, list.recordedLoaders);
+    }
+    return read;
+}
+
 void FlameCheckUpdate::readQueuedLists()
 {
     if (m_reading.isRunning() || m_unreadLists.isEmpty())
         return;
-    // Lists are read in bulk: a run per list would cost the event loop more than the reading. The last ones,
-    // once every request is in the job, go as they come.
+    // Lists are read in bulk: a run per list would cost the event loop more than the reading.
     constexpr qsizetype bulk = 16;
     const bool allAsked = m_listsFetched || m_nextListAddress == m_listAddresses.size();
     if (m_unreadLists.size() < bulk && !allAsked)
         return;
-    m_reading.start(
-        [lists = std::exchange(m_unreadLists, {}), loaders = m_loaderList](std::stop_token stop, PoolReporter&) {
-            QList<ReadFileList> read;
-            read.reserve(lists.size());
-            for (const FileList& list : lists) {
-                if (stop.stop_requested())
-                    break;
-                ReadFileList& entry = read.emplaceBack();
-                entry.index = list.index;
-                entry.pack = std::make_shared<ModPlatform::IndexedPack>();
-                entry.pack->name = list.name;
-                entry.pack->slug = list.slug;
-                entry.pack->projectId = list.projectId;
-                entry.pack->provider = ModPlatform::ResourceProvider::FLAME;
-                readFlameFileList(*entry.pack, entry.readable, entry.latest, list.body, loaders, list.recordedLoaders);
-            }
-            return read;
-        },
-        [this](PoolOutcome<QList<ReadFileList>> outcome) {
-            if (!isRunning() || m_reading.endStoppedOrThrown(outcome))
-                return;
-            for (ReadFileList& read : outcome.value)
-                offerLatest(read);
-            if (!outcome.value.isEmpty()) {
-                const QString name = m_resources.at(outcome.value.last().index)->name();
-                setStatus(tr("Parsing the API response from CurseForge for '%1'...").arg(name));
-            }
-            readQueuedLists();
-            afterListsRead();
-        });
+    // The last few, once every request is in the job, are read as they come: waking a pool thread then costs
+    // more than a small list takes to read.
+    constexpr qsizetype smallList = 64 * 1024;
+    if (allAsked && m_unreadLists.size() == 1 && m_unreadLists.first().body.size() <= smallList) {
+        QList<ReadFileList> read = readFileLists(std::exchange(m_unreadLists, {}), m_loaderList, {});
+        offerRead(read);
+        return;
+    }
+    m_reading.start([lists = std::exchange(m_unreadLists, {}), loaders = m_loaderList](
+                        std::stop_token stop, PoolReporter&) { return readFileLists(lists, loaders, stop); },
+                    [this](PoolOutcome<QList<ReadFileList>> outcome) {
+                        if (!isRunning() || m_reading.endStoppedOrThrown(outcome))
+                            return;
+                        offerRead(outcome.value);
+                        readQueuedLists();
+                        afterListsRead();
+                    });
+}
+
+void FlameCheckUpdate::offerRead(QList<ReadFileList>& read)
+{
+    for (ReadFileList& list : read)
+        offerLatest(list);
+    if (!read.isEmpty()) {
+        const QString name = m_resources.at(read.last().index)->name();
+        setStatus(tr("Parsing the API response from CurseForge for '%1'...").arg(name));
+    }
 }
 
 void FlameCheckUpdate::offerLatest(ReadFileList& read)

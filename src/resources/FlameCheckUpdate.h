@@ -7,6 +7,7 @@
 #include <QVariant>
 #include <functional>
 #include <optional>
+#include <stop_token>
 #include <utility>
 
 #include "modplatform/flame/FlameAPI.h"
@@ -66,6 +67,10 @@ private:
     void queueFileList(int index, const QByteArray& response);
     // Hands the lists that came meanwhile to the pool in bulk, unless a reading is going.
     void readQueuedLists();
+    static QList<ReadFileList> readFileLists(const QList<FileList>& lists,
+                                             const QList<ModPlatform::ModLoaderType>& loaders,
+                                             const std::stop_token& stop);
+    void offerRead(QList<ReadFileList>& read);
     void offerLatest(ReadFileList& read);
     // Asks for an offered file's changelog in the job that still fetches the other files' lists, or keeps it
     // for a job of its own when that one has ended.

@@ -1,9 +1,11 @@
 #include "ModrinthCheckUpdate.h"
 
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <QMetaObject>
 
 #include "archive/Hasher.h"
 #include "modplatform/ResourceProvider.h"
@@ -212,42 +214,66 @@ void ModrinthCheckUpdate::checkVersionsResponse(const QByteArray& response,
                             emitFailed(*outcome.value.error);
                             return;
                         }
-                        offerUpdates(outcome.value.versions);
+                        offerUpdates(std::move(outcome.value.versions));
                     });
 }
 
-void ModrinthCheckUpdate::offerUpdates(const QHash<QString, ModPlatform::IndexedVersion>& versions)
+void ModrinthCheckUpdate::offerUpdates(QHash<QString, ModPlatform::IndexedVersion> versions)
 {
-    const auto entries = m_hashToResource;
-    for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
-        const QString& digest = it.key();
-        Resource* resource = it.value();
-        const auto found = versions.constFind(digest);
-        if (found == versions.cend()) {
-            qDebug() << "Mod" << resource->name() << "got an empty response. Hash:" << digest;
-            continue;
-        }
-        const ModPlatform::IndexedVersion& version = *found;
-        if (version.downloadUrl.isEmpty()) {
-            qCritical() << "Modrinth mod without download url!" << version.fileName;
-            continue;
-        }
-        const auto metadata = resource->metadata();
-        auto pack = std::make_shared<ModPlatform::IndexedPack>();
-        pack->name = resource->name();
-        pack->slug = metadata->slug;
-        pack->projectId = metadata->projectId;
-        pack->provider = ModPlatform::ResourceProvider::MODRINTH;
+    m_answered = std::move(versions);
+    m_unoffered = m_hashToResource.keys();
+    offerSomeUpdates();
+}
 
-        if ((version.hash != digest && version.preferred) || resource->status() == ResourceStatus::NOT_INSTALLED) {
-            auto download =
-                makeShared<ResourceDownloadTask>(m_net, pack, version, m_resourceModel, true, QStringLiteral("update"));
-            m_updates.push_back({resource->name(), digest, oldVersionOf(*resource), version.versionNumber,
-                                 version.releaseType, version.changelog, ModPlatform::ResourceProvider::MODRINTH,
-                                 download, resource->enabled()});
+void ModrinthCheckUpdate::offerSomeUpdates()
+{
+    if (!isRunning())
+        return;
+    // A row's download task takes a while to build; hundreds at once would hold up the replies of a check
+    // running beside this one, so the rest waits for the next turn of the event loop.
+    constexpr qint64 sliceNs = 1000000;
+    QElapsedTimer slice;
+    slice.start();
+    while (!m_unoffered.isEmpty()) {
+        if (slice.nsecsElapsed() >= sliceNs) {
+            QMetaObject::invokeMethod(this, &ModrinthCheckUpdate::offerSomeUpdates, Qt::QueuedConnection);
+            return;
         }
-        m_dependencies.append(std::make_shared<GetModDependenciesTask::PackDependency>(pack, version));
-        m_hashToResource.remove(digest);
+        offerUpdate(m_unoffered.takeFirst());
     }
+    m_answered.clear();
     checkNextLoader();
+}
+
+void ModrinthCheckUpdate::offerUpdate(const QString& digest)
+{
+    Resource* resource = m_hashToResource.value(digest);
+    if (!resource)
+        return;
+    const auto found = m_answered.constFind(digest);
+    if (found == m_answered.cend()) {
+        qDebug() << "Mod" << resource->name() << "got an empty response. Hash:" << digest;
+        return;
+    }
+    const ModPlatform::IndexedVersion& version = *found;
+    if (version.downloadUrl.isEmpty()) {
+        qCritical() << "Modrinth mod without download url!" << version.fileName;
+        return;
+    }
+    const auto metadata = resource->metadata();
+    auto pack = std::make_shared<ModPlatform::IndexedPack>();
+    pack->name = resource->name();
+    pack->slug = metadata->slug;
+    pack->projectId = metadata->projectId;
+    pack->provider = ModPlatform::ResourceProvider::MODRINTH;
+
+    if ((version.hash != digest && version.preferred) || resource->status() == ResourceStatus::NOT_INSTALLED) {
+        auto download =
+            makeShared<ResourceDownloadTask>(m_net, pack, version, m_resourceModel, true, QStringLiteral("update"));
+        m_updates.push_back({resource->name(), digest, oldVersionOf(*resource), version.versionNumber,
+                             version.releaseType, version.changelog, ModPlatform::ResourceProvider::MODRINTH, download,
+                             resource->enabled()});
+    }
+    m_dependencies.append(std::make_shared<GetModDependenciesTask::PackDependency>(pack, version));
+    m_hashToResource.remove(digest);
 }

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 #include "modplatform/modrinth/ModrinthAPI.h"
@@ -41,7 +42,9 @@ private:
     void getUpdateModsForLoader(std::optional<ModPlatform::ModLoaderTypes> loader, bool forceModLoaderCheck);
     void checkVersionsResponse(const QByteArray& response, std::optional<ModPlatform::ModLoaderTypes> loader);
     // Offers the versions of the read answer, by digest, and goes on with the next loader.
-    void offerUpdates(const QHash<QString, ModPlatform::IndexedVersion>& versions);
+    void offerUpdates(QHash<QString, ModPlatform::IndexedVersion> versions);
+    void offerSomeUpdates();
+    void offerUpdate(const QString& digest);
     void checkNextLoader();
     void advance();
 
@@ -53,6 +56,9 @@ private:
     int m_loaderIndex = 0;
     qsizetype m_instanceLoaderCount = 0;
     int m_concurrency;
+    // The read answer of the current pass, and the digests not looked at yet.
+    QHash<QString, ModPlatform::IndexedVersion> m_answered;
+    QStringList m_unoffered;
     // Last: its destructor waits for the reading, which uses nothing above.
     PoolWork m_reading{this};
 };

@@ -12,7 +12,9 @@ QString currentSystem()
 
 QString currentSystemVersion()
 {
-    return QSysInfo::kernelVersion();
+    // Asked by every instance as it loads; the kernel does not change while the launcher runs.
+    static const QString version = QSysInfo::kernelVersion();
+    return version;
 }
 
 QString useQTForArch()

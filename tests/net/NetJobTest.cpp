@@ -195,6 +195,43 @@ private Q_SLOTS:
         QCOMPARE(m_net->server()->requestCount("/slow"), 2);
     }
 
+    void nextTransferStartsWhileTheLastOneFinishes_data()
+    {
+        QTest::addColumn<bool>("nextEndsAtOnce");
+        QTest::newRow("next one transfers") << false;
+        QTest::newRow("next one fails before sending") << true;
+    }
+    // One at a time, the next request is under way before the last one has reported, yet the reports come in
+    // the job's order, and the server never sees two requests or connections at once.
+    void nextTransferStartsWhileTheLastOneFinishes()
+    {
+        QFETCH(bool, nextEndsAtOnce);
+        m_net->server()->route("GET", "/a", Response::ok(QByteArray(64 * 1024, 'a')));
+        m_net->server()->route("GET", "/b", Response::ok(QByteArray(64 * 1024, 'b')));
+        auto job = makeShared<NetJob>("test job", *m_net->context(), 1);
+        const auto first = Net::Download::makeByteArray(m_net->server()->url("/a")).first;
+        // An empty target fails in the sink's set-up, before anything is sent.
+        const auto second = nextEndsAtOnce ? Net::Download::makeFile(m_net->server()->url("/b"), QString())
+                                           : Net::Download::makeByteArray(m_net->server()->url("/b")).first;
+        job->addNetAction(first);
+        job->addNetAction(second);
+        QStringList reports;
+        bool secondRunningAtFirstReport = false;
+        connect(first.get(), &Task::finished, this, [&] {
+            reports.append("a");
+            secondRunningAtFirstReport = second->isRunning();
+        });
+        connect(second.get(), &Task::finished, this, [&] { reports.append("b"); });
+        QVERIFY(runToEnd(job.get()));
+        QCOMPARE(job->wasSuccessful(), !nextEndsAtOnce);
+        // A failed one is tried again in the retry passes, after these.
+        QCOMPARE(reports.mid(0, 2), QStringList({"a", "b"}));
+        QVERIFY(secondRunningAtFirstReport);
+        QCOMPARE(m_net->server()->requestCount("/b"), nextEndsAtOnce ? 0 : 1);
+        QCOMPARE(m_net->server()->maxConcurrentRequests(), 1);
+        QCOMPARE(m_net->server()->maxConcurrentConnections(), 1);
+    }
+
     void singleRequestJobReportsItsProgress()
     {
         m_net->server()->route("GET", "/one", Response::ok(QByteArray(4096, 'x')));

@@ -178,6 +178,39 @@ private Q_SLOTS:
         QCOMPARE(check.takeDependencies().size(), 1);
     }
 
+    // An answer about hundreds of files is offered over several turns of the event loop; no row may be lost
+    // or moved between them.
+    void modrinthOffersEveryRowOfALargeAnswerInOrder()
+    {
+        constexpr int mods = 300;
+        QJsonObject answer;
+        QStringList expected;
+        for (int i = 0; i < mods; ++i) {
+            const QString name = QString("m%1").arg(i, 3, 10, QChar('0'));
+            const QString recorded = QString::number(i, 16).rightJustified(128, '0');
+            add(name, modrinthRecord(name, recorded, ModPlatform::Fabric));
+            const bool newer = i % 3 != 0;
+            QJsonObject file = ModrinthFixtures::file(name + "-2.jar", true);
+            file.insert("hashes", QJsonObject{{"sha512", newer ? digest('f') : recorded}});
+            answer.insert(recorded, ModrinthFixtures::version("v2-" + name, "p-" + name, "2024-02-01", {file}));
+            if (newer)
+                expected.append(name);
+        }
+        m_modrinth->serveJson("POST", "/version_files/update", ModrinthFixtures::bytes(answer));
+
+        ModrinthCheckUpdate check(*m_net->context(), m_list, m_gameVersions, {ModPlatform::Fabric}, &*m_model, 2);
+        Reports reports(check);
+        QVERIFY(runToEnd(&check));
+        QVERIFY(check.wasSuccessful());
+        QCOMPARE(reports.spy.size(), 0);
+        QStringList rows;
+        for (const auto& update : check.takeUpdates())
+            rows.append(update.name);
+        QCOMPARE(rows, expected);
+        QCOMPARE(check.takeDependencies().size(), mods);
+        QCOMPARE(m_modrinth->requests().size(), 1);
+    }
+
     void runningAnOfferedDownloadReplacesTheOldFile()
     {
         // The API and the file host on the one loopback server.

@@ -446,8 +446,28 @@ void FlameCreationTask::loaderVersionChosen(const Loader& loader, const QString&
 
 void FlameCreationTask::finishInstanceSetup()
 {
-    m_instance->getPackProfile()->saveNow();
     later([this] { finishInstanceSettings(); });
+}
+
+void FlameCreationTask::saveInstanceSetup()
+{
+    // Each save waits for the disk on this thread. A new instance is saved once the downloads run, so the wait
+    // overlaps them instead of holding back the requests they need; an update saves while the old files go.
+    if (!m_instanceReady || !m_downloadsStarted || m_instanceSaved || m_overrideExisting)
+        return;
+    m_instanceSaved = true;
+    m_instance->saveNow();
+    m_instance->settings()->resumeSave();
+}
+
+void FlameCreationTask::whileOldFilesGo()
+{
+    BaseInstance* instance = createdInstance();
+    if (m_instanceSaved || !instance)
+        return;
+    m_instanceSaved = true;
+    instance->saveNow();
+    instance->settings()->resumeSave();
 }
 
 void FlameCreationTask::finishInstanceSettings()
@@ -500,8 +520,8 @@ void FlameCreationTask::finishInstanceSettings()
     else
         instance->setManagedPack("flame", m_managedId, m_pack.name, m_managedVersionId, m_pack.version);
     instance->setName(name());
-    instance->settings()->resumeSave();
     m_instanceReady = true;
+    saveInstanceSetup();
     later([this] { continueAfterPlacement(); });
 }
 
@@ -719,7 +739,9 @@ void FlameCreationTask::setupDownloadJob()
         m_earlyMetadataWritten = true;
         continueAfterPlacement();
     });
+    m_downloadsStarted = true;
     job->start();
+    saveInstanceSetup();
 }
 
 void FlameCreationTask::validateOtherResources()

@@ -63,6 +63,8 @@ public Q_SLOTS:
 protected:
     bool updateInstance() override;
     void startCreation() override;
+    // An update's instance is saved here, while the thread waits anyway.
+    void whileOldFilesGo() override;
 
 private:
     // Steps up to the components; false when creation ended (failed or aborted).
@@ -74,6 +76,8 @@ private:
     void chooseLoaderVersion(const Loader& loader);
     void loaderVersionChosen(const Loader& loader, const QString& version);
     void finishInstanceSetup();
+    // Saves the components and the settings of a new instance once they are set and the downloads have started.
+    void saveInstanceSetup();
     void finishInstanceSettings();
     // Runs `step` from the event loop, unless creation ended meanwhile.
     void later(std::function<void()> step);
@@ -122,6 +126,8 @@ private:
     bool m_filesResolved = false;
     // False while an update still waits for CurseForge's word on the older version's files.
     bool m_oldFilesKnown = true;
+    bool m_downloadsStarted = false;
+    bool m_instanceSaved = false;
     bool m_instanceReady = false;
     bool m_filesPlaced = false;
     bool m_earlyMetadataWritten = false;

@@ -86,7 +86,9 @@ QVariant ResourceModel::data(const QModelIndex& index, int role) const
             auto* self = const_cast<ResourceModel*>(this);
             if (auto icon = self->getIcon(index, QUrl(pack->logoUrl)))
                 return *icon;
-            return QIcon::fromTheme("screenshot-placeholder");
+            if (m_placeholderIcon.isNull())
+                m_placeholderIcon = QIcon::fromTheme("screenshot-placeholder");
+            return m_placeholderIcon;
         }
         case Qt::ToolTipRole:
             return Modpacks::shortenedDescription(pack->description);
@@ -411,7 +413,7 @@ std::optional<QIcon> ResourceModel::getIcon(const QModelIndex& index, const QUrl
         m_iconJob = makeShared<NetJob>("IconJob", m_net, -1);
         m_iconJob->setAskRetry(false);
     }
-    if (m_iconsInFlight.contains(url) || m_iconsFailed.contains(url))
+    if (m_iconsInFlight.contains(pixmapKey) || m_iconsFailed.contains(pixmapKey))
         return std::nullopt;
     // The network layer also reads local and resource addresses; a logo only ever comes from the web.
     auto* cache = m_net.metacache();
@@ -423,25 +425,25 @@ std::optional<QIcon> ResourceModel::getIcon(const QModelIndex& index, const QUrl
     auto download = Net::ApiDownload::makeCached(url, entry);
     const QString path = entry->getFullPath();
     const QPersistentModelIndex asked(index);
-    connect(download.get(), &Task::succeeded, this, [this, url, pixmapKey, path, asked] {
+    connect(download.get(), &Task::succeeded, this, [this, pixmapKey, path, asked] {
         // Decoding a page of logos would hold the event loop that their downloads run on; the pool decodes, and
         // only the pixmap is made here.
         m_logoDecodes.removeIf([](const QFuture<void>& decode) { return decode.isFinished(); });
         m_logoDecodes.append(runOnPool(
             QThreadPool::globalInstance(), this, [path] { return readLogoImage(path); },
-            [this, url, pixmapKey, asked](const QImage& image) {
+            [this, pixmapKey, asked](const QImage& image) {
                 QPixmapCache::insert(pixmapKey, QPixmap::fromImage(image));
-                m_iconsInFlight.remove(url);
+                m_iconsInFlight.remove(pixmapKey);
                 if (asked.isValid())
                     emit dataChanged(asked, asked, {Qt::DecorationRole});
             }));
     });
-    connect(download.get(), &Task::failed, this, [this, url] {
-        m_iconsInFlight.remove(url);
-        m_iconsFailed.insert(url);
+    connect(download.get(), &Task::failed, this, [this, pixmapKey] {
+        m_iconsInFlight.remove(pixmapKey);
+        m_iconsFailed.insert(pixmapKey);
     });
 
-    m_iconsInFlight.insert(url);
+    m_iconsInFlight.insert(pixmapKey);
     m_iconJob->addNetAction(download);
     if (!m_iconJob->isRunning())
         m_iconJob->start();

@@ -133,10 +133,13 @@ private:
     bool m_searchJobRestarts = false;
     ConcurrentTask m_infoJob;
     NetJob::Ptr m_iconJob;
-    QSet<QUrl> m_iconsInFlight;
+    // Keyed by the logo's pixmap-cache key, which is formatted once per request anyway.
+    QSet<QString> m_iconsInFlight;
     // Logos are decoded on the pool; each decode queues its image to this model.
     QList<QFuture<void>> m_logoDecodes;
-    QSet<QUrl> m_iconsFailed;
+    QSet<QString> m_iconsFailed;
+    // Looked up once: every row without its logo yet shows it.
+    mutable QIcon m_placeholderIcon;
     QList<ModPlatform::IndexedPack::Ptr> m_entries;
     QList<DownloadTaskPtr> m_selectedTasks;
 };

@@ -171,6 +171,9 @@ void ThemeManager::initializeCatPacks()
         themeWarningLog() << "Couldn't create catpacks folder";
     themeDebugLog() << "CatPacks Folder Path:" << m_catPacksFolder.absolutePath();
 
+    // Listing the image formats loads every image plugin; a folder with nothing in it needs none of them.
+    if (m_catPacksFolder.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot))
+        return;
     const QStringList imageFilters = catPackImageFilters();
     loadCatPackFiles(m_catPacksFolder, imageFilters);
 

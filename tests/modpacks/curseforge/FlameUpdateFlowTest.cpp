@@ -218,6 +218,18 @@ private Q_SLOTS:
             QVERIFY(!ids.contains(QJsonValue("2")));
         QCOMPARE(server()->requestCount("/dl/3/three.jar"), 1);
         QVERIFY(m_questions.asked.isEmpty());
+        // The instance keeps the new version's record and components on disk.
+        const QByteArray settings = readFile(m_launcher->instancesPath() + "/old/instance.cfg");
+        QVERIFY(settings.contains("ManagedPackVersionID=v2\n"));
+        QVERIFY(settings.contains("ManagedPackVersionName=2.0\n"));
+        const QJsonArray components =
+            QJsonDocument::fromJson(readFile(m_launcher->instancesPath() + "/old/ovx-pack.json"))
+                .object()
+                .value("components")
+                .toArray();
+        QCOMPARE(components.size(), 1);
+        QCOMPARE(components.first()["uid"].toString(), QString("net.minecraft"));
+        QCOMPARE(components.first()["version"].toString(), QString("1.20.1"));
     }
 
     // A failure that comes once the new files are resolved must still stop every download.
