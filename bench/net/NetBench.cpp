@@ -187,9 +187,9 @@ private Q_SLOTS:
         QVERIFY(job <= qt * 1.3);
     }
 
-    // 200 files of 100 KiB, each checked against its SHA-1, into a staging folder one at a time, against the plain
-    // sequential loop in interleaved rounds: the job's share of a pack install that fetches its files one after
-    // another, which may cost at most 1.3 times the loop as a whole.
+    // 200 files of 100 KiB, each checked against its SHA-1 and on disk before the job ends, one at a time, against
+    // the plain sequential loop in interleaved rounds: the job's share of a pack install that fetches its files one
+    // after another, which may cost at most 1.3 times the loop as a whole.
     void oneAtATimeKeepsPaceWithPlainSequential()
     {
         constexpr int files = 200;
@@ -213,10 +213,10 @@ private Q_SLOTS:
         QList<qint64> ours, plain;
         for (int round = 0; round < rounds; ++round) {
             if (round % 2 == 0)
-                ours.append(timeStagedFiles(urls, digests));
+                ours.append(timeCheckedFiles(urls, digests, 1, QCryptographicHash::Sha1));
             plain.append(timePlainQt(urls, 1));
             if (round % 2 == 1)
-                ours.append(timeStagedFiles(urls, digests));
+                ours.append(timeCheckedFiles(urls, digests, 1, QCryptographicHash::Sha1));
             QVERIFY(ours.last() > 0 && plain.last() > 0);
         }
         const double job = median(ours), qt = median(plain);
@@ -232,27 +232,6 @@ private Q_SLOTS:
     }
 
 private:
-    // Staged files in place when the job ends, fetched one at a time; the time in ms, or -1 when one failed.
-    static qint64 timeStagedFiles(const QList<QUrl>& urls, const QStringList& digests)
-    {
-        QTemporaryDir dir;
-        BenchContext context(nullptr);
-        QNetworkAccessManager network;
-        network.setProxy(QNetworkProxy::NoProxy);
-
-        QElapsedTimer timer;
-        timer.start();
-        auto job = makeShared<NetJob>("staged files", context, &network, 1);
-        for (int i = 0; i < urls.size(); ++i) {
-            auto download = Net::Download::makeStagingFile(urls[i], dir.filePath(QString("mods/%1.jar").arg(i)));
-            download->addValidator(new Net::ChecksumValidator(QCryptographicHash::Sha1, digests[i]));
-            job->addNetAction(download);
-        }
-        if (!finishes(job.get(), 600000) || !job->wasSuccessful())
-            return -1;
-        return timer.elapsed();
-    }
-
     // The time in ms, or -1 when a download failed.
     static qint64 timeNetJob(const QList<QUrl>& urls, int parallel)
     {
@@ -274,7 +253,10 @@ private:
     }
 
     // Files on disk under their names when the job ends; the time in ms, or -1 when one failed.
-    static qint64 timeCheckedFiles(const QList<QUrl>& urls, const QStringList& digests, int parallel)
+    static qint64 timeCheckedFiles(const QList<QUrl>& urls,
+                                   const QStringList& digests,
+                                   int parallel,
+                                   QCryptographicHash::Algorithm algorithm = QCryptographicHash::Sha512)
     {
         QTemporaryDir dir;
         BenchContext context(nullptr);
@@ -286,7 +268,7 @@ private:
         auto job = makeShared<NetJob>("checked files", context, &network, parallel);
         for (int i = 0; i < urls.size(); ++i) {
             auto download = Net::Download::makeFile(urls[i], dir.filePath(QString("mods/%1.jar").arg(i)));
-            download->addValidator(new Net::ChecksumValidator(QCryptographicHash::Sha512, digests[i]));
+            download->addValidator(new Net::ChecksumValidator(algorithm, digests[i]));
             job->addNetAction(download);
         }
         if (!finishes(job.get(), 600000) || !job->wasSuccessful())

@@ -39,7 +39,6 @@ public:
     // Drops what was written.
     void cancelWriting();
     QString target() const { return m_target; }
-    Sync sync() const { return m_sync; }
 
     // Removes, anywhere below `folder`, the temporary files that writes cut off by a process end left behind:
     // those last written before `writtenBefore`, so writes of this process are left alone. Returns how many.

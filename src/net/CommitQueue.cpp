@@ -38,13 +38,12 @@ struct BodyToWrite
 {
     QString target;
     QList<QByteArray> body;
-    StagedFile::Sync sync;
 };
 
 // On the pool: a staged file holding the body, or null with the reason.
 std::unique_ptr<StagedFile> writeCommitBody(const BodyToWrite& body, QString* error)
 {
-    auto file = std::make_unique<StagedFile>(body.target, body.sync);
+    auto file = std::make_unique<StagedFile>(body.target, StagedFile::Sync::BeforeRename);
     // The folder usually exists already: make it only when the file cannot be created. Another worker may
     // be making the same folder, so a folder that exists by now is no reason to give up.
     if (!file->open(QIODevice::WriteOnly) && FS::ensureFilePathExists(body.target))
@@ -63,9 +62,8 @@ std::unique_ptr<StagedFile> writeCommitBody(const BodyToWrite& body, QString* er
         *error = file->errorString();
         return nullptr;
     }
-    // Started now, the disk writes this file while the worker writes the next. A file that is not synced here
-    // starts on its way when it is named.
-    if (body.sync == StagedFile::Sync::BeforeRename && file->pos() >= g_commitWritebackSize)
+    // Started now, the disk writes this file while the worker writes the next.
+    if (file->pos() >= g_commitWritebackSize)
         Platform::startWritingData(file->handle());
     return file;
 }
@@ -89,11 +87,10 @@ void CommitQueue::add(std::unique_ptr<StagedFile> file)
     startBatches();
 }
 
-void CommitQueue::addBody(const QString& target, QList<QByteArray> body, StagedFile::Sync sync)
+void CommitQueue::addBody(const QString& target, QList<QByteArray> body)
 {
     Entry entry;
     entry.target = target;
-    entry.sync = sync;
     for (const QByteArray& chunk : std::as_const(body))
         entry.bodyBytes += chunk.size();
     entry.body = std::move(body);
@@ -169,7 +166,7 @@ void CommitQueue::startBatch(Batch& batch)
         if (entry.file)
             written.push_back(entry.file.get());
         else
-            bodies.push_back({entry.target, std::move(entry.body), entry.sync});
+            bodies.push_back({entry.target, std::move(entry.body)});
     }
     // The written files stay the batch's; the worker only finishes them, and the batch lets them go once it
     // lands. The files for the bodies are the worker's own.
@@ -193,13 +190,6 @@ void CommitQueue::startBatch(Batch& batch)
             // once per file, and on a disk another program keeps busy each of those waits is long.
             std::map<quint64, bool> synced;
             for (StagedFile* file : files) {
-                if (file->sync() == StagedFile::Sync::Never) {
-                    if (stop.stop_requested())
-                        file->cancelWriting();
-                    else if (!file->publish())
-                        failures.push_back({file->target(), file->errorString()});
-                    continue;
-                }
                 const quint64 fileSystem = file->fileSystem();
                 auto found = synced.find(fileSystem);
                 if (found == synced.end())

@@ -14,10 +14,9 @@
 class Task;
 
 namespace Net {
-// Puts a job's verified downloads in place in batches on the thread pool: the files of a batch that must reach
-// the disk first are synced and only then given their final names, so such a file never has its name before its
-// data is on disk; the others are only named. The GUI thread never waits for the disk. A crash loses only the
-// files still waiting here.
+// Puts a job's verified downloads in place in batches on the thread pool: each batch is synced to disk first
+// and only then given its final names, so a file never has its name before its data is on disk, and the GUI
+// thread never waits for the disk. A crash loses only the files still waiting here.
 class CommitQueue final : public QObject
 {
     Q_OBJECT
@@ -29,9 +28,9 @@ public:
 
     // Takes a file that finishWriting() has accepted.
     void add(std::unique_ptr<StagedFile> file);
-    // Takes a whole body kept in memory; the pool writes it to a staged file beside `target` that syncs as
-    // `sync` says, so the job's thread never waits for the file system for it.
-    void addBody(const QString& target, QList<QByteArray> body, StagedFile::Sync sync = StagedFile::Sync::BeforeRename);
+    // Takes a whole body kept in memory; the pool writes it to a staged file beside `target`, so the job's
+    // thread never waits for the file system for it.
+    void addBody(const QString& target, QList<QByteArray> body);
     // Commits what is waiting now, however little, instead of waiting for a full batch.
     void commitRest();
     // Drops every file that is waiting; a batch already on the pool stops before its next file.
@@ -59,7 +58,6 @@ private:
         QString target;
         QList<QByteArray> body;
         qint64 bodyBytes = 0;
-        StagedFile::Sync sync = StagedFile::Sync::BeforeRename;
     };
     struct Batch
     {

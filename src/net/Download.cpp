@@ -9,21 +9,6 @@
 #include "net/MetaCacheSink.h"
 
 namespace Net {
-namespace {
-// The folder it writes into is discarded whole when the launcher stops before its end, so a file there need
-// not reach the disk before it gets its name.
-class UnsyncedFileSink final : public FileSink
-{
-public:
-    using FileSink::FileSink;
-
-protected:
-    StagedFile::Sync commitSync() const override { return StagedFile::Sync::Never; }
-    // Nothing reads the file before the install ends, so the job's queue may write and name it on the pool.
-    bool mayCommitLater() const override { return true; }
-};
-}  // namespace
-
 Download::Ptr Download::makeNamed(const QUrl& url, const QString& prefix, Options options)
 {
     Ptr download(new Download);
@@ -54,13 +39,6 @@ Download::Ptr Download::makeFile(const QUrl& url, const QString& path, Options o
 {
     Ptr download = makeNamed(url, "FILE:", options);
     download->setSink(new FileSink(path));
-    return download;
-}
-
-Download::Ptr Download::makeStagingFile(const QUrl& url, const QString& path, Options options)
-{
-    Ptr download = makeNamed(url, "FILE:", options);
-    download->setSink(new UnsyncedFileSink(path));
     return download;
 }
 

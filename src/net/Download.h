@@ -27,9 +27,6 @@ public:
                           const QString& expectedMd5 = QString());
     static std::pair<Ptr, QByteArray*> makeByteArray(const QUrl& url, Options options = Option::NoOptions);
     static Ptr makeFile(const QUrl& url, const QString& path, Options options = Option::NoOptions);
-    // For a file inside an instance staging folder, which is committed only after the whole install and
-    // dropped otherwise: checked and moved into place like makeFile, without waiting for the disk first.
-    static Ptr makeStagingFile(const QUrl& url, const QString& path, Options options = Option::NoOptions);
 
 protected:
     QNetworkReply* getReply(QNetworkRequest& request) override;

@@ -149,8 +149,8 @@ Task::State FileSink::finalize(QNetworkReply& reply)
                 dropSaveFile();
                 return Task::State::Failed;
             }
-            // The queue writes, syncs when asked to, and names it on the pool.
-            m_commits->addBody(m_filename, std::exchange(m_held, {}), commitSync());
+            // The queue writes, syncs and names it on the pool.
+            m_commits->addBody(m_filename, std::exchange(m_held, {}));
             m_committed = true;
             dropSaveFile();
             return finalizeCache(reply);
@@ -172,7 +172,7 @@ Task::State FileSink::finalize(QNetworkReply& reply)
 
 bool FileSink::batched() const
 {
-    return m_commits && mayCommitLater();
+    return m_commits && commitSync() == StagedFile::Sync::BeforeRename;
 }
 
 void FileSink::setCommitQueue(CommitQueue* queue)

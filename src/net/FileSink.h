@@ -12,7 +12,7 @@
 namespace Net {
 // Writes the body to a temporary file beside the target and moves it into place only once every validator
 // has passed; any failure leaves the previous target untouched and no temporary file behind. In a job, a file
-// that may reach its place later is handed to the job's commit queue, and the job vouches for it; a small one
+// that must reach the disk first is handed to the job's commit queue, and the job vouches for it; a small one
 // waits there in memory and the queue's worker writes it, so a job of many small files leaves the disk to the pool.
 class FileSink : public Sink
 {
@@ -33,14 +33,11 @@ protected:
     virtual Task::State finalizeCache(QNetworkReply&) { return Task::State::Succeeded; }
     // A plain file is on disk before it replaces the target, since nothing checks it later.
     virtual StagedFile::Sync commitSync() const { return StagedFile::Sync::BeforeRename; }
-    // Whether the file may reach its place after the request has ended, through the job's commit queue. A file
-    // that must be on disk first always may; one that must be in place when the request ends may not.
-    virtual bool mayCommitLater() const { return commitSync() == StagedFile::Sync::BeforeRename; }
 
     void dropSaveFile();
     // Creates the staged file (and its folder when missing); Failed with the reason when it cannot.
     Task::State openOutput();
-    // Whether a finished file waits in the commit queue for its name (and its sync, when it needs one).
+    // Whether a finished file waits in the commit queue for its sync and its name.
     bool batched() const;
 
     QString m_filename;

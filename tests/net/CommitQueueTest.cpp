@@ -41,12 +41,11 @@ void serve(LoopbackHttpServer& server, const QList<Object>& objects)
         server.route("GET", "/objects/" + object.name, Response::ok(object.bytes));
 }
 
-// A job for every object the folder lacks, each checked against its name; staged ones skip the sync.
+// A job for every object the folder lacks, each checked against its name.
 NetJob::Ptr jobFor(const QString& baseUrl,
                    const QStringList& names,
                    const QString& folder,
                    const Net::Context& net,
-                   bool staging = false,
                    int limit = 6)
 {
     auto job = makeShared<NetJob>("objects", net, limit);
@@ -54,8 +53,7 @@ NetJob::Ptr jobFor(const QString& baseUrl,
         const QString target = QDir(folder).filePath(name);
         if (QFile::exists(target))
             continue;
-        const QUrl url(baseUrl + name);
-        auto download = staging ? Net::Download::makeStagingFile(url, target) : Net::Download::makeFile(url, target);
+        auto download = Net::Download::makeFile(QUrl(baseUrl + name), target);
         download->addValidator(new Net::ChecksumValidator(QCryptographicHash::Sha1, name));
         job->addNetAction(download);
     }
@@ -147,23 +145,20 @@ private Q_SLOTS:
 
     void jobEndsWithEveryFileInPlace_data()
     {
-        QTest::addColumn<bool>("staging");
         QTest::addColumn<int>("limit");
-        QTest::newRow("synced first, six at once") << false << 6;
-        QTest::newRow("staged, six at once") << true << 6;
-        QTest::newRow("staged, one at a time") << true << 1;
+        QTest::newRow("six at once") << 6;
+        QTest::newRow("one at a time") << 1;
     }
     // The job ends only once every file is whole under its name, although its requests end before that.
     void jobEndsWithEveryFileInPlace()
     {
-        QFETCH(bool, staging);
         QFETCH(int, limit);
         const QList<Object> objects = makeObjects(300);
         serve(*m_net->server(), objects);
         QStringList names;
         for (const Object& object : objects)
             names.append(object.name);
-        const NetJob::Ptr job = jobFor(objectsUrl(), names, folder(), *m_net->context(), staging, limit);
+        const NetJob::Ptr job = jobFor(objectsUrl(), names, folder(), *m_net->context(), limit);
         QSignalSpy committed(job.get(), &NetJob::filesCommitted);
         QVERIFY(runToEnd(job.get(), 60000));
         QVERIFY2(job->wasSuccessful(), qPrintable(job->failReason()));
@@ -197,16 +192,9 @@ private Q_SLOTS:
             QCOMPARE(readFile(targets[i]), objects[i].bytes);
     }
 
-    void fileThatCannotTakeItsPlaceFailsTheJob_data()
-    {
-        QTest::addColumn<bool>("staging");
-        QTest::newRow("synced first") << false;
-        QTest::newRow("staged") << true;
-    }
     // A file that cannot take its place fails the job once, with its name, after the others are in place.
     void fileThatCannotTakeItsPlaceFailsTheJob()
     {
-        QFETCH(bool, staging);
         const QList<Object> objects = makeObjects(40);
         serve(*m_net->server(), objects);
         QStringList names;
@@ -214,7 +202,7 @@ private Q_SLOTS:
             names.append(object.name);
         // A folder with something in it stands where one file should go: nothing can be renamed over it.
         const QString blocked = QDir(folder()).filePath(names[7]);
-        const NetJob::Ptr job = jobFor(objectsUrl(), names, folder(), *m_net->context(), staging);
+        const NetJob::Ptr job = jobFor(objectsUrl(), names, folder(), *m_net->context());
         QVERIFY(QDir().mkpath(blocked));
         writeFile(blocked + "/inside", "x");
         QSignalSpy failed(job.get(), &Task::failed);
