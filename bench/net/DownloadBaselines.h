@@ -61,6 +61,30 @@ inline qint64 timePlainQtSynced(const QList<QUrl>& urls, int parallel)
     return timePlainQt(urls, parallel, true);
 }
 
+// How fast this disk takes data now: `bytes` written to a new file and fdatasync'd, in bytes per ms, or -1.
+// A download that puts that many bytes on disk cannot end sooner than bytes / rate, however it overlaps.
+inline double diskWriteRate(qint64 bytes)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath("rate"));
+    if (!file.open(QIODevice::WriteOnly))
+        return -1;
+    QByteArray block(1 << 20, Qt::Uninitialized);
+    for (qsizetype i = 0; i < block.size(); ++i)
+        block[i] = char(i * 7919 >> 3);
+    QElapsedTimer timer;
+    timer.start();
+    for (qint64 written = 0; written < bytes; written += block.size()) {
+        // Each block differs, so nothing below can share or skip them.
+        block[0] = char(written >> 20);
+        if (file.write(block) != block.size())
+            return -1;
+    }
+    if (!file.flush() || ::fdatasync(file.handle()) != 0)
+        return -1;
+    return double(bytes) / double(std::max<qint64>(timer.elapsed(), 1));
+}
+
 inline qint64 timeCurl(const QString& curl, const QList<QUrl>& urls, int parallel)
 {
     QTemporaryDir dir;

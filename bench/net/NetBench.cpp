@@ -137,9 +137,11 @@ private Q_SLOTS:
         BenchServerThread server;
         QList<QUrl> urls;
         QStringList digests;
+        qint64 totalBytes = 0;
         QVERIFY(server.start([&](LoopbackHttpServer& http) {
             for (int i = 0; i < files; ++i) {
                 QByteArray bytes(int(64 * 1024 + random.bounded(960 * 1024)), Qt::Uninitialized);
+                totalBytes += bytes.size();
                 for (char& c : bytes)
                     c = char(random.generate());
                 digests.append(QCryptographicHash::hash(bytes, QCryptographicHash::Sha512).toHex());
@@ -150,6 +152,7 @@ private Q_SLOTS:
         }));
 
         QList<qint64> ours, plain, synced;
+        QList<qint64> diskFloors;
         for (int round = 0; round < rounds; ++round) {
             if (round % 2 == 0)
                 ours.append(timeCheckedFiles(urls, digests, parallel));
@@ -157,9 +160,20 @@ private Q_SLOTS:
             synced.append(timePlainQtSynced(urls, parallel));
             if (round % 2 == 1)
                 ours.append(timeCheckedFiles(urls, digests, parallel));
-            QVERIFY(ours.last() > 0 && plain.last() > 0 && synced.last() > 0);
+            const double rate = diskWriteRate(totalBytes);
+            QVERIFY(ours.last() > 0 && plain.last() > 0 && synced.last() > 0 && rate > 0);
+            diskFloors.append(qint64(double(totalBytes) / rate));
         }
-        const double job = median(ours), qt = median(plain), qtSynced = median(synced);
+        const double job = median(ours), qt = median(plain), qtSynced = median(synced), floor = median(diskFloors);
+        // The files must be on disk when the job ends: the disk's own time for their bytes is a floor no overlap
+        // can go below.
+        qInfo().noquote() << QString(
+                                 "disk floor for the %1 MiB: %2 ms, one synced write of it in each round "
+                                 "(NetJob %3x the floor, %4x max(plain Qt, floor))")
+                                 .arg(totalBytes >> 20)
+                                 .arg(floor)
+                                 .arg(job / floor, 0, 'f', 2)
+                                 .arg(job / std::max(qt, floor), 0, 'f', 2);
         qInfo().noquote() << QString(
                                  "%1 checked files, medians of %2 rounds: NetJob %3 ms, plain Qt %4 ms (%5x), "
                                  "plain Qt with every file synced %6 ms (%7x)")

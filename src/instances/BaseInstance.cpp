@@ -18,6 +18,31 @@ QString newInstanceUuid()
 {
     return QUuid::createUuid().toString(QUuid::Id128);
 }
+
+// Shared by every instance: the list and its view only read these, so an instance makes none of them as it loads.
+std::shared_ptr<const SettingsObject::Declarations> baseInstanceSettings()
+{
+    static const auto declarations = std::make_shared<const SettingsObject::Declarations>(SettingsObject::Declarations{
+        {QStringLiteral("name"), QStringLiteral("Unnamed Instance")},
+        {QStringLiteral("iconKey"), QStringLiteral("default")},
+        {QStringLiteral("notes"), QStringLiteral("")},
+        {QStringLiteral("lastLaunchTime"), 0},
+        {QStringLiteral("totalTimePlayed"), 0},
+        {QStringLiteral("lastTimePlayed"), 0},
+        {QStringLiteral("linkedInstances"), QStringLiteral("[]")},
+        {QStringLiteral("shortcuts"), QString()},
+        {QStringLiteral("uuid"), QString()},
+        {QStringLiteral("ManagedPack"), false},
+        {QStringLiteral("ManagedPackType"), QStringLiteral("")},
+        {QStringLiteral("ManagedPackID"), QStringLiteral("")},
+        {QStringLiteral("ManagedPackName"), QStringLiteral("")},
+        {QStringLiteral("ManagedPackVersionID"), QStringLiteral("")},
+        {QStringLiteral("ManagedPackVersionName"), QStringLiteral("")},
+        {QStringLiteral("ManagedPackURL"), QStringLiteral("")},
+        {QStringLiteral("Profiler"), QStringLiteral("")},
+    });
+    return declarations;
+}
 }  // namespace
 
 BaseInstance::BaseInstance(SettingsObject* globalSettings,
@@ -31,33 +56,15 @@ BaseInstance::BaseInstance(SettingsObject* globalSettings,
 {
     m_runtimeContext.system = SysInfo::currentSystem();
     m_runtimeContext.systemVersion = SysInfo::currentSystemVersion();
-    m_settings->registerSetting(QStringLiteral("name"), QStringLiteral("Unnamed Instance"));
-    m_settings->registerSetting(QStringLiteral("iconKey"), QStringLiteral("default"));
-    m_settings->registerSetting(QStringLiteral("notes"), QStringLiteral(""));
-    m_settings->registerSetting(QStringLiteral("lastLaunchTime"), 0);
-    m_settings->registerSetting(QStringLiteral("totalTimePlayed"), 0);
+    m_settings->declareSettings(baseInstanceSettings());
     if (m_settings->get(QStringLiteral("totalTimePlayed")).toLongLong() < 0)
         m_settings->reset(QStringLiteral("totalTimePlayed"));
-
-    m_settings->registerSetting(QStringLiteral("lastTimePlayed"), 0);
-    m_settings->registerSetting(QStringLiteral("linkedInstances"), QStringLiteral("[]"));
-    m_settings->registerSetting(QStringLiteral("shortcuts"), QString());
-    m_settings->registerSetting(QStringLiteral("uuid"), QString());
     m_uuid = m_settings->get(QStringLiteral("uuid")).toString();
     if (m_uuid.isEmpty())
         regenerateUuid();
 
     if (!m_settings->contains(QStringLiteral("InstanceType")))
         m_settings->registerSetting(QStringLiteral("InstanceType"), QStringLiteral(""));
-
-    m_settings->registerSetting(QStringLiteral("ManagedPack"), false);
-    m_settings->registerSetting(QStringLiteral("ManagedPackType"), QStringLiteral(""));
-    m_settings->registerSetting(QStringLiteral("ManagedPackID"), QStringLiteral(""));
-    m_settings->registerSetting(QStringLiteral("ManagedPackName"), QStringLiteral(""));
-    m_settings->registerSetting(QStringLiteral("ManagedPackVersionID"), QStringLiteral(""));
-    m_settings->registerSetting(QStringLiteral("ManagedPackVersionName"), QStringLiteral(""));
-    m_settings->registerSetting(QStringLiteral("ManagedPackURL"), QStringLiteral(""));
-    m_settings->registerSetting(QStringLiteral("Profiler"), QStringLiteral(""));
 }
 
 BaseInstance::~BaseInstance() = default;

@@ -78,15 +78,16 @@ void FlameCheckUpdate::runJob(Task::Ptr job, std::function<void()> next)
 void FlameCheckUpdate::executeTask()
 {
     setStatus(tr("Preparing resources for CurseForge..."));
+    // One query serves every resource; only the project id changes.
+    ResourceAPI::VersionSearchArgs query;
+    query.pack = std::make_shared<ModPlatform::IndexedPack>();
+    query.mcVersions = m_gameVersions;
     for (int index = 0; index < m_resources.size(); ++index) {
         Resource* resource = m_resources.at(index);
         const auto metadata = resource ? resource->metadata() : nullptr;
         if (!metadata)
             continue;
-        ResourceAPI::VersionSearchArgs query;
-        query.pack = std::make_shared<ModPlatform::IndexedPack>();
         query.pack->projectId = metadata->projectId.toString();
-        query.mcVersions = m_gameVersions;
         const std::optional<QString> address = m_api.getVersionsURL(query);
         if (!address) {
             emit checkFailed(resource, tr("The resource's CurseForge project id is not valid."));

@@ -110,6 +110,11 @@ QVariant INISettingsObject::retrieveValue(const Setting& setting) const
     return {};
 }
 
+QVariant INISettingsObject::retrieveDeclaredValue(const QString& id) const
+{
+    return m_ini.value(id);
+}
+
 void INISettingsObject::doSave()
 {
     if (m_suspendSave) {

@@ -39,6 +39,7 @@ protected Q_SLOTS:
 
 protected:
     QVariant retrieveValue(const Setting& setting) const override;
+    QVariant retrieveDeclaredValue(const QString& id) const override;
 
 private:
     bool loadFromDisk();

@@ -27,6 +27,10 @@ SettingsObject::~SettingsObject()
 template <typename Make>
 SettingPtr SettingsObject::adopt(const QString& id, Make&& make)
 {
+    if (m_declared && m_declared->contains(id) && !m_settings.contains(id)) {
+        logDuplicateSetting(id);
+        return nullptr;
+    }
     // One lookup finds a duplicate and makes the slot for a new setting.
     SettingPtr& slot = m_settings[id];
     if (slot) {
@@ -74,13 +78,40 @@ SettingPtr SettingsObject::registerSetting(const QString& id, QVariant defVal)
 
 SettingPtr SettingsObject::getSetting(const QString& id) const
 {
-    return m_settings.value(id);
+    if (const auto it = m_settings.constFind(id); it != m_settings.cend())
+        return it.value();
+    return makeDeclared(id);
 }
 
 QVariant SettingsObject::get(const QString& id) const
 {
-    const SettingPtr setting = getSetting(id);
-    return setting ? setting->get() : QVariant();
+    if (const auto it = m_settings.constFind(id); it != m_settings.cend())
+        return it.value()->get();
+    if (m_declared) {
+        if (const auto declared = m_declared->constFind(id); declared != m_declared->cend()) {
+            QVariant stored = retrieveDeclaredValue(id);
+            return stored.isValid() ? stored : declared.value();
+        }
+    }
+    return {};
+}
+
+void SettingsObject::declareSettings(std::shared_ptr<const Declarations> declarations)
+{
+    m_declared = std::move(declarations);
+}
+
+SettingPtr SettingsObject::makeDeclared(const QString& id) const
+{
+    if (!m_declared)
+        return nullptr;
+    const auto declared = m_declared->constFind(id);
+    if (declared == m_declared->cend())
+        return nullptr;
+    auto setting = std::make_shared<Setting>(QStringList{id}, declared.value());
+    setting->m_storage = const_cast<SettingsObject*>(this);
+    m_settings.insert(id, setting);
+    return setting;
 }
 
 bool SettingsObject::set(const QString& id, QVariant value)
@@ -102,7 +133,7 @@ void SettingsObject::reset(const QString& id) const
 
 bool SettingsObject::contains(const QString& id) const
 {
-    return m_settings.contains(id);
+    return m_settings.contains(id) || (m_declared && m_declared->contains(id));
 }
 
 SettingPtr SettingsObject::getOrRegisterSetting(const QString& id, QVariant defVal)

@@ -38,6 +38,12 @@ public:
     bool contains(const QString& id) const;
     SettingPtr getOrRegisterSetting(const QString& id, QVariant defVal = QVariant());
 
+    // Plain settings (id and default) that count as registered but are made only when something asks for one
+    // by getSetting, set or reset; get() reads the others without making them. Every instance of a long list
+    // registers the same settings, and a start-up reads only a few of them. One set per registry.
+    using Declarations = QHash<QString, QVariant>;
+    void declareSettings(std::shared_ptr<const Declarations> declarations);
+
     // Announces every setting again with its current value, so layered settings write through.
     virtual bool reload();
 
@@ -56,6 +62,8 @@ protected Q_SLOTS:
 protected:
     // The stored value, or an invalid QVariant when nothing is stored.
     virtual QVariant retrieveValue(const Setting& setting) const = 0;
+    // The same for a declared setting not made yet, by its id.
+    virtual QVariant retrieveDeclaredValue(const QString& id) const = 0;
 
     // Whether the setting was registered in this registry (only such settings reach the storage hooks).
     bool isRegisteredHere(const Setting& setting) const { return setting.m_storage == this; }
@@ -75,8 +83,13 @@ private:
     void takeChange(const Setting& setting, const QVariant& value);
     void takeReset(const Setting& setting);
 
-    // Looked up on every read; a thousand instances register some thirty settings each at start-up.
-    QHash<QString, SettingPtr> m_settings;
+    // Makes the declared setting on its first use; null when the id is not declared.
+    SettingPtr makeDeclared(const QString& id) const;
+
+    // Looked up on every read; a thousand instances register some thirty settings each at start-up. Declared
+    // settings join it when first used, also through const lookups.
+    mutable QHash<QString, SettingPtr> m_settings;
+    std::shared_ptr<const Declarations> m_declared;
 };
 
 using SettingsObjectPtr = std::shared_ptr<SettingsObject>;

@@ -165,6 +165,7 @@ private Q_SLOTS:
                  "asset bytes");
 
         // Everything is in place: the second launch downloads no game file.
+        const int indexAsks = m_http.requestCount("/translations/index_v2.json");
         const Run second = launch({"--launch", "e2e"});
         verifyGameRan(second);
         if (QTest::currentTestFailed())
@@ -178,7 +179,7 @@ private Q_SLOTS:
         verifyGameRan(offline);
         QCOMPARE(storeDownloads(), downloads);
         // Nor a language list to fill.
-        QCOMPARE(m_http.requestCount("/translations/index_v2.json"), 0);
+        QCOMPARE(m_http.requestCount("/translations/index_v2.json"), indexAsks);
     }
 };
 

@@ -15,6 +15,7 @@
 #include "filesystem/FileIO.h"
 #include "net/Download.h"
 #include "net/HttpDate.h"
+#include "net/NetJob.h"
 
 using Response = LoopbackHttpServer::Response;
 Q_DECLARE_METATYPE(LoopbackHttpServer::Response)
@@ -328,6 +329,37 @@ private Q_SLOTS:
         QVERIFY(runToEnd(again.get()));
         QVERIFY2(again->wasSuccessful(), qPrintable(again->failReason()));
         QCOMPARE(FS::read(entry->getFullPath()), body);
+    }
+
+    // A job of cached downloads, one transfer at a time, reports each file whole and in the order asked, whatever
+    // its size, and ends only once every file is in place.
+    void jobEndsWithEveryFileInPlace()
+    {
+        const QList<int> sizes = {3 * 1024 * 1024, 2048, 0, 40 * 1024};
+        NetJob job("cached files", *m_net->context(), 1);
+        QStringList reported, whole;
+        QList<MetaEntry::Ptr> entries;
+        for (int i = 0; i < sizes.size(); ++i) {
+            const QString name = QString("f%1").arg(i);
+            const QByteArray body = patternedBody(sizes.at(i));
+            m_net->server()->route("GET", "/" + name, Response::ok(body));
+            MetaEntry::Ptr entry = m_net->cache()->resolveEntry("general", "job/" + name);
+            entries.append(entry);
+            auto download = Net::Download::makeCached(m_net->server()->url("/" + name), entry);
+            connect(download.get(), &Task::succeeded, this, [&, name, body, entry] {
+                reported.append(name);
+                if (FS::read(entry->getFullPath()) == body && entry->getMD5Sum() == md5Hex(body))
+                    whole.append(name);
+            });
+            job.addNetAction(download);
+        }
+        QVERIFY(runToEnd(&job));
+        QVERIFY2(job.wasSuccessful(), qPrintable(job.failReason()));
+        const QStringList all = {"f0", "f1", "f2", "f3"};
+        QCOMPARE(reported, all);
+        QCOMPARE(whole, all);
+        for (const MetaEntry::Ptr& entry : std::as_const(entries))
+            QCOMPARE(m_net->cache()->getEntry("general", entry->getRelativePath()), entry);
     }
 
     void escapingPathDownloadsNothing()

@@ -30,6 +30,7 @@ protected:
         stored.remove(setting.id());
     }
     QVariant retrieveValue(const Setting& setting) const override { return stored.value(setting.id()); }
+    QVariant retrieveDeclaredValue(const QString& id) const override { return stored.value(id); }
 };
 }  // namespace
 
@@ -186,6 +187,38 @@ private Q_SLOTS:
         const SettingPtr fresh = settings.getOrRegisterSetting("Height", 5);
         QVERIFY(fresh && fresh != registered);
         QCOMPARE(settings.get("Height"), QVariant(5));
+    }
+
+    // A long instance list declares its settings instead of making them; readers cannot tell the difference.
+    void declaredSettingsActAsRegisteredOnes()
+    {
+        MemorySettings settings;
+        settings.declareSettings(std::make_shared<const SettingsObject::Declarations>(
+            SettingsObject::Declarations{{"name", "Unnamed"}, {"notes", ""}}));
+        SettingSignals announced(settings);
+        QVERIFY(settings.contains("name"));
+        QCOMPARE(settings.get("name"), QVariant("Unnamed"));
+        settings.stored.insert("name", "Alex");
+        QCOMPARE(settings.get("name"), QVariant("Alex"));
+        QVERIFY(!settings.contains("other"));
+        QVERIFY(!settings.get("other").isValid());
+        QVERIFY(!settings.getSetting("other"));
+
+        QTest::ignoreMessage(QtCriticalMsg, "Failed to register setting notes. ID already exists.");
+        QVERIFY(!settings.registerSetting("notes", "taken"));
+        QCOMPARE(settings.get("notes"), QVariant(""));
+
+        const SettingPtr name = settings.getSetting("name");
+        QVERIFY(name);
+        QCOMPARE(settings.getSetting("name"), name);
+        QCOMPARE(name->get(), QVariant("Alex"));
+        QCOMPARE(name->defValue(), QVariant("Unnamed"));
+        QVERIFY(settings.set("notes", "kept"));
+        QCOMPARE(settings.stored.value("notes"), QVariant("kept"));
+        QCOMPARE(announced.changes, (QList<std::pair<QString, QVariant>>{{"notes", "kept"}}));
+        settings.reset("name");
+        QCOMPARE(settings.get("name"), QVariant("Unnamed"));
+        QCOMPARE(announced.resets, QStringList{"name"});
     }
 
     void reloadOfPlainSettingsChangesNothing()

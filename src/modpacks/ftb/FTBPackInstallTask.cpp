@@ -320,6 +320,10 @@ void PackInstallTask::downloadFiles()
 
 void PackInstallTask::writeInstance()
 {
+    if (std::exchange(m_instanceWritten, true))
+        return;
+    // Its saves wait for the disk: done while no transfer waits for this thread.
+    setStatus(tr("Creating the instance..."));
     auto settings = std::make_unique<INISettingsObject>(FS::PathCombine(stagingPath(), "instance.cfg"));
     settings->suspendSave();
     MinecraftInstance instance(m_globalSettings, std::move(settings), stagingPath(), *m_services.net,
@@ -350,6 +354,7 @@ void PackInstallTask::writeInstance()
 
 NetJob::Ptr PackInstallTask::planDownloads()
 {
+    m_transfersLeft = 0;
     auto job = makeShared<NetJob>("Mod download", *m_services.net, 1);
     for (qsizetype i = 0; i < m_version.files.size(); ++i) {
         const VersionFile& file = m_version.files.at(i);
@@ -367,7 +372,14 @@ NetJob::Ptr PackInstallTask::planDownloads()
             logWarning(tr("The file %1 comes without a SHA-1 digest; it is installed unchecked.").arg(file.name));
         else
             download->addValidator(new Net::ChecksumValidator(QCryptographicHash::Sha1, file.sha1));
+        // Once the last transfer is done the job still puts the files on disk, and the thread is free for
+        // the instance's own saves meanwhile.
+        connect(download.get(), &Task::succeeded, this, [this] {
+            if (--m_transfersLeft == 0)
+                writeInstance();
+        });
         job->addNetAction(download);
+        ++m_transfersLeft;
     }
     return job;
 }
@@ -406,8 +418,6 @@ void PackInstallTask::syncWrittenFiles()
         }
         emitSucceeded();
     });
-    // Its own saves wait for the disk too: while the last files are synced, not while transfers wait.
-    setStatus(tr("Creating the instance..."));
     writeInstance();
 }
 

@@ -17,7 +17,7 @@ namespace FTB {
 
 // Installs one version of an FTB pack into a new instance: fetches the version manifest, checks every file
 // it names, finds the files that only CurseForge ids describe, asks the player for the files CurseForge
-// will not serve, writes the instance and downloads the files one at a time into its game folder.
+// will not serve, downloads the files one at a time into its game folder and writes the instance.
 class PackInstallTask final : public InstanceTask
 {
     Q_OBJECT
@@ -53,6 +53,7 @@ private:
     void onResolveModsSucceeded();
     void onResolveModsFailed(const QString& reason);
     void downloadFiles();
+    // Once; the first call writes.
     void writeInstance();
     // Null after failing the task.
     NetJob::Ptr planDownloads();
@@ -78,6 +79,9 @@ private:
     QString m_versionName;
     Version m_version;
     QList<BlockedMod> m_blockedMods;
+    // Transfers of the file job not done yet.
+    int m_transfersLeft = 0;
+    bool m_instanceWritten = false;
     // What the install wrote into the staging folder, put on disk as it lands and all of it before the install
     // ends. Last: its destructor waits for a sync still running.
     PackFileSync m_sync{this};
