@@ -451,9 +451,9 @@ void FlameCreationTask::finishInstanceSetup()
 
 void FlameCreationTask::saveInstanceSetup()
 {
-    // Each save waits for the disk on this thread. A new instance is saved once the downloads run, so the wait
-    // overlaps them instead of holding back the requests they need; an update saves while the old files go.
-    if (!m_instanceReady || !m_downloadsStarted || m_instanceSaved || m_overrideExisting)
+    // Each save waits for the disk on this thread: a new instance saves before its downloads fill the disk's
+    // queue, an update while its old files go and the thread waits anyway.
+    if (!m_instanceReady || m_instanceSaved || m_overrideExisting)
         return;
     m_instanceSaved = true;
     m_instance->saveNow();
@@ -739,9 +739,7 @@ void FlameCreationTask::setupDownloadJob()
         m_earlyMetadataWritten = true;
         continueAfterPlacement();
     });
-    m_downloadsStarted = true;
     job->start();
-    saveInstanceSetup();
 }
 
 void FlameCreationTask::validateOtherResources()

@@ -76,7 +76,7 @@ private:
     void chooseLoaderVersion(const Loader& loader);
     void loaderVersionChosen(const Loader& loader, const QString& version);
     void finishInstanceSetup();
-    // Saves the components and the settings of a new instance once they are set and the downloads have started.
+    // Saves the components and the settings of a new instance once they are set.
     void saveInstanceSetup();
     void finishInstanceSettings();
     // Runs `step` from the event loop, unless creation ended meanwhile.
@@ -126,7 +126,6 @@ private:
     bool m_filesResolved = false;
     // False while an update still waits for CurseForge's word on the older version's files.
     bool m_oldFilesKnown = true;
-    bool m_downloadsStarted = false;
     bool m_instanceSaved = false;
     bool m_instanceReady = false;
     bool m_filesPlaced = false;

@@ -275,14 +275,14 @@ void PackInstallTask::onResolveModsSucceeded()
     }
     m_resolverTask.reset();
     if (m_blockedMods.isEmpty()) {
-        downloadFiles();
+        createInstance();
         return;
     }
     qCDebug(modpackLogC) << "Blocked files found, displaying file list";
     if (!m_blockedPrompt) {
         for (const BlockedMod& mod : m_blockedMods)
             logWarning(tr("The file %1 is not available for download and was left out.").arg(mod.name));
-        downloadFiles();
+        createInstance();
         return;
     }
     const bool accepted = m_blockedPrompt->supplyBlockedMods(
@@ -298,10 +298,10 @@ void PackInstallTask::onResolveModsSucceeded()
         return;
     }
     qCDebug(modpackLogC) << "Post dialog blocked mods list:" << m_blockedMods;
-    downloadFiles();
+    createInstance();
 }
 
-void PackInstallTask::downloadFiles()
+void PackInstallTask::createInstance()
 {
     setAbortable(false);
     setStatus(tr("Creating the instance..."));
@@ -314,16 +314,19 @@ void PackInstallTask::downloadFiles()
     const NetJob::Ptr job = planDownloads();
     if (!job)
         return;
+    // The files arrive while the instance's own files are written; a job without files would end at once,
+    // before them.
+    const bool overlapped = job->size() > 0;
+    if (overlapped)
+        startDownloads(job);
+    writeInstance();
     setAbortable(true);
-    startDownloads(job);
+    if (!overlapped)
+        startDownloads(job);
 }
 
 void PackInstallTask::writeInstance()
 {
-    if (std::exchange(m_instanceWritten, true))
-        return;
-    // Its saves wait for the disk: done while no transfer waits for this thread.
-    setStatus(tr("Creating the instance..."));
     auto settings = std::make_unique<INISettingsObject>(FS::PathCombine(stagingPath(), "instance.cfg"));
     settings->suspendSave();
     MinecraftInstance instance(m_globalSettings, std::move(settings), stagingPath(), *m_services.net,
@@ -354,7 +357,6 @@ void PackInstallTask::writeInstance()
 
 NetJob::Ptr PackInstallTask::planDownloads()
 {
-    m_transfersLeft = 0;
     auto job = makeShared<NetJob>("Mod download", *m_services.net, 1);
     for (qsizetype i = 0; i < m_version.files.size(); ++i) {
         const VersionFile& file = m_version.files.at(i);
@@ -372,14 +374,7 @@ NetJob::Ptr PackInstallTask::planDownloads()
             logWarning(tr("The file %1 comes without a SHA-1 digest; it is installed unchecked.").arg(file.name));
         else
             download->addValidator(new Net::ChecksumValidator(QCryptographicHash::Sha1, file.sha1));
-        // Once the last transfer is done the job still puts the files on disk, and the thread is free for
-        // the instance's own saves meanwhile.
-        connect(download.get(), &Task::succeeded, this, [this] {
-            if (--m_transfersLeft == 0)
-                writeInstance();
-        });
         job->addNetAction(download);
-        ++m_transfersLeft;
     }
     return job;
 }
@@ -418,7 +413,6 @@ void PackInstallTask::syncWrittenFiles()
         }
         emitSucceeded();
     });
-    writeInstance();
 }
 
 void PackInstallTask::copyBlockedMods()

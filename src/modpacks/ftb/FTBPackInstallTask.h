@@ -17,7 +17,7 @@ namespace FTB {
 
 // Installs one version of an FTB pack into a new instance: fetches the version manifest, checks every file
 // it names, finds the files that only CurseForge ids describe, asks the player for the files CurseForge
-// will not serve, downloads the files one at a time into its game folder and writes the instance.
+// will not serve, writes the instance and downloads the files one at a time into its game folder.
 class PackInstallTask final : public InstanceTask
 {
     Q_OBJECT
@@ -52,8 +52,7 @@ private:
     void resolveMods();
     void onResolveModsSucceeded();
     void onResolveModsFailed(const QString& reason);
-    void downloadFiles();
-    // Once; the first call writes.
+    void createInstance();
     void writeInstance();
     // Null after failing the task.
     NetJob::Ptr planDownloads();
@@ -79,11 +78,8 @@ private:
     QString m_versionName;
     Version m_version;
     QList<BlockedMod> m_blockedMods;
-    // Transfers of the file job not done yet.
-    int m_transfersLeft = 0;
-    bool m_instanceWritten = false;
-    // What the install wrote into the staging folder, put on disk as it lands and all of it before the install
-    // ends. Last: its destructor waits for a sync still running.
+    // The blocked files the install copied in itself (the job puts its downloads on disk), synced before the
+    // install ends. Last: its destructor waits for a sync still running.
     PackFileSync m_sync{this};
 };
 
