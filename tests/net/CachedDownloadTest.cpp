@@ -142,39 +142,45 @@ private Q_SLOTS:
                  QByteArray("Sun, 06 Nov 1994 08:49:37 GMT"));
     }
 
+    // An "Expires" row names its date as seconds from now; the date is made when the row runs, so a slow
+    // machine between the table and the row cannot move it.
     void freshnessFromTheReply_data()
     {
         QTest::addColumn<Response>("response");
+        QTest::addColumn<qint64>("expiresIn");
         QTest::addColumn<qint64>("minMaxAge");
         QTest::addColumn<qint64>("maxMaxAge");
         QTest::addColumn<qint64>("currentAge");
         const Response ok = Response::ok("body");
-        QTest::newRow("max-age") << ok.header("Cache-Control", "max-age=120") << qint64(120) << qint64(120)
+        const qint64 none = 0;
+        QTest::newRow("max-age") << ok.header("Cache-Control", "max-age=120") << none << qint64(120) << qint64(120)
                                  << qint64(0);
         QTest::newRow("no max-age directive")
-            << ok.header("Cache-Control", "no-cache") << qint64(0) << qint64(0) << qint64(0);
+            << ok.header("Cache-Control", "no-cache") << none << qint64(0) << qint64(0) << qint64(0);
         QTest::newRow("cache-control wins over expires")
-            << ok.header("Cache-Control", "max-age=5").header("Expires", httpDateIn(1000)) << qint64(5) << qint64(5)
-            << qint64(0);
-        QTest::newRow("expires ahead") << ok.header("Expires", httpDateIn(100)) << qint64(98) << qint64(100)
-                                       << qint64(0);
-        QTest::newRow("expires in the past")
-            << ok.header("Expires", httpDateIn(-100)) << qint64(-102) << qint64(-98) << qint64(0);
-        QTest::newRow("expires unreadable") << ok.header("Expires", "soon") << qint64(-1) << qint64(-1) << qint64(0);
-        QTest::newRow("nothing said") << ok << qint64(604800) << qint64(604800) << qint64(0);
-        QTest::newRow("age") << ok.header("Cache-Control", "max-age=600").header("Age", "42") << qint64(600)
+            << ok.header("Cache-Control", "max-age=5") << qint64(1000) << qint64(5) << qint64(5) << qint64(0);
+        QTest::newRow("expires ahead") << ok << qint64(100) << qint64(98) << qint64(100) << qint64(0);
+        QTest::newRow("expires in the past") << ok << qint64(-100) << qint64(-102) << qint64(-98) << qint64(0);
+        QTest::newRow("expires unreadable")
+            << ok.header("Expires", "soon") << none << qint64(-1) << qint64(-1) << qint64(0);
+        QTest::newRow("nothing said") << ok << none << qint64(604800) << qint64(604800) << qint64(0);
+        QTest::newRow("age") << ok.header("Cache-Control", "max-age=600").header("Age", "42") << none << qint64(600)
                              << qint64(600) << qint64(42);
     }
     void freshnessFromTheReply()
     {
         QFETCH(Response, response);
+        QFETCH(qint64, expiresIn);
         QFETCH(qint64, minMaxAge);
         QFETCH(qint64, maxMaxAge);
         QFETCH(qint64, currentAge);
+        if (expiresIn != 0)
+            response = response.header("Expires", httpDateIn(expiresIn));
         m_net->server()->route("GET", "/f", response);
         MetaEntry::Ptr entry = m_net->cache()->resolveEntry("general", "f");
         QVERIFY(runToEnd(cachedDownload("/f", entry).get()));
-        QVERIFY(entry->getMaximumAge() >= minMaxAge && entry->getMaximumAge() <= maxMaxAge);
+        QVERIFY2(entry->getMaximumAge() >= minMaxAge && entry->getMaximumAge() <= maxMaxAge,
+                 qPrintable(QString::number(entry->getMaximumAge())));
         QCOMPARE(entry->getCurrentAge(), currentAge);
         QVERIFY(!entry->isEternal());
     }
