@@ -9,6 +9,7 @@
 
 #include "base/Installed.h"
 #include "base/SavePathRegistry.h"
+#include "filesystem/FileIO.h"
 #include "filesystem/StdPath.h"
 #include "filesystem/WritebackStarter.h"
 #include "platform/FileFacts.h"
@@ -43,6 +44,15 @@ bool StagedFile::open(OpenMode mode)
     }
     m_open = openUnnamed() || openNamed();
     return m_open;
+}
+
+bool StagedFile::openMakingFolder()
+{
+    // The folder usually exists already. Another thread may be making the same folder, so one that exists by
+    // now is no reason to give up.
+    if (open(WriteOnly))
+        return true;
+    return FS::ensureFilePathExists(m_target) && open(WriteOnly);
 }
 
 bool StagedFile::openUnnamed()

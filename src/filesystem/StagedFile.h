@@ -21,6 +21,8 @@ public:
 
     // Creates the temporary file; only write-only opening is supported.
     bool open(OpenMode mode) override;
+    // As open(WriteOnly), making the target's folder first when the file cannot be created without it.
+    bool openMakingFolder();
     // Closes the file and puts it in the target's place; false (with errorString) leaves the target as it was
     // and the written file gone. The same as finishWriting() followed by publish().
     bool commit();

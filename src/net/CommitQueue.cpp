@@ -4,7 +4,6 @@
 #include <map>
 
 #include "base/LoggingCategories.h"
-#include "filesystem/FileIO.h"
 #include "filesystem/WritebackStarter.h"
 #include "platform/FileFacts.h"
 #include "platform/ProcessFacts.h"
@@ -44,11 +43,7 @@ struct BodyToWrite
 std::unique_ptr<StagedFile> writeCommitBody(const BodyToWrite& body, QString* error)
 {
     auto file = std::make_unique<StagedFile>(body.target, StagedFile::Sync::BeforeRename);
-    // The folder usually exists already: make it only when the file cannot be created. Another worker may
-    // be making the same folder, so a folder that exists by now is no reason to give up.
-    if (!file->open(QIODevice::WriteOnly) && FS::ensureFilePathExists(body.target))
-        file->open(QIODevice::WriteOnly);
-    if (!file->isOpen()) {
+    if (!file->openMakingFolder()) {
         *error = file->errorString();
         return nullptr;
     }

@@ -50,7 +50,7 @@ Task::State FileSink::init(QNetworkRequest& request)
 
     m_wroteAnyData = false;
     dropSaveFile();
-    if (batched()) {
+    if (holdsBody()) {
         m_holding = true;
     } else if (const Task::State opened = openOutput(); opened != Task::State::Running) {
         return opened;

@@ -39,6 +39,8 @@ protected:
     Task::State openOutput();
     // Whether a finished file waits in the commit queue for its sync and its name.
     bool batched() const;
+    // Whether the body starts in memory rather than in its staged file.
+    virtual bool holdsBody() const { return batched(); }
 
     QString m_filename;
     bool m_wroteAnyData = false;

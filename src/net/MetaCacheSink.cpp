@@ -11,7 +11,6 @@
 #include <atomic>
 
 #include "base/LoggingCategories.h"
-#include "filesystem/FileIO.h"
 #include "net/HttpDate.h"
 #include "net/HttpMetaCache.h"
 #include "net/NetContext.h"
@@ -82,27 +81,7 @@ Task::State MetaCacheSink::initCache(QNetworkRequest& request)
 Task::State MetaCacheSink::init(QNetworkRequest& request)
 {
     dropLanding();
-    const Task::State cacheAnswer = initCache(request);
-    if (cacheAnswer != Task::State::Running)
-        return cacheAnswer;
-
-    m_committed = false;
-    if (m_filename.isEmpty()) {
-        // A cache path that would have left its base folder has no target at all.
-        qCCritical(taskNetLogC) << "Refusing to download without a safe target path";
-        m_failReason = metaCacheSinkText("Invalid download target");
-        return Task::State::Failed;
-    }
-    m_wroteAnyData = false;
-    dropSaveFile();
-    // Kept in memory and written on the pool while small; a larger body streams into its file as it comes.
-    m_holding = true;
-    if (!initAllValidators(request)) {
-        m_failReason = metaCacheSinkText("Failed to initialize validators");
-        dropSaveFile();
-        return Task::State::Failed;
-    }
-    return Task::State::Running;
+    return FileSink::init(request);
 }
 
 Task::State MetaCacheSink::abort()
@@ -169,10 +148,7 @@ MetaCacheSink::Landed MetaCacheSink::land(Body& body, const Landing& landing)
     std::unique_ptr<StagedFile> file = std::move(body.written);
     if (!file) {
         file = std::make_unique<StagedFile>(body.target, StagedFile::Sync::Never);
-        // The folder usually exists already: make it only when the file cannot be created.
-        if (!file->open(QIODevice::WriteOnly) && FS::ensureFilePathExists(body.target))
-            file->open(QIODevice::WriteOnly);
-        if (!file->isOpen()) {
+        if (!file->openMakingFolder()) {
             outcome.error =
                 metaCacheSinkText("Could not open %1 for writing: %2").arg(body.target, file->errorString());
             return outcome;

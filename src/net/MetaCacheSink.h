@@ -36,6 +36,8 @@ protected:
     // The cache syncs its files before its index records them, and checks a changed file's MD5 on use, so
     // a download here skips the sync of its own.
     StagedFile::Sync commitSync() const override { return StagedFile::Sync::Never; }
+    // Small bodies are written on the pool, in a job or not.
+    bool holdsBody() const override { return true; }
 
 private:
     // What the reply said about the file's freshness, kept until the file has landed.
