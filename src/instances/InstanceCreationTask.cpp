@@ -3,13 +3,21 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
+#include <filesystem>
+#include <utility>
 
 #include "filesystem/ConfinedPath.h"
+#include "filesystem/FileOperations.h"
+#include "filesystem/StdPath.h"
 #include "instances/BaseInstance.h"
 #include "tasks/SequentialTask.h"
 
-InstanceCreationTask::InstanceCreationTask(InstanceQuestions* questions) : m_questions(questions) {}
+InstanceCreationTask::InstanceCreationTask(InstanceQuestions* questions) : m_questions(questions)
+{
+    connect(this, &Task::finished, this, &InstanceCreationTask::dropOldFilesSetAside);
+}
 
 InstanceCreationTask::~InstanceCreationTask() = default;
 
@@ -97,14 +105,6 @@ namespace {
 // Whether the file or link at `path` is gone.
 bool removeFileOfOldVersion(const QString& path)
 {
-    const QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink())
-        return true;
-    // Only files and links: a pack's file list must never take a whole folder tree with it.
-    if (info.isDir() && !info.isSymLink()) {
-        qWarning() << "Not removing" << path << "because it is a folder";
-        return true;
-    }
     qDebug() << "Removing" << path;
     if (!QFile::remove(path)) {
         qCritical() << "Could not remove" << path;
@@ -113,11 +113,36 @@ bool removeFileOfOldVersion(const QString& path)
     return true;
 }
 
-// Answers whether every file and link of `paths` is gone. Several at once: where the file system trims freed
-// blocks as it goes, each removal waits for the disk, and those waits overlap.
-bool removeFilesOfOldVersion(const QStringList& paths)
+// Takes the files and links of `paths` out of the instance and answers whether every one is gone. Each moves
+// into `aside` (made here; empty: none does), which is removed later: a rename is one journal entry, while
+// where the file system trims freed blocks as it goes each removal waits for the disk. Those that cannot move
+// are removed, several at once, so the waits overlap.
+bool takeOutFilesOfOldVersion(const QStringList& paths, const QString& aside)
 {
-    const QList<bool> removed = QtConcurrent::blockingMapped<QList<bool>>(paths, removeFileOfOldVersion);
+    const bool canMove = !aside.isEmpty() && QDir().mkpath(aside);
+    QStringList toRemove;
+    int moved = 0;
+    for (const QString& path : paths) {
+        const QFileInfo info(path);
+        if (!info.exists() && !info.isSymLink())
+            continue;
+        // Only files and links: a pack's file list must never take a whole folder tree with it.
+        if (info.isDir() && !info.isSymLink()) {
+            qWarning() << "Not removing" << path << "because it is a folder";
+            continue;
+        }
+        if (canMove) {
+            std::error_code error;
+            std::filesystem::rename(FS::toStdPath(path), FS::toStdPath(aside + '/' + QString::number(moved)), error);
+            if (!error) {
+                qDebug() << "Removing" << path;
+                ++moved;
+                continue;
+            }
+        }
+        toRemove.append(path);
+    }
+    const QList<bool> removed = QtConcurrent::blockingMapped<QList<bool>>(toRemove, removeFileOfOldVersion);
     return !removed.contains(false);
 }
 }  // namespace
@@ -127,19 +152,33 @@ void InstanceCreationTask::removeOldFiles()
     setAbortable(false);
     setStatus(tr("Removing old conflicting files..."));
     qDebug() << "Removing old files";
-    // On the pool: an update can unlink hundreds of files, each a write to the disk's journal.
-    m_removal.start(
-        [paths = m_filesToRemove](std::stop_token, PoolReporter&) { return removeFilesOfOldVersion(paths); },
-        [this](const PoolOutcome<bool>& outcome) {
-            if (outcome.end != PoolEnd::Returned || !outcome.value) {
-                emitFailed(tr("Failed to remove old conflicting files."));
-                return;
-            }
-            if (stopIfAborted())
-                return;
-            startGameFilesDownload();
-        });
+    // Beside the staging folder, so on the instances' file system and cleared with the staging area.
+    const QString aside = stagingPath().isEmpty() ? QString() : stagingPath() + ".old";
+    m_oldFilesAside = aside;
+    // On the pool: an update can take out hundreds of files, each a write to the disk's journal.
+    auto takeOut = [paths = m_filesToRemove, aside](std::stop_token, PoolReporter&) {
+        return takeOutFilesOfOldVersion(paths, aside);
+    };
+    m_removal.start(std::move(takeOut), [this](const PoolOutcome<bool>& outcome) {
+        if (outcome.end != PoolEnd::Returned || !outcome.value) {
+            emitFailed(tr("Failed to remove old conflicting files."));
+            return;
+        }
+        if (stopIfAborted())
+            return;
+        startGameFilesDownload();
+    });
     whileOldFilesGo();
+}
+
+void InstanceCreationTask::dropOldFilesSetAside()
+{
+    // After the task: removing them competes with its last steps for the disk.
+    if (const QString aside = std::exchange(m_oldFilesAside, {}); !aside.isEmpty())
+        QThreadPool::globalInstance()->start([aside] {
+            if (QFileInfo::exists(aside))
+                FS::deletePath(aside);
+        });
 }
 
 void InstanceCreationTask::startGameFilesDownload()

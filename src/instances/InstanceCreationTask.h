@@ -64,10 +64,13 @@ private:
     // Ends the run as aborted unless the abort has ended it already; true when an abort was requested.
     bool stopIfAborted();
     void removeOldFiles();
+    void dropOldFilesSetAside();
     void startGameFilesDownload();
     void gameFilesFinished();
     void succeedWithSavedInstance();
 
+    // Where the removal moved the old version's files; they are removed once the task has ended.
+    QString m_oldFilesAside;
     // Last: its destructor waits for a removal still running.
     PoolWork m_removal{this};
 };

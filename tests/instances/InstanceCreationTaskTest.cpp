@@ -306,24 +306,39 @@ private Q_SLOTS:
         QCOMPARE(failed.first().first().toString(), failure);
     }
 
+    // The old files move beside the staging folder and go once the task ends; where they cannot move they are
+    // removed in place.
+    void overrideRemovesOnlyOldFilesAndLinks_data()
+    {
+        QTest::addColumn<QString>("staging");
+        QTest::newRow("no staging folder") << QString();
+        QTest::newRow("set aside beside the staging folder") << QString("staging");
+        QTest::newRow("nowhere to set aside") << QString("blocked/staging");
+    }
     void overrideRemovesOnlyOldFilesAndLinks()
     {
+        QFETCH(QString, staging);
         InstanceFixture fixture;
         QTemporaryDir old;
         QTemporaryDir outside;
+        QTemporaryDir stagingRoot;
         writeFile(old.path() + "/mods/a.jar");
         writeFile(old.path() + "/mods/keep.jar");
+        writeFile(old.path() + "/mods/b.jar");
         writeFile(outside.path() + "/target/data.txt");
+        writeFile(stagingRoot.path() + "/blocked");
         QVERIFY(QFile::link(outside.path() + "/target", old.path() + "/mods/linked"));
         QVERIFY(QFile::link(old.path() + "/missing", old.path() + "/mods/dangling.jar"));
         QDir(old.path()).mkpath("config/sub");
         writeFile(old.path() + "/config/sub/file.cfg");
 
         ScriptedCreationTask task(&m_questions);
+        if (!staging.isEmpty())
+            task.setStagingPath(stagingRoot.filePath(staging));
         task.onUpdate = [&](ScriptedCreationTask* self) {
             self->setOverride(true, "old");
             for (const QString& path :
-                 QStringList{"mods/a.jar", "mods/linked", "mods/dangling.jar", "config/sub", "mods/none"})
+                 QStringList{"mods/a.jar", "mods/linked", "mods/dangling.jar", "config/sub", "mods/none", "mods/b.jar"})
                 self->scheduleToDelete(QDir(old.path()), path);
             return false;
         };
@@ -332,12 +347,16 @@ private Q_SLOTS:
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Not removing .*config/sub.* because it is a folder"));
         task.start();
         QTRY_COMPARE_WITH_TIMEOUT(succeeded.count(), 1, 10000);
-        QVERIFY(!QFileInfo::exists(old.path() + "/mods/a.jar"));
-        QVERIFY(!QFileInfo(old.path() + "/mods/linked").isSymLink());
-        QVERIFY(!QFileInfo(old.path() + "/mods/dangling.jar").isSymLink());
-        QVERIFY(QFileInfo::exists(outside.path() + "/target/data.txt"));
+        for (const char* gone : {"a.jar", "b.jar", "linked", "dangling.jar"}) {
+            const QFileInfo info(old.path() + "/mods/" + QLatin1String(gone));
+            QVERIFY2(!info.exists() && !info.isSymLink(), gone);
+        }
         QVERIFY(QFileInfo::exists(old.path() + "/config/sub/file.cfg"));
         QVERIFY(QFileInfo::exists(old.path() + "/mods/keep.jar"));
+        if (!staging.isEmpty())
+            QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(stagingRoot.filePath(staging) + ".old"), 10000);
+        // Removing what was set aside takes the link, never what it points at.
+        QVERIFY(QFileInfo::exists(outside.path() + "/target/data.txt"));
     }
 
     void abortWhileCreatingKeepsTheOldFiles_data()

@@ -219,6 +219,76 @@ private Q_SLOTS:
                 QVERIFY2(isWhole(folder(), names[i]), qPrintable(names[i]));
     }
 
+    // A torn body of any size, held or streamed, fails its own request and is fetched again with the job's
+    // retries, while the others land whole.
+    void tornBodiesFailOnlyTheirFiles()
+    {
+        QList<Object> objects;
+        for (int i = 0; i < 12; ++i) {
+            const int size = i % 3 == 0 ? 1536 * 1024 : i % 3 == 1 ? 200 * 1024 : 4 * 1024;
+            const QByteArray bytes = QByteArray::number(i).leftJustified(size, char('a' + i));
+            objects.append({QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex(), bytes});
+        }
+        // One of each size arrives torn.
+        const QList<int> torn = {3, 4, 5};
+        for (int i = 0; i < objects.size(); ++i) {
+            QByteArray served = objects[i].bytes;
+            if (torn.contains(i))
+                served[served.size() / 2] = '!';
+            m_net->server()->route("GET", "/objects/" + objects[i].name, Response::ok(served));
+        }
+        QStringList names;
+        for (const Object& object : objects)
+            names.append(object.name);
+        const NetJob::Ptr job = jobFor(objectsUrl(), names, folder(), *m_net->context());
+        QVERIFY(runToEnd(job.get(), 60000));
+        QVERIFY(!job->wasSuccessful());
+        QCOMPARE(job->getFailedActions().size(), torn.size());
+        QCOMPARE(QDir(folder()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).size(),
+                 objects.size() - torn.size());
+        for (int i = 0; i < objects.size(); ++i) {
+            const QString& name = objects[i].name;
+            if (torn.contains(i)) {
+                QVERIFY2(!QFile::exists(QDir(folder()).filePath(name)), qPrintable(name));
+                QCOMPARE(m_net->server()->requestCount("/objects/" + name), 3);
+            } else {
+                QVERIFY2(isWhole(folder(), name), qPrintable(name));
+            }
+        }
+    }
+
+    // An abort while bodies are checked and committed ends the job once and names no file it did not check.
+    void abortWhileBodiesAreCommitted()
+    {
+        QList<Object> objects;
+        for (int i = 0; i < 30; ++i) {
+            const QByteArray bytes = QByteArray::number(i).leftJustified(300 * 1024, char('a' + i % 26));
+            objects.append({QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex(), bytes});
+        }
+        serve(*m_net->server(), objects);
+        auto job = makeShared<NetJob>("objects", *m_net->context(), 6);
+        for (const Object& object : objects) {
+            auto download =
+                Net::Download::makeFile(QUrl(objectsUrl() + object.name), QDir(folder()).filePath(object.name));
+            download->addValidator(new Net::ChecksumValidator(QCryptographicHash::Sha1, object.name));
+            // The check and the hand-off follow from the event loop right after the transfer ends.
+            if (object.name == objects[9].name)
+                connect(download.get(), &Net::NetRequest::transferEnded, job.get(),
+                        [job = job.get()] { QMetaObject::invokeMethod(job, &Task::abort, Qt::QueuedConnection); });
+            job->addNetAction(download);
+        }
+        QSignalSpy finished(job.get(), &Task::finished);
+        QVERIFY(runToEnd(job.get(), 60000));
+        QVERIFY(!job->wasSuccessful());
+        QTest::qWait(200);
+        QCOMPARE(finished.count(), 1);
+        QVERIFY(finalNames(folder()).size() < objects.size());
+        for (const QString& name : finalNames(folder()))
+            QVERIFY2(isWhole(folder(), name), qPrintable(name));
+        // Nothing staged stays behind.
+        QCOMPARE(QDir(folder()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), finalNames(folder()));
+    }
+
     // Killed between two commits, the download leaves whole files under final names only, keeps what an
     // earlier job put there, and never said it was done.
     void killedBetweenCommitsLeavesNoTornFile()
