@@ -135,7 +135,6 @@ bool takeOutFilesOfOldVersion(const QStringList& paths, const QString& aside)
             std::error_code error;
             std::filesystem::rename(FS::toStdPath(path), FS::toStdPath(aside + '/' + QString::number(moved)), error);
             if (!error) {
-                qDebug() << "Removing" << path;
                 ++moved;
                 continue;
             }
