@@ -1,6 +1,7 @@
 #include "tasks/Task.h"
 
 #include <QDebug>
+#include <QRandomGenerator>
 
 Q_LOGGING_CATEGORY(taskLogC, "launcher.task")
 
@@ -13,6 +14,18 @@ Task::Task(bool logStateChanges) : m_logStateChanges(logStateChanges)
         return 0;
     }();
     Q_UNUSED(registered)
+}
+
+// A random (version 4) id that only tells tasks apart in progress records and logs. The global generator is
+// seeded once from the system; QUuid::createUuid asks the system for every id, and a job makes thousands.
+QUuid Task::newUid()
+{
+    quint32 words[4];
+    QRandomGenerator::global()->fillRange(words);
+    QByteArray bytes(reinterpret_cast<const char*>(words), sizeof(words));
+    bytes[6] = char((bytes[6] & 0x0F) | 0x40);
+    bytes[8] = char((bytes[8] & 0x3F) | 0x80);
+    return QUuid::fromRfc4122(bytes);
 }
 
 Task::~Task()

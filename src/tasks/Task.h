@@ -96,7 +96,9 @@ protected:
     qint64 m_progressTotal = 100;
 
 private:
+    static QUuid newUid();
+
     bool m_logStateChanges;
     bool m_canAbort = false;
-    QUuid m_uid = QUuid::createUuid();
+    QUuid m_uid = newUid();
 };

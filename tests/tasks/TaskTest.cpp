@@ -1,4 +1,5 @@
 #include <QRegularExpression>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -212,6 +213,19 @@ private Q_SLOTS:
         task->setObjectName("Library download");
         QCOMPARE(task->describe(), "ControlledTask(Library download ID: " + uid + ")");
         QVERIFY(makeShared<ControlledTask>()->getUuid() != task->getUuid());
+    }
+
+    // Ids come from a generator seeded once, not from the system per task: still random UUIDs, never repeated.
+    void idsAreDistinctRandomUuids()
+    {
+        QSet<QUuid> seen;
+        for (int i = 0; i < 2000; ++i) {
+            const QUuid uid = ControlledTask().getUuid();
+            QCOMPARE(uid.version(), QUuid::Random);
+            QCOMPARE(uid.variant(), QUuid::DCE);
+            seen.insert(uid);
+        }
+        QCOMPARE(seen.size(), 2000);
     }
 
     void warningsAreCollected()
