@@ -106,6 +106,7 @@ private Q_SLOTS:
         };
 
         QList<qint64> plainRuns;
+        QList<qint64> alongsideRuns;
         QList<qint64> ourRuns;
         qint64 stall = 0;
         for (int round = 0; round < 3; ++round) {
@@ -124,14 +125,25 @@ private Q_SLOTS:
             const qint64 synced = DownloadBaselines::timePlainQtSynced(urls, 1);
             QVERIFY(synced >= 0);
             syncedRuns << synced;
+            const qint64 alongside = DownloadBaselines::timePlainQtSyncedAlongside(urls, 1);
+            QVERIFY(alongside >= 0);
+            alongsideRuns << alongside;
         }
         const double plain = medianOf(plainRuns);
         const double ours = medianOf(ourRuns);
         const double synced = medianOf(syncedRuns);
+        const double alongside = medianOf(alongsideRuns);
         qInfo().noquote() << "stages of each install: " + stages.join("; ");
         qInfo().noquote() << QString("plain sequential loop with every file synced %1 ms (install %2x of that)")
                                  .arg(synced)
                                  .arg(ours / std::max(synced, 1.0), 0, 'f', 2);
+        // What keeping the files costs this disk and machine, done the plainest way: the floor for the install.
+        qInfo().noquote() << QString(
+                                 "plain sequential loop with its files synced alongside, 16 at a time, %1 ms "
+                                 "(%2x the plain loop; install %3x of that)")
+                                 .arg(alongside)
+                                 .arg(alongside / std::max(plain, 1.0), 0, 'f', 2)
+                                 .arg(ours / std::max(alongside, 1.0), 0, 'f', 2);
         qInfo().noquote() << QString(
                                  "%1 files of %2 KiB one at a time: install %3 ms, plain sequential loop %4 ms "
                                  "(%5x, median of 3); longest event-loop stall %6 ms")

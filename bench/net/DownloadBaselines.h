@@ -1,5 +1,6 @@
 #pragma once
 
+#include <fcntl.h>
 #include <unistd.h>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -12,6 +13,9 @@
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include "PlainQtDownloader.h"
 
@@ -59,6 +63,66 @@ inline qint64 timePlainQt(const QList<QUrl>& urls, int parallel, bool syncFiles 
 inline qint64 timePlainQtSynced(const QList<QUrl>& urls, int parallel)
 {
     return timePlainQt(urls, parallel, true);
+}
+
+// The plain loop whose finished files another thread puts on disk as it goes, one sync of the file system for
+// each 16 (and one for the rest at the end): the least a download that keeps its files safe does, without
+// anything around it. The clock stops once the last file is on disk.
+inline qint64 timePlainQtSyncedAlongside(const QList<QUrl>& urls, int parallel)
+{
+    QTemporaryDir dir;
+    QNetworkAccessManager network;
+    network.setProxy(QNetworkProxy::NoProxy);
+    PlainQtDownloader downloader(&network, urls, dir.path(), parallel);
+    std::mutex mutex;
+    std::condition_variable wake;
+    int finishedFiles = 0;
+    bool allFinished = false;
+    bool syncFailed = false;
+    std::thread syncer([&] {
+        const int folder = ::open(QFile::encodeName(dir.path()).constData(), O_RDONLY | O_DIRECTORY);
+        int synced = 0;
+        std::unique_lock lock(mutex);
+        while (true) {
+            wake.wait(lock, [&] { return allFinished || finishedFiles - synced >= 16; });
+            if (finishedFiles == synced && allFinished)
+                break;
+            const int upTo = finishedFiles;
+            lock.unlock();
+            const bool ok = folder >= 0 && ::syncfs(folder) == 0;
+            lock.lock();
+            syncFailed = syncFailed || !ok;
+            synced = upTo;
+        }
+        if (folder >= 0)
+            ::close(folder);
+    });
+    downloader.setFileDone([&](int) {
+        const std::lock_guard lock(mutex);
+        ++finishedFiles;
+        wake.notify_one();
+    });
+    QEventLoop loop;
+    bool done = false;
+    QTimer::singleShot(600000, &loop, &QEventLoop::quit);
+    QElapsedTimer timer;
+    timer.start();
+    downloader.start([&] {
+        done = true;
+        loop.quit();
+    });
+    if (!done)
+        loop.exec();
+    {
+        const std::lock_guard lock(mutex);
+        allFinished = true;
+        wake.notify_one();
+    }
+    syncer.join();
+    const qint64 elapsed = timer.elapsed();
+    if (!done || downloader.failures() > 0 || syncFailed)
+        return -1;
+    return elapsed;
 }
 
 // How fast this disk takes data now: `bytes` written to a new file and fdatasync'd, in bytes per ms, or -1.

@@ -27,6 +27,8 @@ public:
             m_done();
     }
     int failures() const { return m_failures; }
+    // Called with each file's index once its body is written and closed.
+    void setFileDone(std::function<void(int)> fileDone) { m_fileDone = std::move(fileDone); }
 
 private:
     void startOne(int index)
@@ -37,11 +39,13 @@ private:
         if (!file->open(QIODevice::WriteOnly))
             ++m_failures;
         QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, file] { file->write(reply->readAll()); });
-        QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, file] {
+        QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, file, index] {
             file->write(reply->readAll());
             file->close();
             if (reply->error() != QNetworkReply::NoError)
                 ++m_failures;
+            if (m_fileDone)
+                m_fileDone(index);
             reply->deleteLater();
             --m_running;
             // From the event loop, as a job would: the finished reply still holds its connection here, and a
@@ -66,4 +70,5 @@ private:
     int m_running = 0;
     int m_failures = 0;
     std::function<void()> m_done;
+    std::function<void(int)> m_fileDone;
 };

@@ -314,19 +314,22 @@ void PackInstallTask::createInstance()
     const NetJob::Ptr job = planDownloads();
     if (!job)
         return;
-    // The files arrive while the instance's own files are written; a job without files would end at once,
-    // before them.
-    const bool overlapped = job->size() > 0;
-    if (overlapped)
-        startDownloads(job);
-    writeInstance();
     setAbortable(true);
-    if (!overlapped)
-        startDownloads(job);
+    // A job without files would end at once, before the instance's own files.
+    if (job->size() == 0)
+        writeInstance();
+    startDownloads(job);
+}
+
+void PackInstallTask::writeInstanceOnce()
+{
+    if (!m_instanceWritten)
+        writeInstance();
 }
 
 void PackInstallTask::writeInstance()
 {
+    m_instanceWritten = true;
     auto settings = std::make_unique<INISettingsObject>(FS::PathCombine(stagingPath(), "instance.cfg"));
     settings->suspendSave();
     MinecraftInstance instance(m_globalSettings, std::move(settings), stagingPath(), *m_services.net,
@@ -368,7 +371,6 @@ NetJob::Ptr PackInstallTask::planDownloads()
             emitFailed(fileProblem(file, destination));
             return nullptr;
         }
-        qCDebug(modpackLogC) << "Will try to download" << file.url << "to" << destination;
         auto download = Net::Download::makeFile(QUrl(file.url), destination);
         if (file.sha1.isEmpty())
             logWarning(tr("The file %1 comes without a SHA-1 digest; it is installed unchecked.").arg(file.name));
@@ -376,6 +378,8 @@ NetJob::Ptr PackInstallTask::planDownloads()
             download->addValidator(new Net::ChecksumValidator(QCryptographicHash::Sha1, file.sha1));
         job->addNetAction(download);
     }
+    // A failed download names its file; a line for each of hundreds of files is only noise.
+    qCDebug(modpackLogC) << "Will download" << job->size() << "files to" << gameFolder();
     return job;
 }
 
@@ -383,6 +387,12 @@ void PackInstallTask::startDownloads(const NetJob::Ptr& job)
 {
     setStatus(tr("Downloading mods..."));
     watch(job.get(), &PackInstallTask::onModDownloadSucceeded, &PackInstallTask::onModDownloadFailed);
+    // Once every file is fetched, the job only waits for the disk to take the last of them: the instance's own
+    // files are written in that wait rather than beside the transfers, which need this thread.
+    connect(job.get(), &Task::progress, this, [this](qint64 current, qint64 total) {
+        if (total > 0 && current >= total)
+            writeInstanceOnce();
+    });
     m_netJob = job;
     job->start();
 }
@@ -397,6 +407,7 @@ void PackInstallTask::onModDownloadFailed(const QString& reason)
 void PackInstallTask::onModDownloadSucceeded()
 {
     m_netJob.reset();
+    writeInstanceOnce();
     if (!m_blockedMods.isEmpty())
         copyBlockedMods();
     syncWrittenFiles();
