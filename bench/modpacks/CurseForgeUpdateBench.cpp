@@ -85,11 +85,11 @@ class CurseForgeUpdateBench : public QObject
     Q_OBJECT
 
     std::unique_ptr<GameCreationFixture> m_launcher;
+    std::unique_ptr<BenchServerThread> m_curseForge;
     QList<QUrl> m_changedUrls;
     std::shared_ptr<std::atomic<int>> m_oldFileRequests = std::make_shared<std::atomic<int>>(0);
     std::shared_ptr<std::atomic<int>> m_downloads = std::make_shared<std::atomic<int>>(0);
 
-    LoopbackHttpServer* server() { return m_launcher->meta()->http(); }
     // The requests in flight of the launcher's download jobs, for the plain Qt loop.
     int downloadWidth() const
     {
@@ -177,61 +177,67 @@ private Q_SLOTS:
     {
         m_launcher = std::make_unique<GameCreationFixture>();
         QVERIFY(m_launcher->isValid());
-        FakeCurseForgeApi curseForge(*server(), "/curseforge/v1");
-        curseForge.install(*m_launcher->services().net(), nullptr);
-
-        // Files 1000..1999 make the old version; the new one replaces 1900..1999 by 3000..3099.
-        QRandomGenerator generator(11);
-        QHash<QString, QJsonObject> records;
-        QHash<QString, QJsonObject> projects;
-        const auto addRecord = [&](int fileId, bool served) {
-            QJsonObject record =
-                CurseForgeFixtures::file(fileId, fileId, "2024-01-10", {"1.20.1"}, QString("mod%1.jar").arg(fileId));
-            if (served) {
-                const int size = (64 + fileId * 37 % 449) * 1024;
-                QByteArray bytes(size, Qt::Uninitialized);
-                generator.fillRange(reinterpret_cast<quint32*>(bytes.data()), size / 4);
-                const QString path = QString("/dl/%1/mod%1.jar").arg(fileId);
-                server()->route("GET", path, [downloads = m_downloads, bytes](const auto&) {
-                    ++*downloads;
-                    return BenchResponse::ok(bytes);
-                });
-                m_changedUrls << server()->url(path);
-                record.insert("downloadUrl", server()->url(path).toString());
-                record.insert("hashes",
-                              QJsonArray{QJsonObject{
-                                  {"value", QString(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex())},
-                                  {"algo", 1}}});
-            }
-            records.insert(QString::number(fileId), record);
-            QJsonObject project = CurseForgeFixtures::project(fileId, QString("mod-%1").arg(fileId), "Mod");
-            project.insert("classId", 6);
-            projects.insert(QString::number(fileId), project);
-        };
-        for (int i = 0; i < s_packFiles; ++i)
-            addRecord(1000 + i, false);
-        for (int i = 0; i < s_changed; ++i)
-            addRecord(3000 + i, true);
-        // The bulk requests answer what they are asked about; one that names an old file is the update's.
-        server()->route(
-            "POST", "/curseforge/v1/mods/files",
-            [records, old = m_oldFileRequests](const LoopbackHttpServer::Request& request) {
-                QJsonArray data;
-                bool asksOld = false;
-                for (const QJsonValue& id : QJsonDocument::fromJson(request.body).object().value("fileIds").toArray()) {
-                    asksOld = asksOld || id.toString().toInt() < 3000;
-                    data.append(records.value(id.toString()));
+        // CurseForge and its file host answer from a thread of their own, as the real ones are not on the
+        // launcher's thread: the update is measured, not the fake's replies.
+        m_curseForge = std::make_unique<BenchServerThread>();
+        QString apiBase;
+        QVERIFY(m_curseForge->start([&](LoopbackHttpServer& served) {
+            apiBase = FakeCurseForgeApi(served, "/curseforge/v1").baseUrl();
+            // Files 1000..1999 make the old version; the new one replaces 1900..1999 by 3000..3099.
+            QRandomGenerator generator(11);
+            QHash<QString, QJsonObject> records;
+            QHash<QString, QJsonObject> projects;
+            const auto addRecord = [&](int fileId, bool downloadable) {
+                QJsonObject record = CurseForgeFixtures::file(fileId, fileId, "2024-01-10", {"1.20.1"},
+                                                              QString("mod%1.jar").arg(fileId));
+                if (downloadable) {
+                    const int size = (64 + fileId * 37 % 449) * 1024;
+                    QByteArray bytes(size, Qt::Uninitialized);
+                    generator.fillRange(reinterpret_cast<quint32*>(bytes.data()), size / 4);
+                    const QString path = QString("/dl/%1/mod%1.jar").arg(fileId);
+                    served.route("GET", path, [downloads = m_downloads, bytes](const auto&) {
+                        ++*downloads;
+                        return BenchResponse::ok(bytes);
+                    });
+                    m_changedUrls << served.url(path);
+                    record.insert("downloadUrl", served.url(path).toString());
+                    record.insert(
+                        "hashes",
+                        QJsonArray{QJsonObject{
+                            {"value", QString(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex())},
+                            {"algo", 1}}});
                 }
-                if (asksOld)
-                    ++*old;
+                records.insert(QString::number(fileId), record);
+                QJsonObject project = CurseForgeFixtures::project(fileId, QString("mod-%1").arg(fileId), "Mod");
+                project.insert("classId", 6);
+                projects.insert(QString::number(fileId), project);
+            };
+            for (int i = 0; i < s_packFiles; ++i)
+                addRecord(1000 + i, false);
+            for (int i = 0; i < s_changed; ++i)
+                addRecord(3000 + i, true);
+            // The bulk requests answer what they are asked about; one that names an old file is the update's.
+            served.route("POST", "/curseforge/v1/mods/files",
+                         [records, old = m_oldFileRequests](const LoopbackHttpServer::Request& request) {
+                             QJsonArray data;
+                             bool asksOld = false;
+                             for (const QJsonValue& id :
+                                  QJsonDocument::fromJson(request.body).object().value("fileIds").toArray()) {
+                                 asksOld = asksOld || id.toString().toInt() < 3000;
+                                 data.append(records.value(id.toString()));
+                             }
+                             if (asksOld)
+                                 ++*old;
+                             return BenchResponse::ok(CurseForgeFixtures::data(data));
+                         });
+            served.route("POST", "/curseforge/v1/mods", [projects](const LoopbackHttpServer::Request& request) {
+                QJsonArray data;
+                for (const QJsonValue& id : QJsonDocument::fromJson(request.body).object().value("modIds").toArray())
+                    data.append(projects.value(id.toString()));
                 return BenchResponse::ok(CurseForgeFixtures::data(data));
             });
-        server()->route("POST", "/curseforge/v1/mods", [projects](const LoopbackHttpServer::Request& request) {
-            QJsonArray data;
-            for (const QJsonValue& id : QJsonDocument::fromJson(request.body).object().value("modIds").toArray())
-                data.append(projects.value(id.toString()));
-            return BenchResponse::ok(CurseForgeFixtures::data(data));
-        });
+        }));
+        Flame::registerHosts(*m_launcher->services().net(), nullptr, {apiBase});
 
         const QString root = m_launcher->games().makeInstance(
             "old", {{"ManagedPack", true}, {"ManagedPackType", "flame"}, {"ManagedPackID", "1"}, {"name", "Bench 1"}});
@@ -291,6 +297,7 @@ private Q_SLOTS:
         QCOMPARE(downloads, s_changed);
         QVERIFY2(ratio <= 1.3, "more than 1.3 times the plain download");
         m_launcher.reset();
+        m_curseForge.reset();
     }
 
     void scrollingThePackList()
