@@ -38,15 +38,15 @@ QJsonValue toJson(const QDir& dir);
 QJsonValue toJson(const QUuid& uuid);
 QJsonValue toJson(const QVariant& variant);
 
-QJsonDocument requireDocument(const QByteArray& data, const QString& what = "Document");
-QJsonObject requireObject(const QJsonDocument& doc, const QString& what = "Document");
-QJsonArray requireArray(const QJsonDocument& doc, const QString& what = "Document");
+QJsonDocument requireDocument(const QByteArray& data, const QString& what = QStringLiteral("Document"));
+QJsonObject requireObject(const QJsonDocument& doc, const QString& what = QStringLiteral("Document"));
+QJsonArray requireArray(const QJsonDocument& doc, const QString& what = QStringLiteral("Document"));
 
 // Parses JSON that may be followed by other data; `garbage` receives what follows the JSON text.
 QJsonDocument parseUntilGarbage(const QByteArray& json, QJsonParseError* error, QString* garbage = nullptr);
 
 template <typename T>
-T requireIsType(const QJsonValue& value, const QString& what = "Value");
+T requireIsType(const QJsonValue& value, const QString& what = QStringLiteral("Value"));
 
 template <>
 bool requireIsType<bool>(const QJsonValue& value, const QString& what);
@@ -83,7 +83,7 @@ std::optional<qint64> toWholeNumber(const QJsonValue& value);
 QString keyWhat(const QString& what, const QString& key);
 
 template <typename T>
-T requireIsType(const QJsonObject& parent, const QString& key, const QString& what = "__placeholder__")
+T requireIsType(const QJsonObject& parent, const QString& key, const QString& what = QStringLiteral("__placeholder__"))
 {
     const auto found = parent.constFind(key);
     if (found == parent.constEnd()) {
@@ -105,7 +105,9 @@ template <>
 QList<QString> requireIsArrayOf<QString>(const QJsonDocument& doc);
 
 template <typename T>
-QList<T> requireIsArrayOf(const QJsonObject& parent, const QString& key, const QString& what = "__placeholder__");
+QList<T> requireIsArrayOf(const QJsonObject& parent,
+                          const QString& key,
+                          const QString& what = QStringLiteral("__placeholder__"));
 template <>
 QList<QJsonObject> requireIsArrayOf<QJsonObject>(const QJsonObject& parent, const QString& key, const QString& what);
 

@@ -72,13 +72,17 @@ void loadManifestData(Manifest& manifest, const QByteArray& data)
     manifest.version = flameManifestString(root, "version");
     manifest.author = flameManifestString(root, "author", "Anonymous");
 
+    // A pack lists thousands of files: the keys are made once, not for every entry.
+    const QString projectKey = QStringLiteral("projectID");
+    const QString fileKey = QStringLiteral("fileID");
+    const QString requiredKey = QStringLiteral("required");
     for (const QJsonValue& item : root.value("files").toArray()) {
-        const QJsonObject object = Json::requireIsType<QJsonObject>(item, "Value");
+        const QJsonObject object = Json::requireIsType<QJsonObject>(item);
         File file;
-        file.projectId = Json::requireIsType<int>(object, "projectID");
-        file.fileId = Json::requireIsType<int>(object, "fileID");
-        file.required = flameManifestBool(object, "required", true);
-        manifest.files.insert(file.fileId, file);
+        file.projectId = Json::requireIsType<int>(object, projectKey);
+        file.fileId = Json::requireIsType<int>(object, fileKey);
+        file.required = flameManifestBool(object, requiredKey, true);
+        manifest.files.insert(file.fileId, std::move(file));
     }
 
     manifest.overrides = flameManifestString(root, "overrides", "overrides");
