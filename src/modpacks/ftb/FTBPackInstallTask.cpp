@@ -314,22 +314,19 @@ void PackInstallTask::createInstance()
     const NetJob::Ptr job = planDownloads();
     if (!job)
         return;
+    // The files arrive while the instance's own files are written; a job without files would end at once,
+    // before them.
+    const bool overlapped = job->size() > 0;
+    if (overlapped)
+        startDownloads(job);
+    writeInstance();
     setAbortable(true);
-    // A job without files would end at once, before the instance's own files.
-    if (job->size() == 0)
-        writeInstance();
-    startDownloads(job);
-}
-
-void PackInstallTask::writeInstanceOnce()
-{
-    if (!m_instanceWritten)
-        writeInstance();
+    if (!overlapped)
+        startDownloads(job);
 }
 
 void PackInstallTask::writeInstance()
 {
-    m_instanceWritten = true;
     auto settings = std::make_unique<INISettingsObject>(FS::PathCombine(stagingPath(), "instance.cfg"));
     settings->suspendSave();
     MinecraftInstance instance(m_globalSettings, std::move(settings), stagingPath(), *m_services.net,
@@ -387,12 +384,6 @@ void PackInstallTask::startDownloads(const NetJob::Ptr& job)
 {
     setStatus(tr("Downloading mods..."));
     watch(job.get(), &PackInstallTask::onModDownloadSucceeded, &PackInstallTask::onModDownloadFailed);
-    // Once every file is fetched, the job only waits for the disk to take the last of them: the instance's own
-    // files are written in that wait rather than beside the transfers, which need this thread.
-    connect(job.get(), &Task::progress, this, [this](qint64 current, qint64 total) {
-        if (total > 0 && current >= total)
-            writeInstanceOnce();
-    });
     m_netJob = job;
     job->start();
 }
@@ -407,7 +398,6 @@ void PackInstallTask::onModDownloadFailed(const QString& reason)
 void PackInstallTask::onModDownloadSucceeded()
 {
     m_netJob.reset();
-    writeInstanceOnce();
     if (!m_blockedMods.isEmpty())
         copyBlockedMods();
     syncWrittenFiles();

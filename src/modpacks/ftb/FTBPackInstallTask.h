@@ -54,7 +54,6 @@ private:
     void onResolveModsFailed(const QString& reason);
     void createInstance();
     void writeInstance();
-    void writeInstanceOnce();
     // Null after failing the task.
     NetJob::Ptr planDownloads();
     void startDownloads(const NetJob::Ptr& job);
@@ -70,7 +69,6 @@ private:
     BlockedModsPrompt* m_blockedPrompt;
     const SettingsObject* m_settings;
     NetJob::Ptr m_netJob;
-    bool m_instanceWritten = false;
     Task::Ptr m_resolverTask;
     // Per file of the manifest: the CurseForge file id to resolve, or -1.
     QList<int> m_fileIds;
