@@ -1,4 +1,5 @@
 #include <sys/stat.h>
+#include <QDir>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QSignalSpy>
@@ -179,6 +180,9 @@ private Q_SLOTS:
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QUILL_PEER_CHILD_FOLDER", folder.path());
+        // The killed child cannot clean up its temporary files: they stay in this test's folder.
+        QVERIFY(QDir(folder.path()).mkpath("child-tmp"));
+        env.insert("TMPDIR", folder.filePath("child-tmp"));
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(), {"LocalPeerChildProcess"});
         QVERIFY(child.waitForStarted(5000));

@@ -310,6 +310,10 @@ private Q_SLOTS:
         env.insert("QUILL_COMMIT_CHILD_NAMES", names.join(','));
         const QString journal = m_net->dir()->filePath("child.txt");
         env.insert("QUILL_COMMIT_CHILD_JOURNAL", journal);
+        // The killed child cannot clean up its temporary files: they stay in this test's folder.
+        const QString childTemp = m_net->dir()->filePath("child-tmp");
+        QVERIFY(QDir().mkpath(childTemp));
+        env.insert("TMPDIR", childTemp);
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(), {"CommitCrashChild"});
         QVERIFY(child.waitForStarted(10000));
