@@ -1,6 +1,5 @@
 #pragma once
 
-#include <fcntl.h>
 #include <unistd.h>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -18,6 +17,7 @@
 #include <thread>
 
 #include "PlainQtDownloader.h"
+#include "filesystem/FileIO.h"
 
 // What a download benchmark measures against: the plain Qt loop and curl fetching the same files with the
 // same number of requests in flight. Each returns the time in ms, or -1 when a download failed.
@@ -28,6 +28,22 @@ inline double median(QList<qint64> values)
     return double(values[values.size() / 2]);
 }
 
+// Runs the downloader to its end on a real event loop, as the job gets: QTest::qWaitFor would sleep between its
+// looks at the flag. False when it did not end in ten minutes or a download failed.
+inline bool runPlain(PlainQtDownloader& downloader)
+{
+    QEventLoop loop;
+    bool done = false;
+    QTimer::singleShot(600000, &loop, &QEventLoop::quit);
+    downloader.start([&] {
+        done = true;
+        loop.quit();
+    });
+    if (!done)
+        loop.exec();
+    return done && downloader.failures() == 0;
+}
+
 // With syncFiles, every file is also put on disk (one fdatasync each, after the last body arrived) before the
 // clock stops: the least a download that keeps its files safe must pay on this disk.
 inline qint64 timePlainQt(const QList<QUrl>& urls, int parallel, bool syncFiles = false)
@@ -36,19 +52,9 @@ inline qint64 timePlainQt(const QList<QUrl>& urls, int parallel, bool syncFiles 
     QNetworkAccessManager network;
     network.setProxy(QNetworkProxy::NoProxy);
     PlainQtDownloader downloader(&network, urls, dir.path(), parallel);
-    // A real event loop, as the job gets: QTest::qWaitFor would sleep between its looks at the flag.
-    QEventLoop loop;
-    bool done = false;
-    QTimer::singleShot(600000, &loop, &QEventLoop::quit);
     QElapsedTimer timer;
     timer.start();
-    downloader.start([&] {
-        done = true;
-        loop.quit();
-    });
-    if (!done)
-        loop.exec();
-    if (!done || downloader.failures() > 0)
+    if (!runPlain(downloader))
         return -1;
     if (syncFiles) {
         for (int i = 0; i < urls.size(); ++i) {
@@ -80,39 +86,27 @@ inline qint64 timePlainQtSyncedAlongside(const QList<QUrl>& urls, int parallel)
     bool allFinished = false;
     bool syncFailed = false;
     std::thread syncer([&] {
-        const int folder = ::open(QFile::encodeName(dir.path()).constData(), O_RDONLY | O_DIRECTORY);
         int synced = 0;
         std::unique_lock lock(mutex);
         while (true) {
             wake.wait(lock, [&] { return allFinished || finishedFiles - synced >= 16; });
-            if (finishedFiles == synced && allFinished)
+            if (finishedFiles == synced)
                 break;
-            const int upTo = finishedFiles;
+            synced = finishedFiles;
             lock.unlock();
-            const bool ok = folder >= 0 && ::syncfs(folder) == 0;
+            const bool ok = FS::syncFileSystemOf(dir.path());
             lock.lock();
             syncFailed = syncFailed || !ok;
-            synced = upTo;
         }
-        if (folder >= 0)
-            ::close(folder);
     });
     downloader.setFileDone([&](int) {
         const std::lock_guard lock(mutex);
         ++finishedFiles;
         wake.notify_one();
     });
-    QEventLoop loop;
-    bool done = false;
-    QTimer::singleShot(600000, &loop, &QEventLoop::quit);
     QElapsedTimer timer;
     timer.start();
-    downloader.start([&] {
-        done = true;
-        loop.quit();
-    });
-    if (!done)
-        loop.exec();
+    const bool downloaded = runPlain(downloader);
     {
         const std::lock_guard lock(mutex);
         allFinished = true;
@@ -120,9 +114,7 @@ inline qint64 timePlainQtSyncedAlongside(const QList<QUrl>& urls, int parallel)
     }
     syncer.join();
     const qint64 elapsed = timer.elapsed();
-    if (!done || downloader.failures() > 0 || syncFailed)
-        return -1;
-    return elapsed;
+    return downloaded && !syncFailed ? elapsed : -1;
 }
 
 // How fast this disk takes data now: `bytes` written to a new file and fdatasync'd, in bytes per ms, or -1.

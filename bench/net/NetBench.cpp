@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 
 #include "BenchServerThread.h"
 #include "DownloadBaselines.h"
@@ -135,21 +136,14 @@ private Q_SLOTS:
         constexpr int rounds = 5;
         QRandomGenerator random(300);
         BenchServerThread server;
-        QList<QUrl> urls;
-        QStringList digests;
-        qint64 totalBytes = 0;
+        ServedFiles served;
         QVERIFY(server.start([&](LoopbackHttpServer& http) {
-            for (int i = 0; i < files; ++i) {
-                QByteArray bytes(int(64 * 1024 + random.bounded(960 * 1024)), Qt::Uninitialized);
-                totalBytes += bytes.size();
-                for (char& c : bytes)
-                    c = char(random.generate());
-                digests.append(QCryptographicHash::hash(bytes, QCryptographicHash::Sha512).toHex());
-                const QString path = QString("/big/%1.jar").arg(i);
-                http.route("GET", path, LoopbackHttpServer::Response::ok(bytes));
-                urls.append(http.url(path));
-            }
+            served = serveRandomFiles(http, "/big", files, QCryptographicHash::Sha512, random,
+                                      [&] { return int(64 * 1024 + random.bounded(960 * 1024)); });
         }));
+        const QList<QUrl>& urls = served.urls;
+        const QStringList& digests = served.digests;
+        const qint64 totalBytes = served.bytes;
 
         QList<qint64> ours, plain, synced;
         QList<qint64> diskFloors;
@@ -196,19 +190,13 @@ private Q_SLOTS:
         constexpr int rounds = 7;
         QRandomGenerator random(70);
         BenchServerThread server;
-        QList<QUrl> urls;
-        QStringList digests;
+        ServedFiles served;
         QVERIFY(server.start([&](LoopbackHttpServer& http) {
-            for (int i = 0; i < files; ++i) {
-                QByteArray bytes(100 * 1024, Qt::Uninitialized);
-                for (char& c : bytes)
-                    c = char(random.generate());
-                digests.append(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex());
-                const QString path = QString("/mods/%1.jar").arg(i);
-                http.route("GET", path, LoopbackHttpServer::Response::ok(bytes));
-                urls.append(http.url(path));
-            }
+            served =
+                serveRandomFiles(http, "/mods", files, QCryptographicHash::Sha1, random, [] { return 100 * 1024; });
         }));
+        const QList<QUrl>& urls = served.urls;
+        const QStringList& digests = served.digests;
 
         QList<qint64> ours, plain;
         for (int round = 0; round < rounds; ++round) {
@@ -232,6 +220,35 @@ private Q_SLOTS:
     }
 
 private:
+    struct ServedFiles
+    {
+        QList<QUrl> urls;
+        // Hexadecimal, in the order of the addresses.
+        QStringList digests;
+        qint64 bytes = 0;
+    };
+    // `count` files of random bytes served below `folder`, each as long as `size()` says.
+    static ServedFiles serveRandomFiles(LoopbackHttpServer& http,
+                                        const QString& folder,
+                                        int count,
+                                        QCryptographicHash::Algorithm algorithm,
+                                        QRandomGenerator& random,
+                                        const std::function<int()>& size)
+    {
+        ServedFiles served;
+        for (int i = 0; i < count; ++i) {
+            QByteArray bytes(size(), Qt::Uninitialized);
+            served.bytes += bytes.size();
+            for (char& c : bytes)
+                c = char(random.generate());
+            served.digests.append(QCryptographicHash::hash(bytes, algorithm).toHex());
+            const QString path = QString("%1/%2.jar").arg(folder).arg(i);
+            http.route("GET", path, LoopbackHttpServer::Response::ok(bytes));
+            served.urls.append(http.url(path));
+        }
+        return served;
+    }
+
     // The time in ms, or -1 when a download failed.
     static qint64 timeNetJob(const QList<QUrl>& urls, int parallel)
     {

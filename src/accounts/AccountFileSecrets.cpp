@@ -83,17 +83,19 @@ QJsonObject openTokens(QJsonObject entry, TokenVault* vault)
         });
 }
 
-bool storedSealed(const QJsonObject& entry, TokenVault* vault)
+bool storedSealed(const QJsonObject& entry, const QJsonObject& opened, TokenVault* vault)
 {
     if (!holdsSecrets(entry))
         return true;
     for (const QString& key : tokenKeys) {
         const QJsonObject token = entry.value(key).toObject();
+        const QJsonObject openedToken = opened.value(key).toObject();
         for (const QString& field : secretFields) {
             const QJsonValue value = token.value(field);
             if (!value.isString())
                 continue;
-            if (!vault || !vault->isSealed(value.toString()) || !vault->open(value.toString(), contextOf(key, field)))
+            // openTokens drops a text it could not open.
+            if (!vault || !vault->isSealed(value.toString()) || !openedToken.value(field).isString())
                 return false;
         }
     }

@@ -11,6 +11,7 @@ namespace AccountFileSecrets {
 QJsonObject sealTokens(QJsonObject entry, TokenVault* vault);
 // Opens the sealed token texts of an entry; one that cannot be opened is dropped, clear ones are kept.
 QJsonObject openTokens(QJsonObject entry, TokenVault* vault);
-// Whether the entry keeps its token texts as sealTokens stores them: every one sealed and openable by the vault.
-bool storedSealed(const QJsonObject& entry, TokenVault* vault);
+// Whether the entry keeps its token texts as sealTokens stores them: every one sealed, and opened in `opened`
+// (what openTokens made of the entry), so nothing is opened twice.
+bool storedSealed(const QJsonObject& entry, const QJsonObject& opened, TokenVault* vault);
 }  // namespace AccountFileSecrets

@@ -376,7 +376,7 @@ bool AccountList::loadV3(QJsonObject& root)
             asWritten = false;
             continue;
         }
-        asWritten = asWritten && AccountFileSecrets::storedSealed(entry, m_vault.get());
+        asWritten = asWritten && AccountFileSecrets::storedSealed(entry, opened, m_vault.get());
         connectAccount(account);
         m_accounts.append(account);
         openedEntries.append(opened);

@@ -21,10 +21,7 @@ PackFileSync::~PackFileSync() = default;
 
 void PackFileSync::add(const QString& path)
 {
-    if (m_stopped || path.endsWith('/'))
-        return;
-    m_waiting.append(path);
-    startPassIfDue();
+    add(QStringList{path});
 }
 
 void PackFileSync::add(const QStringList& paths)

@@ -6,7 +6,6 @@
 #include <QNetworkReply>
 
 #include "base/LoggingCategories.h"
-#include "filesystem/FileIO.h"
 #include "net/CommitQueue.h"
 
 namespace Net {
@@ -66,23 +65,17 @@ Task::State FileSink::init(QNetworkRequest& request)
 Task::State FileSink::openOutput()
 {
     m_output = std::make_unique<StagedFile>(m_filename, commitSync());
-    // The folder usually exists already: make it only when the temporary file cannot be created.
-    if (!m_output->open(QIODevice::WriteOnly) && !QFileInfo(m_filename).absoluteDir().exists()) {
-        if (!FS::ensureFilePathExists(m_filename)) {
-            qCCritical(taskNetLogC) << "Could not create folder for " + m_filename;
-            m_failReason = fileSinkText("Could not create folder");
-            m_output.reset();
-            return Task::State::Failed;
-        }
-        m_output->open(QIODevice::WriteOnly);
-    }
-    if (!m_output->isOpen()) {
+    if (m_output->openMakingFolder())
+        return Task::State::Running;
+    if (!QFileInfo(m_filename).absoluteDir().exists()) {
+        qCCritical(taskNetLogC) << "Could not create folder for " + m_filename;
+        m_failReason = fileSinkText("Could not create folder");
+    } else {
         m_failReason = fileSinkText("Could not open %1 for writing: %2").arg(m_filename, m_output->errorString());
         qCCritical(taskNetLogC) << m_failReason;
-        m_output.reset();
-        return Task::State::Failed;
     }
-    return Task::State::Running;
+    m_output.reset();
+    return Task::State::Failed;
 }
 
 Task::State FileSink::write(QByteArray& data)

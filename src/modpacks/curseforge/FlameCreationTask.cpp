@@ -453,16 +453,17 @@ void FlameCreationTask::saveInstanceSetup()
 {
     // Each save waits for the disk on this thread: a new instance saves before its downloads fill the disk's
     // queue, an update while its old files go and the thread waits anyway.
-    if (!m_instanceReady || m_instanceSaved || m_overrideExisting)
-        return;
-    m_instanceSaved = true;
-    m_instance->saveNow();
-    m_instance->settings()->resumeSave();
+    if (m_instanceReady && !m_overrideExisting)
+        saveInstanceOnce(m_instance.get());
 }
 
 void FlameCreationTask::whileOldFilesGo()
 {
-    BaseInstance* instance = createdInstance();
+    saveInstanceOnce(createdInstance());
+}
+
+void FlameCreationTask::saveInstanceOnce(BaseInstance* instance)
+{
     if (m_instanceSaved || !instance)
         return;
     m_instanceSaved = true;

@@ -78,6 +78,8 @@ private:
     void finishInstanceSetup();
     // Saves the components and the settings of a new instance once they are set.
     void saveInstanceSetup();
+    // The one save of the instance's components and settings; later changes are saved as they come.
+    void saveInstanceOnce(BaseInstance* instance);
     void finishInstanceSettings();
     // Runs `step` from the event loop, unless creation ended meanwhile.
     void later(std::function<void()> step);
