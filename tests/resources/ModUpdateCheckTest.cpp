@@ -302,15 +302,7 @@ private Q_SLOTS:
         add("mod", modrinthRecord("mod", digest('a'), ModPlatform::Fabric));
         m_modrinth->serve("POST", "/version_files/update", Response::ok("{}").delayed(2000));
         ModrinthCheckUpdate check(*m_net->context(), m_list, m_gameVersions, {ModPlatform::Fabric}, &*m_model, 2);
-        Reports reports(check);
-        QSignalSpy finished(&check, &Task::finished);
-        check.start();
-        QTRY_COMPARE_WITH_TIMEOUT(m_modrinth->requestCount(), 1, 5000);
-        QVERIFY(check.abort());
-        QTest::qWait(100);
-        QCOMPARE(finished.size(), 1);
-        QCOMPARE(reports.spy.size(), 0);
-        QVERIFY(!check.wasSuccessful());
+        abortWhileWaitingEndsOnce(check, *m_modrinth);
     }
 
     void curseForgeDecisions_data()
@@ -441,15 +433,7 @@ private Q_SLOTS:
         m_curseForge->serve("GET", "/mods/10/files",
                             Response::ok(CurseForgeFixtures::data(QJsonArray{})).delayed(2000));
         FlameCheckUpdate check(*m_net->context(), m_list, m_gameVersions, {ModPlatform::Fabric}, &*m_model);
-        Reports reports(check);
-        QSignalSpy finished(&check, &Task::finished);
-        check.start();
-        QTRY_COMPARE_WITH_TIMEOUT(m_curseForge->requestCount(), 1, 5000);
-        QVERIFY(check.abort());
-        QTest::qWait(100);
-        QCOMPARE(finished.size(), 1);
-        QCOMPARE(reports.spy.size(), 0);
-        QVERIFY(!check.wasSuccessful());
+        abortWhileWaitingEndsOnce(check, *m_curseForge);
     }
 
     void dependencyRowsCarryTheirFlagsAndChangelogs()
@@ -495,6 +479,21 @@ private Q_SLOTS:
     }
 
 private:
+    // Aborted while its first request waits for the server, the check ends once and reports nothing.
+    template <typename Api>
+    static void abortWhileWaitingEndsOnce(CheckUpdateTask& check, const Api& api)
+    {
+        Reports reports(check);
+        QSignalSpy finished(&check, &Task::finished);
+        check.start();
+        QTRY_COMPARE_WITH_TIMEOUT(api.requestCount(), 1, 5000);
+        QVERIFY(check.abort());
+        QTest::qWait(100);
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(reports.spy.size(), 0);
+        QVERIFY(!check.wasSuccessful());
+    }
+
     Resource* add(const QString& name, const Packwiz::V1::Mod& record, bool onDisk = true)
     {
         const QString path = m_mods.filePath(name + ".jar");
