@@ -16,10 +16,10 @@
 #include "util/SharedQObjectPtr.h"
 #include "versionfiles/RuntimeContext.h"
 
-class AuthSession;
+struct AuthSession;
 class LaunchHost;
 class LaunchTask;
-class MinecraftTarget;
+struct MinecraftTarget;
 
 // One instance: a folder in the instances folder with its own "instance.cfg", layered over the launcher's
 // global settings. Everything that depends on the kind of game is left to subclasses.

@@ -109,8 +109,9 @@ void FlameCheckUpdate::executeTask()
 void FlameCheckUpdate::addListRequests(NetJob& job, qsizetype count)
 {
     for (; count > 0 && m_nextListAddress < m_listAddresses.size(); --count) {
-        const auto& [index, address] = m_listAddresses.at(m_nextListAddress++);
-        auto [request, response] = Net::ApiDownload::makeByteArray(QUrl(address));
+        const int index = m_listAddresses.at(m_nextListAddress).first;
+        auto [request, response] =
+            Net::ApiDownload::makeByteArray(QUrl(m_listAddresses.at(m_nextListAddress++).second));
         QByteArray* const buffer = response;
         connect(request.get(), &Task::succeeded, this, [this, index, buffer] {
             m_requestFailures.remove(index);

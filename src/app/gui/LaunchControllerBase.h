@@ -12,7 +12,7 @@
 class BaseInstance;
 class BaseProfilerFactory;
 class MinecraftAccount;
-class MinecraftTarget;
+struct MinecraftTarget;
 
 // One launch of one instance as the application drives it: the launch pipeline's controller gets its
 // inputs before it is started and reports its end through Task::finished.

@@ -120,8 +120,9 @@ void PackInstallTask::executeTask()
     const QString url = downloadBaseUrl(m_globalSettings) +
                         QString("packs/%1/versions/%2/Configs.json").arg(m_safePackName, m_versionName);
     auto [download, response] = Net::ApiDownload::makeByteArray(QUrl(url));
+    QByteArray* const buffer = response;
     m_currentJob->addNetAction(download);
-    connect(m_currentJob.get(), &NetJob::succeeded, this, [this, response] { onDownloadSucceeded(response); });
+    connect(m_currentJob.get(), &NetJob::succeeded, this, [this, buffer] { onDownloadSucceeded(buffer); });
     connect(m_currentJob.get(), &NetJob::failed, this, &PackInstallTask::onDownloadFailed);
     connect(m_currentJob.get(), &NetJob::aborted, this, &PackInstallTask::onDownloadAborted);
     m_currentJob->start();

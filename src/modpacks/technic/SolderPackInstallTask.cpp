@@ -49,8 +49,9 @@ void SolderPackInstallTask::executeTask()
     m_downloadJob = makeShared<NetJob>(tr("Resolving modpack files"), m_net);
     const QUrl url(QString("%1/modpack/%2/%3").arg(m_solderUrl.toString(), m_pack, m_version), QUrl::TolerantMode);
     auto [download, response] = Net::ApiDownload::makeByteArray(url);
+    QByteArray* const buffer = response;
     m_downloadJob->addNetAction(download);
-    connect(m_downloadJob.get(), &NetJob::succeeded, this, [this, response] { fileListSucceeded(response); });
+    connect(m_downloadJob.get(), &NetJob::succeeded, this, [this, buffer] { fileListSucceeded(buffer); });
     connect(m_downloadJob.get(), &NetJob::failed, this, &SolderPackInstallTask::downloadFailed);
     connect(m_downloadJob.get(), &NetJob::aborted, this, &SolderPackInstallTask::downloadAborted);
     m_downloadJob->start();
