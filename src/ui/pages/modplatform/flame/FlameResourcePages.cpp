@@ -41,9 +41,9 @@ void FlameModPage::prepareProviderCategories()
     if (!task)
         return;
     // The page is the context: a reply after the page is gone reaches nothing.
-    connect(task.get(), &Task::succeeded, this, [this, response] {
+    connect(task.get(), &Task::succeeded, this, [this, reply = response] {
         if (auto* widget = filterWidget())
-            widget->setCategories(FlameAPI::loadModCategories(*response));
+            widget->setCategories(FlameAPI::loadModCategories(*reply));
     });
     task->start();
 }

@@ -29,9 +29,9 @@ void ModrinthModPage::prepareProviderCategories()
     if (!task)
         return;
     // The page is the context: a reply after the page is gone reaches nothing.
-    connect(task.get(), &Task::succeeded, this, [this, response] {
+    connect(task.get(), &Task::succeeded, this, [this, reply = response] {
         if (auto* widget = filterWidget())
-            widget->setCategories(ModrinthAPI::loadModCategories(*response));
+            widget->setCategories(ModrinthAPI::loadModCategories(*reply));
     });
     task->start();
 }
