@@ -95,6 +95,12 @@ qsizetype iniCommentStart(const QString& line)
     return -1;
 }
 
+// Qt's writer would drop the line on the next save; better to say so when it is read.
+void warnOfKeylessLine(const QString& fileName)
+{
+    qWarning() << "Skipping a line without a key in INI file" << fileName;
+}
+
 QMap<QString, QVariant> parseOldFileFormat(const QByteArray& data, const QString& fileName)
 {
     QMap<QString, QVariant> out;
@@ -110,8 +116,7 @@ QMap<QString, QVariant> parseOldFileFormat(const QByteArray& data, const QString
             continue;
         const QString key = line.left(eq).trimmed();
         if (key.isEmpty()) {
-            // Qt's writer would drop it on the next save; better to say so now.
-            qWarning() << "Skipping a line without a key in INI file" << fileName;
+            warnOfKeylessLine(fileName);
             continue;
         }
         const QString value = line.mid(eq + 1).trimmed();
@@ -237,6 +242,10 @@ bool INIFile::loadData(const QByteArray& data, const QString& fileName, FailureL
     const QString versionText = version.toString();
     const bool migrate = versionText == "1.1" || versionText == "1.2";
     for (auto it = parsed->cbegin(); it != parsed->cend(); ++it) {
+        if (it.key().isEmpty()) {
+            warnOfKeylessLine(fileName);
+            continue;
+        }
         QVariant value = it.value();
         if (migrate)
             value = migrateQByteArrayToBase64(it.key(), value);

@@ -60,15 +60,24 @@ private Q_SLOTS:
         QCOMPARE(ini.value("ConfigVersion"), QVariant("1.3"));
     }
 
-    void oldLineFormatSkipsEmptyKeysWithAWarning()
+    // Qt's writer drops a line without a key on the next save, so it is not loaded as a setting either.
+    void emptyKeysAreSkippedWithAWarning_data()
     {
-        const QString path = m_dir.filePath("old.cfg");
-        QVERIFY(writeBytes(path, " = lost\nk=kept\n"));
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("old line format") << QByteArray(" = lost\nk=kept\n");
+        QTest::newRow("current format") << QByteArray("[General]\nConfigVersion=1.3\n=lost\nk=kept\n");
+    }
+    void emptyKeysAreSkippedWithAWarning()
+    {
+        QFETCH(QByteArray, text);
+        const QString path = m_dir.filePath("keyless.cfg");
+        QVERIFY(writeBytes(path, text));
         INIFile ini;
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Skipping a line without a key in INI file"));
         QVERIFY(ini.loadFile(path));
         QVERIFY(!ini.contains(QString()));
         QCOMPARE(ini.value("k").toString(), QString("kept"));
+        QCOMPARE(ini.size(), 2);
     }
 
     void oldLineFormatIsSavedInTheCurrentFormat()
