@@ -153,6 +153,20 @@ bool StagedFile::syncFileSystem()
     return false;
 }
 
+void StagedFile::startWriteback()
+{
+    if (m_open)
+        Platform::startWritingData(handle());
+}
+
+bool StagedFile::syncData()
+{
+    if (m_open && Platform::syncFileData(handle()))
+        return true;
+    setErrorString(tr("Could not write the file to disk"));
+    return false;
+}
+
 bool StagedFile::publish(bool syncFirst)
 {
     if (!m_open) {

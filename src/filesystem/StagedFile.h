@@ -38,6 +38,11 @@ public:
     // puts this and every other file written there so far on disk at once.
     quint64 fileSystem() const;
     bool syncFileSystem();
+    // After finishWriting(): asks the system to start writing the data to disk, without waiting for it, and
+    // puts the data on disk, waiting for it (false, with errorString, when it could not). Files started
+    // together before any is synced share the disk's waits; a synced file is published with publishSynced().
+    void startWriteback();
+    bool syncData();
     // Drops what was written.
     void cancelWriting();
     QString target() const { return m_target; }

@@ -1,9 +1,9 @@
 #include "CommitQueue.h"
 
 #include <QCoreApplication>
-#include <map>
 
 #include "base/LoggingCategories.h"
+#include "filesystem/StagedBatch.h"
 #include "filesystem/WritebackStarter.h"
 #include "platform/FileFacts.h"
 #include "platform/ProcessFacts.h"
@@ -181,21 +181,17 @@ void CommitQueue::startBatch(Batch& batch)
                     failures.push_back({body.target, error});
                 }
             }
-            // One sync of each file system puts the whole batch on disk: a sync per file waits for the disk
-            // once per file, and on a disk another program keeps busy each of those waits is long.
-            std::map<quint64, bool> synced;
-            for (StagedFile* file : files) {
-                const quint64 fileSystem = file->fileSystem();
-                auto found = synced.find(fileSystem);
-                if (found == synced.end())
-                    found = synced.emplace(fileSystem, fileSystem != 0 && file->syncFileSystem()).first;
+            // Every file is on disk before any takes its name.
+            const std::vector<bool> onDisk = StagedBatch::putOnDisk(files);
+            for (std::size_t i = 0; i < files.size(); ++i) {
                 if (stop.stop_requested()) {
-                    file->cancelWriting();
+                    files[i]->cancelWriting();
                     continue;
                 }
-                // A file whose file system could not be told or synced syncs on its own.
-                if (!(found->second ? file->publishSynced() : file->publish()))
-                    failures.push_back({file->target(), file->errorString()});
+                if (!onDisk[i] || !files[i]->publishSynced()) {
+                    failures.push_back({files[i]->target(), files[i]->errorString()});
+                    files[i]->cancelWriting();
+                }
             }
             return failures;
         },

@@ -83,6 +83,38 @@ bool syncFileSystemOf(int descriptor)
     return ::syncfs(descriptor) == 0;
 }
 
+std::optional<qint64> unwrittenFileData()
+{
+    QFile report(QStringLiteral("/proc/meminfo"));
+    if (!report.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return unwrittenFileData(report.readAll());
+}
+
+std::optional<qint64> unwrittenFileData(QByteArrayView memoryReport)
+{
+    qint64 kibibytes = 0;
+    int found = 0;
+    for (const QByteArray& line : memoryReport.toByteArray().split('\n')) {
+        const qsizetype colon = line.indexOf(':');
+        const QByteArray name = line.left(colon);
+        if (colon < 0 || (name != "Dirty" && name != "Writeback"))
+            continue;
+        const QByteArray value = line.mid(colon + 1).trimmed();
+        if (!value.endsWith(" kB"))
+            return std::nullopt;
+        bool ok = false;
+        const qint64 amount = value.chopped(3).trimmed().toLongLong(&ok);
+        if (!ok || amount < 0 || amount > LLONG_MAX / 2048)
+            return std::nullopt;
+        kibibytes += amount;
+        ++found;
+    }
+    if (found != 2)
+        return std::nullopt;
+    return kibibytes * 1024;
+}
+
 bool syncFolder(const QString& path)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

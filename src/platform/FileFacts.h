@@ -42,6 +42,11 @@ void closeDescriptor(int descriptor);
 quint64 fileSystemOf(int descriptor);
 // Flushes everything written to the file system that holds an open file to disk.
 bool syncFileSystemOf(int descriptor);
+// How much file data the whole machine holds that is not on disk yet (waiting or being written), from the
+// kernel's memory report; nothing when that cannot be read. A sync of a whole file system waits for its share.
+std::optional<qint64> unwrittenFileData();
+// The same figure from the text of such a report ("Dirty:" and "Writeback:" in kB).
+std::optional<qint64> unwrittenFileData(QByteArrayView memoryReport);
 // Flushes a folder's own entries (names given, renamed or removed in it) to disk; false when it is no folder.
 bool syncFolder(const QString& path);
 }  // namespace Platform

@@ -89,6 +89,29 @@ private Q_SLOTS:
         QVERIFY(volume.bytesTotal > 0);
     }
 
+    void unwrittenDataIsReadFromTheMemoryReport_data()
+    {
+        QTest::addColumn<QByteArray>("report");
+        QTest::addColumn<qint64>("expected");  // -1: unknown
+        QTest::newRow("both counted") << QByteArray("MemTotal:  100 kB\nDirty:   3 kB\nWriteback:    1 kB\n")
+                                      << qint64(4096);
+        QTest::newRow("similar names ignored")
+            << QByteArray("Dirty: 2 kB\nWritebackTmp: 50 kB\nWriteback: 0 kB\n") << qint64(2048);
+        QTest::newRow("one missing") << QByteArray("Dirty: 3 kB\n") << qint64(-1);
+        QTest::newRow("other unit") << QByteArray("Dirty: 3 MB\nWriteback: 1 kB\n") << qint64(-1);
+        QTest::newRow("not a number") << QByteArray("Dirty: x kB\nWriteback: 1 kB\n") << qint64(-1);
+        QTest::newRow("negative") << QByteArray("Dirty: -3 kB\nWriteback: 1 kB\n") << qint64(-1);
+        QTest::newRow("empty") << QByteArray() << qint64(-1);
+    }
+    void unwrittenDataIsReadFromTheMemoryReport()
+    {
+        QFETCH(QByteArray, report);
+        QFETCH(qint64, expected);
+        QCOMPARE(Platform::unwrittenFileData(report).value_or(-1), expected);
+    }
+
+    void thisMachineReportsItsUnwrittenData() { QVERIFY(Platform::unwrittenFileData().value_or(-1) >= 0); }
+
 private:
     QTemporaryDir m_dir;
 };

@@ -18,6 +18,7 @@
 
 #include "filesystem/ConfinedPath.h"
 #include "filesystem/FileIO.h"
+#include "filesystem/StagedBatch.h"
 #include "filesystem/StagedFile.h"
 #include "util/Version.h"
 
@@ -474,13 +475,15 @@ bool writePackwizBatch(const QDir& index,
     if (written.empty())
         return false;
 
-    // A single file syncs on its own, which costs less than a sync of the whole file system; a batch whose file
-    // system could not be synced falls back to that too.
-    const bool synced = written.size() > 1 && written.front().file->syncFileSystem();
-    for (Written& entry : written) {
+    std::vector<StagedFile*> files;
+    for (const Written& entry : written)
+        files.push_back(entry.file.get());
+    const std::vector<bool> onDisk = StagedBatch::putOnDisk(files);
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        Written& entry = written[i];
         const QString previous = names.realName(entry.name);
         FolderTables::instance().forget(index, entry.name);
-        if (!(synced ? entry.file->publishSynced() : entry.file->publish())) {
+        if (!onDisk[i] || !entry.file->publishSynced()) {
             qCritical() << "Could not write file" << entry.name << "error:" << entry.file->errorString();
             continue;
         }

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QtGlobal>
+#include <optional>
+#include <vector>
+
+class StagedFile;
+
+// Puts a batch of finished staged files on disk before any of them takes its name.
+namespace StagedBatch {
+// At most this much data of other writers may wait unwritten for one sync of the whole file system to be the
+// cheap way: that sync waits for all of it, and a machine copying large files holds gigabytes.
+constexpr qint64 g_mostOtherUnwrittenData = 64LL << 20;
+
+// Whether one sync of the whole file system is the way for a batch of `ownBytes`, given what the machine holds
+// unwritten (nothing: unknown, so each file syncs on its own).
+bool syncWholeFileSystem(qint64 ownBytes, std::optional<qint64> unwritten);
+
+// Syncs every file of the batch: one sync of each file system they are on when little else waits to be written,
+// else each file on its own after all were started. Says for each file whether its data is on disk, so it may
+// be published with publishSynced(); a file that could not be synced carries the reason in errorString().
+std::vector<bool> putOnDisk(const std::vector<StagedFile*>& files);
+}  // namespace StagedBatch

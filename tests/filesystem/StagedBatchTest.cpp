@@ -1,0 +1,64 @@
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "TestFiles.h"
+#include "TestRegistry.h"
+#include "filesystem/StagedBatch.h"
+#include "filesystem/StagedFile.h"
+
+class StagedBatchTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    // One sync of a whole file system also waits for what other programs left unwritten there.
+    void wholeFileSystemSyncOnlyWhenLittleElseWaits_data()
+    {
+        QTest::addColumn<qint64>("own");
+        QTest::addColumn<qint64>("unwritten");  // -1: unknown
+        QTest::addColumn<bool>("whole");
+        const qint64 limit = StagedBatch::g_mostOtherUnwrittenData;
+        QTest::newRow("nothing else") << qint64(1000) << qint64(1000) << true;
+        QTest::newRow("others at the limit") << qint64(1000) << limit + 1000 << true;
+        QTest::newRow("others past the limit") << qint64(1000) << limit + 1001 << false;
+        QTest::newRow("a large batch of its own") << 4 * limit << 4 * limit << true;
+        QTest::newRow("gigabytes of others") << qint64(1000) << (qint64(4) << 30) << false;
+        QTest::newRow("unknown") << qint64(0) << qint64(-1) << false;
+    }
+    void wholeFileSystemSyncOnlyWhenLittleElseWaits()
+    {
+        QFETCH(qint64, own);
+        QFETCH(qint64, unwritten);
+        QFETCH(bool, whole);
+        QCOMPARE(StagedBatch::syncWholeFileSystem(own, unwritten < 0 ? std::nullopt : std::optional(unwritten)), whole);
+    }
+
+    // Whichever way this machine takes, every file of the batch is on disk and then takes its name whole.
+    void batchIsOnDiskBeforeItsNames()
+    {
+        QTemporaryDir dir;
+        std::vector<std::unique_ptr<StagedFile>> owned;
+        std::vector<StagedFile*> files;
+        for (int i = 0; i < 5; ++i) {
+            auto file =
+                std::make_unique<StagedFile>(dir.filePath(QString("f%1").arg(i)), StagedFile::Sync::BeforeRename);
+            QVERIFY(file->open(QIODevice::WriteOnly));
+            QCOMPARE(file->write(QByteArray(1000 * (i + 1), char('a' + i))), qint64(1000 * (i + 1)));
+            QVERIFY(file->finishWriting());
+            files.push_back(file.get());
+            owned.push_back(std::move(file));
+        }
+        const std::vector<bool> onDisk = StagedBatch::putOnDisk(files);
+        QCOMPARE(onDisk, std::vector<bool>(5, true));
+        QVERIFY(!QFile::exists(dir.filePath("f0")));
+        for (StagedFile* file : files)
+            QVERIFY2(file->publishSynced(), qPrintable(file->errorString()));
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(readFile(dir.filePath(QString("f%1").arg(i))), QByteArray(1000 * (i + 1), char('a' + i)));
+    }
+};
+
+QUILL_TEST(StagedBatchTest)
+#include "StagedBatchTest.moc"
