@@ -38,9 +38,9 @@ public:
     // puts this and every other file written there so far on disk at once.
     quint64 fileSystem() const;
     bool syncFileSystem();
-    // After finishWriting(): asks the system to start writing the data to disk, without waiting for it, and
-    // puts the data on disk, waiting for it (false, with errorString, when it could not). Files started
-    // together before any is synced share the disk's waits; a synced file is published with publishSynced().
+    // After finishWriting(): startWriteback() has the system start writing the data to disk without waiting;
+    // syncData() puts it on disk and waits (false, with errorString, when it could not), after which the file is
+    // published with publishSynced(). Files started together before any is synced share the disk's waits.
     void startWriteback();
     bool syncData();
     // Drops what was written.
