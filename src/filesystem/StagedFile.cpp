@@ -173,15 +173,11 @@ bool StagedFile::publish(bool syncFirst)
         setErrorString(tr("Nothing was written"));
         return false;
     }
-    bool ok = true;
     // Whatever vouches for an unsynced file syncs it later; started now, the disk works while the download goes on.
     // A small file is not worth the call.
     if (!syncFirst && m_sync == Sync::Never && pos() >= g_earlyWritebackSize)
         WritebackStarter::start(handle());
-    if (syncFirst && !Platform::syncFileData(handle())) {
-        setErrorString(tr("Could not write the file to disk"));
-        ok = false;
-    }
+    bool ok = !syncFirst || syncData();
     if (ok && isUnnamed())
         ok = nameUnnamed();
     QFile::close();

@@ -59,7 +59,7 @@ std::unique_ptr<StagedFile> writeCommitBody(const BodyToWrite& body, QString* er
     }
     // Started now, the disk writes this file while the worker writes the next.
     if (file->pos() >= g_commitWritebackSize)
-        Platform::startWritingData(file->handle());
+        file->startWriteback();
     return file;
 }
 }  // namespace

@@ -109,9 +109,9 @@ void FlameCheckUpdate::executeTask()
 void FlameCheckUpdate::addListRequests(NetJob& job, qsizetype count)
 {
     for (; count > 0 && m_nextListAddress < m_listAddresses.size(); --count) {
-        const int index = m_listAddresses.at(m_nextListAddress).first;
-        auto [request, response] =
-            Net::ApiDownload::makeByteArray(QUrl(m_listAddresses.at(m_nextListAddress++).second));
+        const auto& list = m_listAddresses.at(m_nextListAddress++);
+        const int index = list.first;
+        auto [request, response] = Net::ApiDownload::makeByteArray(QUrl(list.second));
         QByteArray* const buffer = response;
         connect(request.get(), &Task::succeeded, this, [this, index, buffer] {
             m_requestFailures.remove(index);
