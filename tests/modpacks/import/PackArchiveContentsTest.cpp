@@ -67,14 +67,19 @@ class PackArchiveContentsTest : public QObject
     QTemporaryDir m_files;
     ContentsQuestions m_questions;
 
-    // The format's marker first, then `entries`; the overrides folder is the format's own unless given.
+    // The format's marker first, then `entries`; the overrides folder is the format's own unless given. An
+    // exported instance ("orvidex") has its settings file for a marker.
     QString archive(const QString& format, const Entries& entries, const QString& overrides = "overrides")
     {
-        const bool flame = format == "flame";
-        const QByteArray marker = QJsonDocument(flame ? flameManifest("2.0", overrides) : modrinthIndex("v2")).toJson();
-        Entries all{ArchiveFixture::file(flame ? "manifest.json" : "modrinth.index.json", marker)};
+        Entries all;
+        if (format == "flame")
+            all << ArchiveFixture::file("manifest.json", QJsonDocument(flameManifest("2.0", overrides)).toJson());
+        else if (format == "modrinth")
+            all << ArchiveFixture::file("modrinth.index.json", QJsonDocument(modrinthIndex("v2")).toJson());
+        else
+            all << ArchiveFixture::file("instance.cfg", "name=Pack\n");
         all << entries;
-        const QString path = m_files.filePath(flame ? "pack.zip" : "pack.mrpack");
+        const QString path = m_files.filePath(format == "modrinth" ? "pack.mrpack" : "pack.zip");
         QFile::remove(path);
         return ArchiveFixture::write(path, all) ? path : QString();
     }
@@ -191,8 +196,8 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(folder + "/minecraft/stray.txt"));
         // The record of what the pack placed is the launcher's, not the archive's.
         QCOMPARE(readFile(folder + '/' + record + "/overrides.txt"), QByteArray("config/a.cfg\n"));
-        for (const QString& stray : {"patches", "overrides", "manifest.json", "modrinth.index.json"})
-            QVERIFY2(!topLevel(folder).contains(stray), qPrintable(topLevel(folder).join(',')));
+        for (const char* stray : {"patches", "overrides", "manifest.json", "modrinth.index.json"})
+            QVERIFY2(!topLevel(folder).contains(QString(stray)), qPrintable(topLevel(folder).join(',')));
     }
 
     void everyFileLoadedAsCodeIsAskedAbout_data()
@@ -249,6 +254,10 @@ private Q_SLOTS:
                                                  << "overrides"
                                                  << "overrides/mods"
                                                  << "../overrides/config";
+        QTest::newRow("exported instance: a folder link") << "orvidex"
+                                                          << "minecraft"
+                                                          << "minecraft/mods"
+                                                          << "../config";
     }
     void linkEntriesNeverReachAnInstance()
     {
