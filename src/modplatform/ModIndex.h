@@ -6,8 +6,8 @@
 #include <QVariant>
 #include <memory>
 
-#include "versionmodel/ModLoaderType.h"
 #include "modplatform/ResourceProvider.h"
+#include "versionmodel/ModLoaderType.h"
 
 // The platform-neutral shape of projects and files on Modrinth and CurseForge, and its fixed vocabulary.
 namespace ModPlatform {
@@ -135,6 +135,8 @@ struct IndexedPack
     QString logoUrl;
     QString websiteUrl;
     Side side = Side::NoSide;
+    // The author lets only the platform's own site hand out the files.
+    bool downloadsBlocked = false;
 
     bool versionsLoaded = false;
     QList<IndexedVersion> versions;

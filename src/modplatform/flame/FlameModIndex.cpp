@@ -107,6 +107,8 @@ void loadIndexedPack(ModPlatform::IndexedPack& pack, QJsonObject& object)
     const QJsonObject links = object.value("links").toObject();
     const QString website = links.value("websiteUrl").toString();
     pack.websiteUrl = Net::isWebAddress(website) ? website : QString();
+    // Absent or null says nothing; only an explicit false blocks.
+    pack.downloadsBlocked = object.value("allowModDistribution") == QJsonValue(false);
     pack.description = object.value("summary").toString();
 
     const QJsonObject logo = object.value("logo").toObject();

@@ -17,18 +17,8 @@ NetworkJobFailedDialog::NetworkJobFailedDialog(const QString& jobName,
 {
     ui->setupUi(this);
     setWindowIcon(style()->standardIcon(QStyle::SP_MessageBoxWarning));
-    ui->failLabel->setText(ui->failLabel->text().arg(jobName));
-
-    if (requests == failed)
-        ui->requestCountLabel->setText(tr("All %1 requests have failed after %2 attempts").arg(failed).arg(attempts));
-    else if (failed < requests / 2)
-        ui->requestCountLabel->setText(
-            tr("Out of %1 requests, %2 have failed after %3 attempts").arg(requests).arg(failed).arg(attempts));
-    else
-        ui->requestCountLabel->setText(tr("Out of %1 requests, only %2 succeeded after %3 attempts")
-                                           .arg(requests)
-                                           .arg(requests - failed)
-                                           .arg(attempts));
+    m_failText = ui->failLabel->text();
+    addJob(jobName, attempts, requests, failed);
 
     ui->detailsTable->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     ui->detailsTable->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
@@ -46,6 +36,30 @@ NetworkJobFailedDialog::NetworkJobFailedDialog(const QString& jobName,
 NetworkJobFailedDialog::~NetworkJobFailedDialog()
 {
     delete ui;
+}
+
+void NetworkJobFailedDialog::addJob(const QString& subject, int attempts, int requests, int failed)
+{
+    ui->failLabel->setText(m_failText.arg(subject));
+    m_attempts = qMax(m_attempts, attempts);
+    m_requests += requests;
+    m_failed += failed;
+    showCounts();
+}
+
+void NetworkJobFailedDialog::showCounts()
+{
+    if (m_requests == m_failed)
+        ui->requestCountLabel->setText(
+            tr("All %1 requests have failed after %2 attempts").arg(m_failed).arg(m_attempts));
+    else if (m_failed < m_requests / 2)
+        ui->requestCountLabel->setText(
+            tr("Out of %1 requests, %2 have failed after %3 attempts").arg(m_requests).arg(m_failed).arg(m_attempts));
+    else
+        ui->requestCountLabel->setText(tr("Out of %1 requests, only %2 succeeded after %3 attempts")
+                                           .arg(m_requests)
+                                           .arg(m_requests - m_failed)
+                                           .arg(m_attempts));
 }
 
 QString NetworkJobFailedDialog::requestCountText() const

@@ -17,6 +17,8 @@ public:
     ~NetworkJobFailedDialog() override;
 
     void addFailedRequest(const QUrl& url, const QString& error) const;
+    // Another job's failure joins this one: the counts add up and the subject becomes `subject`.
+    void addJob(const QString& subject, int attempts, int requests, int failed);
 
     QString requestCountText() const;
 
@@ -24,5 +26,11 @@ private Q_SLOTS:
     void copyUrl();
 
 private:
+    void showCounts();
+
     Ui::NetworkJobFailedDialog* ui;
+    QString m_failText;
+    int m_attempts = 0;
+    int m_requests = 0;
+    int m_failed = 0;
 };

@@ -20,9 +20,19 @@ namespace ResourceDownload {
 namespace {
 constexpr int s_searchPageSize = 25;
 
+// A platform that is down fails every request at once: errors that arrive while the box waits for its answer
+// join it instead of stacking one box each.
 void showModelError(const QString& text)
 {
-    QMessageBox::critical(nullptr, ResourceModel::tr("Error"), text, QMessageBox::Ok);
+    static QPointer<QMessageBox> s_open;
+    if (s_open && s_open->isVisible()) {
+        if (!s_open->text().split("\n\n").contains(text))
+            s_open->setText(s_open->text() + "\n\n" + text);
+        return;
+    }
+    QMessageBox box(QMessageBox::Critical, ResourceModel::tr("Error"), text, QMessageBox::Ok);
+    s_open = &box;
+    box.exec();
 }
 
 // A logo at most 64 by 64 pixels, as the icon of the file would give it; runs on the pool.

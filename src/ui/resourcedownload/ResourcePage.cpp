@@ -11,6 +11,7 @@
 #include "platform/DesktopServices.h"
 #include "settings/SettingsObject.h"
 #include "ui/pages/modplatform/ProjectItemDelegate.h"
+#include "ui/widgets/EmptyListNote.h"
 #include "ui/widgets/ProjectDescriptionPage.h"
 #include "ui_ResourcePage.h"
 #include "util/Markdown.h"
@@ -50,6 +51,9 @@ ResourcePage::ResourcePage(ResourceDownloadDialog* dialog,
     m_ui->packDescription->setNetContext(services.net);
 
     m_ui->searchEdit->installEventFilter(this);
+    m_ui->blockedNote->hide();
+    m_emptyNote = new EmptyListNote(m_ui->packView);
+    connect(m_ui->blockedNote, &QLabel::linkActivated, this, [this](const QString& link) { openUrl(QUrl(link)); });
 
     m_ui->versionSelectionBox->view()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_ui->versionSelectionBox->view()->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -180,12 +184,14 @@ void ResourcePage::clearShownProject(bool resetCurrent)
     m_ui->packView->clearSelection();
     m_ui->packDescription->clear();
     m_ui->versionSelectionBox->clear();
+    showBlockedNote(nullptr);
     updateSelectionButton();
 }
 
 void ResourcePage::watchSearch()
 {
     m_searchProgress.watch(m_searchModel->runningSearchJob().get());
+    m_emptyNote->follow(m_searchModel->runningSearchJob(), getSearchTerm());
 }
 
 ModPlatform::IndexedPack::Ptr ResourcePage::getCurrentPack() const
@@ -248,6 +254,7 @@ void ResourcePage::onSelectionChanged(QModelIndex curr, QModelIndex /*prev*/)
     } else {
         m_ui->resourceSelectionButton->setText(tr("Loading versions..."));
         m_ui->resourceSelectionButton->setEnabled(false);
+        showBlockedNote(nullptr);
         request = true;
     }
     if (pack && !pack->extraDataLoaded)
@@ -288,11 +295,24 @@ void ResourcePage::versionListUpdated(const QModelIndex& index)
         m_ui->versionSelectionBox->addItem(tr("No valid version found."), QVariant(-1));
         m_ui->resourceSelectionButton->setText(tr("Cannot select invalid version :("));
     }
+    showBlockedNote(pack && pack->downloadsBlocked && m_ui->versionSelectionBox->itemData(0).toInt() < 0 ? pack
+                                                                                                         : nullptr);
 
     if (m_pendingToggles.remove(index.row()))
         onResourceToggle(index);
     else
         updateSelectionButton();
+}
+
+void ResourcePage::showBlockedNote(const ModPlatform::IndexedPack::Ptr& pack)
+{
+    m_ui->blockedNote->setVisible(pack != nullptr);
+    if (!pack)
+        return;
+    QString text = tr("The author of this project does not allow downloads by other programs.");
+    if (!pack->websiteUrl.isEmpty())
+        text += ' ' + tr("You can get its files from %1.").arg(descriptionLink(pack->websiteUrl, tr("its page")));
+    m_ui->blockedNote->setText(text);
 }
 
 void ResourcePage::onVersionSelectionChanged(int index)

@@ -12,6 +12,8 @@
 #include "ui/framework/BasePage.h"
 #include "ui/widgets/ProgressWidget.h"
 
+class EmptyListNote;
+
 class BaseInstance;
 class ResourceFolderModel;
 
@@ -110,6 +112,7 @@ protected:
     ResourceModel* m_searchModel = nullptr;
     int m_chosenVersionIndex = -1;
     ProgressWidget m_searchProgress;
+    EmptyListNote* m_emptyNote;
     QTimer m_searchDelay;
     bool m_externalLinksOnly = false;
     QSet<int> m_pendingToggles;
@@ -117,6 +120,8 @@ protected:
 
 private:
     QString descriptionHtml(const ModPlatform::IndexedPack& pack) const;
+    // Says why a project has no version to offer when its author blocks other downloaders; none hides it.
+    void showBlockedNote(const ModPlatform::IndexedPack::Ptr& pack);
     void showProjectOrNotFound();
 };
 

@@ -70,7 +70,18 @@ void ModPage::setFilterWidget(std::unique_ptr<ModFilterWidget>& widget)
     m_activeFilterWidget.swap(widget);
     m_filter = m_activeFilterWidget->getFilter();
     connect(m_activeFilterWidget.get(), &ModFilterWidget::filterChanged, this, &ModPage::triggerSearch);
-    prepareProviderCategories();
+    if (m_wasOpened)
+        prepareProviderCategories();
+}
+
+void ModPage::openedImpl()
+{
+    // A platform the player never looks at is not asked for its categories.
+    if (!m_wasOpened) {
+        m_wasOpened = true;
+        prepareProviderCategories();
+    }
+    ResourcePage::openedImpl();
 }
 
 void ModPage::installFilterOnModel()

@@ -29,6 +29,7 @@ public:
     QString resourcesString() const override { return tr("mods"); }
     QString resourceString() const override { return tr("mod"); }
     bool supportsFiltering() const override { return true; }
+    void openedImpl() override;
 
     virtual std::unique_ptr<ModFilterWidget> createFilterWidget() = 0;
     // Fetches the platform's mod categories into the filter widget.
@@ -50,6 +51,7 @@ private:
 
     std::unique_ptr<ModFilterWidget> m_activeFilterWidget;
     std::shared_ptr<ModFilterWidget::Filter> m_filter;
+    bool m_wasOpened = false;
 };
 
 class ResourcePackResourcePage : public ResourcePage

@@ -12,6 +12,7 @@
 
 #include "platform/DesktopServices.h"
 #include "resources/Mod.h"
+#include "resources/ModFolderModel.h"
 #include "resources/packs/DataPack.h"
 #include "resources/packs/ResourcePack.h"
 #include "resources/packs/TexturePack.h"
@@ -301,6 +302,15 @@ void InfoFrame::updateWithMod(const Mod& mod)
         clear();
         return;
     }
+    // Nothing in the file can be trusted, so the panel names the file and says why it shows no more.
+    if (mod.unreadable()) {
+        setName(mod.fileinfo().fileName().toHtmlEscaped());
+        setDescription(ModFolderModel::unreadableText().toHtmlEscaped());
+        setImage(QPixmap());
+        setLicense(QString());
+        setIssueTracker(QString());
+        return;
+    }
     QString text =
         mod.name().isEmpty() ? mod.fileinfo().fileName().toHtmlEscaped() : renderColorCodes(mod.name().toHtmlEscaped());
     const QString homepage = mod.homepage();
@@ -308,7 +318,6 @@ void InfoFrame::updateWithMod(const Mod& mod)
     if (!mod.authors().isEmpty())
         name += " by " + mod.authors().join(", ").toHtmlEscaped();
     setName(name);
-
     setDescription(mod.description().isEmpty() ? QString() : renderColorCodes(mod.description().toHtmlEscaped()));
     setImage(mod.icon(QSize(64, 64), Qt::IgnoreAspectRatio));
 

@@ -42,12 +42,19 @@ void whileShown(HandTask* task, std::function<void()> action)
     });
 }
 
-NetworkJobFailedDialog* visibleRetryDialog()
+QList<NetworkJobFailedDialog*> visibleRetryDialogs()
 {
+    QList<NetworkJobFailedDialog*> dialogs;
     for (QWidget* widget : QApplication::topLevelWidgets())
         if (auto* dialog = qobject_cast<NetworkJobFailedDialog*>(widget); dialog && dialog->isVisible())
-            return dialog;
-    return nullptr;
+            dialogs.append(dialog);
+    return dialogs;
+}
+
+NetworkJobFailedDialog* visibleRetryDialog()
+{
+    const QList<NetworkJobFailedDialog*> dialogs = visibleRetryDialogs();
+    return dialogs.isEmpty() ? nullptr : dialogs.first();
 }
 }  // namespace
 
@@ -319,6 +326,38 @@ private Q_SLOTS:
         auto* box = dialog->findChild<QDialogButtonBox*>();
         box->button(retry ? QDialogButtonBox::Retry : QDialogButtonBox::Abort)->click();
         QCOMPARE(answers, QList<bool>({retry}));
+    }
+
+    void promptJoinsTheFailuresOfOneHost()
+    {
+        NetworkJobFailedPrompt prompt;
+        QObject context;
+        QList<bool> answers;
+        const auto keep = [&answers](bool answer) { answers.append(answer); };
+        prompt.ask({"Flame::GetCategories", 3, 1, {{QUrl("https://api.one.example/categories"), "refused"}}}, &context,
+                   keep);
+        prompt.ask({"External resource API::Search", 3, 1, {{QUrl("https://api.one.example/search"), "refused"}}},
+                   &context, keep);
+        prompt.ask({"Other", 3, 1, {{QUrl("https://two.example/x"), "refused"}}}, &context, keep);
+        QTRY_COMPARE_WITH_TIMEOUT(visibleRetryDialogs().size(), 2, 2000);
+        NetworkJobFailedDialog* one = nullptr;
+        for (NetworkJobFailedDialog* dialog : visibleRetryDialogs())
+            if (dialog->findChild<QTreeWidget*>("detailsTable")->topLevelItemCount() == 2)
+                one = dialog;
+        QVERIFY(one);
+        const QString failText = one->findChild<QLabel*>("failLabel")->text();
+        QCOMPARE(failText, "A network operation has failed: downloading from api.one.example");
+        QCOMPARE(one->requestCountText(), "All 2 requests have failed after 3 attempts");
+        one->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Retry)->click();
+        QCOMPARE(answers, QList<bool>({true, true}));
+        QTRY_COMPARE_WITH_TIMEOUT(visibleRetryDialogs().size(), 1, 2000);
+
+        // Once answered, the host's next failure asks again.
+        prompt.ask({"Again", 3, 1, {{QUrl("https://api.one.example/again"), "refused"}}}, &context, keep);
+        QTRY_COMPARE_WITH_TIMEOUT(visibleRetryDialogs().size(), 2, 2000);
+        for (NetworkJobFailedDialog* dialog : visibleRetryDialogs())
+            dialog->reject();
+        QCOMPARE(answers, QList<bool>({true, true, false, false}));
     }
 };
 

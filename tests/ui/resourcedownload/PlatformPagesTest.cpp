@@ -1,8 +1,10 @@
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCryptographicHash>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QListView>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -433,6 +435,96 @@ private Q_SLOTS:
             QVERIFY(log.contains("Unsupported scheme"));
     }
 
+    void emptySearchSaysSo_data()
+    {
+        QTest::addColumn<int>("hits");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("term");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("nothing for the words") << 0 << 200 << "zzz"
+                                               << "Nothing was found for \"zzz\" with these filters.";
+        QTest::newRow("nothing for the filters") << 0 << 200 << ""
+                                                 << "Nothing was found with these filters.";
+        QTest::newRow("found") << 1 << 200 << "zzz"
+                               << "";
+        QTest::newRow("search failed") << 0 << 500 << "zzz"
+                                       << "";
+    }
+    void emptySearchSaysSo()
+    {
+        QFETCH(int, hits);
+        QFETCH(int, status);
+        QFETCH(QString, term);
+        QFETCH(QString, note);
+        GameDownloadSetup setup("1.20.1", {"net.fabricmc.fabric-loader"});
+        QVERIFY(setup.ready());
+        QJsonArray found;
+        for (int i = 0; i < hits; ++i)
+            found.append(modrinthHit("m" + QString::number(i), "hit" + QString::number(i)));
+        if (status == 200)
+            setup.fixture.modrinth.serveSearch(found);
+        else
+            setup.fixture.modrinth.serve("GET", "/search", Response::withStatus(status, "{}"));
+        MessageBoxAnswerer answerer({QMessageBox::Ok});
+        ModDownloadDialog dialog(&setup.parent, setup.instance->loaderModList(), setup.instance.get(), setup.services);
+        dialog.show();
+        auto* page = dialog.selectedPage();
+        QVERIFY(searchEnds(page->model()));
+        page->setSearchTerm(term);
+        page->triggerSearch();
+        QVERIFY(searchEnds(page->model()));
+        QTest::qWait(50);
+        auto* label = page->findChild<QLabel*>("emptyListNote");
+        QVERIFY(label);
+        QCOMPARE(label->isVisible(), !note.isEmpty());
+        if (!note.isEmpty())
+            QCOMPARE(label->text(), note);
+    }
+
+    void blockedFilesSayWhy_data()
+    {
+        QTest::addColumn<QJsonValue>("allowed");
+        QTest::addColumn<bool>("note");
+        QTest::newRow("author blocks other programs") << QJsonValue(false) << true;
+        QTest::newRow("author allows them") << QJsonValue(true) << false;
+        QTest::newRow("not said") << QJsonValue(QJsonValue::Null) << false;
+    }
+    void blockedFilesSayWhy()
+    {
+        QFETCH(QJsonValue, allowed);
+        QFETCH(bool, note);
+        GameDownloadSetup setup("1.20.1", {"net.fabricmc.fabric-loader"});
+        QVERIFY(setup.ready());
+        serveEmptySearches(setup);
+        QJsonObject hit = flameHit(7, "seven");
+        hit["allowModDistribution"] = allowed;
+        QJsonObject file = CurseForgeFixtures::file(70, 7, "2024-01-10");
+        file["downloadUrl"] = QJsonValue::Null;
+        setup.curseForge.serveSearch({hit});
+        setup.curseForge.serveProject(hit);
+        setup.curseForge.serveFiles(7, {file});
+        setup.curseForge.serveDescription(7, "<p>seven</p>");
+        ModDownloadDialog dialog(&setup.parent, setup.instance->loaderModList(), setup.instance.get(), setup.services);
+        dialog.show();
+        QVERIFY(dialog.selectPage("curseforge"));
+        auto* page = dialog.selectedPage();
+        QVERIFY(searchEnds(page->model()));
+        QCOMPARE(page->model()->rowCount(), 1);
+        page->findChild<QListView*>("packView")->setCurrentIndex(page->model()->index(0));
+        auto* box = page->findChild<QComboBox*>("versionSelectionBox");
+        QTRY_COMPARE_WITH_TIMEOUT(box->itemText(0), "No valid version found.", 5000);
+        QCOMPARE(page->findChild<QPushButton*>("resourceSelectionButton")->text(), "Cannot select invalid version :(");
+        auto* label = page->findChild<QLabel*>("blockedNote");
+        QCOMPARE(label->isVisible(), note);
+        if (!note)
+            return;
+        QVERIFY(label->text().contains("does not allow downloads by other programs"));
+        QVERIFY(label->text().contains("href=\"https://www.curseforge.invalid/minecraft/mc-mods/seven\""));
+        BrowserCatcher catcher;
+        emit label->linkActivated("https://www.curseforge.invalid/minecraft/mc-mods/seven");
+        QCOMPARE(catcher.opened.size(), 1);
+    }
+
     void closingWhileCategoriesArriveIsSafe()
     {
         GameDownloadSetup setup("1.20.1", {"net.fabricmc.fabric-loader"});
@@ -443,10 +535,38 @@ private Q_SLOTS:
         {
             ModDownloadDialog dialog(&setup.parent, setup.instance->loaderModList(), setup.instance.get(),
                                      setup.services);
-            QCOMPARE(orderedPageIds(dialog).size(), 2);
+            const QStringList ids = orderedPageIds(dialog);
+            QCOMPARE(ids.size(), 2);
+            QVERIFY(dialog.selectPage(ids.at(1)));
         }
         QTest::qWait(600);
         QVERIFY(setup.curseForge.requestCount() >= 1);
+    }
+
+    void categoriesWaitForTheirPage()
+    {
+        GameDownloadSetup setup("1.20.1", {"net.fabricmc.fabric-loader"});
+        QVERIFY(setup.ready());
+        serveEmptySearches(setup);
+        setup.curseForge.serve("GET", "/categories", Response::ok(CurseForgeFixtures::data(QJsonArray{})));
+        setup.fixture.modrinth.serve("GET", "/tag/category", Response::ok("[]"));
+        ModDownloadDialog dialog(&setup.parent, setup.instance->loaderModList(), setup.instance.get(), setup.services);
+        QCOMPARE(orderedPageIds(dialog), QStringList({"modrinth", "curseforge"}));
+        const auto categoryRequests = [&setup] {
+            int count = 0;
+            for (const auto& request : setup.curseForge.requests())
+                count += request.path.endsWith("/categories") ? 1 : 0;
+            return count;
+        };
+        QVERIFY(searchEnds(dialog.selectedPage()->model()));
+        QTest::qWait(100);
+        QCOMPARE(categoryRequests(), 0);
+        QVERIFY(dialog.selectPage("curseforge"));
+        QTRY_COMPARE_WITH_TIMEOUT(categoryRequests(), 1, 5000);
+        QVERIFY(dialog.selectPage("modrinth"));
+        QVERIFY(dialog.selectPage("curseforge"));
+        QTest::qWait(100);
+        QCOMPARE(categoryRequests(), 1);
     }
 
     void categoriesReachTheFilter()

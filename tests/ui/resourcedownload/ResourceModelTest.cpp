@@ -1,10 +1,13 @@
+#include <QApplication>
 #include <QBuffer>
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QPixmapCache>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include "LogCapture.h"
 #include "MessageBoxAnswerer.h"
@@ -119,6 +122,44 @@ private Q_SLOTS:
         QCOMPARE(model.rowCount(), rows);
         QCOMPARE(answerer.texts(), boxes);
         QCOMPARE(model.searchPhase(), Phase::Complete);
+    }
+
+    void failuresOfOneOutageShareABox()
+    {
+        ResourceDownloadFixture fixture;
+        QVERIFY(fixture.started());
+        fixture.modrinth.serve("GET", "/search", Response::withStatus(500, "{}"));
+        PlainResourceModel first(fixture.net());
+        PlainResourceModel second(fixture.net());
+        // Once both searches have used their three tries, note the boxes on screen and answer them.
+        QStringList shown;
+        QElapsedTimer clock;
+        clock.start();
+        qint64 bothFailedAt = -1;
+        QTimer poll;
+        poll.setInterval(20);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            if (bothFailedAt < 0 && fixture.requestsTo("/v2/search").size() >= 6)
+                bothFailedAt = clock.elapsed();
+            if ((bothFailedAt < 0 || clock.elapsed() - bothFailedAt < 300) && clock.elapsed() < 8000)
+                return;
+            poll.stop();
+            QList<QMessageBox*> boxes;
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
+                    boxes.append(box);
+            for (QMessageBox* box : boxes)
+                shown.append(box->text());
+            for (QMessageBox* box : boxes)
+                box->accept();
+        });
+        poll.start();
+        first.searchWithTerm("a");
+        second.searchWithTerm("b");
+        QTRY_VERIFY_WITH_TIMEOUT(!poll.isActive(), 10000);
+        QCOMPARE(shown, QStringList{"A network error occurred. Could not load mods."});
+        QVERIFY(searchEnds(first));
+        QVERIFY(searchEnds(second));
     }
 
     void failingServerShowsOneBox()

@@ -9,6 +9,7 @@
 #include "TestFiles.h"
 #include "TestRegistry.h"
 #include "resources/Mod.h"
+#include "resources/ModFolderModel.h"
 #include "ui/resourcepages/InfoFrame.h"
 
 namespace {
@@ -165,6 +166,19 @@ private Q_SLOTS:
         emit frame.issueTrackerLabel()->linkActivated("https://example.org/issues");
         QCOMPARE(links.opened, QList<QUrl>{QUrl("https://example.org/issues")});
         QVERIFY(!name->openExternalLinks());
+    }
+
+    void unreadableModSaysSo()
+    {
+        QTemporaryDir dir;
+        ModDetails details;
+        details.unreadable = true;
+        const auto mod = modWith(dir.path(), details);
+        InfoFrame frame;
+        frame.setDescription("before");
+        frame.updateWithMod(*mod);
+        QVERIFY(frame.nameLabel()->text().contains("mod.jar"));
+        QCOMPARE(frame.descriptionLabel()->text(), ModFolderModel::unreadableText());
     }
 
     void folderModClearsThePanel()

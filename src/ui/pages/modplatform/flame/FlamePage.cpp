@@ -14,6 +14,7 @@
 #include "ui/pages/modplatform/ProjectItemDelegate.h"
 #include "ui/pages/modplatform/flame/FlamePackListModel.h"
 #include "ui/resourcedownload/ModFilterWidget.h"
+#include "ui/widgets/EmptyListNote.h"
 #include "ui/widgets/ProgressWidget.h"
 #include "ui_FlamePage.h"
 #include "util/StringUtils.h"
@@ -48,6 +49,7 @@ FlamePage::FlamePage(NewInstanceDialog* dialog, const PackServices& services, QW
 
     PackPageWidgets::setUpSearchDelay(typingTimer, this, [this] { triggerSearch(); });
 
+    emptyNote = new EmptyListNote(form->packView);
     progressWidget = new ProgressWidget(this, false);
     progressWidget->setAutoHide(true);
     progressWidget->setFixedHeight(24);
@@ -82,6 +84,9 @@ QIcon FlamePage::icon() const
 
 void FlamePage::openedImpl()
 {
+    // A platform the player never looks at is not asked for its categories.
+    if (!categoriesJob)
+        requestCategories();
     suggestCurrent();
     triggerSearch();
 }
@@ -114,7 +119,10 @@ void FlamePage::createFilterWidget()
     PackPageWidgets::placeFilterPanel(form->splitter, form->filterButton, filterPanel,
                                       ModFilterWidget::create(nullptr, false, m_services.metadata));
     connect(filterPanel.get(), &ModFilterWidget::filterChanged, this, &FlamePage::triggerSearch);
+}
 
+void FlamePage::requestCategories()
+{
     auto [job, response] = FlameAPI::getCategories(*m_services.net, ModPlatform::ResourceType::Modpack);
     categoriesJob = job;
     PackPageWidgets::loadFilterCategories(job, response, filterPanel.get(),
@@ -131,6 +139,7 @@ void FlamePage::triggerSearch()
     packModel->searchWithTerm(form->searchEdit->text(), form->sortByBox->currentIndex(), filterPanel->getFilter(),
                               changed);
     progressWidget->watch(packModel->runningJob().get());
+    emptyNote->follow(packModel->runningJob(), form->searchEdit->text());
 }
 
 void FlamePage::onSelectionChanged(QModelIndex first, QModelIndex)

@@ -17,6 +17,7 @@
 class ModFilterWidget;
 class NewInstanceDialog;
 class ProgressWidget;
+class EmptyListNote;
 namespace Flame {
 class ListModel;
 }  // namespace Flame
@@ -55,6 +56,7 @@ private Q_SLOTS:
     void onSelectionChanged(QModelIndex first, QModelIndex second);
     void onVersionSelectionChanged(int index);
     void createFilterWidget();
+    void requestCategories();
 
 private:
     void requestVersions(int row);
@@ -70,6 +72,7 @@ private:
     ModPlatform::IndexedPack::Ptr currentPack;
     int chosenVersionIndex = -1;
     ProgressWidget* progressWidget = nullptr;
+    EmptyListNote* emptyNote = nullptr;
     QTimer typingTimer;
     std::unique_ptr<ModFilterWidget> filterPanel;
     Task::Ptr categoriesJob;

@@ -11,6 +11,7 @@
 #include "ui/pages/modplatform/ProjectItemDelegate.h"
 #include "ui/pages/modplatform/modrinth/ModrinthPackListModel.h"
 #include "ui/resourcedownload/ModFilterWidget.h"
+#include "ui/widgets/EmptyListNote.h"
 #include "ui/widgets/ProgressWidget.h"
 #include "ui_ModrinthPage.h"
 #include "util/Markdown.h"
@@ -41,6 +42,7 @@ ModrinthPage::ModrinthPage(NewInstanceDialog* dialog, const PackServices& servic
 
     PackPageWidgets::setUpSearchDelay(typingTimer, this, [this] { triggerSearch(); });
 
+    emptyNote = new EmptyListNote(form->packView);
     progressWidget = new ProgressWidget(this, false);
     progressWidget->setAutoHide(true);
     progressWidget->setFixedHeight(24);
@@ -73,6 +75,9 @@ QIcon ModrinthPage::icon() const
 
 void ModrinthPage::openedImpl()
 {
+    // A platform the player never looks at is not asked for its categories.
+    if (!categoriesJob)
+        requestCategories();
     suggestCurrent();
     triggerSearch();
 }
@@ -105,7 +110,10 @@ void ModrinthPage::createFilterWidget()
     PackPageWidgets::placeFilterPanel(form->splitter, form->filterButton, filterPanel,
                                       ModFilterWidget::create(nullptr, true, m_services.metadata));
     connect(filterPanel.get(), &ModFilterWidget::filterChanged, this, &ModrinthPage::triggerSearch);
+}
 
+void ModrinthPage::requestCategories()
+{
     auto [job, response] = ModrinthAPI::getModCategories(*m_services.net);
     categoriesJob = job;
     PackPageWidgets::loadFilterCategories(job, response, filterPanel.get(), [](const QByteArray& reply) {
@@ -123,6 +131,7 @@ void ModrinthPage::triggerSearch()
     packModel->searchWithTerm(form->searchEdit->text(), form->sortByBox->currentIndex(), filterPanel->getFilter(),
                               changed);
     progressWidget->watch(packModel->runningJob().get());
+    emptyNote->follow(packModel->runningJob(), form->searchEdit->text());
 }
 
 void ModrinthPage::onSelectionChanged(QModelIndex first, QModelIndex)

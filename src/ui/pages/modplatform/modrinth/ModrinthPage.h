@@ -17,6 +17,7 @@
 class ModFilterWidget;
 class NewInstanceDialog;
 class ProgressWidget;
+class EmptyListNote;
 namespace Modrinth {
 class ModpackListModel;
 }  // namespace Modrinth
@@ -57,6 +58,7 @@ private Q_SLOTS:
     void onVersionSelectionChanged(int index);
     void triggerSearch();
     void createFilterWidget();
+    void requestCategories();
 
 private:
     void requestDetails(int row);
@@ -72,6 +74,7 @@ private:
     ModPlatform::IndexedPack::Ptr currentPack;
     QString chosenVersionId;
     ProgressWidget* progressWidget = nullptr;
+    EmptyListNote* emptyNote = nullptr;
     QTimer typingTimer;
     std::unique_ptr<ModFilterWidget> filterPanel;
     Task::Ptr categoriesJob;
