@@ -33,6 +33,7 @@ public:
     QStringList dependencies() const { return m_details.dependencies; }
     QString homepage() const override;
     bool valid() const override { return !m_details.mod_id.isEmpty(); }
+    bool unreadable() const { return m_details.unreadable; }
 
     // From the metadata; "both", "" and "unknown" without it.
     QString side() const;

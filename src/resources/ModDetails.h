@@ -41,4 +41,6 @@ struct ModDetails
     QString iconFile;
     // Ids of the mods it requires.
     QStringList dependencies;
+    // The file could not be opened as an archive: damaged, cut short or not a jar at all.
+    bool unreadable = false;
 };

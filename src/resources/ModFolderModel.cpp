@@ -88,6 +88,11 @@ ModFolderModel::ModFolderModel(const QDir& folder,
     });
 }
 
+QString ModFolderModel::unreadableText()
+{
+    return tr("This file cannot be read as a mod: it may be damaged or only partly downloaded.");
+}
+
 QVariant ModFolderModel::data(const QModelIndex& index, int role) const
 {
     if (!validateIndex(index))
@@ -102,6 +107,8 @@ QVariant ModFolderModel::data(const QModelIndex& index, int role) const
                     return tr("File");
                 if (mod.type() == ResourceType::FOLDER)
                     return tr("Folder");
+                if (mod.unreadable())
+                    return tr("Unreadable");
                 return mod.version();
             case 7:
                 return mod.side();
@@ -125,6 +132,8 @@ QVariant ModFolderModel::data(const QModelIndex& index, int role) const
         return QSize(32, 32);
     if (role == Qt::BackgroundRole)
         return rowBackground(row);
+    if (role == Qt::ToolTipRole && mod.unreadable())
+        return unreadableText();
     static const int baseColumn[] = {0, -1, 1, -1, 2, 3, 4};
     if (column < int(std::size(baseColumn)) && baseColumn[column] >= 0)
         return ResourceFolderModel::data(this->index(row, baseColumn[column]), role);

@@ -23,6 +23,8 @@ public:
     QString id() const override { return "mods"; }
 
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    // What the list and the info panel say of a mod file that cannot be opened.
+    static QString unreadableText();
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
     bool deleteResources(const QModelIndexList& indexes) override;

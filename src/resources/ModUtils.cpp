@@ -236,8 +236,12 @@ bool processZIP(Mod& mod, ProcessingLevel)
     JarDescriptors found;
     if (!walkJar(path, Reading::ZipStreaming, found)) {
         found = JarDescriptors();
-        if (!walkJar(path, Reading::Seeking, found))
+        if (!walkJar(path, Reading::Seeking, found)) {
+            ModDetails damaged;
+            damaged.unreadable = true;
+            mod.setDetails(damaged);
             return false;
+        }
     }
     if (found.isNilMod) {
         found.details = ReadNilModInfo(found.nilData, found.nilFileName);

@@ -1,5 +1,6 @@
 #include <QAbstractItemModelTester>
 #include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -100,6 +101,45 @@ private Q_SLOTS:
         QVERIFY(m_dir.emplace().isValid());
         m_folder = QDir(m_dir->filePath("mods"));
         QDir().mkpath(m_folder.path());
+    }
+
+    void damagedJarsAreMarked_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<bool>("unreadable");
+        QTest::newRow("a mod") << "mod"
+                               << "1" << false;
+        QTest::newRow("a zip without a descriptor") << "plain zip"
+                                                    << "" << false;
+        QTest::newRow("cut short") << "cut"
+                                   << "Unreadable" << true;
+        QTest::newRow("not an archive") << "garbage"
+                                        << "Unreadable" << true;
+    }
+    void damagedJarsAreMarked()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, version);
+        QFETCH(bool, unreadable);
+        const QString path = m_folder.filePath("a.jar");
+        if (kind == "plain zip") {
+            QVERIFY(ArchiveFixture::write(path, {ArchiveFixture::file("readme.txt", "x")}, "zip"));
+        } else {
+            writeMod(path, "a", {});
+            QFile file(path);
+            if (kind == "cut")
+                QVERIFY(file.resize(10));
+            else if (kind == "garbage")
+                QVERIFY(file.open(QIODevice::WriteOnly) && file.write("not a jar at all") > 0);
+        }
+        ModFolderModel model(m_folder, nullptr, true, false);
+        QVERIFY(loadAndParse(model));
+        QCOMPARE(model.rowCount(), 1);
+        QCOMPARE(model.allMods().first()->unreadable(), unreadable);
+        QCOMPARE(model.data(model.index(0, 3)).toString(), version);
+        QCOMPARE(model.data(model.index(0, 2), Qt::ToolTipRole).toString() == ModFolderModel::unreadableText(),
+                 unreadable);
     }
 
     void columnsAndDetails()
