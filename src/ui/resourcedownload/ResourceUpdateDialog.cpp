@@ -86,7 +86,8 @@ ResourceUpdateDialog::ResourceUpdateDialog(QWidget* parent,
     , m_tree(findChild<QTreeWidget*>("modTreeWidget"))
     , m_toggleDeps(findChild<QPushButton*>("toggleDepsButton"))
 {
-    setGeometry(0, 0, 800, 600);
+    // Only a size: a position of its own would keep it off the centre of its parent.
+    resize(800, 600);
     findChild<QLabel*>("explainLabel")->setText(tr("You're about to update the following resources:"));
     findChild<QLabel*>("onlyCheckedLabel")->setText(tr("Only resources with a check will be updated!"));
     // The base box toggles only the entries it added itself; these rows are this dialog's.

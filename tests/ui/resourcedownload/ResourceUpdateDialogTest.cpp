@@ -136,6 +136,24 @@ private Q_SLOTS:
         QCOMPARE(m_net->server()->requests().size(), 0);
     }
 
+    // A size of its own and no position: it opens over the middle of its parent, not in a corner.
+    void opensCentredOverItsParent()
+    {
+        withGame();
+        m_parent.setGeometry(100, 100, 600, 400);
+        m_parent.show();
+        ResourceUpdateDialog dialog(&m_parent, m_instance.get(), &*m_folder, m_candidates, false,
+                                    {ModPlatform::Fabric});
+        QCOMPARE(dialog.size(), QSize(800, 600));
+        // The headless screen is 800x600, which an 800x600 window fills whatever its place.
+        dialog.resize(300, 200);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY2((dialog.geometry().center() - m_parent.geometry().center()).manhattanLength() <= 40,
+                 qPrintable(QString("dialog at %1,%2").arg(dialog.x()).arg(dialog.y())));
+        m_parent.hide();
+    }
+
     void aModWithoutMetadataMissedOnBothPlatformsIsReported()
     {
         withGame();
