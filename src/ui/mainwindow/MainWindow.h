@@ -132,6 +132,7 @@ private:
     void hideClassicBars();
     void applyCommunityLanguage();
     void showQuillmereFeedback(const QString& text);
+    void startQuillmereGame(bool join, const QString& instanceId);
     void setInstanceActionsEnabled(bool enabled);
     void activateInstance(BaseInstance* instance, LaunchMode mode = LaunchMode::Normal);
     QString setting(const char* key) const;
@@ -167,4 +168,6 @@ private:
     QuillmereResidents* m_residents = nullptr;
     QuillmereWebProfile* m_webProfile = nullptr;
     bool m_pagesAppended = false;
+    // Play's check of the pack files is running on the pool.
+    bool m_quillmerePlayChecking = false;
 };
