@@ -9,6 +9,7 @@
 #include "archive/ExportToZipTask.h"
 #include "archive/Hasher.h"
 #include "archive/OvxZip.h"
+#include "export/ExportInstanceGone.h"
 #include "export/ExportStepProgress.h"
 #include "minecraft/MinecraftInstance.h"
 #include "modplatform/ResourceProvider.h"
@@ -60,9 +61,22 @@ bool FlamePackExportTask::abort()
 
 void FlamePackExportTask::executeTask()
 {
+    if (!m_options.instance) {
+        instanceGone();
+        return;
+    }
+    connect(m_options.instance, &QObject::destroyed, this, &FlamePackExportTask::instanceGone);
     setStatus(tr("Searching for files..."));
     setProgress(0, g_flameExportSteps);
     collectFiles();
+}
+
+void FlamePackExportTask::instanceGone()
+{
+    if (!isRunning())
+        return;
+    ExportInstanceGone::stopUnheard(m_currentTask, this);
+    emitFailed(ExportInstanceGone::reason());
 }
 
 void FlamePackExportTask::collectFiles()
@@ -71,7 +85,7 @@ void FlamePackExportTask::collectFiles()
     QCoreApplication::processEvents();
 
     m_collectedFiles.clear();
-    if (!OvxZip::collectFileListRecursively(m_options.instance->gameRoot(), QString(), &m_collectedFiles,
+    if (!OvxZip::collectFileListRecursively(m_gameRoot.absolutePath(), QString(), &m_collectedFiles,
                                             m_options.filter)) {
         emitFailed(tr("Could not search for files"));
         return;
@@ -88,6 +102,8 @@ void FlamePackExportTask::collectFiles()
 
 void FlamePackExportTask::collectHashes()
 {
+    if (!isRunning())
+        return;
     setAbortable(true);
     setStatus(tr("Finding file hashes..."));
     setProgress(1, g_flameExportSteps);

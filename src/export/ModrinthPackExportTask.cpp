@@ -12,6 +12,7 @@
 
 #include "archive/ExportToZipTask.h"
 #include "archive/OvxZip.h"
+#include "export/ExportInstanceGone.h"
 #include "export/ExportStepProgress.h"
 #include "minecraft/MinecraftInstance.h"
 #include "modplatform/modrinth/ModrinthAPI.h"
@@ -93,9 +94,23 @@ bool ModrinthPackExportTask::abort()
 
 void ModrinthPackExportTask::executeTask()
 {
+    if (!m_instance) {
+        instanceGone();
+        return;
+    }
+    connect(m_instance, &QObject::destroyed, this, &ModrinthPackExportTask::instanceGone);
     setStatus(tr("Searching for files..."));
     setProgress(0, 0);
     collectFiles();
+}
+
+void ModrinthPackExportTask::instanceGone()
+{
+    if (!isRunning())
+        return;
+    ExportInstanceGone::stopUnheard(m_currentTask, this);
+    m_hashing.requestStop();
+    emitFailed(ExportInstanceGone::reason());
 }
 
 void ModrinthPackExportTask::collectFiles()
@@ -104,7 +119,7 @@ void ModrinthPackExportTask::collectFiles()
     QCoreApplication::processEvents();
 
     m_collectedFiles.clear();
-    if (!OvxZip::collectFileListRecursively(m_instance->gameRoot(), QString(), &m_collectedFiles, m_filter)) {
+    if (!OvxZip::collectFileListRecursively(m_gameRoot.absolutePath(), QString(), &m_collectedFiles, m_filter)) {
         emitFailed(tr("Could not search for files"));
         return;
     }
@@ -127,6 +142,8 @@ void ModrinthPackExportTask::collectFiles()
 
 void ModrinthPackExportTask::collectHashes()
 {
+    if (!isRunning())
+        return;
     setStatus(tr("Finding file hashes..."));
     const QList<Mod*> mods = m_minecraftInstance ? m_minecraftInstance->loaderModList()->allMods() : QList<Mod*>();
 
@@ -194,7 +211,7 @@ void ModrinthPackExportTask::collectHashes()
             return jobs;
         },
         [this](const PoolOutcome<QList<HashJob>>& outcome) {
-            if (m_hashing.endStoppedOrThrown(outcome))
+            if (!isRunning() || m_hashing.endStoppedOrThrown(outcome))
                 return;
             hashesCollected(outcome.value);
         });

@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -43,7 +44,8 @@ public:
     static const QStringList PREFIXES;
     static const QStringList FILE_EXTENSIONS;
 
-    // `instance` and `net` (not owned) outlive the task.
+    // `net` (not owned) outlives the task; an instance that goes while it runs ends it failed, with nothing
+    // written.
     ModrinthPackExportTask(const QString& name,
                            const QString& version,
                            const QString& summary,
@@ -84,6 +86,7 @@ private:
     };
 
     void collectFiles();
+    void instanceGone();
     void collectHashes();
     void hashesCollected(const QList<HashJob>& jobs);
     void makeApiRequest();
@@ -95,8 +98,8 @@ private:
     QString m_version;
     QString m_summary;
     bool m_optionalFiles;
-    BaseInstance* m_instance;
-    MinecraftInstance* m_minecraftInstance;
+    QPointer<BaseInstance> m_instance;
+    QPointer<MinecraftInstance> m_minecraftInstance;
     QDir m_gameRoot;
     QString m_output;
     Filter m_filter;

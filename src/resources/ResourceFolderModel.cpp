@@ -237,6 +237,7 @@ void ResourceFolderModel::onUpdateSucceeded()
             continue;
         }
         abortParse(*shown);
+        aboutToReplace(*shown);
         shown = *fresh;
         shown->updateIssues(m_instance);
         resolveResource(shown);
@@ -310,9 +311,18 @@ void ResourceFolderModel::resolveResource(const Resource::Ptr& resource)
     }
 }
 
+bool ResourceFolderModel::isCurrentParse(int ticket, const QString& resourceId) const
+{
+    if (!m_activeParseTasks.contains(ticket))
+        return false;
+    const Resource::Ptr resource = find(resourceId);
+    // A rename during the parse starts another one; the first one's file is gone.
+    return resource && resource->resolutionTicket() == ticket;
+}
+
 void ResourceFolderModel::onParseSucceeded(int ticket, const QString& resourceId)
 {
-    if (!m_activeParseTasks.contains(ticket) || !m_resourcesIndex.contains(resourceId))
+    if (!isCurrentParse(ticket, resourceId))
         return;
     const int row = m_resourcesIndex.value(resourceId);
     emit dataChanged(index(row, 0), index(row, columnCount() - 1));
@@ -320,7 +330,7 @@ void ResourceFolderModel::onParseSucceeded(int ticket, const QString& resourceId
 
 void ResourceFolderModel::onParseFailed(int ticket, const QString& resourceId)
 {
-    if (!m_activeParseTasks.contains(ticket) || !m_resourcesIndex.contains(resourceId))
+    if (!isCurrentParse(ticket, resourceId))
         return;
     const int row = m_resourcesIndex.value(resourceId);
     beginRemoveRows({}, row, row);
@@ -350,6 +360,32 @@ QList<Resource*> ResourceFolderModel::selectedResources(const QModelIndexList& i
     for (const QModelIndex& index : indexes) {
         if (index.column() == 0 && validateIndex(index))
             result.append(m_resources.at(index.row()).get());
+    }
+    return result;
+}
+
+QList<Resource::Ptr> ResourceFolderModel::heldResources(const QModelIndexList& indexes) const
+{
+    QList<Resource::Ptr> result;
+    for (const QModelIndex& index : indexes) {
+        if (index.column() == 0 && validateIndex(index))
+            result.append(m_resources.at(index.row()));
+    }
+    return result;
+}
+
+bool ResourceFolderModel::holds(const Resource& resource) const
+{
+    const auto row = m_resourcesIndex.constFind(resource.internalId());
+    return row != m_resourcesIndex.constEnd() && m_resources.at(*row).get() == &resource;
+}
+
+QModelIndexList ResourceFolderModel::indexesOf(const QList<Resource::Ptr>& resources) const
+{
+    QModelIndexList result;
+    for (const Resource::Ptr& resource : resources) {
+        if (resource && holds(*resource))
+            result.append(index(m_resourcesIndex.value(resource->internalId()), 0));
     }
     return result;
 }
@@ -492,27 +528,38 @@ void ResourceFolderModel::deleteMetadata(const QModelIndexList& indexes)
 
 bool ResourceFolderModel::setResourceEnabled(const QModelIndexList& indexes, EnableAction action)
 {
+    QModelIndexList rows = indexes;
     if (m_instance && m_instance->isRunning()) {
+        const QList<Resource::Ptr> held = heldResources(indexes);
         const bool yes = m_questions &&
                          m_questions->confirm(tr("Confirm toggle"),
                                               tr("If you enable/disable this resource while the game is running it may "
                                                  "crash your game.\nAre you sure you want to do this?"));
         if (!yes)
             return false;
+        rows = indexesOf(held);
+        if (rows.size() != held.size())
+            qWarning() << "Resources changed on disk while asking to toggle them were left alone";
     }
     bool allSucceeded = true;
-    for (const QModelIndex& index : indexes) {
+    for (const QModelIndex& index : std::as_const(rows)) {
         if (!validateIndex(index) || index.column() != 0)
             continue;
         const int row = index.row();
-        Resource& resource = *m_resources.at(row);
-        const QString oldId = resource.internalId();
-        if (!resource.enable(action)) {
+        const Resource::Ptr& resource = m_resources.at(row);
+        const QString oldId = resource->internalId();
+        if (!resource->enable(action)) {
             allSucceeded = false;
             continue;
         }
         m_resourcesIndex.remove(oldId);
-        m_resourcesIndex.insert(resource.internalId(), row);
+        m_resourcesIndex.insert(resource->internalId(), row);
+        if (resource->isResolving()) {
+            // The pending parse reads the old name, which no longer exists.
+            abortParse(*resource);
+            resource->setResolving(false, 0);
+            resolveResource(resource);
+        }
         emit dataChanged(this->index(row, 0), this->index(row, columnCount() - 1));
     }
     return allSucceeded;

@@ -73,13 +73,13 @@ void openChangelogLink(const QUrl& url)
 ResourceUpdateDialog::ResourceUpdateDialog(QWidget* parent,
                                            BaseInstance* instance,
                                            ResourceFolderModel* resourceModel,
-                                           QList<Resource*>& candidates,
+                                           QList<Resource::Ptr> candidates,
                                            bool includeDeps,
                                            QList<ModPlatform::ModLoaderType> loaders)
     : ReviewMessageBox(parent, tr("Confirm resources to update"), QString())
     , m_parent(parent)
     , m_resourceModel(resourceModel)
-    , m_candidates(candidates)
+    , m_candidates(std::move(candidates))
     , m_instance(instance)
     , m_includeDeps(includeDeps)
     , m_loaders(std::move(loaders))
@@ -122,7 +122,10 @@ bool ResourceUpdateDialog::ensureMetadata()
     UpdateMetadataStep step(game->gameFilesNetwork(), m_resourceModel->indexDir(), concurrencyOf(m_instance));
     connect(&step, &UpdateMetadataStep::lookupFailed, this, &ResourceUpdateDialog::showError);
     ProviderDialogQuestions questions(this);
-    Task::Ptr task = step.prepare(m_candidates, questions);
+    QList<Resource*> candidates;
+    for (const Resource::Ptr& candidate : m_candidates)
+        candidates.append(candidate.get());
+    Task::Ptr task = step.prepare(candidates, questions);
 
     ProgressDialog progress(m_parent);
     progress.setSkipButton(true, tr("Abort"));
@@ -131,7 +134,23 @@ bool ResourceUpdateDialog::ensureMetadata()
     m_modrinthUpdates = step.modrinthUpdates();
     m_flameUpdates = step.flameUpdates();
     m_failedMetadata = step.failedMetadata();
+    for (QList<Resource*>* list : {&m_modrinthUpdates, &m_flameUpdates}) {
+        for (Resource* changed : takeChanged(*list))
+            m_failedMetadata.append({changed, tr("The file changed or was removed while its metadata was looked up.")});
+    }
     return done;
+}
+
+QList<Resource*> ResourceUpdateDialog::takeChanged(QList<Resource*>& list)
+{
+    QList<Resource*> changed;
+    list.removeIf([&changed](Resource* resource) {
+        if (!resource->changedOnDisk())
+            return false;
+        changed.append(resource);
+        return true;
+    });
+    return changed;
 }
 
 void ResourceUpdateDialog::checkCandidates()
@@ -202,6 +221,17 @@ void ResourceUpdateDialog::checkCandidates()
     }
     m_failedCheck.append(modrinthFailures);
     m_failedCheck.append(flameFailures);
+    // What the platforms offer for a file that changed or went meanwhile would replace the wrong file.
+    QSet<QString> changedNames;
+    for (QList<Resource*>* list : {&m_modrinthUpdates, &m_flameUpdates}) {
+        for (Resource* changed : takeChanged(*list)) {
+            changedNames.insert(changed->name());
+            const bool reported = std::any_of(m_failedCheck.cbegin(), m_failedCheck.cend(),
+                                              [changed](const auto& failure) { return failure.resource == changed; });
+            if (!reported)
+                m_failedCheck.append({changed, tr("The file changed or was removed while checking for updates."), {}});
+        }
+    }
 
     QList<std::shared_ptr<GetModDependenciesTask::PackDependency>> chosen;
     for (CheckUpdateTask* check :
@@ -209,6 +239,8 @@ void ResourceUpdateDialog::checkCandidates()
         if (!check)
             continue;
         for (const CheckUpdateTask::Update& update : check->takeUpdates()) {
+            if (changedNames.contains(update.name))
+                continue;
             qDebug() << QString("Mod %1 has an update available!").arg(update.name);
             appendResource(update);
             m_tasks.insert(update.name, update.download);
@@ -226,8 +258,10 @@ void ResourceUpdateDialog::checkCandidates()
             return;
         }
         if (box.isOptionChecked()) {
-            for (const UpdateReports::CheckFailure& failure : std::as_const(m_failedCheck))
-                failure.resource->enable(EnableAction::DISABLE);
+            for (const UpdateReports::CheckFailure& failure : std::as_const(m_failedCheck)) {
+                if (!failure.resource->changedOnDisk())
+                    failure.resource->enable(EnableAction::DISABLE);
+            }
         }
     }
 

@@ -3,11 +3,11 @@
 #include <QList>
 #include <QString>
 
+#include "resources/Resource.h"
 #include "versionmodel/ModLoaderType.h"
 
 class BaseInstance;
 class QWidget;
-class Resource;
 class ResourceFolderModel;
 
 // What a resource folder page does for "Check for Updates": refuse without metadata, confirm while the game
@@ -22,7 +22,7 @@ struct Request
     Kind kind = Kind::Mods;
     BaseInstance* instance = nullptr;
     ResourceFolderModel* model = nullptr;
-    QList<Resource*> candidates;
+    QList<Resource::Ptr> candidates;
     // The candidates are the page's selection rather than the whole folder.
     bool fromSelection = false;
     bool includeDependencies = false;

@@ -321,7 +321,7 @@ private Q_SLOTS:
         QSignalSpy loaded(&*m_folder, &ResourceFolderModel::updateFinished);
         QVERIFY(m_folder->update());
         QVERIFY(loaded.wait(10000));
-        m_candidates = m_folder->allResources();
+        m_candidates = m_folder->heldResources();
 
         m_net->server()->route("GET", "/files/mod-1.1.jar", LoopbackHttpServer::Response::ok(newBytes));
         QJsonObject file =
@@ -345,6 +345,69 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(m_mods.filePath("mod-1.0.jar")), 5000);
         QCOMPARE(readFile(m_mods.filePath("mod-1.1.jar")), newBytes);
         QCOMPARE(Packwiz::V1::getIndexForMod(m_folder->indexDir(), QString("mod")).filename, QString("mod-1.1.jar"));
+    }
+
+    // The run holds its candidates across the check: one whose file goes or changes while the platform's
+    // answer is held back, and the folder reloads meanwhile, is reported and gets no update.
+    void aCandidateThatChangesDuringTheCheckIsReported_data()
+    {
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("removed") << true;
+        QTest::newRow("rewritten") << false;
+    }
+    void aCandidateThatChangesDuringTheCheckIsReported()
+    {
+        QFETCH(bool, removed);
+        withGame();
+        const QByteArray bytes = "old jar";
+        const QString path = m_mods.filePath("mod-1.0.jar");
+        writeFile(path, bytes);
+        Packwiz::V1::Mod old = record("mod", Hashing::hash(bytes, Hashing::Sha512));
+        old.filename = "mod-1.0.jar";
+        QVERIFY(Packwiz::V1::updateModIndex(m_folder->indexDir(), old));
+        QSignalSpy loaded(&*m_folder, &ResourceFolderModel::updateFinished);
+        QVERIFY(m_folder->update());
+        QVERIFY(loaded.wait(10000));
+        m_candidates = m_folder->heldResources();
+        QCOMPARE(m_candidates.size(), 1);
+
+        QJsonObject file = ModrinthFixtures::file("mod-1.1.jar", true);
+        file.insert("hashes", QJsonObject{{"sha512", digest('f')}});
+        const QByteArray answer = ModrinthFixtures::bytes(
+            QJsonObject{{old.hash, ModrinthFixtures::version("v2", "p-mod", "2024-02-01", {file})}});
+        bool reloaded = false;
+        m_net->server()->route("POST", QUrl(m_modrinth->baseUrl()).path() + "/version_files/update",
+                               [&](const LoopbackHttpServer::Request&) {
+                                   if (removed) {
+                                       QFile::remove(path);
+                                   } else {
+                                       writeFile(path, "new jar");
+                                       QFile rewritten(path);
+                                       if (rewritten.open(QIODevice::ReadWrite))
+                                           rewritten.setFileTime(QDateTime::currentDateTime().addSecs(60),
+                                                                 QFileDevice::FileModificationTime);
+                                   }
+                                   QSignalSpy again(&*m_folder, &ResourceFolderModel::updateFinished);
+                                   m_folder->update();
+                                   reloaded = again.wait(10000);
+                                   // The folder's old record would be freed here if nothing held it.
+                                   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                                   return LoopbackHttpServer::Response::ok(answer);
+                               });
+        RunAnswers answers("confirmOneButton", true, true);
+        ResourceUpdateDialog dialog(&m_parent, m_instance.get(), &*m_folder, m_candidates, false,
+                                    {ModPlatform::Fabric});
+        m_candidates.clear();
+        dialog.checkCandidates();
+
+        QVERIFY(reloaded);
+        QCOMPARE(answers.reports.size(), 1);
+        QVERIFY(answers.reports.first().startsWith("Failed to check for updates|"));
+        QVERIFY(answers.reports.first().contains("The file changed or was removed while checking for updates."));
+        QVERIFY(dialog.hasNoUpdates());
+        // Ticking "Disable unavailable mods" leaves the changed file alone.
+        QCOMPARE(QFileInfo::exists(path), !removed);
+        QVERIFY(!QFileInfo::exists(path + ".disabled"));
     }
 
 private:
@@ -375,7 +438,7 @@ private:
         else
             resource->setStatus(ResourceStatus::NO_METADATA);
         m_resources.append(resource);
-        m_candidates.append(resource.get());
+        m_candidates.append(resource);
         return resource.get();
     }
 
@@ -389,7 +452,7 @@ private:
     QDir m_mods;
     std::optional<ModFolderModel> m_folder;
     QList<Resource::Ptr> m_resources;
-    QList<Resource*> m_candidates;
+    QList<Resource::Ptr> m_candidates;
     QWidget m_parent;
 };
 
