@@ -82,8 +82,8 @@ private slots:
         QTest::addColumn<bool>("matched");
         QTest::addColumn<int>("hashers");
 
-        QTest::newRow("same name, no digest: matched by name alone")
-            << "Foo.jar" << false << "FOO.JAR" << QByteArray("anything") << true << 0;
+        QTest::newRow("same name, no digest: never matched, by name alone")
+            << "Foo.jar" << false << "FOO.JAR" << QByteArray("foo") << false << 1;
         QTest::newRow("same name, right digest") << "Foo.jar" << true << "foo.jar" << QByteArray("foo") << true << 1;
         QTest::newRow("same name, wrong content") << "Foo.jar" << true << "foo.jar" << QByteArray("bar") << false << 1;
         QTest::newRow("separators differ, right digest")
