@@ -9,7 +9,6 @@
 
 #include "base/BuildConfig.h"
 #include "instances/InstanceList.h"
-#include "modpacks/PackFiles.h"
 #include "modplatform/ModIndex.h"
 #include "modplatform/flame/FlameAPI.h"
 #include "modplatform/flame/FlameModIndex.h"
@@ -144,7 +143,8 @@ std::optional<QString> DroppedUrlHandler::download(const QUrl& link)
     HttpMetaCache* cache = net ? net->metacache() : nullptr;
     if (!link.isValid() || !cache)
         return std::nullopt;
-    MetaEntry::Ptr entry = cache->resolveEntry("general", PackFiles::cacheKeyOf(link));
+    MetaEntry::Ptr entry =
+        cache->resolveEntry("general", link.host(QUrl::FullyDecoded) + '/' + link.path(QUrl::FullyDecoded));
     if (entry->getFullPath().isEmpty()) {
         showBox(tr("Error"), tr("The address %1 cannot be stored in the download cache.").arg(link.toString()));
         return std::nullopt;
