@@ -71,6 +71,12 @@ QString flameFolderOfKind(ModPlatform::ResourceType type)
     }
 }
 
+bool isSha1Digest(const QString& algorithm, const QString& digest)
+{
+    static const QRegularExpression hex("^[0-9A-Fa-f]{40}$");
+    return algorithm == "sha1" && hex.match(digest).hasMatch();
+}
+
 std::optional<QCryptographicHash::Algorithm> flameHashAlgorithm(const QString& name)
 {
     if (name == "sha1")
@@ -458,12 +464,12 @@ void FlameCreationTask::finishInstanceSetup()
 void FlameCreationTask::saveInstanceSetup()
 {
     // Each save waits for the disk on this thread: a new instance saves before its downloads fill the disk's
-    // queue, an update while its old files go and the thread waits anyway.
+    // queue, an update once they are done.
     if (m_instanceReady && !m_overrideExisting)
         saveInstanceOnce(m_instance.get());
 }
 
-void FlameCreationTask::whileOldFilesGo()
+void FlameCreationTask::beforeGameFiles()
 {
     saveInstanceOnce(createdInstance());
 }
@@ -631,7 +637,13 @@ void FlameCreationTask::idResolverSucceeded()
         BlockedMod mod;
         mod.name = file.version.fileName;
         mod.websiteUrl = QString("%1/download/%2").arg(file.pack.websiteUrl).arg(file.fileId);
-        mod.hash = file.version.hash;
+        // The dialog matches a local file by its SHA-1 alone; a name says nothing about the bytes.
+        if (isSha1Digest(file.version.hashAlgorithm, file.version.hash))
+            mod.hash = file.version.hash;
+        else
+            logWarning(tr("CurseForge gives no SHA-1 digest for the blocked file %1, so no local file can be matched "
+                          "to it.")
+                           .arg(mod.name));
         mod.targetFolder = file.targetFolder;
         mod.disabled = isDisabled(file);
         blocked.append(mod);
@@ -669,7 +681,7 @@ void FlameCreationTask::copyBlockedMods(const QList<BlockedMod>& mods)
     setProgress(0, total);
     int done = 0;
     for (const BlockedMod& mod : mods) {
-        if (!mod.matched || mod.localPath.isEmpty()) {
+        if (!mod.matched || mod.localPath.isEmpty() || mod.hash.isEmpty()) {
             qCDebug(modpackLogC) << mod.name << "was not matched to a local file, skipping copy";
             logWarning(tr("The blocked file %1 was not supplied and is missing from the instance.").arg(mod.name));
             continue;
@@ -686,15 +698,14 @@ void FlameCreationTask::copyBlockedMods(const QList<BlockedMod>& mods)
         qCDebug(modpackLogC) << "Will try to copy" << mod.localPath << "to" << destination.path();
         FS::ensureFilePathExists(destination.path());
         QFile::remove(destination.path());
-        const bool placed =
-            mod.move ? FS::move(mod.localPath, destination.path()) : QFile::copy(mod.localPath, destination.path());
-        if (placed) {
+        // Copied even when it is to move: the player's download must outlive an install that fails.
+        if (QFile::copy(mod.localPath, destination.path())) {
             m_suppliedBlocked.insert(mod.name);
+            if (mod.move)
+                removeAfterCommit(mod.localPath);
         } else {
-            qCDebug(modpackLogC) << (mod.move ? "Move of" : "Copy of") << mod.localPath << "to" << destination.path()
-                                 << "Failed";
-            logWarning((mod.move ? tr("Could not move %1 to %2") : tr("Could not copy %1 to %2"))
-                           .arg(mod.localPath, destination.path()));
+            qCDebug(modpackLogC) << "Copy of" << mod.localPath << "to" << destination.path() << "Failed";
+            logWarning(tr("Could not copy %1 to %2").arg(mod.localPath, destination.path()));
         }
         ++done;
         setProgress(done, total);

@@ -63,8 +63,8 @@ public Q_SLOTS:
 protected:
     bool updateInstance() override;
     void startCreation() override;
-    // An update's instance is saved here, while the thread waits anyway.
-    void whileOldFilesGo() override;
+    // An update's instance is saved here, once all its files are in place.
+    void beforeGameFiles() override;
 
 private:
     // Steps up to the components; false when creation ended (failed or aborted).

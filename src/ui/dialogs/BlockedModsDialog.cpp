@@ -293,11 +293,8 @@ bool BlockedModsDialog::checkValidPath(const QString& path)
     const QString key = blockedNameKey(fileName);
     for (qsizetype i = 0; i < m_mods.size(); ++i) {
         BlockedMod& mod = m_mods[i];
+        // A name only makes the file worth hashing: a record without a digest is never matched.
         if (mod.name.compare(fileName, Qt::CaseInsensitive) == 0) {
-            if (!mod.matched && mod.hash.isEmpty()) {
-                markMatched(mod, path);
-                return false;
-            }
             qDebug() << "[Blocked Mods Dialog] Name match found:" << mod.name << "| From path:" << path;
             return true;
         }

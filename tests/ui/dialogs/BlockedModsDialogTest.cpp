@@ -82,8 +82,8 @@ private slots:
         QTest::addColumn<bool>("matched");
         QTest::addColumn<int>("hashers");
 
-        QTest::newRow("same name, no digest: matched by name alone")
-            << "Foo.jar" << false << "FOO.JAR" << QByteArray("anything") << true << 0;
+        QTest::newRow("same name, no digest: never matched, by name alone")
+            << "Foo.jar" << false << "FOO.JAR" << QByteArray("foo") << false << 1;
         QTest::newRow("same name, right digest") << "Foo.jar" << true << "foo.jar" << QByteArray("foo") << true << 1;
         QTest::newRow("same name, wrong content") << "Foo.jar" << true << "foo.jar" << QByteArray("bar") << false << 1;
         QTest::newRow("separators differ, right digest")
@@ -153,12 +153,16 @@ private slots:
         BlockedFixture fixture;
         fixture.settings.set("DownloadsDirWatchRecursive", recursive);
         writeFile(fixture.settings.get(folderSetting).toString() + "/nested/deeper/Foo.jar", "x");
-        QList<BlockedMod> mods{blocked("Foo.jar", QString())};
+        QList<BlockedMod> mods{blocked("Foo.jar", sha1Of("x"))};
         LogCapture log(true);
-        BlockedModsDialog dialog(nullptr, &fixture.settings, "t", "text", mods, "md5");
+        BlockedModsDialog dialog(nullptr, &fixture.settings, "t", "text", mods, "sha1");
         QTRY_VERIFY(log.lines().join('\n').contains("Adding Watch Path:"));
-        QCoreApplication::processEvents();
-        QCOMPARE(mods[0].matched, matched);
+        if (matched) {
+            QTRY_VERIFY_WITH_TIMEOUT(mods[0].matched, 5000);
+        } else {
+            QTest::qWait(200);
+            QVERIFY(!mods[0].matched);
+        }
     }
 
     void aSubfolderMadeLaterIsSearchedWhenRecursive()
@@ -231,7 +235,7 @@ private slots:
         BlockedFixture fixture;
         const QString file = fixture.downloads + "/Foo.jar";
         writeFile(file, "x");
-        QList<BlockedMod> mods{blocked("Foo.jar", QString())};
+        QList<BlockedMod> mods{blocked("Foo.jar", sha1Of("x"))};
         BlockedModsDialog dialog(nullptr, &fixture.settings, "t", "text", mods, "sha1");
         QTRY_VERIFY(mods[0].matched);
         QCOMPARE(okText(dialog), QString("OK"));
