@@ -51,6 +51,7 @@ private:
     void appendResource(const CheckUpdateTask::Update& update, const QStringList& requiredBy = {});
     void endAborted();
     void showError(const QString& reason);
+    void showWarnings(const QStringList& warnings);
     void toggleDependencies();
 
     QWidget* m_parent;
