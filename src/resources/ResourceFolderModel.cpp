@@ -262,7 +262,8 @@ void ResourceFolderModel::onUpdateSucceeded()
         Resource::Ptr& shown = m_resources[row];
         if (shown->dateTimeChanged() == (*fresh)->dateTimeChanged()) {
             const bool hadIssues = shown->hasIssues();
-            bool changed = !sameRecord(*shown, **fresh);
+            // Only an indexed folder reads records; elsewhere a row keeps what it was given.
+            bool changed = m_isIndexed && !sameRecord(*shown, **fresh);
             if (changed) {
                 // The same file under a new or removed record: the row keeps its parsed details.
                 const auto record = (*fresh)->metadata();
