@@ -74,6 +74,17 @@ bool copyFileOver(const QString& source, const QString& target, QString* error)
     return true;
 }
 
+// Whether a reload found the same record for an unchanged file: metadata is written and removed apart from it.
+bool sameRecord(const Resource& shown, const Resource& fresh)
+{
+    const auto a = shown.metadata(), b = fresh.metadata();
+    if (shown.status() != fresh.status() || bool(a) != bool(b))
+        return false;
+    return !a || (a->slug == b->slug && a->provider == b->provider && a->projectId == b->projectId &&
+                  a->fileId == b->fileId && a->hash == b->hash && a->filename == b->filename &&
+                  a->versionNumber == b->versionNumber);
+}
+
 // A whole copy of the folder under a hidden name (the listing skips it), renamed into place at the end.
 bool copyFolderInto(const QString& source, const QString& target)
 {
@@ -136,27 +147,47 @@ bool ResourceFolderModel::startWatching(const QStringList& paths)
     m_firstLoad = true;
     if (m_isWatching)
         return false;
-    const QStringList refused = m_watcher.addPaths(paths);
-    for (const QString& path : paths)
-        qDebug() << (refused.contains(path) ? "Failed to start watching" : "Started watching") << path;
+    m_watchedPaths = paths;
+    m_watchedPaths.removeDuplicates();
+    watchExistingPaths();
     update();
     m_isWatching = true;
     return true;
+}
+
+void ResourceFolderModel::watchExistingPaths()
+{
+    // The index folder is often made only by the first download; it is watched from the moment it is there.
+    const QStringList watched = m_watcher.directories();
+    for (const QString& path : std::as_const(m_watchedPaths)) {
+        if (watched.contains(path) || !QFileInfo(path).isDir())
+            continue;
+        const bool started = m_watcher.addPath(path);
+        qDebug() << (started ? "Started watching" : "Failed to start watching") << path;
+    }
 }
 
 bool ResourceFolderModel::stopWatching(const QStringList& paths)
 {
     if (!m_isWatching)
         return false;
-    const QStringList refused = m_watcher.removePaths(paths);
-    for (const QString& path : paths)
-        qDebug() << (refused.contains(path) ? "Failed to stop watching" : "Stopped watching") << path;
+    const QStringList watched = m_watcher.directories();
+    for (const QString& path : paths) {
+        if (!watched.contains(path))
+            continue;
+        const bool stopped = m_watcher.removePath(path);
+        qDebug() << (stopped ? "Stopped watching" : "Failed to stop watching") << path;
+    }
+    m_watchedPaths.clear();
     m_isWatching = false;
     return true;
 }
 
 void ResourceFolderModel::directoryChanged(const QString&)
 {
+    // Before the load starts, so what is written into a folder that just appeared is seen by this load or the
+    // next one.
+    watchExistingPaths();
     update();
 }
 
@@ -231,8 +262,17 @@ void ResourceFolderModel::onUpdateSucceeded()
         Resource::Ptr& shown = m_resources[row];
         if (shown->dateTimeChanged() == (*fresh)->dateTimeChanged()) {
             const bool hadIssues = shown->hasIssues();
+            // Only an indexed folder reads records; elsewhere a row keeps what it was given.
+            bool changed = m_isIndexed && !sameRecord(*shown, **fresh);
+            if (changed) {
+                // The same file under a new or removed record: the row keeps its parsed details.
+                const auto record = (*fresh)->metadata();
+                shown->setMetadata(record ? std::make_shared<Packwiz::V1::Mod>(*record) : nullptr);
+                shown->setStatus((*fresh)->status());
+            }
             shown->updateIssues(m_instance);
-            if (hadIssues != shown->hasIssues())
+            changed = changed || hadIssues != shown->hasIssues();
+            if (changed)
                 emit dataChanged(index(row, 0), index(row, lastColumn));
             continue;
         }
@@ -419,6 +459,13 @@ bool ResourceFolderModel::installResource(const QString& originalPath)
     }
 
     if (probe.type() == ResourceType::FOLDER) {
+        // A folder holding this one would be copied into itself without end.
+        const QString source = file.canonicalFilePath();
+        const QString here = QFileInfo(m_dir.absolutePath()).canonicalFilePath();
+        if (here == source || here.startsWith(source + '/')) {
+            qWarning() << "Refusing to install" << path << "into" << m_dir.absolutePath() << ", which it holds";
+            return false;
+        }
         if (QFileInfo::exists(target)) {
             qDebug() << "Ignoring folder '" << path << "', it would merge with" << target;
             return false;

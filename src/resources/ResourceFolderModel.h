@@ -181,6 +181,8 @@ protected:
     QDir m_dir;
     BaseInstance* m_instance;
     QFileSystemWatcher m_watcher;
+    // What startWatching was asked to watch; a folder that is not there yet is watched once it appears.
+    QStringList m_watchedPaths;
     bool m_isWatching = false;
     bool m_isIndexed;
     bool m_firstLoad = true;
@@ -201,6 +203,7 @@ protected:
     std::atomic<int> m_nextResolutionTicket = 0;
 
 private:
+    void watchExistingPaths();
     void endUpdate();
     void abortParse(const Resource& resource);
     void rebuildIndex();

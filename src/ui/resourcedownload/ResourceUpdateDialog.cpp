@@ -108,6 +108,12 @@ void ResourceUpdateDialog::showError(const QString& reason)
     CustomMessageBox::selectable(this, tr("Error"), reason, QMessageBox::Critical)->exec();
 }
 
+void ResourceUpdateDialog::showWarnings(const QStringList& warnings)
+{
+    if (!warnings.isEmpty())
+        CustomMessageBox::selectable(this, tr("Warnings"), warnings.join('\n'), QMessageBox::Warning)->exec();
+}
+
 void ResourceUpdateDialog::endAborted()
 {
     m_aborted = true;
@@ -203,6 +209,16 @@ void ResourceUpdateDialog::checkCandidates()
         checks.addTask(m_flameCheck);
     }
     connect(&checks, &Task::failed, this, &ResourceUpdateDialog::showError);
+    // A check notes a failed request as a warning and goes on without it.
+    connect(&checks, &Task::succeeded, this, [this, &checks] {
+        QStringList warnings = checks.warnings();
+        for (CheckUpdateTask* check : {static_cast<CheckUpdateTask*>(m_modrinthCheck.get()),
+                                       static_cast<CheckUpdateTask*>(m_flameCheck.get())}) {
+            if (check)
+                warnings += check->warnings();
+        }
+        showWarnings(warnings);
+    });
     {
         ProgressDialog progress(m_parent);
         progress.setSkipButton(true, tr("Abort"));
@@ -270,6 +286,7 @@ void ResourceUpdateDialog::checkCandidates()
     if (m_includeDeps && mods && !(global && global->get("ModDependenciesDisabled").toBool())) {
         GetModDependenciesTask resolution(m_instance, mods, chosen);
         connect(&resolution, &Task::failed, this, &ResourceUpdateDialog::showError);
+        connect(&resolution, &Task::succeeded, this, [this, &resolution] { showWarnings(resolution.warnings()); });
         ProgressDialog progress(m_parent);
         progress.setSkipButton(true, tr("Abort"));
         progress.setWindowTitle(tr("Checking for dependencies..."));

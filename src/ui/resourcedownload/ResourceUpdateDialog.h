@@ -52,6 +52,7 @@ private:
     void appendResource(const CheckUpdateTask::Update& update, const QStringList& requiredBy = {});
     void endAborted();
     void showError(const QString& reason);
+    void showWarnings(const QStringList& warnings);
     void toggleDependencies();
     // Moves the resources whose files changed or went during the last wait out of `list`, returning them.
     static QList<Resource*> takeChanged(QList<Resource*>& list);
