@@ -44,10 +44,13 @@ bool mergeZipFiles(ArchiveWriter& writer,
                    QSet<QString>& addedFiles,
                    const std::function<bool(const QString&)>& filter = {});
 bool compressDirFiles(ArchiveWriter& writer, const QString& baseFolder, const QList<QFileInfo>& files);
+// Links whose real target lies outside `rootDir` are left out, and named in `leavingLinks` by their paths
+// relative to it.
 bool collectFileListRecursively(const QString& rootDir,
                                 const QString& subDir,
                                 QList<QFileInfo>* files,
-                                const std::function<bool(const QFileInfo&)>& excludeFilter = {});
+                                const std::function<bool(const QFileInfo&)>& excludeFilter = {},
+                                QStringList* leavingLinks = nullptr);
 
 std::optional<QStringList> extractSubDir(ArchiveReader* reader, const QString& subdir, const QString& target);
 std::optional<QStringList> extractDir(const QString& archivePath, const QString& target);

@@ -99,6 +99,8 @@ private:
     const Net::Context& m_net;
     QList<QFileInfo> m_collectedFiles;
     QMap<QString, HashInfo> m_pendingHashes;
+    // Files whose platform record names their bytes, by path.
+    QMap<QString, ResolvedFile> m_confirmedRecords;
     QMap<QString, ResolvedFile> m_resolvedFiles;
     Task::Ptr m_currentTask;
 };

@@ -78,6 +78,10 @@ private:
         QString path;
         // Set when the metadata names a trusted download; the SHA-1 is then computed too.
         QString metadataUrl;
+        // The digest the metadata gives for that download; only matching bytes may be taken from it.
+        QString metadataHashFormat;
+        QString metadataHash;
+        bool metadataMatches = false;
         ModPlatform::Side side = ModPlatform::Side::NoSide;
         QString sha1;
         QString sha512;

@@ -318,6 +318,8 @@ private Q_SLOTS:
         a.name = "A & B";
         a.filename = "a.jar";
         a.mode = "metadata:curseforge";
+        a.hashFormat = "sha1";
+        a.hash = sha("alpha", QCryptographicHash::Sha1);
         a.provider = ModPlatform::ResourceProvider::FLAME;
         a.projectId = 123;
         a.fileId = 456;

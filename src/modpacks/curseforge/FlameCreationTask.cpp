@@ -85,6 +85,13 @@ std::optional<QCryptographicHash::Algorithm> flameHashAlgorithm(const QString& n
         return QCryptographicHash::Md5;
     return std::nullopt;
 }
+
+// A download nothing checks: the record names no digest the launcher can compute.
+bool flameFileIsUnchecked(const Flame::File& file)
+{
+    return !file.version.downloadUrl.isEmpty() &&
+           (file.version.hash.isEmpty() || !flameHashAlgorithm(file.version.hashAlgorithm));
+}
 }  // namespace
 
 FlameCreationTask::FlameCreationTask(const PackServices& services,
@@ -621,6 +628,8 @@ void FlameCreationTask::idResolverSucceeded()
         }
         m_selectedOptionalFiles = *chosen;
     }
+    if (!confirmUncheckedFiles())
+        return;
 
     QList<BlockedMod> blocked;
     for (const Flame::File& file : std::as_const(m_resolved.files)) {
@@ -671,6 +680,28 @@ void FlameCreationTask::idResolverSucceeded()
     qCDebug(modpackLogC) << "Post dialog blocked mods list:" << blocked;
     copyBlockedMods(blocked);
     setupDownloadJob();
+}
+
+bool FlameCreationTask::confirmUncheckedFiles()
+{
+    QStringList unchecked;
+    for (const Flame::File& file : std::as_const(m_resolved.files)) {
+        if (file.version.fileName.isEmpty() || !flameFileIsUnchecked(file))
+            continue;
+        logWarning(tr("The file %1 comes without a digest; it is installed unchecked.").arg(file.version.fileName));
+        unchecked << relativePathOf(file);
+    }
+    if (unchecked.isEmpty() || m_trustedSource)
+        return true;
+    const bool trusted = askToTrustFiles(m_questions, unchecked);
+    if (!isRunning())
+        return false;
+    if (!trusted) {
+        m_aborted = true;
+        failCreation(QString());
+        return false;
+    }
+    return true;
 }
 
 void FlameCreationTask::copyBlockedMods(const QList<BlockedMod>& mods)
@@ -728,9 +759,9 @@ void FlameCreationTask::setupDownloadJob()
         }
         auto download =
             Net::ApiDownload::makeFile(QUrl(file.version.downloadUrl, QUrl::TolerantMode), destination.path());
-        if (const auto algorithm = flameHashAlgorithm(file.version.hashAlgorithm);
-            algorithm && !file.version.hash.isEmpty())
-            download->addValidator(new Net::ChecksumValidator(*algorithm, file.version.hash));
+        if (!flameFileIsUnchecked(file))
+            download->addValidator(
+                new Net::ChecksumValidator(*flameHashAlgorithm(file.version.hashAlgorithm), file.version.hash));
         names.insert(download.get(), file.version.fileName);
         job->addNetAction(download);
     }

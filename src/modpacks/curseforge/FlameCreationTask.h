@@ -94,6 +94,9 @@ private:
     void idResolverSucceeded();
     // False with the error set when a file would land outside its folder or come from elsewhere than the web.
     bool checkFilePaths(const Flame::Manifest& resolved);
+    // Warns about every download the pack gives no digest for and, for a pack from outside the platforms, asks
+    // whether to install them unchecked; false when the creation stops.
+    bool confirmUncheckedFiles();
     void copyBlockedMods(const QList<BlockedMod>& mods);
     void setupDownloadJob();
     void validateOtherResources();

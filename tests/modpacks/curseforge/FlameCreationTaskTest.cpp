@@ -505,6 +505,44 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(staged("minecraft/mods/a.jar")));
     }
 
+    void aFileWithoutADigestIsNamedAndAskedAbout_data()
+    {
+        QTest::addColumn<QJsonArray>("hashes");
+        QTest::addColumn<bool>("trustedSource");
+        QTest::addColumn<bool>("playerTrusts");
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<bool>("unchecked");
+        const QJsonArray digest{QJsonObject{{"value", sha1Hex("unchecked")}, {"algo", 1}}};
+        const QJsonArray none;
+        const QJsonArray empty{QJsonObject{{"value", ""}, {"algo", 1}}};
+        QTest::newRow("a digest, from outside") << digest << false << false << "ok" << false;
+        QTest::newRow("no digest, from the platform") << none << true << false << "ok" << true;
+        QTest::newRow("no digest, from outside, trusted") << none << false << true << "ok" << true;
+        QTest::newRow("no digest, from outside, refused") << none << false << false << "aborted" << true;
+        QTest::newRow("an empty digest, from outside, refused") << empty << false << false << "aborted" << true;
+    }
+    void aFileWithoutADigestIsNamedAndAskedAbout()
+    {
+        QFETCH(QJsonArray, hashes);
+        QFETCH(bool, trustedSource);
+        QFETCH(bool, playerTrusts);
+        QFETCH(QString, result);
+        QFETCH(bool, unchecked);
+        addFile(10, 1, "a.jar", "unchecked");
+        QJsonObject record = m_fileRecords.last().toObject();
+        record.insert("hashes", hashes);
+        m_fileRecords.replace(m_fileRecords.size() - 1, record);
+        m_projects = {projectOfClass(1, "a", 6)};
+        m_modrinth->serveJson("POST", "/version_files", "{}");
+        m_questions.trust = playerTrusts;
+        QStringList warnings;
+        QCOMPARE(create(manifest({{"version", "1.20.1"}}, {fileEntry(1, 10)}), trustedSource, {}, &warnings), result);
+        QCOMPARE(warnings.contains("The file a.jar comes without a digest; it is installed unchecked."), unchecked);
+        QCOMPARE(m_questions.trustAsked,
+                 unchecked && !trustedSource ? QList<QStringList>{QStringList{"mods/a.jar"}} : QList<QStringList>());
+        QCOMPARE(server()->requestCount("/dl/10/a.jar"), result == "ok" ? 1 : 0);
+    }
+
     void blockedFilesAreSuppliedByThePlayer_data()
     {
         QTest::addColumn<bool>("accept");
