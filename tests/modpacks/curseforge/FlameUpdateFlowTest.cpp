@@ -254,20 +254,20 @@ private Q_SLOTS:
         QCOMPARE(server()->requestCount("/dl/3/three.jar"), 0);
     }
 
-    // A loader without a version ends the update at once, and the question about the old files still out ends
-    // with it instead of running on behind the ended task.
+    // A loader without a version ends the update at once, and the requests under way (the question about the
+    // old files, the resolution of the new ones) end with it instead of running on behind the ended task.
     void anEmptyLoaderVersionStopsTheRequestsUnderWay()
     {
         makeOldInstance();
-        serveFileRecords(200, 20000);
-        // Every answered connection closes, so only a request still under way keeps one open.
-        server()->setKeepAlive(false);
+        serveFileRecords();
         QJsonObject manifest = flowManifest({2, 3});
         manifest["minecraft"] =
             QJsonObject{{"version", "1.20.1"}, {"modLoaders", QJsonArray{QJsonObject{{"id", "forge-"}}}}};
         std::unique_ptr<InstanceStaging> kept;
         QCOMPARE(update(manifest, &kept), QString("No loader version set for modpack!"));
-        QTRY_COMPARE_WITH_TIMEOUT(server()->openConnections(), 0, 5000);
+        // Time enough for a request left running to reach the server.
+        QTest::qWait(1500);
+        QCOMPARE(fileRequests(), QList<QJsonArray>());
         QCOMPARE(mods(), (QStringList{"mine.jar", "one.jar", "one.jar.disabled", "two.jar"}));
     }
 
