@@ -120,6 +120,7 @@ private:
     ExtraComponents m_extraComponents;
     QList<PlannedLibrary> m_libraries;
     QList<LibraryDigest> m_libraryDigests;
+    // A failure or abort that came while the pool work ran; the work's continuation delivers it.
     std::function<void()> m_endAfterWork;
     // What the install wrote, put on disk while later files arrive, all of it before the end.
     PackFileSync m_sync{this};
