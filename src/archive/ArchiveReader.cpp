@@ -131,6 +131,11 @@ bool ArchiveReader::File::isFolder() const
     return archive_entry_filetype(m_entry) == AE_IFDIR;
 }
 
+bool ArchiveReader::File::isSymLink() const
+{
+    return archive_entry_filetype(m_entry) == AE_IFLNK;
+}
+
 bool ArchiveReader::File::isHardLink() const
 {
     return !decodeLibArchivePath(m_entry, archive_entry_hardlink_utf8, archive_entry_hardlink).isEmpty();

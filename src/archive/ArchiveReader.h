@@ -43,6 +43,7 @@ public:
         bool isFolder() const;
         // A hard link is a regular-file entry that names another entry instead of carrying content.
         bool isHardLink() const;
+        bool isSymLink() const;
         QString error() const;
         // Why the last writeFile failed (a refusal or the writer's error), for messages.
         QString writeError() const { return m_writeError; }

@@ -14,6 +14,7 @@ namespace {
 ExtractZipTask::ZipResult extractZip(const QString& input,
                                      const QString& target,
                                      const QString& subdirectory,
+                                     bool refuseLinks,
                                      const std::stop_token& stop,
                                      PoolReporter& report)
 {
@@ -26,6 +27,7 @@ ExtractZipTask::ZipResult extractZip(const QString& input,
     report.setProgress(0, archive.getFiles().size());
     // Archives without regular files are still walked: a link or device in them must fail the extraction.
     ExtractionHooks hooks;
+    hooks.refuseLinks = refuseLinks;
     hooks.cancelled = [&stop] { return stop.stop_requested(); };
     hooks.entryRead = [&report] { report.advanceProgress(); };
     hooks.unpacking = [&report](const QString& relativeName) { report.setStatus("Unpacking: " + relativeName); };
@@ -44,17 +46,19 @@ ExtractZipTask::ExtractZipTask(QString input, QDir outputDir, QString subdirecto
 
 void ExtractZipTask::executeTask()
 {
-    m_work.start([input = m_input, target = m_outputDir.absolutePath(), subdirectory = m_subdirectory](
-                     std::stop_token stop,
-                     PoolReporter& report) { return extractZip(input, target, subdirectory, stop, report); },
-                 [this](PoolOutcome<ZipResult> outcome) {
-                     if (m_work.endStoppedOrThrown(outcome))
-                         return;
-                     if (outcome.value)
-                         emitFailed(*outcome.value);
-                     else
-                         emitSucceeded();
-                 });
+    m_work.start(
+        [input = m_input, target = m_outputDir.absolutePath(), subdirectory = m_subdirectory,
+         refuseLinks = m_refuseLinks](std::stop_token stop, PoolReporter& report) {
+            return extractZip(input, target, subdirectory, refuseLinks, stop, report);
+        },
+        [this](PoolOutcome<ZipResult> outcome) {
+            if (m_work.endStoppedOrThrown(outcome))
+                return;
+            if (outcome.value)
+                emitFailed(*outcome.value);
+            else
+                emitSucceeded();
+        });
 }
 
 bool ExtractZipTask::abort()

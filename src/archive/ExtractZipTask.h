@@ -20,6 +20,9 @@ public:
 
     using ZipResult = std::optional<QString>;
 
+    // Packs need no links: with this set, a link entry fails the extraction like an entry leaving the folder.
+    void setRefuseLinks(bool refuse) { m_refuseLinks = refuse; }
+
 public Q_SLOTS:
     bool abort() override;
 
@@ -30,6 +33,7 @@ private:
     QString m_input;
     QDir m_outputDir;
     QString m_subdirectory;
+    bool m_refuseLinks = false;
     PoolWork m_work{this};
 };
 

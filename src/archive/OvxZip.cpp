@@ -273,6 +273,12 @@ ExtractionOutcome extractEntries(ArchiveReader& reader,
         }
         if (hooks.unpacking)
             hooks.unpacking(place->relativeName);
+        if (place->destination && hooks.refuseLinks && (file->isSymLink() || file->isHardLink())) {
+            outcome.error =
+                QCoreApplication::translate("OvxZip::ExtractZipTask", "Refused to extract %1: %2")
+                    .arg(place->relativeName, QCoreApplication::translate("OvxZip::ExtractZipTask", "it is a link"));
+            return false;
+        }
         if (!place->destination) {
             outcome.error =
                 place->leavesTarget

@@ -89,6 +89,7 @@ struct ExtractionHooks
     std::function<void(const QString& relativeName)> unpacking;  // before an entry is written
     bool replaceInvalidPathChars = false;                        // in entry names, before placing them
     std::function<QString(const QString& name)> renameEntry;     // the name to place an entry under
+    bool refuseLinks = false;                                    // symbolic and hard links stop the walk too
     // The walk stops with an error before a write would leave less than this free on the target's volume.
     qint64 freeSpaceMargin = 256LL * 1024 * 1024;
 };

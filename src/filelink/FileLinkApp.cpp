@@ -54,7 +54,10 @@ FileLinkApp::~FileLinkApp()
 void FileLinkApp::joinServer(const QString& server)
 {
     m_blockSize = 0;
-    connect(&m_socket, &QLocalSocket::connected, this, [] { qDebug() << "connected to server"; });
+    connect(&m_socket, &QLocalSocket::connected, this, [this] {
+        m_connected = true;
+        qDebug() << "connected to server";
+    });
     connect(&m_socket, &QLocalSocket::readyRead, this, &FileLinkApp::readPathPairs);
     connect(&m_socket, &QLocalSocket::errorOccurred, this, &FileLinkApp::socketError);
     connect(&m_socket, &QLocalSocket::disconnected, this, [this] {
@@ -129,15 +132,18 @@ void FileLinkApp::socketError(QLocalSocket::LocalSocketError error)
             break;
         case QLocalSocket::PeerClosedError:
             qDebug() << "The connection was closed by the peer. ";
-            return;
+            break;
         case QLocalSocket::ServerNotFoundError:
             qDebug() << "The host was not found. Please make sure that the server is running and that the server "
                         "name is correct.";
             break;
         default:
             qDebug() << "The following error occurred:" << m_socket.errorString();
-            return;
+            break;
     }
+    // Once connected, the disconnection ends the program.
+    if (m_connected)
+        return;
     // Never connected: nothing would ever end the event loop, so end the program with a failure.
     QMetaObject::invokeMethod(
         this, [] { exit(1); }, Qt::QueuedConnection);

@@ -30,6 +30,7 @@ private:
     Status m_status = Starting;
     bool m_useHardLinks = false;
     QLocalSocket m_socket;
+    bool m_connected = false;
     quint32 m_blockSize = 0;
     QList<FS::LinkPair> m_linksToMake;
     QList<FS::LinkResult> m_results;

@@ -80,7 +80,7 @@ QString defaultLinkHelperPath()
     return PathCombine(QCoreApplication::applicationDirPath(), BuildConfig.binaryName + "_filelink");
 }
 
-void runLinkHelper(const QString& program, const QString& serverName, bool useHardLinks)
+void runLinkHelper(const QString& program, const QString& serverName, bool useHardLinks, int timeLimitMs)
 {
     const QStringList args{"-s", serverName, "-H", useHardLinks ? "true" : "false"};
     qDebug() << "Running:" << program << args.join(' ');
@@ -88,8 +88,11 @@ void runLinkHelper(const QString& program, const QString& serverName, bool useHa
     QProcess helper;
     helper.setProcessChannelMode(QProcess::ForwardedChannels);
     helper.start(program, args);
-    if (helper.waitForStarted(-1))
-        helper.waitForFinished(-1);
+    if (helper.waitForStarted(timeLimitMs) && !helper.waitForFinished(timeLimitMs)) {
+        qWarning() << "The link helper is still running after" << timeLimitMs << "ms; it is stopped";
+        helper.kill();
+        helper.waitForFinished(timeLimitMs);
+    }
     qDebug() << "Process exited";
 }
 

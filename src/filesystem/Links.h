@@ -40,7 +40,13 @@ void makeLink(const LinkPair& pair, LinkKind kind, std::error_code& err);
 // Starts the link helper for the named local server and blocks until it has ended.
 using LinkHelperRunner = std::function<void(const QString& serverName, bool useHardLinks)>;
 QString defaultLinkHelperPath();
-void runLinkHelper(const QString& program, const QString& serverName, bool useHardLinks);
+// Long enough for a few hundred thousand links and a slow elevation prompt.
+constexpr int LinkHelperTimeLimitMs = 120000;
+// A helper still running after the time limit is killed, so a helper that hangs cannot hold the caller.
+void runLinkHelper(const QString& program,
+                   const QString& serverName,
+                   bool useHardLinks,
+                   int timeLimitMs = LinkHelperTimeLimitMs);
 
 // Mirrors sources at destinations by links: in-process, or through the link helper program over a local
 // socket (the privileged run, for systems where links need other rights than the launcher has).

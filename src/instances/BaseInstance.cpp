@@ -449,6 +449,14 @@ void BaseInstance::setVersionBroken(bool broken)
     emit propertiesChanged(this);
 }
 
+void BaseInstance::setUpdateAvailable(bool available)
+{
+    if (m_updateAvailable == available)
+        return;
+    m_updateAvailable = available;
+    emit propertiesChanged(this);
+}
+
 SettingsObject* BaseInstance::settings()
 {
     registerGlobalMirrors();

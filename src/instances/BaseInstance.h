@@ -98,6 +98,9 @@ public:
     void setCrashed(bool crashed);
     bool hasVersionBroken() const { return m_versionBroken; }
     void setVersionBroken(bool broken);
+    // Shown as a badge on the instance's tile.
+    bool hasUpdateAvailable() const { return m_updateAvailable; }
+    void setUpdateAvailable(bool available);
 
     SettingsObject* globalSettings() const { return m_globalSettings; }
 
@@ -167,6 +170,7 @@ private:
     Status m_status = Present;
     bool m_crashed = false;
     bool m_versionBroken = false;
+    bool m_updateAvailable = false;
     bool m_globalMirrorsRegistered = false;
     SettingsObject* m_globalSettings = nullptr;
 };

@@ -2,9 +2,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
+#include "filesystem/FileOperations.h"
 #include "modpacks/ModpackLogging.h"
 
 namespace PackFiles {
@@ -46,6 +48,35 @@ QStringList fixPermissions(const QString& stagingPath)
     QStringList warnings;
     fixPermissionsIn(QDir(stagingPath), warnings);
     return warnings;
+}
+
+bool keepOnly(const QString& stagingPath, const QStringList& kept)
+{
+    bool allGone = true;
+    const QFileInfoList entries =
+        QDir(stagingPath).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    for (const QFileInfo& entry : entries) {
+        if (kept.contains(entry.fileName()))
+            continue;
+        qCDebug(modpackLogC) << "Dropping" << entry.fileName() << "which the pack format does not name";
+        if (!FS::deletePath(entry.filePath()))
+            allGone = false;
+    }
+    return allGone;
+}
+
+QStringList codeFiles(const QString& gameFolder)
+{
+    static const QStringList codeFolders{"mods", "coremods", "jarmods"};
+    const QDir game(gameFolder);
+    QStringList files;
+    for (const QString& folder : codeFolders) {
+        QDirIterator it(game.filePath(folder), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << game.relativeFilePath(it.next());
+    }
+    files.sort();
+    return files;
 }
 
 }  // namespace PackFiles

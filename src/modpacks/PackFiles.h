@@ -15,4 +15,12 @@ bool isFetchableUrl(const QUrl& url);
 // every file of the pack, so callers run it on the pool.
 QStringList fixPermissions(const QString& stagingPath);
 
+// Removes every entry directly in `stagingPath` that `kept` does not name: a pack brings files only through the
+// paths its format names, never settings or records of its own beside them. False when one stays.
+bool keepOnly(const QString& stagingPath, const QStringList& kept);
+
+// Every file below `gameFolder` that the game loads as code (mods, core mods, jar mods), relative to the game
+// folder and sorted; links are listed, never followed.
+QStringList codeFiles(const QString& gameFolder);
+
 }  // namespace PackFiles

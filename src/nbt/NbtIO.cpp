@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <new>
 
 #include "archive/GZip.h"
 
@@ -47,6 +48,12 @@ qsizetype smallestItemSize(TagType type)
     return 0;
 }
 
+// What one more heap block of that many bytes costs, the allocator's own share included.
+qint64 heapCost(qsizetype bytes)
+{
+    return bytes == 0 ? 0 : qint64(bytes) + 32;
+}
+
 class TagReader
 {
 public:
@@ -70,6 +77,16 @@ public:
 private:
     [[noreturn]] static void fail(const QString& reason) { throw TagFailure{reason}; }
 
+    // Charged before a tag, an item list or a text is made, so a refused file never makes what it asks for.
+    void charge(qint64 bytes)
+    {
+        if (bytes > MaxBuiltSize - m_built)
+            fail(QStringLiteral("The tags would take more than %1 bytes of memory (at offset %2)")
+                     .arg(MaxBuiltSize)
+                     .arg(m_at));
+        m_built += bytes;
+    }
+
     void need(qint64 bytes) const
     {
         if (bytes < 0 || bytes > left())
@@ -92,6 +109,7 @@ private:
     QByteArray bytes(qint64 count)
     {
         need(count);
+        charge(heapCost(qsizetype(count)));
         QByteArray result(reinterpret_cast<const char*>(m_data + m_at), qsizetype(count));
         m_at += count;
         return result;
@@ -139,16 +157,23 @@ private:
                 return result;
             const QByteArrayView name = stringView();
             if (!m_keep) {
-                result.entries.push_back(Entry{name.toByteArray(), payload(type, depth)});
+                result.entries.push_back(entry(name, type, depth));
                 continue;
             }
             m_path.push_back(name);
             if (m_keep(m_path))
-                result.entries.push_back(Entry{name.toByteArray(), payload(type, depth)});
+                result.entries.push_back(entry(name, type, depth));
             else
                 skip(type, depth);
             m_path.pop_back();
         }
+    }
+
+    Entry entry(QByteArrayView name, quint8 type, int depth)
+    {
+        // Twice the entry: the vector that holds it may have room for as many again.
+        charge(2 * qint64(sizeof(Entry)) + heapCost(name.size()));
+        return Entry{name.toByteArray(), payload(type, depth)};
     }
 
     // Checks a payload as payload() does and steps over it without making anything.
@@ -241,6 +266,7 @@ private:
     QList<T> numbers()
     {
         const qint32 n = count(sizeof(T));
+        charge(heapCost(qsizetype(n) * qsizetype(sizeof(T))));
         QList<T> result;
         result.reserve(n);
         for (qint32 i = 0; i < n; ++i)
@@ -260,6 +286,7 @@ private:
         const qint32 n = count(smallestItemSize(result.elementType));
         if (result.elementType == TagType::End && n > 0)
             fail(QStringLiteral("A list of %1 items has no item type").arg(n));
+        charge(qint64(n) * qint64(sizeof(Tag)));
         result.items.reserve(n);
         for (qint32 i = 0; i < n; ++i)
             result.items.push_back(payload(type, depth));
@@ -271,6 +298,7 @@ private:
     qsizetype m_at = 0;
     const Filter& m_keep;
     QList<QByteArrayView> m_path;
+    qint64 m_built = 0;
 };
 
 class TagWriter
@@ -278,11 +306,11 @@ class TagWriter
 public:
     QByteArray out;
 
-    void root(const Root& root)
+    void root(const QByteArray& name, const Compound& compound)
     {
         out.append(char(TagType::Compound));
-        string(root.name);
-        compound(root.compound);
+        string(name);
+        this->compound(compound);
     }
 
 private:
@@ -424,6 +452,11 @@ bool deflateZlib(const QByteArray& input, QByteArray& output)
     return true;
 }
 
+QString outOfMemory()
+{
+    return QStringLiteral("There is not enough memory to read the tags");
+}
+
 }  // namespace
 
 ReadResult readUncompressed(const QByteArray& data, const Filter& keep)
@@ -434,6 +467,8 @@ ReadResult readUncompressed(const QByteArray& data, const Filter& keep)
         result.root = reader.root();
     } catch (const TagFailure& failure) {
         result.error = failure.reason;
+    } catch (const std::bad_alloc&) {
+        result.error = outOfMemory();
     }
     return result;
 }
@@ -441,24 +476,29 @@ ReadResult readUncompressed(const QByteArray& data, const Filter& keep)
 ReadResult read(const QByteArray& data, const Filter& keep)
 {
     const Compression compression = detectCompression(data);
-    QByteArray inflated;
-    bool ok = true;
-    switch (compression) {
-        case Compression::None:
-            break;
-        case Compression::Gzip:
-            ok = GZip::unzip(data, inflated, MaxInflatedSize);
-            break;
-        case Compression::Zlib:
-            ok = inflateZlib(data, inflated);
-            break;
-    }
     ReadResult result;
-    if (!ok) {
-        result.error =
-            QStringLiteral("The data could not be inflated (broken, or larger than %1 bytes)").arg(MaxInflatedSize);
-    } else {
-        result = readUncompressed(compression == Compression::None ? data : inflated, keep);
+    try {
+        QByteArray inflated;
+        bool ok = true;
+        switch (compression) {
+            case Compression::None:
+                break;
+            case Compression::Gzip:
+                ok = GZip::unzip(data, inflated, MaxInflatedSize);
+                break;
+            case Compression::Zlib:
+                ok = inflateZlib(data, inflated);
+                break;
+        }
+        if (!ok) {
+            result.error =
+                QStringLiteral("The data could not be inflated (broken, or larger than %1 bytes)").arg(MaxInflatedSize);
+        } else {
+            result = readUncompressed(compression == Compression::None ? data : inflated, keep);
+        }
+    } catch (const std::bad_alloc&) {
+        result = ReadResult{};
+        result.error = outOfMemory();
     }
     result.compression = compression;
     return result;
@@ -466,24 +506,29 @@ ReadResult read(const QByteArray& data, const Filter& keep)
 
 std::optional<QByteArray> write(const Root& root, Compression compression)
 {
-    TagWriter writer;
+    return write(root.name, root.compound, compression);
+}
+
+std::optional<QByteArray> write(const QByteArray& name, const Compound& compound, Compression compression)
+{
     try {
-        writer.root(root);
+        TagWriter writer;
+        writer.root(name, compound);
+        QByteArray packed;
+        switch (compression) {
+            case Compression::None:
+                return std::move(writer.out);
+            case Compression::Gzip:
+                if (!GZip::zip(writer.out, packed))
+                    return std::nullopt;
+                return packed;
+            case Compression::Zlib:
+                if (!deflateZlib(writer.out, packed))
+                    return std::nullopt;
+                return packed;
+        }
     } catch (const TagFailure&) {
-        return std::nullopt;
-    }
-    QByteArray packed;
-    switch (compression) {
-        case Compression::None:
-            return writer.out;
-        case Compression::Gzip:
-            if (!GZip::zip(writer.out, packed))
-                return std::nullopt;
-            return packed;
-        case Compression::Zlib:
-            if (!deflateZlib(writer.out, packed))
-                return std::nullopt;
-            return packed;
+    } catch (const std::bad_alloc&) {
     }
     return std::nullopt;
 }

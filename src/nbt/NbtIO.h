@@ -19,6 +19,9 @@ enum class Compression { None, Gzip, Zlib };
 // Limits that keep hostile input from taking the process down.
 constexpr int MaxDepth = 512;
 constexpr qint64 MaxInflatedSize = qint64(64) << 20;
+// What the tags made from one file may take in memory, by an estimate per tag; a list of millions of
+// one-byte items fits in a small gzip file but takes tens of bytes per item once made.
+constexpr qint64 MaxBuiltSize = qint64(256) << 20;
 
 struct ReadResult
 {
@@ -34,13 +37,18 @@ struct ReadResult
 using Filter = std::function<bool(const QList<QByteArrayView>& path)>;
 
 // Detects gzip, zlib or plain data by its first bytes, inflates at most MaxInflatedSize bytes and reads the
-// root, all of it or what `keep` keeps. Nothing here throws; bad input comes back as an error text.
+// root, all of it or what `keep` keeps, in at most MaxBuiltSize bytes of tags. Nothing here throws; bad input
+// and a failed allocation come back as an error text.
 ReadResult read(const QByteArray& data, const Filter& keep = {});
 // Uncompressed data only.
 ReadResult readUncompressed(const QByteArray& data, const Filter& keep = {});
 
-// The encoded root, compressed as asked; nothing when a name, string or array is too long for the format or
-// a list holds items of mixed types.
+// The encoded root, compressed as asked; nothing when a name, string or array is too long for the format, a
+// list holds items of mixed types or memory runs out.
 std::optional<QByteArray> write(const Root& root, Compression compression = Compression::None);
+// The same for a root compound written under another name, so a caller need not copy a tree to rename it.
+std::optional<QByteArray> write(const QByteArray& name,
+                                const Compound& compound,
+                                Compression compression = Compression::None);
 
 }  // namespace Nbt

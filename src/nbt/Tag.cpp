@@ -28,6 +28,12 @@ void Compound::set(const QString& name, Tag value)
     entries.push_back(Entry{encodeModifiedUtf8(name), std::move(value)});
 }
 
+void Compound::remove(const QString& name)
+{
+    const QByteArray key = encodeModifiedUtf8(name);
+    std::erase_if(entries, [&key](const Entry& entry) { return entry.name == key; });
+}
+
 Tag Tag::string(const QString& text)
 {
     return Tag(String{encodeModifiedUtf8(text)});

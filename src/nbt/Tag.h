@@ -65,6 +65,8 @@ struct Compound
     Tag* find(const QString& name);
     // Replaces the value of that name where it stands, or appends it.
     void set(const QString& name, Tag value);
+    // Removes every value of that name.
+    void remove(const QString& name);
 };
 using IntArray = QList<qint32>;
 using LongArray = QList<qint64>;

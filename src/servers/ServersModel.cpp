@@ -1,21 +1,43 @@
 #include "ServersModel.h"
 
+#include <QBuffer>
 #include <QDebug>
 #include <QFileInfo>
-#include <QIcon>
 #include <QImage>
+#include <QImageReader>
+#include <QPixmap>
+
+#include <algorithm>
 
 #include "filesystem/FileIO.h"
 #include "filesystem/FileSystemException.h"
 #include "filesystem/PathUtils.h"
 #include "platform/MoveWithoutReplacing.h"
 #include "servers/ServerPingTask.h"
-#include "servers/ServersFile.h"
 #include "util/HostPort.h"
 
 namespace {
 constexpr int g_columnCount = 3;
 constexpr quint16 g_defaultPort = 25565;
+// The game's icons are 64 pixels square; anything far larger is not decoded.
+constexpr qsizetype g_maxIconBytes = 256 * 1024;
+constexpr int g_maxIconSide = 512;
+
+QIcon decodeIcon(const QByteArray& bytes)
+{
+    if (bytes.isEmpty() || bytes.size() > g_maxIconBytes)
+        return {};
+    QBuffer buffer;
+    buffer.setData(bytes);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (!size.isValid() || size.width() > g_maxIconSide || size.height() > g_maxIconSide)
+        return {};
+    QImage image;
+    if (!reader.read(&image))
+        return {};
+    return QIcon(QPixmap::fromImage(image));
+}
 }  // namespace
 
 ServersModel::ServersModel(const QString& gameFolder, Options options, QObject* parent)
@@ -48,17 +70,14 @@ QVariant ServersModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() < 0 || index.row() >= m_rows.size() || index.column() >= g_columnCount)
         return {};
-    const Server& server = m_rows.at(index.row()).server;
+    const Row& row = m_rows.at(index.row());
+    const Server& server = row.server;
     switch (index.column()) {
         case 0:
             if (role == Qt::DisplayRole)
                 return server.name;
-            if (role == Qt::DecorationRole) {
-                QImage image;
-                if (!server.icon.isEmpty() && image.loadFromData(server.icon))
-                    return QIcon(QPixmap::fromImage(image));
-                return QIcon::fromTheme("unknown_server");
-            }
+            if (role == Qt::DecorationRole)
+                return iconOf(row);
             if (role == Qt::UserRole)
                 return QVariant::fromValue(static_cast<void*>(const_cast<Server*>(&server)));
             return {};
@@ -72,6 +91,16 @@ QVariant ServersModel::data(const QModelIndex& index, int role) const
             return QStringLiteral("...");
     }
     return {};
+}
+
+QIcon ServersModel::iconOf(const Row& row) const
+{
+    auto cached = m_icons.constFind(row.key);
+    if (cached == m_icons.cend()) {
+        QIcon icon = decodeIcon(row.server.icon);
+        cached = m_icons.insert(row.key, icon.isNull() ? QIcon::fromTheme("unknown_server") : icon);
+    }
+    return *cached;
 }
 
 QVariant ServersModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -222,33 +251,87 @@ ServersModel::FileStamp ServersModel::stampOnDisk() const
     return {true, info.lastModified(), info.size()};
 }
 
+std::optional<ServersFile::Contents> ServersModel::readFromDisk(const FileStamp& stamp) const
+{
+    if (!stamp.exists)
+        return ServersFile::Contents{};
+    QByteArray bytes;
+    try {
+        bytes = FS::read(serversPath());
+    } catch (const FS::FileSystemException& e) {
+        qWarning() << "Failed to read the server list:" << e.cause();
+    }
+    std::optional<ServersFile::Contents> contents = ServersFile::parse(bytes);
+    if (!contents)
+        qWarning() << "The server list" << serversPath() << "cannot be read; it is kept aside before the next save";
+    return contents;
+}
+
+QList<ServersModel::Row> ServersModel::adopt(ServersFile::Contents contents)
+{
+    QList<Row> rows;
+    rows.reserve(contents.servers.size());
+    for (Server& server : contents.servers)
+        rows.append(Row{m_nextKey++, std::move(server)});
+    m_kept.clear();
+    for (ServersFile::Kept& kept : contents.kept) {
+        const std::optional<quint64> before =
+            kept.before < rows.size() ? std::optional<quint64>(rows.at(kept.before).key) : std::nullopt;
+        m_kept.append(KeptEntry{before, std::move(kept.entry)});
+    }
+    m_root = std::move(contents.root);
+    m_icons.clear();
+    return rows;
+}
+
 void ServersModel::load()
 {
     m_dirty = false;
     m_saveTimer.stop();
     beginResetModel();
-    QList<Server> servers;
-    m_unreadableOnDisk = false;
     m_stamp = stampOnDisk();
-    if (m_stamp.exists) {
-        QByteArray bytes;
-        try {
-            bytes = FS::read(serversPath());
-        } catch (const FS::FileSystemException& e) {
-            qWarning() << "Failed to read the server list:" << e.cause();
-        }
-        if (std::optional<QList<Server>> parsed = ServersFile::parse(bytes)) {
-            servers = std::move(*parsed);
-        } else {
-            qWarning() << "The server list" << serversPath() << "cannot be read; it is kept aside before the next save";
-            m_unreadableOnDisk = true;
-        }
-    }
-    m_rows.clear();
-    for (Server& server : servers)
-        m_rows.append(Row{m_nextKey++, std::move(server)});
+    std::optional<ServersFile::Contents> contents = readFromDisk(m_stamp);
+    m_unreadableOnDisk = !contents;
+    m_rows = adopt(contents ? std::move(*contents) : ServersFile::Contents{});
+    m_savedRows = m_rows;
     m_loaded = true;
     endResetModel();
+}
+
+void ServersModel::mergeWithDisk()
+{
+    m_stamp = stampOnDisk();
+    std::optional<ServersFile::Contents> theirs = readFromDisk(m_stamp);
+    if (!theirs) {
+        // Nothing to merge with: the player's list is saved, and the file kept aside first.
+        m_unreadableOnDisk = true;
+        return;
+    }
+    m_unreadableOnDisk = false;
+    beginResetModel();
+    const QList<Row> theirRows = adopt(std::move(*theirs));
+    m_rows = ServerListMerge::merge(m_savedRows, m_rows, theirRows);
+    m_savedRows = theirRows;
+    endResetModel();
+}
+
+ServersFile::Contents ServersModel::contents() const
+{
+    ServersFile::Contents contents;
+    contents.root = m_root;
+    QHash<quint64, qsizetype> rowOfKey;
+    for (const Row& row : m_rows) {
+        rowOfKey.insert(row.key, contents.servers.size());
+        contents.servers.append(row.server);
+    }
+    for (const KeptEntry& kept : m_kept) {
+        const qsizetype before =
+            kept.beforeKey ? rowOfKey.value(*kept.beforeKey, contents.servers.size()) : contents.servers.size();
+        contents.kept.append(ServersFile::Kept{before, kept.entry});
+    }
+    std::stable_sort(contents.kept.begin(), contents.kept.end(),
+                     [](const ServersFile::Kept& a, const ServersFile::Kept& b) { return a.before < b.before; });
+    return contents;
 }
 
 bool ServersModel::moveAsideUnreadableFile()
@@ -279,20 +362,20 @@ void ServersModel::save_internal()
     m_dirty = false;
     m_saveTimer.stop();
     if (stampOnDisk() != m_stamp) {
-        // Someone else (the game) wrote the file since it was read: theirs wins over a stale list.
-        qWarning() << "The server list changed on disk; reading it instead of saving over it";
-        load();
-        return;
+        // Someone else (the game) wrote the file since it was read: the edits go onto their list.
+        qWarning() << "The server list changed on disk; the edits are made again on it";
+        mergeWithDisk();
     }
     const QString path = serversPath();
     qDebug() << "Server list about to be saved to" << path;
     bool saved = false;
-    if (const std::optional<QByteArray> bytes = ServersFile::serialize(serverList());
+    if (const std::optional<QByteArray> bytes = ServersFile::serialize(contents());
         bytes && FS::ensureFilePathExists(path) && (!m_unreadableOnDisk || moveAsideUnreadableFile())) {
         m_unreadableOnDisk = false;
         try {
             FS::write(path, *bytes);
             saved = true;
+            m_savedRows = m_rows;
         } catch (const FS::FileSystemException& e) {
             qDebug() << "Failed to write the server list:" << e.cause();
         }
@@ -302,15 +385,6 @@ void ServersModel::save_internal()
         qDebug() << "Failed to save server list:" << path << "Will try again.";
         scheduleSave();
     }
-}
-
-QList<Server> ServersModel::serverList() const
-{
-    QList<Server> servers;
-    servers.reserve(m_rows.size());
-    for (const Row& row : m_rows)
-        servers.append(row.server);
-    return servers;
 }
 
 void ServersModel::scheduleSave()

@@ -3,17 +3,24 @@
 #include <QAbstractListModel>
 #include <QDateTime>
 #include <QFileSystemWatcher>
+#include <QHash>
+#include <QIcon>
 #include <QList>
 #include <QTimer>
 
+#include <optional>
+
 #include "servers/McClient.h"
 #include "servers/Server.h"
+#include "servers/ServerListMerge.h"
+#include "servers/ServersFile.h"
 #include "tasks/ConcurrentTask.h"
 
 class ServerDns;
 
 // The saved servers of one instance, kept in the game folder's servers.dat. Edits are saved a while after the
-// last one; while the game runs the list is read-only and, when shown, follows the game's changes to the file.
+// last one, made again on the file when it changed meanwhile; while the game runs the list is read-only and,
+// when shown, follows the game's changes to the file.
 class ServersModel final : public QAbstractListModel
 {
     Q_OBJECT
@@ -59,11 +66,13 @@ private slots:
     void save_internal();
 
 private:
-    struct Row
+    // The key lets a ping result find its server after moves.
+    using Row = ServerListMerge::Row;
+    // An entry the list does not show, kept before the server of that key (none: at the end).
+    struct KeptEntry
     {
-        // Stays with the server through moves, so a ping result finds its server.
-        quint64 key;
-        Server server;
+        std::optional<quint64> beforeKey;
+        Nbt::Compound entry;
     };
     struct FileStamp
     {
@@ -74,7 +83,14 @@ private:
     };
 
     void load();
-    QList<Server> serverList() const;
+    // Nothing when the file cannot be read as a server list; empty contents when there is no file.
+    std::optional<ServersFile::Contents> readFromDisk(const FileStamp& stamp) const;
+    // Takes what was read as the list of rows with fresh keys.
+    QList<Row> adopt(ServersFile::Contents contents);
+    // The player's edits made again on the file that changed since it was read.
+    void mergeWithDisk();
+    ServersFile::Contents contents() const;
+    QIcon iconOf(const Row& row) const;
     QString serversPath() const;
     FileStamp stampOnDisk() const;
     // Keeps an unreadable file the game wrote before it is replaced; false when it could not be moved.
@@ -92,6 +108,12 @@ private:
     QString m_gameFolder;
     Options m_options;
     QList<Row> m_rows;
+    // The rows as they are in the file, the base the edits are told against.
+    QList<Row> m_savedRows;
+    Nbt::Compound m_root;
+    QList<KeptEntry> m_kept;
+    // Decoded at the first paint of each server.
+    mutable QHash<quint64, QIcon> m_icons;
     quint64 m_nextKey = 0;
     FileStamp m_stamp;
     QFileSystemWatcher m_watcher;

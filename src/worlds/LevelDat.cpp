@@ -38,8 +38,7 @@ bool isShownTag(const QList<QByteArrayView>& path)
 
 std::optional<QByteArray> serialize(const Nbt::Root& root)
 {
-    Nbt::Root unnamed{QByteArray(), root.compound};
-    return Nbt::write(unnamed, Nbt::Compression::None);
+    return Nbt::write(QByteArray(), root.compound, Nbt::Compression::None);
 }
 
 QString fileInFolder(const QFileInfo& folder, const QString& name)

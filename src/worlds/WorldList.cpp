@@ -61,18 +61,28 @@ bool WorldList::update()
         return false;
     m_dir.refresh();
     QList<World> worlds;
+    QList<LinkNote> notes;
     for (const QFileInfo& entry : m_dir.entryInfoList()) {
         if (!entry.isDir())
             continue;
         World world(entry);
-        if (world.isValid())
-            worlds.append(std::move(world));
+        if (!world.isValid())
+            continue;
+        LinkNote note;
+        note.symLinked = world.isSymLinkUnder(m_instanceRoot);
+        if (note.symLinked)
+            note.canonicalPath = world.container().canonicalFilePath();
+        else
+            note.hardLinked = world.isMoreThanOneHardLink();
+        notes.append(std::move(note));
+        worlds.append(std::move(world));
     }
     // Measurements of the old rows would land on the new ones.
     m_closing->store(true);
     m_closing = std::make_shared<std::atomic_bool>(false);
     beginResetModel();
     m_worlds = std::move(worlds);
+    m_linkNotes = std::move(notes);
     endResetModel();
     loadWorldsAsync();
     return true;
@@ -157,6 +167,7 @@ QVariant WorldList::data(const QModelIndex& index, int role) const
         index.column() > InfoColumn)
         return {};
     const World& world = m_worlds.at(index.row());
+    const LinkNote& links = m_linkNotes.at(index.row());
     const auto display = [&]() -> QVariant {
         switch (index.column()) {
             case NameColumn:
@@ -168,9 +179,9 @@ QVariant WorldList::data(const QModelIndex& index, int role) const
             case SizeColumn:
                 return QLocale().formattedDataSize(world.size(), 2, QLocale::DataSizeIecFormat);
             case InfoColumn:
-                if (world.isSymLinkUnder(instDirPath()))
+                if (links.symLinked)
                     return tr("This world is symbolically linked from elsewhere.");
-                if (world.isMoreThanOneHardLink())
+                if (links.hardLinked)
                     return tr("\nThis world is hard linked elsewhere.");
                 return QString();
         }
@@ -181,11 +192,11 @@ QVariant WorldList::data(const QModelIndex& index, int role) const
             return display();
         case Qt::ToolTipRole:
             if (index.column() == InfoColumn) {
-                if (world.isSymLinkUnder(instDirPath()))
+                if (links.symLinked)
                     return tr("Warning: This world is symbolically linked from elsewhere. Editing it will also change "
                               "the original.\nCanonical Path: %1")
-                        .arg(world.container().canonicalFilePath());
-                if (world.isMoreThanOneHardLink())
+                        .arg(links.canonicalPath);
+                if (links.hardLinked)
                     return tr(
                         "Warning: This world is hard linked elsewhere. Editing it will also change the original.");
             }
@@ -321,9 +332,7 @@ bool WorldList::deleteWorld(int row)
         return false;
     if (!m_worlds[row].destroy())
         return false;
-    beginRemoveRows(QModelIndex(), row, row);
-    m_worlds.removeAt(row);
-    endRemoveRows();
+    dropRow(row);
     emit changed();
     return true;
 }
@@ -340,12 +349,18 @@ bool WorldList::deleteWorlds(int first, int last)
             all = false;
             continue;
         }
-        beginRemoveRows(QModelIndex(), row, row);
-        m_worlds.removeAt(row);
-        endRemoveRows();
+        dropRow(row);
     }
     emit changed();
     return all;
+}
+
+void WorldList::dropRow(int row)
+{
+    beginRemoveRows(QModelIndex(), row, row);
+    m_worlds.removeAt(row);
+    m_linkNotes.removeAt(row);
+    endRemoveRows();
 }
 
 bool WorldList::resetIcon(int row)

@@ -73,13 +73,24 @@ public slots:
     void loadWorldsAsync();
 
 private:
+    // How a world is linked, looked up once per rebuild: the Info column is painted and sorted often.
+    struct LinkNote
+    {
+        bool symLinked = false;
+        bool hardLinked = false;
+        QString canonicalPath;
+    };
+
     void waitForMeasurements();
+    void dropRow(int row);
 
     QString m_instanceRoot;
     QFileSystemWatcher m_watcher;
     bool m_watching = false;
     QDir m_dir;
     QList<World> m_worlds;
+    // One per world, in the same order.
+    QList<LinkNote> m_linkNotes;
     // Measurements still queued stop early once the list is going.
     std::shared_ptr<std::atomic_bool> m_closing = std::make_shared<std::atomic_bool>(false);
     QList<QFuture<void>> m_measurements;

@@ -1,3 +1,7 @@
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -9,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
+
+#include <cstring>
 
 #include "TestFiles.h"
 #include "TestRegistry.h"
@@ -109,6 +115,23 @@ private Q_SLOTS:
     void unreachableServerEndsTheProgram()
     {
         QCOMPARE(runHelperAlone({"-s", "quill-filelink-nobody-" + StringUtils::getRandomAlphaNumeric()}), 1);
+    }
+
+    // Any error before the helper joined ends it with 1: nothing else would end its event loop. Here the name
+    // leads to a socket of another kind, which is neither refused nor missing.
+    void anyErrorBeforeConnectingEndsTheProgram()
+    {
+        const QByteArray path = QFile::encodeName(m_dir.filePath("datagram"));
+        const int fd = ::socket(AF_UNIX, SOCK_DGRAM, 0);
+        QVERIFY(fd >= 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        QVERIFY(size_t(path.size()) < sizeof(address.sun_path));
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        QCOMPARE(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+        const int code = runHelperAlone({"-s", QFile::decodeName(path)});
+        ::close(fd);
+        QCOMPARE(code, 1);
     }
 
     void linksEveryPairAndAnswersInOrder()

@@ -1,6 +1,7 @@
 #include <QBuffer>
 #include <QDataStream>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
@@ -324,6 +325,29 @@ private Q_SLOTS:
         QVERIFY(finished.wait(10000));
         QCOMPARE(finished.at(0).at(0).toBool(), false);
         QVERIFY(!QFileInfo::exists(m_dst));
+    }
+
+    // A helper that hangs is stopped after the time limit, so the run ends instead of waiting for ever.
+    void aHangingHelperIsStopped()
+    {
+        writeFile(m_src + "/a", "a");
+        const QString program = m_dir.filePath("hanging-helper");
+        const QString pidFile = m_dir.filePath("helper.pid");
+        writeFile(program, QStringLiteral("#!/bin/sh\necho $$ > '%1'\nexec sleep 60\n").arg(pidFile).toUtf8());
+        QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        FS::create_link links(m_src, m_dst);
+        links.setHelperRunner(
+            [program](const QString& server, bool hard) { FS::runLinkHelper(program, server, hard, 300); });
+        QSignalSpy finished(&links, &FS::create_link::finishedPrivileged);
+        QElapsedTimer clock;
+        clock.start();
+        links.runPrivileged();
+        QVERIFY(finished.wait(20000));
+        QVERIFY2(clock.elapsed() < 15000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(finished.at(0).at(0).toBool(), false);
+        const QByteArray pid = readFile(pidFile).trimmed();
+        QVERIFY(!pid.isEmpty());
+        QVERIFY(!QFileInfo::exists("/proc/" + QString::fromLatin1(pid)));
     }
 };
 

@@ -1,3 +1,6 @@
+#include <sys/resource.h>
+
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -48,6 +51,45 @@ QByteArray zlibCompress(const QByteArray& data)
              uLong(data.size()));
     out.resize(qsizetype(size));
     return out;
+}
+
+// A root holding `lists` lists of `count` items of one type, each item `itemSize` zero bytes.
+QByteArray manyItems(char type, qint32 count, int itemSize, int lists = 1)
+{
+    QByteArray b = named(10, "");
+    for (int list = 0; list < lists; ++list)
+        b += named(9, "l") + QByteArray(1, type) + i32(count) + QByteArray(qsizetype(count) * itemSize, '\0');
+    return b + hex("00");
+}
+
+// A root of `count` Byte members with empty names.
+QByteArray manyMembers(int count)
+{
+    QByteArray b = named(10, "");
+    b.reserve(b.size() + qsizetype(count) * 4 + 1);
+    for (int i = 0; i < count; ++i)
+        b += named(1, "") + hex("00");
+    return b + hex("00");
+}
+
+QByteArray gzipOf(const QByteArray& data)
+{
+    QByteArray out;
+    GZip::zip(data, out);
+    return out;
+}
+
+// The process's mapped address space, from the kernel's account of it.
+qint64 addressSpaceInUse()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmSize:"))
+            return line.mid(7).trimmed().split(' ').first().toLongLong() * 1024;
+    }
+    return -1;
 }
 
 QByteArray nested(int depth)
@@ -141,6 +183,55 @@ private slots:
         const Nbt::ReadResult read = Nbt::read(data);
         QVERIFY(!read.root);
         QVERIFY(!read.error.isEmpty());
+    }
+
+    void refusesWhatWouldTakeTooMuchMemory_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::newRow("60 million one-byte items in a small gzip file") << gzipOf(manyItems(1, 60'000'000, 1));
+        QTest::newRow("10 million empty compounds") << gzipOf(manyItems(10, 10'000'000, 1));
+        QTest::newRow("3 million members of one compound") << manyMembers(3'000'000);
+        QTest::newRow("two lists that would each fit alone") << gzipOf(manyItems(1, 4'000'000, 1, 2));
+    }
+    void refusesWhatWouldTakeTooMuchMemory()
+    {
+        QFETCH(QByteArray, data);
+        const Nbt::ReadResult read = Nbt::read(data);
+        QVERIFY(!read.root);
+        QVERIFY2(read.error.contains("bytes of memory"), qPrintable(read.error));
+    }
+
+    void readsWhatFitsTheBudget()
+    {
+        const Nbt::ReadResult list = Nbt::read(gzipOf(manyItems(1, 1'000'000, 1)));
+        QVERIFY2(list.root, qPrintable(list.error));
+        QCOMPARE(list.root->compound.find("l")->as<Nbt::List>()->items.size(), size_t(1'000'000));
+        const Nbt::ReadResult members = Nbt::read(manyMembers(200'000));
+        QVERIFY2(members.root, qPrintable(members.error));
+        QCOMPARE(members.root->compound.entries.size(), size_t(200'000));
+    }
+
+    // Within the budget the memory may still run out; the reader says so instead of ending the process.
+    void aFailedAllocationIsAnError()
+    {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+        QSKIP("the sanitizers' allocators do not fail the way the system's does");
+#endif
+        const QByteArray data = manyItems(1, 4'000'000, 1);
+        const qint64 inUse = addressSpaceInUse();
+        QVERIFY(inUse > 0);
+        rlimit old{};
+        QCOMPARE(getrlimit(RLIMIT_AS, &old), 0);
+        // Room for what is already there and a little more, far from the 160 MB the items take.
+        rlimit tight = old;
+        tight.rlim_cur = rlim_t(inUse + (qint64(48) << 20));
+        if (old.rlim_cur != RLIM_INFINITY && old.rlim_cur < tight.rlim_cur)
+            QSKIP("the address space is already limited below what the test needs");
+        QCOMPARE(setrlimit(RLIMIT_AS, &tight), 0);
+        const Nbt::ReadResult read = Nbt::read(data);
+        QCOMPARE(setrlimit(RLIMIT_AS, &old), 0);
+        QVERIFY(!read.root);
+        QCOMPARE(read.error, QStringLiteral("There is not enough memory to read the tags"));
     }
 
     void acceptsNestingUpToTheLimit()

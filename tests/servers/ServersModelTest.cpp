@@ -1,3 +1,4 @@
+#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -6,6 +7,7 @@
 #include "NbtBytes.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
+#include "archive/GZip.h"
 #include "nbt/ModifiedUtf8.h"
 #include "nbt/NbtIO.h"
 #include "servers/ServersFile.h"
@@ -22,6 +24,58 @@ QByteArray serversFile(const QList<QByteArray>& entries, const QByteArray& rootN
     for (const QByteArray& entry : entries)
         b += entry + QByteArray(1, 0);
     return b + QByteArray(1, 0);
+}
+
+// A servers.dat whose root holds other members around the list.
+QByteArray serversFileWith(const QByteArray& rootBefore, const QList<QByteArray>& entries, const QByteArray& rootAfter)
+{
+    QByteArray b = named(10, "") + rootBefore + named(9, "servers") + QByteArray(1, 10) + i32(int(entries.size()));
+    for (const QByteArray& entry : entries)
+        b += entry + QByteArray(1, 0);
+    return b + rootAfter + QByteArray(1, 0);
+}
+
+// "name=address" per server, as the list file holds them.
+QList<QByteArray> entriesOf(const QStringList& servers)
+{
+    QList<QByteArray> entries;
+    for (const QString& server : servers)
+        entries.append(stringTag("name", server.section('=', 0, 0).toUtf8()) +
+                       stringTag("ip", server.section('=', 1).toUtf8()));
+    return entries;
+}
+
+QStringList serversIn(const ServersModel& model)
+{
+    QStringList servers;
+    for (int row = 0; row < model.rowCount(); ++row)
+        servers.append(model.serverAt(row)->name + '=' + model.serverAt(row)->address);
+    return servers;
+}
+
+// One edit as the page makes it: "rename ROW NAME", "address ROW ADDRESS", "remove ROW", "up ROW",
+// "add NAME=ADDRESS" (at the end) or "refuse ROW" (its resource pack).
+void edit(ServersModel& model, const QString& command)
+{
+    const QStringList words = command.split(' ');
+    const int row = words.value(1).toInt();
+    if (words[0] == "rename") {
+        model.setName(row, words[2]);
+    } else if (words[0] == "address") {
+        model.setAddress(row, words[2]);
+    } else if (words[0] == "remove") {
+        QVERIFY(model.removeRow(row));
+    } else if (words[0] == "up") {
+        QVERIFY(model.moveUp(row));
+    } else if (words[0] == "refuse") {
+        model.setAcceptsTextures(row, Server::AcceptsTextures::Refuse);
+    } else if (words[0] == "add") {
+        const int added = model.addEmptyRow(-1);
+        model.setName(added, words[1].section('=', 0, 0));
+        model.setAddress(added, words[1].section('=', 1));
+    } else {
+        QFAIL(qPrintable("unknown edit " + command));
+    }
 }
 
 ServersModel::Options options(ServerDns* dns = nullptr)
@@ -105,10 +159,10 @@ private slots:
         model.setAddress(0, " host.test ");
         QCOMPARE(model.serverAt(0)->name, QStringLiteral("  spaced  "));
         model.saveIfDirty();
-        const std::optional<QList<Server>> read = ServersFile::parse(readFile(file()));
+        const std::optional<ServersFile::Contents> read = ServersFile::parse(readFile(file()));
         QVERIFY(read);
-        QCOMPARE(read->at(0).name, QStringLiteral("spaced"));
-        QCOMPARE(read->at(0).address, QStringLiteral("host.test"));
+        QCOMPARE(read->servers.at(0).name, QStringLiteral("spaced"));
+        QCOMPARE(read->servers.at(0).address, QStringLiteral("host.test"));
     }
 
     void unreadableFilesAreKeptAside_data()
@@ -121,6 +175,10 @@ private slots:
             << (named(10, "") + named(9, "servers") + QByteArray(1, 8) + i32(1) + u16(1) + "a" + QByteArray(1, 0))
             << false;
         QTest::newRow("second backup name") << QByteArray("not a tag file") << true;
+        // The game never compresses it; a compressed one is not inflated, whatever it would grow to.
+        QByteArray gzipped;
+        QVERIFY(GZip::zip(serversFile({stringTag("name", "A") + stringTag("ip", "a")}), gzipped));
+        QTest::newRow("gzip-compressed") << gzipped << false;
     }
     void unreadableFilesAreKeptAside()
     {
@@ -155,8 +213,110 @@ private slots:
             QTest::qWait(g_saveDelayMs / 4);
             QCOMPARE(QFileInfo(file()).lastModified(), first);
         }
-        QTRY_VERIFY_WITH_TIMEOUT(ServersFile::parse(readFile(file()))->at(0).name == "9", 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(ServersFile::parse(readFile(file()))->servers.at(0).name == "9", 5000);
         QVERIFY(sinceLast.elapsed() >= g_saveDelayMs);
+    }
+
+    // Only the tags that changed are written: everything else of the root and the entries comes out as it
+    // went in, entries without an address included.
+    void keepsWhatItDoesNotKnow_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QByteArray>("after");
+        const QByteArray hidden = named(1, "hidden") + QByteArray(1, 1);
+        QTest::newRow("a version in the root, a hidden flag in the entry")
+            << serversFileWith(intTag("version", 3), {stringTag("name", "Old") + stringTag("ip", "a") + hidden},
+                               longTag("stamp", 7))
+            << 0
+            << serversFileWith(intTag("version", 3), {stringTag("name", "New") + stringTag("ip", "a") + hidden},
+                               longTag("stamp", 7));
+        const QByteArray noAddress = stringTag("name", "Lost") + hidden;
+        QTest::newRow("an entry without an address between two servers")
+            << serversFile({stringTag("name", "A") + stringTag("ip", "a"), noAddress,
+                            stringTag("name", "Old") + stringTag("ip", "b")})
+            << 1
+            << serversFile({stringTag("name", "A") + stringTag("ip", "a"), noAddress,
+                            stringTag("name", "New") + stringTag("ip", "b")});
+        QTest::newRow("an icon of another type and an untrimmed address")
+            << serversFile({stringTag("name", "Old") + intTag("icon", 5) + stringTag("ip", " spaced ")}) << 0
+            << serversFile({stringTag("name", "New") + intTag("icon", 5) + stringTag("ip", " spaced ")});
+        QTest::newRow("only entries without an address after the server")
+            << serversFile({stringTag("name", "Old") + stringTag("ip", "a"), hidden, QByteArray()}) << 0
+            << serversFile({stringTag("name", "New") + stringTag("ip", "a"), hidden, QByteArray()});
+    }
+    void keepsWhatItDoesNotKnow()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(int, row);
+        QFETCH(QByteArray, after);
+        writeFile(file(), before);
+        ServersModel model(m_dir.path(), options());
+        model.setObserved(true);
+        QCOMPARE(model.serverAt(row)->name, QStringLiteral("Old"));
+        model.setName(row, "New");
+        model.saveIfDirty();
+        QCOMPARE(readFile(file()).toHex(' '), after.toHex(' '));
+    }
+
+    // The game may write the file between an edit and its save: the edits are made again on the game's list.
+    void editsSurviveAChangeOnDisk_data()
+    {
+        QTest::addColumn<QStringList>("start");
+        QTest::addColumn<QStringList>("edits");
+        QTest::addColumn<QStringList>("games");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList abc{"A=a", "B=b", "C=c"};
+        QTest::newRow("a rename beside a server added on disk")
+            << abc << QStringList{"rename 0 A2"} << QStringList{"A=a", "B=b", "C=c", "D=d"}
+            << QStringList{"A2=a", "B=b", "C=c", "D=d"};
+        QTest::newRow("renames of different servers")
+            << abc << QStringList{"rename 1 B2"} << QStringList{"A=a", "B=b", "C2=c"}
+            << QStringList{"A=a", "B2=b", "C2=c"};
+        QTest::newRow("a removal beside an addition on disk")
+            << abc << QStringList{"remove 1"} << QStringList{"A=a", "E=e", "B=b", "C=c"}
+            << QStringList{"A=a", "E=e", "C=c"};
+        QTest::newRow("an addition beside a removal on disk")
+            << abc << QStringList{"add N=n"} << QStringList{"A=a", "B=b"} << QStringList{"A=a", "B=b", "N=n"};
+        QTest::newRow("a new address and a new name on disk for one server")
+            << abc << QStringList{"address 0 a2"} << QStringList{"Ag=a", "B=b", "C=c"}
+            << QStringList{"Ag=a2", "B=b", "C=c"};
+        QTest::newRow("moves keep the player's order; an addition follows the server before it on disk")
+            << abc << QStringList{"up 2", "up 1"} << QStringList{"A=a", "B=b", "C=c", "D=d"}
+            << QStringList{"C=c", "D=d", "A=a", "B=b"};
+        QTest::newRow("a server removed on disk stays when the player changed it")
+            << abc << QStringList{"refuse 1"} << QStringList{"A=a", "C=c"} << QStringList{"A=a", "B=b", "C=c"};
+        QTest::newRow("a server removed on disk goes when the player left it alone")
+            << abc << QStringList{"rename 0 A2"} << QStringList{"A=a", "C=c"} << QStringList{"A2=a", "C=c"};
+        QTest::newRow("the file removed") << abc << QStringList{"rename 0 A2"} << QStringList() << QStringList{"A2=a"};
+        QTest::newRow("the same address twice")
+            << QStringList{"One=x", "Two=x", "B=b"} << QStringList{"rename 1 Two2"}
+            << QStringList{"First=x", "Two=x", "B=b"} << QStringList{"First=x", "Two2=x", "B=b"};
+    }
+    void editsSurviveAChangeOnDisk()
+    {
+        QFETCH(QStringList, start);
+        QFETCH(QStringList, edits);
+        QFETCH(QStringList, games);
+        QFETCH(QStringList, expected);
+        writeFile(file(), serversFile(entriesOf(start)));
+        ServersModel model(m_dir.path(), options());
+        model.setObserved(true);
+        for (const QString& command : edits)
+            edit(model, command);
+        QTest::qWait(20);
+        if (games.isEmpty())
+            QFile::remove(file());
+        else
+            writeFile(file(), serversFile(entriesOf(games)));
+        model.saveIfDirty();
+        QCOMPARE(serversIn(model), expected);
+        const std::optional<ServersFile::Contents> saved = ServersFile::parse(readFile(file()));
+        QVERIFY(saved);
+        QStringList onDisk;
+        for (const Server& server : saved->servers)
+            onDisk.append(server.name + '=' + server.address);
+        QCOMPARE(onDisk, expected);
     }
 
     void lockedOrOutOfRangeEditsChangeNothing()
@@ -196,7 +356,7 @@ private slots:
     }
 
     // A list hidden while the game changed the file is read again when shown, and a stale list never
-    // overwrites the file.
+    // overwrites the file: the edit is made on the game's list.
     void neverSavesAStaleList()
     {
         writeFile(file(), serversFile({stringTag("name", "A") + stringTag("ip", "a")}));
@@ -211,11 +371,15 @@ private slots:
 
         model.setName(0, "mine");
         QTest::qWait(20);
-        const QByteArray again = serversFile({stringTag("name", "H") + stringTag("ip", "h")});
+        const QByteArray again = serversFile({stringTag("name", "G") + stringTag("ip", "g") + intTag("x", 1),
+                                              stringTag("name", "H") + stringTag("ip", "h")});
         writeFile(file(), again);
         model.saveIfDirty();
-        QCOMPARE(readFile(file()), again);
-        QCOMPARE(model.serverAt(0)->name, QStringLiteral("H"));
+        QCOMPARE(readFile(file()).toHex(' '),
+                 serversFile({stringTag("name", "mine") + stringTag("ip", "g") + intTag("x", 1),
+                              stringTag("name", "H") + stringTag("ip", "h")})
+                     .toHex(' '));
+        QCOMPARE(serversIn(model), (QStringList{"mine=g", "H=h"}));
     }
 
     // Results find their server after the rows moved, and a removed server's result is dropped.

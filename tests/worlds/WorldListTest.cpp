@@ -120,6 +120,31 @@ private slots:
         QCOMPARE(info(2, Qt::ToolTipRole), QStringLiteral("Plain"));
     }
 
+    // The notes are looked up when the list is rebuilt, not at every paint or sort: a link made since shows
+    // at the next rebuild, and a deleted row takes its note with it.
+    void linkNotesAreReadAtTheRebuild()
+    {
+        writeWorld(saves() + "/A", "A");
+        QVERIFY(::link(QFile::encodeName(saves() + "/A/level.dat").constData(),
+                       QFile::encodeName(path("a.dat")).constData()) == 0);
+        writeWorld(saves() + "/B", "B");
+        WorldList list(saves(), path("inst"));
+        QVERIFY(list.update());
+        const auto info = [&](int row) {
+            return list.data(list.index(row, WorldList::InfoColumn), WorldList::SortRole).toString();
+        };
+        QCOMPARE(info(0), QStringLiteral("\nThis world is hard linked elsewhere."));
+        QCOMPARE(info(1), QString());
+        QVERIFY(::link(QFile::encodeName(saves() + "/B/level.dat").constData(),
+                       QFile::encodeName(path("b.dat")).constData()) == 0);
+        QCOMPARE(info(1), QString());
+        QVERIFY(list.deleteWorld(0));
+        QCOMPARE(names(list), QStringList{"B"});
+        QCOMPARE(info(0), QString());
+        QVERIFY(list.update());
+        QCOMPARE(info(0), QStringLiteral("\nThis world is hard linked elsewhere."));
+    }
+
     void watchingFollowsTheFolderOnly()
     {
         writeWorld(saves() + "/A", "A");

@@ -229,6 +229,22 @@ private slots:
         QVERIFY(!QFileInfo::exists(path("saves/Old")));
     }
 
+    // A level.dat of a few KiB that would take gigabytes once made in full: the world still reads (the
+    // list is never made for that) and the rename, which needs the whole tree, is refused without a change.
+    void aLevelDatTooLargeToRewriteIsLeftAlone()
+    {
+        const qint32 items = 60'000'000;
+        const QByteArray file =
+            levelDat(dataMembers("Old") + named(9, "huge") + QByteArray(1, 1) + i32(items) + QByteArray(items, '\0'));
+        writeFile(path("saves/Old/level.dat"), file);
+        World world{QFileInfo(path("saves/Old"))};
+        QVERIFY(world.isValid());
+        QCOMPARE(world.name(), QStringLiteral("Old"));
+        QVERIFY(!world.rename("New"));
+        QCOMPARE(readFile(path("saves/Old/level.dat")), file);
+        QVERIFY(!QFileInfo::exists(path("saves/New")));
+    }
+
     void renameRefusals()
     {
         QVERIFY(ArchiveFixture::write(path("A.zip"), {ArchiveFixture::file("level.dat", levelDat(dataMembers("A")))}));

@@ -21,8 +21,11 @@ static void registerQuillmereHomeIcons()
     Q_INIT_RESOURCE(themeicons);
 }
 
-QuillmereHome::QuillmereHome(QWidget* parent, View view) : QWidget(parent), m_view(view), m_ui(std::make_unique<Ui>())
+QuillmereHome::QuillmereHome(QWidget* parent, View view, const QuillmereFeedContext& feeds)
+    : QWidget(parent), m_view(view), m_feeds(feeds), m_ui(std::make_unique<Ui>())
 {
+    if (m_feeds.origin.isEmpty())
+        m_feeds.origin = Quillmere::siteOriginFrom(QString());
     Quillmere::registerResources();
     registerQuillmereHomeIcons();
     setObjectName("quillmereHome");

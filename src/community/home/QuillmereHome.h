@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+#include "community/site/ui/QuillmereFeed.h"
 #include "ui/framework/BasePage.h"
 
 class QPushButton;
@@ -43,7 +44,11 @@ public:
     // The fictional character code of the local simulation: shown and copied alike.
     static constexpr const char* fictionalCode = "DYYSCGIJHSZOT";
 
-    explicit QuillmereHome(QWidget* parent = nullptr, View view = View::Standalone);
+    // `feeds`: where the community cards fetch from; without a network they fetch no faces, and without an
+    // origin the built-in site address stands.
+    explicit QuillmereHome(QWidget* parent = nullptr,
+                           View view = View::Standalone,
+                           const QuillmereFeedContext& feeds = {});
     ~QuillmereHome() override;
     Q_DISABLE_COPY_MOVE(QuillmereHome)
 
@@ -157,6 +162,7 @@ private:
     void installTick();
 
     View m_view;
+    QuillmereFeedContext m_feeds;
     bool m_french = true;
     bool m_instanceExists = false;
     bool m_microsoftSupported = false;

@@ -14,7 +14,6 @@
 
 #include "QuillmereHome.h"
 #include "QuillmereHomeUi.h"
-#include "community/session/QuillmereOrigin.h"
 #include "community/session/QuillmereSession.h"
 #include "community/site/ui/QuillmereAppearance.h"
 #include "community/site/ui/QuillmereFeed.h"
@@ -405,7 +404,6 @@ void QuillmereHome::buildCommunityCards()
     auto* cards = new QGridLayout(ui.communityHome);
     cards->setContentsMargins(0, 0, 0, 0);
     cards->setSpacing(10);
-    const QuillmereFeedContext feedContext{nullptr, Quillmere::siteOriginFrom(QString()), QUrl()};
     for (const QuillmereHomeCard& card : quillmereHomeCards) {
         const QString kind = QString::fromLatin1(card.kind);
         auto* frame = new QFrame(ui.communityHome);
@@ -419,7 +417,7 @@ void QuillmereHome::buildCommunityCards()
         title->setProperty("labelFr", QString::fromUtf8(card.fr));
         title->setProperty("labelEn", QString::fromUtf8(card.en));
         cardLayout->addWidget(title);
-        auto* feed = new QuillmereFeed(kind, frame, feedContext);
+        auto* feed = new QuillmereFeed(kind, frame, m_feeds);
         cardLayout->addWidget(feed, 1);
         cards->addWidget(frame, card.row, card.column, 1, card.span);
         connect(feed, &QuillmereFeed::linkRequested, this, &QuillmereHome::linkRequested);

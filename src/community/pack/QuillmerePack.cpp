@@ -32,18 +32,19 @@ QuillmerePack::QuillmerePack(QuillmerePackContext context, QObject* parent, Timi
     SettingsObject* settings = m_context.settings;
     m_version = settings->get("QuillmerePackVersion").toString();
     m_packHash = settings->get("QuillmerePackHash").toString().toLatin1();
-    m_status = text("Installer le pack officiel depuis le site Quillmere",
-                    "Install the official pack from the Quillmere website");
+    m_status = m_context.digests.isComplete() ? text("Installer le pack officiel depuis le site Quillmere",
+                                                     "Install the official pack from the Quillmere website")
+                                              : unverifiableBuildText(french());
 
     // Hashing every managed file takes a while: the check runs on the pool and reports when done.
     if (BaseInstance* current = instance(); current && !m_packHash.isEmpty()) {
         const int stamp = m_checkStamp;
-        m_poolCheck = runOnPool(
+        keepPoolRun(runOnPool(
             QThreadPool::globalInstance(), this,
             [folder = current->gameRoot(), digests = m_context.digests, hash = m_packHash, fr = french()] {
                 return checkFolder(folder, digests, hash, fr);
             },
-            [this, stamp](const CheckResult& result) { onStartupCheck(stamp, result); });
+            [this, stamp](const CheckResult& result) { onStartupCheck(stamp, result); }));
     }
 
     connect(m_context.instances, &InstanceList::instanceSelectRequest, this, [this](const QString& id) {
@@ -70,7 +71,38 @@ QuillmerePack::~QuillmerePack()
     m_installer->disconnect(this);
     stopInstaller();
     restoreDisabledMods();
-    m_poolCheck.waitForFinished();
+    for (QFuture<void>& run : m_poolRuns)
+        run.waitForFinished();
+}
+
+void QuillmerePack::keepPoolRun(QFuture<void> run)
+{
+    m_poolRuns.removeIf([](const QFuture<void>& kept) { return kept.isFinished(); });
+    m_poolRuns.append(std::move(run));
+}
+
+QString QuillmerePack::unverifiableBuildText(bool french)
+{
+    return QString::fromUtf8(
+        french ? "Cette version du launcher ne peut pas vérifier le pack communautaire : elle a été compilée sans "
+                 "les empreintes de l'installateur (QUILL_PACKWIZ_BOOTSTRAP_SHA256 et QUILL_PACKWIZ_INSTALLER_SHA256)."
+               : "This build cannot verify the community pack: it was built without the installer digests "
+                 "(QUILL_PACKWIZ_BOOTSTRAP_SHA256 and QUILL_PACKWIZ_INSTALLER_SHA256).");
+}
+
+void QuillmerePack::checkBeforePlay(std::function<void(const QString& error)> done)
+{
+    BaseInstance* current = instance();
+    if (!current) {
+        done(text("Profil Quillmere absent.", "Quillmere profile missing."));
+        return;
+    }
+    keepPoolRun(runOnPool(
+        QThreadPool::globalInstance(), this,
+        [folder = current->gameRoot(), digests = m_context.digests,
+         hash = m_context.settings->get("QuillmerePackHash").toString().toLatin1(),
+         fr = french()] { return checkFolder(folder, digests, hash, fr); },
+        [done = std::move(done)](const CheckResult& result) { done(result.verified ? QString() : result.error); }));
 }
 
 void QuillmerePack::stopInstaller()
@@ -153,6 +185,11 @@ void QuillmerePack::installOrUpdate()
 {
     if (m_busy)
         return;
+    if (!m_context.digests.isComplete()) {
+        m_status = unverifiableBuildText(french());
+        emit changed();
+        return;
+    }
     BaseInstance* current = instance();
     if ((m_context.updatesAllowed && !m_context.updatesAllowed()) || (current && current->isRunning())) {
         m_status = text("Fermez le jeu avant de mettre à jour le pack.", "Close the game before updating the pack.");
@@ -335,12 +372,46 @@ void QuillmerePack::runInstaller(const QByteArray& manifest, const QUrl& address
     m_status = text("Synchronisation du pack · %1", "Synchronizing pack · %1").arg(m_incomingVersion);
     emit changed();
     const QDir game(gameFolder);
-    m_installer->setWorkingDirectory(gameFolder);
-    m_installer->start(java,
-                       {"-jar", game.filePath(bootstrapJar), "--bootstrap-main-jar", game.filePath(installerJar),
-                        "--bootstrap-no-update", "-g", "-s", "client", "--pack-folder", gameFolder, "--orvidex-folder",
-                        current->instanceRoot(), address.toString()},
-                       QIODevice::ReadWrite);
+    const QStringList arguments{"-jar",
+                                game.filePath(bootstrapJar),
+                                "--bootstrap-main-jar",
+                                game.filePath(installerJar),
+                                "--bootstrap-no-update",
+                                "-g",
+                                "-s",
+                                "client",
+                                "--pack-folder",
+                                gameFolder,
+                                "--orvidex-folder",
+                                current->instanceRoot(),
+                                address.toString()};
+    // The jars were checked before the channel answered; they are checked again just before Java runs them.
+    const int stamp = m_checkStamp;
+    keepPoolRun(runOnPool(
+        QThreadPool::globalInstance(), this,
+        [gameFolder, digests = m_context.digests, fr = french()] {
+            CheckResult result;
+            result.verified = verifyTools(gameFolder, digests, &result.error, fr);
+            return result;
+        },
+        [this, stamp, java, arguments](const CheckResult& tools) { startInstaller(stamp, tools, java, arguments); }));
+}
+
+void QuillmerePack::startInstaller(int stamp,
+                                   const CheckResult& tools,
+                                   const QString& java,
+                                   const QStringList& arguments)
+{
+    if (stamp != m_checkStamp || !m_busy)
+        return;
+    BaseInstance* current = instance();
+    if (!tools.verified || !current) {
+        restoreDisabledMods();
+        fail(current ? tools.error : text("Profil Quillmere absent.", "Quillmere profile missing."));
+        return;
+    }
+    m_installer->setWorkingDirectory(current->gameRoot());
+    m_installer->start(java, arguments, QIODevice::ReadWrite);
 }
 
 void QuillmerePack::onInstallerOutput()
@@ -380,14 +451,14 @@ void QuillmerePack::onInstallerFinished(int exitCode, QProcess::ExitStatus statu
         return;
     }
     const int stamp = ++m_checkStamp;
-    m_poolCheck = runOnPool(
+    keepPoolRun(runOnPool(
         QThreadPool::globalInstance(), this,
         [folder = current->gameRoot(), hash = m_incomingHash, fr = french()] {
             CheckResult result;
             result.verified = verifyManagedFiles(folder, hash, &result.error, fr);
             return result;
         },
-        [this, stamp](const CheckResult& result) { onInstallerVerified(stamp, result); });
+        [this, stamp](const CheckResult& result) { onInstallerVerified(stamp, result); }));
 }
 
 void QuillmerePack::onInstallerVerified(int stamp, const CheckResult& result)
@@ -453,5 +524,7 @@ void QuillmerePack::cancel()
         m_killTimer.start(m_timing.killAfterMs);
         return;
     }
+    // Between the channel's answer and the installer's start the optional mods are enabled for it.
+    restoreDisabledMods();
     fail(text("Opération annulée.", "Operation cancelled."));
 }

@@ -28,6 +28,8 @@ struct QuillmereInstallerDigests
 
     // The digests compiled into the launcher.
     static QuillmereInstallerDigests builtIn();
+    // A build without both digests can verify no installer, and so no pack.
+    bool isComplete() const { return !bootstrap.isEmpty() && !installer.isEmpty(); }
 };
 
 // What the pack needs from the launcher. `makeImport` builds the task that imports the community base
@@ -79,6 +81,9 @@ public:
     void checkForUpdate();
     void installOrUpdate();
     void cancel();
+    // Checks the installer jars and every managed file again on the pool; `done` runs afterwards on this
+    // object's thread with an empty text when all match, else with the reason.
+    void checkBeforePlay(std::function<void(const QString& error)> done);
 
     // Both installer jars in the game folder have the expected digests.
     static bool verifyTools(const QString& gameFolder,
@@ -130,11 +135,15 @@ private:
     void onSyncReply(QNetworkReply* reply);
     void runInstaller(const QByteArray& manifest, const QUrl& address);
     void onInstallerOutput();
+    void startInstaller(int stamp, const CheckResult& tools, const QString& java, const QStringList& arguments);
     void onInstallerError(QProcess::ProcessError error);
     void onInstallerFinished(int exitCode, QProcess::ExitStatus status);
     void onInstallerVerified(int stamp, const CheckResult& result);
     bool restoreDisabledMods();
     void stopInstaller();
+    // Keeps the run so that the destructor waits for it; runs that ended are let go.
+    void keepPoolRun(QFuture<void> run);
+    static QString unverifiableBuildText(bool french);
 
     QuillmerePackContext m_context;
     Timing m_timing;
@@ -159,5 +168,5 @@ private:
     QTimer m_updateTimer;
     // Stamps the checks running on the pool: a result of an earlier stamp is dropped.
     int m_checkStamp = 0;
-    QFuture<void> m_poolCheck;
+    QList<QFuture<void>> m_poolRuns;
 };

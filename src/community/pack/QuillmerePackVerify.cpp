@@ -31,9 +31,13 @@ bool QuillmerePack::verifyTools(const QString& gameFolder,
 {
     const QList<QPair<QString, QString>> jars = {{"packwiz-installer-bootstrap.jar", digests.bootstrap},
                                                  {"packwiz-installer.jar", digests.installer}};
+    if (!digests.isComplete()) {
+        if (error)
+            *error = unverifiableBuildText(french);
+        return false;
+    }
     for (const auto& [name, expected] : jars) {
-        if (expected.isEmpty() ||
-            !digestMatches(QDir(gameFolder).filePath(name), {{"type", "sha256"}, {"value", expected}})) {
+        if (!digestMatches(QDir(gameFolder).filePath(name), {{"type", "sha256"}, {"value", expected}})) {
             if (error)
                 *error = verifyText(french, "L'installateur officiel ne correspond pas aux empreintes attendues : %1",
                                     "The official installer does not match the expected hashes: %1")

@@ -3,7 +3,6 @@
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -27,6 +26,7 @@
 #include "minecraft/MinecraftInstance.h"
 #include "modpacks/ModpackLogging.h"
 #include "modpacks/Override.h"
+#include "modpacks/PackFiles.h"
 #include "modpacks/curseforge/FlamePackUpdate.h"
 #include "modplatform/packwiz/Packwiz.h"
 #include "net/ApiDownload.h"
@@ -261,7 +261,7 @@ void FlameCreationTask::startCreation()
             startFileStage();
         });
     }
-    if (!readManifest() || !placeOverrides())
+    if (!readManifest() || !placeOverrides() || !keepOnlyPackEntries({"flame", "minecraft"}))
         return;
     const bool trusted = promptForUntrustedMods();
     // The old-files answer may have ended the task while the question was open.
@@ -321,9 +321,23 @@ bool FlameCreationTask::readManifest()
         failCreation(tr("Could not understand pack manifest:\n") + e.cause());
         return false;
     }
+    // Settings or records of the archive's own (an instance.cfg, a flame/ folder) would pass for the launcher's.
+    QStringList named{"manifest.json"};
+    if (const FS::ConfinedPath overrides(stagingPath(), m_pack.overrides); overrides.isValid())
+        named << overrides.relativePath().section('/', 0, 0);
+    if (!keepOnlyPackEntries(named))
+        return false;
     FS::ensureFolderPathExists(flameFolder);
     FS::move(manifestPath, FS::PathCombine(flameFolder, "manifest.json"));
     return true;
+}
+
+bool FlameCreationTask::keepOnlyPackEntries(const QStringList& named)
+{
+    if (PackFiles::keepOnly(stagingPath(), named))
+        return true;
+    failCreation(tr("Could not remove the files the pack brought beside its manifest and overrides."));
+    return false;
 }
 
 bool FlameCreationTask::placeOverrides()
@@ -331,7 +345,7 @@ bool FlameCreationTask::placeOverrides()
     const QString overrides = m_pack.overrides;
     if (overrides.isEmpty())
         return true;
-    const FS::ConfinedPath confined(stagingPath(), overrides);
+    const FS::ConfinedPath confined(stagingPath(), overrides, FS::ConfinedPath::ResolveLinks);
     if (!confined.isValid()) {
         failCreation(tr("The overrides has a path that leads to an arbitrary location (%1). This is a security risk "
                         "and isn't allowed.")
@@ -357,15 +371,7 @@ bool FlameCreationTask::promptForUntrustedMods()
 {
     if (m_trustedSource)
         return true;
-    const QString mods = FS::PathCombine(gameFolder(), "mods");
-    if (!QFileInfo(mods).isDir())
-        return true;
-    const QDir game(gameFolder());
-    QStringList files;
-    QDirIterator it(mods, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories | QDirIterator::FollowSymlinks);
-    while (it.hasNext())
-        files << game.relativeFilePath(it.next());
-    files.sort();
+    const QStringList files = PackFiles::codeFiles(gameFolder());
     return files.isEmpty() || askToTrustFiles(m_questions, files);
 }
 
@@ -517,7 +523,9 @@ void FlameCreationTask::finishInstanceSettings()
         QStringList paths;
         for (const QFileInfo& file : QDir(jarmods).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted)) {
             qDebug() << file.fileName();
-            paths << file.absoluteFilePath();
+            // Copied into the instance: through a link it would bring in whatever that points at.
+            if (FS::ConfinedPath::isBelow(gameFolder(), file.absoluteFilePath(), FS::ConfinedPath::ResolveLinks))
+                paths << file.absoluteFilePath();
         }
         instance->getPackProfile()->installJarMods(paths);
         FS::deletePath(jarmods);
@@ -565,7 +573,7 @@ bool FlameCreationTask::checkFilePaths(const Flame::Manifest& resolved)
             continue;
         const QString relative = FS::PathCombine(file.targetFolder, name);
         if (!FS::ConfinedPath::isOneName(name) || !isResourceFolder(file.targetFolder) ||
-            !FS::ConfinedPath(root, relative + ".disabled").isValid()) {
+            !FS::ConfinedPath(root, relative + ".disabled", FS::ConfinedPath::ResolveLinks).isValid()) {
             setError(flameArbitraryPathError(relative));
             return false;
         }
@@ -675,7 +683,8 @@ void FlameCreationTask::copyBlockedMods(const QList<BlockedMod>& mods)
         }
         // The records were checked before the dialog; the check is repeated on what it hands back.
         const FS::ConfinedPath destination(
-            gameFolder(), FS::PathCombine(mod.targetFolder, mod.name) + (mod.disabled ? ".disabled" : ""));
+            gameFolder(), FS::PathCombine(mod.targetFolder, mod.name) + (mod.disabled ? ".disabled" : ""),
+            FS::ConfinedPath::ResolveLinks);
         if (!destination.isValid() || !FS::ConfinedPath::isOneName(mod.name) || !isResourceFolder(mod.targetFolder)) {
             logWarning(flameArbitraryPathError(FS::PathCombine(mod.targetFolder, mod.name)));
             continue;
@@ -708,8 +717,13 @@ void FlameCreationTask::setupDownloadJob()
     for (const Flame::File& file : std::as_const(m_resolved.files)) {
         if (file.version.downloadUrl.isEmpty() || file.version.fileName.isEmpty())
             continue;
-        const QString destination = FS::PathCombine(root, relativePathOf(file));
-        auto download = Net::ApiDownload::makeFile(QUrl(file.version.downloadUrl, QUrl::TolerantMode), destination);
+        const FS::ConfinedPath destination(root, relativePathOf(file), FS::ConfinedPath::ResolveLinks);
+        if (!destination.isValid()) {
+            failCreation(flameArbitraryPathError(relativePathOf(file)));
+            return;
+        }
+        auto download =
+            Net::ApiDownload::makeFile(QUrl(file.version.downloadUrl, QUrl::TolerantMode), destination.path());
         if (const auto algorithm = flameHashAlgorithm(file.version.hashAlgorithm);
             algorithm && !file.version.hash.isEmpty())
             download->addValidator(new Net::ChecksumValidator(*algorithm, file.version.hash));
@@ -768,11 +782,15 @@ void FlameCreationTask::validateOtherResources()
             qCDebug(modpackLogC) << "Target folder of" << fileName << "is correct at" << targetFolder;
         } else {
             qCDebug(modpackLogC) << "Target folder of" << fileName << "is incorrect, it belongs in" << folder;
-            const QString newPath = FS::PathCombine(root, folder, fileName);
-            qCDebug(modpackLogC) << "Moving" << localPath << "to" << newPath;
-            FS::ensureFilePathExists(newPath);
-            if (FS::move(localPath, newPath))
-                path = newPath;
+            const FS::ConfinedPath newPath(root, FS::PathCombine(folder, fileName), FS::ConfinedPath::ResolveLinks);
+            if (!newPath.isValid()) {
+                logWarning(flameArbitraryPathError(FS::PathCombine(folder, fileName)));
+                continue;
+            }
+            qCDebug(modpackLogC) << "Moving" << localPath << "to" << newPath.path();
+            FS::ensureFilePathExists(newPath.path());
+            if (FS::move(localPath, newPath.path()))
+                path = newPath.path();
         }
         if (type == ModPlatform::ResourceType::Mod)
             m_foundMods << fileName;
@@ -810,9 +828,13 @@ QList<FlameCreationTask::ModRecord> FlameCreationTask::metadataRecords(bool arch
 
 void FlameCreationTask::writeMetadata(const QList<ModRecord>& mods, std::function<void()> then)
 {
-    const QString indexFolder = FS::PathCombine(gameFolder(), "mods", ".index");
+    const FS::ConfinedPath index(gameFolder(), "mods/.index", FS::ConfinedPath::ResolveLinks);
+    // Mods without metadata still work; metadata written through a link would land elsewhere.
+    if (!index.isValid() && !mods.isEmpty())
+        logWarning(flameArbitraryPathError("mods/.index"));
     m_metadataWork.start(
-        [indexFolder, mods](std::stop_token, PoolReporter&) {
+        [indexFolder = index.path(), mods = index.isValid() ? mods : QList<ModRecord>()](std::stop_token,
+                                                                                         PoolReporter&) {
             QStringList problems;
             if (mods.isEmpty())
                 return problems;

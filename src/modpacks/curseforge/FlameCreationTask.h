@@ -70,6 +70,8 @@ private:
     // Steps up to the components; false when creation ended (failed or aborted).
     bool readManifest();
     bool placeOverrides();
+    // Removes every entry of the staging folder but `named`; false when creation ended.
+    bool keepOnlyPackEntries(const QStringList& named);
     bool promptForUntrustedMods();
     std::unique_ptr<MinecraftInstance> makeInstance();
     // The loader's version, which for "recommended" first needs its version list.

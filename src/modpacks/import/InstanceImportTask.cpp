@@ -249,6 +249,9 @@ void InstanceImportTask::recognised(const Recognition& recognition)
     // The root is a folder: "MyPack" must not also take "MyPack2".
     const QString prefix = m_extractionRoot.isEmpty() ? QString() : m_extractionRoot + '/';
     auto extraction = makeShared<OvxZip::ExtractZipTask>(m_archivePath, QDir(extractionFolder), prefix);
+    // The game needs no links, and a pack's files are moved about after extraction: a link that stays inside now
+    // could lead out later. The launcher's own exports store what a link points at, never the link.
+    extraction->setRefuseLinks(true);
 
     auto record = std::make_shared<TaskStepProgress>();
     connect(extraction.get(), &Task::finished, this, [this, record] {

@@ -1,7 +1,6 @@
 #include "ModrinthCreationTask.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -330,6 +329,11 @@ void ModrinthCreationTask::buildInstance()
 
 bool ModrinthCreationTask::placePackFiles()
 {
+    // Settings or records of the archive's own (an instance.cfg, an mrpack/ folder) would pass for the launcher's.
+    if (!PackFiles::keepOnly(stagingPath(), {"modrinth.index.json", "overrides", "client-overrides"})) {
+        setError(tr("Could not remove the files the pack brought beside its index and overrides."));
+        return false;
+    }
     const QString indexFolder = FS::PathCombine(stagingPath(), "mrpack");
     FS::ensureFolderPathExists(indexFolder);
     QFile::rename(FS::PathCombine(stagingPath(), "modrinth.index.json"),
@@ -351,6 +355,11 @@ bool ModrinthCreationTask::placePackFiles()
             setError(tr("Could not rename the client overrides folder:\n") + "client overrides");
             return false;
         }
+    }
+    // The client overrides were copied; nothing of the archive stays beside the game folder.
+    if (!PackFiles::keepOnly(stagingPath(), {"mrpack", m_rootPath})) {
+        setError(tr("Could not remove the client overrides folder once it was applied."));
+        return false;
     }
     if (!promptForUntrustedMods()) {
         m_aborted = true;
@@ -408,15 +417,8 @@ bool ModrinthCreationTask::promptForUntrustedMods()
             }
         }
     }
-    // Jars the overrides brought along come from the pack itself, which the player has not vetted either.
-    const QDir gameFolder(FS::PathCombine(stagingPath(), m_rootPath));
-    QStringList overrideMods;
-    QDirIterator mods(gameFolder.filePath("mods"), QDir::Files,
-                      QDirIterator::Subdirectories | QDirIterator::FollowSymlinks);
-    while (mods.hasNext())
-        overrideMods << gameFolder.relativeFilePath(mods.next());
-    overrideMods.sort();
-    untrusted << overrideMods;
+    // Code the overrides brought along comes from the pack itself, which the player has not vetted either.
+    untrusted << PackFiles::codeFiles(FS::PathCombine(stagingPath(), m_rootPath));
     return untrusted.isEmpty() || askToTrustFiles(m_questions, untrusted);
 }
 
@@ -429,7 +431,7 @@ bool ModrinthCreationTask::startDownloads(int urlIndex, const QList<int>& record
     for (const int index : records) {
         const File& file = m_files.at(index);
         const QString relative = FS::RemoveInvalidPathChars(file.path);
-        const FS::ConfinedPath destination(root, relative);
+        const FS::ConfinedPath destination(root, relative, FS::ConfinedPath::ResolveLinks);
         if (!destination.isValid()) {
             setError(tr("One of the files has a path that leads to an arbitrary location (%1). This is a security "
                         "risk and isn't allowed.")
@@ -498,14 +500,21 @@ void ModrinthCreationTask::downloadsFinished()
 
 void ModrinthCreationTask::startMetadata()
 {
+    // The game folder's name is known, though the downloads may not have made the folder yet.
+    const FS::ConfinedPath index(FS::PathCombine(stagingPath(), m_rootPath), "mods/.index",
+                                 FS::ConfinedPath::ResolveLinks);
+    if (!index.isValid() && !m_mods.isEmpty()) {
+        // Mods without metadata still work; metadata written through a link would land elsewhere.
+        logWarning(tr("The mods' metadata folder leads outside the instance; the mods stay without metadata."));
+        qDeleteAll(m_mods);
+        m_mods.clear();
+    }
     if (m_mods.isEmpty()) {
         m_metadataDone = true;
         finishWhenReady();
         return;
     }
-    // The game folder's name is known, though the downloads may not have made the folder yet.
-    auto metadata = makeShared<EnsureMetadataTask>(*m_services.net, m_mods,
-                                                   QDir(FS::PathCombine(stagingPath(), m_rootPath + "/mods/.index")),
+    auto metadata = makeShared<EnsureMetadataTask>(*m_services.net, m_mods, QDir(index.path()),
                                                    ModPlatform::ResourceProvider::MODRINTH);
     // Its failure leaves mods without metadata; the pack is installed all the same.
     connect(metadata.get(), &Task::finished, this, [this] {

@@ -85,6 +85,8 @@ void drawBadges(QPainter* painter,
         badges << "status-running";
     else if (instance->hasCrashed() || instance->hasVersionBroken())
         badges << "status-bad";
+    if (instance->hasUpdateAvailable())
+        badges << "checkupdate";
     if (badges.isEmpty())
         return;
 

@@ -128,6 +128,7 @@ private:
     void connectQuillmereHome(QuillmereSession* session);
     bool french() const;
     void showQuillmereFeedback(const QString& text);
+    void startQuillmereGame(bool join, const QString& instanceId);
     void setInstanceActionsEnabled(bool enabled);
     void activateInstance(BaseInstance* instance, LaunchMode mode = LaunchMode::Normal);
     QString setting(const char* key) const;
@@ -163,4 +164,6 @@ private:
     QuillmereResidents* m_residents = nullptr;
     QuillmereWebProfile* m_webProfile = nullptr;
     bool m_pagesAppended = false;
+    // Play's check of the pack files is running on the pool.
+    bool m_quillmerePlayChecking = false;
 };

@@ -77,13 +77,13 @@ void MainWindow::buildCommunityView(QuillmereSession* session)
     m_stack = new QStackedWidget(this);
     m_workspace = new QuillmereWorkspace(m_stack, false);
     QWidget* pages = m_workspace->pageParent();
-    m_home = new QuillmereHome(pages, QuillmereHome::View::Dashboard);
+    const QuillmereFeedContext feeds{m_host->network(), session->origin(), Quillmere::faceServiceBase(settings)};
+    m_home = new QuillmereHome(pages, QuillmereHome::View::Dashboard, feeds);
     const QJsonDocument localState = QJsonDocument::fromJson(settings->get("QuillmereLocalState").toString().toUtf8());
     m_home->setLocalMode(settings->get("QuillmereLocalMode").toBool(),
                          localState.isObject() ? localState.object() : QJsonObject());
     m_home->setEmbedded(true);
     m_home->useWorkspaceTitle();
-    const QuillmereFeedContext feeds{m_host->network(), session->origin(), Quillmere::faceServiceBase(settings)};
     m_newsPage = new QuillmereNewsPage(pages, feeds);
     // The window ends the stack, and with it the pages that use the profile, before its other children.
     m_webProfile = new QuillmereWebProfile(
@@ -202,6 +202,8 @@ void MainWindow::showQuillmereFeedback(const QString& text)
 
 void MainWindow::launchQuillmere(bool join)
 {
+    if (m_quillmerePlayChecking)
+        return;
     if (!m_workspace->saveAll() || (m_settingsWorkspace && !m_settingsWorkspace->saveAll()))
         return;
     refreshQuillmereHome();
@@ -213,15 +215,24 @@ void MainWindow::launchQuillmere(bool join)
     if (!instance || !instance->canLaunch())
         return;
     // The files on disk are checked again at every launch: they may have changed since the pack was verified.
-    QString error;
-    const QString gameRoot = instance->gameRoot();
-    const QuillmereInstallerDigests digests = m_host->communityInstallerDigests();
-    if (!QuillmerePack::verifyTools(gameRoot, digests, &error, french()) ||
-        !QuillmerePack::verifyManagedFiles(gameRoot, m_host->settings()->get("QuillmerePackHash").toString().toLatin1(),
-                                           &error, french())) {
-        showQuillmereFeedback(error);
+    m_quillmerePlayChecking = true;
+    m_pack->checkBeforePlay([this, join, id = instance->id()](const QString& error) {
+        m_quillmerePlayChecking = false;
+        if (!error.isEmpty())
+            showQuillmereFeedback(error);
+        else
+            startQuillmereGame(join, id);
+    });
+}
+
+void MainWindow::startQuillmereGame(bool join, const QString& instanceId)
+{
+    // The check took a while: the pack, the game or the instance may have moved on meanwhile.
+    refreshQuillmereHome();
+    BaseInstance* instance = m_pack->instance();
+    if (!instance || instance->id() != instanceId || !instance->canLaunch() ||
+        !(join ? m_home->canLaunchGame() : m_home->canPlayMinecraft()))
         return;
-    }
     // An empty target still overrides the instance's own join settings: Play without join joins nothing.
     MinecraftTarget::Ptr target = join ? MinecraftTarget::parse(QStringLiteral(QUILL_COMMUNITY_SERVER_HOST), false)
                                        : std::make_shared<MinecraftTarget>();

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "BrowserCatcher.h"
 #include "FakeCommunitySite.h"
 #include "TestRegistry.h"
 #include "community/home/QuillmereWorkspace.h"
@@ -57,6 +58,54 @@ private Q_SLOTS:
         QCOMPARE(wiki->currentAddress().path(), QString("/launcher/wiki"));
         QVERIFY(view->isVisible());
         QVERIFY(view->width() > 400 && view->height() > 300);
+    }
+
+    void whatThePlayerClicksOffTheSiteOpensInTheBrowser_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QUrl>("opened");
+        const QByteArray cover = " style=\"position:fixed;left:0;top:0;width:100%;height:100%;display:block\"";
+        QTest::newRow("link") << "<a href=\"https://example.invalid/guide\"" + cover + ">guide</a>"
+                              << QUrl("https://example.invalid/guide");
+        QTest::newRow("link to a new window")
+            << "<a target=\"_blank\" href=\"https://example.invalid/popup\"" + cover + ">popup</a>"
+            << QUrl("https://example.invalid/popup");
+        QTest::newRow("button that opens a window")
+            << "<button onclick=\"window.open('https://example.invalid/popup')\"" + cover + ">popup</button>"
+            << QUrl("https://example.invalid/popup");
+        QTest::newRow("button that sends the page away")
+            << "<button onclick=\"location.href = 'https://example.invalid/guide'\"" + cover + ">guide</button>"
+            << QUrl("https://example.invalid/guide");
+    }
+    void whatThePlayerClicksOffTheSiteOpensInTheBrowser()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QUrl, opened);
+        FakeCommunitySite site;
+        QVERIFY(site.start());
+        site.server().route("GET", "/launcher/wiki",
+                            Response::ok("<!doctype html><title>Wiki</title><body>" + body + "</body>")
+                                .header("Content-Type", "text/html"));
+        QNetworkAccessManager network;
+        QTemporaryDir data;
+        QuillmereSession session({&network, site.origin(), {}}, nullptr);
+        QuillmereWebProfile profile(data.filePath("web"), &session, nullptr);
+        QuillmereSitePage wiki(QuillmereSitePage::Wiki, &session, &profile, nullptr);
+        wiki.resize(800, 600);
+        wiki.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&wiki));
+        BrowserCatcher browser;
+        wiki.opened();
+        auto* view = wiki.findChild<QWidget*>("siteView");
+        QVERIFY(view);
+        QTRY_VERIFY_WITH_TIMEOUT(wiki.findChild<QLabel*>("siteStatus")->isHidden(), 30000);
+        QWidget* input = view->focusProxy() ? view->focusProxy() : view;
+        // The first frame must be on screen before a click can land on what it shows.
+        QTest::qWait(500);
+        QTest::mouseClick(input, Qt::LeftButton, {}, input->rect().center());
+        QTRY_VERIFY_WITH_TIMEOUT(!browser.opened.isEmpty(), 20000);
+        QCOMPARE(browser.opened.first(), opened);
+        QCOMPARE(wiki.currentAddress().path(), QString("/launcher/wiki"));
     }
 };
 

@@ -54,6 +54,10 @@ inline bool writeFile(const QString& path, const QByteArray& content)
     return QFileInfo(path).size() == content.size();
 }
 
+// What a build without both installer digests says instead of verifying anything.
+inline const QString unverifiableBuild =
+    "This build cannot verify the community pack: it was built without the installer digests "
+    "(QUILL_PACKWIZ_BOOTSTRAP_SHA256 and QUILL_PACKWIZ_INSTALLER_SHA256).";
 inline const QByteArray communityModContent = "community mod";
 inline const QByteArray manifest = "name = \"Quillmere\"\nversion = \"beta.042\"\n";
 inline const QString immutablePath =

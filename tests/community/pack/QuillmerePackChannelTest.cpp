@@ -3,6 +3,7 @@
 
 #include "PackFixture.h"
 #include "TestRegistry.h"
+#include "ThreadPoolBlocker.h"
 
 using namespace PackFixture;
 using Response = LoopbackHttpServer::Response;
@@ -94,6 +95,67 @@ private Q_SLOTS:
         QVERIFY(changed.wait(10000));
         QVERIFY(pack->isVerified());
         QCOMPARE(pack->statusText(), QString("Pack verified locally"));
+    }
+
+    void aBuildWithoutDigestsSaysSoAndSyncsNothing_data()
+    {
+        QTest::addColumn<bool>("bootstrapKnown");
+        QTest::addColumn<bool>("installerKnown");
+        QTest::newRow("no digest at all") << false << false;
+        QTest::newRow("no bootstrap digest") << false << true;
+        QTest::newRow("no installer digest") << true << false;
+    }
+    void aBuildWithoutDigestsSaysSoAndSyncsNothing()
+    {
+        QFETCH(bool, bootstrapKnown);
+        QFETCH(bool, installerKnown);
+        Rig rig;
+        QVERIFY(rig.start());
+        QVERIFY(writeVerifiedPack(rig.gameFolder(), sha256(manifest)));
+        rig.settings()->set("QuillmereInstanceId", "quillmere");
+        rig.settings()->set("QuillmerePackHash", sha256(manifest));
+        rig.serveChannel();
+        if (!bootstrapKnown)
+            rig.digests.bootstrap.clear();
+        if (!installerKnown)
+            rig.digests.installer.clear();
+        auto pack = rig.makePack();
+        QCOMPARE(pack->statusText(), unverifiableBuild);
+        QSignalSpy changed(pack.get(), &QuillmerePack::changed);
+        QVERIFY(changed.wait(10000));
+        QCOMPARE(pack->statusText(), unverifiableBuild);
+        QVERIFY(!pack->isVerified());
+
+        pack->installOrUpdate();
+        QVERIFY(!pack->isBusy());
+        QCOMPARE(pack->statusText(), unverifiableBuild);
+        QTest::qWait(100);
+        QCOMPARE(rig.site.server().requests().size(), 0);
+    }
+
+    void destructionWaitsForEveryCheck()
+    {
+        Rig rig;
+        QVERIFY(rig.start());
+        QVERIFY(writeVerifiedPack(rig.gameFolder(), sha256(manifest)));
+        rig.settings()->set("QuillmereInstanceId", "quillmere");
+        rig.settings()->set("QuillmerePackHash", sha256(manifest));
+        QThreadPool* pool = QThreadPool::globalInstance();
+        const int threads = pool->maxThreadCount();
+        {
+            ThreadPoolBlocker blocker;
+            QVERIFY(blocker.isBlocking());
+            // Two checks wait for the pool: the one of the start and Play's.
+            auto pack = rig.makePack();
+            pack->checkBeforePlay([](const QString&) {});
+            pack.reset();
+            // One more thread would take whatever the pack left queued.
+            pool->setMaxThreadCount(threads + 1);
+            const int active = pool->activeThreadCount();
+            pool->setMaxThreadCount(threads);
+            QCOMPARE(active, threads);
+        }
+        QVERIFY(pool->waitForDone(20000));
     }
 
     void startupCheckReportsWhatFailed()

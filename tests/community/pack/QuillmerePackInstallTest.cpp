@@ -199,6 +199,26 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(rig.gameFile("mods/a.jar")));
     }
 
+    void installerReplacedWhileTheChannelAnswersNeverRuns()
+    {
+        InstallRig rig;
+        QVERIFY2(rig.startInstall(), qPrintable(rig.fake.error()));
+        rig.site.server().route("GET", "/distribution/packwiz/stable/pack.toml",
+                                Response::withStatus(302).header("Location", immutablePath.toLatin1()).delayed(1000));
+        rig.site.server().route("GET", immutablePath, Response::ok(manifest));
+        rig.scenario({"exit 0"});
+        auto pack = rig.makePack();
+        pack->installOrUpdate();
+        QTRY_COMPARE_WITH_TIMEOUT(rig.site.server().requestCount("/distribution/packwiz/stable/pack.toml"), 1, 10000);
+        QVERIFY(writeFile(rig.gameFile("packwiz-installer.jar"), "another main jar"));
+        QTRY_VERIFY_WITH_TIMEOUT(!pack->isBusy(), 30000);
+        QCOMPARE(pack->statusText(),
+                 QString("The official installer does not match the expected hashes: packwiz-installer.jar"));
+        QVERIFY(!pack->isVerified());
+        QTest::qWait(300);
+        QVERIFY(!QFile::exists(rig.gameFile(FakePackwizInstaller::argumentsFile)));
+    }
+
     void cancelKillsAnInstallerThatIgnoresTermination()
     {
         InstallRig rig;

@@ -159,7 +159,10 @@ private Q_SLOTS:
                                          << prefix + "packwiz-installer-bootstrap.jar";
         QTest::newRow("both wrong names the bootstrap")
             << sha256("x") << sha256("y") << true << prefix + "packwiz-installer-bootstrap.jar";
-        QTest::newRow("installer digest empty") << bootstrap << QString() << true << prefix + "packwiz-installer.jar";
+        QTest::newRow("installer digest empty: the build cannot verify")
+            << bootstrap << QString() << true << unverifiableBuild;
+        QTest::newRow("bootstrap digest empty: the build cannot verify")
+            << QString() << installer << true << unverifiableBuild;
         QTest::newRow("installer digest in upper case")
             << bootstrap << installer.toUpper() << true << prefix + "packwiz-installer.jar";
         QTest::newRow("installer missing") << bootstrap << installer << false << prefix + "packwiz-installer.jar";
@@ -190,7 +193,10 @@ private Q_SLOTS:
         QString text;
         const bool verified = QuillmerePack::verifyTools(game.path(), builtIn, &text, false);
         QCOMPARE(verified, builtIn.bootstrap == sha256("bootstrap") && builtIn.installer == sha256("installer"));
-        QVERIFY(verified || text.startsWith("The official installer does not match the expected hashes: "));
+        if (!builtIn.isComplete())
+            QCOMPARE(text, unverifiableBuild);
+        else
+            QVERIFY(verified || text.startsWith("The official installer does not match the expected hashes: "));
     }
 };
 

@@ -446,6 +446,41 @@ private Q_SLOTS:
         QCOMPARE(server()->requestCount("/dl/10/.._.._evil.jar"), 0);
     }
 
+    // No link comes from an archive; one already in the staging folder still carries no write out of it.
+    void aLinkLeadingOutCarriesNoWrite_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("the mods folder") << "overrides/mods"
+                                         << ""
+                                         << "Error while creating new instance:\nOne of the files has a path that "
+                                            "leads to an arbitrary location (mods/a.jar). This is a security risk and "
+                                            "isn't allowed.";
+        QTest::newRow("the metadata folder") << "overrides/mods/.index"
+                                             << ""
+                                             << "ok";
+        QTest::newRow("a jar mod") << "overrides/jarmods/j.jar"
+                                   << "secret.jar"
+                                   << "ok";
+    }
+    void aLinkLeadingOutCarriesNoWrite()
+    {
+        QFETCH(QString, link);
+        QFETCH(QString, target);
+        QFETCH(QString, result);
+        QTemporaryDir outside;
+        writeFile(outside.filePath("secret.jar"), "secret");
+        QVERIFY(QDir().mkpath(QFileInfo(staged(link)).absolutePath()));
+        QVERIFY(QFile::link(target.isEmpty() ? outside.path() : outside.filePath(target), staged(link)));
+        addFile(10, 1, "a.jar", "a");
+        m_projects = {projectOfClass(1, "a", 6)};
+        QCOMPARE(create(manifest({{"version", "1.20.1"}}, {fileEntry(1, 10)})), result);
+        QCOMPARE(QDir(outside.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList{"secret.jar"});
+        QCOMPARE(QDir(staged("jarmods")).entryList(QDir::Files), QStringList());
+    }
+
     void refusingTheOptionalFilesAbortsBeforeAnyDownload()
     {
         addFile(10, 1, "a.jar", "a");

@@ -22,9 +22,11 @@
 #include "FakeMetaServer.h"
 #include "GameServicesFixture.h"
 #include "LogCapture.h"
+#include "SkinImages.h"
 #include "TestGameInstance.h"
 #include "TestMainWindowHost.h"
 #include "TestRegistry.h"
+#include "ThreadPoolBlocker.h"
 #include "accounts/MinecraftAccount.h"
 #include "app/SecretStoreTokenVault.h"
 #include "app/gui/LaunchController.h"
@@ -101,6 +103,8 @@ struct CommunityWindowRig
         host.communityDataFolder = data.path();
         host.settings()->set("QuillmereSiteURLOverride", site.origin().toString());
         host.settings()->set("Language", "en");
+        // A build that names its installer: without digests the pack refuses to sync at all.
+        host.installerDigests = {QString(64, 'b'), QString(64, 'c')};
         return true;
     }
 };
@@ -536,7 +540,7 @@ private Q_SLOTS:
         QVERIFY(rig.waitUntilReady(window));
         QVERIFY(join ? home->canLaunchGame() : home->canPlayMinecraft());
         emit home->playRequested(join);
-        QCOMPARE(rig.host.launchTargets.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.host.launchTargets.size(), 1, 10000);
         const MinecraftTarget::Ptr target = rig.host.launchTargets.first();
         QVERIFY(target);
         QCOMPARE(target->address, join ? QString(QUILL_COMMUNITY_SERVER_HOST) : QString());
@@ -556,8 +560,39 @@ private Q_SLOTS:
         QVERIFY(rig.waitUntilReady(window));
         FS::write(rig.gameFile("mods/quillmere.jar"), "changed after the start");
         emit home->playRequested(false);
+        QTRY_VERIFY2_WITH_TIMEOUT(feedbackOf(window).startsWith("Managed file missing or modified: "),
+                                  qPrintable(feedbackOf(window)), 10000);
         QVERIFY(rig.host.launchTargets.isEmpty());
-        QVERIFY2(feedbackOf(window).startsWith("Managed file missing or modified: "), qPrintable(feedbackOf(window)));
+    }
+
+    void playChecksThePackOnThePoolAndLaunchesOnce()
+    {
+        CommunityPlayRig rig;
+        QVERIFY(rig.start());
+        MainWindow window(&rig.host);
+        QuillmereHome* home = window.findChild<QuillmereHome*>();
+        QVERIFY(rig.waitUntilReady(window));
+        ThreadPoolBlocker pool;
+        QVERIFY(pool.isBlocking());
+        emit home->playRequested(false);
+        // A second press while the files are checked starts nothing more.
+        emit home->playRequested(false);
+        QTest::qWait(100);
+        QVERIFY(rig.host.launchTargets.isEmpty());
+        QCOMPARE(feedbackOf(window), QString());
+        // A file changed before the check reached it is caught by it.
+        FS::write(rig.gameFile("mods/quillmere.jar"), "changed while waiting");
+        pool.release();
+        QTRY_VERIFY2_WITH_TIMEOUT(feedbackOf(window).startsWith("Managed file missing or modified: "),
+                                  qPrintable(feedbackOf(window)), 10000);
+        QVERIFY(rig.host.launchTargets.isEmpty());
+
+        FS::write(rig.gameFile("mods/quillmere.jar"), "community mod");
+        emit home->playRequested(false);
+        emit home->playRequested(false);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.host.launchTargets.size(), 1, 10000);
+        QTest::qWait(200);
+        QCOMPARE(rig.host.launchTargets.size(), 1);
     }
 
     void playStartsTheCommunityGame_data()
@@ -578,7 +613,7 @@ private Q_SLOTS:
         QuillmereHome* home = window.findChild<QuillmereHome*>();
         QVERIFY(rig.waitUntilReady(window));
         emit home->playRequested(join);
-        QCOMPARE(rig.host.launchTargets.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.host.launchTargets.size(), 1, 10000);
         BaseInstance* beta = rig.host.instances()->getInstanceById("beta");
         const bool ended = QTest::qWaitFor([&] { return rig.host.tracker().runningInstances() == 0; }, 60000);
         if (!ended)
@@ -614,7 +649,8 @@ private Q_SLOTS:
         QVERIFY(rig.waitUntilReady(window));
         FS::write(rig.gameFile("mods/quillmere.jar"), "changed after the start");
         emit home->playRequested(true);
-        QVERIFY2(feedbackOf(window).startsWith("Managed file missing or modified: "), qPrintable(feedbackOf(window)));
+        QTRY_VERIFY2_WITH_TIMEOUT(feedbackOf(window).startsWith("Managed file missing or modified: "),
+                                  qPrintable(feedbackOf(window)), 10000);
         QVERIFY(feedbackOf(window).contains("mods/quillmere.jar"));
         QVERIFY(rig.host.launchTargets.isEmpty());
         QCOMPARE(rig.host.tracker().runningInstances(), 0);
@@ -624,6 +660,48 @@ private Q_SLOTS:
         QTest::qWait(200);
         QVERIFY(!rig.javaRan());
         QVERIFY(!beta->isRunning());
+    }
+
+    void noticeShowsItsAuthorsFaceAndLinksToTheSiteInUse()
+    {
+        CommunityPlayRig rig;
+        QVERIFY(rig.start());
+        LoopbackHttpServer faces;
+        QVERIFY(faces.start());
+        const QByteArray png = SkinImages::png(SkinImages::filled(64, 64, Qt::darkCyan));
+        const QString facePath = "/faces/render/FACE/Miner_01/JAVA";
+        faces.route("GET", facePath, Response::ok(png).header("Content-Type", "image/png"));
+        rig.host.settings()->set("QuillmereFaceURLOverride", faces.url("/faces").toString());
+        const QString id = "00000000-0000-4000-8000-000000000001";
+        const QJsonObject notice{{"id", id}, {"author_name", "Miner_01"}, {"title", "Notice"}, {"body", "Text"}};
+        rig.site.server().route("GET", rig.site.apiPath("feed"), [&](const LoopbackHttpServer::Request& request) {
+            const QJsonArray entries = request.query.contains("kind=notice") ? QJsonArray{notice} : QJsonArray();
+            return Response::ok(QJsonDocument(QJsonObject{{"version", 1}, {"entries", entries}}).toJson());
+        });
+        MainWindow window(&rig.host);
+        QVERIFY(rig.waitUntilReady(window));
+
+        QWidget* feed = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (feed = window.findChild<QWidget*>("feed-notice")) != nullptr; }, 10000));
+        QLabel* face = nullptr;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                face = feed->findChild<QLabel*>("playerFace");
+                return face && !face->pixmap().isNull();
+            },
+            10000));
+        QCOMPARE(face->pixmap().size(), QSize(32, 32));
+        QCOMPARE(faces.requestCount(facePath), 1);
+        QCOMPARE(faces.requests().first().query, QString("size=64"));
+
+        QLabel* siteLink = nullptr;
+        for (QLabel* label : feed->findChildren<QLabel*>())
+            if (label->text().contains("Read on the website"))
+                siteLink = label;
+        QVERIFY(siteLink);
+        emit siteLink->linkActivated("site");
+        QVERIFY(!rig.host.openedPaths.isEmpty());
+        QCOMPARE(rig.host.openedPaths.last(), rig.site.origin().toString() + "/communaute/" + id);
     }
 
     void toolPagesWaitForTheCommunityInstance()

@@ -147,6 +147,24 @@ private Q_SLOTS:
         QVERIFY(window.findChild<QMenu*>("helpMenu")->actions().contains(update));
         QCOMPARE(update->toolTip(), QString("Check for new updates for Quillmere Launcher."));
     }
+
+    void helpMenuHoldsTheHiddenPathEntryInItsPlace()
+    {
+        TestMainWindowHost host;
+        MainWindow window(&host);
+        QStringList entries;
+        for (const QAction* entry : window.findChild<QMenu*>("helpMenu")->actions())
+            entries << (entry->isSeparator() ? QString("-") : entry->objectName());
+        QCOMPARE(entries, (QStringList{"actionClearMetadata", "actionReportBug", "actionViewLog", "actionAddToPATH",
+                                       "-", "actionMATRIX", "actionDISCORD", "actionREDDIT", "-", "actionMoreNews",
+                                       "actionCheckUpdate", "actionOpenWiki", "actionAbout"}));
+        QAction* path = action(window, "actionAddToPATH");
+        QVERIFY(path);
+        QVERIFY(!path->isVisible());
+        QCOMPARE(path->text(), QString("Install to &PATH"));
+        QCOMPARE(path->toolTip(), QString("Install a Quillmere Launcher symlink to /usr/local/bin"));
+        QVERIFY(action(window, "actionHelpButton")->menu()->actions().contains(path));
+    }
 };
 
 QUILL_TEST(MainWindowNewsTest)

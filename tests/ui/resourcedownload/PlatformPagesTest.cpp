@@ -1,6 +1,5 @@
 #include <QCheckBox>
 #include <QCryptographicHash>
-#include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -10,6 +9,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include "BrowserCatcher.h"
 #include "CurseForgeFixtures.h"
 #include "GameDownloadSetup.h"
 #include "LogCapture.h"
@@ -66,28 +66,6 @@ bool searchEnds(ResourceModel* model)
 {
     return QTest::qWaitFor([&] { return !model->runningSearchJob(); }, 5000);
 }
-
-// Catches what the pages open in the desktop's browser.
-class BrowserCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    BrowserCatcher()
-    {
-        QDesktopServices::setUrlHandler("https", this, "open");
-        QDesktopServices::setUrlHandler("http", this, "open");
-    }
-    ~BrowserCatcher() override
-    {
-        QDesktopServices::unsetUrlHandler("https");
-        QDesktopServices::unsetUrlHandler("http");
-    }
-    Q_DISABLE_COPY_MOVE(BrowserCatcher)
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl& url) { opened.append(url); }
-};
 
 // The longest pause of the event loop while `done` is false, up to `timeoutMs`.
 int longestStall(const std::function<bool()>& done, int timeoutMs)

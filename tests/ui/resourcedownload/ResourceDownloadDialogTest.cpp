@@ -1,5 +1,4 @@
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
@@ -8,6 +7,7 @@
 #include <QTextBrowser>
 #include <QTreeWidget>
 
+#include "BrowserCatcher.h"
 #include "LogCapture.h"
 #include "MessageBoxAnswerer.h"
 #include "PlainDownloadDialog.h"
@@ -26,28 +26,6 @@ QJsonObject namedHit(const QString& id, const QString& name)
     project["icon_url"] = QString();
     return project;
 }
-
-// Catches what the pages open in the desktop's browser.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    UrlCatcher()
-    {
-        QDesktopServices::setUrlHandler("https", this, "open");
-        QDesktopServices::setUrlHandler("http", this, "open");
-    }
-    ~UrlCatcher() override
-    {
-        QDesktopServices::unsetUrlHandler("https");
-        QDesktopServices::unsetUrlHandler("http");
-    }
-    Q_DISABLE_COPY_MOVE(UrlCatcher)
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl& url) { opened.append(url); }
-};
 
 template <typename T>
 T* child(QWidget* parent, const char* name)
@@ -467,7 +445,7 @@ private Q_SLOTS:
         QVERIFY(page);
         auto* view = child<QListView>(page, "packView");
         view->setCurrentIndex(page->model()->index(0));
-        UrlCatcher catcher;
+        BrowserCatcher catcher;
         LogCapture log;
 
         page->openUrl(QUrl("mailto:a@b"));

@@ -41,7 +41,7 @@ constexpr const char* mapTicketScript = R"((function (origin, ticket) {
   });
 }).apply(null, %1);)";
 
-// Anything off the site goes to the player's browser, and only over https.
+// What the player asks for off the site goes to their browser, and only over https.
 void openSiteLinkInBrowser(const QUrl& address)
 {
     if (address.scheme() == "https" && !address.host().isEmpty())
@@ -195,16 +195,12 @@ bool QuillmereSitePage::createBrowser()
         return false;
     const QUrl origin = m_session->origin();
     SiteBrowser::Rules rules;
-    // The page stays on the community origin; a link the player follows off it opens in the browser, and
-    // frames of other sites stay empty.
-    rules.mayNavigate = [origin](const QUrl& address, bool mainFrame) {
-        if (address == QUrl("about:blank") || Quillmere::isOnOrigin(address, origin))
-            return true;
-        if (mainFrame)
-            openSiteLinkInBrowser(address);
-        return false;
+    // The page stays on the community origin and frames of other sites stay empty; a link the player follows
+    // off it, or a window the player opens, goes to the browser.
+    rules.mayNavigate = [origin](const QUrl& address, bool) {
+        return address == QUrl("about:blank") || Quillmere::isOnOrigin(address, origin);
     };
-    rules.windowRequested = openSiteLinkInBrowser;
+    rules.playerRequested = openSiteLinkInBrowser;
     // The address is the page's own, read when its main frame finished, not what a script claims.
     rules.loadFinished = [this](bool ok) {
         if (ok)

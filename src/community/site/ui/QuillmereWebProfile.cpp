@@ -20,12 +20,8 @@ QuillmereWebProfile::QuillmereWebProfile(const QString& storageFolder, Quillmere
             m_engine->deleteAllCookies();
             return;
         }
-        // Not started in this run: the stored cookies go without starting the web engine for it.
-        if (!m_storageFolder.isEmpty()) {
-            const QDir storage(QDir(m_storageFolder).filePath("storage"));
-            QFile::remove(storage.filePath("Cookies"));
-            QFile::remove(storage.filePath("Cookies-journal"));
-        }
+        // Not started in this run: cookies an earlier version stored go without starting the web engine.
+        removeStoredCookies();
     });
 }
 
@@ -34,10 +30,21 @@ QuillmereWebProfile::~QuillmereWebProfile() = default;
 SiteEngine* QuillmereWebProfile::engine()
 {
     if (!m_engine) {
+        // The engine keeps cookies in memory only; what an earlier version stored is a session in clear.
+        removeStoredCookies();
         if (SiteEnginePlugin* plugin = SiteEngineLoader::plugin())
             m_engine = plugin->createEngine(m_storageFolder, this);
     }
     return m_engine.get();
+}
+
+void QuillmereWebProfile::removeStoredCookies() const
+{
+    if (m_storageFolder.isEmpty())
+        return;
+    const QDir storage(QDir(m_storageFolder).filePath("storage"));
+    QFile::remove(storage.filePath("Cookies"));
+    QFile::remove(storage.filePath("Cookies-journal"));
 }
 
 bool QuillmereWebProfile::available()

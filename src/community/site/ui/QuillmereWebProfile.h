@@ -7,9 +7,9 @@
 class QuillmereSession;
 class SiteEngine;
 
-// The one web profile of the community site pages: cookies and cache kept under the data folder, downloads
-// refused, and the site's cookies dropped whenever the player signs out, so the map's web session ends
-// with the launcher's.
+// The one web profile of the community site pages: the cache kept under the data folder, cookies in memory
+// only, downloads refused, and the site's cookies dropped whenever the player signs out, so the map's web
+// session ends with the launcher's.
 class QuillmereWebProfile final : public QObject
 {
     Q_OBJECT
@@ -26,6 +26,8 @@ public:
     QString storageFolder() const { return m_storageFolder; }
 
 private:
+    void removeStoredCookies() const;
+
     // Its web objects are children of this object; as a member it goes before them.
     std::unique_ptr<SiteEngine> m_engine;
     QString m_storageFolder;

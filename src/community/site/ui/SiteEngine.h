@@ -21,8 +21,10 @@ public:
     {
         // Whether the page may go to the address; the other addresses stay unloaded.
         std::function<bool(const QUrl& address, bool mainFrame)> mayNavigate;
-        // A window the site asks for: its first address, which never loads inside the launcher.
-        std::function<void(const QUrl& address)> windowRequested;
+        // An address the player asked for that the page may not load: a link followed off the page, or the
+        // first address of a window opened, by a click or a key press. What a script does by itself never
+        // comes here.
+        std::function<void(const QUrl& address)> playerRequested;
         std::function<void(bool ok)> loadFinished;
     };
 
@@ -49,8 +51,9 @@ class SiteEnginePlugin
 {
 public:
     virtual ~SiteEnginePlugin() = default;
-    // Keeps its data under storageFolder (an empty folder keeps nothing on disk). The engine's own objects
-    // are children of owner, which must outlive the engine. Downloads are always refused, permissions denied.
+    // Keeps its cache under storageFolder (an empty folder keeps nothing on disk) and its cookies in memory.
+    // The engine's own objects are children of owner, which must outlive the engine. Downloads are always
+    // refused, permissions denied.
     virtual std::unique_ptr<SiteEngine> createEngine(const QString& storageFolder, QObject* owner) = 0;
 };
 

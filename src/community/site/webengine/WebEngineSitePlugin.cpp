@@ -7,9 +7,25 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineRegisterProtocolHandlerRequest>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 namespace {
+// Runs in the launcher's own script world, which the site's scripts can neither see nor change: it notes
+// when the player last clicked or pressed a key on the page. Events a script makes are not trusted.
+constexpr const char* gestureWatchScript = R"((function () {
+  var note = function (event) {
+    if (event.isTrusted)
+      window.quillmereGestureAt = Date.now();
+  };
+  ["click", "auxclick", "keydown"].forEach(function (type) { window.addEventListener(type, note, true); });
+})();)";
+// A navigation within this long after the player's click or key press is the player's.
+constexpr const char* recentGestureQuery =
+    "window.quillmereGestureAt !== undefined && Date.now() - window.quillmereGestureAt < 1000";
+
 // Catches the first address of a window the site asks for and hands it on; it never loads anything.
 class WindowCatcherPage final : public QWebEnginePage
 {
@@ -45,17 +61,37 @@ public:
                 [](QWebEngineFullScreenRequest request) { request.reject(); });
         connect(this, &QWebEnginePage::registerProtocolHandlerRequested, this,
                 [](QWebEngineRegisterProtocolHandlerRequest request) { request.reject(); });
+        // The engine itself then refuses every window a script opens without a click or key press.
+        settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+        QWebEngineScript watch;
+        watch.setName(QStringLiteral("quillmereGestureWatch"));
+        watch.setSourceCode(QString::fromLatin1(gestureWatchScript));
+        watch.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        watch.setWorldId(QWebEngineScript::ApplicationWorld);
+        watch.setRunsOnSubFrames(false);
+        scripts().insert(watch);
     }
 
 protected:
     bool acceptNavigationRequest(const QUrl& address, NavigationType, bool isMainFrame) override
     {
-        return m_rules.mayNavigate && m_rules.mayNavigate(address, isMainFrame);
+        if (m_rules.mayNavigate && m_rules.mayNavigate(address, isMainFrame))
+            return true;
+        // A navigation carries no trace of who started it: the launcher's own script world tells whether the
+        // player just clicked or pressed a key.
+        if (isMainFrame && m_rules.playerRequested) {
+            runJavaScript(QString::fromLatin1(recentGestureQuery), QWebEngineScript::ApplicationWorld,
+                          [requested = m_rules.playerRequested, address](const QVariant& byPlayer) {
+                              if (byPlayer.toBool())
+                                  requested(address);
+                          });
+        }
+        return false;
     }
 
     QWebEnginePage* createWindow(WebWindowType) override
     {
-        return new WindowCatcherPage(profile(), m_rules.windowRequested, this);
+        return new WindowCatcherPage(profile(), m_rules.playerRequested, this);
     }
 
     QStringList chooseFiles(FileSelectionMode, const QStringList&, const QStringList&) override { return {}; }
@@ -108,7 +144,9 @@ public:
             m_profile = new QWebEngineProfile("quillmere", owner);
             m_profile->setPersistentStoragePath(QDir(storageFolder).filePath("storage"));
             m_profile->setCachePath(QDir(storageFolder).filePath("cache"));
-            m_profile->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
+            // The map's session cookie is a credential the engine would store unsealed, and every map load
+            // trades a fresh ticket for it anyway.
+            m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
         }
         // The site pages show the site; nothing they offer is saved to disk.
         QObject::connect(m_profile, &QWebEngineProfile::downloadRequested, m_profile,

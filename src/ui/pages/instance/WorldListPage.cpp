@@ -118,6 +118,15 @@ QModelIndex WorldListPage::getSelectedWorld() const
     return m_proxy->mapToSource(ui->worldTreeView->selectionModel()->currentIndex());
 }
 
+std::optional<WorldListPage::ChosenWorld> WorldListPage::chosenWorld() const
+{
+    const QModelIndex index = getSelectedWorld();
+    if (!index.isValid())
+        return std::nullopt;
+    return ChosenWorld{m_worlds->data(index, WorldList::FolderRole).toString(),
+                       m_worlds->data(index, WorldList::NameRole).toString()};
+}
+
 void WorldListPage::worldChanged(const QModelIndex&, const QModelIndex&)
 {
     const QModelIndex index = getSelectedWorld();
@@ -179,26 +188,23 @@ void WorldListPage::joinTriggered()
 
 void WorldListPage::renameTriggered()
 {
-    const QModelIndex index = getSelectedWorld();
-    if (!index.isValid() || !worldSafetyNagQuestion(tr("Rename World")))
-        return;
     // The list may be rebuilt while the questions are open; the world is read again from its folder.
-    const QString folder = m_worlds->data(index, WorldList::FolderRole).toString();
-    const QString name = askName(tr("Enter a new world name."), m_worlds->data(index, WorldList::NameRole).toString());
-    World world{QFileInfo(folder)};
+    const std::optional<ChosenWorld> chosen = chosenWorld();
+    if (!chosen || !worldSafetyNagQuestion(tr("Rename World")))
+        return;
+    const QString name = askName(tr("Enter a new world name."), chosen->name);
+    World world{QFileInfo(chosen->folder)};
     if (!name.isEmpty() && world.isValid())
         world.rename(name);
 }
 
 void WorldListPage::copyTriggered()
 {
-    const QModelIndex index = getSelectedWorld();
-    if (!index.isValid() || !worldSafetyNagQuestion(tr("Copy World")))
+    const std::optional<ChosenWorld> chosen = chosenWorld();
+    if (!chosen || !worldSafetyNagQuestion(tr("Copy World")))
         return;
-    const QString folder = m_worlds->data(index, WorldList::FolderRole).toString();
-    const QString name =
-        askName(tr("Enter a new name for the copy."), m_worlds->data(index, WorldList::NameRole).toString());
-    World world{QFileInfo(folder)};
+    const QString name = askName(tr("Enter a new name for the copy."), chosen->name);
+    World world{QFileInfo(chosen->folder)};
     if (!name.isEmpty() && world.isValid())
         world.install(m_worlds->dir().absolutePath(), name);
 }
@@ -231,8 +237,8 @@ void WorldListPage::removeTriggered()
 
 void WorldListPage::mceditTriggered()
 {
-    const QModelIndex index = getSelectedWorld();
-    if (!index.isValid() || !worldSafetyNagQuestion(tr("Open World in MCEdit")))
+    const std::optional<ChosenWorld> chosen = chosenWorld();
+    if (!chosen || !worldSafetyNagQuestion(tr("Open World in MCEdit")))
         return;
     const QString program = m_services.mcedit ? m_services.mcedit->getProgramPath() : QString();
     if (program.isEmpty()) {
@@ -241,18 +247,17 @@ void WorldListPage::mceditTriggered()
                                 "settings."));
         return;
     }
-    const QString folder = m_worlds->data(index, WorldList::FolderRole).toString();
-    if (!QProcess::startDetached(program, {folder}, m_services.mcedit->path()))
+    if (!QProcess::startDetached(program, {chosen->folder}, m_services.mcedit->path()))
         mceditError();
 }
 
 void WorldListPage::dataPacksTriggered()
 {
-    const QModelIndex index = getSelectedWorld();
-    if (!index.isValid() || !worldSafetyNagQuestion(tr("Manage Data Packs")))
+    const std::optional<ChosenWorld> chosen = chosenWorld();
+    if (!chosen || !worldSafetyNagQuestion(tr("Manage Data Packs")))
         return;
-    const QString folder = FS::PathCombine(m_worlds->data(index, WorldList::FolderRole).toString(), "datapacks");
-    const QString title = tr("Data packs for %1").arg(m_worlds->data(index, WorldList::NameRole).toString());
+    const QString folder = FS::PathCombine(chosen->folder, "datapacks");
+    const QString title = tr("Data packs for %1").arg(chosen->name);
     SettingsObject* settings = m_services.globalSettings;
 
     // The last dialog's page reads the model that is about to be replaced.

@@ -68,6 +68,14 @@ private:
     bool worldSafetyNagQuestion(const QString& title);
     void mceditError();
     QModelIndex getSelectedWorld() const;
+    // What the selection names, read before a question so the answer applies to it whatever the list does
+    // while the question is open; nothing without a selection.
+    struct ChosenWorld
+    {
+        QString folder;
+        QString name;
+    };
+    std::optional<ChosenWorld> chosenWorld() const;
     bool quickPlaySupported() const;
     // The new name from the player, or empty when cancelled.
     QString askName(const QString& label, const QString& current);

@@ -1,6 +1,6 @@
 #include <unistd.h>
-#include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QLabel>
@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "BrowserCatcher.h"
 #include "FakeCommunitySite.h"
 #include "TestRegistry.h"
 #include "community/session/QuillmereSession.h"
@@ -91,31 +92,17 @@ bool shows(const QuillmereSitePage& page, const char* button)
 
 const QString failureText = "The page could not load. Try Refresh.";
 
+bool writeFileOf(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
 bool cookieOffered(const LoopbackHttpServer::Request& request, const QByteArray& name)
 {
     return request.header("Cookie").contains(name + '=');
 }
 }  // namespace
-
-// Stands in for the system's browser.
-class BrowserCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    BrowserCatcher()
-    {
-        QDesktopServices::setUrlHandler("https", this, "open");
-        QDesktopServices::setUrlHandler("http", this, "open");
-    }
-    ~BrowserCatcher() override
-    {
-        QDesktopServices::unsetUrlHandler("https");
-        QDesktopServices::unsetUrlHandler("http");
-    }
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl& url) { opened << url; }
-};
 
 class QuillmereSitePageTest : public QObject
 {
@@ -398,17 +385,16 @@ private Q_SLOTS:
 #endif
     }
 
-    void signingOutBeforeAnyPageEndsTheStoredWebSession()
+    void theMapsWebSessionIsNeverStored()
     {
 #ifdef QUILL_WEBENGINE
         SiteRig rig;
         QVERIFY(rig.start());
-        // A lasting cookie, so that it is kept on disk for the next run.
+        // A lasting cookie, which a profile that stores cookies would keep on disk for the next run.
         rig.site.server().route("POST", rig.site.apiPath("map/session"),
                                 Response::ok("{}")
                                     .header("Content-Type", "application/json")
                                     .header("Set-Cookie", "map_session=1; Path=/; Max-Age=86400; HttpOnly"));
-        rig.site.server().route("GET", "/launcher/wiki", sitePageHtml("wiki"));
         const QString storage = rig.data.filePath("web");
         {
             // An earlier run: the player opened the map, then quit signed in.
@@ -419,17 +405,11 @@ private Q_SLOTS:
             map.reset();
             rig.profile.reset();
         }
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(storage + "/storage/Cookies"), 10000);
-
-        // This run: the player signs out before any site page was opened.
-        QuillmereWebProfile profile(storage, rig.session.get(), nullptr);
-        QuillmereWebProfile unstored(QString(), rig.session.get(), nullptr);
-        rig.session->clearCredentials();
-        QVERIFY(!profile.findChild<QWebEngineProfile*>());
-        QVERIFY(!unstored.findChild<QWebEngineProfile*>());
+        QTest::qWait(500);
         QVERIFY(!QFileInfo::exists(storage + "/storage/Cookies"));
 
-        // The web engine, started later, offers the site no session.
+        // This run, still signed in: the wiki is the first page, and the site sees no session from before.
+        QuillmereWebProfile profile(storage, rig.session.get(), nullptr);
         auto wiki = std::make_unique<QuillmereSitePage>(QuillmereSitePage::Wiki, rig.session.get(), &profile, nullptr);
         wiki->reload();
         QTRY_COMPARE_WITH_TIMEOUT(rig.pageRequests("/launcher/wiki").size(), 1, 20000);
@@ -439,37 +419,75 @@ private Q_SLOTS:
 #endif
     }
 
-    void addressesOffTheSiteOpenInTheBrowser_data()
+    void cookiesAnEarlierVersionStoredAreRemoved_data()
+    {
+        QTest::addColumn<bool>("signOut");
+        QTest::newRow("signing out before any page") << true;
+        QTest::newRow("starting the web engine") << false;
+    }
+    void cookiesAnEarlierVersionStoredAreRemoved()
+    {
+#ifdef QUILL_WEBENGINE
+        QFETCH(bool, signOut);
+        SiteRig rig;
+        QVERIFY(rig.start());
+        rig.signIn();
+        const QString storage = rig.data.filePath("web");
+        QVERIFY(QDir().mkpath(storage + "/storage"));
+        for (const char* name : {"Cookies", "Cookies-journal"})
+            QVERIFY(writeFileOf(storage + "/storage/" + name, "map_session"));
+        QuillmereWebProfile profile(storage, rig.session.get(), nullptr);
+        QuillmereWebProfile unstored(QString(), rig.session.get(), nullptr);
+        if (signOut) {
+            rig.session->clearCredentials();
+            // Without starting the web engine for it.
+            QVERIFY(!profile.findChild<QWebEngineProfile*>());
+            QVERIFY(!unstored.findChild<QWebEngineProfile*>());
+        } else {
+            QVERIFY(profile.engine());
+        }
+        QVERIFY(!QFileInfo::exists(storage + "/storage/Cookies"));
+        QVERIFY(!QFileInfo::exists(storage + "/storage/Cookies-journal"));
+#else
+        QSKIP("this build has no web pages");
+#endif
+    }
+
+    void aScriptAloneOpensNoBrowser_data()
     {
         QTest::addColumn<QByteArray>("script");
-        QTest::addColumn<QList<QUrl>>("opened");
-        QTest::newRow("link to another https site") << QByteArray("location.href = 'https://example.invalid/guide';")
-                                                    << QList<QUrl>{QUrl("https://example.invalid/guide")};
-        QTest::newRow("plain http is never opened")
-            << QByteArray("location.href = 'http://example.invalid/guide';") << QList<QUrl>{};
-        QTest::newRow("new window") << QByteArray("window.open('https://example.invalid/popup');")
-                                    << QList<QUrl>{QUrl("https://example.invalid/popup")};
+        QTest::newRow("sends the page to another https site")
+            << QByteArray("location.href = 'https://example.invalid/guide';");
+        QTest::newRow("sends the page to plain http") << QByteArray("location.href = 'http://example.invalid/guide';");
+        QTest::newRow("opens a window") << QByteArray("window.open('https://example.invalid/popup');");
+        QTest::newRow("clicks a link itself") << QByteArray(
+            "var link = document.createElement('a'); link.href = 'https://example.invalid/guide'; "
+            "document.body.appendChild(link); link.click();");
+        QTest::newRow("clicks a link to a new window itself") << QByteArray(
+            "var link = document.createElement('a'); link.href = 'https://example.invalid/popup'; "
+            "link.target = '_blank'; document.body.appendChild(link); link.click();");
     }
-    void addressesOffTheSiteOpenInTheBrowser()
+    void aScriptAloneOpensNoBrowser()
     {
         if (!QuillmereWebProfile::available())
             QSKIP("this build has no web pages");
         QFETCH(QByteArray, script);
-        QFETCH(QList<QUrl>, opened);
         SiteRig rig;
         QVERIFY(rig.start());
-        rig.site.server().route("GET", "/launcher/wiki",
-                                sitePageHtml("<script>setTimeout(function () {" + script + "}, 10);</script>"));
+        // After its try the page moves on within the site, so the test knows the try is behind it.
+        rig.site.server().route("GET", "/launcher/wiki", [script](const LoopbackHttpServer::Request& request) {
+            if (request.query == "tried")
+                return sitePageHtml("tried");
+            return sitePageHtml("<script>setTimeout(function () {" + script +
+                                " setTimeout(function () { location.href = '/launcher/wiki?tried'; }, 300);"
+                                "}, 10);</script>");
+        });
         BrowserCatcher browser;
         const auto wiki = rig.page(QuillmereSitePage::Wiki);
         wiki->reload();
-        QTRY_COMPARE_WITH_TIMEOUT(statusOf(*wiki), QString(), 20000);
-        if (opened.isEmpty())
-            QTest::qWait(500);
-        else
-            QTRY_COMPARE_WITH_TIMEOUT(browser.opened, opened, 20000);
-        QCOMPARE(browser.opened, opened);
-        QCOMPARE(wiki->currentAddress().path(), QString("/launcher/wiki"));
+        QTRY_COMPARE_WITH_TIMEOUT(wiki->currentAddress().query(), QString("tried"), 20000);
+        QTest::qWait(300);
+        QCOMPARE(browser.opened, QList<QUrl>{});
     }
 };
 

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QGuiApplication>
 #include <QInputDialog>
+#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -206,6 +207,30 @@ private slots:
         f.action("actionCopy")->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(f.folders(), (QStringList{"Beta", "Renamed", "folder-b"}), 5000);
         QCOMPARE(World(QFileInfo(f.saves + "/Beta")).name(), QStringLiteral("Beta"));
+    }
+
+    // The list may be rebuilt while the safety question is open: the answer goes to the world chosen before.
+    void theQuestionKeepsTheChosenWorld()
+    {
+        Fixture f;
+        f.instance->setRunning(true);
+        f.select("Alpha");
+        QTimer whileAsked;
+        QObject::connect(&whileAsked, &QTimer::timeout, &whileAsked, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            whileAsked.stop();
+            // A world that sorts first now takes the chosen world's row.
+            writeWorld(f.saves + "/folder-0", "Aardvark");
+            QVERIFY(f.worlds->update());
+            box->button(QMessageBox::Yes)->click();
+        });
+        whileAsked.start(20);
+        answerNameDialog("Renamed");
+        f.action("actionRename")->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(f.folders(), (QStringList{"Renamed", "folder-0", "folder-b"}), 5000);
+        QCOMPARE(World(QFileInfo(f.saves + "/folder-0")).name(), QStringLiteral("Aardvark"));
     }
 
     void resetIconFollowsTheIcon()
