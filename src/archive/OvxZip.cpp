@@ -341,12 +341,17 @@ ExtractionOutcome extractEntries(ArchiveReader& reader,
     return outcome;
 }
 
-std::optional<QStringList> extractSubDir(ArchiveReader* reader, const QString& subdir, const QString& target)
+std::optional<QStringList> extractSubDir(ArchiveReader* reader,
+                                         const QString& subdir,
+                                         const QString& target,
+                                         const std::stop_token& stop)
 {
     qCDebug(archiveLogC) << "Extracting subdir" << subdir << "from" << reader->getZipName() << "to" << target;
     // Archives without regular files are still walked: a link or device in them must fail the extraction.
     ExtractionHooks hooks;
     hooks.replaceInvalidPathChars = true;
+    if (stop.stop_possible())
+        hooks.cancelled = [stop] { return stop.stop_requested(); };
     const ExtractionOutcome outcome = extractEntries(*reader, subdir, target, hooks);
     if (!outcome.error.isEmpty()) {
         qWarning() << outcome.error;
@@ -364,12 +369,15 @@ std::optional<QStringList> extractDir(const QString& archivePath, const QString&
     return extractDir(archivePath, QString(), target);
 }
 
-std::optional<QStringList> extractDir(const QString& archivePath, const QString& subdir, const QString& target)
+std::optional<QStringList> extractDir(const QString& archivePath,
+                                      const QString& subdir,
+                                      const QString& target,
+                                      const std::stop_token& stop)
 {
     if (isEmptyZipFile(archivePath))
         return QStringList();
     ArchiveReader reader(archivePath);
-    return extractSubDir(&reader, subdir, target);
+    return extractSubDir(&reader, subdir, target, stop);
 }
 
 bool extractFile(const QString& archivePath, const QString& entryName, const QString& destination)

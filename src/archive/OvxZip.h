@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <optional>
+#include <stop_token>
 
 #include "archive/ArchiveReader.h"
 #include "archive/ArchiveWriter.h"
@@ -52,9 +53,16 @@ bool collectFileListRecursively(const QString& rootDir,
                                 const std::function<bool(const QFileInfo&)>& excludeFilter = {},
                                 QStringList* leavingLinks = nullptr);
 
-std::optional<QStringList> extractSubDir(ArchiveReader* reader, const QString& subdir, const QString& target);
+// A stop request fails the extraction at the next entry or block, and what it wrote is removed.
+std::optional<QStringList> extractSubDir(ArchiveReader* reader,
+                                         const QString& subdir,
+                                         const QString& target,
+                                         const std::stop_token& stop = {});
 std::optional<QStringList> extractDir(const QString& archivePath, const QString& target);
-std::optional<QStringList> extractDir(const QString& archivePath, const QString& subdir, const QString& target);
+std::optional<QStringList> extractDir(const QString& archivePath,
+                                      const QString& subdir,
+                                      const QString& target,
+                                      const std::stop_token& stop = {});
 // Extracts one regular-file entry to `destination`.
 bool extractFile(const QString& archivePath, const QString& entryName, const QString& destination);
 

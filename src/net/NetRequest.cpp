@@ -410,8 +410,7 @@ void NetRequest::downloadReadyRead()
     qCCritical(logCategory()) << uidText() << "Failed to process response chunk:" << m_sink->failReason();
     m_reply->disconnect(this);
     m_reply->abort();
-    m_sink->abort();
-    report(Task::State::Failed, m_sink->failReason());
+    failWithSinkReason();
 }
 
 bool NetRequest::handleRedirect()

@@ -196,18 +196,24 @@ void FlameCreationTask::stopRunningJobs()
     m_instance.reset();
 }
 
+bool FlameCreationTask::endAfterMetadataWriters()
+{
+    if (!m_metadataWork.isRunning())
+        return false;
+    // The staging folder goes with the task's end, so the end waits until the writers left it.
+    m_metadataWork.requestStop();
+    m_endAfterMetadata = true;
+    return true;
+}
+
 bool FlameCreationTask::abort()
 {
     if (!canAbort())
         return false;
     m_aborted = true;
     stopRunningJobs();
-    if (m_metadataWork.isRunning()) {
-        // The staging folder goes once the writers left it; the abort ends the task then.
-        m_metadataWork.requestStop();
-        m_endAfterMetadata = true;
+    if (endAfterMetadataWriters())
         return true;
-    }
     return InstanceCreationTask::abort();
 }
 
@@ -219,12 +225,18 @@ void FlameCreationTask::failCreation(const QString& reason)
         setError(reason);
     // The downloads may still run while the instance is set up.
     stopRunningJobs();
-    if (m_metadataWork.isRunning()) {
-        m_metadataWork.requestStop();
-        m_endAfterMetadata = true;
+    if (!endAfterMetadataWriters())
+        finishCreation(nullptr);
+}
+
+void FlameCreationTask::failAsIs(const QString& reason)
+{
+    stopRunningJobs();
+    if (endAfterMetadataWriters()) {
+        m_failureAsIs = reason;
         return;
     }
-    finishCreation(nullptr);
+    emitFailed(reason);
 }
 
 bool FlameCreationTask::updateInstance()
@@ -402,12 +414,7 @@ void FlameCreationTask::chooseLoaderVersion(const Loader& loader)
 {
     if (loader.version != "recommended") {
         if (loader.version.isEmpty()) {
-            dropRunningJobs();
-            if (m_fileResolver)
-                m_fileResolver->abort();
-            m_fileResolver.reset();
-            m_instance.reset();
-            emitFailed(tr("No loader version set for modpack!"));
+            failAsIs(tr("No loader version set for modpack!"));
             return;
         }
         loaderVersionChosen(loader, loader.version);
@@ -894,7 +901,10 @@ void FlameCreationTask::writeMetadata(const QList<ModRecord>& mods, std::functio
                 return;
             // A failure or an abort that came meanwhile waited for the writers to leave the staging folder.
             if (m_endAfterMetadata) {
-                finishCreation(nullptr);
+                if (m_failureAsIs.isEmpty())
+                    finishCreation(nullptr);
+                else
+                    emitFailed(m_failureAsIs);
                 return;
             }
             // Mods without metadata still work: the pack is installed all the same.

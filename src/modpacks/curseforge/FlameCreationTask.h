@@ -114,6 +114,10 @@ private:
     bool isDisabled(const Flame::File& file) const;
     quint64 totalRamMiB() const;
     void failCreation(const QString& reason);
+    // Fails with `reason` itself, not framed as a failed creation, once every job and writer stopped.
+    void failAsIs(const QString& reason);
+    // True when the metadata writers still run; the end then comes once they stopped.
+    bool endAfterMetadataWriters();
     // Forgets every running sub-task, so that none of their endings reach this task.
     void dropRunningJobs();
     // Forgets and aborts them, and lets the instance go.
@@ -139,6 +143,8 @@ private:
     bool m_earlyMetadataWritten = false;
     // A failure or abort waits for the metadata writers before the task ends.
     bool m_endAfterMetadata = false;
+    // The reason that end gives as it stands, when it is not a failed creation.
+    QString m_failureAsIs;
     Flame::FileResolvingTask::Ptr m_fileResolver;
     Flame::Manifest m_resolved;
     Task::Ptr m_filesJob;

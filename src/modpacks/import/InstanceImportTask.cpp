@@ -338,6 +338,11 @@ bool InstanceImportTask::trustedByPlayer(const QStringList& files)
 
 void InstanceImportTask::processOrvidex()
 {
+    // The settings reader would refuse it too, but quietly, and the instance would start without them.
+    if (QFileInfo(FS::PathCombine(stagingPath(), "instance.cfg")).size() > INIFile::maxFileSize) {
+        emitFailed(FS::tooLargeText("instance.cfg", INIFile::maxFileSize));
+        return;
+    }
     // Mods, jar mods and commands of an instance from anywhere run with the player's rights once launched.
     if (!trustedByPlayer(PackImport::untrustedInstanceContents(stagingPath())))
         return;

@@ -606,8 +606,8 @@ ModrinthCreationTask::IndexRead ModrinthCreationTask::readIndex(const QString& i
 {
     IndexRead read;
     try {
-        const QJsonObject root =
-            Json::requireObject(Json::requireDocument(FS::read(indexPath), "Document"), "modrinth.index.json");
+        const QJsonObject root = Json::requireObject(
+            Json::requireDocument(FS::readAtMost(indexPath, maxIndexBytes), "Document"), "modrinth.index.json");
         const int formatVersion = Json::requireIsType<int>(root, "formatVersion", "modrinth.index.json");
         if (formatVersion != 1)
             throw Json::JsonException("Unknown format version: " + QString::number(formatVersion));

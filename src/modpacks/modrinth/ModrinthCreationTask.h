@@ -108,6 +108,8 @@ private:
         std::vector<File> oldFiles;
         QStringList overrides;
     };
+    // A pack of thousands of files lists them, with their digests and addresses, in a few MiB.
+    static constexpr qint64 maxIndexBytes = qint64(32) << 20;
     static IndexRead readIndex(const QString& indexPath, bool readPackData);
     // Takes what `read` found into `files` and the task, as parseManifest promises.
     bool applyIndex(IndexRead read, std::vector<File>& files, bool readPackData, bool askOptional);

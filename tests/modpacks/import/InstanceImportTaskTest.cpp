@@ -251,6 +251,59 @@ private Q_SLOTS:
                  (QStringList{"net.minecraft 1.12.2 important", "net.minecraftforge 14.23.5.2860"}));
     }
 
+    // A pack file that claims 3 GiB is extracted as a sparse file of that size (or read from the pack's jar); its
+    // reader refuses it before holding it and says which file it was.
+    void anOversizedPackFileFailsNamingIt_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("inJar");
+        // %1: the staging folder.
+        QTest::addColumn<QString>("result");
+        QTest::newRow("CurseForge manifest")
+            << "manifest.json"
+            << ""
+            << "Error while creating new instance:\nCould not understand pack manifest:\n%1/manifest.json is larger "
+               "than 32.00 MiB";
+        QTest::newRow("Modrinth index") << "modrinth.index.json"
+                                        << ""
+                                        << "Error while creating new instance:\nCould not read pack index:\n"
+                                           "%1/modrinth.index.json is larger than 32.00 MiB";
+        QTest::newRow("Technic launch description")
+            << "bin/version.json"
+            << ""
+            << "Unable to open \"version.json\": %1/minecraft/bin/version.json is larger than 16.00 MiB";
+        QTest::newRow("Technic launch description in the jar")
+            << "bin/modpack.jar"
+            << "version.json"
+            << "\"version.json\" in \"bin/modpack.jar\" cannot be read or is larger than 16.00 MiB";
+        QTest::newRow("Technic loader properties in the jar")
+            << "bin/modpack.jar"
+            << "fmlversion.properties"
+            << "\"fmlversion.properties\" in \"bin/modpack.jar\" cannot be read or is larger than 4.00 MiB";
+        QTest::newRow("exported instance settings") << "instance.cfg"
+                                                    << ""
+                                                    << "instance.cfg is larger than 4.00 MiB";
+    }
+    void anOversizedPackFileFailsNamingIt()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, inJar);
+        QFETCH(QString, result);
+        const quint32 claimed = quint32(3) << 30;
+        const QString path = m_net->dir()->filePath("pack.zip");
+        if (inJar.isEmpty()) {
+            QVERIFY(ArchiveFixture::writeDeclaringZip(path, {ArchiveFixture::file(entry, "{}")}, {{entry, claimed}}));
+        } else {
+            const QString jar = m_net->dir()->filePath("modpack.jar");
+            Entries entries{ArchiveFixture::file(inJar, "{}")};
+            if (inJar != "version.json")
+                entries << ArchiveFixture::file("version.json", "{}");
+            QVERIFY(ArchiveFixture::writeDeclaringZip(jar, entries, {{inJar, claimed}}));
+            QVERIFY(ArchiveFixture::write(path, {ArchiveFixture::file(entry, readFile(jar))}));
+        }
+        QCOMPARE(outcome(makeTask(QUrl::fromLocalFile(path), true).get()), result.arg(m_staging->path()));
+    }
+
     void aModrinthPackKeepsItsProjectIdOnlyFromTheFileHost_data()
     {
         QTest::addColumn<bool>("onFileHost");
