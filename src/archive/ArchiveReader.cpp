@@ -82,10 +82,15 @@ QByteArray ArchiveReader::File::readAll(int* status)
     return result;
 }
 
-std::optional<QByteArray> ArchiveReader::File::readAtMost(qint64 maxSize)
+std::optional<QByteArray> ArchiveReader::File::readAtMost(qint64 maxSize, bool* tooLarge)
 {
-    if (archive_entry_size_is_set(m_entry) && archive_entry_size(m_entry) > maxSize)
+    const auto refuse = [tooLarge] {
+        if (tooLarge)
+            *tooLarge = true;
         return std::nullopt;
+    };
+    if (archive_entry_size_is_set(m_entry) && archive_entry_size(m_entry) > maxSize)
+        return refuse();
     QByteArray result;
     const void* block = nullptr;
     size_t size = 0;
@@ -94,7 +99,7 @@ std::optional<QByteArray> ArchiveReader::File::readAtMost(qint64 maxSize)
     while ((code = archive_read_data_block(m_archive, &block, &size, &offset)) == ARCHIVE_OK) {
         // The recorded size may lie; the data itself is counted too.
         if (result.size() + qint64(size) > maxSize)
-            return std::nullopt;
+            return refuse();
         result.append(static_cast<const char*>(block), static_cast<qsizetype>(size));
     }
     if (code != ARCHIVE_EOF) {

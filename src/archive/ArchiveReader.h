@@ -34,8 +34,8 @@ public:
 
         QString filename() const;
         QByteArray readAll(int* status = nullptr);
-        // The contents, or nothing when they are longer than maxSize or cannot be read.
-        std::optional<QByteArray> readAtMost(qint64 maxSize);
+        // The contents, or nothing when they are longer than maxSize (then `tooLarge` is set) or cannot be read.
+        std::optional<QByteArray> readAtMost(qint64 maxSize, bool* tooLarge = nullptr);
         QDateTime dateTime() const;
         int readNextHeader();
         bool skip();

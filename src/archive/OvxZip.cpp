@@ -130,13 +130,31 @@ bool compressDirFiles(ArchiveWriter& writer, const QString& baseFolder, const QL
 }
 
 namespace {
+// A link whose real target lies outside the root would carry a file from elsewhere into the archive.
+bool leavesRoot(const QDir& root, const QFileInfo& entry, QStringList* leavingLinks)
+{
+    if (!entry.isSymLink() ||
+        FS::ConfinedPath::isBelow(root.absolutePath(), entry.absoluteFilePath(), FS::ConfinedPath::ResolveLinks))
+        return false;
+    // A link back to the root stays inside; the walk skips it as a loop.
+    const QString real = entry.canonicalFilePath();
+    if (!real.isEmpty() && real == QFileInfo(root.absolutePath()).canonicalFilePath())
+        return false;
+    const QString relative = root.relativeFilePath(entry.absoluteFilePath());
+    qCWarning(archiveLogC) << "Skipping link that leads outside" << root.absolutePath() << ":" << relative;
+    if (leavingLinks)
+        leavingLinks->append(relative);
+    return true;
+}
+
 // `walking` holds the real paths of the folders on the current path of the walk, so a folder link back to one of
 // them is skipped instead of walked forever.
 bool collectFilesBelow(const QDir& root,
                        const QDir& folder,
                        QList<QFileInfo>* files,
                        const std::function<bool(const QFileInfo&)>& excludeFilter,
-                       QSet<QString>& walking)
+                       QSet<QString>& walking,
+                       QStringList* leavingLinks)
 {
     const QString here = QFileInfo(folder.absolutePath()).canonicalFilePath();
     if (walking.contains(here)) {
@@ -146,7 +164,9 @@ bool collectFilesBelow(const QDir& root,
     walking.insert(here);
     const auto subFolders = folder.entryInfoList(QDir::AllDirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::NoSort);
     for (const QFileInfo& sub : subFolders) {
-        if (!collectFilesBelow(root, QDir(sub.filePath()), files, excludeFilter, walking))
+        if (leavesRoot(root, sub, leavingLinks))
+            continue;
+        if (!collectFilesBelow(root, QDir(sub.filePath()), files, excludeFilter, walking, leavingLinks))
             return false;
     }
     walking.remove(here);
@@ -156,6 +176,8 @@ bool collectFilesBelow(const QDir& root,
             qCDebug(archiveLogC) << "Skipping file" << root.relativeFilePath(file.filePath());
             continue;
         }
+        if (leavesRoot(root, file, leavingLinks))
+            continue;
         files->append(file);
     }
     return true;
@@ -165,7 +187,8 @@ bool collectFilesBelow(const QDir& root,
 bool collectFileListRecursively(const QString& rootDir,
                                 const QString& subDir,
                                 QList<QFileInfo>* files,
-                                const std::function<bool(const QFileInfo&)>& excludeFilter)
+                                const std::function<bool(const QFileInfo&)>& excludeFilter,
+                                QStringList* leavingLinks)
 {
     const QDir root(rootDir);
     if (!root.exists())
@@ -174,7 +197,7 @@ bool collectFileListRecursively(const QString& rootDir,
     if (!folder.exists())
         return false;
     QSet<QString> walking;
-    return collectFilesBelow(root, folder, files, excludeFilter, walking);
+    return collectFilesBelow(root, folder, files, excludeFilter, walking, leavingLinks);
 }
 
 QString prepareExtractionTarget(const QString& target)
@@ -318,12 +341,17 @@ ExtractionOutcome extractEntries(ArchiveReader& reader,
     return outcome;
 }
 
-std::optional<QStringList> extractSubDir(ArchiveReader* reader, const QString& subdir, const QString& target)
+std::optional<QStringList> extractSubDir(ArchiveReader* reader,
+                                         const QString& subdir,
+                                         const QString& target,
+                                         const std::stop_token& stop)
 {
     qCDebug(archiveLogC) << "Extracting subdir" << subdir << "from" << reader->getZipName() << "to" << target;
     // Archives without regular files are still walked: a link or device in them must fail the extraction.
     ExtractionHooks hooks;
     hooks.replaceInvalidPathChars = true;
+    if (stop.stop_possible())
+        hooks.cancelled = [stop] { return stop.stop_requested(); };
     const ExtractionOutcome outcome = extractEntries(*reader, subdir, target, hooks);
     if (!outcome.error.isEmpty()) {
         qWarning() << outcome.error;
@@ -341,12 +369,15 @@ std::optional<QStringList> extractDir(const QString& archivePath, const QString&
     return extractDir(archivePath, QString(), target);
 }
 
-std::optional<QStringList> extractDir(const QString& archivePath, const QString& subdir, const QString& target)
+std::optional<QStringList> extractDir(const QString& archivePath,
+                                      const QString& subdir,
+                                      const QString& target,
+                                      const std::stop_token& stop)
 {
     if (isEmptyZipFile(archivePath))
         return QStringList();
     ArchiveReader reader(archivePath);
-    return extractSubDir(&reader, subdir, target);
+    return extractSubDir(&reader, subdir, target, stop);
 }
 
 bool extractFile(const QString& archivePath, const QString& entryName, const QString& destination)

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <optional>
+#include <stop_token>
 
 #include "archive/ArchiveReader.h"
 #include "archive/ArchiveWriter.h"
@@ -44,14 +45,24 @@ bool mergeZipFiles(ArchiveWriter& writer,
                    QSet<QString>& addedFiles,
                    const std::function<bool(const QString&)>& filter = {});
 bool compressDirFiles(ArchiveWriter& writer, const QString& baseFolder, const QList<QFileInfo>& files);
+// Links whose real target lies outside `rootDir` are left out, and named in `leavingLinks` by their paths
+// relative to it.
 bool collectFileListRecursively(const QString& rootDir,
                                 const QString& subDir,
                                 QList<QFileInfo>* files,
-                                const std::function<bool(const QFileInfo&)>& excludeFilter = {});
+                                const std::function<bool(const QFileInfo&)>& excludeFilter = {},
+                                QStringList* leavingLinks = nullptr);
 
-std::optional<QStringList> extractSubDir(ArchiveReader* reader, const QString& subdir, const QString& target);
+// A stop request fails the extraction at the next entry or block, and what it wrote is removed.
+std::optional<QStringList> extractSubDir(ArchiveReader* reader,
+                                         const QString& subdir,
+                                         const QString& target,
+                                         const std::stop_token& stop = {});
 std::optional<QStringList> extractDir(const QString& archivePath, const QString& target);
-std::optional<QStringList> extractDir(const QString& archivePath, const QString& subdir, const QString& target);
+std::optional<QStringList> extractDir(const QString& archivePath,
+                                      const QString& subdir,
+                                      const QString& target,
+                                      const std::stop_token& stop = {});
 // Extracts one regular-file entry to `destination`.
 bool extractFile(const QString& archivePath, const QString& entryName, const QString& destination);
 

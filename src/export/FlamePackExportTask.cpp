@@ -9,6 +9,7 @@
 #include "archive/ExportToZipTask.h"
 #include "archive/Hasher.h"
 #include "archive/OvxZip.h"
+#include "export/ExportInstanceGone.h"
 #include "export/ExportStepProgress.h"
 #include "minecraft/MinecraftInstance.h"
 #include "modplatform/ResourceProvider.h"
@@ -60,9 +61,22 @@ bool FlamePackExportTask::abort()
 
 void FlamePackExportTask::executeTask()
 {
+    if (!m_options.instance) {
+        instanceGone();
+        return;
+    }
+    connect(m_options.instance, &QObject::destroyed, this, &FlamePackExportTask::instanceGone);
     setStatus(tr("Searching for files..."));
     setProgress(0, g_flameExportSteps);
     collectFiles();
+}
+
+void FlamePackExportTask::instanceGone()
+{
+    if (!isRunning())
+        return;
+    ExportInstanceGone::stopUnheard(m_currentTask, this);
+    emitFailed(ExportInstanceGone::reason());
 }
 
 void FlamePackExportTask::collectFiles()
@@ -71,12 +85,17 @@ void FlamePackExportTask::collectFiles()
     QCoreApplication::processEvents();
 
     m_collectedFiles.clear();
-    if (!OvxZip::collectFileListRecursively(m_options.instance->gameRoot(), QString(), &m_collectedFiles,
-                                            m_options.filter)) {
+    // A link out of the instance would ship a file of the player's from elsewhere in a pack meant for sharing.
+    QStringList leavingLinks;
+    if (!OvxZip::collectFileListRecursively(m_gameRoot.absolutePath(), QString(), &m_collectedFiles,
+                                            m_options.filter, &leavingLinks)) {
         emitFailed(tr("Could not search for files"));
         return;
     }
+    for (const QString& link : std::as_const(leavingLinks))
+        logWarning(tr("%1 links to a place outside the instance; it was left out of the pack.").arg(link));
     m_pendingHashes.clear();
+    m_confirmedRecords.clear();
     m_resolvedFiles.clear();
     // The index names the components; an instance nothing has shown yet has not read them.
     if (m_options.instance && m_options.instance->getPackProfile()->rowCount() == 0)
@@ -88,23 +107,30 @@ void FlamePackExportTask::collectFiles()
 
 void FlamePackExportTask::collectHashes()
 {
+    if (!isRunning())
+        return;
     setAbortable(true);
     setStatus(tr("Finding file hashes..."));
     setProgress(1, g_flameExportSteps);
 
     const QList<Mod*> mods = m_options.instance->loaderModList()->allMods();
     auto hashing = makeShared<ConcurrentTask>("MakeHashesTask", std::max(1, m_options.concurrentTasks));
-    const auto addHasher = [this, &hashing](const QString& path, HashInfo info) {
-        auto hasher = makeShared<Hashing::Hasher>(path, Hashing::Murmur2);
-        connect(hasher.get(), &Hashing::Hasher::resultsReady, this, [this, info](const QString& fingerprint) {
+    const auto hashFile = [this, &hashing](const QString& path, Hashing::Algorithm algorithm,
+                                           std::function<void(const QString&)> done) {
+        auto hasher = makeShared<Hashing::Hasher>(path, algorithm);
+        connect(hasher.get(), &Hashing::Hasher::resultsReady, this, [this, done](const QString& hash) {
             if (isRunning())
-                m_pendingHashes.insert(fingerprint, info);
+                done(hash);
         });
         connect(hasher.get(), &Task::failed, this, [this](const QString& reason) {
             if (isRunning())
                 emitFailed(reason);
         });
         hashing->addTask(hasher);
+    };
+    const auto addHasher = [this, &hashFile](const QString& path, HashInfo info) {
+        hashFile(path, Hashing::Murmur2,
+                 [this, info](const QString& fingerprint) { m_pendingHashes.insert(fingerprint, info); });
     };
 
     for (const QFileInfo& file : std::as_const(m_collectedFiles)) {
@@ -126,20 +152,24 @@ void FlamePackExportTask::collectHashes()
         const auto mod = std::find_if(mods.begin(), mods.end(), [&file](Mod* m) { return m->fileinfo() == file; });
         if (mod == mods.end() || (*mod)->type() == ResourceType::FOLDER)
             continue;
+        const QString path = (*mod)->fileinfo().absoluteFilePath();
         const std::shared_ptr<const Packwiz::V1::Mod> metadata = (*mod)->metadata();
         if (metadata && metadata->provider == ModPlatform::ResourceProvider::FLAME) {
             const int projectId = positiveFlameId(metadata->projectId);
             const int fileId = positiveFlameId(metadata->fileId);
-            // A record the manifest cannot name leaves the file in the pack itself.
-            if (projectId && fileId) {
-                m_resolvedFiles.insert((*mod)->fileinfo().absoluteFilePath(),
-                                       {projectId, fileId, (*mod)->enabled(), true, metadata->name, metadata->slug,
-                                        (*mod)->authors().join(", ")});
+            const Hashing::Algorithm algorithm = Hashing::algorithmFromString(metadata->hashFormat);
+            // A jar replaced by hand keeps its old record: the record names the file only when the bytes match.
+            if (projectId && fileId && algorithm != Hashing::Unrecognized && !metadata->hash.isEmpty()) {
+                const ResolvedFile record{projectId,      fileId,         (*mod)->enabled(),           true,
+                                          metadata->name, metadata->slug, (*mod)->authors().join(", ")};
+                hashFile(path, algorithm, [this, path, record, expected = metadata->hash](const QString& actual) {
+                    if (actual.compare(expected, Qt::CaseInsensitive) == 0)
+                        m_confirmedRecords.insert(path, record);
+                });
             }
-            continue;
         }
-        addHasher((*mod)->fileinfo().absoluteFilePath(),
-                  {(*mod)->name(), (*mod)->fileinfo().absoluteFilePath(), (*mod)->enabled(), true});
+        // Looked up by its fingerprint unless its record is confirmed; unknown there, it stays in the pack itself.
+        addHasher(path, {(*mod)->name(), path, (*mod)->enabled(), true});
     }
 
     connect(hashing.get(), &Task::succeeded, this, &FlamePackExportTask::makeApiRequest);
@@ -169,6 +199,10 @@ void FlamePackExportTask::makeApiRequest()
 {
     if (!isRunning())
         return;
+    for (auto it = m_pendingHashes.begin(); it != m_pendingHashes.end();)
+        it = m_confirmedRecords.contains(it->path) ? m_pendingHashes.erase(it) : std::next(it);
+    for (const auto& [path, record] : std::as_const(m_confirmedRecords).asKeyValueRange())
+        m_resolvedFiles.insert(path, record);
     if (m_pendingHashes.isEmpty()) {
         buildZip();
         return;

@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QList>
 #include <QMap>
+#include <QPointer>
 #include <QString>
 #include <functional>
 
@@ -23,8 +24,8 @@ struct FlamePackExportOptions
     QString author;
     // Disabled files are listed as not required.
     bool optionalFiles = true;
-    // Not owned; outlives the task.
-    MinecraftInstance* instance = nullptr;
+    // Not owned; when it goes while the task runs, the task ends failed with nothing written.
+    QPointer<MinecraftInstance> instance;
     QString output;
     // True: leave the file out of the pack.
     std::function<bool(const QFileInfo&)> filter;
@@ -83,6 +84,7 @@ protected:
 
 private:
     void collectFiles();
+    void instanceGone();
     void collectHashes();
     void makeApiRequest();
     void readFingerprintMatches(const QByteArray& response);
@@ -97,6 +99,8 @@ private:
     const Net::Context& m_net;
     QList<QFileInfo> m_collectedFiles;
     QMap<QString, HashInfo> m_pendingHashes;
+    // Files whose platform record names their bytes, by path.
+    QMap<QString, ResolvedFile> m_confirmedRecords;
     QMap<QString, ResolvedFile> m_resolvedFiles;
     Task::Ptr m_currentTask;
 };

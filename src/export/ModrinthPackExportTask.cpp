@@ -4,14 +4,18 @@
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QFile>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <optional>
+
 #include "archive/ExportToZipTask.h"
 #include "archive/OvxZip.h"
+#include "export/ExportInstanceGone.h"
 #include "export/ExportStepProgress.h"
 #include "minecraft/MinecraftInstance.h"
 #include "modplatform/modrinth/ModrinthAPI.h"
@@ -34,6 +38,16 @@ bool isSha1Hex(const QString& text)
 {
     static const QRegularExpression sha1("^[0-9a-f]{40}$");
     return sha1.match(text).hasMatch();
+}
+
+std::optional<QCryptographicHash::Algorithm> metadataAlgorithm(const QString& format)
+{
+    static const QHash<QString, QCryptographicHash::Algorithm> algorithms{{"sha1", QCryptographicHash::Sha1},
+                                                                          {"sha256", QCryptographicHash::Sha256},
+                                                                          {"sha512", QCryptographicHash::Sha512},
+                                                                          {"md5", QCryptographicHash::Md5}};
+    const auto found = algorithms.constFind(format);
+    return found == algorithms.cend() ? std::nullopt : std::optional(*found);
 }
 
 // The first extension of the list the path ends with, alone or before ".disabled".
@@ -93,9 +107,23 @@ bool ModrinthPackExportTask::abort()
 
 void ModrinthPackExportTask::executeTask()
 {
+    if (!m_instance) {
+        instanceGone();
+        return;
+    }
+    connect(m_instance, &QObject::destroyed, this, &ModrinthPackExportTask::instanceGone);
     setStatus(tr("Searching for files..."));
     setProgress(0, 0);
     collectFiles();
+}
+
+void ModrinthPackExportTask::instanceGone()
+{
+    if (!isRunning())
+        return;
+    ExportInstanceGone::stopUnheard(m_currentTask, this);
+    m_hashing.requestStop();
+    emitFailed(ExportInstanceGone::reason());
 }
 
 void ModrinthPackExportTask::collectFiles()
@@ -104,10 +132,15 @@ void ModrinthPackExportTask::collectFiles()
     QCoreApplication::processEvents();
 
     m_collectedFiles.clear();
-    if (!OvxZip::collectFileListRecursively(m_instance->gameRoot(), QString(), &m_collectedFiles, m_filter)) {
+    // A link out of the instance would ship a file of the player's from elsewhere in a pack meant for sharing.
+    QStringList leavingLinks;
+    if (!OvxZip::collectFileListRecursively(m_gameRoot.absolutePath(), QString(), &m_collectedFiles, m_filter,
+                                            &leavingLinks)) {
         emitFailed(tr("Could not search for files"));
         return;
     }
+    for (const QString& link : std::as_const(leavingLinks))
+        logWarning(tr("%1 links to a place outside the instance; it was left out of the pack.").arg(link));
     m_pendingHashes.clear();
     m_resolvedFiles.clear();
     // The index names the components; an instance nothing has shown yet has not read them.
@@ -127,6 +160,8 @@ void ModrinthPackExportTask::collectFiles()
 
 void ModrinthPackExportTask::collectHashes()
 {
+    if (!isRunning())
+        return;
     setStatus(tr("Finding file hashes..."));
     const QList<Mod*> mods = m_minecraftInstance ? m_minecraftInstance->loaderModList()->allMods() : QList<Mod*>();
 
@@ -146,6 +181,8 @@ void ModrinthPackExportTask::collectHashes()
             const std::shared_ptr<const Packwiz::V1::Mod> metadata = mod->metadata();
             if (metadata && !metadata->url.isEmpty() && isWebUrlOn(metadata->url, m_trustedHosts)) {
                 job.metadataUrl = QString::fromLatin1(metadata->url.toEncoded(QUrl::FullyEncoded));
+                job.metadataHashFormat = metadata->hashFormat;
+                job.metadataHash = metadata->hash;
                 job.side = metadata->side;
             }
             break;
@@ -170,6 +207,10 @@ void ModrinthPackExportTask::collectHashes()
                 QCryptographicHash sha512(QCryptographicHash::Sha512);
                 QCryptographicHash sha1(QCryptographicHash::Sha1);
                 const bool wantSha1 = !job.metadataUrl.isEmpty();
+                // A jar replaced by hand keeps its old metadata, which then names another file.
+                std::optional<QCryptographicHash> recorded;
+                if (const auto algorithm = metadataAlgorithm(job.metadataHashFormat); wantSha1 && algorithm)
+                    recorded.emplace(*algorithm);
                 bool failed = false;
                 while (!file.atEnd()) {
                     const QByteArray chunk = file.read(g_modrinthHashChunk);
@@ -180,6 +221,8 @@ void ModrinthPackExportTask::collectHashes()
                     sha512.addData(chunk);
                     if (wantSha1)
                         sha1.addData(chunk);
+                    if (recorded)
+                        recorded->addData(chunk);
                 }
                 if (failed || file.error() != QFileDevice::NoError) {
                     qWarning() << "Could not read" << job.path << "error:" << file.errorString();
@@ -188,13 +231,16 @@ void ModrinthPackExportTask::collectHashes()
                 job.sha512 = QString::fromLatin1(sha512.result().toHex());
                 if (wantSha1)
                     job.sha1 = QString::fromLatin1(sha1.result().toHex());
+                job.metadataMatches =
+                    recorded &&
+                    QString::fromLatin1(recorded->result().toHex()).compare(job.metadataHash, Qt::CaseInsensitive) == 0;
                 job.size = file.size();
                 job.read = true;
             }
             return jobs;
         },
         [this](const PoolOutcome<QList<HashJob>>& outcome) {
-            if (m_hashing.endStoppedOrThrown(outcome))
+            if (!isRunning() || m_hashing.endStoppedOrThrown(outcome))
                 return;
             hashesCollected(outcome.value);
         });
@@ -205,7 +251,7 @@ void ModrinthPackExportTask::hashesCollected(const QList<HashJob>& jobs)
     for (const HashJob& job : jobs) {
         if (!job.read)
             continue;
-        if (!job.metadataUrl.isEmpty()) {
+        if (job.metadataMatches) {
             qDebug() << "Resolving" << job.relative << "from index";
             m_resolvedFiles.insert(job.relative, {job.sha1, job.sha512, job.metadataUrl, job.size, job.side});
         } else {

@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -43,7 +44,8 @@ public:
     static const QStringList PREFIXES;
     static const QStringList FILE_EXTENSIONS;
 
-    // `instance` and `net` (not owned) outlive the task.
+    // `net` (not owned) outlives the task; an instance that goes while it runs ends it failed, with nothing
+    // written.
     ModrinthPackExportTask(const QString& name,
                            const QString& version,
                            const QString& summary,
@@ -76,6 +78,10 @@ private:
         QString path;
         // Set when the metadata names a trusted download; the SHA-1 is then computed too.
         QString metadataUrl;
+        // The digest the metadata gives for that download; only matching bytes may be taken from it.
+        QString metadataHashFormat;
+        QString metadataHash;
+        bool metadataMatches = false;
         ModPlatform::Side side = ModPlatform::Side::NoSide;
         QString sha1;
         QString sha512;
@@ -84,6 +90,7 @@ private:
     };
 
     void collectFiles();
+    void instanceGone();
     void collectHashes();
     void hashesCollected(const QList<HashJob>& jobs);
     void makeApiRequest();
@@ -95,8 +102,8 @@ private:
     QString m_version;
     QString m_summary;
     bool m_optionalFiles;
-    BaseInstance* m_instance;
-    MinecraftInstance* m_minecraftInstance;
+    QPointer<BaseInstance> m_instance;
+    QPointer<MinecraftInstance> m_minecraftInstance;
     QDir m_gameRoot;
     QString m_output;
     Filter m_filter;

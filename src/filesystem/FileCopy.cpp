@@ -7,6 +7,7 @@
 #include "filesystem/FileOperations.h"
 #include "filesystem/PathUtils.h"
 #include "filesystem/StdPath.h"
+#include "platform/FileClone.h"
 
 namespace fs = std::filesystem;
 
@@ -51,13 +52,12 @@ void copy::copyOne(const QString& srcRoot, const QString& dstRoot, const TreeEnt
     emit fileCopied(entry.relative);
 }
 
-bool linkOrCopyFile(const QString& src, const QString& dst)
+bool cloneOrCopyFile(const QString& src, const QString& dst)
 {
     std::error_code err;
-    fs::create_hard_link(toStdPath(src), toStdPath(dst), err);
-    if (!err)
+    if (Platform::cloneFile(src, dst, err))
         return true;
-    // Another volume, a file system without links, or too many links to the file: a copy of its own.
+    // Another volume or a file system without clones; a clone that failed left no destination behind.
     fs::copy_file(toStdPath(src), toStdPath(dst), fs::copy_options::none, err);
     if (!err)
         return true;

@@ -39,8 +39,8 @@ private:
     QStringList m_failedPaths;
 };
 
-// Gives `dst`, which must not exist, the contents of `src` at the least cost: a hard link where both sit on one
-// volume, else a copy. The two names then share one file, so only for sources that are replaced and never changed in
-// place (the download cache's files). False (logged) when neither worked.
-bool linkOrCopyFile(const QString& src, const QString& dst);
+// Gives `dst`, which must not exist, the contents of `src` as a file of its own at the least cost: a copy-on-write
+// clone where the file system has them, else a copy. An edit of either never reaches the other. False (logged)
+// when neither worked.
+bool cloneOrCopyFile(const QString& src, const QString& dst);
 }  // namespace FS

@@ -1,11 +1,13 @@
 #include "FileIO.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
 #include <QStringList>
 
 #include "filesystem/TSaveFile.h"
 #include "platform/FileFacts.h"
+#include "util/StringUtils.h"
 
 namespace FS {
 namespace {
@@ -32,6 +34,31 @@ QByteArray read(const QString& path)
     if (got != size)
         throw FileSystemException("Error reading data from " + path + ": " + file.errorString());
     return data;
+}
+
+QByteArray readAtMost(const QString& path, qint64 maxSize)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw FileSystemException("Unable to open " + path + " for reading: " + file.errorString());
+    const qint64 size = file.size();
+    if (size > maxSize)
+        throw FileSystemException(tooLargeText(path, maxSize));
+    // A byte more than its size shows a file that grew meanwhile; it is read on, a byte past the bound at most.
+    QByteArray data = file.read(size + 1);
+    if (data.size() > size)
+        data += file.read(maxSize + 1 - data.size());
+    if (file.error() != QFileDevice::NoError)
+        throw FileSystemException("Error reading data from " + path + ": " + file.errorString());
+    if (data.size() > maxSize)
+        throw FileSystemException(tooLargeText(path, maxSize));
+    return data;
+}
+
+QString tooLargeText(const QString& what, qint64 maxSize)
+{
+    return QCoreApplication::translate("FS", "%1 is larger than %2")
+        .arg(what, StringUtils::humanReadableFileSize(double(maxSize)));
 }
 
 void write(const QString& path, const QByteArray& data)

@@ -10,6 +10,11 @@
 // Whole-file reading and atomic writing. The throwing functions throw FS::FileSystemException.
 namespace FS {
 QByteArray read(const QString& path);
+// The whole file when it holds at most maxSize bytes; a larger one is refused before a byte of it is read, with
+// a message naming it (outside input must not decide how much memory a reader takes).
+QByteArray readAtMost(const QString& path, qint64 maxSize);
+// The words for a file or reply beyond the bound its reader sets; `what` names it.
+QString tooLargeText(const QString& what, qint64 maxSize);
 void write(const QString& path, const QByteArray& data);
 void append(const QString& path, const QByteArray& data);
 void appendSafe(const QString& path, const QByteArray& data);

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <filesystem>
 #include <system_error>
 
@@ -135,14 +136,67 @@ bool trash(const QString& path, QString* pathInTrash)
     return false;
 }
 
+namespace {
+bool overlayEntry(const fs::path& from, const fs::path& to, std::error_code& err);
+
+bool overlayContents(const fs::path& from, const fs::path& to, std::error_code& err)
+{
+    for (fs::directory_iterator it(from, err), end; !err && it != end; it.increment(err)) {
+        if (!overlayEntry(it->path(), to / it->path().filename(), err))
+            return false;
+    }
+    return !err;
+}
+
+// Lays the entry `from` over `to`. What stands at `to` is replaced as an entry, never written through: a link
+// there gives way to the new file or folder, and a file is replaced by a rename, so neither what a link points
+// at nor the other names of a hard-linked file change.
+bool overlayEntry(const fs::path& from, const fs::path& to, std::error_code& err)
+{
+    const fs::file_status source = fs::symlink_status(from, err);
+    if (err)
+        return false;
+    if (fs::is_symlink(fs::symlink_status(to, err))) {
+        qWarning() << "Replacing the link" << fromStdPath(to) << "instead of writing through it";
+        if (!fs::remove(to, err))
+            return false;
+    }
+    const bool folderThere = fs::is_directory(fs::symlink_status(to, err));
+    err.clear();
+    if (fs::is_directory(source)) {
+        if (!folderThere && !fs::create_directory(to, from, err))
+            return false;
+        return overlayContents(from, to, err);
+    }
+    // A file never takes the place of a folder: what the folder holds is not the override's to drop.
+    if (folderThere) {
+        err = std::make_error_code(std::errc::is_a_directory);
+        return false;
+    }
+    fs::path incoming = to;
+    incoming += "." + QString::number(QRandomGenerator::global()->generate64(), 36).toStdString();
+    if (fs::is_symlink(source))
+        fs::copy_symlink(from, incoming, err);
+    else
+        fs::copy_file(from, incoming, err);
+    if (!err)
+        fs::rename(incoming, to, err);
+    if (err) {
+        std::error_code ignored;
+        fs::remove(incoming, ignored);
+        return false;
+    }
+    return true;
+}
+}  // namespace
+
+// The target folder itself is followed wherever it lies; only what is below it is replaced entry by entry.
 bool overrideFolder(const QString& target, const QString& override)
 {
     if (!ensureFolderPathExists(target))
         return false;
     std::error_code err;
-    fs::copy(toStdPath(override), toStdPath(target), fs::copy_options::recursive | fs::copy_options::overwrite_existing,
-             err);
-    if (err) {
+    if (!overlayContents(toStdPath(override), toStdPath(target), err)) {
         qCritical() << QString("Failed to apply override from %1 to %2").arg(override, target);
         qCritical() << "Reason:" << systemErrorText(err);
         return false;

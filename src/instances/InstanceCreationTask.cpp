@@ -4,22 +4,30 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentMap>
-#include <filesystem>
 #include <utility>
 
 #include "filesystem/ConfinedPath.h"
 #include "filesystem/FileOperations.h"
-#include "filesystem/StdPath.h"
 #include "instances/BaseInstance.h"
 #include "tasks/SequentialTask.h"
 
-InstanceCreationTask::InstanceCreationTask(InstanceQuestions* questions) : m_questions(questions)
+InstanceCreationTask::InstanceCreationTask(InstanceQuestions* questions) : m_questions(questions) {}
+
+InstanceCreationTask::~InstanceCreationTask()
 {
-    connect(this, &Task::finished, this, &InstanceCreationTask::dropOldFilesSetAside);
+    // Files still aside were never committed over: the instance gets them back before they are lost with the
+    // staging area.
+    if (!m_setAside.isEmpty())
+        OldFilesAside::putBack(m_setAside);
 }
 
-InstanceCreationTask::~InstanceCreationTask() = default;
+QStringList InstanceCreationTask::filesToRemove() const
+{
+    QStringList paths;
+    for (const OldFilesAside::OldFile& file : m_filesToRemove)
+        paths.append(file.path);
+    return paths;
+}
 
 void InstanceCreationTask::scheduleToDelete(const QDir& base, const QString& path, bool checkDisabled)
 {
@@ -39,13 +47,14 @@ void InstanceCreationTask::scheduleToDelete(const QDir& base, const QString& pat
             return;
     }
     qDebug() << "Scheduling" << cleaned << "for removal";
-    m_filesToRemove.append(confined.path());
+    const QString root = base.absolutePath();
+    m_filesToRemove.append({root, confined.path()});
     if (!checkDisabled)
         return;
     if (cleaned.endsWith(".disabled"))
-        m_filesToRemove.append(confined.path().chopped(9));
+        m_filesToRemove.append({root, confined.path().chopped(9)});
     else
-        m_filesToRemove.append(confined.path() + ".disabled");
+        m_filesToRemove.append({root, confined.path() + ".disabled"});
 }
 
 bool InstanceCreationTask::stopIfAborted()
@@ -94,90 +103,7 @@ void InstanceCreationTask::finishCreation(std::unique_ptr<BaseInstance> instance
     if (stopIfAborted())
         return;
 
-    if (m_overrideExisting) {
-        removeOldFiles();
-        return;
-    }
     startGameFilesDownload();
-}
-
-namespace {
-// Whether the file or link at `path` is gone.
-bool removeFileOfOldVersion(const QString& path)
-{
-    qDebug() << "Removing" << path;
-    if (!QFile::remove(path)) {
-        qCritical() << "Could not remove" << path;
-        return false;
-    }
-    return true;
-}
-
-// Takes the files and links of `paths` out of the instance and answers whether every one is gone. Each moves
-// into `aside` (made here; empty: none does), which is removed later: a rename is one journal entry, while
-// where the file system trims freed blocks as it goes each removal waits for the disk. Those that cannot move
-// are removed, several at once, so the waits overlap.
-bool takeOutFilesOfOldVersion(const QStringList& paths, const QString& aside)
-{
-    const bool canMove = !aside.isEmpty() && QDir().mkpath(aside);
-    QStringList toRemove;
-    int moved = 0;
-    for (const QString& path : paths) {
-        const QFileInfo info(path);
-        if (!info.exists() && !info.isSymLink())
-            continue;
-        // Only files and links: a pack's file list must never take a whole folder tree with it.
-        if (info.isDir() && !info.isSymLink()) {
-            qWarning() << "Not removing" << path << "because it is a folder";
-            continue;
-        }
-        if (canMove) {
-            std::error_code error;
-            std::filesystem::rename(FS::toStdPath(path), FS::toStdPath(aside + '/' + QString::number(moved)), error);
-            if (!error) {
-                ++moved;
-                continue;
-            }
-        }
-        toRemove.append(path);
-    }
-    const QList<bool> removed = QtConcurrent::blockingMapped<QList<bool>>(toRemove, removeFileOfOldVersion);
-    return !removed.contains(false);
-}
-}  // namespace
-
-void InstanceCreationTask::removeOldFiles()
-{
-    setAbortable(false);
-    setStatus(tr("Removing old conflicting files..."));
-    qDebug() << "Removing old files";
-    // Beside the staging folder, so on the instances' file system and cleared with the staging area.
-    const QString aside = stagingPath().isEmpty() ? QString() : stagingPath() + ".old";
-    m_oldFilesAside = aside;
-    // On the pool: an update can take out hundreds of files, each a write to the disk's journal.
-    auto takeOut = [paths = m_filesToRemove, aside](std::stop_token, PoolReporter&) {
-        return takeOutFilesOfOldVersion(paths, aside);
-    };
-    m_removal.start(std::move(takeOut), [this](const PoolOutcome<bool>& outcome) {
-        if (outcome.end != PoolEnd::Returned || !outcome.value) {
-            emitFailed(tr("Failed to remove old conflicting files."));
-            return;
-        }
-        if (stopIfAborted())
-            return;
-        startGameFilesDownload();
-    });
-    whileOldFilesGo();
-}
-
-void InstanceCreationTask::dropOldFilesSetAside()
-{
-    // After the task: removing them competes with its last steps for the disk.
-    if (const QString aside = std::exchange(m_oldFilesAside, {}); !aside.isEmpty())
-        QThreadPool::globalInstance()->start([aside] {
-            if (QFileInfo::exists(aside))
-                FS::deletePath(aside);
-        });
 }
 
 void InstanceCreationTask::startGameFilesDownload()
@@ -185,10 +111,11 @@ void InstanceCreationTask::startGameFilesDownload()
     setAbortable(true);
     setAbortButtonText(tr("Cancel"));
     qDebug() << "Downloading game files";
+    beforeGameFiles();
 
     const QList<Task::Ptr> updateTasks = m_createdInstance->createUpdateTask();
     if (updateTasks.isEmpty()) {
-        succeedWithSavedInstance();
+        finishWithOldFilesAside();
         return;
     }
     auto gameFiles = makeShared<SequentialTask>();
@@ -209,9 +136,36 @@ void InstanceCreationTask::gameFilesFinished()
     if (m_aborted)
         emitAborted();
     else if (m_gameFilesTask->wasSuccessful())
-        succeedWithSavedInstance();
+        finishWithOldFilesAside();
     else
         emitFailed(tr("Could not download game files: %1").arg(m_gameFilesTask->failReason()));
+}
+
+void InstanceCreationTask::finishWithOldFilesAside()
+{
+    if (!m_overrideExisting) {
+        succeedWithSavedInstance();
+        return;
+    }
+    setAbortable(false);
+    setStatus(tr("Removing old conflicting files..."));
+    qDebug() << "Removing old files";
+    // Beside the staging folder, so on the instances' file system and cleared with the staging area. Moved, not
+    // removed: a commit that fails gets them back.
+    const QString aside = stagingPath().isEmpty() ? QString() : stagingPath() + ".old";
+    m_oldFilesAside = aside;
+    // On the pool: an update can take out hundreds of files, each a write to the disk's journal.
+    auto takeOut = [files = m_filesToRemove, aside](std::stop_token, PoolReporter&) {
+        return OldFilesAside::setAside(files, aside);
+    };
+    m_removal.start(std::move(takeOut), [this](const PoolOutcome<OldFilesAside::Outcome>& outcome) {
+        if (outcome.end != PoolEnd::Returned || !outcome.value.ok) {
+            emitFailed(tr("Failed to remove old conflicting files."));
+            return;
+        }
+        m_setAside = outcome.value.moved;
+        succeedWithSavedInstance();
+    });
 }
 
 void InstanceCreationTask::succeedWithSavedInstance()
@@ -220,6 +174,37 @@ void InstanceCreationTask::succeedWithSavedInstance()
     // lost with the old path.
     m_createdInstance->saveNow();
     emitSucceeded();
+}
+
+void InstanceCreationTask::afterCommit(bool committed, std::function<void()> then)
+{
+    const QList<OldFilesAside::Move> moved = std::exchange(m_setAside, {});
+    const QString aside = std::exchange(m_oldFilesAside, {});
+    if (committed) {
+        // Nothing waits for it: the instance is whole already.
+        QThreadPool::globalInstance()->start([aside, files = m_removeAfterCommit] {
+            if (!aside.isEmpty() && QFileInfo::exists(aside))
+                FS::deletePath(aside);
+            for (const QString& file : files) {
+                if (!QFile::remove(file))
+                    qWarning() << "Could not remove" << file;
+            }
+        });
+        then();
+        return;
+    }
+    if (moved.isEmpty()) {
+        then();
+        return;
+    }
+    m_removal.start(
+        [moved, aside](std::stop_token, PoolReporter&) {
+            const bool back = OldFilesAside::putBack(moved);
+            if (back)
+                FS::deletePath(aside);
+            return back;
+        },
+        [then = std::move(then)](const PoolOutcome<bool>&) { then(); });
 }
 
 bool InstanceCreationTask::abort()

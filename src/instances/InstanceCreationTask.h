@@ -6,13 +6,15 @@
 
 #include "instances/InstanceQuestions.h"
 #include "instances/InstanceTask.h"
+#include "instances/OldFilesAside.h"
 #include "tasks/PoolWork.h"
 
 class BaseInstance;
 
 // Base of the tasks that create a pack instance or update one in place: the subclass may finish the job in
-// updateInstance(), else it builds the instance in createInstance(); the files of the old pack version
-// are then removed and the game files downloaded.
+// updateInstance(), else it builds the instance in createInstance(); the game files are then downloaded and,
+// with everything on disk, the files of the old pack version set aside. They go once the commit is done and
+// come back when it is not.
 class InstanceCreationTask : public InstanceTask
 {
     Q_OBJECT
@@ -26,8 +28,10 @@ public:
     // or lead out of `base` are refused. The first save file met asks once whether saves may go.
     void scheduleToDelete(const QDir& base, const QString& path, bool checkDisabled = false);
 
-    QStringList filesToRemove() const { return m_filesToRemove; }
+    QStringList filesToRemove() const;
     BaseInstance* createdInstance() const { return m_createdInstance.get(); }
+
+    void afterCommit(bool committed, std::function<void()> then) override;
 
 public Q_SLOTS:
     bool abort() override;
@@ -46,15 +50,16 @@ protected:
     // Goes on with the built instance: null fails (or ends an aborted run), else old files go and the game
     // files come.
     void finishCreation(std::unique_ptr<BaseInstance> instance);
-    // Called on this thread once the old version's files are being removed on the pool, before the game files
-    // come: work the created instance still needs can use the wait.
-    virtual void whileOldFilesGo() {}
+    // Called on this thread right before the game files come: work the created instance needs before they load.
+    virtual void beforeGameFiles() {}
 
     void setError(const QString& message) { m_errorMessage = message; }
+    // A file outside the staging folder that goes once the instance is committed, and stays otherwise.
+    void removeAfterCommit(const QString& path) { m_removeAfterCommit.append(path); }
 
     InstanceQuestions* m_questions;
     bool m_aborted = false;
-    QStringList m_filesToRemove;
+    QList<OldFilesAside::OldFile> m_filesToRemove;
     DeleteSavesChoice m_deleteSavesChoice = DeleteSavesChoice::NotAsked;
     QString m_errorMessage;
     std::unique_ptr<BaseInstance> m_createdInstance;
@@ -63,14 +68,16 @@ protected:
 private:
     // Ends the run as aborted unless the abort has ended it already; true when an abort was requested.
     bool stopIfAborted();
-    void removeOldFiles();
-    void dropOldFilesSetAside();
     void startGameFilesDownload();
     void gameFilesFinished();
+    // The last step once everything is on disk: an update sets the old version's files aside first.
+    void finishWithOldFilesAside();
     void succeedWithSavedInstance();
 
-    // Where the removal moved the old version's files; they are removed once the task has ended.
+    QStringList m_removeAfterCommit;
+    // Where the old version's files went; they are removed after the commit, or put back when it fails.
     QString m_oldFilesAside;
-    // Last: its destructor waits for a removal still running.
+    QList<OldFilesAside::Move> m_setAside;
+    // Last: its destructor waits for a move still running.
     PoolWork m_removal{this};
 };

@@ -152,8 +152,16 @@ void InstanceList::removeVanishedRows(QList<int> rows)
         for (int row = low; row <= high; ++row) {
             BaseInstance* gone = m_instances[size_t(row)].release();
             disconnect(gone, nullptr, this, nullptr);
-            // Whoever was told of its status change may still be on the stack holding it.
-            gone->deleteLater();
+            // Whoever was told of its status change may still be on the stack holding it; a launch holds it
+            // until the game ends.
+            if (gone->isRunning()) {
+                connect(gone, &BaseInstance::runningStatusChanged, gone, [gone](bool running) {
+                    if (!running)
+                        gone->deleteLater();
+                });
+            } else {
+                gone->deleteLater();
+            }
         }
         m_instances.erase(m_instances.begin() + low, m_instances.begin() + high + 1);
         endRemoveRows();

@@ -47,7 +47,7 @@ bool InstanceStaging::abort()
     if (m_backoffTimer.isActive()) {
         m_backoffTimer.stop();
         m_parent->destroyStagingPath(m_stagingPath);
-        emitAborted();
+        m_child->afterCommit(false, [this] { emitAborted(); });
         return true;
     }
     return m_child->abort();
@@ -67,12 +67,14 @@ void InstanceStaging::childSucceeded()
     const quint32 backoff = m_backoff();
     if (m_parent->commitStagedInstance(m_stagingPath, *m_child, m_child->group(), *m_child)) {
         m_backoffTimer.stop();
-        emitSucceeded();
+        m_child->afterCommit(true, [this] { emitSucceeded(); });
         return;
     }
     if (backoff == maxBackoff) {
         m_backoffTimer.stop();
-        emitFailed(tr("Failed to commit instance, even after multiple retries. It is being blocked by something."));
+        m_child->afterCommit(false, [this] {
+            emitFailed(tr("Failed to commit instance, even after multiple retries. It is being blocked by something."));
+        });
         return;
     }
     qDebug() << "Failed to commit instance" << m_child->name() << "Initiating backoff:" << backoff;

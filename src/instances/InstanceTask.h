@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 #include "instances/InstanceName.h"
 #include "tasks/Task.h"
@@ -32,6 +33,9 @@ public:
     void setConfirmUpdate(bool confirm) { m_confirmUpdate = confirm; }
     bool shouldOverride() const { return m_overrideExisting; }
     QString originalInstanceID() const { return m_overrideInstanceId; }
+    // Called by the staging wrapper once the staged folder is committed or given up, before the wrapper ends;
+    // `then` runs once whatever the task left outside the staging folder is settled.
+    virtual void afterCommit(bool, std::function<void()> then) { then(); }
     void setOverride(bool override, const QString& instanceId = {})
     {
         m_overrideExisting = override;

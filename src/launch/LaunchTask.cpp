@@ -15,7 +15,31 @@ shared_qobject_ptr<LaunchTask> LaunchTask::create(BaseInstance* instance, const 
 }
 
 LaunchTask::LaunchTask(BaseInstance* instance, const LaunchHost* host) : Task(true), m_instance(instance), m_host(host)
-{}
+{
+    connect(instance, &QObject::destroyed, this, &LaunchTask::instanceGone);
+}
+
+void LaunchTask::instanceGone()
+{
+    if (m_launchState == Aborted || m_launchState == Finished)
+        return;
+    const bool started = isRunning();
+    if (started && m_currentStep >= 0) {
+        // Every step works on the instance: the running one is stopped and not heard again.
+        LaunchStep* step = m_steps[m_currentStep].get();
+        step->disconnect(this);
+        if (step->canAbort())
+            step->abort();
+    }
+    m_launchState = Finished;
+    if (started)
+        emitFailed(tr("The instance was deleted during its launch."));
+}
+
+BaseInstance* LaunchTask::instance() const
+{
+    return m_instance;
+}
 
 const LaunchHost& LaunchTask::host() const
 {
@@ -44,6 +68,8 @@ QString LaunchTask::censorPrivateInfo(QString text) const
 
 QString LaunchTask::substituteVariables(const QString& command, bool isLaunch) const
 {
+    if (!m_instance)
+        return command;
     return expandVariables(command, isLaunch ? m_instance->createLaunchEnvironment() : m_instance->createEnvironment());
 }
 
@@ -52,6 +78,10 @@ void LaunchTask::executeTask()
     // A launch aborted before it started ends as aborted as soon as it is started.
     if (m_launchState == Aborted) {
         emitAborted();
+        return;
+    }
+    if (!m_instance) {
+        emitFailed(tr("The instance was deleted during its launch."));
         return;
     }
     m_instance->setCrashed(false);
@@ -160,7 +190,8 @@ bool LaunchTask::abort()
         case NotStarted:
             // Nothing ran, so the launch is over: the instance must not look busy.
             m_launchState = Aborted;
-            m_instance->setRunning(false);
+            if (m_instance)
+                m_instance->setRunning(false);
             return true;
         case Running:
         case Waiting: {
@@ -176,21 +207,25 @@ bool LaunchTask::abort()
 
 void LaunchTask::emitSucceeded()
 {
-    m_instance->setRunning(false);
+    if (m_instance)
+        m_instance->setRunning(false);
     Task::emitSucceeded();
 }
 
 void LaunchTask::emitAborted()
 {
     // Stopped by the player: nothing went wrong with the instance.
-    m_instance->setRunning(false);
+    if (m_instance)
+        m_instance->setRunning(false);
     Task::emitAborted();
 }
 
 void LaunchTask::emitFailed(QString reason)
 {
-    m_instance->setRunning(false);
-    m_instance->setCrashed(true);
+    if (m_instance) {
+        m_instance->setRunning(false);
+        m_instance->setCrashed(true);
+    }
     Task::emitFailed(reason);
 }
 
@@ -198,8 +233,10 @@ shared_qobject_ptr<LogModel> LaunchTask::getLogModel()
 {
     if (!m_logModel) {
         m_logModel = makeShared<LogModel>();
-        m_logModel->setMaxLines(getConsoleMaxLines(m_instance->settings()));
-        m_logModel->setStopOnOverflow(shouldStopOnConsoleOverflow(m_instance->settings()));
+        if (m_instance) {
+            m_logModel->setMaxLines(getConsoleMaxLines(m_instance->settings()));
+            m_logModel->setStopOnOverflow(shouldStopOnConsoleOverflow(m_instance->settings()));
+        }
         m_logModel->setOverflowMessage(
             tr("Stopped watching the game log because the log length surpassed %1 lines.\nYou may have to fix your "
                "mods because the game is still logging to files and likely wasting harddrive space at an alarming "

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QMap>
+#include <QPointer>
 #include <QProcessEnvironment>
 #include <QSet>
 #include <QString>
@@ -27,7 +28,8 @@ class LaunchTask : public Task
 public:
     enum State { NotStarted, Running, Waiting, Aborted, Finished };
 
-    // Marks the instance running; the caller is the task's only owner.
+    // Marks the instance running; the caller is the task's only owner. An instance deleted during the launch
+    // stops the running step unheard and fails the launch.
     // `host` is what the launch reaches of the program around it; null: the built-in host.
     static shared_qobject_ptr<LaunchTask> create(BaseInstance* instance, const LaunchHost* host = nullptr);
     ~LaunchTask() override = default;
@@ -44,7 +46,8 @@ public:
     // environment) expanded.
     QString substituteVariables(const QString& command, bool isLaunch) const;
 
-    BaseInstance* instance() const { return m_instance; }
+    // Null once the instance has gone.
+    BaseInstance* instance() const;
     const LaunchHost& host() const;
     qint64 pid() const { return m_pid; }
     void setPid(qint64 pid) { m_pid = pid; }
@@ -81,6 +84,7 @@ protected Q_SLOTS:
 
 private:
     enum class Ending { Succeeded, Failed, Aborted };
+    void instanceGone();
     void startStep(int index);
     void finalizeSteps(Ending ending, const QString& error);
     bool parseXmlLogs(const QString& line, MessageLevel level);
@@ -88,7 +92,7 @@ private:
     // `level` is the stream it came on.
     void appendParsed(const QList<LogParser::ParsedItem>& items, const QString& line, MessageLevel level);
 
-    BaseInstance* m_instance;
+    QPointer<BaseInstance> m_instance;
     const LaunchHost* m_host;
     shared_qobject_ptr<LogModel> m_logModel;
     QList<shared_qobject_ptr<LaunchStep>> m_steps;

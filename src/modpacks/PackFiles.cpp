@@ -1,6 +1,7 @@
 #include "PackFiles.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -14,6 +15,13 @@ namespace PackFiles {
 bool isFetchableUrl(const QUrl& url)
 {
     return url.isValid() && (url.scheme() == "https" || url.scheme() == "http") && !url.host().isEmpty();
+}
+
+QString cacheKeyOf(const QUrl& url)
+{
+    const QByteArray address = url.adjusted(QUrl::RemoveFragment).toEncoded();
+    const QString digest = QString::fromLatin1(QCryptographicHash::hash(address, QCryptographicHash::Sha256).toHex());
+    return url.host(QUrl::FullyDecoded) + '/' + digest.left(32) + '/' + url.path(QUrl::FullyDecoded);
 }
 
 namespace {

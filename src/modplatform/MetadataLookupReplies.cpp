@@ -6,9 +6,29 @@
 
 #include "modplatform/flame/FlameModIndex.h"
 #include "modplatform/modrinth/ModrinthPackIndex.h"
+#include "net/WebAddress.h"
 #include "util/Json.h"
 
 namespace MetadataLookupReplies {
+namespace {
+// The reader describes the version's primary file; the record written for a file must describe that file.
+void describeAskedFile(ModPlatform::IndexedVersion& version, const QJsonObject& object, const QString& hash)
+{
+    const QJsonArray files = object.value("files").toArray();
+    for (const QJsonValue& value : files) {
+        const QJsonObject file = value.toObject();
+        const QString digest = file.value("hashes").toObject().value("sha512").toString();
+        if (digest.compare(hash, Qt::CaseInsensitive) != 0)
+            continue;
+        const QString url = file.value("url").toString();
+        version.hash = digest;
+        version.hashAlgorithm = QStringLiteral("sha512");
+        version.downloadUrl = Net::isWebAddress(url) ? url : QString();
+        version.preferred = file.value("primary").toBool() || files.size() == 1;
+        return;
+    }
+}
+}  // namespace
 
 QMap<QString, ModPlatform::IndexedVersion> modrinthVersions(const QJsonDocument& document,
                                                             const QStringList& hashes,
@@ -30,7 +50,9 @@ QMap<QString, ModPlatform::IndexedVersion> modrinthVersions(const QJsonDocument&
         }
         QJsonObject object = answer.toObject();
         try {
-            found.insert(hash, Modrinth::loadIndexedPackVersion(object, "sha512"));
+            ModPlatform::IndexedVersion version = Modrinth::loadIndexedPackVersion(object, "sha512");
+            describeAskedFile(version, object, hash);
+            found.insert(hash, version);
         } catch (const Json::JsonException& e) {
             qDebug() << e.cause();
             qDebug() << object;

@@ -14,8 +14,9 @@
 // of those versions. Malformed parts are logged and left out; nothing escapes as an exception.
 namespace MetadataLookupReplies {
 
-// The versions Modrinth answered for the asked hashes, by hash. A hash without an answer, or whose answer does
-// not read, goes to `unknown`. An answer that is no object answers nothing and leaves `unknown` alone.
+// The versions Modrinth answered for the asked hashes, by hash, each with the digest, address and preferred flag of
+// the file whose SHA-512 was asked. A hash without an answer, or whose answer does not read, goes to `unknown`. An
+// answer that is no object answers nothing and leaves `unknown` alone.
 QMap<QString, ModPlatform::IndexedVersion> modrinthVersions(const QJsonDocument& document,
                                                             const QStringList& hashes,
                                                             QStringList* unknown);

@@ -145,7 +145,7 @@ Task::Ptr ResourceAPI::getProjectVersions(VersionSearchArgs&& args,
     auto reading = std::make_shared<Reading>();
     const QVariant packId = args.pack ? args.pack->projectId : QVariant();
     const ModPlatform::ResourceType type = args.resourceType;
-    // The readers are const and keep no state; the client outlives its jobs.
+    // The readers are const and keep no state; whoever keeps the job keeps the client (keepAlive).
     job->setReader(
         [this, response, reading, packId, type] {
             const std::optional<QJsonDocument> document = PlatformReplyReader::parse(
@@ -187,6 +187,13 @@ Task::Ptr ResourceAPI::getDependencyVersion(DependencySearchArgs&& args,
     });
     connectFailureAndAbort(job, callbacks);
     return job;
+}
+
+void ResourceAPI::keepAlive(const Task::Ptr& job, std::shared_ptr<const ResourceAPI> client)
+{
+    // The functor, and the reference it holds, go when the job's destruction disconnects it: after the job's
+    // reading has ended.
+    QObject::connect(job.get(), &QObject::destroyed, [client = std::move(client)] { Q_UNUSED(client) });
 }
 
 QString ResourceAPI::getGameVersionsString(std::vector<Version> versions)

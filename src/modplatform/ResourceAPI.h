@@ -127,6 +127,10 @@ public:
     Task::Ptr getProjectVersions(VersionSearchArgs&& args,
                                  Callback<QList<ModPlatform::IndexedVersion>>&& callbacks) const;
 
+    // Keeps the client alive until the job is destroyed: a job may read its reply on the pool with the client's
+    // readers after the one who asked for it has gone.
+    static void keepAlive(const Task::Ptr& job, std::shared_ptr<const ResourceAPI> client);
+
     // Each version in Modrinth's notation as a JSON string, joined by commas: the inside of a JSON array.
     static QString getGameVersionsString(std::vector<Version> versions);
     // "1.14 Pre-Release 1" becomes "1.14-pre1"; other spaces become hyphens.

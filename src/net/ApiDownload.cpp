@@ -10,9 +10,9 @@ Download::Ptr makeCached(const QUrl& url, MetaEntry::Ptr entry, NetRequest::Opti
     return download;
 }
 
-std::pair<Download::Ptr, QByteArray*> makeByteArray(const QUrl& url, NetRequest::Options options)
+std::pair<Download::Ptr, QByteArray*> makeByteArray(const QUrl& url, NetRequest::Options options, qint64 maxSize)
 {
-    auto result = Download::makeByteArray(url, options);
+    auto result = Download::makeByteArray(url, options, maxSize);
     result.first->addHeaderProxy(new ApiHeaderProxy);
     return result;
 }

@@ -10,7 +10,8 @@ Download::Ptr makeCached(const QUrl& url,
                          NetRequest::Options options = NetRequest::Option::NoOptions,
                          const QString& expectedMd5 = QString());
 std::pair<Download::Ptr, QByteArray*> makeByteArray(const QUrl& url,
-                                                    NetRequest::Options options = NetRequest::Option::NoOptions);
+                                                    NetRequest::Options options = NetRequest::Option::NoOptions,
+                                                    qint64 maxSize = ByteArraySink::defaultMaxSize);
 Download::Ptr makeFile(const QUrl& url,
                        const QString& path,
                        NetRequest::Options options = NetRequest::Option::NoOptions,

@@ -1,11 +1,15 @@
 #include "ByteArraySink.h"
 
 #include <QCoreApplication>
+#include <QNetworkRequest>
+
+#include "util/StringUtils.h"
 
 namespace Net {
 Task::State ByteArraySink::init(QNetworkRequest& request)
 {
     m_output.clear();
+    m_address = request.url().toDisplayString(QUrl::RemoveUserInfo);
     if (initAllValidators(request))
         return Task::State::Running;
     m_failReason = QCoreApplication::translate("Net::Sink", "Failed to initialize validators");
@@ -14,6 +18,12 @@ Task::State ByteArraySink::init(QNetworkRequest& request)
 
 Task::State ByteArraySink::write(QByteArray& data)
 {
+    if (m_output.size() + data.size() > m_maxSize) {
+        m_failReason = QCoreApplication::translate("Net::Sink", "The reply from %1 is larger than %2")
+                           .arg(m_address, StringUtils::humanReadableFileSize(double(m_maxSize)));
+        m_output = QByteArray();
+        return Task::State::Failed;
+    }
     m_output.append(data);
     if (writeAllValidators(data))
         return Task::State::Running;

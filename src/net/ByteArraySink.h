@@ -3,11 +3,15 @@
 #include "net/Sink.h"
 
 namespace Net {
-// Keeps the body in memory; each attempt starts over with an empty output.
+// Keeps the body in memory; each attempt starts over with an empty output. A body beyond the bound fails the
+// request, so a server cannot decide how much memory its answer takes.
 class ByteArraySink : public Sink
 {
 public:
-    ByteArraySink() = default;
+    // API answers, pack manifests and lists among them, take a few MiB.
+    static constexpr qint64 defaultMaxSize = qint64(32) << 20;
+
+    explicit ByteArraySink(qint64 maxSize = defaultMaxSize) : m_maxSize(maxSize) {}
 
     Task::State init(QNetworkRequest& request) override;
     Task::State write(QByteArray& data) override;
@@ -19,6 +23,9 @@ public:
     QByteArray* output() { return &m_output; }
 
 private:
+    const qint64 m_maxSize;
     QByteArray m_output;
+    // Named in the failure; the address of the attempt, which a redirect changes.
+    QString m_address;
 };
 }  // namespace Net

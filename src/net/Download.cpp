@@ -27,10 +27,10 @@ Download::Ptr Download::makeCached(const QUrl& url, MetaEntry::Ptr entry, Option
     return download;
 }
 
-std::pair<Download::Ptr, QByteArray*> Download::makeByteArray(const QUrl& url, Options options)
+std::pair<Download::Ptr, QByteArray*> Download::makeByteArray(const QUrl& url, Options options, qint64 maxSize)
 {
     Ptr download = makeNamed(url, "BYTES:", options);
-    auto* sink = new ByteArraySink;
+    auto* sink = new ByteArraySink(maxSize);
     download->setSink(sink);
     return {download, sink->output()};
 }

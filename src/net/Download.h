@@ -5,6 +5,7 @@
 #include <QUrl>
 #include <utility>
 
+#include "net/ByteArraySink.h"
 #include "net/MetaEntry.h"
 #include "net/NetRequest.h"
 
@@ -25,7 +26,10 @@ public:
                           MetaEntry::Ptr entry,
                           Options options = Option::NoOptions,
                           const QString& expectedMd5 = QString());
-    static std::pair<Ptr, QByteArray*> makeByteArray(const QUrl& url, Options options = Option::NoOptions);
+    // A body beyond `maxSize` bytes fails the request.
+    static std::pair<Ptr, QByteArray*> makeByteArray(const QUrl& url,
+                                                     Options options = Option::NoOptions,
+                                                     qint64 maxSize = ByteArraySink::defaultMaxSize);
     static Ptr makeFile(const QUrl& url, const QString& path, Options options = Option::NoOptions);
 
 protected:

@@ -139,6 +139,24 @@ QString NetRequest::uidText() const
 
 void NetRequest::report(Task::State outcome, const QString& reason)
 {
+    if (outcome == Task::State::Failed && m_fallbackUrl.isValid() && isRunning()) {
+        qCDebug(logCategory()) << uidText() << "Failed:" << reason << "- trying" << netLoggableUrl(m_fallbackUrl);
+        releaseReply();
+        // A new address starts as a request of its own: its own origin, redirects and rate-limit waits.
+        m_url = std::exchange(m_fallbackUrl, QUrl());
+        m_originUrl = m_url;
+        m_redirectToGet = false;
+        m_retryCount = 0;
+        m_errorBody.clear();
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (isRunning())
+                    executeTask();
+            },
+            Qt::QueuedConnection);
+        return;
+    }
     const QPointer<Task> previous = std::exchange(m_reportAfter, nullptr);
     if (previous && previous->isRunning() && outcome != Task::State::AbortedByUser) {
         releaseReply();
@@ -392,8 +410,7 @@ void NetRequest::downloadReadyRead()
     qCCritical(logCategory()) << uidText() << "Failed to process response chunk:" << m_sink->failReason();
     m_reply->disconnect(this);
     m_reply->abort();
-    m_sink->abort();
-    report(Task::State::Failed, m_sink->failReason());
+    failWithSinkReason();
 }
 
 bool NetRequest::handleRedirect()

@@ -59,6 +59,10 @@ public:
     // that shows only warnings (as the one of requests carrying credentials does) keeps it out of the log.
     void setLogCategory(const QLoggingCategory& (*category)()) { m_logCategory = category; }
 
+    // Where the request goes at its first failure, once, instead of failing: a second address of the same
+    // file, checked by the same validators. Set before the request starts.
+    void setFallbackUrl(const QUrl& url) { m_fallbackUrl = url; }
+
     QUrl url() const { return m_url; }
     // The HTTP status of the last reply, -1 before the first.
     int replyStatusCode() const;
@@ -146,6 +150,8 @@ private:
     QUrl m_url;
     // The first address: headers with keys stay with its scheme, host and port.
     QUrl m_originUrl;
+    // Taken at the first failure; empty after.
+    QUrl m_fallbackUrl;
     QList<std::shared_ptr<HeaderProxy>> m_headerProxies;
     int m_retryCount = 0;
     QTimer m_retryTimer;

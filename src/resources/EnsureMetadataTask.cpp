@@ -402,8 +402,10 @@ void EnsureMetadataTask::failAll(const QString& reason)
             emitFail(resource, it.key(), RemoveFromList::Keep);
     }
     stopWriters();
-    if (isRunning())
-        emitFailed(reason);
+    if (!isRunning())
+        return;
+    emit lookupFailed(reason);
+    emitSucceeded();
 }
 
 bool EnsureMetadataTask::abort()

@@ -25,8 +25,9 @@ class Context;
 // Gives local resource files their packwiz metadata by looking each file up by a hash of its contents on one
 // platform: the version a hash belongs to, then that version's project, then the metadata file in the index
 // folder. Every resource pending when the look-up starts hears exactly one of metadataReady or metadataFailed,
-// and the task ends once: failed when a request failed or a version answer did not read, aborted when asked,
-// succeeded otherwise. After an abort no listener hears of a resource again.
+// and the task ends once: aborted when asked, succeeded otherwise. A request that fails, or an answer that does
+// not read, fails the resources still pending and is told by lookupFailed, so the caller's other look-ups still
+// run. After an abort no listener hears of a resource again.
 class EnsureMetadataTask final : public Task
 {
     Q_OBJECT
@@ -66,6 +67,8 @@ public Q_SLOTS:
 Q_SIGNALS:
     void metadataReady(Resource* resource);
     void metadataFailed(Resource* resource);
+    // Why the resources still pending failed together: a request or an answer, not the files.
+    void lookupFailed(QString reason);
 
 protected:
     void executeTask() override;
@@ -86,7 +89,7 @@ private:
     void versionsStage();
     void projectStage();
     void finishLeftovers();
-    // Every pending resource fails, then the task with the reason.
+    // Every pending resource fails, the reason is told, and the task ends.
     void failAll(const QString& reason);
     void runStep(Task::Ptr step, void (EnsureMetadataTask::*next)());
 

@@ -25,10 +25,11 @@ int schemaVersion(const QJsonValue& value)
     if (!value.isDouble())
         return 0;
     const double number = value.toDouble();
-    if (number != double(qint64(number)) || number < std::numeric_limits<int>::min() ||
-        number > std::numeric_limits<int>::max())
+    // The range first: converting a number beyond it to an integer is undefined.
+    if (!(number >= std::numeric_limits<int>::min() && number <= std::numeric_limits<int>::max()))
         return 0;
-    return int(number);
+    const int whole = int(number);
+    return double(whole) == number ? whole : 0;
 }
 
 ModLicense licenseFromObject(const QJsonObject& object)

@@ -193,6 +193,16 @@ QModelIndexList ModFolderModel::indexesOf(const QSet<Mod*>& mods) const
     return indexes;
 }
 
+QList<Resource::Ptr> ModFolderModel::held(const QSet<Mod*>& mods) const
+{
+    QList<Resource::Ptr> handles;
+    for (const Mod* mod : mods) {
+        if (Resource::Ptr handle = find(mod->internalId()))
+            handles.append(handle);
+    }
+    return handles;
+}
+
 QModelIndexList ModFolderModel::getAffectedMods(const QModelIndexList& indexes, EnableAction action) const
 {
     if (indexes.isEmpty() || action == EnableAction::TOGGLE)
@@ -220,6 +230,9 @@ bool ModFolderModel::setResourceEnabled(const QModelIndexList& indexes, EnableAc
     const QSet<Mod*> requiredToEnable = collectMods(toEnable, m_requiresMap, seen, true);
     const QSet<Mod*> requiredToDisable = collectMods(toDisable, m_requiredByMap, seen, false);
 
+    // Handles: a reload while the question is open may replace or drop any of them.
+    QList<Resource::Ptr> disabling = held(toDisable);
+    QList<Resource::Ptr> enabling = held(toEnable);
     if (!requiredToEnable.isEmpty() || !requiredToDisable.isEmpty()) {
         const QString ignoring = tr("Ignoring them may break the game.");
         QString title;
@@ -247,17 +260,19 @@ bool ModFolderModel::setResourceEnabled(const QModelIndexList& indexes, EnableAc
             noText = tr("Only Toggle Selected");
             yesText = tr("Toggle Required Mods");
         }
+        const QList<Resource::Ptr> alsoDisabling = held(requiredToDisable);
+        const QList<Resource::Ptr> alsoEnabling = held(requiredToEnable);
         const ResourceQuestions::Choice choice =
             m_questions ? m_questions->choose(title, text, noText, yesText) : ResourceQuestions::Choice::No;
         if (choice == ResourceQuestions::Choice::Cancel)
             return false;
         if (choice == ResourceQuestions::Choice::Yes) {
-            toEnable.unite(requiredToEnable);
-            toDisable.unite(requiredToDisable);
+            disabling.append(alsoDisabling);
+            enabling.append(alsoEnabling);
         }
     }
-    const bool disabled = ResourceFolderModel::setResourceEnabled(indexesOf(toDisable), EnableAction::DISABLE);
-    const bool enabled = ResourceFolderModel::setResourceEnabled(indexesOf(toEnable), EnableAction::ENABLE);
+    const bool disabled = ResourceFolderModel::setResourceEnabled(indexesOf(disabling), EnableAction::DISABLE);
+    const bool enabled = ResourceFolderModel::setResourceEnabled(indexesOf(enabling), EnableAction::ENABLE);
     return disabled && enabled;
 }
 
@@ -288,7 +303,7 @@ void ModFolderModel::onUpdateSucceeded()
 
 void ModFolderModel::onParseSucceeded(int ticket, const QString& resourceId)
 {
-    if (!m_activeParseTasks.contains(ticket) || !m_resourcesIndex.contains(resourceId))
+    if (!isCurrentParse(ticket, resourceId))
         return;
     const int row = m_resourcesIndex.value(resourceId);
     auto* task = static_cast<LocalModParseTask*>(m_activeParseTasks.value(ticket).get());

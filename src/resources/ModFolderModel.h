@@ -28,6 +28,8 @@ public:
     bool deleteResources(const QModelIndexList& indexes) override;
     bool setResourceEnabled(const QModelIndexList& indexes, EnableAction action) override;
 
+    using ResourceFolderModel::indexesOf;
+
     QList<Mod*> allMods() const;
     // The mods of the column-0 indexes, in the order given.
     QList<Mod*> selectedMods(const QModelIndexList& indexes) const;
@@ -40,6 +42,9 @@ public:
     QModelIndexList getAffectedMods(const QModelIndexList& indexes, EnableAction action) const;
 
     using Relation = QHash<QString, QSet<Mod*>>;
+    // Both hold only mods of the rows.
+    const Relation& requiredByMap() const { return m_requiredByMap; }
+    const Relation& requiresMap() const { return m_requiresMap; }
 
 protected Q_SLOTS:
     void onUpdateSucceeded() override;
@@ -52,6 +57,7 @@ protected:
         return [](const QFileInfo& file) { return new Mod(file); };
     }
     Task* createParseTask(const Resource::Ptr& resource) override;
+    void aboutToReplace(const Resource& shown) override { forget(static_cast<const Mod*>(&shown)); }
 
 private:
     void rebuildGraph();
@@ -60,8 +66,8 @@ private:
     // Sets the counts from the relations and tells the views of the rows that changed.
     void refreshCounts(int firstColumn);
     QModelIndexList indexesOf(const QSet<Mod*>& mods) const;
+    QList<Resource::Ptr> held(const QSet<Mod*>& mods) const;
 
-    // Both hold only mods of the rows.
     Relation m_requiredByMap;
     Relation m_requiresMap;
 };

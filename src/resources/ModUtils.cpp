@@ -1,5 +1,6 @@
 #include "ModUtils.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
 #include <QRegularExpression>
@@ -124,13 +125,19 @@ struct JarDescriptors
     QByteArray nilData;
     bool isNilMod = false;
     QString nilFileName;
+    // A descriptor past the size cap: the jar is still a mod, one whose details could not be read.
+    QString tooLarge;
 };
 
 bool walkJar(const QString& path, OvxZip::ArchiveReader::Reading reading, JarDescriptors& found)
 {
-    // An entry over the limit is skipped as if it were not there.
-    const auto readEntry = [](OvxZip::ArchiveReader::File* file) {
-        return file->readAtMost(ModUtils::maxDescriptorBytes);
+    // An entry over the limit is skipped as if it were not there, and remembered.
+    const auto readEntry = [&found](OvxZip::ArchiveReader::File* file) {
+        bool tooLarge = false;
+        std::optional<QByteArray> bytes = file->readAtMost(ModUtils::maxDescriptorBytes, &tooLarge);
+        if (tooLarge && found.tooLarge.isEmpty())
+            found.tooLarge = file->filename();
+        return bytes;
     };
     const auto takeDescriptor = [&](OvxZip::ArchiveReader::File* file, ModDetails (*reader)(const QByteArray&),
                                     bool& stop) {
@@ -241,6 +248,14 @@ bool processZIP(Mod& mod, ProcessingLevel)
     }
     if (found.isNilMod) {
         found.details = ReadNilModInfo(found.nilData, found.nilFileName);
+        found.valid = true;
+    }
+    if (!found.valid && !found.tooLarge.isEmpty()) {
+        found.details.mod_id = mod.Resource::name();
+        found.details.description =
+            QCoreApplication::translate("ModUtils", "The descriptor %1 is larger than %2 MiB and was not read.")
+                .arg(found.tooLarge)
+                .arg(maxDescriptorBytes / (1024 * 1024));
         found.valid = true;
     }
     if (!found.valid)

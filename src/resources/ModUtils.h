@@ -10,7 +10,8 @@ class Mod;
 namespace ModUtils {
 // Icons larger than this are not read.
 constexpr qint64 maxIconBytes = 32 * 1024 * 1024;
-// Descriptors and manifests larger than this count as unreadable, so a packed bomb cannot fill the memory.
+// Descriptors and manifests larger than this are not read, so a packed bomb cannot fill the memory; a jar whose
+// only descriptor is larger is still a mod, whose description says so.
 constexpr qint64 maxDescriptorBytes = 4 * 1024 * 1024;
 
 // Both levels read the same files for mods; the level is passed on unchanged.

@@ -50,6 +50,13 @@ ModrinthUpdateAnswer readModrinthUpdateAnswer(const QByteArray& response,
     }
     return result;
 }
+
+// The name of the lowest flag set: a data pack folder's {DataPack} names no loader of the loader list.
+QString lowestLoaderName(ModPlatform::ModLoaderTypes loaders)
+{
+    const int bits = loaders.toInt();
+    return bits ? ModPlatform::getModLoaderAsString(ModPlatform::ModLoaderType(bits & -bits)) : QString();
+}
 }  // namespace
 
 ModrinthCheckUpdate::ModrinthCheckUpdate(const Net::Context& net,
@@ -179,17 +186,24 @@ void ModrinthCheckUpdate::getUpdateModsForLoader(std::optional<ModPlatform::ModL
 
     auto [job, response] = m_api.latestVersions(hashes, m_hashType, m_gameVersions, loader);
     if (!job) {
-        emitFailed(tr("Could not ask Modrinth about the installed files."));
+        passFailed(tr("Could not ask Modrinth about the installed files."));
         return;
     }
     QByteArray* const buffer = response;
     connect(job.get(), &Task::succeeded, this, [this, buffer, loader] { checkVersionsResponse(*buffer, loader); });
     connect(job.get(), &Task::failed, this, [this](const QString& reason) {
         if (isRunning())
-            emitFailed(reason.isEmpty() ? tr("The request to Modrinth failed.") : reason);
+            passFailed(reason.isEmpty() ? tr("The request to Modrinth failed.") : reason);
     });
     m_currentJob = job;
     job->start();
+}
+
+void ModrinthCheckUpdate::passFailed(const QString& reason)
+{
+    // The other passes still run; what none of them resolves is reported at the end.
+    logWarning(reason);
+    checkNextLoader();
 }
 
 void ModrinthCheckUpdate::checkVersionsResponse(const QByteArray& response,
@@ -200,9 +214,7 @@ void ModrinthCheckUpdate::checkVersionsResponse(const QByteArray& response,
     setStatus(tr("Parsing the API response from Modrinth..."));
     advance();
 
-    const QString loaderFilter =
-        loader && *loader ? ModPlatform::getModLoaderAsString(ModPlatform::modLoaderTypesToList(*loader).first())
-                          : QString();
+    const QString loaderFilter = loader ? lowestLoaderName(*loader) : QString();
     // An answer about hundreds of files is read on the pool, so a check running beside this one goes on.
     m_reading.start([response, digests = m_hashToResource.keys(), hashType = m_hashType, loaderFilter](
                         std::stop_token,

@@ -14,7 +14,8 @@
 // The update check of resources whose metadata names Modrinth. Each file is known by its SHA-512 digest (the
 // recorded one, else a fresh one); one bulk request per loader pass asks for the newest version of every file
 // still unresolved, the instance's loaders first, then the other loaders the resources record. A file that
-// cannot be hashed is reported and left out; a failed pass fails the check with its reason.
+// cannot be hashed is reported and left out; a failed request is a warning, and what no pass resolves is
+// reported as failed.
 class ModrinthCheckUpdate final : public CheckUpdateTask
 {
     Q_OBJECT
@@ -40,6 +41,8 @@ protected:
 
 private:
     void getUpdateModsForLoader(std::optional<ModPlatform::ModLoaderTypes> loader, bool forceModLoaderCheck);
+    // A request that failed: its reason becomes a warning of the check, and the next pass goes on.
+    void passFailed(const QString& reason);
     void checkVersionsResponse(const QByteArray& response, std::optional<ModPlatform::ModLoaderTypes> loader);
     // Offers the versions of the read answer, by digest, and goes on with the next loader.
     void offerUpdates(QHash<QString, ModPlatform::IndexedVersion> versions);

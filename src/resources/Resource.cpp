@@ -231,3 +231,9 @@ QString Resource::getOriginalFileName() const
         fileName.chop(disabledSuffix.size());
     return fileName;
 }
+
+bool Resource::changedOnDisk() const
+{
+    const QFileInfo now(m_fileInfo.absoluteFilePath());
+    return !now.exists() || now.lastModified() != m_changedDateTime;
+}

@@ -110,6 +110,8 @@ public:
     bool isMoreThanOneHardLink() const { return m_hardLinks > 1; }
     // The file name without ".disabled".
     QString getOriginalFileName() const;
+    // The file is gone or changed since this record read it: a reload of the folder replaces or drops the record.
+    bool changedOnDisk() const;
 
 protected:
     // -1, 0 or 1 as a is less than, equal to or greater than b.

@@ -67,10 +67,13 @@ ResourceDownloadTask::ResourceDownloadTask(const Net::Context& net,
         return;
     }
     m_targetPath = target.path();
+    // Downloaded beside the target under a name the folder does not list; it takes the target's place only once
+    // its metadata is written, so a failure leaves the old file under its own record.
+    m_stagingPath = QFileInfo(m_targetPath).dir().filePath(QStringLiteral(".%1.download").arg(m_version.fileName));
 
     m_downloadJob = makeShared<NetJob>(tr("Resource download"), net);
     m_downloadJob->setStatus(tr("Downloading resource:\n%1").arg(m_version.downloadUrl));
-    auto download = Net::ApiDownload::makeFile(url, m_targetPath, Net::NetRequest::Option::NoOptions,
+    auto download = Net::ApiDownload::makeFile(url, m_stagingPath, Net::NetRequest::Option::NoOptions,
                                                purposeOf(folderModel, reason));
     const std::optional<QCryptographicHash::Algorithm> algorithm = checkableAlgorithm(m_version.hashAlgorithm);
     if (algorithm && !m_version.hash.isEmpty())
@@ -88,9 +91,14 @@ ResourceDownloadTask::ResourceDownloadTask(const Net::Context& net,
         m_metadataTask = makeShared<LocalResourceUpdateTask>(folderModel->indexDir(), *m_pack, m_version);
         connect(m_metadataTask.get(), &LocalResourceUpdateTask::hasOldResource, this,
                 &ResourceDownloadTask::hasOldResource);
-        connect(m_metadataTask.get(), &Task::failed, this, &ResourceDownloadTask::metadataFailed);
-        connect(m_metadataTask.get(), &Task::succeeded, this, &ResourceDownloadTask::removeReplaced);
+        connect(m_metadataTask.get(), &Task::failed, this, &ResourceDownloadTask::removeStaged);
+        connect(m_metadataTask.get(), &Task::succeeded, this, [this] {
+            if (placeFile())
+                removeReplaced();
+        });
         addTask(m_metadataTask);
+    } else {
+        connect(m_downloadJob.get(), &Task::succeeded, this, &ResourceDownloadTask::placeFile);
     }
 }
 
@@ -100,7 +108,6 @@ void ResourceDownloadTask::executeTask()
         emitFailed(m_refusal);
         return;
     }
-    m_targetExisted = QFileInfo::exists(m_targetPath);
     SequentialTask::executeTask();
 }
 
@@ -117,14 +124,22 @@ void ResourceDownloadTask::downloadSucceeded()
 void ResourceDownloadTask::downloadFailed(const QString&)
 {
     m_downloadJob.reset();
+    removeStaged();
 }
 
-void ResourceDownloadTask::metadataFailed()
+void ResourceDownloadTask::removeStaged()
 {
-    // The old file and its record stay; a file that was not there before goes again, so the folder does not
-    // hold two versions of the project.
-    if (!m_targetExisted && !QFile::remove(m_targetPath))
-        qWarning() << "Could not remove" << m_targetPath << "after its metadata could not be written";
+    if (QFileInfo::exists(m_stagingPath) && !QFile::remove(m_stagingPath))
+        qWarning() << "Could not remove" << m_stagingPath;
+}
+
+bool ResourceDownloadTask::placeFile()
+{
+    if (FS::move(m_stagingPath, m_targetPath))
+        return true;
+    removeStaged();
+    emitFailed(tr("Could not put %1 in place.").arg(m_version.fileName));
+    return false;
 }
 
 void ResourceDownloadTask::removeReplaced()

@@ -14,8 +14,9 @@ class Context;
 }  // namespace Net
 class ResourceFolderModel;
 
-// Installs one platform version of a project into a resource folder: downloads and verifies the file, then
-// (when asked) writes the project's metadata, then removes the file the new one replaces. A file name that
+// Installs one platform version of a project into a resource folder: downloads and verifies the file beside
+// the target, then (when asked) writes the project's metadata, then puts the file in place and removes the file
+// the new one replaces. A file name that
 // is not one plain name, or an address that is not http(s), fails the task before any request; a failed
 // download or metadata write leaves the old file and its metadata as they were.
 class ResourceDownloadTask final : public SequentialTask
@@ -43,7 +44,9 @@ protected:
 private:
     void downloadSucceeded();
     void downloadFailed(const QString& reason);
-    void metadataFailed();
+    void removeStaged();
+    // Renames the downloaded file over the target; the task fails when it cannot.
+    bool placeFile();
     void removeReplaced();
     void moveShaderConfig(const QString& oldFileName);
 
@@ -55,7 +58,7 @@ private:
     // Name and file name of the resource the new file replaces; empty until the metadata step reports one.
     std::pair<QString, QString> m_replaced;
     QString m_targetPath;
+    QString m_stagingPath;
     // Why the task cannot run at all; it then fails when started, before any request.
     QString m_refusal;
-    bool m_targetExisted = false;
 };

@@ -74,6 +74,17 @@ bool copyFileOver(const QString& source, const QString& target, QString* error)
     return true;
 }
 
+// Whether a reload found the same record for an unchanged file: metadata is written and removed apart from it.
+bool sameRecord(const Resource& shown, const Resource& fresh)
+{
+    const auto a = shown.metadata(), b = fresh.metadata();
+    if (shown.status() != fresh.status() || bool(a) != bool(b))
+        return false;
+    return !a || (a->slug == b->slug && a->provider == b->provider && a->projectId == b->projectId &&
+                  a->fileId == b->fileId && a->hash == b->hash && a->filename == b->filename &&
+                  a->versionNumber == b->versionNumber);
+}
+
 // A whole copy of the folder under a hidden name (the listing skips it), renamed into place at the end.
 bool copyFolderInto(const QString& source, const QString& target)
 {
@@ -136,27 +147,47 @@ bool ResourceFolderModel::startWatching(const QStringList& paths)
     m_firstLoad = true;
     if (m_isWatching)
         return false;
-    const QStringList refused = m_watcher.addPaths(paths);
-    for (const QString& path : paths)
-        qDebug() << (refused.contains(path) ? "Failed to start watching" : "Started watching") << path;
+    m_watchedPaths = paths;
+    m_watchedPaths.removeDuplicates();
+    watchExistingPaths();
     update();
     m_isWatching = true;
     return true;
+}
+
+void ResourceFolderModel::watchExistingPaths()
+{
+    // The index folder is often made only by the first download; it is watched from the moment it is there.
+    const QStringList watched = m_watcher.directories();
+    for (const QString& path : std::as_const(m_watchedPaths)) {
+        if (watched.contains(path) || !QFileInfo(path).isDir())
+            continue;
+        const bool started = m_watcher.addPath(path);
+        qDebug() << (started ? "Started watching" : "Failed to start watching") << path;
+    }
 }
 
 bool ResourceFolderModel::stopWatching(const QStringList& paths)
 {
     if (!m_isWatching)
         return false;
-    const QStringList refused = m_watcher.removePaths(paths);
-    for (const QString& path : paths)
-        qDebug() << (refused.contains(path) ? "Failed to stop watching" : "Stopped watching") << path;
+    const QStringList watched = m_watcher.directories();
+    for (const QString& path : paths) {
+        if (!watched.contains(path))
+            continue;
+        const bool stopped = m_watcher.removePath(path);
+        qDebug() << (stopped ? "Stopped watching" : "Failed to stop watching") << path;
+    }
+    m_watchedPaths.clear();
     m_isWatching = false;
     return true;
 }
 
 void ResourceFolderModel::directoryChanged(const QString&)
 {
+    // Before the load starts, so what is written into a folder that just appeared is seen by this load or the
+    // next one.
+    watchExistingPaths();
     update();
 }
 
@@ -231,12 +262,22 @@ void ResourceFolderModel::onUpdateSucceeded()
         Resource::Ptr& shown = m_resources[row];
         if (shown->dateTimeChanged() == (*fresh)->dateTimeChanged()) {
             const bool hadIssues = shown->hasIssues();
+            // Only an indexed folder reads records; elsewhere a row keeps what it was given.
+            bool changed = m_isIndexed && !sameRecord(*shown, **fresh);
+            if (changed) {
+                // The same file under a new or removed record: the row keeps its parsed details.
+                const auto record = (*fresh)->metadata();
+                shown->setMetadata(record ? std::make_shared<Packwiz::V1::Mod>(*record) : nullptr);
+                shown->setStatus((*fresh)->status());
+            }
             shown->updateIssues(m_instance);
-            if (hadIssues != shown->hasIssues())
+            changed = changed || hadIssues != shown->hasIssues();
+            if (changed)
                 emit dataChanged(index(row, 0), index(row, lastColumn));
             continue;
         }
         abortParse(*shown);
+        aboutToReplace(*shown);
         shown = *fresh;
         shown->updateIssues(m_instance);
         resolveResource(shown);
@@ -310,9 +351,18 @@ void ResourceFolderModel::resolveResource(const Resource::Ptr& resource)
     }
 }
 
+bool ResourceFolderModel::isCurrentParse(int ticket, const QString& resourceId) const
+{
+    if (!m_activeParseTasks.contains(ticket))
+        return false;
+    const Resource::Ptr resource = find(resourceId);
+    // A rename during the parse starts another one; the first one's file is gone.
+    return resource && resource->resolutionTicket() == ticket;
+}
+
 void ResourceFolderModel::onParseSucceeded(int ticket, const QString& resourceId)
 {
-    if (!m_activeParseTasks.contains(ticket) || !m_resourcesIndex.contains(resourceId))
+    if (!isCurrentParse(ticket, resourceId))
         return;
     const int row = m_resourcesIndex.value(resourceId);
     emit dataChanged(index(row, 0), index(row, columnCount() - 1));
@@ -320,7 +370,7 @@ void ResourceFolderModel::onParseSucceeded(int ticket, const QString& resourceId
 
 void ResourceFolderModel::onParseFailed(int ticket, const QString& resourceId)
 {
-    if (!m_activeParseTasks.contains(ticket) || !m_resourcesIndex.contains(resourceId))
+    if (!isCurrentParse(ticket, resourceId))
         return;
     const int row = m_resourcesIndex.value(resourceId);
     beginRemoveRows({}, row, row);
@@ -354,6 +404,32 @@ QList<Resource*> ResourceFolderModel::selectedResources(const QModelIndexList& i
     return result;
 }
 
+QList<Resource::Ptr> ResourceFolderModel::heldResources(const QModelIndexList& indexes) const
+{
+    QList<Resource::Ptr> result;
+    for (const QModelIndex& index : indexes) {
+        if (index.column() == 0 && validateIndex(index))
+            result.append(m_resources.at(index.row()));
+    }
+    return result;
+}
+
+bool ResourceFolderModel::holds(const Resource& resource) const
+{
+    const auto row = m_resourcesIndex.constFind(resource.internalId());
+    return row != m_resourcesIndex.constEnd() && m_resources.at(*row).get() == &resource;
+}
+
+QModelIndexList ResourceFolderModel::indexesOf(const QList<Resource::Ptr>& resources) const
+{
+    QModelIndexList result;
+    for (const Resource::Ptr& resource : resources) {
+        if (resource && holds(*resource))
+            result.append(index(m_resourcesIndex.value(resource->internalId()), 0));
+    }
+    return result;
+}
+
 bool ResourceFolderModel::validateIndex(const QModelIndex& index) const
 {
     return index.isValid() && index.model() == this && index.row() >= 0 && index.row() < m_resources.size();
@@ -383,6 +459,13 @@ bool ResourceFolderModel::installResource(const QString& originalPath)
     }
 
     if (probe.type() == ResourceType::FOLDER) {
+        // A folder holding this one would be copied into itself without end.
+        const QString source = file.canonicalFilePath();
+        const QString here = QFileInfo(m_dir.absolutePath()).canonicalFilePath();
+        if (here == source || here.startsWith(source + '/')) {
+            qWarning() << "Refusing to install" << path << "into" << m_dir.absolutePath() << ", which it holds";
+            return false;
+        }
         if (QFileInfo::exists(target)) {
             qDebug() << "Ignoring folder '" << path << "', it would merge with" << target;
             return false;
@@ -492,27 +575,38 @@ void ResourceFolderModel::deleteMetadata(const QModelIndexList& indexes)
 
 bool ResourceFolderModel::setResourceEnabled(const QModelIndexList& indexes, EnableAction action)
 {
+    QModelIndexList rows = indexes;
     if (m_instance && m_instance->isRunning()) {
+        const QList<Resource::Ptr> held = heldResources(indexes);
         const bool yes = m_questions &&
                          m_questions->confirm(tr("Confirm toggle"),
                                               tr("If you enable/disable this resource while the game is running it may "
                                                  "crash your game.\nAre you sure you want to do this?"));
         if (!yes)
             return false;
+        rows = indexesOf(held);
+        if (rows.size() != held.size())
+            qWarning() << "Resources changed on disk while asking to toggle them were left alone";
     }
     bool allSucceeded = true;
-    for (const QModelIndex& index : indexes) {
+    for (const QModelIndex& index : std::as_const(rows)) {
         if (!validateIndex(index) || index.column() != 0)
             continue;
         const int row = index.row();
-        Resource& resource = *m_resources.at(row);
-        const QString oldId = resource.internalId();
-        if (!resource.enable(action)) {
+        const Resource::Ptr& resource = m_resources.at(row);
+        const QString oldId = resource->internalId();
+        if (!resource->enable(action)) {
             allSucceeded = false;
             continue;
         }
         m_resourcesIndex.remove(oldId);
-        m_resourcesIndex.insert(resource.internalId(), row);
+        m_resourcesIndex.insert(resource->internalId(), row);
+        if (resource->isResolving()) {
+            // The pending parse reads the old name, which no longer exists.
+            abortParse(*resource);
+            resource->setResolving(false, 0);
+            resolveResource(resource);
+        }
         emit dataChanged(this->index(row, 0), this->index(row, columnCount() - 1));
     }
     return allSucceeded;

@@ -80,6 +80,15 @@ public:
     Resource::Ptr find(const QString& internalId) const;
     QList<Resource*> allResources() const;
     QList<Resource*> selectedResources(const QModelIndexList& indexes) const;
+    // What holds resources across a wait (a question, a progress dialog, a reply): the handles keep them alive,
+    // and afterwards holds() or indexesOf() tells which the rows still show, as a reload may have replaced or
+    // dropped any of them. The handles of the column-0 indexes, in the order given.
+    QList<Resource::Ptr> heldResources(const QModelIndexList& indexes) const;
+    QList<Resource::Ptr> heldResources() const { return m_resources; }
+    // The row shows this very resource, not a reloaded copy of its file or nothing.
+    bool holds(const Resource& resource) const;
+    // The column-0 indexes of the handles the rows still show, in the order given.
+    QModelIndexList indexesOf(const QList<Resource::Ptr>& resources) const;
     Resource& at(int row) const { return *m_resources.at(row); }
 
     int rowCount(const QModelIndex& parent = {}) const override
@@ -152,6 +161,10 @@ protected:
     virtual Task* createParseTask(const Resource::Ptr&) { return nullptr; }
     ResourceFolderLoadTask* createUpdateTask();
     void resolveResource(const Resource::Ptr& resource);
+    // A reload is about to put a fresh copy of the file into the row of `shown`, which is released then.
+    virtual void aboutToReplace(const Resource& shown) { Q_UNUSED(shown) }
+    // A parse that ended for a resource whose current parse it is.
+    bool isCurrentParse(int ticket, const QString& resourceId) const;
 
     // The per-column lists; the kinds replace all of them.
     QList<SortType> m_columnSortKeys = {SortType::ENABLED, SortType::NAME, SortType::DATE, SortType::PROVIDER,
@@ -168,6 +181,8 @@ protected:
     QDir m_dir;
     BaseInstance* m_instance;
     QFileSystemWatcher m_watcher;
+    // What startWatching was asked to watch; a folder that is not there yet is watched once it appears.
+    QStringList m_watchedPaths;
     bool m_isWatching = false;
     bool m_isIndexed;
     bool m_firstLoad = true;
@@ -188,6 +203,7 @@ protected:
     std::atomic<int> m_nextResolutionTicket = 0;
 
 private:
+    void watchExistingPaths();
     void endUpdate();
     void abortParse(const Resource& resource);
     void rebuildIndex();

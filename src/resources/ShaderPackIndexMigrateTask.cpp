@@ -9,6 +9,22 @@ ShaderPackIndexMigrateTask::ShaderPackIndexMigrateTask(const QDir& shaderPackFol
     : m_shaderPackFolder(shaderPackFolder), m_oldIndexFolder(oldIndexFolder)
 {}
 
+bool ShaderPackIndexMigrateTask::moveOut(const QString& from, const QString& name)
+{
+    const QString to = m_shaderPackFolder.filePath(name);
+    // Never over a file that is there already: the record beside the packs is the one the folder reads.
+    if (!QFileInfo::exists(to) && QFile::rename(from, to)) {
+        qDebug() << "Moved" << from << "to" << to;
+        return true;
+    }
+    const QString aside = m_shaderPackFolder.filePath(asideName(name));
+    if (!QFileInfo::exists(aside) && QFile::rename(from, aside)) {
+        qWarning() << "Kept" << to << "and set the old copy aside as" << aside;
+        return true;
+    }
+    return false;
+}
+
 void ShaderPackIndexMigrateTask::executeTask()
 {
     const QString oldPath = m_oldIndexFolder.absolutePath();
@@ -21,22 +37,12 @@ void ShaderPackIndexMigrateTask::executeTask()
     old.setNameFilters({"*.pw.toml"});
     old.setFilter(QDir::Files);
     bool movedAll = true;
-    for (const QString& name : old.entryList()) {
-        const QString from = old.filePath(name);
-        const QString to = m_shaderPackFolder.filePath(name);
-        // Never over a file that is there already: that one stays and so does the old folder.
-        if (QFile::rename(from, to))
-            qDebug() << "Moved" << from << "to" << to;
-        else
-            movedAll = false;
-    }
-    if (!movedAll) {
-        emitFailed(tr("Failed to migrate shaderpack metadata from .index"));
-        return;
-    }
-    if (!FS::deletePath(oldPath)) {
-        emitFailed(tr("Failed to remove old .index dir"));
-        return;
-    }
+    for (const QString& name : old.entryList())
+        movedAll = moveOut(old.filePath(name), name) && movedAll;
+    // The folder loads after this whatever happened here; the old folder waits for the next load.
+    if (!movedAll)
+        logWarning(tr("Failed to migrate shaderpack metadata from .index"));
+    else if (!FS::deletePath(oldPath))
+        logWarning(tr("Failed to remove old .index dir"));
     emitSucceeded();
 }

@@ -5,17 +5,24 @@
 #include "tasks/Task.h"
 
 // Moves shader pack metadata files out of the old ".index" folder into the shader pack folder, which keeps
-// them itself, then removes the old folder. A failed move leaves the old folder for the next load.
+// them itself, then removes the old folder. A record already beside the packs stays; the old copy that clashes
+// with it is set aside as a hidden file. It runs before every load and never stops one: what it could not do is
+// a warning, and the old folder stays for the next load.
 class ShaderPackIndexMigrateTask final : public Task
 {
     Q_OBJECT
 public:
     ShaderPackIndexMigrateTask(const QDir& shaderPackFolder, const QDir& oldIndexFolder);
 
+    // Where the old copy of a record that clashes with one beside the packs goes.
+    static QString asideName(const QString& name) { return QStringLiteral(".%1.old").arg(name); }
+
 protected:
     void executeTask() override;
 
 private:
+    bool moveOut(const QString& from, const QString& name);
+
     const QDir m_shaderPackFolder;
     const QDir m_oldIndexFolder;
 };

@@ -184,8 +184,10 @@ void processPackPNG(const TexturePack& pack)
 
 bool validate(const QFileInfo& file)
 {
-    TexturePack pack(file);
-    return process(pack, ProcessingLevel::Quick) && pack.valid();
+    // Read without a pack to apply it to: a dropped file is told apart on the pool, where no pixmap may be made.
+    Contents contents;
+    const TexturePack pack(file);
+    return read(file.filePath(), pack.type(), ProcessingLevel::Quick, contents) && !contents.description.isEmpty();
 }
 
 }  // namespace TexturePackUtils

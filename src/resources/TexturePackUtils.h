@@ -30,5 +30,6 @@ bool processPackPNG(const TexturePack& pack, QByteArray&& raw);
 // Reads the image again from the pack's file, for a pack whose cached image was evicted.
 void processPackPNG(const TexturePack& pack);
 
+// Whether the file is a texture pack; it touches neither a pack nor the pixmap cache, so any thread may ask.
 bool validate(const QFileInfo& file);
 }  // namespace TexturePackUtils

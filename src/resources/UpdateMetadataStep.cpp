@@ -88,7 +88,7 @@ Task::Ptr UpdateMetadataStep::lookup(const QList<Resource*>& resources,
             return;
         onMetadataFailed(resource, !secondTry && m_tryOthers.value(resource->internalId()), provider);
     });
-    connect(task.get(), &Task::failed, this, [this](const QString& reason) {
+    connect(task.get(), &EnsureMetadataTask::lookupFailed, this, [this](const QString& reason) {
         if (!m_closed)
             emit lookupFailed(reason);
     });

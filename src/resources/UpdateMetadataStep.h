@@ -57,7 +57,7 @@ public:
     static ModPlatform::ResourceProvider next(ModPlatform::ResourceProvider provider);
 
 Q_SIGNALS:
-    // A look-up failed as a whole; the run shows the reason.
+    // A look-up's request failed; its resources are reported failed and the run shows the reason.
     void lookupFailed(QString reason);
 
 private:

@@ -197,17 +197,12 @@ bool INIFile::saveFile(const QString& fileName)
 
 bool INIFile::loadFile(const QString& fileName, FailureLog failureLog)
 {
-    const bool report = failureLog == FailureLog::Written;
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (report && file.exists())
-            qCritical() << "An access error occurred while loading INI file" << fileName;
-        return false;
-    }
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        if (report)
-            qCritical() << "An access error occurred while loading INI file" << fileName;
+    QByteArray data;
+    try {
+        data = FS::readAtMost(fileName, maxFileSize);
+    } catch (const FS::FileSystemException& e) {
+        if (failureLog == FailureLog::Written && QFileInfo::exists(fileName))
+            qCritical().noquote() << "An access error occurred while loading INI file" << fileName << "-" << e.cause();
         return false;
     }
     return loadData(data, fileName, failureLog);

@@ -13,12 +13,15 @@ class INIFile : public QMap<QString, QVariant>
 public:
     INIFile() = default;
 
+    // A settings file holds a few hundred short values; anything larger is no settings file and is not read.
+    static constexpr qint64 maxFileSize = qint64(4) << 20;
+
     // Whether a file that cannot be read or parsed is reported in the log. A read-ahead stays silent and leaves
     // the report to the ordinary load that follows it.
     enum class FailureLog { Written, Silent };
 
     bool saveFile(const QString& fileName);
-    // Merges the file into the map: entries the file does not hold stay.
+    // Merges the file into the map: entries the file does not hold stay. A file beyond maxFileSize fails.
     bool loadFile(const QString& fileName, FailureLog failureLog = FailureLog::Written);
     // The same for INI or key=value text held in memory.
     bool loadFile(const QByteArray& data);

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "filesystem/FileIO.h"
+#include "settings/INIFile.h"
 
 namespace SettingsFiles {
 namespace {
@@ -38,13 +39,13 @@ QString copyOlderFile(const QStringList& paths)
 
 QString keepBrokenFile(const QString& path)
 {
-    QFile original(path);
-    if (!original.open(QIODevice::ReadOnly))
+    QByteArray content;
+    try {
+        // Beyond a settings file's bound the file is no settings file; it is left where it is, never held whole.
+        content = FS::readAtMost(path, INIFile::maxFileSize);
+    } catch (const FS::FileSystemException&) {
         return {};
-    const QByteArray content = original.readAll();
-    if (original.error() != QFileDevice::NoError)
-        return {};
-    original.close();
+    }
 
     for (int n = 0;; ++n) {
         const QString candidate = path + ".broken" + (n == 0 ? QString() : "." + QString::number(n));

@@ -12,6 +12,6 @@ QString copyOlderFile(const QStringList& paths);
 
 // Keeps a copy of a settings file that could not be read beside it ("<name>.broken", then "<name>.broken.1",
 // ...), so the next save does not lose its content. An identical copy kept earlier is reused. Returns the
-// copy's path, or empty when no copy could be made.
+// copy's path, or empty when no copy could be made (a file larger than any settings file is never copied).
 QString keepBrokenFile(const QString& path);
 }  // namespace SettingsFiles

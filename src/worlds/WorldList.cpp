@@ -4,6 +4,7 @@
 #include <QDirIterator>
 #include <QLocale>
 #include <QMimeData>
+#include <QSet>
 #include <QThreadPool>
 #include <QUrl>
 
@@ -372,4 +373,15 @@ bool WorldList::resetIcon(int row)
     const QModelIndex cell = index(row, NameColumn);
     emit dataChanged(cell, cell, {IconFileRole});
     return true;
+}
+
+QString WorldList::freeCopyName(const QString& name) const
+{
+    QSet<QString> taken;
+    for (const World& world : m_worlds)
+        taken.insert(world.name());
+    QString candidate = tr("%1 (copy)").arg(name);
+    for (int number = 2; taken.contains(candidate); ++number)
+        candidate = tr("%1 (copy %2)").arg(name).arg(number);
+    return candidate;
 }

@@ -63,6 +63,8 @@ public:
     bool installWorld(const QFileInfo& file);
     QString instDirPath() const { return m_instanceRoot; }
     const QList<World>& worlds() const { return m_worlds; }
+    // A level name for a copy of `name` that no listed world has yet: "Name (copy)", then "Name (copy 2)", ...
+    QString freeCopyName(const QString& name) const;
     QDir dir() const { return m_dir; }
 
 signals:

@@ -176,6 +176,54 @@ private Q_SLOTS:
         QCOMPARE(names, (QStringList{"a/tob/y.txt", "a/x.txt", "b/toa/x.txt", "b/y.txt"}));
     }
 
+    void collectFileListLeavesOutLinksThatLeadOut_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QStringList>("collected");
+        QTest::addColumn<QStringList>("leaving");
+        const QStringList inside{"a.txt"};
+        QTest::newRow("a file outside") << "out.txt"
+                                        << "../private/secret.txt" << inside << QStringList{"out.txt"};
+        QTest::newRow("a folder outside") << "shots"
+                                          << "../private" << inside << QStringList{"shots"};
+        QTest::newRow("a folder named like the root") << "near"
+                                                      << "../game-near" << inside << QStringList{"near"};
+        QTest::newRow("a file inside") << "copy.txt"
+                                       << "a.txt" << QStringList{"a.txt", "copy.txt"} << QStringList();
+        QTest::newRow("a folder inside") << "again"
+                                         << "sub" << QStringList{"a.txt", "again/b.txt", "sub/b.txt"} << QStringList();
+        QTest::newRow("the root itself") << "up"
+                                         << "." << inside << QStringList();
+        QTest::newRow("nowhere") << "dangling"
+                                 << "../missing" << inside << QStringList();
+    }
+    void collectFileListLeavesOutLinksThatLeadOut()
+    {
+        QFETCH(QString, link);
+        QFETCH(QString, target);
+        QFETCH(QStringList, collected);
+        QFETCH(QStringList, leaving);
+        QTemporaryDir work;
+        const QString root = work.filePath("game");
+        writeText(root + "/a.txt", "a");
+        writeText(work.filePath("private/secret.txt"), "s");
+        writeText(work.filePath("game-near/n.txt"), "n");
+        if (collected.contains("sub/b.txt"))
+            writeText(root + "/sub/b.txt", "b");
+        QVERIFY(QFile::link(target, root + '/' + link));
+
+        QList<QFileInfo> files;
+        QStringList leftOut;
+        QVERIFY(OvxZip::collectFileListRecursively(root, QString(), &files, {}, &leftOut));
+        QStringList names;
+        for (const QFileInfo& file : files)
+            names << QDir(root).relativeFilePath(file.absoluteFilePath());
+        names.sort();
+        QCOMPARE(names, collected);
+        QCOMPARE(leftOut, leaving);
+    }
+
     void extractWholeAndSubFolder()
     {
         const QString zip = makeZip(

@@ -255,6 +255,51 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(fixture.output()));
     }
 
+    // The instance goes while the platform's answer is awaited: the export fails with the reason and writes
+    // nothing.
+    void anInstanceThatGoesEndsTheExport_data()
+    {
+        QTest::addColumn<bool>("flame");
+        QTest::newRow("modrinth") << false;
+        QTest::newRow("curseforge") << true;
+    }
+    void anInstanceThatGoesEndsTheExport()
+    {
+        QFETCH(bool, flame);
+        ExportFixture fixture;
+        QVERIFY(fixture.start("net.fabricmc.fabric-loader", "0.15.0"));
+        FakeModrinthApi modrinth(*fixture.net.server());
+        modrinth.install(*fixture.net.context(), nullptr);
+        FakeCurseForgeApi curseForge(*fixture.net.server());
+        curseForge.install(*fixture.net.context(), nullptr);
+        fixture.file("mods/b.jar", "bravo");
+        const auto goes = [&fixture](const LoopbackHttpServer::Request&) {
+            fixture.instance.reset();
+            return Response::ok("{}");
+        };
+        fixture.net.server()->route("POST", QUrl(modrinth.baseUrl()).path() + "/version_files", goes);
+        fixture.net.server()->route("POST", QUrl(curseForge.baseUrl()).path() + "/fingerprints", goes);
+        std::unique_ptr<Task> task;
+        if (flame) {
+            FlamePackExportOptions options;
+            options.name = "Pack";
+            options.version = "1";
+            options.instance = fixture.instance.get();
+            options.output = fixture.output();
+            options.filter = notIndexFile;
+            task = std::make_unique<FlamePackExportTask>(std::move(options), *fixture.net.context());
+        } else {
+            task = std::make_unique<ModrinthPackExportTask>("Pack", "1", "About", false, fixture.instance.get(),
+                                                            fixture.output(), notIndexFile, *fixture.net.context());
+        }
+        QVERIFY(run(*task));
+        QVERIFY(!fixture.instance);
+        QCOMPARE(task->failReason(), "The instance was deleted during the export.");
+        // Whatever was still running ends without writing.
+        QTest::qWait(100);
+        QVERIFY(!QFile::exists(fixture.output()));
+    }
+
     void curseForgePackReferencesHostedFiles()
     {
         ExportFixture fixture;
@@ -273,6 +318,8 @@ private Q_SLOTS:
         a.name = "A & B";
         a.filename = "a.jar";
         a.mode = "metadata:curseforge";
+        a.hashFormat = "sha1";
+        a.hash = sha("alpha", QCryptographicHash::Sha1);
         a.provider = ModPlatform::ResourceProvider::FLAME;
         a.projectId = 123;
         a.fileId = 456;

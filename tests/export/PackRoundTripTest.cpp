@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -15,6 +16,7 @@
 #include "ModrinthFixtures.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
+#include "archive/ArchiveReader.h"
 #include "archive/Hashing.h"
 #include "export/FlamePackExportTask.h"
 #include "export/ModrinthPackExportTask.h"
@@ -81,6 +83,10 @@ class PackRoundTripTest : public QObject
     std::unique_ptr<MinecraftInstance> m_source;
     TrustingAnswers m_answers;
     QByteArray m_resourcePack;
+    std::unique_ptr<FakeModrinthApi> m_modrinth;
+    std::unique_ptr<FakeCurseForgeApi> m_curseForge;
+    // The files the platforms host, by the path the loopback server serves them at.
+    QMap<QString, QByteArray> m_hosted;
 
     LoopbackHttpServer* server() { return m_launcher->meta()->http(); }
 
@@ -137,32 +143,19 @@ class PackRoundTripTest : public QObject
         QCOMPARE(gameFolderDigests(folder + "/minecraft"), gameFolderDigests(m_source->gameRoot()));
     }
 
-private Q_SLOTS:
-    void init()
+    // Exports the source as a Modrinth pack to "pack.mrpack": a.jar vouched for by its metadata; b.jar, c.jar and
+    // r.zip known to the look-up by their bytes; u.jar unknown.
+    void exportAsModrinthPack(QStringList* warnings = nullptr)
     {
-        QVERIFY(m_work.isValid());
-        m_launcher = std::make_unique<GameCreationFixture>();
-        QVERIFY(m_launcher->isValid());
-        m_resourcePack = roundTripResourcePack(m_work.path());
-        makeSource(m_resourcePack);
-    }
-    void cleanup()
-    {
-        m_source.reset();
-        m_launcher.reset();
-    }
-
-    void aModrinthPackComesBackAsItWent()
-    {
-        FakeModrinthApi modrinth(*server());
+        m_modrinth = std::make_unique<FakeModrinthApi>(*server());
         // The fake's own host serves the files, trusted by the exporter as Modrinth's file host is.
         Modrinth::registerHosts(*m_launcher->services().net(), nullptr,
-                                {modrinth.baseUrl(), "https://staging.invalid", server()->url("/").toString()});
-        const QMap<QString, QByteArray> hosted{{"/data/alpha/a.jar", "alpha"},
-                                               {"/data/b.jar", "bravo"},
-                                               {"/data/c.jar", "charlie"},
-                                               {"/data/r.zip", m_resourcePack}};
-        for (auto it = hosted.cbegin(); it != hosted.cend(); ++it)
+                                {m_modrinth->baseUrl(), "https://staging.invalid", server()->url("/").toString()});
+        m_hosted = {{"/data/alpha/a.jar", "alpha"},
+                    {"/data/b.jar", "bravo"},
+                    {"/data/c.jar", "charlie"},
+                    {"/data/r.zip", m_resourcePack}};
+        for (auto it = m_hosted.cbegin(); it != m_hosted.cend(); ++it)
             server()->route("GET", it.key(), Response::ok(it.value()));
 
         Packwiz::V1::Mod alpha;
@@ -176,7 +169,6 @@ private Q_SLOTS:
         alpha.projectId = "alpha";
         alpha.fileId = "A1";
         QVERIFY(Packwiz::V1::updateModIndex(QDir(m_source->gameRoot() + "/mods/.index"), alpha));
-        // Modrinth knows b.jar, c.jar and r.zip by their bytes; u.jar stays unknown.
         QJsonObject known;
         for (const auto& [path, bytes] : {std::pair<QString, QByteArray>{"/data/b.jar", "bravo"},
                                           {"/data/c.jar", "charlie"},
@@ -189,41 +181,39 @@ private Q_SLOTS:
                          ModrinthFixtures::version("v" + path.section('/', -1), "p" + path.section('/', -1),
                                                    "2024-01-10", {file}));
         }
-        modrinth.serveJson("POST", "/version_files", QJsonDocument(known).toJson());
+        m_modrinth->serveJson("POST", "/version_files", QJsonDocument(known).toJson());
 
-        const QString archive = m_work.filePath("pack.mrpack");
         ModrinthPackExportTask exporter(
-            "Pack", "1.0.0", QString(), true, m_source.get(), archive,
+            "Pack", "1.0.0", QString(), true, m_source.get(), m_work.filePath("pack.mrpack"),
             [](const QFileInfo& file) { return file.absoluteFilePath().contains("/.index/"); },
             *m_launcher->services().net());
         QVERIFY(runToEnd(&exporter, 20000));
         QVERIFY2(exporter.wasSuccessful(), qPrintable(exporter.failReason()));
-
-        QCOMPARE(import(archive), QString("ok"));
-        compareWithSource();
-        // The vouched-for files came from the host, not from the archive.
-        for (const QString& path : hosted.keys())
-            QCOMPARE(server()->requestCount(path), 1);
+        if (warnings)
+            *warnings = exporter.warnings();
     }
 
-    void aCurseForgePackComesBackAsItWent()
+    // Exports the source as a CurseForge pack to "pack.zip": CurseForge hosts a.jar (known from its metadata)
+    // and, known by fingerprint, b.jar, c.jar and r.zip.
+    void exportAsCurseForgePack(QStringList* warnings = nullptr)
     {
-        FakeCurseForgeApi curseForge(*server(), "/curseforge/v1");
-        curseForge.install(*m_launcher->services().net(), nullptr);
-        FakeModrinthApi modrinth(*server());
-        modrinth.install(*m_launcher->services().net(), nullptr);
+        m_curseForge = std::make_unique<FakeCurseForgeApi>(*server(), "/curseforge/v1");
+        m_curseForge->install(*m_launcher->services().net(), nullptr);
+        m_modrinth = std::make_unique<FakeModrinthApi>(*server());
+        m_modrinth->install(*m_launcher->services().net(), nullptr);
 
         Packwiz::V1::Mod alpha;
         alpha.slug = "alpha";
         alpha.name = "Alpha";
         alpha.filename = "a.jar";
         alpha.mode = "metadata:curseforge";
+        alpha.hashFormat = "sha1";
+        alpha.hash = roundTripDigest("alpha", QCryptographicHash::Sha1);
         alpha.provider = ModPlatform::ResourceProvider::FLAME;
         alpha.projectId = 123;
         alpha.fileId = 456;
         QVERIFY(Packwiz::V1::updateModIndex(QDir(m_source->gameRoot() + "/mods/.index"), alpha));
 
-        // CurseForge hosts a.jar (known from its metadata) and, known by fingerprint, b.jar, c.jar and r.zip.
         struct Hosted
         {
             int project;
@@ -239,6 +229,7 @@ private Q_SLOTS:
         QJsonArray matches;
         QJsonArray records;
         QJsonArray projects;
+        m_hosted.clear();
         for (const Hosted& file : hosted) {
             const qint64 fingerprint = Hashing::hash(file.bytes, Hashing::Murmur2).toLongLong();
             if (file.project != 123)
@@ -249,6 +240,7 @@ private Q_SLOTS:
                                                                 {"isAvailable", true}}}});
             const QString path = QString("/dl/%1/%2").arg(file.file).arg(file.name);
             server()->route("GET", path, Response::ok(file.bytes));
+            m_hosted.insert(path, file.bytes);
             QJsonObject record =
                 CurseForgeFixtures::file(file.file, file.project, "2024-01-10", {"1.20.1", "Fabric"}, file.name);
             record.insert("downloadUrl", server()->url(path).toString());
@@ -260,26 +252,110 @@ private Q_SLOTS:
             project.insert("classId", file.classId);
             projects.append(project);
         }
-        curseForge.serveData("POST", "/fingerprints", QJsonObject{{"exactMatches", matches}});
-        curseForge.serveData("POST", "/mods", projects);
-        curseForge.serveData("POST", "/mods/files", records);
+        m_curseForge->serveData("POST", "/fingerprints", QJsonObject{{"exactMatches", matches}});
+        m_curseForge->serveData("POST", "/mods", projects);
+        m_curseForge->serveData("POST", "/mods/files", records);
 
-        const QString archive = m_work.filePath("pack.zip");
         FlamePackExportOptions options;
         options.name = "Pack";
         options.version = "1.0.0";
         options.author = "Me";
         options.instance = m_source.get();
-        options.output = archive;
+        options.output = m_work.filePath("pack.zip");
         options.filter = [](const QFileInfo& file) { return file.absoluteFilePath().contains("/.index/"); };
         FlamePackExportTask exporter(std::move(options), *m_launcher->services().net());
         QVERIFY(runToEnd(&exporter, 20000));
         QVERIFY2(exporter.wasSuccessful(), qPrintable(exporter.failReason()));
+        if (warnings)
+            *warnings = exporter.warnings();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        QVERIFY(m_work.isValid());
+        m_launcher = std::make_unique<GameCreationFixture>();
+        QVERIFY(m_launcher->isValid());
+        m_resourcePack = roundTripResourcePack(m_work.path());
+        makeSource(m_resourcePack);
+    }
+    void cleanup()
+    {
+        m_source.reset();
+        // Links are removed, not followed.
+        QDir(m_work.filePath("source")).removeRecursively();
+        m_curseForge.reset();
+        m_modrinth.reset();
+        m_hosted.clear();
+        m_launcher.reset();
+    }
+
+    void aModrinthPackComesBackAsItWent()
+    {
+        exportAsModrinthPack();
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(import(m_work.filePath("pack.mrpack")), QString("ok"));
+        compareWithSource();
+        // The vouched-for files came from the host, not from the archive.
+        for (const QString& path : m_hosted.keys())
+            QCOMPARE(server()->requestCount(path), 1);
+    }
+
+    void aCurseForgePackComesBackAsItWent()
+    {
+        exportAsCurseForgePack();
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(import(m_work.filePath("pack.zip")), QString("ok"));
+        compareWithSource();
+        for (const QString& path : m_hosted.keys())
+            QCOMPARE(server()->requestCount(path), 1);
+    }
+
+    void aJarReplacedByHandAndLinksOutComeBackAsThePlayerHasThem_data()
+    {
+        QTest::addColumn<bool>("modrinth");
+        QTest::newRow("Modrinth pack") << true;
+        QTest::newRow("CurseForge pack") << false;
+    }
+    void aJarReplacedByHandAndLinksOutComeBackAsThePlayerHasThem()
+    {
+        QFETCH(bool, modrinth);
+        const QString game = m_source->gameRoot();
+        const QString outside = m_work.filePath("outside");
+        writeFile(outside + "/Pictures/shot.png", "a private picture");
+        writeFile(outside + "/secret.txt", "a private file");
+        QVERIFY(QFile::link(outside + "/Pictures", game + "/screenshots"));
+        QVERIFY(QFile::link(outside + "/secret.txt", game + "/config/private.txt"));
+        QVERIFY(QFile::link("x.cfg", game + "/config/inside.cfg"));
+        // Its record still names the file the platform hosts.
+        writeFile(game + "/mods/a.jar", "alpha, rebuilt by the player");
+
+        QStringList warnings;
+        modrinth ? exportAsModrinthPack(&warnings) : exportAsCurseForgePack(&warnings);
+        if (QTest::currentTestFailed())
+            return;
+        QStringList linkWarnings = warnings.filter("links to a place outside the instance");
+        linkWarnings.sort();
+        QCOMPARE(linkWarnings,
+                 (QStringList{"config/private.txt links to a place outside the instance; it was left out of the pack.",
+                              "screenshots links to a place outside the instance; it was left out of the pack."}));
+
+        const QString archive = m_work.filePath(modrinth ? "pack.mrpack" : "pack.zip");
+        OvxZip::ArchiveReader reader(archive);
+        QVERIFY(reader.collectFiles());
+        QStringList overrides = reader.getFiles().filter(QRegularExpression("^overrides/"));
+        overrides.sort();
+        QCOMPARE(overrides, (QStringList{"overrides/config/inside.cfg", "overrides/config/x.cfg",
+                                         "overrides/mods/a.jar", "overrides/mods/u.jar"}));
 
         QCOMPARE(import(archive), QString("ok"));
-        compareWithSource();
-        for (const Hosted& file : hosted)
-            QCOMPARE(server()->requestCount(QString("/dl/%1/%2").arg(file.file).arg(file.name)), 1);
+        QMap<QString, QString> expected = gameFolderDigests(game);
+        expected.remove("config/private.txt");
+        QCOMPARE(gameFolderDigests(importedFolder() + "/minecraft"), expected);
+        // The hosted file of the stale record is not what the player has.
+        QCOMPARE(server()->requestCount(modrinth ? "/data/alpha/a.jar" : "/dl/456/a.jar"), 0);
     }
 };
 

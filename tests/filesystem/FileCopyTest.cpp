@@ -135,25 +135,26 @@ private Q_SLOTS:
         QCOMPARE(readFile(m_dst + "/link.txt"), QByteArray("real"));
     }
 
-    // One volume shares the file; another gets a copy of its own; nothing replaces an existing file.
-    void linkOrCopySharesWhereItCan()
+    // The same volume or another, the destination is a file of its own; nothing replaces an existing file.
+    void cloneOrCopyGivesAFileOfItsOwn()
     {
         writeFile(m_src + "/a.jar", "bytes");
         QDir().mkpath(m_dst);
-        QVERIFY(FS::linkOrCopyFile(m_src + "/a.jar", m_dst + "/a.jar"));
-        QCOMPARE(QFileInfo(m_dst + "/a.jar").size(), 5);
-        QCOMPARE(FS::hardLinkCount(m_dst + "/a.jar"), 2);
+        QVERIFY(FS::cloneOrCopyFile(m_src + "/a.jar", m_dst + "/a.jar"));
+        QCOMPARE(FS::hardLinkCount(m_dst + "/a.jar"), 1);
+        writeFile(m_dst + "/a.jar", "changed");
+        QCOMPARE(readFile(m_src + "/a.jar"), QByteArray("bytes"));
 
         writeFile(m_dst + "/b.jar", "kept");
-        QVERIFY(!FS::linkOrCopyFile(m_src + "/a.jar", m_dst + "/b.jar"));
+        QVERIFY(!FS::cloneOrCopyFile(m_src + "/a.jar", m_dst + "/b.jar"));
         QCOMPARE(readFile(m_dst + "/b.jar"), QByteArray("kept"));
-        QVERIFY(!FS::linkOrCopyFile(m_src + "/missing", m_dst + "/c.jar"));
+        QVERIFY(!FS::cloneOrCopyFile(m_src + "/missing", m_dst + "/c.jar"));
         QVERIFY(!QFileInfo::exists(m_dst + "/c.jar"));
 
         QTemporaryDir other("/dev/shm/quill-link-XXXXXX");
         if (!other.isValid() || QStorageInfo(other.path()).device() == QStorageInfo(m_src).device())
             QSKIP("no second volume to copy to");
-        QVERIFY(FS::linkOrCopyFile(m_src + "/a.jar", other.filePath("a.jar")));
+        QVERIFY(FS::cloneOrCopyFile(m_src + "/a.jar", other.filePath("a.jar")));
         QCOMPARE(readFile(other.filePath("a.jar")), QByteArray("bytes"));
         QCOMPARE(FS::hardLinkCount(other.filePath("a.jar")), 1);
     }

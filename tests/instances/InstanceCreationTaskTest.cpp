@@ -306,18 +306,20 @@ private Q_SLOTS:
         QCOMPARE(failed.first().first().toString(), failure);
     }
 
-    // The old files move beside the staging folder and go once the task ends; where they cannot move they are
-    // removed in place.
+    // The old files move beside the staging folder once all else is done and go once the instance is committed;
+    // with nowhere to set them aside the update fails and every one of them stays.
     void overrideRemovesOnlyOldFilesAndLinks_data()
     {
         QTest::addColumn<QString>("staging");
-        QTest::newRow("no staging folder") << QString();
-        QTest::newRow("set aside beside the staging folder") << QString("staging");
-        QTest::newRow("nowhere to set aside") << QString("blocked/staging");
+        QTest::addColumn<bool>("setAside");
+        QTest::newRow("no staging folder") << QString() << false;
+        QTest::newRow("set aside beside the staging folder") << QString("staging") << true;
+        QTest::newRow("nowhere to set aside") << QString("blocked/staging") << false;
     }
     void overrideRemovesOnlyOldFilesAndLinks()
     {
         QFETCH(QString, staging);
+        QFETCH(bool, setAside);
         InstanceFixture fixture;
         QTemporaryDir old;
         QTemporaryDir outside;
@@ -343,18 +345,29 @@ private Q_SLOTS:
             return false;
         };
         task.onCreate = [&](ScriptedCreationTask*) { return pendingInstance(fixture, "new"); };
-        QSignalSpy succeeded(&task, &Task::succeeded);
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Not removing .*config/sub.* because it is a folder"));
+        QSignalSpy finished(&task, &Task::finished);
+        if (setAside)
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression("Not removing .*config/sub.* because it is a folder"));
         task.start();
-        QTRY_COMPARE_WITH_TIMEOUT(succeeded.count(), 1, 10000);
-        for (const char* gone : {"a.jar", "b.jar", "linked", "dangling.jar"}) {
-            const QFileInfo info(old.path() + "/mods/" + QLatin1String(gone));
-            QVERIFY2(!info.exists() && !info.isSymLink(), gone);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+        QCOMPARE(task.wasSuccessful(), setAside);
+        if (!setAside)
+            QCOMPARE(task.failReason(), QString("Failed to remove old conflicting files."));
+        for (const char* name : {"a.jar", "b.jar", "linked", "dangling.jar"}) {
+            const QFileInfo info(old.path() + "/mods/" + QLatin1String(name));
+            QVERIFY2((info.exists() || info.isSymLink()) == !setAside, name);
         }
         QVERIFY(QFileInfo::exists(old.path() + "/config/sub/file.cfg"));
         QVERIFY(QFileInfo::exists(old.path() + "/mods/keep.jar"));
-        if (!staging.isEmpty())
-            QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(stagingRoot.filePath(staging) + ".old"), 10000);
+        if (setAside) {
+            const QString aside = stagingRoot.filePath(staging) + ".old";
+            QVERIFY(QFileInfo::exists(aside));
+            bool settled = false;
+            task.afterCommit(true, [&settled] { settled = true; });
+            QVERIFY(settled);
+            QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(aside), 10000);
+        }
         // Removing what was set aside takes the link, never what it points at.
         QVERIFY(QFileInfo::exists(outside.path() + "/target/data.txt"));
     }

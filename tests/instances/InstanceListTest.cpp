@@ -17,6 +17,8 @@
 #include "instances/InstanceList.h"
 #include "instances/NullInstance.h"
 #include "instances/PendingGameInstance.h"
+#include "launch/LaunchStep.h"
+#include "launch/LaunchTask.h"
 #include "settings/Setting.h"
 
 namespace {
@@ -27,6 +29,25 @@ QStringList idsInRowOrder(const InstanceList& list)
         ids.append(list.at(row)->id());
     return ids;
 }
+
+// A launch step that stands for the running game: it ends when the test says, or when aborted.
+class GameStep final : public LaunchStep
+{
+public:
+    explicit GameStep(LaunchTask* parent) : LaunchStep(parent) {}
+    bool canAbort() const override { return true; }
+    bool abort() override
+    {
+        ++aborts;
+        emitAborted();
+        return true;
+    }
+    void end(const QString& reason) { emitFailed(reason); }
+    int aborts = 0;
+
+protected:
+    void executeTask() override {}
+};
 
 QList<QPair<int, int>> removedRanges(const QSignalSpy& spy)
 {
@@ -173,6 +194,49 @@ private Q_SLOTS:
         QCOMPARE(list.at(1), objects.at(1).data());
         QCOMPARE(list.at(2), objects.at(4).data());
         QTRY_VERIFY(objects.at(2).isNull() && objects.at(3).isNull() && objects.at(5).isNull());
+    }
+
+    // The folder of a running instance goes: its row leaves at once, the instance only when the launch has
+    // ended. An instance deleted all the same (its list closes) stops the launch with the reason.
+    void runningInstanceOutlivesItsRow_data()
+    {
+        QTest::addColumn<bool>("listCloses");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("folder removed") << false << "Game crashed.";
+        QTest::newRow("list closed") << true << "The instance was deleted during its launch.";
+    }
+    void runningInstanceOutlivesItsRow()
+    {
+        QFETCH(bool, listCloses);
+        QFETCH(QString, reason);
+        InstanceFixture fixture;
+        fixture.makeInstance("game");
+        auto list = std::make_unique<InstanceList>(fixture.globalSettings(), fixture.instancesPath());
+        list->loadList();
+        QCOMPARE(list->count(), 1);
+        const QPointer<BaseInstance> instance = list->at(0);
+        const shared_qobject_ptr<LaunchTask> launch = LaunchTask::create(instance);
+        const auto game = makeShared<GameStep>(launch.get());
+        launch->appendStep(game);
+        launch->start();
+        QVERIFY(instance->isRunning());
+
+        if (listCloses) {
+            list.reset();
+        } else {
+            QVERIFY(QDir(fixture.instancesPath() + "/game").removeRecursively());
+            list->loadList();
+            QCOMPARE(list->count(), 0);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY(instance);
+            QVERIFY(launch->isRunning());
+            game->end("Game crashed.");
+        }
+        QVERIFY(launch->isFinished());
+        QCOMPARE(launch->failReason(), reason);
+        QCOMPARE(game->aborts, listCloses ? 1 : 0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(instance.isNull());
     }
 
     void folderWatcherReloadsTheList()

@@ -42,6 +42,35 @@ private Q_SLOTS:
         QVERIFY(unknown.isEmpty());
     }
 
+    // A version of two files, looked up by one of them: the record describes that file, not the primary one.
+    void modrinthVersionsDescribeTheAskedFile_data()
+    {
+        QTest::addColumn<int>("asked");
+        QTest::addColumn<bool>("preferred");
+        QTest::newRow("the primary file") << 0 << true;
+        QTest::newRow("the second file") << 1 << false;
+    }
+    void modrinthVersionsDescribeTheAskedFile()
+    {
+        QFETCH(int, asked);
+        QFETCH(bool, preferred);
+        QJsonObject primary = ModrinthFixtures::file("main.jar", true);
+        primary.insert("hashes", QJsonObject{{"sha512", QString(128, 'a')}});
+        QJsonObject second = ModrinthFixtures::file("extra.jar", false);
+        second.insert("hashes", QJsonObject{{"sha512", QString(128, 'b')}});
+        const QJsonArray files{primary, second};
+        const QJsonObject file = files.at(asked).toObject();
+        const QString hash = file.value("hashes").toObject().value("sha512").toString();
+        const QJsonObject answer{{hash, ModrinthFixtures::version("v1", "p1", "2024-01-10", files)}};
+
+        const auto found = MetadataLookupReplies::modrinthVersions(QJsonDocument(answer), {hash}, nullptr);
+        QCOMPARE(found.size(), 1);
+        QCOMPARE(found.value(hash).hash, hash);
+        QCOMPARE(found.value(hash).hashAlgorithm, QString("sha512"));
+        QCOMPARE(found.value(hash).downloadUrl, file.value("url").toString());
+        QCOMPARE(found.value(hash).preferred, preferred);
+    }
+
     void flameMatchesStopAtAnEmptyOne_data()
     {
         QTest::addColumn<QJsonArray>("matches");

@@ -143,6 +143,39 @@ private Q_SLOTS:
         QCOMPARE(download->failReason(), QString("Failed to finalize validators"));
     }
 
+    // A reply held in memory stops at its bound, whether the server declared its length or not; the reason names
+    // the address.
+    void repliesInMemoryStopAtTheirBound_data()
+    {
+        QTest::addColumn<Response>("response");
+        QTest::addColumn<qint64>("maxSize");
+        // %1: the address.
+        QTest::addColumn<QString>("result");
+        const QString tooLarge = "The reply from %1 is larger than 1.00 KiB";
+        QTest::newRow("exactly the caller's bound") << Response::ok(QByteArray(1024, 'x')) << qint64(1024) << "ok";
+        QTest::newRow("a byte beyond it") << Response::ok(QByteArray(1025, 'x')) << qint64(1024) << tooLarge;
+        QTest::newRow("beyond it without a declared length")
+            << Response::ok(QByteArray(4096, 'x')).slow(512, 1).chunked() << qint64(1024) << tooLarge;
+        QTest::newRow("a gigabyte against the default bound")
+            << Response::generated(qint64(1) << 30) << qint64(-1) << "The reply from %1 is larger than 32.00 MiB";
+    }
+    void repliesInMemoryStopAtTheirBound()
+    {
+        QFETCH(Response, response);
+        QFETCH(qint64, maxSize);
+        QFETCH(QString, result);
+        m_net->server()->route("GET", "/reply", response);
+        const QUrl url = m_net->server()->url("/reply");
+        auto [download, output] = maxSize < 0
+                                      ? Net::Download::makeByteArray(url)
+                                      : Net::Download::makeByteArray(url, Net::NetRequest::Option::NoOptions, maxSize);
+        prepared(download);
+        QVERIFY(runToEnd(download.get(), 20000));
+        QCOMPARE(download->wasSuccessful() ? QString("ok") : download->failReason(),
+                 result == "ok" ? result : result.arg(url.toString()));
+        QCOMPARE(output->size(), download->wasSuccessful() ? 1024 : 0);
+    }
+
     void malformedChecksumSendsNothing()
     {
         m_net->server()->route("GET", "/file", Response::ok("x"));

@@ -99,6 +99,7 @@ struct Outcomes
         , failed(&task, &EnsureMetadataTask::metadataFailed)
         , succeeded(&task, &Task::succeeded)
         , taskFailed(&task, &Task::failed)
+        , lookupFailed(&task, &EnsureMetadataTask::lookupFailed)
         , finished(&task, &Task::finished)
     {}
 
@@ -115,6 +116,7 @@ struct Outcomes
     QSignalSpy failed;
     QSignalSpy succeeded;
     QSignalSpy taskFailed;
+    QSignalSpy lookupFailed;
     QSignalSpy finished;
 };
 
@@ -201,9 +203,10 @@ private Q_SLOTS:
         const QString a = jar("a.jar", "same bytes");
         jar("a-copy.jar", "same bytes");
         // The version's primary file is another one: the answer's own digest is not the one asked.
-        m_known->knowFile(sha512Of(extra), modrinthVersion("vx", "px",
-                                                           {ModrinthFixtures::file("main.jar", true),
-                                                            ModrinthFixtures::file("extra.jar", false)}));
+        QJsonObject extraFile = ModrinthFixtures::file("extra.jar", false);
+        extraFile.insert("hashes", QJsonObject{{"sha512", sha512Of(extra)}});
+        m_known->knowFile(sha512Of(extra),
+                          modrinthVersion("vx", "px", {ModrinthFixtures::file("main.jar", true), extraFile}));
         m_known->knowFile(sha512Of(a), modrinthVersion("va", "pa"));
         m_known->knowProject(ModrinthFixtures::project("px", "extra-mod", "Extra"));
         m_known->knowProject(ModrinthFixtures::project("pa", "a-mod", "A"));
@@ -218,7 +221,11 @@ private Q_SLOTS:
         QCOMPARE(outcomes.succeeded.size(), 1);
         QCOMPARE(outcomes.ready.size() + outcomes.failed.size(), 3);
         QVERIFY(outcomes.names(outcomes.ready).contains("extra.jar"));
-        QCOMPARE(Packwiz::V1::getIndexForMod(indexDir(), QString("extra-mod")).filename, QString("extra.jar"));
+        // The record is the one of the file looked up, so an update check decides about that file.
+        const Packwiz::V1::Mod written = Packwiz::V1::getIndexForMod(indexDir(), QString("extra-mod"));
+        QCOMPARE(written.filename, QString("extra.jar"));
+        QCOMPARE(written.hash, sha512Of(extra));
+        QCOMPARE(written.url, QUrl(extraFile.value("url").toString()));
         // Of two equal files one carries the project's metadata; the other is told it did not get any.
         QStringList copies = outcomes.names(outcomes.ready) + outcomes.names(outcomes.failed);
         copies.removeAll("extra.jar");
@@ -363,7 +370,7 @@ private Q_SLOTS:
         QCOMPARE(written.provider, ModPlatform::ResourceProvider::FLAME);
     }
 
-    void aFailedStepFailsTheTaskOnceAfterEveryResource_data()
+    void aFailedStepFailsEveryResourceAndTellsWhy_data()
     {
         QTest::addColumn<int>("versionStatus");
         QTest::addColumn<QByteArray>("versionBody");
@@ -372,7 +379,8 @@ private Q_SLOTS:
         QTest::newRow("version answer not JSON") << 200 << QByteArray("{not json") << 200;
         QTest::newRow("projects request 500") << 200 << QByteArray() << 500;
     }
-    void aFailedStepFailsTheTaskOnceAfterEveryResource()
+    // The resources fail, not the task: the caller's other look-ups and second tries still run.
+    void aFailedStepFailsEveryResourceAndTellsWhy()
     {
         QFETCH(int, versionStatus);
         QFETCH(QByteArray, versionBody);
@@ -385,18 +393,20 @@ private Q_SLOTS:
         EnsureMetadataTask task(*m_net->context(), folderResources(), indexDir(),
                                 ModPlatform::ResourceProvider::MODRINTH, 2);
         Outcomes outcomes(task);
-        bool failedAfterEveryResource = false;
-        connect(&task, &Task::failed, this, [&] { failedAfterEveryResource = outcomes.failed.size() == 2; });
+        bool toldAfterEveryResource = false;
+        connect(&task, &EnsureMetadataTask::lookupFailed, this,
+                [&] { toldAfterEveryResource = outcomes.failed.size() == 2; });
         QVERIFY(runHashes(task));
         LogCapture log;
         QVERIFY(runToEnd(&task));
         QTest::qWait(50);
 
-        QCOMPARE(outcomes.taskFailed.size(), 1);
+        QCOMPARE(outcomes.taskFailed.size(), 0);
         QCOMPARE(outcomes.finished.size(), 1);
-        QCOMPARE(outcomes.succeeded.size(), 0);
-        QVERIFY(!task.failReason().isEmpty());
-        QVERIFY(failedAfterEveryResource);
+        QCOMPARE(outcomes.succeeded.size(), 1);
+        QCOMPARE(outcomes.lookupFailed.size(), 1);
+        QVERIFY(!outcomes.lookupFailed.first().at(0).toString().isEmpty());
+        QVERIFY(toldAfterEveryResource);
         QCOMPARE(outcomes.ready.size(), 0);
         QCOMPARE(indexDir().entryList({"*.pw.toml"}, QDir::Files), QStringList());
     }
@@ -418,10 +428,11 @@ private Q_SLOTS:
         Outcomes outcomes(task);
         QVERIFY(runHashes(task));
         QVERIFY(runToEnd(&task));
-        // Writers still going when the task failed say nothing more.
+        // Writers still going when the request failed say nothing more.
         QTest::qWait(200);
-        QCOMPARE(outcomes.taskFailed.size(), 1);
-        QCOMPARE(outcomes.succeeded.size(), 0);
+        QCOMPARE(outcomes.taskFailed.size(), 0);
+        QCOMPARE(outcomes.lookupFailed.size(), 1);
+        QCOMPARE(outcomes.succeeded.size(), 1);
         QCOMPARE(outcomes.finished.size(), 1);
         QCOMPARE(outcomes.ready.size(), 0);
         QCOMPARE(outcomes.failed.size(), 150);

@@ -84,6 +84,12 @@ private Q_SLOTS:
         QTest::newRow("fractional schema version")
             << QByteArray("{\"schemaVersion\":1.5,\"id\":\"a\",\"license\":\"MIT\"}")
             << QStringList{"id=a", "name=a", "version="};
+        // Far beyond any integer: read as no version, never converted.
+        QTest::newRow("huge schema version") << QByteArray("{\"schemaVersion\":1e300,\"id\":\"a\",\"license\":\"MIT\"}")
+                                             << QStringList{"id=a", "name=a", "version="};
+        QTest::newRow("huge negative schema version")
+            << QByteArray("{\"schemaVersion\":-9.3e18,\"id\":\"a\",\"license\":\"MIT\"}")
+            << QStringList{"id=a", "name=a", "version="};
     }
     void fabric()
     {

@@ -141,6 +141,7 @@ private Q_SLOTS:
         QVERIFY(again.wasSuccessful());
     }
 
+    // The record beside the packs wins; the old copy is set aside, not lost, and the migration ends.
     void aMoveNeverReplacesAFile()
     {
         const QDir shaders(m_dir->filePath("shaderpacks"));
@@ -149,11 +150,31 @@ private Q_SLOTS:
         writeFile(old.filePath("b.pw.toml"), "b");
         writeFile(shaders.filePath("a.pw.toml"), "already here");
         ShaderPackIndexMigrateTask task(shaders, old);
+        LogCapture log;
         task.start();
-        QCOMPARE(task.failReason(), QString("Failed to migrate shaderpack metadata from .index"));
+        QVERIFY(task.wasSuccessful());
         QCOMPARE(readFile(shaders.filePath("a.pw.toml")), QByteArray("already here"));
-        QCOMPARE(readFile(old.filePath("a.pw.toml")), QByteArray("old index"));
+        QCOMPARE(readFile(shaders.filePath(ShaderPackIndexMigrateTask::asideName("a.pw.toml"))),
+                 QByteArray("old index"));
         QCOMPARE(readFile(shaders.filePath("b.pw.toml")), QByteArray("b"));
+        QVERIFY(!QFileInfo::exists(old.path()));
+    }
+
+    // A copy that cannot be set aside either keeps the old folder, and the migration still ends.
+    void aMigrationThatCannotFinishStillEnds()
+    {
+        const QDir shaders(m_dir->filePath("shaderpacks"));
+        const QDir old(shaders.filePath(".index"));
+        writeFile(old.filePath("a.pw.toml"), "old index");
+        writeFile(shaders.filePath("a.pw.toml"), "already here");
+        writeFile(shaders.filePath(ShaderPackIndexMigrateTask::asideName("a.pw.toml")), "set aside before");
+        ShaderPackIndexMigrateTask task(shaders, old);
+        LogCapture log;
+        task.start();
+        QVERIFY(task.wasSuccessful());
+        QCOMPARE(task.warnings(), QStringList{"Failed to migrate shaderpack metadata from .index"});
+        QCOMPARE(readFile(old.filePath("a.pw.toml")), QByteArray("old index"));
+        QCOMPARE(readFile(shaders.filePath("a.pw.toml")), QByteArray("already here"));
     }
 
 private:

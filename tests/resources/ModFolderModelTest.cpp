@@ -338,6 +338,95 @@ private Q_SLOTS:
         QCOMPARE(model.rowCount(), 0);
     }
 
+    // A reload that puts a fresh copy of a changed file into its row releases the old mod: the graph lets go of
+    // it at once, not only after the parses that follow.
+    void replacedModLeavesTheGraph()
+    {
+        writeMod(m_folder.filePath("a.jar"), "a", {"b"});
+        writeMod(m_folder.filePath("b.jar"), "b", {});
+        ModFolderModel model(m_folder, nullptr, true, false);
+        Choices choices(ResourceQuestions::Choice::No);
+        model.setQuestions(&choices);
+        QVERIFY(loadAndParse(model));
+        QCOMPARE(model.requiresList("a"), QStringList{"b"});
+
+        writeMod(m_folder.filePath("b.jar"), "b", {});
+        QFile rewritten(m_folder.filePath("b.jar"));
+        QVERIFY(rewritten.open(QIODevice::ReadWrite));
+        QVERIFY(rewritten.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+        rewritten.close();
+        QSignalSpy reloaded(&model, &ResourceFolderModel::updateFinished);
+        QVERIFY(model.update());
+        QVERIFY(reloaded.wait(10000));
+        QVERIFY(model.hasPendingParseTasks());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        const auto onlyRows = [&model] {
+            const QList<Mod*> rows = model.allMods();
+            for (const ModFolderModel::Relation* relation : {&model.requiresMap(), &model.requiredByMap()}) {
+                for (const QSet<Mod*>& mods : *relation) {
+                    for (Mod* mod : mods) {
+                        if (!rows.contains(mod))
+                            return false;
+                    }
+                }
+            }
+            return true;
+        };
+        QVERIFY(onlyRows());
+        const auto rowOf = [&model](const QString& fileName) {
+            for (int row = 0; row < model.rowCount(); ++row) {
+                if (model.at(row).fileinfo().fileName() == fileName)
+                    return model.index(row, 0);
+            }
+            return QModelIndex();
+        };
+        QVERIFY(model.setResourceEnabled({rowOf("b.jar")}, EnableAction::DISABLE));
+        // The delete reloads the folder itself.
+        QSignalSpy settled(&model, &ResourceFolderModel::updateFinished);
+        QVERIFY(model.deleteResources({rowOf("a.jar")}));
+        QVERIFY(onlyRows());
+        QVERIFY(settled.wait(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(!model.hasPendingParseTasks(), 10000);
+        QCOMPARE(QDir(m_folder).entryList(QDir::Files), QStringList{"b.jar.disabled"});
+        QVERIFY(onlyRows());
+    }
+
+    // A toggle renames the file under a parse that has not read it yet: the mod is parsed again under its new
+    // name and keeps its details.
+    void toggleDuringTheParseKeepsTheDetails_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<int>("action");
+        QTest::addColumn<QString>("renamed");
+        QTest::newRow("disable") << "a.jar" << int(EnableAction::DISABLE) << "a.jar.disabled";
+        QTest::newRow("enable") << "a.jar.disabled" << int(EnableAction::ENABLE) << "a.jar";
+    }
+    void toggleDuringTheParseKeepsTheDetails()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(int, action);
+        QFETCH(QString, renamed);
+        writeMod(m_folder.filePath(fileName), "alpha", {"beta"});
+        ModFolderModel model(m_folder, nullptr, true, false);
+        QSignalSpy loaded(&model, &ResourceFolderModel::updateFinished);
+        QVERIFY(model.update());
+        QVERIFY(loaded.wait(10000));
+        QVERIFY(model.hasPendingParseTasks());
+        QVERIFY(model.setResourceEnabled({model.index(0, 0)}, EnableAction(action)));
+        QVERIFY(QFileInfo::exists(m_folder.filePath(renamed)));
+        QElapsedTimer timer;
+        timer.start();
+        while (model.hasPendingParseTasks() && timer.elapsed() < 10000)
+            QTest::qWait(10);
+        QVERIFY(!model.hasPendingParseTasks());
+        QCOMPARE(model.rowCount(), 1);
+        const auto& mod = static_cast<const Mod&>(model.at(0));
+        QVERIFY(mod.isResolved());
+        QCOMPARE(mod.mod_id(), "alpha");
+        QCOMPARE(mod.dependencies(), QStringList{"beta"});
+    }
+
 private:
     std::optional<QTemporaryDir> m_dir;
     QDir m_folder;

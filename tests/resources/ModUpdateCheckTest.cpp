@@ -133,6 +133,23 @@ private Q_SLOTS:
         QVERIFY(reports.reasons().first().startsWith("No valid version found for this resource."));
     }
 
+    // A world's data packs are checked under {DataPack}, a flag no loader list names.
+    void modrinthChecksDataPacksUnderTheirOwnFlag()
+    {
+        add("pack", modrinthRecord("pack", digest('a'), ModPlatform::DataPack));
+        m_modrinth->serveJson("POST", "/version_files/update", "{}");
+
+        ModrinthCheckUpdate check(*m_net->context(), m_list, m_gameVersions, {ModPlatform::DataPack}, &*m_model, 2);
+        Reports reports(check);
+        QVERIFY(runToEnd(&check));
+        QVERIFY(check.wasSuccessful());
+        const auto requests = m_modrinth->requests();
+        QCOMPARE(requests.size(), 1);
+        QCOMPARE(QJsonDocument::fromJson(requests.first().body).object().value("loaders").toArray(),
+                 QJsonArray{"datapack"});
+        QCOMPARE(reports.spy.size(), 1);
+    }
+
     void modrinthOffersNewerAndMissingFiles_data()
     {
         QTest::addColumn<QString>("newestHash");
@@ -255,19 +272,35 @@ private Q_SLOTS:
         QCOMPARE(written.fileId, QVariant("v2"));
     }
 
-    void modrinthFailsWithTheRequestsReason()
+    // A failed request ends only its pass: the next loader is still asked, and what stays unresolved is
+    // reported per resource while the request's reason is a warning of the check.
+    void modrinthGoesOnAfterAFailedRequest()
     {
-        add("mod", modrinthRecord("mod", digest('a'), ModPlatform::Fabric));
-        m_modrinth->serve("POST", "/version_files/update", Response::withStatus(503, "busy"));
+        add("fab", modrinthRecord("fab", digest('a'), ModPlatform::Fabric));
+        add("for", modrinthRecord("for", digest('b'), ModPlatform::Forge));
+        QStringList passes;
+        m_net->server()->route(
+            "POST", "/v2/version_files/update", [&passes](const LoopbackHttpServer::Request& request) {
+                const QString loader =
+                    QJsonDocument::fromJson(request.body).object().value("loaders").toArray().first().toString();
+                passes.append(loader);
+                return loader == "fabric" ? Response::withStatus(503, "busy") : Response::ok("{}");
+            });
         ModrinthCheckUpdate check(*m_net->context(), m_list, m_gameVersions, {ModPlatform::Fabric}, &*m_model, 2);
         Reports reports(check);
         QSignalSpy finished(&check, &Task::finished);
+        LogCapture log;
         QVERIFY(runToEnd(&check));
         QTest::qWait(50);
-        QVERIFY(!check.wasSuccessful());
-        QVERIFY(!check.failReason().isEmpty());
-        QVERIFY(!check.failReason().startsWith("No valid version"));
+        QVERIFY(check.wasSuccessful());
         QCOMPARE(finished.size(), 1);
+        passes.removeDuplicates();
+        QCOMPARE(passes, (QStringList{"fabric", "forge"}));
+        QCOMPARE(reports.spy.size(), 2);
+        for (const QString& reason : reports.reasons())
+            QVERIFY(reason.startsWith("No valid version found for this resource."));
+        QCOMPARE(check.warnings().size(), 1);
+        QVERIFY(!check.warnings().first().isEmpty());
     }
 
     void aFileThatCannotBeHashedIsReportedAndTheCheckGoesOn()

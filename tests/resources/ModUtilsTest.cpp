@@ -89,8 +89,13 @@ private Q_SLOTS:
                        file("nilly.nilmod.css", "")}
             << "fabricated 3";
         QTest::newRow("no descriptor") << Entries{file("a.class", "x")} << "-";
-        QTest::newRow("oversized descriptor is unreadable")
-            << Entries{file("fabric.mod.json", QByteArray(int(ModUtils::maxDescriptorBytes) + 1, ' '))} << "-";
+        // Not read, but the jar is still a mod: named after its file, without a version.
+        QTest::newRow("oversized descriptor")
+            << Entries{file("fabric.mod.json", QByteArray(int(ModUtils::maxDescriptorBytes) + 1, ' '))} << "mod ";
+        QTest::newRow("oversized descriptor after a readable one")
+            << Entries{file("fabric.mod.json", s_fabric),
+                       file("quilt.mod.json", QByteArray(int(ModUtils::maxDescriptorBytes) + 1, ' '))}
+            << "fabricated 3";
     }
     void archive()
     {
@@ -119,14 +124,19 @@ private Q_SLOTS:
         QCOMPARE(outcome(jar.fileName()), "fabricated 3");
     }
 
-    // A descriptor that inflates far past the limit is never held whole.
-    void packedBombIsNoMod()
+    // A descriptor that inflates far past the limit is never held whole; the jar stays a mod that says why it
+    // has no details.
+    void packedBombIsAModThatSaysSo()
     {
         QTemporaryDir dir;
         const QString jar = dir.filePath("bomb.jar");
         QVERIFY(ArchiveFixture::write(jar, {file("fabric.mod.json", QByteArray(64 * 1024 * 1024, ' '))}, "zip"));
         QVERIFY(QFileInfo(jar).size() < 1024 * 1024);
-        QVERIFY(!ModUtils::validate(QFileInfo(jar)));
+        Mod mod{QFileInfo(jar)};
+        QVERIFY(ModUtils::process(mod, ModUtils::ProcessingLevel::Quick));
+        QVERIFY(mod.valid());
+        QCOMPARE(mod.name(), QString("bomb"));
+        QCOMPARE(mod.description(), QString("The descriptor fabric.mod.json is larger than 4 MiB and was not read."));
     }
 
     void litemod()

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "ArchiveFixture.h"
+#include "LogCapture.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
 #include "base/Installed.h"
@@ -16,6 +17,7 @@
 #include "resources/PixmapCache.h"
 #include "resources/ResourcePackFolderModel.h"
 #include "resources/ShaderPackFolderModel.h"
+#include "resources/ShaderPackIndexMigrateTask.h"
 #include "resources/TexturePackFolderModel.h"
 
 namespace {
@@ -157,9 +159,19 @@ private Q_SLOTS:
         QVERIFY(!model.data(model.index(0, 1), Qt::DecorationRole).value<QPixmap>().isNull());
     }
 
+    void shaderPacksKeepMetadataBesideThem_data()
+    {
+        QTest::addColumn<bool>("recordBeside");
+        QTest::newRow("records only in the old folder") << false;
+        // A record on both sides never keeps the folder from listing.
+        QTest::newRow("a record on both sides") << true;
+    }
     void shaderPacksKeepMetadataBesideThem()
     {
+        QFETCH(bool, recordBeside);
         const QString folder = m_dir->filePath("shaderpacks");
+        if (recordBeside)
+            writeFile(folder + "/a.pw.toml", "beside");
         writeFile(folder + "/.index/a.pw.toml", "a");
         writeFile(folder + "/.index/b.pw.toml", "b");
         writeFile(folder + "/.index/other.txt", "x");
@@ -167,8 +179,10 @@ private Q_SLOTS:
         QVERIFY(ArchiveFixture::write(folder + "/plain.zip", {ArchiveFixture::file("a.txt", "x")}));
         ShaderPackFolderModel model(QDir(folder), nullptr, true, false);
         QCOMPARE(model.indexDir().absolutePath(), QDir(folder).absolutePath());
+        LogCapture log;
         QVERIFY(loadAndParsePacks(model));
-        QCOMPARE(readFile(folder + "/a.pw.toml"), QByteArray("a"));
+        QCOMPARE(readFile(folder + "/a.pw.toml"), recordBeside ? QByteArray("beside") : QByteArray("a"));
+        QCOMPARE(QFileInfo::exists(folder + "/" + ShaderPackIndexMigrateTask::asideName("a.pw.toml")), recordBeside);
         QCOMPARE(readFile(folder + "/b.pw.toml"), QByteArray("b"));
         QVERIFY(!QFileInfo::exists(folder + "/.index"));
         QCOMPARE(names(model), QStringList({"good.zip"}));

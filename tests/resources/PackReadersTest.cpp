@@ -1,11 +1,15 @@
 #include <QBuffer>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPixmapCache>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
+#include <atomic>
 #include <optional>
 
 #include "ArchiveFixture.h"
@@ -301,6 +305,30 @@ private Q_SLOTS:
             QCOMPARE(pack.description(), QString("A pack\nsecond line"));
             QVERIFY(!pack.image(QSize(32, 32)).isNull());
         }
+    }
+
+    // A dropped file is told apart on the pool while the GUI thread may be busy: telling a texture pack never
+    // waits for that thread, whatever order the pack's entries come in.
+    void validatingATexturePackNeedsNoGuiThread()
+    {
+        const QString zip = m_dir->filePath("tp.zip");
+        QVERIFY(ArchiveFixture::write(
+            zip, {ArchiveFixture::file("pack.png", pngBytes()), ArchiveFixture::file("pack.txt", "A pack")}));
+        QSemaphore done;
+        std::atomic<bool> valid = false;
+        QThreadPool::globalInstance()->start([&done, &valid, zip] {
+            valid = TexturePackUtils::validate(QFileInfo(zip));
+            done.release();
+        });
+        // No events are processed while waiting, as a GUI thread busy elsewhere would not.
+        const bool finished = done.tryAcquire(1, 5000);
+        if (!finished) {
+            QDeadlineTimer deadline(10000);
+            while (!done.tryAcquire() && !deadline.hasExpired())
+                QTest::qWait(10);
+        }
+        QVERIFY(finished);
+        QVERIFY(valid);
     }
 
     void texturePackFolderNeedsImageOnlyWhenComplete()

@@ -205,14 +205,24 @@ private Q_SLOTS:
     void failuresKeepTheOldRecord_data()
     {
         QTest::addColumn<QString>("failure");
-        QTest::newRow("wrong digest") << "digest";
-        QTest::newRow("download fails") << "404";
-        QTest::newRow("metadata refused") << "metadata";
+        QTest::addColumn<QString>("oldFileName");
+        QTest::newRow("wrong digest") << "digest"
+                                      << "old.jar";
+        QTest::newRow("download fails") << "404"
+                                        << "old.jar";
+        QTest::newRow("metadata refused") << "metadata"
+                                          << "old.jar";
+        // The new file would take the old one's place: it does so only once its record is written.
+        QTest::newRow("metadata refused, same name") << "metadata"
+                                                     << "new.jar";
+        QTest::newRow("wrong digest, same name") << "digest"
+                                                 << "new.jar";
     }
     void failuresKeepTheOldRecord()
     {
         QFETCH(QString, failure);
-        DownloadSetup setup;
+        QFETCH(QString, oldFileName);
+        DownloadSetup setup(oldFileName);
         QVERIFY(setup.ready());
         if (failure == "digest")
             setup.version.hash = QString(40, 'a');
@@ -227,8 +237,9 @@ private Q_SLOTS:
         QVERIFY(setup.run(task));
         QVERIFY(!task.wasSuccessful());
         QVERIFY(!task.failReason().isEmpty());
-        QVERIFY(!QFile::exists(setup.folder.filePath("new.jar")));
-        QCOMPARE(readAll(setup.folder.filePath("old.jar")), QByteArray("old jar bytes"));
+        QCOMPARE(readAll(setup.folder.filePath(oldFileName)), QByteArray("old jar bytes"));
+        // Nothing of the download is left, not even hidden.
+        QCOMPARE(setup.folder.entryList(QDir::Files | QDir::Hidden), QStringList{oldFileName});
         QCOMPARE(readAll(setup.indexDir().filePath("abc.pw.toml")), setup.oldRecord);
         if (failure == "metadata")
             QVERIFY(log.contains("Did not write file abc.pw.toml because missing information!"));

@@ -263,6 +263,68 @@ private Q_SLOTS:
         QCOMPARE(folder.entryList().filter(".part").size(), 0);
     }
 
+    // A folder that holds the resource folder is never copied into it.
+    void aFolderHoldingTheFolderIsRefused_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::newRow("its parent") << "";
+        QTest::newRow("a link to its parent") << "link";
+    }
+    void aFolderHoldingTheFolderIsRefused()
+    {
+        QFETCH(QString, source);
+        writeFile(m_folder.filePath("a.jar"), "a");
+        QTemporaryDir elsewhere;
+        QString path = m_dir->path();
+        if (source == "link") {
+            path = elsewhere.filePath("link");
+            QVERIFY(QFile::link(m_dir->path(), path));
+        }
+        ResourceFolderModel model(m_folder, nullptr, true, false);
+        LogCapture log;
+        QVERIFY(!model.installResource(path));
+        QDir folder(m_folder.path());
+        folder.setFilter(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        QCOMPARE(folder.entryList(), QStringList{"a.jar"});
+    }
+
+    // A record written later, into an index folder made after the watch began, reaches the row of its file.
+    void recordsWrittenWhileWatchingReachTheirRows_data()
+    {
+        QTest::addColumn<bool>("indexBefore");
+        QTest::newRow("index folder made later") << false;
+        QTest::newRow("index folder there before") << true;
+    }
+    void recordsWrittenWhileWatchingReachTheirRows()
+    {
+        QFETCH(bool, indexBefore);
+        writeFile(m_folder.filePath("a.jar"), "a");
+        const QDir index(m_folder.filePath(".index"));
+        if (indexBefore)
+            QVERIFY(QDir().mkpath(index.path()));
+        ResourceFolderModel model(m_folder, nullptr, true, false);
+        QSignalSpy finished(&model, &ResourceFolderModel::updateFinished);
+        LogCapture log;
+        QVERIFY(model.startWatching());
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(model.rowCount(), 1);
+        QCOMPARE(model.at(0).status(), ResourceStatus::NO_METADATA);
+
+        QVERIFY(QDir().mkpath(index.path()));
+        // The folder watch sees the new index folder before the record lands in it.
+        QTest::qWait(200);
+        QVERIFY(Packwiz::V1::updateModIndex(index, record("a-mod", "a.jar")));
+        QTRY_COMPARE_WITH_TIMEOUT(model.at(0).provider(), QString("Modrinth"), 5000);
+        QCOMPARE(model.at(0).status(), ResourceStatus::INSTALLED);
+
+        // And a record removed apart from its file leaves the row without it.
+        Packwiz::V1::deleteModIndex(index, "a-mod");
+        QTRY_COMPARE_WITH_TIMEOUT(model.at(0).status(), ResourceStatus::NO_METADATA, 5000);
+        QVERIFY(!model.at(0).metadata());
+        QCOMPARE(model.rowCount(), 1);
+        QVERIFY(model.stopWatching());
+    }
+
     void aFailedCopyLeavesTheOldFile()
     {
         writeFile(m_folder.filePath("a.jar"), "old");

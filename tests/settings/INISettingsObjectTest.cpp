@@ -1,9 +1,12 @@
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "IniFixtures.h"
 #include "SettingSignals.h"
 #include "TestRegistry.h"
+#include "settings/INIFile.h"
 #include "settings/INISettingsObject.h"
 
 using IniFixtures::iniOnDisk;
@@ -280,6 +283,36 @@ private Q_SLOTS:
         settings.setFilePath(m_path);
         settings.set("A", 3);
         QCOMPARE(iniOnDisk(m_path).value("A"), QVariant("3"));
+    }
+
+    // Past a settings file's bound the file is neither read, nor copied aside, nor overwritten: a file that claims
+    // gigabytes (sparse, as an archive entry declaring that size is extracted) costs no memory.
+    void oversizedFileIsLeftAsItIs_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::newRow("a byte beyond the bound") << INIFile::maxFileSize + 1;
+        QTest::newRow("three sparse gigabytes") << (qint64(3) << 30);
+    }
+    void oversizedFileIsLeftAsItIs()
+    {
+        QFETCH(qint64, size);
+        QVERIFY(writeBytes(m_path, untouchedMark));
+        QFile file(m_path);
+        QVERIFY(file.resize(size));
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^An access error occurred while loading INI file .*"
+                                                               "quillmere-launcher.cfg is larger than 4.00 MiB$"));
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("could not be read or copied aside; it will not be "
+                                                               "overwritten$"));
+        INISettingsObject settings(m_path);
+        settings.registerSetting("Marker", QString());
+        QCOMPARE(settings.get("Marker").toString(), QString());
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^Not saving INI settings to .* because its unreadable "
+                                                               "content would be lost$"));
+        settings.set("Marker", "changed");
+        QCOMPARE(QFileInfo(m_path).size(), size);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.read(untouchedMark.size()), untouchedMark);
+        QVERIFY(!QFile::exists(m_path + ".broken"));
     }
 
     void failedReloadKeepsTheFileAsideAndMemoryAsIs()

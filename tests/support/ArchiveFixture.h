@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QString>
 
 // Builds archives entry by entry, including the hostile kinds (climbing names, links, special files) that
@@ -40,5 +41,10 @@ bool write(const QString& path,
            const QList<Entry>& entries,
            const QString& format = "zip",
            const QString& filter = QString());
+
+// A zip of stored files whose headers claim `declaredSizes[name]` bytes (below 4 GiB) where the map names them,
+// while each holds only its data, as a hostile pack does: extracted, such an entry becomes a sparse file of the
+// claimed size, and a reader sees the claim first. Entries of other kinds than File are not written.
+bool writeDeclaringZip(const QString& path, const QList<Entry>& entries, const QMap<QString, quint32>& declaredSizes);
 
 }  // namespace ArchiveFixture

@@ -225,6 +225,10 @@ void LaunchController::login()
 
 void LaunchController::launchInstance()
 {
+    if (!m_instance) {
+        emitFailed(tr("The instance was deleted during its launch."));
+        return;
+    }
     if (!m_instance->reloadSettings()) {
         m_services.questions->showError(m_parentWidget, tr("Error!"), tr("Couldn't load the instance profile."));
         emitFailed(tr("Couldn't load the instance profile."));
@@ -333,7 +337,7 @@ void LaunchController::onSucceeded()
 
 void LaunchController::onFailed(QString reason)
 {
-    if (m_instance->settings()->get("ShowConsoleOnError").toBool() && m_services.showInstanceWindow)
+    if (m_instance && m_instance->settings()->get("ShowConsoleOnError").toBool() && m_services.showInstanceWindow)
         m_services.showInstanceWindow(m_instance, "console");
     if (isRunning())
         emitFailed(reason);

@@ -6,10 +6,10 @@
 #include <memory>
 
 #include "accounts/LaunchMode.h"
+#include "instances/BaseInstance.h"
 #include "tasks/Task.h"
 #include "util/SharedQObjectPtr.h"
 
-class BaseInstance;
 class BaseProfilerFactory;
 class MinecraftAccount;
 struct MinecraftTarget;
@@ -41,7 +41,8 @@ public:
     bool wasAborted() const { return m_state == State::AbortedByUser; }
 
 protected:
-    BaseInstance* m_instance = nullptr;
+    // The questions before the launch wait; a launch of an instance that went meanwhile stops.
+    QPointer<BaseInstance> m_instance;
     LaunchMode m_mode = LaunchMode::Normal;
     std::shared_ptr<BaseProfilerFactory> m_profiler;
     std::shared_ptr<MinecraftTarget> m_target;

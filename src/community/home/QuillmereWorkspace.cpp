@@ -113,7 +113,7 @@ const char* const workspaceSheet = R"(
 #quillmereWorkspace QPushButton, #quillmereWorkspace QToolButton { border: 1px solid @border; border-radius: 4px; padding: 5px 10px; background: @panel; }
 #quillmereWorkspace QPushButton:hover, #quillmereWorkspace QToolButton:hover { background: @hover; }
 #quillmereWorkspace QPushButton:focus { border: 2px solid @link; }
-#quillmereWorkspace QPushButton:disabled { color: @disabledText; }
+#quillmereWorkspace QPushButton:disabled, #quillmereWorkspace QToolButton:disabled { color: @disabledText; background: @disabledPanel; }
 #quillmereWorkspace QPushButton[nav="true"] { border: none; text-align: left; background: transparent; min-height: 23px; }
 #quillmereWorkspace QPushButton[nav="true"]:checked { color: @greenText; background: @greenPanel; font-weight: 600; }
 #quillmereWorkspace QFrame[navGroup] { border: 1px solid @border; border-radius: 7px; }
@@ -246,6 +246,8 @@ QuillmereWorkspace::QuillmereWorkspace(QWidget* parent, bool showWordmark)
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFixedWidth(210);
+    // The column only scrolls down; a long entry such as the cancel of a sign-in is cut, never scrolled to.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* column = new QWidget(scroll);
     m_navLayout = new QVBoxLayout(column);
     m_navLayout->setContentsMargins(0, 10, 10, 0);
@@ -291,7 +293,8 @@ QuillmereWorkspace::~QuillmereWorkspace()
 
 void QuillmereWorkspace::applyAppearance()
 {
-    QuillmereAppearance::apply(this, QString::fromUtf8(workspaceSheet));
+    QuillmereAppearance::apply(this,
+                               QString::fromUtf8(workspaceSheet) + QLatin1String(QuillmereAppearance::scrollBarSheet));
 }
 
 void QuillmereWorkspace::setPages(const QList<BasePage*>& pages, bool settingsMode)

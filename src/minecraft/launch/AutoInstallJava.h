@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 
 #include "launch/LaunchStep.h"
@@ -43,7 +44,7 @@ private:
     // `reason` with the Java this instance needs and where the player can choose another.
     QString explained(const QString& reason) const;
 
-    MinecraftInstance* m_instance;
+    QPointer<MinecraftInstance> m_instance;
     JavaInstallList* m_javaList;
     Task::Ptr m_currentTask;
     qsizetype m_nextMajorIndex = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 
 #include "java/JavaChecker.h"
@@ -37,5 +38,5 @@ private:
     QString m_javaPath;
     QString m_javaSignature;
     JavaChecker::Ptr m_checker;
-    MinecraftInstance* m_instance;
+    QPointer<MinecraftInstance> m_instance;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <functional>
 
 #include "launch/LaunchStep.h"
@@ -30,6 +31,6 @@ protected:
     void executeTask() override;
 
 private:
-    MinecraftInstance* m_instance;
+    QPointer<MinecraftInstance> m_instance;
     MemoryReader m_readMemory;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPointer>
+
 #include "launch/LaunchStep.h"
 
 class MinecraftInstance;
@@ -23,5 +25,5 @@ protected:
     void executeTask() override;
 
 private:
-    MinecraftInstance* m_instance;
+    QPointer<MinecraftInstance> m_instance;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPointer>
+
 #include "tasks/Task.h"
 
 class MinecraftInstance;
@@ -17,5 +19,5 @@ protected:
     void executeTask() override;
 
 private:
-    MinecraftInstance* m_instance;
+    QPointer<MinecraftInstance> m_instance;
 };

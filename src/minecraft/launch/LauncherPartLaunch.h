@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <memory>
 
 #include "accounts/AuthSession.h"
@@ -44,5 +45,5 @@ private:
     bool m_mayProceed = false;
     // The entry was told not to start the game, so its end is the abort, whatever its exit code.
     bool m_abortSent = false;
-    MinecraftInstance* m_instance;
+    QPointer<MinecraftInstance> m_instance;
 };

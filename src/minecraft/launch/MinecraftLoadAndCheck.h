@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPointer>
+
 #include "net/Mode.h"
 #include "tasks/Task.h"
 #include "util/SharedQObjectPtr.h"
@@ -28,7 +30,7 @@ private:
     // After the resolution: refuses a profile that uses a broken library, naming it.
     void checkLibraries();
 
-    MinecraftInstance* m_instance;
+    QPointer<MinecraftInstance> m_instance;
     Net::Mode m_mode;
     Task::Ptr m_task;
 };

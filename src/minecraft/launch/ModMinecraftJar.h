@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPointer>
+
 #include "launch/LaunchStep.h"
 
 class MinecraftInstance;
@@ -27,5 +29,5 @@ protected:
 private:
     QString targetJar() const;
 
-    MinecraftInstance* m_instance;
+    QPointer<MinecraftInstance> m_instance;
 };

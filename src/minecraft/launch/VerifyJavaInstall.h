@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPointer>
+
 #include "launch/LaunchStep.h"
 
 class MinecraftInstance;
@@ -20,5 +22,5 @@ protected:
     void executeTask() override;
 
 private:
-    MinecraftInstance* m_instance;
+    QPointer<MinecraftInstance> m_instance;
 };

@@ -137,7 +137,8 @@ QString modEntryProblem(const VersionMod& mod, const QString& minecraft)
     static const QRegularExpression md5Digest("^[0-9a-fA-F]{32}$");
     if (!mod.md5.isEmpty() && !md5Digest.match(mod.md5).hasMatch())
         return atlRuleText("The MD5 of mod %1 is not an MD5 digest: %2").arg(mod.name, mod.md5);
-    if (mod.download == DownloadType::Direct) {
+    // A browser mod's address becomes a link the player clicks, so it is held to the same rule.
+    if (mod.download == DownloadType::Direct || mod.download == DownloadType::Browser) {
         const QUrl url(mod.url);
         const QString scheme = url.scheme().toLower();
         if (!url.isValid() || url.host().isEmpty() || (scheme != "http" && scheme != "https"))

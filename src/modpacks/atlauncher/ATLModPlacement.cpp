@@ -6,14 +6,12 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QThread>
-#include <filesystem>
 
 #include "archive/OvxZip.h"
 #include "filesystem/ConfinedPath.h"
 #include "filesystem/FileCopy.h"
 #include "filesystem/FileOperations.h"
 #include "filesystem/PathUtils.h"
-#include "filesystem/StdPath.h"
 #include "modpacks/atlauncher/ATLInstallRules.h"
 #include "platform/FileFacts.h"
 
@@ -33,7 +31,8 @@ bool atlExtractArchive(const QString& game,
                        const QString& archive,
                        const VersionMod& mod,
                        const QString& minecraft,
-                       QStringList* written)
+                       QStringList* written,
+                       const std::stop_token& stop)
 {
     const std::optional<QString> folder = atlExtractionFolder(mod, minecraft);
     if (!folder) {
@@ -56,7 +55,7 @@ bool atlExtractArchive(const QString& game,
         return false;
     }
     qDebug() << "Extracting " + mod.file + " to " + *folder;
-    const std::optional<QStringList> files = OvxZip::extractDir(archive, archiveFolder, target);
+    const std::optional<QStringList> files = OvxZip::extractDir(archive, archiveFolder, target, stop);
     if (!files)
         return false;
     startWritingFiles(*files);
@@ -95,7 +94,7 @@ bool atlExtractDecompFile(const QString& game,
     return true;
 }
 
-bool atlCopyFile(const QString& game, const QString& source, const QString& target, bool cached, QStringList* written)
+bool atlCopyFile(const QString& game, const QString& source, const QString& target, QStringList* written)
 {
     if (!FS::ConfinedPath::isBelow(game, QDir::cleanPath(target))) {
         qWarning() << "Failed to copy" << source << "to" << target;
@@ -106,18 +105,11 @@ bool atlCopyFile(const QString& game, const QString& source, const QString& targ
         return false;
     }
     QDir().mkpath(QFileInfo(target).absolutePath());
-    if (cached ? !FS::linkOrCopyFile(source, target) : !FS::copy(source, target)()) {
-        qWarning() << "Failed to copy" << source << "to" << target;
+    // Shared data would let an edit in one instance change the download cache and every instance made from it.
+    if (!FS::cloneOrCopyFile(source, target))
         return false;
-    }
-    // A link shares the cache file's data, which the install syncs; a copy (another volume, a supplied file) has
-    // its own.
-    std::error_code error;
-    const std::uintmax_t links = std::filesystem::hard_link_count(FS::toStdPath(target), error);
-    if (!cached || error || links < 2) {
-        startWritingFiles({target});
-        written->append(target);
-    }
+    startWritingFiles({target});
+    written->append(target);
     return true;
 }
 }  // namespace
@@ -136,15 +128,18 @@ void startWritingFiles(const QStringList& files)
 bool placeMods(const QString& stagingPath,
                const QString& minecraft,
                const ModPlacement& placement,
-               QStringList* written)
+               QStringList* written,
+               const std::stop_token& stop)
 {
-    return placeArchives(stagingPath, minecraft, placement, written) && placeCopies(stagingPath, placement, written);
+    return placeArchives(stagingPath, minecraft, placement, written, stop) &&
+           placeCopies(stagingPath, placement, written, stop);
 }
 
 bool placeArchives(const QString& stagingPath,
                    const QString& minecraft,
                    const ModPlacement& placement,
-                   QStringList* written)
+                   QStringList* written,
+                   const std::stop_token& stop)
 {
     qDebug() << "PackInstallTask::extractMods:" << QThread::currentThreadId();
     QStringList ignored;
@@ -152,24 +147,27 @@ bool placeArchives(const QString& stagingPath,
         written = &ignored;
     const QString game = FS::PathCombine(QDir(stagingPath).absolutePath(), "minecraft");
     for (auto it = placement.toExtract.cbegin(); it != placement.toExtract.cend(); ++it) {
-        if (!atlExtractArchive(game, it.key(), it.value(), minecraft, written))
+        if (stop.stop_requested() || !atlExtractArchive(game, it.key(), it.value(), minecraft, written, stop))
             return false;
     }
     for (auto it = placement.toDecomp.cbegin(); it != placement.toDecomp.cend(); ++it) {
-        if (!atlExtractDecompFile(game, it.key(), it.value(), minecraft, written))
+        if (stop.stop_requested() || !atlExtractDecompFile(game, it.key(), it.value(), minecraft, written))
             return false;
     }
     return true;
 }
 
-bool placeCopies(const QString& stagingPath, const ModPlacement& placement, QStringList* written)
+bool placeCopies(const QString& stagingPath,
+                 const ModPlacement& placement,
+                 QStringList* written,
+                 const std::stop_token& stop)
 {
     QStringList ignored;
     if (!written)
         written = &ignored;
     const QString game = FS::PathCombine(QDir(stagingPath).absolutePath(), "minecraft");
     for (auto it = placement.toCopy.cbegin(); it != placement.toCopy.cend(); ++it) {
-        if (!atlCopyFile(game, it.key(), it.value(), placement.cached.contains(it.key()), written))
+        if (stop.stop_requested() || !atlCopyFile(game, it.key(), it.value(), written))
             return false;
     }
     return true;

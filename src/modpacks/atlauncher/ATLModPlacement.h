@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QMap>
-#include <QSet>
 #include <QString>
 #include <QStringList>
+#include <stop_token>
 
 #include "modpacks/atlauncher/ATLPackManifest.h"
 
@@ -17,29 +17,31 @@ struct ModPlacement
     QMap<QString, VersionMod> toDecomp;
     // Local file to its target below the game folder.
     QMap<QString, QString> toCopy;
-    // The local files of toCopy that are download cache entries: the cache replaces its files and never changes one
-    // in place, so the game folder may share their data instead of copying it.
-    QSet<QString> cached;
 };
 
 // Unpacks the archive mods, takes single files out of the "decomp" archives and copies the rest, into the
-// "minecraft" folder of `stagingPath`; later placements overwrite earlier ones. False at the first failure
-// (logged), leaving what was placed. Nothing is written outside the game folder. `written` (may be null) gets
-// the files whose data the placement wrote itself, each already on its way to the disk; files that share the
-// cache's data are not among them (the caller syncs the cache files). Runs on a worker thread: it touches only its
-// arguments and the files. The same as placeArchives followed by placeCopies.
+// "minecraft" folder of `stagingPath`; later placements overwrite earlier ones. Every file placed is the game
+// folder's own: a copy-on-write clone or a copy, never a link to the local file. False at the first failure
+// (logged) or once `stop` is requested, leaving what was placed. Nothing is written outside the game folder.
+// `written` (may be null) gets the files written, each already on its way to the disk. Runs on a worker thread:
+// it touches only its arguments and the files. The same as placeArchives followed by placeCopies.
 bool placeMods(const QString& stagingPath,
                const QString& minecraft,
                const ModPlacement& placement,
-               QStringList* written = nullptr);
+               QStringList* written = nullptr,
+               const std::stop_token& stop = {});
 // The archive half of placeMods: toExtract, then toDecomp. Only the archives must be there, so it may run
 // while the other mods still download.
 bool placeArchives(const QString& stagingPath,
                    const QString& minecraft,
                    const ModPlacement& placement,
-                   QStringList* written = nullptr);
+                   QStringList* written = nullptr,
+                   const std::stop_token& stop = {});
 // The rest of placeMods, after placeArchives: toCopy, whose files replace what the archives put there.
-bool placeCopies(const QString& stagingPath, const ModPlacement& placement, QStringList* written = nullptr);
+bool placeCopies(const QString& stagingPath,
+                 const ModPlacement& placement,
+                 QStringList* written = nullptr,
+                 const std::stop_token& stop = {});
 
 // Starts writing the files' data to disk without waiting for it. Folders (a trailing separator) are skipped.
 void startWritingFiles(const QStringList& files);

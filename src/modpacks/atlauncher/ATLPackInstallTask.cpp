@@ -131,20 +131,34 @@ void PackInstallTask::executeTask()
 void PackInstallTask::onDownloadFailed(const QString& reason)
 {
     qCDebug(modpackLogC) << "PackInstallTask::onDownloadFailed:" << QThread::currentThreadId();
-    m_downloadAbortable = false;
-    m_currentJob.reset();
-    m_sync.stop();
-    m_work.requestStop();
-    emitFailed(reason);
+    endOnceWorkStopped([this, reason] { emitFailed(reason); });
 }
 
 void PackInstallTask::onDownloadAborted()
 {
+    endOnceWorkStopped([this] { emitAborted(); });
+}
+
+void PackInstallTask::endOnceWorkStopped(std::function<void()> end)
+{
     m_downloadAbortable = false;
     m_currentJob.reset();
     m_sync.stop();
-    m_work.requestStop();
-    emitAborted();
+    // The staging folder goes with the task's end, so the end waits until the unpacking left it.
+    if (m_work.isRunning()) {
+        m_work.requestStop();
+        m_endAfterWork = std::move(end);
+        return;
+    }
+    end();
+}
+
+bool PackInstallTask::endWaitingForWork()
+{
+    if (!m_endAfterWork)
+        return false;
+    std::exchange(m_endAfterWork, nullptr)();
+    return true;
 }
 
 void PackInstallTask::onDownloadSucceeded(QByteArray* response)
@@ -279,15 +293,15 @@ void PackInstallTask::extractConfigs()
     const QString archive = m_configsArchivePath;
     const QString target = gameFolder();
     m_work.start(
-        [archive, target](std::stop_token, PoolReporter&) {
-            std::optional<QStringList> files = OvxZip::extractDir(archive, target);
+        [archive, target](std::stop_token stop, PoolReporter&) {
+            std::optional<QStringList> files = OvxZip::extractDir(archive, QString(), target, stop);
             // Written while the mods download; synced with the mods' own files.
             if (files)
                 startWritingFiles(*files);
             return files;
         },
         [this](PoolOutcome<std::optional<QStringList>> outcome) {
-            if (m_work.endStoppedOrThrown(outcome))
+            if (endWaitingForWork() || m_work.endStoppedOrThrown(outcome))
                 return;
             if (!outcome.value) {
                 emitFailed(tr("Failed to extract configs"));
@@ -399,12 +413,6 @@ bool PackInstallTask::planMod(const VersionMod& mod, const QString& localPath, N
     if (job)
         qCDebug(modpackLogC) << "Will download" << url << "to" << target;
     m_placement.toCopy.insert(source, target);
-    if (download) {
-        m_placement.cached.insert(source);
-        // The game folder links to the cache file, so that file is what must reach the disk; it is synced
-        // while later mods download.
-        connect(download.get(), &Task::succeeded, this, [this, source] { m_sync.add(source); });
-    }
     return true;
 }
 
@@ -544,13 +552,13 @@ void PackInstallTask::placeArchives()
     m_archiveStage = ArchiveStage::Running;
     const QString staging = QDir(stagingPath()).absolutePath();
     m_work.start(
-        [staging, minecraft = m_packVersion.minecraft, placement = m_placement](std::stop_token, PoolReporter&) {
+        [staging, minecraft = m_packVersion.minecraft, placement = m_placement](std::stop_token stop, PoolReporter&) {
             std::pair<bool, QStringList> result;
-            result.first = ATLauncher::placeArchives(staging, minecraft, placement, &result.second);
+            result.first = ATLauncher::placeArchives(staging, minecraft, placement, &result.second, stop);
             return result;
         },
         [this](PoolOutcome<std::pair<bool, QStringList>> outcome) {
-            if (!isRunning())
+            if (!isRunning() || endWaitingForWork())
                 return;
             if (outcome.end != PoolEnd::Returned || !outcome.value.first) {
                 // The rest of the mods are of no use any more.
@@ -604,15 +612,15 @@ void PackInstallTask::placeCopies()
     m_copiesPlaced = false;
     m_instanceWritten = false;
     m_work.start(
-        [staging, placement = m_placement, libraryFiles](std::stop_token, PoolReporter&) {
+        [staging, placement = m_placement, libraryFiles](std::stop_token stop, PoolReporter&) {
             AtlPlaced result;
-            result.placed = ATLauncher::placeCopies(staging, placement, &result.written);
+            result.placed = ATLauncher::placeCopies(staging, placement, &result.written, stop);
             for (const QString& file : libraryFiles)
                 result.digests << LibraryDigest{Hashing::hash(file, Hashing::Sha1), QFileInfo(file).size()};
             return result;
         },
         [this, alongside](PoolOutcome<AtlPlaced> outcome) {
-            if (!isRunning() || m_work.endStoppedOrThrown(outcome))
+            if (!isRunning() || endWaitingForWork() || m_work.endStoppedOrThrown(outcome))
                 return;
             m_sync.add(outcome.value.written);
             if (!alongside) {

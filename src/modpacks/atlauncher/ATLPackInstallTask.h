@@ -62,6 +62,10 @@ private:
     void onDownloadSucceeded(QByteArray* response);
     void onDownloadFailed(const QString& reason);
     void onDownloadAborted();
+    // Ends the task through `end`, at once or, while pool work writes into the staging folder, once it stopped.
+    void endOnceWorkStopped(std::function<void()> end);
+    // Runs an end that waited for the pool work; true when there was one.
+    bool endWaitingForWork();
     // Runs the metadata loads one after another, then `next` unless the task ended meanwhile.
     void afterLoads(QList<Task::Ptr> loads, std::function<void()> next);
     void onGameVersionLoaded();
@@ -116,7 +120,9 @@ private:
     ExtraComponents m_extraComponents;
     QList<PlannedLibrary> m_libraries;
     QList<LibraryDigest> m_libraryDigests;
-    // What the install wrote or links to, put on disk while later files arrive, all of it before the end.
+    // A failure or abort that came while the pool work ran; the work's continuation delivers it.
+    std::function<void()> m_endAfterWork;
+    // What the install wrote, put on disk while later files arrive, all of it before the end.
     PackFileSync m_sync{this};
     // Last: its destructor waits for the extractions, which use the paths above by copy.
     PoolWork m_work{this};

@@ -71,6 +71,12 @@ QString flameFolderOfKind(ModPlatform::ResourceType type)
     }
 }
 
+bool isSha1Digest(const QString& algorithm, const QString& digest)
+{
+    static const QRegularExpression hex("^[0-9A-Fa-f]{40}$");
+    return algorithm == "sha1" && hex.match(digest).hasMatch();
+}
+
 std::optional<QCryptographicHash::Algorithm> flameHashAlgorithm(const QString& name)
 {
     if (name == "sha1")
@@ -78,6 +84,13 @@ std::optional<QCryptographicHash::Algorithm> flameHashAlgorithm(const QString& n
     if (name == "md5")
         return QCryptographicHash::Md5;
     return std::nullopt;
+}
+
+// A download nothing checks: the record names no digest the launcher can compute.
+bool flameFileIsUnchecked(const Flame::File& file)
+{
+    return !file.version.downloadUrl.isEmpty() &&
+           (file.version.hash.isEmpty() || !flameHashAlgorithm(file.version.hashAlgorithm));
 }
 }  // namespace
 
@@ -183,18 +196,24 @@ void FlameCreationTask::stopRunningJobs()
     m_instance.reset();
 }
 
+bool FlameCreationTask::endAfterMetadataWriters()
+{
+    if (!m_metadataWork.isRunning())
+        return false;
+    // The staging folder goes with the task's end, so the end waits until the writers left it.
+    m_metadataWork.requestStop();
+    m_endAfterMetadata = true;
+    return true;
+}
+
 bool FlameCreationTask::abort()
 {
     if (!canAbort())
         return false;
     m_aborted = true;
     stopRunningJobs();
-    if (m_metadataWork.isRunning()) {
-        // The staging folder goes once the writers left it; the abort ends the task then.
-        m_metadataWork.requestStop();
-        m_endAfterMetadata = true;
+    if (endAfterMetadataWriters())
         return true;
-    }
     return InstanceCreationTask::abort();
 }
 
@@ -206,12 +225,18 @@ void FlameCreationTask::failCreation(const QString& reason)
         setError(reason);
     // The downloads may still run while the instance is set up.
     stopRunningJobs();
-    if (m_metadataWork.isRunning()) {
-        m_metadataWork.requestStop();
-        m_endAfterMetadata = true;
+    if (!endAfterMetadataWriters())
+        finishCreation(nullptr);
+}
+
+void FlameCreationTask::failAsIs(const QString& reason)
+{
+    stopRunningJobs();
+    if (endAfterMetadataWriters()) {
+        m_failureAsIs = reason;
         return;
     }
-    finishCreation(nullptr);
+    emitFailed(reason);
 }
 
 bool FlameCreationTask::updateInstance()
@@ -389,12 +414,7 @@ void FlameCreationTask::chooseLoaderVersion(const Loader& loader)
 {
     if (loader.version != "recommended") {
         if (loader.version.isEmpty()) {
-            dropRunningJobs();
-            if (m_fileResolver)
-                m_fileResolver->abort();
-            m_fileResolver.reset();
-            m_instance.reset();
-            emitFailed(tr("No loader version set for modpack!"));
+            failAsIs(tr("No loader version set for modpack!"));
             return;
         }
         loaderVersionChosen(loader, loader.version);
@@ -458,12 +478,12 @@ void FlameCreationTask::finishInstanceSetup()
 void FlameCreationTask::saveInstanceSetup()
 {
     // Each save waits for the disk on this thread: a new instance saves before its downloads fill the disk's
-    // queue, an update while its old files go and the thread waits anyway.
+    // queue, an update once they are done.
     if (m_instanceReady && !m_overrideExisting)
         saveInstanceOnce(m_instance.get());
 }
 
-void FlameCreationTask::whileOldFilesGo()
+void FlameCreationTask::beforeGameFiles()
 {
     saveInstanceOnce(createdInstance());
 }
@@ -615,6 +635,8 @@ void FlameCreationTask::idResolverSucceeded()
         }
         m_selectedOptionalFiles = *chosen;
     }
+    if (!confirmUncheckedFiles())
+        return;
 
     QList<BlockedMod> blocked;
     for (const Flame::File& file : std::as_const(m_resolved.files)) {
@@ -631,7 +653,13 @@ void FlameCreationTask::idResolverSucceeded()
         BlockedMod mod;
         mod.name = file.version.fileName;
         mod.websiteUrl = QString("%1/download/%2").arg(file.pack.websiteUrl).arg(file.fileId);
-        mod.hash = file.version.hash;
+        // The dialog matches a local file by its SHA-1 alone; a name says nothing about the bytes.
+        if (isSha1Digest(file.version.hashAlgorithm, file.version.hash))
+            mod.hash = file.version.hash;
+        else
+            logWarning(tr("CurseForge gives no SHA-1 digest for the blocked file %1, so no local file can be matched "
+                          "to it.")
+                           .arg(mod.name));
         mod.targetFolder = file.targetFolder;
         mod.disabled = isDisabled(file);
         blocked.append(mod);
@@ -661,6 +689,28 @@ void FlameCreationTask::idResolverSucceeded()
     setupDownloadJob();
 }
 
+bool FlameCreationTask::confirmUncheckedFiles()
+{
+    QStringList unchecked;
+    for (const Flame::File& file : std::as_const(m_resolved.files)) {
+        if (file.version.fileName.isEmpty() || !flameFileIsUnchecked(file))
+            continue;
+        logWarning(tr("The file %1 comes without a digest; it is installed unchecked.").arg(file.version.fileName));
+        unchecked << relativePathOf(file);
+    }
+    if (unchecked.isEmpty() || m_trustedSource)
+        return true;
+    const bool trusted = askToTrustFiles(m_questions, unchecked);
+    if (!isRunning())
+        return false;
+    if (!trusted) {
+        m_aborted = true;
+        failCreation(QString());
+        return false;
+    }
+    return true;
+}
+
 void FlameCreationTask::copyBlockedMods(const QList<BlockedMod>& mods)
 {
     setStatus(tr("Copying Blocked Mods..."));
@@ -669,7 +719,7 @@ void FlameCreationTask::copyBlockedMods(const QList<BlockedMod>& mods)
     setProgress(0, total);
     int done = 0;
     for (const BlockedMod& mod : mods) {
-        if (!mod.matched || mod.localPath.isEmpty()) {
+        if (!mod.matched || mod.localPath.isEmpty() || mod.hash.isEmpty()) {
             qCDebug(modpackLogC) << mod.name << "was not matched to a local file, skipping copy";
             logWarning(tr("The blocked file %1 was not supplied and is missing from the instance.").arg(mod.name));
             continue;
@@ -686,15 +736,14 @@ void FlameCreationTask::copyBlockedMods(const QList<BlockedMod>& mods)
         qCDebug(modpackLogC) << "Will try to copy" << mod.localPath << "to" << destination.path();
         FS::ensureFilePathExists(destination.path());
         QFile::remove(destination.path());
-        const bool placed =
-            mod.move ? FS::move(mod.localPath, destination.path()) : QFile::copy(mod.localPath, destination.path());
-        if (placed) {
+        // Copied even when it is to move: the player's download must outlive an install that fails.
+        if (QFile::copy(mod.localPath, destination.path())) {
             m_suppliedBlocked.insert(mod.name);
+            if (mod.move)
+                removeAfterCommit(mod.localPath);
         } else {
-            qCDebug(modpackLogC) << (mod.move ? "Move of" : "Copy of") << mod.localPath << "to" << destination.path()
-                                 << "Failed";
-            logWarning((mod.move ? tr("Could not move %1 to %2") : tr("Could not copy %1 to %2"))
-                           .arg(mod.localPath, destination.path()));
+            qCDebug(modpackLogC) << "Copy of" << mod.localPath << "to" << destination.path() << "Failed";
+            logWarning(tr("Could not copy %1 to %2").arg(mod.localPath, destination.path()));
         }
         ++done;
         setProgress(done, total);
@@ -717,9 +766,9 @@ void FlameCreationTask::setupDownloadJob()
         }
         auto download =
             Net::ApiDownload::makeFile(QUrl(file.version.downloadUrl, QUrl::TolerantMode), destination.path());
-        if (const auto algorithm = flameHashAlgorithm(file.version.hashAlgorithm);
-            algorithm && !file.version.hash.isEmpty())
-            download->addValidator(new Net::ChecksumValidator(*algorithm, file.version.hash));
+        if (!flameFileIsUnchecked(file))
+            download->addValidator(
+                new Net::ChecksumValidator(*flameHashAlgorithm(file.version.hashAlgorithm), file.version.hash));
         names.insert(download.get(), file.version.fileName);
         job->addNetAction(download);
     }
@@ -852,7 +901,10 @@ void FlameCreationTask::writeMetadata(const QList<ModRecord>& mods, std::functio
                 return;
             // A failure or an abort that came meanwhile waited for the writers to leave the staging folder.
             if (m_endAfterMetadata) {
-                finishCreation(nullptr);
+                if (m_failureAsIs.isEmpty())
+                    finishCreation(nullptr);
+                else
+                    emitFailed(m_failureAsIs);
                 return;
             }
             // Mods without metadata still work: the pack is installed all the same.

@@ -63,8 +63,8 @@ public Q_SLOTS:
 protected:
     bool updateInstance() override;
     void startCreation() override;
-    // An update's instance is saved here, while the thread waits anyway.
-    void whileOldFilesGo() override;
+    // An update's instance is saved here, once all its files are in place.
+    void beforeGameFiles() override;
 
 private:
     // Steps up to the components; false when creation ended (failed or aborted).
@@ -94,6 +94,9 @@ private:
     void idResolverSucceeded();
     // False with the error set when a file would land outside its folder or come from elsewhere than the web.
     bool checkFilePaths(const Flame::Manifest& resolved);
+    // Warns about every download the pack gives no digest for and, for a pack from outside the platforms, asks
+    // whether to install them unchecked; false when the creation stops.
+    bool confirmUncheckedFiles();
     void copyBlockedMods(const QList<BlockedMod>& mods);
     void setupDownloadJob();
     void validateOtherResources();
@@ -111,6 +114,10 @@ private:
     bool isDisabled(const Flame::File& file) const;
     quint64 totalRamMiB() const;
     void failCreation(const QString& reason);
+    // Fails with `reason` itself, not framed as a failed creation, once every job and writer stopped.
+    void failAsIs(const QString& reason);
+    // True when the metadata writers still run; the end then comes once they stopped.
+    bool endAfterMetadataWriters();
     // Forgets every running sub-task, so that none of their endings reach this task.
     void dropRunningJobs();
     // Forgets and aborts them, and lets the instance go.
@@ -136,6 +143,8 @@ private:
     bool m_earlyMetadataWritten = false;
     // A failure or abort waits for the metadata writers before the task ends.
     bool m_endAfterMetadata = false;
+    // The reason that end gives as it stands, when it is not a failed creation.
+    QString m_failureAsIs;
     Flame::FileResolvingTask::Ptr m_fileResolver;
     Flame::Manifest m_resolved;
     Task::Ptr m_filesJob;

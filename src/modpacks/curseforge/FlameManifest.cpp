@@ -53,7 +53,7 @@ namespace Flame {
 
 void loadManifest(Manifest& manifest, const QString& filepath)
 {
-    loadManifestData(manifest, FS::read(filepath));
+    loadManifestData(manifest, FS::readAtMost(filepath, maxManifestBytes));
 }
 
 void loadManifestData(Manifest& manifest, const QByteArray& data)

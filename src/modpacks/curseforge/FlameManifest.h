@@ -55,9 +55,13 @@ struct Manifest
     bool isLoaded = false;
 };
 
+// A pack of thousands of files lists them in a few MiB; anything much larger is no manifest.
+constexpr qint64 maxManifestBytes = qint64(32) << 20;
+
 // Reads the manifest at `filepath` into a fresh `manifest`. Throws Json::JsonException for a file that is no
 // pack manifest of a known version or misses a required key, FS::FileSystemException for one that cannot be
-// read; what was read before stays in the record, which the caller then discards.
+// read or is larger than maxManifestBytes; what was read before stays in the record, which the caller then
+// discards.
 void loadManifest(Manifest& manifest, const QString& filepath);
 // The same on bytes already read.
 void loadManifestData(Manifest& manifest, const QByteArray& data);

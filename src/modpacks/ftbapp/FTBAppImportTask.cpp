@@ -1,11 +1,33 @@
 #include "FTBAppImportTask.h"
 
+#include <QDir>
+#include <QDirIterator>
+#include <utility>
+
 #include "filesystem/FileCopy.h"
 #include "filesystem/PathUtils.h"
 #include "minecraft/MinecraftInstance.h"
 #include "modpacks/ModpackLogging.h"
 #include "settings/INISettingsObject.h"
 #include "versionmodel/PackProfile.h"
+
+namespace {
+// The folders below `root` that are links, relative to it. The copy does not follow them: a link may lead
+// anywhere, back up the tree included.
+QStringList linkedFolders(const QString& root)
+{
+    QStringList links;
+    const QDir base(root);
+    QDirIterator it(root, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        if (it.fileInfo().isSymLink())
+            links << base.relativeFilePath(it.filePath());
+    }
+    links.sort();
+    return links;
+}
+}  // namespace
 
 namespace FTBImportAPP {
 
@@ -28,15 +50,17 @@ void PackInstallTask::executeTask()
     m_work.start(
         [source, destination](std::stop_token, PoolReporter&) {
             FS::copy copy(source, destination);
-            return copy();
+            return std::make_pair(copy(), linkedFolders(source));
         },
-        [this](const PoolOutcome<bool>& outcome) {
+        [this](const PoolOutcome<std::pair<bool, QStringList>>& outcome) {
             if (outcome.end == PoolEnd::Threw)
                 qCCritical(modpackLogC) << "FTB App instance copy stopped by an error:" << outcome.error;
-            if (outcome.end != PoolEnd::Returned || !outcome.value) {
+            if (outcome.end != PoolEnd::Returned || !outcome.value.first) {
                 emitFailed(tr("Instance folder copy failed."));
                 return;
             }
+            for (const QString& folder : outcome.value.second)
+                logWarning(tr("The folder %1 of the FTB App instance is a link and was not copied.").arg(folder));
             copySettings();
         });
 }

@@ -4,15 +4,17 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QUuid>
+#include <optional>
 
 #include "archive/ArchiveReader.h"
 #include "archive/ExtractZipTask.h"
 #include "filesystem/FileIO.h"
 #include "filesystem/PathUtils.h"
+#include "instances/BaseInstance.h"
 #include "instances/IconList.h"
 #include "instances/IconUtils.h"
 #include "instances/InstanceCreationTask.h"
-#include "instances/NullInstance.h"
 #include "modpacks/ModpackLogging.h"
 #include "modpacks/PackFiles.h"
 #include "modpacks/curseforge/FlameCreationTask.h"
@@ -24,7 +26,6 @@
 #include "net/NetContext.h"
 #include "net/NetJob.h"
 #include "settings/INIFile.h"
-#include "settings/INISettingsObject.h"
 #include "tasks/TaskStepProgress.h"
 
 namespace {
@@ -127,6 +128,14 @@ InstanceCreationTask* InstanceImportTask::creationTask() const
     return qobject_cast<InstanceCreationTask*>(m_task.get());
 }
 
+void InstanceImportTask::afterCommit(bool committed, std::function<void()> then)
+{
+    if (InstanceCreationTask* creation = creationTask())
+        creation->afterCommit(committed, std::move(then));
+    else
+        then();
+}
+
 bool InstanceImportTask::abort()
 {
     if (!canAbort())
@@ -159,8 +168,7 @@ void InstanceImportTask::downloadFromUrl()
         emitFailed(tr("There is no download cache to download the modpack into."));
         return;
     }
-    const QString cachePath = m_sourceUrl.host(QUrl::FullyDecoded) + '/' + m_sourceUrl.path(QUrl::FullyDecoded);
-    MetaEntry::Ptr entry = cache->resolveEntry("general", cachePath);
+    MetaEntry::Ptr entry = cache->resolveEntry("general", PackFiles::cacheKeyOf(m_sourceUrl));
     m_archivePath = entry->getFullPath();
     if (m_archivePath.isEmpty()) {
         emitFailed(tr("The modpack address %1 cannot be stored in the download cache.").arg(m_sourceUrl.toString()));
@@ -330,31 +338,44 @@ bool InstanceImportTask::trustedByPlayer(const QStringList& files)
 
 void InstanceImportTask::processOrvidex()
 {
+    // The settings reader would refuse it too, but quietly, and the instance would start without them.
+    if (QFileInfo(FS::PathCombine(stagingPath(), "instance.cfg")).size() > INIFile::maxFileSize) {
+        emitFailed(FS::tooLargeText("instance.cfg", INIFile::maxFileSize));
+        return;
+    }
     // Mods, jar mods and commands of an instance from anywhere run with the player's rights once launched.
     if (!trustedByPlayer(PackImport::untrustedInstanceContents(stagingPath())))
         return;
     // Its settings file is written with a sync, which waits for the whole extracted pack to reach the disk:
-    // the pool does it, with values only, in one save.
+    // the pool does it, with values only, in one save. It is edited as a file: the launcher's settings belong to
+    // the GUI thread, and nothing here needs them.
     m_work.start(
-        [staging = stagingPath(), globals = m_globalSettings, name = name(), iconKey = m_iconKey](std::stop_token,
-                                                                                                  PoolReporter&) {
-            NullInstance instance(
-                globals, std::make_unique<INISettingsObject>(FS::PathCombine(staging, "instance.cfg")), staging);
-            instance.settings()->suspendSave();
-            instance.resetTimePlayed();
-            instance.regenerateUuid();
-            instance.setName(name);
+        [staging = stagingPath(), name = name(), iconKey = m_iconKey](std::stop_token,
+                                                                      PoolReporter&) -> std::optional<QString> {
+            const QString path = FS::PathCombine(staging, "instance.cfg");
+            INIFile config;
+            if (!config.loadFile(path))
+                return std::nullopt;
+            config.remove("totalTimePlayed");
+            config.remove("lastTimePlayed");
+            config.set("uuid", QUuid::createUuid().toString(QUuid::Id128));
+            config.set("name", name);
             if (iconKey != "default")
-                instance.setIconKey(iconKey);
-            const QString ownIcon = instance.iconKey();
-            instance.settings()->resumeSave();
+                config.set("iconKey", iconKey);
+            const QString ownIcon = config.get("iconKey", "default").toString();
+            if (!config.saveFile(path))
+                return std::nullopt;
             return ownIcon;
         },
-        [this](PoolOutcome<QString> outcome) {
+        [this](PoolOutcome<std::optional<QString>> outcome) {
             if (m_work.endStoppedOrThrown(outcome))
                 return;
+            if (!outcome.value) {
+                emitFailed(tr("Could not update the settings of the imported instance."));
+                return;
+            }
             if (m_iconKey == "default") {
-                m_iconKey = outcome.value;
+                m_iconKey = *outcome.value;
                 PackImport::installIcon(m_services.icons, stagingPath(), m_iconKey);
             }
             emitSucceeded();

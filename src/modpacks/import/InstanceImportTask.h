@@ -35,6 +35,8 @@ public:
     // The task a CurseForge or Modrinth pack was handed to; null until then.
     InstanceCreationTask* creationTask() const;
 
+    void afterCommit(bool committed, std::function<void()> then) override;
+
 public Q_SLOTS:
     bool abort() override;
 

@@ -9,6 +9,7 @@
 #include "archive/ArchiveReader.h"
 #include "archive/OvxZip.h"
 #include "filesystem/ConfinedPath.h"
+#include "filesystem/FileIO.h"
 #include "filesystem/FileOperations.h"
 #include "filesystem/PathUtils.h"
 #include "minecraft/MinecraftInstance.h"
@@ -26,6 +27,9 @@ QStringList legacyFtbPackPathParts(const Modpack& pack, const QString& version)
 {
     return {pack.dir, QString(version).replace('.', '_'), pack.url};
 }
+
+// "pack.json" is a version file of a few hundred KiB.
+constexpr qint64 legacyFtbMaxPackJsonBytes = qint64(16) << 20;
 
 // The Forge version named by the first library of "pack.json" whose name starts with "net.minecraftforge".
 std::optional<QString> legacyFtbForgeVersion(const QByteArray& packJson, const QString& mcVersion)
@@ -200,14 +204,19 @@ void PackInstallTask::install()
     components->setComponentVersion("net.minecraft", m_pack.mcVersion, true);
 
     bool methodFound = false;
+    QString failure;
     const QString packJsonPath = FS::PathCombine(root, "minecraft", "pack.json");
     if (QFileInfo::exists(packJsonPath)) {
         QFile packJson(packJsonPath);
         if (!packJson.open(QIODevice::ReadOnly | QIODevice::Text)) {
             qCWarning(modpackLogC) << "Failed to open file" << packJson.fileName()
                                    << "for reading:" << packJson.errorString();
+        } else if (packJson.size() > legacyFtbMaxPackJsonBytes) {
+            failure = FS::tooLargeText("pack.json", legacyFtbMaxPackJsonBytes);
         } else {
-            const std::optional<QString> forge = legacyFtbForgeVersion(packJson.readAll(), m_pack.mcVersion);
+            // A file that grew meanwhile is cut short, which reads as no JSON at all.
+            const std::optional<QString> forge =
+                legacyFtbForgeVersion(packJson.read(legacyFtbMaxPackJsonBytes), m_pack.mcVersion);
             packJson.close();
             if (forge) {
                 components->setComponentVersion("net.minecraftforge", *forge);
@@ -217,9 +226,8 @@ void PackInstallTask::install()
         }
     }
 
-    QString failure;
     const QString jarModFolder = FS::PathCombine(unzipped, "instMods");
-    if (QFileInfo(jarModFolder).isDir()) {
+    if (failure.isEmpty() && QFileInfo(jarModFolder).isDir()) {
         qCDebug(modpackLogC) << "Found jarmods, installing...";
         if (!components->installJarMods_internal(legacyFtbJarMods(jarModFolder)))
             failure = tr("Failed to install the jar mods of the modpack.");

@@ -315,11 +315,7 @@ void ModrinthCreationTask::buildInstance()
         if (!version->isEmpty())
             m_loader = loader;
     }
-    QList<int> all;
-    all.reserve(qsizetype(m_files.size()));
-    for (int i = 0; i < int(m_files.size()); ++i)
-        all << i;
-    if (!startDownloads(0, all)) {
+    if (!startDownloads()) {
         m_instance.reset();
         finishCreation(nullptr);
         return;
@@ -411,7 +407,9 @@ bool ModrinthCreationTask::promptForUntrustedMods()
     QStringList untrusted;
     for (const File& file : m_files) {
         for (const QUrl& url : file.downloads) {
-            if (url.scheme() != "https" || url.host(QUrl::FullyDecoded) != fileHost.host(QUrl::FullyDecoded)) {
+            // The port too: another port on the file host's name is another server.
+            if (url.scheme() != "https" || url.host(QUrl::FullyDecoded) != fileHost.host(QUrl::FullyDecoded) ||
+                url.port(443) != fileHost.port(443)) {
                 untrusted << file.path;
                 break;
             }
@@ -422,14 +420,12 @@ bool ModrinthCreationTask::promptForUntrustedMods()
     return untrusted.isEmpty() || askToTrustFiles(m_questions, untrusted);
 }
 
-bool ModrinthCreationTask::startDownloads(int urlIndex, const QList<int>& records)
+bool ModrinthCreationTask::startDownloads()
 {
     const QString root = FS::PathCombine(stagingPath(), m_rootPath);
     const Net::DownloadPurpose purpose{m_overrideExisting ? "update" : "modpack", m_minecraftVersion, m_loader};
     auto job = makeShared<NetJob>(tr("Mod Download Modrinth"), *m_services.net);
-    m_requestFile.clear();
-    for (const int index : records) {
-        const File& file = m_files.at(index);
+    for (const File& file : std::as_const(m_files)) {
         const QString relative = FS::RemoveInvalidPathChars(file.path);
         const FS::ConfinedPath destination(root, relative, FS::ConfinedPath::ResolveLinks);
         if (!destination.isValid()) {
@@ -438,7 +434,7 @@ bool ModrinthCreationTask::startDownloads(int urlIndex, const QList<int>& record
                          .arg(relative));
             return false;
         }
-        if (urlIndex == 0 && relative.startsWith("mods/")) {
+        if (relative.startsWith("mods/")) {
             auto* mod = new Mod(QFileInfo(destination.path()));
             ModDetails details;
             details.mod_id = destination.path();
@@ -446,36 +442,21 @@ bool ModrinthCreationTask::startDownloads(int urlIndex, const QList<int>& record
             delete m_mods.value(QString::fromLatin1(file.hash.toHex()));
             m_mods.insert(QString::fromLatin1(file.hash.toHex()), mod);
         }
-        if (file.downloads.size() <= urlIndex) {
+        if (file.downloads.isEmpty()) {
             setError(tr("The file '%1' is missing a download link. This is invalid in the pack format.").arg(relative));
             return false;
         }
-        qDebug() << "Will try to download" << file.downloads.at(urlIndex) << "to" << destination.path();
-        auto download = Net::ApiDownload::makeFile(file.downloads.at(urlIndex), destination.path(),
+        qDebug() << "Will try to download" << file.downloads.first() << "to" << destination.path();
+        auto download = Net::ApiDownload::makeFile(file.downloads.first(), destination.path(),
                                                    Net::NetRequest::Option::NoOptions, purpose);
         download->addValidator(new Net::ChecksumValidator(file.hashAlgorithm, QString::fromLatin1(file.hash.toHex())));
-        m_requestFile.insert(download.get(), index);
+        // The second address is tried at the first failure, inside the job; a third never.
+        if (file.downloads.size() > 1)
+            download->setFallbackUrl(file.downloads.at(1));
         job->addNetAction(download);
     }
     connect(job.get(), &Task::succeeded, this, &ModrinthCreationTask::downloadsFinished);
-    connect(job.get(), &Task::failed, this, [this, job = job.get(), urlIndex](const QString& reason) {
-        // A file whose first address failed is tried once more from its second; no further.
-        QList<int> retry;
-        bool everyFailureHasAnotherAddress = urlIndex == 0;
-        for (const Net::NetRequest* request : job->getFailedActions()) {
-            const int index = m_requestFile.value(request, -1);
-            if (index < 0 || m_files.at(index).downloads.size() < 2)
-                everyFailureHasAnotherAddress = false;
-            else
-                retry << index;
-        }
-        if (!everyFailureHasAnotherAddress || retry.isEmpty()) {
-            failCreation(reason);
-            return;
-        }
-        if (!startDownloads(1, retry))
-            failCreation(m_errorMessage);
-    });
+    connect(job.get(), &Task::failed, this, &ModrinthCreationTask::failCreation);
     connect(job.get(), &Task::aborted, this, [this] {
         m_aborted = true;
         failCreation(QString());
@@ -625,8 +606,8 @@ ModrinthCreationTask::IndexRead ModrinthCreationTask::readIndex(const QString& i
 {
     IndexRead read;
     try {
-        const QJsonObject root =
-            Json::requireObject(Json::requireDocument(FS::read(indexPath), "Document"), "modrinth.index.json");
+        const QJsonObject root = Json::requireObject(
+            Json::requireDocument(FS::readAtMost(indexPath, maxIndexBytes), "Document"), "modrinth.index.json");
         const int formatVersion = Json::requireIsType<int>(root, "formatVersion", "modrinth.index.json");
         if (formatVersion != 1)
             throw Json::JsonException("Unknown format version: " + QString::number(formatVersion));

@@ -108,6 +108,8 @@ private:
         std::vector<File> oldFiles;
         QStringList overrides;
     };
+    // A pack of thousands of files lists them, with their digests and addresses, in a few MiB.
+    static constexpr qint64 maxIndexBytes = qint64(32) << 20;
     static IndexRead readIndex(const QString& indexPath, bool readPackData);
     // Takes what `read` found into `files` and the task, as parseManifest promises.
     bool applyIndex(IndexRead read, std::vector<File>& files, bool readPackData, bool askOptional);
@@ -119,8 +121,8 @@ private:
     bool placePackFiles();
     // The instance with its settings and components.
     std::unique_ptr<MinecraftInstance> makeInstance();
-    // Downloads the files through `urlIndex` of each record that has one; false when a path is refused.
-    bool startDownloads(int urlIndex, const QList<int>& records);
+    // Downloads every file; false when a path is refused.
+    bool startDownloads();
     void downloadsFinished();
     void startMetadata();
     // Goes on once the downloads, the instance and the metadata look-up are all done.
@@ -164,8 +166,6 @@ private:
     Task::Ptr m_metadataTask;
     bool m_downloadsDone = false;
     bool m_metadataDone = false;
-    // The record each request of the running download job fetches.
-    QHash<const Net::NetRequest*, int> m_requestFile;
     // The mod records the metadata step writes for, by SHA-512 digest; owned.
     QHash<QString, Resource*> m_mods;
     // Last: its destructor waits for the reading, which uses nothing above.

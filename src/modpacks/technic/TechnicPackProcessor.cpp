@@ -7,15 +7,30 @@
 #include <map>
 
 #include "archive/ArchiveReader.h"
+#include "filesystem/FileIO.h"
 #include "filesystem/PathUtils.h"
 #include "minecraft/MinecraftInstance.h"
 #include "settings/INIFile.h"
 #include "settings/INISettingsObject.h"
 #include "util/Json.h"
+#include "util/StringUtils.h"
 #include "versionmodel/PackProfile.h"
 
 namespace Technic {
 namespace {
+// A launch description is a version file of a few hundred KiB.
+constexpr qint64 technicMaxVersionFileBytes = qint64(16) << 20;
+
+// The whole entry of the pack's jar, or nothing when it cannot be read or is larger than `maxSize`.
+std::optional<QByteArray> technicJarEntry(OvxZip::ArchiveReader::File& entry, qint64 maxSize, QString& failure)
+{
+    std::optional<QByteArray> bytes = entry.readAtMost(maxSize);
+    if (!bytes)
+        failure = TechnicPackProcessor::tr("\"%1\" in \"bin/modpack.jar\" cannot be read or is larger than %2")
+                      .arg(entry.filename(), StringUtils::humanReadableFileSize(double(maxSize)));
+    return bytes;
+}
+
 // Library name prefixes of the loaders that name their version plainly, tried in key order.
 const std::map<QString, QString>& loaderMap()
 {
@@ -93,14 +108,22 @@ std::optional<QString> TechnicPackProcessor::readPack(PackProfile& components,
                 const auto entry = jar.goToFile("fmlversion.properties");
                 if (!entry)
                     return tr("Unable to open \"fmlversion.properties\"!");
+                QString failure;
+                const std::optional<QByteArray> bytes = technicJarEntry(*entry, INIFile::maxFileSize, failure);
+                if (!bytes)
+                    return failure;
                 INIFile properties;
-                properties.loadFile(entry->readAll());
+                properties.loadFile(*bytes);
                 fmlMinecraftVersion = properties.get("fmlbuild.mcversion", QString()).toString();
             }
             const auto entry = jar.goToFile("version.json");
             if (!entry)
                 return tr("Unable to open \"version.json\"!");
-            return readLaunchDescription(components, entry->readAll(), fmlMinecraftVersion);
+            QString failure;
+            const std::optional<QByteArray> bytes = technicJarEntry(*entry, technicMaxVersionFileBytes, failure);
+            if (!bytes)
+                return failure;
+            return readLaunchDescription(components, *bytes, fmlMinecraftVersion);
         }
 
         // An old pack: the jar is the modified game jar itself.
@@ -112,8 +135,12 @@ std::optional<QString> TechnicPackProcessor::readPack(PackProfile& components,
             const auto entry = jar.goToFile("forgeversion.properties");
             if (!entry)
                 return tr("Unable to open \"forgeversion.properties\"");
+            QString failure;
+            const std::optional<QByteArray> bytes = technicJarEntry(*entry, INIFile::maxFileSize, failure);
+            if (!bytes)
+                return failure;
             INIFile properties;
-            properties.loadFile(entry->readAll());
+            properties.loadFile(*bytes);
             QStringList numbers;
             for (const char* key :
                  {"forge.major.number", "forge.minor.number", "forge.revision.number", "forge.build.number"})
@@ -126,10 +153,13 @@ std::optional<QString> TechnicPackProcessor::readPack(PackProfile& components,
     }
 
     if (QFile::exists(versionJson)) {
-        QFile file(versionJson);
-        if (!file.open(QIODevice::ReadOnly))
-            return tr("Unable to open \"version.json\": %1").arg(file.errorString());
-        return readLaunchDescription(components, file.readAll(), QString());
+        QByteArray bytes;
+        try {
+            bytes = FS::readAtMost(versionJson, technicMaxVersionFileBytes);
+        } catch (const FS::FileSystemException& e) {
+            return tr("Unable to open \"version.json\": %1").arg(e.cause());
+        }
+        return readLaunchDescription(components, bytes, QString());
     }
 
     // A pack that is only the game: without a version there is nothing to build an instance from.

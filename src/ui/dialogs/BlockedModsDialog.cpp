@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include "archive/Hasher.h"
+#include "net/WebAddress.h"
 #include "platform/DesktopServices.h"
 #include "settings/SettingsObject.h"
 #include "ui_BlockedModsDialog.h"
@@ -74,6 +75,7 @@ BlockedModsDialog::BlockedModsDialog(QWidget* parent,
     ui->labelDescription->setText(text);
     connect(ui->textBrowserWatched, &QTextBrowser::anchorClicked, this,
             [](const QUrl& url) { DesktopServices::openUrl(url); });
+    connect(ui->textBrowserModsListing, &QTextBrowser::anchorClicked, this, &BlockedModsDialog::openListedPage);
 
     setAcceptDrops(true);
     update();
@@ -108,9 +110,7 @@ QList<QUrl> BlockedModsDialog::pagesToOpen(const QList<BlockedMod>& mods, bool m
     for (const BlockedMod& mod : mods) {
         if (missingOnly && mod.matched)
             continue;
-        const QUrl url(mod.websiteUrl);
-        const QString scheme = url.scheme().toLower();
-        if (url.isValid() && !url.host().isEmpty() && (scheme == "http" || scheme == "https"))
+        if (const QUrl url(mod.websiteUrl); Net::isWebAddress(url))
             pages << url;
         else
             qWarning() << "[Blocked Mods Dialog] Not opening" << mod.websiteUrl << "for" << mod.name
@@ -123,6 +123,15 @@ void BlockedModsDialog::openAll(bool missingOnly)
 {
     for (const QUrl& page : pagesToOpen(m_mods, missingOnly))
         DesktopServices::openUrl(page);
+}
+
+void BlockedModsDialog::openListedPage(const QUrl& url)
+{
+    // The listing links only web addresses; a click is checked again all the same.
+    if (Net::isWebAddress(url))
+        DesktopServices::openUrl(url);
+    else
+        qWarning() << "[Blocked Mods Dialog] Not opening" << url << "(not a web address)";
 }
 
 bool BlockedModsDialog::looselyEqual(const QString& first, const QString& second)
@@ -293,11 +302,8 @@ bool BlockedModsDialog::checkValidPath(const QString& path)
     const QString key = blockedNameKey(fileName);
     for (qsizetype i = 0; i < m_mods.size(); ++i) {
         BlockedMod& mod = m_mods[i];
+        // A name only makes the file worth hashing: a record without a digest is never matched.
         if (mod.name.compare(fileName, Qt::CaseInsensitive) == 0) {
-            if (!mod.matched && mod.hash.isEmpty()) {
-                markMatched(mod, path);
-                return false;
-            }
             qDebug() << "[Blocked Mods Dialog] Name match found:" << mod.name << "| From path:" << path;
             return true;
         }
@@ -400,11 +406,18 @@ void BlockedModsDialog::update()
 {
     QString listing;
     for (const BlockedMod& mod : m_mods) {
-        const QString status = mod.matched
-                                   ? tr("<span style=\"color:green\"> &#x2714; Found at %1 </span>").arg(mod.localPath)
-                                   : tr("<span style=\"color:red\"> &#x2718; Not Found </span>");
-        listing += tr("%1: <a href='%2'>%2</a> <p>Hash: %3 %4</p> <br/>")
-                       .arg(mod.name.toHtmlEscaped(), mod.websiteUrl.toHtmlEscaped(), mod.hash, status);
+        const QString status =
+            mod.matched
+                ? tr("<span style=\"color:green\"> &#x2714; Found at %1 </span>").arg(mod.localPath.toHtmlEscaped())
+                : tr("<span style=\"color:red\"> &#x2718; Not Found </span>");
+        // Everything here came from the pack: escaped, and a link only to a web page.
+        const QUrl url(mod.websiteUrl);
+        const QString page = Net::isWebAddress(url) ? QString("<a href=\"%1\">%2</a>")
+                                                          .arg(QString::fromLatin1(url.toEncoded()).toHtmlEscaped(),
+                                                               mod.websiteUrl.toHtmlEscaped())
+                                                    : mod.websiteUrl.toHtmlEscaped();
+        listing +=
+            tr("%1: %2 <p>Hash: %3 %4</p> <br/>").arg(mod.name.toHtmlEscaped(), page, mod.hash.toHtmlEscaped(), status);
     }
     ui->textBrowserModsListing->setText(listing);
 

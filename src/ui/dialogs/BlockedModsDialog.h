@@ -58,6 +58,7 @@ protected:
 
 private Q_SLOTS:
     void directoryChanged(const QString& path);
+    void openListedPage(const QUrl& url);
     void hashTaskFinished();
 
 private:

@@ -30,6 +30,7 @@ ExportPackDialog::ExportPackDialog(MinecraftInstance* instance,
     })
 {
     m_ui->setupUi(this);
+    connect(instance, &QObject::destroyed, this, &QDialog::reject);
     SettingsObject* settings = m_instance->settings();
     m_ui->name->setPlaceholderText(m_instance->name());
     m_ui->name->setText(settings->get("ExportName").toString());
@@ -127,6 +128,10 @@ void ExportPackDialog::saveChoices()
 
 void ExportPackDialog::done(int result)
 {
+    if (!m_instance) {
+        QDialog::done(QDialog::Rejected);
+        return;
+    }
     saveChoices();
     if (result != QDialog::Accepted) {
         QDialog::done(result);
@@ -178,6 +183,6 @@ void ExportPackDialog::done(int result)
 
     ProgressDialog progress(this);
     progress.setSkipButton(true, tr("Abort"));
-    if (progress.execWithTask(task.get()) == QDialog::Accepted)
+    if (progress.execWithTask(task.get()) == QDialog::Accepted && m_instance)
         QDialog::done(QDialog::Accepted);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 #include <functional>
 #include <memory>
 
@@ -25,7 +26,8 @@ public:
     // cancelled.
     using SavePathChooser = std::function<QString(QWidget*, const QString&, const QString&, const QString&)>;
 
-    // `instance` and `net` (not owned) outlive the dialog.
+    // `net` (not owned) outlives the dialog; the dialog closes when the instance goes, and an export that runs
+    // then ends with nothing written.
     ExportPackDialog(MinecraftInstance* instance,
                      QWidget* parent,
                      ModPlatform::ResourceProvider provider,
@@ -44,7 +46,7 @@ public:
 private:
     void saveChoices();
 
-    MinecraftInstance* m_instance;
+    QPointer<MinecraftInstance> m_instance;
     std::unique_ptr<Ui_ExportPackDialog> m_ui;
     FileIgnoreProxy* m_proxy;
     FastFileIconProvider m_iconProvider;

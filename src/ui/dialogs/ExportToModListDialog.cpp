@@ -11,6 +11,7 @@
 #include "filesystem/FileSystemException.h"
 #include "filesystem/PathUtils.h"
 #include "platform/DesktopServices.h"
+#include "resources/Mod.h"
 #include "ui/dialogs/CustomMessageBox.h"
 #include "ui_ExportToModListDialog.h"
 #include "util/Markdown.h"
@@ -28,15 +29,17 @@ const QHash<ExportToModList::Formats, QString> ExportToModListDialog::exampleLin
     {ExportToModList::CSV, "{name},{url},{version},\"{authors}\""},
 };
 
-ExportToModListDialog::ExportToModListDialog(const QString& name, const QList<Mod*>& mods, QWidget* parent)
+ExportToModListDialog::ExportToModListDialog(const QString& name, const QList<Resource::Ptr>& mods, QWidget* parent)
     : QDialog(parent)
-    , m_mods(mods)
+    , m_held(mods)
     , m_name(name)
     , m_ui(std::make_unique<Ui_ExportToModListDialog>())
     , m_choosePath([](QWidget* owner, const QString& caption, const QString& proposal, const QString& filter) {
         return QFileDialog::getSaveFileName(owner, caption, proposal, filter);
     })
 {
+    for (const Resource::Ptr& mod : m_held)
+        m_mods.append(static_cast<Mod*>(mod.get()));
     m_ui->setupUi(this);
     enableCustom(false);
 

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "export/ExportToModList.h"
+#include "resources/Resource.h"
 
 class Mod;
 class Ui_ExportToModListDialog;
@@ -24,8 +25,9 @@ public:
     // The example template shown for each fixed format.
     static const QHash<ExportToModList::Formats, QString> exampleLines;
 
-    // The mods (not owned) stay alive while the dialog runs; `name` names the file.
-    ExportToModListDialog(const QString& name, const QList<Mod*>& mods, QWidget* parent = nullptr);
+    // The handles (of mods) keep what the dialog shows alive however the folder changes while it is open; `name`
+    // names the file.
+    ExportToModListDialog(const QString& name, const QList<Resource::Ptr>& mods, QWidget* parent = nullptr);
     ~ExportToModListDialog() override;
 
     void setSavePathChooser(SavePathChooser chooser) { m_choosePath = std::move(chooser); }
@@ -43,6 +45,7 @@ private:
     QString extension() const;
     void templateEdited();
 
+    const QList<Resource::Ptr> m_held;
     QList<Mod*> m_mods;
     bool m_templateChanged = false;
     QString m_name;

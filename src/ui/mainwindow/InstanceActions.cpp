@@ -1,5 +1,7 @@
 #include "InstanceActions.h"
 
+#include "InstanceFolderWarning.h"
+
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
@@ -354,29 +356,34 @@ void InstanceActions::openFolder()
 void InstanceActions::checkInstancePathForProblems()
 {
     const QString instanceFolder = QDir(m_host->settings()->get("InstanceDir").toString()).absolutePath();
-    const auto warn = [this](const QString& text, const QString& informative) {
-        // Never modal: a launch from the command line must not wait for this.
-        // No title of its own: the system shows the launcher's name, which a title would repeat.
-        auto* box = new QMessageBox(QMessageBox::NoIcon, QString(), text, QMessageBox::Ok, m_window);
-        box->setInformativeText(informative);
-        box->setDefaultButton(QMessageBox::Ok);
-        box->setWindowModality(Qt::NonModal);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->show();
+    const auto warn = [this](InstanceFolderWarning::TextSource texts) {
+        (new InstanceFolderWarning(std::move(texts), m_window))->show();
+    };
+    const auto temporaryProblem = [] {
+        return tr(
+            "This is a problem: <br/> - The launcher will likely be deleted without warning by the operating "
+            "system <br/> - close the launcher now and extract it to a real location, not a temporary "
+            "folder");
     };
     if (FS::checkProblemticPathJava(QDir(instanceFolder))) {
-        warn(tr("Your instance folder contains '!' and this is known to cause Java problems!"),
-             tr("You have now two options: <br/> - change the instance folder in the settings <br/> - move this "
-                "installation of %1 to a different folder")
-                 .arg(BuildConfig.displayName));
+        warn([] {
+            return InstanceFolderWarning::Texts{
+                tr("Your instance folder contains '!' and this is known to cause Java problems!"),
+                tr("You have now two options: <br/> - change the instance folder in the settings <br/> - move "
+                   "this installation of %1 to a different folder")
+                    .arg(BuildConfig.displayName)};
+        });
     }
-    const QString temporaryProblem =
-        tr("This is a problem: <br/> - The launcher will likely be deleted without warning by the operating system "
-           "<br/> - close the launcher now and extract it to a real location, not a temporary folder");
     if (instanceFolder.contains("Rar$", Qt::CaseInsensitive)) {
-        warn(tr("Your instance folder contains 'Rar$' - that means you haven't extracted the launcher archive!"),
-             temporaryProblem);
+        warn([temporaryProblem] {
+            return InstanceFolderWarning::Texts{
+                tr("Your instance folder contains 'Rar$' - that means you haven't extracted the launcher archive!"),
+                temporaryProblem()};
+        });
     } else if (instanceFolder.startsWith(QDir::tempPath()) || instanceFolder.contains("/TempState/")) {
-        warn(tr("Your instance folder is in a temporary folder: '%1'!").arg(QDir::tempPath()), temporaryProblem);
+        warn([temporaryProblem] {
+            return InstanceFolderWarning::Texts{
+                tr("Your instance folder is in a temporary folder: '%1'!").arg(QDir::tempPath()), temporaryProblem()};
+        });
     }
 }

@@ -347,8 +347,11 @@ void MainWindow::retranslateUi()
 
 void MainWindow::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::LanguageChange)
+    if (event->type() == QEvent::LanguageChange) {
         retranslateUi();
+        // The community layer holds its texts in both languages and shows the one of the setting.
+        applyCommunityLanguage();
+    }
     QMainWindow::changeEvent(event);
 }
 
@@ -434,9 +437,13 @@ void MainWindow::globalSettingsClosed()
     // Stored now, so tool bar changes survive an abnormal exit.
     m_host->settings()->set("MainWindowState", QString::fromUtf8(saveState(0).toBase64()));
     update();
-    // The steps above may have shown the classic bars again; the community view keeps them hidden.
-    if (m_stack && m_stack->currentIndex() == 0)
-        QTimer::singleShot(0, this, &MainWindow::showQuillmereHome);
+    // The steps above may have shown the classic bars again; the community view (its home or its settings)
+    // keeps them hidden and stays on the page the player is on.
+    if (communityViewShows())
+        QTimer::singleShot(0, this, [this] {
+            if (communityViewShows())
+                hideClassicBars();
+        });
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

@@ -127,6 +127,10 @@ private:
     void buildCommunityView(QuillmereSession* session);
     void connectQuillmereHome(QuillmereSession* session);
     bool french() const;
+    // Whether a community workspace (the home's or the settings') is what the window shows.
+    bool communityViewShows() const;
+    void hideClassicBars();
+    void applyCommunityLanguage();
     void showQuillmereFeedback(const QString& text);
     void startQuillmereGame(bool join, const QString& instanceId);
     void setInstanceActionsEnabled(bool enabled);

@@ -275,10 +275,32 @@ void MainWindow::showQuillmereHome()
     if (!m_workspace->selectPage("home"))
         m_workspace->refreshContainer();
     m_stack->setCurrentWidget(m_workspace);
+    hideClassicBars();
+}
+
+bool MainWindow::communityViewShows() const
+{
+    return m_stack && qobject_cast<QuillmereWorkspace*>(m_stack->currentWidget());
+}
+
+void MainWindow::hideClassicBars()
+{
     m_ui->mainToolBar->hide();
     m_ui->instanceToolBar->hide();
     m_ui->newsToolBar->hide();
     m_ui->statusBar->hide();
+}
+
+void MainWindow::applyCommunityLanguage()
+{
+    if (!m_workspace)
+        return;
+    if (auto* session = findChild<QuillmereSession*>(QString(), Qt::FindDirectChildrenOnly))
+        session->setFrench(french());
+    if (m_settingsWorkspace)
+        m_settingsWorkspace->setFrench(french());
+    refreshQuillmereHome();
+    refreshQuillmereHeader();
 }
 
 void MainWindow::refreshQuillmereHeader()

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <algorithm>
 #include <memory>
 
@@ -54,6 +55,15 @@ void ResourceDownloadDialog::initializeContainer()
     m_verticalLayout.addWidget(m_container);
     m_container->addButtons(&m_buttons);
     connect(m_container, &PageContainer::selectedPageChanged, this, &ResourceDownloadDialog::selectedPageChanged);
+    growToFitPages();
+}
+
+void ResourceDownloadDialog::growToFitPages()
+{
+    QSize wanted = sizeHint();
+    if (const QScreen* shownOn = parentWidget() ? parentWidget()->screen() : screen())
+        wanted = wanted.boundedTo(shownOn->availableGeometry().size());
+    resize(size().expandedTo(wanted));
 }
 
 void ResourceDownloadDialog::connectButtons()

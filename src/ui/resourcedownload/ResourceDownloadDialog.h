@@ -78,6 +78,8 @@ protected:
 
 private:
     void saveGeometryToSettings();
+    // Grows the first size, within the screen, until the pages' list, description and version box fit.
+    void growToFitPages();
     // Runs the dependency resolution and adds what it found; false when it failed or was aborted.
     bool addDependencies(QStringList& names, QHash<QString, GetModDependenciesTask::PackDependencyExtraInfo>& info);
 

@@ -218,8 +218,7 @@ void ResourceModel::search()
 
 void ResourceModel::keepClientFor(const Task::Ptr& job)
 {
-    // The functor, and the reference it holds, go when the job's destruction disconnects it.
-    connect(job.get(), &QObject::destroyed, [client = m_api] { Q_UNUSED(client) });
+    ResourceAPI::keepAlive(job, m_api);
 }
 
 void ResourceModel::runSearchJob(Task::Ptr job)

@@ -73,20 +73,21 @@ void openChangelogLink(const QUrl& url)
 ResourceUpdateDialog::ResourceUpdateDialog(QWidget* parent,
                                            BaseInstance* instance,
                                            ResourceFolderModel* resourceModel,
-                                           QList<Resource*>& candidates,
+                                           QList<Resource::Ptr> candidates,
                                            bool includeDeps,
                                            QList<ModPlatform::ModLoaderType> loaders)
     : ReviewMessageBox(parent, tr("Confirm resources to update"), QString())
     , m_parent(parent)
     , m_resourceModel(resourceModel)
-    , m_candidates(candidates)
+    , m_candidates(std::move(candidates))
     , m_instance(instance)
     , m_includeDeps(includeDeps)
     , m_loaders(std::move(loaders))
     , m_tree(findChild<QTreeWidget*>("modTreeWidget"))
     , m_toggleDeps(findChild<QPushButton*>("toggleDepsButton"))
 {
-    setGeometry(0, 0, 800, 600);
+    // Only a size: a position of its own would keep it off the centre of its parent.
+    resize(800, 600);
     findChild<QLabel*>("explainLabel")->setText(tr("You're about to update the following resources:"));
     findChild<QLabel*>("onlyCheckedLabel")->setText(tr("Only resources with a check will be updated!"));
     // The base box toggles only the entries it added itself; these rows are this dialog's.
@@ -107,6 +108,12 @@ void ResourceUpdateDialog::showError(const QString& reason)
     CustomMessageBox::selectable(this, tr("Error"), reason, QMessageBox::Critical)->exec();
 }
 
+void ResourceUpdateDialog::showWarnings(const QStringList& warnings)
+{
+    if (!warnings.isEmpty())
+        CustomMessageBox::selectable(this, tr("Warnings"), warnings.join('\n'), QMessageBox::Warning)->exec();
+}
+
 void ResourceUpdateDialog::endAborted()
 {
     m_aborted = true;
@@ -121,7 +128,10 @@ bool ResourceUpdateDialog::ensureMetadata()
     UpdateMetadataStep step(game->gameFilesNetwork(), m_resourceModel->indexDir(), concurrencyOf(m_instance));
     connect(&step, &UpdateMetadataStep::lookupFailed, this, &ResourceUpdateDialog::showError);
     ProviderDialogQuestions questions(this);
-    Task::Ptr task = step.prepare(m_candidates, questions);
+    QList<Resource*> candidates;
+    for (const Resource::Ptr& candidate : m_candidates)
+        candidates.append(candidate.get());
+    Task::Ptr task = step.prepare(candidates, questions);
 
     ProgressDialog progress(m_parent);
     progress.setSkipButton(true, tr("Abort"));
@@ -130,7 +140,23 @@ bool ResourceUpdateDialog::ensureMetadata()
     m_modrinthUpdates = step.modrinthUpdates();
     m_flameUpdates = step.flameUpdates();
     m_failedMetadata = step.failedMetadata();
+    for (QList<Resource*>* list : {&m_modrinthUpdates, &m_flameUpdates}) {
+        for (Resource* changed : takeChanged(*list))
+            m_failedMetadata.append({changed, tr("The file changed or was removed while its metadata was looked up.")});
+    }
     return done;
+}
+
+QList<Resource*> ResourceUpdateDialog::takeChanged(QList<Resource*>& list)
+{
+    QList<Resource*> changed;
+    list.removeIf([&changed](Resource* resource) {
+        if (!resource->changedOnDisk())
+            return false;
+        changed.append(resource);
+        return true;
+    });
+    return changed;
 }
 
 void ResourceUpdateDialog::checkCandidates()
@@ -183,6 +209,16 @@ void ResourceUpdateDialog::checkCandidates()
         checks.addTask(m_flameCheck);
     }
     connect(&checks, &Task::failed, this, &ResourceUpdateDialog::showError);
+    // A check notes a failed request as a warning and goes on without it.
+    connect(&checks, &Task::succeeded, this, [this, &checks] {
+        QStringList warnings = checks.warnings();
+        for (CheckUpdateTask* check : {static_cast<CheckUpdateTask*>(m_modrinthCheck.get()),
+                                       static_cast<CheckUpdateTask*>(m_flameCheck.get())}) {
+            if (check)
+                warnings += check->warnings();
+        }
+        showWarnings(warnings);
+    });
     {
         ProgressDialog progress(m_parent);
         progress.setSkipButton(true, tr("Abort"));
@@ -201,6 +237,17 @@ void ResourceUpdateDialog::checkCandidates()
     }
     m_failedCheck.append(modrinthFailures);
     m_failedCheck.append(flameFailures);
+    // What the platforms offer for a file that changed or went meanwhile would replace the wrong file.
+    QSet<QString> changedNames;
+    for (QList<Resource*>* list : {&m_modrinthUpdates, &m_flameUpdates}) {
+        for (Resource* changed : takeChanged(*list)) {
+            changedNames.insert(changed->name());
+            const bool reported = std::any_of(m_failedCheck.cbegin(), m_failedCheck.cend(),
+                                              [changed](const auto& failure) { return failure.resource == changed; });
+            if (!reported)
+                m_failedCheck.append({changed, tr("The file changed or was removed while checking for updates."), {}});
+        }
+    }
 
     QList<std::shared_ptr<GetModDependenciesTask::PackDependency>> chosen;
     for (CheckUpdateTask* check :
@@ -208,6 +255,8 @@ void ResourceUpdateDialog::checkCandidates()
         if (!check)
             continue;
         for (const CheckUpdateTask::Update& update : check->takeUpdates()) {
+            if (changedNames.contains(update.name))
+                continue;
             qDebug() << QString("Mod %1 has an update available!").arg(update.name);
             appendResource(update);
             m_tasks.insert(update.name, update.download);
@@ -225,8 +274,10 @@ void ResourceUpdateDialog::checkCandidates()
             return;
         }
         if (box.isOptionChecked()) {
-            for (const UpdateReports::CheckFailure& failure : std::as_const(m_failedCheck))
-                failure.resource->enable(EnableAction::DISABLE);
+            for (const UpdateReports::CheckFailure& failure : std::as_const(m_failedCheck)) {
+                if (!failure.resource->changedOnDisk())
+                    failure.resource->enable(EnableAction::DISABLE);
+            }
         }
     }
 
@@ -235,6 +286,7 @@ void ResourceUpdateDialog::checkCandidates()
     if (m_includeDeps && mods && !(global && global->get("ModDependenciesDisabled").toBool())) {
         GetModDependenciesTask resolution(m_instance, mods, chosen);
         connect(&resolution, &Task::failed, this, &ResourceUpdateDialog::showError);
+        connect(&resolution, &Task::succeeded, this, [this, &resolution] { showWarnings(resolution.warnings()); });
         ProgressDialog progress(m_parent);
         progress.setSkipButton(true, tr("Abort"));
         progress.setWindowTitle(tr("Checking for dependencies..."));

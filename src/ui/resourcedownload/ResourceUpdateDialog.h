@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "resources/CheckUpdateTask.h"
+#include "resources/Resource.h"
 #include "resources/UpdateReports.h"
 #include "ui/resourcedownload/ReviewMessageBox.h"
 #include "versionmodel/ModLoaderType.h"
@@ -15,7 +16,6 @@
 class BaseInstance;
 class FlameCheckUpdate;
 class ModrinthCheckUpdate;
-class Resource;
 class ResourceDownloadTask;
 class ResourceFolderModel;
 class QPushButton;
@@ -30,11 +30,12 @@ class ResourceUpdateDialog final : public ReviewMessageBox
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ResourceUpdateDialog)
 public:
-    // The candidates (not owned) must outlive the dialog; the instance is a game instance.
+    // The handles keep the candidates alive while the run waits; one whose file changes or goes meanwhile is
+    // reported, never updated. The instance is a game instance.
     ResourceUpdateDialog(QWidget* parent,
                          BaseInstance* instance,
                          ResourceFolderModel* resourceModel,
-                         QList<Resource*>& candidates,
+                         QList<Resource::Ptr> candidates,
                          bool includeDeps,
                          QList<ModPlatform::ModLoaderType> loaders);
     ~ResourceUpdateDialog() override;
@@ -51,13 +52,16 @@ private:
     void appendResource(const CheckUpdateTask::Update& update, const QStringList& requiredBy = {});
     void endAborted();
     void showError(const QString& reason);
+    void showWarnings(const QStringList& warnings);
     void toggleDependencies();
+    // Moves the resources whose files changed or went during the last wait out of `list`, returning them.
+    static QList<Resource*> takeChanged(QList<Resource*>& list);
 
     QWidget* m_parent;
     shared_qobject_ptr<ModrinthCheckUpdate> m_modrinthCheck;
     shared_qobject_ptr<FlameCheckUpdate> m_flameCheck;
     ResourceFolderModel* m_resourceModel;
-    QList<Resource*>& m_candidates;
+    const QList<Resource::Ptr> m_candidates;
     QList<Resource*> m_modrinthUpdates;
     QList<Resource*> m_flameUpdates;
     QList<std::pair<Resource*, QString>> m_failedMetadata;

@@ -266,19 +266,12 @@ void ExternalResourcesPage::addItem()
 
 void ExternalResourcesPage::removeItem()
 {
-    const QItemSelection selection = sourceSelection();
-    int rows = 0;
-    bool folder = false;
-    QString firstName;
-    for (const QModelIndex& index : selection.indexes()) {
-        if (index.column() != 0)
-            continue;
-        const Resource& resource = m_model->at(index.row());
-        if (rows == 0)
-            firstName = resource.fileinfo().fileName();
-        ++rows;
-        folder = folder || resource.type() == ResourceType::FOLDER;
-    }
+    const QList<Resource::Ptr> selected = m_model->heldResources(sourceSelection().indexes());
+    const qsizetype rows = selected.size();
+    const bool folder = std::any_of(selected.cbegin(), selected.cend(), [](const Resource::Ptr& resource) {
+        return resource->type() == ResourceType::FOLDER;
+    });
+    const QString firstName = rows > 0 ? selected.first()->fileinfo().fileName() : QString();
     QString question;
     if (rows < 2 && folder)
         question = tr("You are about to remove the folder \"%1\".\n"
@@ -296,10 +289,10 @@ void ExternalResourcesPage::removeItem()
         if (answer != QMessageBox::Yes)
             return;
     }
-    removeItems(selection);
+    removeItems(selected);
 }
 
-void ExternalResourcesPage::removeItems(const QItemSelection& selection)
+void ExternalResourcesPage::removeItems(const QList<Resource::Ptr>& resources)
 {
     if (m_instance && m_instance->isRunning()) {
         QMessageBox* box = CustomMessageBox::selectable(
@@ -312,7 +305,20 @@ void ExternalResourcesPage::removeItems(const QItemSelection& selection)
         if (answer != QMessageBox::Yes)
             return;
     }
-    m_model->deleteResources(selection.indexes());
+    m_model->deleteResources(stillShown(resources));
+}
+
+QModelIndexList ExternalResourcesPage::stillShown(const QList<Resource::Ptr>& resources) const
+{
+    const QModelIndexList shown = m_model->indexesOf(resources);
+    if (shown.size() != resources.size()) {
+        for (const Resource::Ptr& resource : resources) {
+            if (!m_model->holds(*resource))
+                qWarning() << "Left alone, as it changed on disk while the question was open:"
+                           << resource->fileinfo().fileName();
+        }
+    }
+    return shown;
 }
 
 void ExternalResourcesPage::enableItem()
@@ -413,8 +419,8 @@ void ExternalResourcesPage::placeResetMetadataAction()
 
 void ExternalResourcesPage::resetSelectedMetadata(const QString& question)
 {
-    const QModelIndexList indexes = sourceSelection().indexes();
-    const qsizetype count = m_model->selectedResources(indexes).size();
+    const QList<Resource::Ptr> selected = m_model->heldResources(sourceSelection().indexes());
+    const qsizetype count = selected.size();
     if (count == 0)
         return;
     if (count > 1) {
@@ -426,7 +432,7 @@ void ExternalResourcesPage::resetSelectedMetadata(const QString& question)
         if (answer != QMessageBox::Yes)
             return;
     }
-    m_model->deleteMetadata(indexes);
+    m_model->deleteMetadata(stillShown(selected));
 }
 
 void ExternalResourcesPage::setupDownloads(const QString& text,
@@ -571,10 +577,10 @@ void ExternalResourcesPage::updateItems(bool includeDependencies)
         if (answer != QMessageBox::Yes)
             return;
     }
-    QList<Resource*> candidates = m_model->selectedResources(sourceSelection().indexes());
+    QList<Resource::Ptr> candidates = m_model->heldResources(sourceSelection().indexes());
     const bool fromSelection = !candidates.isEmpty();
     if (!fromSelection)
-        candidates = m_model->allResources();
+        candidates = m_model->heldResources();
     if (candidates.isEmpty())
         return;
     ResourceUpdateDialog dialog(this, m_instance, m_model, candidates, includeDependencies, updateLoaders());

@@ -6,6 +6,7 @@
 #include <QSortFilterProxyModel>
 #include <functional>
 
+#include "resources/Resource.h"
 #include "settings/Setting.h"
 #include "tasks/Task.h"
 #include "ui/framework/BasePage.h"
@@ -75,7 +76,8 @@ public Q_SLOTS:
     void filterTextChanged(const QString& text);
     virtual void addItem();
     void removeItem();
-    virtual void removeItems(const QItemSelection& selection);
+    // Asks what removing the resources needs, then removes those the folder still shows.
+    virtual void removeItems(const QList<Resource::Ptr>& resources);
     virtual void enableItem();
     virtual void disableItem();
     virtual void viewHomepage();
@@ -98,6 +100,8 @@ protected:
     void placeResetMetadataAction();
     // Deletes the metadata of the selected resources: one without a question, several after `question` (with %1).
     void resetSelectedMetadata(const QString& question);
+    // The column-0 indexes of the handles the folder still shows after a question; the others are logged.
+    QModelIndexList stillShown(const QList<Resource::Ptr>& resources) const;
 
     // Makes the kind's download dialog with the page as parent; true: for a change of version.
     using DownloadDialogMaker = std::function<ResourceDownload::ResourceDownloadDialog*(bool suppressInitialSearch)>;

@@ -1,8 +1,10 @@
 #include "LocalResourceImporter.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
 #include <QThreadPool>
 
 #include "instances/InstanceList.h"
@@ -24,11 +26,7 @@ LocalResourceImporter::LocalResourceImporter(InstanceList* instances,
     : QObject(window), m_instances(instances), m_globalSettings(globalSettings), m_icons(icons), m_window(window)
 {}
 
-LocalResourceImporter::~LocalResourceImporter()
-{
-    // The identification reads only the file; its answer is dropped with this object.
-    m_identifying.waitForFinished();
-}
+LocalResourceImporter::~LocalResourceImporter() = default;
 
 void LocalResourceImporter::import(const QString& path)
 {
@@ -42,14 +40,24 @@ void LocalResourceImporter::identifyNext()
         return;
     m_busy = true;
     const QString path = m_queue.takeFirst();
-    m_identifying = runOnPool(
-        QThreadPool::globalInstance(), this, [path] { return ResourceUtils::identify(QFileInfo(path)); },
-        [this, path](ModPlatform::ResourceType type) {
-            install(path, type);
-            m_busy = false;
-            emit handled(path);
-            identifyNext();
+    // The identification reads only the file and may outlive this object: its answer goes to the application,
+    // which drops it when this object is gone, so nobody waits for it.
+    const QPointer<LocalResourceImporter> self(this);
+    runOnPool(
+        QThreadPool::globalInstance(), QCoreApplication::instance(),
+        [path] { return ResourceUtils::identify(QFileInfo(path)); },
+        [self, path](ModPlatform::ResourceType type) {
+            if (self)
+                self->identified(path, type);
         });
+}
+
+void LocalResourceImporter::identified(const QString& path, ModPlatform::ResourceType type)
+{
+    install(path, type);
+    m_busy = false;
+    emit handled(path);
+    identifyNext();
 }
 
 void LocalResourceImporter::install(const QString& path, ModPlatform::ResourceType type)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QFuture>
 #include <QObject>
 #include <QStringList>
 
@@ -36,6 +35,7 @@ signals:
 
 private:
     void identifyNext();
+    void identified(const QString& path, ModPlatform::ResourceType type);
     void install(const QString& path, ModPlatform::ResourceType type);
 
     InstanceList* m_instances;
@@ -43,6 +43,5 @@ private:
     const IconList* m_icons;
     QWidget* m_window;
     QStringList m_queue;
-    QFuture<void> m_identifying;
     bool m_busy = false;
 };

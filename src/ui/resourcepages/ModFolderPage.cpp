@@ -70,7 +70,7 @@ void ModFolderPage::updateFrame(const QModelIndex& current, const QModelIndex&)
         infoFrame()->updateWithMod(static_cast<const Mod&>(m_typedModel->at(source.row())));
 }
 
-void ModFolderPage::removeItems(const QItemSelection& selection)
+void ModFolderPage::removeItems(const QList<Resource::Ptr>& resources)
 {
     if (m_instance && m_instance->isRunning()) {
         QMessageBox* box =
@@ -83,8 +83,8 @@ void ModFolderPage::removeItems(const QItemSelection& selection)
         if (answer != QMessageBox::Yes)
             return;
     }
-    const QModelIndexList indexes = selection.indexes();
-    const QModelIndexList affected = m_typedModel->getAffectedMods(indexes, EnableAction::DISABLE);
+    const QList<Resource::Ptr> affected =
+        m_typedModel->heldResources(m_typedModel->getAffectedMods(stillShown(resources), EnableAction::DISABLE));
     if (!affected.isEmpty()) {
         QMessageBox* box = CustomMessageBox::selectable(
             this, tr("Confirm Disable"),
@@ -96,9 +96,9 @@ void ModFolderPage::removeItems(const QItemSelection& selection)
         if (answer == QMessageBox::Cancel)
             return;
         if (answer == QMessageBox::Yes)
-            m_typedModel->setResourceEnabled(affected, EnableAction::DISABLE);
+            m_typedModel->setResourceEnabled(stillShown(affected), EnableAction::DISABLE);
     }
-    m_typedModel->deleteResources(indexes);
+    m_typedModel->deleteResources(stillShown(resources));
 }
 
 bool ModFolderPage::platformActionAllowed()
@@ -143,10 +143,11 @@ QList<ModPlatform::ModLoaderType> ModFolderPage::updateLoaders() const
 
 void ModFolderPage::exportModMetadata()
 {
-    QList<Mod*> mods = m_typedModel->selectedMods(sourceSelection().indexes());
+    QList<Resource::Ptr> mods = m_typedModel->heldResources(sourceSelection().indexes());
     if (mods.isEmpty())
-        mods = m_typedModel->allMods();
-    std::sort(mods.begin(), mods.end(), [](const Mod* a, const Mod* b) { return a->name() < b->name(); });
+        mods = m_typedModel->heldResources();
+    std::sort(mods.begin(), mods.end(),
+              [](const Resource::Ptr& a, const Resource::Ptr& b) { return a->name() < b->name(); });
     ExportToModListDialog dialog(m_instance ? m_instance->name() : QString(), mods, this);
     dialog.exec();
 }

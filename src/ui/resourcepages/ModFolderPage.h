@@ -28,7 +28,7 @@ public:
 
 public Q_SLOTS:
     void updateFrame(const QModelIndex& current, const QModelIndex& previous) override;
-    void removeItems(const QItemSelection& selection) override;
+    void removeItems(const QList<Resource::Ptr>& resources) override;
     void deleteModMetadata();
     void downloadMods() { downloadItems(); }
     void updateMods(bool includeDependencies) { updateItems(includeDependencies); }

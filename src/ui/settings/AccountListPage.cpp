@@ -134,9 +134,9 @@ void AccountListPage::retranslateUi()
     actionManageSkins->setToolTip(tr("Manage Skins"));
     actionAddMicrosoft->setText(tr("&Add Microsoft"));
     signInHintLabel->setText(
-        tr("Microsoft sign-in needs a Microsoft application (client) ID, and none is set. Enter one under "
-           "\"Microsoft Authentication\" on the Services page of these settings, or build the launcher with "
-           "-DQUILL_MSA_CLIENT_ID=<id>. Then \"Add Microsoft\" works; offline accounts need no ID."));
+        tr("This build of the launcher has no Microsoft application ID, which Microsoft sign-in needs. You can "
+           "enter one under Settings \u203a Services, \"Microsoft Authentication\". Then \"Add Microsoft\" "
+           "works; offline accounts need no ID."));
     actionAddOffline->setText(tr("Add &Offline"));
     actionRefresh->setText(tr("&Refresh"));
     actionRefresh->setToolTip(tr("Refresh the account tokens"));

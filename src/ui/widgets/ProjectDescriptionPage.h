@@ -23,6 +23,8 @@ public:
     void setNetContext(const Net::Context* net);
 
     QVariant loadResource(int type, const QUrl& name) override;
+    // Wide enough to read a description beside the list without scrolling sideways.
+    QSize sizeHint() const override { return {400, 400}; }
 
 public Q_SLOTS:
     // Call right after setting a new description: downloads started for the earlier one are then dropped.

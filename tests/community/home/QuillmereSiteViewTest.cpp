@@ -106,6 +106,10 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!browser.opened.isEmpty(), 20000);
         QCOMPARE(browser.opened.first(), opened);
         QCOMPARE(wiki.currentAddress().path(), QString("/launcher/wiki"));
+        // What went to the browser is no failed load of the page.
+        QTest::qWait(1000);
+        QVERIFY2(wiki.findChild<QLabel*>("siteStatus")->isHidden(),
+                 qPrintable(wiki.findChild<QLabel*>("siteStatus")->text()));
     }
 };
 

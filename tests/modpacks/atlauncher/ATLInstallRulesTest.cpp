@@ -79,6 +79,7 @@ private slots:
         QTest::addColumn<bool>("refused");
         const int server = int(DownloadType::Server);
         const int direct = int(DownloadType::Direct);
+        const int browser = int(DownloadType::Browser);
         QTest::newRow("plain server mod") << "Foo-1.2.jar" << kMd5 << server << "mods/Foo.jar"
                                           << "1.7.10" << false;
         QTest::newRow("no digest") << "Foo.jar"
@@ -100,6 +101,13 @@ private slots:
                                              << "1" << true;
         QTest::newRow("direct without host") << "Foo.jar" << kMd5 << direct << "https:x"
                                              << "1" << true;
+        QTest::newRow("browser page") << "Foo.jar" << kMd5 << browser << "https://e.invalid/Foo/download"
+                                      << "1" << false;
+        QTest::newRow("browser local file")
+            << "Foo.jar" << kMd5 << browser << "file:///usr/share/applications/x.desktop"
+            << "1" << true;
+        QTest::newRow("browser network share") << "Foo.jar" << kMd5 << browser << "smb://host/share/Foo.jar"
+                                               << "1" << true;
         QTest::newRow("server absolute address") << "Foo.jar" << kMd5 << server << "https://evil.invalid/x"
                                                  << "1" << true;
         QTest::newRow("server path climbs") << "Foo.jar" << kMd5 << server << "../../x"

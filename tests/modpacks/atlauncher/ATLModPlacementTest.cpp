@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -87,8 +88,6 @@ private slots:
         writeFile(fixture.cache + "/Foo-1.2-m.jar", "new");
         writeFile(fixture.game + "/mods/Foo-1.2.jar", "old");
         placement.toCopy.insert(fixture.cache + "/Foo-1.2-m.jar", fixture.game + "/mods/Foo-1.2.jar");
-        placement.cached.insert(fixture.cache + "/Foo-1.2-m.jar");
-        // A file the player supplied is copied, never shared.
         writeFile(fixture.dir.filePath("Bar.jar"), "bar");
         placement.toCopy.insert(fixture.dir.filePath("Bar.jar"), fixture.game + "/mods/Bar.jar");
 
@@ -98,19 +97,57 @@ private slots:
                  (QStringList{"Bar.jar", "staging/minecraft/a.cfg", "staging/minecraft/mods/1.7.10/inner.jar",
                               "staging/minecraft/mods/Bar.jar", "staging/minecraft/mods/Foo-1.2.jar",
                               "staging/minecraft/texturepacks/extracted/pack/pack.png"}));
-        // What the placement wrote must be synced by the install; the linked cache file already is.
+        // Everything placed is the game folder's own, so the install syncs all of it.
         QStringList writtenBelowGame;
         for (const QString& file : std::as_const(written))
             writtenBelowGame << QDir(fixture.game).relativeFilePath(file);
         writtenBelowGame.sort();
-        QCOMPARE(writtenBelowGame, (QStringList{"a.cfg", "mods/1.7.10/inner.jar", "mods/Bar.jar",
+        QCOMPARE(writtenBelowGame, (QStringList{"a.cfg", "mods/1.7.10/inner.jar", "mods/Bar.jar", "mods/Foo-1.2.jar",
                                                 "texturepacks/extracted/pack/pack.png"}));
         QVERIFY(FS::syncFiles(written));
         QVERIFY(!FS::syncFiles({fixture.game + "/missing.jar"}));
         QCOMPARE(readFile(fixture.game + "/mods/Foo-1.2.jar"), QByteArray("new"));
-        QCOMPARE(FS::hardLinkCount(fixture.game + "/mods/Foo-1.2.jar"), 2);
         QCOMPARE(readFile(fixture.game + "/mods/Bar.jar"), QByteArray("bar"));
-        QCOMPARE(FS::hardLinkCount(fixture.game + "/mods/Bar.jar"), 1);
+    }
+
+    // A mod edited in place in one instance (a config baked into a jar, a patch tool) changes neither the file it
+    // came from nor another instance placed from that file.
+    void placedModsShareNoBytes_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("edit");
+        QTest::newRow("cache entry overwritten in place") << "cache/Foo-1.2-m.jar"
+                                                          << "overwrite";
+        QTest::newRow("cache entry cut short in place") << "cache/Foo-1.2-m.jar"
+                                                        << "truncate";
+        QTest::newRow("supplied file grown in place") << "Downloads/Foo-1.2.jar"
+                                                      << "append";
+    }
+    void placedModsShareNoBytes()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, edit);
+        PlacementFixture fixture;
+        const QString from = fixture.dir.filePath(source);
+        writeFile(from, "original bytes");
+        const QString otherStaging = fixture.dir.filePath("other");
+        for (const QString& staging : {fixture.staging, otherStaging}) {
+            ModPlacement placement;
+            placement.toCopy.insert(from, staging + "/minecraft/mods/Foo-1.2.jar");
+            QVERIFY(placeMods(staging, "1.20.1", placement));
+        }
+        QFile placed(fixture.game + "/mods/Foo-1.2.jar");
+        QVERIFY(placed.open(QIODevice::ReadWrite));
+        if (edit == "overwrite")
+            QCOMPARE(placed.write("EDITED"), 6);
+        else if (edit == "truncate")
+            QVERIFY(placed.resize(3));
+        else
+            QVERIFY(placed.seek(placed.size()) && placed.write(" and more") == 9);
+        placed.close();
+        QVERIFY(readFile(placed.fileName()) != QByteArray("original bytes"));
+        QCOMPARE(readFile(from), QByteArray("original bytes"));
+        QCOMPARE(readFile(otherStaging + "/minecraft/mods/Foo-1.2.jar"), QByteArray("original bytes"));
     }
 
     void refusesWhatLeadsOutOfTheGameFolder_data()

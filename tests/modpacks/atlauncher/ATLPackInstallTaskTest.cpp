@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 
 #include "ArchiveFixture.h"
@@ -543,6 +544,70 @@ private Q_SLOTS:
         QCOMPARE(aborted.count(), 1);
         QCOMPARE(m_launcher->instances()->count(), 0);
     }
+    // A failure or an abort while an archive unpacks ends the task only once the unpacking stopped: the staging
+    // folder goes with the task's end, and nothing may be written into it afterwards.
+    void theEndWaitsForTheUnpacking_data()
+    {
+        QTest::addColumn<bool>("abort");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("a later mod fails") << false << "failed";
+        QTest::newRow("the player aborts") << true << "aborted";
+    }
+    void theEndWaitsForTheUnpacking()
+    {
+        QFETCH(bool, abort);
+        QFETCH(QString, result);
+        // Enough entries to keep the unpacking busy for a while after it began.
+        QList<ArchiveFixture::Entry> entries;
+        for (int i = 0; i < 4000; ++i)
+            entries << ArchiveFixture::file(QString("many/%1.txt").arg(i), "x");
+        QJsonObject many = serveMod("Many", "many.zip", "extract", atlZip(entries));
+        many.insert("extractTo", "root");
+        // Never answered while the test looks: the mod job is still running when the unpacking starts.
+        m_host->route("GET", "/atl/mods/slow.jar", Response::ok("slow").delayed(30000));
+        QJsonObject manifest = baseManifest();
+        manifest.insert("mods", QJsonArray{many, atlMod("Slow", "slow.jar", "mods", "slow")});
+        serveManifest(manifest);
+
+        QTemporaryDir staging;
+        PackServices services;
+        services.net = m_launcher->services().net();
+        services.metadata = m_launcher->services().metadata();
+        PackInstallTask task(services, new AtlFakeQuestions, &m_blocked, "Sky Factory 4!", "4.2.4",
+                             InstallMode::Install);
+        task.setName(InstanceName("Sky Factory 4", "4.2.4"));
+        task.setGlobalSettings(m_launcher->globalSettings());
+        task.setStagingPath(staging.path());
+        const auto unpackedFiles = [&] {
+            int count = 0;
+            QDirIterator it(staging.path(), QDir::Files, QDirIterator::Subdirectories);
+            for (; it.hasNext(); it.next())
+                ++count;
+            return count;
+        };
+        QTimer look;
+        connect(&look, &QTimer::timeout, this, [&] {
+            if (!QFileInfo::exists(staging.filePath("minecraft/many/0.txt")))
+                return;
+            look.stop();
+            if (abort)
+                QVERIFY(task.abort());
+            else
+                m_host.reset();
+        });
+        int atTheEnd = -1;
+        connect(&task, &Task::finished, this, [&] { atTheEnd = unpackedFiles(); });
+        QSignalSpy aborted(&task, &Task::aborted);
+        look.start(1);
+        QVERIFY(runToEnd(&task, 20000));
+        QCOMPARE(aborted.isEmpty() ? QString("failed") : QString("aborted"), result);
+        QVERIFY(!task.wasSuccessful());
+        // Stopped midway, the unpacking took back what it wrote, before the task ended and after.
+        QCOMPARE(atTheEnd, 0);
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+        QCOMPARE(unpackedFiles(), 0);
+    }
+
     // An update over an earlier install's folder: its old mods go, kept files stay, the update text shows.
     void updateClearsTheEarlierInstallFirst()
     {

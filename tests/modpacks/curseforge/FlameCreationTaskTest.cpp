@@ -52,6 +52,7 @@ class FlameBlockedPrompt final : public BlockedModsPrompt
 {
 public:
     bool accept = true;
+    bool move = false;
     QMap<QString, QString> localFiles;
     QList<BlockedMod> shown;
     QString title;
@@ -63,6 +64,7 @@ public:
             if (localFiles.contains(mod.name)) {
                 mod.matched = true;
                 mod.localPath = localFiles.value(mod.name);
+                mod.move = move;
             }
         }
         shown = mods;
@@ -503,6 +505,44 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(staged("minecraft/mods/a.jar")));
     }
 
+    void aFileWithoutADigestIsNamedAndAskedAbout_data()
+    {
+        QTest::addColumn<QJsonArray>("hashes");
+        QTest::addColumn<bool>("trustedSource");
+        QTest::addColumn<bool>("playerTrusts");
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<bool>("unchecked");
+        const QJsonArray digest{QJsonObject{{"value", sha1Hex("unchecked")}, {"algo", 1}}};
+        const QJsonArray none;
+        const QJsonArray empty{QJsonObject{{"value", ""}, {"algo", 1}}};
+        QTest::newRow("a digest, from outside") << digest << false << false << "ok" << false;
+        QTest::newRow("no digest, from the platform") << none << true << false << "ok" << true;
+        QTest::newRow("no digest, from outside, trusted") << none << false << true << "ok" << true;
+        QTest::newRow("no digest, from outside, refused") << none << false << false << "aborted" << true;
+        QTest::newRow("an empty digest, from outside, refused") << empty << false << false << "aborted" << true;
+    }
+    void aFileWithoutADigestIsNamedAndAskedAbout()
+    {
+        QFETCH(QJsonArray, hashes);
+        QFETCH(bool, trustedSource);
+        QFETCH(bool, playerTrusts);
+        QFETCH(QString, result);
+        QFETCH(bool, unchecked);
+        addFile(10, 1, "a.jar", "unchecked");
+        QJsonObject record = m_fileRecords.last().toObject();
+        record.insert("hashes", hashes);
+        m_fileRecords.replace(m_fileRecords.size() - 1, record);
+        m_projects = {projectOfClass(1, "a", 6)};
+        m_modrinth->serveJson("POST", "/version_files", "{}");
+        m_questions.trust = playerTrusts;
+        QStringList warnings;
+        QCOMPARE(create(manifest({{"version", "1.20.1"}}, {fileEntry(1, 10)}), trustedSource, {}, &warnings), result);
+        QCOMPARE(warnings.contains("The file a.jar comes without a digest; it is installed unchecked."), unchecked);
+        QCOMPARE(m_questions.trustAsked,
+                 unchecked && !trustedSource ? QList<QStringList>{QStringList{"mods/a.jar"}} : QList<QStringList>());
+        QCOMPARE(server()->requestCount("/dl/10/a.jar"), result == "ok" ? 1 : 0);
+    }
+
     void blockedFilesAreSuppliedByThePlayer_data()
     {
         QTest::addColumn<bool>("accept");
@@ -549,6 +589,73 @@ private Q_SLOTS:
             QVERIFY(!QFileInfo::exists(staged("minecraft/mods/.index/foo.pw.toml")));
             QVERIFY2(warnings.join('\n').contains("Foo.jar"), qPrintable(warnings.join('\n')));
         }
+    }
+
+    // The player's download is copied in during the install; one to be moved goes only once the instance is
+    // committed. A record without a SHA-1 cannot be matched by content, so nothing is taken for it.
+    void suppliedBlockedFilesGoOnlyWithTheCommit_data()
+    {
+        QTest::addColumn<bool>("move");
+        QTest::addColumn<bool>("sha1");
+        QTest::addColumn<bool>("downloadFails");
+        QTest::addColumn<bool>("installed");
+        QTest::addColumn<bool>("originalKept");
+        QTest::newRow("moved, committed") << true << true << false << true << false;
+        QTest::newRow("moved, the install fails") << true << true << true << false << true;
+        QTest::newRow("copied, committed") << false << true << false << true << true;
+        QTest::newRow("no SHA-1 digest: missing, with a warning") << true << false << false << false << true;
+    }
+    void suppliedBlockedFilesGoOnlyWithTheCommit()
+    {
+        QFETCH(bool, move);
+        QFETCH(bool, sha1);
+        QFETCH(bool, downloadFails);
+        QFETCH(bool, installed);
+        QFETCH(bool, originalKept);
+        const QByteArray bytes = "blocked content";
+        addFile(10, 1, "Foo.jar", bytes, true);
+        if (!sha1) {
+            QJsonObject record = m_fileRecords.last().toObject();
+            record["hashes"] = QJsonArray{QJsonObject{
+                {"value", QString(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex())}, {"algo", 2}}};
+            m_fileRecords.replace(m_fileRecords.size() - 1, record);
+        }
+        addFile(20, 2, "free.jar", "free");
+        if (downloadFails)
+            server()->route("GET", "/dl/20/free.jar", Response::withStatus(500));
+        m_projects = {projectOfClass(1, "foo", 6), projectOfClass(2, "free", 6)};
+        m_modrinth->serveJson("POST", "/version_files", "{}");
+        serveApi();
+        const QString local = m_scratch.filePath("Downloads/Foo.jar");
+        writeFile(local, bytes);
+        m_blocked.localFiles.insert("Foo.jar", local);
+        m_blocked.move = move;
+
+        const QString archive = m_scratch.filePath("pack.zip");
+        QVERIFY(ArchiveFixture::write(
+            archive,
+            {ArchiveFixture::file(
+                "manifest.json",
+                QJsonDocument(manifest({{"version", "1.20.1"}}, {fileEntry(1, 10), fileEntry(2, 20)})).toJson())}));
+        auto* task = new InstanceImportTask(services(), QUrl::fromLocalFile(archive), true);
+        task->setName(InstanceName("Pack", "1.0"));
+        task->setIconKey("default");
+        std::unique_ptr<InstanceStaging> staging(m_launcher->instances()->wrapInstanceTask(task));
+        QVERIFY(runToEnd(staging.get(), 30000));
+        QCOMPARE(staging->wasSuccessful(), !downloadFails);
+        QCOMPARE(m_blocked.shown.size(), 1);
+        QCOMPARE(m_blocked.shown[0].hash.isEmpty(), !sha1);
+        const QString jar = m_launcher->instancesPath() + "/Pack/minecraft/mods/Foo.jar";
+        QCOMPARE(QFileInfo::exists(jar), installed);
+        if (installed)
+            QCOMPARE(readFile(jar), bytes);
+        if (!sha1)
+            QVERIFY2(staging->warnings().join('\n').contains("no SHA-1 digest for the blocked file Foo.jar"),
+                     qPrintable(staging->warnings().join('\n')));
+        if (originalKept)
+            QCOMPARE(readFile(local), bytes);
+        else
+            QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(local), 5000);
     }
 
     void aResolutionFailureEndsCreation()

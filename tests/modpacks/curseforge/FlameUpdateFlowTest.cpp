@@ -145,7 +145,8 @@ class FlameUpdateFlowTest : public QObject
         return asked;
     }
     // Updates "old" with an archive of `manifest`, as the managed-pack page does; "ok", "aborted" or the failure.
-    QString update(const QJsonObject& manifest)
+    // `kept`, when given, holds the ended task, as its owner may for a while.
+    QString update(const QJsonObject& manifest, std::unique_ptr<InstanceStaging>* kept = nullptr)
     {
         const QString archive = m_files.filePath("pack.zip");
         QFile::remove(archive);
@@ -163,9 +164,11 @@ class FlameUpdateFlowTest : public QObject
         QSignalSpy aborted(staging.get(), &Task::aborted);
         if (!runToEnd(staging.get(), 30000))
             return "timed out";
-        if (!aborted.isEmpty())
-            return "aborted";
-        return staging->wasSuccessful() ? QString("ok") : staging->failReason();
+        const QString result = !aborted.isEmpty() ? QString("aborted")
+                                                  : (staging->wasSuccessful() ? QString("ok") : staging->failReason());
+        if (kept)
+            *kept = std::move(staging);
+        return result;
     }
     QStringList instanceFolders() const
     {
@@ -249,6 +252,23 @@ private Q_SLOTS:
         QCOMPARE(mods(), (QStringList{"mine.jar", "one.jar", "one.jar.disabled", "two.jar"}));
         QVERIFY(QFileInfo::exists(oldGame() + "/config/old.cfg"));
         QCOMPARE(server()->requestCount("/dl/3/three.jar"), 0);
+    }
+
+    // A loader without a version ends the update at once, and the requests under way (the question about the
+    // old files, the resolution of the new ones) end with it instead of running on behind the ended task.
+    void anEmptyLoaderVersionStopsTheRequestsUnderWay()
+    {
+        makeOldInstance();
+        serveFileRecords();
+        QJsonObject manifest = flowManifest({2, 3});
+        manifest["minecraft"] =
+            QJsonObject{{"version", "1.20.1"}, {"modLoaders", QJsonArray{QJsonObject{{"id", "forge-"}}}}};
+        std::unique_ptr<InstanceStaging> kept;
+        QCOMPARE(update(manifest, &kept), QString("No loader version set for modpack!"));
+        // Time enough for a request left running to reach the server.
+        QTest::qWait(1500);
+        QCOMPARE(fileRequests(), QList<QJsonArray>());
+        QCOMPARE(mods(), (QStringList{"mine.jar", "one.jar", "one.jar.disabled", "two.jar"}));
     }
 
     void anUnreadableNewManifestFailsWithItsReason()

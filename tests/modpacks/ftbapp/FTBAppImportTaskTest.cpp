@@ -34,6 +34,7 @@ class FTBAppImportTaskTest : public QObject
     std::unique_ptr<GameCreationFixture> m_launcher;
     std::unique_ptr<QTemporaryDir> m_source;
     QString m_lastInstance;
+    QStringList m_lastWarnings;
 
     FTBImportAPP::Modpack pack() const
     {
@@ -58,6 +59,7 @@ class FTBAppImportTaskTest : public QObject
         QSignalSpy selected(m_launcher->instances(), &InstanceList::instanceSelectRequest);
         if (!runToEnd(staging.get(), 20000))
             return "timed out";
+        m_lastWarnings = staging->warnings();
         if (!selected.isEmpty())
             m_lastInstance = m_launcher->instancesPath() + '/' + selected.first().first().toString();
         return staging->wasSuccessful() ? QString("ok") : staging->failReason();
@@ -161,6 +163,32 @@ private Q_SLOTS:
         writeFile(m_source->filePath("instance.json"), "{}");
         QCOMPARE(import(pack(), chosen), QString("ok"));
         QCOMPARE(instanceSettings().get("iconKey", {}).toString(), stored);
+    }
+
+    // Linked folders are not followed by the copy: each one is named in the warnings instead of dropped unseen.
+    void linkedFoldersAreNamedInTheWarnings_data()
+    {
+        QTest::addColumn<QStringList>("links");
+        QTest::newRow("none") << QStringList{};
+        QTest::newRow("one at the top") << QStringList{"saves"};
+        QTest::newRow("nested, and one back up the tree") << QStringList{"config/shared", "mods/loop"};
+    }
+    void linkedFoldersAreNamedInTheWarnings()
+    {
+        QFETCH(QStringList, links);
+        writeFile(m_source->filePath("options.txt"), "o");
+        QTemporaryDir outside;
+        writeFile(outside.filePath("world/level.dat"), "w");
+        QStringList expected;
+        for (const QString& link : links) {
+            QVERIFY(QDir().mkpath(QFileInfo(m_source->filePath(link)).absolutePath()));
+            const QString target = link.endsWith("loop") ? m_source->path() : outside.filePath("world");
+            QVERIFY(QFile::link(target, m_source->filePath(link)));
+            expected << QString("The folder %1 of the FTB App instance is a link and was not copied.").arg(link);
+        }
+        QCOMPARE(import(pack()), QString("ok"));
+        QCOMPARE(m_lastWarnings, expected);
+        QCOMPARE(readFile(m_lastInstance + "/minecraft/options.txt"), QByteArray("o"));
     }
 
     void aFailedCopyWritesNoSettings()

@@ -168,6 +168,23 @@ private Q_SLOTS:
         QVERIFY(!uuid.isEmpty() && uuid != "1234");
     }
 
+    // The settings file is edited as a file on the pool: the launcher's own settings are never needed there.
+    void anExportedInstanceIsEditedWithoutTheLauncherSettings()
+    {
+        const QString path = archive({ArchiveFixture::file(
+            "instance.cfg", "name=Old\nuuid=1234\ntotalTimePlayed=500\nlastTimePlayed=20\nnotes=kept\n")});
+        auto task = makeTask(QUrl::fromLocalFile(path), true);
+        task->setGlobalSettings(nullptr);
+        QCOMPARE(outcome(task.get()), QString("ok"));
+        INIFile config;
+        QVERIFY(config.loadFile(m_staging->path() + "/instance.cfg"));
+        QCOMPARE(config.get("name", QVariant()).toString(), QString("Imported"));
+        QCOMPARE(config.get("notes", QVariant()).toString(), QString("kept"));
+        QVERIFY(!config.contains("totalTimePlayed") && !config.contains("lastTimePlayed"));
+        QVERIFY(!config.get("uuid", QVariant()).toString().isEmpty());
+        QVERIFY(config.get("uuid", QVariant()).toString() != "1234");
+    }
+
     void anExportedInstanceKeepsItsIconWithTheDefaultKey()
     {
         auto task =
@@ -234,6 +251,59 @@ private Q_SLOTS:
                  (QStringList{"net.minecraft 1.12.2 important", "net.minecraftforge 14.23.5.2860"}));
     }
 
+    // A pack file that claims 3 GiB is extracted as a sparse file of that size (or read from the pack's jar); its
+    // reader refuses it before holding it and says which file it was.
+    void anOversizedPackFileFailsNamingIt_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("inJar");
+        // %1: the staging folder.
+        QTest::addColumn<QString>("result");
+        QTest::newRow("CurseForge manifest")
+            << "manifest.json"
+            << ""
+            << "Error while creating new instance:\nCould not understand pack manifest:\n%1/manifest.json is larger "
+               "than 32.00 MiB";
+        QTest::newRow("Modrinth index") << "modrinth.index.json"
+                                        << ""
+                                        << "Error while creating new instance:\nCould not read pack index:\n"
+                                           "%1/modrinth.index.json is larger than 32.00 MiB";
+        QTest::newRow("Technic launch description")
+            << "bin/version.json"
+            << ""
+            << "Unable to open \"version.json\": %1/minecraft/bin/version.json is larger than 16.00 MiB";
+        QTest::newRow("Technic launch description in the jar")
+            << "bin/modpack.jar"
+            << "version.json"
+            << "\"version.json\" in \"bin/modpack.jar\" cannot be read or is larger than 16.00 MiB";
+        QTest::newRow("Technic loader properties in the jar")
+            << "bin/modpack.jar"
+            << "fmlversion.properties"
+            << "\"fmlversion.properties\" in \"bin/modpack.jar\" cannot be read or is larger than 4.00 MiB";
+        QTest::newRow("exported instance settings") << "instance.cfg"
+                                                    << ""
+                                                    << "instance.cfg is larger than 4.00 MiB";
+    }
+    void anOversizedPackFileFailsNamingIt()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, inJar);
+        QFETCH(QString, result);
+        const quint32 claimed = quint32(3) << 30;
+        const QString path = m_net->dir()->filePath("pack.zip");
+        if (inJar.isEmpty()) {
+            QVERIFY(ArchiveFixture::writeDeclaringZip(path, {ArchiveFixture::file(entry, "{}")}, {{entry, claimed}}));
+        } else {
+            const QString jar = m_net->dir()->filePath("modpack.jar");
+            Entries entries{ArchiveFixture::file(inJar, "{}")};
+            if (inJar != "version.json")
+                entries << ArchiveFixture::file("version.json", "{}");
+            QVERIFY(ArchiveFixture::writeDeclaringZip(jar, entries, {{inJar, claimed}}));
+            QVERIFY(ArchiveFixture::write(path, {ArchiveFixture::file(entry, readFile(jar))}));
+        }
+        QCOMPARE(outcome(makeTask(QUrl::fromLocalFile(path), true).get()), result.arg(m_staging->path()));
+    }
+
     void aModrinthPackKeepsItsProjectIdOnlyFromTheFileHost_data()
     {
         QTest::addColumn<bool>("onFileHost");
@@ -270,6 +340,45 @@ private Q_SLOTS:
         outcome(makeTask(m_net->server()->url(path), true).get());
         QCOMPARE(m_net->server()->requestCount(path), 2);
         QCOMPARE(m_net->server()->requests().last().header("If-None-Match"), QByteArray("\"m1\""));
+    }
+
+    // Each address has its own cached copy: one that differs only by its query is another pack, and a server
+    // that answers "not modified" to every conditional request must not bring the first pack back for it.
+    void eachAddressHasItsOwnCachedCopy_data()
+    {
+        QTest::addColumn<QString>("firstQuery");
+        QTest::addColumn<QString>("secondQuery");
+        QTest::addColumn<bool>("conditional");
+        QTest::newRow("the same address again") << "id=1"
+                                                << "id=1" << true;
+        QTest::newRow("another query") << "id=1"
+                                       << "id=2" << false;
+        QTest::newRow("a query added") << ""
+                                       << "id=2" << false;
+    }
+    void eachAddressHasItsOwnCachedCopy()
+    {
+        QFETCH(QString, firstQuery);
+        QFETCH(QString, secondQuery);
+        QFETCH(bool, conditional);
+        QTemporaryDir packs;
+        m_net->server()->route("GET", "/get", [&packs](const LoopbackHttpServer::Request& request) {
+            if (request.header("If-None-Match") == "\"one\"")
+                return Response::withStatus(304).header("ETag", "\"one\"");
+            const QString path = packs.filePath(request.query + ".zip");
+            ArchiveFixture::write(path, {ArchiveFixture::file("instance.cfg", "name=x\n"),
+                                         ArchiveFixture::file("pack.txt", request.query.toUtf8())});
+            return Response::ok(readFile(path)).header("ETag", "\"one\"");
+        });
+        QUrl address = m_net->server()->url("/get");
+        address.setQuery(firstQuery);
+        QCOMPARE(outcome(makeTask(address, true).get()), QString("ok"));
+
+        m_staging = std::make_unique<QTemporaryDir>();
+        address.setQuery(secondQuery);
+        QCOMPARE(outcome(makeTask(address, true).get()), QString("ok"));
+        QCOMPARE(readFile(m_staging->filePath("pack.txt")), secondQuery.toUtf8());
+        QCOMPARE(m_net->server()->requests().last().hasHeader("If-None-Match"), conditional);
     }
 
     void extraInfoGoesToTheCreationTask()

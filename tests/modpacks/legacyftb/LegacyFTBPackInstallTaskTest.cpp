@@ -262,6 +262,19 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(m_staging + "/minecraft/pack.json"));
     }
 
+    // Extracted as a sparse file of the size its entry claims, a huge version file fails the install unread.
+    void anOversizedVersionFileFailsNamingIt()
+    {
+        QTemporaryDir dir;
+        const QString archive = dir.filePath("pack.zip");
+        QVERIFY(ArchiveFixture::writeDeclaringZip(archive,
+                                                  {ArchiveFixture::file("minecraft/pack.json", legacyFtbPackJson({})),
+                                                   ArchiveFixture::file("instMods/a.zip", "a")},
+                                                  {{"minecraft/pack.json", quint32(3) << 30}}));
+        m_ftb->serve("modpacks/FTBPack/1_2_3/FTBPack.zip", readFile(archive));
+        QCOMPARE(outcome(makeTask(legacyFtbPack()).get()), QString("pack.json is larger than 16.00 MiB"));
+    }
+
     void aTruncatedArchiveFailsWithoutInstalling()
     {
         QByteArray archive = legacyFtbZip({ArchiveFixture::file("minecraft/pack.json", legacyFtbPackJson({})),

@@ -16,6 +16,7 @@
 #include "modpacks/import/InstanceImportTask.h"
 #include "modplatform/modrinth/ModrinthHostRules.h"
 #include "modplatform/packwiz/Packwiz.h"
+#include "net/RetryPrompt.h"
 #include "settings/INIFile.h"
 
 using Response = LoopbackHttpServer::Response;
@@ -34,6 +35,18 @@ public:
         return false;
     }
     std::optional<QStringList> askForOptionalFiles(const QStringList&) override { return QStringList(); }
+};
+
+// Counts the questions whether to try a failed download job again, and declines them.
+class CountingRetryPrompt final : public Net::RetryPrompt
+{
+public:
+    void ask(const Net::RetryQuestion&, QObject*, std::function<void(bool)> answer) override
+    {
+        ++asked;
+        answer(false);
+    }
+    int asked = 0;
 };
 
 QString sha512(const QByteArray& bytes)
@@ -218,6 +231,39 @@ private Q_SLOTS:
         QCOMPARE(instanceFolder(), QString());
     }
 
+    void theSecondAddressIsTriedAtTheFirstFailureUnasked_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("firstBytes");
+        QTest::addColumn<qint64>("dropAfter");
+        QTest::newRow("missing") << 404 << QByteArray() << qint64(-1);
+        QTest::newRow("server error") << 503 << QByteArray() << qint64(-1);
+        QTest::newRow("wrong bytes") << 200 << QByteArray("not the jar") << qint64(-1);
+        QTest::newRow("dropped connection") << 200 << QByteArray("the jar") << qint64(3);
+    }
+    void theSecondAddressIsTriedAtTheFirstFailureUnasked()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, firstBytes);
+        QFETCH(qint64, dropAfter);
+        CountingRetryPrompt prompt;
+        m_launcher->services().net()->prompt = &prompt;
+        const QByteArray jar = "the jar";
+        Response first = Response::withStatus(status, firstBytes);
+        first.dropAfterBytes = dropAfter;
+        server()->route("GET", "/u1/a.jar", first);
+        server()->route("GET", "/u2/a.jar", Response::ok(jar));
+        server()->route("GET", "/b.jar", Response::ok("b"));
+        const QString result = install(mrpack({packFile("mods/a.jar", jar, {url("/u1/a.jar"), url("/u2/a.jar")}),
+                                               packFile("mods/b.jar", "b", {url("/b.jar")})}));
+        m_launcher->services().net()->prompt = nullptr;
+        QCOMPARE(result, QString("ok"));
+        QCOMPARE(prompt.asked, 0);
+        QCOMPARE(server()->requestCount("/u1/a.jar"), 1);
+        QCOMPARE(server()->requestCount("/u2/a.jar"), 1);
+        QCOMPARE(readFile(instanceFolder() + "/minecraft/mods/a.jar"), jar);
+    }
+
     void filesFromOutsideTheFileHostNeedThePlayersTrust()
     {
         server()->route("GET", "/a.jar", Response::ok("a"));
@@ -229,6 +275,32 @@ private Q_SLOTS:
         QCOMPARE(questions.asked, QList<QStringList>{QStringList{"mods/a.jar"}});
         QCOMPARE(server()->requestCount("/a.jar"), 0);
         QCOMPARE(m_launcher->instances()->count(), 0);
+    }
+
+    void theFileHostIsTrustedOnlyOnItsOwnPort_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("asked");
+        // Nothing listens on this machine's https port: a trusted file fails its download, unasked.
+        QTest::newRow("the file host") << "https://127.0.0.1/a.jar" << false;
+        QTest::newRow("the file host with its port named") << "https://127.0.0.1:443/a.jar" << false;
+        QTest::newRow("another port of the file host") << "https://127.0.0.1:8443/a.jar" << true;
+        QTest::newRow("plain http on the file host") << "http://127.0.0.1/a.jar" << true;
+        QTest::newRow("another host") << "https://elsewhere.example/a.jar" << true;
+    }
+    void theFileHostIsTrustedOnlyOnItsOwnPort()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, asked);
+        Modrinth::Hosts hosts = Modrinth::Hosts::builtIn();
+        hosts.api = url("/modrinth-api");
+        hosts.files = "https://127.0.0.1/";
+        Modrinth::registerHosts(*m_launcher->services().net(), nullptr, hosts);
+        RefusingQuestions questions;
+        const QString result = install(mrpack({packFile("mods/a.jar", "a", {address})}), &questions);
+        QCOMPARE(questions.asked, asked ? QList<QStringList>{QStringList{"mods/a.jar"}} : QList<QStringList>());
+        QCOMPARE(result == "aborted", asked);
+        QVERIFY(result != "ok");
     }
 
     void jarsFromTheOverridesNeedThePlayersTrust()

@@ -65,6 +65,18 @@ public:
     }
 };
 
+// Every file below `root` with its bytes.
+QMap<QString, QByteArray> filesBelow(const QString& root)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files.insert(QDir(root).relativeFilePath(path), readFile(path));
+    }
+    return files;
+}
+
 struct PackFile
 {
     QString path;
@@ -384,6 +396,97 @@ private Q_SLOTS:
         const QStringList fetchedAgain =
             goOn ? QStringList{"config/opt.txt", "mods/x.jar", "mods/z.jar"} : QStringList{};
         QCOMPARE(fetched("v2"), fetchedAgain);
+    }
+
+    // Only once everything of the new version is on disk do the old version's files step aside; a download that
+    // fails, an abort and a commit that never goes through each bring them back.
+    void aFailedUpdateKeepsTheOldVersionsFiles_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("a game file fails to download") << "download"
+                                                       << "Could not download game files: ";
+        QTest::newRow("aborted during the game files") << "abort"
+                                                       << "aborted";
+        QTest::newRow("the commit is blocked for good")
+            << "commit"
+            << "Failed to commit instance, even after multiple retries. It is being blocked by something.";
+    }
+    void aFailedUpdateKeepsTheOldVersionsFiles()
+    {
+        QFETCH(QString, failure);
+        QFETCH(QString, result);
+        const QString v1 =
+            mrpack("v1", {{"mods/old.jar", "old jar"}}, {ArchiveFixture::file("overrides/config/a.cfg", "a")});
+        QCOMPARE(install(v1, "v1"), QString("ok"));
+        QCOMPARE(instanceFolders().size(), 1);
+        const QString game = instanceFolders().first() + "/minecraft";
+
+        const QString jarPath = "com/mojang/minecraft/1.20.1/minecraft-1.20.1-client.jar";
+        const QString jarRoute = m_launcher->meta()->storeUrl(jarPath).path();
+        std::function<bool()> abortWhen;
+        if (failure == "commit") {
+            // A file of the player's where the new version brings a folder.
+            writeFile(game + "/config/new", "mine");
+        } else {
+            // The game's jar must come again, from a store that fails or does not answer.
+            QVERIFY(QFile::remove(m_launcher->games().dataPath() + "/libraries/" + jarPath));
+            server()->route("GET", jarRoute,
+                            failure == "abort" ? Response::ok("main jar").delayed(20000) : Response::withStatus(500));
+            const int fetched = server()->requestCount(jarRoute);
+            if (failure == "abort")
+                abortWhen = [this, jarRoute, fetched] { return server()->requestCount(jarRoute) > fetched; };
+        }
+
+        const QString v2 =
+            mrpack("v2", {{"mods/new.jar", "new jar"}}, {ArchiveFixture::file("overrides/config/new/b.cfg", "b")});
+        const QString outcome = install(v2, "v2", true, abortWhen);
+        QVERIFY2(outcome.startsWith(result), qPrintable(outcome));
+        QCOMPARE(readFile(game + "/mods/old.jar"), QByteArray("old jar"));
+        QCOMPARE(readFile(game + "/config/a.cfg"), QByteArray("a"));
+    }
+
+    // A link the player made in the instance is removed or replaced as a link: nothing it leads to changes.
+    void anUpdateNeverWritesThroughThePlayersLinks_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<bool>("toFolder");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("old files below a linked folder") << "config" << true << "folder";
+        QTest::newRow("a dropped file that is a link") << "mods/y.jar" << false << "gone";
+        QTest::newRow("a replaced file that is a link") << "config/both.cfg" << false << "both v2";
+        QTest::newRow("a new file where the player has a link") << "mods/z.jar" << false << "z bytes";
+    }
+    void anUpdateNeverWritesThroughThePlayersLinks()
+    {
+        QFETCH(QString, link);
+        QFETCH(bool, toFolder);
+        QFETCH(QString, after);
+        const QString folder = installFirstVersion();
+        QVERIFY(!folder.isEmpty());
+        const QString inInstance = folder + "/minecraft/" + link;
+        QTemporaryDir outside;
+        const QString target = outside.filePath("target");
+        // What the first version put there moves out and is linked back; else the link leads to the player's own.
+        if (QFileInfo::exists(inInstance))
+            QVERIFY(QDir().rename(inInstance, target));
+        else if (toFolder)
+            writeFile(target + "/mine.txt", "mine");
+        else
+            writeFile(target, "mine");
+        QVERIFY(QFile::link(target, inInstance));
+        const QMap<QString, QByteArray> before = filesBelow(outside.path());
+
+        QCOMPARE(install(secondVersion(), "v2"), QString("ok"));
+        QCOMPARE(filesBelow(outside.path()), before);
+        const QFileInfo now(inInstance);
+        QVERIFY(!now.isSymLink());
+        if (after == "gone")
+            QVERIFY(!now.exists());
+        else if (after == "folder")
+            QVERIFY(now.isDir());
+        else
+            QCOMPARE(readFile(inInstance), after.toUtf8());
     }
 
     void theRenamingQuestion_data()

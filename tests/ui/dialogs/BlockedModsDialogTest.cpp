@@ -1,9 +1,12 @@
 #include <QCryptographicHash>
+#include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextBrowser>
 
 #include "LogCapture.h"
 #include "TestFiles.h"
@@ -59,6 +62,42 @@ QString foundText(BlockedModsDialog& dialog)
     return dialog.findChild<QLabel*>("labelModsFound")->text();
 }
 
+// The link targets of a rich-text listing, in order.
+QStringList anchorsOf(const QTextBrowser* browser)
+{
+    QStringList anchors;
+    for (QTextBlock block = browser->document()->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (format.isAnchor() && !format.anchorHref().isEmpty() && !anchors.contains(format.anchorHref()))
+                anchors << format.anchorHref();
+        }
+    }
+    return anchors;
+}
+
+// Takes what the dialog hands to the desktop for every scheme a pack might name.
+class OpenedUrls : public QObject
+{
+    Q_OBJECT
+public:
+    static inline const QStringList schemes{"http", "https", "file", "smb", "javascript"};
+    OpenedUrls()
+    {
+        for (const QString& scheme : schemes)
+            QDesktopServices::setUrlHandler(scheme, this, "open");
+    }
+    ~OpenedUrls() override
+    {
+        for (const QString& scheme : schemes)
+            QDesktopServices::unsetUrlHandler(scheme);
+    }
+    Q_DISABLE_COPY_MOVE(OpenedUrls)
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls << url; }
+};
+
 int hashersStarted(const LogCapture& log)
 {
     int count = 0;
@@ -82,8 +121,8 @@ private slots:
         QTest::addColumn<bool>("matched");
         QTest::addColumn<int>("hashers");
 
-        QTest::newRow("same name, no digest: matched by name alone")
-            << "Foo.jar" << false << "FOO.JAR" << QByteArray("anything") << true << 0;
+        QTest::newRow("same name, no digest: never matched, by name alone")
+            << "Foo.jar" << false << "FOO.JAR" << QByteArray("foo") << false << 1;
         QTest::newRow("same name, right digest") << "Foo.jar" << true << "foo.jar" << QByteArray("foo") << true << 1;
         QTest::newRow("same name, wrong content") << "Foo.jar" << true << "foo.jar" << QByteArray("bar") << false << 1;
         QTest::newRow("separators differ, right digest")
@@ -153,12 +192,16 @@ private slots:
         BlockedFixture fixture;
         fixture.settings.set("DownloadsDirWatchRecursive", recursive);
         writeFile(fixture.settings.get(folderSetting).toString() + "/nested/deeper/Foo.jar", "x");
-        QList<BlockedMod> mods{blocked("Foo.jar", QString())};
+        QList<BlockedMod> mods{blocked("Foo.jar", sha1Of("x"))};
         LogCapture log(true);
-        BlockedModsDialog dialog(nullptr, &fixture.settings, "t", "text", mods, "md5");
+        BlockedModsDialog dialog(nullptr, &fixture.settings, "t", "text", mods, "sha1");
         QTRY_VERIFY(log.lines().join('\n').contains("Adding Watch Path:"));
-        QCoreApplication::processEvents();
-        QCOMPARE(mods[0].matched, matched);
+        if (matched) {
+            QTRY_VERIFY_WITH_TIMEOUT(mods[0].matched, 5000);
+        } else {
+            QTest::qWait(200);
+            QVERIFY(!mods[0].matched);
+        }
     }
 
     void aSubfolderMadeLaterIsSearchedWhenRecursive()
@@ -231,7 +274,7 @@ private slots:
         BlockedFixture fixture;
         const QString file = fixture.downloads + "/Foo.jar";
         writeFile(file, "x");
-        QList<BlockedMod> mods{blocked("Foo.jar", QString())};
+        QList<BlockedMod> mods{blocked("Foo.jar", sha1Of("x"))};
         BlockedModsDialog dialog(nullptr, &fixture.settings, "t", "text", mods, "sha1");
         QTRY_VERIFY(mods[0].matched);
         QCOMPARE(okText(dialog), QString("OK"));
@@ -279,6 +322,50 @@ private slots:
                               QUrl("http://example.invalid/c")}));
         QCOMPARE(BlockedModsDialog::pagesToOpen(mods, true),
                  QList<QUrl>{QUrl("https://www.curseforge.com/minecraft/mc-mods/a/download/1")});
+    }
+
+    void onlyWebPagesBecomeLinks_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("link");
+        QTest::newRow("https page") << "https://www.curseforge.com/minecraft/mc-mods/a/download/1"
+                                    << "https://www.curseforge.com/minecraft/mc-mods/a/download/1";
+        QTest::newRow("http page") << "http://example.invalid/c"
+                                   << "http://example.invalid/c";
+        QTest::newRow("local program") << "file:///usr/bin/xterm"
+                                       << "";
+        QTest::newRow("desktop file") << "/usr/share/applications/x.desktop"
+                                      << "";
+        QTest::newRow("network share") << "smb://host/share/x.jar"
+                                       << "";
+        QTest::newRow("script") << "javascript:alert(1)"
+                                << "";
+        QTest::newRow("a quote that adds a second target") << "https://e.invalid/x' href='file:///usr/bin/xterm"
+                                                           << "https://e.invalid/x'%20href='file:///usr/bin/xterm";
+        QTest::newRow("a double quote that adds a second target")
+            << "https://e.invalid/x\" href=\"file:///usr/bin/xterm"
+            << "https://e.invalid/x%22%20href=%22file:///usr/bin/xterm";
+    }
+    void onlyWebPagesBecomeLinks()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, link);
+        BlockedFixture fixture;
+        QList<BlockedMod> mods{blocked("a.jar", "", address)};
+        BlockedModsDialog dialog(nullptr, &fixture.settings, "t", "text", mods, "sha1");
+        auto* listing = dialog.findChild<QTextBrowser*>("textBrowserModsListing");
+        QVERIFY(!listing->openLinks() && !listing->openExternalLinks());
+        const QStringList anchors = anchorsOf(listing);
+        QCOMPARE(anchors, link.isEmpty() ? QStringList() : QStringList{link});
+        QVERIFY2(listing->toPlainText().contains(address), qPrintable(listing->toPlainText()));
+
+        // A click on whatever the listing holds, or on an address planted in it, reaches the desktop only for
+        // a web page.
+        OpenedUrls opened;
+        for (const QString& anchor : anchors)
+            emit listing->anchorClicked(QUrl(anchor));
+        emit listing->anchorClicked(QUrl("file:///usr/bin/xterm"));
+        QCOMPARE(opened.urls, link.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(link)});
     }
 
     void debugTextNamesTheRecord()

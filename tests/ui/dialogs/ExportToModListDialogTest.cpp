@@ -17,8 +17,7 @@
 namespace {
 struct ModListFixture
 {
-    QList<Mod::Ptr> owned;
-    QList<Mod*> mods;
+    QList<Resource::Ptr> mods;
     QStringList asked;
 
     ModListFixture()
@@ -30,8 +29,7 @@ struct ModListFixture
             details.version = "1.0";
             details.homepage = "https://mods.test/" + QString(name).left(4);
             mod->setDetails(details);
-            owned.append(mod);
-            mods.append(mod.get());
+            mods.append(mod);
         }
     }
     std::unique_ptr<ExportToModListDialog> dialog(const QString& answer, const QString& name = "Inst")

@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QTranslator>
 
 #include "ScopedEnvironment.h"
 #include "TestFiles.h"
@@ -24,6 +25,17 @@
 #include "ui/mainwindow/MainWindow.h"
 
 namespace {
+// Stands for a translation file that arrives after the window has shown: every text is marked.
+class MarkingTranslator final : public QTranslator
+{
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char*, const char* sourceText, const char*, int) const override
+    {
+        return QStringLiteral("[fr] ") + QString::fromUtf8(sourceText);
+    }
+};
+
 QAction* action(MainWindow& window, const QString& name)
 {
     return window.findChild<QAction*>(name);
@@ -531,8 +543,30 @@ private slots:
             shown << box->text();
             QVERIFY(!box->isModal());
             QCOMPARE(shownTitle(box->windowTitle()).count(BuildConfig.displayName), 1);
+            QVERIFY(!box->windowTitle().isEmpty());
+            QVERIFY(box->windowTitle() != window.windowTitle());
         }
         QCOMPARE(shown, texts);
+    }
+
+    // At first start the chosen language is loaded after the warning has shown: the warning follows it.
+    void instanceFolderWarningFollowsALanguageLoadedLater()
+    {
+        TestMainWindowHost host;
+        MainWindow window(&host);
+        host.settings()->set("InstanceDir", QDir::tempPath() + "/launcher/instances");
+        window.checkInstancePathForProblems();
+        QCOMPARE(shownBoxes(window).size(), 1);
+        QMessageBox* box = shownBoxes(window).first();
+        QVERIFY(!box->text().startsWith("[fr] "));
+
+        MarkingTranslator translator;
+        QCoreApplication::installTranslator(&translator);
+        const auto removeTranslator = qScopeGuard([&] { QCoreApplication::removeTranslator(&translator); });
+        QCoreApplication::processEvents();
+        QVERIFY(box->text().startsWith("[fr] Your instance folder is in a temporary folder"));
+        QVERIFY(box->informativeText().startsWith("[fr] "));
+        QVERIFY(box->windowTitle().startsWith("[fr] "));
     }
 };
 

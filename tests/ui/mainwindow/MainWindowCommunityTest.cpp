@@ -499,6 +499,43 @@ private Q_SLOTS:
         QVERIFY(window.statusBar()->isHidden());
     }
 
+    // A language chosen on the settings page: the settings stay shown, the classic bars stay hidden and every
+    // community text, the settings navigation's included, follows the new language.
+    void aLanguageChangeKeepsTheSettingsViewAndItsLanguage()
+    {
+        CommunityWindowRig rig;
+        QVERIFY(rig.start());
+        rig.host.settingsPages = [] {
+            return QList<BasePage*>{new CommunityTestPage("launcher-settings"), new CommunityTestPage("accounts")};
+        };
+        MainWindow window(&rig.host);
+        window.show();
+        QTRY_VERIFY_WITH_TIMEOUT(window.findChild<QToolBar*>("mainToolBar")->isHidden(), 5000);
+        window.showQuillmereSettings("launcher-settings");
+        QStackedWidget* stack = centralStack(window);
+        QWidget* settings = stack->currentWidget();
+        QVERIFY(settings != mainWorkspace(window));
+        const auto homeButtons = [&window] {
+            QStringList texts;
+            for (QuillmereWorkspace* workspace : window.findChildren<QuillmereWorkspace*>())
+                for (QPushButton* button : workspace->findChildren<QPushButton*>())
+                    if (button->text() == "Home" || button->text() == "Accueil")
+                        texts << button->text();
+            return texts;
+        };
+        QCOMPARE(homeButtons(), (QStringList{"Home", "Home"}));
+
+        rig.host.settings()->set("Language", "fr");
+        QEvent languageChange(QEvent::LanguageChange);
+        QApplication::sendEvent(&window, &languageChange);
+        window.findChild<QToolBar*>("mainToolBar")->show();
+        emit rig.host.globalSettingsApplied();
+        QTRY_VERIFY_WITH_TIMEOUT(window.findChild<QToolBar*>("mainToolBar")->isHidden(), 5000);
+        QVERIFY(window.findChild<QToolBar*>("instanceToolBar")->isHidden());
+        QCOMPARE(stack->currentWidget(), settings);
+        QCOMPARE(homeButtons(), (QStringList{"Accueil", "Accueil"}));
+    }
+
     void theWikiPageGoesBeforeItsWebProfile()
     {
         if (!QuillmereWebProfile::available())

@@ -111,26 +111,38 @@ private:
     }
 
 private Q_SLOTS:
-    void firstSizeFollowsTheParent_data()
+    // The first size is at least half the parent's width and three quarters of its height, and large enough
+    // that the list, the description and the version box are not squeezed.
+    void firstSizeShowsThePanes_data()
     {
         QTest::addColumn<QSize>("parent");
-        QTest::addColumn<QSize>("dialog");
+        QTest::addColumn<QSize>("least");
         QTest::newRow("large parent") << QSize(1000, 600) << QSize(500, 450);
         QTest::newRow("small parent") << QSize(600, 400) << QSize(400, 400);
     }
-    void firstSizeFollowsTheParent()
+    void firstSizeShowsThePanes()
     {
         QFETCH(QSize, parent);
-        QFETCH(QSize, dialog);
+        QFETCH(QSize, least);
         PlainDialogSetup setup;
+        QVERIFY(setup.fixture.started());
         setup.parent.resize(parent);
         PlainDownloadDialog download(&setup.parent, setup.fixture.folder(), *setup.instance, setup.services,
                                      {"modrinth"});
-        QCOMPARE(download.size(), dialog);
+        QVERIFY(download.width() >= least.width() && download.height() >= least.height());
         QCOMPARE(download.windowTitle(), QString("Download things"));
         QVERIFY(!download.okButton()->isEnabled());
         QCOMPARE(download.okButton()->text(), QString("Review and confirm"));
         QCOMPARE(download.windowModality(), Qt::WindowModal);
+
+        auto* page = openOn(download);
+        QVERIFY(page);
+        for (const char* pane : {"packView", "packDescription", "versionSelectionBox"}) {
+            auto* widget = child<QWidget>(page, pane);
+            // The splitter's handles take a few pixels of what each pane asks for.
+            QVERIFY2(widget->width() >= widget->sizeHint().width() * 9 / 10,
+                     qPrintable(QString("%1 is %2 wide").arg(pane).arg(widget->width())));
+        }
     }
 
     void typingSearchesAfterAPause()
@@ -333,9 +345,11 @@ private Q_SLOTS:
         QCOMPARE(again.size(), QSize(700, 520));
         PlainDownloadDialog other(&setup.parent, setup.fixture.folder(), *setup.instance, setup.services, {"modrinth"},
                                   "TPDownloadGeometry");
-        QCOMPARE(other.size(), QSize(500, 450));
         PlainDownloadDialog unsaved(&setup.parent, setup.fixture.folder(), *setup.instance, setup.services,
                                     {"modrinth"});
+        // Another key starts from the first size, not from what the first key kept.
+        QCOMPARE(other.size(), unsaved.size());
+        QVERIFY(other.size() != QSize(700, 520));
         QVERIFY(openOn(unsaved));
         unsaved.accept();
         for (const char* key : {"ModDownloadGeometry", "TPDownloadGeometry"})

@@ -1,7 +1,9 @@
 #include <QApplication>
 #include <QCheckBox>
+#include <QDeadlineTimer>
 #include <QDialogButtonBox>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QMessageBox>
@@ -13,6 +15,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "ArchiveFixture.h"
 #include "FakeCurseForgeApi.h"
 #include "FakeModrinthApi.h"
 #include "GameInstanceFixture.h"
@@ -23,11 +26,16 @@
 #include "TestRegistry.h"
 #include "archive/Hashing.h"
 #include "modplatform/modrinth/ModrinthHostRules.h"
+#include "modplatform/packwiz/Packwiz.h"
 #include "resources/ModFolderModel.h"
+#include "resources/ResourceDownloadTask.h"
 #include "ui/dialogs/ChooseProviderDialog.h"
 #include "ui/resourcedownload/ResourceUpdateDialog.h"
-#include "ui/resourcedownload/ResourceUpdateFlow.h"
+#include "ui/resourcepages/ModFolderPage.h"
+#include "ui/resourcepages/ModListView.h"
 #include "ui/widgets/ScrollMessageBox.h"
+#include "versionmodel/Component.h"
+#include "versionmodel/PackProfile.h"
 
 namespace {
 // Answers the run's modal questions as they open: the provider question with one button, the scrollable
@@ -136,6 +144,24 @@ private Q_SLOTS:
         QCOMPARE(m_net->server()->requests().size(), 0);
     }
 
+    // A size of its own and no position: it opens over the middle of its parent, not in a corner.
+    void opensCentredOverItsParent()
+    {
+        withGame();
+        m_parent.setGeometry(100, 100, 600, 400);
+        m_parent.show();
+        ResourceUpdateDialog dialog(&m_parent, m_instance.get(), &*m_folder, m_candidates, false,
+                                    {ModPlatform::Fabric});
+        QCOMPARE(dialog.size(), QSize(800, 600));
+        // The headless screen is 800x600, which an 800x600 window fills whatever its place.
+        dialog.resize(300, 200);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY2((dialog.geometry().center() - m_parent.geometry().center()).manhattanLength() <= 40,
+                 qPrintable(QString("dialog at %1,%2").arg(dialog.x()).arg(dialog.y())));
+        m_parent.hide();
+    }
+
     void aModWithoutMetadataMissedOnBothPlatformsIsReported()
     {
         withGame();
@@ -207,12 +233,7 @@ private Q_SLOTS:
     {
         withGame();
         candidate("m.jar", record("m", digest('a')));
-        Packwiz::V1::Mod flame = record("c", QString(40, 'c'));
-        flame.provider = ModPlatform::ResourceProvider::FLAME;
-        flame.projectId = 1001;
-        flame.fileId = 1;
-        flame.hashFormat = "sha1";
-        candidate("c.jar", flame);
+        candidate("c.jar", flameRecord("c", 1001));
         // Both checks run at once, and Modrinth answers last: its report still comes first.
         m_modrinth->serve("POST", "/version_files/update", LoopbackHttpServer::Response::ok("{}").delayed(300));
         m_curseForge->serve("GET", "/mods/1001/files", LoopbackHttpServer::Response::withStatus(503));
@@ -230,6 +251,43 @@ private Q_SLOTS:
         QVERIFY(body.indexOf("Mod name: m") < body.indexOf("Mod name: c"));
     }
 
+    // A failed request costs only its own resources: the second try on the other platform and the other
+    // platform's check still run, its resources are reported, and the boxes say why.
+    void aFailedRequestEndsOnlyItsOwnPart()
+    {
+        withGame();
+        candidate("x.jar", std::nullopt);
+        candidate("m.jar", record("m", digest('a')));
+        candidate("c.jar", flameRecord("c", 1001));
+        m_modrinth->serve("POST", "/version_files", LoopbackHttpServer::Response::withStatus(503, "busy"));
+        m_modrinth->serve("POST", "/version_files/update", LoopbackHttpServer::Response::withStatus(503, "busy"));
+        m_curseForge->serveData("POST", "/fingerprints", QJsonObject{{"exactMatches", QJsonArray{}}});
+        m_curseForge->serveFiles(1001, {});
+        RunAnswers answers("confirmOneButton", true, false);
+        LogCapture log;
+        ResourceUpdateDialog dialog(&m_parent, m_instance.get(), &*m_folder, m_candidates, false,
+                                    {ModPlatform::Fabric});
+        dialog.checkCandidates();
+
+        QVERIFY(!dialog.wasAborted());
+        QCOMPARE(answers.messages.size(), 2);
+        QVERIFY(answers.messages.at(0).startsWith("Error|"));
+        QVERIFY(answers.messages.at(0).size() > QString("Error|").size());
+        QVERIFY(answers.messages.at(1).startsWith("Warnings|"));
+        QVERIFY(answers.messages.at(1).size() > QString("Warnings|").size());
+        QStringList flamePaths;
+        for (const auto& request : m_curseForge->requests())
+            flamePaths.append(request.path);
+        QVERIFY(flamePaths.contains("/v1/fingerprints"));
+        QVERIFY(flamePaths.contains("/v1/mods/1001/files"));
+        QCOMPARE(answers.reports.size(), 2);
+        QVERIFY(answers.reports.at(0).startsWith("Metadata generation failed|"));
+        QVERIFY(answers.reports.at(0).contains("Mod name: x"));
+        QVERIFY(answers.reports.at(1).startsWith("Failed to check for updates|"));
+        QVERIFY(answers.reports.at(1).contains("Mod name: m"));
+        QVERIFY(answers.reports.at(1).contains("Mod name: c"));
+    }
+
     void anInstanceWithoutTheGameShowsAnError()
     {
         candidate("mod.jar", record("mod", digest('a')));
@@ -244,67 +302,75 @@ private Q_SLOTS:
         QCOMPARE(m_net->server()->requests().size(), 0);
     }
 
-    void theFlowSaysWhatIsUpToDate_data()
+    void thePageSaysWhatIsUpToDate_data()
     {
         QTest::addColumn<int>("candidates");
-        QTest::addColumn<bool>("fromSelection");
+        QTest::addColumn<int>("selected");
         QTest::addColumn<bool>("metadataDisabled");
         QTest::addColumn<QString>("message");
-        QTest::newRow("one candidate") << 1 << true << false << "Update checker|'m0' is up-to-date! :)";
-        QTest::newRow("the selection") << 2 << true << false << "Update checker|All selected mods are up-to-date! :)";
-        QTest::newRow("the whole folder") << 2 << false << false << "Update checker|All mods are up-to-date! :)";
+        QTest::newRow("one candidate") << 1 << 1 << false << "Update checker|'m0' is up-to-date! :)";
+        QTest::newRow("the selection") << 3 << 2 << false << "Update checker|All selected mods are up-to-date! :)";
+        QTest::newRow("the whole folder") << 2 << 0 << false << "Update checker|All mods are up-to-date! :)";
         QTest::newRow("metadata disabled")
-            << 2 << false << true << "Error|Mod updates are unavailable when metadata is disabled!";
+            << 2 << 0 << true << "Error|Mod updates are unavailable when metadata is disabled!";
     }
-    void theFlowSaysWhatIsUpToDate()
+    void thePageSaysWhatIsUpToDate()
     {
         QFETCH(int, candidates);
-        QFETCH(bool, fromSelection);
+        QFETCH(int, selected);
         QFETCH(bool, metadataDisabled);
         QFETCH(QString, message);
         withGame();
+        withFabric();
         m_games->globalSettings()->registerSetting("ModMetadataDisabled", false);
         m_games->globalSettings()->set("ModMetadataDisabled", metadataDisabled);
         QJsonObject answer;
         for (int i = 0; i < candidates; ++i) {
             const QString hash = digest(char('a' + i));
-            candidate(QString("m%1.jar").arg(i), record(QString("m%1").arg(i), hash));
+            installed(QString("m%1").arg(i), hash);
             QJsonObject file = ModrinthFixtures::file(QString("m%1.jar").arg(i), true);
             file.insert("hashes", QJsonObject{{"sha512", hash}});
             answer.insert(
                 hash, ModrinthFixtures::version(QString("v%1").arg(i), QString("p-m%1").arg(i), "2024-01-10", {file}));
         }
         m_modrinth->serveJson("POST", "/version_files/update", ModrinthFixtures::bytes(answer));
+        QVERIFY(settledRows(candidates));
+        const ResourceDownloadServices services{m_games->globalSettings(), m_net->context(), &*m_meta, 0};
+        ModFolderPage page(m_instance.get(), &*m_folder, &services);
+        QItemSelection selection;
+        for (int row = 0; row < selected; ++row) {
+            const QModelIndex index = page.proxyModel()->index(row, 0);
+            selection.select(index, index);
+        }
+        page.treeView()->selectionModel()->select(selection,
+                                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         RunAnswers answers("confirmOneButton", true, false);
-        ResourceUpdateFlow::run(&m_parent, {ResourceUpdateFlow::Kind::Mods,
-                                            m_instance.get(),
-                                            &*m_folder,
-                                            m_candidates,
-                                            fromSelection,
-                                            false,
-                                            {ModPlatform::Fabric}});
+        page.updateMods(false);
         QCOMPARE(answers.messages, QStringList{message});
         QCOMPARE(answers.reviews, 0);
+        if (!metadataDisabled) {
+            const QByteArray asked = m_modrinth->requests().last().body;
+            QCOMPARE(QJsonDocument::fromJson(asked).object().value("hashes").toArray().size(),
+                     selected ? selected : candidates);
+        }
     }
 
-    void theFlowRunsTheTickedDownloads()
+    void thePageRunsTheTickedDownloads()
     {
         withGame();
+        withFabric();
         Modrinth::registerHosts(
             *m_net->context(), nullptr,
             {m_modrinth->baseUrl(), "https://staging-api.modrinth.invalid", m_net->server()->url("/").toString()});
-        const QByteArray oldBytes = "old jar", newBytes = "new jar";
-        writeFile(m_mods.filePath("mod-1.0.jar"), oldBytes);
-        Packwiz::V1::Mod old = record("mod", Hashing::hash(oldBytes, Hashing::Sha512));
+        QVERIFY(fabricJar(m_mods.filePath("mod-1.0.jar"), "mod"));
+        Packwiz::V1::Mod old = record("mod", Hashing::hash(m_mods.filePath("mod-1.0.jar"), Hashing::Sha512));
         old.filename = "mod-1.0.jar";
         old.mode = "url";
         old.url = QUrl("https://cdn.modrinth.invalid/data/p-mod/mod-1.0.jar");
         QVERIFY(Packwiz::V1::updateModIndex(m_folder->indexDir(), old));
-        QSignalSpy loaded(&*m_folder, &ResourceFolderModel::updateFinished);
-        QVERIFY(m_folder->update());
-        QVERIFY(loaded.wait(10000));
-        m_candidates = m_folder->allResources();
+        QVERIFY(settledRows(1));
 
+        const QByteArray newBytes = "new jar";
         m_net->server()->route("GET", "/files/mod-1.1.jar", LoopbackHttpServer::Response::ok(newBytes));
         QJsonObject file =
             ModrinthFixtures::file("mod-1.1.jar", true, m_net->server()->url("/files/mod-1.1.jar").toString());
@@ -313,15 +379,11 @@ private Q_SLOTS:
         m_modrinth->serveJson("POST", "/version_files/update",
                               ModrinthFixtures::bytes(QJsonObject{{old.hash, version}}));
 
+        const ResourceDownloadServices services{m_games->globalSettings(), m_net->context(), &*m_meta, 0};
+        ModFolderPage page(m_instance.get(), &*m_folder, &services);
         RunAnswers answers("confirmOneButton", true, false);
         LogCapture log;
-        ResourceUpdateFlow::run(&m_parent, {ResourceUpdateFlow::Kind::Mods,
-                                            m_instance.get(),
-                                            &*m_folder,
-                                            m_candidates,
-                                            false,
-                                            false,
-                                            {ModPlatform::Fabric}});
+        page.updateMods(false);
         QCOMPARE(answers.reviews, 1);
         QVERIFY(answers.messages.isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(m_mods.filePath("mod-1.0.jar")), 5000);
@@ -329,7 +391,205 @@ private Q_SLOTS:
         QCOMPARE(Packwiz::V1::getIndexForMod(m_folder->indexDir(), QString("mod")).filename, QString("mod-1.1.jar"));
     }
 
+    // The run holds its candidates across the check: one whose file goes or changes while the platform's
+    // answer is held back, and the folder reloads meanwhile, is reported and gets no update.
+    void aCandidateThatChangesDuringTheCheckIsReported_data()
+    {
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("removed") << true;
+        QTest::newRow("rewritten") << false;
+    }
+    void aCandidateThatChangesDuringTheCheckIsReported()
+    {
+        QFETCH(bool, removed);
+        withGame();
+        const QByteArray bytes = "old jar";
+        const QString path = m_mods.filePath("mod-1.0.jar");
+        writeFile(path, bytes);
+        Packwiz::V1::Mod old = record("mod", Hashing::hash(bytes, Hashing::Sha512));
+        old.filename = "mod-1.0.jar";
+        QVERIFY(Packwiz::V1::updateModIndex(m_folder->indexDir(), old));
+        QSignalSpy loaded(&*m_folder, &ResourceFolderModel::updateFinished);
+        QVERIFY(m_folder->update());
+        QVERIFY(loaded.wait(10000));
+        m_candidates = m_folder->heldResources();
+        QCOMPARE(m_candidates.size(), 1);
+
+        QJsonObject file = ModrinthFixtures::file("mod-1.1.jar", true);
+        file.insert("hashes", QJsonObject{{"sha512", digest('f')}});
+        const QByteArray answer = ModrinthFixtures::bytes(
+            QJsonObject{{old.hash, ModrinthFixtures::version("v2", "p-mod", "2024-02-01", {file})}});
+        bool reloaded = false;
+        m_net->server()->route("POST", QUrl(m_modrinth->baseUrl()).path() + "/version_files/update",
+                               [&](const LoopbackHttpServer::Request&) {
+                                   if (removed) {
+                                       QFile::remove(path);
+                                   } else {
+                                       writeFile(path, "new jar");
+                                       QFile rewritten(path);
+                                       if (rewritten.open(QIODevice::ReadWrite))
+                                           rewritten.setFileTime(QDateTime::currentDateTime().addSecs(60),
+                                                                 QFileDevice::FileModificationTime);
+                                   }
+                                   QSignalSpy again(&*m_folder, &ResourceFolderModel::updateFinished);
+                                   m_folder->update();
+                                   reloaded = again.wait(10000);
+                                   // The folder's old record would be freed here if nothing held it.
+                                   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                                   return LoopbackHttpServer::Response::ok(answer);
+                               });
+        RunAnswers answers("confirmOneButton", true, true);
+        ResourceUpdateDialog dialog(&m_parent, m_instance.get(), &*m_folder, m_candidates, false,
+                                    {ModPlatform::Fabric});
+        m_candidates.clear();
+        dialog.checkCandidates();
+
+        QVERIFY(reloaded);
+        QCOMPARE(answers.reports.size(), 1);
+        QVERIFY(answers.reports.first().startsWith("Failed to check for updates|"));
+        QVERIFY(answers.reports.first().contains("The file changed or was removed while checking for updates."));
+        QVERIFY(dialog.hasNoUpdates());
+        // Ticking "Disable unavailable mods" leaves the changed file alone.
+        QCOMPARE(QFileInfo::exists(path), !removed);
+        QVERIFY(!QFileInfo::exists(path + ".disabled"));
+    }
+
+    // One session of a folder without an index yet: a download, a look-up that writes metadata for a local
+    // file, a removal and a second check all see what the session wrote, without a restart.
+    void oneSessionSeesWhatItWrote()
+    {
+        withGame();
+        Modrinth::registerHosts(
+            *m_net->context(), nullptr,
+            {m_modrinth->baseUrl(), "https://staging-api.modrinth.invalid", m_net->server()->url("/").toString()});
+        QVERIFY(fabricJar(m_mods.filePath("local.jar"), "local"));
+        const QString localHash = Hashing::hash(m_mods.filePath("local.jar"), Hashing::Sha512);
+        QVERIFY(!QFileInfo::exists(m_folder->indexDir().path()));
+        QVERIFY(m_folder->startWatching());
+        QVERIFY(settled({"local.jar=Unknown"}));
+
+        // The download makes the index folder.
+        const QString staged = m_dir->filePath("a.jar");
+        QVERIFY(fabricJar(staged, "a"));
+        m_net->server()->route("GET", "/files/a.jar", LoopbackHttpServer::Response::ok(readFile(staged)));
+        auto pack = std::make_shared<ModPlatform::IndexedPack>();
+        pack->projectId = QString("pa");
+        pack->provider = ModPlatform::ResourceProvider::MODRINTH;
+        pack->name = "A";
+        pack->slug = "a-mod";
+        ModPlatform::IndexedVersion version;
+        version.projectId = QString("pa");
+        version.fileId = QString("va");
+        version.versionNumber = "1.0";
+        version.fileName = "a.jar";
+        version.downloadUrl = m_net->server()->url("/files/a.jar").toString();
+        version.hashAlgorithm = "sha512";
+        version.hash = Hashing::hash(staged, Hashing::Sha512);
+        ResourceDownloadTask download(*m_net->context(), pack, version, &*m_folder, true, "download");
+        QVERIFY(runToEnd(&download));
+        QVERIFY2(download.wasSuccessful(), qPrintable(download.failReason()));
+        QVERIFY(settled({"a.jar=Modrinth", "local.jar=Unknown"}));
+
+        // The first check looks the local file up, writes its metadata into the index folder and finds nothing
+        // newer; the list shows the provider at once.
+        QJsonObject localFile = ModrinthFixtures::file("local.jar", true);
+        localFile.insert("hashes", QJsonObject{{"sha512", localHash}});
+        m_modrinth->serveJson("POST", "/version_files",
+                              ModrinthFixtures::bytes(QJsonObject{
+                                  {localHash, ModrinthFixtures::version("vl", "pl", "2024-01-10", {localFile})}}));
+        m_modrinth->serveProject(ModrinthFixtures::project("pl", "local-mod", "Local"));
+        m_modrinth->serveJson("POST", "/version_files/update", "{}");
+        m_candidates = m_folder->heldResources();
+        {
+            RunAnswers answers("confirmOneButton", true, false);
+            LogCapture log;
+            ResourceUpdateDialog dialog(&m_parent, m_instance.get(), &*m_folder, m_candidates, false,
+                                        {ModPlatform::Fabric});
+            dialog.checkCandidates();
+            QCOMPARE(answers.questions.size(), 1);
+        }
+        QVERIFY(settled({"a.jar=Modrinth", "local.jar=Modrinth"}));
+
+        // Removing the download takes its metadata along: no row stays behind.
+        int row = 0;
+        while (row < m_folder->rowCount() && m_folder->at(row).fileinfo().fileName() != "a.jar")
+            ++row;
+        QVERIFY(m_folder->deleteResources({m_folder->index(row, 0)}));
+        QVERIFY(settled({"local.jar=Modrinth"}));
+        QVERIFY(!QFileInfo::exists(m_mods.filePath("a.jar")));
+        QVERIFY(!QFileInfo::exists(m_folder->indexDir().filePath("a-mod.pw.toml")));
+
+        // The second check asks nothing and checks the one mod that is there.
+        m_candidates = m_folder->heldResources();
+        RunAnswers answers("confirmOneButton", true, false);
+        LogCapture log;
+        ResourceUpdateDialog dialog(&m_parent, m_instance.get(), &*m_folder, m_candidates, false,
+                                    {ModPlatform::Fabric});
+        dialog.checkCandidates();
+        QVERIFY(answers.questions.isEmpty());
+        QByteArray lastCheck;
+        for (const auto& request : m_modrinth->requests()) {
+            if (request.path.endsWith("/version_files/update"))
+                lastCheck = request.body;
+        }
+        QCOMPARE(QJsonDocument::fromJson(lastCheck).object().value("hashes").toArray(), QJsonArray{localHash});
+        m_folder->stopWatching();
+    }
+
 private:
+    static bool fabricJar(const QString& path, const QString& id)
+    {
+        const QByteArray json = QString(R"({"schemaVersion":1,"id":"%1","version":"1","name":"%1"})").arg(id).toUtf8();
+        return ArchiveFixture::write(path, {ArchiveFixture::file("fabric.mod.json", json)}, "zip");
+    }
+
+    // Waits, bounded, until the rows are these files with these providers and nothing is loading or parsing.
+    bool settled(QStringList expected)
+    {
+        expected.sort();
+        QStringList rows;
+        QDeadlineTimer deadline(5000);
+        while (!deadline.hasExpired()) {
+            rows.clear();
+            for (int row = 0; row < m_folder->rowCount(); ++row)
+                rows.append(m_folder->at(row).fileinfo().fileName() + "=" + m_folder->at(row).provider());
+            rows.sort();
+            if (rows == expected && !m_folder->isUpdating() && !m_folder->hasPendingParseTasks())
+                return true;
+            QTest::qWait(20);
+        }
+        qWarning() << "Rows:" << rows;
+        return false;
+    }
+
+    void withFabric()
+    {
+        auto loader = std::make_shared<VersionFile>();
+        loader->uid = "net.fabricmc.fabric-loader";
+        loader->version = "0.15.11";
+        PackProfile* components = m_instance->getPackProfile();
+        components->appendComponent(makeShared<Component>(components, loader->uid, loader));
+    }
+
+    // A fabric jar with its Modrinth record, as a download leaves them.
+    void installed(const QString& slug, const QString& hash)
+    {
+        QVERIFY(fabricJar(m_mods.filePath(slug + ".jar"), slug));
+        QVERIFY(Packwiz::V1::updateModIndex(m_folder->indexDir(), record(slug, hash)));
+    }
+
+    // The folder loaded and parsed, with this many rows.
+    bool settledRows(int count)
+    {
+        QSignalSpy finished(&*m_folder, &ResourceFolderModel::updateFinished);
+        if (!m_folder->update() || !finished.wait(10000))
+            return false;
+        QDeadlineTimer deadline(10000);
+        while (m_folder->hasPendingParseTasks() && !deadline.hasExpired())
+            QTest::qWait(10);
+        return m_folder->rowCount() == count && !m_folder->hasPendingParseTasks();
+    }
+
     void withGame() { GameFixture::useVersionFile(*m_instance, GameFixture::gameVersion("Main", "", {})); }
 
     static Packwiz::V1::Mod record(const QString& slug, const QString& hash)
@@ -348,6 +608,16 @@ private:
         return mod;
     }
 
+    static Packwiz::V1::Mod flameRecord(const QString& slug, int projectId)
+    {
+        Packwiz::V1::Mod mod = record(slug, QString(40, 'c'));
+        mod.provider = ModPlatform::ResourceProvider::FLAME;
+        mod.projectId = projectId;
+        mod.fileId = 1;
+        mod.hashFormat = "sha1";
+        return mod;
+    }
+
     Resource* candidate(const QString& name, const std::optional<Packwiz::V1::Mod>& metadata)
     {
         writeFile(m_mods.filePath(name), name.toUtf8());
@@ -357,7 +627,7 @@ private:
         else
             resource->setStatus(ResourceStatus::NO_METADATA);
         m_resources.append(resource);
-        m_candidates.append(resource.get());
+        m_candidates.append(resource);
         return resource.get();
     }
 
@@ -371,7 +641,7 @@ private:
     QDir m_mods;
     std::optional<ModFolderModel> m_folder;
     QList<Resource::Ptr> m_resources;
-    QList<Resource*> m_candidates;
+    QList<Resource::Ptr> m_candidates;
     QWidget m_parent;
 };
 

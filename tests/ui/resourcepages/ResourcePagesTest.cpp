@@ -1,4 +1,5 @@
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QHeaderView>
@@ -9,6 +10,7 @@
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTest>
+#include <QTextEdit>
 
 #include "ArchiveFixture.h"
 #include "GameInstanceFixture.h"
@@ -240,6 +242,38 @@ private Q_SLOTS:
         QCOMPARE(now.contains("one.jar") && now.contains("two.jar"), !dependantsDisabled);
     }
 
+    // The rows shift under the open question when an earlier file goes; the answer still acts on the mods
+    // that were selected and asked about.
+    void removalActsOnTheAskedModsAfterARescan()
+    {
+        GameFixture fixture;
+        auto instance = fixture.open("one");
+        ModFolderModel* model = instance->loaderModList();
+        const QString folder = model->dir().absolutePath();
+        writeFabricMod(folder + "/aaa.jar", "aaa");
+        writeFabricMod(folder + "/base.jar", "base");
+        writeFabricMod(folder + "/one.jar", "one", {"base"});
+        QVERIFY(loadAll(*model));
+        ModFolderPage page(instance.get(), model);
+        selectFiles(page, *model, {"base.jar"});
+        ModalAnswerer answerer;
+        bool rescanning = false;
+        answerer.then([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            if (!box || rescanning)
+                return false;
+            rescanning = true;
+            QFile::remove(folder + "/aaa.jar");
+            if (!loadAll(*model))
+                return false;
+            box->button(QMessageBox::Yes)->click();
+            return true;
+        });
+        page.removeItem();
+        QCOMPARE(answerer.remaining(), 0);
+        QCOMPARE(files(folder), QStringList{"one.jar.disabled"});
+    }
+
     void viewHomepageOpensOnlyWebPages()
     {
         GameFixture fixture;
@@ -419,6 +453,39 @@ private Q_SLOTS:
         page.exportModMetadata();
         QCOMPARE(answerer.remaining(), 0);
         QVERIFY2(shown.indexOf("Zeta") >= 0 && shown.indexOf("Zeta") < shown.indexOf("alpha"), qPrintable(shown));
+    }
+
+    // The folder reloads under the open dialog and lets its mods go; the dialog still renders what it showed.
+    void exportKeepsItsModsWhenTheFolderChanges()
+    {
+        GameFixture fixture;
+        auto instance = fixture.open("one");
+        ModFolderModel* model = instance->loaderModList();
+        const QString folder = model->dir().absolutePath();
+        writeFabricMod(folder + "/a.jar", "alpha");
+        QVERIFY(loadAll(*model));
+        ModFolderPage page(instance.get(), model);
+        QString shown;
+        bool reloading = false;
+        ModalAnswerer answerer;
+        answerer.then([&](QWidget* modal) {
+            auto* dialog = qobject_cast<ExportToModListDialog*>(modal);
+            if (!dialog || reloading)
+                return false;
+            reloading = true;
+            QFile::remove(folder + "/a.jar");
+            if (!loadAll(*model) || model->rowCount() != 0)
+                return false;
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            dialog->findChild<QComboBox*>("formatComboBox")->setCurrentIndex(ExportToModList::Custom);
+            dialog->findChild<QTextEdit*>("templateText")->setPlainText("[{name}]");
+            shown = dialog->findChild<QPlainTextEdit*>("finalText")->toPlainText();
+            dialog->reject();
+            return true;
+        });
+        page.exportModMetadata();
+        QCOMPARE(answerer.remaining(), 0);
+        QCOMPARE(shown.trimmed(), "[alpha]");
     }
 
     void updateRefusals_data()

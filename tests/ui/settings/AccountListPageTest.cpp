@@ -100,8 +100,10 @@ private Q_SLOTS:
         QVERIFY(addMicrosoft->isVisible());
         QVERIFY(!addMicrosoft->isEnabled());
         QVERIFY(!hint->isHidden());
-        QVERIFY(hint->text().contains("Services page"));
-        QVERIFY(hint->text().contains("QUILL_MSA_CLIENT_ID"));
+        QVERIFY(hint->text().contains(QString::fromUtf8("Settings \u203a Services")));
+        // A player cannot rebuild the program: no build options on screen.
+        QVERIFY(!hint->text().contains("QUILL_"));
+        QVERIFY(!hint->text().contains("-D"));
         addMicrosoft->trigger();
         QCOMPARE(accounts.count(), 0);
 

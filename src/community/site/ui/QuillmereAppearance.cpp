@@ -7,6 +7,16 @@
 #include <QWidget>
 
 namespace QuillmereAppearance {
+const char* const scrollBarSheet =
+    "QScrollBar:vertical {background:@surface; width:10px; margin:0; border:none;}"
+    "QScrollBar:horizontal {background:@surface; height:10px; margin:0; border:none;}"
+    "QScrollBar::handle {background:@border; border-radius:4px; margin:1px;}"
+    "QScrollBar::handle:vertical {min-height:24px;}"
+    "QScrollBar::handle:horizontal {min-width:24px;}"
+    "QScrollBar::handle:hover {background:@controlBorder;}"
+    "QScrollBar::add-line, QScrollBar::sub-line {width:0; height:0; border:none; background:none;}"
+    "QScrollBar::add-page, QScrollBar::sub-page {background:none;}";
+
 namespace {
 struct AppearanceToken
 {

@@ -9,6 +9,9 @@ class QWidget;
 // The community widgets' colour vocabulary: style-sheet templates name tokens ("@text;") that take the light
 // or the dark value by the application palette.
 namespace QuillmereAppearance {
+// Scroll bars in the community colours; a sheet that styles a scroll area's background must style its bars
+// too, or they are drawn as bare lines.
+extern const char* const scrollBarSheet;
 // The template with every known token followed by a semicolon replaced by its value for the current palette.
 QString colors(QString sheet);
 // Styles the widget from the template; a sheet it already carries is not set again (no re-polish).

@@ -314,7 +314,8 @@ void QuillmereFeed::setFrench(bool french)
 
 void QuillmereFeed::applyAppearance()
 {
-    const QString sheet = QuillmereAppearance::colors(feedSheet);
+    const QString sheet = QuillmereAppearance::colors(QString::fromLatin1(feedSheet) +
+                                                      QLatin1String(QuillmereAppearance::scrollBarSheet));
     if (sheet == styleSheet())
         return;
     setStyleSheet(sheet);

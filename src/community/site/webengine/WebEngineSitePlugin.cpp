@@ -72,10 +72,17 @@ public:
         scripts().insert(watch);
     }
 
+    // Whether the page's last main-frame navigation was refused; the engine then reports a failed load that
+    // the player never asked for.
+    bool refusedLastNavigation() const { return m_refusedLastNavigation; }
+
 protected:
     bool acceptNavigationRequest(const QUrl& address, NavigationType, bool isMainFrame) override
     {
-        if (m_rules.mayNavigate && m_rules.mayNavigate(address, isMainFrame))
+        const bool allowed = m_rules.mayNavigate && m_rules.mayNavigate(address, isMainFrame);
+        if (isMainFrame)
+            m_refusedLastNavigation = !allowed;
+        if (allowed)
             return true;
         // A navigation carries no trace of who started it: the launcher's own script world tells whether the
         // player just clicked or pressed a key.
@@ -98,6 +105,7 @@ protected:
 
 private:
     SiteBrowser::Rules m_rules;
+    bool m_refusedLastNavigation = false;
 };
 
 class WebEngineSiteBrowser final : public SiteBrowser
@@ -105,10 +113,12 @@ class WebEngineSiteBrowser final : public SiteBrowser
 public:
     WebEngineSiteBrowser(QWebEngineProfile* profile, Rules rules) : m_page(new RuledPage(profile, rules))
     {
-        QObject::connect(m_page, &QWebEnginePage::loadFinished, m_page, [finished = rules.loadFinished](bool ok) {
-            if (finished)
-                finished(ok);
-        });
+        QObject::connect(m_page, &QWebEnginePage::loadFinished, m_page,
+                         [page = m_page, finished = rules.loadFinished](bool ok) {
+                             // A navigation handed to the browser (or refused) is not a page that failed.
+                             if (finished && (ok || !page->refusedLastNavigation()))
+                                 finished(ok);
+                         });
     }
     ~WebEngineSiteBrowser() override
     {
@@ -130,7 +140,7 @@ public:
     }
 
 private:
-    QWebEnginePage* m_page;
+    RuledPage* m_page;
 };
 
 class WebEngineSiteEngine final : public SiteEngine

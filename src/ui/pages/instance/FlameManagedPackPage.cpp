@@ -14,7 +14,7 @@ FlameManagedPackPage::FlameManagedPackPage(BaseInstance* instance,
                                            InstanceWindow* window,
                                            const Services& services,
                                            QWidget* parent)
-    : ManagedPackPage(instance, window, services, parent), m_api(*services.packs.net)
+    : ManagedPackPage(instance, window, services, parent), m_api(std::make_shared<FlameAPI>(*services.packs.net))
 {
     // Images of the changelogs are cached with the platform's other page images.
     ui->changelogTextBrowser->setMetaEntry("FlameMods");
@@ -72,9 +72,11 @@ void FlameManagedPackPage::requestChangelog(const ModPlatform::IndexedVersion& v
         if (chosen && chosen->fileId == fileId)
             self->ui->changelogTextBrowser->setHtml(StringUtils::htmlListPatch(changelog));
     };
-    m_changelogJob = m_api.getModFileChangelog(projectId, fileId.toInt(), std::move(callbacks));
-    if (m_changelogJob)
+    m_changelogJob = m_api->getModFileChangelog(projectId, fileId.toInt(), std::move(callbacks));
+    if (m_changelogJob) {
+        ResourceAPI::keepAlive(m_changelogJob, m_api);
         m_changelogJob->start();
+    }
 }
 
 void FlameManagedPackPage::update()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "modplatform/flame/FlameAPI.h"
 #include "ui/pages/instance/ManagedPackPage.h"
 
@@ -31,6 +33,7 @@ private:
 
     Task::Ptr m_fetchJob;
     ModPlatform::IndexedPack::Ptr m_pack;
-    FlameAPI m_api;
+    // Shared with the jobs it makes, which may outlive the page.
+    std::shared_ptr<FlameAPI> m_api;
     Task::Ptr m_changelogJob;
 };

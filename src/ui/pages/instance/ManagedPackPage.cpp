@@ -177,7 +177,7 @@ void ManagedPackPage::setFailState()
     ui->reloadButton->show();
 }
 
-void ManagedPackPage::fetchVersions(const ResourceAPI& api,
+void ManagedPackPage::fetchVersions(const std::shared_ptr<const ResourceAPI>& api,
                                     Task::Ptr& job,
                                     ModPlatform::IndexedPack::Ptr& pack,
                                     std::function<bool(const ModPlatform::IndexedVersion&)> isInstalled)
@@ -221,13 +221,14 @@ void ManagedPackPage::fetchVersions(const ResourceAPI& api,
         if (current())
             setFailState();
     };
-    job = api.getProjectVersions({pack, std::nullopt, std::nullopt, ModPlatform::ResourceType::Modpack, true},
-                                 std::move(callbacks));
+    job = api->getProjectVersions({pack, std::nullopt, std::nullopt, ModPlatform::ResourceType::Modpack, true},
+                                  std::move(callbacks));
     if (!job) {
         // The id cannot name a project on the platform.
         setFailState();
         return;
     }
+    ResourceAPI::keepAlive(job, api);
     job->start();
 }
 

@@ -79,7 +79,7 @@ public Q_SLOTS:
 protected:
     // The version list of the platform form: fetched once until a reload, newest first and selected, the
     // installed one marked. `job` and `pack` are the variant's own.
-    void fetchVersions(const ResourceAPI& api,
+    void fetchVersions(const std::shared_ptr<const ResourceAPI>& api,
                        Task::Ptr& job,
                        ModPlatform::IndexedPack::Ptr& pack,
                        std::function<bool(const ModPlatform::IndexedVersion&)> isInstalled);

@@ -14,7 +14,7 @@ ModrinthManagedPackPage::ModrinthManagedPackPage(BaseInstance* instance,
                                                  InstanceWindow* window,
                                                  const Services& services,
                                                  QWidget* parent)
-    : ManagedPackPage(instance, window, services, parent), m_api(*services.packs.net)
+    : ManagedPackPage(instance, window, services, parent), m_api(std::make_shared<ModrinthAPI>(*services.packs.net))
 {
     // Images of the changelogs are cached with the platform's other page images.
     ui->changelogTextBrowser->setMetaEntry("ModrinthPacks");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "modplatform/modrinth/ModrinthAPI.h"
 #include "ui/pages/instance/ManagedPackPage.h"
 
@@ -29,5 +31,6 @@ public Q_SLOTS:
 private:
     Task::Ptr m_fetchJob;
     ModPlatform::IndexedPack::Ptr m_pack;
-    ModrinthAPI m_api;
+    // Shared with the jobs it makes, which may outlive the page.
+    std::shared_ptr<ModrinthAPI> m_api;
 };

@@ -69,9 +69,10 @@ WorldListPage::WorldListPage(BaseInstance* instance,
     ui->worldTreeView->setContextMenuPolicy(Qt::CustomContextMenu);
     ui->worldTreeView->setIconSize(QSize(64, 64));
     connect(ui->worldTreeView, &QTreeView::customContextMenuRequested, this, &WorldListPage::ShowContextMenu);
-    ui->worldTreeView->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    ui->worldTreeView->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
-    ui->worldTreeView->header()->setSectionResizeMode(4, QHeaderView::ResizeToContents);
+    QHeaderView* header = ui->worldTreeView->header();
+    header->setSectionResizeMode(WorldList::NameColumn, QHeaderView::Stretch);
+    for (const int column : {WorldList::GameModeColumn, WorldList::LastPlayedColumn, WorldList::InfoColumn})
+        header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     connect(ui->worldTreeView->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &WorldListPage::worldChanged);
     worldChanged(QModelIndex(), QModelIndex());
@@ -203,7 +204,7 @@ void WorldListPage::copyTriggered()
     const std::optional<ChosenWorld> chosen = chosenWorld();
     if (!chosen || !worldSafetyNagQuestion(tr("Copy World")))
         return;
-    const QString name = askName(tr("Enter a new name for the copy."), chosen->name);
+    const QString name = askName(tr("Enter a new name for the copy."), m_worlds->freeCopyName(chosen->name));
     World world{QFileInfo(chosen->folder)};
     if (!name.isEmpty() && world.isValid())
         world.install(m_worlds->dir().absolutePath(), name);

@@ -4,11 +4,13 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+#include <algorithm>
 
 #include "InstanceFixture.h"
 #include "MessageBoxAnswerer.h"
@@ -40,6 +42,25 @@ void answerNameDialog(const QString& text)
     });
     timer->start(20);
     QTimer::singleShot(5000, timer, &QObject::deleteLater);
+}
+// Confirms the next world name dialog as it is proposed and tells what it proposed.
+std::shared_ptr<QString> acceptProposedName()
+{
+    auto proposed = std::make_shared<QString>();
+    auto* timer = new QTimer();
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, proposed] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* dialog = qobject_cast<QInputDialog*>(widget); dialog && dialog->isVisible()) {
+                *proposed = dialog->textValue();
+                dialog->accept();
+                timer->deleteLater();
+                return;
+            }
+        }
+    });
+    timer->start(20);
+    QTimer::singleShot(5000, timer, &QObject::deleteLater);
+    return proposed;
 }
 // The tool bar's own entry for an action, or null when the bar does not show the action.
 QAction* barEntryOf(WideBar* bar, const QString& text)
@@ -207,6 +228,32 @@ private slots:
         f.action("actionCopy")->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(f.folders(), (QStringList{"Beta", "Renamed", "folder-b"}), 5000);
         QCOMPARE(World(QFileInfo(f.saves + "/Beta")).name(), QStringLiteral("Beta"));
+    }
+
+    // The copy gets a name no world has yet, and takes its place in the sorted list.
+    void copyProposesAFreeNameAndStaysSorted()
+    {
+        Fixture f;
+        writeWorld(f.saves + "/folder-c", "Alpha (copy)");
+        f.worlds->loadWorldsAsync();
+        QTRY_COMPARE_WITH_TIMEOUT(f.view->model()->rowCount(), 3, 5000);
+        // As the page opens: the header shows the names sorted, and the rows follow it.
+        QCOMPARE(f.view->header()->sortIndicatorSection(), int(WorldList::NameColumn));
+        const Qt::SortOrder order = f.view->header()->sortIndicatorOrder();
+        f.select("Alpha");
+        const auto proposed = acceptProposedName();
+        f.action("actionCopy")->trigger();
+        QCOMPARE(*proposed, QStringLiteral("Alpha (copy 2)"));
+        const auto shownNames = [&f] {
+            QStringList names;
+            for (int row = 0; row < f.view->model()->rowCount(); ++row)
+                names << f.view->model()->index(row, WorldList::NameColumn).data().toString();
+            return names;
+        };
+        QStringList sorted{"Alpha", "Alpha (copy 2)", "Alpha (copy)", "Beta"};
+        if (order == Qt::DescendingOrder)
+            std::reverse(sorted.begin(), sorted.end());
+        QTRY_COMPARE_WITH_TIMEOUT(shownNames(), sorted, 5000);
     }
 
     // The list may be rebuilt while the safety question is open: the answer goes to the world chosen before.

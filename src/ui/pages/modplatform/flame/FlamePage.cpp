@@ -37,7 +37,7 @@ FlamePage::FlamePage(NewInstanceDialog* dialog, const PackServices& services, QW
     , form(std::make_unique<Ui::FlamePage>())
     , newInstanceDialog(dialog)
     , m_services(services)
-    , m_api(*services.net)
+    , m_api(std::make_shared<FlameAPI>(*services.net))
 {
     form->setupUi(this);
     form->searchEdit->installEventFilter(this);
@@ -191,10 +191,12 @@ void FlamePage::requestVersions(int row)
             CustomMessageBox::selectable(self, tr("Error"), reason, QMessageBox::Critical, QMessageBox::Ok));
         box->exec();
     };
-    versionsJob = m_api.getProjectVersions(
+    versionsJob = m_api->getProjectVersions(
         {currentPack, std::nullopt, std::nullopt, ModPlatform::ResourceType::Modpack, false}, std::move(callbacks));
-    if (versionsJob)
+    if (versionsJob) {
+        ResourceAPI::keepAlive(versionsJob, m_api);
         versionsJob->start();
+    }
 }
 
 void FlamePage::onVersionSelectionChanged(int index)
@@ -290,7 +292,9 @@ void FlamePage::requestDescription()
     };
     if (descriptionJob && descriptionJob->isRunning())
         descriptionJob->abort();
-    descriptionJob = m_api.getModDescription(projectId, std::move(callbacks));
-    if (descriptionJob)
+    descriptionJob = m_api->getModDescription(projectId, std::move(callbacks));
+    if (descriptionJob) {
+        ResourceAPI::keepAlive(descriptionJob, m_api);
         descriptionJob->start();
+    }
 }

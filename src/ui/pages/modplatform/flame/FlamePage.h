@@ -75,5 +75,6 @@ private:
     Task::Ptr categoriesJob;
     Task::Ptr versionsJob;
     Task::Ptr descriptionJob;
-    FlameAPI m_api;
+    // Shared with the jobs it makes, which may outlive the page.
+    std::shared_ptr<FlameAPI> m_api;
 };

@@ -151,8 +151,9 @@ void ImportPage::resolveCurseForgeLink(const QUrl& url)
             showError(this, tr("This url isn't a valid modpack !"));
             return;
         }
+        // Only a web address: the answer must not make the import open a local file of the server's choosing.
         const QUrl download(data.value("downloadUrl").toString());
-        if (!download.isValid() || download.isEmpty()) {
+        if (!PackFiles::isFetchableUrl(download)) {
             showError(this,
                       tr("The modpack %1 is blocked for third-parties! Please download it manually.").arg(fileName));
             return;

@@ -29,7 +29,7 @@ ModrinthPage::ModrinthPage(NewInstanceDialog* dialog, const PackServices& servic
     , form(std::make_unique<Ui::ModrinthPage>())
     , newInstanceDialog(dialog)
     , m_services(services)
-    , m_api(*services.net)
+    , m_api(std::make_shared<ModrinthAPI>(*services.net))
 {
     form->setupUi(this);
     createFilterWidget();
@@ -169,9 +169,11 @@ void ModrinthPage::requestDetails(int row)
         if (self)
             self->showError(reason);
     };
-    detailsJob = m_api.getProjectInfo({currentPack}, std::move(callbacks), true);
-    if (detailsJob)
+    detailsJob = m_api->getProjectInfo({currentPack}, std::move(callbacks), true);
+    if (detailsJob) {
+        ResourceAPI::keepAlive(detailsJob, m_api);
         detailsJob->start();
+    }
 }
 
 void ModrinthPage::requestVersions(int row)
@@ -197,10 +199,12 @@ void ModrinthPage::requestVersions(int row)
         if (self)
             self->showError(reason);
     };
-    versionsJob = m_api.getProjectVersions(
+    versionsJob = m_api->getProjectVersions(
         {currentPack, std::nullopt, std::nullopt, ModPlatform::ResourceType::Modpack, false}, std::move(callbacks));
-    if (versionsJob)
+    if (versionsJob) {
+        ResourceAPI::keepAlive(versionsJob, m_api);
         versionsJob->start();
+    }
 }
 
 void ModrinthPage::showError(const QString& reason)

@@ -75,7 +75,8 @@ private:
     QTimer typingTimer;
     std::unique_ptr<ModFilterWidget> filterPanel;
     Task::Ptr categoriesJob;
-    ModrinthAPI m_api;
+    // Shared with the jobs it makes, which may outlive the page.
+    std::shared_ptr<ModrinthAPI> m_api;
     Task::Ptr detailsJob;
     Task::Ptr versionsJob;
 };

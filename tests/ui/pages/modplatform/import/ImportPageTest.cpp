@@ -160,6 +160,20 @@ private Q_SLOTS:
                                          << "";
         QTest::newRow("blocked") << QByteArray("{\"data\":{\"fileName\":\"X.zip\",\"downloadUrl\":null}}") << ""
                                  << "The modpack X.zip is blocked for third-parties! Please download it manually.";
+        QTest::newRow("a local file") << QByteArray(
+                                             "{\"data\":{\"fileName\":\"X.zip\",\"downloadUrl\":"
+                                             "\"file:///home/player/Downloads/X.zip\"}}")
+                                      << ""
+                                      << "The modpack X.zip is blocked for third-parties! Please download it manually.";
+        QTest::newRow("a network share") << QByteArray(
+                                                "{\"data\":{\"fileName\":\"X.zip\",\"downloadUrl\":"
+                                                "\"smb://host/share/X.zip\"}}")
+                                         << ""
+                                         << "The modpack X.zip is blocked for third-parties! Please download it "
+                                            "manually.";
+        QTest::newRow("a web address without a host")
+            << QByteArray("{\"data\":{\"fileName\":\"X.zip\",\"downloadUrl\":\"https:X.zip\"}}") << ""
+            << "The modpack X.zip is blocked for third-parties! Please download it manually.";
         QTest::newRow("not a pack") << QByteArray("{\"data\":{\"fileName\":\"X.jar\"}}") << ""
                                     << "This url isn't a valid modpack !";
         QTest::newRow("no data") << QByteArray("{}") << ""

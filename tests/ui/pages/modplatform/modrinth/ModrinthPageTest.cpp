@@ -6,6 +6,7 @@
 #include "InstanceFixture.h"
 #include "MessageBoxAnswerer.h"
 #include "TestRegistry.h"
+#include "ThreadPoolBlocker.h"
 #include "meta/MetaContext.h"
 #include "modpacks/import/InstanceImportTask.h"
 #include "ui/dialogs/NewInstanceDialog.h"
@@ -136,6 +137,23 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(answerer.titles().size(), 1, 5000);
         QCOMPARE(answerer.titles().first(), QString("Error"));
         QCOMPARE(versionBox()->count(), 0);
+    }
+
+    // The page, and the client it made, close while the version list waits for the pool to be read: the
+    // reading runs with the client all the same.
+    void closingThePageWhileVersionsAreReadIsSafe()
+    {
+        ThreadPoolBlocker blocker;
+        QVERIFY(blocker.isBlocking());
+        select(0);
+        QTRY_COMPARE_WITH_TIMEOUT(requests("/v2/project/p0/version"), 1, 5000);
+        // The answer arrives; its reading waits for a pool thread.
+        QTest::qWait(500);
+        m_dialog.reset();
+        blocker.release();
+        QTest::qWait(200);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(requests("/v2/project/p0/version"), 1);
     }
 
     void storedVersionLabels_data()
