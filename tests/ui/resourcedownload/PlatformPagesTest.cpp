@@ -172,7 +172,8 @@ private Q_SLOTS:
         ModDownloadDialog dialog(&setup.parent, setup.instance->loaderModList(), setup.instance.get(), setup.services);
         QCOMPARE(orderedPageIds(dialog), pages);
         QCOMPARE(dialog.windowTitle(), QString("Download mods"));
-        QCOMPARE(dialog.size(), QSize(500, 450));
+        // At least the parent's half and three quarters; more where the panes ask for it.
+        QVERIFY(dialog.width() >= 500 && dialog.height() >= 450);
         if (auto* page = dialog.selectedPage()) {
             QCOMPARE(page->helpPage(), QString("Mod-platform"));
             QVERIFY(searchEnds(page->model()));
