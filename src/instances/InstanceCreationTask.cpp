@@ -1,5 +1,6 @@
 #include "InstanceCreationTask.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
@@ -9,6 +10,7 @@
 #include "filesystem/ConfinedPath.h"
 #include "filesystem/FileOperations.h"
 #include "instances/BaseInstance.h"
+#include "tasks/PoolWork.h"
 #include "tasks/SequentialTask.h"
 
 InstanceCreationTask::InstanceCreationTask(InstanceQuestions* questions) : m_questions(questions) {}
@@ -182,14 +184,16 @@ void InstanceCreationTask::afterCommit(bool committed, std::function<void()> the
     const QString aside = std::exchange(m_oldFilesAside, {});
     if (committed) {
         // Nothing waits for it: the instance is whole already.
-        QThreadPool::globalInstance()->start([aside, files = m_removeAfterCommit] {
-            if (!aside.isEmpty() && QFileInfo::exists(aside))
-                FS::deletePath(aside);
-            for (const QString& file : files) {
-                if (!QFile::remove(file))
-                    qWarning() << "Could not remove" << file;
-            }
-        });
+        PoolHandOff::start(QThreadPool::globalInstance(), QCoreApplication::instance(),
+                           [aside, files = m_removeAfterCommit]() -> std::function<void()> {
+                               if (!aside.isEmpty() && QFileInfo::exists(aside))
+                                   FS::deletePath(aside);
+                               for (const QString& file : files) {
+                                   if (!QFile::remove(file))
+                                       qWarning() << "Could not remove" << file;
+                               }
+                               return [] {};
+                           });
         then();
         return;
     }

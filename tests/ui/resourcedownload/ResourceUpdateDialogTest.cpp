@@ -499,15 +499,17 @@ private Q_SLOTS:
                                   {localHash, ModrinthFixtures::version("vl", "pl", "2024-01-10", {localFile})}}));
         m_modrinth->serveProject(ModrinthFixtures::project("pl", "local-mod", "Local"));
         m_modrinth->serveJson("POST", "/version_files/update", "{}");
-        m_candidates = m_folder->heldResources();
-        {
+        // Checks every mod the folder shows and tells how many questions the check asked.
+        const auto checkTheFolder = [this] {
+            m_candidates = m_folder->heldResources();
             RunAnswers answers("confirmOneButton", true, false);
             LogCapture log;
             ResourceUpdateDialog dialog(&m_parent, m_instance.get(), &*m_folder, m_candidates, false,
                                         {ModPlatform::Fabric});
             dialog.checkCandidates();
-            QCOMPARE(answers.questions.size(), 1);
-        }
+            return answers.questions.size();
+        };
+        QCOMPARE(checkTheFolder(), 1);
         QVERIFY(settled({"a.jar=Modrinth", "local.jar=Modrinth"}));
 
         // Removing the download takes its metadata along: no row stays behind.
@@ -520,13 +522,7 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(m_folder->indexDir().filePath("a-mod.pw.toml")));
 
         // The second check asks nothing and checks the one mod that is there.
-        m_candidates = m_folder->heldResources();
-        RunAnswers answers("confirmOneButton", true, false);
-        LogCapture log;
-        ResourceUpdateDialog dialog(&m_parent, m_instance.get(), &*m_folder, m_candidates, false,
-                                    {ModPlatform::Fabric});
-        dialog.checkCandidates();
-        QVERIFY(answers.questions.isEmpty());
+        QCOMPARE(checkTheFolder(), 0);
         QByteArray lastCheck;
         for (const auto& request : m_modrinth->requests()) {
             if (request.path.endsWith("/version_files/update"))
