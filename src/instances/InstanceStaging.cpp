@@ -3,6 +3,7 @@
 #include <QDebug>
 
 #include "instances/InstanceList.h"
+#include "tasks/DurableWrites.h"
 
 InstanceStaging::InstanceStaging(InstanceList* parent, InstanceTask* child, SettingsObject* globalSettings)
     : Task(true), m_parent(parent), m_child(child)
@@ -63,6 +64,13 @@ void InstanceStaging::executeTask()
 }
 
 void InstanceStaging::childSucceeded()
+{
+    // The instance's files (its settings, say) may still be on their way to disk, into the folder the commit
+    // moves; the instances folder holds the staging folder and the instance an update replaces.
+    DurableWrites::whenLanded(m_parent->instancesFolder(), this, [this] { commit(); });
+}
+
+void InstanceStaging::commit()
 {
     const quint32 backoff = m_backoff();
     if (m_parent->commitStagedInstance(m_stagingPath, *m_child, m_child->group(), *m_child)) {

@@ -10,6 +10,7 @@
 #include "OfflineApiHosts.h"
 #include "net/HttpMetaCache.h"
 #include "net/NetContext.h"
+#include "tasks/DurableWrites.h"
 #include "tasks/Task.h"
 
 // A network context whose every answer a test can set; a test adds its host rules to hostRules(). The outside
@@ -58,6 +59,12 @@ public:
     {
         m_network.setProxy(QNetworkProxy::NoProxy);
         m_context.manager = &m_network;
+    }
+    ~NetTestFixture()
+    {
+        // The cache's last save lands on the pool before its folder goes.
+        m_cache.reset();
+        DurableWrites::waitForAll(10000);
     }
     Q_DISABLE_COPY_MOVE(NetTestFixture)
 
