@@ -136,14 +136,15 @@ public:
         PoolHandOff::runDetached(QThreadPool::globalInstance(), [this, key] { drain(key); });
     }
 
-    void whenLanded(const QString& folder, std::shared_ptr<Recipient> recipient)
+    // Whether the recipient was queued: false when nothing below the folder is being written.
+    bool whenLanded(const QString& folder, const std::function<std::shared_ptr<Recipient>()>& recipient)
     {
         const QString prefix = QDir::cleanPath(QFileInfo(folder).absoluteFilePath()) + u'/';
         QMutexLocker lock(&m_mutex);
-        if (busyBelow(prefix))
-            m_folderWaiters.append({prefix, std::move(recipient)});
-        else
-            recipient->tell(true);
+        if (!busyBelow(prefix))
+            return false;
+        m_folderWaiters.append({prefix, recipient()});
+        return true;
     }
 
     bool waitForAll(int timeoutMs)
@@ -234,7 +235,10 @@ void write(const QString& path, QByteArray bytes, QObject* receiver, Done done, 
 
 void whenLanded(const QString& folder, QObject* receiver, std::function<void()> then)
 {
-    writer().whenLanded(folder, Recipient::make(receiver, [then = std::move(then)](bool) { then(); }));
+    const bool waits = writer().whenLanded(
+        folder, [receiver, &then] { return Recipient::make(receiver, [then = std::move(then)](bool) { then(); }); });
+    if (!waits)
+        then();
 }
 
 bool waitForAll(int timeoutMs)

@@ -72,7 +72,8 @@ private Q_SLOTS:
         QSignalSpy select(&list, &InstanceList::instanceSelectRequest);
         QSignalSpy succeeded(staging.get(), &Task::succeeded);
         staging->start();
-        QCOMPARE(succeeded.count(), 1);
+        // The commit waits for the staged instance's settings to land.
+        QTRY_COMPARE_WITH_TIMEOUT(succeeded.count(), 1, 10000);
         QCOMPARE(select.count(), 1);
         QCOMPARE(select.first().first().toString(), folder);
         QVERIFY(child->seenStagingPath.startsWith(list.instancesFolder() + "/.tmp/"));
@@ -163,7 +164,8 @@ private Q_SLOTS:
         QSignalSpy select(&list, &InstanceList::instanceSelectRequest);
         QSignalSpy succeeded(staging.get(), &Task::succeeded);
         staging->start();
-        QCOMPARE(succeeded.count(), 1);
+        // The commit waits for the staged instance's settings to land.
+        QTRY_COMPARE_WITH_TIMEOUT(succeeded.count(), 1, 10000);
         QCOMPARE(select.first().first().toString(), QString("Old"));
         QCOMPARE(list.count(), 1);
         QCOMPARE(list.getInstanceById("Old"), kept.data());

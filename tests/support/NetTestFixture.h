@@ -81,6 +81,9 @@ public:
     // A metadata cache with its index at the path (none: kept in memory) that the context hands out.
     HttpMetaCache* useCache(const QString& indexPath = {})
     {
+        // A new cache reads what the last one's end wrote.
+        m_cache.reset();
+        DurableWrites::waitForAll(10000);
         m_cache = std::make_unique<HttpMetaCache>(indexPath);
         m_context.cache = m_cache.get();
         return m_cache.get();
