@@ -92,13 +92,18 @@ void InstanceStaging::commit()
 void InstanceStaging::childFailed(const QString& reason)
 {
     m_backoffTimer.stop();
-    m_parent->destroyStagingPath(m_stagingPath);
-    emitFailed(reason);
+    // A write still on its way into the folder would leave it behind.
+    DurableWrites::whenLanded(m_stagingPath, this, [this, reason] {
+        m_parent->destroyStagingPath(m_stagingPath);
+        emitFailed(reason);
+    });
 }
 
 void InstanceStaging::childAborted()
 {
     m_backoffTimer.stop();
-    m_parent->destroyStagingPath(m_stagingPath);
-    emitAborted();
+    DurableWrites::whenLanded(m_stagingPath, this, [this] {
+        m_parent->destroyStagingPath(m_stagingPath);
+        emitAborted();
+    });
 }
