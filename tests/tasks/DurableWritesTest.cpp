@@ -160,6 +160,28 @@ private slots:
         QCOMPARE(readFile(dir.filePath("a.cfg")), QByteArray("bytes"));
     }
 
+    // Only writes below the folder hold it up; with none going, the answer comes at once.
+    void whenLandedWaitsForTheFolderAlone()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath("instance") && QDir(dir.path()).mkpath("other"));
+        HeldDurableSync sync(dir.filePath("instance/instance.cfg"));
+        DurableWrites::write(dir.filePath("instance/instance.cfg"), "held");
+        QVERIFY(sync.waitForStart());
+        QObject receiver;
+        QStringList landed;
+        DurableWrites::whenLanded(dir.filePath("instance"), &receiver, [&landed] { landed << "instance"; });
+        // A folder whose name only starts like it is another folder.
+        DurableWrites::whenLanded(dir.filePath("inst"), &receiver, [&landed] { landed << "inst"; });
+        DurableWrites::whenLanded(dir.filePath("other"), &receiver, [&landed] { landed << "other"; });
+        QCOMPARE(landed, (QStringList{"inst", "other"}));
+        QTest::qWait(50);
+        QCOMPARE(landed.size(), 2);
+        sync.release();
+        QTRY_COMPARE_WITH_TIMEOUT(landed, (QStringList{"inst", "other", "instance"}), kWaitMs);
+        QCOMPARE(readFile(dir.filePath("instance/instance.cfg")), QByteArray("held"));
+    }
+
     void waitForAllKeepsItsBound()
     {
         QTemporaryDir dir;
