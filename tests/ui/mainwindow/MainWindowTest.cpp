@@ -37,6 +37,7 @@
 #include "instances/IconList.h"
 #include "instances/InstanceList.h"
 #include "settings/SettingsObject.h"
+#include "tasks/DurableWrites.h"
 #include "ui/dialogs/CopyInstanceDialog.h"
 #include "ui/dialogs/NewInstanceDialog.h"
 #include "ui/instanceview/InstanceView.h"
@@ -322,6 +323,7 @@ private slots:
             if (!box)
                 return false;
             question = box->windowTitle();
+            DurableWrites::waitForAll(10000);
             QDir(host.instancePath("alpha")).removeRecursively();
             host.instances()->loadList();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
