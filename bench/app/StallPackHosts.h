@@ -116,7 +116,7 @@ public:
     {
         QJsonArray files;
         for (int id = first; id < first + g_packFiles; ++id)
-            files.append(QJsonObject{{"projectID", id + 1000}, {"fileID", id}, {"required", true}});
+            files.append(QJsonObject{{"projectID", id + 1000}, {"fileID", id + 2000}, {"required", true}});
         if (withWorld)
             files.append(QJsonObject{{"projectID", 9100}, {"fileID", 100}, {"required", true}});
         return QJsonDocument(QJsonObject{{"manifestType", "minecraftModpack"},
@@ -138,7 +138,7 @@ private:
             http.route("GET", QString("/mr/mr%1.jar").arg(i), Response::ok(m_jars.at(i)));
         http.route("POST", "/mrapi/version_files", Response::ok("{}"));
 
-        // CurseForge: files 0..24 are mods of projects 1000..1024, file 100 the world of project 9100.
+        // CurseForge: files 2000..2024 are mods of projects 1000..1024, file 100 the world of project 9100.
         QHash<QString, QJsonObject> records;
         QHash<QString, QJsonObject> projects;
         const auto addRecord = [&](int fileId, int projectId, int classId, const QString& name,
@@ -154,7 +154,7 @@ private:
             projects.insert(QString::number(projectId), project);
         };
         for (int i = 0; i < m_jars.size(); ++i)
-            addRecord(i, i + 1000, 6, QString("cf%1.jar").arg(i), m_jars.at(i));
+            addRecord(i + 2000, i + 1000, 6, QString("cf%1.jar").arg(i), m_jars.at(i));
         addRecord(100, 9100, 17, "world.zip", m_world);
         http.route("POST", "/curseforge/v1/mods/files", [records](const LoopbackHttpServer::Request& request) {
             QJsonArray data;
