@@ -19,7 +19,8 @@
 // The flows of the stall benchmark that are not pack installs: each sets up outside its stall window, drives
 // the launcher's classes as the page does and waits, bounded, for its work to land.
 namespace StallBench {
-// `changes` changes of settings in `object`, one per turn of the event loop, each waited for on disk.
+// Five changes of `key` in `object`, one per turn of the event loop as a page applies them, each waited for in
+// `file`.
 inline FlowResult changeSettings(SettingsObject& object,
                                  const QString& file,
                                  const QString& key,
