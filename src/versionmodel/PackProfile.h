@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
@@ -106,6 +107,27 @@ public:
     // Adding the user's own files as custom components.
     void installJarMods(const QStringList& selectedFiles) { installJarMods_internal(selectedFiles); }
     bool installJarMods_internal(const QStringList& filepaths);
+    // Installing jar mods in three steps, so that the copies and patch files can be written on the pool: the
+    // plan is made on the list's thread, written on any, then listed on the list's thread.
+    struct JarModPlan
+    {
+        struct Entry
+        {
+            QString source;
+            QString target;
+            QString patchPath;
+            QJsonDocument patch;
+            VersionFile::Ptr file;
+        };
+        // False when a component of the plan could not be listed; nothing is to be written then.
+        bool valid = true;
+        QStringList folders;
+        QList<Entry> entries;
+    };
+    JarModPlan planJarMods(const QStringList& filepaths) const;
+    // Touches nothing but the disk.
+    static bool writeJarMods(const JarModPlan& plan);
+    bool listJarMods(const JarModPlan& plan);
     void installCustomJar(const QString& selectedFile) { installCustomJar_internal(selectedFile); }
     bool installCustomJar_internal(const QString& filepath);
     bool installComponents(const QStringList& selectedFiles);
