@@ -1,16 +1,12 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QRegularExpression>
-#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
-#include <QThread>
-#include <atomic>
 
+#include "HeldDurableWrites.h"
 #include "PackFixture.h"
 #include "TestRegistry.h"
-#include "filesystem/StagedFile.h"
-#include "tasks/DurableWrites.h"
 
 namespace {
 const QByteArray twoComponents = R"({"formatVersion": 1, "components": [
@@ -282,34 +278,20 @@ private Q_SLOTS:
         PackFixture pack;
         pack.writePack(twoComponents);
         QVERIFY(pack.profile->load().success);
-        struct Hold
-        {
-            QSemaphore started;
-            QSemaphore open;
-            std::atomic<QThread*> writer = nullptr;
-        };
-        auto hold = std::make_shared<Hold>();
-        DurableWrites::setFileSync([hold](StagedFile& file) {
-            hold->writer = QThread::currentThread();
-            hold->started.release();
-            const bool opened = hold->open.tryAcquire(1, 10000);
-            hold->open.release();
-            return opened && file.syncData();
-        });
+        HeldDurableWrites hold;
         QSignalSpy saved(pack.profile.get(), &PackProfile::saved);
         const QModelIndex loader = pack.profile->index(1, 0);
         QVERIFY(pack.profile->setData(loader, {}, Qt::CheckStateRole));
         pack.profile->saveOnPool();
-        QVERIFY(hold->started.tryAcquire(1, 10000));
+        QVERIFY(hold.waitForStart());
         QVERIFY(pack.profile->setData(loader, {}, Qt::CheckStateRole));
         pack.profile->saveNow();
         pack.profile->reload(Net::Mode::Offline);
         QVERIFY(!pack.profile->getComponent(1)->isEnabled());
-        hold->open.release();
+        hold.release();
         QVERIFY(saved.wait(10000));
-        DurableWrites::setFileSync({});
         QCOMPARE(saved.first().first().toBool(), true);
-        QVERIFY(hold->writer.load() != QThread::currentThread());
+        QVERIFY(hold.writer() != QThread::currentThread());
         const QJsonArray components = pack.readPack().value("components").toArray();
         QCOMPARE(components.size(), 2);
         QCOMPARE(components[1].toObject().value("disabled"), QJsonValue(true));
