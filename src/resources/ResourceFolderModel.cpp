@@ -560,11 +560,14 @@ void ResourceFolderModel::installResourceWithFlameMetadata(const QString& path,
     job->start();
 }
 
-bool ResourceFolderModel::uninstallResource(const QString& fileName, bool preserveMetadata)
+bool ResourceFolderModel::uninstallResource(const QString& fileName,
+                                            bool preserveMetadata,
+                                            QObject* receiver,
+                                            std::function<void(bool removed)> removed)
 {
     for (const Resource::Ptr& resource : std::as_const(m_resources)) {
         if (resource->getOriginalFileName() == fileName) {
-            removeOnPool({resource->takeForRemoval(preserveMetadata, false)});
+            removeOnPool({resource->takeForRemoval(preserveMetadata, false)}, receiver, std::move(removed));
             return true;
         }
     }
@@ -592,7 +595,9 @@ void ResourceFolderModel::deleteMetadata(const QModelIndexList& indexes)
     removeOnPool(removals);
 }
 
-void ResourceFolderModel::removeOnPool(const QList<Resource::Removal>& removals)
+void ResourceFolderModel::removeOnPool(const QList<Resource::Removal>& removals,
+                                       QObject* receiver,
+                                       std::function<void(bool)> removed)
 {
     m_diskChanges.run(
         this,
@@ -602,10 +607,12 @@ void ResourceFolderModel::removeOnPool(const QList<Resource::Removal>& removals)
                 all = Resource::removeFiles(indexFolder, removal) && all;
             return all;
         },
-        [this](bool removed) {
+        [this, asker = QPointer<QObject>(receiver), told = std::move(removed)](bool done) {
             removalLanded();
             update();
-            emit removalFinished(removed);
+            emit removalFinished(done);
+            if (told && asker)
+                told(done);
         });
 }
 

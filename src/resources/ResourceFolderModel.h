@@ -62,7 +62,11 @@ public:
     virtual void installResourceWithFlameMetadata(const QString& path, const ModPlatform::IndexedVersion& version);
     // The resource by its file name, ".disabled" aside; false when no row has it. The files go on the pool,
     // in order with the other changes asked for, and removalFinished follows.
-    virtual bool uninstallResource(const QString& fileName, bool preserveMetadata = false);
+    // `removed` runs on the receiver's thread afterwards, unless the receiver is gone by then.
+    virtual bool uninstallResource(const QString& fileName,
+                                   bool preserveMetadata = false,
+                                   QObject* receiver = nullptr,
+                                   std::function<void(bool removed)> removed = {});
     virtual bool deleteResources(const QModelIndexList& indexes);
     virtual void deleteMetadata(const QModelIndexList& indexes);
     virtual bool setResourceEnabled(const QModelIndexList& indexes, EnableAction action);
@@ -212,7 +216,9 @@ protected:
     std::atomic<int> m_nextResolutionTicket = 0;
 
 private:
-    void removeOnPool(const QList<Resource::Removal>& removals);
+    void removeOnPool(const QList<Resource::Removal>& removals,
+                      QObject* receiver = nullptr,
+                      std::function<void(bool)> removed = {});
 
     SerialPoolQueue m_diskChanges;
     void watchExistingPaths();

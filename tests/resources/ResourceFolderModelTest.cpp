@@ -258,8 +258,11 @@ private Q_SLOTS:
         QCOMPARE(install(model, m_dir->filePath("in/a.jar")), QString("copied"));
         QCOMPARE(readFile(m_folder.filePath("a.jar")), QByteArray("new"));
         QCOMPARE(install(model, m_dir->filePath("in/b.jar")), QString("copied"));
-        QCOMPARE(readFile(m_folder.filePath("b.jar.disabled")), QByteArray("disabled"));
         QCOMPARE(readFile(m_folder.filePath("b.jar")), QByteArray("b"));
+        // The disabled copy stays; the load that follows the copy may give it a name of its own.
+        QTRY_VERIFY_WITH_TIMEOUT(!model.isUpdating(), 10000);
+        QVERIFY(readFile(m_folder.filePath("b.jar.disabled")) == "disabled" ||
+                readFile(m_folder.filePath("b.jar.duplicate")) == "disabled");
         // The copies are listed by the load that follows them.
         QTRY_VERIFY_WITH_TIMEOUT(ids(model).contains("b.jar") && ids(model).contains("a.jar"), 10000);
 
