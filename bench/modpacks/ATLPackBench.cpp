@@ -63,6 +63,8 @@ class ATLPackBench : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase() { hideDebugOutput(); }
+
     void installKeepsPaceWithPlainDownloadAndUnpack()
     {
         const QString bsdtar = QStandardPaths::findExecutable("bsdtar");

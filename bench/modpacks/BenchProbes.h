@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QList>
+#include <QLoggingCategory>
 #include <QProcess>
 #include <QTimer>
 
@@ -18,6 +19,12 @@
 #include "support/Median.h"
 #include "support/StallMeter.h"
 #include "tasks/Task.h"
+
+// Hundreds of debug lines a round would use up Qt Test's message limit before the figures are printed.
+inline void hideDebugOutput()
+{
+    QLoggingCategory::setFilterRules("*.debug=false");
+}
 
 // The pack benchmarks' stall probe.
 using PackStallProbe = StallProbe;

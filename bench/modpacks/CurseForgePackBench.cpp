@@ -65,6 +65,8 @@ class CurseForgePackBench : public QObject
     }
 
 private Q_SLOTS:
+    void initTestCase() { hideDebugOutput(); }
+
     void packAgainstPlainDownload()
     {
         m_launcher = std::make_unique<GameCreationFixture>();

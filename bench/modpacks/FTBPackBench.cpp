@@ -28,6 +28,8 @@ class FTBPackBench : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase() { hideDebugOutput(); }
+
     void installKeepsPaceWithPlainSequentialDownload()
     {
         GameCreationFixture launcher;

@@ -98,6 +98,8 @@ class ModrinthPackBench : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase() { hideDebugOutput(); }
+
     void installKeepsPaceWithPlainDownload()
     {
         GameCreationFixture launcher;

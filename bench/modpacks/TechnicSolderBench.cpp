@@ -41,6 +41,8 @@ class TechnicSolderBench : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase() { hideDebugOutput(); }
+
     void solderBuildAgainstDownloadAndBsdtar()
     {
         if (QStandardPaths::findExecutable("bsdtar").isEmpty())
