@@ -297,7 +297,7 @@ void PackInstallTask::extractConfigs()
             std::optional<QStringList> files = OvxZip::extractDir(archive, QString(), target, stop);
             // Written while the mods download; synced with the mods' own files.
             if (files)
-                startWritingFiles(*files);
+                PackFiles::startWritingFiles(*files);
             return files;
         },
         [this](PoolOutcome<std::optional<QStringList>> outcome) {

@@ -145,6 +145,7 @@ void SolderPackInstallTask::downloadSucceeded()
                     OvxZip::extractDir(FS::PathCombine(outputPath, QString::number(i)), target);
                 if (!written)
                     return std::nullopt;
+                PackFiles::startWritingFiles(*written);
                 extracted.files << *written;
             }
             extracted.permissionWarnings = PackFiles::fixPermissions(staging);
@@ -167,22 +168,22 @@ void SolderPackInstallTask::extractFinished(const std::optional<Extracted>& extr
     }
     for (const QString& warning : extracted->permissionWarnings)
         logWarning(warning);
-    // The extracted files reach the disk while the instance is made of them; the install ends once all did.
+    // The instance is made once the extracted files are on disk: its own synced writes would otherwise wait behind
+    // theirs and hold the event loop.
     m_sync.add(extracted->files);
+    m_sync.finish([this](bool synced) {
+        if (synced)
+            processExtracted();
+        else
+            emitFailed(tr("Failed to put the pack's files on disk."));
+    });
+}
 
+void SolderPackInstallTask::processExtracted()
+{
     auto processor = makeShared<TechnicPackProcessor>(m_net, m_metadata);
-    connect(processor.get(), &TechnicPackProcessor::succeeded, this, [this] {
-        m_sync.finish([this](bool synced) {
-            if (synced)
-                emitSucceeded();
-            else
-                emitFailed(tr("Failed to put the pack's files on disk."));
-        });
-    });
-    connect(processor.get(), &TechnicPackProcessor::failed, this, [this](const QString& reason) {
-        m_sync.stop();
-        emitFailed(reason);
-    });
+    connect(processor.get(), &TechnicPackProcessor::succeeded, this, &SolderPackInstallTask::emitSucceeded);
+    connect(processor.get(), &TechnicPackProcessor::failed, this, &SolderPackInstallTask::emitFailed);
     processor->run(m_globalSettings, name(), iconKey(), stagingPath(), m_minecraftVersion, true);
 }
 

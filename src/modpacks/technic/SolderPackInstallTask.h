@@ -67,6 +67,8 @@ private:
     };
     // Nothing when an archive failed to extract.
     void extractFinished(const std::optional<Extracted>& extracted);
+    // Turns the extracted pack into the instance's components.
+    void processExtracted();
 
     const Net::Context& m_net;
     Meta::Context& m_metadata;
