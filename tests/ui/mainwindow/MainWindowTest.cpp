@@ -275,6 +275,8 @@ private slots:
         QString offer;
         answerer.thenAnswer(QMessageBox::Yes);
         answerer.thenAnswer(answer, &offer);
+        // A deletion waits for the settings loading wrote into the folder; here they are in place already.
+        QVERIFY(DurableWrites::waitForAll(10000));
         mainWindowAction(window, "actionDeleteInstance")->trigger();
         QCOMPARE(answerer.remaining(), 0);
         QVERIFY2(offer.startsWith("\"Alpha\" could not be moved to the trash"), qPrintable(offer));
