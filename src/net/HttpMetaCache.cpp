@@ -21,6 +21,8 @@
 
 namespace {
 constexpr int g_metaCacheSaveDelayMs = 30000;
+// A sync alongside starts once this many files were recorded since the last one started.
+constexpr quint64 g_filesPerSyncAlongside = 16;
 
 qint64 metaCacheReadTimestamp(const QJsonObject& object, const QString& key)
 {
@@ -51,6 +53,15 @@ bool writeIndexFile(const QString& indexFile,
     }
     return true;
 }
+
+// On the pool: whether every folder that still exists is on disk now.
+bool syncFolders(const QStringList& folders, const std::function<bool(const QString&)>& sync)
+{
+    for (const QString& folder : folders)
+        if (QFileInfo::exists(folder) && !sync(folder))
+            return false;
+    return true;
+}
 }  // namespace
 
 HttpMetaCache::HttpMetaCache(const QString& path)
@@ -69,6 +80,7 @@ HttpMetaCache::~HttpMetaCache()
     // The last save is the process's end: it waits for the one that runs and then writes here, with the
     // folders of both synced, since the running one's outcome is not heard of any more.
     m_saving.waitForFinished();
+    m_syncingAlongside.waitForFinished();
     if (m_indexFile.isEmpty())
         return;
     writeIndexFile(m_indexFile, indexDocument(), foldersOf(m_basesToSync + m_basesSaving), m_folderSync);
@@ -194,6 +206,8 @@ bool HttpMetaCache::updateEntry(const MetaEntry::Ptr& entry)
     m_bases[entry->m_baseId].entries.insert(entry->m_relativePath, entry);
     // Cached downloads land unsynced; the index may name them only once they are on disk.
     m_basesToSync.insert(entry->m_baseId);
+    ++m_recorded;
+    syncAlongside();
     SaveEventually();
     return true;
 }
@@ -306,6 +320,22 @@ void HttpMetaCache::SaveNow()
             return writeIndexFile(indexFile, document, folders, sync);
         },
         [this](bool written) { saveEnded(written); });
+}
+
+void HttpMetaCache::syncAlongside()
+{
+    if (m_alongsideRunning || m_recorded - m_recordedBeforeSync < g_filesPerSyncAlongside)
+        return;
+    m_alongsideRunning = true;
+    m_recordedBeforeSync = m_recorded;
+    // Only a head start: a save syncs its folders all the same, so the outcome changes nothing.
+    m_syncingAlongside = runOnPool(
+        QThreadPool::globalInstance(), this,
+        [folders = foldersOf(m_basesToSync), sync = m_folderSync] { return syncFolders(folders, sync); },
+        [this](bool) {
+            m_alongsideRunning = false;
+            syncAlongside();
+        });
 }
 
 void HttpMetaCache::saveEnded(bool written)

@@ -15,7 +15,8 @@
 // remembers ETag, Last-Modified, freshness and the stored file's MD5, so later requests are answered from
 // disk, revalidated, or downloaded again. The index file is written some time after the last change, on the
 // thread pool: the folders whose files it names are synced to disk first, so the index never names a file
-// that is not on disk.
+// that is not on disk. While files keep coming those folders are also synced alongside, one sync at a time,
+// so that a save finds little left to wait for.
 class HttpMetaCache : public QObject
 {
     Q_OBJECT
@@ -44,7 +45,7 @@ public:
     // Seconds since the epoch; replaceable so freshness can be checked at exact moments.
     void setClock(std::function<qint64()> currentSecsSinceEpoch);
     // Puts a folder's files on disk, true on success; replaceable so a test can hold or fail the sync. Called
-    // on the pool.
+    // on the pool, by the saves and the syncs alongside.
     void setFolderSync(std::function<bool(const QString& folder)> sync);
 
 public slots:
@@ -70,6 +71,9 @@ private:
     // The folders of the bases in `bases`.
     QStringList foldersOf(const QSet<QString>& bases) const;
     void saveEnded(bool written);
+    // Starts a sync of the folders written to on the pool once enough files were recorded since the last one
+    // started, unless one runs.
+    void syncAlongside();
 
     QMap<QString, EntryMap> m_bases;
     // Bases with files written since the index was last saved, and those of the save that runs.
@@ -83,4 +87,9 @@ private:
     QElapsedTimer m_lastChange;
     std::function<qint64()> m_now;
     std::function<bool(const QString&)> m_folderSync;
+    QFuture<void> m_syncingAlongside;
+    bool m_alongsideRunning = false;
+    // Files recorded, and how many of them the last sync alongside started after.
+    quint64 m_recorded = 0;
+    quint64 m_recordedBeforeSync = 0;
 };

@@ -347,6 +347,43 @@ private Q_SLOTS:
         QCOMPARE(probe.synced().size(), 3);
     }
 
+    // Many recorded files are synced alongside, one sync at a time and before any save, so the save finds little
+    // left; a sync alongside that fails leaves the save to sync and write all the same.
+    void manyRecordedFilesAreSyncedAlongside_data()
+    {
+        QTest::addColumn<int>("files");
+        QTest::addColumn<bool>("alongsideSucceeds");
+        QTest::addColumn<int>("syncsAlongside");
+        QTest::newRow("too few for one") << 15 << true << 0;
+        QTest::newRow("one batch") << 16 << true << 1;
+        QTest::newRow("more while one runs") << 40 << true << 2;
+        QTest::newRow("failed alongside") << 16 << false << 1;
+    }
+    void manyRecordedFilesAreSyncedAlongside()
+    {
+        QFETCH(int, files);
+        QFETCH(bool, alongsideSucceeds);
+        QFETCH(int, syncsAlongside);
+        FolderSyncProbe probe;
+        const auto ending = qScopeGuard([&] {
+            probe.holding = false;
+            probe.held.release(8);
+            m_cache.reset();
+        });
+        probe.succeeds = alongsideSucceeds;
+        m_cache->setFolderSync(probe.sync());
+        for (int i = 0; i < files; ++i)
+            store(QString("f%1.json").arg(i), QByteArray::number(i), 3600);
+        QTRY_COMPARE_WITH_TIMEOUT(probe.synced(), QStringList(syncsAlongside, baseFolder()), 5000);
+        // Nothing waits for them to be synced: no index yet.
+        QVERIFY(!QFile::exists(indexPath()));
+        QVERIFY(probe.threads.isEmpty() || !probe.threads.contains(QThread::currentThread()));
+        probe.succeeds = true;
+        QVERIFY(saveNow(m_cache.get()));
+        QCOMPARE(probe.synced().size(), syncsAlongside + 1);
+        QCOMPARE(readIndex(indexPath()).value("entries").toArray().size(), files);
+    }
+
     // A save asked for while one runs follows it with what the cache holds then; the cache's end waits for
     // the running one and writes the last state itself.
     void savesAskedWhileOneRunsFollowIt_data()
