@@ -9,6 +9,8 @@
 
 #include "filesystem/FileOperations.h"
 #include "modpacks/ModpackLogging.h"
+#include "platform/FileFacts.h"
+#include "tasks/MainThreadCheck.h"
 
 namespace PackFiles {
 
@@ -60,6 +62,7 @@ QStringList fixPermissions(const QString& stagingPath)
 
 bool keepOnly(const QString& stagingPath, const QStringList& kept)
 {
+    MainThreadCheck::warnIfMain("clearing a staging folder");
     bool allGone = true;
     const QFileInfoList entries =
         QDir(stagingPath).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
@@ -85,6 +88,17 @@ QStringList codeFiles(const QString& gameFolder)
     }
     files.sort();
     return files;
+}
+
+void startWritingFiles(const QStringList& files)
+{
+    for (const QString& path : files) {
+        if (path.endsWith('/'))
+            continue;
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            Platform::startWritingData(file.handle());
+    }
 }
 
 }  // namespace PackFiles

@@ -127,6 +127,16 @@ QFuture<void> start(QThreadPool* pool, QObject* receiver, Job job)
             Qt::QueuedConnection);
     });
 }
+
+QFuture<void> runDetached(QThreadPool* pool, std::function<void()> job)
+{
+    auto shared = std::make_shared<std::function<void()>>(std::move(job));
+    ThreadHandOff::send(shared.get());
+    return QtConcurrent::run(pool, [shared] {
+        ThreadHandOff::receive(shared.get());
+        (*shared)();
+    });
+}
 }  // namespace PoolHandOff
 
 PoolWork::PoolWork(Task* task) : m_task(task) {}

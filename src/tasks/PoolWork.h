@@ -19,6 +19,9 @@ namespace PoolHandOff {
 // Runs on the pool and answers what is to run afterwards on the receiver's thread.
 using Job = std::function<std::function<void()>()>;
 QFuture<void> start(QThreadPool* pool, QObject* receiver, Job job);
+// Runs `job` on `pool` and hands nothing back: for work that outlives any one owner and tells its own
+// listeners, marking those hand-offs itself.
+QFuture<void> runDetached(QThreadPool* pool, std::function<void()> job);
 }  // namespace PoolHandOff
 
 // Runs `work()` on `pool`, then `done(result)` on the receiver's thread by a queued call. The work takes
