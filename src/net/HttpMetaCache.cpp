@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QThreadPool>
 #include <algorithm>
 #include <utility>
 
@@ -18,11 +19,14 @@
 #include "filesystem/FileOperations.h"
 #include "filesystem/PathUtils.h"
 #include "tasks/DurableWrites.h"
+#include "tasks/PoolWork.h"
 #include "util/Json.h"
 
 namespace {
 constexpr int g_metaCacheSaveDelayMs = 30000;
 constexpr qint64 g_minimumRestMs = 1000;
+// A sync alongside starts once this many files were recorded since the last one started.
+constexpr qsizetype g_filesPerSyncAlongside = 16;
 
 qint64 metaCacheReadTimestamp(const QJsonObject& object, const QString& key)
 {
@@ -181,6 +185,8 @@ bool HttpMetaCache::updateEntry(const MetaEntry::Ptr& entry)
     m_bases[entry->m_baseId].entries.insert(entry->m_relativePath, entry);
     // Cached downloads land unsynced; the index may name them only once they are on disk.
     m_filesToSync.insert(entry->getFullPath());
+    m_filesSinceAlongside.append(entry->getFullPath());
+    syncAlongside();
     SaveEventually();
     return true;
 }
@@ -307,6 +313,22 @@ void HttpMetaCache::SaveNow()
             emit indexSaved(written);
         },
         std::move(syncFirst));
+}
+
+void HttpMetaCache::syncAlongside()
+{
+    if (m_alongsideRunning || m_filesSinceAlongside.size() < g_filesPerSyncAlongside)
+        return;
+    m_alongsideRunning = true;
+    // Only a head start: a save syncs its files all the same (cheaply, once they are clean), so the outcome
+    // changes nothing.
+    runOnPool(
+        QThreadPool::globalInstance(), this,
+        [files = std::exchange(m_filesSinceAlongside, {}), sync = m_fileSync] { return sync(files); },
+        [this](bool) {
+            m_alongsideRunning = false;
+            syncAlongside();
+        });
 }
 
 QByteArray HttpMetaCache::indexDocument() const

@@ -14,7 +14,8 @@
 // remembers ETag, Last-Modified, freshness and the stored file's MD5, so later requests are answered from
 // disk, revalidated, or downloaded again. The index file is written some time after the last change, on the
 // thread pool: the files it newly names are synced to disk first, so the index never names a file that is not
-// on disk.
+// on disk. While files keep coming they are also synced alongside, a batch at a time, so that a save finds
+// little left to wait for.
 class HttpMetaCache : public QObject
 {
     Q_OBJECT
@@ -70,6 +71,9 @@ private:
     // Saves once nothing has changed for the save delay.
     void saveWhenQuiet();
     QByteArray indexDocument() const;
+    // Starts a sync on the pool of the files recorded since the last one started, once enough came, unless one
+    // runs.
+    void syncAlongside();
 
     QMap<QString, EntryMap> m_bases;
     // Files written since the index was last saved, and those of the saves still going.
@@ -83,4 +87,7 @@ private:
     std::function<qint64()> m_now;
     std::function<qint64()> m_changeClock;
     std::function<bool(const QStringList&)> m_fileSync;
+    // Files recorded since the last sync alongside started.
+    QStringList m_filesSinceAlongside;
+    bool m_alongsideRunning = false;
 };

@@ -47,6 +47,7 @@ struct FileSyncProbe
 {
     QMutex mutex;
     QStringList files;
+    QStringList last;
     QList<QThread*> threads;
     QSemaphore held;
     std::atomic<bool> holding = false;
@@ -58,6 +59,7 @@ struct FileSyncProbe
             {
                 QMutexLocker lock(&mutex);
                 files.append(given);
+                last = given;
                 threads.append(QThread::currentThread());
             }
             if (holding && !held.tryAcquire(1, 10000))
@@ -69,6 +71,16 @@ struct FileSyncProbe
     {
         QMutexLocker lock(&mutex);
         return files;
+    }
+    int calls()
+    {
+        QMutexLocker lock(&mutex);
+        return int(threads.size());
+    }
+    QStringList lastCall()
+    {
+        QMutexLocker lock(&mutex);
+        return last;
     }
 };
 
@@ -356,6 +368,43 @@ private Q_SLOTS:
         // With nothing written since, no file needs syncing.
         QVERIFY(saveNow(m_cache.get()));
         QCOMPARE(probe.synced().size(), 3);
+    }
+
+    // Many recorded files are synced alongside, one sync at a time and before any save, so the save finds little
+    // left; a sync alongside that fails leaves the save to sync and write all the same.
+    void manyRecordedFilesAreSyncedAlongside_data()
+    {
+        QTest::addColumn<int>("files");
+        QTest::addColumn<bool>("alongsideSucceeds");
+        QTest::addColumn<int>("syncsAlongside");
+        QTest::newRow("too few for one") << 15 << true << 0;
+        QTest::newRow("one batch") << 16 << true << 1;
+        QTest::newRow("more while one runs") << 40 << true << 2;
+        QTest::newRow("failed alongside") << 16 << false << 1;
+    }
+    void manyRecordedFilesAreSyncedAlongside()
+    {
+        QFETCH(int, files);
+        QFETCH(bool, alongsideSucceeds);
+        QFETCH(int, syncsAlongside);
+        FileSyncProbe probe;
+        const auto ending = endingWith(probe);
+        probe.succeeds = alongsideSucceeds;
+        m_cache->setFileSync(probe.sync());
+        for (int i = 0; i < files; ++i)
+            store(QString("f%1.json").arg(i), QByteArray::number(i), 3600);
+        QTRY_COMPARE_WITH_TIMEOUT(probe.calls(), syncsAlongside, 5000);
+        // A batch that ends brings no save: there is no index yet.
+        QTest::qWait(50);
+        QCOMPARE(probe.calls(), syncsAlongside);
+        QVERIFY(!QFile::exists(indexPath()));
+        QVERIFY(!probe.threads.contains(QThread::currentThread()));
+        probe.succeeds = true;
+        QVERIFY(saveNow(m_cache.get()));
+        QCOMPARE(probe.calls(), syncsAlongside + 1);
+        // The save vouches for every file itself, whatever the batches did.
+        QCOMPARE(probe.lastCall().size(), files);
+        QCOMPARE(readIndex(indexPath()).value("entries").toArray().size(), files);
     }
 
     // A save asked for while one runs follows it with what the cache holds then; the cache's end waits for
