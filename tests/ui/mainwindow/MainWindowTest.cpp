@@ -280,7 +280,8 @@ private slots:
         mainWindowAction(window, "actionDeleteInstance")->trigger();
         QCOMPARE(answerer.remaining(), 0);
         QVERIFY2(offer.startsWith("\"Alpha\" could not be moved to the trash"), qPrintable(offer));
-        QCOMPARE(QFileInfo::exists(host.instancePath("alpha")), answer == QMessageBox::No);
+        // The folder goes on the pool.
+        QTRY_COMPARE_WITH_TIMEOUT(QFileInfo::exists(host.instancePath("alpha")), answer == QMessageBox::No, 10000);
         QVERIFY(!mainWindowAction(window, "actionUndoTrashInstance")->isEnabled());
         QCOMPARE(QDir(blocked.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"file"});
     }
