@@ -56,6 +56,8 @@ inline Flow instancePage(const QString& overrideKey, const QString& key, std::fu
 {
     return [overrideKey, key, valueOf](Phase& phase) -> FlowResult {
         const QString id = "settings-" + key;
+        // Settings writes never make their folder.
+        QDir().mkpath(phase.launcher().instancesPath() + '/' + id);
         auto instance = phase.launcher().games().open(id);
         SettingsObject& settings = *instance->settings();
         if (!overrideKey.isEmpty() && !settings.set(overrideKey, true))
