@@ -4,11 +4,10 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QThreadPool>
-#include <QtConcurrent>
 
 #include "base/LoggingCategories.h"
 #include "filesystem/PathUtils.h"
-#include "tasks/ThreadHandOff.h"
+#include "tasks/PoolWork.h"
 
 namespace InstanceFolderScan {
 namespace {
@@ -27,33 +26,6 @@ Verdict judgeEntry(const QString& instancesFolder, const QString& path)
     return Verdict::Instance;
 }
 
-// The list waits on the GUI thread for these reads, so they run on a pool of their own: the global pool can be
-// full of long work (copies, downloads) that would hold them up.
-QThreadPool* scanPool()
-{
-    static QThreadPool pool;
-    return &pool;
-}
-
-// QtConcurrent hands the entries to the pool and the results back, then wakes the waiting caller, all inside
-// Qt; the hand-overs are marked for the thread sanitizer, which cannot see that. The pool side works on
-// copies: the caller waits, but nothing it holds is shared with the workers.
-char scanHandOff;
-
-template <typename Result, typename Entries, typename Map>
-QList<Result> mapOnScanPool(const Entries& entries, const Map& map)
-{
-    ThreadHandOff::send(&scanHandOff);
-    QList<Result> results = QtConcurrent::blockingMapped<QList<Result>>(
-        scanPool(), entries, [map](const typename Entries::value_type& entry) {
-            ThreadHandOff::receive(&scanHandOff);
-            Result result = map(entry);
-            ThreadHandOff::send(&scanHandOff);
-            return result;
-        });
-    ThreadHandOff::receive(&scanHandOff);
-    return results;
-}
 struct EntryScan
 {
     Verdict verdict = Verdict::NotAnInstance;
@@ -76,13 +48,16 @@ FolderScan scanFolders(const QString& instancesFolder, const QSet<QString>& know
     entries.reserve(paths.size());
     for (qsizetype i = 0; i < paths.size(); ++i)
         entries.append({paths.at(i), names.at(i)});
-    const QList<EntryScan> scans = mapOnScanPool<EntryScan>(
-        entries, [instancesFolder, known, readSettings](const std::pair<QString, QString>& entry) {
-            EntryScan scan{judgeEntry(instancesFolder, entry.first), std::nullopt};
-            if (readSettings && scan.verdict == Verdict::Instance && !known.contains(entry.second))
-                scan.preloaded = preload(instancesFolder, entry.second);
-            return scan;
-        });
+    // The list waits on the GUI thread for these reads: that thread takes part, and takes every entry the pool,
+    // perhaps full of long work (copies, downloads), has not begun.
+    QList<EntryScan> scans(entries.size());
+    EntryScan* const scanned = scans.data();
+    runInParts(QThreadPool::globalInstance(), entries.size(), [&](qsizetype i) {
+        const std::pair<QString, QString>& entry = entries.at(i);
+        scanned[i].verdict = judgeEntry(instancesFolder, entry.first);
+        if (readSettings && scanned[i].verdict == Verdict::Instance && !known.contains(entry.second))
+            scanned[i].preloaded = preload(instancesFolder, entry.second);
+    });
 
     FolderScan found;
     for (qsizetype i = 0; i < paths.size(); ++i) {

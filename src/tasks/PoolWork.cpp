@@ -6,6 +6,10 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <QtConcurrent>
+#include <algorithm>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
 #include <utility>
 
 #include "tasks/Task.h"
@@ -106,7 +110,122 @@ void PoolReporter::deliver()
         m_task->setProgress(current, total);
 }
 
+namespace {
+// A runnable of our own rather than one Qt makes from a function: the sanitizer then sees it built on the
+// starting thread and run and freed on the pool thread, with the hand-over between them marked.
+class DetachedRun final : public QRunnable
+{
+public:
+    explicit DetachedRun(std::function<void()> job) : m_job(std::move(job)) { ThreadHandOff::send(this); }
+    void run() override
+    {
+        ThreadHandOff::receive(this);
+        m_job();
+    }
+
+private:
+    std::function<void()> m_job;
+};
+
+// Shared by the calling thread and the helpers of one runInParts(); a helper that starts late finds nothing
+// left and never touches the parts.
+struct Parts
+{
+    std::mutex mutex;
+    std::condition_variable idle;
+    const std::function<void(qsizetype)>* part = nullptr;
+    qsizetype count = 0;
+    qsizetype next = 0;
+    qsizetype running = 0;
+    std::exception_ptr error;
+
+    void takeParts()
+    {
+        std::unique_lock lock(mutex);
+        while (next < count) {
+            const qsizetype index = next++;
+            ++running;
+            lock.unlock();
+            std::exception_ptr thrown;
+            try {
+                (*part)(index);
+            } catch (...) {
+                thrown = std::current_exception();
+            }
+            lock.lock();
+            if (thrown && !error) {
+                error = thrown;
+                next = count;
+            }
+            if (--running == 0 && next >= count)
+                idle.notify_all();
+        }
+    }
+};
+}  // namespace
+
+struct AwaitedPoolWork::State
+{
+    enum class Stage { Waiting, Running, Done };
+    std::mutex mutex;
+    std::condition_variable done;
+    Stage stage = Stage::Waiting;
+    std::function<void()> work;
+
+    // Runs the work unless another thread has begun it; false when one has.
+    bool take()
+    {
+        std::unique_lock lock(mutex);
+        if (stage != Stage::Waiting)
+            return false;
+        stage = Stage::Running;
+        std::function<void()> taken = std::exchange(work, nullptr);
+        lock.unlock();
+        taken();
+        lock.lock();
+        stage = Stage::Done;
+        done.notify_all();
+        return true;
+    }
+};
+
+AwaitedPoolWork::AwaitedPoolWork(QThreadPool* pool, std::function<void()> work) : m_state(std::make_shared<State>())
+{
+    m_state->work = std::move(work);
+    PoolHandOff::startDetached(pool, [state = m_state] { state->take(); });
+}
+
+void AwaitedPoolWork::wait() const
+{
+    if (!m_state || m_state->take())
+        return;
+    std::unique_lock lock(m_state->mutex);
+    m_state->done.wait(lock, [this] { return m_state->stage == State::Stage::Done; });
+}
+
+void runInParts(QThreadPool* pool, qsizetype count, const std::function<void(qsizetype)>& part)
+{
+    if (count <= 0)
+        return;
+    auto parts = std::make_shared<Parts>();
+    parts->part = &part;
+    parts->count = count;
+    const qsizetype helpers = std::min<qsizetype>(count - 1, pool->maxThreadCount());
+    for (qsizetype i = 0; i < helpers; ++i)
+        PoolHandOff::startDetached(pool, [parts] { parts->takeParts(); });
+    parts->takeParts();
+    std::unique_lock lock(parts->mutex);
+    parts->idle.wait(lock, [&] { return parts->running == 0; });
+    if (parts->error)
+        std::rethrow_exception(parts->error);
+}
+
 namespace PoolHandOff {
+void startDetached(QThreadPool* pool, std::function<void()> job)
+{
+    pool->start(new DetachedRun(std::move(job)));
+}
+
 QFuture<void> start(QThreadPool* pool, QObject* receiver, Job job)
 {
     // The job itself is the token both ends of each hand-over share.

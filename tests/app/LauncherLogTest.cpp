@@ -7,7 +7,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
+#include <thread>
 
 #include "TestRegistry.h"
 #include "app/LauncherLog.h"
@@ -265,13 +265,11 @@ private Q_SLOTS:
         StderrCapture capture(data.filePath("stderr.txt"));
         InstalledLauncherLog log(data.path());
         qInfo() << "first";
-        QThread* worker = QThread::create([] {
+        std::thread worker([] {
             qInfo() << "from worker";
             qInfo() << "worker again";
         });
-        worker->start();
-        QVERIFY(worker->wait(5000));
-        delete worker;
+        worker.join();
         qInfo() << "last";
         const QStringList rows = rowsOf(log.model);
         QCOMPARE(rows.size(), 4);
