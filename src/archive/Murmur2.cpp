@@ -150,7 +150,11 @@ struct ReadAhead
 uint32_t mixReadingAhead(Reader* reader, size_t readSize, const ByteFilter& filter, Mixer& mixer, unsigned char* slab)
 {
     const auto ahead = std::make_shared<ReadAhead>(reader, readSize);
-    PoolHandOff::startDetached(QThreadPool::globalInstance(), [ahead] { ahead->readAhead(); });
+    {
+        // Handed over under the lock the reader takes first: it then sees the source as this thread left it.
+        const std::lock_guard lock(ahead->mutex);
+        PoolHandOff::startDetached(QThreadPool::globalInstance(), [ahead] { ahead->readAhead(); });
+    }
     for (bool last = false; !last;) {
         std::unique_lock lock(ahead->mutex);
         while (ahead->filled == ahead->mixed) {

@@ -44,20 +44,26 @@ FolderScan scanFolders(const QString& instancesFolder, const QSet<QString>& know
         paths.append(it.next());
         names.append(it.fileName());
     }
-    QList<std::pair<QString, QString>> entries;
-    entries.reserve(paths.size());
-    for (qsizetype i = 0; i < paths.size(); ++i)
-        entries.append({paths.at(i), names.at(i)});
     // The list waits on the GUI thread for these reads: that thread takes part, and takes every entry the pool,
-    // perhaps full of long work (copies, downloads), has not begun.
-    QList<EntryScan> scans(entries.size());
-    EntryScan* const scanned = scans.data();
-    runInParts(QThreadPool::globalInstance(), entries.size(), [&](qsizetype i) {
-        const std::pair<QString, QString>& entry = entries.at(i);
-        scanned[i].verdict = judgeEntry(instancesFolder, entry.first);
-        if (readSettings && scanned[i].verdict == Verdict::Instance && !known.contains(entry.second))
-            scanned[i].preloaded = preload(instancesFolder, entry.second);
+    // perhaps full of long work (copies, downloads), has not begun. The parts share copies, never this frame.
+    struct Scan
+    {
+        QString instancesFolder;
+        QSet<QString> known;
+        bool readSettings;
+        QStringList paths;
+        QStringList names;
+        QList<EntryScan> results;
+    };
+    const auto scan = std::make_shared<Scan>(Scan{instancesFolder, known, readSettings, paths, names, {}});
+    scan->results.resize(paths.size());
+    runInParts(QThreadPool::globalInstance(), paths.size(), [scan](qsizetype i) {
+        EntryScan& result = scan->results.data()[i];
+        result.verdict = judgeEntry(scan->instancesFolder, scan->paths.at(i));
+        if (scan->readSettings && result.verdict == Verdict::Instance && !scan->known.contains(scan->names.at(i)))
+            result.preloaded = preload(scan->instancesFolder, scan->names.at(i));
     });
+    const QList<EntryScan>& scans = scan->results;
 
     FolderScan found;
     for (qsizetype i = 0; i < paths.size(); ++i) {

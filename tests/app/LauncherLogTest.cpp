@@ -7,7 +7,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
-#include <thread>
+#include <QThread>
 
 #include "TestRegistry.h"
 #include "app/LauncherLog.h"
@@ -265,11 +265,13 @@ private Q_SLOTS:
         StderrCapture capture(data.filePath("stderr.txt"));
         InstalledLauncherLog log(data.path());
         qInfo() << "first";
-        std::thread worker([] {
+        QThread* worker = QThread::create([] {
             qInfo() << "from worker";
             qInfo() << "worker again";
         });
-        worker.join();
+        worker->start();
+        QVERIFY(worker->wait(5000));
+        delete worker;
         qInfo() << "last";
         const QStringList rows = rowsOf(log.model);
         QCOMPARE(rows.size(), 4);

@@ -82,6 +82,7 @@ private Q_SLOTS:
             done.release();
         });
         QVERIFY(done.tryAcquire(1, 5000));
+        other.join();
         QVERIFY(!key.isValid());
         QVERIFY(!found);
         QVERIFY(log.contains("The pixmap cache was used off the GUI thread", QtCriticalMsg));
