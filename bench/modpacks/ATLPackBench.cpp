@@ -13,8 +13,8 @@
 #include "GameCreationFixture.h"
 #include "TestFiles.h"
 #include "modpacks/BenchProbes.h"
+#include "modpacks/PackBenchFixtures.h"
 #include "modpacks/atlauncher/ATLPackInstallTask.h"
-#include "modpacks/atlauncher/ATLUserInteractionSupport.h"
 #include "modpacks/atlauncher/ATLauncherUrls.h"
 #include "net/BenchServerThread.h"
 #include "net/DownloadBaselines.h"
@@ -26,17 +26,6 @@ constexpr int s_extract = 10;
 constexpr int s_decomp = 5;
 // The mod job's width: NetJob's built-in limit.
 constexpr int s_parallel = 6;
-
-struct AtlBenchQuestions final : ATLauncher::UserInteractionSupport
-{
-    std::optional<QStringList> chooseOptionalMods(const ATLauncher::PackVersion&,
-                                                  QList<ATLauncher::VersionMod>) override
-    {
-        return QStringList();
-    }
-    QString chooseVersion(std::shared_ptr<Meta::VersionList>, QString) override { return {}; }
-    void displayMessage(QString) override {}
-};
 
 QByteArray atlBenchBytes(QRandomGenerator& random, int size)
 {
@@ -161,7 +150,7 @@ private Q_SLOTS:
 
         const auto installOnce = [&](qint64* stall, QString* stages) -> qint64 {
             QTemporaryDir staging;
-            ATLauncher::PackInstallTask task(services, new AtlBenchQuestions, nullptr, "Bench", "1",
+            ATLauncher::PackInstallTask task(services, new AtlBenchAnswers, nullptr, "Bench", "1",
                                              ATLauncher::InstallMode::Install);
             task.setName(InstanceName("Bench", "1"));
             task.setGlobalSettings(settings);

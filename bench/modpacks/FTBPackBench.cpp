@@ -9,6 +9,7 @@
 
 #include "GameCreationFixture.h"
 #include "modpacks/BenchProbes.h"
+#include "modpacks/PackBenchFixtures.h"
 #include "modpacks/ftb/FTBPackInstallTask.h"
 #include "modpacks/ftb/FTBUrls.h"
 #include "net/BenchServerThread.h"
@@ -45,32 +46,10 @@ private Q_SLOTS:
             QJsonArray entries;
             for (auto it = files.cbegin(); it != files.cend(); ++it) {
                 served.route("GET", "/files/" + it.key(), LoopbackHttpServer::Response::ok(it.value()));
-                entries.append(QJsonObject{
-                    {"id", int(entries.size())},
-                    {"type", "mod"},
-                    {"path", "./mods/"},
-                    {"name", it.key()},
-                    {"version", "1"},
-                    {"url", served.url("/files/" + it.key()).toString()},
-                    {"sha1", QString(QCryptographicHash::hash(it.value(), QCryptographicHash::Sha1).toHex())},
-                    {"clientonly", false},
-                    {"serveronly", false},
-                    {"optional", false},
-                    {"updated", 1}});
+                entries.append(ftbBenchFile(int(entries.size()), it.key(), served.url("/files/" + it.key()).toString(),
+                                            it.value()));
             }
-            const QJsonObject manifest{
-                {"id", 2},
-                {"parent", 1},
-                {"name", "1"},
-                {"type", "release"},
-                {"installs", 0},
-                {"plays", 0},
-                {"updated", 1},
-                {"specs", QJsonObject{{"id", 1}, {"minimum", 1}, {"recommended", 1}}},
-                {"files", entries},
-                {"targets",
-                 QJsonArray{QJsonObject{
-                     {"id", 1}, {"type", "game"}, {"name", "minecraft"}, {"version", "1.20.1"}, {"updated", 1}}}}};
+            const QJsonObject manifest = ftbBenchVersion(entries);
             served.route("GET", "/ftb/modpack/1/2",
                          LoopbackHttpServer::Response::ok(QJsonDocument(manifest).toJson(QJsonDocument::Compact)));
         }));
@@ -84,13 +63,7 @@ private Q_SLOTS:
         PackServices services;
         services.net = launcher.services().net();
         services.metadata = launcher.services().metadata();
-        FTB::Modpack pack;
-        pack.id = 1;
-        pack.name = "Bench";
-        FTB::VersionInfo info;
-        info.id = 2;
-        info.name = "1";
-        pack.versions.append(info);
+        const FTB::Modpack pack = ftbBenchPack("Bench");
 
         QStringList stages;
         const auto installOnce = [&](qint64* stall) -> qint64 {

@@ -13,8 +13,8 @@
 #include "GameCreationFixture.h"
 #include "TestFiles.h"
 #include "instances/InstanceList.h"
-#include "instances/InstanceQuestions.h"
 #include "modpacks/BenchProbes.h"
+#include "modpacks/PackBenchFixtures.h"
 #include "modpacks/modrinth/ModrinthCreationTask.h"
 #include "modplatform/modrinth/ModrinthHostRules.h"
 #include "net/BenchServerThread.h"
@@ -28,15 +28,6 @@ constexpr int s_changed = 50;
 constexpr int s_moved = 50;
 // The pack job's width: the launcher's default number of concurrent downloads.
 constexpr int s_parallel = 6;
-
-struct MrpackBenchAnswers final : InstanceQuestions
-{
-    UpdateChoice askIfShouldUpdate(const QString&) override { return UpdateChoice::UpdateExisting; }
-    DeleteSavesChoice askIfShouldDeleteSaves() override { return DeleteSavesChoice::Keep; }
-    bool askForChangingInstanceName(const QString&, const QString&) override { return false; }
-    bool askToTrustFiles(const QStringList&) override { return true; }
-    std::optional<QStringList> askForOptionalFiles(const QStringList&) override { return QStringList(); }
-};
 
 QByteArray mrpackBenchBytes(QRandomGenerator& random, int size)
 {
@@ -201,7 +192,7 @@ private Q_SLOTS:
         launcher.instances()->loadList();
         QCOMPARE(launcher.instances()->count(), 1);
 
-        MrpackBenchAnswers answers;
+        PackBenchAnswers answers;
         PackServices services;
         services.net = launcher.services().net();
         services.metadata = launcher.services().metadata();

@@ -6,13 +6,14 @@
 
 #include <algorithm>
 
-// The longest gap between the ticks of a 5 ms timer while it runs: how long the event loop was held.
+// The longest gap between the ticks of a timer (5 ms unless told) while it runs: how long the event loop was held.
 class StallMeter
 {
 public:
-    StallMeter()
+    explicit StallMeter(int intervalMs = 5, Qt::TimerType type = Qt::CoarseTimer)
     {
-        m_timer.setInterval(5);
+        m_timer.setInterval(intervalMs);
+        m_timer.setTimerType(type);
         QObject::connect(&m_timer, &QTimer::timeout,
                          [this] { m_longest = std::max(m_longest, m_sinceTick.restart()); });
     }

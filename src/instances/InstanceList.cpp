@@ -498,26 +498,35 @@ void InstanceList::deleteInstance(const QString& id)
     const QString instanceId = instance->id();
     removeInstanceFromGroup(instanceId);
     qDebug() << "Will delete instance" << instanceId;
-    if (!FS::deletePath(instance->instanceRoot())) {
-        qWarning() << "Deletion of instance" << instanceId << "has not been completely successful...";
-        return;
-    }
-    qDebug() << "Instance" << instanceId << "has been deleted by the launcher.";
-
+    QList<ShortcutData> shortcuts;
     for (const ShortcutData& shortcut : instance->shortcuts()) {
         if (!isRemovableShortcutFile(shortcut.filePath)) {
             qWarning() << "Not removing" << shortcut.filePath << "for instance" << instanceId
                        << "- it is no shortcut file the launcher made";
             continue;
         }
-        if (FS::deletePath(shortcut.filePath)) {
-            qDebug() << "Shortcut" << shortcut.name << "at path" << shortcut.filePath << "for instance" << instanceId
-                     << "has been deleted by the launcher.";
-        } else {
-            qWarning() << "Deletion of shortcut" << shortcut.name << "at path" << shortcut.filePath << "for instance"
-                       << instanceId << "has not been successful...";
-        }
+        shortcuts.append(shortcut);
     }
+    // An instance is thousands of files: the folder goes on the pool and the watcher takes the row away.
+    auto remove = [instanceId, root = instance->instanceRoot(), shortcuts] {
+        if (!FS::deletePath(root)) {
+            qWarning() << "Deletion of instance" << instanceId << "has not been completely successful...";
+            return false;
+        }
+        qDebug() << "Instance" << instanceId << "has been deleted by the launcher.";
+        for (const ShortcutData& shortcut : shortcuts) {
+            if (FS::deletePath(shortcut.filePath)) {
+                qDebug() << "Shortcut" << shortcut.name << "at path" << shortcut.filePath << "for instance"
+                         << instanceId << "has been deleted by the launcher.";
+            } else {
+                qWarning() << "Deletion of shortcut" << shortcut.name << "at path" << shortcut.filePath
+                           << "for instance" << instanceId << "has not been successful...";
+            }
+        }
+        return true;
+    };
+    m_diskChanges.run(this, std::move(remove),
+                      [this, instanceId](bool deleted) { emit instanceDeleted(instanceId, deleted); });
 }
 
 // Staging
@@ -609,11 +618,14 @@ bool InstanceList::commitStagedInstance(const QString& stagingPath,
     return true;
 }
 
-bool InstanceList::destroyStagingPath(const QString& path)
+void InstanceList::destroyStagingPath(const QString& path, QObject* receiver, std::function<void(bool)> then)
 {
-    if (path.isEmpty())
-        return false;
-    return FS::deletePath(path);
+    if (path.isEmpty()) {
+        then(false);
+        return;
+    }
+    m_diskChanges.run(
+        receiver, [path] { return FS::deletePath(path); }, std::move(then));
 }
 
 // Model

@@ -13,6 +13,7 @@
 #include "instances/InstanceGroups.h"
 #include "instances/InstanceTrashHistory.h"
 #include "settings/INIFile.h"
+#include "tasks/SerialPoolQueue.h"
 
 class InstanceName;
 class InstanceStaging;
@@ -80,6 +81,7 @@ public:
     bool trashedSomething() const { return !m_trashHistory.isEmpty(); }
     // Brings back the most recently trashed instance; true when all of it came back or nothing was trashed.
     bool undoTrashInstance();
+    // Deletes the instance folder and its shortcut files on the pool; instanceDeleted follows.
     void deleteInstance(const QString& id);
 
     // The caller owns the returned task; it owns `task`.
@@ -89,7 +91,8 @@ public:
                               const InstanceName& name,
                               QString group,
                               const InstanceTask& task);
-    bool destroyStagingPath(const QString& path);
+    // Deletes the staging folder on the pool, then runs `then` on the receiver's thread unless it is gone.
+    void destroyStagingPath(const QString& path, QObject* receiver, std::function<void(bool deleted)> then);
 
     QModelIndex index(int row, int column = 0, const QModelIndex& parent = QModelIndex()) const override;
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -123,6 +126,8 @@ private Q_SLOTS:
 Q_SIGNALS:
     void instancesChanged();
     void instanceSelectRequest(QString instanceId);
+    // A deletion asked for by deleteInstance ended; the watcher takes the row away.
+    void instanceDeleted(const QString& id, bool deleted);
 
 private:
     std::vector<std::unique_ptr<BaseInstance>> loadNewInstances(QList<InstanceFolderScan::PreloadedInstance> preloaded);
@@ -147,4 +152,5 @@ private:
     QSet<QString> m_instanceFolderIds;
     bool m_instancesProbed = false;
     InstanceTrashHistory m_trashHistory;
+    SerialPoolQueue m_diskChanges;
 };

@@ -46,8 +46,8 @@ bool InstanceStaging::abort()
     // Between commit attempts the child is done: giving up means dropping its result.
     if (m_backoffTimer.isActive()) {
         m_backoffTimer.stop();
-        m_parent->destroyStagingPath(m_stagingPath);
-        m_child->afterCommit(false, [this] { emitAborted(); });
+        m_parent->destroyStagingPath(m_stagingPath, this,
+                                     [this](bool) { m_child->afterCommit(false, [this] { emitAborted(); }); });
         return true;
     }
     return m_child->abort();
@@ -84,13 +84,12 @@ void InstanceStaging::childSucceeded()
 void InstanceStaging::childFailed(const QString& reason)
 {
     m_backoffTimer.stop();
-    m_parent->destroyStagingPath(m_stagingPath);
-    emitFailed(reason);
+    // Told only once the folder is gone: a retry may stage the same files again.
+    m_parent->destroyStagingPath(m_stagingPath, this, [this, reason](bool) { emitFailed(reason); });
 }
 
 void InstanceStaging::childAborted()
 {
     m_backoffTimer.stop();
-    m_parent->destroyStagingPath(m_stagingPath);
-    emitAborted();
+    m_parent->destroyStagingPath(m_stagingPath, this, [this](bool) { emitAborted(); });
 }

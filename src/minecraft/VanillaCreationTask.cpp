@@ -29,11 +29,12 @@ std::unique_ptr<BaseInstance> VanillaCreationTask::createInstance()
     // The descriptor: a metadata version's name is its package's until its file is loaded.
     setStatus(tr("Creating instance from version %1").arg(m_gameVersion->descriptor()));
 
+    // Held back from the start: the instance sets its id and type as it is made, and the file is written once.
     auto settings = std::make_unique<INISettingsObject>(QDir(stagingPath()).filePath("instance.cfg"));
+    settings->suspendSave();
     auto instance =
         std::make_unique<MinecraftInstance>(m_globalSettings, std::move(settings), stagingPath(), m_net, m_metadata);
     SettingsObject* instanceSettings = instance->settings();
-    instanceSettings->suspendSave();
 
     PackProfile* components = instance->getPackProfile();
     components->buildingFromScratch();

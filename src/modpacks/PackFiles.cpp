@@ -9,6 +9,7 @@
 
 #include "filesystem/FileOperations.h"
 #include "modpacks/ModpackLogging.h"
+#include "tasks/MainThreadCheck.h"
 
 namespace PackFiles {
 
@@ -60,6 +61,7 @@ QStringList fixPermissions(const QString& stagingPath)
 
 bool keepOnly(const QString& stagingPath, const QStringList& kept)
 {
+    MainThreadCheck::warnIfMain("clearing a staging folder");
     bool allGone = true;
     const QFileInfoList entries =
         QDir(stagingPath).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);

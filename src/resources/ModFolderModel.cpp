@@ -285,9 +285,8 @@ bool ModFolderModel::setResourceEnabled(const QModelIndexList& indexes, EnableAc
     return disabled && enabled;
 }
 
-bool ModFolderModel::deleteResources(const QModelIndexList& indexes)
+void ModFolderModel::removalLanded()
 {
-    const bool result = ResourceFolderModel::deleteResources(indexes);
     const auto prune = [](QSet<Mod*>& mods) {
         mods.removeIf([](Mod* mod) { return !mod || !QFileInfo::exists(mod->fileinfo().absoluteFilePath()); });
     };
@@ -299,7 +298,6 @@ bool ModFolderModel::deleteResources(const QModelIndexList& indexes)
             prune(*it);
     }
     refreshCounts(11);
-    return result;
 }
 
 void ModFolderModel::onUpdateSucceeded()

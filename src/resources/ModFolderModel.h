@@ -27,7 +27,6 @@ public:
     static QString unreadableText();
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
-    bool deleteResources(const QModelIndexList& indexes) override;
     bool setResourceEnabled(const QModelIndexList& indexes, EnableAction action) override;
 
     using ResourceFolderModel::indexesOf;
@@ -54,6 +53,7 @@ protected Q_SLOTS:
     void onParseFinished();
 
 protected:
+    void removalLanded() override;
     ResourceFolderLoadTask::CreateFunc resourceFactory() const override
     {
         return [](const QFileInfo& file) { return new Mod(file); };

@@ -6,6 +6,7 @@
 #include "filesystem/FileOperations.h"
 #include "gamefiles/GameFilesOwner.h"
 #include "instances/BaseInstance.h"
+#include "tasks/MainThreadCheck.h"
 #include "util/StringUtils.h"
 #include "versionmodel/PackProfile.h"
 
@@ -194,23 +195,47 @@ bool Resource::enable(EnableAction action)
 
 bool Resource::destroy(const QDir& indexFolder, bool keepMetadata, bool attemptTrash)
 {
-    m_type = ResourceType::UNKNOWN;
-    if (!keepMetadata) {
-        qDebug().noquote() << QString("Destroying metadata for '%1' on purpose").arg(name());
-        destroyMetadata(indexFolder);
-    }
-    const QString path = m_fileInfo.filePath();
-    if (attemptTrash && FS::trash(path))
-        return true;
-    return FS::deletePath(path);
+    return removeFiles(indexFolder, takeForRemoval(keepMetadata, attemptTrash));
 }
 
 void Resource::destroyMetadata(const QDir& indexFolder)
 {
+    removeFiles(indexFolder, takeMetadataForRemoval());
+}
+
+Resource::Removal Resource::takeForRemoval(bool keepMetadata, bool attemptTrash)
+{
+    m_type = ResourceType::UNKNOWN;
+    Removal removal;
+    if (!keepMetadata) {
+        qDebug().noquote() << QString("Destroying metadata for '%1' on purpose").arg(name());
+        removal = takeMetadataForRemoval();
+    }
+    removal.path = m_fileInfo.filePath();
+    removal.attemptTrash = attemptTrash;
+    return removal;
+}
+
+Resource::Removal Resource::takeMetadataForRemoval()
+{
+    Removal removal;
     if (!m_metadata)
-        return;
-    Packwiz::V1::deleteModIndex(indexFolder, m_metadata->slug);
+        return removal;
+    removal.metadataSlug = m_metadata->slug;
     m_metadata.reset();
+    return removal;
+}
+
+bool Resource::removeFiles(const QDir& indexFolder, const Removal& removal)
+{
+    MainThreadCheck::warnIfMain("removing a resource");
+    if (!removal.metadataSlug.isEmpty())
+        Packwiz::V1::deleteModIndex(indexFolder, removal.metadataSlug);
+    if (removal.path.isEmpty())
+        return true;
+    if (removal.attemptTrash && FS::trash(removal.path))
+        return true;
+    return FS::deletePath(removal.path);
 }
 
 bool Resource::isSymLinkUnder(const QString& folder) const

@@ -105,6 +105,22 @@ public:
     // Deletes the metadata file of the attached record only: without one nothing is deleted.
     void destroyMetadata(const QDir& indexFolder);
 
+    // What destroying takes from the disk, taken apart from the resource so that another thread can remove it.
+    struct Removal
+    {
+        // Empty when only the metadata goes.
+        QString path;
+        // Empty when the metadata stays or there is none.
+        QString metadataSlug;
+        bool attemptTrash = false;
+    };
+    // Forgets the entry (and its metadata unless kept) as destroy() does, leaving the files to removeFiles().
+    Removal takeForRemoval(bool keepMetadata, bool attemptTrash);
+    // Forgets only the metadata, as destroyMetadata() does.
+    Removal takeMetadataForRemoval();
+    // Touches nothing but the disk; true when the entry is gone (or only the metadata was to go).
+    static bool removeFiles(const QDir& indexFolder, const Removal& removal);
+
     // The entry is a link, or its real location is not where its path below `folder` says.
     bool isSymLinkUnder(const QString& folder) const;
     bool isMoreThanOneHardLink() const { return m_hardLinks > 1; }

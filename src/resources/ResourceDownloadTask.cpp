@@ -111,6 +111,23 @@ void ResourceDownloadTask::executeTask()
     SequentialTask::executeTask();
 }
 
+void ResourceDownloadTask::replacedGone()
+{
+    if (!std::exchange(m_removingReplaced, false))
+        return;
+    if (std::exchange(m_succeedAfterRemoval, false))
+        SequentialTask::emitSucceeded();
+}
+
+void ResourceDownloadTask::emitSucceeded()
+{
+    if (m_removingReplaced) {
+        m_succeedAfterRemoval = true;
+        return;
+    }
+    SequentialTask::emitSucceeded();
+}
+
 void ResourceDownloadTask::hasOldResource(const QString& name, const QString& fileName)
 {
     m_replaced = {name, fileName};
@@ -147,7 +164,10 @@ void ResourceDownloadTask::removeReplaced()
     const auto& [name, oldFileName] = m_replaced;
     if (name.isEmpty() || oldFileName == m_version.fileName || !m_folderModel)
         return;
-    m_folderModel->uninstallResource(oldFileName, true);
+    m_removingReplaced = m_folderModel->uninstallResource(oldFileName, true, this, [this](bool) { replacedGone(); });
+    // A model that goes first never tells.
+    if (m_removingReplaced)
+        connect(m_folderModel.data(), &QObject::destroyed, this, &ResourceDownloadTask::replacedGone);
     if (qobject_cast<ShaderPackFolderModel*>(m_folderModel.data()))
         moveShaderConfig(oldFileName);
 }

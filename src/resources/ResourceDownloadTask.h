@@ -40,6 +40,8 @@ public Q_SLOTS:
 
 protected:
     void executeTask() override;
+    // Waits for the replaced file to be gone.
+    void emitSucceeded() override;
 
 private:
     void downloadSucceeded();
@@ -48,6 +50,7 @@ private:
     // Renames the downloaded file over the target; the task fails when it cannot.
     bool placeFile();
     void removeReplaced();
+    void replacedGone();
     void moveShaderConfig(const QString& oldFileName);
 
     ModPlatform::IndexedPack::Ptr m_pack;
@@ -61,4 +64,7 @@ private:
     QString m_stagingPath;
     // Why the task cannot run at all; it then fails when started, before any request.
     QString m_refusal;
+    // The replaced file is being removed on the pool; the success waits for it.
+    bool m_removingReplaced = false;
+    bool m_succeedAfterRemoval = false;
 };

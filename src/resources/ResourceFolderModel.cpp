@@ -20,6 +20,7 @@
 #include "modplatform/ResourceAPI.h"
 #include "resources/LocalResourceUpdateTask.h"
 #include "resources/ResourceQuestions.h"
+#include "tasks/MainThreadCheck.h"
 #include "tasks/SequentialTask.h"
 #include "util/Exception.h"
 #include "util/Json.h"
@@ -41,6 +42,7 @@ bool showIncompatibilities(const BaseInstance* instance)
 // Copies the file in full beside the target and puts it in the target's place only then.
 bool copyFileOver(const QString& source, const QString& target, QString* error)
 {
+    MainThreadCheck::warnIfMain("copying a resource");
     QFile input(source);
     if (!input.open(QIODevice::ReadOnly)) {
         *error = input.errorString();
@@ -88,6 +90,7 @@ bool sameRecord(const Resource& shown, const Resource& fresh)
 // A whole copy of the folder under a hidden name (the listing skips it), renamed into place at the end.
 bool copyFolderInto(const QString& source, const QString& target)
 {
+    MainThreadCheck::warnIfMain("copying a resource folder");
     const QFileInfo info(target);
     const QString staging = info.dir().filePath(
         QString(".%1.%2.part").arg(info.fileName()).arg(QRandomGenerator::global()->generate(), 8, 16, QChar('0')));
@@ -458,7 +461,8 @@ bool ResourceFolderModel::installResource(const QString& originalPath)
         return false;
     }
 
-    if (probe.type() == ResourceType::FOLDER) {
+    const bool folder = probe.type() == ResourceType::FOLDER;
+    if (folder) {
         // A folder holding this one would be copied into itself without end.
         const QString source = file.canonicalFilePath();
         const QString here = QFileInfo(m_dir.absolutePath()).canonicalFilePath();
@@ -470,22 +474,32 @@ bool ResourceFolderModel::installResource(const QString& originalPath)
             qDebug() << "Ignoring folder '" << path << "', it would merge with" << target;
             return false;
         }
-        if (!copyFolderInto(path, target)) {
-            qWarning() << "Copy of folder from" << path << "to" << target << "has failed.";
-            return false;
-        }
-    } else {
-        // A disabled copy of the same name stays; the old file is replaced only by a whole new one.
-        QString error;
-        if (!copyFileOver(path, target, &error)) {
-            qCritical() << "Copy from" << path << "to" << target << "has failed." << error;
-            return false;
-        }
-        FS::updateTimestamp(target);
     }
-    // The copy is what counts: a load that runs now is followed by another one.
-    if (!m_isWatching)
-        update();
+    // A whole copy of a large jar is a second of disk time: it runs on the pool and the rows follow it.
+    m_diskChanges.run(
+        this,
+        [path, target, folder] {
+            if (folder) {
+                if (copyFolderInto(path, target))
+                    return true;
+                qWarning() << "Copy of folder from" << path << "to" << target << "has failed.";
+                return false;
+            }
+            // A disabled copy of the same name stays; the old file is replaced only by a whole new one.
+            QString error;
+            if (!copyFileOver(path, target, &error)) {
+                qCritical() << "Copy from" << path << "to" << target << "has failed." << error;
+                return false;
+            }
+            FS::updateTimestamp(target);
+            return true;
+        },
+        [this, originalPath](bool copied) {
+            // The copy is what counts: a load that runs now is followed by another one.
+            if (copied && !m_isWatching)
+                update();
+            emit installFinished(originalPath, copied);
+        });
     return true;
 }
 
@@ -502,8 +516,12 @@ void ResourceFolderModel::installResourceWithFlameMetadata(const QString& path,
 
     // The metadata first, written whether or not it is complete, then the file: the next load pairs them.
     auto writeAndInstall = [this, path, version](const ModPlatform::IndexedPack& project) {
-        LocalResourceUpdateTask update(indexDir(), project, version);
-        update.start();
+        // Asked for before the copy, so the record lands first.
+        m_diskChanges.run(this, [indexFolder = indexDir(), project, version] {
+            LocalResourceUpdateTask update(indexFolder, project, version);
+            update.start();
+            return update.wasSuccessful();
+        });
         installResource(path);
     };
     if (!m_flameApi) {
@@ -542,13 +560,15 @@ void ResourceFolderModel::installResourceWithFlameMetadata(const QString& path,
     job->start();
 }
 
-bool ResourceFolderModel::uninstallResource(const QString& fileName, bool preserveMetadata)
+bool ResourceFolderModel::uninstallResource(const QString& fileName,
+                                            bool preserveMetadata,
+                                            QObject* receiver,
+                                            std::function<void(bool removed)> removed)
 {
     for (const Resource::Ptr& resource : std::as_const(m_resources)) {
         if (resource->getOriginalFileName() == fileName) {
-            const bool removed = resource->destroy(indexDir(), preserveMetadata, false);
-            update();
-            return removed;
+            removeOnPool({resource->takeForRemoval(preserveMetadata, false)}, receiver, std::move(removed));
+            return true;
         }
     }
     return false;
@@ -558,9 +578,10 @@ bool ResourceFolderModel::deleteResources(const QModelIndexList& indexes)
 {
     if (indexes.isEmpty())
         return true;
+    QList<Resource::Removal> removals;
     for (Resource* resource : selectedResources(indexes))
-        resource->destroy(indexDir(), false, true);
-    update();
+        removals.append(resource->takeForRemoval(false, true));
+    removeOnPool(removals);
     return true;
 }
 
@@ -568,9 +589,31 @@ void ResourceFolderModel::deleteMetadata(const QModelIndexList& indexes)
 {
     if (indexes.isEmpty())
         return;
+    QList<Resource::Removal> removals;
     for (Resource* resource : selectedResources(indexes))
-        resource->destroyMetadata(indexDir());
-    update();
+        removals.append(resource->takeMetadataForRemoval());
+    removeOnPool(removals);
+}
+
+void ResourceFolderModel::removeOnPool(const QList<Resource::Removal>& removals,
+                                       QObject* receiver,
+                                       std::function<void(bool)> removed)
+{
+    m_diskChanges.run(
+        this,
+        [indexFolder = indexDir(), removals] {
+            bool all = true;
+            for (const Resource::Removal& removal : removals)
+                all = Resource::removeFiles(indexFolder, removal) && all;
+            return all;
+        },
+        [this, asker = QPointer<QObject>(receiver), told = std::move(removed)](bool done) {
+            removalLanded();
+            update();
+            emit removalFinished(done);
+            if (told && asker)
+                told(done);
+        });
 }
 
 bool ResourceFolderModel::setResourceEnabled(const QModelIndexList& indexes, EnableAction action)

@@ -17,6 +17,7 @@
 #include "resources/Resource.h"
 #include "resources/ResourceFolderLoadTask.h"
 #include "tasks/ConcurrentTask.h"
+#include "tasks/SerialPoolQueue.h"
 #include "tasks/Task.h"
 
 class BaseInstance;
@@ -54,12 +55,18 @@ public:
     QDir dir() const { return m_dir; }
     BaseInstance* instance() const { return m_instance; }
 
-    // Copies a file or folder into the folder; the old file of the same name stays unless the copy is whole.
+    // Copies a file or folder into the folder on the pool; the old file of the same name stays unless the copy
+    // is whole. False when it is refused at once; otherwise installFinished tells how the copy went.
     virtual bool installResource(const QString& path);
     // Writes the CurseForge metadata of the file, then installs it; the outcome shows after the next load.
     virtual void installResourceWithFlameMetadata(const QString& path, const ModPlatform::IndexedVersion& version);
-    // The resource by its file name, ".disabled" aside.
-    virtual bool uninstallResource(const QString& fileName, bool preserveMetadata = false);
+    // The resource by its file name, ".disabled" aside; false when no row has it. The files go on the pool,
+    // in order with the other changes asked for, and removalFinished follows.
+    // `removed` runs on the receiver's thread afterwards, unless the receiver is gone by then.
+    virtual bool uninstallResource(const QString& fileName,
+                                   bool preserveMetadata = false,
+                                   QObject* receiver = nullptr,
+                                   std::function<void(bool removed)> removed = {});
     virtual bool deleteResources(const QModelIndexList& indexes);
     virtual void deleteMetadata(const QModelIndexList& indexes);
     virtual bool setResourceEnabled(const QModelIndexList& indexes, EnableAction action);
@@ -136,6 +143,10 @@ public:
 Q_SIGNALS:
     // An update ended and no other one was asked for meanwhile.
     void updateFinished();
+    // The copy of an installResource(path) landed, or failed; a load follows a landed one.
+    void installFinished(const QString& path, bool installed);
+    // The files of an uninstall or delete are gone (`removed`), or some of them could not be; a load follows.
+    void removalFinished(bool removed);
     void parseFinished();
 
 public Q_SLOTS:
@@ -161,6 +172,8 @@ protected:
     virtual Task* createParseTask(const Resource::Ptr&) { return nullptr; }
     ResourceFolderLoadTask* createUpdateTask();
     void resolveResource(const Resource::Ptr& resource);
+    // The files of a removal are gone from the disk; the load that shows it comes next.
+    virtual void removalLanded() {}
     // A reload is about to put a fresh copy of the file into the row of `shown`, which is released then.
     virtual void aboutToReplace(const Resource& shown) { Q_UNUSED(shown) }
     // A parse that ended for a resource whose current parse it is.
@@ -203,6 +216,11 @@ protected:
     std::atomic<int> m_nextResolutionTicket = 0;
 
 private:
+    void removeOnPool(const QList<Resource::Removal>& removals,
+                      QObject* receiver = nullptr,
+                      std::function<void(bool)> removed = {});
+
+    SerialPoolQueue m_diskChanges;
     void watchExistingPaths();
     void endUpdate();
     void abortParse(const Resource& resource);

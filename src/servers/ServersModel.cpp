@@ -14,6 +14,7 @@
 #include "filesystem/PathUtils.h"
 #include "platform/MoveWithoutReplacing.h"
 #include "servers/ServerPingTask.h"
+#include "tasks/DurableWrites.h"
 #include "util/HostPort.h"
 
 namespace {
@@ -361,30 +362,34 @@ void ServersModel::save_internal()
 {
     m_dirty = false;
     m_saveTimer.stop();
-    if (stampOnDisk() != m_stamp) {
+    // While a write of ours is on its way, the change on disk is that write.
+    if (m_writesInFlight == 0 && stampOnDisk() != m_stamp) {
         // Someone else (the game) wrote the file since it was read: the edits go onto their list.
         qWarning() << "The server list changed on disk; the edits are made again on it";
         mergeWithDisk();
     }
     const QString path = serversPath();
     qDebug() << "Server list about to be saved to" << path;
-    bool saved = false;
-    if (const std::optional<QByteArray> bytes = ServersFile::serialize(contents());
-        bytes && FS::ensureFilePathExists(path) && (!m_unreadableOnDisk || moveAsideUnreadableFile())) {
-        m_unreadableOnDisk = false;
-        try {
-            FS::write(path, *bytes);
-            saved = true;
-            m_savedRows = m_rows;
-        } catch (const FS::FileSystemException& e) {
-            qDebug() << "Failed to write the server list:" << e.cause();
-        }
-    }
-    m_stamp = stampOnDisk();
-    if (!saved) {
+    const std::optional<QByteArray> bytes = ServersFile::serialize(contents());
+    if (!bytes || !FS::ensureFilePathExists(path) || (m_unreadableOnDisk && !moveAsideUnreadableFile())) {
+        m_stamp = stampOnDisk();
         qDebug() << "Failed to save server list:" << path << "Will try again.";
         scheduleSave();
+        return;
     }
+    m_unreadableOnDisk = false;
+    m_savedRows = m_rows;
+    ++m_writesInFlight;
+    // The bytes are made here; the pool writes, syncs and renames them, the newest of them winning.
+    DurableWrites::write(path, *bytes, this, [this, path](bool landed) {
+        if (--m_writesInFlight == 0)
+            m_stamp = stampOnDisk();
+        if (!landed) {
+            qDebug() << "Failed to save server list:" << path << "Will try again.";
+            scheduleSave();
+        }
+        emit saved(landed);
+    });
 }
 
 void ServersModel::scheduleSave()
@@ -422,7 +427,7 @@ void ServersModel::setObserved(bool observed)
         return;
     m_observed = observed;
     // The game may have rewritten the file while the list was hidden.
-    if (observed && (!m_loaded || (!m_dirty && stampOnDisk() != m_stamp)))
+    if (observed && (!m_loaded || (!m_dirty && m_writesInFlight == 0 && stampOnDisk() != m_stamp)))
         load();
     updateFSObserver();
 }
@@ -445,6 +450,9 @@ void ServersModel::updateFSObserver()
 void ServersModel::dirChanged(const QString& path)
 {
     qDebug() << "Changed:" << path;
+    // Our own write's scratch file and rename; the game's file is read once no write of ours is left.
+    if (m_writesInFlight > 0)
+        return;
     load();
 }
 

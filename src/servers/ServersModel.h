@@ -20,7 +20,7 @@ class ServerDns;
 
 // The saved servers of one instance, kept in the game folder's servers.dat. Edits are saved a while after the
 // last one, made again on the file when it changed meanwhile; while the game runs the list is read-only and,
-// when shown, follows the game's changes to the file.
+// when shown, follows the game's changes to the file. A save makes the bytes here and writes them on the pool.
 class ServersModel final : public QAbstractListModel
 {
     Q_OBJECT
@@ -56,9 +56,14 @@ public:
 
     void setLocked(bool locked);
     void setObserved(bool observed);
+    // Hands a pending save to the pool at once; saved() follows.
     void saveIfDirty();
     // Null for a row outside the list.
     const Server* serverAt(int row) const;
+
+signals:
+    // A save landed (`landed`), or failed and is scheduled again.
+    void saved(bool landed);
 
 private slots:
     void dirChanged(const QString& path);
@@ -104,6 +109,8 @@ private:
     bool m_locked = false;
     bool m_observed = false;
     bool m_dirty = false;
+    // Saves handed to the pool that have not landed yet.
+    int m_writesInFlight = 0;
     bool m_unreadableOnDisk = false;
     QString m_gameFolder;
     Options m_options;

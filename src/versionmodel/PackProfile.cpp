@@ -8,6 +8,7 @@
 #include "filesystem/ConfinedPath.h"
 #include "filesystem/PathUtils.h"
 #include "filesystem/TSaveFile.h"
+#include "tasks/DurableWrites.h"
 #include "util/Exception.h"
 #include "versionfiles/OneSixVersionFormat.h"
 #include "versionmodel/ComponentUpdateTask.h"
@@ -17,7 +18,7 @@ PackProfile::PackProfile(PackProfileOwner* owner) : m_owner(owner), m_interactio
 {
     m_saveTimer.setSingleShot(true);
     m_saveTimer.setInterval(5000);
-    connect(&m_saveTimer, &QTimer::timeout, this, &PackProfile::save_internal);
+    connect(&m_saveTimer, &QTimer::timeout, this, &PackProfile::saveOnPool);
 }
 
 PackProfile::~PackProfile()
@@ -110,9 +111,12 @@ PackProfile::Result PackProfile::reload(Net::Mode netmode)
     }
     saveNow();
     invalidateLaunchProfile();
-    const Result loaded = load();
-    if (!loaded.success)
-        return loaded;
+    // While this list's own bytes are on their way the file holds nothing newer than the list.
+    if (m_writesInFlight == 0) {
+        const Result loaded = load();
+        if (!loaded.success)
+            return loaded;
+    }
     const auto task = resolve(netmode);
     // A resolution that ended inside start() is gone from getCurrentTask, so its outcome is this reload's.
     if (task->isFinished() && !task->wasSuccessful())
@@ -172,11 +176,20 @@ std::shared_ptr<LaunchProfile> PackProfile::getProfile() const
     }
 }
 
+QByteArray PackProfile::packBytes() const
+{
+    return QJsonDocument(PackFile::toJson(m_components, m_inertEntries)).toJson(QJsonDocument::Indented);
+}
+
 bool PackProfile::save_internal()
 {
+    // Behind a write still on the pool, this one must land after it.
+    if (m_writesInFlight > 0) {
+        saveOnPool();
+        return true;
+    }
     qDebug().noquote() << logPrefix() << "Component list save performed now";
-    const QByteArray text =
-        QJsonDocument(PackFile::toJson(m_components, m_inertEntries)).toJson(QJsonDocument::Indented);
+    const QByteArray text = packBytes();
     const QString filename = componentsFilePath();
     TSaveFile out(filename);
     if (!out.open(QIODevice::WriteOnly)) {
@@ -195,6 +208,27 @@ bool PackProfile::save_internal()
     }
     m_saveScheduled = false;
     return true;
+}
+
+void PackProfile::saveOnPool()
+{
+    qDebug().noquote() << logPrefix() << "Component list save handed to the pool";
+    const QString filename = componentsFilePath();
+    m_saveScheduled = false;
+    m_saveTimer.stop();
+    ++m_writesInFlight;
+    // The bytes are made here; the pool writes, syncs and renames them, the newest of them winning.
+    DurableWrites::write(filename, packBytes(), this, [this, filename](bool landed) {
+        --m_writesInFlight;
+        if (!landed) {
+            qCCritical(instanceProfileC) << "Couldn't save" << filename;
+            // Kept for the next change or saveNow to try again.
+            m_saveScheduled = true;
+        }
+        // The last write to land carries the newest bytes.
+        if (m_writesInFlight == 0)
+            emit saved(landed);
+    });
 }
 
 void PackProfile::scheduleSave()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
@@ -19,7 +20,7 @@
 
 // The ordered component list of one game instance and the owner of its pack file "ovx-pack.json": a
 // two-column model (name, version) that the version page edits. Changes are saved together, 5 s after the
-// last one.
+// last one, by a write on the pool (saved() tells when it landed); saveNow writes at once, behind any such write.
 class ComponentUpdateTask;
 
 class PackProfile : public QAbstractListModel
@@ -68,6 +69,7 @@ public:
     // The merged profile only when already built.
     std::shared_ptr<LaunchProfile> cachedProfile() const { return m_launchProfile; }
     void scheduleSave();
+    // Writes a scheduled save at once; a list whose file must be whole right now (to be moved or read) asks it.
     void saveNow();
     bool saveIsScheduled() const { return m_saveScheduled; }
     // Lets a list made in code, without a pack file yet, be saved.
@@ -106,6 +108,27 @@ public:
     // Adding the user's own files as custom components.
     void installJarMods(const QStringList& selectedFiles) { installJarMods_internal(selectedFiles); }
     bool installJarMods_internal(const QStringList& filepaths);
+    // Installing jar mods in three steps, so that the copies and patch files can be written on the pool: the
+    // plan is made on the list's thread, written on any, then listed on the list's thread.
+    struct JarModPlan
+    {
+        struct Entry
+        {
+            QString source;
+            QString target;
+            QString patchPath;
+            QJsonDocument patch;
+            VersionFile::Ptr file;
+        };
+        // False when a component of the plan could not be listed; nothing is to be written then.
+        bool valid = true;
+        QStringList folders;
+        QList<Entry> entries;
+    };
+    JarModPlan planJarMods(const QStringList& filepaths) const;
+    // Touches nothing but the disk.
+    static bool writeJarMods(const JarModPlan& plan);
+    bool listJarMods(const JarModPlan& plan);
     void installCustomJar(const QString& selectedFile) { installCustomJar_internal(selectedFile); }
     bool installCustomJar_internal(const QString& filepath);
     bool installComponents(const QStringList& selectedFiles);
@@ -115,9 +138,13 @@ public:
 
 Q_SIGNALS:
     void minecraftChanged();
+    // The last save handed to the pool has landed (`landed`), or failed and is scheduled again.
+    void saved(bool landed);
 
 public Q_SLOTS:
     bool save_internal();
+    // The deferred save: the bytes are made here, written, synced and renamed on the pool.
+    void saveOnPool();
     void componentDataChanged();
     void disableInteraction(bool disable);
     void updateSucceeded();
@@ -125,6 +152,7 @@ public Q_SLOTS:
 
 private:
     bool removeComponent_internal(const shared_qobject_ptr<Component>& component);
+    QByteArray packBytes() const;
     // Writes a new custom component's patch file and lists the component; false when nothing was listed.
     bool addLocalComponent(const QString& uid, const VersionFile::Ptr& file);
     QString patchesFolder() const;
@@ -138,6 +166,8 @@ private:
     QMap<QString, shared_qobject_ptr<Component>> m_componentsByUid;
     QList<InertEntry> m_inertEntries;
     bool m_saveScheduled = false;
+    // Saves handed to the pool that have not landed yet.
+    int m_writesInFlight = 0;
     QTimer m_saveTimer;
     bool m_loaded = false;
     bool m_interactionDisabled = false;

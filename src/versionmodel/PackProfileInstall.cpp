@@ -55,19 +55,57 @@ bool PackProfile::addLocalComponent(const QString& uid, const VersionFile::Ptr& 
 
 bool PackProfile::installJarMods_internal(const QStringList& filepaths)
 {
-    if (!FS::ensureFolderPathExists(patchesFolder()) || !FS::ensureFolderPathExists(m_owner->jarModsDir()))
-        return false;
+    const JarModPlan plan = planJarMods(filepaths);
+    return plan.valid && writeJarMods(plan) && listJarMods(plan);
+}
+
+PackProfile::JarModPlan PackProfile::planJarMods(const QStringList& filepaths) const
+{
+    JarModPlan plan;
+    plan.folders = {patchesFolder(), m_owner->jarModsDir()};
     for (const QString& filepath : filepaths) {
         const QFileInfo source(filepath);
         const QString id = newUuid();
-        const QString target = FS::PathCombine(m_owner->jarModsDir(), id + ".jar");
-        if (!QFile::copy(source.absoluteFilePath(), target))
-            return false;
         const QString base = source.completeBaseName();
         auto file = customFile("custom.jarmod." + id, base + " (jar mod)");
         file->jarMods.append(localLibrary("custom.jarmods:" + id + ":1", id + ".jar", base));
-        if (!addLocalComponent(file->uid, file))
+        // Checked before anything is written, so a refused component leaves no stray patch file behind.
+        const QString patch = patchFilePathForUid(file->uid);
+        if (patch.isEmpty() || isListed(file->uid)) {
+            qCWarning(instanceProfileC).noquote()
+                << logPrefix() << "Component" << file->uid << "cannot be added to the list";
+            plan.valid = false;
+            return plan;
+        }
+        plan.entries.append({source.absoluteFilePath(), FS::PathCombine(m_owner->jarModsDir(), id + ".jar"), patch,
+                             OneSixVersionFormat::versionFileToJson(file), file});
+    }
+    return plan;
+}
+
+bool PackProfile::writeJarMods(const JarModPlan& plan)
+{
+    for (const QString& folder : plan.folders) {
+        if (!FS::ensureFolderPathExists(folder))
             return false;
+    }
+    for (const JarModPlan::Entry& entry : plan.entries) {
+        if (!QFile::copy(entry.source, entry.target))
+            return false;
+        if (!ProfileUtils::saveJsonFile(entry.patch, entry.patchPath)) {
+            qCCritical(instanceProfileC).noquote() << "Patch file" << entry.patchPath << "could not be written";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool PackProfile::listJarMods(const JarModPlan& plan)
+{
+    for (const JarModPlan::Entry& entry : plan.entries) {
+        if (isListed(entry.file->uid))
+            return false;
+        appendComponent(makeShared<Component>(this, entry.file->uid, entry.file));
     }
     scheduleSave();
     invalidateLaunchProfile();

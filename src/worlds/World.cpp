@@ -12,6 +12,7 @@
 #include "filesystem/FileOperations.h"
 #include "filesystem/PathUtils.h"
 #include "nbt/NbtIO.h"
+#include "tasks/MainThreadCheck.h"
 #include "worlds/LevelDat.h"
 
 // Five lines for every world at every rebuild of a list: off unless a logging rule asks for them.
@@ -148,6 +149,7 @@ void World::loadFromLevelDat(const QByteArray& data)
 
 bool World::install(const QString& to, const QString& name)
 {
+    MainThreadCheck::warnIfMain("installing a world");
     QString folderName = m_actualName;
     if (!usableFolderName(folderName))
         folderName = isArchive() ? m_containerFile.completeBaseName() : m_folderName;
@@ -184,6 +186,7 @@ bool World::install(const QString& to, const QString& name)
 
 bool World::rename(const QString& newName)
 {
+    MainThreadCheck::warnIfMain("renaming a world");
     if (isArchive() || !m_containerFile.isDir())
         return false;
     const QByteArray bytes = LevelDat::readFromFolder(m_containerFile, g_levelDat);

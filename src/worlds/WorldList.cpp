@@ -324,7 +324,33 @@ bool WorldList::installWorld(const QFileInfo& file)
     World world(file);
     if (!world.isValid())
         return false;
-    return world.install(m_dir.absolutePath());
+    changeOnPool([world, to = m_dir.absolutePath()]() mutable { return world.install(to); });
+    return true;
+}
+
+void WorldList::renameWorld(const QString& folder, const QString& name)
+{
+    changeOnPool([folder, name] {
+        World world{QFileInfo(folder)};
+        return world.isValid() && world.rename(name);
+    });
+}
+
+void WorldList::copyWorld(const QString& folder, const QString& name)
+{
+    changeOnPool([folder, name, to = m_dir.absolutePath()] {
+        World world{QFileInfo(folder)};
+        return world.isValid() && world.install(to, name);
+    });
+}
+
+void WorldList::changeOnPool(SerialPoolQueue::Work work)
+{
+    // A world is a folder of hundreds of files: copying or unpacking one holds the disk for seconds.
+    m_diskChanges.run(this, std::move(work), [this](bool done) {
+        update();
+        emit worldChangeFinished(done);
+    });
 }
 
 bool WorldList::deleteWorld(int row)

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <memory>
 
+#include "tasks/SerialPoolQueue.h"
 #include "worlds/World.h"
 
 // The worlds folder of one instance as a list model: one row per readable world folder, rebuilt when
@@ -59,8 +60,12 @@ public:
     void startWatching();
     void stopWatching();
     bool isWatching() const { return m_watching; }
-    // Installs a world folder or archive into the folder; the list follows on its next rebuild.
+    // Installs a world folder or archive into the folder on the pool; false when it is no world. The list is
+    // rebuilt once it landed, then worldChangeFinished follows.
     bool installWorld(const QFileInfo& file);
+    // Gives the world in `folder` a new level name (and folder name) on the pool, or copies it under one.
+    void renameWorld(const QString& folder, const QString& name);
+    void copyWorld(const QString& folder, const QString& name);
     QString instDirPath() const { return m_instanceRoot; }
     const QList<World>& worlds() const { return m_worlds; }
     // A level name for a copy of `name` that no listed world has yet: "Name (copy)", then "Name (copy 2)", ...
@@ -69,6 +74,8 @@ public:
 
 signals:
     void changed();
+    // A change asked for through the list landed (`done`) or failed; the list was rebuilt after it.
+    void worldChangeFinished(bool done);
 
 public slots:
     void directoryChanged(const QString& path);
@@ -85,6 +92,7 @@ private:
 
     void waitForMeasurements();
     void dropRow(int row);
+    void changeOnPool(SerialPoolQueue::Work work);
 
     QString m_instanceRoot;
     QFileSystemWatcher m_watcher;
@@ -96,6 +104,7 @@ private:
     // Measurements still queued stop early once the list is going.
     std::shared_ptr<std::atomic_bool> m_closing = std::make_shared<std::atomic_bool>(false);
     QList<QFuture<void>> m_measurements;
+    SerialPoolQueue m_diskChanges;
 };
 
 // Bytes on disk of a world folder (its files, recursively; hidden files and folder links not counted) or of

@@ -76,6 +76,8 @@ struct Arrow
 
 constexpr Arrow neighbours[] = {
     {"settings", "filesystem"},
+    {"settings", "tasks"},
+    {"tasks", "filesystem"},
     {"net", "archive"},
     {"nbt", "archive"},
     {"meta", "versionfiles"},

@@ -266,7 +266,9 @@ private Q_SLOTS:
         QCOMPARE(m_fixture->configOnDisk("Src").value("name").toString(), QString("Source"));
 
         m_list->loadList();
+        QSignalSpy deleted(m_list.get(), &InstanceList::instanceDeleted);
         m_list->deleteInstance("Linked");
+        QVERIFY(deleted.wait(10000));
         QVERIFY(!QFileInfo::exists(copy));
         QCOMPARE(folderSnapshot(m_sourceRoot), sourceBefore);
     }

@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -93,7 +94,9 @@ private Q_SLOTS:
         QCOMPARE(instance->shortcuts().first().filePath, result.filePath);
         QVERIFY(fixture.configOnDisk("pack").value("shortcuts").toString().contains("My Pack.desktop"));
 
+        QSignalSpy deleted(&list, &InstanceList::instanceDeleted);
         list.deleteInstance("pack");
+        QVERIFY(deleted.wait(10000));
         QVERIFY(!QFile::exists(result.filePath));
         QVERIFY(!QDir(fixture.instancesPath()).exists("pack"));
     }

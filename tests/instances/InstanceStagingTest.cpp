@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
+#include <optional>
 
 #include "InstanceFixture.h"
 #include "StagedTask.h"
@@ -91,7 +92,10 @@ private Q_SLOTS:
         const QString path = list.getStagedInstancePath();
         QVERIFY(QFileInfo(path).isDir());
         QVERIFY(QRegularExpression("/\\.tmp/[0-9a-f]{6}$").match(path).hasMatch());
-        QVERIFY(list.destroyStagingPath(path));
+        std::optional<bool> deleted;
+        list.destroyStagingPath(path, &list, [&deleted](bool done) { deleted = done; });
+        QTRY_VERIFY_WITH_TIMEOUT(deleted.has_value(), 10000);
+        QVERIFY(*deleted);
         QVERIFY(!QFileInfo::exists(path));
     }
 
@@ -114,6 +118,8 @@ private Q_SLOTS:
         QSignalSpy failed(staging.get(), &Task::failed);
         QSignalSpy aborted(staging.get(), &Task::aborted);
         staging->start();
+        // The end is told once the staging folder is gone.
+        QTRY_COMPARE_WITH_TIMEOUT(failed.count() + aborted.count(), 1, 10000);
         if (outcome == "abort") {
             QCOMPARE(aborted.count(), 1);
         } else {
@@ -229,7 +235,8 @@ private Q_SLOTS:
         staging->start();
         QVERIFY(staging->canAbort());
         QVERIFY(staging->abort());
-        QCOMPARE(aborted.count(), 1);
+        // The staging folder goes on the pool; the abort is told once it is gone.
+        QTRY_COMPARE_WITH_TIMEOUT(aborted.count(), 1, 10000);
         QCOMPARE(stagingLeftovers(fixture.instancesPath()), QStringList());
         QTest::qWait(600);
         QVERIFY(!staging->isRunning());

@@ -165,7 +165,10 @@ private Q_SLOTS:
         pack->settings()->set("shortcuts", shortcutsJson({shortcut, foreign}));
 
         // The instance is found by its uuid as well.
+        QSignalSpy deleted(m_list.get(), &InstanceList::instanceDeleted);
         m_list->deleteInstance(pack->uuid());
+        QVERIFY(deleted.wait(10000));
+        QCOMPARE(deleted.first(), (QList<QVariant>{"Pack", true}));
         QVERIFY(!QFileInfo::exists(instancePath("Pack")));
         QVERIFY(!QFileInfo::exists(shortcut));
         QVERIFY(QFileInfo::exists(foreign));

@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "GameCreationFixture.h"
+#include "LogCapture.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
 #include "instances/InstanceStaging.h"
@@ -64,7 +65,15 @@ private Q_SLOTS:
                                                    version(loaderUid, loaderVersion));
         QSignalSpy selected(m_launcher->instances(), &InstanceList::instanceSelectRequest);
         QStringList statuses;
+        LogCapture log(true);
         QCOMPARE(create(task, &statuses), QString("ok"));
+        // The staged settings file is written once, with everything the creation set in it.
+        int stagedSaves = 0;
+        for (const LogCapture::Entry& entry : log.entries()) {
+            if (entry.message.startsWith("Saving INI settings to") && entry.message.contains("/.tmp/"))
+                ++stagedSaves;
+        }
+        QCOMPARE(stagedSaves, 1);
         QVERIFY(statuses.contains("Creating instance from version 1.20.1"));
 
         QCOMPARE(selected.count(), 1);

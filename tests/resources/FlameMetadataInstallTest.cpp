@@ -111,7 +111,9 @@ private Q_SLOTS:
         QFETCH(QVariant, projectId);
         ResourceFolderModel model(m_folder, nullptr, true, false);
         LogCapture log;
+        QSignalSpy installed(&model, &ResourceFolderModel::installFinished);
         model.installResourceWithFlameMetadata(m_dir->filePath("in/flame.jar"), curseforgeFile(projectId));
+        QVERIFY(installed.wait(10000));
         QCOMPARE(readFile(m_folder.filePath("flame.jar")), QByteArray("jar"));
         QCOMPARE(QDir(model.indexDir()).entryList(QDir::Files), QStringList());
     }

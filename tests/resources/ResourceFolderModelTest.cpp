@@ -17,6 +17,7 @@
 #include "base/SavePathRegistry.h"
 #include "resources/ResourceFolderModel.h"
 #include "resources/ResourceQuestions.h"
+#include "tasks/MainThreadCheck.h"
 
 namespace {
 // Counts the resources its loads build.
@@ -73,6 +74,19 @@ bool load(ResourceFolderModel& model)
     if (!model.update())
         return false;
     return finished.wait(10000);
+}
+
+// Installs and waits for the copy: "refused", "copied" or "failed".
+QString install(ResourceFolderModel& model, const QString& path)
+{
+    QSignalSpy finished(&model, &ResourceFolderModel::installFinished);
+    if (!model.installResource(path))
+        return "refused";
+    if (!finished.wait(10000))
+        return "timed out";
+    if (finished.first().at(0).toString() != path)
+        return "another path";
+    return finished.first().at(1).toBool() ? "copied" : "failed";
 }
 
 QStringList ids(const ResourceFolderModel& model)
@@ -266,22 +280,27 @@ private Q_SLOTS:
         writeFile(m_dir->filePath("in/pack/x"), "x");
         QDir().mkpath(m_folder.filePath("pack"));
         ResourceFolderModel model(m_folder, nullptr, true, false);
-        QVERIFY(model.installResource(m_dir->filePath("in/a.jar")));
+        QCOMPARE(install(model, m_dir->filePath("in/a.jar")), QString("copied"));
         QCOMPARE(readFile(m_folder.filePath("a.jar")), QByteArray("new"));
-        QVERIFY(model.installResource(m_dir->filePath("in/b.jar")));
-        QCOMPARE(readFile(m_folder.filePath("b.jar.disabled")), QByteArray("disabled"));
+        QCOMPARE(install(model, m_dir->filePath("in/b.jar")), QString("copied"));
         QCOMPARE(readFile(m_folder.filePath("b.jar")), QByteArray("b"));
+        // The disabled copy stays; the load that follows the copy may give it a name of its own.
+        QTRY_VERIFY_WITH_TIMEOUT(!model.isUpdating(), 10000);
+        QVERIFY(readFile(m_folder.filePath("b.jar.disabled")) == "disabled" ||
+                readFile(m_folder.filePath("b.jar.duplicate")) == "disabled");
+        // The copies are listed by the load that follows them.
+        QTRY_VERIFY_WITH_TIMEOUT(ids(model).contains("b.jar") && ids(model).contains("a.jar"), 10000);
 
         LogCapture log;
-        QVERIFY(!model.installResource(m_dir->filePath("in/pack")));
-        QVERIFY(!model.installResource(m_dir->filePath("in/missing.jar")));
+        QCOMPARE(install(model, m_dir->filePath("in/pack")), QString("refused"));
+        QCOMPARE(install(model, m_dir->filePath("in/missing.jar")), QString("refused"));
         QVERIFY(log.contains("Caught attempt to install non-existing file or file-like object:"));
-        QVERIFY(!model.installResource(m_folder.filePath("a.jar")));
+        QCOMPARE(install(model, m_folder.filePath("a.jar")), QString("refused"));
         QVERIFY(log.contains("Overwriting the mod ("));
         QCOMPARE(readFile(m_folder.filePath("a.jar")), QByteArray("new"));
 
         writeFile(m_dir->filePath("in/folder/sub/file"), "deep");
-        QVERIFY(model.installResource(m_dir->filePath("in/folder")));
+        QCOMPARE(install(model, m_dir->filePath("in/folder")), QString("copied"));
         QCOMPARE(readFile(m_folder.filePath("folder/sub/file")), QByteArray("deep"));
         QDir folder(m_folder.path());
         folder.setFilter(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -357,7 +376,9 @@ private Q_SLOTS:
         // Reading this file fails at once: nothing of the process is mapped at offset 0.
         QVERIFY(QFile::link("/proc/self/mem", m_dir->filePath("in/a.jar")));
         ResourceFolderModel model(m_folder, nullptr, true, false);
-        QVERIFY(!model.installResource(m_dir->filePath("in/a.jar")));
+        LogCapture log;
+        QCOMPARE(install(model, m_dir->filePath("in/a.jar")), QString("failed"));
+        QVERIFY(log.contains("has failed."));
         QCOMPARE(readFile(m_folder.filePath("a.jar")), QByteArray("old"));
         QDir folder(m_folder.path());
         folder.setFilter(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -378,7 +399,9 @@ private Q_SLOTS:
         QVERIFY(model.dropMimeData(&data, Qt::IgnoreAction, -1, -1, {}));
         QCOMPARE(QDir(m_folder.path()).entryList(QDir::Files).size(), 0);
         QVERIFY(!model.dropMimeData(&data, Qt::LinkAction, -1, -1, {}));
+        QSignalSpy installed(&model, &ResourceFolderModel::installFinished);
         QVERIFY(model.dropMimeData(&data, Qt::CopyAction, -1, -1, {}));
+        QTRY_COMPARE_WITH_TIMEOUT(installed.size(), 3, 10000);
         QCOMPARE(QDir(m_folder.path()).entryList(QDir::Files), (QStringList{"a.jar", "b.zip", "c.jar"}));
         QCOMPARE(model.mimeTypes(), QStringList{"text/uri-list"});
         QVERIFY(model.flags({}) & Qt::ItemIsDropEnabled);
@@ -421,8 +444,66 @@ private Q_SLOTS:
         ResourceFolderModel model(m_folder, nullptr, true, false);
         QVERIFY(load(model));
         QVERIFY(!model.uninstallResource("b.jar"));
+        QSignalSpy removed(&model, &ResourceFolderModel::removalFinished);
         QVERIFY(model.uninstallResource("a.jar"));
+        QVERIFY(removed.wait(10000));
+        QVERIFY(removed.first().at(0).toBool());
         QVERIFY(!QFileInfo::exists(m_folder.filePath("a.jar.disabled")));
+    }
+
+    // Changes land in the order asked for, each one whole: a removal asked while a copy of the same name is
+    // on its way never overtakes it, and a copy asked after a removal is what stays.
+    void changesLandInTheOrderAsked_data()
+    {
+        QTest::addColumn<bool>("removeLast");
+        QTest::newRow("copy, then remove") << true;
+        QTest::newRow("remove, then copy") << false;
+    }
+    void changesLandInTheOrderAsked()
+    {
+        QFETCH(bool, removeLast);
+        writeFile(m_folder.filePath("a.jar"), "old");
+        // Big enough that the copy is still going when the next change is asked for.
+        const QByteArray bytes(32 << 20, 'n');
+        writeFile(m_dir->filePath("in/a.jar"), bytes);
+        ResourceFolderModel model(m_folder, nullptr, true, false);
+        QVERIFY(load(model));
+        QSignalSpy installed(&model, &ResourceFolderModel::installFinished);
+        QSignalSpy removed(&model, &ResourceFolderModel::removalFinished);
+        LogCapture log;
+        if (removeLast) {
+            QVERIFY(model.installResource(m_dir->filePath("in/a.jar")));
+            QVERIFY(model.uninstallResource("a.jar"));
+        } else {
+            QVERIFY(model.uninstallResource("a.jar"));
+            QVERIFY(model.installResource(m_dir->filePath("in/a.jar")));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(installed.size() == 1 && removed.size() == 1, 20000);
+        QVERIFY(!log.contains(MainThreadCheck::warning));
+        QVERIFY(installed.first().at(1).toBool());
+        QVERIFY(removed.first().at(0).toBool());
+        if (removeLast) {
+            QVERIFY(!QFileInfo::exists(m_folder.filePath("a.jar")));
+        } else {
+            QCOMPARE(readFile(m_folder.filePath("a.jar")), bytes);
+            QTRY_COMPARE_WITH_TIMEOUT(ids(model), QStringList{"a.jar"}, 10000);
+        }
+        QDir folder(m_folder.path());
+        folder.setFilter(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        QCOMPARE(folder.entryList().size(), removeLast ? 0 : 1);
+    }
+
+    // A copy asked for by a page that closes meanwhile still lands whole.
+    void aCopyOutlivesItsModel()
+    {
+        const QByteArray bytes(8 << 20, 'x');
+        writeFile(m_dir->filePath("in/a.jar"), bytes);
+        {
+            ResourceFolderModel model(m_folder, nullptr, true, false);
+            QVERIFY(model.installResource(m_dir->filePath("in/a.jar")));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(readFile(m_folder.filePath("a.jar")).size(), bytes.size(), 10000);
+        QCOMPARE(readFile(m_folder.filePath("a.jar")), bytes);
     }
 
     void displayAndProxy()

@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "FakeStatusServer.h"
+#include "HeldDurableWrites.h"
 #include "NbtBytes.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
@@ -78,6 +79,14 @@ void edit(ServersModel& model, const QString& command)
     }
 }
 
+// Saves the pending change and waits until it landed on the pool.
+bool saveAndWait(ServersModel& model)
+{
+    QSignalSpy saved(&model, &ServersModel::saved);
+    model.saveIfDirty();
+    return saved.wait(10000) && saved.first().first().toBool();
+}
+
 ServersModel::Options options(ServerDns* dns = nullptr)
 {
     ServersModel::Options o;
@@ -108,7 +117,7 @@ private slots:
         model.setObserved(true);
         QCOMPARE(model.rowCount(), 0);
         QCOMPARE(model.addEmptyRow(-1), 0);
-        model.saveIfDirty();
+        QVERIFY(saveAndWait(model));
         const QByteArray expected = serversFile({stringTag("name", "Minecraft Server") + stringTag("ip", "")});
         QCOMPARE(readFile(file()).toHex(' '), expected.toHex(' '));
     }
@@ -146,7 +155,7 @@ private slots:
         // Any change saves the whole list, which comes out as it went in.
         model.setName(0, "x");
         model.setName(0, name);
-        model.saveIfDirty();
+        QVERIFY(saveAndWait(model));
         QCOMPARE(readFile(file()).toHex(' '), serversFile({entry}).toHex(' '));
     }
 
@@ -158,7 +167,7 @@ private slots:
         model.setName(0, "  spaced  ");
         model.setAddress(0, " host.test ");
         QCOMPARE(model.serverAt(0)->name, QStringLiteral("  spaced  "));
-        model.saveIfDirty();
+        QVERIFY(saveAndWait(model));
         const std::optional<ServersFile::Contents> read = ServersFile::parse(readFile(file()));
         QVERIFY(read);
         QCOMPARE(read->servers.at(0).name, QStringLiteral("spaced"));
@@ -191,11 +200,39 @@ private slots:
         model.setObserved(true);
         QCOMPARE(model.rowCount(), 0);
         model.addEmptyRow(0);
-        model.saveIfDirty();
+        QVERIFY(saveAndWait(model));
         QCOMPARE(readFile(backupExists ? file() + ".bak.1" : file() + ".bak"), content);
         QVERIFY(ServersFile::parse(readFile(file())));
         if (backupExists)
             QCOMPARE(readFile(file() + ".bak"), QByteArray("older"));
+    }
+
+    // A save is written on the pool. An edit saved while that write is held there lands after it, whole, and
+    // the list is not read back from the older file meanwhile.
+    void anEditSavedDuringAWriteLandsLast()
+    {
+        HeldDurableWrites hold;
+        ServersModel model(m_dir.path(), options());
+        model.setObserved(true);
+        QSignalSpy saved(&model, &ServersModel::saved);
+        model.addEmptyRow(0);
+        model.setName(0, "first");
+        model.saveIfDirty();
+        QVERIFY(hold.waitForStart());
+        model.setName(0, "second");
+        model.saveIfDirty();
+        model.setObserved(false);
+        model.setObserved(true);
+        QCOMPARE(model.serverAt(0)->name, QStringLiteral("second"));
+        hold.release();
+        QTRY_COMPARE_WITH_TIMEOUT(saved.size(), 2, 10000);
+        QCOMPARE(saved.at(0).first().toBool(), true);
+        QCOMPARE(saved.at(1).first().toBool(), true);
+        QVERIFY(hold.writer() != QThread::currentThread());
+        const std::optional<ServersFile::Contents> read = ServersFile::parse(readFile(file()));
+        QVERIFY(read);
+        QCOMPARE(read->servers.size(), 1);
+        QCOMPARE(read->servers.at(0).name, QStringLiteral("second"));
     }
 
     void aBurstOfEditsIsOneSave()
@@ -203,7 +240,7 @@ private slots:
         ServersModel model(m_dir.path(), options());
         model.setObserved(true);
         model.addEmptyRow(0);
-        model.saveIfDirty();
+        QVERIFY(saveAndWait(model));
         const QDateTime first = QFileInfo(file()).lastModified();
         QTest::qWait(20);
         QElapsedTimer sinceLast;
@@ -255,7 +292,7 @@ private slots:
         model.setObserved(true);
         QCOMPARE(model.serverAt(row)->name, QStringLiteral("Old"));
         model.setName(row, "New");
-        model.saveIfDirty();
+        QVERIFY(saveAndWait(model));
         QCOMPARE(readFile(file()).toHex(' '), after.toHex(' '));
     }
 
@@ -309,7 +346,7 @@ private slots:
             QFile::remove(file());
         else
             writeFile(file(), serversFile(entriesOf(games)));
-        model.saveIfDirty();
+        QVERIFY(saveAndWait(model));
         QCOMPARE(serversIn(model), expected);
         const std::optional<ServersFile::Contents> saved = ServersFile::parse(readFile(file()));
         QVERIFY(saved);
@@ -374,7 +411,7 @@ private slots:
         const QByteArray again = serversFile({stringTag("name", "G") + stringTag("ip", "g") + intTag("x", 1),
                                               stringTag("name", "H") + stringTag("ip", "h")});
         writeFile(file(), again);
-        model.saveIfDirty();
+        QVERIFY(saveAndWait(model));
         QCOMPARE(readFile(file()).toHex(' '),
                  serversFile({stringTag("name", "mine") + stringTag("ip", "g") + intTag("x", 1),
                               stringTag("name", "H") + stringTag("ip", "h")})

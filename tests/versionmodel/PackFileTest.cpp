@@ -4,6 +4,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "HeldDurableWrites.h"
 #include "PackFixture.h"
 #include "TestRegistry.h"
 
@@ -268,6 +269,32 @@ private Q_SLOTS:
         // Disabled, enabled, disabled, enabled: the file holds the last state.
         QVERIFY(loader->isEnabled());
         QVERIFY(!pack.readPack().value("components").toArray()[1].toObject().contains("disabled"));
+    }
+
+    // The deferred save is written on the pool. A change saved while that write is held there lands after it,
+    // whole, and a reload meanwhile keeps the list instead of reading the older file.
+    void deferredSavesLandOnThePoolNewestLast()
+    {
+        PackFixture pack;
+        pack.writePack(twoComponents);
+        QVERIFY(pack.profile->load().success);
+        HeldDurableWrites hold;
+        QSignalSpy saved(pack.profile.get(), &PackProfile::saved);
+        const QModelIndex loader = pack.profile->index(1, 0);
+        QVERIFY(pack.profile->setData(loader, {}, Qt::CheckStateRole));
+        pack.profile->saveOnPool();
+        QVERIFY(hold.waitForStart());
+        QVERIFY(pack.profile->setData(loader, {}, Qt::CheckStateRole));
+        pack.profile->saveNow();
+        pack.profile->reload(Net::Mode::Offline);
+        QVERIFY(!pack.profile->getComponent(1)->isEnabled());
+        hold.release();
+        QVERIFY(saved.wait(10000));
+        QCOMPARE(saved.first().first().toBool(), true);
+        QVERIFY(hold.writer() != QThread::currentThread());
+        const QJsonArray components = pack.readPack().value("components").toArray();
+        QCOMPARE(components.size(), 2);
+        QCOMPARE(components[1].toObject().value("disabled"), QJsonValue(true));
     }
 };
 

@@ -8,10 +8,12 @@
 #include <QUrl>
 
 #include "ArchiveFixture.h"
+#include "LogCapture.h"
 #include "ScopedEnvironment.h"
 #include "TestRegistry.h"
 #include "ThreadPoolBlocker.h"
 #include "WorldFixture.h"
+#include "tasks/MainThreadCheck.h"
 #include "worlds/WorldList.h"
 
 using namespace WorldFixture;
@@ -188,8 +190,31 @@ private slots:
         else
             data.setText("some text");
         QCOMPARE(list.dropMimeData(&data, Qt::CopyAction, -1, -1, QModelIndex()), handled);
-        QCOMPARE(names(list), after);
+        QTRY_COMPARE_WITH_TIMEOUT(names(list), after, 10000);
         QVERIFY(list.isWatching());
+    }
+
+    // A copy and a rename asked for one after the other both land, off the main thread, and the list shows
+    // them once told.
+    void copiesAndRenamesLandInOrder()
+    {
+        writeWorld(saves() + "/A", "Alpha");
+        WorldList list(saves(), path("inst"));
+        QVERIFY(list.update());
+        QSignalSpy finished(&list, &WorldList::worldChangeFinished);
+        LogCapture log;
+        list.copyWorld(saves() + "/A", "Alpha copy");
+        list.renameWorld(saves() + "/A", "Beta");
+        list.renameWorld(saves() + "/Gone", "Nothing");
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 3, 10000);
+        QCOMPARE(finished.at(0).at(0).toBool(), true);
+        QCOMPARE(finished.at(1).at(0).toBool(), true);
+        QCOMPARE(finished.at(2).at(0).toBool(), false);
+        QVERIFY(!log.contains(MainThreadCheck::warning));
+        QCOMPARE(names(list), (QStringList{"Alpha copy", "Beta"}));
+        QCOMPARE(World(QFileInfo(saves() + "/Alpha copy")).name(), QString("Alpha copy"));
+        QCOMPARE(readFile(saves() + "/Alpha copy/region/r.0.0.mca"), QByteArray(100, 'r'));
+        QCOMPARE(World(QFileInfo(saves() + "/Beta")).name(), QString("Beta"));
     }
 
     void dragsFolderWorlds()

@@ -57,6 +57,7 @@
 #include "settings/INIFile.h"
 #include "settings/Setting.h"
 #include "sharing/PasteUpload.h"
+#include "tasks/DurableWrites.h"
 #include "tasks/PoolWork.h"
 #include "tools/GenericProfiler.h"
 #include "tools/JProfiler.h"
@@ -92,6 +93,9 @@
 #include "updater/TavroExternalUpdater.h"
 
 namespace {
+// How long the end of the process waits for files still being written.
+constexpr int g_exitWriteWaitMs = 10000;
+
 // Named folders of the download cache, relative to the data folder.
 const std::pair<const char*, const char*> metaCacheBases[] = {
     {"asset_indexes", "assets/indexes"},
@@ -286,6 +290,10 @@ Application::~Application()
     m_settings.reset();
     m_metacache.reset();
     m_network.reset();
+    // The settings and the cache index hand their last writes to the pool as they go; a disk that hangs
+    // must not keep the process from ending.
+    if (!DurableWrites::waitForAll(g_exitWriteWaitMs))
+        qWarning() << "Some files were still being written when the launcher ended";
 }
 
 // Start-up steps

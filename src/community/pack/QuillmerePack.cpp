@@ -285,9 +285,28 @@ void QuillmerePack::synchronize()
         fail({});
         return;
     }
-    QString error;
-    if (!verifyTools(current->gameRoot(), m_context.digests, &error, french())) {
-        fail(error);
+    // The installer's jars are hashed on the pool; the instance is looked up again afterwards.
+    keepPoolRun(runOnPool(
+        QThreadPool::globalInstance(), this,
+        [folder = current->gameRoot(), digests = m_context.digests, fr = french()] {
+            QString error;
+            return verifyTools(folder, digests, &error, fr) ? QString() : error;
+        },
+        [this, stamp = m_checkStamp](const QString& error) {
+            // A cancel meanwhile ended the run already.
+            if (stamp == m_checkStamp && m_busy)
+                requestChannel(error);
+        }));
+}
+
+void QuillmerePack::requestChannel(const QString& toolsError)
+{
+    if (!toolsError.isEmpty()) {
+        fail(toolsError);
+        return;
+    }
+    if (!instance()) {
+        fail({});
         return;
     }
     m_status = text("Vérification du canal Quillmere Update…", "Checking the Quillmere Update channel…");

@@ -132,6 +132,8 @@ private:
     void startImport();
     void onImportSucceeded();
     void synchronize();
+    // Once the installer's jars were checked: asks the update channel for the pack.
+    void requestChannel(const QString& toolsError);
     void onSyncReply(QNetworkReply* reply);
     void runInstaller(const QByteArray& manifest, const QUrl& address);
     void onInstallerOutput();

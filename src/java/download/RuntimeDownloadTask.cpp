@@ -63,7 +63,7 @@ void RuntimeDownloadTask::install()
         emitFailed(error);
         return;
     }
-    emitSucceeded();
+    m_staging.whenRemoved(this, [this] { emitSucceeded(); });
 }
 
 Net::Validator* RuntimeDownloadTask::makeChecksumValidator() const
@@ -79,15 +79,16 @@ bool RuntimeDownloadTask::abort()
     return m_innerTask->abort();
 }
 
+// Told once the download's folder is gone, so nothing of it is left when the caller looks.
 void RuntimeDownloadTask::emitFailed(QString reason)
 {
     m_staging.discard();
-    Task::emitFailed(std::move(reason));
+    m_staging.whenRemoved(this, [this, reason] { Task::emitFailed(reason); });
 }
 
 void RuntimeDownloadTask::emitAborted()
 {
     m_staging.discard();
-    Task::emitAborted();
+    m_staging.whenRemoved(this, [this] { Task::emitAborted(); });
 }
 }  // namespace Java

@@ -62,14 +62,25 @@ QString RuntimeStaging::commit()
     }
     m_path.clear();
     if (!previous.isEmpty())
-        FS::deletePath(previous);
+        deleteOnPool(previous);
     return {};
+}
+
+void RuntimeStaging::deleteOnPool(const QString& path)
+{
+    m_removals.run(nullptr, [path] { return FS::deletePath(path); });
+}
+
+void RuntimeStaging::whenRemoved(QObject* receiver, std::function<void()> then)
+{
+    m_removals.run(
+        receiver, [] { return true; }, [then = std::move(then)](bool) { then(); });
 }
 
 void RuntimeStaging::discard()
 {
     if (!m_path.isEmpty())
-        FS::deletePath(m_path);
+        deleteOnPool(m_path);
     m_path.clear();
 }
 }  // namespace Java

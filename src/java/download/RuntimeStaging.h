@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <functional>
+
+#include "tasks/SerialPoolQueue.h"
 
 namespace Java {
 // One path component of letters, digits and ._+-, and neither "." nor "..".
@@ -23,9 +26,15 @@ public:
     QString commit();
     // Removes the staging folder unless it was committed.
     void discard();
+    // Runs `then` on the receiver's thread once the folders the commit replaced or discard() gave up are gone:
+    // a runtime is thousands of files, so they go on the pool.
+    void whenRemoved(QObject* receiver, std::function<void()> then);
 
 private:
+    void deleteOnPool(const QString& path);
+
     QString m_finalPath;
     QString m_path;
+    SerialPoolQueue m_removals;
 };
 }  // namespace Java

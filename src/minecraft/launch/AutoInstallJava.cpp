@@ -64,8 +64,13 @@ bool AutoInstallJava::abort()
 {
     if (!canAbort())
         return false;
+    // Ended once the sub-task has: a download leaves nothing of itself behind by then.
+    connect(m_currentTask.get(), &Task::finished, this, [this] {
+        if (isRunning())
+            emitAborted();
+    });
     const bool aborted = m_currentTask->abort();
-    if (isRunning())
+    if (!aborted && isRunning())
         emitAborted();
     return aborted;
 }

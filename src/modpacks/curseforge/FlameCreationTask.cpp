@@ -198,11 +198,26 @@ void FlameCreationTask::stopRunningJobs()
 
 bool FlameCreationTask::endAfterMetadataWriters()
 {
-    if (!m_metadataWork.isRunning())
+    if (!m_metadataWork.isRunning() && !m_placementWork.isRunning())
         return false;
     // The staging folder goes with the task's end, so the end waits until the writers left it.
     m_metadataWork.requestStop();
+    m_placementWork.requestStop();
     m_endAfterMetadata = true;
+    return true;
+}
+
+bool FlameCreationTask::endIfWaitedFor()
+{
+    if (!m_endAfterMetadata)
+        return false;
+    // A failure or an abort that came meanwhile waited for the writers to leave the staging folder.
+    if (m_metadataWork.isRunning() || m_placementWork.isRunning())
+        return true;
+    if (m_failureAsIs.isEmpty())
+        finishCreation(nullptr);
+    else
+        emitFailed(m_failureAsIs);
     return true;
 }
 
@@ -274,8 +289,60 @@ void FlameCreationTask::startCreation()
             startFileStage();
         });
     }
-    if (!readManifest() || !placeOverrides() || !keepOnlyPackEntries({"flame", "minecraft"}))
+    if (!readManifest())
         return;
+    // On the pool: the overrides are a tree to list, and each removal a write to the disk's journal.
+    m_placementWork.start(
+        [staging = stagingPath(), named = m_keptEntries, overrides = m_pack.overrides, game = gameFolder()](
+            std::stop_token, PoolReporter& reporter) {
+            return arrangeStaging(staging, named, overrides, game, reporter);
+        },
+        [this](const PoolOutcome<QString>& outcome) {
+            if (!isRunning() || endIfWaitedFor() || m_placementWork.endStoppedOrThrown(outcome))
+                return;
+            if (!outcome.value.isEmpty()) {
+                failCreation(outcome.value);
+                return;
+            }
+            continueCreation();
+        });
+}
+
+QString FlameCreationTask::arrangeStaging(const QString& staging,
+                                          const QStringList& named,
+                                          const QString& overrides,
+                                          const QString& game,
+                                          PoolReporter& reporter)
+{
+    const QString keepOnlyError = tr("Could not remove the files the pack brought beside its manifest and overrides.");
+    if (!PackFiles::keepOnly(staging, named))
+        return keepOnlyError;
+    const QString flameFolder = FS::PathCombine(staging, "flame");
+    FS::ensureFolderPathExists(flameFolder);
+    FS::move(FS::PathCombine(staging, "manifest.json"), FS::PathCombine(flameFolder, "manifest.json"));
+    if (!overrides.isEmpty()) {
+        const FS::ConfinedPath confined(staging, overrides, FS::ConfinedPath::ResolveLinks);
+        if (!confined.isValid())
+            return tr("The overrides has a path that leads to an arbitrary location (%1). This is a security risk "
+                      "and isn't allowed.")
+                .arg(overrides);
+        if (!QFileInfo::exists(confined.path())) {
+            reporter.logWarning(
+                tr("The specified overrides folder (%1) is missing. Maybe the modpack was already used before?")
+                    .arg(overrides));
+        } else {
+            Override::createOverrides("overrides", flameFolder, confined.path());
+            if (QDir::cleanPath(confined.path()) != QDir::cleanPath(game) && !FS::move(confined.path(), game))
+                return tr("Could not rename the overrides folder:\n") + overrides;
+        }
+    }
+    if (!PackFiles::keepOnly(staging, {"flame", "minecraft"}))
+        return keepOnlyError;
+    return {};
+}
+
+void FlameCreationTask::continueCreation()
+{
     const bool trusted = promptForUntrustedMods();
     // The old-files answer may have ended the task while the question was open.
     if (!isRunning())
@@ -322,7 +389,6 @@ void FlameCreationTask::later(std::function<void()> step)
 
 bool FlameCreationTask::readManifest()
 {
-    const QString flameFolder = FS::PathCombine(stagingPath(), "flame");
     const QString manifestPath = FS::PathCombine(stagingPath(), "manifest.json");
     try {
         if (!m_pack.isLoaded)
@@ -335,48 +401,9 @@ bool FlameCreationTask::readManifest()
         return false;
     }
     // Settings or records of the archive's own (an instance.cfg, a flame/ folder) would pass for the launcher's.
-    QStringList named{"manifest.json"};
+    m_keptEntries = QStringList{"manifest.json"};
     if (const FS::ConfinedPath overrides(stagingPath(), m_pack.overrides); overrides.isValid())
-        named << overrides.relativePath().section('/', 0, 0);
-    if (!keepOnlyPackEntries(named))
-        return false;
-    FS::ensureFolderPathExists(flameFolder);
-    FS::move(manifestPath, FS::PathCombine(flameFolder, "manifest.json"));
-    return true;
-}
-
-bool FlameCreationTask::keepOnlyPackEntries(const QStringList& named)
-{
-    if (PackFiles::keepOnly(stagingPath(), named))
-        return true;
-    failCreation(tr("Could not remove the files the pack brought beside its manifest and overrides."));
-    return false;
-}
-
-bool FlameCreationTask::placeOverrides()
-{
-    const QString overrides = m_pack.overrides;
-    if (overrides.isEmpty())
-        return true;
-    const FS::ConfinedPath confined(stagingPath(), overrides, FS::ConfinedPath::ResolveLinks);
-    if (!confined.isValid()) {
-        failCreation(tr("The overrides has a path that leads to an arbitrary location (%1). This is a security risk "
-                        "and isn't allowed.")
-                         .arg(overrides));
-        return false;
-    }
-    if (!QFileInfo::exists(confined.path())) {
-        logWarning(tr("The specified overrides folder (%1) is missing. Maybe the modpack was already used before?")
-                       .arg(overrides));
-        return true;
-    }
-    Override::createOverrides("overrides", FS::PathCombine(stagingPath(), "flame"), confined.path());
-    if (QDir::cleanPath(confined.path()) == QDir::cleanPath(gameFolder()))
-        return true;
-    if (!FS::move(confined.path(), gameFolder())) {
-        failCreation(tr("Could not rename the overrides folder:\n") + overrides);
-        return false;
-    }
+        m_keptEntries << overrides.relativePath().section('/', 0, 0);
     return true;
 }
 
@@ -686,7 +713,6 @@ void FlameCreationTask::idResolverSucceeded()
     }
     qCDebug(modpackLogC) << "Post dialog blocked mods list:" << blocked;
     copyBlockedMods(blocked);
-    setupDownloadJob();
 }
 
 bool FlameCreationTask::confirmUncheckedFiles()
@@ -715,40 +741,60 @@ void FlameCreationTask::copyBlockedMods(const QList<BlockedMod>& mods)
 {
     setStatus(tr("Copying Blocked Mods..."));
     setAbortable(false);
-    const int total = int(mods.size());
-    setProgress(0, total);
-    int done = 0;
-    for (const BlockedMod& mod : mods) {
-        if (!mod.matched || mod.localPath.isEmpty() || mod.hash.isEmpty()) {
-            qCDebug(modpackLogC) << mod.name << "was not matched to a local file, skipping copy";
-            logWarning(tr("The blocked file %1 was not supplied and is missing from the instance.").arg(mod.name));
-            continue;
+    setProgress(0, mods.size());
+    struct Copied
+    {
+        QSet<QString> supplied;
+        QStringList toRemove;
+    };
+    // On the pool: each copy is a whole jar written to the staging folder.
+    auto copy = [mods, root = gameFolder()](std::stop_token, PoolReporter& reporter) {
+        Copied copied;
+        const int total = int(mods.size());
+        int done = 0;
+        for (const BlockedMod& mod : mods) {
+            if (!mod.matched || mod.localPath.isEmpty() || mod.hash.isEmpty()) {
+                qCDebug(modpackLogC) << mod.name << "was not matched to a local file, skipping copy";
+                reporter.logWarning(
+                    tr("The blocked file %1 was not supplied and is missing from the instance.").arg(mod.name));
+                continue;
+            }
+            // The records were checked before the dialog; the check is repeated on what it hands back.
+            const FS::ConfinedPath destination(
+                root, FS::PathCombine(mod.targetFolder, mod.name) + (mod.disabled ? ".disabled" : ""),
+                FS::ConfinedPath::ResolveLinks);
+            if (!destination.isValid() || !FS::ConfinedPath::isOneName(mod.name) ||
+                !isResourceFolder(mod.targetFolder)) {
+                reporter.logWarning(flameArbitraryPathError(FS::PathCombine(mod.targetFolder, mod.name)));
+                continue;
+            }
+            reporter.setStatus(tr("Copying Blocked Mods (%1 out of %2 are done)").arg(done).arg(total));
+            qCDebug(modpackLogC) << "Will try to copy" << mod.localPath << "to" << destination.path();
+            FS::ensureFilePathExists(destination.path());
+            QFile::remove(destination.path());
+            // Copied even when it is to move: the player's download must outlive an install that fails.
+            if (QFile::copy(mod.localPath, destination.path())) {
+                copied.supplied.insert(mod.name);
+                if (mod.move)
+                    copied.toRemove << mod.localPath;
+            } else {
+                qCDebug(modpackLogC) << "Copy of" << mod.localPath << "to" << destination.path() << "Failed";
+                reporter.logWarning(tr("Could not copy %1 to %2").arg(mod.localPath, destination.path()));
+            }
+            ++done;
+            reporter.setProgress(done, total);
         }
-        // The records were checked before the dialog; the check is repeated on what it hands back.
-        const FS::ConfinedPath destination(
-            gameFolder(), FS::PathCombine(mod.targetFolder, mod.name) + (mod.disabled ? ".disabled" : ""),
-            FS::ConfinedPath::ResolveLinks);
-        if (!destination.isValid() || !FS::ConfinedPath::isOneName(mod.name) || !isResourceFolder(mod.targetFolder)) {
-            logWarning(flameArbitraryPathError(FS::PathCombine(mod.targetFolder, mod.name)));
-            continue;
-        }
-        setStatus(tr("Copying Blocked Mods (%1 out of %2 are done)").arg(done).arg(total));
-        qCDebug(modpackLogC) << "Will try to copy" << mod.localPath << "to" << destination.path();
-        FS::ensureFilePathExists(destination.path());
-        QFile::remove(destination.path());
-        // Copied even when it is to move: the player's download must outlive an install that fails.
-        if (QFile::copy(mod.localPath, destination.path())) {
-            m_suppliedBlocked.insert(mod.name);
-            if (mod.move)
-                removeAfterCommit(mod.localPath);
-        } else {
-            qCDebug(modpackLogC) << "Copy of" << mod.localPath << "to" << destination.path() << "Failed";
-            logWarning(tr("Could not copy %1 to %2").arg(mod.localPath, destination.path()));
-        }
-        ++done;
-        setProgress(done, total);
-    }
-    setAbortable(true);
+        return copied;
+    };
+    m_placementWork.start(std::move(copy), [this](const PoolOutcome<Copied>& outcome) {
+        if (!isRunning() || endIfWaitedFor() || m_placementWork.endStoppedOrThrown(outcome))
+            return;
+        m_suppliedBlocked = outcome.value.supplied;
+        for (const QString& path : outcome.value.toRemove)
+            removeAfterCommit(path);
+        setAbortable(true);
+        setupDownloadJob();
+    });
 }
 
 void FlameCreationTask::setupDownloadJob()
@@ -809,46 +855,57 @@ void FlameCreationTask::setupDownloadJob()
 void FlameCreationTask::validateOtherResources()
 {
     qCDebug(modpackLogC) << "Validating whether other resources are in the right place";
-    const QString root = gameFolder();
-    for (const auto& [fileName, targetFolder] : std::as_const(m_otherResources)) {
-        qCDebug(modpackLogC) << "Checking" << fileName << "...";
-        const QString localPath = FS::PathCombine(root, targetFolder, fileName);
-        const ModPlatform::ResourceType type = ResourceUtils::identify(QFileInfo(localPath));
-        const QString folder = flameFolderOfKind(type);
-        if (folder.isEmpty()) {
-            qCDebug(modpackLogC) << "Can't Identify" << fileName << "at" << localPath << ", leaving it where it is.";
-            continue;
-        }
-        QString path = localPath;
-        if (folder == targetFolder) {
-            qCDebug(modpackLogC) << "Target folder of" << fileName << "is correct at" << targetFolder;
-        } else {
-            qCDebug(modpackLogC) << "Target folder of" << fileName << "is incorrect, it belongs in" << folder;
-            const FS::ConfinedPath newPath(root, FS::PathCombine(folder, fileName), FS::ConfinedPath::ResolveLinks);
-            if (!newPath.isValid()) {
-                logWarning(flameArbitraryPathError(FS::PathCombine(folder, fileName)));
+    // On the pool: the moves are quick, but a world is a whole archive to unpack.
+    auto place = [resources = m_otherResources, root = gameFolder()](std::stop_token, PoolReporter& reporter) {
+        QStringList foundMods;
+        for (const auto& [fileName, targetFolder] : resources) {
+            qCDebug(modpackLogC) << "Checking" << fileName << "...";
+            const QString localPath = FS::PathCombine(root, targetFolder, fileName);
+            const ModPlatform::ResourceType type = ResourceUtils::identify(QFileInfo(localPath));
+            const QString folder = flameFolderOfKind(type);
+            if (folder.isEmpty()) {
+                qCDebug(modpackLogC) << "Can't Identify" << fileName << "at" << localPath
+                                     << ", leaving it where it is.";
                 continue;
             }
-            qCDebug(modpackLogC) << "Moving" << localPath << "to" << newPath.path();
-            FS::ensureFilePathExists(newPath.path());
-            if (FS::move(localPath, newPath.path()))
-                path = newPath.path();
+            QString path = localPath;
+            if (folder == targetFolder) {
+                qCDebug(modpackLogC) << "Target folder of" << fileName << "is correct at" << targetFolder;
+            } else {
+                qCDebug(modpackLogC) << "Target folder of" << fileName << "is incorrect, it belongs in" << folder;
+                const FS::ConfinedPath newPath(root, FS::PathCombine(folder, fileName), FS::ConfinedPath::ResolveLinks);
+                if (!newPath.isValid()) {
+                    reporter.logWarning(flameArbitraryPathError(FS::PathCombine(folder, fileName)));
+                    continue;
+                }
+                qCDebug(modpackLogC) << "Moving" << localPath << "to" << newPath.path();
+                FS::ensureFilePathExists(newPath.path());
+                if (FS::move(localPath, newPath.path()))
+                    path = newPath.path();
+            }
+            if (type == ModPlatform::ResourceType::Mod)
+                foundMods << fileName;
+            if (type != ModPlatform::ResourceType::WorldSave)
+                continue;
+            qCDebug(modpackLogC) << "Installing World from" << path;
+            World world{QFileInfo(path)};
+            if (!world.isValid()) {
+                qCDebug(modpackLogC) << "World at" << path << "is not valid, skipping install.";
+                continue;
+            }
+            if (!world.install(FS::PathCombine(root, "saves")))
+                reporter.logWarning(
+                    tr("The world %1 could not be installed; its archive stays in saves/.").arg(fileName));
         }
-        if (type == ModPlatform::ResourceType::Mod)
-            m_foundMods << fileName;
-        if (type != ModPlatform::ResourceType::WorldSave)
-            continue;
-        qCDebug(modpackLogC) << "Installing World from" << path;
-        World world{QFileInfo(path)};
-        if (!world.isValid()) {
-            qCDebug(modpackLogC) << "World at" << path << "is not valid, skipping install.";
-            continue;
-        }
-        if (!world.install(FS::PathCombine(root, "saves")))
-            logWarning(tr("The world %1 could not be installed; its archive stays in saves/.").arg(fileName));
-    }
-    m_filesPlaced = true;
-    continueAfterPlacement();
+        return foundMods;
+    };
+    m_placementWork.start(std::move(place), [this](const PoolOutcome<QStringList>& outcome) {
+        if (!isRunning() || endIfWaitedFor() || m_placementWork.endStoppedOrThrown(outcome))
+            return;
+        m_foundMods << outcome.value;
+        m_filesPlaced = true;
+        continueAfterPlacement();
+    });
 }
 
 QList<FlameCreationTask::ModRecord> FlameCreationTask::metadataRecords(bool archives) const
@@ -897,16 +954,8 @@ void FlameCreationTask::writeMetadata(const QList<ModRecord>& mods, std::functio
             return problems;
         },
         [this, then = std::move(then)](const PoolOutcome<QStringList>& outcome) {
-            if (!isRunning())
+            if (!isRunning() || endIfWaitedFor())
                 return;
-            // A failure or an abort that came meanwhile waited for the writers to leave the staging folder.
-            if (m_endAfterMetadata) {
-                if (m_failureAsIs.isEmpty())
-                    finishCreation(nullptr);
-                else
-                    emitFailed(m_failureAsIs);
-                return;
-            }
             // Mods without metadata still work: the pack is installed all the same.
             for (const QString& problem : outcome.value)
                 logWarning(problem);

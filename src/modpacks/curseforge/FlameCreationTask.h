@@ -69,9 +69,15 @@ protected:
 private:
     // Steps up to the components; false when creation ended (failed or aborted).
     bool readManifest();
-    bool placeOverrides();
-    // Removes every entry of the staging folder but `named`; false when creation ended.
-    bool keepOnlyPackEntries(const QStringList& named);
+    // Leaves only the manifest and the overrides' folder (`named`) in the staging folder, files the manifest away
+    // and moves the overrides into the game folder; the error text, or nothing.
+    static QString arrangeStaging(const QString& staging,
+                                  const QStringList& named,
+                                  const QString& overrides,
+                                  const QString& game,
+                                  PoolReporter& reporter);
+    // Once the staging folder is arranged.
+    void continueCreation();
     bool promptForUntrustedMods();
     std::unique_ptr<MinecraftInstance> makeInstance();
     // The loader's version, which for "recommended" first needs its version list.
@@ -116,8 +122,10 @@ private:
     void failCreation(const QString& reason);
     // Fails with `reason` itself, not framed as a failed creation, once every job and writer stopped.
     void failAsIs(const QString& reason);
-    // True when the metadata writers still run; the end then comes once they stopped.
+    // True when the metadata writers or the file placement still run; the end then comes once they stopped.
     bool endAfterMetadataWriters();
+    // In a pool run's end: true when an end waits for the runs, and ends the task once the last one stopped.
+    bool endIfWaitedFor();
     // Forgets every running sub-task, so that none of their endings reach this task.
     void dropRunningJobs();
     // Forgets and aborts them, and lets the instance go.
@@ -132,6 +140,8 @@ private:
     QStringList m_selectedOptionalFiles;
     // Files that are not mods: name and the folder they were given.
     QList<std::pair<QString, QString>> m_otherResources;
+    // What the staging folder keeps of the archive: the manifest and the overrides' folder.
+    QStringList m_keptEntries;
     QStringList m_foundMods;
     QSet<QString> m_suppliedBlocked;
     bool m_filesResolved = false;
@@ -154,6 +164,7 @@ private:
     Task::Ptr m_loaderList;
     // Set by updateInstance(): the instance an earlier version made and what of it goes.
     std::unique_ptr<FlamePackUpdate> m_update;
-    // Last: its destructor waits for the metadata files being written.
+    // Last: their destructors wait for the metadata files being written and the files being placed.
     PoolWork m_metadataWork{this};
+    PoolWork m_placementWork{this};
 };

@@ -398,9 +398,10 @@ void PackInstallTask::onModDownloadFailed(const QString& reason)
 void PackInstallTask::onModDownloadSucceeded()
 {
     m_netJob.reset();
-    if (!m_blockedMods.isEmpty())
+    if (m_blockedMods.isEmpty())
+        syncWrittenFiles();
+    else
         copyBlockedMods();
-    syncWrittenFiles();
 }
 
 void PackInstallTask::syncWrittenFiles()
@@ -420,32 +421,42 @@ void PackInstallTask::copyBlockedMods()
 {
     setStatus(tr("Copying Blocked Mods..."));
     setAbortable(false);
-    const int total = int(m_blockedMods.size());
-    setProgress(0, total);
-    int done = 0;
-    const QString root = gameFolder();
-    for (const BlockedMod& mod : m_blockedMods) {
-        if (!mod.matched) {
-            qCDebug(modpackLogC) << mod.name << "was not matched to a local file, skipping copy";
-            continue;
+    setProgress(0, m_blockedMods.size());
+    // On the pool: each copy is a whole jar.
+    auto copy = [mods = m_blockedMods, root = gameFolder()](std::stop_token, PoolReporter& reporter) {
+        QStringList copied;
+        const int total = int(mods.size());
+        int done = 0;
+        for (const BlockedMod& mod : mods) {
+            if (!mod.matched) {
+                qCDebug(modpackLogC) << mod.name << "was not matched to a local file, skipping copy";
+                continue;
+            }
+            const QString destination = ftbDestination(root, mod.targetFolder, mod.name);
+            reporter.setStatus(tr("Copying Blocked Mods (%1 out of %2 are done)").arg(done).arg(total));
+            if (destination.isEmpty()) {
+                qCDebug(modpackLogC) << "Copy of" << mod.localPath << "to" << mod.targetFolder << mod.name
+                                     << "Failed: the destination leaves the game folder";
+            } else {
+                qCDebug(modpackLogC) << "Will try to copy" << mod.localPath << "to" << destination;
+                FS::copy copyFile(mod.localPath, destination);
+                if (copyFile())
+                    copied << destination;
+                else
+                    qCDebug(modpackLogC) << "Copy of" << mod.localPath << "to" << destination << "Failed";
+            }
+            ++done;
+            reporter.setProgress(done, total);
         }
-        const QString destination = ftbDestination(root, mod.targetFolder, mod.name);
-        setStatus(tr("Copying Blocked Mods (%1 out of %2 are done)").arg(done).arg(total));
-        if (destination.isEmpty()) {
-            qCDebug(modpackLogC) << "Copy of" << mod.localPath << "to" << mod.targetFolder << mod.name
-                                 << "Failed: the destination leaves the game folder";
-        } else {
-            qCDebug(modpackLogC) << "Will try to copy" << mod.localPath << "to" << destination;
-            FS::copy copy(mod.localPath, destination);
-            if (copy())
-                m_sync.add(destination);
-            else
-                qCDebug(modpackLogC) << "Copy of" << mod.localPath << "to" << destination << "Failed";
-        }
-        ++done;
-        setProgress(done, total);
-    }
-    setAbortable(true);
+        return copied;
+    };
+    m_copying.start(std::move(copy), [this](const PoolOutcome<QStringList>& outcome) {
+        if (m_copying.endStoppedOrThrown(outcome))
+            return;
+        for (const QString& destination : outcome.value)
+            m_sync.add(destination);
+        syncWrittenFiles();
+    });
 }
 
 }  // namespace FTB

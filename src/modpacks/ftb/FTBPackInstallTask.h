@@ -10,6 +10,7 @@
 #include "modpacks/PackServices.h"
 #include "modpacks/ftb/FTBPackManifest.h"
 #include "net/NetJob.h"
+#include "tasks/PoolWork.h"
 
 class SettingsObject;
 
@@ -81,6 +82,8 @@ private:
     // The blocked files the install copied in itself (the job puts its downloads on disk), synced before the
     // install ends. Last: its destructor waits for a sync still running.
     PackFileSync m_sync{this};
+    // Last: its destructor waits for the blocked files being copied.
+    PoolWork m_copying{this};
 };
 
 }  // namespace FTB

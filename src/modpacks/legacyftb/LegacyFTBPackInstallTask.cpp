@@ -185,67 +185,101 @@ void PackInstallTask::install()
     setProgress(3, 4);
     if (!isRunning())
         return;
-    const QString root = stagingPath();
-    const QString unzipped = FS::PathCombine(root, "unzip");
+    // On the pool: the game folder is moved and the pack's own files read and listed there.
+    m_work.start(
+        [root = stagingPath(), mcVersion = m_pack.mcVersion](std::stop_token, PoolReporter&) {
+            Unpacked unpacked;
+            const QString unzipped = FS::PathCombine(root, "unzip");
+            const QString unpackedGame = FS::PathCombine(unzipped, "minecraft");
+            if (QFileInfo(unpackedGame).isDir() && !FS::move(unpackedGame, FS::PathCombine(root, "minecraft"))) {
+                unpacked.gameMoved = false;
+                return unpacked;
+            }
+            const QString packJsonPath = FS::PathCombine(root, "minecraft", "pack.json");
+            if (QFileInfo::exists(packJsonPath)) {
+                QFile packJson(packJsonPath);
+                if (!packJson.open(QIODevice::ReadOnly | QIODevice::Text)) {
+                    qCWarning(modpackLogC)
+                        << "Failed to open file" << packJson.fileName() << "for reading:" << packJson.errorString();
+                } else if (packJson.size() > legacyFtbMaxPackJsonBytes) {
+                    unpacked.failure = FS::tooLargeText("pack.json", legacyFtbMaxPackJsonBytes);
+                } else {
+                    // A file that grew meanwhile is cut short, which reads as no JSON at all.
+                    unpacked.forge = legacyFtbForgeVersion(packJson.read(legacyFtbMaxPackJsonBytes), mcVersion);
+                    packJson.close();
+                    if (unpacked.forge)
+                        packJson.remove();
+                }
+            }
+            const QString jarModFolder = FS::PathCombine(unzipped, "instMods");
+            if (unpacked.failure.isEmpty() && QFileInfo(jarModFolder).isDir()) {
+                qCDebug(modpackLogC) << "Found jarmods, installing...";
+                unpacked.jarMods = legacyFtbJarMods(jarModFolder);
+            }
+            return unpacked;
+        },
+        [this](const PoolOutcome<Unpacked>& outcome) {
+            if (m_work.endStoppedOrThrown(outcome))
+                return;
+            buildInstance(outcome.value);
+        });
+}
 
-    const QString unpackedGame = FS::PathCombine(unzipped, "minecraft");
-    if (QFileInfo(unpackedGame).isDir() && !FS::move(unpackedGame, FS::PathCombine(root, "minecraft"))) {
+void PackInstallTask::buildInstance(const Unpacked& unpacked)
+{
+    if (!unpacked.gameMoved) {
         emitFailed(tr("Failed to move unpacked Minecraft!"));
         return;
     }
-
+    const QString root = stagingPath();
     auto settings = std::make_unique<INISettingsObject>(FS::PathCombine(root, "instance.cfg"));
     // Held back so the file is written once, at the end.
     settings->suspendSave();
-    MinecraftInstance instance(m_globalSettings, std::move(settings), root, *m_services.net, *m_services.metadata);
-    SettingsObject* instanceSettings = instance.settings();
-    PackProfile* components = instance.getPackProfile();
+    m_instance = std::make_unique<MinecraftInstance>(m_globalSettings, std::move(settings), root, *m_services.net,
+                                                     *m_services.metadata);
+    PackProfile* components = m_instance->getPackProfile();
     components->buildingFromScratch();
     components->setComponentVersion("net.minecraft", m_pack.mcVersion, true);
+    if (unpacked.forge)
+        components->setComponentVersion("net.minecraftforge", *unpacked.forge);
+    const bool methodFound = unpacked.forge || unpacked.jarMods;
+    const PackProfile::JarModPlan plan =
+        unpacked.jarMods ? components->planJarMods(*unpacked.jarMods) : PackProfile::JarModPlan();
+    // The jar mods are copied beside the instance and the unpacked archive goes, on the pool.
+    m_work.start(
+        [plan, unzipped = FS::PathCombine(root, "unzip")](std::stop_token, PoolReporter&) {
+            const bool written = plan.valid && PackProfile::writeJarMods(plan);
+            FS::deletePath(unzipped);
+            return written;
+        },
+        [this, plan, failure = unpacked.failure, jarMods = unpacked.jarMods.has_value(),
+         methodFound](const PoolOutcome<bool>& outcome) {
+            if (outcome.end != PoolEnd::Returned)
+                m_instance.reset();
+            if (m_work.endStoppedOrThrown(outcome))
+                return;
+            QString reason = failure;
+            if (reason.isEmpty() && jarMods && !(outcome.value && m_instance->getPackProfile()->listJarMods(plan)))
+                reason = tr("Failed to install the jar mods of the modpack.");
+            if (reason.isEmpty() && !methodFound)
+                reason = tr("No installation method found!");
+            finishInstance(reason);
+        });
+}
 
-    bool methodFound = false;
-    QString failure;
-    const QString packJsonPath = FS::PathCombine(root, "minecraft", "pack.json");
-    if (QFileInfo::exists(packJsonPath)) {
-        QFile packJson(packJsonPath);
-        if (!packJson.open(QIODevice::ReadOnly | QIODevice::Text)) {
-            qCWarning(modpackLogC) << "Failed to open file" << packJson.fileName()
-                                   << "for reading:" << packJson.errorString();
-        } else if (packJson.size() > legacyFtbMaxPackJsonBytes) {
-            failure = FS::tooLargeText("pack.json", legacyFtbMaxPackJsonBytes);
-        } else {
-            // A file that grew meanwhile is cut short, which reads as no JSON at all.
-            const std::optional<QString> forge =
-                legacyFtbForgeVersion(packJson.read(legacyFtbMaxPackJsonBytes), m_pack.mcVersion);
-            packJson.close();
-            if (forge) {
-                components->setComponentVersion("net.minecraftforge", *forge);
-                packJson.remove();
-                methodFound = true;
-            }
-        }
-    }
-
-    const QString jarModFolder = FS::PathCombine(unzipped, "instMods");
-    if (failure.isEmpty() && QFileInfo(jarModFolder).isDir()) {
-        qCDebug(modpackLogC) << "Found jarmods, installing...";
-        if (!components->installJarMods_internal(legacyFtbJarMods(jarModFolder)))
-            failure = tr("Failed to install the jar mods of the modpack.");
-        methodFound = true;
-    }
-    FS::deletePath(unzipped);
-
-    if (failure.isEmpty() && !methodFound)
-        failure = tr("No installation method found!");
+void PackInstallTask::finishInstance(const QString& failure)
+{
     if (failure.isEmpty()) {
-        components->saveNow();
+        m_instance->getPackProfile()->saveNow();
         setProgress(4, 4);
-        instance.setName(InstanceName::name());
+        m_instance->setName(InstanceName::name());
         if (m_iconKey == "default")
             m_iconKey = "ftb_logo";
-        instance.setIconKey(m_iconKey);
+        m_instance->setIconKey(m_iconKey);
     }
-    instanceSettings->resumeSave();
+    m_instance->settings()->resumeSave();
+    // The staging folder moves once the task succeeded: nothing may keep its old path.
+    m_instance.reset();
     if (!failure.isEmpty()) {
         emitFailed(failure);
         return;

@@ -3,9 +3,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 #include "instances/InstanceTask.h"
+#include "minecraft/MinecraftInstance.h"
 #include "modpacks/PackServices.h"
 #include "modpacks/legacyftb/LegacyFTBModpack.h"
 #include "net/NetJob.h"
@@ -38,15 +40,27 @@ protected:
     void executeTask() override;
 
 private:
+    // What the installation found in the unpacked archive.
+    struct Unpacked
+    {
+        bool gameMoved = true;
+        std::optional<QString> forge;
+        // The files of the jar mod folder, when the archive has one.
+        std::optional<QStringList> jarMods;
+        QString failure;
+    };
     void downloadPack();
     void unzip();
     void install();
+    void buildInstance(const Unpacked& unpacked);
+    void finishInstance(const QString& failure);
 
     PackServices m_services;
     NetJob::Ptr m_downloadJob;
     QString m_archiveFile;
     Modpack m_pack;
     QString m_chosenVersion;
+    std::unique_ptr<MinecraftInstance> m_instance;
     // Last: its destructor stops the extraction and waits for it.
     PoolWork m_work{this};
 };

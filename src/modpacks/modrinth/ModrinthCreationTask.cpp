@@ -88,7 +88,9 @@ bool ModrinthCreationTask::abort()
         return false;
     // Before anything is told to stop: a step that ends on the abort must not carry the creation on.
     m_aborted = true;
-    m_reading.requestStop();
+    // The staging folder goes with the end, so a run on the pool ends the task once it left the folder.
+    if (m_reading.requestStop())
+        return true;
     if (m_metadataTask)
         m_metadataTask->abort();
     if (m_runningTask)
@@ -302,10 +304,28 @@ void ModrinthCreationTask::startCreation()
 
 void ModrinthCreationTask::buildInstance()
 {
-    if (!placePackFiles()) {
-        finishCreation(nullptr);
-        return;
-    }
+    // On the pool: the client overrides are a whole tree to copy, and each removal a write to the disk's journal.
+    m_reading.start([staging = stagingPath(), rootPath = m_rootPath](
+                        std::stop_token, PoolReporter&) { return placePackFiles(staging, rootPath); },
+                    [this](const PoolOutcome<QString>& outcome) {
+                        if (!isRunning() || m_reading.endStoppedOrThrown(outcome))
+                            return;
+                        if (!outcome.value.isEmpty()) {
+                            setError(outcome.value);
+                            finishCreation(nullptr);
+                            return;
+                        }
+                        if (!promptForUntrustedMods()) {
+                            m_aborted = true;
+                            finishCreation(nullptr);
+                            return;
+                        }
+                        setUpInstance();
+                    });
+}
+
+void ModrinthCreationTask::setUpInstance()
+{
     // Written before the downloads fill the disk's queue, behind which their syncs would hold the event loop.
     m_instance = makeInstance();
     m_loader.clear();
@@ -323,45 +343,32 @@ void ModrinthCreationTask::buildInstance()
     startMetadata();
 }
 
-bool ModrinthCreationTask::placePackFiles()
+QString ModrinthCreationTask::placePackFiles(const QString& staging, const QString& rootPath)
 {
     // Settings or records of the archive's own (an instance.cfg, an mrpack/ folder) would pass for the launcher's.
-    if (!PackFiles::keepOnly(stagingPath(), {"modrinth.index.json", "overrides", "client-overrides"})) {
-        setError(tr("Could not remove the files the pack brought beside its index and overrides."));
-        return false;
-    }
-    const QString indexFolder = FS::PathCombine(stagingPath(), "mrpack");
+    if (!PackFiles::keepOnly(staging, {"modrinth.index.json", "overrides", "client-overrides"}))
+        return tr("Could not remove the files the pack brought beside its index and overrides.");
+    const QString indexFolder = FS::PathCombine(staging, "mrpack");
     FS::ensureFolderPathExists(indexFolder);
-    QFile::rename(FS::PathCombine(stagingPath(), "modrinth.index.json"),
-                  FS::PathCombine(indexFolder, "modrinth.index.json"));
-    const QString gameFolder = FS::PathCombine(stagingPath(), m_rootPath);
+    QFile::rename(FS::PathCombine(staging, "modrinth.index.json"), FS::PathCombine(indexFolder, "modrinth.index.json"));
+    const QString gameFolder = FS::PathCombine(staging, rootPath);
 
-    const QString overrides = FS::PathCombine(stagingPath(), "overrides");
+    const QString overrides = FS::PathCombine(staging, "overrides");
     if (QFileInfo(overrides).isDir()) {
         Override::createOverrides("overrides", indexFolder, overrides);
-        if (!FS::move(overrides, gameFolder)) {
-            setError(tr("Could not rename the overrides folder:\n") + "overrides");
-            return false;
-        }
+        if (!FS::move(overrides, gameFolder))
+            return tr("Could not rename the overrides folder:\n") + "overrides";
     }
-    const QString clientOverrides = FS::PathCombine(stagingPath(), "client-overrides");
+    const QString clientOverrides = FS::PathCombine(staging, "client-overrides");
     if (QFileInfo(clientOverrides).isDir()) {
         Override::createOverrides("client-overrides", indexFolder, clientOverrides);
-        if (!FS::overrideFolder(gameFolder, clientOverrides)) {
-            setError(tr("Could not rename the client overrides folder:\n") + "client overrides");
-            return false;
-        }
+        if (!FS::overrideFolder(gameFolder, clientOverrides))
+            return tr("Could not rename the client overrides folder:\n") + "client overrides";
     }
     // The client overrides were copied; nothing of the archive stays beside the game folder.
-    if (!PackFiles::keepOnly(stagingPath(), {"mrpack", m_rootPath})) {
-        setError(tr("Could not remove the client overrides folder once it was applied."));
-        return false;
-    }
-    if (!promptForUntrustedMods()) {
-        m_aborted = true;
-        return false;
-    }
-    return true;
+    if (!PackFiles::keepOnly(staging, {"mrpack", rootPath}))
+        return tr("Could not remove the client overrides folder once it was applied.");
+    return {};
 }
 
 std::unique_ptr<MinecraftInstance> ModrinthCreationTask::makeInstance()

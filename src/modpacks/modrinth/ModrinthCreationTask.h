@@ -118,7 +118,10 @@ private:
 
     // Moves the index and the overrides into place and asks about untrusted files; false when the creation
     // stops (the error message or the abort flag says why).
-    bool placePackFiles();
+    // Arranges the unpacked archive in the staging folder; the error text, or nothing.
+    static QString placePackFiles(const QString& staging, const QString& rootPath);
+    // Once the pack files are in place.
+    void setUpInstance();
     // The instance with its settings and components.
     std::unique_ptr<MinecraftInstance> makeInstance();
     // Downloads every file; false when a path is refused.

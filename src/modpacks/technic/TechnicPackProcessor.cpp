@@ -76,10 +76,13 @@ void TechnicPackProcessor::run(SettingsObject* globalSettings,
 {
     const QString gameFolder = FS::PathCombine(stagingPath, "minecraft");
     auto settings = std::make_unique<INISettingsObject>(FS::PathCombine(stagingPath, "instance.cfg"));
+    // Held back from the start, so the instance's id, type, name and icon reach the file in one write.
+    settings->suspendSave();
     MinecraftInstance instance(globalSettings, std::move(settings), stagingPath, m_net, m_metadata);
     instance.setName(instName);
     if (instIcon != "default")
         instance.setIconKey(instIcon);
+    instance.settings()->resumeSave();
 
     PackProfile* components = instance.getPackProfile();
     components->buildingFromScratch();

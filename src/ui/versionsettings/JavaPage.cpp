@@ -93,10 +93,10 @@ void JavaPage::removeJavaButtonClicked()
             QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
         const int answer = box->exec();
         box->deleteLater();
-        if (answer == QMessageBox::Yes) {
-            FS::deletePath(canonical);
-            ui->managedJavaList->loadList(false);
-        }
+        if (answer == QMessageBox::Yes)
+            m_removals.run(
+                this, [canonical] { return FS::deletePath(canonical); },
+                [this](bool) { ui->managedJavaList->loadList(false); });
         return;
     }
 }

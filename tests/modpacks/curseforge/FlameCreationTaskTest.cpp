@@ -12,14 +12,17 @@
 #include "FakeModrinthApi.h"
 #include "GameCreationFixture.h"
 #include "GameVersionsMeta.h"
+#include "LogCapture.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
+#include "WorldFixture.h"
 #include "instances/InstanceQuestions.h"
 #include "instances/InstanceStaging.h"
 #include "modpacks/BlockedMod.h"
 #include "modpacks/curseforge/FlameCreationTask.h"
 #include "modpacks/import/InstanceImportTask.h"
 #include "settings/INIFile.h"
+#include "tasks/MainThreadCheck.h"
 
 using Response = LoopbackHttpServer::Response;
 
@@ -267,6 +270,25 @@ private Q_SLOTS:
         QCOMPARE(m_curseForge->requestCount(), 2);
         QCOMPARE(m_modrinth->requestCount(), 0);
         QVERIFY(m_blocked.title.isEmpty());
+    }
+
+    // A world the pack ships as an archive is unpacked into saves/ before the task ends.
+    void worldArchivesAreUnpackedIntoSaves()
+    {
+        const QString worldZip = m_scratch.filePath("world.zip");
+        const QByteArray level = WorldFixture::levelDat(WorldFixture::dataMembers("Island"));
+        ArchiveFixture::write(worldZip, {ArchiveFixture::file("Island/level.dat", level),
+                                         ArchiveFixture::file("Island/region/r.0.0.mca", QByteArray(4096, 'r'))});
+        addFile(10, 1, "Island.zip", readFile(worldZip));
+        m_projects = {projectOfClass(1, "island", 17)};
+        QStringList warnings;
+        LogCapture log;
+        const QString result = create(manifest({{"version", "1.20.1"}}, {fileEntry(1, 10)}), true, {}, &warnings);
+        QCOMPARE(result, QString("ok"));
+        QVERIFY(!log.contains(MainThreadCheck::warning));
+        QCOMPARE(readFile(staged("minecraft/saves/Island/level.dat")), level);
+        QCOMPARE(readFile(staged("minecraft/saves/Island/region/r.0.0.mca")), QByteArray(4096, 'r'));
+        QVERIFY(!warnings.join('\n').contains("could not be installed"));
     }
 
     void overridesMustStayInsideTheStagingFolder_data()

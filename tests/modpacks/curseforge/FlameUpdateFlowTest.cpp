@@ -265,9 +265,13 @@ private Q_SLOTS:
             QJsonObject{{"version", "1.20.1"}, {"modLoaders", QJsonArray{QJsonObject{{"id", "forge-"}}}}};
         std::unique_ptr<InstanceStaging> kept;
         QCOMPARE(update(manifest, &kept), QString("No loader version set for modpack!"));
-        // Time enough for a request left running to reach the server.
+        // Time enough for a request left running to reach the server. The question about the old files may have
+        // left while the staging folder was arranged on the pool; the new files are never asked for.
         QTest::qWait(1500);
-        QCOMPARE(fileRequests(), QList<QJsonArray>());
+        const QList<QJsonArray> asked = fileRequests();
+        QVERIFY(asked.size() <= 1);
+        for (const QJsonArray& ids : asked)
+            QVERIFY(!ids.contains(QJsonValue("2")) && !ids.contains(QJsonValue("3")));
         QCOMPARE(mods(), (QStringList{"mine.jar", "one.jar", "one.jar.disabled", "two.jar"}));
     }
 

@@ -8,6 +8,7 @@
 
 #include "ArchiveFixture.h"
 #include "GameCreationFixture.h"
+#include "LogCapture.h"
 #include "ModrinthFixtures.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
@@ -18,6 +19,7 @@
 #include "modplatform/packwiz/Packwiz.h"
 #include "net/RetryPrompt.h"
 #include "settings/INIFile.h"
+#include "tasks/MainThreadCheck.h"
 
 using Response = LoopbackHttpServer::Response;
 
@@ -131,7 +133,10 @@ private Q_SLOTS:
                                        {ArchiveFixture::file("overrides/config/a.cfg", "common"),
                                         ArchiveFixture::file("overrides/config/b.cfg", "b"),
                                         ArchiveFixture::file("client-overrides/config/a.cfg", "client")});
+        LogCapture log;
         QCOMPARE(install(archive), QString("ok"));
+        // The staging folder was arranged on the pool.
+        QVERIFY(!log.contains(MainThreadCheck::warning));
         const QString folder = instanceFolder();
         QVERIFY(!folder.isEmpty());
         QVERIFY(QFileInfo::exists(folder + "/mrpack/modrinth.index.json"));

@@ -90,6 +90,9 @@ private Q_SLOTS:
         QCOMPARE(fileLabel, "File: " + jar);
         auto* alpha = dynamic_cast<MinecraftInstance*>(host.instances()->getInstanceById("alpha"));
         QVERIFY(alpha);
+        // The copy lands on the pool.
+        if (choose)
+            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(alpha->modsRoot() + "/sodium.jar"), 10000);
         QCOMPARE(QFileInfo::exists(alpha->modsRoot() + "/sodium.jar"), choose);
         auto* beta = dynamic_cast<MinecraftInstance*>(host.instances()->getInstanceById("beta"));
         QVERIFY(!QFileInfo::exists(beta->modsRoot() + "/sodium.jar"));

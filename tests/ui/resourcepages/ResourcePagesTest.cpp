@@ -186,8 +186,9 @@ private Q_SLOTS:
             if (!firstText.isEmpty())
                 QCOMPARE(answerer.texts().first(), firstText);
         }
+        // The files go on the pool.
         for (const QString& name : selected)
-            QVERIFY2(!files(folder).contains(name), qPrintable(name));
+            QTRY_VERIFY2_WITH_TIMEOUT(!files(folder).contains(name), qPrintable(name), 10000);
         instance->setRunning(false);
     }
 
@@ -236,6 +237,8 @@ private Q_SLOTS:
         QCOMPARE(answerer.titles(), QStringList{"Confirm Disable"});
         QCOMPARE(answerer.texts().first(),
                  QString("The mods you are trying to delete are required by 2 mods.\nDo you want to disable them?"));
+        if (deleted)
+            QTRY_VERIFY_WITH_TIMEOUT(!files(folder).contains("base.jar"), 10000);
         const QStringList now = files(folder);
         QCOMPARE(!now.contains("base.jar"), deleted);
         QCOMPARE(now.contains("one.jar.disabled") && now.contains("two.jar.disabled"), dependantsDisabled);
@@ -271,7 +274,7 @@ private Q_SLOTS:
         });
         page.removeItem();
         QCOMPARE(answerer.remaining(), 0);
-        QCOMPARE(files(folder), QStringList{"one.jar.disabled"});
+        QTRY_COMPARE_WITH_TIMEOUT(files(folder), QStringList{"one.jar.disabled"}, 10000);
     }
 
     void viewHomepageOpensOnlyWebPages()

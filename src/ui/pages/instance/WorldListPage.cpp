@@ -194,9 +194,8 @@ void WorldListPage::renameTriggered()
     if (!chosen || !worldSafetyNagQuestion(tr("Rename World")))
         return;
     const QString name = askName(tr("Enter a new world name."), chosen->name);
-    World world{QFileInfo(chosen->folder)};
-    if (!name.isEmpty() && world.isValid())
-        world.rename(name);
+    if (!name.isEmpty())
+        m_worlds->renameWorld(chosen->folder, name);
 }
 
 void WorldListPage::copyTriggered()
@@ -205,9 +204,8 @@ void WorldListPage::copyTriggered()
     if (!chosen || !worldSafetyNagQuestion(tr("Copy World")))
         return;
     const QString name = askName(tr("Enter a new name for the copy."), m_worlds->freeCopyName(chosen->name));
-    World world{QFileInfo(chosen->folder)};
-    if (!name.isEmpty() && world.isValid())
-        world.install(m_worlds->dir().absolutePath(), name);
+    if (!name.isEmpty())
+        m_worlds->copyWorld(chosen->folder, name);
 }
 
 void WorldListPage::removeTriggered()

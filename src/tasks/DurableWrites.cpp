@@ -1,0 +1,207 @@
+#include "tasks/DurableWrites.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QList>
+#include <QMetaObject>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QObject>
+#include <QThreadPool>
+#include <QWaitCondition>
+#include <memory>
+#include <optional>
+
+#include "filesystem/StagedFile.h"
+#include "tasks/PoolWork.h"
+#include "tasks/Task.h"
+#include "tasks/ThreadHandOff.h"
+
+namespace DurableWrites {
+namespace {
+// Whom to tell how a write ended. The pool finds the receiver again under the lock that its destruction
+// takes, so a call is either queued to it before it goes (and dropped with it) or not made at all.
+class Recipient final : public std::enable_shared_from_this<Recipient>
+{
+public:
+    static std::shared_ptr<Recipient> make(QObject* receiver, Done done)
+    {
+        std::shared_ptr<Recipient> recipient(new Recipient(receiver, std::move(done)));
+        recipient->m_watch = QObject::connect(receiver, &QObject::destroyed, [recipient] { recipient->forget(); });
+        return recipient;
+    }
+
+    // On the pool.
+    void tell(bool landed)
+    {
+        {
+            QMutexLocker lock(&m_mutex);
+            if (m_receiver) {
+                ThreadHandOff::send(this);
+                QMetaObject::invokeMethod(
+                    m_receiver,
+                    [self = shared_from_this(), done = std::move(m_done), landed] {
+                        ThreadHandOff::receive(self.get());
+                        done(landed);
+                    },
+                    Qt::QueuedConnection);
+            }
+        }
+        // Also drops the watch's hold on this.
+        QObject::disconnect(m_watch);
+    }
+
+private:
+    Recipient(QObject* receiver, Done done) : m_receiver(receiver), m_done(std::move(done)) {}
+
+    void forget()
+    {
+        QMutexLocker lock(&m_mutex);
+        m_receiver = nullptr;
+    }
+
+    QMutex m_mutex;
+    QObject* m_receiver;
+    Done m_done;
+    QMetaObject::Connection m_watch;
+};
+
+struct Pending
+{
+    QByteArray bytes;
+    QList<Step> steps;
+    QList<std::shared_ptr<Recipient>> recipients;
+};
+
+struct FileQueue
+{
+    // Whether a worker owns this file; it takes what waits until nothing does.
+    bool running = false;
+    std::optional<Pending> waiting;
+};
+
+bool plainSync(StagedFile& file)
+{
+    return file.syncData();
+}
+
+bool writeNow(const QString& path, const Pending& pending, const FileSync& sync)
+{
+    for (const Step& step : pending.steps) {
+        if (!step()) {
+            qCWarning(taskLogC) << "Not writing" << path << "because what it depends on could not be done";
+            return false;
+        }
+    }
+    StagedFile file(path, StagedFile::Sync::BeforeRename);
+    if (!file.open(QIODevice::WriteOnly) || file.write(pending.bytes) != pending.bytes.size() ||
+        !file.finishWriting()) {
+        qCWarning(taskLogC) << "Could not write" << path << "-" << file.errorString();
+        return false;
+    }
+    if (!sync(file)) {
+        qCWarning(taskLogC) << "Could not put" << path << "on disk -" << file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.publishSynced()) {
+        qCWarning(taskLogC) << "Could not put" << path << "in place -" << file.errorString();
+        return false;
+    }
+    return true;
+}
+
+class Writer final
+{
+public:
+    void write(const QString& path, QByteArray bytes, std::shared_ptr<Recipient> recipient, Step first)
+    {
+        const QString key = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+        QMutexLocker lock(&m_mutex);
+        FileQueue& queue = m_files[key];
+        if (!queue.waiting)
+            queue.waiting.emplace();
+        queue.waiting->bytes = std::move(bytes);
+        if (first)
+            queue.waiting->steps.append(std::move(first));
+        if (recipient)
+            queue.waiting->recipients.append(std::move(recipient));
+        if (queue.running)
+            return;
+        queue.running = true;
+        ++m_running;
+        PoolHandOff::startDetached(QThreadPool::globalInstance(), [this, key] { drain(key); });
+    }
+
+    bool waitForAll(int timeoutMs)
+    {
+        const QDeadlineTimer deadline(timeoutMs);
+        QMutexLocker lock(&m_mutex);
+        while (m_running > 0 && m_allDone.wait(&m_mutex, deadline)) {
+        }
+        return m_running == 0;
+    }
+
+    void setFileSync(FileSync sync)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_sync = sync ? std::move(sync) : FileSync(plainSync);
+    }
+
+private:
+    // On the pool: writes the file's waiting bytes until none wait.
+    void drain(const QString& key)
+    {
+        for (;;) {
+            QMutexLocker lock(&m_mutex);
+            const auto it = m_files.find(key);
+            if (!it->waiting) {
+                m_files.erase(it);
+                if (--m_running == 0)
+                    m_allDone.wakeAll();
+                return;
+            }
+            const Pending pending = *std::exchange(it->waiting, std::nullopt);
+            const FileSync sync = m_sync;
+            lock.unlock();
+
+            const bool landed = writeNow(key, pending, sync);
+            for (const std::shared_ptr<Recipient>& recipient : pending.recipients)
+                recipient->tell(landed);
+        }
+    }
+
+    QMutex m_mutex;
+    QWaitCondition m_allDone;
+    QHash<QString, FileQueue> m_files;
+    // Files a worker owns.
+    int m_running = 0;
+    FileSync m_sync = plainSync;
+};
+
+Writer& writer()
+{
+    // Never destroyed: a write cut off by a bounded wait at exit may still be running when statics go.
+    static Writer* const instance = new Writer;
+    return *instance;
+}
+}  // namespace
+
+void write(const QString& path, QByteArray bytes, QObject* receiver, Done done, Step first)
+{
+    writer().write(path, std::move(bytes), receiver && done ? Recipient::make(receiver, std::move(done)) : nullptr,
+                   std::move(first));
+}
+
+bool waitForAll(int timeoutMs)
+{
+    return writer().waitForAll(timeoutMs);
+}
+
+void setFileSync(FileSync sync)
+{
+    writer().setFileSync(std::move(sync));
+}
+}  // namespace DurableWrites

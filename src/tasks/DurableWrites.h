@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+
+class QObject;
+class StagedFile;
+
+// Writes files that must survive a crash, off the calling thread: the caller prepares the bytes, the pool
+// writes them to a scratch file beside the target, syncs that file alone and renames it over the target.
+// Writes of one file land in the order asked; one asked for while an earlier one of the same file waits
+// replaces it (the newest bytes win), one asked for while an earlier one runs follows it.
+namespace DurableWrites {
+using Done = std::function<void(bool landed)>;
+// Runs on the pool before the write itself; false fails the write. Steps of replaced writes still run,
+// in order, before the newer one's.
+using Step = std::function<bool()>;
+
+// `done` runs on the receiver's thread once this write, or the newer one that replaced it, has landed or
+// failed; a receiver that is gone by then is told nothing, and without a receiver nobody is. The target's
+// folder must exist: a late write never brings back a folder that was removed meanwhile.
+void write(const QString& path, QByteArray bytes, QObject* receiver = nullptr, Done done = {}, Step first = {});
+
+// Waits until every write asked for so far has landed or failed, at most `timeoutMs`; false when some are
+// still going. For the end of the process, after the last owner asked for its last write.
+bool waitForAll(int timeoutMs);
+
+// Puts a written scratch file on disk, true on success; replaceable so a test can hold a write while it is
+// in flight or fail it. An empty function restores the plain sync. Called on the pool.
+using FileSync = std::function<bool(StagedFile& file)>;
+void setFileSync(FileSync sync);
+}  // namespace DurableWrites

@@ -1,0 +1,226 @@
+#include <QDir>
+#include <QElapsedTimer>
+#include <QSemaphore>
+#include <QTemporaryDir>
+#include <QTest>
+#include <atomic>
+#include <memory>
+
+#include "LogCapture.h"
+#include "TestFiles.h"
+#include "TestRegistry.h"
+#include "filesystem/StagedFile.h"
+#include "tasks/DurableWrites.h"
+
+namespace {
+constexpr int kWaitMs = 10000;
+
+// Replaces the writer's sync while it lives: counts the syncs and holds those of one file until released,
+// so a write of it is provably in flight meanwhile.
+class HeldSync final
+{
+public:
+    explicit HeldSync(const QString& heldTarget) : m_state(std::make_shared<State>())
+    {
+        DurableWrites::setFileSync([state = m_state, heldTarget](StagedFile& file) {
+            state->syncs.fetch_add(1);
+            if (file.target() == heldTarget) {
+                state->started.release();
+                if (!state->open.tryAcquire(1, kWaitMs))
+                    return false;
+                state->open.release();
+            }
+            return file.syncData();
+        });
+    }
+    ~HeldSync()
+    {
+        release();
+        DurableWrites::waitForAll(kWaitMs);
+        DurableWrites::setFileSync({});
+    }
+    Q_DISABLE_COPY_MOVE(HeldSync)
+
+    bool waitForStart() { return m_state->started.tryAcquire(1, kWaitMs); }
+    void release()
+    {
+        if (m_state->open.available() == 0)
+            m_state->open.release();
+    }
+    int syncs() const { return m_state->syncs.load(); }
+
+private:
+    struct State
+    {
+        std::atomic<int> syncs = 0;
+        QSemaphore started;
+        QSemaphore open;
+    };
+    std::shared_ptr<State> m_state;
+};
+
+// Collects how each write ended, as told on the receiver's thread.
+class Outcomes final : public QObject
+{
+public:
+    DurableWrites::Done track(const QString& name)
+    {
+        return [this, name](bool landed) { m_told.append(name + (landed ? ":landed" : ":failed")); };
+    }
+    QStringList told() const { return m_told; }
+
+private:
+    QStringList m_told;
+};
+
+QStringList entriesOf(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+}  // namespace
+
+class DurableWritesTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void landsWholeWithNothingBeside()
+    {
+        QTemporaryDir dir;
+        const QString target = dir.filePath("instance.cfg");
+        writeFile(target, "old");
+        QByteArray bytes(3 * 1024 * 1024, 'x');
+        bytes.append("end");
+        Outcomes outcomes;
+        DurableWrites::write(target, bytes, &outcomes, outcomes.track("one"));
+        QTRY_COMPARE_WITH_TIMEOUT(outcomes.told(), QStringList{"one:landed"}, kWaitMs);
+        QCOMPARE(readFile(target), bytes);
+        QCOMPARE(entriesOf(dir.path()), QStringList{"instance.cfg"});
+    }
+
+    // The first write is held in its sync; the second waits behind it and is replaced by the third, whose
+    // bytes land last. Everyone is told, in order, and the second's bytes are never written at all.
+    void newestBytesWinWhileAWriteIsInFlight()
+    {
+        QTemporaryDir dir;
+        const QString target = dir.filePath("options.cfg");
+        HeldSync sync(target);
+        Outcomes outcomes;
+        DurableWrites::write(target, "first", &outcomes, outcomes.track("first"));
+        QVERIFY(sync.waitForStart());
+        DurableWrites::write(target, "second", &outcomes, outcomes.track("second"));
+        DurableWrites::write(target, "third", &outcomes, outcomes.track("third"));
+        QVERIFY(!QFile::exists(target));
+        sync.release();
+        QVERIFY(DurableWrites::waitForAll(kWaitMs));
+        QTRY_COMPARE_WITH_TIMEOUT(outcomes.told().size(), 3, kWaitMs);
+        QCOMPARE(outcomes.told(), (QStringList{"first:landed", "second:landed", "third:landed"}));
+        QCOMPARE(readFile(target), QByteArray("third"));
+        QCOMPARE(sync.syncs(), 2);
+    }
+
+    // A held file does not hold back another one.
+    void filesDoNotWaitForEachOther()
+    {
+        QTemporaryDir dir;
+        HeldSync sync(dir.filePath("held.cfg"));
+        Outcomes outcomes;
+        DurableWrites::write(dir.filePath("held.cfg"), "held", &outcomes, outcomes.track("held"));
+        QVERIFY(sync.waitForStart());
+        DurableWrites::write(dir.filePath("free.cfg"), "free", &outcomes, outcomes.track("free"));
+        QTRY_COMPARE_WITH_TIMEOUT(outcomes.told(), QStringList{"free:landed"}, kWaitMs);
+        QCOMPARE(readFile(dir.filePath("free.cfg")), QByteArray("free"));
+        sync.release();
+        QTRY_COMPARE_WITH_TIMEOUT(outcomes.told(), (QStringList{"free:landed", "held:landed"}), kWaitMs);
+    }
+
+    void failureIsReportedAndLogged_data()
+    {
+        QTest::addColumn<QString>("relativeTarget");
+        // The machine's tests may run as root, whom file modes do not stop: these fail for everyone.
+        QTest::newRow("folder is missing") << "gone/instance.cfg";
+        QTest::newRow("folder is a file") << "plain/instance.cfg";
+    }
+    void failureIsReportedAndLogged()
+    {
+        QFETCH(QString, relativeTarget);
+        QTemporaryDir dir;
+        writeFile(dir.filePath("plain"), "not a folder");
+        const QString target = dir.filePath(relativeTarget);
+        LogCapture log;
+        Outcomes outcomes;
+        DurableWrites::write(target, "bytes", &outcomes, outcomes.track("write"));
+        QTRY_COMPARE_WITH_TIMEOUT(outcomes.told(), QStringList{"write:failed"}, kWaitMs);
+        QVERIFY(log.lines().filter(target).size() == 1);
+        // A late write never brings a removed folder back.
+        QVERIFY(!QFileInfo::exists(dir.filePath("gone")));
+    }
+
+    void failedStepLeavesTheOldFile()
+    {
+        QTemporaryDir dir;
+        const QString target = dir.filePath("metacache");
+        writeFile(target, "old");
+        Outcomes outcomes;
+        DurableWrites::write(target, "new", &outcomes, outcomes.track("write"), [] { return false; });
+        QTRY_COMPARE_WITH_TIMEOUT(outcomes.told(), QStringList{"write:failed"}, kWaitMs);
+        QCOMPARE(readFile(target), QByteArray("old"));
+    }
+
+    // The replaced write's step vouches for something the newer bytes rely on too.
+    void stepsOfReplacedWritesStillRun()
+    {
+        QTemporaryDir dir;
+        const QString target = dir.filePath("metacache");
+        HeldSync sync(target);
+        DurableWrites::write(target, "first");
+        QVERIFY(sync.waitForStart());
+        auto steps = std::make_shared<QStringList>();
+        DurableWrites::write(target, "second", nullptr, {}, [steps] {
+            steps->append("second");
+            return true;
+        });
+        DurableWrites::write(target, "third", nullptr, {}, [steps] {
+            steps->append("third");
+            return true;
+        });
+        sync.release();
+        QVERIFY(DurableWrites::waitForAll(kWaitMs));
+        QCOMPARE(*steps, (QStringList{"second", "third"}));
+        QCOMPARE(readFile(target), QByteArray("third"));
+    }
+
+    void goneReceiverIsToldNothing()
+    {
+        QTemporaryDir dir;
+        HeldSync sync(dir.filePath("a.cfg"));
+        auto told = std::make_shared<bool>(false);
+        auto* receiver = new QObject;
+        DurableWrites::write(dir.filePath("a.cfg"), "bytes", receiver, [told](bool) { *told = true; });
+        QVERIFY(sync.waitForStart());
+        delete receiver;
+        sync.release();
+        QVERIFY(DurableWrites::waitForAll(kWaitMs));
+        QCoreApplication::processEvents();
+        QVERIFY(!*told);
+        QCOMPARE(readFile(dir.filePath("a.cfg")), QByteArray("bytes"));
+    }
+
+    void waitForAllKeepsItsBound()
+    {
+        QTemporaryDir dir;
+        HeldSync sync(dir.filePath("a.cfg"));
+        DurableWrites::write(dir.filePath("a.cfg"), "bytes");
+        QVERIFY(sync.waitForStart());
+        QElapsedTimer waited;
+        waited.start();
+        QVERIFY(!DurableWrites::waitForAll(100));
+        QVERIFY2(waited.elapsed() < 2000, qPrintable(QString::number(waited.elapsed())));
+        sync.release();
+        QVERIFY(DurableWrites::waitForAll(kWaitMs));
+        QVERIFY(DurableWrites::waitForAll(0));
+    }
+};
+
+QUILL_TEST(DurableWritesTest)
+#include "DurableWritesTest.moc"

@@ -1,0 +1,99 @@
+#include <QMutex>
+#include <QSemaphore>
+#include <QTest>
+#include <QThread>
+#include <memory>
+
+#include "TestRegistry.h"
+#include "tasks/SerialPoolQueue.h"
+
+namespace {
+constexpr int kWaitMs = 10000;
+
+// What the changes saw, in the order they ran, and on which threads.
+struct Record
+{
+    QMutex mutex;
+    QStringList ran;
+    QList<QThread*> threads;
+    QStringList ended;
+
+    void note(const QString& name)
+    {
+        QMutexLocker lock(&mutex);
+        ran << name;
+        threads << QThread::currentThread();
+    }
+    QStringList ranSoFar()
+    {
+        QMutexLocker lock(&mutex);
+        return ran;
+    }
+};
+}  // namespace
+
+// Disk changes on the pool: one after another in the order asked for, their ends on the main thread in the
+// same order, and nothing of them lost when the one who asked goes first.
+class SerialPoolQueueTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void changesRunOneByOneOffTheMainThreadAndEndInOrder()
+    {
+        SerialPoolQueue queue;
+        QObject receiver;
+        auto record = std::make_shared<Record>();
+        QSemaphore firstMayEnd;
+        // The first change holds the line while the others are asked for: they wait behind it.
+        queue.run(
+            &receiver,
+            [record, &firstMayEnd] {
+                record->note("first");
+                return firstMayEnd.tryAcquire(1, kWaitMs);
+            },
+            [record](bool done) { record->ended << QString("first=%1").arg(done); });
+        for (const QString name : {"second", "third"})
+            queue.run(
+                &receiver,
+                [record, name] {
+                    record->note(name);
+                    return name == "second";
+                },
+                [record, name](bool done) { record->ended << QString("%1=%2").arg(name).arg(done); });
+        QTest::qWait(50);
+        QCOMPARE(record->ranSoFar(), QStringList{"first"});
+        firstMayEnd.release();
+        QTRY_COMPARE_WITH_TIMEOUT(record->ended.size(), 3, kWaitMs);
+        QCOMPARE(record->ranSoFar(), (QStringList{"first", "second", "third"}));
+        QCOMPARE(record->ended, (QStringList{"first=1", "second=1", "third=0"}));
+        QMutexLocker lock(&record->mutex);
+        for (QThread* thread : std::as_const(record->threads))
+            QVERIFY(thread != QThread::currentThread());
+    }
+
+    // The changes asked for are made when their receiver is gone; only their ends are dropped.
+    void changesOutliveTheirReceiver()
+    {
+        auto record = std::make_shared<Record>();
+        {
+            SerialPoolQueue queue;
+            auto receiver = std::make_unique<QObject>();
+            for (const QString name : {"a", "b"})
+                queue.run(
+                    receiver.get(),
+                    [record, name] {
+                        record->note(name);
+                        QThread::msleep(20);
+                        return true;
+                    },
+                    [record, name](bool) { record->ended << name; });
+            receiver.reset();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(record->ranSoFar(), (QStringList{"a", "b"}), kWaitMs);
+        QTest::qWait(50);
+        QVERIFY(record->ended.isEmpty());
+    }
+};
+
+QUILL_TEST(SerialPoolQueueTest)
+#include "SerialPoolQueueTest.moc"
