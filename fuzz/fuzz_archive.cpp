@@ -1,5 +1,6 @@
 // Archives of any format libarchive reads: extraction never writes or links outside its target folder, and
-// every entry name the guard accepts lies strictly inside the root it was confined to.
+// every entry name the guard accepts lies strictly inside the root it was confined to; a count read from a zip's
+// end never claims more entries than its bytes can hold.
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -8,6 +9,7 @@
 #include "FuzzSupport.h"
 #include "archive/ArchiveReader.h"
 #include "archive/OvxZip.h"
+#include "archive/ZipDirectory.h"
 #include "filesystem/ConfinedPath.h"
 
 namespace {
@@ -57,6 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     file.write(Fuzz::bytes(data, size));
     file.close();
+
+    if (const std::optional<qsizetype> counted = OvxZip::countZipFiles(archivePath))
+        FUZZ_CHECK(*counted >= 0 && *counted * 46 <= qsizetype(size), QString::number(*counted));
 
     OvxZip::ArchiveReader reader(archivePath);
     if (!reader.collectFiles(false))

@@ -16,7 +16,7 @@
 // From the start of the launcher program with "--launch" to the game's first action, with everything in place
 // from an earlier launch, against plain `java` starting the same main class with the same class path and
 // memory options, in interleaved rounds. The game stamps the wall clock first thing, so both runs end at the
-// same point. Target: the median overhead is at most 100 ms.
+// same point. Goal: the median overhead is at most 50 ms.
 namespace {
 constexpr int g_rounds = 9;
 
@@ -176,14 +176,14 @@ private Q_SLOTS:
         const double overhead = median(overheads);
         qInfo().noquote() << QString(
                                  "start to the game's first action, medians of %1 interleaved rounds: launcher %2 "
-                                 "ms, plain java %3 ms, overhead %4 ms (rounds %5-%6 ms)")
+                                 "ms, plain java %3 ms, overhead %4 ms (rounds %5-%6 ms; goal at most 50 ms)")
                                  .arg(g_rounds)
                                  .arg(median(launcher))
                                  .arg(median(plain))
                                  .arg(overhead)
                                  .arg(*std::min_element(overheads.begin(), overheads.end()))
                                  .arg(*std::max_element(overheads.begin(), overheads.end()));
-        QVERIFY2(overhead <= 100, "more than 100 ms over plain java");
+        QVERIFY2(overhead <= 50, "more than 50 ms over plain java");
     }
 };
 

@@ -10,7 +10,7 @@
 
 // Time from starting the launcher to its main window being shown, offscreen, on an empty data folder and on
 // one with 1,000 instances, in interleaved runs. QUILL_STARTUP_RUNS sets the number of starts of each
-// (default 7); the reported figures are their medians. Target: under 150 ms with 1,000 instances.
+// (default 7); the reported figures are their medians. Goal: under 100 ms with 1,000 instances.
 class StartupBench : public QObject
 {
     Q_OBJECT
@@ -92,10 +92,10 @@ private slots:
         const qint64 median = thousand.at(thousand.size() / 2);
         qInfo(
             "start to main window shown, medians of %lld runs: %lld ms with no instances, %lld ms with 1,000 "
-            "(min %lld, max %lld)",
+            "(min %lld, max %lld; goal under 100 ms)",
             qlonglong(thousand.size()), empty.at(empty.size() / 2), median, thousand.first(), thousand.last());
         QTest::setBenchmarkResult(qreal(median), QTest::WalltimeMilliseconds);
-        QVERIFY2(median < 150, "1,000 instances take 150 ms or more to the main window");
+        QVERIFY2(median < 100, "1,000 instances take 100 ms or more to the main window");
     }
 };
 

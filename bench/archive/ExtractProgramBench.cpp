@@ -11,6 +11,7 @@
 
 #include "archive/ExtractZipTask.h"
 #include "support/InfoZipArchive.h"
+#include "support/LoadAverage.h"
 
 // Extraction as a player meets it: a whole program that runs ExtractZipTask on an archive that Info-ZIP's
 // `zip -r` made (folder entries included), against `bsdtar -xf` on the same archive, each started fresh,
@@ -103,6 +104,7 @@ private Q_SLOTS:
                                  .arg(ratio, 0, 'f', 2)
                                  .arg(*std::min_element(ratios.begin(), ratios.end()), 0, 'f', 2)
                                  .arg(*std::max_element(ratios.begin(), ratios.end()), 0, 'f', 2);
+        qInfo().noquote() << "load:" << loadAverage();
         QVERIFY2(ratio <= 1.0, "slower than bsdtar -xf");
     }
 };

@@ -13,6 +13,7 @@
 #include "../net/DownloadBaselines.h"
 #include "NetTestFixture.h"
 #include "gamefiles/AssetsUtils.h"
+#include "support/LoadAverage.h"
 #include "support/SyncingWriter.h"
 
 using namespace DownloadBaselines;
@@ -32,9 +33,10 @@ private:
 }  // namespace
 
 // The objects of a large asset index into an empty assets folder, on a quiet disk and while another program
-// keeps the disk busy, beside a plain Qt loop over the same files with six at once. Targets: the busy download
-// within 1.2 times the quiet one and within the plain loop's time under the same writer; quiet, within 1.2 times
-// the plain loop; finding every object present under 100 ms.
+// keeps the disk busy, beside the plain Qt loops over the same files with six at once that keep their files and
+// that do not. Targets: quiet, within 1.1 times the loop that keeps its files; the busy download within 1.2 times
+// the quiet one and within the unsynced loop's time under the same writer; finding every object present under
+// 100 ms.
 class AssetsBench : public QObject
 {
     Q_OBJECT
@@ -66,7 +68,7 @@ private Q_SLOTS:
         QTemporaryDir scratch;
         BackgroundWriter writer(scratch.filePath("busy.bin"));
 
-        QList<qint64> quiet, busy, plainQuiet, plainBusy, syncedQuiet, syncedBusy, theirs, check;
+        QList<qint64> quiet, busy, plainQuiet, plainBusy, keepingQuiet, keepingBusy, theirs, check;
         QList<double> busyOverQuiet, busyOverPlain;
         for (int round = 0; round < rounds; ++round) {
             QTemporaryDir data;
@@ -88,19 +90,21 @@ private Q_SLOTS:
                 if (busyTurn) {
                     writer.start();
                     QTest::qWait(300);
-                    busy.append(timeObjects(objectBase, parallel, true));
-                    plainBusy.append(timePlainQt(urls, parallel));
-                    syncedBusy.append(timePlainQtSynced(urls, parallel));
+                    inTurns(round, {[&] { busy.append(timeObjects(objectBase, parallel, true)); },
+                                    [&] { plainBusy.append(timePlainQt(urls, parallel)); },
+                                    [&] { keepingBusy.append(timePlainQtSyncedAlongside(urls, parallel)); }});
                     writer.stop();
-                    QVERIFY(busy.last() > 0 && plainBusy.last() > 0 && syncedBusy.last() > 0);
+                    QVERIFY(busy.last() > 0 && plainBusy.last() > 0 && keepingBusy.last() > 0);
                 } else {
-                    quiet.append(timeObjects(objectBase, parallel, true));
-                    check.append(timeObjects(objectBase, parallel, false));
-                    plainQuiet.append(timePlainQt(urls, parallel));
-                    syncedQuiet.append(timePlainQtSynced(urls, parallel));
+                    inTurns(round, {[&] {
+                                        quiet.append(timeObjects(objectBase, parallel, true));
+                                        check.append(timeObjects(objectBase, parallel, false));
+                                    },
+                                    [&] { plainQuiet.append(timePlainQt(urls, parallel)); },
+                                    [&] { keepingQuiet.append(timePlainQtSyncedAlongside(urls, parallel)); }});
                     if (!curl.isEmpty())
                         theirs.append(timeCurl(curl, urls, parallel));
-                    QVERIFY(quiet.last() > 0 && check.last() >= 0 && plainQuiet.last() > 0 && syncedQuiet.last() > 0 &&
+                    QVERIFY(quiet.last() > 0 && check.last() >= 0 && plainQuiet.last() > 0 && keepingQuiet.last() > 0 &&
                             (theirs.isEmpty() || theirs.last() > 0));
                 }
             }
@@ -109,27 +113,20 @@ private Q_SLOTS:
                 busyOverPlain.append(double(busy.last()) / double(plainBusy.last()));
             }
         }
-        const double cold = median(quiet), qt = median(plainQuiet), present = median(check);
-        qInfo().noquote() << QString(
-                                 "%1 objects, medians of %2 rounds, quiet disk: assets %3 ms, plain Qt %4 ms (%5x); "
-                                 "nothing to do %6 ms")
-                                 .arg(objects)
-                                 .arg(rounds)
-                                 .arg(cold)
-                                 .arg(qt)
-                                 .arg(cold / qt, 0, 'f', 2)
-                                 .arg(present);
-        // The least a download that puts every file on disk pays: the plain loop with each file synced at its end.
-        qInfo().noquote() << QString("quiet disk, plain Qt with every file synced %1 ms (assets %2x)")
-                                 .arg(median(syncedQuiet))
-                                 .arg(cold / median(syncedQuiet), 0, 'f', 2);
+        const double cold = median(quiet), qt = median(plainQuiet), qtKeeping = median(keepingQuiet);
+        const double present = median(check);
+        qInfo().noquote() << againstKeepingLoop(
+            QString("%1 objects, medians of %2 rounds, quiet disk: assets").arg(objects).arg(rounds), cold, qtKeeping,
+            qt);
+        qInfo().noquote() << QString("nothing to do %1 ms; load: %2").arg(present).arg(loadAverage());
         if (!theirs.isEmpty())
             qInfo().noquote() << QString("curl --parallel %1 ms: assets %2x curl")
                                      .arg(median(theirs))
                                      .arg(cold / median(theirs), 0, 'f', 2);
         // Every figure is printed before any target is checked.
         const auto checkQuiet = [&] {
-            QVERIFY2(cold <= qt * 1.2, "more than 1.2 times the plain loop on the quiet disk");
+            QVERIFY2(meetsKeepingGoal(cold, qtKeeping),
+                     "more than 1.1 times the plain loop that keeps its files on the quiet disk");
             QVERIFY2(present < 100, "finding every object present takes 100 ms or more");
         };
         if (!haveDd) {
@@ -150,9 +147,7 @@ private Q_SLOTS:
                                  .arg(qtLoaded)
                                  .arg(loaded / qtLoaded, 0, 'f', 2)
                                  .arg(spread(busyOverPlain));
-        qInfo().noquote() << QString("busy disk, plain Qt with every file synced %1 ms (assets %2x)")
-                                 .arg(median(syncedBusy))
-                                 .arg(loaded / median(syncedBusy), 0, 'f', 2);
+        qInfo().noquote() << againstKeepingLoop("busy disk: assets", loaded, median(keepingBusy), qtLoaded);
         checkQuiet();
         if (QTest::currentTestFailed())
             return;

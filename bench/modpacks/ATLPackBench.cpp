@@ -19,6 +19,7 @@
 #include "net/BenchServerThread.h"
 #include "net/DownloadBaselines.h"
 #include "net/HttpMetaCache.h"
+#include "support/LoadAverage.h"
 
 namespace {
 constexpr int s_mods = 200;
@@ -26,6 +27,7 @@ constexpr int s_extract = 10;
 constexpr int s_decomp = 5;
 // The mod job's width: NetJob's built-in limit.
 constexpr int s_parallel = 6;
+constexpr int s_rounds = 5;
 
 QByteArray atlBenchBytes(QRandomGenerator& random, int size)
 {
@@ -44,12 +46,14 @@ QByteArray atlBenchZip(const QList<ArchiveFixture::Entry>& entries)
 
 // A 200-mod pack version (64 KiB to 1 MiB each; 10 archives to unpack, 5 to take one file from) installed
 // end to end, against a plain parallel download of the same files at the same width plus bsdtar unpacking
-// the archives: at most 1.3 times that, the event loop never held for 100 ms, and a second install asks
-// for everything conditionally.
+// the archives, the loop that keeps its files, in rounds that take turns: at most 1.1 times that, the event loop
+// never held for 100 ms, and a second install asks for everything conditionally.
 class ATLPackBench : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase() { hideDebugOutput(); }
+
     void installKeepsPaceWithPlainDownloadAndUnpack()
     {
         const QString bsdtar = QStandardPaths::findExecutable("bsdtar");
@@ -127,17 +131,25 @@ private Q_SLOTS:
         for (auto it = files.cbegin(); it != files.cend(); ++it)
             urls << QUrl(base + "mods/" + it.key());
 
-        // Plain baseline: the same files at the same width, then bsdtar unpacking the archives.
+        // The plain loops: the same files at the same width, then bsdtar unpacking the archives; the keeping one
+        // syncs the files alongside and what bsdtar wrote at its end.
         QTemporaryDir plainDir;
-        for (const QString& archive : std::as_const(archives))
-            writeFile(plainDir.filePath(archive), files.value(archive));
-        QElapsedTimer plainTimer;
-        plainTimer.start();
-        const qint64 downloaded = DownloadBaselines::timePlainQt(urls, s_parallel);
-        QVERIFY(downloaded >= 0);
-        for (const QString& archive : std::as_const(archives))
-            QVERIFY(timeBsdtar(plainDir.filePath(archive), plainDir.path()) >= 0);
-        const qint64 plain = plainTimer.elapsed();
+        QStringList archivePaths;
+        for (const QString& archive : std::as_const(archives)) {
+            archivePaths << plainDir.filePath(archive);
+            writeFile(archivePaths.last(), files.value(archive));
+        }
+        QList<qint64> plainRuns, keepingRuns, unpackRuns;
+        const auto timePlain = [&](bool keep) {
+            const qint64 downloaded = keep ? DownloadBaselines::timePlainQtSyncedAlongside(urls, s_parallel)
+                                           : DownloadBaselines::timePlainQt(urls, s_parallel);
+            const QString out = plainDir.filePath("out");
+            const qint64 unpacked = timeBsdtarEach(archivePaths, out, keep);
+            QDir(out).removeRecursively();
+            (keep ? keepingRuns : plainRuns) << (downloaded < 0 || unpacked < 0 ? -1 : downloaded + unpacked);
+            if (!keep)
+                unpackRuns << unpacked;
+        };
 
         SettingsObject* settings = launcher.globalSettings();
         settings->registerSetting(ATLauncher::downloadUrlOverride.name(), QString());
@@ -160,10 +172,23 @@ private Q_SLOTS:
             *stages = times.summary();
             return elapsed;
         };
+        // Each install fills an empty cache; the last one finds it filled.
+        HttpMetaCache* cache = launcher.services().net()->metacache();
+        QList<qint64> ourRuns;
         qint64 stall = 0;
         QString firstStages;
-        const qint64 ours = installOnce(&stall, &firstStages);
-        QVERIFY(ours >= 0);
+        for (int round = 0; round < s_rounds; ++round) {
+            DownloadBaselines::inTurns(
+                round, {[&] {
+                            qint64 roundStall = 0;
+                            ourRuns << (cache->evictAll() ? installOnce(&roundStall, &firstStages) : -1);
+                            stall = std::max(stall, roundStall);
+                        },
+                        [&] { timePlain(false); }, [&] { timePlain(true); }});
+            QVERIFY(ourRuns.last() >= 0 && plainRuns.last() >= 0 && keepingRuns.last() >= 0);
+        }
+        const double ours = medianOf(ourRuns);
+        const double keeping = medianOf(keepingRuns);
 
         qsizetype firstRun = 0;
         QMetaObject::invokeMethod(
@@ -187,11 +212,6 @@ private Q_SLOTS:
             },
             Qt::BlockingQueuedConnection);
 
-        // Measured after the installs, so its syncs leave no less for theirs to do. The cache keeps every mod on
-        // disk before naming it: a download that does so cannot beat the plain loop that syncs its files too.
-        const qint64 downloadedSynced = DownloadBaselines::timePlainQtSynced(urls, s_parallel);
-        QVERIFY(downloadedSynced >= 0);
-        const qint64 plainSynced = downloadedSynced + plain - downloaded;
         QTemporaryDir diskDir;
         const qint64 diskFloor = timeDiskWrite(diskDir.path(), mustReachDisk);
         QVERIFY(diskFloor >= 0);
@@ -201,32 +221,25 @@ private Q_SLOTS:
                                  .arg(firstStages, secondStages)
                                  .arg(double(mustReachDisk) / (1024 * 1024), 0, 'f', 1)
                                  .arg(diskFloor);
+        qInfo().noquote() << DownloadBaselines::againstKeepingLoop(
+            QString("%1 mods (%2 extract, %3 decomp), medians of %4 rounds: install")
+                .arg(s_mods)
+                .arg(s_extract)
+                .arg(s_decomp)
+                .arg(s_rounds),
+            ours, keeping, medianOf(plainRuns));
         qInfo().noquote() << QString(
-                                 "plain download with every file synced %1 ms + bsdtar %2 ms = %3 ms (install "
-                                 "%4x of that)")
-                                 .arg(downloadedSynced)
-                                 .arg(plain - downloaded)
-                                 .arg(plainSynced)
-                                 .arg(double(ours) / double(std::max<qint64>(plainSynced, 1)), 0, 'f', 2);
-        qInfo().noquote() << QString(
-                                 "%1 mods (%2 extract, %3 decomp): install %4 ms, plain download %5 ms + bsdtar "
-                                 "%6 ms = %7 ms (%8x); longest event-loop stall %9 ms; second install %10 ms, %11 "
-                                 "of %12 mod requests conditional")
-                                 .arg(s_mods)
-                                 .arg(s_extract)
-                                 .arg(s_decomp)
-                                 .arg(ours)
-                                 .arg(downloaded)
-                                 .arg(plain - downloaded)
-                                 .arg(plain)
-                                 .arg(double(ours) / double(std::max<qint64>(plain, 1)), 0, 'f', 2)
+                                 "bsdtar's share of the plain loop %1 ms; longest event-loop stall %2 ms; second "
+                                 "install %3 ms, %4 of %5 mod requests conditional; load %6")
+                                 .arg(medianOf(unpackRuns))
                                  .arg(std::max(stall, secondStall))
                                  .arg(second)
                                  .arg(conditional)
-                                 .arg(modRequests);
+                                 .arg(modRequests)
+                                 .arg(loadAverage());
         QCOMPARE(modRequests, s_mods);
         QCOMPARE(conditional, s_mods);
-        QVERIFY(ours * 10 <= plain * 13);
+        QVERIFY(DownloadBaselines::meetsKeepingGoal(ours, keeping));
         QVERIFY(std::max(stall, secondStall) < 100);
     }
 };

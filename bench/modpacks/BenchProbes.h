@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QDebug>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QList>
+#include <QLoggingCategory>
 #include <QProcess>
 #include <QTimer>
 
@@ -13,9 +15,16 @@
 #include <algorithm>
 #include <utility>
 
+#include "filesystem/FileIO.h"
 #include "support/Median.h"
 #include "support/StallMeter.h"
 #include "tasks/Task.h"
+
+// Hundreds of debug lines a round would use up Qt Test's message limit before the figures are printed.
+inline void hideDebugOutput()
+{
+    QLoggingCategory::setFilterRules("*.debug=false");
+}
 
 // The pack benchmarks' stall probe.
 using PackStallProbe = StallProbe;
@@ -50,6 +59,22 @@ inline qint64 timeBsdtar(const QString& archive, const QString& folder)
     process.start("bsdtar", {"-xf", archive});
     process.waitForFinished(600000);
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0 ? timer.elapsed() : -1;
+}
+
+// `bsdtar -xf` on each archive in turn into `folder`, then, with `keep`, the folder's file system synced: the
+// plain way to unpack them, and to keep what they hold. Its time in ms, or -1 when a step failed.
+inline qint64 timeBsdtarEach(const QStringList& archives, const QString& folder, bool keep)
+{
+    if (!QDir().mkpath(folder))
+        return -1;
+    QElapsedTimer timer;
+    timer.start();
+    for (const QString& archive : archives)
+        if (timeBsdtar(archive, folder) < 0)
+            return -1;
+    if (keep && !FS::syncFileSystemOf(folder))
+        return -1;
+    return timer.elapsed();
 }
 
 inline void warmPageCache(const QString& path)

@@ -11,16 +11,15 @@
 #include "GameCreationFixture.h"
 #include "modpacks/BenchProbes.h"
 #include "modpacks/curseforge/FlameCreationTask.h"
-#include "net/ApiDownload.h"
 #include "net/DownloadBaselines.h"
-#include "net/NetJob.h"
+#include "support/LoadAverage.h"
 
 // Installing a CurseForge pack of 300 mods (64 KiB to 1 MiB each, as mods come) from the loopback server against a
-// plain parallel download of the same files (one job, same width, no checks), in the same run. Targets: at most 1.3
-// times the plain download, exactly 2 CurseForge requests, and no event-loop stall of 100 ms or more.
+// plain parallel download of the same files at the same width that keeps them, in rounds that take turns. Targets:
+// at most 1.1 times that, exactly 2 CurseForge requests, and no event-loop stall of 100 ms or more.
 namespace {
 constexpr int g_files = 300;
-constexpr int g_rounds = 3;
+constexpr int g_rounds = 5;
 
 using Response = LoopbackHttpServer::Response;
 }  // namespace
@@ -39,20 +38,6 @@ class CurseForgePackBench : public QObject
     {
         const int width = m_launcher->services().net()->numberOfConcurrentDownloads();
         return width > 0 ? width : 6;
-    }
-
-    // The plain download of every file into a fresh folder; its time in ms, or -1.
-    qint64 timePlainDownload()
-    {
-        QTemporaryDir folder;
-        auto job = makeShared<NetJob>("plain", *m_launcher->services().net());
-        for (int i = 0; i < m_urls.size(); ++i)
-            job->addNetAction(Net::ApiDownload::makeFile(m_urls.at(i), folder.filePath(QString("f%1.jar").arg(i))));
-        QElapsedTimer timer;
-        timer.start();
-        if (!runToEnd(job.get(), 600000) || !job->wasSuccessful())
-            return -1;
-        return timer.elapsed();
     }
 
     // The whole pack into a fresh staging folder; its time in ms, or -1.
@@ -80,6 +65,8 @@ class CurseForgePackBench : public QObject
     }
 
 private Q_SLOTS:
+    void initTestCase() { hideDebugOutput(); }
+
     void packAgainstPlainDownload()
     {
         m_launcher = std::make_unique<GameCreationFixture>();
@@ -124,39 +111,30 @@ private Q_SLOTS:
                                                               {"files", entries}})
                                         .toJson();
 
-        QList<qint64> plain, synced, ours;
+        QList<qint64> plain, keeping, ours;
         qint64 stall = 0;
         int requestsPerPack = -1;
         for (int round = 0; round < g_rounds; ++round) {
-            const qint64 plainMs = timePlainDownload();
-            QVERIFY(plainMs >= 0);
-            plain << std::max<qint64>(plainMs, 1);
-            const qint64 syncedMs = DownloadBaselines::timePlainQtSynced(m_urls, downloadWidth());
-            QVERIFY(syncedMs >= 0);
-            synced << std::max<qint64>(syncedMs, 1);
-            const int before = m_curseForge->requestCount();
-            const qint64 packMs = timePack(manifest, &stall);
-            QVERIFY(packMs >= 0);
-            ours << packMs;
-            requestsPerPack = m_curseForge->requestCount() - before;
+            DownloadBaselines::inTurns(
+                round, {[&] {
+                            const int before = m_curseForge->requestCount();
+                            ours << timePack(manifest, &stall);
+                            requestsPerPack = m_curseForge->requestCount() - before;
+                        },
+                        [&] { plain << DownloadBaselines::timePlainQt(m_urls, downloadWidth()); },
+                        [&] { keeping << DownloadBaselines::timePlainQtSyncedAlongside(m_urls, downloadWidth()); }});
+            QVERIFY(ours.last() >= 0 && plain.last() >= 0 && keeping.last() >= 0);
         }
-        const double ratio = medianOf(ours) / medianOf(plain);
-        qInfo().noquote() << QString(
-                                 "%1 files, %2 MiB, medians of %3 rounds: plain download %4 ms, pack %5 ms, %6x; "
-                                 "plain Qt with every file synced %7 ms (%8x); %9 CurseForge requests; longest "
-                                 "event-loop stall %10 ms")
-                                 .arg(g_files)
-                                 .arg(totalBytes >> 20)
-                                 .arg(g_rounds)
-                                 .arg(medianOf(plain))
-                                 .arg(medianOf(ours))
-                                 .arg(ratio, 0, 'f', 2)
-                                 .arg(medianOf(synced))
-                                 .arg(medianOf(ours) / medianOf(synced), 0, 'f', 2)
+        qInfo().noquote() << DownloadBaselines::againstKeepingLoop(
+            QString("%1 files, %2 MiB, medians of %3 rounds: pack").arg(g_files).arg(totalBytes >> 20).arg(g_rounds),
+            medianOf(ours), medianOf(keeping), medianOf(plain));
+        qInfo().noquote() << QString("%1 CurseForge requests; longest event-loop stall %2 ms; load %3")
                                  .arg(requestsPerPack)
-                                 .arg(stall);
+                                 .arg(stall)
+                                 .arg(loadAverage());
         QCOMPARE(requestsPerPack, 2);
-        QVERIFY2(ratio <= 1.3, "more than 1.3 times the plain download");
+        QVERIFY2(DownloadBaselines::meetsKeepingGoal(medianOf(ours), medianOf(keeping)),
+                 "more than 1.1 times the plain download that keeps its files");
         QVERIFY2(stall < 100, "the event loop stalled for 100 ms or more");
         m_curseForge.reset();
         m_launcher.reset();

@@ -14,18 +14,23 @@
 #include "modpacks/ftb/FTBUrls.h"
 #include "net/BenchServerThread.h"
 #include "net/DownloadBaselines.h"
+#include "support/LoadAverage.h"
 
 namespace {
 constexpr int s_files = 200;
 constexpr int s_fileSize = 100 * 1024;
+constexpr int s_rounds = 7;
 }  // namespace
 
 // A 200-file FTB pack version (100 KiB each, every file's SHA-1 checked) installed one file at a time,
-// against a plain sequential QNetworkAccessManager loop over the same files: at most 1.3 times that.
+// against the plain sequential QNetworkAccessManager loop over the same files that keeps them, in rounds that
+// take turns: at most 1.1 times that.
 class FTBPackBench : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase() { hideDebugOutput(); }
+
     void installKeepsPaceWithPlainSequentialDownload()
     {
         GameCreationFixture launcher;
@@ -79,54 +84,31 @@ private Q_SLOTS:
         };
 
         QList<qint64> plainRuns;
-        QList<qint64> alongsideRuns;
+        QList<qint64> keepingRuns;
         QList<qint64> ourRuns;
         qint64 stall = 0;
-        for (int round = 0; round < 3; ++round) {
-            const qint64 plain = DownloadBaselines::timePlainQt(urls, 1);
-            QVERIFY(plain >= 0);
-            plainRuns << plain;
-            qint64 roundStall = 0;
-            const qint64 ours = installOnce(&roundStall);
-            QVERIFY(ours >= 0);
-            ourRuns << ours;
-            stall = std::max(stall, roundStall);
+        for (int round = 0; round < s_rounds; ++round) {
+            DownloadBaselines::inTurns(
+                round, {[&] {
+                            qint64 roundStall = 0;
+                            ourRuns << installOnce(&roundStall);
+                            stall = std::max(stall, roundStall);
+                        },
+                        [&] { plainRuns << DownloadBaselines::timePlainQt(urls, 1); },
+                        [&] { keepingRuns << DownloadBaselines::timePlainQtSyncedAlongside(urls, 1); }});
+            QVERIFY(ourRuns.last() >= 0 && plainRuns.last() >= 0 && keepingRuns.last() >= 0);
         }
-        // After every install, so their syncs leave no less for the installs to do.
-        QList<qint64> syncedRuns;
-        for (int round = 0; round < 3; ++round) {
-            const qint64 synced = DownloadBaselines::timePlainQtSynced(urls, 1);
-            QVERIFY(synced >= 0);
-            syncedRuns << synced;
-            const qint64 alongside = DownloadBaselines::timePlainQtSyncedAlongside(urls, 1);
-            QVERIFY(alongside >= 0);
-            alongsideRuns << alongside;
-        }
-        const double plain = medianOf(plainRuns);
         const double ours = medianOf(ourRuns);
-        const double synced = medianOf(syncedRuns);
-        const double alongside = medianOf(alongsideRuns);
+        const double keeping = medianOf(keepingRuns);
         qInfo().noquote() << "stages of each install: " + stages.join("; ");
-        qInfo().noquote() << QString("plain sequential loop with every file synced %1 ms (install %2x of that)")
-                                 .arg(synced)
-                                 .arg(ours / std::max(synced, 1.0), 0, 'f', 2);
-        // What keeping the files costs this disk and machine, done the plainest way: the floor for the install.
-        qInfo().noquote() << QString(
-                                 "plain sequential loop with its files synced alongside, 16 at a time, %1 ms "
-                                 "(%2x the plain loop; install %3x of that)")
-                                 .arg(alongside)
-                                 .arg(alongside / std::max(plain, 1.0), 0, 'f', 2)
-                                 .arg(ours / std::max(alongside, 1.0), 0, 'f', 2);
-        qInfo().noquote() << QString(
-                                 "%1 files of %2 KiB one at a time: install %3 ms, plain sequential loop %4 ms "
-                                 "(%5x, median of 3); longest event-loop stall %6 ms")
-                                 .arg(s_files)
-                                 .arg(s_fileSize / 1024)
-                                 .arg(ours)
-                                 .arg(plain)
-                                 .arg(ours / std::max(plain, 1.0), 0, 'f', 2)
-                                 .arg(stall);
-        QVERIFY(ours <= plain * 1.3);
+        qInfo().noquote() << DownloadBaselines::againstKeepingLoop(
+            QString("%1 files of %2 KiB one at a time, medians of %3 rounds: install")
+                .arg(s_files)
+                .arg(s_fileSize / 1024)
+                .arg(s_rounds),
+            ours, keeping, medianOf(plainRuns));
+        qInfo().noquote() << QString("longest event-loop stall %1 ms; load %2").arg(stall).arg(loadAverage());
+        QVERIFY(DownloadBaselines::meetsKeepingGoal(ours, keeping));
     }
 };
 

@@ -19,6 +19,7 @@
 #include "modplatform/modrinth/ModrinthHostRules.h"
 #include "net/BenchServerThread.h"
 #include "net/DownloadBaselines.h"
+#include "support/LoadAverage.h"
 
 namespace {
 constexpr int s_packFiles = 300;
@@ -28,6 +29,7 @@ constexpr int s_changed = 50;
 constexpr int s_moved = 50;
 // The pack job's width: the launcher's default number of concurrent downloads.
 constexpr int s_parallel = 6;
+constexpr int s_rounds = 5;
 
 QByteArray mrpackBenchBytes(QRandomGenerator& random, int size)
 {
@@ -80,13 +82,15 @@ qint64 mrpackBenchRun(Task& task, qint64* stall)
 }
 }  // namespace
 
-// A 300-file Modrinth pack (64 KiB to 1 MiB each) installed from the loopback server against a plain parallel
-// download of the same files at the same width: at most 1.3 times that. An update of a 5,000-file pack against its
-// 5,000-file predecessor never holds the event loop for 100 ms.
+// A 300-file Modrinth pack (64 KiB to 1 MiB each) installed from the loopback server against the plain parallel
+// download of the same files at the same width that keeps them, in rounds that take turns: at most 1.1 times that. An
+// update of a 5,000-file pack against its 5,000-file predecessor never holds the event loop for 100 ms.
 class ModrinthPackBench : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase() { hideDebugOutput(); }
+
     void installKeepsPaceWithPlainDownload()
     {
         GameCreationFixture launcher;
@@ -119,35 +123,35 @@ private Q_SLOTS:
         }
         const QByteArray index = mrpackBenchIndex("v1", entries);
 
-        const qint64 plain = DownloadBaselines::timePlainQt(urls, s_parallel);
-        QVERIFY(plain >= 0);
-        // Every file of the instance must be on disk before it is committed: the least that costs on this disk.
-        const qint64 synced = DownloadBaselines::timePlainQtSynced(urls, s_parallel);
-        QVERIFY(synced >= 0);
-
         PackServices services;
         services.net = launcher.services().net();
         services.metadata = launcher.services().metadata();
-        QTemporaryDir staging;
-        writeFile(staging.filePath("modrinth.index.json"), index);
-        ModrinthCreationTask task(services, staging.path(), launcher.globalSettings(), true, "bench");
-        task.setName(InstanceName("Bench", "v1"));
-        task.setIconKey("default");
+        const auto installOnce = [&](qint64* stall) -> qint64 {
+            QTemporaryDir staging;
+            writeFile(staging.filePath("modrinth.index.json"), index);
+            ModrinthCreationTask task(services, staging.path(), launcher.globalSettings(), true, "bench");
+            task.setName(InstanceName("Bench", "v1"));
+            task.setIconKey("default");
+            return mrpackBenchRun(task, stall);
+        };
+        QList<qint64> ours, plain, keeping;
         qint64 stall = 0;
-        const qint64 ours = mrpackBenchRun(task, &stall);
-        QVERIFY(ours >= 0);
-
-        qInfo().noquote() << QString(
-                                 "%1 files: install %2 ms, plain download %3 ms (%4x), plain download with every "
-                                 "file synced %5 ms (%6x); longest event-loop stall %7 ms")
-                                 .arg(s_packFiles)
-                                 .arg(ours)
-                                 .arg(plain)
-                                 .arg(double(ours) / double(std::max<qint64>(plain, 1)), 0, 'f', 2)
-                                 .arg(synced)
-                                 .arg(double(ours) / double(std::max<qint64>(synced, 1)), 0, 'f', 2)
-                                 .arg(stall);
-        QVERIFY(ours * 10 <= plain * 13);
+        for (int round = 0; round < s_rounds; ++round) {
+            DownloadBaselines::inTurns(
+                round, {[&] {
+                            qint64 roundStall = 0;
+                            ours << installOnce(&roundStall);
+                            stall = std::max(stall, roundStall);
+                        },
+                        [&] { plain << DownloadBaselines::timePlainQt(urls, s_parallel); },
+                        [&] { keeping << DownloadBaselines::timePlainQtSyncedAlongside(urls, s_parallel); }});
+            QVERIFY(ours.last() >= 0 && plain.last() >= 0 && keeping.last() >= 0);
+        }
+        qInfo().noquote() << DownloadBaselines::againstKeepingLoop(
+            QString("%1 files, medians of %2 rounds: install").arg(s_packFiles).arg(s_rounds), medianOf(ours),
+            medianOf(keeping), medianOf(plain));
+        qInfo().noquote() << QString("longest event-loop stall %1 ms; load %2").arg(stall).arg(loadAverage());
+        QVERIFY(DownloadBaselines::meetsKeepingGoal(medianOf(ours), medianOf(keeping)));
         QVERIFY(stall < 100);
     }
 

@@ -15,17 +15,19 @@
 #include "modpacks/BenchProbes.h"
 #include "modpacks/technic/SolderPackInstallTask.h"
 #include "net/BenchServerThread.h"
-#include "net/PlainQtDownloader.h"
+#include "net/DownloadBaselines.h"
+#include "support/LoadAverage.h"
 
 // A Solder build of 40 archives, 150 MiB in all, installed from a loopback server in its own thread, against
-// the plain floor of the same work: the archives downloaded six at a time by Qt's network manager, then
-// extracted one after another by `bsdtar -x`, in the same run. Targets: at most 1.5 times the floor, and no
-// event-loop stall of 100 ms or more from the start of the extraction to the end of the task.
+// the plain loop of the same work that keeps its files: the archives downloaded six at a time by Qt's network
+// manager and synced alongside, then extracted one after another by `bsdtar -x` and synced, in rounds that take
+// turns. Targets: at most 1.1 times that, and no event-loop stall of 100 ms or more from the start of the
+// extraction to the end of the task.
 namespace {
 constexpr int g_archives = 40;
 constexpr qint64 g_totalBytes = 150LL * 1024 * 1024;
 constexpr int g_filesPerArchive = 4;
-constexpr int g_rounds = 3;
+constexpr int g_rounds = 5;
 
 QByteArray randomBytes(QRandomGenerator& generator, qint64 size)
 {
@@ -39,6 +41,8 @@ class TechnicSolderBench : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase() { hideDebugOutput(); }
+
     void solderBuildAgainstDownloadAndBsdtar()
     {
         if (QStandardPaths::findExecutable("bsdtar").isEmpty())
@@ -88,60 +92,57 @@ private Q_SLOTS:
         net.manager = &network;
         Meta::Context metadata(net);
 
-        QList<qint64> floor, ours;
+        QList<QUrl> urls;
+        QStringList archivePaths;
+        for (int i = 0; i < g_archives; ++i) {
+            urls << url(QString("/files/%1.zip").arg(i));
+            archivePaths << dir.filePath(QString("a%1.zip").arg(i));
+        }
+        // The plain loops: a parallel download, then bsdtar archive by archive into one folder; the keeping one
+        // syncs the archives alongside and what bsdtar wrote at its end.
+        QList<qint64> plain, keeping, ours;
+        const auto timePlain = [&](bool keep) {
+            const qint64 downloaded =
+                keep ? DownloadBaselines::timePlainQtSyncedAlongside(urls, 6) : DownloadBaselines::timePlainQt(urls, 6);
+            const QString out = dir.filePath("plain-out");
+            const qint64 unpacked = timeBsdtarEach(archivePaths, out, keep);
+            QDir(out).removeRecursively();
+            (keep ? keeping : plain) << (downloaded < 0 || unpacked < 0 ? -1 : downloaded + unpacked);
+        };
         qint64 longestStall = 0;
-        for (int round = 0; round < g_rounds; ++round) {
-            // The floor: parallel download, then bsdtar archive by archive into one folder.
-            const QString downloads = dir.filePath(QString("plain%1").arg(round));
-            const QString extracted = dir.filePath(QString("plain-out%1").arg(round));
-            QVERIFY(QDir().mkpath(downloads) && QDir().mkpath(extracted));
-            QList<QUrl> urls;
-            for (int i = 0; i < g_archives; ++i)
-                urls << url(QString("/files/%1.zip").arg(i));
-            QElapsedTimer timer;
-            timer.start();
-            PlainQtDownloader plain(&network, urls, downloads, 6);
-            bool done = false;
-            plain.start([&done] { done = true; });
-            QTRY_VERIFY_WITH_TIMEOUT(done, 300000);
-            QCOMPARE(plain.failures(), 0);
-            for (int i = 0; i < g_archives; ++i)
-                QVERIFY(timeBsdtar(QDir(downloads).filePath(QString::number(i)), extracted) >= 0);
-            floor << timer.elapsed();
-            QDir(downloads).removeRecursively();
-            QDir(extracted).removeRecursively();
-
+        const auto install = [&] {
             QTemporaryDir staging;
             Technic::SolderPackInstallTask task(net, metadata, url("/api"), "pack", "1", QString());
             task.setName(InstanceName("Pack", "1"));
             task.setStagingPath(staging.path());
-            timer.restart();
-            {
-                // Measured from the end of the downloads: the network layer's own pauses are not this task's.
-                std::unique_ptr<PackStallProbe> probe;
-                connect(&task, &Task::status, this, [&probe](const QString& status) {
-                    if (status == "Extracting modpack")
-                        probe = std::make_unique<PackStallProbe>();
-                });
-                QVERIFY(runToEnd(&task, 600000));
-                QVERIFY(probe);
+            QElapsedTimer timer;
+            timer.start();
+            // Measured from the end of the downloads: the network layer's own pauses are not this task's.
+            std::unique_ptr<PackStallProbe> probe;
+            connect(&task, &Task::status, this, [&probe](const QString& status) {
+                if (status == "Extracting modpack")
+                    probe = std::make_unique<PackStallProbe>();
+            });
+            const bool ended = runToEnd(&task, 600000);
+            ours << (ended && task.wasSuccessful() && probe ? timer.elapsed() : -1);
+            if (probe)
                 longestStall = std::max(longestStall, probe->longestMs());
-            }
-            ours << timer.elapsed();
-            QVERIFY2(task.wasSuccessful(), qPrintable(task.failReason()));
+            if (!task.wasSuccessful())
+                qWarning() << task.failReason();
+        };
+        for (int round = 0; round < g_rounds; ++round) {
+            DownloadBaselines::inTurns(round, {install, [&] { timePlain(false); }, [&] { timePlain(true); }});
+            QVERIFY(ours.last() >= 0 && plain.last() >= 0 && keeping.last() >= 0);
         }
-        const double ratio = medianOf(ours) / medianOf(floor);
-        qInfo().noquote() << QString(
-                                 "%1 archives, %2 MiB, medians of %3 rounds: download + bsdtar %4 ms, Solder "
-                                 "install %5 ms, %6x; longest event-loop stall %7 ms")
-                                 .arg(g_archives)
-                                 .arg(g_totalBytes >> 20)
-                                 .arg(g_rounds)
-                                 .arg(medianOf(floor))
-                                 .arg(medianOf(ours))
-                                 .arg(ratio, 0, 'f', 2)
-                                 .arg(longestStall);
-        QVERIFY2(ratio <= 1.5, "more than 1.5 times the plain download and bsdtar");
+        qInfo().noquote() << DownloadBaselines::againstKeepingLoop(
+            QString("%1 archives, %2 MiB, medians of %3 rounds: Solder install")
+                .arg(g_archives)
+                .arg(g_totalBytes >> 20)
+                .arg(g_rounds),
+            medianOf(ours), medianOf(keeping), medianOf(plain));
+        qInfo().noquote() << QString("longest event-loop stall %1 ms; load %2").arg(longestStall).arg(loadAverage());
+        QVERIFY2(DownloadBaselines::meetsKeepingGoal(medianOf(ours), medianOf(keeping)),
+                 "more than 1.1 times the plain download and bsdtar that keep their files");
         QVERIFY2(longestStall < 100, "the event loop stalled for 100 ms or more");
     }
 };

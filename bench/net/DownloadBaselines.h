@@ -8,11 +8,13 @@
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QProcess>
+#include <QString>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -26,6 +28,13 @@ inline double median(QList<qint64> values)
 {
     std::sort(values.begin(), values.end());
     return double(values[values.size() / 2]);
+}
+
+// Runs each measurement once, each round starting with the next one, so none always meets another's leftovers.
+inline void inTurns(int round, const QList<std::function<void()>>& measurements)
+{
+    for (qsizetype i = 0; i < measurements.size(); ++i)
+        measurements[(round + i) % measurements.size()]();
 }
 
 // Runs the downloader to its end on a real event loop, as the job gets: QTest::qWaitFor would sleep between its
@@ -115,6 +124,31 @@ inline qint64 timePlainQtSyncedAlongside(const QList<QUrl>& urls, int parallel)
     syncer.join();
     const qint64 elapsed = timer.elapsed();
     return downloaded && !syncFailed ? elapsed : -1;
+}
+
+// Every download and install may cost at most this many times the plain loop that keeps its files.
+constexpr double keepingGoal = 1.1;
+
+// The figure against the plain loop that keeps its files (timePlainQtSyncedAlongside), which the goal is
+// measured by, and, for information, against the plain loop that does not; all in ms.
+inline QString againstKeepingLoop(const QString& figure, double ms, double keepingMs, double unsyncedMs)
+{
+    return QString(
+               "%1 %2 ms: %3x the plain loop that keeps its files (%4 ms; goal at most %5x), %6x the one "
+               "that does not (%7 ms)")
+        .arg(figure)
+        .arg(ms)
+        .arg(ms / std::max(keepingMs, 1.0), 0, 'f', 2)
+        .arg(keepingMs)
+        .arg(keepingGoal, 0, 'f', 1)
+        .arg(ms / std::max(unsyncedMs, 1.0), 0, 'f', 2)
+        .arg(unsyncedMs);
+}
+
+// Whether `ms` meets the goal against the plain loop that keeps its files.
+inline bool meetsKeepingGoal(double ms, double keepingMs)
+{
+    return ms <= keepingMs * keepingGoal;
 }
 
 // How fast this disk takes data now: `bytes` written to a new file and fdatasync'd, in bytes per ms, or -1.

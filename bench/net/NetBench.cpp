@@ -18,6 +18,7 @@
 #include "net/HttpMetaCache.h"
 #include "net/NetContext.h"
 #include "net/NetJob.h"
+#include "support/LoadAverage.h"
 
 using namespace DownloadBaselines;
 
@@ -81,8 +82,9 @@ private Q_SLOTS:
         QVERIFY(growthMiB <= 64);
     }
 
-    // 2,000 cached files of 2-20 KiB, six at a time, against the plain Qt loop and curl doing the same, in
-    // interleaved rounds; the job may cost at most a fifth more than the plain loop.
+    // 2,000 cached files of 2-20 KiB, six at a time, against the plain Qt loop that keeps its files, the one that
+    // does not and curl, in rounds that take turns. The cache keeps its files once its index vouches for them,
+    // so the job is timed to its end and to that save; kept, it may cost at most 1.1 times the keeping loop.
     void manySmallFilesKeepPaceWithPlainQt()
     {
         constexpr int files = 2000;
@@ -100,40 +102,43 @@ private Q_SLOTS:
         }));
         const QString curl = QStandardPaths::findExecutable("curl");
 
-        QList<qint64> ours, plain, theirs;
+        QList<qint64> ended, kept, plain, keeping, theirs;
         for (int round = 0; round < rounds; ++round) {
-            // Each side goes first in every other round, so neither always meets the other's leftovers.
-            if (round % 2 == 0)
-                ours.append(timeNetJob(urls, parallel));
-            plain.append(timePlainQt(urls, parallel));
-            if (round % 2 == 1)
-                ours.append(timeNetJob(urls, parallel));
+            inTurns(round, {[&] {
+                                const CachedTimes times = timeNetJob(urls, parallel);
+                                ended.append(times.ended);
+                                kept.append(times.kept);
+                            },
+                            [&] { plain.append(timePlainQt(urls, parallel)); },
+                            [&] { keeping.append(timePlainQtSyncedAlongside(urls, parallel)); }});
             if (!curl.isEmpty())
                 theirs.append(timeCurl(curl, urls, parallel));
-            QVERIFY(ours.last() > 0 && plain.last() > 0 && (theirs.isEmpty() || theirs.last() > 0));
+            QVERIFY(ended.last() > 0 && kept.last() > 0 && plain.last() > 0 && keeping.last() > 0 &&
+                    (theirs.isEmpty() || theirs.last() > 0));
         }
-        const double job = median(ours), qt = median(plain);
-        qInfo().noquote() << QString("%1 files, medians of %2 rounds: NetJob %3 ms, plain Qt %4 ms (%5x)")
+        const double job = median(kept), qt = median(plain), qtKeeping = median(keeping);
+        qInfo().noquote() << QString("%1 files, medians of %2 rounds: the job ends after %3 ms")
                                  .arg(files)
                                  .arg(rounds)
-                                 .arg(job)
-                                 .arg(qt)
-                                 .arg(job / qt, 0, 'f', 2);
+                                 .arg(median(ended));
+        qInfo().noquote() << againstKeepingLoop("kept (the cache's index saved)", job, qtKeeping, qt);
         if (!theirs.isEmpty())
-            qInfo().noquote() << QString("curl %1 ms: NetJob %2x curl, plain Qt %3x curl")
+            qInfo().noquote() << QString("curl %1 ms: kept %2x curl, plain Qt %3x curl")
                                      .arg(median(theirs))
                                      .arg(job / median(theirs), 0, 'f', 2)
                                      .arg(qt / median(theirs), 0, 'f', 2);
-        QVERIFY(job <= qt * 1.2);
+        qInfo().noquote() << "load:" << loadAverage();
+        QVERIFY(meetsKeepingGoal(job, qtKeeping));
     }
 
     // 300 files of 64 KiB to 1 MiB into their places, each checked against its SHA-512 and on disk before the
-    // job ends, six at a time, against the plain Qt loop in interleaved rounds: at most 1.3 times that.
+    // job ends, six at a time, against the plain Qt loop that keeps its files and the one that does not, in
+    // rounds that take turns: at most 1.1 times the keeping loop.
     void largeCheckedFilesKeepPaceWithPlainQt()
     {
         constexpr int files = 300;
         constexpr int parallel = 6;
-        constexpr int rounds = 5;
+        constexpr int rounds = 7;
         QRandomGenerator random(300);
         BenchServerThread server;
         ServedFiles served;
@@ -145,20 +150,17 @@ private Q_SLOTS:
         const QStringList& digests = served.digests;
         const qint64 totalBytes = served.bytes;
 
-        QList<qint64> ours, plain, synced;
+        QList<qint64> ours, plain, keeping;
         QList<qint64> diskFloors;
         for (int round = 0; round < rounds; ++round) {
-            if (round % 2 == 0)
-                ours.append(timeCheckedFiles(urls, digests, parallel));
-            plain.append(timePlainQt(urls, parallel));
-            synced.append(timePlainQtSynced(urls, parallel));
-            if (round % 2 == 1)
-                ours.append(timeCheckedFiles(urls, digests, parallel));
+            inTurns(round, {[&] { ours.append(timeCheckedFiles(urls, digests, parallel)); },
+                            [&] { plain.append(timePlainQt(urls, parallel)); },
+                            [&] { keeping.append(timePlainQtSyncedAlongside(urls, parallel)); }});
             const double rate = diskWriteRate(totalBytes);
-            QVERIFY(ours.last() > 0 && plain.last() > 0 && synced.last() > 0 && rate > 0);
+            QVERIFY(ours.last() > 0 && plain.last() > 0 && keeping.last() > 0 && rate > 0);
             diskFloors.append(qint64(double(totalBytes) / rate));
         }
-        const double job = median(ours), qt = median(plain), qtSynced = median(synced), floor = median(diskFloors);
+        const double job = median(ours), qt = median(plain), qtKeeping = median(keeping), floor = median(diskFloors);
         // The files must be on disk when the job ends: the disk's own time for their bytes is a floor no overlap
         // can go below.
         qInfo().noquote() << QString(
@@ -168,17 +170,10 @@ private Q_SLOTS:
                                  .arg(floor)
                                  .arg(job / floor, 0, 'f', 2)
                                  .arg(job / std::max(qt, floor), 0, 'f', 2);
-        qInfo().noquote() << QString(
-                                 "%1 checked files, medians of %2 rounds: NetJob %3 ms, plain Qt %4 ms (%5x), "
-                                 "plain Qt with every file synced %6 ms (%7x)")
-                                 .arg(files)
-                                 .arg(rounds)
-                                 .arg(job)
-                                 .arg(qt)
-                                 .arg(job / qt, 0, 'f', 2)
-                                 .arg(qtSynced)
-                                 .arg(job / qtSynced, 0, 'f', 2);
-        QVERIFY(job <= qt * 1.3);
+        qInfo().noquote() << againstKeepingLoop(
+            QString("%1 checked files, medians of %2 rounds: NetJob").arg(files).arg(rounds), job, qtKeeping, qt);
+        qInfo().noquote() << "load:" << loadAverage();
+        QVERIFY(meetsKeepingGoal(job, qtKeeping));
     }
 
     // 200 files of 100 KiB, each checked against its SHA-1 and on disk before the job ends, one at a time, against
@@ -249,8 +244,13 @@ private:
         return served;
     }
 
-    // The time in ms, or -1 when a download failed.
-    static qint64 timeNetJob(const QList<QUrl>& urls, int parallel)
+    // When the job ended and when the cache's index vouched for its files, in ms; -1 each when either failed.
+    struct CachedTimes
+    {
+        qint64 ended = -1;
+        qint64 kept = -1;
+    };
+    static CachedTimes timeNetJob(const QList<QUrl>& urls, int parallel)
     {
         QTemporaryDir dir;
         HttpMetaCache cache(dir.filePath("index.json"));
@@ -265,8 +265,16 @@ private:
         for (int i = 0; i < urls.size(); ++i)
             job->addNetAction(Net::Download::makeCached(urls[i], cache.resolveEntry("bench", QString::number(i))));
         if (!finishes(job.get(), 600000) || !job->wasSuccessful())
-            return -1;
-        return timer.elapsed();
+            return {};
+        CachedTimes times;
+        times.ended = timer.elapsed();
+        // The save syncs the cache's folder before the index names its files.
+        QSignalSpy saved(&cache, &HttpMetaCache::indexSaved);
+        cache.SaveNow();
+        if ((saved.isEmpty() && !saved.wait(600000)) || !saved.first().first().toBool())
+            return {};
+        times.kept = timer.elapsed();
+        return times;
     }
 
     // Files on disk under their names when the job ends; the time in ms, or -1 when one failed.

@@ -6,6 +6,7 @@
 #include "archive/ArchiveReader.h"
 #include "archive/ArchiveWriter.h"
 #include "archive/OvxZip.h"
+#include "archive/ZipDirectory.h"
 #include "filesystem/FileOperations.h"
 
 namespace OvxZip {
@@ -21,10 +22,14 @@ ExtractZipTask::ZipResult extractZip(const QString& input,
     qCDebug(archiveLogC) << "Extracting subdir" << subdirectory << "from" << input << "to" << target;
 
     ArchiveReader archive(input);
-    if (!archive.collectFiles(true))
+    // A zip says how many files it holds at its end; other archives take a walk over their entries.
+    std::optional<qsizetype> files = countZipFiles(input);
+    if (!files && archive.collectFiles(true))
+        files = archive.getFiles().size();
+    if (!files)
         return ExtractZipTask::tr("Failed to enumerate files in archive");
     report.setStatus("Extracting files...");
-    report.setProgress(0, archive.getFiles().size());
+    report.setProgress(0, *files);
     // Archives without regular files are still walked: a link or device in them must fail the extraction.
     ExtractionHooks hooks;
     hooks.refuseLinks = refuseLinks;
@@ -34,7 +39,7 @@ ExtractZipTask::ZipResult extractZip(const QString& input,
     const ExtractionOutcome outcome = extractEntries(archive, subdirectory, target, hooks);
     if (!outcome.error.isEmpty())
         return outcome.error;
-    if (archive.getFiles().isEmpty())
+    if (outcome.regularFiles == 0)
         report.logWarning(ExtractZipTask::tr("Extracting empty archives seems odd..."));
     return std::nullopt;
 }

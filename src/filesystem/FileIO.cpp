@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
+#include <QSet>
 #include <QStringList>
 
 #include "filesystem/TSaveFile.h"
@@ -138,6 +139,38 @@ bool syncFiles(const QStringList& paths)
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly) || !Platform::syncFileData(file.handle())) {
             qWarning() << "Could not put" << path << "on disk";
+            synced = false;
+        }
+    }
+    return synced;
+}
+bool syncFilesThatExist(const QStringList& paths)
+{
+    QStringList files;
+    QSet<QString> folders;
+    for (const QString& path : paths) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        Platform::startWritingData(file.handle());
+        files.append(path);
+        folders.insert(QFileInfo(path).absolutePath());
+    }
+    bool synced = true;
+    for (const QString& path : std::as_const(files)) {
+        QFile file(path);
+        // Gone since: nothing left to vouch for.
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        if (!Platform::syncFileData(file.handle())) {
+            qWarning() << "Could not put" << path << "on disk";
+            synced = false;
+        }
+    }
+    // New files' names live in their folders.
+    for (const QString& folder : std::as_const(folders)) {
+        if (QFileInfo(folder).isDir() && !Platform::syncFolder(folder)) {
+            qWarning() << "Could not put the names in" << folder << "on disk";
             synced = false;
         }
     }

@@ -31,4 +31,7 @@ bool syncFolder(const QString& path);
 // Puts the data of each file on disk; false when one could not be synced. Paths ending in '/' name folders
 // and are skipped.
 bool syncFiles(const QStringList& paths);
+// The same for the files that still exist, and the folders that hold them: a file that is gone needs no
+// vouching for. The disk is set to work on all of them before the first wait, so they share its waits.
+bool syncFilesThatExist(const QStringList& paths);
 }  // namespace FS

@@ -22,6 +22,7 @@
 #include "instances/WatchLock.h"
 #include "settings/INIFile.h"
 #include "settings/INISettingsObject.h"
+#include "tasks/DurableWrites.h"
 
 namespace {
 const QString instanceIdMimeType = QStringLiteral("application/x-instanceid");
@@ -525,8 +526,11 @@ void InstanceList::deleteInstance(const QString& id)
         }
         return true;
     };
-    m_diskChanges.run(this, std::move(remove),
-                      [this, instanceId](bool deleted) { emit instanceDeleted(instanceId, deleted); });
+    // A settings write still on its way into the folder would land in it while it goes, and keep it.
+    DurableWrites::whenLanded(instance->instanceRoot(), this, [this, instanceId, remove = std::move(remove)] {
+        m_diskChanges.run(this, remove,
+                          [this, instanceId](bool deleted) { emit instanceDeleted(instanceId, deleted); });
+    });
 }
 
 // Staging

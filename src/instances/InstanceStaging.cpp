@@ -3,6 +3,7 @@
 #include <QDebug>
 
 #include "instances/InstanceList.h"
+#include "tasks/DurableWrites.h"
 
 InstanceStaging::InstanceStaging(InstanceList* parent, InstanceTask* child, SettingsObject* globalSettings)
     : Task(true), m_parent(parent), m_child(child)
@@ -64,6 +65,13 @@ void InstanceStaging::executeTask()
 
 void InstanceStaging::childSucceeded()
 {
+    // The instance's files (its settings, say) may still be on their way to disk, into the folder the commit
+    // moves; the instances folder holds the staging folder and the instance an update replaces.
+    DurableWrites::whenLanded(m_parent->instancesFolder(), this, [this] { commit(); });
+}
+
+void InstanceStaging::commit()
+{
     const quint32 backoff = m_backoff();
     if (m_parent->commitStagedInstance(m_stagingPath, *m_child, m_child->group(), *m_child)) {
         m_backoffTimer.stop();
@@ -84,12 +92,17 @@ void InstanceStaging::childSucceeded()
 void InstanceStaging::childFailed(const QString& reason)
 {
     m_backoffTimer.stop();
-    // Told only once the folder is gone: a retry may stage the same files again.
-    m_parent->destroyStagingPath(m_stagingPath, this, [this, reason](bool) { emitFailed(reason); });
+    // A write still on its way into the folder would leave it behind.
+    DurableWrites::whenLanded(m_stagingPath, this, [this, reason] {
+        // Told only once the folder is gone: a retry may stage the same files again.
+        m_parent->destroyStagingPath(m_stagingPath, this, [this, reason](bool) { emitFailed(reason); });
+    });
 }
 
 void InstanceStaging::childAborted()
 {
     m_backoffTimer.stop();
-    m_parent->destroyStagingPath(m_stagingPath, this, [this](bool) { emitAborted(); });
+    DurableWrites::whenLanded(m_stagingPath, this, [this] {
+        m_parent->destroyStagingPath(m_stagingPath, this, [this](bool) { emitAborted(); });
+    });
 }

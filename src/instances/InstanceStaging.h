@@ -40,6 +40,8 @@ private Q_SLOTS:
     void childAborted();
 
 private:
+    void commit();
+
     InstanceList* m_parent;
     BackoffSeries m_backoff{minBackoff, maxBackoff};
     QString m_stagingPath;

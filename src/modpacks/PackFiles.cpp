@@ -9,6 +9,7 @@
 
 #include "filesystem/FileOperations.h"
 #include "modpacks/ModpackLogging.h"
+#include "platform/FileFacts.h"
 #include "tasks/MainThreadCheck.h"
 
 namespace PackFiles {
@@ -87,6 +88,17 @@ QStringList codeFiles(const QString& gameFolder)
     }
     files.sort();
     return files;
+}
+
+void startWritingFiles(const QStringList& files)
+{
+    for (const QString& path : files) {
+        if (path.endsWith('/'))
+            continue;
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            Platform::startWritingData(file.handle());
+    }
 }
 
 }  // namespace PackFiles

@@ -27,4 +27,8 @@ bool keepOnly(const QString& stagingPath, const QStringList& kept);
 // folder and sorted; links are listed, never followed.
 QStringList codeFiles(const QString& gameFolder);
 
+// Starts writing the files' data to disk without waiting for it, so a later sync finds little left. Folders (a
+// trailing separator) are skipped.
+void startWritingFiles(const QStringList& files);
+
 }  // namespace PackFiles

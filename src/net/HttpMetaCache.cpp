@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QThreadPool>
+#include <algorithm>
 #include <utility>
 
 #include "base/LoggingCategories.h"
@@ -16,11 +18,15 @@
 #include "filesystem/FileIO.h"
 #include "filesystem/FileOperations.h"
 #include "filesystem/PathUtils.h"
+#include "tasks/DurableWrites.h"
 #include "tasks/PoolWork.h"
 #include "util/Json.h"
 
 namespace {
 constexpr int g_metaCacheSaveDelayMs = 30000;
+constexpr qint64 g_minimumRestMs = 1000;
+// A sync alongside starts once this many files were recorded since the last one started.
+constexpr qsizetype g_filesPerSyncAlongside = 16;
 
 qint64 metaCacheReadTimestamp(const QJsonObject& object, const QString& key)
 {
@@ -28,35 +34,12 @@ qint64 metaCacheReadTimestamp(const QJsonObject& object, const QString& key)
 }
 }  // namespace
 
-namespace {
-// What a save runs on the pool: it touches nothing but the disk.
-bool writeIndexFile(const QString& indexFile,
-                    const QByteArray& document,
-                    const QStringList& folders,
-                    const std::function<bool(const QString&)>& sync)
-{
-    for (const QString& folder : folders) {
-        // A folder that is gone holds no file the index could vouch for.
-        if (QFileInfo::exists(folder) && !sync(folder)) {
-            // The old index stays: it names only files that reached the disk.
-            qCWarning(taskHttpMetaCacheLogC) << "Not saving the cache index: could not sync" << folder;
-            return false;
-        }
-    }
-    try {
-        FS::write(indexFile, document);
-    } catch (const Exception& e) {
-        qCWarning(taskHttpMetaCacheLogC) << "Error writing cache:" << e.what();
-        return false;
-    }
-    return true;
-}
-}  // namespace
-
 HttpMetaCache::HttpMetaCache(const QString& path)
     : m_indexFile(path)
+    , m_saveDelayMs(g_metaCacheSaveDelayMs)
     , m_now([] { return QDateTime::currentSecsSinceEpoch(); })
-    , m_folderSync([](const QString& folder) { return FS::syncFileSystemOf(folder); })
+    , m_changeClock([] { return QDeadlineTimer::current().deadline(); })
+    , m_fileSync([](const QStringList& files) { return FS::syncFilesThatExist(files); })
 {
     m_saveTimer.setSingleShot(true);
     m_saveTimer.setTimerType(Qt::VeryCoarseTimer);
@@ -66,12 +49,10 @@ HttpMetaCache::HttpMetaCache(const QString& path)
 HttpMetaCache::~HttpMetaCache()
 {
     m_saveTimer.stop();
-    // The last save is the process's end: it waits for the one that runs and then writes here, with the
-    // folders of both synced, since the running one's outcome is not heard of any more.
-    m_saving.waitForFinished();
-    if (m_indexFile.isEmpty())
-        return;
-    writeIndexFile(m_indexFile, indexDocument(), foldersOf(m_basesToSync + m_basesSaving), m_folderSync);
+    // The last save follows any still going; the application's end waits for it, a bounded time. Nobody hears
+    // how it ends, so it also vouches for the files of saves whose end is not heard of any more.
+    m_filesToSync += m_filesSaving;
+    SaveNow();
 }
 
 void HttpMetaCache::setClock(std::function<qint64()> currentSecsSinceEpoch)
@@ -79,9 +60,19 @@ void HttpMetaCache::setClock(std::function<qint64()> currentSecsSinceEpoch)
     m_now = std::move(currentSecsSinceEpoch);
 }
 
-void HttpMetaCache::setFolderSync(std::function<bool(const QString& folder)> sync)
+void HttpMetaCache::setChangeClock(std::function<qint64()> msecs)
 {
-    m_folderSync = std::move(sync);
+    m_changeClock = std::move(msecs);
+}
+
+void HttpMetaCache::setSaveDelay(int msecs)
+{
+    m_saveDelayMs = msecs;
+}
+
+void HttpMetaCache::setFileSync(std::function<bool(const QStringList& files)> sync)
+{
+    m_fileSync = std::move(sync);
 }
 
 void HttpMetaCache::addBase(const QString& base, const QString& baseRoot)
@@ -193,7 +184,9 @@ bool HttpMetaCache::updateEntry(const MetaEntry::Ptr& entry)
     }
     m_bases[entry->m_baseId].entries.insert(entry->m_relativePath, entry);
     // Cached downloads land unsynced; the index may name them only once they are on disk.
-    m_basesToSync.insert(entry->m_baseId);
+    m_filesToSync.insert(entry->getFullPath());
+    m_filesSinceAlongside.append(entry->getFullPath());
+    syncAlongside();
     SaveEventually();
     return true;
 }
@@ -274,16 +267,18 @@ void HttpMetaCache::SaveEventually()
 {
     // A bulk download changes thousands of entries: note the change and let a running timer find out when
     // it fires, rather than restarting it each time.
-    m_lastChange.start();
+    m_lastChangeMs = m_changeClock();
     if (!m_saveTimer.isActive())
-        m_saveTimer.start(g_metaCacheSaveDelayMs);
+        m_saveTimer.start(m_saveDelayMs);
 }
 
 void HttpMetaCache::saveWhenQuiet()
 {
-    const qint64 quietFor = m_lastChange.elapsed();
-    if (quietFor < g_metaCacheSaveDelayMs) {
-        m_saveTimer.start(int(g_metaCacheSaveDelayMs - quietFor));
+    const qint64 quietFor = m_changeClock() - m_lastChangeMs;
+    if (quietFor < m_saveDelayMs) {
+        // The very coarse timer counts whole seconds and may fire half a second early: a shorter rest would
+        // round to nothing and fire again at once, over and over.
+        m_saveTimer.start(int(std::max<qint64>(m_saveDelayMs - quietFor, g_minimumRestMs)));
         return;
     }
     SaveNow();
@@ -293,39 +288,47 @@ void HttpMetaCache::SaveNow()
 {
     if (m_indexFile.isEmpty())
         return;
-    if (m_saveRunning) {
-        m_saveAgain = true;
-        return;
+    // Every file the index names now was written before this moment, so syncing them now covers them all.
+    const QStringList files(m_filesToSync.cbegin(), m_filesToSync.cend());
+    m_filesToSync.clear();
+    m_filesSaving += QSet<QString>(files.cbegin(), files.cend());
+    DurableWrites::Step syncFirst;
+    if (!files.isEmpty()) {
+        syncFirst = [files, sync = m_fileSync] {
+            if (sync(files))
+                return true;
+            // The old index stays: it names only files that reached the disk.
+            qCWarning(taskHttpMetaCacheLogC) << "Not saving the cache index: could not put its files on disk";
+            return false;
+        };
     }
-    m_saveRunning = true;
-    // Every file the index names now was written before this moment, so syncing after it covers them all.
-    m_basesSaving = std::exchange(m_basesToSync, {});
-    m_saving = runOnPool(
-        QThreadPool::globalInstance(), this,
-        [indexFile = m_indexFile, document = indexDocument(), folders = foldersOf(m_basesSaving), sync = m_folderSync] {
-            return writeIndexFile(indexFile, document, folders, sync);
+    DurableWrites::write(
+        m_indexFile, indexDocument(), this,
+        [this, files](bool written) {
+            for (const QString& file : files)
+                m_filesSaving.remove(file);
+            // Their files are still to be vouched for by a later save.
+            if (!written)
+                m_filesToSync += QSet<QString>(files.cbegin(), files.cend());
+            emit indexSaved(written);
         },
-        [this](bool written) { saveEnded(written); });
+        std::move(syncFirst));
 }
 
-void HttpMetaCache::saveEnded(bool written)
+void HttpMetaCache::syncAlongside()
 {
-    m_saveRunning = false;
-    // Their files are still to be vouched for by a later save.
-    if (!written)
-        m_basesToSync += m_basesSaving;
-    m_basesSaving.clear();
-    emit indexSaved(written);
-    if (std::exchange(m_saveAgain, false))
-        SaveNow();
-}
-
-QStringList HttpMetaCache::foldersOf(const QSet<QString>& bases) const
-{
-    QStringList folders;
-    for (const QString& base : bases)
-        folders.append(getBasePath(base));
-    return folders;
+    if (m_alongsideRunning || m_filesSinceAlongside.size() < g_filesPerSyncAlongside)
+        return;
+    m_alongsideRunning = true;
+    // Only a head start: a save syncs its files all the same (cheaply, once they are clean), so the outcome
+    // changes nothing.
+    runOnPool(
+        QThreadPool::globalInstance(), this,
+        [files = std::exchange(m_filesSinceAlongside, {}), sync = m_fileSync] { return sync(files); },
+        [this](bool) {
+            m_alongsideRunning = false;
+            syncAlongside();
+        });
 }
 
 QByteArray HttpMetaCache::indexDocument() const

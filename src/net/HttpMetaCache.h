@@ -1,11 +1,10 @@
 #pragma once
 
-#include <QElapsedTimer>
-#include <QFuture>
 #include <QMap>
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <functional>
 
@@ -14,8 +13,9 @@
 // The persistent HTTP download cache: for every file downloaded into one of its named base folders it
 // remembers ETag, Last-Modified, freshness and the stored file's MD5, so later requests are answered from
 // disk, revalidated, or downloaded again. The index file is written some time after the last change, on the
-// thread pool: the folders whose files it names are synced to disk first, so the index never names a file
-// that is not on disk.
+// thread pool: the files it newly names are synced to disk first, so the index never names a file that is not
+// on disk. While files keep coming they are also synced alongside, a batch at a time, so that a save finds
+// little left to wait for.
 class HttpMetaCache : public QObject
 {
     Q_OBJECT
@@ -43,17 +43,21 @@ public:
 
     // Seconds since the epoch; replaceable so freshness can be checked at exact moments.
     void setClock(std::function<qint64()> currentSecsSinceEpoch);
-    // Puts a folder's files on disk, true on success; replaceable so a test can hold or fail the sync. Called
-    // on the pool.
-    void setFolderSync(std::function<bool(const QString& folder)> sync);
+    // Milliseconds on a clock that never goes back, and how long the index waits after the last change;
+    // replaceable so a test can hold the cache short of quiet.
+    void setChangeClock(std::function<qint64()> msecs);
+    void setSaveDelay(int msecs);
+    // Puts the data of the files a save is about to name on disk, true on success; replaceable so a test can
+    // hold or fail the sync. Called on the pool.
+    void setFileSync(std::function<bool(const QStringList& files)> sync);
 
 public slots:
     // Starts writing the index as it is now; returns at once. A save asked for while one runs follows it.
     void SaveNow();
 
 Q_SIGNALS:
-    // A save has ended: the index on disk is the one of that moment (with every file it names on disk), or,
-    // when not written, still the earlier one.
+    // A save has ended: the index on disk is the one of that moment or a newer one (with every file it names
+    // on disk), or, when not written, still the earlier one.
     void indexSaved(bool written);
 
 private:
@@ -67,20 +71,23 @@ private:
     // Saves once nothing has changed for the save delay.
     void saveWhenQuiet();
     QByteArray indexDocument() const;
-    // The folders of the bases in `bases`.
-    QStringList foldersOf(const QSet<QString>& bases) const;
-    void saveEnded(bool written);
+    // Starts a sync on the pool of the files recorded since the last one started, once enough came, unless one
+    // runs.
+    void syncAlongside();
 
     QMap<QString, EntryMap> m_bases;
-    // Bases with files written since the index was last saved, and those of the save that runs.
-    QSet<QString> m_basesToSync;
-    QSet<QString> m_basesSaving;
-    QFuture<void> m_saving;
-    bool m_saveRunning = false;
-    bool m_saveAgain = false;
+    // Files written since the index was last saved, and those of the saves still going.
+    QSet<QString> m_filesToSync;
+    QSet<QString> m_filesSaving;
     QString m_indexFile;
-    QTimer m_saveTimer;
-    QElapsedTimer m_lastChange;
+    // A child, so a test can watch it fire.
+    QTimer m_saveTimer{this};
+    qint64 m_lastChangeMs = 0;
+    int m_saveDelayMs;
     std::function<qint64()> m_now;
-    std::function<bool(const QString&)> m_folderSync;
+    std::function<qint64()> m_changeClock;
+    std::function<bool(const QStringList&)> m_fileSync;
+    // Files recorded since the last sync alongside started.
+    QStringList m_filesSinceAlongside;
+    bool m_alongsideRunning = false;
 };

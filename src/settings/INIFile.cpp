@@ -1,47 +1,27 @@
 #include "INIFile.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QStringList>
-#include <QTemporaryFile>
-
-#include <memory>
 
 #include "filesystem/FileIO.h"
 #include "platform/ProcessFacts.h"
 #include "platform/UserRuntimeFolder.h"
 #include "settings/INIReader.h"
+#include "settings/INIWriter.h"
 #include "util/Json.h"
 
 namespace {
 const QString iniScratchPrefix = QStringLiteral("quillmere-ini-");
-// A scratch file lives for the milliseconds of one save; an unmarked one this old was left behind.
+// A scratch file lived for the milliseconds of one save; an unmarked one this old was left behind.
 constexpr qint64 unmarkedScratchMaxAgeSecs = 10 * 60;
 
-// Qt's INI writer syncs its file to disk; composing the text in the per-user runtime folder (memory-backed
-// and private to the user on desktop systems) keeps that from doubling the cost of every save. Without a
-// runtime folder the scratch goes beside the settings file, never loose into a shared temporary folder. The
-// name carries the process id, so a scratch copy left by a killed launcher can be told from one in use.
-std::unique_ptr<QTemporaryFile> openIniScratch(const QString& settingsFile)
-{
-    const QString name = iniScratchPrefix + QString::number(QCoreApplication::applicationPid()) + "-XXXXXX";
-    for (const QString& folder : {Platform::userRuntimeFolder(), QFileInfo(settingsFile).absolutePath()}) {
-        if (folder.isEmpty())
-            continue;
-        auto scratch = std::make_unique<QTemporaryFile>(folder + "/" + name);
-        if (scratch->open())
-            return scratch;
-    }
-    return nullptr;
-}
-
-// Scratch copies and what QSettings makes beside them (its lock and save files) share the owner's prefix.
+// Older versions composed the text in scratch copies; those and what QSettings made beside them (its lock and
+// save files) share the owner's prefix.
 bool isStaleScratch(const QFileInfo& file)
 {
     static const QRegularExpression marked("^" + QRegularExpression::escape(iniScratchPrefix) + "(\\d+)-");
@@ -150,49 +130,23 @@ QVariant migrateQByteArrayToBase64(const QString& key, const QVariant& value)
 }
 }  // namespace
 
-bool INIFile::saveFile(const QString& fileName)
+QByteArray INIFile::fileContent()
 {
     if (!contains(iniConfigVersionKey))
         insert(iniConfigVersionKey, iniCurrentConfigVersion);
+    return INIWriter::write(*this);
+}
 
-    // QSettings composes the text in a scratch file; the target itself is only ever replaced atomically.
-    const std::unique_ptr<QTemporaryFile> scratch = openIniScratch(fileName);
-    if (!scratch) {
+bool INIFile::saveFile(const QString& fileName)
+{
+    const QByteArray content = fileContent();
+    try {
+        FS::write(fileName, content);
+    } catch (const FS::FileSystemException&) {
         qCritical() << "An access error occurred while saving INI file" << fileName << "(is the file read-only?)";
         return false;
     }
-    scratch->close();
-
-    QSettings::Status status;
-    {
-        QSettings settings(scratch->fileName(), QSettings::IniFormat);
-        settings.setFallbacksEnabled(false);
-        settings.clear();
-        for (auto it = cbegin(); it != cend(); ++it)
-            settings.setValue(it.key(), it.value());
-        settings.sync();
-        status = settings.status();
-    }
-    if (status == QSettings::NoError) {
-        try {
-            FS::write(fileName, FS::read(scratch->fileName()));
-        } catch (const FS::FileSystemException&) {
-            status = QSettings::AccessError;
-        }
-    }
-
-    switch (status) {
-        case QSettings::NoError:
-            return true;
-        case QSettings::AccessError:
-            qCritical() << "An access error occurred while saving INI file" << fileName << "(is the file read-only?)";
-            break;
-        case QSettings::FormatError:
-            qCritical() << "A format error occurred while saving INI file" << fileName
-                        << "(this shouldn't be possible!)";
-            break;
-    }
-    return false;
+    return true;
 }
 
 bool INIFile::loadFile(const QString& fileName, FailureLog failureLog)

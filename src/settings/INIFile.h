@@ -7,7 +7,7 @@
 
 // The contents of an INI settings file as an ordered key-to-value map. Reads the current format and the
 // older ones (versions "1.1" and "1.2", and the plain line format without a version mark); always writes
-// the current format through an atomic save.
+// the current format.
 class INIFile : public QMap<QString, QVariant>
 {
 public:
@@ -20,13 +20,16 @@ public:
     // the report to the ordinary load that follows it.
     enum class FailureLog { Written, Silent };
 
+    // The file's text, in the layout Qt's INI writer gives it; adds the current version mark when the map has none.
+    QByteArray fileContent();
+    // Writes the file atomically and waits for the disk: for callers off the GUI thread.
     bool saveFile(const QString& fileName);
     // Merges the file into the map: entries the file does not hold stay. A file beyond maxFileSize fails.
     bool loadFile(const QString& fileName, FailureLog failureLog = FailureLog::Written);
     // The same for INI or key=value text held in memory.
     bool loadFile(const QByteArray& data);
 
-    // Removes the scratch copies of settings (and their lock files) that launchers killed while loading or
+    // Removes the scratch copies of settings (and their lock files) that older launchers killed while loading or
     // saving left behind; those of running processes stay. Returns how many files went.
     static int removeStaleScratchFiles();
 

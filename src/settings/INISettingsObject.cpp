@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "settings/SettingsFiles.h"
+#include "tasks/DurableWrites.h"
 
 INISettingsObject::INISettingsObject(const QString& path, QObject* parent) : SettingsObject(parent), m_filePath(path)
 {
@@ -48,6 +49,9 @@ bool INISettingsObject::loadFromDisk()
 
 bool INISettingsObject::reload()
 {
+    // A save of this map is still on its way; it replaces whatever the file holds now, so the map stays the truth.
+    if (isSaving())
+        return true;
     if (!loadFromDisk())
         return false;
 
@@ -126,5 +130,11 @@ void INISettingsObject::doSave()
         return;
     }
     qDebug() << "Saving INI settings to" << m_filePath;
-    m_ini.saveFile(m_filePath);
+    ++m_savesGoing;
+    DurableWrites::write(m_filePath, m_ini.fileContent(), this, [this, path = m_filePath](bool written) {
+        --m_savesGoing;
+        if (!written)
+            qCritical() << "An access error occurred while saving INI file" << path << "(is the file read-only?)";
+        emit fileSaved(written);
+    });
 }

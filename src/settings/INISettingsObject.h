@@ -7,7 +7,8 @@
 #include "settings/SettingsObject.h"
 
 // A settings registry stored in one INI file. The file is loaded once; afterwards the map in memory is the
-// truth and the whole file is rewritten after every change, unless saving is suspended.
+// truth and the whole file is rewritten after every change, unless saving is suspended. The text is made at
+// once and written on the pool; fileSaved tells when it is on disk.
 class INISettingsObject : public SettingsObject
 {
     Q_OBJECT
@@ -32,6 +33,12 @@ public:
     // Writes the file now (unless saving is suspended), also when nothing changed: a fresh data folder
     // gets its settings file this way.
     void saveNow() { doSave(); }
+    // Saves asked for that have not landed yet.
+    bool isSaving() const { return m_savesGoing > 0; }
+
+Q_SIGNALS:
+    // A save asked for earlier is on disk (with what this one held, or newer), or could not be written.
+    void fileSaved(bool written);
 
 protected Q_SLOTS:
     void changeSetting(const Setting& setting, QVariant value) override;
@@ -49,4 +56,5 @@ private:
     QString m_filePath;
     // A file that failed to load and could not be kept aside; saving over it would lose its content.
     QString m_unsafeToOverwrite;
+    int m_savesGoing = 0;
 };

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QThreadPool>
 #include <QWaitCondition>
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -135,6 +136,17 @@ public:
         PoolHandOff::startDetached(QThreadPool::globalInstance(), [this, key] { drain(key); });
     }
 
+    // Whether the recipient was queued: false when nothing below the folder is being written.
+    bool whenLanded(const QString& folder, const std::function<std::shared_ptr<Recipient>()>& recipient)
+    {
+        const QString prefix = QDir::cleanPath(QFileInfo(folder).absoluteFilePath()) + u'/';
+        QMutexLocker lock(&m_mutex);
+        if (!busyBelow(prefix))
+            return false;
+        m_folderWaiters.append({prefix, recipient()});
+        return true;
+    }
+
     bool waitForAll(int timeoutMs)
     {
         const QDeadlineTimer deadline(timeoutMs);
@@ -159,6 +171,7 @@ private:
             const auto it = m_files.find(key);
             if (!it->waiting) {
                 m_files.erase(it);
+                tellIdleFolders();
                 if (--m_running == 0)
                     m_allDone.wakeAll();
                 return;
@@ -173,9 +186,34 @@ private:
         }
     }
 
+    // With the mutex held.
+    bool busyBelow(const QString& prefix) const
+    {
+        return std::any_of(m_files.keyBegin(), m_files.keyEnd(),
+                           [&prefix](const QString& key) { return key.startsWith(prefix); });
+    }
+
+    // With the mutex held: tells those waiting for a folder that has no write left.
+    void tellIdleFolders()
+    {
+        m_folderWaiters.removeIf([this](const FolderWaiter& waiter) {
+            if (busyBelow(waiter.prefix))
+                return false;
+            waiter.recipient->tell(true);
+            return true;
+        });
+    }
+
+    struct FolderWaiter
+    {
+        QString prefix;
+        std::shared_ptr<Recipient> recipient;
+    };
+
     QMutex m_mutex;
     QWaitCondition m_allDone;
     QHash<QString, FileQueue> m_files;
+    QList<FolderWaiter> m_folderWaiters;
     // Files a worker owns.
     int m_running = 0;
     FileSync m_sync = plainSync;
@@ -193,6 +231,14 @@ void write(const QString& path, QByteArray bytes, QObject* receiver, Done done, 
 {
     writer().write(path, std::move(bytes), receiver && done ? Recipient::make(receiver, std::move(done)) : nullptr,
                    std::move(first));
+}
+
+void whenLanded(const QString& folder, QObject* receiver, std::function<void()> then)
+{
+    const bool waits = writer().whenLanded(
+        folder, [receiver, &then] { return Recipient::make(receiver, [then = std::move(then)](bool) { then(); }); });
+    if (!waits)
+        then();
 }
 
 bool waitForAll(int timeoutMs)

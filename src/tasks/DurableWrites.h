@@ -22,6 +22,10 @@ using Step = std::function<bool()>;
 // folder must exist: a late write never brings back a folder that was removed meanwhile.
 void write(const QString& path, QByteArray bytes, QObject* receiver = nullptr, Done done = {}, Step first = {});
 
+// Runs `then` on the receiver's thread once no write of a file below `folder` is waiting or running; at once,
+// on the calling thread (the receiver's), when none is. For owners about to move, copy or pack the folder.
+void whenLanded(const QString& folder, QObject* receiver, std::function<void()> then);
+
 // Waits until every write asked for so far has landed or failed, at most `timeoutMs`; false when some are
 // still going. For the end of the process, after the last owner asked for its last write.
 bool waitForAll(int timeoutMs);

@@ -10,6 +10,7 @@
 #include "app/LauncherSettingsObject.h"
 #include "filesystem/FileIO.h"
 #include "logs/LogModel.h"
+#include "tasks/DurableWrites.h"
 
 namespace {
 const QString pasteType0Base = "https://files.example.org";
@@ -24,14 +25,21 @@ struct GlobalSettingsFixture
         if (!cfg.isNull())
             FS::write(cfgPath, cfg);
     }
+    // As a new process would, once the saves of the last load have landed.
     LauncherSettingsObject* load(LogModel* logModel = nullptr)
     {
+        DurableWrites::waitForAll(10000);
         settings =
             std::make_unique<LauncherSettingsObject>(QStringList{cfgPath}, std::make_unique<SecretStore>(keyPath));
         registerGlobalSettings(settings.get(), {logModel, pasteType0Base, 3000});
         return settings.get();
     }
-    QByteArray fileText() const { return FS::read(cfgPath); }
+    // Once the saves asked for so far have landed: they are written on the pool.
+    QByteArray fileText() const
+    {
+        DurableWrites::waitForAll(10000);
+        return FS::read(cfgPath);
+    }
 
     QTemporaryDir data;
     QString cfgPath;

@@ -153,6 +153,32 @@ private Q_SLOTS:
         QCOMPARE(task->getProgressTotal(), qint64(2));
     }
 
+    // The total comes from a zip's end, and from a walk for other formats; both leave folders out.
+    void extractionTotalIsTheRegularFiles_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("filter");
+        QTest::newRow("zip") << "zip" << QString();
+        QTest::newRow("tar.gz") << "pax"
+                                << "gzip";
+    }
+    void extractionTotalIsTheRegularFiles()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, filter);
+        const QString archive = m_dir.filePath("total-" + format);
+        QVERIFY(ArchiveFixture::write(archive,
+                                      {ArchiveFixture::folder("pack/"), ArchiveFixture::file("pack/a.txt", "a"),
+                                       ArchiveFixture::file("pack/b.txt", "b")},
+                                      format, filter));
+        auto task = makeShared<ExtractZipTask>(archive, QDir(m_dir.filePath("totalOut-" + format)));
+        QVERIFY(runToEnd(task.get()));
+        QVERIFY2(task->wasSuccessful(), qPrintable(task->failReason()));
+        QCOMPARE(task->getProgressTotal(), qint64(2));
+        QCOMPARE(task->getProgressValue(), qint64(3));
+        QVERIFY(task->warnings().isEmpty());
+    }
+
     void extractFoldersOnlyWarns()
     {
         const QString zip = m_dir.filePath("folders.zip");

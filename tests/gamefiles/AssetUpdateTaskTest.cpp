@@ -6,6 +6,7 @@
 #include "base/BuildConfig.h"
 #include "gamefiles/AssetIndexPrefetch.h"
 #include "gamefiles/AssetUpdateTask.h"
+#include "tasks/DurableWrites.h"
 
 using Response = LoopbackHttpServer::Response;
 
@@ -209,6 +210,8 @@ private Q_SLOTS:
                 .toJson();
         QVERIFY(m_files->setComponents({gameWithAssets(id, m_files->meta()->serveStoreFile("indexes/8.json", json))}));
         const auto outsideAssets = [this] {
+            // The launcher settings land on the pool.
+            DurableWrites::waitForAll(10000);
             return GameFilesFixture::filesBelow(m_files->path()).filter(QRegularExpression("^(?!assets/|metacache)"));
         };
         const QStringList before = outsideAssets();

@@ -10,6 +10,7 @@
 #include "InstanceFixture.h"
 #include "TestRegistry.h"
 #include "instances/InstanceList.h"
+#include "tasks/DurableWrites.h"
 
 namespace {
 QByteArray readGroupFileBytes(const QString& folder)
@@ -260,6 +261,8 @@ private Q_SLOTS:
         InstanceList& list = loadedList({"a", "b"});
         list.setInstanceGroup("a", "G");
         list.setInstanceGroup("b", "G");
+        // Loading gave the instances settings of their own, written on the pool.
+        QVERIFY(DurableWrites::waitForAll(10000));
         QVERIFY(QDir(folder() + "/b").removeRecursively());
         list.loadList();
         list.on_GroupStateChanged("X", false);

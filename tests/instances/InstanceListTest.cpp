@@ -17,6 +17,7 @@
 #include "launch/LaunchStep.h"
 #include "launch/LaunchTask.h"
 #include "settings/Setting.h"
+#include "tasks/DurableWrites.h"
 
 namespace {
 QStringList idsInRowOrder(const InstanceList& list)
@@ -176,6 +177,8 @@ private Q_SLOTS:
         for (int row = 0; row < list.count(); ++row)
             objects.append(list.at(row));
         QSignalSpy statusOfRow3(list.at(3), &BaseInstance::statusChanged);
+        // Loading gave the instances settings of their own, written on the pool.
+        QVERIFY(DurableWrites::waitForAll(10000));
         for (int row : {2, 3, 5})
             QVERIFY(QDir(fixture.instancesPath() + "/" + before.at(row)).removeRecursively());
         fixture.makeInstance("new");

@@ -9,6 +9,7 @@
 #include "instances/InstanceList.h"
 #include "instances/InstanceProxyModel.h"
 #include "settings/SettingsObject.h"
+#include "tasks/DurableWrites.h"
 
 class InstanceProxyModelTest : public QObject
 {
@@ -123,6 +124,8 @@ private Q_SLOTS:
         m_fixture->makeInstance("inst3", {{"name", "a"}});
         m_list->loadList();
         QCOMPARE(shownNames(), (QStringList{"a", "b", "c", "d"}));
+        // Loading gave the instances settings of their own, written on the pool.
+        QVERIFY(DurableWrites::waitForAll(10000));
         QVERIFY(QDir(m_fixture->instancesPath() + "/inst0").removeRecursively());
         m_list->loadList();
         m_fixture->makeInstance("inst4", {{"name", "bb"}});

@@ -1,16 +1,19 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
 #include <optional>
 
+#include "HeldDurableSync.h"
 #include "InstanceFixture.h"
 #include "StagedTask.h"
 #include "TestRegistry.h"
 #include "instances/BackoffSeries.h"
 #include "instances/InstanceList.h"
 #include "instances/InstanceStaging.h"
+#include "tasks/DurableWrites.h"
 
 namespace {
 QStringList stagingLeftovers(const QString& instances)
@@ -73,7 +76,8 @@ private Q_SLOTS:
         QSignalSpy select(&list, &InstanceList::instanceSelectRequest);
         QSignalSpy succeeded(staging.get(), &Task::succeeded);
         staging->start();
-        QCOMPARE(succeeded.count(), 1);
+        // The commit waits for the staged instance's settings to land.
+        QTRY_COMPARE_WITH_TIMEOUT(succeeded.count(), 1, 10000);
         QCOMPARE(select.count(), 1);
         QCOMPARE(select.first().first().toString(), folder);
         QVERIFY(child->seenStagingPath.startsWith(list.instancesFolder() + "/.tmp/"));
@@ -169,7 +173,8 @@ private Q_SLOTS:
         QSignalSpy select(&list, &InstanceList::instanceSelectRequest);
         QSignalSpy succeeded(staging.get(), &Task::succeeded);
         staging->start();
-        QCOMPARE(succeeded.count(), 1);
+        // The commit waits for the staged instance's settings to land.
+        QTRY_COMPARE_WITH_TIMEOUT(succeeded.count(), 1, 10000);
         QCOMPARE(select.first().first().toString(), QString("Old"));
         QCOMPARE(list.count(), 1);
         QCOMPARE(list.getInstanceById("Old"), kept.data());
@@ -182,6 +187,45 @@ private Q_SLOTS:
         QCOMPARE(kept->getManagedPackVersionID(), QString("2"));
         kept->setNotes("edited");
         QCOMPARE(fixture.configOnDisk("Old").value("ManagedPackVersionID").toString(), QString("2"));
+    }
+
+    // A write still on its way into the staging folder lands before the folder is moved or removed: in the
+    // instance that is committed, and neither in a folder left behind nor lost.
+    void writesIntoTheStagingFolderLandFirst_data()
+    {
+        QTest::addColumn<bool>("childSucceeds");
+        QTest::newRow("committed") << true;
+        QTest::newRow("failed") << false;
+    }
+    void writesIntoTheStagingFolderLandFirst()
+    {
+        QFETCH(bool, childSucceeds);
+        InstanceFixture fixture;
+        InstanceList list(fixture.globalSettings(), fixture.instancesPath());
+        list.loadList();
+        auto* child = new StagedTask;
+        child->outcome = "wait";
+        child->setName(InstanceName("Landed", "1.0"));
+        std::unique_ptr<InstanceStaging> staging(list.wrapInstanceTask(child));
+        QSignalSpy finished(staging.get(), &Task::finished);
+        staging->start();
+        const QString settingsFile = staging->stagingPath() + "/instance.cfg";
+        HeldDurableSync sync(settingsFile);
+        DurableWrites::write(settingsFile, "[General]\nname=Landed\n");
+        QVERIFY(sync.waitForStart());
+        if (childSucceeds)
+            child->succeed();
+        else
+            child->fail("broken");
+        QTest::qWait(100);
+        QCOMPARE(finished.count(), 0);
+        QVERIFY(QFileInfo::exists(staging->stagingPath()));
+        sync.release();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+        QCOMPARE(staging->wasSuccessful(), childSucceeds);
+        QCOMPARE(stagingLeftovers(fixture.instancesPath()), QStringList());
+        if (childSucceeds)
+            QCOMPARE(fixture.configOnDisk("Landed").value("name").toString(), QString("Landed"));
     }
 
     void overrideOfAPathOutsideIsRefused()

@@ -20,6 +20,7 @@ public:
 
     void succeed() { emitSucceeded(); }
     void abortSelf() { emitAborted(); }
+    void fail(const QString& reason) { emitFailed(reason); }
 
 protected:
     void executeTask() override

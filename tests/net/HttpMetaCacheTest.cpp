@@ -1,4 +1,5 @@
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -9,11 +10,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <atomic>
 
 #include "TestRegistry.h"
 #include "filesystem/FileIO.h"
 #include "net/HttpMetaCache.h"
+#include "tasks/DurableWrites.h"
 
 namespace {
 // Second since the epoch at which the fixture's files were "written".
@@ -39,22 +42,24 @@ bool saveNow(HttpMetaCache* cache)
     return saved.wait(10000) && saved.first().first().toBool();
 }
 
-// Stands for the disk sync: records where and on which thread it ran, and waits while held.
-struct FolderSyncProbe
+// Stands for the disk sync: records which files it was given and on which thread it ran, and waits while held.
+struct FileSyncProbe
 {
     QMutex mutex;
-    QStringList folders;
+    QStringList files;
+    QStringList last;
     QList<QThread*> threads;
     QSemaphore held;
     std::atomic<bool> holding = false;
     std::atomic<bool> succeeds = true;
 
-    std::function<bool(const QString&)> sync()
+    std::function<bool(const QStringList&)> sync()
     {
-        return [this](const QString& folder) {
+        return [this](const QStringList& given) {
             {
                 QMutexLocker lock(&mutex);
-                folders.append(folder);
+                files.append(given);
+                last = given;
                 threads.append(QThread::currentThread());
             }
             if (holding && !held.tryAcquire(1, 10000))
@@ -65,7 +70,17 @@ struct FolderSyncProbe
     QStringList synced()
     {
         QMutexLocker lock(&mutex);
-        return folders;
+        return files;
+    }
+    int calls()
+    {
+        QMutexLocker lock(&mutex);
+        return int(threads.size());
+    }
+    QStringList lastCall()
+    {
+        QMutexLocker lock(&mutex);
+        return last;
     }
 };
 
@@ -118,6 +133,18 @@ class HttpMetaCacheTest : public QObject
         return entry;
     }
 
+    // The cache's end syncs through the probe too: the probe lets go, and the cache's last save lands before the
+    // probe goes.
+    auto endingWith(FileSyncProbe& probe)
+    {
+        return qScopeGuard([this, &probe] {
+            probe.holding = false;
+            probe.held.release(8);
+            m_cache.reset();
+            QVERIFY(DurableWrites::waitForAll(10000));
+        });
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -127,7 +154,11 @@ private Q_SLOTS:
         m_now = g_fileTime;
         makeCache();
     }
-    void cleanup() { m_cache.reset(); }
+    void cleanup()
+    {
+        m_cache.reset();
+        QVERIFY(DurableWrites::waitForAll(10000));
+    }
 
     void unknownFileGivesStaleEntryWhereTheDownloadGoes()
     {
@@ -292,6 +323,7 @@ private Q_SLOTS:
         store("b.json", "bbb", 3600);
         QVERIFY(!QFile::exists(indexPath()));
         m_cache.reset();
+        QVERIFY(DurableWrites::waitForAll(10000));
         QCOMPARE(readIndex(indexPath()).value("entries").toArray().size(), 1);
     }
 
@@ -299,19 +331,14 @@ private Q_SLOTS:
     // only once it succeeded.
     void saveSyncsOffTheCallersThreadBeforeWriting()
     {
-        FolderSyncProbe probe;
-        // The cache's end syncs through the probe too.
-        const auto ending = qScopeGuard([&] {
-            probe.holding = false;
-            probe.held.release(8);
-            m_cache.reset();
-        });
+        FileSyncProbe probe;
+        const auto ending = endingWith(probe);
         probe.holding = true;
-        m_cache->setFolderSync(probe.sync());
+        m_cache->setFileSync(probe.sync());
         store("b.json", "bbb", 3600);
         QSignalSpy saved(m_cache.get(), &HttpMetaCache::indexSaved);
         m_cache->SaveNow();
-        QTRY_COMPARE_WITH_TIMEOUT(probe.synced(), QStringList{baseFolder()}, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(probe.synced(), QStringList{baseFolder() + "/b.json"}, 5000);
         QVERIFY(saved.isEmpty());
         QVERIFY(!QFile::exists(indexPath()));
         QVERIFY(probe.threads.first() != QThread::currentThread());
@@ -323,14 +350,9 @@ private Q_SLOTS:
 
     void failedSyncKeepsTheOldIndexAndSyncsAgainNextTime()
     {
-        FolderSyncProbe probe;
-        // The cache's end syncs through the probe too.
-        const auto ending = qScopeGuard([&] {
-            probe.holding = false;
-            probe.held.release(8);
-            m_cache.reset();
-        });
-        m_cache->setFolderSync(probe.sync());
+        FileSyncProbe probe;
+        const auto ending = endingWith(probe);
+        m_cache->setFileSync(probe.sync());
         store("a.json", "aaa", 3600);
         QVERIFY(saveNow(m_cache.get()));
         store("b.json", "bbb", 3600);
@@ -340,11 +362,49 @@ private Q_SLOTS:
         // Nothing new was written, but the files of the failed save still wait for their sync.
         probe.succeeds = true;
         QVERIFY(saveNow(m_cache.get()));
-        QCOMPARE(probe.synced(), QStringList(3, baseFolder()));
+        QCOMPARE(probe.synced(),
+                 (QStringList{baseFolder() + "/a.json", baseFolder() + "/b.json", baseFolder() + "/b.json"}));
         QCOMPARE(readIndex(indexPath()).value("entries").toArray().size(), 2);
-        // With nothing written since, no folder needs syncing.
+        // With nothing written since, no file needs syncing.
         QVERIFY(saveNow(m_cache.get()));
         QCOMPARE(probe.synced().size(), 3);
+    }
+
+    // Many recorded files are synced alongside, one sync at a time and before any save, so the save finds little
+    // left; a sync alongside that fails leaves the save to sync and write all the same.
+    void manyRecordedFilesAreSyncedAlongside_data()
+    {
+        QTest::addColumn<int>("files");
+        QTest::addColumn<bool>("alongsideSucceeds");
+        QTest::addColumn<int>("syncsAlongside");
+        QTest::newRow("too few for one") << 15 << true << 0;
+        QTest::newRow("one batch") << 16 << true << 1;
+        QTest::newRow("more while one runs") << 40 << true << 2;
+        QTest::newRow("failed alongside") << 16 << false << 1;
+    }
+    void manyRecordedFilesAreSyncedAlongside()
+    {
+        QFETCH(int, files);
+        QFETCH(bool, alongsideSucceeds);
+        QFETCH(int, syncsAlongside);
+        FileSyncProbe probe;
+        const auto ending = endingWith(probe);
+        probe.succeeds = alongsideSucceeds;
+        m_cache->setFileSync(probe.sync());
+        for (int i = 0; i < files; ++i)
+            store(QString("f%1.json").arg(i), QByteArray::number(i), 3600);
+        QTRY_COMPARE_WITH_TIMEOUT(probe.calls(), syncsAlongside, 5000);
+        // A batch that ends brings no save: there is no index yet.
+        QTest::qWait(50);
+        QCOMPARE(probe.calls(), syncsAlongside);
+        QVERIFY(!QFile::exists(indexPath()));
+        QVERIFY(!probe.threads.contains(QThread::currentThread()));
+        probe.succeeds = true;
+        QVERIFY(saveNow(m_cache.get()));
+        QCOMPARE(probe.calls(), syncsAlongside + 1);
+        // The save vouches for every file itself, whatever the batches did.
+        QCOMPARE(probe.lastCall().size(), files);
+        QCOMPARE(readIndex(indexPath()).value("entries").toArray().size(), files);
     }
 
     // A save asked for while one runs follows it with what the cache holds then; the cache's end waits for
@@ -358,15 +418,10 @@ private Q_SLOTS:
     void savesAskedWhileOneRunsFollowIt()
     {
         QFETCH(bool, destroyWhileRunning);
-        FolderSyncProbe probe;
-        // The cache's end syncs through the probe too.
-        const auto ending = qScopeGuard([&] {
-            probe.holding = false;
-            probe.held.release(8);
-            m_cache.reset();
-        });
+        FileSyncProbe probe;
+        const auto ending = endingWith(probe);
         probe.holding = true;
-        m_cache->setFolderSync(probe.sync());
+        m_cache->setFileSync(probe.sync());
         store("a.json", "aaa", 3600);
         QSignalSpy saved(m_cache.get(), &HttpMetaCache::indexSaved);
         m_cache->SaveNow();
@@ -374,8 +429,10 @@ private Q_SLOTS:
         store("b.json", "bbb", 3600);
         m_cache->SaveNow();
         if (destroyWhileRunning) {
-            probe.held.release(2);
+            // The end syncs the files of both saves again: it will not hear whether they got there.
+            probe.held.release(3);
             m_cache.reset();
+            QVERIFY(DurableWrites::waitForAll(10000));
         } else {
             probe.held.release();
             QTRY_COMPARE_WITH_TIMEOUT(probe.synced().size(), 2, 5000);
@@ -383,6 +440,59 @@ private Q_SLOTS:
             QTRY_COMPARE_WITH_TIMEOUT(saved.size(), 2, 10000);
         }
         QCOMPARE(readIndex(indexPath()).value("entries").toArray().size(), 2);
+    }
+
+    // The cache's end hands its last save to the pool: a disk that is slow to sync does not hold it up.
+    void destructorLeavesTheSyncToThePool()
+    {
+        FileSyncProbe probe;
+        const auto ending = endingWith(probe);
+        probe.holding = true;
+        m_cache->setFileSync(probe.sync());
+        store("b.json", "bbb", 3600);
+        QElapsedTimer took;
+        took.start();
+        m_cache.reset();
+        QVERIFY2(took.elapsed() < 2000, qPrintable(QString::number(took.elapsed())));
+        QTRY_COMPARE_WITH_TIMEOUT(probe.synced(), QStringList{baseFolder() + "/b.json"}, 5000);
+        QVERIFY(!QFile::exists(indexPath()));
+        probe.held.release();
+        QVERIFY(DurableWrites::waitForAll(10000));
+        QCOMPARE(readIndex(indexPath()).value("entries").toArray().size(), 1);
+    }
+
+    // A file removed after it was stored has nothing left to sync; the save goes on.
+    void goneFilesDoNotStopTheSave()
+    {
+        const MetaEntry::Ptr gone = store("gone.json", "ggg", 3600);
+        store("kept.json", "kkk", 3600);
+        QVERIFY(QFile::remove(gone->getFullPath()));
+        QVERIFY(saveNow(m_cache.get()));
+        QCOMPARE(readIndex(indexPath()).value("entries").toArray().size(), 2);
+    }
+
+    // The very coarse save timer counts whole seconds and may fire half a second early; when the cache is not
+    // quiet yet, the rest it waits must not round to nothing, or the timer fires again at once, over and over.
+    void quietCheckWaitsAtLeastASecond()
+    {
+        qint64 nowMs = 0;
+        m_cache->setChangeClock([&nowMs] { return nowMs; });
+        m_cache->setSaveDelay(1000);
+        auto* timer = m_cache->findChild<QTimer*>();
+        QVERIFY(timer);
+        int firings = 0;
+        connect(timer, &QTimer::timeout, this, [&firings] { ++firings; });
+        store("a.json", "aaa", 3600);
+        // Whenever the timer fires, the last change was 900 ms ago: 100 ms short of quiet.
+        nowMs = 900;
+        QTest::qWait(3000);
+        QVERIFY2(firings >= 1 && firings <= 6, qPrintable(QString::number(firings)));
+        QVERIFY(!QFile::exists(indexPath()));
+
+        QSignalSpy saved(m_cache.get(), &HttpMetaCache::indexSaved);
+        nowMs = 1000;
+        QVERIFY(saved.wait(5000));
+        QCOMPARE(readIndex(indexPath()).value("entries").toArray().size(), 1);
     }
 
     void unusableIndexLoadsNothing_data()

@@ -1,8 +1,12 @@
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "HeldDurableSync.h"
 #include "IniFixtures.h"
 #include "SettingSignals.h"
 #include "TestRegistry.h"
@@ -160,7 +164,9 @@ private Q_SLOTS:
     {
         INISettingsObject settings(m_path);
         settings.registerSetting("A", 0);
+        QSignalSpy saved(&settings, &INISettingsObject::fileSaved);
         settings.set("A", 1);
+        QVERIFY(saved.wait(IniFixtures::landingWaitMs));
         settings.suspendSave();
         settings.set("A", 2);
         QVERIFY(settings.reload());
@@ -168,6 +174,67 @@ private Q_SLOTS:
         settings.resumeSave();
         QCOMPARE(iniOnDisk(m_path).value("A"), QVariant("1"));  // the reload read the file's 1 back
         QCOMPARE(settings.get("A"), QVariant("1"));
+    }
+
+    // What the owner is told landed is on disk whole, and changes made meanwhile follow, none lost.
+    void savesLandWholeAndNoChangeIsLost()
+    {
+        INISettingsObject settings(m_path);
+        settings.registerSetting("A", 0);
+        settings.registerSetting("Text", QString());
+        QSignalSpy saved(&settings, &INISettingsObject::fileSaved);
+        HeldDurableSync sync(m_path);
+        settings.set("A", 1);
+        QVERIFY(sync.waitForStart());
+        QVERIFY(settings.isSaving());
+        // While the first save is held on its way to disk.
+        settings.set("Text", QString(64 * 1024, u'x'));
+        settings.set("A", 2);
+        QVERIFY(!QFile::exists(m_path));
+        sync.release();
+        QTRY_COMPARE_WITH_TIMEOUT(saved.size(), 3, IniFixtures::landingWaitMs);
+        QVERIFY(!settings.isSaving());
+        for (const QList<QVariant>& told : saved)
+            QCOMPARE(told.first().toBool(), true);
+        INIFile onDisk;
+        QVERIFY(onDisk.loadFile(m_path));
+        QCOMPARE(onDisk.value("A"), QVariant("2"));
+        QCOMPARE(onDisk.value("Text"), QVariant(QString(64 * 1024, u'x')));
+    }
+
+    // Another program's edit cannot undo a change of this one whose save is still on its way: that save
+    // replaces the file.
+    void reloadWhileSavingKeepsTheNewerMap()
+    {
+        INISettingsObject settings(m_path);
+        settings.registerSetting("A", 0);
+        HeldDurableSync sync(m_path);
+        settings.set("A", 1);
+        QVERIFY(sync.waitForStart());
+        QFile edited(m_path);
+        QVERIFY(edited.open(QIODevice::WriteOnly));
+        edited.write("[General]\nConfigVersion=1.3\nA=5\n");
+        edited.close();
+        QVERIFY(settings.reload());
+        QCOMPARE(settings.get("A"), QVariant(1));
+        sync.release();
+        QCOMPARE(iniOnDisk(m_path).value("A"), QVariant("1"));
+    }
+
+    // A save into a folder removed meanwhile fails and never brings the folder back.
+    void saveIntoARemovedFolderFails()
+    {
+        const QString folder = m_dir->filePath("instance");
+        QVERIFY(QDir().mkpath(folder));
+        INISettingsObject settings(folder + "/instance.cfg");
+        settings.registerSetting("A", 0);
+        QVERIFY(QDir(folder).removeRecursively());
+        QSignalSpy saved(&settings, &INISettingsObject::fileSaved);
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^An access error occurred while saving INI file"));
+        settings.set("A", 1);
+        QVERIFY(saved.wait(IniFixtures::landingWaitMs));
+        QCOMPARE(saved.first().first().toBool(), false);
+        QVERIFY(!QFileInfo::exists(folder));
     }
 
     void reloadOfAMissingFileFails()
@@ -182,6 +249,7 @@ private Q_SLOTS:
         INISettingsObject settings(m_path);
         settings.registerSetting("A", 0);
         const QString moved = m_dir->filePath("moved/instance.cfg");
+        QVERIFY(QDir().mkpath(m_dir->filePath("moved")));
         settings.setFilePath(moved);
         QCOMPARE(settings.filePath(), moved);
         QVERIFY(!QFile::exists(moved));

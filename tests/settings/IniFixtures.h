@@ -7,16 +7,23 @@
 
 #include <optional>
 
-// Small helpers to put settings files on disk and to look at them without the code under test.
+#include "tasks/DurableWrites.h"
+
+// Small helpers to put settings files on disk and to look at them without the code under test. They act once the
+// saves asked for so far have landed: settings are written on the pool.
 namespace IniFixtures {
+inline constexpr int landingWaitMs = 10000;
+
 inline bool writeBytes(const QString& path, const QByteArray& data)
 {
+    DurableWrites::waitForAll(landingWaitMs);
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data) == data.size();
 }
 
 inline QByteArray readBytes(const QString& path)
 {
+    DurableWrites::waitForAll(landingWaitMs);
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
@@ -24,6 +31,7 @@ inline QByteArray readBytes(const QString& path)
 // What Qt's own INI reader finds in the file; read from a fresh copy so QSettings' per-name cache plays no part.
 inline QVariantMap iniOnDisk(const QString& path)
 {
+    DurableWrites::waitForAll(landingWaitMs);
     QTemporaryFile copy;
     if (!copy.open())
         return {};
@@ -57,6 +65,7 @@ inline std::optional<QVariantMap> qtReading(const QByteArray& text)
 // Writes a file with Qt's INI writer, the way an earlier version of the launcher wrote its settings.
 inline void writeWithQSettings(const QString& path, const QVariantMap& values)
 {
+    DurableWrites::waitForAll(landingWaitMs);
     QSettings settings(path, QSettings::IniFormat);
     settings.clear();
     for (auto it = values.cbegin(); it != values.cend(); ++it)

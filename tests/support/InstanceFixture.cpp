@@ -7,6 +7,7 @@
 #include "instances/InstanceFactory.h"
 #include "settings/INIFile.h"
 #include "settings/INISettingsObject.h"
+#include "tasks/DurableWrites.h"
 
 InstanceFixture::InstanceFixture()
 {
@@ -15,7 +16,12 @@ InstanceFixture::InstanceFixture()
     registerInstanceGlobals(m_global.get());
 }
 
-InstanceFixture::~InstanceFixture() = default;
+InstanceFixture::~InstanceFixture()
+{
+    // The last saves land before the folder goes.
+    m_global.reset();
+    DurableWrites::waitForAll(10000);
+}
 
 QString InstanceFixture::instancesPath() const
 {
@@ -64,6 +70,8 @@ std::unique_ptr<BaseInstance> InstanceFixture::loadInstance(const QString& id,
 
 QVariantMap InstanceFixture::configOnDisk(const QString& id) const
 {
+    // Settings are written on the pool: what is on disk once they landed.
+    DurableWrites::waitForAll(10000);
     INIFile ini;
     ini.loadFile(FS::PathCombine(instancesPath(), id, "instance.cfg"));
     QVariantMap out;

@@ -10,6 +10,7 @@
 #include "net/HttpMetaCache.h"
 #include "net/NetContext.h"
 #include "settings/INISettingsObject.h"
+#include "tasks/DurableWrites.h"
 
 namespace {
 class MetaTestNetContext final : public Net::Context
@@ -64,7 +65,11 @@ MetaTestEnvironment::MetaTestEnvironment(const QString& dataFolder, const QUrl& 
 MetaTestEnvironment::~MetaTestEnvironment()
 {
     d->metaContext.reset();
-    d->cache->SaveNow();
+    d->netContext.reset();
+    // The cache and the settings write their files on the pool as they go; they land before the folder may.
+    d->cache.reset();
+    d->settings.reset();
+    DurableWrites::waitForAll(10000);
 }
 
 Meta::Index* MetaTestEnvironment::index() const

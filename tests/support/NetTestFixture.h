@@ -10,6 +10,7 @@
 #include "OfflineApiHosts.h"
 #include "net/HttpMetaCache.h"
 #include "net/NetContext.h"
+#include "tasks/DurableWrites.h"
 #include "tasks/Task.h"
 
 // A network context whose every answer a test can set; a test adds its host rules to hostRules(). The outside
@@ -59,6 +60,12 @@ public:
         m_network.setProxy(QNetworkProxy::NoProxy);
         m_context.manager = &m_network;
     }
+    ~NetTestFixture()
+    {
+        // The cache's last save lands on the pool before its folder goes.
+        m_cache.reset();
+        DurableWrites::waitForAll(10000);
+    }
     Q_DISABLE_COPY_MOVE(NetTestFixture)
 
     // False when the server could not listen.
@@ -74,6 +81,9 @@ public:
     // A metadata cache with its index at the path (none: kept in memory) that the context hands out.
     HttpMetaCache* useCache(const QString& indexPath = {})
     {
+        // A new cache reads what the last one's end wrote.
+        m_cache.reset();
+        DurableWrites::waitForAll(10000);
         m_cache = std::make_unique<HttpMetaCache>(indexPath);
         m_context.cache = m_cache.get();
         return m_cache.get();

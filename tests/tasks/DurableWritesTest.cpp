@@ -1,63 +1,17 @@
 #include <QDir>
 #include <QElapsedTimer>
-#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
-#include <atomic>
 #include <memory>
 
+#include "HeldDurableSync.h"
 #include "LogCapture.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
-#include "filesystem/StagedFile.h"
 #include "tasks/DurableWrites.h"
 
 namespace {
 constexpr int kWaitMs = 10000;
-
-// Replaces the writer's sync while it lives: counts the syncs and holds those of one file until released,
-// so a write of it is provably in flight meanwhile.
-class HeldSync final
-{
-public:
-    explicit HeldSync(const QString& heldTarget) : m_state(std::make_shared<State>())
-    {
-        DurableWrites::setFileSync([state = m_state, heldTarget](StagedFile& file) {
-            state->syncs.fetch_add(1);
-            if (file.target() == heldTarget) {
-                state->started.release();
-                if (!state->open.tryAcquire(1, kWaitMs))
-                    return false;
-                state->open.release();
-            }
-            return file.syncData();
-        });
-    }
-    ~HeldSync()
-    {
-        release();
-        DurableWrites::waitForAll(kWaitMs);
-        DurableWrites::setFileSync({});
-    }
-    Q_DISABLE_COPY_MOVE(HeldSync)
-
-    bool waitForStart() { return m_state->started.tryAcquire(1, kWaitMs); }
-    void release()
-    {
-        if (m_state->open.available() == 0)
-            m_state->open.release();
-    }
-    int syncs() const { return m_state->syncs.load(); }
-
-private:
-    struct State
-    {
-        std::atomic<int> syncs = 0;
-        QSemaphore started;
-        QSemaphore open;
-    };
-    std::shared_ptr<State> m_state;
-};
 
 // Collects how each write ended, as told on the receiver's thread.
 class Outcomes final : public QObject
@@ -104,7 +58,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString target = dir.filePath("options.cfg");
-        HeldSync sync(target);
+        HeldDurableSync sync(target);
         Outcomes outcomes;
         DurableWrites::write(target, "first", &outcomes, outcomes.track("first"));
         QVERIFY(sync.waitForStart());
@@ -123,7 +77,7 @@ private slots:
     void filesDoNotWaitForEachOther()
     {
         QTemporaryDir dir;
-        HeldSync sync(dir.filePath("held.cfg"));
+        HeldDurableSync sync(dir.filePath("held.cfg"));
         Outcomes outcomes;
         DurableWrites::write(dir.filePath("held.cfg"), "held", &outcomes, outcomes.track("held"));
         QVERIFY(sync.waitForStart());
@@ -172,7 +126,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString target = dir.filePath("metacache");
-        HeldSync sync(target);
+        HeldDurableSync sync(target);
         DurableWrites::write(target, "first");
         QVERIFY(sync.waitForStart());
         auto steps = std::make_shared<QStringList>();
@@ -193,7 +147,7 @@ private slots:
     void goneReceiverIsToldNothing()
     {
         QTemporaryDir dir;
-        HeldSync sync(dir.filePath("a.cfg"));
+        HeldDurableSync sync(dir.filePath("a.cfg"));
         auto told = std::make_shared<bool>(false);
         auto* receiver = new QObject;
         DurableWrites::write(dir.filePath("a.cfg"), "bytes", receiver, [told](bool) { *told = true; });
@@ -206,10 +160,32 @@ private slots:
         QCOMPARE(readFile(dir.filePath("a.cfg")), QByteArray("bytes"));
     }
 
+    // Only writes below the folder hold it up; with none going, the answer comes at once.
+    void whenLandedWaitsForTheFolderAlone()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath("instance") && QDir(dir.path()).mkpath("other"));
+        HeldDurableSync sync(dir.filePath("instance/instance.cfg"));
+        DurableWrites::write(dir.filePath("instance/instance.cfg"), "held");
+        QVERIFY(sync.waitForStart());
+        QObject receiver;
+        QStringList landed;
+        DurableWrites::whenLanded(dir.filePath("instance"), &receiver, [&landed] { landed << "instance"; });
+        // A folder whose name only starts like it is another folder.
+        DurableWrites::whenLanded(dir.filePath("inst"), &receiver, [&landed] { landed << "inst"; });
+        DurableWrites::whenLanded(dir.filePath("other"), &receiver, [&landed] { landed << "other"; });
+        QCOMPARE(landed, (QStringList{"inst", "other"}));
+        QTest::qWait(50);
+        QCOMPARE(landed.size(), 2);
+        sync.release();
+        QTRY_COMPARE_WITH_TIMEOUT(landed, (QStringList{"inst", "other", "instance"}), kWaitMs);
+        QCOMPARE(readFile(dir.filePath("instance/instance.cfg")), QByteArray("held"));
+    }
+
     void waitForAllKeepsItsBound()
     {
         QTemporaryDir dir;
-        HeldSync sync(dir.filePath("a.cfg"));
+        HeldDurableSync sync(dir.filePath("a.cfg"));
         DurableWrites::write(dir.filePath("a.cfg"), "bytes");
         QVERIFY(sync.waitForStart());
         QElapsedTimer waited;

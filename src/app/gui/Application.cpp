@@ -22,6 +22,7 @@
 #include "app/DataFolderChoice.h"
 #include "app/FontWarmUp.h"
 #include "app/GlobalSettings.h"
+#include "app/ImageFormatWarmUp.h"
 #include "app/LauncherLog.h"
 #include "app/LauncherNetContext.h"
 #include "app/LauncherSettingsObject.h"
@@ -190,6 +191,9 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
         return;
     if (forwardToRunningLauncher())
         return;
+    // A launch from the command line usually runs without a window; the warm-up would only take its CPU.
+    if (m_options.instanceIdToLaunch.isEmpty() || m_options.mainWindowRequested)
+        ImageFormatWarmUp::start(this);
     if (!initLogging())
         return;
     LauncherLog::applyLoggingRules(m_dataPath, dataFolder.reason == persistentDataReason);
@@ -967,11 +971,11 @@ QList<BasePage*> Application::createQuillmereSettingsPages()
     return m_globalSettingsProvider ? m_globalSettingsProvider->getPages() : QList<BasePage*>();
 }
 
-QList<BasePage*> Application::createInstancePages(BaseInstance* instance)
+QList<std::function<BasePage*()>> Application::instancePageMakers(BaseInstance* instance)
 {
-    InstancePageProvider provider(instance, m_netContext.get(), gameSettingsServices(),
-                                  &m_themeManager->getLogColors());
-    return provider.getPages();
+    const InstancePageProvider provider(instance, m_netContext.get(), gameSettingsServices(),
+                                        &m_themeManager->getLogColors());
+    return provider.pageMakers();
 }
 
 void Application::closeCurrentWindow()

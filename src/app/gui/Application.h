@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QUrl>
 #include <QVariantMap>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -104,8 +105,8 @@ public:
 
     // The launcher-wide settings pages, new and owned by the caller, for the main window's settings workspace.
     QList<BasePage*> createQuillmereSettingsPages();
-    // The pages of one instance, new and owned by the caller.
-    QList<BasePage*> createInstancePages(BaseInstance* instance);
+    // Makers of the pages of one instance, in their order; each page is new and owned by the caller.
+    QList<std::function<BasePage*()>> instancePageMakers(BaseInstance* instance);
     // The Microsoft client id in use: the user's override, else the built-in one.
     QString microsoftClientId() const { return getMSAClientID(); }
 

@@ -133,9 +133,9 @@ void ApplicationMainWindowHost::settingsApplied()
     emit m_application->globalSettingsApplied();
 }
 
-QList<BasePage*> ApplicationMainWindowHost::createInstancePages(BaseInstance* instance)
+QList<MainWindowHost::PageMaker> ApplicationMainWindowHost::instancePageMakers(BaseInstance* instance)
 {
-    return m_application->createInstancePages(instance);
+    return m_application->instancePageMakers(instance);
 }
 
 InstanceLaunchMenu::ProfilerMap ApplicationMainWindowHost::profilers() const

@@ -42,7 +42,7 @@ public:
     QList<BasePage*> createSettingsPages() override;
     void settingsAboutToOpen() override;
     void settingsApplied() override;
-    QList<BasePage*> createInstancePages(BaseInstance* instance) override;
+    QList<PageMaker> instancePageMakers(BaseInstance* instance) override;
     InstanceLaunchMenu::ProfilerMap profilers() const override;
     QString lastLaunchRefusal() const override;
     void kill(BaseInstance* instance) override;

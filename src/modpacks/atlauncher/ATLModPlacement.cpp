@@ -12,8 +12,8 @@
 #include "filesystem/FileCopy.h"
 #include "filesystem/FileOperations.h"
 #include "filesystem/PathUtils.h"
+#include "modpacks/PackFiles.h"
 #include "modpacks/atlauncher/ATLInstallRules.h"
-#include "platform/FileFacts.h"
 
 namespace ATLauncher {
 
@@ -58,7 +58,7 @@ bool atlExtractArchive(const QString& game,
     const std::optional<QStringList> files = OvxZip::extractDir(archive, archiveFolder, target, stop);
     if (!files)
         return false;
-    startWritingFiles(*files);
+    PackFiles::startWritingFiles(*files);
     for (const QString& file : *files) {
         // Folders come with a trailing separator; only files hold data.
         if (!file.endsWith('/'))
@@ -89,7 +89,7 @@ bool atlExtractDecompFile(const QString& game,
         qWarning() << "Failed to extract" << mod.decompFile;
         return false;
     }
-    startWritingFiles({target});
+    PackFiles::startWritingFiles({target});
     written->append(target);
     return true;
 }
@@ -108,22 +108,11 @@ bool atlCopyFile(const QString& game, const QString& source, const QString& targ
     // Shared data would let an edit in one instance change the download cache and every instance made from it.
     if (!FS::cloneOrCopyFile(source, target))
         return false;
-    startWritingFiles({target});
+    PackFiles::startWritingFiles({target});
     written->append(target);
     return true;
 }
 }  // namespace
-
-void startWritingFiles(const QStringList& files)
-{
-    for (const QString& path : files) {
-        if (path.endsWith('/'))
-            continue;
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly))
-            Platform::startWritingData(file.handle());
-    }
-}
 
 bool placeMods(const QString& stagingPath,
                const QString& minecraft,

@@ -43,7 +43,4 @@ bool placeCopies(const QString& stagingPath,
                  QStringList* written = nullptr,
                  const std::stop_token& stop = {});
 
-// Starts writing the files' data to disk without waiting for it. Folders (a trailing separator) are skipped.
-void startWritingFiles(const QStringList& files);
-
 }  // namespace ATLauncher

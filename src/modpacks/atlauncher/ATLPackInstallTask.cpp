@@ -297,7 +297,7 @@ void PackInstallTask::extractConfigs()
             std::optional<QStringList> files = OvxZip::extractDir(archive, QString(), target, stop);
             // Written while the mods download; synced with the mods' own files.
             if (files)
-                startWritingFiles(*files);
+                PackFiles::startWritingFiles(*files);
             return files;
         },
         [this](PoolOutcome<std::optional<QStringList>> outcome) {
@@ -413,6 +413,8 @@ bool PackInstallTask::planMod(const VersionMod& mod, const QString& localPath, N
     if (job)
         qCDebug(modpackLogC) << "Will download" << url << "to" << target;
     m_placement.toCopy.insert(source, target);
+    if (download)
+        connect(download.get(), &Task::succeeded, this, [this, source] { onCopySourceLanded(source); });
     return true;
 }
 
@@ -508,6 +510,9 @@ void PackInstallTask::startModJob()
     m_archivesPending.clear();
     m_archiveStage = ArchiveStage::Waiting;
     m_modsDownloaded = false;
+    m_copiesLanded.clear();
+    m_copiedEarly.clear();
+    m_lastCopiesStarted = false;
     m_libraries.clear();
     auto job = makeShared<NetJob>(tr("Mod download"), *m_services.net);
     const QString base = downloadBaseUrl(m_globalSettings);
@@ -523,6 +528,14 @@ void PackInstallTask::startModJob()
         return;
     if (!blocked.isEmpty() && !supplyBlockedMods(blocked))
         return;
+    // Which mod lands last decides nothing for files of one name: those keep the placement's own order.
+    QSet<QString> targets;
+    m_sharedTargets.clear();
+    for (const QString& target : std::as_const(m_placement.toCopy)) {
+        if (targets.contains(target))
+            m_sharedTargets.insert(target);
+        targets.insert(target);
+    }
 
     m_currentJob = job;
     watchJob(job.get(), [this] { onModsDownloaded(); });
@@ -530,23 +543,88 @@ void PackInstallTask::startModJob()
             [this](qint64 current, qint64 total) { setDetails(tr("%1 out of %2 complete").arg(current).arg(total)); });
     job->start();
     // Archives the player supplied, or none at all: nothing to wait for.
-    if (isRunning() && m_archivesPending.isEmpty() && m_archiveStage == ArchiveStage::Waiting)
-        placeArchives();
+    continuePlacement();
 }
 
 void PackInstallTask::onArchiveLanded(const QString& path)
 {
     m_archivesPending.remove(path);
-    if (m_archivesPending.isEmpty() && m_archiveStage == ArchiveStage::Waiting)
-        placeArchives();
+    continuePlacement();
+}
+
+void PackInstallTask::onCopySourceLanded(const QString& source)
+{
+    const QString target = m_placement.toCopy.value(source);
+    if (m_sharedTargets.contains(target))
+        return;
+    m_copiesLanded.insert(source, target);
+    continuePlacement();
+}
+
+void PackInstallTask::continuePlacement()
+{
+    if (!isRunning() || m_work.isRunning())
+        return;
+    if (m_archiveStage == ArchiveStage::Waiting) {
+        if (m_archivesPending.isEmpty())
+            placeArchives();
+        return;
+    }
+    if (m_modsDownloaded) {
+        if (!m_lastCopiesStarted)
+            placeCopies();
+        return;
+    }
+    if (!m_copiesLanded.isEmpty())
+        copyLanded();
+}
+
+void PackInstallTask::copyLanded()
+{
+    ModPlacement landed;
+    landed.toCopy = std::exchange(m_copiesLanded, {});
+    const QString staging = QDir(stagingPath()).absolutePath();
+    m_work.start(
+        [staging, landed](std::stop_token stop, PoolReporter&) {
+            std::pair<bool, QStringList> result;
+            result.first = ATLauncher::placeCopies(staging, landed, &result.second, stop);
+            return result;
+        },
+        [this, sources = landed.toCopy.keys()](PoolOutcome<std::pair<bool, QStringList>> outcome) {
+            if (!takePlacement(outcome))
+                return;
+            for (const QString& source : sources)
+                m_copiedEarly.insert(source);
+            continuePlacement();
+        });
+}
+
+bool PackInstallTask::takePlacement(const PoolOutcome<std::pair<bool, QStringList>>& outcome)
+{
+    if (!isRunning() || endWaitingForWork())
+        return false;
+    if (outcome.end == PoolEnd::Returned && outcome.value.first) {
+        m_sync.add(outcome.value.second);
+        return true;
+    }
+    // The rest of the mods are of no use any more.
+    if (m_currentJob) {
+        disconnect(m_currentJob.get(), nullptr, this, nullptr);
+        m_currentJob->abort();
+        m_currentJob.reset();
+    }
+    m_downloadAbortable = false;
+    m_sync.stop();
+    if (!m_work.endStoppedOrThrown(outcome))
+        emitFailed(tr("Failed to extract mods..."));
+    return false;
 }
 
 void PackInstallTask::placeArchives()
 {
     if (m_placement.toExtract.isEmpty() && m_placement.toDecomp.isEmpty()) {
         m_archiveStage = ArchiveStage::Done;
-        if (m_modsDownloaded)
-            placeCopies();
+        continuePlacement();
         return;
     }
     m_archiveStage = ArchiveStage::Running;
@@ -558,25 +636,10 @@ void PackInstallTask::placeArchives()
             return result;
         },
         [this](PoolOutcome<std::pair<bool, QStringList>> outcome) {
-            if (!isRunning() || endWaitingForWork())
+            if (!takePlacement(outcome))
                 return;
-            if (outcome.end != PoolEnd::Returned || !outcome.value.first) {
-                // The rest of the mods are of no use any more.
-                if (m_currentJob) {
-                    disconnect(m_currentJob.get(), nullptr, this, nullptr);
-                    m_currentJob->abort();
-                    m_currentJob.reset();
-                }
-                m_downloadAbortable = false;
-                m_sync.stop();
-                if (!m_work.endStoppedOrThrown(outcome))
-                    emitFailed(tr("Failed to extract mods..."));
-                return;
-            }
-            m_sync.add(outcome.value.second);
             m_archiveStage = ArchiveStage::Done;
-            if (m_modsDownloaded)
-                placeCopies();
+            continuePlacement();
         });
 }
 
@@ -586,22 +649,18 @@ void PackInstallTask::onModsDownloaded()
     m_modsDownloaded = true;
     if (!m_placement.toExtract.isEmpty() || !m_placement.toDecomp.isEmpty() || !m_placement.toCopy.isEmpty())
         setStatus(tr("Extracting mods..."));
-    switch (m_archiveStage) {
-        case ArchiveStage::Waiting:
-            // Every download succeeded, so every archive is there.
-            m_archivesPending.clear();
-            placeArchives();
-            break;
-        case ArchiveStage::Running:
-            break;
-        case ArchiveStage::Done:
-            placeCopies();
-            break;
-    }
+    // Every download succeeded, so every archive is there.
+    m_archivesPending.clear();
+    continuePlacement();
 }
 
 void PackInstallTask::placeCopies()
 {
+    m_lastCopiesStarted = true;
+    ModPlacement rest;
+    rest.toCopy = m_placement.toCopy;
+    for (const QString& source : std::as_const(m_copiedEarly))
+        rest.toCopy.remove(source);
     const QString staging = QDir(stagingPath()).absolutePath();
     QStringList libraryFiles;
     for (const PlannedLibrary& library : m_libraries)
@@ -612,9 +671,9 @@ void PackInstallTask::placeCopies()
     m_copiesPlaced = false;
     m_instanceWritten = false;
     m_work.start(
-        [staging, placement = m_placement, libraryFiles](std::stop_token stop, PoolReporter&) {
+        [staging, rest, libraryFiles](std::stop_token stop, PoolReporter&) {
             AtlPlaced result;
-            result.placed = ATLauncher::placeCopies(staging, placement, &result.written, stop);
+            result.placed = ATLauncher::placeCopies(staging, rest, &result.written, stop);
             for (const QString& file : libraryFiles)
                 result.digests << LibraryDigest{Hashing::hash(file, Hashing::Sha1), QFileInfo(file).size()};
             return result;

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "instances/InstanceTask.h"
 #include "modpacks/PackFileSync.h"
@@ -78,10 +79,18 @@ private:
     bool planLibraries(NetJob* job);
     bool supplyBlockedMods(const QList<VersionMod>& blocked);
     void onArchiveLanded(const QString& path);
-    // Unpacks the archive mods on the pool, as soon as the last of them is there.
+    void onCopySourceLanded(const QString& source);
+    // Starts the next placement on the pool when none runs, in the order the game folder needs: the archives
+    // once they are all there, then copies of the mods landed so far while others still download, then the rest.
+    void continuePlacement();
+    // Unpacks the archive mods on the pool.
     void placeArchives();
+    // Copies the mods that landed since the last copy, while the other mods download.
+    void copyLanded();
+    // Hands what a placement wrote to the sync; false when the task ended (meanwhile, or now, failing with it).
+    bool takePlacement(const PoolOutcome<std::pair<bool, QStringList>>& outcome);
     void onModsDownloaded();
-    // Places the other mods once the downloads and the archives are done.
+    // Places the mods not copied yet once the downloads and the archives are done.
     void placeCopies();
     void onModsPlaced(bool placed, const QList<LibraryDigest>& digests);
     // Ends the task once the mods are placed and the instance is written, and all of it is on disk.
@@ -113,6 +122,12 @@ private:
     enum class ArchiveStage : quint8 { Waiting, Running, Done };
     ArchiveStage m_archiveStage = ArchiveStage::Waiting;
     bool m_modsDownloaded = false;
+    // Landed mods waiting for a copy, and the mods copied while others downloaded, both by local file.
+    QMap<QString, QString> m_copiesLanded;
+    QSet<QString> m_copiedEarly;
+    // Targets more than one mod is copied to.
+    QSet<QString> m_sharedTargets;
+    bool m_lastCopiesStarted = false;
     bool m_copiesPlaced = false;
     bool m_instanceWritten = false;
     QStringList m_jarModPaths;

@@ -453,7 +453,6 @@ bool ModrinthCreationTask::startDownloads()
             setError(tr("The file '%1' is missing a download link. This is invalid in the pack format.").arg(relative));
             return false;
         }
-        qDebug() << "Will try to download" << file.downloads.first() << "to" << destination.path();
         auto download = Net::ApiDownload::makeFile(file.downloads.first(), destination.path(),
                                                    Net::NetRequest::Option::NoOptions, purpose);
         download->addValidator(new Net::ChecksumValidator(file.hashAlgorithm, QString::fromLatin1(file.hash.toHex())));
@@ -462,6 +461,8 @@ bool ModrinthCreationTask::startDownloads()
             download->setFallbackUrl(file.downloads.at(1));
         job->addNetAction(download);
     }
+    // A failed download names its file; a line for each of hundreds of files is only noise.
+    qDebug() << "Will download" << job->size() << "files to" << root;
     connect(job.get(), &Task::succeeded, this, &ModrinthCreationTask::downloadsFinished);
     connect(job.get(), &Task::failed, this, &ModrinthCreationTask::failCreation);
     connect(job.get(), &Task::aborted, this, [this] {

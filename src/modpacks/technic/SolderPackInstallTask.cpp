@@ -135,17 +135,23 @@ void SolderPackInstallTask::downloadSucceeded()
     const int count = m_archiveCount;
     const QString staging = stagingPath();
     m_work.start(
-        [target, outputPath, count, staging](std::stop_token, PoolReporter&) -> std::optional<QStringList> {
+        [target, outputPath, count, staging](std::stop_token, PoolReporter&) -> std::optional<Extracted> {
             if (!FS::ensureFolderPathExists(target))
                 return std::nullopt;
+            Extracted extracted;
             // One after another in list order: a later archive's file replaces an earlier one's.
             for (int i = 0; i < count; ++i) {
-                if (!OvxZip::extractDir(FS::PathCombine(outputPath, QString::number(i)), target))
+                const std::optional<QStringList> written =
+                    OvxZip::extractDir(FS::PathCombine(outputPath, QString::number(i)), target);
+                if (!written)
                     return std::nullopt;
+                PackFiles::startWritingFiles(*written);
+                extracted.files << *written;
             }
-            return PackFiles::fixPermissions(staging);
+            extracted.permissionWarnings = PackFiles::fixPermissions(staging);
+            return extracted;
         },
-        [this](PoolOutcome<std::optional<QStringList>> outcome) {
+        [this](PoolOutcome<std::optional<Extracted>> outcome) {
             if (outcome.end == PoolEnd::Stopped) {
                 emitFailed(tr("Instance import has been aborted."));
                 return;
@@ -154,15 +160,27 @@ void SolderPackInstallTask::downloadSucceeded()
         });
 }
 
-void SolderPackInstallTask::extractFinished(const std::optional<QStringList>& permissionWarnings)
+void SolderPackInstallTask::extractFinished(const std::optional<Extracted>& extracted)
 {
-    if (!permissionWarnings) {
+    if (!extracted) {
         emitFailed(tr("Failed to extract modpack"));
         return;
     }
-    for (const QString& warning : *permissionWarnings)
+    for (const QString& warning : extracted->permissionWarnings)
         logWarning(warning);
+    // The instance is made once the extracted files are on disk: its own synced writes would otherwise wait behind
+    // theirs and hold the event loop.
+    m_sync.add(extracted->files);
+    m_sync.finish([this](bool synced) {
+        if (synced)
+            processExtracted();
+        else
+            emitFailed(tr("Failed to put the pack's files on disk."));
+    });
+}
 
+void SolderPackInstallTask::processExtracted()
+{
     auto processor = makeShared<TechnicPackProcessor>(m_net, m_metadata);
     connect(processor.get(), &TechnicPackProcessor::succeeded, this, &SolderPackInstallTask::emitSucceeded);
     connect(processor.get(), &TechnicPackProcessor::failed, this, &SolderPackInstallTask::emitFailed);

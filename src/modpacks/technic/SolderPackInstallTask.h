@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "instances/InstanceTask.h"
+#include "modpacks/PackFileSync.h"
 #include "net/NetJob.h"
 #include "tasks/PoolWork.h"
 
@@ -56,10 +57,19 @@ private Q_SLOTS:
     void downloadFailed(QString reason);
     void downloadProgressChanged(qint64 current, qint64 total);
     void downloadAborted();
-    // Nothing when an archive failed to extract; else the permission warnings.
-    void extractFinished(const std::optional<QStringList>& permissionWarnings);
 
 private:
+    // What the extraction wrote, and the warnings of making it usable.
+    struct Extracted
+    {
+        QStringList files;
+        QStringList permissionWarnings;
+    };
+    // Nothing when an archive failed to extract.
+    void extractFinished(const std::optional<Extracted>& extracted);
+    // Turns the extracted pack into the instance's components.
+    void processExtracted();
+
     const Net::Context& m_net;
     Meta::Context& m_metadata;
     // Only while the archive downloads have reported progress.
@@ -71,6 +81,8 @@ private:
     QString m_minecraftVersion;
     QTemporaryDir m_outputDir;
     int m_archiveCount = 0;
+    // The extracted files, put on disk before the install ends.
+    PackFileSync m_sync{this};
     // Last: its destructor waits for the extraction, which reads the output folder.
     PoolWork m_work{this};
 };

@@ -1,6 +1,6 @@
 #include "InstancePageProvider.h"
 
-#include <optional>
+#include <memory>
 
 #include "filesystem/PathUtils.h"
 #include "instances/BaseInstance.h"
@@ -35,56 +35,73 @@ InstancePageProvider::InstancePageProvider(BaseInstance* instance,
 
 QList<BasePage*> InstancePageProvider::getPages()
 {
+    QList<BasePage*> pages;
+    for (const PageMaker& make : pageMakers())
+        pages.append(make());
+    return pages;
+}
+
+QList<InstancePageProvider::PageMaker> InstancePageProvider::pageMakers() const
+{
     // The order is the order of the window's page list; the pages of the other instance areas (log,
     // version, resource folders, notes, worlds, servers, settings, other logs) take their places around
     // the screenshots as they are built.
-    QList<BasePage*> pages;
-    auto* game = dynamic_cast<MinecraftInstance*>(m_instance);
-    if (!m_services.globalSettings)
-        m_services.globalSettings = m_instance->globalSettings();
-    pages.append(new LogPage(m_instance, m_logColors, m_net));
+    QList<PageMaker> makers;
+    BaseInstance* instance = m_instance;
+    auto* game = dynamic_cast<MinecraftInstance*>(instance);
+    const Net::Context* net = m_net;
+    GameSettingsServices services = m_services;
+    if (!services.globalSettings)
+        services.globalSettings = instance->globalSettings();
+    const LogColors* logColors = m_logColors;
+    makers.append([instance, logColors, net] { return new LogPage(instance, logColors, net); });
     // Without a network the pages offer no downloads; every page keeps its own copy.
-    std::optional<ResourceDownloadServices> downloads;
-    if (m_net)
-        downloads =
-            ResourceDownloadServices{m_services.globalSettings, m_net, m_services.metadata, m_services.capabilities};
-    const ResourceDownloadServices* services = downloads ? &*downloads : nullptr;
+    std::shared_ptr<const ResourceDownloadServices> downloads;
+    if (net)
+        downloads = std::make_shared<const ResourceDownloadServices>(
+            ResourceDownloadServices{services.globalSettings, net, services.metadata, services.capabilities});
     if (game)
-        pages.append(new VersionPage(game, m_services));
+        makers.append([game, services] { return new VersionPage(game, services); });
     ManagedPackPage::Services packServices;
-    packServices.packs = {m_net,
-                          m_services.metadata,
-                          m_services.icons,
-                          m_services.questions,
-                          m_services.blockedMods,
-                          m_services.instances};
-    packServices.capabilities = m_services.capabilities;
-    pages.append(ManagedPackPage::createPage(m_instance, m_instance->getManagedPackType(), packServices));
+    packServices.packs = {
+        net, services.metadata, services.icons, services.questions, services.blockedMods, services.instances};
+    packServices.capabilities = services.capabilities;
+    makers.append([instance, packServices] {
+        return ManagedPackPage::createPage(instance, instance->getManagedPackType(), packServices);
+    });
     if (game) {
-        auto* mods = new ModFolderPage(game, game->loaderModList(), services);
-        mods->fileDialogFilter = tr("%1 (*.zip *.jar *.litemod *.nilmod)");
-        pages.append(mods);
-        pages.append(new CoreModFolderPage(game, game->coreModList(), services));
-        pages.append(new NilModFolderPage(game, game->nilModList(), services));
-        pages.append(new ResourcePackPage(game, game->resourcePackList(), services));
-        pages.append(new GlobalDataPackPage(game, services));
-        pages.append(new TexturePackPage(game, game->texturePackList(), services));
-        pages.append(new ShaderPackPage(game, game->shaderPackList(), services));
+        makers.append([game, downloads] {
+            auto* mods = new ModFolderPage(game, game->loaderModList(), downloads.get());
+            mods->fileDialogFilter = tr("%1 (*.zip *.jar *.litemod *.nilmod)");
+            return mods;
+        });
+        makers.append([game, downloads] { return new CoreModFolderPage(game, game->coreModList(), downloads.get()); });
+        makers.append([game, downloads] { return new NilModFolderPage(game, game->nilModList(), downloads.get()); });
+        makers.append(
+            [game, downloads] { return new ResourcePackPage(game, game->resourcePackList(), downloads.get()); });
+        makers.append([game, downloads] { return new GlobalDataPackPage(game, downloads.get()); });
+        makers.append(
+            [game, downloads] { return new TexturePackPage(game, game->texturePackList(), downloads.get()); });
+        makers.append([game, downloads] { return new ShaderPackPage(game, game->shaderPackList(), downloads.get()); });
     }
-    pages.append(new NotesPage(m_instance));
+    makers.append([instance] { return new NotesPage(instance); });
     if (game)
-        pages.append(new WorldListPage(game, game->worldList(), m_services, services));
-    pages.append(new ServersPage(m_instance, m_services));
-    pages.append(new ScreenshotsPage(FS::PathCombine(m_instance->gameRoot(), "screenshots"),
-                                     m_instance->globalSettings(), m_net));
+        makers.append([game, services, downloads] {
+            return new WorldListPage(game, game->worldList(), services, downloads.get());
+        });
+    makers.append([instance, services] { return new ServersPage(instance, services); });
+    makers.append([instance, net] {
+        return new ScreenshotsPage(FS::PathCombine(instance->gameRoot(), "screenshots"), instance->globalSettings(),
+                                   net);
+    });
     if (game)
-        pages.append(new InstanceSettingsPage(game, m_services));
+        makers.append([game, services] { return new InstanceSettingsPage(game, services); });
     OtherLogsPage::Services logServices;
-    logServices.instance = m_instance;
-    logServices.colors = m_logColors;
-    logServices.net = m_net;
-    pages.append(new OtherLogsPage("logs", tr("Other Logs"), "Other-Logs", logServices));
-    return pages;
+    logServices.instance = instance;
+    logServices.colors = logColors;
+    logServices.net = net;
+    makers.append([logServices] { return new OtherLogsPage("logs", tr("Other Logs"), "Other-Logs", logServices); });
+    return makers;
 }
 
 QString InstancePageProvider::dialogTitle() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <functional>
 
 #include "ui/framework/BasePageProvider.h"
 #include "ui/versionsettings/GameSettingsServices.h"
@@ -27,6 +28,10 @@ public:
     ~InstancePageProvider() override = default;
 
     QList<BasePage*> getPages() override;
+    // The same pages, one maker each in their order, for a caller that makes them one at a time. A maker
+    // uses the instance, which must still exist when it is called.
+    using PageMaker = std::function<BasePage*()>;
+    QList<PageMaker> pageMakers() const;
     QString dialogTitle() const override;
 
 private:

@@ -21,6 +21,7 @@
 #include "instances/InstanceStaging.h"
 #include "minecraft/MinecraftInstance.h"
 #include "settings/SettingsObject.h"
+#include "tasks/DurableWrites.h"
 #include "ui/GuiUtil.h"
 #include "ui/dialogs/CopyInstanceDialog.h"
 #include "ui/dialogs/CreateShortcutDialog.h"
@@ -185,10 +186,20 @@ void InstanceActions::renameInstance(const QString& before, const QString& after
 {
     if (!m_instance)
         return;
+    // The new name is still on its way into the instance's settings file, which moving the folder would lose.
+    const QPointer<BaseInstance> instance = m_instance;
+    DurableWrites::whenLanded(m_instance->instanceRoot(), this, [this, instance, before, after] {
+        if (instance)
+            renameInstanceFolder(instance, before, after);
+    });
+}
+
+void InstanceActions::renameInstanceFolder(BaseInstance* instance, const QString& before, const QString& after)
+{
     InstanceList* instances = m_host->instances();
     // Read before the questions: the list may drop the instance while they are open.
-    const QString oldId = m_instance->id();
-    const QString newRoot = askToUpdateInstanceDirName(m_instance, before, after, m_window, *instances);
+    const QString oldId = instance->id();
+    const QString newRoot = askToUpdateInstanceDirName(instance, before, after, m_window, *instances);
     if (newRoot.isEmpty())
         return;
     const QString newId = QFileInfo(newRoot).fileName();

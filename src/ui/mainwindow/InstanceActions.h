@@ -62,6 +62,7 @@ signals:
     void trashUndone();
 
 private:
+    void renameInstanceFolder(BaseInstance* instance, const QString& before, const QString& after);
     void instanceFromInstanceTask(InstanceTask* task);
     void runModalTask(Task* task);
 

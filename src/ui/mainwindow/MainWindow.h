@@ -4,6 +4,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QUrl>
+#include <functional>
 #include <memory>
 
 #include "accounts/LaunchMode.h"
@@ -11,6 +12,7 @@
 
 class AccountsMenu;
 class BaseInstance;
+class BasePage;
 class HiddenMenuBarKeys;
 class DroppedUrlHandler;
 class InstanceActions;
@@ -65,6 +67,7 @@ public:
     void connectQuillmereMicrosoft();
     void refreshQuillmereHeader();
     void showQuillmereTools(const QString& pageId);
+    // Makes the community instance's pages not made yet, all now: for a caller about to show one.
     void ensureQuillmerePages();
     // False when the instance is not the community instance: the caller opens its own window then.
     bool showQuillmereInstance(BaseInstance* instance, const QString& pageId);
@@ -126,6 +129,10 @@ private:
     void buildCommunity();
     void buildCommunityView(QuillmereSession* session);
     void connectQuillmereHome(QuillmereSession* session);
+    void queueQuillmerePages();
+    void quillmerePageTurn();
+    bool takeQuillmerePageMakers();
+    void appendNextQuillmerePage();
     bool french() const;
     // Whether a community workspace (the home's or the settings') is what the window shows.
     bool communityViewShows() const;
@@ -167,7 +174,12 @@ private:
     QuillmereNewsPage* m_newsPage = nullptr;
     QuillmereResidents* m_residents = nullptr;
     QuillmereWebProfile* m_webProfile = nullptr;
+    // The community instance's pages: all hosted, any hosted, the makers still to run and their instance.
     bool m_pagesAppended = false;
+    bool m_pagesHosted = false;
+    QList<std::function<BasePage*()>> m_pendingPages;
+    QPointer<BaseInstance> m_pagesInstance;
+    bool m_pageTurnQueued = false;
     // Play's check of the pack files is running on the pool.
     bool m_quillmerePlayChecking = false;
 };

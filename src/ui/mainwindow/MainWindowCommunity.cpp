@@ -188,7 +188,7 @@ void MainWindow::refreshQuillmereHome()
     m_home->setPackState(m_pack->isVerified(), m_pack->isBusy(), m_pack->version(), m_pack->statusText(),
                          m_pack->progress(), m_pack->updateVersion());
     m_home->setGameBusy(gameRunning);
-    ensureQuillmerePages();
+    queueQuillmerePages();
     m_workspace->setGameBusy(m_pack->isBusy(), gameRunning);
     m_workspace->setFrench(french());
     m_newsPage->setFrench(french());
@@ -344,10 +344,69 @@ void MainWindow::showQuillmereTools(const QString& pageId)
 
 void MainWindow::ensureQuillmerePages()
 {
-    if (!m_workspace || m_pagesAppended || !m_pack || !m_pack->instance())
+    if (!takeQuillmerePageMakers())
         return;
-    m_workspace->appendPages(m_host->createInstancePages(m_pack->instance()));
-    m_pagesAppended = true;
+    while (!m_pendingPages.isEmpty())
+        appendNextQuillmerePage();
+}
+
+// The first screen shows none of the instance's pages, and made all at once they would hold it up: they come
+// one per turn of the event loop after it.
+void MainWindow::queueQuillmerePages()
+{
+    if (!takeQuillmerePageMakers() || m_pageTurnQueued)
+        return;
+    m_pageTurnQueued = true;
+    QTimer::singleShot(0, this, &MainWindow::quillmerePageTurn);
+}
+
+void MainWindow::quillmerePageTurn()
+{
+    m_pageTurnQueued = false;
+    if (m_pendingPages.isEmpty())
+        return;
+    appendNextQuillmerePage();
+    if (!m_pendingPages.isEmpty()) {
+        m_pageTurnQueued = true;
+        QTimer::singleShot(0, this, &MainWindow::quillmerePageTurn);
+    }
+}
+
+// True while pages of the community instance remain to be made.
+bool MainWindow::takeQuillmerePageMakers()
+{
+    if (!m_workspace || !m_pack || m_pagesAppended)
+        return false;
+    BaseInstance* instance = m_pack->instance();
+    if (m_pagesInstance && m_pagesInstance == instance)
+        return !m_pendingPages.isEmpty();
+    m_pendingPages.clear();
+    // The workspace hosts the pages of one instance only, as it always did.
+    if (m_pagesHosted)
+        m_pagesAppended = true;
+    if (!instance || m_pagesAppended)
+        return false;
+    m_pagesInstance = instance;
+    m_pendingPages = m_host->instancePageMakers(instance);
+    m_pagesAppended = m_pendingPages.isEmpty();
+    return !m_pagesAppended;
+}
+
+void MainWindow::appendNextQuillmerePage()
+{
+    // A maker needs its instance: one that went or is no longer the community's gets no more pages.
+    if (!m_pagesInstance || m_pagesInstance != m_pack->instance()) {
+        m_pendingPages.clear();
+        m_pagesInstance = nullptr;
+        m_pagesAppended = m_pagesHosted;
+        return;
+    }
+    const std::function<BasePage*()> make = m_pendingPages.takeFirst();
+    m_workspace->appendPages({make()});
+    m_pagesHosted = true;
+    m_pagesAppended = m_pendingPages.isEmpty();
+    // A page made after the last refresh takes the locks of now.
+    m_workspace->setGameBusy(m_pack->isBusy(), !m_host->updatesAreAllowed());
 }
 
 bool MainWindow::showQuillmereInstance(BaseInstance* instance, const QString& pageId)

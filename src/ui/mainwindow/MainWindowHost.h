@@ -95,8 +95,10 @@ public:
     // Told around the window's own settings pages, as the settings dialog tells the rest of the launcher.
     virtual void settingsAboutToOpen() {}
     virtual void settingsApplied() {}
-    // The pages of one instance, new each call and owned by the caller.
-    virtual QList<BasePage*> createInstancePages(BaseInstance* instance)
+    // Makers of the pages of one instance, in their order; each call makes a new page, owned by the caller.
+    // A maker uses the instance, which must still exist when it is called.
+    using PageMaker = std::function<BasePage*()>;
+    virtual QList<PageMaker> instancePageMakers(BaseInstance* instance)
     {
         Q_UNUSED(instance)
         return {};

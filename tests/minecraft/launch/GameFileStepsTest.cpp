@@ -19,6 +19,7 @@
 #include "minecraft/launch/ModMinecraftJar.h"
 #include "minecraft/launch/ReconstructAssets.h"
 #include "settings/SettingsObject.h"
+#include "tasks/DurableWrites.h"
 #include "versionfiles/MojangDownloadInfo.h"
 
 Q_DECLARE_METATYPE(ArchiveFixture::Entry)
@@ -298,6 +299,8 @@ private Q_SLOTS:
         game.apply();
         const QString jar = game.instance->getNativeJars().value(0);
         QVERIFY(ArchiveFixture::write(jar, {ArchiveFixture::file("libfine.so", "fine"), hostile}));
+        // The settings land on the pool; only what the step writes may differ.
+        QVERIFY(DurableWrites::waitForAll(10000));
         const QStringList before = filesBelow(game.fixture.dataPath());
 
         LaunchStepRun run(game.instance.get());

@@ -137,6 +137,31 @@ class ATLPackInstallTaskTest : public QObject
             return "aborted";
         return staging->wasSuccessful() ? QString("ok") : staging->failReason();
     }
+    struct EarlyLook
+    {
+        QString result;              // as install() answers
+        bool seen = false;           // `name` appeared below the instances folder
+        bool laterWasThere = false;  // `later` existed when it did
+    };
+    // Installs, looking into the staging folder meanwhile for a file called `name`.
+    EarlyLook installLookingFor(const QString& name, const QString& later)
+    {
+        EarlyLook look;
+        QTimer timer;
+        connect(&timer, &QTimer::timeout, this, [&] {
+            if (look.seen)
+                return;
+            QDirIterator it(m_launcher->instancesPath(), {name}, QDir::Files | QDir::Hidden,
+                            QDirIterator::Subdirectories);
+            if (it.hasNext()) {
+                look.seen = true;
+                look.laterWasThere = QFileInfo::exists(later);
+            }
+        });
+        timer.start(5);
+        look.result = install();
+        return look;
+    }
     QString game(const QString& relative) const { return m_lastInstance + "/minecraft/" + relative; }
     QString cache(const QString& relative) const
     {
@@ -412,41 +437,60 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(m_launcher->instancesPath() + "/../evil.jar"));
     }
 
-    // The archives are unpacked as soon as they are all there, while later mods still download.
-    void archivesUnpackWhileLaterModsDownload()
+    // Archives are unpacked as soon as they are all there, and a mod that has landed is copied, while later mods
+    // still download.
+    void placedWhileLaterModsDownload_data()
     {
-        QJsonObject extract =
-            serveMod("Cfg", "cfg.zip", "extract", atlZip({ArchiveFixture::file("config/early.txt", "early")}));
-        extract.insert("extractTo", "root");
-        extract.insert("extractFolder", "/config");
+        QTest::addColumn<bool>("archive");
+        QTest::addColumn<QString>("placed");  // where the early mod's file lands in the game folder
+        QTest::newRow("archive unpacked") << true << "early.txt";
+        QTest::newRow("mod copied") << false << "mods/early.jar";
+    }
+    void placedWhileLaterModsDownload()
+    {
+        QFETCH(bool, archive);
+        QFETCH(QString, placed);
+        QJsonObject early;
+        if (archive) {
+            early = serveMod("Cfg", "cfg.zip", "extract", atlZip({ArchiveFixture::file("config/early.txt", "early")}));
+            early.insert("extractTo", "root");
+            early.insert("extractFolder", "/config");
+        } else {
+            early = serveMod("Early", "early.jar", "mods", "early");
+        }
         const QByteArray slowBytes = "slow";
         m_host->route("GET", "/atl/mods/slow.jar", Response::ok(slowBytes).delayed(800));
         const QJsonObject slow = atlMod("Slow", "slow.jar", "mods", slowBytes);
         QJsonObject manifest = baseManifest();
-        manifest.insert("mods", QJsonArray{extract, slow});
+        manifest.insert("mods", QJsonArray{early, slow});
         serveManifest(manifest);
 
-        // Looks into the staging folder while the install runs.
-        const QString slowInCache = cache("slow-" + atlDigest(slowBytes, QCryptographicHash::Md5) + ".jar");
-        bool unpacked = false;
-        bool slowWasThere = false;
-        QTimer look;
-        connect(&look, &QTimer::timeout, this, [&] {
-            if (unpacked)
-                return;
-            QDirIterator it(m_launcher->instancesPath(), {"early.txt"}, QDir::Files | QDir::Hidden,
-                            QDirIterator::Subdirectories);
-            if (it.hasNext()) {
-                unpacked = true;
-                slowWasThere = QFileInfo::exists(slowInCache);
-            }
-        });
-        look.start(5);
-        QCOMPARE(install(), QString("ok"));
-        QVERIFY(unpacked);
-        QVERIFY(!slowWasThere);
-        QCOMPARE(readFile(game("early.txt")), QByteArray("early"));
+        const EarlyLook look = installLookingFor(
+            QFileInfo(placed).fileName(), cache("slow-" + atlDigest(slowBytes, QCryptographicHash::Md5) + ".jar"));
+        QCOMPARE(look.result, QString("ok"));
+        QVERIFY(look.seen);
+        QVERIFY(!look.laterWasThere);
+        QCOMPARE(readFile(game(placed)), QByteArray("early"));
         QCOMPARE(readFile(game("mods/slow.jar")), slowBytes);
+    }
+
+    // Two mods of one file name keep the placement's order, whichever of them lands first.
+    void modsOfOneNameKeepThePlacementOrder()
+    {
+        QByteArray first = "one";
+        QByteArray last = "two";
+        // The local files are walked in ascending order, and their names end in the MD5: the last one wins.
+        if (atlDigest(first, QCryptographicHash::Md5) > atlDigest(last, QCryptographicHash::Md5))
+            std::swap(first, last);
+        const QJsonObject winner = serveMod("Winner", "Same.jar", "mods", last);
+        m_host->route("GET", "/atl/mods/loser/Same.jar", Response::ok(first).delayed(500));
+        QJsonObject loser = atlMod("Loser", "Same.jar", "mods", first);
+        loser.insert("url", "mods/loser/Same.jar");
+        QJsonObject manifest = baseManifest();
+        manifest.insert("mods", QJsonArray{winner, loser});
+        serveManifest(manifest);
+        QCOMPARE(install(), QString("ok"));
+        QCOMPARE(readFile(game("mods/Same.jar")), last);
     }
 
     // A copied mod replaces what an archive put at its place, even when the archive arrives last.

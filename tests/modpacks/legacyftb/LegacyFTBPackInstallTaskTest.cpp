@@ -16,6 +16,7 @@
 #include "TestRegistry.h"
 #include "modpacks/legacyftb/LegacyFTBPackInstallTask.h"
 #include "settings/INIFile.h"
+#include "tasks/DurableWrites.h"
 
 using LegacyFTB::Modpack;
 using LegacyFTB::PackType;
@@ -100,7 +101,8 @@ class LegacyFTBPackInstallTaskTest : public QObject
     }
     QString outcome(Task* task)
     {
-        if (!runToEnd(task, 20000))
+        // The instance's settings land on the pool after the task ends.
+        if (!runToEnd(task, 20000) || !DurableWrites::waitForAll(10000))
             return "timed out";
         return task->wasSuccessful() ? QString("ok") : task->failReason();
     }

@@ -9,6 +9,7 @@
 #include "TestRegistry.h"
 #include "modpacks/technic/TechnicPackProcessor.h"
 #include "settings/INIFile.h"
+#include "tasks/DurableWrites.h"
 
 using Files = QMap<QString, QByteArray>;
 Q_DECLARE_METATYPE(Files)
@@ -64,6 +65,9 @@ class TechnicPackProcessorTest : public QObject
         QSignalSpy succeeded(&processor, &Technic::TechnicPackProcessor::succeeded);
         QSignalSpy failed(&processor, &Technic::TechnicPackProcessor::failed);
         processor.run(m_games->globalSettings(), "My Pack", icon, m_staging->path(), minecraftVersion, false);
+        // The instance's settings land on the pool.
+        if (!DurableWrites::waitForAll(10000))
+            return "settings still being written";
         if (succeeded.count() + failed.count() != 1)
             return "signalled " + QString::number(succeeded.count() + failed.count()) + " times";
         return succeeded.count() ? QString("ok") : failed.first().first().toString();

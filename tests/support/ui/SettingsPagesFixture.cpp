@@ -7,6 +7,7 @@
 #include "app/GlobalSettings.h"
 #include "app/LauncherSettingsObject.h"
 #include "app/SecretStore.h"
+#include "tasks/DurableWrites.h"
 
 namespace {
 std::unique_ptr<LauncherSettingsObject> loadFixtureSettings(const QTemporaryDir& dir)
@@ -20,7 +21,12 @@ std::unique_ptr<LauncherSettingsObject> loadFixtureSettings(const QTemporaryDir&
 
 SettingsPagesFixture::SettingsPagesFixture() : m_settings(loadFixtureSettings(m_dir)) {}
 
-SettingsPagesFixture::~SettingsPagesFixture() = default;
+SettingsPagesFixture::~SettingsPagesFixture()
+{
+    // Its last saves land before the folder goes.
+    m_settings.reset();
+    DurableWrites::waitForAll(10000);
+}
 
 SettingsObject* SettingsPagesFixture::settings() const
 {
@@ -34,6 +40,7 @@ QString SettingsPagesFixture::path(const QString& relative) const
 
 QString SettingsPagesFixture::cfgText() const
 {
+    DurableWrites::waitForAll(10000);
     QFile file(m_dir.filePath("launcher.cfg"));
     if (!file.open(QFile::ReadOnly))
         return QString();
@@ -42,6 +49,7 @@ QString SettingsPagesFixture::cfgText() const
 
 std::unique_ptr<LauncherSettingsObject> SettingsPagesFixture::reload() const
 {
+    DurableWrites::waitForAll(10000);
     return loadFixtureSettings(m_dir);
 }
 

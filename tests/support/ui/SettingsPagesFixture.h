@@ -20,7 +20,7 @@ public:
 
     SettingsObject* settings() const;
     QString path(const QString& relative) const;
-    // The settings file's raw text.
+    // The settings file's raw text, once the saves asked for so far have landed (they are written on the pool).
     QString cfgText() const;
     // The settings as a new process would read them from disk.
     std::unique_ptr<LauncherSettingsObject> reload() const;

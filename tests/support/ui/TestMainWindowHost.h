@@ -80,9 +80,14 @@ public:
     QList<BasePage*> createSettingsPages() override { return settingsPages ? settingsPages() : QList<BasePage*>(); }
     void settingsAboutToOpen() override { ++settingsOpenings; }
     void settingsApplied() override { ++settingsApplications; }
-    QList<BasePage*> createInstancePages(BaseInstance* instance) override
+    // The fixture's pages are made together, when the window asks for the makers; each maker hands one out.
+    QList<PageMaker> instancePageMakers(BaseInstance* instance) override
     {
-        return instancePages ? instancePages(instance) : QList<BasePage*>();
+        QList<PageMaker> makers;
+        if (instancePages)
+            for (BasePage* page : instancePages(instance))
+                makers.append([page] { return page; });
+        return makers;
     }
     QString lastLaunchRefusal() const override { return m_tracker.lastRefusal(); }
     void kill(BaseInstance* instance) override { m_tracker.kill(instance); }

@@ -10,6 +10,7 @@
 #include "TestMainWindowHost.h"
 #include "TestRegistry.h"
 #include "meta/MetaContext.h"
+#include "tasks/DurableWrites.h"
 #include "ui/dialogs/NewInstanceDialog.h"
 #include "ui/mainwindow/MainWindow.h"
 
@@ -107,6 +108,8 @@ private Q_SLOTS:
         const QString jar = m_net->dir()->filePath("a.jar");
         QVERIFY(ArchiveFixture::write(
             jar, {ArchiveFixture::file("fabric.mod.json", "{\"schemaVersion\":1,\"id\":\"a\",\"version\":\"1\"}")}));
+        // Loading the list gave the instances settings of their own, written on the pool.
+        QVERIFY(DurableWrites::waitForAll(10000));
         for (const char* id : {"alpha", "beta"})
             QVERIFY(QDir(m_host->instancePath(id)).removeRecursively());
         m_host->instances()->loadList();

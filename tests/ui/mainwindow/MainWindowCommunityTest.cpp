@@ -2,6 +2,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -16,6 +17,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <functional>
 
 #include "BuildConfigValues.h"
 #include "FakeCommunitySite.h"
@@ -108,6 +110,15 @@ struct CommunityWindowRig
         return true;
     }
 };
+
+// Runs the event loop one turn at a time until `reached` holds (at most 5 s); answers whether it did.
+bool turnUntil(const std::function<bool()>& reached)
+{
+    QDeadlineTimer deadline(5000);
+    while (!reached() && !deadline.hasExpired())
+        QCoreApplication::processEvents();
+    return reached();
+}
 
 // The first page of the central stack; the settings workspace comes after the classic view.
 QuillmereWorkspace* mainWorkspace(MainWindow& window)
@@ -484,6 +495,61 @@ private Q_SLOTS:
         QCOMPARE(pagesMade, 1);
         QCOMPARE(workspace->findChildren<QPushButton*>("nav-console").size(), 1);
         QCOMPARE(workspace->findChild<QPushButton*>("nav-console")->property("navGroup").toString(), QString("game"));
+    }
+
+    // The first screen shows none of the community instance's pages: they are made after it, one per turn of
+    // the event loop, and then stand in the game group and open like any other.
+    void theCommunityInstancePagesComeAfterTheFirstScreen()
+    {
+        CommunityWindowRig rig;
+        QVERIFY(rig.start());
+        rig.host.settings()->set("QuillmereInstanceId", "beta");
+        rig.host.instancePages = [](BaseInstance*) {
+            return QList<BasePage*>{new CommunityTestPage("console"), new CommunityTestPage("mods")};
+        };
+        MainWindow window(&rig.host);
+        window.show();
+        QuillmereWorkspace* workspace = mainWorkspace(window);
+        auto* mainToolBar = window.findChild<QToolBar*>("mainToolBar");
+        QVERIFY(turnUntil([&] { return mainToolBar->isHidden(); }));
+        QCOMPARE(workspace->selectedPage()->id(), QString("home"));
+        QVERIFY(!workspace->findChild<QPushButton*>("nav-console"));
+        QVERIFY(!workspace->findChild<QPushButton*>("nav-mods"));
+
+        QVERIFY(turnUntil([&] { return workspace->findChild<QPushButton*>("nav-console"); }));
+        QVERIFY(!workspace->findChild<QPushButton*>("nav-mods"));
+        QVERIFY(turnUntil([&] { return workspace->findChild<QPushButton*>("nav-mods"); }));
+        QPushButton* mods = workspace->findChild<QPushButton*>("nav-mods");
+        QCOMPARE(mods->property("navGroup").toString(), QString("game"));
+        QVERIFY(mods->isVisibleTo(&window));
+        mods->click();
+        QCOMPARE(workspace->selectedPage()->id(), QString("mods"));
+        QCOMPARE(workspace->selectedPage(), workspace->getPage("mods"));
+    }
+
+    // Pages still to come belong to the instance they were made for: when the community instance changes
+    // meanwhile, they are dropped, and the workspace keeps the pages of one instance only.
+    void pagesStillToComeAreDroppedWhenTheCommunityInstanceChanges()
+    {
+        CommunityWindowRig rig;
+        QVERIFY(rig.start());
+        rig.host.settings()->set("QuillmereInstanceId", "beta");
+        QStringList madeFor;
+        rig.host.instancePages = [&madeFor](BaseInstance* instance) {
+            madeFor << instance->id();
+            return QList<BasePage*>{new CommunityTestPage("console"), new CommunityTestPage("mods")};
+        };
+        MainWindow window(&rig.host);
+        window.show();
+        QuillmereWorkspace* workspace = mainWorkspace(window);
+        QVERIFY(turnUntil([&] { return workspace->findChild<QPushButton*>("nav-console"); }));
+        rig.host.settings()->set("QuillmereInstanceId", "alpha");
+        QTest::qWait(50);
+        window.refreshQuillmereHome();
+        QTest::qWait(50);
+        QVERIFY(!workspace->findChild<QPushButton*>("nav-mods"));
+        QCOMPARE(workspace->findChildren<QPushButton*>("nav-console").size(), 1);
+        QCOMPARE(madeFor, QStringList{"beta"});
     }
 
     void appliedSettingsKeepTheClassicBarsHidden()

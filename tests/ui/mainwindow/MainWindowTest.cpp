@@ -37,6 +37,7 @@
 #include "instances/IconList.h"
 #include "instances/InstanceList.h"
 #include "settings/SettingsObject.h"
+#include "tasks/DurableWrites.h"
 #include "ui/dialogs/CopyInstanceDialog.h"
 #include "ui/dialogs/NewInstanceDialog.h"
 #include "ui/instanceview/InstanceView.h"
@@ -274,6 +275,8 @@ private slots:
         QString offer;
         answerer.thenAnswer(QMessageBox::Yes);
         answerer.thenAnswer(answer, &offer);
+        // A deletion waits for the settings loading wrote into the folder; here they are in place already.
+        QVERIFY(DurableWrites::waitForAll(10000));
         mainWindowAction(window, "actionDeleteInstance")->trigger();
         QCOMPARE(answerer.remaining(), 0);
         QVERIFY2(offer.startsWith("\"Alpha\" could not be moved to the trash"), qPrintable(offer));
@@ -322,6 +325,7 @@ private slots:
             if (!box)
                 return false;
             question = box->windowTitle();
+            DurableWrites::waitForAll(10000);
             QDir(host.instancePath("alpha")).removeRecursively();
             host.instances()->loadList();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -8,6 +8,7 @@
 #include "GameInstanceFixture.h"
 #include "TestRegistry.h"
 #include "resources/ResourceFolderModel.h"
+#include "tasks/DurableWrites.h"
 #include "ui/resourcepages/ResourceFolderColumns.h"
 #include "util/Json.h"
 
@@ -101,8 +102,10 @@ private Q_SLOTS:
     }
 
 private:
+    // Once the saves asked for so far have landed: they are written on the pool.
     static QByteArray readConfig(const QString& root)
     {
+        DurableWrites::waitForAll(10000);
         QFile file(QDir(root).filePath("instance.cfg"));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }

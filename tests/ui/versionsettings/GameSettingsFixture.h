@@ -10,6 +10,7 @@
 #include "minecraft/MinecraftInstance.h"
 #include "net/NetContext.h"
 #include "settings/INISettingsObject.h"
+#include "tasks/DurableWrites.h"
 #include "ui/versionsettings/GameSettingsServices.h"
 
 // Global settings in a temporary data folder and one game instance beside them, with its instance.cfg
@@ -26,6 +27,14 @@ public:
             instance->settings()->set(it.key(), it.value());
     }
 
+    ~GameSettingsFixture()
+    {
+        // Its last saves land before the folder goes.
+        instance.reset();
+        DurableWrites::waitForAll(10000);
+    }
+    Q_DISABLE_COPY_MOVE(GameSettingsFixture)
+
     GameSettingsServices services() const
     {
         GameSettingsServices result;
@@ -34,8 +43,10 @@ public:
     }
 
     QString cfgPath() const { return QDir(m_instanceDir.path()).filePath("instance.cfg"); }
+    // Once the saves asked for so far have landed: they are written on the pool.
     QString cfgText() const
     {
+        DurableWrites::waitForAll(10000);
         QFile file(cfgPath());
         return file.open(QFile::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }

@@ -1,0 +1,21 @@
+#include "ImageFormatWarmUp.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QThreadPool>
+
+#include "tasks/PoolWork.h"
+
+namespace ImageFormatWarmUp {
+void start(QObject* owner)
+{
+    PoolHandOff::start(QThreadPool::globalInstance(), owner, []() -> std::function<void()> {
+        // A format that Qt reads itself and no plugin names: the reader asks every plugin in turn.
+        QBuffer empty;
+        empty.open(QIODevice::ReadOnly);
+        QImageReader reader(&empty, "png");
+        reader.canRead();
+        return [] {};
+    });
+}
+}  // namespace ImageFormatWarmUp
