@@ -7,12 +7,12 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include "app/FontWarmUp.h"
 #include "app/LauncherSettingsObject.h"
 #include "logs/LogModel.h"
 #include "modpacks/atlauncher/ATLauncherUrls.h"
 #include "modpacks/ftb/FTBUrls.h"
 #include "modpacks/legacyftb/LegacyFTBUrls.h"
-#include "platform/FontWarmUp.h"
 #include "platform/HardwareInfo.h"
 #include "util/SysInfo.h"
 
@@ -32,7 +32,7 @@ void registerGlobalSettingRows(LauncherSettingsObject* settings, std::initialize
 QString detectConsoleFont()
 {
     // The look-up needs the font configuration that start-up reads on the pool.
-    Platform::waitForFontWarmUp();
+    FontWarmUp::wait();
     QFont font("Courier");
     font.setStyleHint(QFont::Monospace);
     font.setFixedPitch(true);

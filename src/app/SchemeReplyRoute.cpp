@@ -1,6 +1,6 @@
 #include "SchemeReplyRoute.h"
 
-#include <QtConcurrent>
+#include <QThreadPool>
 
 #include "app/UrlSchemeRegistration.h"
 
@@ -13,18 +13,19 @@ bool schemeOpensThisProgram(bool portable, const QString& programPath)
 }  // namespace
 
 SchemeReplyRoute::SchemeReplyRoute(bool portable, const QString& programPath)
-    : m_usesUrlScheme(
-          QtConcurrent::run([portable, programPath] { return schemeOpensThisProgram(portable, programPath); }))
+    : m_usesUrlScheme(QThreadPool::globalInstance(),
+                      [portable, programPath] { return schemeOpensThisProgram(portable, programPath); })
 {}
 
 SchemeReplyRoute::~SchemeReplyRoute()
 {
-    m_usesUrlScheme.waitForFinished();
+    // Nothing writes the desktop's files any more once the route is gone.
+    m_usesUrlScheme.wait();
 }
 
 bool SchemeReplyRoute::usesUrlScheme() const
 {
-    return m_usesUrlScheme.result();
+    return m_usesUrlScheme.get();
 }
 
 bool SchemeReplyRoute::decide(bool portable, const QString& programPath, bool schemeRegistered)

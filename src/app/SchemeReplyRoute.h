@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QFuture>
 #include <QString>
 
 #include "accounts/SignInReplyRoute.h"
+#include "tasks/PoolWork.h"
 
 // The running launcher's route for the browser's sign-in reply: through the launcher's URL scheme when the
 // desktop hands that scheme to this very program, else to the sign-in's local listener. Portable and
@@ -24,5 +24,5 @@ public:
     static bool decide(bool portable, const QString& programPath, bool schemeRegistered);
 
 private:
-    QFuture<bool> m_usesUrlScheme;
+    AwaitedPoolResult<bool> m_usesUrlScheme;
 };

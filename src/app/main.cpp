@@ -1,11 +1,11 @@
+#include "app/FontWarmUp.h"
 #include "app/gui/Application.h"
-#include "platform/FontWarmUp.h"
 #include "platform/StartupMemory.h"
 
 int main(int argc, char* argv[])
 {
     Platform::reserveHugePageHeap();
-    Platform::startFontWarmUp();
+    FontWarmUp::start();
     // The site pages' web engine comes later, as a plugin; its views need the windows' shared GL context.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     Application app(argc, argv);

@@ -1,15 +1,16 @@
 #include "Murmur2.h"
 
+#include <QThreadPool>
 #include <algorithm>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "archive/Murmur2Kernels.h"
+#include "tasks/PoolWork.h"
 
 namespace Murmur2 {
 namespace {
@@ -54,8 +55,8 @@ bool countKeptPart(Reader& source, const ByteFilter& filter, uint64_t length, ui
     return true;
 }
 
-// The kept count of a large source, its parts counted on threads of their own; nothing when the source
-// is small, does not know its size or cannot give a second source for every part.
+// The kept count of a large source, its parts counted side by side on the pool; nothing when the source is
+// small, does not know its size or cannot give a second source for every part.
 std::optional<uint32_t> countKeptInParts(Reader* reader, const ByteFilter& filter)
 {
     const uint64_t size = reader->size();
@@ -71,22 +72,12 @@ std::optional<uint32_t> countKeptInParts(Reader* reader, const ByteFilter& filte
     }
     std::vector<uint64_t> kept(sources.size(), 0);
     std::vector<char> complete(sources.size(), 0);
-    const auto countPart = [&](size_t part) {
-        const uint64_t start = part * step;
-        complete[part] = countKeptPart(*sources[part], filter, std::min(step, size - start), kept[part]);
-        sources[part]->close();
-    };
-    std::vector<std::thread> threads;
-    for (size_t part = 1; part < sources.size(); ++part) {
-        try {
-            threads.emplace_back(countPart, part);
-        } catch (const std::system_error&) {
-            countPart(part);
-        }
-    }
-    countPart(0);
-    for (std::thread& thread : threads)
-        thread.join();
+    runInParts(QThreadPool::globalInstance(), qsizetype(sources.size()), [&](qsizetype part) {
+        const uint64_t start = uint64_t(part) * step;
+        complete[size_t(part)] =
+            countKeptPart(*sources[size_t(part)], filter, std::min(step, size - start), kept[size_t(part)]);
+        sources[size_t(part)]->close();
+    });
     uint64_t total = 0;
     for (size_t part = 0; part < sources.size(); ++part) {
         if (!complete[part])
@@ -96,67 +87,95 @@ std::optional<uint32_t> countKeptInParts(Reader* reader, const ByteFilter& filte
     return uint32_t(total);
 }
 
-// Mixes the whole source while a thread of its own reads the blocks ahead, so the chain does not wait for the
-// copies out of the page cache. The chain loads its words well ahead of the multiplies that use them, so
-// blocks that come from another core's cache cost it nothing.
-uint32_t mixReadingAhead(Reader* reader, size_t readSize, const ByteFilter& filter, Mixer& mixer, unsigned char* slab)
+constexpr size_t g_aheadBlocks = 4;
+
+// The blocks read ahead of the mixing, shared with the pool's reader: a reader that begins late finds the
+// mixing over and touches nothing of the caller's.
+struct ReadAhead
 {
-    constexpr size_t aheadBlocks = 4;
     struct Block
     {
         std::unique_ptr<unsigned char[]> data = std::make_unique_for_overwrite<unsigned char[]>(g_readBlock);
         size_t length = 0;
         bool last = false;
     };
-    Block blocks[aheadBlocks];
+
+    ReadAhead(Reader* source, size_t size) : reader(source), readSize(size) {}
+
+    Reader* const reader;
+    const size_t readSize;
+    Block blocks[g_aheadBlocks];
     std::mutex mutex;
     std::condition_variable changed;
     size_t filled = 0;
     size_t mixed = 0;
+    // One read at a time, by the pool's reader or by the mixing.
+    bool reading = false;
+    bool ended = false;
     bool stop = false;
-    const auto readAll = [&] {
-        for (bool ended = false; !ended;) {
-            {
-                std::unique_lock lock(mutex);
-                changed.wait(lock, [&] { return filled - mixed < aheadBlocks || stop; });
-                if (stop)
-                    return;
-            }
-            Block& block = blocks[filled % aheadBlocks];
-            block.length = readBlock(reader, block.data.get(), g_readBlock, readSize, ended);
-            block.last = ended;
-            {
-                std::lock_guard lock(mutex);
-                ++filled;
-            }
-            changed.notify_all();
-        }
-    };
-    std::thread readerThread;
-    try {
-        readerThread = std::thread(readAll);
-    } catch (const std::system_error&) {
-        for (bool ended = false; !ended;)
-            mixer.addKept(filter, blocks[0].data.get(),
-                          readBlock(reader, blocks[0].data.get(), g_readBlock, readSize, ended), slab);
-        return mixer.finish();
-    }
-    for (bool last = false; !last;) {
-        {
-            std::unique_lock lock(mutex);
-            changed.wait(lock, [&] { return filled > mixed; });
-        }
-        const Block& block = blocks[mixed % aheadBlocks];
-        mixer.addKept(filter, block.data.get(), block.length, slab);
-        last = block.last;
-        {
-            std::lock_guard lock(mutex);
-            ++mixed;
-            stop = last;
-        }
+
+    // With the lock held, no read going and a free block: reads the next block with the lock let go.
+    void readNext(std::unique_lock<std::mutex>& lock)
+    {
+        reading = true;
+        Block& block = blocks[filled % g_aheadBlocks];
+        lock.unlock();
+        bool last = false;
+        block.length = readBlock(reader, block.data.get(), g_readBlock, readSize, last);
+        block.last = last;
+        lock.lock();
+        reading = false;
+        ended = last;
+        ++filled;
         changed.notify_all();
     }
-    readerThread.join();
+
+    void readAhead()
+    {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            changed.wait(lock, [this] { return stop || ended || (!reading && filled - mixed < g_aheadBlocks); });
+            if (stop || ended)
+                return;
+            readNext(lock);
+        }
+    }
+};
+
+// Mixes the whole source while a pool thread reads the blocks ahead, so the chain does not wait for the
+// copies out of the page cache. The chain loads its words well ahead of the multiplies that use them, so
+// blocks that come from another core's cache cost it nothing. When the next block is not read and no read is
+// going (the pool has not begun the reader yet) the mixing reads it itself: a busy pool costs the read-ahead,
+// never a wait.
+uint32_t mixReadingAhead(Reader* reader, size_t readSize, const ByteFilter& filter, Mixer& mixer, unsigned char* slab)
+{
+    const auto ahead = std::make_shared<ReadAhead>(reader, readSize);
+    {
+        // Handed over under the lock the reader takes first: it then sees the source as this thread left it.
+        const std::lock_guard lock(ahead->mutex);
+        PoolHandOff::startDetached(QThreadPool::globalInstance(), [ahead] { ahead->readAhead(); });
+    }
+    for (bool last = false; !last;) {
+        std::unique_lock lock(ahead->mutex);
+        while (ahead->filled == ahead->mixed) {
+            if (ahead->reading)
+                ahead->changed.wait(lock);
+            else
+                ahead->readNext(lock);
+        }
+        const ReadAhead::Block& block = ahead->blocks[ahead->mixed % g_aheadBlocks];
+        lock.unlock();
+        mixer.addKept(filter, block.data.get(), block.length, slab);
+        last = block.last;
+        lock.lock();
+        ++ahead->mixed;
+        ahead->changed.notify_all();
+    }
+    // The source is the caller's: no read may still be going when it gets it back.
+    std::unique_lock lock(ahead->mutex);
+    ahead->stop = true;
+    ahead->changed.notify_all();
+    ahead->changed.wait(lock, [&] { return !ahead->reading; });
     return mixer.finish();
 }
 

@@ -11,7 +11,6 @@
 #include "base/SavePathRegistry.h"
 #include "filesystem/FileIO.h"
 #include "filesystem/StdPath.h"
-#include "filesystem/WritebackStarter.h"
 #include "platform/FileFacts.h"
 #include "platform/UnnamedFile.h"
 
@@ -19,7 +18,6 @@ namespace {
 constexpr int g_nameAttempts = 16;
 // Some file systems (ext4) pay on every write that grows an unnamed file; past this size it takes a name.
 constexpr qint64 g_unnamedSizeLimit = 1024 * 1024;
-constexpr qint64 g_earlyWritebackSize = 64 * 1024;
 }  // namespace
 
 StagedFile::StagedFile(const QString& target, Sync sync)
@@ -173,10 +171,6 @@ bool StagedFile::publish(bool syncFirst)
         setErrorString(tr("Nothing was written"));
         return false;
     }
-    // Whatever vouches for an unsynced file syncs it later; started now, the disk works while the download goes on.
-    // A small file is not worth the call.
-    if (!syncFirst && m_sync == Sync::Never && pos() >= g_earlyWritebackSize)
-        WritebackStarter::start(handle());
     bool ok = !syncFirst || syncData();
     if (ok && isUnnamed())
         ok = nameUnnamed();

@@ -1,6 +1,5 @@
 #include "InstanceCreationTask.h"
 
-#include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
@@ -184,16 +183,14 @@ void InstanceCreationTask::afterCommit(bool committed, std::function<void()> the
     const QString aside = std::exchange(m_oldFilesAside, {});
     if (committed) {
         // Nothing waits for it: the instance is whole already.
-        PoolHandOff::start(QThreadPool::globalInstance(), QCoreApplication::instance(),
-                           [aside, files = m_removeAfterCommit]() -> std::function<void()> {
-                               if (!aside.isEmpty() && QFileInfo::exists(aside))
-                                   FS::deletePath(aside);
-                               for (const QString& file : files) {
-                                   if (!QFile::remove(file))
-                                       qWarning() << "Could not remove" << file;
-                               }
-                               return [] {};
-                           });
+        PoolHandOff::startDetached(QThreadPool::globalInstance(), [aside, files = m_removeAfterCommit] {
+            if (!aside.isEmpty() && QFileInfo::exists(aside))
+                FS::deletePath(aside);
+            for (const QString& file : files) {
+                if (!QFile::remove(file))
+                    qWarning() << "Could not remove" << file;
+            }
+        });
         then();
         return;
     }

@@ -4,11 +4,10 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QThreadPool>
-#include <QtConcurrent>
 
 #include "base/LoggingCategories.h"
 #include "filesystem/PathUtils.h"
-#include "tasks/ThreadHandOff.h"
+#include "tasks/PoolWork.h"
 
 namespace InstanceFolderScan {
 namespace {
@@ -27,33 +26,6 @@ Verdict judgeEntry(const QString& instancesFolder, const QString& path)
     return Verdict::Instance;
 }
 
-// The list waits on the GUI thread for these reads, so they run on a pool of their own: the global pool can be
-// full of long work (copies, downloads) that would hold them up.
-QThreadPool* scanPool()
-{
-    static QThreadPool pool;
-    return &pool;
-}
-
-// QtConcurrent hands the entries to the pool and the results back, then wakes the waiting caller, all inside
-// Qt; the hand-overs are marked for the thread sanitizer, which cannot see that. The pool side works on
-// copies: the caller waits, but nothing it holds is shared with the workers.
-char scanHandOff;
-
-template <typename Result, typename Entries, typename Map>
-QList<Result> mapOnScanPool(const Entries& entries, const Map& map)
-{
-    ThreadHandOff::send(&scanHandOff);
-    QList<Result> results = QtConcurrent::blockingMapped<QList<Result>>(
-        scanPool(), entries, [map](const typename Entries::value_type& entry) {
-            ThreadHandOff::receive(&scanHandOff);
-            Result result = map(entry);
-            ThreadHandOff::send(&scanHandOff);
-            return result;
-        });
-    ThreadHandOff::receive(&scanHandOff);
-    return results;
-}
 struct EntryScan
 {
     Verdict verdict = Verdict::NotAnInstance;
@@ -72,17 +44,26 @@ FolderScan scanFolders(const QString& instancesFolder, const QSet<QString>& know
         paths.append(it.next());
         names.append(it.fileName());
     }
-    QList<std::pair<QString, QString>> entries;
-    entries.reserve(paths.size());
-    for (qsizetype i = 0; i < paths.size(); ++i)
-        entries.append({paths.at(i), names.at(i)});
-    const QList<EntryScan> scans = mapOnScanPool<EntryScan>(
-        entries, [instancesFolder, known, readSettings](const std::pair<QString, QString>& entry) {
-            EntryScan scan{judgeEntry(instancesFolder, entry.first), std::nullopt};
-            if (readSettings && scan.verdict == Verdict::Instance && !known.contains(entry.second))
-                scan.preloaded = preload(instancesFolder, entry.second);
-            return scan;
-        });
+    // The list waits on the GUI thread for these reads: that thread takes part, and takes every entry the pool,
+    // perhaps full of long work (copies, downloads), has not begun. The parts share copies, never this frame.
+    struct Scan
+    {
+        QString instancesFolder;
+        QSet<QString> known;
+        bool readSettings;
+        QStringList paths;
+        QStringList names;
+        QList<EntryScan> results;
+    };
+    const auto scan = std::make_shared<Scan>(Scan{instancesFolder, known, readSettings, paths, names, {}});
+    scan->results.resize(paths.size());
+    runInParts(QThreadPool::globalInstance(), paths.size(), [scan](qsizetype i) {
+        EntryScan& result = scan->results.data()[i];
+        result.verdict = judgeEntry(scan->instancesFolder, scan->paths.at(i));
+        if (scan->readSettings && result.verdict == Verdict::Instance && !scan->known.contains(scan->names.at(i)))
+            result.preloaded = preload(scan->instancesFolder, scan->names.at(i));
+    });
+    const QList<EntryScan>& scans = scan->results;
 
     FolderScan found;
     for (qsizetype i = 0; i < paths.size(); ++i) {

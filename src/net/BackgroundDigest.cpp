@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "archive/Digest.h"
+#include "tasks/PoolWork.h"
 
 namespace Net {
 namespace {
@@ -92,7 +93,8 @@ void BackgroundDigest::addData(const QByteArray& data)
     m_state->queued = true;
     const quint64 generation = m_state->generation;
     lock.unlock();
-    QThreadPool::globalInstance()->start([state = m_state, generation] { state->run(generation); });
+    PoolHandOff::startDetached(QThreadPool::globalInstance(),
+                               [state = m_state, generation] { state->run(generation); });
 }
 
 QByteArray BackgroundDigest::result()

@@ -4,7 +4,7 @@
 
 #include "base/LoggingCategories.h"
 #include "filesystem/StagedBatch.h"
-#include "filesystem/WritebackStarter.h"
+#include "net/WritebackStarter.h"
 #include "platform/FileFacts.h"
 #include "platform/ProcessFacts.h"
 #include "tasks/Task.h"

@@ -14,11 +14,13 @@
 #include "net/HttpDate.h"
 #include "net/HttpMetaCache.h"
 #include "net/NetContext.h"
+#include "net/WritebackStarter.h"
 #include "tasks/PoolWork.h"
 
 namespace Net {
 namespace {
 constexpr qint64 g_defaultCacheMaxAgeSecs = 604800;
+constexpr qint64 g_earlyWritebackSize = 64 * 1024;
 
 QString metaCacheSinkText(const char* text)
 {
@@ -171,6 +173,10 @@ MetaCacheSink::Landed MetaCacheSink::land(Body& body, const Landing& landing)
         file->cancelWriting();
         return outcome;
     }
+    // The cache syncs before its index vouches for the file; started now, the disk works while the download
+    // goes on. A small file is not worth the call.
+    if (file->pos() >= g_earlyWritebackSize)
+        WritebackStarter::start(file->handle());
     if (!file->publish()) {
         outcome.error = metaCacheSinkText("Failed to commit changes to %1: %2").arg(body.target, file->errorString());
         return outcome;

@@ -20,10 +20,10 @@ Result PixmapCache::forward(Result absent, Call call)
         return absent;
     if (QThread::currentThread() == cache->thread())
         return call(cache);
-    Result result = absent;
-    QMetaObject::invokeMethod(
-        cache, [&result, &call, cache] { result = call(cache); }, Qt::BlockingQueuedConnection);
-    return result;
+    // Pixmaps are made on the GUI thread; a caller elsewhere waiting for it could wait for ever, as the GUI
+    // thread may itself be waiting for that caller's pool work.
+    qCritical() << "The pixmap cache was used off the GUI thread";
+    return absent;
 }
 
 int PixmapCache::cacheLimit()

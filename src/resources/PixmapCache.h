@@ -7,10 +7,9 @@
 #include <functional>
 
 // The one gateway to the toolkit's process-wide pixmap cache of resource images (mod icons, pack images). The
-// cache may only be used on the GUI thread, so every operation runs there: a caller on that thread calls it
-// directly, a caller on another thread waits for a blocking queued call (so the GUI thread must never wait for
-// pool work without processing events). It also raises the cache's limit when cached images are found evicted
-// in quick succession. The application installs its one instance (Installed<PixmapCache>).
+// cache may only be used on the GUI thread: a call from another thread is refused with a critical log line and
+// answered as by a cache that holds nothing. It also raises the cache's limit when cached images are found
+// evicted in quick succession. The application installs its one instance (Installed<PixmapCache>).
 class PixmapCache final : public QObject
 {
     Q_OBJECT

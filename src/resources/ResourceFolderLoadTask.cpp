@@ -3,7 +3,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QRegularExpression>
-#include <QtConcurrent>
+#include <QThreadPool>
 
 #include "base/Installed.h"
 #include "base/SavePathRegistry.h"
@@ -32,8 +32,11 @@ void readMetadata(const Load& load, Owned& resources, const std::stop_token& sto
     // Reading the records is most of a load; they are plain values, so the pool reads them side by side (this
     // thread takes part). The resources are made here, on the thread that later hands them over.
     const QString indexPath = index.path();
-    const QList<Packwiz::V1::Mod> records = QtConcurrent::blockingMapped(names, [indexPath, stop](const QString& name) {
-        return stop.stop_requested() ? Packwiz::V1::Mod() : Packwiz::V1::getIndexForMod(QDir(indexPath), name);
+    QList<Packwiz::V1::Mod> records(names.size());
+    Packwiz::V1::Mod* const read = records.data();
+    runInParts(QThreadPool::globalInstance(), names.size(), [&](qsizetype i) {
+        if (!stop.stop_requested())
+            read[i] = Packwiz::V1::getIndexForMod(QDir(indexPath), names.at(i));
     });
     for (qsizetype i = 0; i < records.size(); ++i) {
         if (stop.stop_requested())

@@ -133,7 +133,7 @@ public:
             return;
         queue.running = true;
         ++m_running;
-        PoolHandOff::runDetached(QThreadPool::globalInstance(), [this, key] { drain(key); });
+        PoolHandOff::startDetached(QThreadPool::globalInstance(), [this, key] { drain(key); });
     }
 
     // Whether the recipient was queued: false when nothing below the folder is being written.

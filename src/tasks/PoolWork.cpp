@@ -1,11 +1,15 @@
 #include "tasks/PoolWork.h"
 
 #include <QCoreApplication>
+#include <QFutureInterface>
 #include <QMetaObject>
 #include <QMutexLocker>
 #include <QThreadPool>
 #include <QTimer>
-#include <QtConcurrent>
+#include <algorithm>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
 #include <utility>
 
 #include "tasks/Task.h"
@@ -106,36 +110,196 @@ void PoolReporter::deliver()
         m_task->setProgress(current, total);
 }
 
-namespace PoolHandOff {
-QFuture<void> start(QThreadPool* pool, QObject* receiver, Job job)
+namespace {
+// A runnable of our own rather than one Qt makes from a function: the sanitizer then sees it built on the
+// starting thread and run and freed on the pool thread, with the hand-over between them marked.
+class DetachedRun final : public QRunnable
 {
-    // The job itself is the token both ends of each hand-over share.
-    auto shared = std::make_shared<Job>(std::move(job));
-    ThreadHandOff::send(shared.get());
-    return QtConcurrent::run(pool, [receiver, shared] {
-        ThreadHandOff::receive(shared.get());
-        std::function<void()> then = (*shared)();
+public:
+    explicit DetachedRun(std::function<void()> job) : m_job(std::move(job)) { ThreadHandOff::send(this); }
+    void run() override
+    {
+        ThreadHandOff::receive(this);
+        m_job();
+    }
+
+private:
+    std::function<void()> m_job;
+};
+
+// The end a pool run hands to the receiver's thread. It is received there first thing, whether it runs or goes
+// unrun with a receiver that is gone.
+// Moved, never copied, so the pool thread lets go of nothing the receiver's thread holds.
+struct HandedEnd
+{
+    HandedEnd(const void* handOff, std::function<void()> end) : token(handOff), then(std::move(end)) {}
+    HandedEnd(HandedEnd&& other) noexcept : token(std::exchange(other.token, nullptr)), then(std::move(other.then))
+    {
+        other.then = nullptr;
+    }
+    HandedEnd(const HandedEnd&) = delete;
+    HandedEnd& operator=(const HandedEnd&) = delete;
+    HandedEnd& operator=(HandedEnd&&) = delete;
+    ~HandedEnd()
+    {
+        if (token)
+            ThreadHandOff::receive(token);
+    }
+
+    const void* token;
+    std::function<void()> then;
+};
+
+// As DetachedRun, for a run its owner may wait for (through the future, which takes back a run no pool thread
+// has begun and runs it on the waiting thread), with an end to run on the receiver's thread.
+class HandOffRun final : public QRunnable
+{
+public:
+    HandOffRun(QThreadPool* pool, QObject* receiver, PoolHandOff::Job job)
+        : m_receiver(receiver), m_job(std::make_shared<PoolHandOff::Job>(std::move(job)))
+    {
+        m_promise.setThreadPool(pool);
+        m_promise.setRunnable(this);
+        m_promise.reportStarted();
+        ThreadHandOff::send(this);
+    }
+    QFuture<void> future() { return m_promise.future(); }
+    void run() override
+    {
+        ThreadHandOff::receive(this);
+        std::function<void()> then = (*m_job)();
         // What the job captured goes on this thread, before its result is handed over.
-        *shared = nullptr;
-        ThreadHandOff::send(shared.get());
+        *m_job = nullptr;
+        ThreadHandOff::send(m_job.get());
         QMetaObject::invokeMethod(
-            receiver,
-            [shared, then = std::move(then)] {
-                ThreadHandOff::receive(shared.get());
-                then();
+            m_receiver,
+            [job = m_job, end = HandedEnd(m_job.get(), std::move(then))] {
+                ThreadHandOff::receive(job.get());
+                end.then();
             },
             Qt::QueuedConnection);
-    });
+        m_promise.reportFinished();
+    }
+
+private:
+    QObject* const m_receiver;
+    const std::shared_ptr<PoolHandOff::Job> m_job;
+    QFutureInterface<void> m_promise;
+};
+
+// Shared by the calling thread and the helpers of one runInParts(); a helper that starts late finds nothing
+// left and never touches the parts.
+struct Parts
+{
+    std::mutex mutex;
+    std::condition_variable idle;
+    std::function<void(qsizetype)> part;
+    qsizetype count = 0;
+    qsizetype next = 0;
+    qsizetype running = 0;
+    std::exception_ptr error;
+
+    void takeParts()
+    {
+        std::unique_lock lock(mutex);
+        while (next < count) {
+            const qsizetype index = next++;
+            ++running;
+            lock.unlock();
+            std::exception_ptr thrown;
+            try {
+                part(index);
+            } catch (...) {
+                thrown = std::current_exception();
+            }
+            lock.lock();
+            if (thrown && !error) {
+                error = thrown;
+                next = count;
+            }
+            if (--running == 0 && next >= count)
+                idle.notify_all();
+        }
+    }
+};
+}  // namespace
+
+struct AwaitedPoolWork::State
+{
+    enum class Stage { Waiting, Running, Done };
+    std::mutex mutex;
+    std::condition_variable done;
+    Stage stage = Stage::Waiting;
+    std::function<void()> work;
+
+    // Runs the work unless another thread has begun it; false when one has.
+    bool take()
+    {
+        std::unique_lock lock(mutex);
+        if (stage != Stage::Waiting)
+            return false;
+        stage = Stage::Running;
+        std::function<void()> taken = std::exchange(work, nullptr);
+        lock.unlock();
+        taken();
+        lock.lock();
+        stage = Stage::Done;
+        done.notify_all();
+        return true;
+    }
+};
+
+AwaitedPoolWork::AwaitedPoolWork(QThreadPool* pool, std::function<void()> work) : m_state(std::make_shared<State>())
+{
+    // Handed over under the lock that whoever runs it takes first: it then sees everything this thread did.
+    const std::lock_guard lock(m_state->mutex);
+    m_state->work = std::move(work);
+    PoolHandOff::startDetached(pool, [state = m_state] { state->take(); });
 }
 
-QFuture<void> runDetached(QThreadPool* pool, std::function<void()> job)
+void AwaitedPoolWork::wait() const
 {
-    auto shared = std::make_shared<std::function<void()>>(std::move(job));
-    ThreadHandOff::send(shared.get());
-    return QtConcurrent::run(pool, [shared] {
-        ThreadHandOff::receive(shared.get());
-        (*shared)();
-    });
+    if (!m_state || m_state->take())
+        return;
+    std::unique_lock lock(m_state->mutex);
+    m_state->done.wait(lock, [this] { return m_state->stage == State::Stage::Done; });
+}
+
+void runInParts(QThreadPool* pool, qsizetype count, const std::function<void(qsizetype)>& part)
+{
+    if (count <= 0)
+        return;
+    auto parts = std::make_shared<Parts>();
+    {
+        // Handed over under the lock a helper takes before its first part: it then sees everything this
+        // thread did before, the parts' captures among it.
+        const std::lock_guard lock(parts->mutex);
+        parts->part = part;
+        parts->count = count;
+        const qsizetype helpers = std::min<qsizetype>(count - 1, pool->maxThreadCount());
+        for (qsizetype i = 0; i < helpers; ++i)
+            PoolHandOff::startDetached(pool, [parts] { parts->takeParts(); });
+    }
+    parts->takeParts();
+    std::unique_lock lock(parts->mutex);
+    parts->idle.wait(lock, [&] { return parts->running == 0; });
+    if (parts->error)
+        std::rethrow_exception(parts->error);
+}
+
+namespace PoolHandOff {
+void startDetached(QThreadPool* pool, std::function<void()> job)
+{
+    pool->start(new DetachedRun(std::move(job)));
+}
+
+QFuture<void> start(QThreadPool* pool, QObject* receiver, Job job)
+{
+    auto* run = new HandOffRun(pool, receiver, std::move(job));
+    // Taken before the start: the run may be over and gone before it returns.
+    QFuture<void> future = run->future();
+    pool->start(run);
+    return future;
 }
 }  // namespace PoolHandOff
 

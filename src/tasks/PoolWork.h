@@ -15,14 +15,72 @@ class QObject;
 class QThreadPool;
 class Task;
 
+// Work for a thread pool starts here or through PoolWork below, so that every hand-over to a pool thread and
+// back is marked for the thread sanitizer, and no waiting thread waits behind the pool's queue. Threads of
+// their own, on purpose:
+// - app/LauncherLog writes the log on a thread of its own: it runs for the whole process, and a pool thread
+//   held that long would be one fewer for the work the pool is for.
+// - filesystem/ExternalLinkFileProcess waits on a QThread of its own for the link helper program to end,
+//   which a pool thread should not wait out.
 namespace PoolHandOff {
 // Runs on the pool and answers what is to run afterwards on the receiver's thread.
 using Job = std::function<std::function<void()>()>;
 QFuture<void> start(QThreadPool* pool, QObject* receiver, Job job);
-// Runs `job` on `pool` and hands nothing back: for work that outlives any one owner and tells its own
-// listeners, marking those hand-offs itself.
-QFuture<void> runDetached(QThreadPool* pool, std::function<void()> job);
+
+// Runs `job` on `pool` with nothing handed back, for work no one waits for (sweeps, removals, a head start
+// for a later sync). The job takes copies of what it needs and reports what went wrong to the log.
+void startDetached(QThreadPool* pool, std::function<void()> job);
 }  // namespace PoolHandOff
+
+// Runs `part(i)` for every i in [0, count) side by side on the calling thread and on pool threads, and returns
+// when all have run. The calling thread takes every part no pool thread has begun and waits only for parts
+// already running, so it never waits behind other work in the pool's queue: safe from inside pool work and
+// on a thread that must not wait long. The first exception a part throws stops the parts not begun and is
+// thrown again here once the running ones have ended.
+void runInParts(QThreadPool* pool, qsizetype count, const std::function<void(qsizetype)>& part);
+
+// Work started on the pool ahead of a thread that waits for it later (a question asked early in start-up
+// and answered where it is first needed). A wait for work no pool thread has begun takes it back and runs it
+// on the waiting thread, so it waits only for a run already going. What the work did is seen by the waiter.
+// The work takes copies of what it needs and must not throw.
+class AwaitedPoolWork
+{
+public:
+    // Nothing to wait for.
+    AwaitedPoolWork() = default;
+    AwaitedPoolWork(QThreadPool* pool, std::function<void()> work);
+    void wait() const;
+
+private:
+    struct State;
+    std::shared_ptr<State> m_state;
+};
+
+// AwaitedPoolWork that answers a value.
+template <typename Result>
+class AwaitedPoolResult
+{
+public:
+    // Answers a default-built value.
+    AwaitedPoolResult() = default;
+    template <typename Work>
+    AwaitedPoolResult(QThreadPool* pool, Work work)
+        : m_value(std::make_shared<Result>())
+        , m_run(pool, [value = m_value, work = std::move(work)]() mutable { *value = work(); })
+    {}
+
+    void wait() const { m_run.wait(); }
+    // Waits for the work when it is not done yet.
+    Result get() const
+    {
+        m_run.wait();
+        return m_value ? *m_value : Result();
+    }
+
+private:
+    std::shared_ptr<Result> m_value;
+    AwaitedPoolWork m_run;
+};
 
 // Runs `work()` on `pool`, then `done(result)` on the receiver's thread by a queued call. The work takes
 // copies of what it needs and never touches the receiver. The receiver must outlive the run: its owner waits

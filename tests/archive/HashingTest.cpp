@@ -2,11 +2,15 @@
 #include <QCryptographicHash>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSemaphore>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
+#include <thread>
 
 #include "TestRegistry.h"
+#include "ThreadPoolBlocker.h"
 #include "archive/Hashing.h"
 #include "archive/Murmur2Kernels.h"
 
@@ -386,6 +390,20 @@ private Q_SLOTS:
             file.close();
             QCOMPARE(Hashing::hash(path, Hashing::Murmur2), QString::number(expected));
         }
+    }
+
+    // Every pool thread is taken by other work: the parts and the reading ahead are done by the caller instead
+    // of waiting for the pool.
+    void fingerprintOfLargeSourceWithAFullPool()
+    {
+        const QByteArray input = randomBytes(qsizetype(Murmur2::g_parallelCountFrom) + 5);
+        ChunkedMurmurReader reader(input, ChunkedMurmurReader::Parts);
+        uint32_t got = 0;
+        ThreadPoolBlocker blocker;
+        QVERIFY(blocker.isBlocking());
+        QVERIFY(
+            blocker.endsWithoutThePool([&] { got = Murmur2::hash(&reader, Murmur2::g_readBlock, isWhite); }, 20000));
+        QCOMPARE(got, referenceMurmur2(input));
     }
 
     void fingerprintOfSourceThatCannotRewind()

@@ -23,6 +23,8 @@
 
 namespace {
 // What a fake helper saw and did, filled on the helper thread and read after the run.
+// Written on the helper's thread and read by the test after the run has ended, both under the mutex: the
+// thread's end reaches the test only through Qt's queue.
 struct FakeHelperLog
 {
     std::mutex mutex;
@@ -241,6 +243,7 @@ private Q_SLOTS:
         QSignalSpy failed(&links, &FS::create_link::linkFailed);
         links.runPrivileged();
         QVERIFY(finished.wait(10000));
+        const std::lock_guard lock(log.mutex);
         QCOMPARE(finished.at(0).at(0).toBool(), true);
         QCOMPARE(log.announcedSize, 56u);
         QCOMPARE(log.pairs.size(), 1);
@@ -264,6 +267,7 @@ private Q_SLOTS:
         QSignalSpy linked(&links, &FS::create_link::fileLinked);
         links.runPrivileged();
         QVERIFY(finished.wait(10000));
+        const std::lock_guard lock(log.mutex);
         QCOMPARE(finished.at(0).at(0).toBool(), true);
         QCOMPARE(log.pairs.size(), 3);
         QCOMPARE(linked.size(), 3);
@@ -282,13 +286,16 @@ private Q_SLOTS:
             struct stat info
             {
             };
-            if (::stat(QFile::encodeName(QDir::temp().filePath(serverName)).constData(), &info) == 0)
+            if (::stat(QFile::encodeName(QDir::temp().filePath(serverName)).constData(), &info) == 0) {
+                const std::lock_guard lock(log.mutex);
                 socketMode = static_cast<int>(info.st_mode);
+            }
             fakeHelper(log, 1, 0, {})(serverName, hard);
         });
         QSignalSpy finished(&links, &FS::create_link::finishedPrivileged);
         links.runPrivileged();
         QVERIFY(finished.wait(10000));
+        const std::lock_guard lock(log.mutex);
         QCOMPARE(finished.at(0).at(0).toBool(), true);
         QCOMPARE(log.announcedSize, 4u);
         QVERIFY(log.pairs.isEmpty());

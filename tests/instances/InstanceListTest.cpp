@@ -3,11 +3,8 @@
 #include <QFile>
 #include <QMimeData>
 #include <QPointer>
-#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
-#include <atomic>
-#include <thread>
 
 #include "InstanceFixture.h"
 #include "LogCapture.h"
@@ -383,19 +380,7 @@ private Q_SLOTS:
         InstanceList list(fixture.globalSettings(), fixture.instancesPath());
         ThreadPoolBlocker blocker;
         QVERIFY(blocker.isBlocking());
-        QSemaphore loaded;
-        std::atomic<bool> freedByWatchdog = false;
-        // A list that does wait is freed after a while, so that the test ends and fails.
-        std::thread watchdog([&] {
-            if (!loaded.tryAcquire(1, 5000)) {
-                freedByWatchdog = true;
-                blocker.release();
-            }
-        });
-        list.loadList();
-        loaded.release();
-        watchdog.join();
-        QVERIFY(!freedByWatchdog);
+        QVERIFY(blocker.endsWithoutThePool([&list] { list.loadList(); }, 5000));
         QCOMPARE(list.count(), 2);
     }
 

@@ -1,8 +1,10 @@
 #include <QPixmap>
+#include <QSemaphore>
 #include <QTest>
 #include <QThread>
-#include <QtConcurrent>
+#include <thread>
 
+#include "LogCapture.h"
 #include "TestRegistry.h"
 #include "base/Installed.h"
 #include "resources/PixmapCache.h"
@@ -61,19 +63,34 @@ private Q_SLOTS:
         QCOMPARE(PixmapCache::cacheLimit(), PixmapCache::s_ceilingKiB);
     }
 
-    void insertFromAnotherThread()
+    // Served without the GUI thread's events: a call that waited for that thread would never come back.
+    void anotherThreadIsRefusedWithoutWaiting()
     {
+        const QPixmap pixmap = square(8, Qt::green);
+        QPixmapCache::Key key;
+        bool found = true;
+        QSemaphore done;
+        LogCapture log;
+        // Joined after the cache has gone, which lets go of a call still waiting for it.
+        std::jthread other;
         PixmapCache cache;
         Installed<PixmapCache>::Scope installed(&cache);
-        QFuture<QPixmapCache::Key> inserted = QtConcurrent::run(
-            [] { return PixmapCache::insert(QPixmap::fromImage(QImage(8, 8, QImage::Format_ARGB32))); });
-        while (!inserted.isFinished())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QPixmap found;
-        QVERIFY(PixmapCache::find(inserted.result(), &found));
-        QCOMPARE(found.size(), QSize(8, 8));
-        QVERIFY(PixmapCache::remove(inserted.result()));
-        QVERIFY(!PixmapCache::find(inserted.result(), &found));
+        other = std::jthread([&] {
+            key = PixmapCache::insert(pixmap);
+            QPixmap cached;
+            found = PixmapCache::find(key, &cached);
+            done.release();
+        });
+        QVERIFY(done.tryAcquire(1, 5000));
+        other.join();
+        QVERIFY(!key.isValid());
+        QVERIFY(!found);
+        QVERIFY(log.contains("The pixmap cache was used off the GUI thread", QtCriticalMsg));
+        // The GUI thread itself is served.
+        key = PixmapCache::insert(pixmap);
+        QPixmap cached;
+        QVERIFY(PixmapCache::find(key, &cached));
+        QCOMPARE(cached.size(), QSize(8, 8));
     }
 
     void replace()

@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QUrl>
 #include <atomic>
 
@@ -198,6 +199,30 @@ private Q_SLOTS:
         QVERIFY(load(model));
         QCOMPARE(model.find("later.jar")->status(), ResourceStatus::NOT_INSTALLED);
         QVERIFY(index.exists("later.pw.toml"));
+    }
+
+    // The load takes the pool's only thread, so the records are all read on that thread, behind no other work.
+    void manyRecordsLoadOnAPoolOfOneThread()
+    {
+        const QDir index(m_folder.filePath(".index"));
+        for (int i = 0; i < 30; ++i) {
+            const QString slug = QString("mod%1").arg(i);
+            writeFile(m_folder.filePath(slug + ".jar"), "x");
+            QVERIFY(Packwiz::V1::updateModIndex(index, record(slug, slug + ".jar")));
+        }
+        QThreadPool* pool = QThreadPool::globalInstance();
+        QVERIFY(pool->waitForDone(10000));
+        const int threads = pool->maxThreadCount();
+        pool->setMaxThreadCount(1);
+        ResourceFolderModel model(m_folder, nullptr, true, false);
+        const bool loaded = load(model);
+        pool->setMaxThreadCount(threads);
+        QVERIFY(loaded);
+        QCOMPARE(model.allResources().size(), qsizetype(30));
+        for (const Resource* resource : model.allResources()) {
+            QCOMPARE(resource->status(), ResourceStatus::INSTALLED);
+            QCOMPARE(resource->metadata()->filename, resource->internalId());
+        }
     }
 
     void aDisabledTwinIsRenamed()

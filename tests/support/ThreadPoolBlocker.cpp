@@ -1,5 +1,8 @@
 #include "ThreadPoolBlocker.h"
 
+#include <atomic>
+#include <thread>
+
 namespace {
 constexpr int kPoolWaitMs = 20000;
 }
@@ -29,4 +32,20 @@ void ThreadPoolBlocker::release()
         return;
     m_released = true;
     m_gates->open.release(m_blockers);
+}
+
+bool ThreadPoolBlocker::endsWithoutThePool(const std::function<void()>& call, int limitMs)
+{
+    QSemaphore ended;
+    std::atomic<bool> freed = false;
+    std::thread watchdog([&] {
+        if (!ended.tryAcquire(1, limitMs)) {
+            freed = true;
+            release();
+        }
+    });
+    call();
+    ended.release();
+    watchdog.join();
+    return !freed;
 }

@@ -2,6 +2,7 @@
 
 #include <QSemaphore>
 #include <QThreadPool>
+#include <functional>
 #include <memory>
 
 // Occupies every thread of the global pool until released, so work queued meanwhile has provably not
@@ -13,6 +14,9 @@ public:
     ~ThreadPoolBlocker();
     void release();
     bool isBlocking() const { return m_blocking; }
+    // Runs `call` here while the pool stays taken. A call that waits for the pool gets it after `limitMs`, so
+    // that it ends; true when it ended without that.
+    bool endsWithoutThePool(const std::function<void()>& call, int limitMs);
 
 private:
     // Shared with the blocking runs: they may still be waking up after this object is gone.

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include "ControlledTask.h"
 #include "TaskThreadProbe.h"
@@ -300,6 +301,115 @@ private Q_SLOTS:
         receiver.reset();
         settleQueuedCalls();
         QVERIFY(!done);
+    }
+
+    void runInPartsRunsEveryPartOnce_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::newRow("none") << 0;
+        QTest::newRow("one") << 1;
+        QTest::newRow("fewer than the pool's threads") << 3;
+        QTest::newRow("many more than the pool's threads") << 500;
+    }
+
+    void runInPartsRunsEveryPartOnce()
+    {
+        QFETCH(int, count);
+        std::vector<std::atomic_int> runs(static_cast<size_t>(count));
+        runInParts(QThreadPool::globalInstance(), count, [&runs](qsizetype i) { ++runs[size_t(i)]; });
+        for (int i = 0; i < count; ++i)
+            QCOMPARE(runs[size_t(i)].load(), 1);
+    }
+
+    // Every pool thread is taken and stays so: the caller does all the parts itself instead of waiting for
+    // threads that never come.
+    void runInPartsDoesNotWaitForAFullPool()
+    {
+        ThreadPoolBlocker blocker;
+        QVERIFY(blocker.isBlocking());
+        QThread* const caller = QThread::currentThread();
+        std::atomic_int onCaller = 0;
+        runInParts(QThreadPool::globalInstance(), 40, [&](qsizetype) {
+            if (QThread::currentThread() == caller)
+                ++onCaller;
+        });
+        QCOMPARE(onCaller.load(), 40);
+    }
+
+    // A pool of one thread that runs parts from inside its own work: the parts queued behind that work are
+    // done by it, so it ends.
+    void runInPartsFromInsidePoolWorkEnds()
+    {
+        QThreadPool pool;
+        pool.setMaxThreadCount(1);
+        auto done = std::make_shared<QSemaphore>();
+        auto sum = std::make_shared<std::atomic_int>(0);
+        PoolHandOff::startDetached(&pool, [&pool, done, sum] {
+            runInParts(&pool, 10, [sum](qsizetype i) { *sum += int(i); });
+            done->release();
+        });
+        QVERIFY(done->tryAcquire(1, kWaitMs));
+        QCOMPARE(sum->load(), 45);
+        QVERIFY(pool.waitForDone(kWaitMs));
+    }
+
+    // No part is still running when the error comes back, and none begins afterwards.
+    void runInPartsThrowsAfterTheRunningPartsEnd()
+    {
+        std::atomic_int running = 0;
+        std::atomic_int begun = 0;
+        bool threw = false;
+        try {
+            runInParts(QThreadPool::globalInstance(), 200, [&](qsizetype i) {
+                ++running;
+                ++begun;
+                QThread::usleep(200);
+                --running;
+                if (i == 5)
+                    throw std::runtime_error("part failed");
+            });
+        } catch (const std::runtime_error& e) {
+            threw = QByteArray(e.what()) == "part failed";
+            QCOMPARE(running.load(), 0);
+        }
+        QVERIFY(threw);
+        const int begunAtThrow = begun.load();
+        QVERIFY(begunAtThrow < 200);
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(kWaitMs));
+        QCOMPARE(begun.load(), begunAtThrow);
+    }
+
+    void awaitedWorkRunsOnThePool()
+    {
+        std::atomic<QThread*> ranOn = nullptr;
+        AwaitedPoolResult<QString> answer(QThreadPool::globalInstance(), [&ranOn] {
+            ranOn = QThread::currentThread();
+            return QString("answer");
+        });
+        // Idle, the pool takes it up before the wait.
+        QTRY_VERIFY_WITH_TIMEOUT(ranOn.load() != nullptr, kWaitMs);
+        QCOMPARE(answer.get(), QString("answer"));
+        QVERIFY(ranOn.load() != QThread::currentThread());
+        QCOMPARE(AwaitedPoolResult<QString>().get(), QString());
+    }
+
+    // The pool is full of other work: the waiter takes the work back and runs it once, itself.
+    void awaitedWorkIsTakenBackFromAFullPool()
+    {
+        auto calls = std::make_shared<std::atomic_int>(0);
+        std::atomic<QThread*> ranOn = nullptr;
+        {
+            ThreadPoolBlocker blocker;
+            QVERIFY(blocker.isBlocking());
+            AwaitedPoolResult<int> answer(QThreadPool::globalInstance(), [calls, &ranOn] {
+                ranOn = QThread::currentThread();
+                return ++*calls;
+            });
+            QCOMPARE(answer.get(), 1);
+            QCOMPARE(ranOn.load(), QThread::currentThread());
+        }
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(kWaitMs));
+        QCOMPARE(calls->load(), 1);
     }
 
     void runsAgainAfterEnding()

@@ -20,6 +20,7 @@
 #include "accounts/AccountList.h"
 #include "app/ApplicationId.h"
 #include "app/DataFolderChoice.h"
+#include "app/FontWarmUp.h"
 #include "app/GlobalSettings.h"
 #include "app/ImageFormatWarmUp.h"
 #include "app/LauncherLog.h"
@@ -53,12 +54,12 @@
 #include "minecraft/MinecraftInstance.h"
 #include "net/HttpMetaCache.h"
 #include "platform/DesktopServices.h"
-#include "platform/FontWarmUp.h"
 #include "resources/PixmapCache.h"
 #include "settings/INIFile.h"
 #include "settings/Setting.h"
 #include "sharing/PasteUpload.h"
 #include "tasks/DurableWrites.h"
+#include "tasks/PoolWork.h"
 #include "tools/GenericProfiler.h"
 #include "tools/JProfiler.h"
 #include "tools/JVisualVM.h"
@@ -202,12 +203,13 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
         writeLiveCheck();
 
     // Scratch files carry their owner's process id, so sweeping them can run beside this start-up's own.
-    QThreadPool::globalInstance()->start([] { INIFile::removeStaleScratchFiles(); });
+    PoolHandOff::startDetached(QThreadPool::globalInstance(), [] { INIFile::removeStaleScratchFiles(); });
     // Downloads cut off by an earlier process end leave their temporary files among the libraries.
-    QThreadPool::globalInstance()->start([libraries = QDir("libraries").absolutePath(), startTime = m_startTime] {
-        if (const int removed = StagedFile::removeLeftovers(libraries, startTime))
-            qDebug() << "Removed" << removed << "unfinished downloads from" << libraries;
-    });
+    PoolHandOff::startDetached(QThreadPool::globalInstance(),
+                               [libraries = QDir("libraries").absolutePath(), startTime = m_startTime] {
+                                   if (const int removed = StagedFile::removeLeftovers(libraries, startTime))
+                                       qDebug() << "Removed" << removed << "unfinished downloads from" << libraries;
+                               });
     initSettings();
     qInfo() << "<> Settings loaded.";
     initNetwork();
@@ -524,7 +526,7 @@ void Application::applyAppearance()
         return;
     m_appearanceApplied = true;
     // The theme's first font look-up needs the font configuration that main started reading.
-    Platform::waitForFontWarmUp();
+    FontWarmUp::wait();
     m_themeManager->applyAppearance(true);
 }
 

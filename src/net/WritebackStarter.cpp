@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "platform/FileFacts.h"
+#include "tasks/PoolWork.h"
 
 namespace WritebackStarter {
 namespace {
@@ -26,8 +27,10 @@ struct WritebackQueue
             descriptors.pop_front();
             lock.unlock();
             Platform::startWritingData(descriptor);
-            Platform::closeDescriptor(descriptor);
             lock.lock();
+            // Closed under the lock start() duplicates under: the system may hand the number out again at
+            // once, and the lock lets the thread sanitizer see the order the system keeps.
+            Platform::closeDescriptor(descriptor);
         }
         draining = false;
     }
@@ -55,6 +58,6 @@ void start(int descriptor)
         return;
     queue->draining = true;
     lock.unlock();
-    QThreadPool::globalInstance()->start([queue] { queue->drain(); });
+    PoolHandOff::startDetached(QThreadPool::globalInstance(), [queue] { queue->drain(); });
 }
 }  // namespace WritebackStarter

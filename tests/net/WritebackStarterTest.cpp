@@ -5,7 +5,7 @@
 
 #include "TestFiles.h"
 #include "TestRegistry.h"
-#include "filesystem/WritebackStarter.h"
+#include "net/WritebackStarter.h"
 
 namespace {
 // Descriptors this process holds open on files in `folder`.
