@@ -12,6 +12,7 @@
 #include "minecraft/VanillaCreationTask.h"
 #include "resources/ModFolderModel.h"
 #include "servers/ServersModel.h"
+#include "tasks/DurableWrites.h"
 #include "translations/TranslationsModel.h"
 #include "versionmodel/PackProfile.h"
 #include "worlds/World.h"
@@ -285,6 +286,8 @@ inline FlowResult closeLauncher(Phase& phase)
         instances.reset();
         settings.reset();
         cache.reset();
+        // As the application's end does: the last saves land, within a bound.
+        DurableWrites::waitForAll(10000);
     });
     if (!QFile::exists(data + "/metacache"))
         return {};

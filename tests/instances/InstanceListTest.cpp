@@ -247,6 +247,8 @@ private Q_SLOTS:
         list.loadList();
         fixture.makeInstance("b");
         QTRY_COMPARE(list.count(), 2);
+        // The settings the load wrote land first; a folder removed under a landing write keeps its scratch file.
+        QVERIFY(DurableWrites::waitForAll(10000));
         QVERIFY(QDir(fixture.instancesPath() + "/a").removeRecursively());
         QTRY_COMPARE(idsInRowOrder(list), QStringList{"b"});
     }
