@@ -39,7 +39,7 @@ inline FlowResult changeSettings(SettingsObject& object,
         }
         const QByteArray line = (key + '=' + value.toString()).toUtf8();
         if (!waitFor([&] { return fileText(file).contains(line); })) {
-            qCWarning(stallBench) << key << "never reached" << file;
+            qCWarning(stallBench) << key << "never reached" << file << fileText(file) << object.get(key);
             return {};
         }
     }
