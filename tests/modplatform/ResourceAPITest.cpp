@@ -5,6 +5,7 @@
 #include <QThread>
 
 #include "CallbackOutcome.h"
+#include "CountingRetryPrompt.h"
 #include "FakeModrinthApi.h"
 #include "LogCapture.h"
 #include "ModrinthFixtures.h"
@@ -14,24 +15,12 @@
 #include "modplatform/modrinth/ModrinthAPI.h"
 #include "net/ApiDownload.h"
 #include "net/NetJob.h"
-#include "net/RetryPrompt.h"
 #include "settings/INISettingsObject.h"
 
 using namespace ModPlatform;
 using Response = LoopbackHttpServer::Response;
 
 namespace {
-class CountingRetryPrompt final : public Net::RetryPrompt
-{
-public:
-    void ask(const Net::RetryQuestion&, QObject*, std::function<void(bool)> answer) override
-    {
-        ++asked;
-        answer(false);
-    }
-    int asked = 0;
-};
-
 // The launcher's side of a Modrinth test: a fake API on a loopback server that the client's base address
 // and host rules point at, and the token setting the host rules read.
 class ModrinthTestSetup

@@ -8,7 +8,6 @@
 #include <QRegularExpression>
 #include <QThreadPool>
 #include <QUrl>
-#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "ArchiveFixture.h"
+#include "CountingRetryPrompt.h"
 #include "GameCreationFixture.h"
 #include "LogCapture.h"
 #include "ModrinthFixtures.h"
@@ -17,7 +18,6 @@
 #include "modpacks/import/InstanceImportTask.h"
 #include "modplatform/modrinth/ModrinthHostRules.h"
 #include "modplatform/packwiz/Packwiz.h"
-#include "net/RetryPrompt.h"
 #include "settings/INIFile.h"
 #include "tasks/MainThreadCheck.h"
 
@@ -37,18 +37,6 @@ public:
         return false;
     }
     std::optional<QStringList> askForOptionalFiles(const QStringList&) override { return QStringList(); }
-};
-
-// Counts the questions whether to try a failed download job again, and declines them.
-class CountingRetryPrompt final : public Net::RetryPrompt
-{
-public:
-    void ask(const Net::RetryQuestion&, QObject*, std::function<void(bool)> answer) override
-    {
-        ++asked;
-        answer(false);
-    }
-    int asked = 0;
 };
 
 QString sha512(const QByteArray& bytes)
