@@ -13,6 +13,8 @@
 #include "resources/Resource.h"
 #include "versionmodel/ModLoaderType.h"
 
+class BaseInstance;
+class ResourceFolderModel;
 class Task;
 
 // A user text of a kind, translated in the context of the class that shows it, so the catalogues keep their
@@ -50,6 +52,10 @@ struct ResourceKind
     bool metadataBesideFiles = false;
     ModPlatform::ResourceType type = ModPlatform::ResourceType::Unknown;
 
+    // The kind's own folder model class over a folder; null: the folder model over the row.
+    std::function<
+        ResourceFolderModel*(const QString& folder, BaseInstance* instance, bool isIndexed, bool createFolder)>
+        createModel;
     // Name patterns of the add-file dialog, "%1" standing for the page's display name; empty: any file.
     KindText fileFilter;
     // The resource of one entry; it runs on a pool thread, so it only constructs.
@@ -61,6 +67,8 @@ struct ResourceKind
     {
         // Empty: the base folder model's own (enable, name, last modified, provider, size).
         QList<Column> shown;
+        // The translation context of the column names.
+        const char* context = "ResourceFolderModel";
         // One per entry of `shown`; empty texts give no header tooltip.
         QList<KindText> toolTips;
         // The image of a row's resource at a size; set when `shown` has Image.
@@ -88,6 +96,10 @@ struct ResourceKind
         KindText changeVersionToolTip;
         KindText homepageToolTip;
         KindText updateToolTip;
+        // The update menu's first entry; empty: the update action's own text.
+        KindText updateMenuCheck;
+        // The update menu offers to verify dependencies.
+        bool verifiesDependencies = false;
         KindText metadataDisabled;
         KindText runningQuestion;
         KindText updaterAborted;
@@ -115,6 +127,8 @@ struct ResourceKind
         // In a sentence: "mods", "mod".
         KindText resourcesName;
         KindText resourceName;
+        // The global setting that keeps the dialog's geometry.
+        QString geometrySetting;
         // The help page of the dialog's platform pages; empty: the platform's own.
         QString helpPage;
         // Per platform id, the project paths of its site that a pasted link may name.

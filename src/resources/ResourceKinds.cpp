@@ -1,11 +1,16 @@
 #include "ResourceKinds.h"
 
+#include "resources/DataPackFolderModel.h"
 #include "resources/LocalDataPackParseTask.h"
 #include "resources/LocalModParseTask.h"
 #include "resources/LocalShaderPackParseTask.h"
 #include "resources/LocalTexturePackParseTask.h"
 #include "resources/LocalWorldSaveParseTask.h"
 #include "resources/Mod.h"
+#include "resources/ModFolderModel.h"
+#include "resources/ResourcePackFolderModel.h"
+#include "resources/ShaderPackFolderModel.h"
+#include "resources/TexturePackFolderModel.h"
 #include "resources/packs/DataPack.h"
 #include "resources/packs/ResourcePack.h"
 #include "resources/packs/ShaderPack.h"
@@ -17,6 +22,15 @@ namespace ResourceKinds {
 namespace {
 using Column = ResourceKind::Column;
 using ModPlatform::ResourceType;
+
+template <typename Model>
+auto modelOf()
+{
+    return
+        [](const QString& folder, BaseInstance* instance, bool isIndexed, bool createFolder) -> ResourceFolderModel* {
+            return new Model(folder, instance, isIndexed, createFolder);
+        };
+}
 
 template <typename T>
 std::function<Resource*(const QFileInfo&)> factory()
@@ -49,34 +63,40 @@ ResourceKind modKind(const char* pageContext, const char* name, const QString& i
     kind.id = id;
     kind.folder = id;
     kind.type = ResourceType::Mod;
+    kind.createModel = modelOf<ModFolderModel>();
     kind.createResource = factory<Mod>();
     kind.createParseTask = [](int ticket, const Resource::Ptr& resource) -> Task* {
         return new LocalModParseTask(ticket, resource->type(), resource->fileinfo());
     };
+    constexpr const char* c = "ModFolderPage";
     kind.page.displayName = {pageContext, name};
     kind.page.icon = icon;
-    constexpr const char* c = "ModFolderPage";
     kind.page.download = {c, "Download Mods"};
     kind.page.downloadToolTip = {c, "Download mods from online mod platforms"};
     kind.page.changeVersionToolTip = {c, "Change a mod's version."};
     kind.page.homepageToolTip = {c, "View the homepages of all selected mods."};
     kind.page.updateToolTip = {c, "Try to check or update all selected mods (all mods if none are selected)"};
+    kind.page.updateMenuCheck = {c, "Check for Updates"};
+    kind.page.verifiesDependencies = true;
     kind.page.metadataDisabled = {c, "Mod updates are unavailable when metadata is disabled!"};
-    kind.page.runningQuestion = {c,
-                                 "Updating mods while the game is running may cause mod duplication and game crashes.\n"
-                                 "The old files may not be deleted as they are in use.\nAre you sure you want to do "
-                                 "this?"};
+    kind.page.runningQuestion = {
+        c,
+        "Updating mods while the game is running may cause mod duplication and game "
+        "crashes.\nThe old files may not be deleted as they are in use.\nAre you sure you want "
+        "to do this?"};
     kind.page.updaterAborted = {c, "The mod updater was aborted!"};
     kind.page.selectionUpToDate = {c, "All selected mods are up-to-date! :)"};
     kind.page.folderUpToDate = {c, "All mods are up-to-date! :)"};
     kind.page.resetMetadataQuestion = {c, "You are about to remove the metadata for %1 mods.\nAre you sure?"};
     kind.page.downloadRun = {c, "Download Mods"};
     kind.page.updateRun = {nullptr, "Download Mods"};
+    constexpr const char* d = "ResourceDownload::ModPage";
     kind.download.searchType = ResourceType::Mod;
     kind.download.versionType = ResourceType::Mod;
     kind.download.filtered = true;
-    kind.download.resourcesName = {"ResourceDownload::ModPage", "mods"};
-    kind.download.resourceName = {"ResourceDownload::ModPage", "mod"};
+    kind.download.resourcesName = {d, "mods"};
+    kind.download.resourceName = {d, "mod"};
+    kind.download.geometrySetting = "ModDownloadGeometry";
     kind.download.projectPaths = {{"modrinth", {"mod"}}, {"curseforge", {"mc-mods"}}};
     return kind;
 }
@@ -105,44 +125,19 @@ ResourceKind makeNilMods()
     return kind;
 }
 
-// The texts every pack page words alike, `packs` standing in: "resource packs", "Resource pack".
-struct PackTexts
-{
-    const char* context;
-    KindText downloadToolTip;
-    KindText updateToolTip;
-    KindText metadataDisabled;
-    KindText runningQuestion;
-    KindText updaterAborted;
-    KindText selectionUpToDate;
-    KindText folderUpToDate;
-    KindText resetMetadataQuestion;
-};
-
-void setPackTexts(ResourceKind& kind, const PackTexts& texts)
-{
-    kind.page.download = {texts.context, "Download Packs"};
-    kind.page.downloadToolTip = texts.downloadToolTip;
-    kind.page.updateToolTip = texts.updateToolTip;
-    kind.page.metadataDisabled = texts.metadataDisabled;
-    kind.page.runningQuestion = texts.runningQuestion;
-    kind.page.updaterAborted = texts.updaterAborted;
-    kind.page.selectionUpToDate = texts.selectionUpToDate;
-    kind.page.folderUpToDate = texts.folderUpToDate;
-    kind.page.resetMetadataQuestion = texts.resetMetadataQuestion;
-}
-
 ResourceKind makeResourcePacks()
 {
     ResourceKind kind;
     kind.id = "resourcepacks";
     kind.folder = "resourcepacks";
     kind.type = ResourceType::ResourcePack;
+    kind.createModel = modelOf<ResourcePackFolderModel>();
     kind.createResource = factory<ResourcePack>();
     kind.createParseTask = packParser<DataPack, LocalDataPackParseTask>();
     constexpr const char* m = "ResourcePackFolderModel";
     kind.columns.shown = {Column::Enable,       Column::Image,    Column::Name, Column::PackFormat,
                           Column::LastModified, Column::Provider, Column::Size};
+    kind.columns.context = m;
     kind.columns.toolTips = {{m, "Is the resource pack enabled?"},
                              {},
                              {m, "The name of the resource pack."},
@@ -158,26 +153,29 @@ ResourceKind makeResourcePacks()
     kind.page.icon = "resourcepacks";
     kind.page.helpPage = "Resource-packs";
     kind.page.excludedTraits = {"no-texturepacks", "texturepacks"};
-    setPackTexts(kind, {c,
-                        {c, "Download resource packs from online mod platforms"},
-                        {c,
-                         "Try to check or update all selected resource packs (all resource packs if none are "
-                         "selected)"},
-                        {c, "Resource pack updates are unavailable when metadata is disabled!"},
-                        {c,
-                         "Updating resource packs while the game is running may cause pack duplication and game "
-                         "crashes.\nThe old files may not be deleted as they are in use.\nAre you sure you want to "
-                         "do this?"},
-                        {c, "The resource pack updater was aborted!"},
-                        {c, "All selected resource packs are up-to-date! :)"},
-                        {c, "All resource packs are up-to-date! :)"},
-                        {c, "You are about to remove the metadata for %1 resource packs.\nAre you sure?"}});
+    kind.page.download = {c, "Download Packs"};
+    kind.page.downloadToolTip = {c, "Download resource packs from online mod platforms"};
+    kind.page.updateToolTip = {c,
+                               "Try to check or update all selected resource packs (all resource packs if none are "
+                               "selected)"};
+    kind.page.metadataDisabled = {c, "Resource pack updates are unavailable when metadata is disabled!"};
+    kind.page.runningQuestion = {
+        c,
+        "Updating resource packs while the game is running may cause pack duplication and "
+        "game crashes.\nThe old files may not be deleted as they are in use.\nAre you sure you "
+        "want to do this?"};
+    kind.page.updaterAborted = {c, "The resource pack updater was aborted!"};
+    kind.page.selectionUpToDate = {c, "All selected resource packs are up-to-date! :)"};
+    kind.page.folderUpToDate = {c, "All resource packs are up-to-date! :)"};
+    kind.page.resetMetadataQuestion = {c, "You are about to remove the metadata for %1 resource packs.\nAre you sure?"};
     kind.page.downloadRun = {nullptr, "Download Resource Pack"};
     kind.page.updateRun = {nullptr, "Download Resource Packs"};
+    constexpr const char* d = "ResourceDownload::ResourcePackResourcePage";
     kind.download.searchType = ResourceType::ResourcePack;
     kind.download.versionType = ResourceType::ResourcePack;
-    kind.download.resourcesName = {"ResourceDownload::ResourcePackResourcePage", "resource packs"};
-    kind.download.resourceName = {"ResourceDownload::ResourcePackResourcePage", "resource pack"};
+    kind.download.resourcesName = {d, "resource packs"};
+    kind.download.resourceName = {d, "resource pack"};
+    kind.download.geometrySetting = "RPDownloadGeometry";
     kind.download.helpPage = "resourcepack-platform";
     kind.download.projectPaths = {{"modrinth", {"resourcepack"}}, {"curseforge", {"texture-packs"}}};
     return kind;
@@ -191,10 +189,12 @@ ResourceKind makeDataPacks()
     kind.folderSetting = "GlobalDataPacksPath";
     kind.enabledSetting = "GlobalDataPacksEnabled";
     kind.type = ResourceType::DataPack;
+    kind.createModel = modelOf<DataPackFolderModel>();
     kind.createResource = factory<DataPack>();
     kind.createParseTask = packParser<DataPack, LocalDataPackParseTask>();
     constexpr const char* m = "DataPackFolderModel";
     kind.columns.shown = {Column::Enable, Column::Image, Column::Name, Column::PackFormat, Column::LastModified};
+    kind.columns.context = m;
     kind.columns.toolTips = {{m, "Is the data pack enabled? (Only valid for ZIPs)"},
                              {},
                              {m, "The name of the data pack."},
@@ -208,27 +208,31 @@ ResourceKind makeDataPacks()
     kind.page.displayName = {"QObject", "Data Packs"};
     kind.page.icon = "datapacks";
     kind.page.helpPage = "Data-packs";
-    setPackTexts(kind, {c,
-                        {c, "Download data packs from online mod platforms"},
-                        {c, "Try to check or update all selected data packs (all data packs if none are selected)"},
-                        {c, "Data pack updates are unavailable when metadata is disabled!"},
-                        {c,
-                         "Updating data packs while the game is running may cause pack duplication and game "
-                         "crashes.\nThe old files may not be deleted as they are in use.\nAre you sure you want to "
-                         "do this?"},
-                        {c, "The data pack updater was aborted!"},
-                        {c, "All selected data packs are up-to-date! :)"},
-                        {c, "All data packs are up-to-date! :)"},
-                        {c, "You are about to remove the metadata for %1 data packs.\nAre you sure?"}});
+    kind.page.download = {c, "Download Packs"};
+    kind.page.downloadToolTip = {c, "Download data packs from online mod platforms"};
     kind.page.changeVersionToolTip = {c, "Change a data pack's version."};
+    kind.page.updateToolTip = {c,
+                               "Try to check or update all selected data packs (all data packs if none are selected)"};
+    kind.page.metadataDisabled = {c, "Data pack updates are unavailable when metadata is disabled!"};
+    kind.page.runningQuestion = {
+        c,
+        "Updating data packs while the game is running may cause pack duplication and game "
+        "crashes.\nThe old files may not be deleted as they are in use.\nAre you sure you want "
+        "to do this?"};
+    kind.page.updaterAborted = {c, "The data pack updater was aborted!"};
+    kind.page.selectionUpToDate = {c, "All selected data packs are up-to-date! :)"};
+    kind.page.folderUpToDate = {c, "All data packs are up-to-date! :)"};
+    kind.page.resetMetadataQuestion = {c, "You are about to remove the metadata for %1 data packs.\nAre you sure?"};
     kind.page.downloadRun = {c, "Download Data Packs"};
     kind.page.updateRun = {nullptr, "Download Data Packs"};
+    constexpr const char* d = "ResourceDownload::DataPackResourcePage";
     kind.download.searchType = ResourceType::DataPack;
     // The platforms file data pack versions with the mods, told apart by the data pack loader.
     kind.download.versionType = ResourceType::Mod;
     kind.download.loaders = ModPlatform::DataPack;
-    kind.download.resourcesName = {"ResourceDownload::DataPackResourcePage", "data packs"};
-    kind.download.resourceName = {"ResourceDownload::DataPackResourcePage", "data pack"};
+    kind.download.resourcesName = {d, "data packs"};
+    kind.download.resourceName = {d, "data pack"};
+    kind.download.geometrySetting = "DataPackDownloadGeometry";
     kind.download.projectPaths = {{"modrinth", {"resourcepack", "datapack"}},
                                   {"curseforge", {"texture-packs", "data-packs"}}};
     return kind;
@@ -240,11 +244,13 @@ ResourceKind makeTexturePacks()
     kind.id = "texturepacks";
     kind.folder = "texturepacks";
     kind.type = ResourceType::TexturePack;
+    kind.createModel = modelOf<TexturePackFolderModel>();
     kind.createResource = factory<TexturePack>();
     kind.createParseTask = packParser<TexturePack, LocalTexturePackParseTask>();
     constexpr const char* m = "TexturePackFolderModel";
     kind.columns.shown = {Column::Enable,       Column::Image,    Column::Name,
                           Column::LastModified, Column::Provider, Column::Size};
+    kind.columns.context = m;
     kind.columns.toolTips = {{m, "Is the texture pack enabled?"},
                              {},
                              {m, "The name of the texture pack."},
@@ -259,30 +265,33 @@ ResourceKind makeTexturePacks()
     kind.page.icon = "resourcepacks";
     kind.page.helpPage = "Texture-packs";
     kind.page.requiredTraits = {"texturepacks"};
-    setPackTexts(kind, {c,
-                        {c, "Download texture packs from online mod platforms"},
-                        {c,
-                         "Try to check or update all selected texture packs (all texture packs if none are "
-                         "selected)"},
-                        {c, "Texture pack updates are unavailable when metadata is disabled!"},
-                        {c,
-                         "Updating texture packs while the game is running may cause pack duplication and game "
-                         "crashes.\nThe old files may not be deleted as they are in use.\nAre you sure you want to "
-                         "do this?"},
-                        {c, "The texture pack updater was aborted!"},
-                        {c, "All selected texture packs are up-to-date! :)"},
-                        {c, "All texture packs are up-to-date! :)"},
-                        {c, "You are about to remove the metadata for %1 texture packs.\nAre you sure?"}});
+    kind.page.download = {c, "Download Packs"};
+    kind.page.downloadToolTip = {c, "Download texture packs from online mod platforms"};
     kind.page.changeVersionToolTip = {c, "Change a texture pack's version."};
     kind.page.homepageToolTip = {c, "View the homepages of all selected texture packs."};
+    kind.page.updateToolTip = {c,
+                               "Try to check or update all selected texture packs (all texture packs if none are "
+                               "selected)"};
+    kind.page.metadataDisabled = {c, "Texture pack updates are unavailable when metadata is disabled!"};
+    kind.page.runningQuestion = {
+        c,
+        "Updating texture packs while the game is running may cause pack duplication and "
+        "game crashes.\nThe old files may not be deleted as they are in use.\nAre you sure you "
+        "want to do this?"};
+    kind.page.updaterAborted = {c, "The texture pack updater was aborted!"};
+    kind.page.selectionUpToDate = {c, "All selected texture packs are up-to-date! :)"};
+    kind.page.folderUpToDate = {c, "All texture packs are up-to-date! :)"};
+    kind.page.resetMetadataQuestion = {c, "You are about to remove the metadata for %1 texture packs.\nAre you sure?"};
     kind.page.downloadRun = {nullptr, "Download Texture Packs"};
     kind.page.updateRun = {nullptr, "Download Texture Packs"};
+    constexpr const char* d = "ResourceDownload::TexturePackResourcePage";
     // Texture packs are filed as resource packs of the old game versions.
     kind.download.searchType = ResourceType::ResourcePack;
     kind.download.versionType = ResourceType::TexturePack;
     kind.download.newestGameVersion = "1.6";
-    kind.download.resourcesName = {"ResourceDownload::TexturePackResourcePage", "texture packs"};
-    kind.download.resourceName = {"ResourceDownload::TexturePackResourcePage", "texture pack"};
+    kind.download.resourcesName = {d, "texture packs"};
+    kind.download.resourceName = {d, "texture pack"};
+    kind.download.geometrySetting = "TPDownloadGeometry";
     kind.download.helpPage = "resourcepack-platform";
     kind.download.projectPaths = {{"modrinth", {"resourcepack"}}, {"curseforge", {"texture-packs"}}};
     return kind;
@@ -295,30 +304,37 @@ ResourceKind makeShaderPacks()
     kind.folder = "shaderpacks";
     kind.metadataBesideFiles = true;
     kind.type = ResourceType::ShaderPack;
+    kind.createModel = modelOf<ShaderPackFolderModel>();
     kind.createResource = factory<ShaderPack>();
     kind.createParseTask = packParser<ShaderPack, LocalShaderPackParseTask>();
     constexpr const char* c = "ShaderPackPage";
     kind.page.displayName = {c, "Shader Packs"};
     kind.page.icon = "shaderpacks";
     kind.page.helpPage = "shader-packs";
-    setPackTexts(kind, {c,
-                        {c, "Download shader packs from online mod platforms"},
-                        {c, "Try to check or update all selected shader packs (all shader packs if none are selected)"},
-                        {c, "Shader pack updates are unavailable when metadata is disabled!"},
-                        {c,
-                         "Updating shader packs while the game is running may pack duplication and game crashes.\n"
-                         "The old files may not be deleted as they are in use.\nAre you sure you want to do this?"},
-                        {c, "The shader pack updater was aborted!"},
-                        {c, "All selected shader packs are up-to-date! :)"},
-                        {c, "All shader packs are up-to-date! :)"},
-                        {c, "You are about to remove the metadata for %1 shader packs.\nAre you sure?"}});
+    kind.page.download = {c, "Download Packs"};
+    kind.page.downloadToolTip = {c, "Download shader packs from online mod platforms"};
     kind.page.changeVersionToolTip = {c, "Change a shader pack's version."};
+    kind.page.updateToolTip = {c,
+                               "Try to check or update all selected shader packs (all shader packs if none are "
+                               "selected)"};
+    kind.page.metadataDisabled = {c, "Shader pack updates are unavailable when metadata is disabled!"};
+    kind.page.runningQuestion = {
+        c,
+        "Updating shader packs while the game is running may pack duplication and game "
+        "crashes.\nThe old files may not be deleted as they are in use.\nAre you sure you want "
+        "to do this?"};
+    kind.page.updaterAborted = {c, "The shader pack updater was aborted!"};
+    kind.page.selectionUpToDate = {c, "All selected shader packs are up-to-date! :)"};
+    kind.page.folderUpToDate = {c, "All shader packs are up-to-date! :)"};
+    kind.page.resetMetadataQuestion = {c, "You are about to remove the metadata for %1 shader packs.\nAre you sure?"};
     kind.page.downloadRun = {nullptr, "Download Shader Packs"};
     kind.page.updateRun = {nullptr, "Download Shader Packs"};
+    constexpr const char* d = "ResourceDownload::ShaderPackResourcePage";
     kind.download.searchType = ResourceType::ShaderPack;
     kind.download.versionType = ResourceType::ShaderPack;
-    kind.download.resourcesName = {"ResourceDownload::ShaderPackResourcePage", "shader packs"};
-    kind.download.resourceName = {"ResourceDownload::ShaderPackResourcePage", "shader pack"};
+    kind.download.resourcesName = {d, "shader packs"};
+    kind.download.resourceName = {d, "shader pack"};
+    kind.download.geometrySetting = "ShaderDownloadGeometry";
     kind.download.helpPage = "shaderpack-platform";
     kind.download.projectPaths = {{"modrinth", {"shaders"}}, {"curseforge", {"customization"}}};
     return kind;
