@@ -46,7 +46,8 @@
 #include "minecraft/launch/ModMinecraftJar.h"
 #include "minecraft/launch/ReconstructAssets.h"
 #include "minecraft/launch/VerifyJavaInstall.h"
-#include "modplatform/flame/FlameAPI.h"
+#include "modplatform/PlatformRegistry.h"
+#include "modplatform/ResourceAPI.h"
 #include "util/Time.h"
 #include "worlds/WorldList.h"
 
@@ -269,8 +270,9 @@ ResourceFolderModel* MinecraftInstance::folderModel(const ResourceKind& kind)
     std::unique_ptr<ResourceFolderModel> model(
         kind.createModel ? kind.createModel(folder, this, indexed, kind.createFolder)
                          : new KindFolderModel(kind, QDir(folder), this, indexed, kind.createFolder));
-    if (!m_flameApi)
-        m_flameApi = std::make_unique<FlameAPI>(m_net);
+    const auto flame = ModPlatform::PlatformRegistry::builtIn().find(ModPlatform::ResourceProvider::FLAME);
+    if (!m_flameApi && flame)
+        m_flameApi = flame->createClient(m_net);
     model->setFlameApi(m_flameApi.get());
     m_folderModels.emplace_back(kind.id, std::move(model));
     return m_folderModels.back().second.get();

@@ -22,7 +22,7 @@ class Context;
 
 // The game instance: a BaseInstance with the game's own settings (override groups over the global ones),
 // the component list kept in "ovx-pack.json" and the folder layout of the game inside the instance folder.
-class FlameAPI;
+class ResourceAPI;
 class ModFolderModel;
 class ResourceFolderModel;
 class ResourcePackFolderModel;
@@ -152,7 +152,7 @@ private:
     std::unique_ptr<PackProfile> m_components;
     // Looks up the projects of files installed with CurseForge metadata; made with the first folder model,
     // which it outlives.
-    std::unique_ptr<FlameAPI> m_flameApi;
+    std::shared_ptr<const ResourceAPI> m_flameApi;
     // By kind id, in the order they were made; deleted in reverse.
     std::vector<std::pair<QString, std::unique_ptr<ResourceFolderModel>>> m_folderModels;
     std::unique_ptr<WorldList> m_worldList;
