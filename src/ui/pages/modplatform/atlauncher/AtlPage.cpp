@@ -1,7 +1,5 @@
 #include "AtlPage.h"
 
-#include <QHeaderView>
-
 #include "modpacks/atlauncher/ATLPackFilterModel.h"
 #include "modpacks/atlauncher/ATLPackInstallTask.h"
 #include "modpacks/atlauncher/ATLPackListModel.h"
@@ -17,27 +15,21 @@ AtlPage::AtlPage(NewInstanceDialog* dialog,
                  const PackServices& services,
                  const SettingsObject* settings,
                  QWidget* parent)
-    : QWidget(parent), ui(std::make_unique<Ui::AtlPage>()), m_dialog(dialog), m_services(services), m_settings(settings)
+    : PackSearchPage(dialog, services, parent), ui(std::make_unique<Ui::AtlPage>()), m_settings(settings)
 {
     ui->setupUi(this);
+    setSearchEdit(ui->searchEdit);
     if (m_settings)
         m_blockedPrompt = std::make_unique<BlockedModsDialogPrompt>(this, m_settings);
 
     m_filterModel = new Atl::FilterModel(this);
     m_listModel = new Atl::ListModel(*m_services.net, m_settings, this);
     m_filterModel->setSourceModel(m_listModel);
-    ui->packView->setModel(m_filterModel);
-    // The hidden header keeps its initial descending indicator on column 0.
-    ui->packView->setSortingEnabled(true);
-    ui->packView->header()->hide();
-    ui->packView->setIndentation(0);
+    PackPageWidgets::showSortedList(ui->packView, m_filterModel);
 
     PackPageWidgets::limitVersionPopup(ui->versionSelectionBox);
 
-    const auto sortings = m_filterModel->getAvailableSortings();
-    for (auto it = sortings.constBegin(); it != sortings.constEnd(); ++it)
-        ui->sortByBox->addItem(it.key());
-    ui->sortByBox->setCurrentText(m_filterModel->translateCurrentSorting());
+    PackPageWidgets::offerSortings(ui->sortByBox, *m_filterModel);
 
     connect(ui->searchEdit, &QLineEdit::textChanged, this, &AtlPage::triggerSearch);
     connect(ui->sortByBox, &QComboBox::currentTextChanged, this, &AtlPage::onSortingSelectionChanged);
@@ -66,16 +58,6 @@ void AtlPage::openedImpl()
 void AtlPage::retranslate()
 {
     ui->retranslateUi(this);
-}
-
-void AtlPage::setSearchTerm(QString term)
-{
-    ui->searchEdit->setText(term);
-}
-
-QString AtlPage::getSerachTerm() const
-{
-    return ui->searchEdit->text();
 }
 
 void AtlPage::triggerSearch()

@@ -1,6 +1,5 @@
 #include "FtbPage.h"
 
-#include <QHeaderView>
 #include <QKeyEvent>
 
 #include "modpacks/ftb/FTBPackFilterModel.h"
@@ -16,29 +15,23 @@ FtbPage::FtbPage(NewInstanceDialog* dialog,
                  const PackServices& services,
                  const SettingsObject* settings,
                  QWidget* parent)
-    : QWidget(parent), ui(std::make_unique<Ui::FtbPage>()), m_dialog(dialog), m_services(services), m_settings(settings)
+    : PackSearchPage(dialog, services, parent), ui(std::make_unique<Ui::FtbPage>()), m_settings(settings)
 {
     ui->setupUi(this);
+    setSearchEdit(ui->searchEdit);
     if (m_settings)
         m_blockedPrompt = std::make_unique<BlockedModsDialogPrompt>(this, m_settings);
 
     m_filterModel = new Ftb::FilterModel(this);
     m_listModel = new Ftb::ListModel(*m_services.net, m_settings, this);
     m_filterModel->setSourceModel(m_listModel);
-    ui->packView->setModel(m_filterModel);
-    // The hidden header keeps its initial descending indicator on column 0.
-    ui->packView->setSortingEnabled(true);
-    ui->packView->header()->hide();
-    ui->packView->setIndentation(0);
+    PackPageWidgets::showSortedList(ui->packView, m_filterModel);
 
     ui->searchEdit->installEventFilter(this);
 
     PackPageWidgets::limitVersionPopup(ui->versionSelectionBox);
 
-    const auto sortings = m_filterModel->getAvailableSortings();
-    for (auto it = sortings.constBegin(); it != sortings.constEnd(); ++it)
-        ui->sortByBox->addItem(it.key());
-    ui->sortByBox->setCurrentText(m_filterModel->translateCurrentSorting());
+    PackPageWidgets::offerSortings(ui->sortByBox, *m_filterModel);
 
     connect(ui->searchEdit, &QLineEdit::textChanged, this, &FtbPage::triggerSearch);
     connect(ui->sortByBox, &QComboBox::currentTextChanged, this, &FtbPage::onSortingSelectionChanged);
@@ -89,16 +82,6 @@ void FtbPage::closedImpl()
 void FtbPage::retranslate()
 {
     ui->retranslateUi(this);
-}
-
-void FtbPage::setSearchTerm(QString term)
-{
-    ui->searchEdit->setText(term);
-}
-
-QString FtbPage::getSerachTerm() const
-{
-    return ui->searchEdit->text();
 }
 
 void FtbPage::triggerSearch()

@@ -2,13 +2,13 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QHeaderView>
 
 #include "filesystem/PathUtils.h"
 #include "modpacks/ftbapp/FTBAppFilterModel.h"
 #include "modpacks/ftbapp/FTBAppImportTask.h"
 #include "modpacks/ftbapp/FTBAppListModel.h"
 #include "ui/dialogs/NewInstanceDialog.h"
+#include "ui/pages/modplatform/PackPageWidgets.h"
 #include "ui/pages/modplatform/ProjectItemDelegate.h"
 #include "ui_ImportFTBPage.h"
 
@@ -18,24 +18,18 @@ ImportFTBPage::ImportFTBPage(NewInstanceDialog* dialog,
                              const PackServices& services,
                              SettingsObject* settings,
                              QWidget* parent)
-    : QWidget(parent), ui(std::make_unique<Ui::ImportFTBPage>()), m_dialog(dialog), m_services(services)
+    : PackSearchPage(dialog, services, parent), ui(std::make_unique<Ui::ImportFTBPage>())
 {
     ui->setupUi(this);
+    setSearchEdit(ui->searchEdit);
     m_filterModel = new FilterModel(this);
     m_listModel = new ListModel(settings, this);
     m_filterModel->setSourceModel(m_listModel);
-    ui->modpackList->setModel(m_filterModel);
-    // The hidden header keeps its initial descending indicator on column 0.
-    ui->modpackList->setSortingEnabled(true);
-    ui->modpackList->header()->hide();
-    ui->modpackList->setIndentation(0);
+    PackPageWidgets::showSortedList(ui->modpackList, m_filterModel);
     ui->modpackList->setIconSize(QSize(42, 42));
     ui->modpackList->setItemDelegate(new ProjectItemDelegate(this));
 
-    const auto sortings = m_filterModel->getAvailableSortings();
-    for (auto it = sortings.constBegin(); it != sortings.constEnd(); ++it)
-        ui->sortByBox->addItem(it.key());
-    ui->sortByBox->setCurrentText(m_filterModel->translateCurrentSorting());
+    PackPageWidgets::offerSortings(ui->sortByBox, *m_filterModel);
 
     connect(ui->modpackList->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &ImportFTBPage::onPublicPackSelectionChanged);
@@ -65,16 +59,6 @@ void ImportFTBPage::openedImpl()
 void ImportFTBPage::retranslate()
 {
     ui->retranslateUi(this);
-}
-
-void ImportFTBPage::setSearchTerm(QString term)
-{
-    ui->searchEdit->setText(term);
-}
-
-QString ImportFTBPage::getSerachTerm() const
-{
-    return ui->searchEdit->text();
 }
 
 void ImportFTBPage::triggerSearch()
