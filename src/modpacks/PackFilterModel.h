@@ -20,6 +20,8 @@ public:
     // The text of the current sorting, empty when none maps to it.
     QString translateCurrentSorting() const;
     void setSearchTerm(const QString& term);
+    // Selects the sorting of `text`, or `fallback` when none has that text.
+    void setSortingByText(const QString& text, int fallback) { setSortingValue(m_sortings.value(text, fallback)); }
 
 protected:
     PackFilterModel(int initialSorting, QObject* parent);

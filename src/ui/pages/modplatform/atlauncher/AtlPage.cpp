@@ -15,26 +15,21 @@ AtlPage::AtlPage(NewInstanceDialog* dialog,
                  const PackServices& services,
                  const SettingsObject* settings,
                  QWidget* parent)
-    : PackSearchPage(dialog, services, parent), ui(std::make_unique<Ui::AtlPage>()), m_settings(settings)
+    : SortedPackPage(dialog, services, parent), ui(std::make_unique<Ui::AtlPage>()), m_settings(settings)
 {
     ui->setupUi(this);
-    setSearchEdit(ui->searchEdit);
     if (m_settings)
         m_blockedPrompt = std::make_unique<BlockedModsDialogPrompt>(this, m_settings);
 
     m_filterModel = new Atl::FilterModel(this);
     m_listModel = new Atl::ListModel(*m_services.net, m_settings, this);
     m_filterModel->setSourceModel(m_listModel);
-    PackPageWidgets::showSortedList(ui->packView, m_filterModel);
+    setUpSortedSearch(ui->searchEdit, ui->sortByBox, ui->packView, m_filterModel, Atl::FilterModel::Popularity);
 
     PackPageWidgets::limitVersionPopup(ui->versionSelectionBox);
 
-    PackPageWidgets::offerSortings(ui->sortByBox, *m_filterModel);
-
-    connect(ui->searchEdit, &QLineEdit::textChanged, this, &AtlPage::triggerSearch);
-    connect(ui->sortByBox, &QComboBox::currentTextChanged, this, &AtlPage::onSortingSelectionChanged);
     connect(ui->packView->selectionModel(), &QItemSelectionModel::currentChanged, this, &AtlPage::onSelectionChanged);
-    connect(ui->versionSelectionBox, &QComboBox::currentTextChanged, this, &AtlPage::onVersionSelectionChanged);
+    followVersionChoice(ui->versionSelectionBox);
     PackPageWidgets::openOnlyWebLinks(ui->packDescription);
     ui->packView->setItemDelegate(new ProjectItemDelegate(this));
 }
@@ -60,16 +55,6 @@ void AtlPage::retranslate()
     ui->retranslateUi(this);
 }
 
-void AtlPage::triggerSearch()
-{
-    m_filterModel->setSearchTerm(ui->searchEdit->text());
-}
-
-void AtlPage::onSortingSelectionChanged(QString sort)
-{
-    m_filterModel->setSorting(m_filterModel->getAvailableSortings().value(sort, Atl::FilterModel::Popularity));
-}
-
 void AtlPage::onSelectionChanged(QModelIndex current, QModelIndex)
 {
     ui->versionSelectionBox->clear();
@@ -83,16 +68,6 @@ void AtlPage::onSelectionChanged(QModelIndex current, QModelIndex)
     ui->packDescription->setHtml(StringUtils::htmlListPatch(m_selected.description));
     for (const ATLauncher::IndexedVersion& version : m_selected.versions)
         ui->versionSelectionBox->addItem(version.version);
-    suggestCurrent();
-}
-
-void AtlPage::onVersionSelectionChanged(QString version)
-{
-    if (version.isEmpty()) {
-        m_selectedVersion.clear();
-        return;
-    }
-    m_selectedVersion = version;
     suggestCurrent();
 }
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "modpacks/atlauncher/ATLPackIndex.h"
-#include "ui/pages/modplatform/PackSearchPage.h"
+#include "ui/pages/modplatform/SortedPackPage.h"
 
 class BlockedModsPrompt;
 class SettingsObject;
@@ -21,7 +21,7 @@ class AtlPage;
 
 // The new-instance page of ATLauncher packs: search and sort the pack index, pick a pack and one of its
 // versions; the page suggests the install of that version.
-class AtlPage final : public PackSearchPage
+class AtlPage final : public SortedPackPage
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(AtlPage)
@@ -43,13 +43,10 @@ public:
     void retranslate() override;
 
 private Q_SLOTS:
-    void triggerSearch();
-    void onSortingSelectionChanged(QString sort);
     void onSelectionChanged(QModelIndex current, QModelIndex previous);
-    void onVersionSelectionChanged(QString version);
 
 private:
-    void suggestCurrent();
+    void suggestCurrent() override;
 
     std::unique_ptr<Ui::AtlPage> ui;
     const SettingsObject* m_settings;
@@ -57,6 +54,5 @@ private:
     Atl::ListModel* m_listModel = nullptr;
     Atl::FilterModel* m_filterModel = nullptr;
     ATLauncher::IndexedPack m_selected;
-    QString m_selectedVersion;
     bool m_listRequested = false;
 };

@@ -15,28 +15,23 @@ FtbPage::FtbPage(NewInstanceDialog* dialog,
                  const PackServices& services,
                  const SettingsObject* settings,
                  QWidget* parent)
-    : PackSearchPage(dialog, services, parent), ui(std::make_unique<Ui::FtbPage>()), m_settings(settings)
+    : SortedPackPage(dialog, services, parent), ui(std::make_unique<Ui::FtbPage>()), m_settings(settings)
 {
     ui->setupUi(this);
-    setSearchEdit(ui->searchEdit);
     if (m_settings)
         m_blockedPrompt = std::make_unique<BlockedModsDialogPrompt>(this, m_settings);
 
     m_filterModel = new Ftb::FilterModel(this);
     m_listModel = new Ftb::ListModel(*m_services.net, m_settings, this);
     m_filterModel->setSourceModel(m_listModel);
-    PackPageWidgets::showSortedList(ui->packView, m_filterModel);
+    setUpSortedSearch(ui->searchEdit, ui->sortByBox, ui->packView, m_filterModel, Ftb::FilterModel::Plays);
 
     ui->searchEdit->installEventFilter(this);
 
     PackPageWidgets::limitVersionPopup(ui->versionSelectionBox);
 
-    PackPageWidgets::offerSortings(ui->sortByBox, *m_filterModel);
-
-    connect(ui->searchEdit, &QLineEdit::textChanged, this, &FtbPage::triggerSearch);
-    connect(ui->sortByBox, &QComboBox::currentTextChanged, this, &FtbPage::onSortingSelectionChanged);
     connect(ui->packView->selectionModel(), &QItemSelectionModel::currentChanged, this, &FtbPage::onSelectionChanged);
-    connect(ui->versionSelectionBox, &QComboBox::currentTextChanged, this, &FtbPage::onVersionSelectionChanged);
+    followVersionChoice(ui->versionSelectionBox);
 
     ui->packDescription->setMetaEntry("FTBPacks");
     ui->packDescription->setNetContext(m_services.net);
@@ -84,16 +79,6 @@ void FtbPage::retranslate()
     ui->retranslateUi(this);
 }
 
-void FtbPage::triggerSearch()
-{
-    m_filterModel->setSearchTerm(ui->searchEdit->text());
-}
-
-void FtbPage::onSortingSelectionChanged(QString sort)
-{
-    m_filterModel->setSorting(m_filterModel->getAvailableSortings().value(sort, Ftb::FilterModel::Plays));
-}
-
 void FtbPage::onSelectionChanged(QModelIndex current, QModelIndex)
 {
     ui->versionSelectionBox->clear();
@@ -108,16 +93,6 @@ void FtbPage::onSelectionChanged(QModelIndex current, QModelIndex)
     // Newest last in the API's list, offered first.
     for (auto version = m_selected.versions.crbegin(); version != m_selected.versions.crend(); ++version)
         ui->versionSelectionBox->addItem(version->name);
-    suggestCurrent();
-}
-
-void FtbPage::onVersionSelectionChanged(QString version)
-{
-    if (version.isEmpty()) {
-        m_selectedVersion.clear();
-        return;
-    }
-    m_selectedVersion = version;
     suggestCurrent();
 }
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "modpacks/ftb/FTBPackManifest.h"
-#include "ui/pages/modplatform/PackSearchPage.h"
+#include "ui/pages/modplatform/SortedPackPage.h"
 
 class BlockedModsPrompt;
 class SettingsObject;
@@ -21,7 +21,7 @@ class FtbPage;
 
 // The new-instance page of FTB packs: search and sort the packs of the FTB API, pick a pack and one of its
 // versions; the page suggests the install of that version.
-class FtbPage final : public PackSearchPage
+class FtbPage final : public SortedPackPage
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(FtbPage)
@@ -46,13 +46,10 @@ public:
     void retranslate() override;
 
 private Q_SLOTS:
-    void triggerSearch();
-    void onSortingSelectionChanged(QString sort);
     void onSelectionChanged(QModelIndex current, QModelIndex previous);
-    void onVersionSelectionChanged(QString version);
 
 private:
-    void suggestCurrent();
+    void suggestCurrent() override;
 
     std::unique_ptr<Ui::FtbPage> ui;
     const SettingsObject* m_settings;
@@ -60,6 +57,5 @@ private:
     Ftb::ListModel* m_listModel = nullptr;
     Ftb::FilterModel* m_filterModel = nullptr;
     FTB::Modpack m_selected;
-    QString m_selectedVersion;
     bool m_listRequested = false;
 };

@@ -8,7 +8,6 @@
 #include "modpacks/ftbapp/FTBAppImportTask.h"
 #include "modpacks/ftbapp/FTBAppListModel.h"
 #include "ui/dialogs/NewInstanceDialog.h"
-#include "ui/pages/modplatform/PackPageWidgets.h"
 #include "ui/pages/modplatform/ProjectItemDelegate.h"
 #include "ui_ImportFTBPage.h"
 
@@ -18,23 +17,18 @@ ImportFTBPage::ImportFTBPage(NewInstanceDialog* dialog,
                              const PackServices& services,
                              SettingsObject* settings,
                              QWidget* parent)
-    : PackSearchPage(dialog, services, parent), ui(std::make_unique<Ui::ImportFTBPage>())
+    : SortedPackPage(dialog, services, parent), ui(std::make_unique<Ui::ImportFTBPage>())
 {
     ui->setupUi(this);
-    setSearchEdit(ui->searchEdit);
     m_filterModel = new FilterModel(this);
     m_listModel = new ListModel(settings, this);
     m_filterModel->setSourceModel(m_listModel);
-    PackPageWidgets::showSortedList(ui->modpackList, m_filterModel);
+    setUpSortedSearch(ui->searchEdit, ui->sortByBox, ui->modpackList, m_filterModel, FilterModel::Name);
     ui->modpackList->setIconSize(QSize(42, 42));
     ui->modpackList->setItemDelegate(new ProjectItemDelegate(this));
 
-    PackPageWidgets::offerSortings(ui->sortByBox, *m_filterModel);
-
     connect(ui->modpackList->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &ImportFTBPage::onPublicPackSelectionChanged);
-    connect(ui->sortByBox, &QComboBox::currentTextChanged, this, &ImportFTBPage::onSortingSelectionChanged);
-    connect(ui->searchEdit, &QLineEdit::textChanged, this, &ImportFTBPage::triggerSearch);
     connect(ui->browseButton, &QPushButton::clicked, this, &ImportFTBPage::chooseFolder);
     ui->modpackList->selectionModel()->reset();
 }
@@ -59,16 +53,6 @@ void ImportFTBPage::openedImpl()
 void ImportFTBPage::retranslate()
 {
     ui->retranslateUi(this);
-}
-
-void ImportFTBPage::triggerSearch()
-{
-    m_filterModel->setSearchTerm(ui->searchEdit->text());
-}
-
-void ImportFTBPage::onSortingSelectionChanged(QString sort)
-{
-    m_filterModel->setSorting(m_filterModel->getAvailableSortings().value(sort, FilterModel::Name));
 }
 
 void ImportFTBPage::onPublicPackSelectionChanged(QModelIndex current, QModelIndex)

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "modpacks/ftbapp/FTBAppInstance.h"
-#include "ui/pages/modplatform/PackSearchPage.h"
+#include "ui/pages/modplatform/SortedPackPage.h"
 
 class SettingsObject;
 
@@ -20,7 +20,7 @@ class ImportFTBPage;
 
 // The new-instance page that imports an instance of the FTB App: lists the instances found on this computer,
 // lets the player choose the folder they are looked for in, and suggests the import of the selected one.
-class ImportFTBPage final : public PackSearchPage
+class ImportFTBPage final : public SortedPackPage
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ImportFTBPage)
@@ -45,13 +45,11 @@ public:
     ListModel* listModel() const { return m_listModel; }
 
 private Q_SLOTS:
-    void onSortingSelectionChanged(QString sort);
     void onPublicPackSelectionChanged(QModelIndex current, QModelIndex previous);
-    void triggerSearch();
 
 private:
     void onPackSelectionChanged(const Modpack* pack);
-    void suggestCurrent();
+    void suggestCurrent() override;
     void chooseFolder();
 
     std::unique_ptr<Ui::ImportFTBPage> ui;
