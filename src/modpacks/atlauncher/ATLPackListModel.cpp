@@ -37,7 +37,7 @@ QList<ATLauncher::IndexedPack> readListablePacks(const QJsonDocument& document)
 }
 
 ListModel::ListModel(const Net::Context& net, const SettingsObject* settings, QObject* parent)
-    : QAbstractListModel(parent)
+    : PackRecordList(parent)
     , m_net(net)
     , m_settings(settings)
     , m_logos(new Modpacks::PackLogoLoader(net,
@@ -55,16 +55,6 @@ ListModel::~ListModel()
         m_listJob->abort();
 }
 
-int ListModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(m_packs.size());
-}
-
-int ListModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : 1;
-}
-
 QString ListModel::logoUrl(const QString& safeName) const
 {
     return ATLauncher::downloadBaseUrl(m_settings) + QString("launcher/images/%1").arg(safeName);
@@ -72,10 +62,10 @@ QString ListModel::logoUrl(const QString& safeName) const
 
 QVariant ListModel::data(const QModelIndex& index, int role) const
 {
-    const int row = index.row();
-    if (size_t(row) >= size_t(m_packs.size()) || index.column() < 0 || !index.model())
-        return QString("INVALID INDEX %1").arg(row);
-    const ATLauncher::IndexedPack& pack = m_packs.at(row);
+    const ATLauncher::IndexedPack* found = packAt(index);
+    if (!found)
+        return QString("INVALID INDEX %1").arg(index.row());
+    const ATLauncher::IndexedPack& pack = *found;
     switch (role) {
         case Qt::DisplayRole:
         case Qt::UserRole + 1:
@@ -106,9 +96,7 @@ void ListModel::request()
 {
     if (m_listJob)
         m_listJob->abort();
-    beginResetModel();
-    m_packs.clear();
-    endResetModel();
+    replacePacks({});
 
     auto job = makeShared<NetJob>("Atl::Request", m_net);
     const QUrl url(ATLauncher::downloadBaseUrl(m_settings) + "launcher/json/packsnew.json");
@@ -148,11 +136,7 @@ void ListModel::requestFinished(QByteArray* responsePtr)
         qCWarning(modpackLogC) << "Error while reading pack manifest from ATLauncher:" << e.cause();
         return;
     }
-    if (found.isEmpty())
-        return;
-    beginInsertRows(QModelIndex(), int(m_packs.size()), int(m_packs.size() + found.size() - 1));
-    m_packs.append(std::move(found));
-    endInsertRows();
+    appendPacks(found);
 }
 
 void ListModel::requestFailed(QString reason)
@@ -168,10 +152,7 @@ void ListModel::getLogo(const QString& logo, const QString& logoUrl, LogoCallbac
 
 void ListModel::logoLoaded(const QString& logo)
 {
-    for (int row = 0; row < m_packs.size(); ++row) {
-        if (m_packs.at(row).safeName == logo)
-            emit dataChanged(index(row), index(row), {Qt::DecorationRole});
-    }
+    repaintLogo(logo, [](const ATLauncher::IndexedPack& pack) { return pack.safeName; });
 }
 
 }  // namespace Atl

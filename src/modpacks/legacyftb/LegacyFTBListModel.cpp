@@ -12,7 +12,7 @@ namespace LegacyFTB {
 
 // A failed download may still have an earlier copy in the cache; without one the placeholder stays.
 ListModel::ListModel(const Net::Context& net, QObject* parent)
-    : QAbstractListModel(parent)
+    : PackRecordList(parent)
     , m_net(net)
     , m_logos(new Modpacks::PackLogoLoader(net,
                                            "FTBPacks",
@@ -23,22 +23,12 @@ ListModel::ListModel(const Net::Context& net, QObject* parent)
     connect(m_logos, &Modpacks::PackLogoLoader::logoLoaded, this, &ListModel::logoLoaded);
 }
 
-int ListModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(m_packs.size());
-}
-
-int ListModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : 1;
-}
-
 QVariant ListModel::data(const QModelIndex& index, int role) const
 {
-    const int row = index.row();
-    if (size_t(row) >= size_t(m_packs.size()) || index.column() < 0 || index.model() != this)
-        return QString("INVALID INDEX %1").arg(row);
-    const Modpack& pack = m_packs.at(row);
+    const Modpack* found = packAt(index);
+    if (!found)
+        return QString("INVALID INDEX %1").arg(index.row());
+    const Modpack& pack = *found;
     switch (role) {
         case Qt::DisplayRole:
         case Qt::UserRole + 1:
@@ -73,16 +63,12 @@ QVariant ListModel::data(const QModelIndex& index, int role) const
 
 void ListModel::fill(const ModpackList& list)
 {
-    beginResetModel();
-    m_packs = list;
-    endResetModel();
+    replacePacks(list);
 }
 
 void ListModel::addPack(const Modpack& pack)
 {
-    beginResetModel();
-    m_packs.append(pack);
-    endResetModel();
+    replacePacks(m_packs + ModpackList{pack});
 }
 
 void ListModel::remove(int row)
@@ -108,10 +94,7 @@ void ListModel::getLogo(const QString& logo, LogoCallback callback)
 
 void ListModel::logoLoaded(const QString& logo)
 {
-    for (int row = 0; row < m_packs.size(); ++row) {
-        if (m_packs.at(row).logo == logo)
-            emit dataChanged(index(row), index(row), {Qt::DecorationRole});
-    }
+    repaintLogo(logo, [](const Modpack& pack) { return pack.logo; });
 }
 
 }  // namespace LegacyFTB

@@ -75,7 +75,7 @@ QList<Modpack> readSearchAnswer(const QJsonObject& root, bool single)
 }
 
 ListModel::ListModel(const Net::Context& net, const SettingsObject* settings, QObject* parent)
-    : QAbstractListModel(parent)
+    : PackRecordList(parent)
     , m_net(net)
     , m_settings(settings)
     , m_logos(new Modpacks::PackLogoLoader(net,
@@ -93,22 +93,12 @@ ListModel::~ListModel()
         m_searchJob->abort();
 }
 
-int ListModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(m_packs.size());
-}
-
-int ListModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : 1;
-}
-
 QVariant ListModel::data(const QModelIndex& index, int role) const
 {
-    const int row = index.row();
-    if (!index.isValid() || row < 0 || row >= m_packs.size())
-        return QString("INVALID INDEX %1").arg(row);
-    const Modpack& pack = m_packs.at(row);
+    const Modpack* found = packAt(index);
+    if (!found)
+        return QString("INVALID INDEX %1").arg(index.row());
+    const Modpack& pack = *found;
     switch (role) {
         case Qt::DisplayRole:
             return pack.name;
@@ -181,9 +171,7 @@ void ListModel::searchWithTerm(const QString& term)
         m_searchJob->abort();
         return;
     }
-    beginResetModel();
-    m_packs.clear();
-    endResetModel();
+    replacePacks({});
     m_searchState = SearchState::Idle;
     performSearch();
 }
@@ -213,9 +201,7 @@ void ListModel::searchRequestFailed()
     m_searchJob.reset();
     if (m_searchState == SearchState::ResetRequested) {
         m_searchState = SearchState::Idle;
-        beginResetModel();
-        m_packs.clear();
-        endResetModel();
+        replacePacks({});
         performSearch();
         return;
     }
@@ -243,11 +229,7 @@ void ListModel::searchRequestFinished(QByteArray* responsePtr)
         return;
     }
     m_searchState = SearchState::Finished;
-    if (found.isEmpty())
-        return;
-    beginInsertRows(QModelIndex(), int(m_packs.size()), int(m_packs.size() + found.size() - 1));
-    m_packs.append(found);
-    endInsertRows();
+    appendPacks(found);
 }
 
 void ListModel::getLogo(const QString& logo, const QString& logoUrl, LogoCallback callback)
@@ -257,10 +239,7 @@ void ListModel::getLogo(const QString& logo, const QString& logoUrl, LogoCallbac
 
 void ListModel::logoLoaded(const QString& logo)
 {
-    for (int row = 0; row < m_packs.size(); ++row) {
-        if (m_packs.at(row).logoName == logo)
-            emit dataChanged(index(row), index(row), {Qt::DecorationRole});
-    }
+    repaintLogo(logo, [](const Modpack& pack) { return pack.logoName; });
 }
 
 }  // namespace Technic

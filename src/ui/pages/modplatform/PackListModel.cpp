@@ -13,7 +13,7 @@
 #include "net/NetContext.h"
 
 PackListModel::PackListModel(const Net::Context& net, QString logoCacheBase, QString platformName, QObject* parent)
-    : QAbstractListModel(parent)
+    : PackRecordList(parent)
     , m_net(net)
     , m_logos(new Modpacks::PackLogoLoader(net,
                                            std::move(logoCacheBase),
@@ -32,22 +32,12 @@ PackListModel::~PackListModel()
         job->abort();
 }
 
-int PackListModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(m_packs.size());
-}
-
-int PackListModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : 1;
-}
-
 QVariant PackListModel::data(const QModelIndex& index, int role) const
 {
-    const int row = index.row();
-    if (!index.isValid() || row < 0 || row >= m_packs.size() || index.column() < 0)
-        return QString("INVALID INDEX %1").arg(row);
-    const ModPlatform::IndexedPack::Ptr& pack = m_packs.at(row);
+    const ModPlatform::IndexedPack::Ptr* found = packAt(index);
+    if (!found)
+        return QString("INVALID INDEX %1").arg(index.row());
+    const ModPlatform::IndexedPack::Ptr& pack = *found;
     switch (role) {
         case Qt::DecorationRole: {
             if (const QIcon* icon = m_logos->icon(pack->logoName))
@@ -103,13 +93,6 @@ Task::Ptr PackListModel::runningJob() const
     return m_searchJob && m_searchJob->isRunning() ? m_searchJob : Task::Ptr();
 }
 
-void PackListModel::clearRows()
-{
-    beginResetModel();
-    m_packs.clear();
-    endResetModel();
-}
-
 void PackListModel::searchWithTerm(const QString& term,
                                    int sort,
                                    std::shared_ptr<ModFilterWidget::Filter> filter,
@@ -131,7 +114,7 @@ void PackListModel::searchWithTerm(const QString& term,
         m_searchJob->abort();
         return;
     }
-    clearRows();
+    replacePacks({});
     m_nextOffset = 0;
     m_fetchState = FetchState::Idle;
     performPaginatedSearch();
@@ -230,19 +213,13 @@ void PackListModel::searchRequestFinished(QList<ModPlatform::IndexedPack::Ptr> p
     } else {
         m_fetchState = FetchState::Exhausted;
     }
-    if (packs.isEmpty())
-        return;
-    beginInsertRows(QModelIndex(), int(m_packs.size()), int(m_packs.size() + packs.size() - 1));
-    m_packs.append(packs);
-    endInsertRows();
+    appendPacks(packs);
 }
 
 void PackListModel::searchRequestForOneSucceeded(ModPlatform::IndexedPack::Ptr pack)
 {
     m_searchJob.reset();
-    beginInsertRows(QModelIndex(), int(m_packs.size()), int(m_packs.size()));
-    m_packs.append(pack);
-    endInsertRows();
+    appendPacks({pack});
 }
 
 void PackListModel::searchRequestFailed(QString reason, int networkErrorCode)
@@ -251,7 +228,7 @@ void PackListModel::searchRequestFailed(QString reason, int networkErrorCode)
     m_searchJob.reset();
     if (m_fetchState == FetchState::RestartPending && !m_restarted) {
         m_restarted = true;
-        clearRows();
+        replacePacks({});
         m_nextOffset = 0;
         performPaginatedSearch();
         return;
@@ -266,8 +243,5 @@ void PackListModel::getLogo(const QString& logo, const QString& logoUrl, LogoRea
 
 void PackListModel::logoLoaded(const QString& logo)
 {
-    for (int row = 0; row < m_packs.size(); ++row) {
-        if (m_packs.at(row)->logoName == logo)
-            emit dataChanged(index(row), index(row), {Qt::DecorationRole});
-    }
+    repaintLogo(logo, [](const ModPlatform::IndexedPack::Ptr& pack) { return pack->logoName; });
 }

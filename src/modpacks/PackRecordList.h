@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QString>
+
+namespace Modpacks {
+
+// What every list model of one platform's pack records shares: one column, top level only, the rows as they
+// come and go, and the repaint of the rows whose logo arrived. The derived model answers `data` for its record.
+template <typename Pack>
+class PackRecordList : public QAbstractListModel
+{
+public:
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : int(m_packs.size());
+    }
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override { return parent.isValid() ? 0 : 1; }
+
+protected:
+    using QAbstractListModel::QAbstractListModel;
+
+    // The record of a row of this model, else null.
+    const Pack* packAt(const QModelIndex& index) const
+    {
+        const int row = index.row();
+        if (index.model() != this || row < 0 || row >= m_packs.size() || index.column() < 0)
+            return nullptr;
+        return &m_packs.at(row);
+    }
+
+    void appendPacks(const QList<Pack>& packs)
+    {
+        if (packs.isEmpty())
+            return;
+        beginInsertRows(QModelIndex(), int(m_packs.size()), int(m_packs.size() + packs.size() - 1));
+        m_packs.append(packs);
+        endInsertRows();
+    }
+
+    void replacePacks(const QList<Pack>& packs)
+    {
+        beginResetModel();
+        m_packs = packs;
+        endResetModel();
+    }
+
+    // Repaints the logo of every row whose record `logoName` names `logo`.
+    template <typename LogoName>
+    void repaintLogo(const QString& logo, LogoName logoName)
+    {
+        for (int row = 0; row < m_packs.size(); ++row) {
+            if (logoName(m_packs.at(row)) == logo)
+                emit dataChanged(index(row), index(row), {Qt::DecorationRole});
+        }
+    }
+
+    QList<Pack> m_packs;
+};
+
+}  // namespace Modpacks
