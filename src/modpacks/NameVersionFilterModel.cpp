@@ -10,7 +10,8 @@ bool nameOrGameVersionLess(NameOrGameVersion::Sorting sorting,
                            const QString& leftName,
                            const QString& leftGameVersion,
                            const QString& rightName,
-                           const QString& rightGameVersion)
+                           const QString& rightGameVersion,
+                           bool unknownAnswer)
 {
     switch (sorting) {
         case NameOrGameVersion::Name:
@@ -19,9 +20,8 @@ bool nameOrGameVersionLess(NameOrGameVersion::Sorting sorting,
         case NameOrGameVersion::GameVersion:
             return Version(leftGameVersion) < Version(rightGameVersion);
     }
-    // Anything but a strict order would break the sort.
     qCWarning(modpackLogC) << "Invalid sorting set!";
-    return false;
+    return unknownAnswer;
 }
 
 }  // namespace Modpacks

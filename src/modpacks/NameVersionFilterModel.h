@@ -13,12 +13,13 @@ struct NameOrGameVersion
 };
 
 // Whether `left` stands before `right` in a view sorted descending: names from A to Z, the newest game
-// version first.
+// version first. An unknown sorting is logged and answers `unknownAnswer`.
 bool nameOrGameVersionLess(NameOrGameVersion::Sorting sorting,
                            const QString& leftName,
                            const QString& leftGameVersion,
                            const QString& rightName,
-                           const QString& rightGameVersion);
+                           const QString& rightGameVersion,
+                           bool unknownAnswer);
 
 // A pack list filter that sorts by name or game version (game version first) and keeps the packs whose name
 // holds the term. `Pack` is the record the source model answers for Qt::UserRole, with `name` and
@@ -27,7 +28,10 @@ template <typename Pack>
 class NameVersionFilterModel : public SortingPackFilterModel<NameOrGameVersion>
 {
 protected:
-    explicit NameVersionFilterModel(QObject* parent) : SortingPackFilterModel(GameVersion, parent) {}
+    // What an unknown sorting answers in every comparison: false keeps the order strict.
+    NameVersionFilterModel(QObject* parent, bool unknownAnswer)
+        : SortingPackFilterModel(GameVersion, parent), m_unknownAnswer(unknownAnswer)
+    {}
 
     static Pack packAt(const QModelIndex& sourceIndex) { return sourceIndex.data(Qt::UserRole).value<Pack>(); }
 
@@ -41,8 +45,11 @@ protected:
         const Pack leftPack = packAt(left);
         const Pack rightPack = packAt(right);
         return nameOrGameVersionLess(getCurrentSorting(), leftPack.name, leftPack.mcVersion, rightPack.name,
-                                     rightPack.mcVersion);
+                                     rightPack.mcVersion, m_unknownAnswer);
     }
+
+private:
+    const bool m_unknownAnswer;
 };
 
 }  // namespace Modpacks

@@ -16,11 +16,12 @@ struct ToyPack
 class ToyFilterModel final : public Modpacks::NameVersionFilterModel<ToyPack>
 {
 public:
-    ToyFilterModel() : NameVersionFilterModel(nullptr)
+    explicit ToyFilterModel(bool unknownAnswer = false) : NameVersionFilterModel(nullptr, unknownAnswer)
     {
         addSorting("by name", Name);
         addSorting("by game", GameVersion);
     }
+    using NameVersionFilterModel::lessThan;
 };
 }  // namespace
 
@@ -86,6 +87,26 @@ private Q_SLOTS:
         QCOMPARE(filter.translateCurrentSorting(), QString("by game"));
         filter.setSorting(ToyFilterModel::Name);
         QCOMPARE(filter.translateCurrentSorting(), QString("by name"));
+    }
+
+    void anUnknownSortingAnswersAsTheModelChose_data()
+    {
+        QTest::addColumn<bool>("unknownAnswer");
+        QTest::newRow("a strict order") << false;
+        QTest::newRow("true every time") << true;
+    }
+    void anUnknownSortingAnswersAsTheModelChose()
+    {
+        QFETCH(bool, unknownAnswer);
+        ToyFilterModel filter(unknownAnswer);
+        filter.setSourceModel(&m_source);
+        filter.setSorting(ToyFilterModel::Sorting(7));
+        QTest::ignoreMessage(QtWarningMsg, "Invalid sorting set!");
+        QTest::ignoreMessage(QtWarningMsg, "Invalid sorting set!");
+        const QModelIndex first = m_source.index(0, 0);
+        const QModelIndex second = m_source.index(1, 0);
+        QCOMPARE(filter.lessThan(first, second), unknownAnswer);
+        QCOMPARE(filter.lessThan(second, first), unknownAnswer);
     }
 };
 

@@ -2,7 +2,8 @@
 
 namespace LegacyFTB {
 
-FilterModel::FilterModel(QObject* parent) : NameVersionFilterModel(parent)
+// Anything but a strict order would break the sort.
+FilterModel::FilterModel(QObject* parent) : NameVersionFilterModel(parent, false)
 {
     addSorting(tr("Sort by Name"), Name);
     addSorting(tr("Sort by Game Version"), GameVersion);
