@@ -2,7 +2,10 @@
 
 #include <QAbstractListModel>
 #include <QList>
+#include <QSize>
 #include <QString>
+
+#include "modpacks/PackDescription.h"
 
 namespace Modpacks {
 
@@ -28,6 +31,28 @@ protected:
         if (index.model() != this || row < 0 || row >= m_packs.size() || index.column() < 0)
             return nullptr;
         return &m_packs.at(row);
+    }
+
+    // What every pack row answers alike: the record, the delegate's title, description and selection flag,
+    // the shortened description as tool tip and the row height; nothing for the other roles.
+    static QVariant sharedRole(int role, const Pack& pack, const QString& name, const QString& description)
+    {
+        switch (role) {
+            case Qt::ToolTipRole:
+                return shortenedDescription(description);
+            case Qt::SizeHintRole:
+                return QSize(0, 58);
+            case Qt::UserRole:
+                return QVariant::fromValue(pack);
+            case Qt::UserRole + 1:
+                return name;
+            case Qt::UserRole + 2:
+                return description;
+            case Qt::UserRole + 3:
+                return false;
+            default:
+                return {};
+        }
     }
 
     void appendPacks(const QList<Pack>& packs)

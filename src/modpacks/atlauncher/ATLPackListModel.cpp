@@ -3,7 +3,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSize>
 
 #include "modpacks/ModpackLogging.h"
 #include "modpacks/PackDescription.h"
@@ -68,27 +67,11 @@ QVariant ListModel::data(const QModelIndex& index, int role) const
     const ATLauncher::IndexedPack& pack = *found;
     switch (role) {
         case Qt::DisplayRole:
-        case Qt::UserRole + 1:
             return pack.name;
-        case Qt::DecorationRole: {
-            if (const QIcon* icon = m_logos->icon(pack.safeName))
-                return *icon;
-            // A view asks for the rows it paints: only their logos are fetched.
-            m_logos->request(pack.safeName, QUrl(logoUrl(pack.safeName)));
-            return QIcon::fromTheme("atlauncher-placeholder");
-        }
-        case Qt::ToolTipRole:
-            return shortenedPackDescription(pack.description);
-        case Qt::SizeHintRole:
-            return QSize(0, 58);
-        case Qt::UserRole:
-            return QVariant::fromValue(pack);
-        case Qt::UserRole + 2:
-            return pack.description;
-        case Qt::UserRole + 3:
-            return false;
+        case Qt::DecorationRole:
+            return m_logos->iconOrRequest(pack.safeName, QUrl(logoUrl(pack.safeName)), "atlauncher-placeholder");
         default:
-            return {};
+            return sharedRole(role, pack, pack.name, pack.description);
     }
 }
 

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
-#include <QSize>
 
 namespace FTBImportAPP {
 
@@ -19,21 +18,12 @@ QVariant ListModel::data(const QModelIndex& index, int role) const
     const Modpack& pack = *found;
     switch (role) {
         case Qt::DisplayRole:
-        case Qt::UserRole + 1:
             return pack.name;
         case Qt::DecorationRole:
             return pack.icon;
-        case Qt::ToolTipRole:
-        case Qt::UserRole + 2:
-            return tr("Minecraft %1").arg(pack.mcVersion);
-        case Qt::SizeHintRole:
-            return QSize(0, 58);
-        case Qt::UserRole:
-            return QVariant::fromValue(pack);
-        case Qt::UserRole + 3:
-            return false;
         default:
-            return {};
+            // The game version is short enough to stand whole as the tool tip.
+            return sharedRole(role, pack, pack.name, tr("Minecraft %1").arg(pack.mcVersion));
     }
 }
 

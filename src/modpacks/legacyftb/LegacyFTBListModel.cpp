@@ -1,10 +1,8 @@
 #include "LegacyFTBListModel.h"
 
 #include <QColor>
-#include <QSize>
 
 #include "modpacks/ModpackLogging.h"
-#include "modpacks/PackDescription.h"
 #include "modpacks/PackLogoLoader.h"
 #include "modpacks/legacyftb/LegacyFTBUrls.h"
 
@@ -31,33 +29,17 @@ QVariant ListModel::data(const QModelIndex& index, int role) const
     const Modpack& pack = *found;
     switch (role) {
         case Qt::DisplayRole:
-        case Qt::UserRole + 1:
             return pack.name;
-        case Qt::DecorationRole: {
-            if (const QIcon* icon = m_logos->icon(pack.logo))
-                return *icon;
-            // A view asks for the rows it paints: only their logos are fetched.
-            m_logos->request(pack.logo, logoUrl(pack.logo));
-            return QIcon::fromTheme("screenshot-placeholder");
-        }
-        case Qt::ToolTipRole:
-            return Modpacks::shortenedDescription(pack.description);
+        case Qt::DecorationRole:
+            return m_logos->iconOrRequest(pack.logo, logoUrl(pack.logo), "screenshot-placeholder");
         case Qt::ForegroundRole:
             if (pack.broken)
                 return QColor(255, 0, 50);
             if (pack.repaired)
                 return QColor(244, 229, 66);
             return {};
-        case Qt::SizeHintRole:
-            return QSize(0, 58);
-        case Qt::UserRole:
-            return QVariant::fromValue(pack);
-        case Qt::UserRole + 2:
-            return pack.description;
-        case Qt::UserRole + 3:
-            return false;
         default:
-            return {};
+            return sharedRole(role, pack, pack.name, pack.description);
     }
 }
 

@@ -3,7 +3,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSize>
 
 #include "modpacks/ModpackLogging.h"
 #include "modpacks/PackDescription.h"
@@ -102,28 +101,11 @@ QVariant ListModel::data(const QModelIndex& index, int role) const
     switch (role) {
         case Qt::DisplayRole:
             return pack.name;
-        case Qt::DecorationRole: {
-            if (const QIcon* icon = m_logos->icon(pack.logoName))
-                return *icon;
-            // A view asks for the rows it paints: only their logos are fetched. A pack without one has the
-            // name "null", whose address is no address.
-            m_logos->request(pack.logoName, QUrl(pack.logoUrl));
-            return QIcon::fromTheme("screenshot-placeholder");
-        }
-        case Qt::ToolTipRole:
-            return shortenedDescription(pack.description);
-        case Qt::SizeHintRole:
-            return QSize(0, 58);
-        case Qt::UserRole:
-            return QVariant::fromValue(pack);
-        case Qt::UserRole + 1:
-            return pack.name;
-        case Qt::UserRole + 2:
-            return pack.description;
-        case Qt::UserRole + 3:
-            return false;
+        case Qt::DecorationRole:
+            // A pack without a logo has the name "null", whose address is no address.
+            return m_logos->iconOrRequest(pack.logoName, QUrl(pack.logoUrl), "screenshot-placeholder");
         default:
-            return {};
+            return sharedRole(role, pack, pack.name, pack.description);
     }
 }
 

@@ -1,14 +1,11 @@
 #include "PackListModel.h"
 
-#include <QIcon>
 #include <QPointer>
-#include <QSize>
 #include <QUrl>
 
 #include <utility>
 
 #include "modpacks/ModpackLogging.h"
-#include "modpacks/PackDescription.h"
 #include "modpacks/PackLogoLoader.h"
 #include "net/NetContext.h"
 
@@ -39,27 +36,10 @@ QVariant PackListModel::data(const QModelIndex& index, int role) const
         return QString("INVALID INDEX %1").arg(index.row());
     const ModPlatform::IndexedPack::Ptr& pack = *found;
     switch (role) {
-        case Qt::DecorationRole: {
-            if (const QIcon* icon = m_logos->icon(pack->logoName))
-                return *icon;
-            // A view asks for the rows it paints: only their logos are fetched.
-            m_logos->request(pack->logoName, QUrl(pack->logoUrl));
-            return QIcon::fromTheme("screenshot-placeholder");
-        }
-        case Qt::ToolTipRole:
-            return Modpacks::shortenedDescription(pack->description);
-        case Qt::SizeHintRole:
-            return QSize(0, 58);
-        case Qt::UserRole:
-            return QVariant::fromValue(pack);
-        case Qt::UserRole + 1:
-            return pack->name;
-        case Qt::UserRole + 2:
-            return pack->description;
-        case Qt::UserRole + 3:
-            return false;
+        case Qt::DecorationRole:
+            return m_logos->iconOrRequest(pack->logoName, QUrl(pack->logoUrl), "screenshot-placeholder");
         default:
-            return {};
+            return sharedRole(role, pack, pack->name, pack->description);
     }
 }
 
