@@ -102,7 +102,7 @@ void PlatformPackPage::triggerSearch()
 
 void PlatformPackPage::requestVersions(int row)
 {
-    qCDebug(modpackLogC) << "Loading" << displayName() << "modpack versions";
+    qCDebug(modpackLogC).noquote() << "Loading" << displayName() << "modpack versions";
     const QVariant projectId = currentPack->projectId;
     // The job is deleted through the event loop and can answer after the page is gone.
     const QPointer<PlatformPackPage> self(this);

@@ -51,6 +51,14 @@ protected:
         QBoxLayout* layout;
     };
 
+    // The widgets of a designer form that names them as the platform pages do.
+    template <typename Form>
+    static SearchForm searchFormOf(Form& form)
+    {
+        return {form.searchEdit,          form.sortByBox,    form.packView, form.packDescription,
+                form.versionSelectionBox, form.filterButton, form.splitter, form.verticalLayout};
+    }
+
     PlatformPackPage(NewInstanceDialog* dialog, const PackServices& services, QWidget* parent);
 
     // Wires the form once it is set up. `model` (a child of the page) lists the packs; `client` (shared with

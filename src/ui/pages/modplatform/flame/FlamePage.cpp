@@ -32,9 +32,7 @@ FlamePage::FlamePage(NewInstanceDialog* dialog, const PackServices& services, QW
     , m_api(std::make_shared<FlameAPI>(*services.net))
 {
     form->setupUi(this);
-    setUpSearch({form->searchEdit, form->sortByBox, form->packView, form->packDescription, form->versionSelectionBox,
-                 form->filterButton, form->splitter, form->verticalLayout},
-                new Flame::ListModel(*m_services.net, this), m_api,
+    setUpSearch(searchFormOf(*form), new Flame::ListModel(*m_services.net, this), m_api,
                 {tr("Sort by Featured"), tr("Sort by Popularity"), tr("Sort by Last Updated"), tr("Sort by Name"),
                  tr("Sort by Author"), tr("Sort by Total Downloads")},
                 "FlamePacks", false);

@@ -25,9 +25,7 @@ ModrinthPage::ModrinthPage(NewInstanceDialog* dialog, const PackServices& servic
     , m_api(std::make_shared<ModrinthAPI>(*services.net))
 {
     form->setupUi(this);
-    setUpSearch({form->searchEdit, form->sortByBox, form->packView, form->packDescription, form->versionSelectionBox,
-                 form->filterButton, form->splitter, form->verticalLayout},
-                new Modrinth::ModpackListModel(*m_services.net, this, this), m_api,
+    setUpSearch(searchFormOf(*form), new Modrinth::ModpackListModel(*m_services.net, this, this), m_api,
                 {tr("Sort by Relevance"), tr("Sort by Total Downloads"), tr("Sort by Follows"), tr("Sort by Newest"),
                  tr("Sort by Last Updated")},
                 "ModrinthModpacks", true);
