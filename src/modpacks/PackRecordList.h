@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "modpacks/PackDescription.h"
+#include "modpacks/PackLogoLoader.h"
 
 namespace Modpacks {
 
@@ -53,6 +54,21 @@ protected:
             default:
                 return {};
         }
+    }
+
+    // A logo loader for the rows, a child of the model, that repaints the rows whose record `logoName` names a
+    // logo once it arrived.
+    template <typename LogoName>
+    PackLogoLoader* makeLogoLoader(const Net::Context& net,
+                                   const QString& cacheBase,
+                                   const QString& jobName,
+                                   PackLogoLoader::OnFailure onFailure,
+                                   LogoName logoName)
+    {
+        auto* loader = new PackLogoLoader(net, cacheBase, jobName, onFailure, this);
+        QObject::connect(loader, &PackLogoLoader::logoLoaded, this,
+                         [this, logoName](const QString& logo) { repaintLogo(logo, logoName); });
+        return loader;
     }
 
     void appendPacks(const QList<Pack>& packs)

@@ -6,7 +6,6 @@
 
 #include "modpacks/ModpackLogging.h"
 #include "modpacks/PackDescription.h"
-#include "modpacks/PackLogoLoader.h"
 #include "modpacks/atlauncher/ATLauncherUrls.h"
 #include "net/ApiDownload.h"
 #include "net/NetContext.h"
@@ -39,14 +38,12 @@ ListModel::ListModel(const Net::Context& net, const SettingsObject* settings, QO
     : PackRecordList(parent)
     , m_net(net)
     , m_settings(settings)
-    , m_logos(new Modpacks::PackLogoLoader(net,
-                                           "ATLauncherPacks",
-                                           "ATLauncher Icon Download %1",
-                                           Modpacks::PackLogoLoader::OnFailure::GiveUp,
-                                           this))
-{
-    connect(m_logos, &Modpacks::PackLogoLoader::logoLoaded, this, &ListModel::logoLoaded);
-}
+    , m_logos(makeLogoLoader(net,
+                             "ATLauncherPacks",
+                             "ATLauncher Icon Download %1",
+                             Modpacks::PackLogoLoader::OnFailure::GiveUp,
+                             [](const ATLauncher::IndexedPack& pack) { return pack.safeName; }))
+{}
 
 ListModel::~ListModel()
 {
@@ -131,11 +128,6 @@ void ListModel::requestFailed(QString reason)
 void ListModel::getLogo(const QString& logo, const QString& logoUrl, LogoCallback callback)
 {
     m_logos->getLogo(logo, QUrl(logoUrl), std::move(callback));
-}
-
-void ListModel::logoLoaded(const QString& logo)
-{
-    repaintLogo(logo, [](const ATLauncher::IndexedPack& pack) { return pack.safeName; });
 }
 
 }  // namespace Atl

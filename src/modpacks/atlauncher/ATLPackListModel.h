@@ -8,10 +8,6 @@
 #include "modpacks/atlauncher/ATLPackIndex.h"
 #include "net/NetJob.h"
 
-namespace Modpacks {
-class PackLogoLoader;
-}  // namespace Modpacks
-
 class SettingsObject;
 namespace Net {
 class Context;
@@ -50,8 +46,6 @@ private Q_SLOTS:
     void requestFailed(QString reason);
 
 private:
-    void logoLoaded(const QString& logo);
-
     const Net::Context& m_net;
     const SettingsObject* m_settings;
     Modpacks::PackLogoLoader* m_logos;

@@ -3,7 +3,6 @@
 #include <QColor>
 
 #include "modpacks/ModpackLogging.h"
-#include "modpacks/PackLogoLoader.h"
 #include "modpacks/legacyftb/LegacyFTBUrls.h"
 
 namespace LegacyFTB {
@@ -12,14 +11,12 @@ namespace LegacyFTB {
 ListModel::ListModel(const Net::Context& net, QObject* parent)
     : PackRecordList(parent)
     , m_net(net)
-    , m_logos(new Modpacks::PackLogoLoader(net,
-                                           "FTBPacks",
-                                           "FTB Icon Download for %1",
-                                           Modpacks::PackLogoLoader::OnFailure::UseCachedCopy,
-                                           this))
-{
-    connect(m_logos, &Modpacks::PackLogoLoader::logoLoaded, this, &ListModel::logoLoaded);
-}
+    , m_logos(makeLogoLoader(net,
+                             "FTBPacks",
+                             "FTB Icon Download for %1",
+                             Modpacks::PackLogoLoader::OnFailure::UseCachedCopy,
+                             [](const Modpack& pack) { return pack.logo; }))
+{}
 
 QVariant ListModel::data(const QModelIndex& index, int role) const
 {
@@ -72,11 +69,6 @@ QUrl ListModel::logoUrl(const QString& logo) const
 void ListModel::getLogo(const QString& logo, LogoCallback callback)
 {
     m_logos->getLogo(logo, logoUrl(logo), std::move(callback));
-}
-
-void ListModel::logoLoaded(const QString& logo)
-{
-    repaintLogo(logo, [](const Modpack& pack) { return pack.logo; });
 }
 
 }  // namespace LegacyFTB

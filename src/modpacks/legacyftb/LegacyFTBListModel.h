@@ -7,9 +7,6 @@
 #include "modpacks/PackRecordList.h"
 #include "modpacks/legacyftb/LegacyFTBModpack.h"
 
-namespace Modpacks {
-class PackLogoLoader;
-}  // namespace Modpacks
 namespace Net {
 class Context;
 }  // namespace Net
@@ -42,7 +39,6 @@ public:
 
 private:
     QUrl logoUrl(const QString& logo) const;
-    void logoLoaded(const QString& logo);
 
     const Net::Context& m_net;
     Modpacks::PackLogoLoader* m_logos;

@@ -6,7 +6,6 @@
 
 #include "modpacks/ModpackLogging.h"
 #include "modpacks/PackDescription.h"
-#include "modpacks/PackLogoLoader.h"
 #include "modplatform/technic/TechnicHosts.h"
 #include "net/ApiDownload.h"
 #include "net/NetContext.h"
@@ -77,14 +76,12 @@ ListModel::ListModel(const Net::Context& net, const SettingsObject* settings, QO
     : PackRecordList(parent)
     , m_net(net)
     , m_settings(settings)
-    , m_logos(new Modpacks::PackLogoLoader(net,
-                                           "TechnicPacks",
-                                           "Technic Icon Download %1",
-                                           Modpacks::PackLogoLoader::OnFailure::GiveUp,
-                                           this))
-{
-    connect(m_logos, &Modpacks::PackLogoLoader::logoLoaded, this, &ListModel::logoLoaded);
-}
+    , m_logos(makeLogoLoader(net,
+                             "TechnicPacks",
+                             "Technic Icon Download %1",
+                             Modpacks::PackLogoLoader::OnFailure::GiveUp,
+                             [](const Modpack& pack) { return pack.logoName; }))
+{}
 
 ListModel::~ListModel()
 {
@@ -217,11 +214,6 @@ void ListModel::searchRequestFinished(QByteArray* responsePtr)
 void ListModel::getLogo(const QString& logo, const QString& logoUrl, LogoCallback callback)
 {
     m_logos->getLogo(logo, QUrl(logoUrl), std::move(callback));
-}
-
-void ListModel::logoLoaded(const QString& logo)
-{
-    repaintLogo(logo, [](const Modpack& pack) { return pack.logoName; });
 }
 
 }  // namespace Technic

@@ -8,10 +8,6 @@
 #include "modpacks/technic/TechnicModpack.h"
 #include "net/NetJob.h"
 
-namespace Modpacks {
-class PackLogoLoader;
-}  // namespace Modpacks
-
 class SettingsObject;
 namespace Net {
 class Context;
@@ -51,7 +47,6 @@ private:
     enum class SearchState { Idle, ResetRequested, Finished };
 
     void performSearch();
-    void logoLoaded(const QString& logo);
 
     const Net::Context& m_net;
     const SettingsObject* m_settings;

@@ -6,20 +6,17 @@
 #include <utility>
 
 #include "modpacks/ModpackLogging.h"
-#include "modpacks/PackLogoLoader.h"
 #include "net/NetContext.h"
 
 PackListModel::PackListModel(const Net::Context& net, QString logoCacheBase, QString platformName, QObject* parent)
     : PackRecordList(parent)
     , m_net(net)
-    , m_logos(new Modpacks::PackLogoLoader(net,
-                                           std::move(logoCacheBase),
-                                           platformName + " Icon Download %1",
-                                           Modpacks::PackLogoLoader::OnFailure::GiveUp,
-                                           this))
-{
-    connect(m_logos, &Modpacks::PackLogoLoader::logoLoaded, this, &PackListModel::logoLoaded);
-}
+    , m_logos(makeLogoLoader(net,
+                             std::move(logoCacheBase),
+                             platformName + " Icon Download %1",
+                             Modpacks::PackLogoLoader::OnFailure::GiveUp,
+                             [](const ModPlatform::IndexedPack::Ptr& pack) { return pack->logoName; }))
+{}
 
 PackListModel::~PackListModel()
 {
@@ -219,9 +216,4 @@ void PackListModel::searchRequestFailed(QString reason, int networkErrorCode)
 void PackListModel::getLogo(const QString& logo, const QString& logoUrl, LogoReadyCallback callback)
 {
     m_logos->getLogo(logo, QUrl(logoUrl), std::move(callback));
-}
-
-void PackListModel::logoLoaded(const QString& logo)
-{
-    repaintLogo(logo, [](const ModPlatform::IndexedPack::Ptr& pack) { return pack->logoName; });
 }

@@ -12,9 +12,6 @@
 #include "tasks/Task.h"
 #include "ui/resourcedownload/ModFilterWidget.h"
 
-namespace Modpacks {
-class PackLogoLoader;
-}  // namespace Modpacks
 namespace Net {
 class Context;
 }  // namespace Net
@@ -72,7 +69,6 @@ protected:
     virtual void reportFailure(const QString& reason, int networkErrorCode);
 
 private:
-    void logoLoaded(const QString& logo);
     ResourceAPI::Callback<QList<ModPlatform::IndexedPack::Ptr>> pageCallbacks();
     void lookUpProject(const QString& projectId);
 
