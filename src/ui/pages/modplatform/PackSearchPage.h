@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <QTimer>
 #include <QWidget>
+
+#include <functional>
 
 #include "modpacks/PackServices.h"
 #include "ui/framework/BasePage.h"
@@ -19,6 +22,7 @@ class PackSearchPage : public QWidget, public BasePage, public ModpackProviderBa
 public:
     void setSearchTerm(QString term) override;
     QString getSerachTerm() const override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 protected:
     // `services` outlive the page and the tasks it suggests.
@@ -26,10 +30,14 @@ protected:
 
     // The field that holds the search text, once the page's form is set up.
     void setSearchEdit(QLineEdit* edit) { m_searchEdit = edit; }
+    // Runs `search` as the player types in the search field: 350 ms after the last key, at once on Return.
+    void searchAsTyped(std::function<void()> search);
 
     NewInstanceDialog* const m_dialog;
     const PackServices m_services;
 
 private:
     QLineEdit* m_searchEdit = nullptr;
+    std::function<void()> m_typedSearch;
+    QTimer m_typingTimer;
 };

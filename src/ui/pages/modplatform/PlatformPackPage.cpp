@@ -2,7 +2,6 @@
 
 #include <QBoxLayout>
 #include <QComboBox>
-#include <QEvent>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
@@ -41,11 +40,10 @@ void PlatformPackPage::setUpSearch(const SearchForm& form,
     m_client = std::move(client);
     setSearchEdit(form.searchEdit);
     createFilterWidget(extendedFilter);
-    form.searchEdit->installEventFilter(this);
     form.packView->setModel(packModel);
 
     PackPageWidgets::limitVersionPopup(form.versionSelectionBox);
-    PackPageWidgets::setUpSearchDelay(typingTimer, this, [this] { triggerSearch(); });
+    searchAsTyped([this] { triggerSearch(); });
 
     emptyNote = new EmptyListNote(form.packView);
     progressWidget = PackPageWidgets::addSearchProgress(form.layout, form.layout->indexOf(form.splitter), this);
@@ -70,14 +68,6 @@ void PlatformPackPage::openedImpl()
         requestCategories();
     suggestCurrent();
     triggerSearch();
-}
-
-bool PlatformPackPage::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_form.searchEdit && event->type() == QEvent::KeyPress &&
-        PackPageWidgets::searchKeyPressed(event, typingTimer, [this] { triggerSearch(); }))
-        return true;
-    return PackSearchPage::eventFilter(watched, event);
 }
 
 void PlatformPackPage::createFilterWidget(bool extended)

@@ -3,7 +3,6 @@
 #include <QModelIndex>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 
 #include <memory>
 
@@ -35,7 +34,6 @@ public:
     ~PlatformPackPage() override;
 
     void openedImpl() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 protected:
     // The widgets of the platform's form the shared part drives; the progress goes above the splitter.
@@ -105,5 +103,4 @@ private:
     std::shared_ptr<const ResourceAPI> m_client;
     ProgressWidget* progressWidget = nullptr;
     EmptyListNote* emptyNote = nullptr;
-    QTimer typingTimer;
 };

@@ -44,13 +44,12 @@ TechnicPage::TechnicPage(NewInstanceDialog* dialog,
 {
     ui->setupUi(this);
     setSearchEdit(ui->searchEdit);
-    ui->searchEdit->installEventFilter(this);
     m_model = new Technic::ListModel(*m_services.net, settings, this);
     ui->packView->setModel(m_model);
 
     PackPageWidgets::limitVersionPopup(ui->versionSelectionBox);
 
-    PackPageWidgets::setUpSearchDelay(m_searchTimer, this, [this] { triggerSearch(); });
+    searchAsTyped([this] { triggerSearch(); });
 
     m_fetchProgress = PackPageWidgets::addSearchProgress(ui->verticalLayout, 1, this);
 
@@ -77,14 +76,6 @@ void TechnicPage::openedImpl()
 {
     suggestCurrent();
     triggerSearch();
-}
-
-bool TechnicPage::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == ui->searchEdit && event->type() == QEvent::KeyPress &&
-        PackPageWidgets::searchKeyPressed(event, m_searchTimer, [this] { triggerSearch(); }))
-        return true;
-    return QWidget::eventFilter(watched, event);
 }
 
 void TechnicPage::triggerSearch()

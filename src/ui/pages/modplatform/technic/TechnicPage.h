@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QTimer>
 
 #include <memory>
 
@@ -41,8 +40,6 @@ public:
     void retranslate() override;
     void openedImpl() override;
 
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private Q_SLOTS:
     void triggerSearch();
     void onSelectionChanged(QModelIndex first, QModelIndex second);
@@ -62,5 +59,4 @@ private:
     QString m_selectedVersion;
     NetJob::Ptr m_metaJob;
     ProgressWidget* m_fetchProgress = nullptr;
-    QTimer m_searchTimer;
 };
