@@ -55,6 +55,10 @@ public:
     // The public page of a project, by its id (not its slug).
     virtual QString projectUrl(const QVariant& projectId) const = 0;
 
+    // The hidden setting that points the platform's API elsewhere; empty: none.
+    virtual QString apiUrlOverrideSetting() const = 0;
+    // The sealed setting of the platform's key or token, then its older names; empty: none.
+    virtual QStringList secretSetting() const { return {}; }
     // Registers the API's base address and the rules of the hosts that may see the platform's key or token.
     virtual void registerHosts(Net::Context& context, const SettingsObject* settings) const = 0;
     // The client over the network context, which must outlive it.

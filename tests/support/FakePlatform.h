@@ -30,6 +30,7 @@ public:
     QStringList hashTypes() const override { return {"sha1"}; }
     QString projectUrl(const QVariant& projectId) const override { return m_baseUrl + "/page/" + projectId.toString(); }
 
+    QString apiUrlOverrideSetting() const override { return {}; }
     void registerHosts(Net::Context& context, const SettingsObject* settings) const override;
     std::shared_ptr<ResourceAPI> createClient(const Net::Context& net) const override;
 

@@ -14,6 +14,8 @@ public:
     QStringList hashTypes() const override { return {"sha1", "md5", "murmur2"}; }
     QString projectUrl(const QVariant& projectId) const override;
 
+    QString apiUrlOverrideSetting() const override { return QStringLiteral("FlameAPIURLOverride"); }
+    QStringList secretSetting() const override { return {"FlameKeyOverride", "CFKeyOverride"}; }
     void registerHosts(Net::Context& context, const SettingsObject* settings) const override;
     std::shared_ptr<ResourceAPI> createClient(const Net::Context& net) const override;
 

@@ -12,6 +12,8 @@ public:
     QStringList hashTypes() const override { return {"sha512", "sha1"}; }
     QString projectUrl(const QVariant& projectId) const override;
 
+    QString apiUrlOverrideSetting() const override { return QStringLiteral("ModrinthAPIURLOverride"); }
+    QStringList secretSetting() const override { return {"ModrinthToken"}; }
     void registerHosts(Net::Context& context, const SettingsObject* settings) const override;
     std::shared_ptr<ResourceAPI> createClient(const Net::Context& net) const override;
 
