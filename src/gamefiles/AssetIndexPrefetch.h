@@ -30,7 +30,13 @@ protected:
     void executeTask() override;
 
 private:
-    void localCopyRead(const PoolOutcome<MojangAssetIndexInfo::Ptr>& outcome);
+    struct LocalCopies
+    {
+        MojangAssetIndexInfo::Ptr assets;
+        // The cached index already holds what the version names: nothing to ask for.
+        bool indexHeld = false;
+    };
+    void localCopyRead(const PoolOutcome<LocalCopies>& outcome);
 
     GameFilesOwner* m_instance;
     QString m_localVersionFile;
