@@ -149,17 +149,31 @@ void AssetUpdateTask::assetIndexFinished()
 {
     qDebug() << "Finished asset index download for" << m_instance->gameFilesName();
     // The index just fetched, whatever the component list says by now.
-    const MetaEntry::Ptr entry = m_cache->resolveEntry(g_indexBase, m_assets->id + ".json");
+    const QString path = m_cache->resolveEntry(g_indexBase, m_assets->id + ".json")->getFullPath();
+    // Thousands of object files to look at: off the GUI thread.
+    m_work.start(
+        [id = m_assets->id, path](std::stop_token, PoolReporter&) {
+            ObjectCheck check;
+            check.indexRead = AssetsUtils::loadAssetsIndexJson(id, path, check.missing);
+            if (check.indexRead)
+                check.missing.dropPresentObjects();
+            return check;
+        },
+        [this](const PoolOutcome<ObjectCheck>& outcome) { objectsChecked(outcome); });
+}
 
-    AssetsIndex index;
-    if (!AssetsUtils::loadAssetsIndexJson(m_assets->id, entry->getFullPath(), index)) {
-        m_cache->evictEntry(entry);
+void AssetUpdateTask::objectsChecked(const PoolOutcome<ObjectCheck>& outcome)
+{
+    if (m_work.endStoppedOrThrown(outcome))
+        return;
+    if (!outcome.value.indexRead) {
+        m_cache->evictEntry(m_cache->resolveEntry(g_indexBase, m_assets->id + ".json"));
         emitFailed(tr("Failed to read the assets index!"));
         return;
     }
 
     const QString objectBase = resourceUrl(m_instance->gameFilesSettings());
-    const NetJob::Ptr job = index.getDownloadJob(objectBase, m_instance->gameFilesNetwork());
+    const NetJob::Ptr job = outcome.value.missing.getDownloadJob(objectBase, m_instance->gameFilesNetwork());
     if (!job) {
         emitSucceeded();
         return;

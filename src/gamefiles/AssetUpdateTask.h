@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "gamefiles/AssetsIndex.h"
 #include "net/NetJob.h"
 #include "tasks/PoolWork.h"
 #include "tasks/Task.h"
@@ -50,6 +51,13 @@ private Q_SLOTS:
     void assetsFailed(QString reason);
 
 private:
+    struct ObjectCheck
+    {
+        bool indexRead = false;
+        // The objects of the index that are not on disk.
+        AssetsIndex missing;
+    };
+    void objectsChecked(const PoolOutcome<ObjectCheck>& outcome);
     void follow(const NetJob::Ptr& job);
     void fetchIndex();
     void requestIndex();
