@@ -44,7 +44,8 @@
 #include "minecraft/launch/ModMinecraftJar.h"
 #include "minecraft/launch/ReconstructAssets.h"
 #include "minecraft/launch/VerifyJavaInstall.h"
-#include "modplatform/flame/FlameAPI.h"
+#include "modplatform/PlatformRegistry.h"
+#include "modplatform/ResourceAPI.h"
 #include "util/Time.h"
 #include "worlds/WorldList.h"
 
@@ -257,8 +258,9 @@ Model* MinecraftInstance::folderModel(std::unique_ptr<Model>& model, const QStri
         const SettingsObject* global = globalSettings();
         const bool indexed = !(global && global->get("ModMetadataDisabled").toBool());
         model = std::make_unique<Model>(folder, this, indexed, create);
-        if (!m_flameApi)
-            m_flameApi = std::make_unique<FlameAPI>(m_net);
+        const auto flame = ModPlatform::PlatformRegistry::builtIn().find(ModPlatform::ResourceProvider::FLAME);
+        if (!m_flameApi && flame)
+            m_flameApi = flame->createClient(m_net);
         model->setFlameApi(m_flameApi.get());
     }
     return model.get();
