@@ -458,8 +458,10 @@ shared_qobject_ptr<LaunchTask> MinecraftInstance::createLaunchTask(std::shared_p
         task->appendStep(lookup);
     }
 
+    // Copies that check out against each other need no round trip before the game starts.
     task->appendStep(makeShared<TaskStepWrapper>(
-        launch, makeShared<MinecraftLoadAndCheck>(this, offline ? Net::Mode::Offline : Net::Mode::Online)));
+        launch, makeShared<MinecraftLoadAndCheck>(this, offline ? Net::Mode::Offline : Net::Mode::Online,
+                                                  MetadataCopies::VerifiedFirst)));
     task->appendStep(makeShared<AutoInstallJava>(launch, this, host.javaList()));
     task->appendStep(makeShared<CheckJava>(launch, this));
     task->appendStep(makeShared<VerifyJavaInstall>(launch, this));
