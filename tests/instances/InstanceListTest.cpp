@@ -224,6 +224,8 @@ private Q_SLOTS:
         if (listCloses) {
             list.reset();
         } else {
+            // Settings that loading and the launch write on the pool land in this folder.
+            QVERIFY(DurableWrites::waitForAll(10000));
             QVERIFY(QDir(fixture.instancesPath() + "/game").removeRecursively());
             list->loadList();
             QCOMPARE(list->count(), 0);
