@@ -192,9 +192,6 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
         return;
     if (forwardToRunningLauncher())
         return;
-    // A launch from the command line usually runs without a window; the warm-up would only take its CPU.
-    if (m_options.instanceIdToLaunch.isEmpty() || m_options.mainWindowRequested)
-        ImageFormatWarmUp::start(this);
     if (!initLogging())
         return;
     LauncherLog::applyLoggingRules(m_dataPath, dataFolder.reason == persistentDataReason);
@@ -220,6 +217,11 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     initThemes();
     QAccessible::installFactory(groupViewAccessibleFactory);
     initInstances();
+    // A launch from the command line usually runs without a window; the warm-up would only take its CPU. It
+    // starts once the instance scan has its pool threads: loading plugins holds the dynamic loader's lock, which
+    // every new thread has to take.
+    if (m_options.instanceIdToLaunch.isEmpty() || m_options.mainWindowRequested)
+        ImageFormatWarmUp::start(this);
     initMetaCache();
     qInfo() << "<> Cache initialized.";
     initTranslations();
