@@ -3,11 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <algorithm>
 
 #include "base/LoggingCategories.h"
 #include "filesystem/ConfinedPath.h"
 #include "filesystem/PathUtils.h"
-#include "filesystem/TSaveFile.h"
 #include "tasks/DurableWrites.h"
 #include "util/Exception.h"
 #include "versionfiles/OneSixVersionFormat.h"
@@ -181,35 +181,6 @@ QByteArray PackProfile::packBytes() const
     return QJsonDocument(PackFile::toJson(m_components, m_inertEntries)).toJson(QJsonDocument::Indented);
 }
 
-bool PackProfile::save_internal()
-{
-    // Behind a write still on the pool, this one must land after it.
-    if (m_writesInFlight > 0) {
-        saveOnPool();
-        return true;
-    }
-    qDebug().noquote() << logPrefix() << "Component list save performed now";
-    const QByteArray text = packBytes();
-    const QString filename = componentsFilePath();
-    TSaveFile out(filename);
-    if (!out.open(QIODevice::WriteOnly)) {
-        qCCritical(instanceProfileC) << "Couldn't open" << filename << "for writing:" << out.errorString();
-        return false;
-    }
-    if (out.write(text) != text.size()) {
-        qCCritical(instanceProfileC) << "Couldn't write all the data into" << filename
-                                     << "because:" << out.errorString();
-        out.cancelWriting();
-        return false;
-    }
-    if (!out.commit()) {
-        qCCritical(instanceProfileC) << "Couldn't save" << filename << "because:" << out.errorString();
-        return false;
-    }
-    m_saveScheduled = false;
-    return true;
-}
-
 void PackProfile::saveOnPool()
 {
     qDebug().noquote() << logPrefix() << "Component list save handed to the pool";
@@ -217,18 +188,27 @@ void PackProfile::saveOnPool()
     m_saveScheduled = false;
     m_saveTimer.stop();
     ++m_writesInFlight;
+    DurableWrites::Step first;
+    if (!m_stepsBeforeSave.isEmpty()) {
+        first = [steps = std::exchange(m_stepsBeforeSave, {})] {
+            return std::all_of(steps.cbegin(), steps.cend(), [](const DurableWrites::Step& step) { return step(); });
+        };
+    }
     // The bytes are made here; the pool writes, syncs and renames them, the newest of them winning.
-    DurableWrites::write(filename, packBytes(), this, [this, filename](bool landed) {
-        --m_writesInFlight;
-        if (!landed) {
-            qCCritical(instanceProfileC) << "Couldn't save" << filename;
-            // Kept for the next change or saveNow to try again.
-            m_saveScheduled = true;
-        }
-        // The last write to land carries the newest bytes.
-        if (m_writesInFlight == 0)
-            emit saved(landed);
-    });
+    DurableWrites::write(
+        filename, packBytes(), this,
+        [this, filename](bool landed) {
+            --m_writesInFlight;
+            if (!landed) {
+                qCCritical(instanceProfileC) << "Couldn't save" << filename;
+                // Kept for the next change or saveNow to try again.
+                m_saveScheduled = true;
+            }
+            // The last write to land carries the newest bytes.
+            if (m_writesInFlight == 0)
+                emit saved(landed);
+        },
+        std::move(first));
 }
 
 void PackProfile::scheduleSave()
@@ -246,8 +226,8 @@ void PackProfile::scheduleSave()
 
 void PackProfile::saveNow()
 {
-    if (m_saveScheduled && save_internal())
-        m_saveTimer.stop();
+    if (m_saveScheduled)
+        saveOnPool();
 }
 
 void PackProfile::buildingFromScratch()

@@ -53,10 +53,23 @@ bool PackProfile::addLocalComponent(const QString& uid, const VersionFile::Ptr& 
     return true;
 }
 
-bool PackProfile::installJarMods_internal(const QStringList& filepaths)
+bool PackProfile::installJarMods_internal(const QStringList& filepaths, DurableWrites::Step afterCopies)
 {
     const JarModPlan plan = planJarMods(filepaths);
-    return plan.valid && writeJarMods(plan) && listJarMods(plan);
+    if (!plan.valid || !listJarMods(plan))
+        return false;
+    QStringList copies;
+    for (const JarModPlan::Entry& entry : plan.entries)
+        copies.append(entry.target);
+    // The copies go on the pool right before the pack file's next write, which fails with them: the file never
+    // lists a jar mod that is not on disk.
+    m_stepsBeforeSave.append([plan, copies, afterCopies = std::move(afterCopies)] {
+        if (!writeJarMods(plan) || !FS::syncFiles(copies))
+            return false;
+        return !afterCopies || afterCopies();
+    });
+    saveNow();
+    return true;
 }
 
 PackProfile::JarModPlan PackProfile::planJarMods(const QStringList& filepaths) const

@@ -68,6 +68,7 @@ private Q_SLOTS:
         QCOMPARE(list.rowCount(), 0);
         // Saving is allowed once a discovery has run.
         list.on_GroupStateChanged("", true);
+        QVERIFY(DurableWrites::waitForAll(10000));
         QVERIFY(QFileInfo::exists(fixture.instancesPath() + "/instgroups.json"));
     }
 
@@ -224,6 +225,8 @@ private Q_SLOTS:
         if (listCloses) {
             list.reset();
         } else {
+            // Loading gave the instance settings of its own, written on the pool.
+            QVERIFY(DurableWrites::waitForAll(10000));
             QVERIFY(QDir(fixture.instancesPath() + "/game").removeRecursively());
             list->loadList();
             QCOMPARE(list->count(), 0);
