@@ -270,11 +270,7 @@ bool PackProfile::remove(int row)
         qCWarning(instanceProfileC).noquote() << logPrefix() << "Patch" << component->getID() << "is non-removable";
         return false;
     }
-    if (!removeComponent_internal(component)) {
-        qCCritical(instanceProfileC).noquote()
-            << logPrefix() << "Patch" << component->getID() << "could not be removed";
-        return false;
-    }
+    removeComponent_internal(component);
     beginRemoveRows(QModelIndex(), row, row);
     m_components.removeAt(row);
     m_componentsByUid.remove(component->getID());
@@ -294,36 +290,34 @@ bool PackProfile::remove(const QString& uid)
     return false;
 }
 
-bool PackProfile::removeComponent_internal(const shared_qobject_ptr<Component>& component)
+void PackProfile::removeComponent_internal(const shared_qobject_ptr<Component>& component)
 {
-    auto deleteFile = [this](const QString& path) {
-        QFile file(path);
-        if (!file.exists() || file.remove())
-            return true;
-        qCCritical(instanceProfileC).noquote()
-            << logPrefix() << "File" << path << "could not be removed because:" << file.errorString();
-        return false;
-    };
-    const QString patch = component->getFilename();
-    if (!patch.isEmpty() && !deleteFile(patch))
-        return false;
-
-    bool ok = true;
-    const VersionFile::Ptr file = component->getVersionFile();
-    if (!file)
-        return ok;
-    const QString jarModsDir = QDir(m_owner->jarModsDir()).absolutePath();
-    for (const auto& jarMod : file->jarMods) {
-        if (!jarMod->isLocal())
-            continue;
-        QStringList jar, native, native32, native64;
-        jarMod->getApplicableFiles(runtimeContext(), jar, native, native32, native64, jarModsDir);
-        // The name comes from a file that may have been edited by hand: never delete outside the folder.
-        if (jar.isEmpty() || !FS::ConfinedPath::isBelow(jarModsDir, jar.first()))
-            continue;
-        ok = deleteFile(jar.first()) && ok;
+    QStringList files;
+    if (const QString patch = component->getFilename(); !patch.isEmpty())
+        files.append(patch);
+    if (const VersionFile::Ptr file = component->getVersionFile()) {
+        const QString jarModsDir = QDir(m_owner->jarModsDir()).absolutePath();
+        for (const auto& jarMod : file->jarMods) {
+            if (!jarMod->isLocal())
+                continue;
+            QStringList jar, native, native32, native64;
+            jarMod->getApplicableFiles(runtimeContext(), jar, native, native32, native64, jarModsDir);
+            // The name comes from a file that may have been edited by hand: never delete outside the folder.
+            if (!jar.isEmpty() && FS::ConfinedPath::isBelow(jarModsDir, jar.first()))
+                files.append(jar.first());
+        }
     }
-    return ok;
+    // On the pool right before the pack file that no longer lists them, after any write of them asked before;
+    // a file left behind is listed nowhere and keeps the pack file from nothing.
+    m_stepsBeforeSave.append([files, prefix = logPrefix()] {
+        for (const QString& path : files) {
+            QFile file(path);
+            if (file.exists() && !file.remove())
+                qCCritical(instanceProfileC).noquote()
+                    << prefix << "File" << path << "could not be removed because:" << file.errorString();
+        }
+        return true;
+    });
 }
 
 bool PackProfile::customize(int row)

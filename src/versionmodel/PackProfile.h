@@ -157,8 +157,13 @@ public Q_SLOTS:
     void updateFailed(const QString& error);
 
 private:
-    bool removeComponent_internal(const shared_qobject_ptr<Component>& component);
+    // The component's own files go with the next save, on the pool.
+    void removeComponent_internal(const shared_qobject_ptr<Component>& component);
     QByteArray packBytes() const;
+    // Puts what was read in place of the list; the list stays when the read failed.
+    Result adopt(const Result& result,
+                 const QList<shared_qobject_ptr<Component>>& read,
+                 const QList<InertEntry>& inert);
     // Writes a new custom component's patch file and lists the component; false when nothing was listed.
     bool addLocalComponent(const QString& uid, const VersionFile::Ptr& file);
     QString patchesFolder() const;
@@ -174,7 +179,7 @@ private:
     bool m_saveScheduled = false;
     // Saves handed to the pool that have not landed yet.
     int m_writesInFlight = 0;
-    // Disk work the next save's write runs first on the pool (jar mod copies).
+    // Disk work the next save's write runs first on the pool: patch files and jar mods written or removed.
     QList<DurableWrites::Step> m_stepsBeforeSave;
     QTimer m_saveTimer;
     bool m_loaded = false;

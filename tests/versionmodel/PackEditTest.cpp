@@ -10,6 +10,7 @@
 #include <chrono>
 #include <thread>
 
+#include "HeldDurableSync.h"
 #include "PackFixture.h"
 #include "TestRegistry.h"
 #include "meta/Index.h"
@@ -209,6 +210,7 @@ private Q_SLOTS:
         file.close();
 
         QVERIFY(pack.profile->remove(0));
+        QVERIFY(pack.landSaves());
         QVERIFY(!QFile::exists(patch));
         QVERIFY(!filesIn(pack.path("jarmods")).contains(id + ".jar"));
         QCOMPARE(filesIn(pack.path("jarmods")).size(), 1);
@@ -257,6 +259,29 @@ private Q_SLOTS:
         QCOMPARE(components[1].toObject().value("uid"), QJsonValue("org.example.late"));
     }
 
+    // A custom component's patch file is written on the pool right before the pack file that lists it, never
+    // here; one removed before its write ran leaves no patch behind.
+    void patchFilesAreWrittenAndRemovedWithThePackFile()
+    {
+        PackFixture pack;
+        fill(pack, {});
+        HeldDurableSync hold(pack.path("ovx-pack.json"));
+        QVERIFY(pack.profile->installEmpty("org.example.kept", "Kept"));
+        pack.profile->saveNow();
+        QVERIFY(hold.waitForStart());
+        QVERIFY(QFile::exists(pack.path("patches/org.example.kept.json")));
+        QVERIFY(pack.profile->installEmpty("org.example.gone", "Gone"));
+        QVERIFY(!QFile::exists(pack.path("patches/org.example.gone.json")));
+        QVERIFY(pack.profile->remove("org.example.gone"));
+        pack.profile->saveNow();
+        hold.release();
+        QVERIFY(pack.landSaves());
+        QCOMPARE(filesIn(pack.path("patches")), QStringList{"org.example.kept.json"});
+        const QJsonArray components = pack.readPack().value("components").toArray();
+        QCOMPARE(components.size(), 1);
+        QCOMPARE(components[0].toObject().value("uid"), QJsonValue("org.example.kept"));
+    }
+
     void emptyComponentsAreCheckedBeforeAnythingIsWritten()
     {
         PackFixture pack;
@@ -271,6 +296,7 @@ private Q_SLOTS:
         QVERIFY(!pack.profile->installEmpty("a.listed", "Again"));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot be added"));
         QVERIFY(!pack.profile->installEmpty("../../x", "Away"));
+        QVERIFY(pack.landSaves());
         QCOMPARE(filesIn(pack.path("patches")), QStringList{"org.example.mine.json"});
         QVERIFY(!QFile::exists(QDir(pack.dir.path()).absoluteFilePath("../../x.json")));
     }
@@ -305,6 +331,7 @@ private Q_SLOTS:
         QVERIFY(pack.profile->installCustomJar_internal(pack.path("in/second.jar")));
         QCOMPARE(uids(*pack.profile), QStringList{"customjar"});
         QCOMPARE(pack.profile->getComponent(0)->getName(), "second (custom jar)");
+        QVERIFY(pack.landSaves());
         QFile jar(pack.path("libraries/customjar-1.jar"));
         QVERIFY(jar.open(QIODevice::ReadOnly));
         QCOMPARE(jar.readAll(), QByteArray("second"));

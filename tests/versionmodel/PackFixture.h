@@ -34,6 +34,12 @@ public:
     Meta::Index* metadataIndex() const override { return metadata->metadataIndex(); }
 
     QString path(const QString& relative) const { return dir.filePath(relative); }
+    // Hands a pending save to the pool and waits until it, and the file changes that go with it, landed.
+    bool landSaves() const
+    {
+        profile->saveNow();
+        return DurableWrites::waitForAll(10000);
+    }
     // Both wait for the list's saves on the pool, which would land over the file or after the read.
     void writePack(const QByteArray& text) const
     {
