@@ -1,6 +1,6 @@
-// Archives of any format libarchive reads: extraction never writes or links outside its target folder, and
-// every entry name the guard accepts lies strictly inside the root it was confined to; a count read from a zip's
-// end never claims more entries than its bytes can hold.
+// Archives of any format libarchive reads: extraction, also over an earlier one, never writes, links or removes
+// outside its target folder, and every entry name the guard accepts lies strictly inside the root it was confined
+// to; a count read from a zip's end never claims more entries than its bytes can hold.
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -71,5 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString target = QDir(work).canonicalPath() + "/target";
     OvxZip::extractDir(archivePath, target);
     checkNothingEscaped(QDir(work).canonicalPath(), target);
+    // Laid over its own extraction, the archive replaces entries of the other kind only inside the target.
+    OvxZip::extractDirOver(archivePath, target);
+    checkNothingEscaped(QDir(work).canonicalPath(), target);
+    FUZZ_CHECK(QFileInfo(archivePath).isFile(), archivePath);
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QTest>
 #include <algorithm>
+#include <optional>
 
 #include "FakeGameJar.h"
 #include "FakeMetaServer.h"
@@ -16,9 +17,11 @@
 // From the start of the launcher program with "--launch" to the game's first action, with everything in place
 // from an earlier launch, against plain `java` starting the same main class with the same class path and
 // memory options, in interleaved rounds. The game stamps the wall clock first thing, so both runs end at the
-// same point. Goal: the median overhead is at most 50 ms.
+// same point. Goal: the median overhead is at most 50 ms, and no more with servers that answer late.
 namespace {
 constexpr int g_rounds = 9;
+// A metadata server and object store a short way off over the internet.
+constexpr int g_distantServerMs = 50;
 
 QJsonObject artifact(const QString& name, const QString& path, const FakeMetaServer::StoreFile& file, qint64 size)
 {
@@ -137,6 +140,39 @@ class LaunchProgramBench : public QObject
             work + "/fake-game-stamp.txt");
     }
 
+    // Interleaved rounds of both runs; prints the medians and answers the median overhead, none when a run
+    // failed.
+    std::optional<double> measureRounds(const QString& setting)
+    {
+        QList<double> launcher, plain, overheads;
+        for (int round = 0; round < g_rounds; ++round) {
+            qint64 ours = -1, java = -1;
+            for (int turn = 0; turn < 2; ++turn) {
+                if ((turn + round) % 2 == 0)
+                    ours = launcherRun();
+                else
+                    java = plainJavaRun();
+            }
+            if (ours <= 0 || java <= 0)
+                return std::nullopt;
+            launcher.append(double(ours));
+            plain.append(double(java));
+            overheads.append(double(ours - java));
+        }
+        const double overhead = median(overheads);
+        qInfo().noquote() << QString(
+                                 "start to the game's first action%1, medians of %2 interleaved rounds: launcher %3 "
+                                 "ms, plain java %4 ms, overhead %5 ms (rounds %6-%7 ms; goal at most 50 ms)")
+                                 .arg(setting)
+                                 .arg(g_rounds)
+                                 .arg(median(launcher))
+                                 .arg(median(plain))
+                                 .arg(overhead)
+                                 .arg(*std::min_element(overheads.begin(), overheads.end()))
+                                 .arg(*std::max_element(overheads.begin(), overheads.end()));
+        return overhead;
+    }
+
 private Q_SLOTS:
     void launchOverheadOverPlainJava()
     {
@@ -159,31 +195,18 @@ private Q_SLOTS:
             asked.append(request.path);
         qInfo().noquote() << "one launch asks:" << asked.join(' ');
 
-        QList<double> launcher, plain, overheads;
-        for (int round = 0; round < g_rounds; ++round) {
-            qint64 ours = -1, java = -1;
-            for (int turn = 0; turn < 2; ++turn) {
-                if ((turn + round) % 2 == 0)
-                    ours = launcherRun();
-                else
-                    java = plainJavaRun();
-            }
-            QVERIFY(ours > 0 && java > 0);
-            launcher.append(double(ours));
-            plain.append(double(java));
-            overheads.append(double(ours - java));
-        }
-        const double overhead = median(overheads);
-        qInfo().noquote() << QString(
-                                 "start to the game's first action, medians of %1 interleaved rounds: launcher %2 "
-                                 "ms, plain java %3 ms, overhead %4 ms (rounds %5-%6 ms; goal at most 50 ms)")
-                                 .arg(g_rounds)
-                                 .arg(median(launcher))
-                                 .arg(median(plain))
-                                 .arg(overhead)
-                                 .arg(*std::min_element(overheads.begin(), overheads.end()))
-                                 .arg(*std::max_element(overheads.begin(), overheads.end()));
-        QVERIFY2(overhead <= 50, "more than 50 ms over plain java");
+        const std::optional<double> overhead = measureRounds("");
+        QVERIFY2(overhead, "a launch failed");
+        // Loopback answers at once; a player's servers are some way off, and a launch must not wait for them.
+        m_http.route("GET", "/v1/index.json",
+                     LoopbackHttpServer::Response::ok(m_meta->indexFile()).delayed(g_distantServerMs));
+        m_http.route("GET", "/store/indexes/bench-assets.json",
+                     LoopbackHttpServer::Response::ok(readBytes(m_data + "/assets/indexes/bench-assets.json"))
+                         .delayed(g_distantServerMs));
+        const std::optional<double> distant =
+            measureRounds(QString(", servers answering after %1 ms").arg(g_distantServerMs));
+        QVERIFY2(distant, "a launch failed");
+        QVERIFY2(*overhead <= 50 && *distant <= 50, "more than 50 ms over plain java");
     }
 };
 

@@ -13,6 +13,7 @@
 #include "modpacks/atlauncher/ATLauncherUrls.h"
 #include "modpacks/ftb/FTBUrls.h"
 #include "modpacks/legacyftb/LegacyFTBUrls.h"
+#include "modplatform/PlatformRegistry.h"
 #include "platform/HardwareInfo.h"
 #include "util/SysInfo.h"
 
@@ -98,8 +99,12 @@ void checkUrlOverride(LauncherSettingsObject* settings, const QString& id)
 
 void registerGlobalSettings(LauncherSettingsObject* settings, const GlobalSettingsContext& context)
 {
-    for (const char* secret : {"ProxyPass", "FlameKeyOverride", "ModrinthToken"})
-        settings->protectSetting(secret);
+    const auto& platforms = ModPlatform::PlatformRegistry::builtIn().all();
+    settings->protectSetting("ProxyPass");
+    for (const auto& platform : platforms) {
+        if (const QStringList secret = platform->secretSetting(); !secret.isEmpty())
+            settings->protectSetting(secret.first());
+    }
     // The repairs below write the file once, at the end.
     settings->suspendSave();
 
@@ -232,12 +237,14 @@ void registerGlobalSettings(LauncherSettingsObject* settings, const GlobalSettin
     checkUrlOverride(settings, "TranslationsURLOverride");
     settings->registerSetting("NewsFeedURLOverride", QString());
     checkUrlOverride(settings, "NewsFeedURLOverride");
-    // Hidden: it points the Modrinth client at another server.
-    settings->registerSetting("ModrinthAPIURLOverride", QString());
-    checkUrlOverride(settings, "ModrinthAPIURLOverride");
-    // Hidden: it points the CurseForge client, and the key with it, at another server.
-    settings->registerSetting("FlameAPIURLOverride", QString());
-    checkUrlOverride(settings, "FlameAPIURLOverride");
+    // Hidden: they point each platform's client, and its key with it, at another server.
+    for (const auto& platform : platforms) {
+        const QString id = platform->apiUrlOverrideSetting();
+        if (id.isEmpty())
+            continue;
+        settings->registerSetting(id, QString());
+        checkUrlOverride(settings, id);
+    }
     // Hidden: it points the Technic pack browser at another server.
     settings->registerSetting("TechnicAPIURLOverride", QString());
     checkUrlOverride(settings, "TechnicAPIURLOverride");
@@ -273,13 +280,15 @@ void registerGlobalSettings(LauncherSettingsObject* settings, const GlobalSettin
                                             {{"QuitAfterGameStop"}, false},
                                             {{"Env"}, QString("{}")},
                                             {{"MSAClientIDOverride"}, QString()},
-                                            {{"FlameKeyOverride", "CFKeyOverride"}, QString()},
                                             {{"FallbackMRBlockedMods"}, true},
-                                            {{"ModrinthToken"}, QString()},
                                             {{"UserAgentOverride"}, QString()},
                                             {{"FTBAppInstancesPath"}, QString()},
                                             {{"TechnicClientID"}, QString()},
                                         });
+    for (const auto& platform : platforms) {
+        if (const QStringList secret = platform->secretSetting(); !secret.isEmpty())
+            settings->registerSetting(secret, QString());
+    }
     settings->sealClearSecrets();
     settings->resumeSave();
 }

@@ -2,17 +2,18 @@
 
 #include "app/NetworkSettings.h"
 #include "modpacks/legacyftb/LegacyFTBUrls.h"
-#include "modplatform/flame/FlameHostRules.h"
-#include "modplatform/modrinth/ModrinthHostRules.h"
+#include "modplatform/PlatformRegistry.h"
 #include "modplatform/technic/TechnicHosts.h"
 #include "settings/SettingsObject.h"
 
-LauncherNetContext::LauncherNetContext(const SettingsObject* settings, HttpMetaCache* metacache)
+LauncherNetContext::LauncherNetContext(const SettingsObject* settings,
+                                       HttpMetaCache* metacache,
+                                       const ModPlatform::PlatformRegistry& platforms)
     : m_settings(settings), m_metacache(metacache)
 {
     // Each download source names its own hosts and the headers they may receive.
-    Modrinth::registerHosts(*this, settings, Modrinth::Hosts::fromSettings(settings));
-    Flame::registerHosts(*this, settings, Flame::Hosts::fromSettings(settings));
+    for (const auto& platform : platforms.all())
+        platform->registerHosts(*this, settings);
     Technic::registerHosts(*this, settings);
     LegacyFTB::registerHosts(*this, settings);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "modplatform/PlatformRegistry.h"
 #include "net/NetContext.h"
 
 class SettingsObject;
@@ -9,7 +10,10 @@ class SettingsObject;
 class LauncherNetContext final : public Net::Context
 {
 public:
-    LauncherNetContext(const SettingsObject* settings, HttpMetaCache* metacache);
+    // The platforms' host rules are registered once, here.
+    LauncherNetContext(const SettingsObject* settings,
+                       HttpMetaCache* metacache,
+                       const ModPlatform::PlatformRegistry& platforms = ModPlatform::PlatformRegistry::builtIn());
 
     int numberOfConcurrentDownloads() const override;
     int numberOfManualRetries() const override;

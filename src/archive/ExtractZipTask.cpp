@@ -11,13 +11,20 @@
 
 namespace OvxZip {
 namespace {
+// The reason of a failed run, or what the run wrote.
+struct ZipResult
+{
+    std::optional<QString> error;
+    QStringList written;
+};
+
 // On the pool, with copies of everything it reads.
-ExtractZipTask::ZipResult extractZip(const QString& input,
-                                     const QString& target,
-                                     const QString& subdirectory,
-                                     bool refuseLinks,
-                                     const std::stop_token& stop,
-                                     PoolReporter& report)
+ZipResult extractZip(const QString& input,
+                     const QString& target,
+                     const QString& subdirectory,
+                     bool refuseLinks,
+                     const std::stop_token& stop,
+                     PoolReporter& report)
 {
     qCDebug(archiveLogC) << "Extracting subdir" << subdirectory << "from" << input << "to" << target;
 
@@ -27,7 +34,7 @@ ExtractZipTask::ZipResult extractZip(const QString& input,
     if (!files && archive.collectFiles(true))
         files = archive.getFiles().size();
     if (!files)
-        return ExtractZipTask::tr("Failed to enumerate files in archive");
+        return {ExtractZipTask::tr("Failed to enumerate files in archive"), {}};
     report.setStatus("Extracting files...");
     report.setProgress(0, *files);
     // Archives without regular files are still walked: a link or device in them must fail the extraction.
@@ -38,10 +45,10 @@ ExtractZipTask::ZipResult extractZip(const QString& input,
     hooks.unpacking = [&report](const QString& relativeName) { report.setStatus("Unpacking: " + relativeName); };
     const ExtractionOutcome outcome = extractEntries(archive, subdirectory, target, hooks);
     if (!outcome.error.isEmpty())
-        return outcome.error;
+        return {outcome.error, {}};
     if (outcome.regularFiles == 0)
         report.logWarning(ExtractZipTask::tr("Extracting empty archives seems odd..."));
-    return std::nullopt;
+    return {std::nullopt, outcome.written};
 }
 }  // namespace
 
@@ -59,10 +66,12 @@ void ExtractZipTask::executeTask()
         [this](PoolOutcome<ZipResult> outcome) {
             if (m_work.endStoppedOrThrown(outcome))
                 return;
-            if (outcome.value)
-                emitFailed(*outcome.value);
-            else
-                emitSucceeded();
+            if (outcome.value.error) {
+                emitFailed(*outcome.value.error);
+                return;
+            }
+            m_written = outcome.value.written;
+            emitSucceeded();
         });
 }
 

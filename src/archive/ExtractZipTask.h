@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDir>
+#include <QStringList>
 
 #include <optional>
 
@@ -18,10 +19,10 @@ class ExtractZipTask : public Task
 public:
     ExtractZipTask(QString input, QDir outputDir, QString subdirectory = "");
 
-    using ZipResult = std::optional<QString>;
-
     // Packs need no links: with this set, a link entry fails the extraction like an entry leaving the folder.
     void setRefuseLinks(bool refuse) { m_refuseLinks = refuse; }
+    // What a successful run wrote: files by their paths, folders with a trailing separator.
+    QStringList written() const { return m_written; }
 
 public Q_SLOTS:
     bool abort() override;
@@ -34,6 +35,7 @@ private:
     QDir m_outputDir;
     QString m_subdirectory;
     bool m_refuseLinks = false;
+    QStringList m_written;
     PoolWork m_work{this};
 };
 

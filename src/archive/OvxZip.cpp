@@ -236,6 +236,33 @@ std::optional<ExtractionPlace> placeEntry(const QString& entryName,
     return place;
 }
 
+namespace {
+// Clears the way for an entry at `belowTarget`: a file (or link) standing where it needs a folder, or a folder
+// where it is a file, is removed. Links are removed, never followed. True when something was removed.
+bool clearOtherKind(const QString& root, const QString& belowTarget, bool isFolder)
+{
+    const QStringList parts = belowTarget.split('/', Qt::SkipEmptyParts);
+    QString path = root;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        path += '/' + parts.at(i);
+        const QFileInfo info(path);
+        if (!info.exists() && !info.isSymLink())
+            return false;
+        const bool isRealFolder = info.isDir() && !info.isSymLink();
+        const bool needsFolder = i + 1 < parts.size() || isFolder;
+        if (needsFolder && !isRealFolder) {
+            qCDebug(archiveLogC) << "Replacing the file" << path << "with a folder";
+            return QFile::remove(path);
+        }
+        if (!needsFolder && isRealFolder) {
+            qCDebug(archiveLogC) << "Replacing the folder" << path << "with a file";
+            return FS::deletePath(path);
+        }
+    }
+    return false;
+}
+}  // namespace
+
 ExtractionOutcome extractEntries(ArchiveReader& reader,
                                  const QString& prefix,
                                  const QString& target,
@@ -313,6 +340,9 @@ ExtractionOutcome extractEntries(ArchiveReader& reader,
                           .arg(place->relativeName, place->refusal);
             return false;
         }
+        // The folder handles kept may name what was just removed.
+        if (hooks.replaceOtherKinds && clearOtherKind(root, place->belowTarget, isFolder))
+            folder.forgetFolders();
         auto written = ArchiveReader::File::FolderWrite::NotCreated;
         if (file->isFile() && !file->isHardLink() && !isFolder && folder.isOpen())
             written = file->writeFileBelow(folder, place->belowTarget, beforeBlock);
@@ -341,15 +371,18 @@ ExtractionOutcome extractEntries(ArchiveReader& reader,
     return outcome;
 }
 
-std::optional<QStringList> extractSubDir(ArchiveReader* reader,
-                                         const QString& subdir,
-                                         const QString& target,
-                                         const std::stop_token& stop)
+namespace {
+std::optional<QStringList> extractSubDirWith(ArchiveReader* reader,
+                                             const QString& subdir,
+                                             const QString& target,
+                                             const std::stop_token& stop,
+                                             bool replaceOtherKinds)
 {
     qCDebug(archiveLogC) << "Extracting subdir" << subdir << "from" << reader->getZipName() << "to" << target;
     // Archives without regular files are still walked: a link or device in them must fail the extraction.
     ExtractionHooks hooks;
     hooks.replaceInvalidPathChars = true;
+    hooks.replaceOtherKinds = replaceOtherKinds;
     if (stop.stop_possible())
         hooks.cancelled = [stop] { return stop.stop_requested(); };
     const ExtractionOutcome outcome = extractEntries(*reader, subdir, target, hooks);
@@ -362,6 +395,23 @@ std::optional<QStringList> extractSubDir(ArchiveReader* reader,
         return QStringList();
     }
     return outcome.written;
+}
+}  // namespace
+
+std::optional<QStringList> extractSubDir(ArchiveReader* reader,
+                                         const QString& subdir,
+                                         const QString& target,
+                                         const std::stop_token& stop)
+{
+    return extractSubDirWith(reader, subdir, target, stop, false);
+}
+
+std::optional<QStringList> extractDirOver(const QString& archivePath, const QString& target)
+{
+    if (isEmptyZipFile(archivePath))
+        return QStringList();
+    ArchiveReader reader(archivePath);
+    return extractSubDirWith(&reader, QString(), target, {}, true);
 }
 
 std::optional<QStringList> extractDir(const QString& archivePath, const QString& target)

@@ -63,6 +63,9 @@ std::optional<QStringList> extractDir(const QString& archivePath,
                                       const QString& subdir,
                                       const QString& target,
                                       const std::stop_token& stop = {});
+// As extractDir(), for an archive laid over what earlier archives extracted into `target`: its entries replace
+// theirs, a file replacing a folder of its name and a folder a file.
+std::optional<QStringList> extractDirOver(const QString& archivePath, const QString& target);
 // Extracts one regular-file entry to `destination`.
 bool extractFile(const QString& archivePath, const QString& entryName, const QString& destination);
 
@@ -93,6 +96,9 @@ struct ExtractionHooks
     bool replaceInvalidPathChars = false;                        // in entry names, before placing them
     std::function<QString(const QString& name)> renameEntry;     // the name to place an entry under
     bool refuseLinks = false;                                    // symbolic and hard links stop the walk too
+    // An entry takes the place of a file where it needs a folder, or of a folder where it is a file, instead of
+    // failing: for archives laid over what earlier ones extracted.
+    bool replaceOtherKinds = false;
     // The walk stops with an error before a write would leave less than this free on the target's volume.
     qint64 freeSpaceMargin = 256LL * 1024 * 1024;
 };

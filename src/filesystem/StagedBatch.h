@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtGlobal>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -12,12 +13,16 @@ namespace StagedBatch {
 // cheap way: that sync waits for all of it, and a machine copying large files holds gigabytes.
 constexpr qint64 g_mostOtherUnwrittenData = 64LL << 20;
 
-// Whether one sync of the whole file system is the way for a batch of `ownBytes`, given what the machine holds
-// unwritten (nothing: unknown, so each file syncs on its own).
+// Whether one sync of the whole file system is the way while the process's own staged files hold `ownBytes`
+// unsynced, given what the machine holds unwritten (nothing: unknown, so each file syncs on its own).
 bool syncWholeFileSystem(qint64 ownBytes, std::optional<qint64> unwritten);
 
+// Runs `part(i)` for every i in [0, count) side by side and returns when all have run.
+using SideBySide = std::function<void(qsizetype count, const std::function<void(qsizetype)>& part)>;
+
 // Syncs every file of the batch: one sync of each file system they are on when little else waits to be written,
-// else each file on its own after all were started. Says for each file whether its data is on disk, so it may
-// be published with publishSynced(); a file that could not be synced carries the reason in errorString().
-std::vector<bool> putOnDisk(const std::vector<StagedFile*>& files);
+// else each file on its own after all were started, in a few parts side by side when `sideBySide` is given.
+// Says for each file whether its data is on disk, so it may be published with publishSynced(); a file that
+// could not be synced carries the reason in errorString().
+std::vector<bool> putOnDisk(const std::vector<StagedFile*>& files, const SideBySide& sideBySide = {});
 }  // namespace StagedBatch

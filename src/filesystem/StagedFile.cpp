@@ -4,8 +4,10 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <atomic>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "base/Installed.h"
 #include "base/SavePathRegistry.h"
@@ -18,7 +20,13 @@ namespace {
 constexpr int g_nameAttempts = 16;
 // Some file systems (ext4) pay on every write that grows an unnamed file; past this size it takes a name.
 constexpr qint64 g_unnamedSizeLimit = 1024 * 1024;
+std::atomic<qint64> g_unsyncedBytes = 0;
 }  // namespace
+
+qint64 StagedFile::unsyncedBytes()
+{
+    return g_unsyncedBytes.load(std::memory_order_relaxed);
+}
 
 StagedFile::StagedFile(const QString& target, Sync sync)
     : m_target(target), m_prefix(QFileInfo(target).absoluteFilePath() + "."), m_sync(sync)
@@ -108,7 +116,12 @@ qint64 StagedFile::writeData(const char* data, qint64 length)
     const qint64 written = pos();
     if (isUnnamed() && written <= g_unnamedSizeLimit && written + length > g_unnamedSizeLimit)
         giveTemporaryName();
-    return QFile::writeData(data, length);
+    const qint64 result = QFile::writeData(data, length);
+    if (result > 0) {
+        m_unsynced += result;
+        g_unsyncedBytes.fetch_add(result, std::memory_order_relaxed);
+    }
+    return result;
 }
 
 bool StagedFile::commit()
@@ -145,8 +158,10 @@ quint64 StagedFile::fileSystem() const
 
 bool StagedFile::syncFileSystem()
 {
-    if (m_open && Platform::syncFileSystemOf(handle()))
+    if (m_open && Platform::syncFileSystemOf(handle())) {
+        forgetUnsynced();
         return true;
+    }
     setErrorString(tr("Could not write the file to disk"));
     return false;
 }
@@ -159,8 +174,10 @@ void StagedFile::startWriteback()
 
 bool StagedFile::syncData()
 {
-    if (m_open && Platform::syncFileData(handle()))
+    if (m_open && Platform::syncFileData(handle())) {
+        forgetUnsynced();
         return true;
+    }
     setErrorString(tr("Could not write the file to disk"));
     return false;
 }
@@ -236,6 +253,7 @@ void StagedFile::cancelWriting()
 
 void StagedFile::discardTemporary()
 {
+    forgetUnsynced();
     if (!m_open)
         return;
     QFile::close();
@@ -243,4 +261,9 @@ void StagedFile::discardTemporary()
         QFile::remove(m_temporaryName);
     m_open = false;
     m_temporaryName.clear();
+}
+
+void StagedFile::forgetUnsynced()
+{
+    g_unsyncedBytes.fetch_sub(std::exchange(m_unsynced, 0), std::memory_order_relaxed);
 }

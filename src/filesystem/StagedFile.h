@@ -47,6 +47,10 @@ public:
     void cancelWriting();
     QString target() const { return m_target; }
 
+    // What the staged files of this process have written that no sync of theirs has put on disk yet: of the data
+    // the machine holds unwritten, this much is the process's own.
+    static qint64 unsyncedBytes();
+
     // Removes, anywhere below `folder`, the temporary files that writes cut off by a process end left behind:
     // those last written before `writtenBefore`, so writes of this process are left alone. Returns how many.
     static int removeLeftovers(const QString& folder, const QDateTime& writtenBefore);
@@ -65,6 +69,7 @@ private:
     QString randomName() const;
     bool isUnnamed() const { return m_temporaryName.isEmpty(); }
     void discardTemporary();
+    void forgetUnsynced();
 
     QString m_target;
     QString m_prefix;
@@ -72,4 +77,6 @@ private:
     bool m_open = false;
     // Empty while the open file has no name yet.
     QString m_temporaryName;
+    // Written since the file's last sync; part of unsyncedBytes().
+    qint64 m_unsynced = 0;
 };

@@ -6,6 +6,8 @@
 
 #include "gamefiles/AssetUpdateTask.h"
 #include "gamefiles/GameFilesOwner.h"
+#include "net/HttpMetaCache.h"
+#include "net/NetContext.h"
 #include "util/Exception.h"
 #include "versionfiles/OneSixVersionFormat.h"
 #include "versionfiles/VersionFile.h"
@@ -37,15 +39,28 @@ AssetIndexPrefetch::AssetIndexPrefetch(GameFilesOwner* instance, QString localVe
 
 void AssetIndexPrefetch::executeTask()
 {
-    m_work.start([path = m_localVersionFile](std::stop_token, PoolReporter&) { return assetIndexOfCopy(path); },
-                 [this](const PoolOutcome<MojangAssetIndexInfo::Ptr>& outcome) { localCopyRead(outcome); });
+    const HttpMetaCache* cache = m_instance->gameFilesNetwork().metacache();
+    m_work.start(
+        [path = m_localVersionFile, folder = cache ? AssetUpdateTask::indexFolder(*cache) : QString()](std::stop_token,
+                                                                                                       PoolReporter&) {
+            LocalCopies copies{assetIndexOfCopy(path)};
+            copies.indexHeld = copies.assets && !folder.isEmpty() &&
+                               AssetUpdateTask::holdsNamedIndex(AssetUpdateTask::indexFilePath(folder, *copies.assets),
+                                                                *copies.assets);
+            return copies;
+        },
+        [this](const PoolOutcome<LocalCopies>& outcome) { localCopyRead(outcome); });
 }
 
-void AssetIndexPrefetch::localCopyRead(const PoolOutcome<MojangAssetIndexInfo::Ptr>& outcome)
+void AssetIndexPrefetch::localCopyRead(const PoolOutcome<LocalCopies>& outcome)
 {
     if (m_work.endStoppedOrThrown(outcome))
         return;
-    const MojangAssetIndexInfo::Ptr assets = outcome.value;
+    if (outcome.value.indexHeld) {
+        emitSucceeded();
+        return;
+    }
+    const MojangAssetIndexInfo::Ptr assets = outcome.value.assets;
     m_job = assets ? AssetUpdateTask::indexJob(m_instance, *assets) : nullptr;
     if (!m_job) {
         emitFailed(tr("No asset index to ask for ahead"));

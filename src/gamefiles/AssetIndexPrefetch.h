@@ -10,8 +10,9 @@
 class GameFilesOwner;
 
 // Asks for the asset index that the game version's local copy names, while the component list still
-// resolves, so the two round trips of a launch overlap. It fails quietly when there is no usable local copy
-// or the request fails: the asset step then asks on its own, and reports what goes wrong.
+// resolves, so the two round trips of a launch overlap; an index whose cached file already holds what the copy
+// names is not asked for. It fails quietly when there is no usable local copy or the request fails: the asset
+// step then asks on its own, and reports what goes wrong.
 class AssetIndexPrefetch final : public Task
 {
     Q_OBJECT
@@ -30,7 +31,13 @@ protected:
     void executeTask() override;
 
 private:
-    void localCopyRead(const PoolOutcome<MojangAssetIndexInfo::Ptr>& outcome);
+    struct LocalCopies
+    {
+        MojangAssetIndexInfo::Ptr assets;
+        // The cached index already holds what the version names: nothing to ask for.
+        bool indexHeld = false;
+    };
+    void localCopyRead(const PoolOutcome<LocalCopies>& outcome);
 
     GameFilesOwner* m_instance;
     QString m_localVersionFile;

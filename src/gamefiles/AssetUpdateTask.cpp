@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include "base/BuildConfig.h"
+#include "filesystem/PathUtils.h"
 #include "gamefiles/AssetsUtils.h"
 #include "gamefiles/GameFilesOwner.h"
 #include "net/ApiDownload.h"
@@ -23,18 +24,10 @@ MojangAssetIndexInfo::Ptr assetIndexOf(GameFilesOwner* instance)
     return profile ? profile->getMinecraftAssets() : nullptr;
 }
 
-// Whether the server answered for the index in this launcher run and the file still holds what the version
-// names.
-bool answeredThisRun(const MetaEntry& entry, const QString& sha1)
+// Whether the server answered for an index without a digest in this launcher run.
+bool answeredThisRun(const MetaEntry& entry)
 {
-    if (entry.isStale() || !entry.isServerConfirmed())
-        return false;
-    if (sha1.isEmpty())
-        return true;
-    QFile file(entry.getFullPath());
-    QCryptographicHash digest(QCryptographicHash::Sha1);
-    return file.open(QIODevice::ReadOnly) && digest.addData(&file) &&
-           QString::fromLatin1(digest.result().toHex()).compare(sha1, Qt::CaseInsensitive) == 0;
+    return !entry.isStale() && entry.isServerConfirmed();
 }
 }  // namespace
 
@@ -67,13 +60,32 @@ NetJob::Ptr AssetUpdateTask::indexJob(GameFilesOwner* instance, const MojangAsse
     auto job =
         makeShared<NetJob>(tr("Asset index for %1").arg(instance->gameFilesName()), instance->gameFilesNetwork());
     const MetaEntry::Ptr entry = cache->resolveEntry(g_indexBase, assets.id + ".json");
-    // A later launch of the same run asks again only when the version now names other content.
-    if (!answeredThisRun(*entry, assets.sha1))
+    if (!assets.sha1.isEmpty() || !answeredThisRun(*entry))
         entry->setStale(true);
     auto download = Net::ApiDownload::makeCached(QUrl(assets.url), entry);
     download->addValidator(new Net::ChecksumValidator(QCryptographicHash::Sha1, assets.sha1));
     job->addNetAction(download);
     return job;
+}
+
+QString AssetUpdateTask::indexFolder(const HttpMetaCache& cache)
+{
+    return cache.getBasePath(g_indexBase);
+}
+
+QString AssetUpdateTask::indexFilePath(const QString& indexFolder, const MojangAssetIndexInfo& assets)
+{
+    return AssetsUtils::isValidIndexId(assets.id) ? FS::PathCombine(indexFolder, assets.id + ".json") : QString();
+}
+
+bool AssetUpdateTask::holdsNamedIndex(const QString& path, const MojangAssetIndexInfo& assets)
+{
+    if (assets.sha1.isEmpty() || path.isEmpty())
+        return false;
+    QFile file(path);
+    QCryptographicHash digest(QCryptographicHash::Sha1);
+    return file.open(QIODevice::ReadOnly) && digest.addData(&file) &&
+           QString::fromLatin1(digest.result().toHex()).compare(assets.sha1, Qt::CaseInsensitive) == 0;
 }
 
 void AssetUpdateTask::executeTask()
@@ -107,6 +119,24 @@ void AssetUpdateTask::executeTask()
 void AssetUpdateTask::fetchIndex()
 {
     qDebug() << "Asset index SHA1:" << m_assets->sha1;
+    // The SHA-1 names the content: a file that holds it needs no server.
+    m_work.start([path = indexFilePath(indexFolder(*m_cache), *m_assets), assets = *m_assets](
+                     std::stop_token, PoolReporter&) { return holdsNamedIndex(path, assets); },
+                 [this](const PoolOutcome<bool>& outcome) {
+                     if (m_work.endStoppedOrThrown(outcome))
+                         return;
+                     if (outcome.value) {
+                         qDebug() << "Asset index of" << m_instance->gameFilesName()
+                                  << "already holds what the version names";
+                         assetIndexFinished();
+                         return;
+                     }
+                     requestIndex();
+                 });
+}
+
+void AssetUpdateTask::requestIndex()
+{
     const NetJob::Ptr job = indexJob(m_instance, *m_assets);
     follow(job);
     connect(job.get(), &Task::succeeded, this, &AssetUpdateTask::assetIndexFinished);
@@ -119,17 +149,31 @@ void AssetUpdateTask::assetIndexFinished()
 {
     qDebug() << "Finished asset index download for" << m_instance->gameFilesName();
     // The index just fetched, whatever the component list says by now.
-    const MetaEntry::Ptr entry = m_cache->resolveEntry(g_indexBase, m_assets->id + ".json");
+    const QString path = m_cache->resolveEntry(g_indexBase, m_assets->id + ".json")->getFullPath();
+    // Thousands of object files to look at: off the GUI thread.
+    m_work.start(
+        [id = m_assets->id, path](std::stop_token, PoolReporter&) {
+            ObjectCheck check;
+            check.indexRead = AssetsUtils::loadAssetsIndexJson(id, path, check.missing);
+            if (check.indexRead)
+                check.missing.dropPresentObjects();
+            return check;
+        },
+        [this](const PoolOutcome<ObjectCheck>& outcome) { objectsChecked(outcome); });
+}
 
-    AssetsIndex index;
-    if (!AssetsUtils::loadAssetsIndexJson(m_assets->id, entry->getFullPath(), index)) {
-        m_cache->evictEntry(entry);
+void AssetUpdateTask::objectsChecked(const PoolOutcome<ObjectCheck>& outcome)
+{
+    if (m_work.endStoppedOrThrown(outcome))
+        return;
+    if (!outcome.value.indexRead) {
+        m_cache->evictEntry(m_cache->resolveEntry(g_indexBase, m_assets->id + ".json"));
         emitFailed(tr("Failed to read the assets index!"));
         return;
     }
 
     const QString objectBase = resourceUrl(m_instance->gameFilesSettings());
-    const NetJob::Ptr job = index.getDownloadJob(objectBase, m_instance->gameFilesNetwork());
+    const NetJob::Ptr job = outcome.value.missing.getDownloadJob(objectBase, m_instance->gameFilesNetwork());
     if (!job) {
         emitSucceeded();
         return;
@@ -155,6 +199,8 @@ void AssetUpdateTask::assetsFailed(QString reason)
 
 bool AssetUpdateTask::abort()
 {
+    if (m_work.requestStop())
+        return true;
     if (m_prefetch) {
         m_prefetch.reset();
         emitAborted();

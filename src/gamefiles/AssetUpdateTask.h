@@ -2,7 +2,9 @@
 
 #include <QString>
 
+#include "gamefiles/AssetsIndex.h"
 #include "net/NetJob.h"
+#include "tasks/PoolWork.h"
 #include "tasks/Task.h"
 #include "versionfiles/MojangDownloadInfo.h"
 
@@ -10,8 +12,8 @@ class GameFilesOwner;
 class HttpMetaCache;
 class SettingsObject;
 
-// Fetches the game version's asset index into the download cache (asked again once per launcher run, checked
-// by its SHA-1), then every asset object that is missing on disk.
+// Fetches the game version's asset index into the download cache (checked by its SHA-1; a file that already
+// holds what the version names is not asked for), then every asset object that is missing on disk.
 class AssetUpdateTask final : public Task
 {
     Q_OBJECT
@@ -25,9 +27,17 @@ public:
     static QString resourceUrl(const SettingsObject* settings);
     // Where the objects come from, for the status: the game vendor, or the host of an override.
     static QString objectSourceName(const QString& objectBaseUrl);
-    // The request for the index into the download cache, checked by its SHA-1; asked once per launcher run,
-    // as a conditional request when the file is already there. Null when the id is no plain file name.
+    // The request for the index into the download cache, checked by its SHA-1; an index without one is asked
+    // once per launcher run, as a conditional request when the file is already there. Null when the id is no
+    // plain file name.
     static NetJob::Ptr indexJob(GameFilesOwner* instance, const MojangAssetIndexInfo& assets);
+    // The cache's folder of asset indexes.
+    static QString indexFolder(const HttpMetaCache& cache);
+    // Where the cache keeps the index, in that folder; empty when the id is no plain file name.
+    static QString indexFilePath(const QString& indexFolder, const MojangAssetIndexInfo& assets);
+    // Whether the file holds the content that the version names by its SHA-1; never for an index without one.
+    // Reads the file: for the pool.
+    static bool holdsNamedIndex(const QString& path, const MojangAssetIndexInfo& assets);
 
 public Q_SLOTS:
     bool abort() override;
@@ -41,8 +51,16 @@ private Q_SLOTS:
     void assetsFailed(QString reason);
 
 private:
+    struct ObjectCheck
+    {
+        bool indexRead = false;
+        // The objects of the index that are not on disk.
+        AssetsIndex missing;
+    };
+    void objectsChecked(const PoolOutcome<ObjectCheck>& outcome);
     void follow(const NetJob::Ptr& job);
     void fetchIndex();
+    void requestIndex();
 
     GameFilesOwner* m_instance;
     // What the index phase checked and fetched: the component list may change while it runs.
@@ -51,4 +69,5 @@ private:
     NetJob::Ptr m_downloadJob;
     // The instance's request ahead for an index, while this waits for it to end.
     Task::Ptr m_prefetch;
+    PoolWork m_work{this};
 };

@@ -23,10 +23,15 @@ QUrl AssetObject::getUrl(const QString& objectBaseUrl) const
     return QUrl(objectBaseUrl + getRelPath(), QUrl::TolerantMode);
 }
 
-Net::NetRequest::Ptr AssetObject::getDownloadAction(const QString& objectBaseUrl) const
+bool AssetObject::isPresent() const
 {
     const QFileInfo local(getLocalPath());
-    if (local.isFile() && (size < 0 || local.size() == size))
+    return local.isFile() && (size < 0 || local.size() == size);
+}
+
+Net::NetRequest::Ptr AssetObject::getDownloadAction(const QString& objectBaseUrl) const
+{
+    if (isPresent())
         return nullptr;
 
     auto download = Net::ApiDownload::makeFile(getUrl(objectBaseUrl), getLocalPath());
@@ -52,4 +57,9 @@ NetJob::Ptr AssetsIndex::getDownloadJob(const QString& objectBaseUrl, const Net:
         }
     }
     return job->size() > 0 ? job : nullptr;
+}
+
+void AssetsIndex::dropPresentObjects()
+{
+    objects.removeIf([](const auto& entry) { return entry.value().isPresent(); });
 }

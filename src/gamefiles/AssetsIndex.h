@@ -22,7 +22,9 @@ struct AssetObject
     QString getLocalPath() const;
     // The base followed directly by the relative path; no separator is added.
     QUrl getUrl(const QString& objectBaseUrl) const;
-    // Null when the object file is there with its size; the content is not hashed here.
+    // Whether the object file is there with its size; the content is not hashed here.
+    bool isPresent() const;
+    // Null when the object is present.
     Net::NetRequest::Ptr getDownloadAction(const QString& objectBaseUrl) const;
 };
 
@@ -38,4 +40,6 @@ public:
 
     // One request per missing object file; null when nothing is missing.
     NetJob::Ptr getDownloadJob(const QString& objectBaseUrl, const Net::Context& network) const;
+    // Keeps only the objects that are not present. Looks at every object file: for the pool.
+    void dropPresentObjects();
 };

@@ -1,6 +1,7 @@
 #include "Index.h"
 
 #include "meta/JsonFormat.h"
+#include "meta/VerifiedCopiesLoad.h"
 #include "tasks/SequentialTask.h"
 
 namespace Meta {
@@ -96,6 +97,11 @@ Task::Ptr Index::loadVersion(const QString& uid, const QString& version, Net::Mo
     task->addTask(list->loadTask(mode, false));
     task->addTask(list->getVersion(version)->loadTask(mode, false));
     return task;
+}
+
+Task::Ptr Index::loadVersionFromCopies(const QString& uid, const QString& version)
+{
+    return makeShared<VerifiedCopiesLoad>(this, uid, version);
 }
 
 void Index::merge(const std::shared_ptr<Index>& other)

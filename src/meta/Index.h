@@ -42,6 +42,9 @@ public:
                           const QString& version,
                           Net::Mode mode = Net::Mode::Online,
                           bool force = false);
+    // Not started. For a launch with everything in place: the version from the local copies that the index's
+    // own copy vouches for, with the index asked alongside; else as loadVersion online.
+    Task::Ptr loadVersionFromCopies(const QString& uid, const QString& version);
 
     void merge(const std::shared_ptr<Index>& other);
     QList<VersionList::Ptr> lists() const { return m_lists; }

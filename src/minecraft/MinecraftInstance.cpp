@@ -44,7 +44,8 @@
 #include "minecraft/launch/ModMinecraftJar.h"
 #include "minecraft/launch/ReconstructAssets.h"
 #include "minecraft/launch/VerifyJavaInstall.h"
-#include "modplatform/flame/FlameAPI.h"
+#include "modplatform/PlatformRegistry.h"
+#include "modplatform/ResourceAPI.h"
 #include "util/Time.h"
 #include "worlds/WorldList.h"
 
@@ -257,8 +258,9 @@ Model* MinecraftInstance::folderModel(std::unique_ptr<Model>& model, const QStri
         const SettingsObject* global = globalSettings();
         const bool indexed = !(global && global->get("ModMetadataDisabled").toBool());
         model = std::make_unique<Model>(folder, this, indexed, create);
-        if (!m_flameApi)
-            m_flameApi = std::make_unique<FlameAPI>(m_net);
+        const auto flame = ModPlatform::PlatformRegistry::builtIn().find(ModPlatform::ResourceProvider::FLAME);
+        if (!m_flameApi && flame)
+            m_flameApi = flame->createClient(m_net);
         model->setFlameApi(m_flameApi.get());
     }
     return model.get();
@@ -435,8 +437,10 @@ shared_qobject_ptr<LaunchTask> MinecraftInstance::createLaunchTask(std::shared_p
         task->appendStep(lookup);
     }
 
+    // Copies that check out against each other need no round trip before the game starts.
     task->appendStep(makeShared<TaskStepWrapper>(
-        launch, makeShared<MinecraftLoadAndCheck>(this, offline ? Net::Mode::Offline : Net::Mode::Online)));
+        launch, makeShared<MinecraftLoadAndCheck>(this, offline ? Net::Mode::Offline : Net::Mode::Online,
+                                                  MetadataCopies::VerifiedFirst)));
     task->appendStep(makeShared<AutoInstallJava>(launch, this, host.javaList()));
     task->appendStep(makeShared<CheckJava>(launch, this));
     task->appendStep(makeShared<VerifyJavaInstall>(launch, this));

@@ -20,7 +20,7 @@ class Context;
 
 // The game instance: a BaseInstance with the game's own settings (override groups over the global ones),
 // the component list kept in "ovx-pack.json" and the folder layout of the game inside the instance folder.
-class FlameAPI;
+class ResourceAPI;
 class ModFolderModel;
 class ResourceFolderModel;
 class ResourcePackFolderModel;
@@ -145,7 +145,7 @@ private:
     std::unique_ptr<PackProfile> m_components;
     // Looks up the projects of files installed with CurseForge metadata; made with the first folder model,
     // which it outlives.
-    std::unique_ptr<FlameAPI> m_flameApi;
+    std::shared_ptr<const ResourceAPI> m_flameApi;
     std::unique_ptr<ModFolderModel> m_loaderModList;
     std::unique_ptr<ModFolderModel> m_coreModList;
     std::unique_ptr<ModFolderModel> m_nilModList;

@@ -11,7 +11,8 @@ namespace {
 constexpr qsizetype g_packSyncBatch = 16;
 }  // namespace
 
-PackFileSync::PackFileSync(Task* owner) : m_owner(owner)
+PackFileSync::PackFileSync(Task* owner)
+    : m_owner(owner), m_fileSync([](const QString& path) { return FS::syncFiles({path}); })
 {
     for (auto& worker : m_workers)
         worker = std::make_unique<PoolWork>(owner);
@@ -70,9 +71,9 @@ void PackFileSync::startPass()
         ++m_running;
         m_workers.at(std::size_t(w))
             ->start(
-                [share = std::move(share)](std::stop_token stop, PoolReporter&) {
+                [share = std::move(share), sync = m_fileSync](std::stop_token stop, PoolReporter&) {
                     for (const QString& file : share)
-                        if (stop.stop_requested() || !FS::syncFiles({file}))
+                        if (stop.stop_requested() || !sync(file))
                             return false;
                     return true;
                 },

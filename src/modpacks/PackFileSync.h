@@ -17,10 +17,16 @@ class Task;
 class PackFileSync final
 {
 public:
+    // Puts one file's data on disk, on a pool thread; false when it could not.
+    using FileSync = std::function<bool(const QString& path)>;
+
     explicit PackFileSync(Task* owner);
     ~PackFileSync();
     PackFileSync(const PackFileSync&) = delete;
     PackFileSync& operator=(const PackFileSync&) = delete;
+
+    // Replaces the plain sync, so a test can see which files reach the disk and when; before the first add.
+    void setFileSync(FileSync sync) { m_fileSync = std::move(sync); }
 
     // A file in its final place whose data must reach the disk before the install ends. Paths ending in
     // '/' name folders and are skipped.
@@ -48,6 +54,7 @@ private:
     bool m_finishing = false;
     bool m_stopped = false;
     std::function<void(bool)> m_done;
+    FileSync m_fileSync;
     int m_running = 0;
     // Last: their destructors wait for a pass still running, which holds only its own copy of the paths.
     std::array<std::unique_ptr<PoolWork>, 8> m_workers;

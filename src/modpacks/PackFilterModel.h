@@ -3,6 +3,7 @@
 #include <QMap>
 #include <QSortFilterProxyModel>
 #include <QString>
+#include <QStringList>
 
 namespace Modpacks {
 
@@ -14,9 +15,13 @@ class PackFilterModel : public QSortFilterProxyModel
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(PackFilterModel)
 public:
+    // The texts of the sortings, in their order as choices.
+    QStringList sortingTexts() const { return m_sortings.keys(); }
     // The text of the current sorting, empty when none maps to it.
     QString translateCurrentSorting() const;
     void setSearchTerm(const QString& term);
+    // Selects the sorting of `text`, or `fallback` when none has that text.
+    void setSortingByText(const QString& text, int fallback) { setSortingValue(m_sortings.value(text, fallback)); }
 
 protected:
     PackFilterModel(int initialSorting, QObject* parent);
@@ -42,6 +47,22 @@ private:
     QMap<QString, int> m_sortings;
     int m_currentSorting;
     QString m_searchTerm;
+};
+
+// A filter with the platform's own sorting type: `Sortings` holds an enumeration `Sorting`, whose values the
+// derived model then names as its own (`FilterModel::Name`).
+template <typename Sortings>
+class SortingPackFilterModel : public PackFilterModel, public Sortings
+{
+public:
+    using Sorting = typename Sortings::Sorting;
+
+    QMap<QString, Sorting> getAvailableSortings() const { return sortingsAs<Sorting>(); }
+    void setSorting(Sorting sorting) { setSortingValue(sorting); }
+    Sorting getCurrentSorting() const { return Sorting(sortingValue()); }
+
+protected:
+    using PackFilterModel::PackFilterModel;
 };
 
 }  // namespace Modpacks

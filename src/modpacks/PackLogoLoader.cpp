@@ -52,6 +52,14 @@ void PackLogoLoader::getLogo(const QString& logo, const QUrl& url, Callback call
     request(logo, url);
 }
 
+QIcon PackLogoLoader::iconOrRequest(const QString& logo, const QUrl& url, const QString& placeholder)
+{
+    if (const QIcon* loaded = icon(logo))
+        return *loaded;
+    request(logo, url);
+    return QIcon::fromTheme(placeholder);
+}
+
 void PackLogoLoader::request(const QString& logo, const QUrl& url)
 {
     // No address yet is not a failure: a later call may bring one.

@@ -39,6 +39,9 @@ public:
     // Fetches the logo from `url` unless it is loaded, coming, or could not be had before; an empty `url` asks
     // for nothing yet.
     void request(const QString& logo, const QUrl& url);
+    // The icon of a loaded logo; else asks for it as `request` does and answers the theme icon `placeholder`.
+    // A view asks for the rows it paints, so only their logos are fetched.
+    QIcon iconOrRequest(const QString& logo, const QUrl& url, const QString& placeholder);
     // Calls `callback` with the logo's cache file once it is there: at once when it is loaded already, never
     // when it cannot be had. A later call for the same logo replaces a waiting callback.
     void getLogo(const QString& logo, const QUrl& url, Callback callback);

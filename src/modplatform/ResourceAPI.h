@@ -123,6 +123,16 @@ public:
     virtual QJsonArray documentToArray(QJsonDocument& document) const = 0;
     virtual void loadExtraPackInfo(ModPlatform::IndexedPack& pack, QJsonObject& object) const = 0;
 
+    // The changelog of a version the platform sends apart from its versions; no job (and no callback) when the
+    // version carries its own.
+    virtual Task::Ptr getVersionChangelog(const ModPlatform::IndexedVersion& version,
+                                          Callback<QString>&& callbacks) const
+    {
+        Q_UNUSED(version)
+        Q_UNUSED(callbacks)
+        return nullptr;
+    }
+
     // Usable versions only (an id and a download address), newest first. No address: no job and no callback.
     Task::Ptr getProjectVersions(VersionSearchArgs&& args,
                                  Callback<QList<ModPlatform::IndexedVersion>>&& callbacks) const;

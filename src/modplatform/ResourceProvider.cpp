@@ -1,52 +1,32 @@
 #include "ResourceProvider.h"
 
-#include <QUrl>
-
-#include "base/BuildConfig.h"
+#include "modplatform/PlatformRegistry.h"
 
 namespace ModPlatform {
 namespace ProviderCapabilities {
 const char* name(ResourceProvider provider)
 {
-    switch (provider) {
-        case ResourceProvider::MODRINTH:
-            return "modrinth";
-        case ResourceProvider::FLAME:
-            return "curseforge";
-    }
-    return nullptr;
+    const auto platform = PlatformRegistry::builtIn().find(provider);
+    return platform ? platform->id() : nullptr;
 }
 
 QString readableName(ResourceProvider provider)
 {
-    switch (provider) {
-        case ResourceProvider::MODRINTH:
-            return "Modrinth";
-        case ResourceProvider::FLAME:
-            return "CurseForge";
-    }
-    return {};
+    const auto platform = PlatformRegistry::builtIn().find(provider);
+    return platform ? platform->readableName() : QString();
 }
 
 QStringList hashType(ResourceProvider provider)
 {
-    switch (provider) {
-        case ResourceProvider::MODRINTH:
-            return {"sha512", "sha1"};
-        case ResourceProvider::FLAME:
-            return {"sha1", "md5", "murmur2"};
-    }
-    return {};
+    const auto platform = PlatformRegistry::builtIn().find(provider);
+    return platform ? platform->hashTypes() : QStringList();
 }
 }  // namespace ProviderCapabilities
 
 QString getMetaURL(ResourceProvider provider, const QVariant& projectId)
 {
-    // One path segment, whatever the id holds.
-    const QString id = QString::fromLatin1(QUrl::toPercentEncoding(projectId.toString()));
-    if (provider == ResourceProvider::FLAME)
-        return BuildConfig.curseForgeSiteUrl + "/projects/" + id;
-    return BuildConfig.modrinthSiteUrl + "/mod/" + id;
+    const auto platform = PlatformRegistry::builtIn().find(provider);
+    return platform ? platform->projectUrl(projectId) : QString();
 }
 }  // namespace ModPlatform
 

@@ -7,10 +7,10 @@
 #include <QVariant>
 
 namespace ModPlatform {
-// The platforms; the number is stored in files and streamed as one byte.
+// A platform by the number stored in files and streamed as one byte; the built-in ones are named.
 enum class ResourceProvider : quint8 { MODRINTH = 0, FLAME = 1 };
 
-// What each platform calls itself and which digests it can look files up by.
+// What each built-in platform calls itself and which digests it can look files up by.
 namespace ProviderCapabilities {
 // "modrinth" or "curseforge"; null for any other value.
 const char* name(ResourceProvider provider);
@@ -20,7 +20,7 @@ QString readableName(ResourceProvider provider);
 QStringList hashType(ResourceProvider provider);
 }  // namespace ProviderCapabilities
 
-// The public page of a project, by its id (not its slug).
+// The public page of a project, by its id (not its slug); empty for any other value.
 QString getMetaURL(ResourceProvider provider, const QVariant& projectId);
 }  // namespace ModPlatform
 

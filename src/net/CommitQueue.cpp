@@ -1,6 +1,7 @@
 #include "CommitQueue.h"
 
 #include <QCoreApplication>
+#include <QThreadPool>
 
 #include "base/LoggingCategories.h"
 #include "filesystem/StagedBatch.h"
@@ -182,7 +183,10 @@ void CommitQueue::startBatch(Batch& batch)
                 }
             }
             // Every file is on disk before any takes its name.
-            const std::vector<bool> onDisk = StagedBatch::putOnDisk(files);
+            const std::vector<bool> onDisk =
+                StagedBatch::putOnDisk(files, [](qsizetype count, const std::function<void(qsizetype)>& part) {
+                    runInParts(QThreadPool::globalInstance(), count, part);
+                });
             for (std::size_t i = 0; i < files.size(); ++i) {
                 if (stop.stop_requested()) {
                     files[i]->cancelWriting();

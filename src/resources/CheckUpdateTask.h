@@ -19,6 +19,18 @@ namespace Net {
 class Context;
 }  // namespace Net
 
+// What an update check of the resources of one platform works on; all must outlive the check.
+struct UpdateCheckArgs
+{
+    const Net::Context& net;
+    const QList<Resource*>& resources;
+    const std::vector<Version>& gameVersions;
+    QList<ModPlatform::ModLoaderType> loaders;
+    ResourceFolderModel* folder;
+    // How many files are hashed at once, where the check hashes.
+    int concurrency;
+};
+
 // The common ground of the platform update checks: installed resources that carry metadata, the game versions
 // and loaders a new file must suit, and what a check found: the offered updates, one dependency entry per
 // resource resolved to a platform version, and a report per resource it could not settle. A check changes no

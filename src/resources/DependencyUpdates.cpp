@@ -1,17 +1,18 @@
 #include "DependencyUpdates.h"
 
+#include "modplatform/ResourceAPI.h"
 #include "tasks/ConcurrentTask.h"
 
 DependencyUpdates::DependencyUpdates(const Net::Context& net,
                                      ResourceFolderModel* resourceModel,
                                      QList<std::shared_ptr<GetModDependenciesTask::PackDependency>> found,
-                                     QHash<QString, GetModDependenciesTask::PackDependencyExtraInfo> extraInfo)
-    : m_net(net)
-    , m_flameApi(net)
-    , m_resourceModel(resourceModel)
-    , m_found(std::move(found))
-    , m_extraInfo(std::move(extraInfo))
-{}
+                                     QHash<QString, GetModDependenciesTask::PackDependencyExtraInfo> extraInfo,
+                                     ModPlatform::PlatformRegistry platforms)
+    : m_net(net), m_resourceModel(resourceModel), m_found(std::move(found)), m_extraInfo(std::move(extraInfo))
+{
+    for (const auto& platform : platforms.all())
+        m_clients.insert(platform->provider(), platform->createClient(net));
+}
 
 void DependencyUpdates::executeTask()
 {
@@ -28,14 +29,14 @@ void DependencyUpdates::executeTask()
             {{dependency->pack->name, version.hash, tr("Not installed"), version.displayName, version.releaseType,
               version.changelog, dependency->pack->provider, download, !extra.maybeInstalled},
              extra.requiredBy});
-        if (dependency->pack->provider != ModPlatform::ResourceProvider::FLAME)
+        const std::shared_ptr<const ResourceAPI> client = m_clients.value(dependency->pack->provider);
+        if (!client)
             continue;
         const qsizetype row = m_rows.size() - 1;
         ResourceAPI::Callback<QString> callbacks;
         callbacks.onSucceed = [this, row](QString& changelog) { m_rows[row].update.changelog = changelog; };
         callbacks.onFail = [this, row](const QString&, int) { m_rows[row].update.changelog.clear(); };
-        if (Task::Ptr job =
-                m_flameApi.getModFileChangelog(version.projectId.toInt(), version.fileId.toInt(), std::move(callbacks)))
+        if (Task::Ptr job = client->getVersionChangelog(version, std::move(callbacks)))
             changelogs->addTask(job);
     }
     m_changelogs = changelogs;

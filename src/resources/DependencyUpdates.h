@@ -2,20 +2,22 @@
 
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <memory>
 
-#include "modplatform/flame/FlameAPI.h"
+#include "modplatform/PlatformRegistry.h"
 #include "resources/CheckUpdateTask.h"
 #include "resources/GetModDependenciesTask.h"
 #include "tasks/Task.h"
 
+class ResourceAPI;
 class ResourceFolderModel;
 
 // Turns the dependencies a resolution found into review rows: each with its download task, marked as possibly
-// installed and with the names of the projects that require it. CurseForge changelogs are fetched as jobs; one
-// that cannot be had leaves its row without one. The rows keep the resolution's order.
+// installed and with the names of the projects that require it. Changelogs a platform sends apart are fetched as
+// jobs; one that cannot be had leaves its row without one. The rows keep the resolution's order.
 class DependencyUpdates final : public Task
 {
     Q_OBJECT
@@ -31,7 +33,8 @@ public:
     DependencyUpdates(const Net::Context& net,
                       ResourceFolderModel* resourceModel,
                       QList<std::shared_ptr<GetModDependenciesTask::PackDependency>> found,
-                      QHash<QString, GetModDependenciesTask::PackDependencyExtraInfo> extraInfo);
+                      QHash<QString, GetModDependenciesTask::PackDependencyExtraInfo> extraInfo,
+                      ModPlatform::PlatformRegistry platforms = ModPlatform::PlatformRegistry::builtIn());
 
     bool canAbort() const override { return true; }
     QList<Row> takeRows() { return std::exchange(m_rows, {}); }
@@ -44,7 +47,7 @@ protected:
 
 private:
     const Net::Context& m_net;
-    FlameAPI m_flameApi;
+    QMap<ModPlatform::ResourceProvider, std::shared_ptr<const ResourceAPI>> m_clients;
     ResourceFolderModel* m_resourceModel;
     QList<std::shared_ptr<GetModDependenciesTask::PackDependency>> m_found;
     QHash<QString, GetModDependenciesTask::PackDependencyExtraInfo> m_extraInfo;

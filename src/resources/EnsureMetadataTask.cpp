@@ -9,7 +9,8 @@
 
 #include "archive/Hasher.h"
 #include "modplatform/MetadataLookupReplies.h"
-#include "modplatform/ResourceProvider.h"
+#include "modplatform/PlatformRegistry.h"
+#include "modplatform/ResourceAPI.h"
 #include "modplatform/packwiz/Packwiz.h"
 #include "modplatform/packwiz/PackwizWriteTask.h"
 #include "resources/HashBatchTask.h"
@@ -20,29 +21,6 @@ namespace {
 // Records per metadata writer, and writers at once: together they bound the files held open before their syncs.
 constexpr qsizetype g_metadataWriteSlice = 128;
 constexpr int g_metadataWritesAtOnce = 4;
-
-// The hash a provider looks files up by, as the hasher names it.
-QString lookupHashType(ModPlatform::ResourceProvider provider)
-{
-    return provider == ModPlatform::ResourceProvider::MODRINTH
-               ? ModPlatform::ProviderCapabilities::hashType(provider).first()
-               : QStringLiteral("murmur2");
-}
-
-// A key in the provider's form: 128 hex digits on Modrinth (lower-cased), a 32-bit decimal number on CurseForge.
-std::optional<QString> normalizedLookupKey(const QString& key, ModPlatform::ResourceProvider provider)
-{
-    if (provider == ModPlatform::ResourceProvider::MODRINTH) {
-        if (key.size() != 128 || !ModrinthAPI::isHexDigest(key))
-            return std::nullopt;
-        return key.toLower();
-    }
-    bool ok = false;
-    const qulonglong value = key.toULongLong(&ok);
-    if (!ok || value > 0xFFFFFFFFULL || key.isEmpty() || !key.front().isDigit())
-        return std::nullopt;
-    return QString::number(value);
-}
 
 // The JSON document, or nothing with the two warnings and the parser's text in `error`.
 std::optional<QJsonDocument> parseLookupReply(const QByteArray& response, const char* context, QString* error)
@@ -57,8 +35,8 @@ std::optional<QJsonDocument> parseLookupReply(const QByteArray& response, const 
         *error = parseError.errorString();
     return std::nullopt;
 }
-// What a version answer says, read on the pool: the versions found under the keys asked and, from Modrinth, the keys
-// it does not know; `error` is set when the answer is no JSON.
+// What a version answer says, read on the pool: the versions found under the keys asked and the keys the platform
+// says it does not know; `error` is set when the answer is no JSON.
 struct LookupVersions
 {
     std::optional<QString> error;
@@ -68,25 +46,25 @@ struct LookupVersions
 
 LookupVersions readLookupVersions(const QByteArray& response,
                                   const QStringList& keys,
-                                  ModPlatform::ResourceProvider provider)
+                                  const ModPlatform::Platform& platform)
 {
     LookupVersions result;
-    const bool modrinth = provider == ModPlatform::ResourceProvider::MODRINTH;
     QString error;
-    const std::optional<QJsonDocument> document =
-        parseLookupReply(response,
-                         modrinth ? "Error while parsing JSON response from Modrinth::CurrentVersions at"
-                                  : "Error while parsing JSON response from Flame::CurrentVersions at",
-                         &error);
+    const QByteArray context =
+        QByteArray("Error while parsing JSON response from ") + platform.id() + "::CurrentVersions at";
+    const std::optional<QJsonDocument> document = parseLookupReply(response, context.constData(), &error);
     if (!document) {
         result.error = error;
         return result;
     }
-    if (modrinth)
-        result.found = MetadataLookupReplies::modrinthVersions(*document, keys, &result.unknown);
-    else
-        result.found = MetadataLookupReplies::flameVersions(*document, QSet<QString>(keys.cbegin(), keys.cend()));
+    result.found = platform.readLookupVersions(*document, keys, &result.unknown);
     return result;
+}
+
+// What a task looks on: the platform built in under the byte, or none.
+std::shared_ptr<const ModPlatform::Platform> builtInPlatform(ModPlatform::ResourceProvider provider)
+{
+    return ModPlatform::PlatformRegistry::builtIn().find(provider);
 }
 }  // namespace
 
@@ -94,8 +72,51 @@ EnsureMetadataTask::EnsureMetadataTask(const Net::Context& net,
                                        Resource* resource,
                                        QDir indexFolder,
                                        ModPlatform::ResourceProvider provider)
-    : Task(true), m_modrinthApi(net), m_flameApi(net), m_indexFolder(std::move(indexFolder)), m_provider(provider)
+    : EnsureMetadataTask(net, resource, std::move(indexFolder), builtInPlatform(provider))
+{}
+
+EnsureMetadataTask::EnsureMetadataTask(const Net::Context& net,
+                                       const QList<Resource*>& resources,
+                                       QDir indexFolder,
+                                       ModPlatform::ResourceProvider provider,
+                                       int concurrency)
+    : EnsureMetadataTask(net, resources, std::move(indexFolder), builtInPlatform(provider), concurrency)
+{}
+
+EnsureMetadataTask::EnsureMetadataTask(const Net::Context& net,
+                                       const QHash<QString, Resource*>& resources,
+                                       QDir indexFolder,
+                                       ModPlatform::ResourceProvider provider)
+    : EnsureMetadataTask(net, resources, std::move(indexFolder), builtInPlatform(provider))
+{}
+
+EnsureMetadataTask::EnsureMetadataTask(const Net::Context& net, QDir indexFolder, PlatformPtr platform)
+    : Task(true)
+    , m_net(net)
+    , m_platform(std::move(platform))
+    , m_client(m_platform ? m_platform->createClient(net) : nullptr)
+    , m_indexFolder(std::move(indexFolder))
+{}
+
+bool EnsureMetadataTask::refuseWithoutPlatform(const QList<Resource*>& resources)
 {
+    if (m_platform)
+        return false;
+    for (Resource* resource : resources) {
+        if (resource)
+            m_refused.append(resource);
+    }
+    return true;
+}
+
+EnsureMetadataTask::EnsureMetadataTask(const Net::Context& net,
+                                       Resource* resource,
+                                       QDir indexFolder,
+                                       PlatformPtr platform)
+    : EnsureMetadataTask(net, std::move(indexFolder), std::move(platform))
+{
+    if (refuseWithoutPlatform({resource}))
+        return;
     if (resource && resource->type() != ResourceType::FOLDER && !resource->valid())
         m_refused.append(resource);
     auto hasher = createNewHash(resource);
@@ -108,10 +129,12 @@ EnsureMetadataTask::EnsureMetadataTask(const Net::Context& net,
 EnsureMetadataTask::EnsureMetadataTask(const Net::Context& net,
                                        const QList<Resource*>& resources,
                                        QDir indexFolder,
-                                       ModPlatform::ResourceProvider provider,
+                                       PlatformPtr platform,
                                        int concurrency)
-    : Task(true), m_modrinthApi(net), m_flameApi(net), m_indexFolder(std::move(indexFolder)), m_provider(provider)
+    : EnsureMetadataTask(net, std::move(indexFolder), std::move(platform))
 {
+    if (refuseWithoutPlatform(resources))
+        return;
     const int width = concurrency > 0 ? concurrency : 6;
     auto hashing = makeShared<ConcurrentTask>("MakeHashesTask", width);
     QList<Resource*> hashed;
@@ -127,7 +150,7 @@ EnsureMetadataTask::EnsureMetadataTask(const Net::Context& net,
     }
     // A few slices per thread: the threads stay busy to the end, and the event loop hears of each slice.
     const qsizetype slice = std::max<qsizetype>(1, (paths.size() + 4 * width - 1) / (4 * width));
-    const Hashing::Algorithm algorithm = Hashing::algorithmFromString(lookupHashType(m_provider));
+    const Hashing::Algorithm algorithm = Hashing::algorithmFromString(m_platform->lookupHashType());
     for (qsizetype first = 0; first < paths.size(); first += slice) {
         auto batch = makeShared<HashBatchTask>(paths.mid(first, slice), algorithm);
         const QList<Resource*> sliceResources = hashed.mid(first, slice);
@@ -157,11 +180,11 @@ EnsureMetadataTask::EnsureMetadataTask(const Net::Context& net,
 EnsureMetadataTask::EnsureMetadataTask(const Net::Context& net,
                                        const QHash<QString, Resource*>& resources,
                                        QDir indexFolder,
-                                       ModPlatform::ResourceProvider provider)
-    : Task(true), m_modrinthApi(net), m_flameApi(net), m_indexFolder(std::move(indexFolder)), m_provider(provider)
+                                       PlatformPtr platform)
+    : EnsureMetadataTask(net, std::move(indexFolder), std::move(platform))
 {
     for (auto it = resources.cbegin(); it != resources.cend(); ++it) {
-        const std::optional<QString> key = normalizedLookupKey(it.key(), provider);
+        const std::optional<QString> key = m_platform ? m_platform->lookupKey(it.key()) : std::nullopt;
         if (!key) {
             qWarning() << "Not looking up a resource under a malformed hash:" << it.key();
             m_refused.append(it.value());
@@ -192,7 +215,7 @@ shared_qobject_ptr<Hashing::Hasher> EnsureMetadataTask::createNewHash(Resource* 
 {
     if (!isHashable(resource))
         return nullptr;
-    return Hashing::createHasher(resource->fileinfo().absoluteFilePath(), lookupHashType(m_provider));
+    return Hashing::createHasher(resource->fileinfo().absoluteFilePath(), m_platform->lookupHashType());
 }
 
 void EnsureMetadataTask::watchHasher(const shared_qobject_ptr<Hashing::Hasher>& hasher, Resource* resource)
@@ -275,15 +298,13 @@ void EnsureMetadataTask::executeTask()
         return;
     }
 
-    Task::Ptr step =
-        m_provider == ModPlatform::ResourceProvider::MODRINTH ? modrinthVersionsTask() : flameVersionsTask();
+    Task::Ptr step = versionsTask();
+    const QString providerName = m_platform->readableName();
     if (!step) {
-        failAll(
-            tr("Could not ask %1 about the files.").arg(ModPlatform::ProviderCapabilities::readableName(m_provider)));
+        failAll(tr("Could not ask %1 about the files.").arg(providerName));
         return;
     }
 
-    const QString providerName = ModPlatform::ProviderCapabilities::readableName(m_provider);
     if (m_pendingByHash.size() > 1)
         setStatus(tr("Requesting metadata information from %1...").arg(providerName));
     else
@@ -308,7 +329,7 @@ void EnsureMetadataTask::precheck()
             qDebug() << "Resource" << resource->name() << "is invalid!";
             emitFail(resource, key);
         } else if (resource->status() != ResourceStatus::NO_METADATA && resource->metadata() &&
-                   resource->metadata()->provider == m_provider) {
+                   resource->metadata()->provider == m_platform->provider()) {
             qDebug() << "Resource" << resource->name() << "already has metadata!";
             emitReady(resource, key);
         } else if (resource->type() == ResourceType::FOLDER) {
@@ -329,10 +350,7 @@ void EnsureMetadataTask::runStep(Task::Ptr step, void (EnsureMetadataTask::*next
             return;
         if (!ended->wasSuccessful()) {
             const QString reason = ended->failReason();
-            failAll(
-                reason.isEmpty()
-                    ? tr("The request to %1 failed.").arg(ModPlatform::ProviderCapabilities::readableName(m_provider))
-                    : reason);
+            failAll(reason.isEmpty() ? tr("The request to %1 failed.").arg(m_platform->readableName()) : reason);
             return;
         }
         (this->*next)();
@@ -343,8 +361,8 @@ void EnsureMetadataTask::runStep(Task::Ptr step, void (EnsureMetadataTask::*next
 void EnsureMetadataTask::versionsStage()
 {
     // An answer about thousands of files is megabytes of JSON: it is read on the pool, so the event loop goes on.
-    m_reading.start([reply = std::exchange(m_versionReply, {}), keys = m_pendingByHash.keys(), provider = m_provider](
-                        std::stop_token, PoolReporter&) { return readLookupVersions(reply, keys, provider); },
+    m_reading.start([reply = std::exchange(m_versionReply, {}), keys = m_pendingByHash.keys(), platform = m_platform](
+                        std::stop_token, PoolReporter&) { return readLookupVersions(reply, keys, *platform); },
                     [this](PoolOutcome<LookupVersions> outcome) {
                         if (m_aborted || !isRunning())
                             return;
@@ -353,16 +371,15 @@ void EnsureMetadataTask::versionsStage()
                             return;
                         }
                         if (outcome.value.error) {
-                            const bool modrinth = m_provider == ModPlatform::ResourceProvider::MODRINTH;
-                            const QString unreadable = modrinth ? tr("The answer of Modrinth could not be read.")
-                                                                : tr("The answer of CurseForge could not be read.");
+                            const QString unreadable =
+                                tr("The answer of %1 could not be read.").arg(m_platform->readableName());
                             failAll(outcome.value.error->isEmpty() ? unreadable : *outcome.value.error);
                             return;
                         }
                         for (auto it = outcome.value.found.cbegin(); it != outcome.value.found.cend(); ++it)
                             m_foundVersions.insert(it.key(), it.value());
-                        // Files Modrinth does not know fail now; those CurseForge has no match for fail with the
-                        // leftovers.
+                        // Files the platform says it does not know fail now; those it is silent about fail with
+                        // the leftovers.
                         for (const QString& hash : std::as_const(outcome.value.unknown)) {
                             const QList<Resource*> resources = m_pendingByHash.value(hash);
                             for (Resource* resource : resources)
@@ -374,8 +391,7 @@ void EnsureMetadataTask::versionsStage()
 
 void EnsureMetadataTask::projectStage()
 {
-    Task::Ptr step =
-        m_provider == ModPlatform::ResourceProvider::MODRINTH ? modrinthProjectsTask() : flameProjectsTask();
+    Task::Ptr step = projectsTask();
     if (!step) {
         finishLeftovers();
         return;
@@ -430,11 +446,9 @@ bool EnsureMetadataTask::abort()
     return stopped;
 }
 
-Task::Ptr EnsureMetadataTask::modrinthVersionsTask()
+Task::Ptr EnsureMetadataTask::versionsTask()
 {
-    const QString algorithm =
-        ModPlatform::ProviderCapabilities::hashType(ModPlatform::ResourceProvider::MODRINTH).first();
-    auto [job, response] = m_modrinthApi.currentVersions(m_pendingByHash.keys(), algorithm);
+    auto [job, response] = m_platform->lookupVersions(m_net, m_pendingByHash.keys());
     if (!job)
         return nullptr;
     QByteArray* const buffer = response;
@@ -442,23 +456,7 @@ Task::Ptr EnsureMetadataTask::modrinthVersionsTask()
     return job;
 }
 
-Task::Ptr EnsureMetadataTask::flameVersionsTask()
-{
-    QList<uint> fingerprints;
-    for (auto it = m_pendingByHash.cbegin(); it != m_pendingByHash.cend(); ++it) {
-        bool ok = false;
-        const qulonglong value = it.key().toULongLong(&ok);
-        fingerprints.append(ok && value <= 0xFFFFFFFFULL ? uint(value) : 0U);
-    }
-    auto [job, response] = m_flameApi.matchFingerprints(fingerprints);
-    if (!job)
-        return nullptr;
-    QByteArray* const buffer = response;
-    connect(job.get(), &Task::succeeded, this, [this, buffer] { m_versionReply = *buffer; });
-    return job;
-}
-
-Task::Ptr EnsureMetadataTask::modrinthProjectsTask()
+Task::Ptr EnsureMetadataTask::projectsTask()
 {
     // Keyed by the hashes asked, so a file that is not its version's primary one still finds its resource.
     QMap<QString, QString> hashOfProject;
@@ -472,108 +470,58 @@ Task::Ptr EnsureMetadataTask::modrinthProjectsTask()
         return nullptr;
     }
 
-    const QStringList ids = hashOfProject.keys();
-    if (ids.size() == 1) {
-        auto [job, response] = m_modrinthApi.getProject(ids.first(), true);
-        if (!job)
-            return nullptr;
-        QByteArray* const buffer = response;
-        connect(job.get(), &Task::succeeded, this, [this, buffer, hashOfProject] {
+    const auto readWhenAnswered = [this, hashOfProject](const Task::Ptr& job, QByteArray* buffer, bool single) {
+        connect(job.get(), &Task::succeeded, this, [this, buffer, single, hashOfProject] {
             if (!m_aborted)
-                readModrinthProjects(*buffer, true, hashOfProject);
+                readProjects(*buffer, single, hashOfProject);
             handOverWrites();
         });
+    };
+    const QStringList ids = hashOfProject.keys();
+    if (ids.size() == 1) {
+        auto [job, response] = m_client->getProject(ids.first(), true);
+        if (!job)
+            return nullptr;
+        readWhenAnswered(job, response, true);
         return job;
     }
 
+    const int batchSize = std::max(1, m_platform->lookupProjectBatch());
     QList<Task::Ptr> batches;
-    for (qsizetype first = 0; first < ids.size(); first += projectBatchSize) {
-        auto [job, response] = m_modrinthApi.getProjects(ids.mid(first, projectBatchSize));
+    for (qsizetype first = 0; first < ids.size(); first += batchSize) {
+        auto [job, response] = m_client->getProjects(ids.mid(first, batchSize));
         if (!job)
             continue;
-        QByteArray* const buffer = response;
-        connect(job.get(), &Task::succeeded, this, [this, buffer, hashOfProject] {
-            if (!m_aborted)
-                readModrinthProjects(*buffer, false, hashOfProject);
-            handOverWrites();
-        });
+        readWhenAnswered(job, response, false);
         batches.append(job);
     }
     if (batches.size() <= 1)
         return batches.isEmpty() ? nullptr : batches.first();
-    auto all = makeShared<ConcurrentTask>("Modrinth::GetProjectBatches");
+    auto all = makeShared<ConcurrentTask>(QString::fromLatin1(m_platform->id()) + "::GetProjectBatches");
     for (const Task::Ptr& batch : std::as_const(batches))
         all->addTask(batch);
     return all;
 }
 
-void EnsureMetadataTask::readModrinthProjects(const QByteArray& response,
-                                              bool single,
-                                              const QMap<QString, QString>& hashOfProject)
+void EnsureMetadataTask::readProjects(const QByteArray& response,
+                                      bool single,
+                                      const QMap<QString, QString>& hashOfProject)
 {
-    const std::optional<QJsonDocument> document =
-        parseLookupReply(response, "Error while parsing JSON response from Modrinth projects task at", nullptr);
+    const QByteArray context =
+        QByteArray("Error while parsing JSON response from ") + m_platform->id() + " projects task at";
+    const std::optional<QJsonDocument> document = parseLookupReply(response, context.constData(), nullptr);
     if (!document)
         return;
-    const QList<ModPlatform::IndexedPack> projects = MetadataLookupReplies::modrinthProjects(*document, single);
-    for (const ModPlatform::IndexedPack& pack : projects) {
-        const QString hash = hashOfProject.value(pack.projectId.toString());
+    const QList<ModPlatform::LookedUpProject> projects = m_platform->readLookupProjects(*document, single);
+    for (const ModPlatform::LookedUpProject& project : projects) {
+        const QString hash = hashOfProject.value(project.id);
         const QList<Resource*> resources = hash.isEmpty() ? QList<Resource*>() : m_pendingByHash.value(hash);
         if (resources.isEmpty()) {
             qWarning() << "Invalid project id from the API response.";
             continue;
         }
-        setStatus(tr("Parsing API response from Modrinth for '%1'...").arg(resources.first()->name()));
-        updateMetadata(pack, m_foundVersions.value(hash), resources.first(), hash);
-    }
-}
-
-Task::Ptr EnsureMetadataTask::flameProjectsTask()
-{
-    QMap<QString, QString> hashOfProject;
-    for (auto it = m_pendingByHash.cbegin(); it != m_pendingByHash.cend(); ++it) {
-        const auto found = m_foundVersions.constFind(it.key());
-        if (found == m_foundVersions.cend())
-            continue;
-        const QString projectId = found->projectId.toString();
-        if (!projectId.isEmpty())
-            hashOfProject.insert(projectId, it.key());
-    }
-    if (hashOfProject.isEmpty()) {
-        qWarning() << "No addonId found!";
-        return nullptr;
-    }
-
-    const QStringList ids = hashOfProject.keys();
-    const bool single = ids.size() == 1;
-    auto [job, response] = single ? m_flameApi.getProject(ids.first(), true) : m_flameApi.getProjects(ids);
-    if (!job)
-        return nullptr;
-    QByteArray* const buffer = response;
-    connect(job.get(), &Task::succeeded, this, [this, buffer, single, hashOfProject] {
-        if (!m_aborted)
-            readFlameProjects(*buffer, single, hashOfProject);
-        handOverWrites();
-    });
-    return job;
-}
-
-void EnsureMetadataTask::readFlameProjects(const QByteArray& response,
-                                           bool single,
-                                           const QMap<QString, QString>& hashOfProject)
-{
-    const std::optional<QJsonDocument> document =
-        parseLookupReply(response, "Error while parsing JSON response from Flame projects task at", nullptr);
-    if (!document)
-        return;
-    const QList<MetadataLookupReplies::FlameProject> projects = MetadataLookupReplies::flameProjects(*document, single);
-    for (const MetadataLookupReplies::FlameProject& project : projects) {
-        const QString hash = hashOfProject.value(project.id);
-        const QList<Resource*> resources = hash.isEmpty() ? QList<Resource*>() : m_pendingByHash.value(hash);
-        if (resources.isEmpty())
-            continue;
         Resource* resource = resources.first();
-        setStatus(tr("Parsing API response from CurseForge for '%1'...").arg(resource->name()));
+        setStatus(tr("Parsing API response from %1 for '%2'...").arg(m_platform->readableName(), resource->name()));
         if (!project.pack) {
             emitFail(resource, hash);
             continue;
@@ -591,8 +539,7 @@ void EnsureMetadataTask::updateMetadata(const ModPlatform::IndexedPack& pack,
     version.fileName = resource->fileinfo().fileName();
     if (version.fileName.endsWith(Resource::disabledSuffix))
         version.fileName.chop(Resource::disabledSuffix.size());
-    const QString key =
-        QString::fromLatin1(ModPlatform::ProviderCapabilities::name(pack.provider)) + pack.projectId.toString();
+    const QString key = QString::fromLatin1(m_platform->id()) + pack.projectId.toString();
     const auto queued = m_pendingWriteOf.constFind(key);
     if (queued != m_pendingWriteOf.cend()) {
         // A write already handed to a writer stays as it is.
@@ -614,7 +561,9 @@ void EnsureMetadataTask::handOverWrites()
         QList<PackwizWriteTask::Record> records;
         for (qsizetype i = m_handedWrites; i < last; ++i)
             records.append({m_pendingWrites.at(i).pack, m_pendingWrites.at(i).version});
-        auto writer = makeShared<PackwizWriteTask>(m_indexFolder, records);
+        ModPlatform::PlatformRegistry own;
+        own.add(m_platform);
+        auto writer = makeShared<PackwizWriteTask>(m_indexFolder, records, std::move(own));
         m_writers.append(writer);
         m_waitingWriters.append(writer);
         m_handedWrites = last;

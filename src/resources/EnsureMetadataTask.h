@@ -8,13 +8,13 @@
 #include <memory>
 
 #include "modplatform/ModIndex.h"
-#include "modplatform/flame/FlameAPI.h"
-#include "modplatform/modrinth/ModrinthAPI.h"
+#include "modplatform/Platform.h"
 #include "tasks/PoolWork.h"
 #include "tasks/Task.h"
 
 class PackwizWriteTask;
 class Resource;
+class ResourceAPI;
 namespace Hashing {
 class Hasher;
 }  // namespace Hashing
@@ -35,11 +35,24 @@ class EnsureMetadataTask final : public Task
 public:
     enum class RemoveFromList { Remove, Keep };
 
-    // Modrinth takes at most this many project ids per request, so the address stays a few KiB.
-    static constexpr int projectBatchSize = 100;
+    // At most this many project ids per request whose ids go into the address.
+    static constexpr int projectBatchSize = ModPlatform::addressProjectBatch;
+    using PlatformPtr = std::shared_ptr<const ModPlatform::Platform>;
 
     // The network context (not owned) must outlive the task. The forms with a hashing task leave it to the
-    // caller, who runs it to the end before starting the look-up.
+    // caller, who runs it to the end before starting the look-up. The forms with a provider byte look on the
+    // built-in platform of that byte.
+    EnsureMetadataTask(const Net::Context& net, Resource* resource, QDir indexFolder, PlatformPtr platform);
+    EnsureMetadataTask(const Net::Context& net,
+                       const QList<Resource*>& resources,
+                       QDir indexFolder,
+                       PlatformPtr platform,
+                       int concurrency);
+    // Keys in the platform's form (Modrinth: SHA-512 hex digests); a key not in that form fails its resource.
+    EnsureMetadataTask(const Net::Context& net,
+                       const QHash<QString, Resource*>& resources,
+                       QDir indexFolder,
+                       PlatformPtr platform);
     EnsureMetadataTask(const Net::Context& net,
                        Resource* resource,
                        QDir indexFolder,
@@ -49,7 +62,6 @@ public:
                        QDir indexFolder,
                        ModPlatform::ResourceProvider provider,
                        int concurrency);
-    // Keys in the provider's form (Modrinth: SHA-512 hex digests); a key not in that form fails its resource.
     EnsureMetadataTask(const Net::Context& net,
                        const QHash<QString, Resource*>& resources,
                        QDir indexFolder,
@@ -74,6 +86,9 @@ protected:
     void executeTask() override;
 
 private:
+    EnsureMetadataTask(const Net::Context& net, QDir indexFolder, PlatformPtr platform);
+    // Without a platform every resource fails when the look-up starts; true then.
+    bool refuseWithoutPlatform(const QList<Resource*>& resources);
     static bool isHashable(const Resource* resource);
     shared_qobject_ptr<Hashing::Hasher> createNewHash(Resource* resource);
     void watchHasher(const shared_qobject_ptr<Hashing::Hasher>& hasher, Resource* resource);
@@ -93,12 +108,9 @@ private:
     void failAll(const QString& reason);
     void runStep(Task::Ptr step, void (EnsureMetadataTask::*next)());
 
-    Task::Ptr modrinthVersionsTask();
-    Task::Ptr flameVersionsTask();
-    Task::Ptr modrinthProjectsTask();
-    Task::Ptr flameProjectsTask();
-    void readModrinthProjects(const QByteArray& response, bool single, const QMap<QString, QString>& hashOfProject);
-    void readFlameProjects(const QByteArray& response, bool single, const QMap<QString, QString>& hashOfProject);
+    Task::Ptr versionsTask();
+    Task::Ptr projectsTask();
+    void readProjects(const QByteArray& response, bool single, const QMap<QString, QString>& hashOfProject);
 
     // Queues the metadata of one resource; each project is written once per run.
     void updateMetadata(const ModPlatform::IndexedPack& pack,
@@ -116,7 +128,7 @@ private:
 
     struct PendingWrite
     {
-        // The provider's name followed by the project id.
+        // The platform's id followed by the project id.
         QString key;
         ModPlatform::IndexedPack pack;
         ModPlatform::IndexedVersion version;
@@ -125,14 +137,15 @@ private:
         QString hash;
     };
 
-    ModrinthAPI m_modrinthApi;
-    FlameAPI m_flameApi;
+    const Net::Context& m_net;
+    // Null for a provider byte no platform is built in under: every resource fails.
+    const PlatformPtr m_platform;
+    std::shared_ptr<const ResourceAPI> m_client;
     // Every resource still waiting, under its hash; files with equal bytes share one key.
     QMap<QString, QList<Resource*>> m_pendingByHash;
     // Resources that are not valid, and map-form keys not in the provider's form; they fail when the look-up starts.
     QList<Resource*> m_refused;
     QDir m_indexFolder;
-    ModPlatform::ResourceProvider m_provider;
     QMap<QString, ModPlatform::IndexedVersion> m_foundVersions;
     Task::Ptr m_hashing;
     Task::Ptr m_currentStep;

@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include "modplatform/flame/FlameModIndex.h"
+#include "modplatform/flame/FlamePlatform.h"
 #include "net/ApiDownload.h"
 #include "net/NetContext.h"
 #include "net/NetJob.h"
@@ -388,4 +389,9 @@ void FlameCheckUpdate::reportUnreachedBlocked()
     const auto left = std::exchange(m_blockedFiles, {});
     for (auto it = left.cbegin(); it != left.cend(); ++it)
         emit checkFailed(it.key(), blockedReason());
+}
+
+shared_qobject_ptr<CheckUpdateTask> ModPlatform::FlamePlatform::createUpdateCheck(const UpdateCheckArgs& args) const
+{
+    return makeShared<FlameCheckUpdate>(args.net, args.resources, args.gameVersions, args.loaders, args.folder);
 }

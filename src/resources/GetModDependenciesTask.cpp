@@ -8,8 +8,7 @@
 #include "gamefiles/GameFilesOwner.h"
 #include "instances/BaseInstance.h"
 #include "modplatform/OverrideDeps.h"
-#include "modplatform/flame/FlameAPI.h"
-#include "modplatform/modrinth/ModrinthAPI.h"
+#include "modplatform/ResourceAPI.h"
 #include "resources/ModFolderModel.h"
 #include "util/Json.h"
 #include "versionmodel/Component.h"
@@ -24,14 +23,14 @@ bool sameDependencyProject(const QVariant& a, const QVariant& b)
 }
 
 bool requiresDependencyProject(const ModPlatform::IndexedVersion& version,
-                               ModPlatform::ResourceProvider provider,
+                               bool dependsOnVersions,
                                const QVariant& projectId,
                                const QVariant& fileId)
 {
     for (const ModPlatform::Dependency& dependency : version.dependencies) {
         if (dependency.type != ModPlatform::DependencyType::REQUIRED)
             continue;
-        if (provider == ModPlatform::ResourceProvider::MODRINTH && dependency.projectId.toString().isEmpty()) {
+        if (dependsOnVersions && dependency.projectId.toString().isEmpty()) {
             if (!dependency.versionId.isEmpty() && dependency.versionId == fileId.toString())
                 return true;
         } else if (sameDependencyProject(dependency.projectId, projectId)) {
@@ -44,8 +43,9 @@ bool requiresDependencyProject(const ModPlatform::IndexedVersion& version,
 
 GetModDependenciesTask::GetModDependenciesTask(BaseInstance* instance,
                                                ModFolderModel* folder,
-                                               QList<std::shared_ptr<PackDependency>> chosen)
-    : SequentialTask(tr("Get dependencies")), m_chosen(std::move(chosen))
+                                               QList<std::shared_ptr<PackDependency>> chosen,
+                                               ModPlatform::PlatformRegistry platforms)
+    : SequentialTask(tr("Get dependencies")), m_chosen(std::move(chosen)), m_platforms(std::move(platforms))
 {
     const auto* game = dynamic_cast<const GameFilesOwner*>(instance);
     const PackProfile* profile = game ? game->getPackProfile() : nullptr;
@@ -56,8 +56,8 @@ GetModDependenciesTask::GetModDependenciesTask(BaseInstance* instance,
     }
     m_gameVersion = Version(minecraft->getVersion());
     m_loaders = profile->getSupportedModLoaders().value_or(ModPlatform::ModLoaderTypes());
-    m_modrinthApi = std::make_unique<ModrinthAPI>(game->gameFilesNetwork());
-    m_flameApi = std::make_unique<FlameAPI>(game->gameFilesNetwork());
+    for (const auto& platform : m_platforms.all())
+        m_clients.insert(platform->provider(), platform->createClient(game->gameFilesNetwork()));
 
     if (folder) {
         const QList<Mod*> mods = folder->allMods();
@@ -83,7 +83,19 @@ void GetModDependenciesTask::executeTask()
 
 const ResourceAPI* GetModDependenciesTask::client(ModPlatform::ResourceProvider provider) const
 {
-    return provider == ModPlatform::ResourceProvider::FLAME ? m_flameApi.get() : m_modrinthApi.get();
+    return m_clients.value(provider).get();
+}
+
+QString GetModDependenciesTask::nameOf(ModPlatform::ResourceProvider provider) const
+{
+    const auto platform = m_platforms.find(provider);
+    return platform ? platform->readableName() : QString::number(int(provider));
+}
+
+bool GetModDependenciesTask::dependsOnVersions(ModPlatform::ResourceProvider provider) const
+{
+    const auto platform = m_platforms.find(provider);
+    return platform && platform->dependsOnVersions();
 }
 
 void GetModDependenciesTask::prepare()
@@ -112,9 +124,8 @@ QList<ModPlatform::Dependency> GetModDependenciesTask::getDependenciesForVersion
         if (original.type != ModPlatform::DependencyType::REQUIRED)
             continue;
         const ModPlatform::Dependency dependency = getOverride(original, provider);
-        const bool versionOnly =
-            provider == ModPlatform::ResourceProvider::MODRINTH && dependency.projectId.toString().isEmpty();
-        // A version-only dependency is that very version: its id is the file id of a version on Modrinth.
+        const bool versionOnly = dependsOnVersions(provider) && dependency.projectId.toString().isEmpty();
+        // A version-only dependency is that very version: its id is the file id of a version on the platform.
         const auto matches = [&](const ModPlatform::Dependency& otherDependency, const QVariant& otherProject,
                                  const QVariant& otherFile) {
             if (versionOnly)
@@ -186,8 +197,8 @@ void GetModDependenciesTask::prepareDependencyTask(const ModPlatform::Dependency
     if (!projectText.isEmpty()) {
         info = getProjectInfoTask(entry);
         if (!info) {
-            qWarning() << "Dropping the dependency" << projectText << "that"
-                       << ModPlatform::ProviderCapabilities::readableName(provider) << "cannot be asked about";
+            qWarning() << "Dropping the dependency" << projectText << "that" << nameOf(provider)
+                       << "cannot be asked about";
             removeEntry(entry);
             return;
         }
@@ -205,7 +216,7 @@ void GetModDependenciesTask::prepareDependencyTask(const ModPlatform::Dependency
         api ? api->getDependencyVersion({dependency, m_gameVersion, m_loaders}, std::move(callbacks)) : nullptr;
     if (!versionQuery) {
         qWarning() << "Dropping the dependency" << (projectText.isEmpty() ? dependency.versionId : projectText)
-                   << "that" << ModPlatform::ProviderCapabilities::readableName(provider) << "cannot be asked about";
+                   << "that" << nameOf(provider) << "cannot be asked about";
         removeEntry(entry);
         return;
     }
@@ -261,8 +272,8 @@ void GetModDependenciesTask::onDependencyVersion(const ModPlatform::Dependency& 
         if (Task::Ptr info = getProjectInfoTask(entry)) {
             addTask(info);
         } else {
-            qWarning() << "Dropping the dependency" << version.projectId.toString() << "that"
-                       << ModPlatform::ProviderCapabilities::readableName(provider) << "cannot be asked about";
+            qWarning() << "Dropping the dependency" << version.projectId.toString() << "that" << nameOf(provider)
+                       << "cannot be asked about";
             removeEntry(entry);
             return;
         }
@@ -286,8 +297,9 @@ Task::Ptr GetModDependenciesTask::getProjectInfoTask(const std::shared_ptr<PackD
     if (!job)
         return nullptr;
     QByteArray* const buffer = response;
-    const bool flame = entry->pack->provider == ModPlatform::ResourceProvider::FLAME;
-    connect(job.get(), &Task::succeeded, this, [this, api, buffer, entry, flame] {
+    const auto platform = m_platforms.find(entry->pack->provider);
+    const bool wrapped = platform && platform->wrapsRepliesInData();
+    connect(job.get(), &Task::succeeded, this, [this, api, buffer, entry, wrapped] {
         QJsonParseError error{};
         const QJsonDocument document = QJsonDocument::fromJson(*buffer, &error);
         if (error.error != QJsonParseError::NoError) {
@@ -299,8 +311,8 @@ Task::Ptr GetModDependenciesTask::getProjectInfoTask(const std::shared_ptr<PackD
         }
         try {
             QJsonObject object =
-                flame ? Json::requireIsType<QJsonObject>(Json::requireObject(document, "Document"), "data")
-                      : Json::requireObject(document, "Document");
+                wrapped ? Json::requireIsType<QJsonObject>(Json::requireObject(document, "Document"), "data")
+                        : Json::requireObject(document, "Document");
             api->loadIndexedPack(*entry->pack, object);
         } catch (const Json::JsonException& e) {
             removeEntry(entry);
@@ -387,7 +399,8 @@ QHash<QString, GetModDependenciesTask::PackDependencyExtraInfo> GetModDependenci
         info.maybeInstalled = maybeInstalled(entry);
         for (const auto& other : std::as_const(all)) {
             if (other->pack->provider == provider &&
-                requiresDependencyProject(other->version, provider, entry->pack->projectId, entry->version.fileId))
+                requiresDependencyProject(other->version, dependsOnVersions(provider), entry->pack->projectId,
+                                          entry->version.fileId))
                 info.requiredBy.append(other->pack->name);
         }
         result.insert(entry->pack->projectId.toString(), info);

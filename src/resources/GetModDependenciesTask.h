@@ -2,12 +2,14 @@
 
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <memory>
 
 #include "modplatform/ModIndex.h"
+#include "modplatform/PlatformRegistry.h"
 #include "modplatform/packwiz/Packwiz.h"
 #include "tasks/SequentialTask.h"
 #include "util/Version.h"
@@ -17,9 +19,9 @@ class ModFolderModel;
 class ResourceAPI;
 
 // Finds the projects the chosen versions need: the required dependencies, on the platform each version came
-// from, level by level down to a fixed depth, each at the version the platform offers for the instance's game
-// version and loaders. What is chosen, installed (by metadata or file name) or found already is left out. On
-// Fabric and Quilt instances a few library projects are swapped for their counterpart of the instance's loader.
+// from (among those given), level by level down to a fixed depth, each at the version the platform offers for the
+// instance's game version and loaders. What is chosen, installed (by metadata or file name) or found already is left
+// out. On Fabric and Quilt instances a few library projects are swapped for their counterpart of the instance's loader.
 class GetModDependenciesTask final : public SequentialTask
 {
     Q_OBJECT
@@ -52,7 +54,8 @@ public:
     // when started.
     GetModDependenciesTask(BaseInstance* instance,
                            ModFolderModel* folder,
-                           QList<std::shared_ptr<PackDependency>> chosen);
+                           QList<std::shared_ptr<PackDependency>> chosen,
+                           ModPlatform::PlatformRegistry platforms = ModPlatform::PlatformRegistry::builtIn());
     ~GetModDependenciesTask() override;
 
     QList<std::shared_ptr<PackDependency>> getFoundDependencies() const { return m_found; }
@@ -87,6 +90,10 @@ private:
     bool isLocalyInstalled(const std::shared_ptr<PackDependency>& entry) const;
     bool maybeInstalled(const std::shared_ptr<PackDependency>& entry) const;
     const ResourceAPI* client(ModPlatform::ResourceProvider provider) const;
+    // The platform's name in the log.
+    QString nameOf(ModPlatform::ResourceProvider provider) const;
+    // True when a dependency without a project id names a version on the platform.
+    bool dependsOnVersions(ModPlatform::ResourceProvider provider) const;
 
     QList<std::shared_ptr<PackDependency>> m_chosen;
     QList<std::shared_ptr<PackDependency>> m_found;
@@ -94,8 +101,8 @@ private:
     QStringList m_installedFileNames;
     Version m_gameVersion;
     ModPlatform::ModLoaderTypes m_loaders;
-    std::unique_ptr<ResourceAPI> m_modrinthApi;
-    std::unique_ptr<ResourceAPI> m_flameApi;
+    const ModPlatform::PlatformRegistry m_platforms;
+    QMap<ModPlatform::ResourceProvider, std::shared_ptr<const ResourceAPI>> m_clients;
     // Why the resolution cannot run; it fails with this when started.
     QString m_refusal;
 };

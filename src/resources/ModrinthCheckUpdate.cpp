@@ -10,6 +10,7 @@
 #include "archive/Hasher.h"
 #include "modplatform/ResourceProvider.h"
 #include "modplatform/modrinth/ModrinthPackIndex.h"
+#include "modplatform/modrinth/ModrinthPlatform.h"
 #include "resources/Resource.h"
 #include "tasks/ConcurrentTask.h"
 #include "util/Json.h"
@@ -288,4 +289,10 @@ void ModrinthCheckUpdate::offerUpdate(const QString& digest)
     }
     m_dependencies.append(std::make_shared<GetModDependenciesTask::PackDependency>(pack, version));
     m_hashToResource.remove(digest);
+}
+
+shared_qobject_ptr<CheckUpdateTask> ModPlatform::ModrinthPlatform::createUpdateCheck(const UpdateCheckArgs& args) const
+{
+    return makeShared<ModrinthCheckUpdate>(args.net, args.resources, args.gameVersions, args.loaders, args.folder,
+                                           args.concurrency);
 }

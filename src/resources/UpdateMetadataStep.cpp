@@ -5,28 +5,31 @@
 #include "tasks/SequentialTask.h"
 
 UpdateMetadataStep::UpdateMetadataStep(const Net::Context& net, QDir indexFolder, int concurrency, QObject* parent)
+    : UpdateMetadataStep(net, ModPlatform::PlatformRegistry::builtIn(), std::move(indexFolder), concurrency, parent)
+{}
+
+UpdateMetadataStep::UpdateMetadataStep(const Net::Context& net,
+                                       ModPlatform::PlatformRegistry platforms,
+                                       QDir indexFolder,
+                                       int concurrency,
+                                       QObject* parent)
     : QObject(parent)
     , m_net(net)
+    , m_platforms(std::move(platforms))
     , m_indexFolder(std::move(indexFolder))
     , m_concurrency(concurrency > 0 ? concurrency : 10)
 {}
-
-ModPlatform::ResourceProvider UpdateMetadataStep::next(ModPlatform::ResourceProvider provider)
-{
-    return provider == ModPlatform::ResourceProvider::FLAME ? ModPlatform::ResourceProvider::MODRINTH
-                                                            : ModPlatform::ResourceProvider::FLAME;
-}
 
 Task::Ptr UpdateMetadataStep::prepare(const QList<Resource*>& candidates, ProviderQuestions& questions)
 {
     m_closed = false;
     m_tryOthers.clear();
     m_secondTries = makeShared<ConcurrentTask>("Second Metadata Search", m_concurrency);
-    QList<Resource*> modrinthLookups, flameLookups;
+    QMap<ModPlatform::ResourceProvider, QList<Resource*>> lookups;
     bool skipRest = false, applyToRest = false, rememberedTryOthers = false;
     auto remembered = ModPlatform::ResourceProvider::MODRINTH;
     const auto lookupsOf = [&](ModPlatform::ResourceProvider provider) -> QList<Resource*>& {
-        return provider == ModPlatform::ResourceProvider::FLAME ? flameLookups : modrinthLookups;
+        return lookups[provider];
     };
 
     for (Resource* candidate : candidates) {
@@ -58,11 +61,11 @@ Task::Ptr UpdateMetadataStep::prepare(const QList<Resource*>& candidates, Provid
     }
 
     auto sequence = makeShared<SequentialTask>("Looking for metadata");
-    for (const auto provider : {ModPlatform::ResourceProvider::MODRINTH, ModPlatform::ResourceProvider::FLAME}) {
-        const QList<Resource*>& group = lookupsOf(provider);
+    for (const auto& platform : m_platforms.all()) {
+        const QList<Resource*> group = lookups.value(platform->provider());
         if (group.isEmpty())
             continue;
-        auto task = lookup(group, provider, false);
+        auto task = lookup(group, platform->provider(), platform->provider(), false);
         auto* lookupTask = static_cast<EnsureMetadataTask*>(task.get());
         if (lookupTask->hashingTask())
             sequence->addTask(lookupTask->hashingTask());
@@ -75,18 +78,20 @@ Task::Ptr UpdateMetadataStep::prepare(const QList<Resource*>& candidates, Provid
 
 Task::Ptr UpdateMetadataStep::lookup(const QList<Resource*>& resources,
                                      ModPlatform::ResourceProvider provider,
+                                     ModPlatform::ResourceProvider firstChoice,
                                      bool secondTry)
 {
-    auto task = secondTry ? makeShared<EnsureMetadataTask>(m_net, resources.first(), m_indexFolder, provider)
-                          : makeShared<EnsureMetadataTask>(m_net, resources, m_indexFolder, provider, m_concurrency);
+    const auto platform = m_platforms.find(provider);
+    auto task = secondTry ? makeShared<EnsureMetadataTask>(m_net, resources.first(), m_indexFolder, platform)
+                          : makeShared<EnsureMetadataTask>(m_net, resources, m_indexFolder, platform, m_concurrency);
     connect(task.get(), &EnsureMetadataTask::metadataReady, this, [this](Resource* resource) {
         if (!m_closed)
             onMetadataEnsured(resource);
     });
-    connect(task.get(), &EnsureMetadataTask::metadataFailed, this, [this, provider, secondTry](Resource* resource) {
+    connect(task.get(), &EnsureMetadataTask::metadataFailed, this, [this, provider, firstChoice](Resource* resource) {
         if (m_closed)
             return;
-        onMetadataFailed(resource, !secondTry && m_tryOthers.value(resource->internalId()), provider);
+        onMetadataFailed(resource, m_tryOthers.value(resource->internalId()), firstChoice, provider);
     });
     connect(task.get(), &EnsureMetadataTask::lookupFailed, this, [this](const QString& reason) {
         if (!m_closed)
@@ -98,21 +103,21 @@ Task::Ptr UpdateMetadataStep::lookup(const QList<Resource*>& resources,
 void UpdateMetadataStep::onMetadataEnsured(Resource* resource)
 {
     const auto metadata = resource->metadata();
-    if (!metadata)
-        return;
-    if (metadata->provider == ModPlatform::ResourceProvider::MODRINTH)
-        m_modrinthUpdates.append(resource);
-    else if (metadata->provider == ModPlatform::ResourceProvider::FLAME)
-        m_flameUpdates.append(resource);
+    if (metadata && m_platforms.find(metadata->provider))
+        m_updates[metadata->provider].append(resource);
 }
 
-void UpdateMetadataStep::onMetadataFailed(Resource* resource, bool tryOthers, ModPlatform::ResourceProvider firstChoice)
+void UpdateMetadataStep::onMetadataFailed(Resource* resource,
+                                          bool tryOthers,
+                                          ModPlatform::ResourceProvider firstChoice,
+                                          ModPlatform::ResourceProvider tried)
 {
-    if (!tryOthers) {
+    const auto next = m_platforms.next(tried);
+    if (!tryOthers || !next || next->provider() == firstChoice) {
         m_failedMetadata.append({resource, tr("Couldn't find a valid version on the selected mod provider(s)")});
         return;
     }
-    auto task = lookup({resource}, next(firstChoice), true);
+    auto task = lookup({resource}, next->provider(), firstChoice, true);
     auto* lookupTask = static_cast<EnsureMetadataTask*>(task.get());
     if (!lookupTask->hashingTask()) {
         m_secondTries->addTask(task);

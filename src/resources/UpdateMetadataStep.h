@@ -3,10 +3,12 @@
 #include <QDir>
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QString>
 #include <utility>
 
+#include "modplatform/PlatformRegistry.h"
 #include "modplatform/ResourceProvider.h"
 #include "tasks/ConcurrentTask.h"
 #include "tasks/Task.h"
@@ -34,27 +36,33 @@ public:
 };
 
 // The first step of an update run: every candidate without metadata is looked up on the platform the user
-// chooses, once more on the other one when allowed, and every candidate with metadata is sorted into the list of
-// the platform its metadata names. Once the step's task has ended, nothing it started reaches the step again.
+// chooses, then on each other registered platform in turn when allowed, and every candidate with metadata is
+// sorted into the list of the platform its metadata names. Once the step's task has ended, nothing it started
+// reaches the step again.
 class UpdateMetadataStep final : public QObject
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(UpdateMetadataStep)
 public:
-    // The context (not owned) must outlive the step; `concurrency` is how many second tries run at once.
+    // The context (not owned) must outlive the step; `concurrency` is how many further tries run at once.
+    // Without platforms it looks on the built-in ones.
     UpdateMetadataStep(const Net::Context& net, QDir indexFolder, int concurrency, QObject* parent = nullptr);
+    UpdateMetadataStep(const Net::Context& net,
+                       ModPlatform::PlatformRegistry platforms,
+                       QDir indexFolder,
+                       int concurrency,
+                       QObject* parent = nullptr);
 
-    // Asks about the candidates without metadata, then builds the look-ups: the Modrinth group, the CurseForge
-    // group, then the second tries.
+    // Asks about the candidates without metadata, then builds the look-ups: one group per platform in the
+    // registry's order, then the further tries.
     Task::Ptr prepare(const QList<Resource*>& candidates, ProviderQuestions& questions);
 
-    const QList<Resource*>& modrinthUpdates() const { return m_modrinthUpdates; }
-    const QList<Resource*>& flameUpdates() const { return m_flameUpdates; }
+    // The candidates whose metadata names the platform.
+    QList<Resource*> updatesOf(ModPlatform::ResourceProvider provider) const { return m_updates.value(provider); }
+    QList<Resource*> modrinthUpdates() const { return updatesOf(ModPlatform::ResourceProvider::MODRINTH); }
+    QList<Resource*> flameUpdates() const { return updatesOf(ModPlatform::ResourceProvider::FLAME); }
     // Resources no look-up found, with the reason shown to the user.
     const QList<std::pair<Resource*, QString>>& failedMetadata() const { return m_failedMetadata; }
-
-    // The other platform.
-    static ModPlatform::ResourceProvider next(ModPlatform::ResourceProvider provider);
 
 Q_SIGNALS:
     // A look-up's request failed; its resources are reported failed and the run shows the reason.
@@ -62,16 +70,23 @@ Q_SIGNALS:
 
 private:
     void onMetadataEnsured(Resource* resource);
-    void onMetadataFailed(Resource* resource, bool tryOthers, ModPlatform::ResourceProvider firstChoice);
-    Task::Ptr lookup(const QList<Resource*>& resources, ModPlatform::ResourceProvider provider, bool secondTry);
+    // `tried` is the platform that just failed; the tries go round the registry back to the first choice.
+    void onMetadataFailed(Resource* resource,
+                          bool tryOthers,
+                          ModPlatform::ResourceProvider firstChoice,
+                          ModPlatform::ResourceProvider tried);
+    Task::Ptr lookup(const QList<Resource*>& resources,
+                     ModPlatform::ResourceProvider provider,
+                     ModPlatform::ResourceProvider firstChoice,
+                     bool secondTry);
 
     const Net::Context& m_net;
+    const ModPlatform::PlatformRegistry m_platforms;
     const QDir m_indexFolder;
     const int m_concurrency;
     shared_qobject_ptr<ConcurrentTask> m_secondTries;
     QHash<QString, bool> m_tryOthers;
-    QList<Resource*> m_modrinthUpdates;
-    QList<Resource*> m_flameUpdates;
+    QMap<ModPlatform::ResourceProvider, QList<Resource*>> m_updates;
     QList<std::pair<Resource*, QString>> m_failedMetadata;
     // Set when the step's task has ended; later signals of its look-ups are not heard.
     bool m_closed = false;

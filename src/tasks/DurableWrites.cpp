@@ -1,6 +1,5 @@
 #include "tasks/DurableWrites.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -10,9 +9,11 @@
 #include <QMutexLocker>
 #include <QObject>
 #include <QThreadPool>
-#include <QWaitCondition>
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 #include "filesystem/StagedFile.h"
@@ -30,7 +31,9 @@ public:
     static std::shared_ptr<Recipient> make(QObject* receiver, Done done)
     {
         std::shared_ptr<Recipient> recipient(new Recipient(receiver, std::move(done)));
-        recipient->m_watch = QObject::connect(receiver, &QObject::destroyed, [recipient] { recipient->forget(); });
+        // The pool thread that tells the recipient lets go of the watch.
+        recipient->m_watch = QObject::connect(receiver, &QObject::destroyed,
+                                              ThreadHandOff::queued([recipient] { recipient->forget(); }));
         return recipient;
     }
 
@@ -40,14 +43,10 @@ public:
         {
             QMutexLocker lock(&m_mutex);
             if (m_receiver) {
-                ThreadHandOff::send(this);
-                QMetaObject::invokeMethod(
-                    m_receiver,
-                    [self = shared_from_this(), done = std::move(m_done), landed] {
-                        ThreadHandOff::receive(self.get());
-                        done(landed);
-                    },
-                    Qt::QueuedConnection);
+                QMetaObject::invokeMethod(m_receiver,
+                                          ThreadHandOff::queued([self = shared_from_this(), done = std::move(m_done),
+                                                                 landed] { done(landed); }),
+                                          Qt::QueuedConnection);
             }
         }
         // Also drops the watch's hold on this.
@@ -120,7 +119,7 @@ public:
     void write(const QString& path, QByteArray bytes, std::shared_ptr<Recipient> recipient, Step first)
     {
         const QString key = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-        QMutexLocker lock(&m_mutex);
+        std::unique_lock lock(m_mutex);
         FileQueue& queue = m_files[key];
         if (!queue.waiting)
             queue.waiting.emplace();
@@ -140,7 +139,7 @@ public:
     bool whenLanded(const QString& folder, const std::function<std::shared_ptr<Recipient>()>& recipient)
     {
         const QString prefix = QDir::cleanPath(QFileInfo(folder).absoluteFilePath()) + u'/';
-        QMutexLocker lock(&m_mutex);
+        std::unique_lock lock(m_mutex);
         if (!busyBelow(prefix))
             return false;
         m_folderWaiters.append({prefix, recipient()});
@@ -149,16 +148,18 @@ public:
 
     bool waitForAll(int timeoutMs)
     {
-        const QDeadlineTimer deadline(timeoutMs);
-        QMutexLocker lock(&m_mutex);
-        while (m_running > 0 && m_allDone.wait(&m_mutex, deadline)) {
+        const auto idle = [this] { return m_running == 0; };
+        std::unique_lock lock(m_mutex);
+        if (timeoutMs < 0) {
+            m_allDone.wait(lock, idle);
+            return true;
         }
-        return m_running == 0;
+        return m_allDone.wait_for(lock, std::chrono::milliseconds(timeoutMs), idle);
     }
 
     void setFileSync(FileSync sync)
     {
-        QMutexLocker lock(&m_mutex);
+        std::unique_lock lock(m_mutex);
         m_sync = sync ? std::move(sync) : FileSync(plainSync);
     }
 
@@ -167,13 +168,13 @@ private:
     void drain(const QString& key)
     {
         for (;;) {
-            QMutexLocker lock(&m_mutex);
+            std::unique_lock lock(m_mutex);
             const auto it = m_files.find(key);
             if (!it->waiting) {
                 m_files.erase(it);
                 tellIdleFolders();
                 if (--m_running == 0)
-                    m_allDone.wakeAll();
+                    m_allDone.notify_all();
                 return;
             }
             const Pending pending = *std::exchange(it->waiting, std::nullopt);
@@ -210,8 +211,10 @@ private:
         std::shared_ptr<Recipient> recipient;
     };
 
-    QMutex m_mutex;
-    QWaitCondition m_allDone;
+    // The standard library's rather than Qt's: a wait inside Qt's library lets go of the lock where the
+    // thread sanitizer cannot see it.
+    std::mutex m_mutex;
+    std::condition_variable m_allDone;
     QHash<QString, FileQueue> m_files;
     QList<FolderWaiter> m_folderWaiters;
     // Files a worker owns.

@@ -69,8 +69,8 @@ void PoolReporter::queueDelivery()
     m_deliveryQueued = true;
     ThreadHandOff::send(this);
     // Holds the reporter: the run may end and drop it before the delivery arrives.
-    QMetaObject::invokeMethod(
-        m_task, [self = shared_from_this()] { self->deliverQueued(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(m_task, ThreadHandOff::queued([self = shared_from_this()] { self->deliverQueued(); }),
+                              Qt::QueuedConnection);
 }
 
 void PoolReporter::deliverQueued()
@@ -127,36 +127,12 @@ private:
     std::function<void()> m_job;
 };
 
-// The end a pool run hands to the receiver's thread. It is received there first thing, whether it runs or goes
-// unrun with a receiver that is gone.
-// Moved, never copied, so the pool thread lets go of nothing the receiver's thread holds.
-struct HandedEnd
-{
-    HandedEnd(const void* handOff, std::function<void()> end) : token(handOff), then(std::move(end)) {}
-    HandedEnd(HandedEnd&& other) noexcept : token(std::exchange(other.token, nullptr)), then(std::move(other.then))
-    {
-        other.then = nullptr;
-    }
-    HandedEnd(const HandedEnd&) = delete;
-    HandedEnd& operator=(const HandedEnd&) = delete;
-    HandedEnd& operator=(HandedEnd&&) = delete;
-    ~HandedEnd()
-    {
-        if (token)
-            ThreadHandOff::receive(token);
-    }
-
-    const void* token;
-    std::function<void()> then;
-};
-
 // As DetachedRun, for a run its owner may wait for (through the future, which takes back a run no pool thread
 // has begun and runs it on the waiting thread), with an end to run on the receiver's thread.
 class HandOffRun final : public QRunnable
 {
 public:
-    HandOffRun(QThreadPool* pool, QObject* receiver, PoolHandOff::Job job)
-        : m_receiver(receiver), m_job(std::make_shared<PoolHandOff::Job>(std::move(job)))
+    HandOffRun(QThreadPool* pool, QObject* receiver, PoolHandOff::Job job) : m_receiver(receiver), m_job(std::move(job))
     {
         m_promise.setThreadPool(pool);
         m_promise.setRunnable(this);
@@ -167,23 +143,16 @@ public:
     void run() override
     {
         ThreadHandOff::receive(this);
-        std::function<void()> then = (*m_job)();
+        std::function<void()> then = m_job();
         // What the job captured goes on this thread, before its result is handed over.
-        *m_job = nullptr;
-        ThreadHandOff::send(m_job.get());
-        QMetaObject::invokeMethod(
-            m_receiver,
-            [job = m_job, end = HandedEnd(m_job.get(), std::move(then))] {
-                ThreadHandOff::receive(job.get());
-                end.then();
-            },
-            Qt::QueuedConnection);
+        m_job = nullptr;
+        QMetaObject::invokeMethod(m_receiver, ThreadHandOff::queued(std::move(then)), Qt::QueuedConnection);
         m_promise.reportFinished();
     }
 
 private:
     QObject* const m_receiver;
-    const std::shared_ptr<PoolHandOff::Job> m_job;
+    PoolHandOff::Job m_job;
     QFutureInterface<void> m_promise;
 };
 

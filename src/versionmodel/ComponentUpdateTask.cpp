@@ -65,8 +65,8 @@ QString defaultVersionFor(const QString& uid, const QList<shared_qobject_ptr<Com
 }
 }  // namespace
 
-ComponentUpdateTask::ComponentUpdateTask(Mode mode, Net::Mode netmode, PackProfile* list)
-    : Task(true), m_profile(list), m_index(list->metadataIndex()), m_mode(mode), m_netmode(netmode)
+ComponentUpdateTask::ComponentUpdateTask(Mode mode, Net::Mode netmode, PackProfile* list, MetadataCopies copies)
+    : Task(true), m_profile(list), m_index(list->metadataIndex()), m_mode(mode), m_netmode(netmode), m_copies(copies)
 {}
 
 ComponentUpdateTask::~ComponentUpdateTask() = default;
@@ -148,7 +148,9 @@ ComponentUpdateTask::LoadOutcome ComponentUpdateTask::loadComponent(Component* c
         component->updateCachedData();
         return LoadOutcome::Loaded;
     }
-    startedLoad = m_index->loadVersion(component->m_uid, component->m_version, m_netmode, false);
+    startedLoad = m_netmode == Net::Mode::Online && m_copies == MetadataCopies::VerifiedFirst
+                      ? m_index->loadVersionFromCopies(component->m_uid, component->m_version)
+                      : m_index->loadVersion(component->m_uid, component->m_version, m_netmode, false);
     startedLoad->start();
     // Local copies are read off the GUI thread, so an offline load usually reports later too.
     if (!startedLoad->isFinished())

@@ -9,6 +9,7 @@
 #include "net/Mode.h"
 #include "tasks/Task.h"
 #include "util/SharedQObjectPtr.h"
+#include "versionmodel/MetadataCopies.h"
 #include "versionmodel/UpdateAction.h"
 
 class Component;
@@ -27,7 +28,10 @@ public:
     // Launch only checks; Resolution may add, remove and change components.
     enum class Mode { Launch = 0, Resolution = 1 };
 
-    ComponentUpdateTask(Mode mode, Net::Mode netmode, PackProfile* list);
+    ComponentUpdateTask(Mode mode,
+                        Net::Mode netmode,
+                        PackProfile* list,
+                        MetadataCopies copies = MetadataCopies::AfterIndexAnswer);
     ~ComponentUpdateTask() override;
 
     Net::Mode netMode() const { return m_netmode; }
@@ -108,4 +112,5 @@ private:
 
     Mode m_mode;
     Net::Mode m_netmode;
+    MetadataCopies m_copies;
 };

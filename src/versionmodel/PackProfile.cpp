@@ -99,7 +99,7 @@ PackProfile::Result PackProfile::load()
     return {true, {}};
 }
 
-PackProfile::Result PackProfile::reload(Net::Mode netmode)
+PackProfile::Result PackProfile::reload(Net::Mode netmode, MetadataCopies copies)
 {
     if (m_currentTask) {
         if (m_currentTask->netMode() == netmode)
@@ -117,14 +117,14 @@ PackProfile::Result PackProfile::reload(Net::Mode netmode)
         if (!loaded.success)
             return loaded;
     }
-    const auto task = resolve(netmode);
+    const auto task = resolve(netmode, copies);
     // A resolution that ended inside start() is gone from getCurrentTask, so its outcome is this reload's.
     if (task->isFinished() && !task->wasSuccessful())
         return {false, task->failReason()};
     return {true, {}};
 }
 
-shared_qobject_ptr<ComponentUpdateTask> PackProfile::resolve(Net::Mode netmode)
+shared_qobject_ptr<ComponentUpdateTask> PackProfile::resolve(Net::Mode netmode, MetadataCopies copies)
 {
     if (m_currentTask) {
         // The replaced task must not end this one's run through its signals.
@@ -132,7 +132,7 @@ shared_qobject_ptr<ComponentUpdateTask> PackProfile::resolve(Net::Mode netmode)
         m_currentTask->abort();
     }
     // Held here too: a task that ends inside start() is released from m_currentTask before start() returns.
-    const auto task = makeShared<ComponentUpdateTask>(ComponentUpdateTask::Mode::Resolution, netmode, this);
+    const auto task = makeShared<ComponentUpdateTask>(ComponentUpdateTask::Mode::Resolution, netmode, this, copies);
     m_currentTask = task;
     connect(task.get(), &Task::succeeded, this, &PackProfile::updateSucceeded);
     connect(task.get(), &Task::failed, this, &PackProfile::updateFailed);

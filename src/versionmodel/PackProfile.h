@@ -17,6 +17,7 @@
 #include "versionfiles/RuntimeContext.h"
 #include "versionmodel/Component.h"
 #include "versionmodel/LaunchProfile.h"
+#include "versionmodel/MetadataCopies.h"
 #include "versionmodel/PackProfileOwner.h"
 
 // The ordered component list of one game instance and the owner of its pack file "ovx-pack.json": a
@@ -62,9 +63,10 @@ public:
     // Saves a pending change, reads the pack file again and starts resolving; a task already running in
     // the same network mode is kept, one in the other mode is aborted quietly.
     // A resolution that fails inside its start() makes the reload fail with its reason.
-    Result reload(Net::Mode netmode);
+    Result reload(Net::Mode netmode, MetadataCopies copies = MetadataCopies::AfterIndexAnswer);
     // The task started; it may already have ended.
-    shared_qobject_ptr<ComponentUpdateTask> resolve(Net::Mode netmode);
+    shared_qobject_ptr<ComponentUpdateTask> resolve(Net::Mode netmode,
+                                                    MetadataCopies copies = MetadataCopies::AfterIndexAnswer);
     shared_qobject_ptr<ComponentUpdateTask> getCurrentTask() const { return m_currentTask; }
     // The merged profile of all components in list order, built on first use; empty when merging threw.
     std::shared_ptr<LaunchProfile> getProfile() const;

@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -180,6 +181,34 @@ private Q_SLOTS:
         QCOMPARE(storeDownloads(), downloads);
         // Nor a language list to fill.
         QCOMPARE(m_http.requestCount("/translations/index_v2.json"), indexAsks);
+    }
+
+    // With everything in place from the launches above, a launch waits for no server: the metadata index is
+    // asked alongside (held back here far longer than the whole launch may take) and the asset index, which
+    // the cached file already holds, is not asked for at all.
+    void launchWithEverythingInPlaceWaitsForNoServer()
+    {
+        const Run earlier = launch({"--launch", "e2e"});
+        if (earlier.refused)
+            QSKIP(notYet.constData());
+        verifyGameRan(earlier);
+        if (QTest::currentTestFailed())
+            return;
+        m_http.route("GET", "/v1/index.json", LoopbackHttpServer::Response::ok(m_meta->indexFile()).delayed(60000));
+        m_http.clearLog();
+        QElapsedTimer clock;
+        clock.start();
+        const Run cached = launch({"--launch", "e2e"});
+        const qint64 elapsed = clock.elapsed();
+        m_meta->publish();
+        verifyGameRan(cached);
+        QVERIFY2(elapsed < 60000, qPrintable(QString("the launch took %1 ms").arg(elapsed)));
+        QStringList asked;
+        for (const LoopbackHttpServer::Request& request : m_http.requests()) {
+            if (!request.path.startsWith("/translations/"))
+                asked.append(request.path);
+        }
+        QCOMPARE(asked, QStringList{"/v1/index.json"});
     }
 };
 

@@ -66,6 +66,17 @@ public:
     LogModel model;
     LauncherLog::Installation installation;
 };
+
+// A subclass rather than QThread::create, whose body the thread sanitizer leaves unchecked.
+class LoggingWorker final : public QThread
+{
+protected:
+    void run() override
+    {
+        qInfo() << "from worker";
+        qInfo() << "worker again";
+    }
+};
 }  // namespace
 
 class LauncherLogTest : public QObject
@@ -265,13 +276,9 @@ private Q_SLOTS:
         StderrCapture capture(data.filePath("stderr.txt"));
         InstalledLauncherLog log(data.path());
         qInfo() << "first";
-        QThread* worker = QThread::create([] {
-            qInfo() << "from worker";
-            qInfo() << "worker again";
-        });
-        worker->start();
-        QVERIFY(worker->wait(5000));
-        delete worker;
+        LoggingWorker worker;
+        worker.start();
+        QVERIFY(worker.wait(5000));
         qInfo() << "last";
         const QStringList rows = rowsOf(log.model);
         QCOMPARE(rows.size(), 4);

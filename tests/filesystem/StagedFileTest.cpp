@@ -89,6 +89,50 @@ private Q_SLOTS:
         QVERIFY(!m_registry.checkQSavePath(m_dir->filePath("keep.txt.abc")));
     }
 
+    // The batch sync weighs what the machine holds unwritten against this process's own share: a staged file
+    // counts what it wrote until a sync puts it on disk or the file is dropped or handed over.
+    void unsyncedBytesCountWhatNoSyncHasPutOnDisk_data()
+    {
+        QTest::addColumn<QString>("ending");
+        QTest::newRow("its data synced") << "syncData";
+        QTest::newRow("its file system synced") << "syncFileSystem";
+        QTest::newRow("committed by a sync") << "commitSynced";
+        QTest::newRow("committed unsynced") << "commitUnsynced";
+        QTest::newRow("cancelled") << "cancel";
+        QTest::newRow("destroyed") << "destroy";
+    }
+    void unsyncedBytesCountWhatNoSyncHasPutOnDisk()
+    {
+        QFETCH(QString, ending);
+        const qint64 before = StagedFile::unsyncedBytes();
+        auto file = std::make_unique<StagedFile>(m_dir->filePath("counted.bin"), ending == "commitUnsynced"
+                                                                                     ? StagedFile::Sync::Never
+                                                                                     : StagedFile::Sync::BeforeRename);
+        QVERIFY(file->open(QIODevice::WriteOnly));
+        QCOMPARE(file->write(QByteArray(5000, 'c')), qint64(5000));
+        QVERIFY(file->finishWriting());
+        QCOMPARE(StagedFile::unsyncedBytes() - before, qint64(5000));
+        if (ending == "syncData")
+            QVERIFY(file->syncData());
+        else if (ending == "syncFileSystem")
+            QVERIFY(file->syncFileSystem());
+        else if (ending.startsWith("commit"))
+            QVERIFY2(file->commit(), qPrintable(file->errorString()));
+        else if (ending == "cancel")
+            file->cancelWriting();
+        else
+            file.reset();
+        QCOMPARE(StagedFile::unsyncedBytes() - before, qint64(0));
+        // A synced file written further counts only what came after its sync.
+        if (ending.startsWith("sync")) {
+            QCOMPARE(file->write(QByteArray(700, 'd')), qint64(700));
+            QVERIFY(file->finishWriting());
+            QCOMPARE(StagedFile::unsyncedBytes() - before, qint64(700));
+            file->cancelWriting();
+            QCOMPARE(StagedFile::unsyncedBytes() - before, qint64(0));
+        }
+    }
+
     // A process that ended mid-download leaves its large temporary file; the next start removes exactly those.
     void leftoversOfEndedProcessesAreRemoved()
     {

@@ -72,18 +72,58 @@ private Q_SLOTS:
         QCOMPARE(objectRequests(), 2);
         QCOMPARE(statuses.last().first().toString(), QString("Getting the asset files from 127.0.0.1..."));
 
-        // The next launcher run asks for the index once, conditionally; its later launches ask nothing.
+        // The file holds what the version names: neither the next launcher run nor its later launches ask.
         m_files->restartCache();
         for (int launch = 0; launch < 2; ++launch) {
             m_files->http()->clearLog();
             AssetUpdateTask again(m_files.get());
             QCOMPARE(GameFilesFixture::run(again), QString("ok"));
-            QCOMPARE(m_files->http()->requests().size(), launch == 0 ? 1 : 0);
-            if (launch == 0) {
-                QCOMPARE(m_files->http()->requests().first().path, QString("/store/indexes/8.json"));
-                QVERIFY(m_files->http()->requests().first().hasHeader("If-None-Match"));
-            }
+            QCOMPARE(m_files->http()->requests().size(), 0);
         }
+    }
+
+    // In the next launcher run, only an index the file no longer holds, or one named without a SHA-1, is asked
+    // for; a file that holds the named content is trusted whatever the cache's own record says.
+    void laterRunAsksOnlyForWhatTheFileDoesNotHold_data()
+    {
+        QTest::addColumn<bool>("namedBySha1");
+        QTest::addColumn<QByteArray>("fileOnDisk");
+        QTest::addColumn<bool>("forgetCacheRecord");
+        QTest::addColumn<int>("indexRequests");
+        QTest::newRow("named content in place") << true << QByteArray() << false << 0;
+        QTest::newRow("named content in place, cache record lost") << true << QByteArray() << true << 0;
+        QTest::newRow("file altered on disk") << true << QByteArray("{\"objects\": {}}") << false << 1;
+        QTest::newRow("file gone") << true << QByteArray("gone") << false << 1;
+        QTest::newRow("no SHA-1 named") << false << QByteArray() << false << 1;
+    }
+    void laterRunAsksOnlyForWhatTheFileDoesNotHold()
+    {
+        QFETCH(bool, namedBySha1);
+        QFETCH(QByteArray, fileOnDisk);
+        QFETCH(bool, forgetCacheRecord);
+        QFETCH(int, indexRequests);
+        auto index = m_files->meta()->serveAssetIndex("8", {{"a.txt", "a"}});
+        const QString served = index.sha1;
+        if (!namedBySha1)
+            index.sha1.clear();
+        QVERIFY(m_files->setComponents({gameWithAssets("8", index)}));
+        AssetUpdateTask first(m_files.get());
+        QCOMPARE(GameFilesFixture::run(first), QString("ok"));
+
+        const QString indexFile = m_files->path("assets/indexes/8.json");
+        if (fileOnDisk == "gone")
+            QVERIFY(QFile::remove(indexFile));
+        else if (!fileOnDisk.isEmpty())
+            QVERIFY(GameFilesFixture::writeFile(indexFile, fileOnDisk));
+        if (forgetCacheRecord)
+            QVERIFY(m_files->cache()->evictEntry(m_files->cache()->resolveEntry("asset_indexes", "8.json")));
+        m_files->restartCache();
+        m_files->http()->clearLog();
+        AssetUpdateTask again(m_files.get());
+        QCOMPARE(GameFilesFixture::run(again), QString("ok"));
+        QCOMPARE(m_files->meta()->storeRequestCount("indexes/8.json"), indexRequests);
+        QCOMPARE(objectRequests(), 0);
+        QCOMPARE(FakeMetaServer::sha1(GameFilesFixture::readFile(indexFile)), served);
     }
 
     // An index asked for ahead from the version's local copy is waited for and then not asked again; one the

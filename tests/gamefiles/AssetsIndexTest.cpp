@@ -264,6 +264,14 @@ private Q_SLOTS:
         const AssetObject object{g_hashA, listedSize};
         QCOMPARE(bool(object.getDownloadAction("http://127.0.0.1:9/")), wanted);
         QCOMPARE(bool(AssetObject{g_hashB, 3}.getDownloadAction("http://127.0.0.1:9/")), true);
+
+        // The check the asset step makes on the pool keeps exactly what would be downloaded.
+        AssetsIndex index;
+        index.objects.insert("listed.txt", object);
+        index.objects.insert("missing.txt", AssetObject{g_hashB, 3});
+        index.dropPresentObjects();
+        QCOMPARE(index.objects.keys(),
+                 wanted ? QStringList({"listed.txt", "missing.txt"}) : QStringList{"missing.txt"});
     }
 
     void jobOnlyForMissingObjects()

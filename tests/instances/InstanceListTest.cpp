@@ -225,7 +225,7 @@ private Q_SLOTS:
         if (listCloses) {
             list.reset();
         } else {
-            // Loading gave the instance settings of its own, written on the pool.
+            // Settings that loading and the launch write on the pool land in this folder.
             QVERIFY(DurableWrites::waitForAll(10000));
             QVERIFY(QDir(fixture.instancesPath() + "/game").removeRecursively());
             list->loadList();

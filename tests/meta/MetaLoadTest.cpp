@@ -318,6 +318,88 @@ private Q_SLOTS:
         QCOMPARE(env()->index()->get("a:b", "1+2")->url().path().endsWith("/a:b/1+2.json"), true);
     }
 
+    // A launch's load from the copies of an earlier run: bound without waiting for the index's answer when the
+    // index's own copy vouches for the list's copy and that for the version's (a missing version is fetched
+    // against that announcement); a copy that does not hold what its parent announces waits for the index.
+    void launchLoadTakesCopiesTheIndexCopyVouchesFor_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QStringList>("requests");
+        QTest::addColumn<bool>("indexAwaited");
+        QTest::addColumn<bool>("versionFromCopy");
+        const QString index = "/v1/index.json";
+        QTest::newRow("every copy in place") << "" << QStringList{index} << false << true;
+        QTest::newRow("index unreachable") << "index unreachable" << QStringList{index} << false << true;
+        QTest::newRow("version copy missing") << "net.minecraft/1.20.1.json removed"
+                                              << QStringList{"/v1/net.minecraft/1.20.1.json", index} << false << false;
+        QTest::newRow("list copy altered")
+            << "net.minecraft/index.json altered" << QStringList{index, "/v1/net.minecraft/index.json"} << true << true;
+        QTest::newRow("index copy missing") << "index.json removed" << QStringList{index} << true << true;
+    }
+    void launchLoadTakesCopiesTheIndexCopyVouchesFor()
+    {
+        QFETCH(QString, change);
+        QFETCH(QStringList, requests);
+        QFETCH(bool, indexAwaited);
+        QFETCH(bool, versionFromCopy);
+        QVERIFY(env()->loadVersion("net.minecraft", "1.20.1")->isLoaded());
+        restart();
+        const QString file = change.section(' ', 0, 0);
+        if (change.endsWith("altered"))
+            FS::write(env()->metaFile(file), localFile(file) + "\n");
+        else if (change.endsWith("removed"))
+            QVERIFY(QFile::remove(env()->metaFile(file)));
+        if (change == "index unreachable")
+            m_http->route("GET", "/v1/index.json", LoopbackHttpServer::Response::withStatus(404));
+        else if (!indexAwaited)
+            // Held back far longer than the wait below: a load that waited for it could not end in time.
+            m_http->route("GET", "/v1/index.json",
+                          LoopbackHttpServer::Response::ok(m_meta->indexFile()).delayed(60000));
+
+        const Task::Ptr load = env()->index()->loadVersionFromCopies("net.minecraft", "1.20.1");
+        QVERIFY(runMetaTask(load));
+        QVERIFY2(load->wasSuccessful(), qPrintable(load->failReason()));
+        const Meta::Version::Ptr version = env()->index()->get("net.minecraft", "1.20.1");
+        QVERIFY(version->isLoaded());
+        QCOMPARE(version->name(), QString("Minecraft"));
+        QCOMPARE(version->status(),
+                 versionFromCopy ? Meta::BaseEntity::LoadStatus::Local : Meta::BaseEntity::LoadStatus::Remote);
+        QCOMPARE(env()->index()->status() == Meta::BaseEntity::LoadStatus::Remote, indexAwaited);
+        // The index is asked in every case, alongside when it was not waited for.
+        QTRY_COMPARE_WITH_TIMEOUT(requestPaths(*m_http), requests, 5000);
+    }
+
+    // The index asked alongside a launch's load brings what the server published since: the next run's
+    // launch no longer finds its copies vouched for and loads the new version.
+    void launchLoadLeavesTheNextRunWhatTheIndexAnnounced()
+    {
+        QVERIFY(env()->loadVersion("net.minecraft", "1.20.1")->isLoaded());
+        m_meta->addVersion("net.minecraft", {"1.20.1",
+                                             "release",
+                                             "2023-06-12T13:25:51+00:00",
+                                             true,
+                                             {},
+                                             QJsonObject{{"name", "Minecraft"}, {"mainClass", "Republished"}}});
+        m_meta->publish();
+        restart();
+
+        QVERIFY(runMetaTask(env()->index()->loadVersionFromCopies("net.minecraft", "1.20.1")));
+        const Meta::Version::Ptr earlier = env()->index()->get("net.minecraft", "1.20.1");
+        QVERIFY(earlier->data());
+        QCOMPARE(earlier->data()->mainClass, QString("Main"));
+        QTRY_COMPARE_WITH_TIMEOUT(env()->index()->status(), Meta::BaseEntity::LoadStatus::Remote, 5000);
+
+        restart();
+        const Task::Ptr next = env()->index()->loadVersionFromCopies("net.minecraft", "1.20.1");
+        QVERIFY(runMetaTask(next));
+        QVERIFY(next->wasSuccessful());
+        const Meta::Version::Ptr republished = env()->index()->get("net.minecraft", "1.20.1");
+        QVERIFY(republished->isLoaded());
+        QCOMPARE(republished->data()->mainClass, QString("Republished"));
+        QCOMPARE(requestPaths(*m_http),
+                 QStringList({"/v1/index.json", "/v1/net.minecraft/index.json", "/v1/net.minecraft/1.20.1.json"}));
+    }
+
     void indexFetchFailureStopsTheVersionLoad()
     {
         env()->loadVersion("net.minecraft", "1.20.1");

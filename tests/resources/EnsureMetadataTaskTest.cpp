@@ -14,6 +14,7 @@
 #include "CurseForgeFixtures.h"
 #include "FakeCurseForgeApi.h"
 #include "FakeModrinthApi.h"
+#include "FakePlatform.h"
 #include "LogCapture.h"
 #include "ModrinthFixtures.h"
 #include "NetTestFixture.h"
@@ -489,6 +490,92 @@ private Q_SLOTS:
             const QString ids = QUrlQuery(request.query).queryItemValue("ids", QUrl::FullyDecoded);
             QVERIFY(QJsonDocument::fromJson(ids.toUtf8()).array().size() <= EnsureMetadataTask::projectBatchSize);
         }
+    }
+
+    // A platform the tasks know only as a descriptor: its digest, its requests, its answers and its section.
+    void anotherPlatformIsAskedThroughItsDescriptor_data()
+    {
+        QTest::addColumn<int>("lookupStatus");
+        QTest::addColumn<bool>("knowsFile");
+        QTest::addColumn<bool>("projectReads");
+        QTest::addColumn<QStringList>("asked");
+        QTest::addColumn<bool>("ready");
+        QTest::addColumn<bool>("lookupFailed");
+        const QStringList both{"/fake/lookup", "/fake/project/p1"};
+        QTest::newRow("a known file") << 200 << true << true << both << true << false;
+        QTest::newRow("a file it does not know")
+            << 200 << false << true << QStringList{"/fake/lookup"} << false << false;
+        QTest::newRow("a known file whose project does not read") << 200 << true << false << both << false << false;
+        QTest::newRow("a failed look-up") << 503 << true << true << QStringList{"/fake/lookup"} << false << true;
+    }
+    void anotherPlatformIsAskedThroughItsDescriptor()
+    {
+        QFETCH(int, lookupStatus);
+        QFETCH(bool, knowsFile);
+        QFETCH(bool, projectReads);
+        QFETCH(QStringList, asked);
+        QFETCH(bool, ready);
+        QFETCH(bool, lookupFailed);
+        const QString path = jar("x.jar", "fake bytes");
+        const QString sha1 = Hashing::hash(path, Hashing::Sha1);
+        LoopbackHttpServer& server = *m_net->server();
+        QJsonObject answer;
+        if (knowsFile)
+            answer.insert(sha1, FakePlatform::version("v1", "p1", "x.jar", sha1));
+        server.route("GET", "/fake/lookup",
+                     lookupStatus == 200 ? Response::ok(QJsonDocument(answer).toJson())
+                                         : Response::withStatus(lookupStatus, "down"));
+        server.route("GET", "/fake/project/p1",
+                     Response::ok(projectReads ? QJsonDocument(FakePlatform::project("p1", "fake-mod", "Fake")).toJson()
+                                               : QByteArray("{}")));
+        const auto platform = std::make_shared<FakePlatform>(server.url("/fake").toString());
+        platform->registerHosts(*m_net->context(), nullptr);
+
+        EnsureMetadataTask task(*m_net->context(), QList<Resource*>{resource(path)}, indexDir(), platform, 1);
+        Outcomes outcomes(task);
+        QVERIFY(runHashes(task));
+        QVERIFY(runToEnd(&task));
+
+        QCOMPARE(outcomes.succeeded.size(), 1);
+        QCOMPARE(outcomes.names(outcomes.ready), ready ? QStringList{"x.jar"} : QStringList());
+        QCOMPARE(outcomes.names(outcomes.failed), ready ? QStringList() : QStringList{"x.jar"});
+        QCOMPARE(outcomes.lookupFailed.size(), lookupFailed ? 1 : 0);
+        QStringList paths;
+        for (const auto& request : server.requests())
+            paths.append(request.path);
+        // A failed request may be retried.
+        paths.removeDuplicates();
+        QCOMPARE(paths, asked);
+        QCOMPARE(QUrlQuery(server.requests().first().query).queryItemValue("hashes"), sha1);
+        QCOMPARE(m_modrinth->requestCount() + m_curseForge->requestCount(), 0);
+        if (!ready)
+            return;
+        // The record goes into the platform's own update section and reads back through it.
+        const QString file = readFile(indexDir().filePath("fake-mod.pw.toml"));
+        QVERIFY2(file.contains("[update.fakeplatform]"), qPrintable(file));
+        ModPlatform::PlatformRegistry platforms;
+        platforms.add(platform);
+        const Packwiz::V1::Mod written = Packwiz::V1::getIndexForMod(indexDir(), QString("fake-mod"), platforms);
+        QCOMPARE(written.provider, FakePlatform::byte);
+        QCOMPARE(written.projectId, QVariant("p1"));
+        QCOMPARE(written.fileId, QVariant("v1"));
+        QCOMPARE(written.hash, sha1);
+        QCOMPARE(resource("x.jar")->metadata()->provider, FakePlatform::byte);
+        QVERIFY(!Packwiz::V1::getIndexForMod(indexDir(), QString("fake-mod")).isValid());
+    }
+
+    void anotherPlatformRefusesKeysNotInItsForm()
+    {
+        const QString path = jar("y.jar", "other bytes");
+        const auto platform = std::make_shared<FakePlatform>(m_net->server()->url("/fake").toString());
+        // A SHA-512 digest is no key of a platform that knows files by SHA-1.
+        EnsureMetadataTask task(*m_net->context(), QHash<QString, Resource*>{{sha512Of(path), resource(path)}},
+                                indexDir(), platform);
+        Outcomes outcomes(task);
+        QVERIFY(runToEnd(&task));
+        QCOMPARE(outcomes.names(outcomes.failed), QStringList{"y.jar"});
+        QCOMPARE(outcomes.succeeded.size(), 1);
+        QVERIFY(m_net->server()->requests().isEmpty());
     }
 
     void aLoadedModFolderReadsTheWrittenMetadataBack()

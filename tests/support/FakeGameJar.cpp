@@ -5,6 +5,9 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <thread>
+
+#include "SanitizerBuild.h"
 
 namespace {
 const char* const source = R"(package net.example;
@@ -36,7 +39,7 @@ public final class FakeGame {
 )";
 
 // Runs a JDK tool to its end, at most 60 s; an empty text when it succeeded.
-QString runTool(const QString& program, const QStringList& arguments)
+QString runToolHere(const QString& program, const QStringList& arguments)
 {
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
@@ -49,6 +52,17 @@ QString runTool(const QString& program, const QStringList& arguments)
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         return program + " failed: " + QString::fromLocal8Bit(process.readAll());
     return {};
+}
+
+QString runTool(const QString& program, const QStringList& arguments)
+{
+    if (!SanitizerBuild::thread)
+        return runToolHere(program, arguments);
+    // Qt starts a program through clone(), which the thread sanitizer does not follow, and loses track of the
+    // threads that the starting thread creates afterwards: the test's own thread must not be the one.
+    QString error;
+    std::thread([&] { error = runToolHere(program, arguments); }).join();
+    return error;
 }
 }  // namespace
 

@@ -21,7 +21,10 @@ public:
 
     explicit LogCapture(bool allLevels = false)
     {
-        active() = this;
+        {
+            QMutexLocker lock(&mutex());
+            active() = this;
+        }
         m_previousHandler = qInstallMessageHandler(&LogCapture::handle);
         if (allLevels)
             m_previousFilter = QLoggingCategory::installFilter(&LogCapture::enableAll);
@@ -32,13 +35,15 @@ public:
         if (m_filterInstalled)
             QLoggingCategory::installFilter(m_previousFilter);
         qInstallMessageHandler(m_previousHandler);
+        // A pool thread may be inside the handler still; it is done with this capture once it lets go.
+        QMutexLocker lock(&mutex());
         active() = nullptr;
     }
     Q_DISABLE_COPY_MOVE(LogCapture)
 
     QStringList lines() const
     {
-        QMutexLocker lock(&m_mutex);
+        QMutexLocker lock(&mutex());
         QStringList lines;
         for (const Entry& entry : m_entries)
             lines.append(entry.message);
@@ -46,7 +51,7 @@ public:
     }
     QList<Entry> entries() const
     {
-        QMutexLocker lock(&m_mutex);
+        QMutexLocker lock(&mutex());
         return m_entries;
     }
     QString text() const { return lines().join('\n'); }
@@ -62,11 +67,17 @@ public:
     }
     void clear()
     {
-        QMutexLocker lock(&m_mutex);
+        QMutexLocker lock(&mutex());
         m_entries.clear();
     }
 
 private:
+    // Guards the active capture and its entries.
+    static QMutex& mutex()
+    {
+        static QMutex guard;
+        return guard;
+    }
     static LogCapture*& active()
     {
         static LogCapture* capture = nullptr;
@@ -74,8 +85,8 @@ private:
     }
     static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
     {
+        QMutexLocker lock(&mutex());
         if (LogCapture* capture = active()) {
-            QMutexLocker lock(&capture->m_mutex);
             capture->m_entries.append({type, QString::fromLatin1(context.category), message});
         }
     }
@@ -87,7 +98,6 @@ private:
         category->setEnabled(QtCriticalMsg, true);
     }
 
-    mutable QMutex m_mutex;
     QList<Entry> m_entries;
     QtMessageHandler m_previousHandler = nullptr;
     QLoggingCategory::CategoryFilter m_previousFilter = nullptr;

@@ -53,6 +53,7 @@
 #include "logs/LogModel.h"
 #include "meta/MetaContext.h"
 #include "minecraft/MinecraftInstance.h"
+#include "modplatform/PlatformRegistry.h"
 #include "net/HttpMetaCache.h"
 #include "platform/DesktopServices.h"
 #include "resources/PixmapCache.h"
@@ -495,7 +496,8 @@ void Application::initNetwork()
     updateProxySettings(m_settings->get("ProxyType").toString(), m_settings->get("ProxyAddr").toString(),
                         qint16(m_settings->get("ProxyPort").toInt()), m_settings->get("ProxyUser").toString(),
                         m_settings->get("ProxyPass").toString());
-    m_netContext = std::make_unique<LauncherNetContext>(m_settings.get(), nullptr);
+    m_netContext =
+        std::make_unique<LauncherNetContext>(m_settings.get(), nullptr, ModPlatform::PlatformRegistry::builtIn());
     m_retryPrompt = std::make_unique<NetworkJobFailedPrompt>();
     m_netContext->setRetryPrompt(m_retryPrompt.get());
     m_netContext->setNetwork(m_network.get());
@@ -1012,6 +1014,7 @@ GameSettingsServices Application::gameSettingsServices()
     services.javaList = m_javalist.get();
     services.metadata = m_metaContext.get();
     services.capabilities = m_capabilities;
+    services.platforms = &ModPlatform::PlatformRegistry::builtIn();
     services.showGlobalSettings = [this](QWidget* parent, const QString& page) { ShowGlobalSettings(parent, page); };
     services.followGlobalSettings = [this](QObject* context, std::function<void()> aboutToOpen,
                                            std::function<void()> applied) {

@@ -6,7 +6,7 @@
 void MinecraftLoadAndCheck::executeTask()
 {
     PackProfile* components = m_instance->getPackProfile();
-    const PackProfile::Result result = components->reload(m_mode);
+    const PackProfile::Result result = components->reload(m_mode, m_copies);
     if (!result.success) {
         emitFailed(result.error);
         return;

@@ -5,6 +5,7 @@
 #include "net/Mode.h"
 #include "tasks/Task.h"
 #include "util/SharedQObjectPtr.h"
+#include "versionmodel/MetadataCopies.h"
 
 class MinecraftInstance;
 
@@ -15,7 +16,11 @@ class MinecraftLoadAndCheck final : public Task
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(MinecraftLoadAndCheck)
 public:
-    MinecraftLoadAndCheck(MinecraftInstance* instance, Net::Mode mode) : m_instance(instance), m_mode(mode) {}
+    MinecraftLoadAndCheck(MinecraftInstance* instance,
+                          Net::Mode mode,
+                          MetadataCopies copies = MetadataCopies::AfterIndexAnswer)
+        : m_instance(instance), m_mode(mode), m_copies(copies)
+    {}
     ~MinecraftLoadAndCheck() override = default;
 
     bool canAbort() const override;
@@ -32,5 +37,6 @@ private:
 
     QPointer<MinecraftInstance> m_instance;
     Net::Mode m_mode;
+    MetadataCopies m_copies;
     Task::Ptr m_task;
 };

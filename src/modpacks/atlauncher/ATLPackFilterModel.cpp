@@ -7,7 +7,7 @@
 
 namespace Atl {
 
-FilterModel::FilterModel(QObject* parent) : PackFilterModel(Popularity, parent)
+FilterModel::FilterModel(QObject* parent) : SortingPackFilterModel(Popularity, parent)
 {
     addSorting(tr("Sort by Popularity"), Popularity);
     addSorting(tr("Sort by Name"), Name);

@@ -4,20 +4,19 @@
 
 namespace Atl {
 
+struct FilterSortings
+{
+    enum Sorting { Popularity = 0, GameVersion = 1, Name = 2 };
+};
+
 // Sorts the ATLauncher pack list by popularity, game version or name, and filters it by a search text: a
 // part of the name, or "#" and a pack id. The page sorts column 0 descending, so each order reads top down.
-class FilterModel final : public Modpacks::PackFilterModel
+class FilterModel final : public Modpacks::SortingPackFilterModel<FilterSortings>
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(FilterModel)
 public:
-    enum Sorting { Popularity = 0, GameVersion = 1, Name = 2 };
-
     explicit FilterModel(QObject* parent = nullptr);
-
-    QMap<QString, Sorting> getAvailableSortings() const { return sortingsAs<Sorting>(); }
-    void setSorting(Sorting sorting) { setSortingValue(sorting); }
-    Sorting getCurrentSorting() const { return Sorting(sortingValue()); }
 
 protected:
     bool matchesSearch(const QModelIndex& sourceIndex, const QString& term) const override;

@@ -3,11 +3,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSize>
 
 #include "modpacks/ModpackLogging.h"
 #include "modpacks/PackDescription.h"
-#include "modpacks/PackLogoLoader.h"
 #include "modpacks/atlauncher/ATLauncherUrls.h"
 #include "net/ApiDownload.h"
 #include "net/NetContext.h"
@@ -37,32 +35,20 @@ QList<ATLauncher::IndexedPack> readListablePacks(const QJsonDocument& document)
 }
 
 ListModel::ListModel(const Net::Context& net, const SettingsObject* settings, QObject* parent)
-    : QAbstractListModel(parent)
+    : PackRecordList(parent)
     , m_net(net)
     , m_settings(settings)
-    , m_logos(new Modpacks::PackLogoLoader(net,
-                                           "ATLauncherPacks",
-                                           "ATLauncher Icon Download %1",
-                                           Modpacks::PackLogoLoader::OnFailure::GiveUp,
-                                           this))
-{
-    connect(m_logos, &Modpacks::PackLogoLoader::logoLoaded, this, &ListModel::logoLoaded);
-}
+    , m_logos(makeLogoLoader(net,
+                             "ATLauncherPacks",
+                             "ATLauncher Icon Download %1",
+                             Modpacks::PackLogoLoader::OnFailure::GiveUp,
+                             [](const ATLauncher::IndexedPack& pack) { return pack.safeName; }))
+{}
 
 ListModel::~ListModel()
 {
     if (m_listJob)
         m_listJob->abort();
-}
-
-int ListModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(m_packs.size());
-}
-
-int ListModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : 1;
 }
 
 QString ListModel::logoUrl(const QString& safeName) const
@@ -72,33 +58,17 @@ QString ListModel::logoUrl(const QString& safeName) const
 
 QVariant ListModel::data(const QModelIndex& index, int role) const
 {
-    const int row = index.row();
-    if (size_t(row) >= size_t(m_packs.size()) || index.column() < 0 || !index.model())
-        return QString("INVALID INDEX %1").arg(row);
-    const ATLauncher::IndexedPack& pack = m_packs.at(row);
+    const ATLauncher::IndexedPack* found = packAt(index);
+    if (!found)
+        return QString("INVALID INDEX %1").arg(index.row());
+    const ATLauncher::IndexedPack& pack = *found;
     switch (role) {
         case Qt::DisplayRole:
-        case Qt::UserRole + 1:
             return pack.name;
-        case Qt::DecorationRole: {
-            if (const QIcon* icon = m_logos->icon(pack.safeName))
-                return *icon;
-            // A view asks for the rows it paints: only their logos are fetched.
-            m_logos->request(pack.safeName, QUrl(logoUrl(pack.safeName)));
-            return QIcon::fromTheme("atlauncher-placeholder");
-        }
-        case Qt::ToolTipRole:
-            return shortenedPackDescription(pack.description);
-        case Qt::SizeHintRole:
-            return QSize(0, 58);
-        case Qt::UserRole:
-            return QVariant::fromValue(pack);
-        case Qt::UserRole + 2:
-            return pack.description;
-        case Qt::UserRole + 3:
-            return false;
+        case Qt::DecorationRole:
+            return m_logos->iconOrRequest(pack.safeName, QUrl(logoUrl(pack.safeName)), "atlauncher-placeholder");
         default:
-            return {};
+            return sharedRole(role, pack, pack.name, pack.description);
     }
 }
 
@@ -106,9 +76,7 @@ void ListModel::request()
 {
     if (m_listJob)
         m_listJob->abort();
-    beginResetModel();
-    m_packs.clear();
-    endResetModel();
+    replacePacks({});
 
     auto job = makeShared<NetJob>("Atl::Request", m_net);
     const QUrl url(ATLauncher::downloadBaseUrl(m_settings) + "launcher/json/packsnew.json");
@@ -148,11 +116,7 @@ void ListModel::requestFinished(QByteArray* responsePtr)
         qCWarning(modpackLogC) << "Error while reading pack manifest from ATLauncher:" << e.cause();
         return;
     }
-    if (found.isEmpty())
-        return;
-    beginInsertRows(QModelIndex(), int(m_packs.size()), int(m_packs.size() + found.size() - 1));
-    m_packs.append(std::move(found));
-    endInsertRows();
+    appendPacks(found);
 }
 
 void ListModel::requestFailed(QString reason)
@@ -164,14 +128,6 @@ void ListModel::requestFailed(QString reason)
 void ListModel::getLogo(const QString& logo, const QString& logoUrl, LogoCallback callback)
 {
     m_logos->getLogo(logo, QUrl(logoUrl), std::move(callback));
-}
-
-void ListModel::logoLoaded(const QString& logo)
-{
-    for (int row = 0; row < m_packs.size(); ++row) {
-        if (m_packs.at(row).safeName == logo)
-            emit dataChanged(index(row), index(row), {Qt::DecorationRole});
-    }
 }
 
 }  // namespace Atl

@@ -1,16 +1,12 @@
 #pragma once
 
-#include <QAbstractListModel>
 #include <QString>
 
 #include <functional>
 
+#include "modpacks/PackRecordList.h"
 #include "modpacks/atlauncher/ATLPackIndex.h"
 #include "net/NetJob.h"
-
-namespace Modpacks {
-class PackLogoLoader;
-}  // namespace Modpacks
 
 class SettingsObject;
 namespace Net {
@@ -21,7 +17,7 @@ namespace Atl {
 
 // The listable packs of the ATLauncher pack index, downloaded once per request; logos are fetched into the
 // download cache as rows are painted, and a logo that failed is not asked for again.
-class ListModel final : public QAbstractListModel
+class ListModel final : public Modpacks::PackRecordList<ATLauncher::IndexedPack>
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ListModel)
@@ -32,8 +28,6 @@ public:
     ListModel(const Net::Context& net, const SettingsObject* settings, QObject* parent = nullptr);
     ~ListModel() override;
 
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
     // Empties the list and downloads the index again.
@@ -52,11 +46,8 @@ private Q_SLOTS:
     void requestFailed(QString reason);
 
 private:
-    void logoLoaded(const QString& logo);
-
     const Net::Context& m_net;
     const SettingsObject* m_settings;
-    QList<ATLauncher::IndexedPack> m_packs;
     Modpacks::PackLogoLoader* m_logos;
     NetJob::Ptr m_listJob;
 };

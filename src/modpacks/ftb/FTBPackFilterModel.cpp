@@ -6,7 +6,7 @@
 
 namespace Ftb {
 
-FilterModel::FilterModel(QObject* parent) : PackFilterModel(Plays, parent)
+FilterModel::FilterModel(QObject* parent) : SortingPackFilterModel(Plays, parent)
 {
     addSorting(tr("Sort by Plays"), Plays);
     addSorting(tr("Sort by Installs"), Installs);

@@ -4,20 +4,19 @@
 
 namespace Ftb {
 
+struct FilterSortings
+{
+    enum Sorting { Plays = 0, Installs = 1, Name = 2 };
+};
+
 // Sorts the FTB pack list by plays, installs or name and filters it by a part of the name. The page sorts
 // column 0 descending, so each order reads top down: most played first, names from A to Z.
-class FilterModel final : public Modpacks::PackFilterModel
+class FilterModel final : public Modpacks::SortingPackFilterModel<FilterSortings>
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(FilterModel)
 public:
-    enum Sorting { Plays = 0, Installs = 1, Name = 2 };
-
     explicit FilterModel(QObject* parent = nullptr);
-
-    QMap<QString, Sorting> getAvailableSortings() const { return sortingsAs<Sorting>(); }
-    void setSorting(Sorting sorting) { setSortingValue(sorting); }
-    Sorting getCurrentSorting() const { return Sorting(sortingValue()); }
 
 protected:
     bool matchesSearch(const QModelIndex& sourceIndex, const QString& term) const override;

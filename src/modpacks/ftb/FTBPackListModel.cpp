@@ -47,7 +47,7 @@ int ftbListedId(const QJsonValue& value)
 }  // namespace
 
 ListModel::ListModel(const Net::Context& net, const SettingsObject* settings, QObject* parent)
-    : QAbstractListModel(parent), m_net(net), m_settings(settings)
+    : PackRecordList(parent), m_net(net), m_settings(settings)
 {}
 
 ListModel::~ListModel()
@@ -65,22 +65,12 @@ ListModel::~ListModel()
     }
 }
 
-int ListModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(m_modpacks.size());
-}
-
-int ListModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : 1;
-}
-
 QVariant ListModel::data(const QModelIndex& index, int role) const
 {
-    const int row = index.row();
-    if (row < 0 || row >= m_modpacks.size() || index.column() < 0 || !index.model())
-        return QString("INVALID INDEX %1").arg(row);
-    const FTB::Modpack& pack = m_modpacks.at(row);
+    const FTB::Modpack* found = packAt(index);
+    if (!found)
+        return QString("INVALID INDEX %1").arg(index.row());
+    const FTB::Modpack& pack = *found;
     switch (role) {
         case Qt::DisplayRole:
             return pack.name;
@@ -135,9 +125,7 @@ void ListModel::request()
         m_currentJob.reset();
     }
     m_aborted = false;
-    beginResetModel();
-    m_modpacks.clear();
-    endResetModel();
+    replacePacks({});
     startRequest("Ftb::Request", "/modpack/all", &ListModel::requestFinished, &ListModel::requestFailed);
 }
 
@@ -202,9 +190,7 @@ void ListModel::packRequestFinished(QByteArray* responsePtr)
     if (pack.versions.isEmpty()) {
         qCWarning(modpackLogC).noquote() << "FTB Pack" << pack.id << "ignored. reason: lacking any versions";
     } else {
-        beginInsertRows(QModelIndex(), int(m_modpacks.size()), int(m_modpacks.size()));
-        m_modpacks.append(std::move(pack));
-        endInsertRows();
+        appendPacks({pack});
     }
     if (m_remainingPacks.isEmpty())
         return;
@@ -268,10 +254,7 @@ void ListModel::logoLoaded(const QString& logo)
     entry->job.reset();
     // After a failure this shows whatever the cache held already.
     entry->icon = QIcon(entry->fullPath);
-    for (int row = 0; row < m_modpacks.size(); ++row) {
-        if (m_modpacks.at(row).logoName == logo)
-            emit dataChanged(index(row), index(row), {Qt::DecorationRole});
-    }
+    repaintLogo(logo, [](const FTB::Modpack& pack) { return pack.logoName; });
 }
 
 }  // namespace Ftb

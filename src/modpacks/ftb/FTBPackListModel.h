@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QAbstractListModel>
 #include <QIcon>
 #include <QList>
 #include <QMap>
@@ -8,6 +7,7 @@
 
 #include <functional>
 
+#include "modpacks/PackRecordList.h"
 #include "modpacks/ftb/FTBPackManifest.h"
 #include "net/NetJob.h"
 
@@ -28,7 +28,7 @@ struct Logo
 
 // The packs of the FTB API: the list of ids, then one pack after another, each added as it arrives. Logos
 // are fetched into the download cache as rows are painted; a logo is asked for once per model.
-class ListModel final : public QAbstractListModel
+class ListModel final : public Modpacks::PackRecordList<FTB::Modpack>
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ListModel)
@@ -39,8 +39,6 @@ public:
     ListModel(const Net::Context& net, const SettingsObject* settings, QObject* parent = nullptr);
     ~ListModel() override;
 
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
     // Empties the list and loads it again from the start.
@@ -71,7 +69,6 @@ private:
 
     const Net::Context& m_net;
     const SettingsObject* m_settings;
-    QList<FTB::Modpack> m_modpacks;
     QMap<QString, Logo> m_logos;
     NetJob::Ptr m_currentJob;
     bool m_aborted = false;

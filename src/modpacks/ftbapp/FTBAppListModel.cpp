@@ -3,54 +3,34 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
-#include <QSize>
 
 namespace FTBImportAPP {
 
 ListModel::ListModel(SettingsObject* settings, QObject* parent)
-    : QAbstractListModel(parent), m_settings(settings), m_dynamicPath(getDynamicPath())
+    : PackRecordList(parent), m_settings(settings), m_dynamicPath(getDynamicPath())
 {}
-
-int ListModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(m_modpacks.size());
-}
-
-int ListModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : 1;
-}
 
 QVariant ListModel::data(const QModelIndex& index, int role) const
 {
-    const int row = index.row();
-    if (row < 0 || row >= m_modpacks.size() || index.column() < 0 || !index.model())
+    const Modpack* found = packAt(index);
+    if (!found)
         return {};
-    const Modpack& pack = m_modpacks.at(row);
+    const Modpack& pack = *found;
     switch (role) {
         case Qt::DisplayRole:
-        case Qt::UserRole + 1:
             return pack.name;
         case Qt::DecorationRole:
             return pack.icon;
-        case Qt::ToolTipRole:
-        case Qt::UserRole + 2:
-            return tr("Minecraft %1").arg(pack.mcVersion);
-        case Qt::SizeHintRole:
-            return QSize(0, 58);
-        case Qt::UserRole:
-            return QVariant::fromValue(pack);
-        case Qt::UserRole + 3:
-            return false;
         default:
-            return {};
+            // The game version is short enough to stand whole as the tool tip.
+            return sharedRole(role, pack, pack.name, tr("Minecraft %1").arg(pack.mcVersion));
     }
 }
 
 void ListModel::update()
 {
     beginResetModel();
-    m_modpacks.clear();
+    m_packs.clear();
     scanFolder(m_settings ? instancesPathSetting.get(*m_settings) : QString());
     scanFolder(m_dynamicPath);
     endResetModel();
@@ -65,13 +45,13 @@ void ListModel::scanFolder(const QString& folder)
     QDirIterator it(folder, QDir::Dirs | QDir::Hidden | QDir::Readable | QDir::NoDotAndDotDot);
     while (it.hasNext()) {
         const QString path = it.next();
-        const bool listed = std::any_of(m_modpacks.cbegin(), m_modpacks.cend(),
-                                        [&path](const Modpack& pack) { return pack.path == path; });
+        const bool listed =
+            std::any_of(m_packs.cbegin(), m_packs.cend(), [&path](const Modpack& pack) { return pack.path == path; });
         if (listed)
             continue;
         Modpack pack = parseDirectory(path);
         if (!pack.path.isEmpty())
-            m_modpacks.append(std::move(pack));
+            m_packs.append(std::move(pack));
     }
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QAbstractListModel>
 #include <QList>
 #include <QString>
 
+#include "modpacks/PackRecordList.h"
 #include "modpacks/ftbapp/FTBAppInstance.h"
 #include "settings/SettingKey.h"
 
@@ -16,7 +16,7 @@ inline const SettingKey<QString> instancesPathSetting{"FTBAppInstancesPath"};
 
 // The FTB App instances found on this computer: those in the chosen folder, then those in the FTB App's
 // own instance folder, each folder once.
-class ListModel final : public QAbstractListModel
+class ListModel final : public Modpacks::PackRecordList<FTBImportAPP::Modpack>
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ListModel)
@@ -24,8 +24,6 @@ public:
     // `settings` (the launcher's, may be null) keeps the chosen folder and outlives the model.
     explicit ListModel(SettingsObject* settings, QObject* parent = nullptr);
 
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
     // Scans both folders again.
@@ -39,7 +37,6 @@ private:
     void scanFolder(const QString& folder);
 
     SettingsObject* m_settings;
-    QList<Modpack> m_modpacks;
     const QString m_dynamicPath;
 };
 

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QUuid>
 #include <optional>
@@ -266,7 +267,14 @@ void InstanceImportTask::recognised(const Recognition& recognition)
         record->state = TaskStepState::Succeeded;
         emit stepProgress(*record);
     });
-    connect(extraction.get(), &Task::succeeded, this, &InstanceImportTask::extractFinished, Qt::QueuedConnection);
+    const QPointer<OvxZip::ExtractZipTask> extractor(extraction.get());
+    connect(
+        extraction.get(), &Task::succeeded, this,
+        [this, extractor] {
+            if (extractor)
+                extractFinished(extractor->written());
+        },
+        Qt::QueuedConnection);
     connect(extraction.get(), &Task::aborted, this, &InstanceImportTask::emitAborted);
     connect(extraction.get(), &Task::failed, this, [this, record](const QString& reason) {
         record->state = TaskStepState::Failed;
@@ -291,17 +299,28 @@ void InstanceImportTask::recognised(const Recognition& recognition)
     extraction->start();
 }
 
-void InstanceImportTask::extractFinished()
+void InstanceImportTask::extractFinished(const QStringList& written)
 {
     setAbortable(false);
     m_work.start(
-        [staging = stagingPath()](std::stop_token, PoolReporter&) { return PackFiles::fixPermissions(staging); },
-        [this](PoolOutcome<QStringList> outcome) {
+        [staging = stagingPath(), written](std::stop_token, PoolReporter&) {
+            PackFiles::startWritingFiles(written);
+            return PackFiles::fixPermissions(staging);
+        },
+        [this, written](PoolOutcome<QStringList> outcome) {
             if (m_work.endStoppedOrThrown(outcome))
                 return;
             for (const QString& warning : outcome.value)
                 logWarning(warning);
-            dispatch();
+            // Every importer ends with the instance moved into place, and some move the extracted files about
+            // first: they are on disk before any of that, so success never names a file still unwritten.
+            m_sync.add(written);
+            m_sync.finish([this](bool synced) {
+                if (synced)
+                    dispatch();
+                else
+                    emitFailed(tr("Failed to put the pack's files on disk."));
+            });
         });
 }
 

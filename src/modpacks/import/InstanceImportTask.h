@@ -5,6 +5,7 @@
 #include <QUrl>
 
 #include "instances/InstanceTask.h"
+#include "modpacks/PackFileSync.h"
 #include "modpacks/PackServices.h"
 #include "tasks/PoolWork.h"
 
@@ -36,6 +37,8 @@ public:
     InstanceCreationTask* creationTask() const;
 
     void afterCommit(bool committed, std::function<void()> then) override;
+    // How the extracted files are put on disk before the pack's importer takes them.
+    void setFileSync(PackFileSync::FileSync sync) { m_sync.setFileSync(std::move(sync)); }
 
 public Q_SLOTS:
     bool abort() override;
@@ -54,7 +57,7 @@ private:
     void downloadFromUrl();
     void processZipPack();
     void recognised(const Recognition& recognition);
-    void extractFinished();
+    void extractFinished(const QStringList& written);
     void dispatch();
     void processOrvidex();
     void processTechnic();
@@ -72,6 +75,8 @@ private:
     PackKind m_packKind = PackKind::Unknown;
     QString m_extractionRoot;
     QMap<QString, QString> m_extraInfo;
+    // The extracted files, put on disk before the importer moves or reads them.
+    PackFileSync m_sync{this};
     // Last: its destructor waits for the recognition walk and the permission repair.
     PoolWork m_work{this};
 };

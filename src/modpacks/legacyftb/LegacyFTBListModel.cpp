@@ -1,88 +1,53 @@
 #include "LegacyFTBListModel.h"
 
 #include <QColor>
-#include <QSize>
 
 #include "modpacks/ModpackLogging.h"
-#include "modpacks/PackDescription.h"
-#include "modpacks/PackLogoLoader.h"
 #include "modpacks/legacyftb/LegacyFTBUrls.h"
 
 namespace LegacyFTB {
 
 // A failed download may still have an earlier copy in the cache; without one the placeholder stays.
 ListModel::ListModel(const Net::Context& net, QObject* parent)
-    : QAbstractListModel(parent)
+    : PackRecordList(parent)
     , m_net(net)
-    , m_logos(new Modpacks::PackLogoLoader(net,
-                                           "FTBPacks",
-                                           "FTB Icon Download for %1",
-                                           Modpacks::PackLogoLoader::OnFailure::UseCachedCopy,
-                                           this))
-{
-    connect(m_logos, &Modpacks::PackLogoLoader::logoLoaded, this, &ListModel::logoLoaded);
-}
-
-int ListModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(m_packs.size());
-}
-
-int ListModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : 1;
-}
+    , m_logos(makeLogoLoader(net,
+                             "FTBPacks",
+                             "FTB Icon Download for %1",
+                             Modpacks::PackLogoLoader::OnFailure::UseCachedCopy,
+                             [](const Modpack& pack) { return pack.logo; }))
+{}
 
 QVariant ListModel::data(const QModelIndex& index, int role) const
 {
-    const int row = index.row();
-    if (size_t(row) >= size_t(m_packs.size()) || index.column() < 0 || index.model() != this)
-        return QString("INVALID INDEX %1").arg(row);
-    const Modpack& pack = m_packs.at(row);
+    const Modpack* found = packAt(index);
+    if (!found)
+        return QString("INVALID INDEX %1").arg(index.row());
+    const Modpack& pack = *found;
     switch (role) {
         case Qt::DisplayRole:
-        case Qt::UserRole + 1:
             return pack.name;
-        case Qt::DecorationRole: {
-            if (const QIcon* icon = m_logos->icon(pack.logo))
-                return *icon;
-            // A view asks for the rows it paints: only their logos are fetched.
-            m_logos->request(pack.logo, logoUrl(pack.logo));
-            return QIcon::fromTheme("screenshot-placeholder");
-        }
-        case Qt::ToolTipRole:
-            return Modpacks::shortenedDescription(pack.description);
+        case Qt::DecorationRole:
+            return m_logos->iconOrRequest(pack.logo, logoUrl(pack.logo), "screenshot-placeholder");
         case Qt::ForegroundRole:
             if (pack.broken)
                 return QColor(255, 0, 50);
             if (pack.repaired)
                 return QColor(244, 229, 66);
             return {};
-        case Qt::SizeHintRole:
-            return QSize(0, 58);
-        case Qt::UserRole:
-            return QVariant::fromValue(pack);
-        case Qt::UserRole + 2:
-            return pack.description;
-        case Qt::UserRole + 3:
-            return false;
         default:
-            return {};
+            return sharedRole(role, pack, pack.name, pack.description);
     }
 }
 
 void ListModel::fill(const ModpackList& list)
 {
-    beginResetModel();
-    m_packs = list;
-    endResetModel();
+    replacePacks(list);
 }
 
 void ListModel::addPack(const Modpack& pack)
 {
-    beginResetModel();
-    m_packs.append(pack);
-    endResetModel();
+    replacePacks(m_packs + ModpackList{pack});
 }
 
 void ListModel::remove(int row)
@@ -104,14 +69,6 @@ QUrl ListModel::logoUrl(const QString& logo) const
 void ListModel::getLogo(const QString& logo, LogoCallback callback)
 {
     m_logos->getLogo(logo, logoUrl(logo), std::move(callback));
-}
-
-void ListModel::logoLoaded(const QString& logo)
-{
-    for (int row = 0; row < m_packs.size(); ++row) {
-        if (m_packs.at(row).logo == logo)
-            emit dataChanged(index(row), index(row), {Qt::DecorationRole});
-    }
 }
 
 }  // namespace LegacyFTB

@@ -1,15 +1,12 @@
 #pragma once
 
-#include <QAbstractListModel>
 #include <QString>
 
 #include <functional>
 
+#include "modpacks/PackRecordList.h"
 #include "modpacks/legacyftb/LegacyFTBModpack.h"
 
-namespace Modpacks {
-class PackLogoLoader;
-}  // namespace Modpacks
 namespace Net {
 class Context;
 }  // namespace Net
@@ -18,7 +15,7 @@ namespace LegacyFTB {
 
 // One legacy FTB pack list for a tab of the page. Logos are fetched into the download cache as rows are
 // painted; a logo that failed, or whose name is not a plain file name, is never asked for.
-class ListModel final : public QAbstractListModel
+class ListModel final : public Modpacks::PackRecordList<LegacyFTB::Modpack>
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ListModel)
@@ -28,8 +25,6 @@ public:
     // `net` (with its download cache) outlives the model.
     explicit ListModel(const Net::Context& net, QObject* parent = nullptr);
 
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
     void fill(const ModpackList& list);
@@ -44,10 +39,8 @@ public:
 
 private:
     QUrl logoUrl(const QString& logo) const;
-    void logoLoaded(const QString& logo);
 
     const Net::Context& m_net;
-    ModpackList m_packs;
     Modpacks::PackLogoLoader* m_logos;
 };
 

@@ -91,8 +91,10 @@ void SingleZipPackInstallTask::downloadSucceeded()
         [reader, target, staging](std::stop_token, PoolReporter&) {
             Extraction extraction;
             extraction.files = OvxZip::extractSubDir(reader, "", target);
-            if (extraction.files)
+            if (extraction.files) {
+                PackFiles::startWritingFiles(*extraction.files);
                 extraction.warnings = PackFiles::fixPermissions(staging);
+            }
             return extraction;
         },
         [this](PoolOutcome<Extraction> outcome) {
@@ -116,7 +118,18 @@ void SingleZipPackInstallTask::extractFinished(const Extraction& extraction)
     }
     for (const QString& warning : extraction.warnings)
         logWarning(warning);
+    // Success is told only once the extracted files are on disk: the instance is moved into place with them.
+    m_sync.add(*extraction.files);
+    m_sync.finish([this](bool synced) {
+        if (synced)
+            processExtracted();
+        else
+            emitFailed(tr("Failed to put the pack's files on disk."));
+    });
+}
 
+void SingleZipPackInstallTask::processExtracted()
+{
     auto processor = makeShared<TechnicPackProcessor>(m_net, m_metadata);
     connect(processor.get(), &TechnicPackProcessor::succeeded, this, &SingleZipPackInstallTask::emitSucceeded);
     connect(processor.get(), &TechnicPackProcessor::failed, this, &SingleZipPackInstallTask::emitFailed);

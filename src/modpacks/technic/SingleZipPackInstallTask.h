@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "instances/InstanceTask.h"
+#include "modpacks/PackFileSync.h"
 #include "net/NetJob.h"
 #include "tasks/PoolWork.h"
 
@@ -21,7 +22,8 @@ class ArchiveReader;
 namespace Technic {
 
 // Installs a Technic pack served as one archive: downloads it through the download cache (always
-// revalidated), extracts it into the staging folder's game folder and hands that to the pack processor.
+// revalidated), extracts it into the staging folder's game folder, puts it on disk and hands it to the pack
+// processor.
 class SingleZipPackInstallTask final : public InstanceTask
 {
     Q_OBJECT
@@ -38,6 +40,8 @@ public:
     QString minecraftVersion() const { return m_minecraftVersion; }
 
     bool canAbort() const override { return true; }
+    // How the extracted files are put on disk before the instance is made of them.
+    void setFileSync(PackFileSync::FileSync sync) { m_sync.setFileSync(std::move(sync)); }
 
 public Q_SLOTS:
     bool abort() override;
@@ -59,6 +63,8 @@ private:
     };
 
     void extractFinished(const Extraction& extraction);
+    // Turns the extracted pack into the instance's components.
+    void processExtracted();
 
     const Net::Context& m_net;
     Meta::Context& m_metadata;
@@ -69,6 +75,8 @@ private:
     QString m_archivePath;
     NetJob::Ptr m_downloadJob;
     std::unique_ptr<OvxZip::ArchiveReader> m_reader;
+    // The extracted files, put on disk before the install ends.
+    PackFileSync m_sync{this};
     // Last: its destructor waits for the extraction, which reads the reader.
     PoolWork m_work{this};
 };

@@ -1,5 +1,6 @@
 #include "SolderPackInstallTask.h"
 
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -139,14 +140,20 @@ void SolderPackInstallTask::downloadSucceeded()
             if (!FS::ensureFolderPathExists(target))
                 return std::nullopt;
             Extracted extracted;
-            // One after another in list order: a later archive's file replaces an earlier one's.
+            // One after another in list order: a later archive's entry replaces an earlier one's, of either kind.
             for (int i = 0; i < count; ++i) {
                 const std::optional<QStringList> written =
-                    OvxZip::extractDir(FS::PathCombine(outputPath, QString::number(i)), target);
+                    OvxZip::extractDirOver(FS::PathCombine(outputPath, QString::number(i)), target);
                 if (!written)
                     return std::nullopt;
                 PackFiles::startWritingFiles(*written);
                 extracted.files << *written;
+            }
+            // What a later archive replaced is gone or a folder now; only the files that stand are synced.
+            if (count > 1) {
+                extracted.files.removeDuplicates();
+                extracted.files.removeIf(
+                    [](const QString& path) { return !path.endsWith('/') && !QFileInfo(path).isFile(); });
             }
             extracted.permissionWarnings = PackFiles::fixPermissions(staging);
             return extracted;

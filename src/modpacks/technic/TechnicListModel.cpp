@@ -3,11 +3,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSize>
 
 #include "modpacks/ModpackLogging.h"
 #include "modpacks/PackDescription.h"
-#include "modpacks/PackLogoLoader.h"
 #include "modplatform/technic/TechnicHosts.h"
 #include "net/ApiDownload.h"
 #include "net/NetContext.h"
@@ -75,17 +73,15 @@ QList<Modpack> readSearchAnswer(const QJsonObject& root, bool single)
 }
 
 ListModel::ListModel(const Net::Context& net, const SettingsObject* settings, QObject* parent)
-    : QAbstractListModel(parent)
+    : PackRecordList(parent)
     , m_net(net)
     , m_settings(settings)
-    , m_logos(new Modpacks::PackLogoLoader(net,
-                                           "TechnicPacks",
-                                           "Technic Icon Download %1",
-                                           Modpacks::PackLogoLoader::OnFailure::GiveUp,
-                                           this))
-{
-    connect(m_logos, &Modpacks::PackLogoLoader::logoLoaded, this, &ListModel::logoLoaded);
-}
+    , m_logos(makeLogoLoader(net,
+                             "TechnicPacks",
+                             "Technic Icon Download %1",
+                             Modpacks::PackLogoLoader::OnFailure::GiveUp,
+                             [](const Modpack& pack) { return pack.logoName; }))
+{}
 
 ListModel::~ListModel()
 {
@@ -93,47 +89,20 @@ ListModel::~ListModel()
         m_searchJob->abort();
 }
 
-int ListModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(m_packs.size());
-}
-
-int ListModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : 1;
-}
-
 QVariant ListModel::data(const QModelIndex& index, int role) const
 {
-    const int row = index.row();
-    if (!index.isValid() || row < 0 || row >= m_packs.size())
-        return QString("INVALID INDEX %1").arg(row);
-    const Modpack& pack = m_packs.at(row);
+    const Modpack* found = packAt(index);
+    if (!found)
+        return QString("INVALID INDEX %1").arg(index.row());
+    const Modpack& pack = *found;
     switch (role) {
         case Qt::DisplayRole:
             return pack.name;
-        case Qt::DecorationRole: {
-            if (const QIcon* icon = m_logos->icon(pack.logoName))
-                return *icon;
-            // A view asks for the rows it paints: only their logos are fetched. A pack without one has the
-            // name "null", whose address is no address.
-            m_logos->request(pack.logoName, QUrl(pack.logoUrl));
-            return QIcon::fromTheme("screenshot-placeholder");
-        }
-        case Qt::ToolTipRole:
-            return shortenedDescription(pack.description);
-        case Qt::SizeHintRole:
-            return QSize(0, 58);
-        case Qt::UserRole:
-            return QVariant::fromValue(pack);
-        case Qt::UserRole + 1:
-            return pack.name;
-        case Qt::UserRole + 2:
-            return pack.description;
-        case Qt::UserRole + 3:
-            return false;
+        case Qt::DecorationRole:
+            // A pack without a logo has the name "null", whose address is no address.
+            return m_logos->iconOrRequest(pack.logoName, QUrl(pack.logoUrl), "screenshot-placeholder");
         default:
-            return {};
+            return sharedRole(role, pack, pack.name, pack.description);
     }
 }
 
@@ -181,9 +150,7 @@ void ListModel::searchWithTerm(const QString& term)
         m_searchJob->abort();
         return;
     }
-    beginResetModel();
-    m_packs.clear();
-    endResetModel();
+    replacePacks({});
     m_searchState = SearchState::Idle;
     performSearch();
 }
@@ -213,9 +180,7 @@ void ListModel::searchRequestFailed()
     m_searchJob.reset();
     if (m_searchState == SearchState::ResetRequested) {
         m_searchState = SearchState::Idle;
-        beginResetModel();
-        m_packs.clear();
-        endResetModel();
+        replacePacks({});
         performSearch();
         return;
     }
@@ -243,24 +208,12 @@ void ListModel::searchRequestFinished(QByteArray* responsePtr)
         return;
     }
     m_searchState = SearchState::Finished;
-    if (found.isEmpty())
-        return;
-    beginInsertRows(QModelIndex(), int(m_packs.size()), int(m_packs.size() + found.size() - 1));
-    m_packs.append(found);
-    endInsertRows();
+    appendPacks(found);
 }
 
 void ListModel::getLogo(const QString& logo, const QString& logoUrl, LogoCallback callback)
 {
     m_logos->getLogo(logo, QUrl(logoUrl), std::move(callback));
-}
-
-void ListModel::logoLoaded(const QString& logo)
-{
-    for (int row = 0; row < m_packs.size(); ++row) {
-        if (m_packs.at(row).logoName == logo)
-            emit dataChanged(index(row), index(row), {Qt::DecorationRole});
-    }
 }
 
 }  // namespace Technic

@@ -1,16 +1,12 @@
 #pragma once
 
-#include <QAbstractListModel>
 #include <QString>
 
 #include <functional>
 
+#include "modpacks/PackRecordList.h"
 #include "modpacks/technic/TechnicModpack.h"
 #include "net/NetJob.h"
-
-namespace Modpacks {
-class PackLogoLoader;
-}  // namespace Modpacks
 
 class SettingsObject;
 namespace Net {
@@ -21,7 +17,7 @@ namespace Technic {
 
 // The Technic packs of one search: trending, by text, or the one pack a "#slug" or a pasted pack address
 // names; logos are fetched into the download cache as rows are painted.
-class ListModel final : public QAbstractListModel
+class ListModel final : public Modpacks::PackRecordList<Technic::Modpack>
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ListModel)
@@ -32,8 +28,6 @@ public:
     ListModel(const Net::Context& net, const SettingsObject* settings, QObject* parent = nullptr);
     ~ListModel() override;
 
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
     void searchWithTerm(const QString& term);
@@ -53,11 +47,9 @@ private:
     enum class SearchState { Idle, ResetRequested, Finished };
 
     void performSearch();
-    void logoLoaded(const QString& logo);
 
     const Net::Context& m_net;
     const SettingsObject* m_settings;
-    QList<Modpack> m_packs;
     Modpacks::PackLogoLoader* m_logos;
     QString m_currentTerm;
     SearchState m_searchState = SearchState::Idle;

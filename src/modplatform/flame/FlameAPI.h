@@ -56,6 +56,11 @@ public:
     // that is not JSON ends in onFail.
     Task::Ptr getModDescription(int projectId, Callback<QString>&& callbacks) const;
     Task::Ptr getModFileChangelog(int projectId, int fileId, Callback<QString>&& callbacks) const;
+    Task::Ptr getVersionChangelog(const ModPlatform::IndexedVersion& version,
+                                  Callback<QString>&& callbacks) const override
+    {
+        return getModFileChangelog(version.projectId.toInt(), version.fileId.toInt(), std::move(callbacks));
+    }
     // The address getModFileChangelog asks, for callers that put the request into a job of their own.
     QString modFileChangelogUrl(int projectId, int fileId) const;
 

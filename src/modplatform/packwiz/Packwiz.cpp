@@ -132,7 +132,7 @@ int intEntry(const toml::table& table, std::string_view key)
 }
 
 // The record of a file's TOML; a default one when a required table is missing.
-Mod readTable(const toml::table& table, const QString& slug)
+Mod readTable(const toml::table& table, const QString& slug, const ModPlatform::PlatformRegistry& platforms)
 {
     Mod mod;
     mod.slug = slug;
@@ -174,18 +174,26 @@ Mod readTable(const toml::table& table, const QString& slug)
         qCritical() << "No [update] section found on mod metadata!";
         return {};
     }
-    if (const auto* curseforge = update->get_as<toml::table>("curseforge")) {
-        mod.provider = ModPlatform::ResourceProvider::FLAME;
-        mod.fileId = intEntry(*curseforge, "file-id");
-        mod.projectId = intEntry(*curseforge, "project-id");
-    } else if (const auto* modrinth = update->get_as<toml::table>("modrinth")) {
-        mod.provider = ModPlatform::ResourceProvider::MODRINTH;
-        mod.projectId = stringEntry(*modrinth, "mod-id");
-        mod.fileId = stringEntry(*modrinth, "version");
-    } else {
+    // Of several sections the first by name counts, whatever order the platforms were registered in.
+    const toml::table* section = nullptr;
+    ModPlatform::PlatformRegistry::Entry platform;
+    for (const auto& [name, node] : *update) {
+        platform = platforms.find(QString::fromUtf8(name.data(), qsizetype(name.length())));
+        section = platform ? node.as_table() : nullptr;
+        if (section)
+            break;
+    }
+    if (!section) {
         qCritical() << "No mod provider on mod metadata!";
         return {};
     }
+    mod.provider = platform->provider();
+    const ModPlatform::Platform::UpdateSection keys = platform->updateSection();
+    const auto idEntry = [&](const char* key) {
+        return keys.numericIds ? QVariant(intEntry(*section, key)) : QVariant(stringEntry(*section, key));
+    };
+    mod.projectId = idEntry(keys.projectKey);
+    mod.fileId = idEntry(keys.fileKey);
 
     if (const auto* dependencies = table.get_as<toml::array>("x-tavrolauncher-dependencies")) {
         for (const toml::node& element : *dependencies) {
@@ -204,7 +212,10 @@ Mod readTable(const toml::table& table, const QString& slug)
 }
 
 // Reads the file at `fileName` in the folder; `slug` is what the record carries.
-Mod readFile(const QDir& index, const QString& fileName, const QString& slug)
+Mod readFile(const QDir& index,
+             const QString& fileName,
+             const QString& slug,
+             const ModPlatform::PlatformRegistry& platforms = ModPlatform::PlatformRegistry::builtIn())
 {
     const QString normalized = indexFileName(slug);
     QFile file(index.filePath(fileName));
@@ -220,7 +231,7 @@ Mod readFile(const QDir& index, const QString& fileName, const QString& slug)
         try {
             const toml::table table =
                 toml::parse(std::string_view(content.constData(), size_t(content.size())), toStd(file.fileName()));
-            return readTable(table, slug);
+            return readTable(table, slug, platforms);
         } catch (const toml::parse_error& error) {
             failure = QString::fromUtf8(error.description().data(), qsizetype(error.description().size()));
         }
@@ -230,15 +241,17 @@ Mod readFile(const QDir& index, const QString& fileName, const QString& slug)
     return {};
 }
 
-QByteArray printRecord(const Mod& mod)
+// The record of a platform among those given.
+QByteArray printRecord(const Mod& mod, const ModPlatform::Platform& platform)
 {
     toml::table provider;
-    if (mod.provider == ModPlatform::ResourceProvider::FLAME) {
-        provider.insert("file-id", mod.fileId.toInt());
-        provider.insert("project-id", mod.projectId.toInt());
+    const ModPlatform::Platform::UpdateSection keys = platform.updateSection();
+    if (keys.numericIds) {
+        provider.insert(keys.fileKey, mod.fileId.toInt());
+        provider.insert(keys.projectKey, mod.projectId.toInt());
     } else {
-        provider.insert("mod-id", toStd(mod.projectId.toString()));
-        provider.insert("version", toStd(mod.fileId.toString()));
+        provider.insert(keys.projectKey, toStd(mod.projectId.toString()));
+        provider.insert(keys.fileKey, toStd(mod.fileId.toString()));
     }
 
     toml::array loaders;
@@ -275,7 +288,7 @@ QByteArray printRecord(const Mod& mod)
              {"hash-format", toStd(mod.hashFormat)},
              {"hash", toStd(mod.hash)},
          }},
-        {"update", toml::table{{ModPlatform::ProviderCapabilities::name(mod.provider), std::move(provider)}}},
+        {"update", toml::table{{platform.id(), std::move(provider)}}},
     };
     std::ostringstream text;
     text << root << '\n';
@@ -290,9 +303,13 @@ bool sameProjectId(const QVariant& a, const QVariant& b)
     return aIsText == bIsText && a == b;
 }
 
-bool hasProviderIds(const Mod& mod)
+bool hasProviderIds(const Mod& mod, const ModPlatform::PlatformRegistry& platforms)
 {
-    if (mod.provider == ModPlatform::ResourceProvider::FLAME)
+    const auto platform = platforms.find(mod.provider);
+    // Without its platform's section the record could not say where it came from.
+    if (!platform)
+        return false;
+    if (platform->updateSection().numericIds)
         return mod.projectId.toInt() != 0 && mod.fileId.toInt() != 0;
     return !mod.projectId.toString().isEmpty() && !mod.fileId.toString().isEmpty();
 }
@@ -418,7 +435,7 @@ private:
 constexpr qsizetype s_writeBatchSize = 256;
 
 // The file name of a record that may be written; nothing (logged) when it is refused.
-std::optional<QString> packwizWritableName(const Mod& mod)
+std::optional<QString> packwizWritableName(const Mod& mod, const ModPlatform::PlatformRegistry& platforms)
 {
     if (!mod.isValid()) {
         qCritical() << "Tried to update metadata of an invalid mod!";
@@ -429,7 +446,7 @@ std::optional<QString> packwizWritableName(const Mod& mod)
         qCritical() << "Refused to write metadata under the name" << normalized;
         return std::nullopt;
     }
-    if (!hasProviderIds(mod)) {
+    if (!hasProviderIds(mod, platforms)) {
         qCritical().noquote() << QString("Did not write file %1 because missing information!").arg(normalized);
         return std::nullopt;
     }
@@ -443,7 +460,8 @@ bool writePackwizBatch(const QDir& index,
                        qsizetype first,
                        qsizetype last,
                        PackwizFolderNames& names,
-                       QList<bool>& results)
+                       QList<bool>& results,
+                       const ModPlatform::PlatformRegistry& platforms)
 {
     struct Written
     {
@@ -454,7 +472,7 @@ bool writePackwizBatch(const QDir& index,
     std::vector<Written> written;
     bool folderEnsured = false;
     for (qsizetype i = first; i < last; ++i) {
-        const std::optional<QString> normalized = packwizWritableName(mods.at(i));
+        const std::optional<QString> normalized = packwizWritableName(mods.at(i), platforms);
         if (!normalized)
             continue;
         const QString path = index.filePath(*normalized);
@@ -465,7 +483,7 @@ bool writePackwizBatch(const QDir& index,
             qCritical() << "Could not open file" << *normalized << "error:" << file->errorString();
             continue;
         }
-        file->write(printRecord(mods.at(i)));
+        file->write(printRecord(mods.at(i), *platforms.find(mods.at(i).provider)));
         if (!file->finishWriting()) {
             qCritical() << "Could not write file" << *normalized << "error:" << file->errorString();
             continue;
@@ -508,18 +526,17 @@ bool writePackwizBatch(const QDir& index,
 
 Mod createModFormat([[maybe_unused]] const QDir& index,
                     const ModPlatform::IndexedPack& project,
-                    const ModPlatform::IndexedVersion& version)
+                    const ModPlatform::IndexedVersion& version,
+                    const ModPlatform::PlatformRegistry& platforms)
 {
     Mod mod;
     mod.slug = project.slug;
     mod.name = project.name;
     mod.filename = version.fileName;
-    if (project.provider == ModPlatform::ResourceProvider::FLAME) {
-        mod.mode = "metadata:curseforge";
-    } else {
-        mod.mode = "url";
+    const auto platform = platforms.find(project.provider);
+    mod.mode = platform ? platform->downloadMode() : QStringLiteral("url");
+    if (mod.mode == "url")
         mod.url = QUrl(version.downloadUrl);
-    }
     mod.hashFormat = version.hashAlgorithm;
     mod.hash = version.hash;
     mod.provider = project.provider;
@@ -534,25 +551,26 @@ Mod createModFormat([[maybe_unused]] const QDir& index,
     return mod;
 }
 
-bool updateModIndex(const QDir& index, const Mod& mod)
+bool updateModIndex(const QDir& index, const Mod& mod, const ModPlatform::PlatformRegistry& platforms)
 {
-    return updateModIndexes(index, {mod}).value(0, false);
+    return updateModIndexes(index, {mod}, platforms).value(0, false);
 }
 
-QList<bool> updateModIndexes(const QDir& index, const QList<Mod>& mods)
+QList<bool> updateModIndexes(const QDir& index, const QList<Mod>& mods, const ModPlatform::PlatformRegistry& platforms)
 {
     QList<bool> results(mods.size(), false);
     PackwizFolderNames names(index);
     bool named = false;
     for (qsizetype first = 0; first < mods.size(); first += s_writeBatchSize)
-        named |= writePackwizBatch(index, mods, first, std::min(first + s_writeBatchSize, mods.size()), names, results);
+        named |= writePackwizBatch(index, mods, first, std::min(first + s_writeBatchSize, mods.size()), names, results,
+                                   platforms);
     // The new names go on disk once for the whole run.
     if (named && !FS::syncFolder(index.path()))
         qWarning() << "Could not put the names of the metadata files on disk in" << index.path();
     return results;
 }
 
-Mod getIndexForMod(const QDir& index, QString slug)
+Mod getIndexForMod(const QDir& index, QString slug, const ModPlatform::PlatformRegistry& platforms)
 {
     const QString normalized = indexFileName(slug);
     if (!isPlainName(normalized)) {
@@ -562,7 +580,7 @@ Mod getIndexForMod(const QDir& index, QString slug)
     const QString real = getRealIndexName(index, normalized, true);
     if (real.isEmpty())
         return {};
-    return readFile(index, real, slug);
+    return readFile(index, real, slug, platforms);
 }
 
 Mod getIndexForMod(const QDir& index, const QVariant& projectId)

@@ -8,10 +8,12 @@
 #include <QVariant>
 
 #include "modplatform/ModIndex.h"
+#include "modplatform/PlatformRegistry.h"
 
 // The per-resource metadata files (".pw.toml", named after the project's slug) that record where an installed
 // resource came from: packwiz's keys plus five of the launcher's own ("x-tavrolauncher-"). Every operation works on
-// the index folder it is given; only the look-up by project id remembers what it read, per folder.
+// the index folder it is given; only the look-up by project id remembers what it read, per folder. The update section
+// is the one of the record's platform, among those given (the built-in ones unless said otherwise).
 namespace Packwiz::V1 {
 
 struct Mod
@@ -46,19 +48,26 @@ struct Mod
 // The record of one version of a project; writes nothing.
 Mod createModFormat(const QDir& index,
                     const ModPlatform::IndexedPack& project,
-                    const ModPlatform::IndexedVersion& version);
+                    const ModPlatform::IndexedVersion& version,
+                    const ModPlatform::PlatformRegistry& platforms = ModPlatform::PlatformRegistry::builtIn());
 
 // Writes the record's file atomically; an earlier file of the slug stays as it was unless the new one was written
 // whole. False (logged) when the record was refused or the write failed.
-bool updateModIndex(const QDir& index, const Mod& mod);
+bool updateModIndex(const QDir& index,
+                    const Mod& mod,
+                    const ModPlatform::PlatformRegistry& platforms = ModPlatform::PlatformRegistry::builtIn());
 
 // As updateModIndex for each record, in order, for a run of writes: the folder is listed once, and every file is
 // on disk before any of them takes its name, with one sync for many files instead of one each. One result per record.
-QList<bool> updateModIndexes(const QDir& index, const QList<Mod>& mods);
+QList<bool> updateModIndexes(const QDir& index,
+                             const QList<Mod>& mods,
+                             const ModPlatform::PlatformRegistry& platforms = ModPlatform::PlatformRegistry::builtIn());
 
 // The record of a slug or of a file name ending with ".pw.toml" (letter case of the file on disk aside); a default
 // record when there is none or it does not read.
-Mod getIndexForMod(const QDir& index, QString slug);
+Mod getIndexForMod(const QDir& index,
+                   QString slug,
+                   const ModPlatform::PlatformRegistry& platforms = ModPlatform::PlatformRegistry::builtIn());
 
 // The first record, in file name order, whose project id equals the given one under QVariant equality (a text never
 // equals a number); a default record when none does. Only files changed since the last look-up in the folder are read.

@@ -19,7 +19,10 @@ class PackwizWriteTask final : public Task
 public:
     using Record = std::pair<ModPlatform::IndexedPack, ModPlatform::IndexedVersion>;
 
-    PackwizWriteTask(QDir index, QList<Record> records);
+    // Each record is written in the update section of its platform among `platforms`.
+    PackwizWriteTask(QDir index,
+                     QList<Record> records,
+                     ModPlatform::PlatformRegistry platforms = ModPlatform::PlatformRegistry::builtIn());
 
     // After success: per record, in order, the metadata as its file reads back; an invalid one where the record
     // was refused or its file did not read back.
@@ -36,6 +39,7 @@ protected:
 private:
     QDir m_index;
     QList<Record> m_records;
+    ModPlatform::PlatformRegistry m_platforms;
     QList<Packwiz::V1::Mod> m_written;
     PoolWork m_work{this};
 };

@@ -6,12 +6,16 @@
 
 #include "ui_ChooseProviderDialog.h"
 
-ChooseProviderDialog::ChooseProviderDialog(QWidget* parent, bool singleChoice, bool allowSkipping)
+ChooseProviderDialog::ChooseProviderDialog(QWidget* parent,
+                                           bool singleChoice,
+                                           bool allowSkipping,
+                                           const ModPlatform::PlatformRegistry& platforms)
     : QDialog(parent), m_ui(new Ui::ChooseProviderDialog)
 {
     m_ui->setupUi(this);
-    addProviders();
-    m_providers.button(int(ModPlatform::ResourceProvider::MODRINTH))->click();
+    addProviders(platforms);
+    if (!m_providers.buttons().isEmpty())
+        m_providers.buttons().first()->click();
 
     connect(m_ui->skipOneButton, &QPushButton::clicked, this, &ChooseProviderDialog::skipOne);
     connect(m_ui->skipAllButton, &QPushButton::clicked, this, &ChooseProviderDialog::skipAll);
@@ -83,11 +87,11 @@ void ChooseProviderDialog::confirmAll()
     accept();
 }
 
-void ChooseProviderDialog::addProviders()
+void ChooseProviderDialog::addProviders(const ModPlatform::PlatformRegistry& platforms)
 {
-    for (const auto provider : {ModPlatform::ResourceProvider::MODRINTH, ModPlatform::ResourceProvider::FLAME}) {
-        auto* button = new QRadioButton(ModPlatform::ProviderCapabilities::readableName(provider), this);
-        m_providers.addButton(button, int(provider));
+    for (const auto& platform : platforms.all()) {
+        auto* button = new QRadioButton(platform->readableName(), this);
+        m_providers.addButton(button, int(platform->provider()));
         m_ui->providersLayout->addWidget(button);
     }
 }

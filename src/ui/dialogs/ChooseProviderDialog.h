@@ -4,15 +4,16 @@
 #include <QDialog>
 #include <QString>
 
+#include "modplatform/PlatformRegistry.h"
 #include "modplatform/ResourceProvider.h"
 
 namespace Ui {
 class ChooseProviderDialog;
 }  // namespace Ui
 
-// Asks on which platform a resource without metadata is to be looked up, whether the other platform may be tried
-// when that fails, and whether the answer holds for the rest; or skips this resource or all remaining ones.
-// Accepted means a provider was confirmed, Rejected that the resource is skipped.
+// Asks on which of the platforms a resource without metadata is to be looked up (the first is offered), whether the
+// others may be tried when that fails, and whether the answer holds for the rest; or skips this resource or all
+// remaining ones. Accepted means a provider was confirmed, Rejected that the resource is skipped.
 class ChooseProviderDialog final : public QDialog
 {
     Q_OBJECT
@@ -26,7 +27,10 @@ public:
         ModPlatform::ResourceProvider provider = ModPlatform::ResourceProvider::MODRINTH;
     };
 
-    ChooseProviderDialog(QWidget* parent, bool singleChoice = false, bool allowSkipping = true);
+    ChooseProviderDialog(QWidget* parent,
+                         bool singleChoice = false,
+                         bool allowSkipping = true,
+                         const ModPlatform::PlatformRegistry& platforms = ModPlatform::PlatformRegistry::builtIn());
     ~ChooseProviderDialog() override;
 
     void setDescription(const QString& description);
@@ -42,7 +46,7 @@ private Q_SLOTS:
     void confirmAll();
 
 private:
-    void addProviders();
+    void addProviders(const ModPlatform::PlatformRegistry& platforms);
 
     Ui::ChooseProviderDialog* m_ui;
     QButtonGroup m_providers;

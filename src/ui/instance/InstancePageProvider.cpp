@@ -58,8 +58,8 @@ QList<InstancePageProvider::PageMaker> InstancePageProvider::pageMakers() const
     // Without a network the pages offer no downloads; every page keeps its own copy.
     std::shared_ptr<const ResourceDownloadServices> downloads;
     if (net)
-        downloads = std::make_shared<const ResourceDownloadServices>(
-            ResourceDownloadServices{services.globalSettings, net, services.metadata, services.capabilities});
+        downloads = std::make_shared<const ResourceDownloadServices>(ResourceDownloadServices{
+            services.globalSettings, net, services.metadata, services.capabilities, services.platforms});
     if (game)
         makers.append([game, services] { return new VersionPage(game, services); });
     ManagedPackPage::Services packServices;

@@ -39,11 +39,11 @@ bool checkSide(ModPlatform::Side a, ModPlatform::Side b)
 }
 
 ModModel::ModModel(BaseInstance& instance,
-                   ResourceAPI* api,
+                   std::shared_ptr<ResourceAPI> api,
                    QString debugName,
                    QString metaEntryBase,
                    const Net::Context& net)
-    : ResourceModel(api, net)
+    : ResourceModel(std::move(api), net)
     , m_instance(instance)
     , m_debugName(debugName + " (Model)")
     , m_metaEntryBase(std::move(metaEntryBase))

@@ -21,10 +21,18 @@ class ModModel final : public ResourceModel
 public:
     // `instance` is a game instance and must outlive the model.
     ModModel(BaseInstance& instance,
-             ResourceAPI* api,
+             std::shared_ptr<ResourceAPI> api,
              QString debugName,
              QString metaEntryBase,
              const Net::Context& net);
+    // Takes the client over.
+    ModModel(BaseInstance& instance,
+             ResourceAPI* api,
+             QString debugName,
+             QString metaEntryBase,
+             const Net::Context& net)
+        : ModModel(instance, std::shared_ptr<ResourceAPI>(api), std::move(debugName), std::move(metaEntryBase), net)
+    {}
 
     QString debugName() const override { return m_debugName; }
     QString metaEntryBase() const override { return m_metaEntryBase; }

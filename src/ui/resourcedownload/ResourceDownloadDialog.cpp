@@ -243,9 +243,10 @@ void ResourceDownloadDialog::confirm()
     for (const auto& task : tasks) {
         const auto& pack = task->getPack();
         const auto info = extraInfo.value(pack->projectId.toString());
+        const auto platform = platforms().find(pack->provider);
         review->appendResource({pack->name, task->getVersion().fileName,
-                                QString::fromLatin1(ModPlatform::ProviderCapabilities::name(pack->provider)),
-                                info.requiredBy, task->getVersion().releaseType.toString(), !info.maybeInstalled});
+                                platform ? QString::fromLatin1(platform->id()) : QString(), info.requiredBy,
+                                task->getVersion().releaseType.toString(), !info.maybeInstalled});
     }
 
     if (review->exec() == QDialog::Accepted) {
@@ -265,14 +266,9 @@ void ResourceDownloadDialog::confirm()
 
 void ResourceDownloadDialog::setResourceMetadata(const std::shared_ptr<Packwiz::V1::Mod>& metadata)
 {
-    switch (metadata->provider) {
-        case ModPlatform::ResourceProvider::FLAME:
-            selectPage("curseforge");
-            break;
-        case ModPlatform::ResourceProvider::MODRINTH:
-            selectPage("modrinth");
-            break;
-    }
+    // Each platform's page goes by the platform's id.
+    if (const auto platform = platforms().find(metadata->provider))
+        selectPage(QString::fromLatin1(platform->id()));
     setWindowTitle(tr("Change %1 version").arg(metadata->name));
     m_container->hidePageList();
     m_buttons.hide();

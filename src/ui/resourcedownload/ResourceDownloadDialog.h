@@ -8,6 +8,7 @@
 
 #include "ResourceModel.h"
 #include "modplatform/ModIndex.h"
+#include "modplatform/PlatformRegistry.h"
 #include "resources/GetModDependenciesTask.h"
 #include "ui/framework/BasePageProvider.h"
 
@@ -71,6 +72,8 @@ public slots:
     virtual shared_qobject_ptr<GetModDependenciesTask> getModDependenciesTask() { return nullptr; }
 
 protected:
+    // The platforms the pages are of: their names in the review, and the page a change of version opens.
+    virtual const ModPlatform::PlatformRegistry& platforms() const { return ModPlatform::PlatformRegistry::builtIn(); }
     void restoreGeometryFromSettings();
     SettingsObject* settings() const { return m_settings; }
     bool suppressInitialSearch() const { return m_suppressInitialSearch; }

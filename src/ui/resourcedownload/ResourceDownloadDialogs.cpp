@@ -1,7 +1,7 @@
 #include "ResourceDownloadDialogs.h"
 
 #include "minecraft/MinecraftInstance.h"
-#include "modplatform/modrinth/ModrinthAPI.h"
+#include "modplatform/PlatformRegistry.h"
 #include "resources/DataPackFolderModel.h"
 #include "resources/ModFolderModel.h"
 #include "resources/ResourcePackFolderModel.h"
@@ -10,6 +10,7 @@
 #include "settings/SettingsObject.h"
 #include "ui/pages/modplatform/flame/FlameResourcePages.h"
 #include "ui/pages/modplatform/modrinth/ModrinthResourcePages.h"
+#include "ui/resourcedownload/PlatformModPage.h"
 #include "versionmodel/PackProfile.h"
 
 namespace ResourceDownload {
@@ -21,6 +22,11 @@ constexpr int s_curseForgeKeyBit = 2;
 bool hasCurseForgeKey(const ResourceDownloadServices& services)
 {
     return services.capabilities & s_curseForgeKeyBit;
+}
+
+const ModPlatform::PlatformRegistry& platformsOf(const ResourceDownloadServices& services)
+{
+    return services.platforms ? *services.platforms : ModPlatform::PlatformRegistry::builtIn();
 }
 
 // Tells each page the dialog's flag and hands them out, in order.
@@ -70,11 +76,11 @@ QList<BasePage*> ModDownloadDialog::getPages()
                                                         : std::optional<ModPlatform::ModLoaderTypes>();
     const ModPlatform::ModLoaderTypes set = loaders.value_or(ModPlatform::ModLoaderTypes());
     QList<ResourcePage*> pages;
-    if (ModrinthAPI::validateModLoaders(set))
-        pages.append(ModPage::create<ModrinthModPage>(this, *m_instance, m_services));
-    const auto flameLoaders = ModPlatform::NeoForge | ModPlatform::Forge | ModPlatform::Fabric | ModPlatform::Quilt;
-    if (hasCurseForgeKey(m_services) && (set & flameLoaders))
-        pages.append(ModPage::create<FlameModPage>(this, *m_instance, m_services));
+    for (const auto& platform : platformsOf(m_services).all()) {
+        const int needed = platform->requiredCapability();
+        if ((m_services.capabilities & needed) == needed && platform->servesModsFor(set))
+            pages.append(ModPage::create<PlatformModPage>(this, *m_instance, m_services, platform));
+    }
     return offeredPages(pages, suppressInitialSearch());
 }
 
@@ -88,7 +94,12 @@ shared_qobject_ptr<GetModDependenciesTask> ModDownloadDialog::getModDependencies
     QList<std::shared_ptr<GetModDependenciesTask::PackDependency>> chosen;
     for (const auto& task : getTasks())
         chosen.append(std::make_shared<GetModDependenciesTask::PackDependency>(task->getPack(), task->getVersion()));
-    return makeShared<GetModDependenciesTask>(m_instance, mods, chosen);
+    return makeShared<GetModDependenciesTask>(m_instance, mods, chosen, platformsOf(m_services));
+}
+
+const ModPlatform::PlatformRegistry& ModDownloadDialog::platforms() const
+{
+    return platformsOf(m_services);
 }
 
 ResourcePackDownloadDialog::ResourcePackDownloadDialog(QWidget* parent,

@@ -12,10 +12,11 @@ class TexturePackFolderModel;
 
 namespace ResourceDownload {
 
-// The download dialogs of the instance's resource folders, one per kind. Each offers the Modrinth page and,
-// when a CurseForge key is available, the CurseForge page (mods only for loaders the platforms serve), and
-// keeps its own saved geometry. The folder pages create them; `suppressInitialSearch` is for a change of
-// version (setResourceMetadata), where the pages must not run their first search.
+// The download dialogs of the instance's resource folders, one per kind. The mod dialog offers a page per platform
+// that serves the instance's loaders and has what it needs (a key); the others the Modrinth page and, when a
+// CurseForge key is available, the CurseForge page. Each keeps its own saved geometry. The folder pages create
+// them; `suppressInitialSearch` is for a change of version (setResourceMetadata), where the pages must not run
+// their first search.
 class ModDownloadDialog final : public ResourceDownloadDialog
 {
     Q_OBJECT
@@ -32,6 +33,9 @@ public:
     QList<BasePage*> getPages() override;
     // None while "ModDependenciesDisabled" is on.
     shared_qobject_ptr<GetModDependenciesTask> getModDependenciesTask() override;
+
+protected:
+    const ModPlatform::PlatformRegistry& platforms() const override;
 
 private:
     BaseInstance* m_instance;

@@ -1,6 +1,9 @@
 #pragma once
 
 class SettingsObject;
+namespace ModPlatform {
+class PlatformRegistry;
+}  // namespace ModPlatform
 namespace Meta {
 class Context;
 }  // namespace Meta
@@ -17,6 +20,8 @@ struct ResourceDownloadServices
     const Net::Context* net = nullptr;
     // The game version list of the texture-pack searches; may be null, which searches every version.
     Meta::Context* metadata = nullptr;
-    // The launcher's capability bits; the CurseForge pages need the key bit.
+    // The launcher's capability bits; a platform that needs one (a key) is offered only with it.
     int capabilities = 0;
+    // The platforms the pages are offered for, in order; null: the built-in ones.
+    const ModPlatform::PlatformRegistry* platforms = nullptr;
 };

@@ -49,7 +49,11 @@ QImage readLogoImage(const QString& path)
 }  // namespace
 
 ResourceModel::ResourceModel(ResourceAPI* api, const Net::Context& net)
-    : m_api(api)
+    : ResourceModel(std::shared_ptr<ResourceAPI>(api), net)
+{}
+
+ResourceModel::ResourceModel(std::shared_ptr<ResourceAPI> api, const Net::Context& net)
+    : m_api(std::move(api))
     , m_net(net)
     , m_infoJob(QString(), net.numberOfConcurrentDownloads() > 0 ? net.numberOfConcurrentDownloads() : 6)
 {}

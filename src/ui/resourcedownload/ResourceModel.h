@@ -39,6 +39,7 @@ public:
 
     // Takes ownership of the client. The network context (not owned) must outlive the model and its tasks.
     ResourceModel(ResourceAPI* api, const Net::Context& net);
+    ResourceModel(std::shared_ptr<ResourceAPI> api, const Net::Context& net);
     ~ResourceModel() override;
 
     int rowCount(const QModelIndex& parent = {}) const override;

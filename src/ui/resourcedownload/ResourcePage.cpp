@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 
 #include "ResourceDownloadDialog.h"
+#include "modplatform/PlatformRegistry.h"
 #include "platform/DesktopServices.h"
 #include "settings/SettingsObject.h"
 #include "ui/pages/modplatform/ProjectItemDelegate.h"
@@ -439,9 +440,9 @@ QString ResourcePage::descriptionHtml(const ModPlatform::IndexedPack& pack) cons
     }
     text += "<hr>";
     if (pack.extraDataLoaded && !pack.extraData.body.isEmpty()) {
-        // CurseForge sends its bodies as HTML, which the Markdown reader would drop as raw markup.
-        text += pack.provider == ModPlatform::ResourceProvider::FLAME ? pack.extraData.body
-                                                                      : markdownToHTML(pack.extraData.body);
+        // An HTML body would be dropped as raw markup by the Markdown reader.
+        const auto platform = ModPlatform::PlatformRegistry::builtIn().find(pack.provider);
+        text += platform && platform->sendsHtml() ? pack.extraData.body : markdownToHTML(pack.extraData.body);
     } else {
         text += pack.description.toHtmlEscaped();
     }

@@ -14,10 +14,13 @@ class ModPage : public ResourcePage
     Q_DISABLE_COPY_MOVE(ModPage)
 public:
     // A platform page of class T with its filter widget installed and its model following it.
-    template <typename T>
-    static T* create(ResourceDownloadDialog* dialog, BaseInstance& instance, const ResourceDownloadServices& services)
+    template <typename T, typename... Extra>
+    static T* create(ResourceDownloadDialog* dialog,
+                     BaseInstance& instance,
+                     const ResourceDownloadServices& services,
+                     Extra&&... extra)
     {
-        auto* page = new T(dialog, instance, services);
+        auto* page = new T(dialog, instance, services, std::forward<Extra>(extra)...);
         auto widget = page->createFilterWidget();
         page->setFilterWidget(widget);
         page->installFilterOnModel();

@@ -12,10 +12,8 @@
 #include "instances/BaseInstance.h"
 #include "platform/DesktopServices.h"
 #include "resources/DependencyUpdates.h"
-#include "resources/FlameCheckUpdate.h"
 #include "resources/GetModDependenciesTask.h"
 #include "resources/ModFolderModel.h"
-#include "resources/ModrinthCheckUpdate.h"
 #include "resources/Resource.h"
 #include "resources/ResourceFolderModel.h"
 #include "resources/UpdateChecksTask.h"
@@ -35,11 +33,13 @@ namespace {
 class ProviderDialogQuestions final : public ProviderQuestions
 {
 public:
-    explicit ProviderDialogQuestions(QWidget* parent) : m_parent(parent) {}
+    ProviderDialogQuestions(QWidget* parent, const ModPlatform::PlatformRegistry& platforms)
+        : m_parent(parent), m_platforms(platforms)
+    {}
 
     bool askProvider(const Resource& resource, Choice& choice) override
     {
-        ChooseProviderDialog dialog(m_parent, false, true);
+        ChooseProviderDialog dialog(m_parent, false, true, m_platforms);
         dialog.setDescription(
             ResourceUpdateDialog::tr("The resource '%1' does not have a metadata yet. We need to generate it in order "
                                      "to track relevant information on how to update this mod. To do this, please "
@@ -53,6 +53,7 @@ public:
 
 private:
     QWidget* m_parent;
+    const ModPlatform::PlatformRegistry& m_platforms;
 };
 
 int concurrencyOf(const BaseInstance* instance)
@@ -75,9 +76,11 @@ ResourceUpdateDialog::ResourceUpdateDialog(QWidget* parent,
                                            ResourceFolderModel* resourceModel,
                                            QList<Resource::Ptr> candidates,
                                            bool includeDeps,
-                                           QList<ModPlatform::ModLoaderType> loaders)
+                                           QList<ModPlatform::ModLoaderType> loaders,
+                                           ModPlatform::PlatformRegistry platforms)
     : ReviewMessageBox(parent, tr("Confirm resources to update"), QString())
     , m_parent(parent)
+    , m_platforms(std::move(platforms))
     , m_resourceModel(resourceModel)
     , m_candidates(std::move(candidates))
     , m_instance(instance)
@@ -125,9 +128,10 @@ bool ResourceUpdateDialog::ensureMetadata()
     const auto* game = dynamic_cast<const GameFilesOwner*>(m_instance);
     if (!game || !m_resourceModel)
         return false;
-    UpdateMetadataStep step(game->gameFilesNetwork(), m_resourceModel->indexDir(), concurrencyOf(m_instance));
+    UpdateMetadataStep step(game->gameFilesNetwork(), m_platforms, m_resourceModel->indexDir(),
+                            concurrencyOf(m_instance));
     connect(&step, &UpdateMetadataStep::lookupFailed, this, &ResourceUpdateDialog::showError);
-    ProviderDialogQuestions questions(this);
+    ProviderDialogQuestions questions(this, m_platforms);
     QList<Resource*> candidates;
     for (const Resource::Ptr& candidate : m_candidates)
         candidates.append(candidate.get());
@@ -137,11 +141,10 @@ bool ResourceUpdateDialog::ensureMetadata()
     progress.setSkipButton(true, tr("Abort"));
     progress.setWindowTitle(tr("Generating metadata..."));
     const bool done = progress.execWithTask(task.get()) != QDialog::Rejected;
-    m_modrinthUpdates = step.modrinthUpdates();
-    m_flameUpdates = step.flameUpdates();
     m_failedMetadata = step.failedMetadata();
-    for (QList<Resource*>* list : {&m_modrinthUpdates, &m_flameUpdates}) {
-        for (Resource* changed : takeChanged(*list))
+    for (const auto& platform : m_platforms.all()) {
+        QList<Resource*>& list = m_updates[platform->provider()] = step.updatesOf(platform->provider());
+        for (Resource* changed : takeChanged(list))
             m_failedMetadata.append({changed, tr("The file changed or was removed while its metadata was looked up.")});
     }
     return done;
@@ -188,35 +191,29 @@ void ResourceUpdateDialog::checkCandidates()
     const std::vector<Version> gameVersions{Version(minecraft->getVersion())};
     const Net::Context& net = game->gameFilesNetwork();
 
-    // Both checks run at once; their reports are kept apart so the list reads Modrinth's first, then CurseForge's.
-    UpdateChecksTask checks(tr("Checking for updates"), 2);
-    QList<UpdateReports::CheckFailure> modrinthFailures, flameFailures;
-    if (!m_modrinthUpdates.isEmpty()) {
-        m_modrinthCheck = makeShared<ModrinthCheckUpdate>(net, m_modrinthUpdates, gameVersions, m_loaders,
-                                                          m_resourceModel, concurrencyOf(m_instance));
-        connect(m_modrinthCheck.get(), &CheckUpdateTask::checkFailed, this,
-                [&modrinthFailures](Resource* resource, const QString& reason, const QUrl& recoverUrl) {
-                    modrinthFailures.append({resource, reason, recoverUrl});
+    // The checks run at once; their reports are kept apart so the list reads in the platforms' order.
+    UpdateChecksTask checks(tr("Checking for updates"), int(m_platforms.all().size()));
+    std::map<ModPlatform::ResourceProvider, QList<UpdateReports::CheckFailure>> failures;
+    for (const auto& platform : m_platforms.all()) {
+        const QList<Resource*>& list = m_updates[platform->provider()];
+        if (list.isEmpty())
+            continue;
+        auto check = platform->createUpdateCheck(
+            {net, list, gameVersions, m_loaders, m_resourceModel, concurrencyOf(m_instance)});
+        QList<UpdateReports::CheckFailure>& reports = failures[platform->provider()];
+        connect(check.get(), &CheckUpdateTask::checkFailed, this,
+                [&reports](Resource* resource, const QString& reason, const QUrl& recoverUrl) {
+                    reports.append({resource, reason, recoverUrl});
                 });
-        checks.addTask(m_modrinthCheck);
-    }
-    if (!m_flameUpdates.isEmpty()) {
-        m_flameCheck = makeShared<FlameCheckUpdate>(net, m_flameUpdates, gameVersions, m_loaders, m_resourceModel);
-        connect(m_flameCheck.get(), &CheckUpdateTask::checkFailed, this,
-                [&flameFailures](Resource* resource, const QString& reason, const QUrl& recoverUrl) {
-                    flameFailures.append({resource, reason, recoverUrl});
-                });
-        checks.addTask(m_flameCheck);
+        checks.addTask(check);
+        m_checks.append(check);
     }
     connect(&checks, &Task::failed, this, &ResourceUpdateDialog::showError);
     // A check notes a failed request as a warning and goes on without it.
     connect(&checks, &Task::succeeded, this, [this, &checks] {
         QStringList warnings = checks.warnings();
-        for (CheckUpdateTask* check : {static_cast<CheckUpdateTask*>(m_modrinthCheck.get()),
-                                       static_cast<CheckUpdateTask*>(m_flameCheck.get())}) {
-            if (check)
-                warnings += check->warnings();
-        }
+        for (const auto& check : std::as_const(m_checks))
+            warnings += check->warnings();
         showWarnings(warnings);
     });
     {
@@ -225,22 +222,19 @@ void ResourceUpdateDialog::checkCandidates()
         progress.setWindowTitle(tr("Checking for updates..."));
         const bool rejected = progress.execWithTask(&checks) == QDialog::Rejected;
         // The lists live on this stack; a check that outlives the run must not reach them.
-        for (CheckUpdateTask* check : {static_cast<CheckUpdateTask*>(m_modrinthCheck.get()),
-                                       static_cast<CheckUpdateTask*>(m_flameCheck.get())}) {
-            if (check)
-                disconnect(check, &CheckUpdateTask::checkFailed, this, nullptr);
-        }
+        for (const auto& check : std::as_const(m_checks))
+            disconnect(check.get(), &CheckUpdateTask::checkFailed, this, nullptr);
         if (rejected) {
             endAborted();
             return;
         }
     }
-    m_failedCheck.append(modrinthFailures);
-    m_failedCheck.append(flameFailures);
+    for (const auto& platform : m_platforms.all())
+        m_failedCheck.append(failures[platform->provider()]);
     // What the platforms offer for a file that changed or went meanwhile would replace the wrong file.
     QSet<QString> changedNames;
-    for (QList<Resource*>* list : {&m_modrinthUpdates, &m_flameUpdates}) {
-        for (Resource* changed : takeChanged(*list)) {
+    for (auto& entry : m_updates) {
+        for (Resource* changed : takeChanged(entry.second)) {
             changedNames.insert(changed->name());
             const bool reported = std::any_of(m_failedCheck.cbegin(), m_failedCheck.cend(),
                                               [changed](const auto& failure) { return failure.resource == changed; });
@@ -250,10 +244,7 @@ void ResourceUpdateDialog::checkCandidates()
     }
 
     QList<std::shared_ptr<GetModDependenciesTask::PackDependency>> chosen;
-    for (CheckUpdateTask* check :
-         {static_cast<CheckUpdateTask*>(m_modrinthCheck.get()), static_cast<CheckUpdateTask*>(m_flameCheck.get())}) {
-        if (!check)
-            continue;
+    for (const auto& check : std::as_const(m_checks)) {
         for (const CheckUpdateTask::Update& update : check->takeUpdates()) {
             if (changedNames.contains(update.name))
                 continue;
@@ -284,7 +275,7 @@ void ResourceUpdateDialog::checkCandidates()
     auto* mods = qobject_cast<ModFolderModel*>(m_resourceModel);
     const SettingsObject* global = m_instance->globalSettings();
     if (m_includeDeps && mods && !(global && global->get("ModDependenciesDisabled").toBool())) {
-        GetModDependenciesTask resolution(m_instance, mods, chosen);
+        GetModDependenciesTask resolution(m_instance, mods, chosen, m_platforms);
         connect(&resolution, &Task::failed, this, &ResourceUpdateDialog::showError);
         connect(&resolution, &Task::succeeded, this, [this, &resolution] { showWarnings(resolution.warnings()); });
         ProgressDialog progress(m_parent);
@@ -294,7 +285,8 @@ void ResourceUpdateDialog::checkCandidates()
             endAborted();
             return;
         }
-        DependencyUpdates rows(net, m_resourceModel, resolution.getFoundDependencies(), resolution.getExtraInfo());
+        DependencyUpdates rows(net, m_resourceModel, resolution.getFoundDependencies(), resolution.getExtraInfo(),
+                               m_platforms);
         ProgressDialog changelogs(m_parent);
         changelogs.setSkipButton(true, tr("Abort"));
         changelogs.setWindowTitle(tr("Checking for dependencies..."));
@@ -336,7 +328,8 @@ void ResourceUpdateDialog::appendResource(const CheckUpdateTask::Update& update,
             child->setData(0, Qt::UserRole, value);
         return child;
     };
-    const QString provider = ModPlatform::ProviderCapabilities::readableName(update.provider);
+    const auto platform = m_platforms.find(update.provider);
+    const QString provider = platform ? platform->readableName() : QString();
     detail(tr("Provider: %1").arg(provider), provider);
     detail(tr("Old version: %1").arg(update.oldVersion), update.oldVersion);
     detail(tr("New version: %1").arg(update.newVersion), update.newVersion);
@@ -360,8 +353,7 @@ void ResourceUpdateDialog::appendResource(const CheckUpdateTask::Update& update,
     auto* changelogItem = new QTreeWidgetItem(changelogRow);
     changelogItem->setData(0, Qt::UserRole, update.changelog);
     auto* view = new QTextBrowser(m_tree);
-    const QString html = update.provider == ModPlatform::ResourceProvider::MODRINTH ? markdownToHTML(update.changelog)
-                                                                                    : update.changelog;
+    const QString html = platform && !platform->sendsHtml() ? markdownToHTML(update.changelog) : update.changelog;
     view->setHtml(StringUtils::htmlListPatch(html));
     // Links go through one handler that lets only web addresses out.
     view->setOpenLinks(false);

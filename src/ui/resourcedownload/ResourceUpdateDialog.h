@@ -5,8 +5,10 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <map>
 #include <memory>
 
+#include "modplatform/PlatformRegistry.h"
 #include "resources/CheckUpdateTask.h"
 #include "resources/Resource.h"
 #include "resources/UpdateReports.h"
@@ -14,16 +16,14 @@
 #include "versionmodel/ModLoaderType.h"
 
 class BaseInstance;
-class FlameCheckUpdate;
-class ModrinthCheckUpdate;
 class ResourceDownloadTask;
 class ResourceFolderModel;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-// The review of an update run over a list of candidates: metadata for those without, the update checks of
-// both platforms, the report of what could not be checked, the dependencies of the updates, then one row per
+// The review of an update run over a list of candidates: metadata for those without, the update check of each
+// platform, the report of what could not be checked, the dependencies of the updates, then one row per
 // update to tick or untick. The page shows it only when the run was neither aborted nor found nothing.
 class ResourceUpdateDialog final : public ReviewMessageBox
 {
@@ -37,7 +37,8 @@ public:
                          ResourceFolderModel* resourceModel,
                          QList<Resource::Ptr> candidates,
                          bool includeDeps,
-                         QList<ModPlatform::ModLoaderType> loaders);
+                         QList<ModPlatform::ModLoaderType> loaders,
+                         ModPlatform::PlatformRegistry platforms = ModPlatform::PlatformRegistry::builtIn());
     ~ResourceUpdateDialog() override;
 
     void checkCandidates();
@@ -58,12 +59,13 @@ private:
     static QList<Resource*> takeChanged(QList<Resource*>& list);
 
     QWidget* m_parent;
-    shared_qobject_ptr<ModrinthCheckUpdate> m_modrinthCheck;
-    shared_qobject_ptr<FlameCheckUpdate> m_flameCheck;
+    const ModPlatform::PlatformRegistry m_platforms;
+    // One per platform with candidates, in the registry's order.
+    QList<shared_qobject_ptr<CheckUpdateTask>> m_checks;
     ResourceFolderModel* m_resourceModel;
     const QList<Resource::Ptr> m_candidates;
-    QList<Resource*> m_modrinthUpdates;
-    QList<Resource*> m_flameUpdates;
+    // The checks hold references to these lists: a node map keeps them in place.
+    std::map<ModPlatform::ResourceProvider, QList<Resource*>> m_updates;
     QList<std::pair<Resource*, QString>> m_failedMetadata;
     QList<UpdateReports::CheckFailure> m_failedCheck;
     QHash<QString, shared_qobject_ptr<ResourceDownloadTask>> m_tasks;

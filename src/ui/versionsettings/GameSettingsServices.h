@@ -21,6 +21,9 @@ class SettingsObject;
 namespace Meta {
 class Context;
 }  // namespace Meta
+namespace ModPlatform {
+class PlatformRegistry;
+}  // namespace ModPlatform
 
 // What the game and Java settings forms reach of the application, handed in by the page that hosts them.
 struct GameSettingsServices
@@ -33,6 +36,8 @@ struct GameSettingsServices
     // May be null: the Java install dialog then lists nothing to download.
     Meta::Context* metadata = nullptr;
     int capabilities = 0;
+    // The mod platforms the download dialogs offer; null: the built-in ones.
+    const ModPlatform::PlatformRegistry* platforms = nullptr;
     // Opens the launcher settings dialog on a page id; empty in tests and where there is none.
     std::function<void(QWidget*, const QString&)> showGlobalSettings;
     // Runs `aboutToOpen` before the launcher settings dialog opens and `applied` once it applied its pages,

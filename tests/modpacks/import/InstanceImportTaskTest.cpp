@@ -6,6 +6,7 @@
 #include "GameInstanceFixture.h"
 #include "GameServicesFixture.h"
 #include "NetTestFixture.h"
+#include "PackSyncProbe.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
 #include "instances/InstanceQuestions.h"
@@ -169,6 +170,50 @@ private Q_SLOTS:
     }
 
     // The settings file is edited as a file on the pool: the launcher's own settings are never needed there.
+    // Each importer ends with the instance moved into place: the extracted files are on disk before the import
+    // reports success, and one that cannot be put there fails it.
+    void extractedFilesAreOnDiskBeforeSuccess_data()
+    {
+        QTest::addColumn<QString>("marker");
+        QTest::addColumn<QByteArray>("markerBytes");
+        QTest::addColumn<QStringList>("onDisk");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QString>("result");
+        const QByteArray technic =
+            "{\"inheritsFrom\":\"1.12.2\",\"libraries\":[{\"name\":\"net.minecraftforge:forge:1.12.2-14.23.5.2860\"}]}";
+        QTest::newRow("exported instance") << "instance.cfg" << QByteArray("name=Old\n")
+                                           << QStringList{"mods/a.jar", "config/deep/b.cfg"} << false << "ok";
+        QTest::newRow("technic archive") << "bin/version.json" << technic
+                                         << QStringList{"minecraft/bin/version.json", "minecraft/mods/a.jar",
+                                                        "minecraft/config/deep/b.cfg"}
+                                         << false << "ok";
+        QTest::newRow("sync refused") << "bin/version.json" << technic
+                                      << QStringList{"minecraft/bin/version.json", "minecraft/mods/a.jar"} << true
+                                      << "Failed to put the pack's files on disk.";
+    }
+    void extractedFilesAreOnDiskBeforeSuccess()
+    {
+        QFETCH(QString, marker);
+        QFETCH(QByteArray, markerBytes);
+        QFETCH(QStringList, onDisk);
+        QFETCH(bool, refused);
+        QFETCH(QString, result);
+        const QString path =
+            archive({ArchiveFixture::file(marker, markerBytes), ArchiveFixture::file("mods/a.jar", "jar"),
+                     ArchiveFixture::file("config/deep/b.cfg", "b")});
+        auto task = makeTask(QUrl::fromLocalFile(path), true);
+        const PackSyncProbe probe(refused ? PackSyncProbe::Answer::Refuse : PackSyncProbe::Answer::Sync);
+        task->setFileSync(probe.sync());
+        QSet<QString> syncedAtSuccess;
+        connect(task.get(), &Task::succeeded, this, [&] { syncedAtSuccess = probe.synced(); });
+        QCOMPARE(outcome(task.get()), result);
+        for (const QString& file : onDisk) {
+            const QString canonical = QFileInfo(m_staging->path() + '/' + file).canonicalFilePath();
+            QVERIFY2(!canonical.isEmpty() || refused, qPrintable(file));
+            QVERIFY2(syncedAtSuccess.contains(canonical) == !refused, qPrintable(file));
+        }
+    }
+
     void anExportedInstanceIsEditedWithoutTheLauncherSettings()
     {
         const QString path = archive({ArchiveFixture::file(

@@ -5,6 +5,7 @@
 #include "GameInstanceFixture.h"
 #include "GameServicesFixture.h"
 #include "NetTestFixture.h"
+#include "PackSyncProbe.h"
 #include "TechnicPackFixture.h"
 #include "TestRegistry.h"
 #include "modpacks/technic/SingleZipPackInstallTask.h"
@@ -39,6 +40,14 @@ class SingleZipPackInstallTaskTest : public QObject
         return task->wasSuccessful() ? QString("ok") : task->failReason();
     }
     QString game(const QString& relative) const { return m_staging->path() + "/minecraft/" + relative; }
+    // Serves at /packs/pack.zip a pack of the game 1.12.2 with Forge and `entries`.
+    void serveForgePack(const QList<ArchiveFixture::Entry>& entries)
+    {
+        QList<ArchiveFixture::Entry> pack{ArchiveFixture::file(
+            "bin/version.json", forgeDescription("1.12.2", "net.minecraftforge:forge:1.12.2-14.23.5.2860"))};
+        pack << entries;
+        m_net->server()->route("GET", "/packs/pack.zip", Response::ok(zipBytes(pack)));
+    }
 
 private Q_SLOTS:
     void init()
@@ -61,13 +70,7 @@ private Q_SLOTS:
     {
         ArchiveFixture::Entry locked = ArchiveFixture::file("config/locked.cfg", "secret=1");
         locked.perm = 0;
-        m_net->server()->route(
-            "GET", "/packs/pack.zip",
-            Response::ok(
-                zipBytes({ArchiveFixture::file("bin/version.json", forgeDescription("1.12.2",
-                                                                                    "net.minecraftforge:forge:1.12.2-"
-                                                                                    "14.23.5.2860")),
-                          ArchiveFixture::file("mods/a.jar", "jar"), locked})));
+        serveForgePack({ArchiveFixture::file("mods/a.jar", "jar"), locked});
         auto task = makeTask(m_net->server()->url("/packs/pack.zip"));
         QStringList statuses;
         connect(task.get(), &Task::status, this, [&statuses](const QString& status) { statuses << status; });
@@ -80,6 +83,31 @@ private Q_SLOTS:
                  (QStringList{"net.minecraft 1.12.2 important", "net.minecraftforge 14.23.5.2860"}));
         // The archive stays in the cache under the address's host and path.
         QVERIFY(QFileInfo::exists(m_net->dir()->filePath("cache/general/127.0.0.1/packs/pack.zip")));
+    }
+
+    // The instance is moved into place once the task succeeds: every extracted file is on disk by then, and a
+    // file that cannot be put there fails the install before the instance is made.
+    void extractedFilesAreOnDiskBeforeSuccess_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("synced") << false << "ok";
+        QTest::newRow("sync refused") << true << "Failed to put the pack's files on disk.";
+    }
+    void extractedFilesAreOnDiskBeforeSuccess()
+    {
+        QFETCH(bool, refused);
+        QFETCH(QString, result);
+        serveForgePack({ArchiveFixture::file("mods/a.jar", "jar"), ArchiveFixture::file("config/deep/b.cfg", "b")});
+        auto task = makeTask(m_net->server()->url("/packs/pack.zip"));
+        const PackSyncProbe probe(refused ? PackSyncProbe::Answer::Refuse : PackSyncProbe::Answer::Sync);
+        task->setFileSync(probe.sync());
+        QSet<QString> syncedAtSuccess;
+        connect(task.get(), &Task::succeeded, this, [&] { syncedAtSuccess = probe.synced(); });
+        QCOMPARE(outcome(task.get()), result);
+        for (const QString& file : QStringList{"bin/version.json", "mods/a.jar", "config/deep/b.cfg"})
+            QVERIFY2(syncedAtSuccess.contains(QFileInfo(game(file)).canonicalFilePath()) == !refused, qPrintable(file));
+        QCOMPARE(QFileInfo::exists(m_staging->path() + "/ovx-pack.json"), !refused);
     }
 
     void aSecondInstallRevalidatesTheCachedArchive()

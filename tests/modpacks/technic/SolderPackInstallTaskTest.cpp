@@ -117,6 +117,36 @@ private Q_SLOTS:
                  (QStringList{"net.minecraft 1.7.10 important", "net.minecraftforge 10.13.4.1614"}));
     }
 
+    // A later archive's entry replaces what an earlier one left at its name, whether that was a folder or a
+    // file: the install ends with the later archive's content there.
+    void aLaterArchiveReplacesAnEntryOfTheOtherKind_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("archives");
+        QTest::addColumn<QString>("present");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("gone");
+        QTest::newRow("a folder becomes a file")
+            << QList<QByteArray>{zipBytes({ArchiveFixture::file("config/pack/a.cfg", "old")}),
+                                 zipBytes({ArchiveFixture::file("config/pack", "now a file")})}
+            << "config/pack" << QByteArray("now a file") << "config/pack/a.cfg";
+        QTest::newRow("a file becomes a folder")
+            << QList<QByteArray>{zipBytes({ArchiveFixture::file("config/pack", "old")}),
+                                 zipBytes({ArchiveFixture::file("config/pack/a.cfg", "now below a folder")})}
+            << "config/pack/a.cfg" << QByteArray("now below a folder") << QString();
+    }
+    void aLaterArchiveReplacesAnEntryOfTheOtherKind()
+    {
+        QFETCH(QList<QByteArray>, archives);
+        QFETCH(QString, present);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, gone);
+        serveBuild("1.7.10", archives);
+        QCOMPARE(outcome(makeTask().get()), QString("ok"));
+        QCOMPARE(readFile(game(present)), content);
+        if (!gone.isEmpty())
+            QVERIFY(!QFileInfo::exists(game(gone)));
+    }
+
     void aWrongDigestFailsWithTheJobsReason()
     {
         serveBuild("1.7.10", {zipBytes({ArchiveFixture::file("a.txt", "a")})}, {md5("something else")});

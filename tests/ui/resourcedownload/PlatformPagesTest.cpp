@@ -13,6 +13,7 @@
 
 #include "BrowserCatcher.h"
 #include "CurseForgeFixtures.h"
+#include "FakePlatform.h"
 #include "GameDownloadSetup.h"
 #include "LogCapture.h"
 #include "MessageBoxAnswerer.h"
@@ -178,6 +179,31 @@ private Q_SLOTS:
             QCOMPARE(page->helpPage(), QString("Mod-platform"));
             QVERIFY(searchEnds(page->model()));
         }
+    }
+
+    // A platform registered with one line gets its own mod page, which searches it.
+    void modDialogOffersARegisteredPlatform()
+    {
+        GameDownloadSetup setup("1.20.1", {"net.fabricmc.fabric-loader"});
+        QVERIFY(setup.ready());
+        serveEmptySearches(setup);
+        LoopbackHttpServer& server = setup.fixture.server();
+        server.route("GET", "/fake/search",
+                     Response::ok(QJsonDocument(QJsonArray{FakePlatform::project("p1", "one", "Fake One")}).toJson()));
+        ModPlatform::PlatformRegistry platforms = ModPlatform::PlatformRegistry::builtIn();
+        platforms.add(std::make_shared<FakePlatform>(server.url("/fake").toString()));
+        setup.services.platforms = &platforms;
+        setup.services.capabilities = 0;
+
+        ModDownloadDialog dialog(&setup.parent, setup.instance->loaderModList(), setup.instance.get(), setup.services);
+        QCOMPARE(orderedPageIds(dialog), (QStringList{"modrinth", "fakeplatform"}));
+        QVERIFY(dialog.selectPage("fakeplatform"));
+        ResourcePage* page = dialog.selectedPage();
+        QCOMPARE(page->displayName(), QString("Fake Platform"));
+        QTRY_COMPARE_WITH_TIMEOUT(setup.fixture.requestsTo("/fake/search").size(), 1, 5000);
+        QVERIFY(searchEnds(page->model()));
+        QCOMPARE(page->model()->rowCount(), 1);
+        QCOMPARE(page->model()->data(page->model()->index(0), Qt::UserRole + 1).toString(), QString("Fake One"));
     }
 
     void packDialogsIgnoreLoaders_data()

@@ -18,6 +18,7 @@
 #include "ArchiveFixture.h"
 #include "FakeCurseForgeApi.h"
 #include "FakeModrinthApi.h"
+#include "FakePlatform.h"
 #include "GameInstanceFixture.h"
 #include "LogCapture.h"
 #include "ModrinthFixtures.h"
@@ -286,6 +287,51 @@ private Q_SLOTS:
         QVERIFY(answers.reports.at(1).startsWith("Failed to check for updates|"));
         QVERIFY(answers.reports.at(1).contains("Mod name: m"));
         QVERIFY(answers.reports.at(1).contains("Mod name: c"));
+    }
+
+    // A third platform, registered with one line, is offered first and does the whole run: the look-up of a file
+    // without metadata, the update check and the dependencies of the update.
+    void aRegisteredPlatformLooksUpChecksAndResolves()
+    {
+        withGame();
+        Resource* file = candidate("x.jar", std::nullopt);
+        const QString sha1 = Hashing::hash(file->fileinfo().absoluteFilePath(), Hashing::Sha1);
+        LoopbackHttpServer& server = *m_net->server();
+        const auto json = [](const QJsonValue& value) {
+            return LoopbackHttpServer::Response::ok(value.isArray() ? QJsonDocument(value.toArray()).toJson()
+                                                                    : QJsonDocument(value.toObject()).toJson());
+        };
+        server.route("GET", "/fake/lookup",
+                     json(QJsonObject{{sha1, FakePlatform::version("v1", "p1", "x.jar", sha1)}}));
+        server.route("GET", "/fake/project/p1", json(FakePlatform::project("p1", "x-mod", "X Mod")));
+        const QString url = server.url("/files/x-2.jar").toString();
+        server.route("GET", "/fake/project/p1/versions",
+                     json(QJsonArray{FakePlatform::version("v2", "p1", "x-2.jar", QString(40, 'b'), url, {"q"})}));
+        server.route("GET", "/fake/project/q", json(FakePlatform::project("q", "q-lib", "Q Library")));
+        server.route("GET", "/fake/project/q/versions",
+                     json(QJsonArray{FakePlatform::version("vq", "q", "q.jar", QString(40, 'c'), url)}));
+
+        const auto fake = std::make_shared<FakePlatform>(server.url("/fake").toString());
+        ModPlatform::PlatformRegistry platforms;
+        platforms.add(fake);
+        for (const auto& builtIn : ModPlatform::PlatformRegistry::builtIn().all())
+            platforms.add(builtIn);
+        RunAnswers answers("confirmOneButton", true, false);
+        ResourceUpdateDialog dialog(&m_parent, m_instance.get(), &*m_folder, m_candidates, true, {}, platforms);
+        dialog.checkCandidates();
+
+        QCOMPARE(answers.questions.size(), 1);
+        QVERIFY2(answers.reports.isEmpty(), qPrintable(answers.reports.join('\n')));
+        QVERIFY(!dialog.wasAborted());
+        QCOMPARE(file->metadata()->provider, FakePlatform::byte);
+        auto* tree = dialog.findChild<QTreeWidget*>("modTreeWidget");
+        QStringList rows;
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            rows.append(tree->topLevelItem(i)->text(0));
+        QCOMPARE(rows, (QStringList{"Q Library", "X Mod"}));
+        QVERIFY(childTexts(tree->topLevelItem(1)).contains("Provider: Fake Platform"));
+        QCOMPARE(dialog.getTasks().size(), 2);
+        QCOMPARE(m_modrinth->requestCount() + m_curseForge->requestCount(), 0);
     }
 
     void anInstanceWithoutTheGameShowsAnError()

@@ -1,28 +1,22 @@
 #include "PackListModel.h"
 
-#include <QIcon>
 #include <QPointer>
-#include <QSize>
 #include <QUrl>
 
 #include <utility>
 
 #include "modpacks/ModpackLogging.h"
-#include "modpacks/PackDescription.h"
-#include "modpacks/PackLogoLoader.h"
 #include "net/NetContext.h"
 
 PackListModel::PackListModel(const Net::Context& net, QString logoCacheBase, QString platformName, QObject* parent)
-    : QAbstractListModel(parent)
+    : PackRecordList(parent)
     , m_net(net)
-    , m_logos(new Modpacks::PackLogoLoader(net,
-                                           std::move(logoCacheBase),
-                                           platformName + " Icon Download %1",
-                                           Modpacks::PackLogoLoader::OnFailure::GiveUp,
-                                           this))
-{
-    connect(m_logos, &Modpacks::PackLogoLoader::logoLoaded, this, &PackListModel::logoLoaded);
-}
+    , m_logos(makeLogoLoader(net,
+                             std::move(logoCacheBase),
+                             platformName + " Icon Download %1",
+                             Modpacks::PackLogoLoader::OnFailure::GiveUp,
+                             [](const ModPlatform::IndexedPack::Ptr& pack) { return pack->logoName; }))
+{}
 
 PackListModel::~PackListModel()
 {
@@ -32,44 +26,17 @@ PackListModel::~PackListModel()
         job->abort();
 }
 
-int PackListModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(m_packs.size());
-}
-
-int PackListModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : 1;
-}
-
 QVariant PackListModel::data(const QModelIndex& index, int role) const
 {
-    const int row = index.row();
-    if (!index.isValid() || row < 0 || row >= m_packs.size() || index.column() < 0)
-        return QString("INVALID INDEX %1").arg(row);
-    const ModPlatform::IndexedPack::Ptr& pack = m_packs.at(row);
+    const ModPlatform::IndexedPack::Ptr* found = packAt(index);
+    if (!found)
+        return QString("INVALID INDEX %1").arg(index.row());
+    const ModPlatform::IndexedPack::Ptr& pack = *found;
     switch (role) {
-        case Qt::DecorationRole: {
-            if (const QIcon* icon = m_logos->icon(pack->logoName))
-                return *icon;
-            // A view asks for the rows it paints: only their logos are fetched.
-            m_logos->request(pack->logoName, QUrl(pack->logoUrl));
-            return QIcon::fromTheme("screenshot-placeholder");
-        }
-        case Qt::ToolTipRole:
-            return Modpacks::shortenedDescription(pack->description);
-        case Qt::SizeHintRole:
-            return QSize(0, 58);
-        case Qt::UserRole:
-            return QVariant::fromValue(pack);
-        case Qt::UserRole + 1:
-            return pack->name;
-        case Qt::UserRole + 2:
-            return pack->description;
-        case Qt::UserRole + 3:
-            return false;
+        case Qt::DecorationRole:
+            return m_logos->iconOrRequest(pack->logoName, QUrl(pack->logoUrl), "screenshot-placeholder");
         default:
-            return {};
+            return sharedRole(role, pack, pack->name, pack->description);
     }
 }
 
@@ -103,13 +70,6 @@ Task::Ptr PackListModel::runningJob() const
     return m_searchJob && m_searchJob->isRunning() ? m_searchJob : Task::Ptr();
 }
 
-void PackListModel::clearRows()
-{
-    beginResetModel();
-    m_packs.clear();
-    endResetModel();
-}
-
 void PackListModel::searchWithTerm(const QString& term,
                                    int sort,
                                    std::shared_ptr<ModFilterWidget::Filter> filter,
@@ -131,7 +91,7 @@ void PackListModel::searchWithTerm(const QString& term,
         m_searchJob->abort();
         return;
     }
-    clearRows();
+    replacePacks({});
     m_nextOffset = 0;
     m_fetchState = FetchState::Idle;
     performPaginatedSearch();
@@ -230,19 +190,13 @@ void PackListModel::searchRequestFinished(QList<ModPlatform::IndexedPack::Ptr> p
     } else {
         m_fetchState = FetchState::Exhausted;
     }
-    if (packs.isEmpty())
-        return;
-    beginInsertRows(QModelIndex(), int(m_packs.size()), int(m_packs.size() + packs.size() - 1));
-    m_packs.append(packs);
-    endInsertRows();
+    appendPacks(packs);
 }
 
 void PackListModel::searchRequestForOneSucceeded(ModPlatform::IndexedPack::Ptr pack)
 {
     m_searchJob.reset();
-    beginInsertRows(QModelIndex(), int(m_packs.size()), int(m_packs.size()));
-    m_packs.append(pack);
-    endInsertRows();
+    appendPacks({pack});
 }
 
 void PackListModel::searchRequestFailed(QString reason, int networkErrorCode)
@@ -251,7 +205,7 @@ void PackListModel::searchRequestFailed(QString reason, int networkErrorCode)
     m_searchJob.reset();
     if (m_fetchState == FetchState::RestartPending && !m_restarted) {
         m_restarted = true;
-        clearRows();
+        replacePacks({});
         m_nextOffset = 0;
         performPaginatedSearch();
         return;
@@ -262,12 +216,4 @@ void PackListModel::searchRequestFailed(QString reason, int networkErrorCode)
 void PackListModel::getLogo(const QString& logo, const QString& logoUrl, LogoReadyCallback callback)
 {
     m_logos->getLogo(logo, QUrl(logoUrl), std::move(callback));
-}
-
-void PackListModel::logoLoaded(const QString& logo)
-{
-    for (int row = 0; row < m_packs.size(); ++row) {
-        if (m_packs.at(row)->logoName == logo)
-            emit dataChanged(index(row), index(row), {Qt::DecorationRole});
-    }
 }

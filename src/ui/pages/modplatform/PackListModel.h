@@ -1,20 +1,17 @@
 #pragma once
 
-#include <QAbstractListModel>
 #include <QString>
 
 #include <functional>
 #include <memory>
 #include <optional>
 
+#include "modpacks/PackRecordList.h"
 #include "modplatform/ModIndex.h"
 #include "modplatform/ResourceAPI.h"
 #include "tasks/Task.h"
 #include "ui/resourcedownload/ModFilterWidget.h"
 
-namespace Modpacks {
-class PackLogoLoader;
-}  // namespace Modpacks
 namespace Net {
 class Context;
 }  // namespace Net
@@ -23,7 +20,7 @@ class Context;
 // by id, logos fetched into the download cache as rows are painted, and a search that starts over when the
 // text changes while a page is on its way. Each platform gives its client, its sort orders, its id rule and
 // how it reports failures.
-class PackListModel : public QAbstractListModel
+class PackListModel : public Modpacks::PackRecordList<ModPlatform::IndexedPack::Ptr>
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(PackListModel)
@@ -36,8 +33,6 @@ public:
     PackListModel(const Net::Context& net, QString logoCacheBase, QString platformName, QObject* parent);
     ~PackListModel() override;
 
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     // Replaces the row's pack with the one in `value` (a pack whose details or versions were loaded).
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
@@ -74,13 +69,10 @@ protected:
     virtual void reportFailure(const QString& reason, int networkErrorCode);
 
 private:
-    void logoLoaded(const QString& logo);
-    void clearRows();
     ResourceAPI::Callback<QList<ModPlatform::IndexedPack::Ptr>> pageCallbacks();
     void lookUpProject(const QString& projectId);
 
     const Net::Context& m_net;
-    QList<ModPlatform::IndexedPack::Ptr> m_packs;
     Modpacks::PackLogoLoader* m_logos;
     QString m_searchText;
     std::optional<ResourceAPI::SortingMethod> m_sorting;

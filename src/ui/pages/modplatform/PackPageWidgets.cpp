@@ -1,16 +1,21 @@
 #include "PackPageWidgets.h"
 
 #include <QAbstractItemView>
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QTreeView>
 
 #include "modpacks/PackFiles.h"
+#include "modpacks/PackFilterModel.h"
 #include "ui/resourcedownload/ModFilterWidget.h"
+#include "ui/widgets/ProgressWidget.h"
 
 namespace PackPageWidgets {
 void limitVersionPopup(QComboBox* box)
@@ -27,6 +32,20 @@ void openOnlyWebLinks(QTextBrowser* description)
         if (PackFiles::isFetchableUrl(url))
             QDesktopServices::openUrl(url);
     });
+}
+
+void showSortedList(QTreeView* view, Modpacks::PackFilterModel* filter)
+{
+    view->setModel(filter);
+    view->setSortingEnabled(true);
+    view->header()->hide();
+    view->setIndentation(0);
+}
+
+void offerSortings(QComboBox* box, const Modpacks::PackFilterModel& filter)
+{
+    box->addItems(filter.sortingTexts());
+    box->setCurrentText(filter.translateCurrentSorting());
 }
 
 void setUpSearchDelay(QTimer& delay, QObject* receiver, const std::function<void()>& search)
@@ -46,6 +65,17 @@ bool searchKeyPressed(QEvent* event, QTimer& delay, const std::function<void()>&
     }
     delay.start();
     return false;
+}
+
+ProgressWidget* addSearchProgress(QBoxLayout* layout, int place, QWidget* page)
+{
+    auto* progress = new ProgressWidget(page, false);
+    progress->setAutoHide(true);
+    progress->setFixedHeight(24);
+    progress->progressFormat("");
+    progress->hide();
+    layout->insertWidget(place, progress);
+    return progress;
 }
 
 void placeFilterPanel(QSplitter* splitter,

@@ -1,7 +1,5 @@
 #include "AtlPage.h"
 
-#include <QHeaderView>
-
 #include "modpacks/atlauncher/ATLPackFilterModel.h"
 #include "modpacks/atlauncher/ATLPackInstallTask.h"
 #include "modpacks/atlauncher/ATLPackListModel.h"
@@ -17,7 +15,7 @@ AtlPage::AtlPage(NewInstanceDialog* dialog,
                  const PackServices& services,
                  const SettingsObject* settings,
                  QWidget* parent)
-    : QWidget(parent), ui(std::make_unique<Ui::AtlPage>()), m_dialog(dialog), m_services(services), m_settings(settings)
+    : SortedPackPage(dialog, services, parent), ui(std::make_unique<Ui::AtlPage>()), m_settings(settings)
 {
     ui->setupUi(this);
     if (m_settings)
@@ -26,23 +24,12 @@ AtlPage::AtlPage(NewInstanceDialog* dialog,
     m_filterModel = new Atl::FilterModel(this);
     m_listModel = new Atl::ListModel(*m_services.net, m_settings, this);
     m_filterModel->setSourceModel(m_listModel);
-    ui->packView->setModel(m_filterModel);
-    // The hidden header keeps its initial descending indicator on column 0.
-    ui->packView->setSortingEnabled(true);
-    ui->packView->header()->hide();
-    ui->packView->setIndentation(0);
+    setUpSortedSearch(ui->searchEdit, ui->sortByBox, ui->packView, m_filterModel, Atl::FilterModel::Popularity);
 
     PackPageWidgets::limitVersionPopup(ui->versionSelectionBox);
 
-    const auto sortings = m_filterModel->getAvailableSortings();
-    for (auto it = sortings.constBegin(); it != sortings.constEnd(); ++it)
-        ui->sortByBox->addItem(it.key());
-    ui->sortByBox->setCurrentText(m_filterModel->translateCurrentSorting());
-
-    connect(ui->searchEdit, &QLineEdit::textChanged, this, &AtlPage::triggerSearch);
-    connect(ui->sortByBox, &QComboBox::currentTextChanged, this, &AtlPage::onSortingSelectionChanged);
     connect(ui->packView->selectionModel(), &QItemSelectionModel::currentChanged, this, &AtlPage::onSelectionChanged);
-    connect(ui->versionSelectionBox, &QComboBox::currentTextChanged, this, &AtlPage::onVersionSelectionChanged);
+    followVersionChoice(ui->versionSelectionBox);
     PackPageWidgets::openOnlyWebLinks(ui->packDescription);
     ui->packView->setItemDelegate(new ProjectItemDelegate(this));
 }
@@ -68,26 +55,6 @@ void AtlPage::retranslate()
     ui->retranslateUi(this);
 }
 
-void AtlPage::setSearchTerm(QString term)
-{
-    ui->searchEdit->setText(term);
-}
-
-QString AtlPage::getSerachTerm() const
-{
-    return ui->searchEdit->text();
-}
-
-void AtlPage::triggerSearch()
-{
-    m_filterModel->setSearchTerm(ui->searchEdit->text());
-}
-
-void AtlPage::onSortingSelectionChanged(QString sort)
-{
-    m_filterModel->setSorting(m_filterModel->getAvailableSortings().value(sort, Atl::FilterModel::Popularity));
-}
-
 void AtlPage::onSelectionChanged(QModelIndex current, QModelIndex)
 {
     ui->versionSelectionBox->clear();
@@ -101,16 +68,6 @@ void AtlPage::onSelectionChanged(QModelIndex current, QModelIndex)
     ui->packDescription->setHtml(StringUtils::htmlListPatch(m_selected.description));
     for (const ATLauncher::IndexedVersion& version : m_selected.versions)
         ui->versionSelectionBox->addItem(version.version);
-    suggestCurrent();
-}
-
-void AtlPage::onVersionSelectionChanged(QString version)
-{
-    if (version.isEmpty()) {
-        m_selectedVersion.clear();
-        return;
-    }
-    m_selectedVersion = version;
     suggestCurrent();
 }
 

@@ -2,17 +2,13 @@
 
 #include <QModelIndex>
 #include <QString>
-#include <QWidget>
 
 #include <memory>
 
-#include "modpacks/PackServices.h"
 #include "modpacks/atlauncher/ATLPackIndex.h"
-#include "ui/framework/BasePage.h"
-#include "ui/pages/modplatform/ModpackProviderBasePage.h"
+#include "ui/pages/modplatform/SortedPackPage.h"
 
 class BlockedModsPrompt;
-class NewInstanceDialog;
 class SettingsObject;
 namespace Atl {
 class FilterModel;
@@ -25,7 +21,7 @@ class AtlPage;
 
 // The new-instance page of ATLauncher packs: search and sort the pack index, pick a pack and one of its
 // versions; the page suggests the install of that version.
-class AtlPage final : public QWidget, public BasePage, public ModpackProviderBasePage
+class AtlPage final : public SortedPackPage
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(AtlPage)
@@ -45,26 +41,18 @@ public:
     QString helpPage() const override { return "ATL-platform"; }
     void openedImpl() override;
     void retranslate() override;
-    void setSearchTerm(QString term) override;
-    QString getSerachTerm() const override;
 
 private Q_SLOTS:
-    void triggerSearch();
-    void onSortingSelectionChanged(QString sort);
     void onSelectionChanged(QModelIndex current, QModelIndex previous);
-    void onVersionSelectionChanged(QString version);
 
 private:
-    void suggestCurrent();
+    void suggestCurrent() override;
 
     std::unique_ptr<Ui::AtlPage> ui;
-    NewInstanceDialog* m_dialog;
-    PackServices m_services;
     const SettingsObject* m_settings;
     std::unique_ptr<BlockedModsPrompt> m_blockedPrompt;
     Atl::ListModel* m_listModel = nullptr;
     Atl::FilterModel* m_filterModel = nullptr;
     ATLauncher::IndexedPack m_selected;
-    QString m_selectedVersion;
     bool m_listRequested = false;
 };

@@ -2,25 +2,13 @@
 
 #include <QModelIndex>
 #include <QString>
-#include <QTimer>
-#include <QWidget>
 
 #include <memory>
 
-#include "modpacks/PackServices.h"
 #include "modplatform/ModIndex.h"
 #include "modplatform/flame/FlameAPI.h"
 #include "tasks/Task.h"
-#include "ui/framework/BasePage.h"
-#include "ui/pages/modplatform/ModpackProviderBasePage.h"
-
-class ModFilterWidget;
-class NewInstanceDialog;
-class ProgressWidget;
-class EmptyListNote;
-namespace Flame {
-class ListModel;
-}  // namespace Flame
+#include "ui/pages/modplatform/PlatformPackPage.h"
 
 namespace Ui {
 class FlamePage;
@@ -28,7 +16,7 @@ class FlamePage;
 
 // The new-instance page of CurseForge modpacks: search, filter, pick a pack, read its description and choose
 // a version; the page suggests importing that version's archive.
-class FlamePage final : public QWidget, public BasePage, public ModpackProviderBasePage
+class FlamePage final : public PlatformPackPage
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(FlamePage)
@@ -41,42 +29,26 @@ public:
     QString displayName() const override { return "CurseForge"; }
     QIcon icon() const override;
     QString helpPage() const override { return "Flame-platform"; }
-    void openedImpl() override;
     void retranslate() override;
-    void setSearchTerm(QString term) override;
-    QString getSerachTerm() const override;
-
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
     // The description of a pack: name, authors, links, then the CurseForge description once it is loaded.
     static QString descriptionHtml(const ModPlatform::IndexedPack& pack);
 
 private Q_SLOTS:
-    void triggerSearch();
-    void onSelectionChanged(QModelIndex first, QModelIndex second);
-    void onVersionSelectionChanged(int index);
-    void createFilterWidget();
-    void requestCategories();
+    void onSelectionChanged(QModelIndex first, QModelIndex second) override;
+    void onVersionSelectionChanged(int index) override;
+    void requestCategories() override;
 
 private:
-    void requestVersions(int row);
+    QVariant versionKey(const ModPlatform::IndexedVersion& version) const override;
+    void versionsListed() override;
     void requestDescription();
     void addPlaceholderWhenEmpty();
-    void suggestCurrent();
+    void suggestCurrent() override;
     void updateUi();
 
     std::unique_ptr<Ui::FlamePage> form;
-    NewInstanceDialog* newInstanceDialog;
-    PackServices m_services;
-    Flame::ListModel* packModel = nullptr;
-    ModPlatform::IndexedPack::Ptr currentPack;
     int chosenVersionIndex = -1;
-    ProgressWidget* progressWidget = nullptr;
-    EmptyListNote* emptyNote = nullptr;
-    QTimer typingTimer;
-    std::unique_ptr<ModFilterWidget> filterPanel;
-    Task::Ptr categoriesJob;
-    Task::Ptr versionsJob;
     Task::Ptr descriptionJob;
     // Shared with the jobs it makes, which may outlive the page.
     std::shared_ptr<FlameAPI> m_api;

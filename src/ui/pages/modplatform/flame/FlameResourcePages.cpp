@@ -1,10 +1,10 @@
 #include "FlameResourcePages.h"
 
-#include "minecraft/MinecraftInstance.h"
+#include "modplatform/PlatformRegistry.h"
 #include "modplatform/flame/FlameAPI.h"
+#include "modplatform/flame/FlamePlatform.h"
 #include "ui/resourcedownload/DataPackResourceModel.h"
 #include "ui/resourcedownload/FlameTexturePackModel.h"
-#include "ui/resourcedownload/ModModel.h"
 #include "ui/resourcedownload/ShaderPackResourceModel.h"
 
 namespace ResourceDownload {
@@ -13,45 +13,18 @@ namespace {
 // The target of a relative CurseForge redirect link, or the link itself.
 QUrl unwrapFlameRedirect(const QUrl& url)
 {
-    const QString query = url.query(QUrl::FullyDecoded);
-    if (!url.scheme().isEmpty() || !query.startsWith("remoteUrl="))
-        return url;
-    const QByteArray target = QByteArray::fromPercentEncoding(query.mid(10).toUtf8());
-    return QUrl(QString::fromUtf8(target), QUrl::TolerantMode);
+    return ModPlatform::FlamePlatform().followedLink(url);
 }
 }  // namespace
 
 FlameModPage::FlameModPage(ResourceDownloadDialog* dialog,
                            BaseInstance& instance,
                            const ResourceDownloadServices& services)
-    : ModPage(dialog, instance, services)
-{
-    setSearchModel(new ModModel(instance, new FlameAPI(*services.net), "Flame", "FlameMods", *services.net));
-}
-
-std::unique_ptr<ModFilterWidget> FlameModPage::createFilterWidget()
-{
-    return ModFilterWidget::create(dynamic_cast<MinecraftInstance*>(&m_instance), false, m_services.metadata);
-}
-
-void FlameModPage::prepareProviderCategories()
-{
-    auto [task, response] = FlameAPI::getModCategories(*m_services.net);
-    m_categoriesTask = task;
-    if (!task)
-        return;
-    // The page is the context: a reply after the page is gone reaches nothing.
-    connect(task.get(), &Task::succeeded, this, [this, reply = response] {
-        if (auto* widget = filterWidget())
-            widget->setCategories(FlameAPI::loadModCategories(*reply));
-    });
-    task->start();
-}
-
-void FlameModPage::openUrl(const QUrl& url)
-{
-    ModPage::openUrl(unwrapFlameRedirect(url));
-}
+    : PlatformModPage(dialog,
+                      instance,
+                      services,
+                      ModPlatform::PlatformRegistry::builtIn().find(ModPlatform::ResourceProvider::FLAME))
+{}
 
 FlameResourcePackPage::FlameResourcePackPage(ResourceDownloadDialog* dialog,
                                              BaseInstance& instance,

@@ -1,33 +1,17 @@
 #pragma once
 
+#include "ui/resourcedownload/PlatformModPage.h"
 #include "ui/resourcedownload/ResourcePages.h"
 
 namespace ResourceDownload {
 
-class FlameModPage final : public ModPage
+// The CurseForge mod page.
+class FlameModPage final : public PlatformModPage
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(FlameModPage)
 public:
     FlameModPage(ResourceDownloadDialog* dialog, BaseInstance& instance, const ResourceDownloadServices& services);
-
-    QString id() const override { return "curseforge"; }
-    QString displayName() const override { return "CurseForge"; }
-    QIcon icon() const override { return QIcon::fromTheme("flame"); }
-    QString helpPage() const override { return "Mod-platform"; }
-    bool shouldDisplay() const override { return true; }
-    QString metaEntryBase() const override { return "FlameMods"; }
-    QString debugName() const override { return "Flame"; }
-
-    std::unique_ptr<ModFilterWidget> createFilterWidget() override;
-    void prepareProviderCategories() override;
-
-public slots:
-    // Unwraps CurseForge's relative redirect links ("?remoteUrl=…") before handling them.
-    void openUrl(const QUrl& url) override;
-
-private:
-    Task::Ptr m_categoriesTask;
 };
 
 class FlameResourcePackPage final : public ResourcePackResourcePage

@@ -1,6 +1,5 @@
 #include "FtbPage.h"
 
-#include <QHeaderView>
 #include <QKeyEvent>
 
 #include "modpacks/ftb/FTBPackFilterModel.h"
@@ -16,7 +15,7 @@ FtbPage::FtbPage(NewInstanceDialog* dialog,
                  const PackServices& services,
                  const SettingsObject* settings,
                  QWidget* parent)
-    : QWidget(parent), ui(std::make_unique<Ui::FtbPage>()), m_dialog(dialog), m_services(services), m_settings(settings)
+    : SortedPackPage(dialog, services, parent), ui(std::make_unique<Ui::FtbPage>()), m_settings(settings)
 {
     ui->setupUi(this);
     if (m_settings)
@@ -25,25 +24,14 @@ FtbPage::FtbPage(NewInstanceDialog* dialog,
     m_filterModel = new Ftb::FilterModel(this);
     m_listModel = new Ftb::ListModel(*m_services.net, m_settings, this);
     m_filterModel->setSourceModel(m_listModel);
-    ui->packView->setModel(m_filterModel);
-    // The hidden header keeps its initial descending indicator on column 0.
-    ui->packView->setSortingEnabled(true);
-    ui->packView->header()->hide();
-    ui->packView->setIndentation(0);
+    setUpSortedSearch(ui->searchEdit, ui->sortByBox, ui->packView, m_filterModel, Ftb::FilterModel::Plays);
 
     ui->searchEdit->installEventFilter(this);
 
     PackPageWidgets::limitVersionPopup(ui->versionSelectionBox);
 
-    const auto sortings = m_filterModel->getAvailableSortings();
-    for (auto it = sortings.constBegin(); it != sortings.constEnd(); ++it)
-        ui->sortByBox->addItem(it.key());
-    ui->sortByBox->setCurrentText(m_filterModel->translateCurrentSorting());
-
-    connect(ui->searchEdit, &QLineEdit::textChanged, this, &FtbPage::triggerSearch);
-    connect(ui->sortByBox, &QComboBox::currentTextChanged, this, &FtbPage::onSortingSelectionChanged);
     connect(ui->packView->selectionModel(), &QItemSelectionModel::currentChanged, this, &FtbPage::onSelectionChanged);
-    connect(ui->versionSelectionBox, &QComboBox::currentTextChanged, this, &FtbPage::onVersionSelectionChanged);
+    followVersionChoice(ui->versionSelectionBox);
 
     ui->packDescription->setMetaEntry("FTBPacks");
     ui->packDescription->setNetContext(m_services.net);
@@ -91,26 +79,6 @@ void FtbPage::retranslate()
     ui->retranslateUi(this);
 }
 
-void FtbPage::setSearchTerm(QString term)
-{
-    ui->searchEdit->setText(term);
-}
-
-QString FtbPage::getSerachTerm() const
-{
-    return ui->searchEdit->text();
-}
-
-void FtbPage::triggerSearch()
-{
-    m_filterModel->setSearchTerm(ui->searchEdit->text());
-}
-
-void FtbPage::onSortingSelectionChanged(QString sort)
-{
-    m_filterModel->setSorting(m_filterModel->getAvailableSortings().value(sort, Ftb::FilterModel::Plays));
-}
-
 void FtbPage::onSelectionChanged(QModelIndex current, QModelIndex)
 {
     ui->versionSelectionBox->clear();
@@ -125,16 +93,6 @@ void FtbPage::onSelectionChanged(QModelIndex current, QModelIndex)
     // Newest last in the API's list, offered first.
     for (auto version = m_selected.versions.crbegin(); version != m_selected.versions.crend(); ++version)
         ui->versionSelectionBox->addItem(version->name);
-    suggestCurrent();
-}
-
-void FtbPage::onVersionSelectionChanged(QString version)
-{
-    if (version.isEmpty()) {
-        m_selectedVersion.clear();
-        return;
-    }
-    m_selectedVersion = version;
     suggestCurrent();
 }
 

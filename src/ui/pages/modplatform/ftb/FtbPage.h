@@ -2,17 +2,13 @@
 
 #include <QModelIndex>
 #include <QString>
-#include <QWidget>
 
 #include <memory>
 
-#include "modpacks/PackServices.h"
 #include "modpacks/ftb/FTBPackManifest.h"
-#include "ui/framework/BasePage.h"
-#include "ui/pages/modplatform/ModpackProviderBasePage.h"
+#include "ui/pages/modplatform/SortedPackPage.h"
 
 class BlockedModsPrompt;
-class NewInstanceDialog;
 class SettingsObject;
 namespace Ftb {
 class FilterModel;
@@ -25,7 +21,7 @@ class FtbPage;
 
 // The new-instance page of FTB packs: search and sort the packs of the FTB API, pick a pack and one of its
 // versions; the page suggests the install of that version.
-class FtbPage final : public QWidget, public BasePage, public ModpackProviderBasePage
+class FtbPage final : public SortedPackPage
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(FtbPage)
@@ -48,26 +44,18 @@ public:
     void openedImpl() override;
     void closedImpl() override;
     void retranslate() override;
-    void setSearchTerm(QString term) override;
-    QString getSerachTerm() const override;
 
 private Q_SLOTS:
-    void triggerSearch();
-    void onSortingSelectionChanged(QString sort);
     void onSelectionChanged(QModelIndex current, QModelIndex previous);
-    void onVersionSelectionChanged(QString version);
 
 private:
-    void suggestCurrent();
+    void suggestCurrent() override;
 
     std::unique_ptr<Ui::FtbPage> ui;
-    NewInstanceDialog* m_dialog;
-    PackServices m_services;
     const SettingsObject* m_settings;
     std::unique_ptr<BlockedModsPrompt> m_blockedPrompt;
     Ftb::ListModel* m_listModel = nullptr;
     Ftb::FilterModel* m_filterModel = nullptr;
     FTB::Modpack m_selected;
-    QString m_selectedVersion;
     bool m_listRequested = false;
 };

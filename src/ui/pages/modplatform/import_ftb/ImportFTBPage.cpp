@@ -2,7 +2,6 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QHeaderView>
 
 #include "filesystem/PathUtils.h"
 #include "modpacks/ftbapp/FTBAppFilterModel.h"
@@ -18,29 +17,18 @@ ImportFTBPage::ImportFTBPage(NewInstanceDialog* dialog,
                              const PackServices& services,
                              SettingsObject* settings,
                              QWidget* parent)
-    : QWidget(parent), ui(std::make_unique<Ui::ImportFTBPage>()), m_dialog(dialog), m_services(services)
+    : SortedPackPage(dialog, services, parent), ui(std::make_unique<Ui::ImportFTBPage>())
 {
     ui->setupUi(this);
     m_filterModel = new FilterModel(this);
     m_listModel = new ListModel(settings, this);
     m_filterModel->setSourceModel(m_listModel);
-    ui->modpackList->setModel(m_filterModel);
-    // The hidden header keeps its initial descending indicator on column 0.
-    ui->modpackList->setSortingEnabled(true);
-    ui->modpackList->header()->hide();
-    ui->modpackList->setIndentation(0);
+    setUpSortedSearch(ui->searchEdit, ui->sortByBox, ui->modpackList, m_filterModel, FilterModel::Name);
     ui->modpackList->setIconSize(QSize(42, 42));
     ui->modpackList->setItemDelegate(new ProjectItemDelegate(this));
 
-    const auto sortings = m_filterModel->getAvailableSortings();
-    for (auto it = sortings.constBegin(); it != sortings.constEnd(); ++it)
-        ui->sortByBox->addItem(it.key());
-    ui->sortByBox->setCurrentText(m_filterModel->translateCurrentSorting());
-
     connect(ui->modpackList->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &ImportFTBPage::onPublicPackSelectionChanged);
-    connect(ui->sortByBox, &QComboBox::currentTextChanged, this, &ImportFTBPage::onSortingSelectionChanged);
-    connect(ui->searchEdit, &QLineEdit::textChanged, this, &ImportFTBPage::triggerSearch);
     connect(ui->browseButton, &QPushButton::clicked, this, &ImportFTBPage::chooseFolder);
     ui->modpackList->selectionModel()->reset();
 }
@@ -65,26 +53,6 @@ void ImportFTBPage::openedImpl()
 void ImportFTBPage::retranslate()
 {
     ui->retranslateUi(this);
-}
-
-void ImportFTBPage::setSearchTerm(QString term)
-{
-    ui->searchEdit->setText(term);
-}
-
-QString ImportFTBPage::getSerachTerm() const
-{
-    return ui->searchEdit->text();
-}
-
-void ImportFTBPage::triggerSearch()
-{
-    m_filterModel->setSearchTerm(ui->searchEdit->text());
-}
-
-void ImportFTBPage::onSortingSelectionChanged(QString sort)
-{
-    m_filterModel->setSorting(m_filterModel->getAvailableSortings().value(sort, FilterModel::Name));
 }
 
 void ImportFTBPage::onPublicPackSelectionChanged(QModelIndex current, QModelIndex)

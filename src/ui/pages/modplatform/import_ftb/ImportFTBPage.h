@@ -2,16 +2,12 @@
 
 #include <QModelIndex>
 #include <QString>
-#include <QWidget>
 
 #include <memory>
 
-#include "modpacks/PackServices.h"
 #include "modpacks/ftbapp/FTBAppInstance.h"
-#include "ui/framework/BasePage.h"
-#include "ui/pages/modplatform/ModpackProviderBasePage.h"
+#include "ui/pages/modplatform/SortedPackPage.h"
 
-class NewInstanceDialog;
 class SettingsObject;
 
 namespace FTBImportAPP {
@@ -24,7 +20,7 @@ class ImportFTBPage;
 
 // The new-instance page that imports an instance of the FTB App: lists the instances found on this computer,
 // lets the player choose the folder they are looked for in, and suggests the import of the selected one.
-class ImportFTBPage final : public QWidget, public BasePage, public ModpackProviderBasePage
+class ImportFTBPage final : public SortedPackPage
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ImportFTBPage)
@@ -44,25 +40,19 @@ public:
     QString helpPage() const override { return "FTB-import"; }
     void openedImpl() override;
     void retranslate() override;
-    void setSearchTerm(QString term) override;
-    QString getSerachTerm() const override;
 
     // The instances found, for the folder choice to rescan.
     ListModel* listModel() const { return m_listModel; }
 
 private Q_SLOTS:
-    void onSortingSelectionChanged(QString sort);
     void onPublicPackSelectionChanged(QModelIndex current, QModelIndex previous);
-    void triggerSearch();
 
 private:
     void onPackSelectionChanged(const Modpack* pack);
-    void suggestCurrent();
+    void suggestCurrent() override;
     void chooseFolder();
 
     std::unique_ptr<Ui::ImportFTBPage> ui;
-    NewInstanceDialog* m_dialog;
-    PackServices m_services;
     ListModel* m_listModel = nullptr;
     FilterModel* m_filterModel = nullptr;
     Modpack m_selected;

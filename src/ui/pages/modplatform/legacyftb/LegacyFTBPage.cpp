@@ -1,6 +1,5 @@
 #include "LegacyFTBPage.h"
 
-#include <QHeaderView>
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -30,23 +29,19 @@ QString legacyFtbDescriptionHtml(const Modpack& pack)
 }  // namespace
 
 Page::Page(NewInstanceDialog* dialog, const PackServices& services, const QString& codeFile, QWidget* parent)
-    : QWidget(parent)
-    , m_dialog(dialog)
-    , m_services(services)
+    : PackSearchPage(dialog, services, parent)
     , ui(std::make_unique<Ui::Page>())
     , m_fetchTask(std::make_unique<PackFetchTask>(*services.net))
     , m_privatePacks(std::make_unique<PrivatePackManager>(codeFile))
 {
     ui->setupUi(this);
+    setSearchEdit(ui->searchEdit);
 
     m_publicFilterModel = new FilterModel(this);
     m_publicListModel = new ListModel(*m_services.net, this);
     setUpList(ui->publicPackList, m_publicFilterModel, m_publicListModel);
 
-    const auto sortings = m_publicFilterModel->getAvailableSortings();
-    for (auto it = sortings.constBegin(); it != sortings.constEnd(); ++it)
-        ui->sortByBox->addItem(it.key());
-    ui->sortByBox->setCurrentText(m_publicFilterModel->translateCurrentSorting());
+    PackPageWidgets::offerSortings(ui->sortByBox, *m_publicFilterModel);
 
     m_thirdPartyFilterModel = new FilterModel(this);
     m_thirdPartyListModel = new ListModel(*m_services.net, this);
@@ -88,11 +83,7 @@ Page::~Page() = default;
 void Page::setUpList(QTreeView* view, FilterModel* filter, ListModel* list)
 {
     filter->setSourceModel(list);
-    view->setModel(filter);
-    // The hidden header keeps its initial descending indicator on column 0.
-    view->setSortingEnabled(true);
-    view->header()->hide();
-    view->setIndentation(0);
+    PackPageWidgets::showSortedList(view, filter);
     view->setIconSize(QSize(42, 42));
 }
 
@@ -122,16 +113,6 @@ void Page::openedImpl()
 void Page::retranslate()
 {
     ui->retranslateUi(this);
-}
-
-void Page::setSearchTerm(QString term)
-{
-    ui->searchEdit->setText(term);
-}
-
-QString Page::getSerachTerm() const
-{
-    return ui->searchEdit->text();
 }
 
 void Page::ftbPackDataDownloadSuccessfully(ModpackList publicPacks, ModpackList thirdPartyPacks)

@@ -2,17 +2,13 @@
 
 #include <QModelIndex>
 #include <QString>
-#include <QWidget>
 
 #include <memory>
 #include <optional>
 
-#include "modpacks/PackServices.h"
 #include "modpacks/legacyftb/LegacyFTBModpack.h"
-#include "ui/framework/BasePage.h"
-#include "ui/pages/modplatform/ModpackProviderBasePage.h"
+#include "ui/pages/modplatform/PackSearchPage.h"
 
-class NewInstanceDialog;
 class QTextBrowser;
 class QTreeView;
 
@@ -28,7 +24,7 @@ class Page;
 
 // The new-instance page of the legacy FTB pack lists: public, third party and private packs (reached by pack
 // codes the user keeps) in three tabs; the page suggests the install of the chosen pack version.
-class Page final : public QWidget, public BasePage, public ModpackProviderBasePage
+class Page final : public PackSearchPage
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(Page)
@@ -47,8 +43,6 @@ public:
     QString helpPage() const override { return "FTB-legacy"; }
     void openedImpl() override;
     void retranslate() override;
-    void setSearchTerm(QString term) override;
-    QString getSerachTerm() const override;
 
 private Q_SLOTS:
     void ftbPackDataDownloadSuccessfully(LegacyFTB::ModpackList publicPacks, LegacyFTB::ModpackList thirdPartyPacks);
@@ -75,8 +69,6 @@ private:
     void setUpList(QTreeView* view, FilterModel* filter, ListModel* list);
     ListModel* listModelFor(PackType type) const;
 
-    NewInstanceDialog* m_dialog;
-    PackServices m_services;
     std::unique_ptr<Ui::Page> ui;
     std::unique_ptr<PackFetchTask> m_fetchTask;
     std::unique_ptr<PrivatePackManager> m_privatePacks;

@@ -1,18 +1,12 @@
 #include "ModrinthPage.h"
 
-#include <QMessageBox>
 #include <QPointer>
 
 #include "modpacks/ModpackLogging.h"
-#include "modpacks/import/InstanceImportTask.h"
-#include "ui/dialogs/CustomMessageBox.h"
 #include "ui/dialogs/NewInstanceDialog.h"
 #include "ui/pages/modplatform/PackPageWidgets.h"
-#include "ui/pages/modplatform/ProjectItemDelegate.h"
 #include "ui/pages/modplatform/modrinth/ModrinthPackListModel.h"
 #include "ui/resourcedownload/ModFilterWidget.h"
-#include "ui/widgets/EmptyListNote.h"
-#include "ui/widgets/ProgressWidget.h"
 #include "ui_ModrinthPage.h"
 #include "util/Markdown.h"
 #include "util/StringUtils.h"
@@ -26,44 +20,15 @@ QString modrinthLink(const QString& url, const QString& text)
 }  // namespace
 
 ModrinthPage::ModrinthPage(NewInstanceDialog* dialog, const PackServices& services, QWidget* parent)
-    : QWidget(parent)
+    : PlatformPackPage(dialog, services, parent)
     , form(std::make_unique<Ui::ModrinthPage>())
-    , newInstanceDialog(dialog)
-    , m_services(services)
     , m_api(std::make_shared<ModrinthAPI>(*services.net))
 {
     form->setupUi(this);
-    createFilterWidget();
-    form->searchEdit->installEventFilter(this);
-    packModel = new Modrinth::ModpackListModel(*m_services.net, this, this);
-    form->packView->setModel(packModel);
-
-    PackPageWidgets::limitVersionPopup(form->versionSelectionBox);
-
-    PackPageWidgets::setUpSearchDelay(typingTimer, this, [this] { triggerSearch(); });
-
-    emptyNote = new EmptyListNote(form->packView);
-    progressWidget = new ProgressWidget(this, false);
-    progressWidget->setAutoHide(true);
-    progressWidget->setFixedHeight(24);
-    progressWidget->progressFormat("");
-    progressWidget->hide();
-    form->verticalLayout->insertWidget(1, progressWidget);
-
-    form->sortByBox->addItem(tr("Sort by Relevance"));
-    form->sortByBox->addItem(tr("Sort by Total Downloads"));
-    form->sortByBox->addItem(tr("Sort by Follows"));
-    form->sortByBox->addItem(tr("Sort by Newest"));
-    form->sortByBox->addItem(tr("Sort by Last Updated"));
-    connect(form->sortByBox, &QComboBox::currentIndexChanged, this, &ModrinthPage::triggerSearch);
-    connect(form->packView->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            &ModrinthPage::onSelectionChanged);
-    connect(form->versionSelectionBox, &QComboBox::currentIndexChanged, this, &ModrinthPage::onVersionSelectionChanged);
-
-    form->packView->setItemDelegate(new ProjectItemDelegate(this));
-    form->packDescription->setMetaEntry("ModrinthModpacks");
-    form->packDescription->setNetContext(m_services.net);
-    PackPageWidgets::openOnlyWebLinks(form->packDescription);
+    setUpSearch(searchFormOf(*form), new Modrinth::ModpackListModel(*m_services.net, this, this), m_api,
+                {tr("Sort by Relevance"), tr("Sort by Total Downloads"), tr("Sort by Follows"), tr("Sort by Newest"),
+                 tr("Sort by Last Updated")},
+                "ModrinthModpacks", true);
 }
 
 ModrinthPage::~ModrinthPage() = default;
@@ -73,43 +38,9 @@ QIcon ModrinthPage::icon() const
     return QIcon::fromTheme("modrinth");
 }
 
-void ModrinthPage::openedImpl()
-{
-    // A platform the player never looks at is not asked for its categories.
-    if (!categoriesJob)
-        requestCategories();
-    suggestCurrent();
-    triggerSearch();
-}
-
 void ModrinthPage::retranslate()
 {
     form->retranslateUi(this);
-}
-
-void ModrinthPage::setSearchTerm(QString term)
-{
-    form->searchEdit->setText(term);
-}
-
-QString ModrinthPage::getSerachTerm() const
-{
-    return form->searchEdit->text();
-}
-
-bool ModrinthPage::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == form->searchEdit && event->type() == QEvent::KeyPress &&
-        PackPageWidgets::searchKeyPressed(event, typingTimer, [this] { triggerSearch(); }))
-        return true;
-    return QWidget::eventFilter(watched, event);
-}
-
-void ModrinthPage::createFilterWidget()
-{
-    PackPageWidgets::placeFilterPanel(form->splitter, form->filterButton, filterPanel,
-                                      ModFilterWidget::create(nullptr, true, m_services.metadata));
-    connect(filterPanel.get(), &ModFilterWidget::filterChanged, this, &ModrinthPage::triggerSearch);
 }
 
 void ModrinthPage::requestCategories()
@@ -121,25 +52,12 @@ void ModrinthPage::requestCategories()
     });
 }
 
-void ModrinthPage::triggerSearch()
-{
-    form->packView->setCurrentIndex({});
-    form->packView->clearSelection();
-    form->packDescription->clear();
-    form->versionSelectionBox->clear();
-    const bool changed = filterPanel->changed();
-    packModel->searchWithTerm(form->searchEdit->text(), form->sortByBox->currentIndex(), filterPanel->getFilter(),
-                              changed);
-    progressWidget->watch(packModel->runningJob().get());
-    emptyNote->follow(packModel->runningJob(), form->searchEdit->text());
-}
-
 void ModrinthPage::onSelectionChanged(QModelIndex first, QModelIndex)
 {
     form->versionSelectionBox->clear();
     if (!first.isValid()) {
         if (isOpened)
-            newInstanceDialog->setSuggestedPack(QString(), nullptr);
+            m_dialog->setSuggestedPack(QString(), nullptr);
         return;
     }
     currentPack = first.data(Qt::UserRole).value<ModPlatform::IndexedPack::Ptr>();
@@ -185,42 +103,9 @@ void ModrinthPage::requestDetails(int row)
     }
 }
 
-void ModrinthPage::requestVersions(int row)
+QVariant ModrinthPage::versionKey(const ModPlatform::IndexedVersion& version) const
 {
-    qCDebug(modpackLogC) << "Loading modrinth modpack versions";
-    const QVariant projectId = currentPack->projectId;
-    const QPointer<ModrinthPage> self(this);
-    ResourceAPI::Callback<QList<ModPlatform::IndexedVersion>> callbacks;
-    callbacks.onSucceed = [this, self, projectId, row](QList<ModPlatform::IndexedVersion>& versions) {
-        if (!self || !currentPack || currentPack->projectId != projectId)
-            return;
-        currentPack->versions = versions;
-        currentPack->versionsLoaded = true;
-        for (const ModPlatform::IndexedVersion& version : versions) {
-            if (filterPanel->getFilter()->checkModpackFilters(version))
-                form->versionSelectionBox->addItem(version.getVersionDisplayString(), version.fileId);
-        }
-        if (!packModel->setData(packModel->index(row), QVariant::fromValue(currentPack), Qt::UserRole))
-            qCWarning(modpackLogC) << "Failed to cache versions for the current pack!";
-        suggestCurrent();
-    };
-    callbacks.onFail = [self](const QString& reason, int) {
-        if (self)
-            self->showError(reason);
-    };
-    versionsJob = m_api->getProjectVersions(
-        {currentPack, std::nullopt, std::nullopt, ModPlatform::ResourceType::Modpack, false}, std::move(callbacks));
-    if (versionsJob) {
-        ResourceAPI::keepAlive(versionsJob, m_api);
-        versionsJob->start();
-    }
-}
-
-void ModrinthPage::showError(const QString& reason)
-{
-    std::unique_ptr<QMessageBox> box(
-        CustomMessageBox::selectable(this, tr("Error"), reason, QMessageBox::Critical, QMessageBox::Ok));
-    box->exec();
+    return version.fileId;
 }
 
 QString ModrinthPage::storedVersionLabel(const ModPlatform::IndexedVersion& version)
@@ -245,21 +130,14 @@ void ModrinthPage::suggestCurrent()
     if (!isOpened)
         return;
     if (chosenVersionId.isEmpty() || !currentPack) {
-        newInstanceDialog->setSuggestedPack(QString(), nullptr);
+        m_dialog->setSuggestedPack(QString(), nullptr);
         return;
     }
     for (const ModPlatform::IndexedVersion& version : currentPack->versions) {
-        if (version.fileId.toString() != chosenVersionId)
-            continue;
-        const QMap<QString, QString> extraInfo{{"pack_id", currentPack->projectId.toString()},
-                                               {"pack_version_id", version.fileId.toString()}};
-        auto* task = new InstanceImportTask(m_services, QUrl(version.downloadUrl), true, extraInfo);
-        newInstanceDialog->setSuggestedPack(currentPack->name, version.displayName, task);
-        const QString iconKey = "modrinth_" + currentPack->logoName;
-        packModel->getLogo(currentPack->logoName, currentPack->logoUrl, [this, iconKey](const QString& path) {
-            newInstanceDialog->setSuggestedIconFromFile(path, iconKey);
-        });
-        return;
+        if (version.fileId.toString() == chosenVersionId) {
+            suggestImport(version, version.displayName, "modrinth");
+            return;
+        }
     }
 }
 

@@ -1,9 +1,8 @@
 #include "ModrinthResourcePages.h"
 
-#include "minecraft/MinecraftInstance.h"
+#include "modplatform/PlatformRegistry.h"
 #include "modplatform/modrinth/ModrinthAPI.h"
 #include "ui/resourcedownload/DataPackResourceModel.h"
-#include "ui/resourcedownload/ModModel.h"
 #include "ui/resourcedownload/ShaderPackResourceModel.h"
 #include "ui/resourcedownload/TexturePackResourceModel.h"
 
@@ -12,29 +11,11 @@ namespace ResourceDownload {
 ModrinthModPage::ModrinthModPage(ResourceDownloadDialog* dialog,
                                  BaseInstance& instance,
                                  const ResourceDownloadServices& services)
-    : ModPage(dialog, instance, services)
-{
-    setSearchModel(new ModModel(instance, new ModrinthAPI(*services.net), "Modrinth", "ModrinthPacks", *services.net));
-}
-
-std::unique_ptr<ModFilterWidget> ModrinthModPage::createFilterWidget()
-{
-    return ModFilterWidget::create(dynamic_cast<MinecraftInstance*>(&m_instance), true, m_services.metadata);
-}
-
-void ModrinthModPage::prepareProviderCategories()
-{
-    auto [task, response] = ModrinthAPI::getModCategories(*m_services.net);
-    m_categoriesTask = task;
-    if (!task)
-        return;
-    // The page is the context: a reply after the page is gone reaches nothing.
-    connect(task.get(), &Task::succeeded, this, [this, reply = response] {
-        if (auto* widget = filterWidget())
-            widget->setCategories(ModrinthAPI::loadModCategories(*reply));
-    });
-    task->start();
-}
+    : PlatformModPage(dialog,
+                      instance,
+                      services,
+                      ModPlatform::PlatformRegistry::builtIn().find(ModPlatform::ResourceProvider::MODRINTH))
+{}
 
 ModrinthResourcePackPage::ModrinthResourcePackPage(ResourceDownloadDialog* dialog,
                                                    BaseInstance& instance,

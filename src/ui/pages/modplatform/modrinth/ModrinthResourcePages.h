@@ -1,29 +1,17 @@
 #pragma once
 
+#include "ui/resourcedownload/PlatformModPage.h"
 #include "ui/resourcedownload/ResourcePages.h"
 
 namespace ResourceDownload {
 
-class ModrinthModPage final : public ModPage
+// The Modrinth mod page.
+class ModrinthModPage final : public PlatformModPage
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ModrinthModPage)
 public:
     ModrinthModPage(ResourceDownloadDialog* dialog, BaseInstance& instance, const ResourceDownloadServices& services);
-
-    QString id() const override { return "modrinth"; }
-    QString displayName() const override { return "Modrinth"; }
-    QIcon icon() const override { return QIcon::fromTheme("modrinth"); }
-    QString helpPage() const override { return "Mod-platform"; }
-    bool shouldDisplay() const override { return true; }
-    QString metaEntryBase() const override { return "ModrinthPacks"; }
-    QString debugName() const override { return "Modrinth"; }
-
-    std::unique_ptr<ModFilterWidget> createFilterWidget() override;
-    void prepareProviderCategories() override;
-
-private:
-    Task::Ptr m_categoriesTask;
 };
 
 class ModrinthResourcePackPage final : public ResourcePackResourcePage

@@ -40,23 +40,18 @@ TechnicPage::TechnicPage(NewInstanceDialog* dialog,
                          const PackServices& services,
                          const SettingsObject* settings,
                          QWidget* parent)
-    : QWidget(parent), m_dialog(dialog), m_services(services), ui(std::make_unique<Ui::TechnicPage>())
+    : PackSearchPage(dialog, services, parent), ui(std::make_unique<Ui::TechnicPage>())
 {
     ui->setupUi(this);
-    ui->searchEdit->installEventFilter(this);
+    setSearchEdit(ui->searchEdit);
     m_model = new Technic::ListModel(*m_services.net, settings, this);
     ui->packView->setModel(m_model);
 
     PackPageWidgets::limitVersionPopup(ui->versionSelectionBox);
 
-    PackPageWidgets::setUpSearchDelay(m_searchTimer, this, [this] { triggerSearch(); });
+    searchAsTyped([this] { triggerSearch(); });
 
-    m_fetchProgress = new ProgressWidget(this, false);
-    m_fetchProgress->setAutoHide(true);
-    m_fetchProgress->setFixedHeight(24);
-    m_fetchProgress->progressFormat("");
-    m_fetchProgress->hide();
-    ui->verticalLayout->insertWidget(1, m_fetchProgress);
+    m_fetchProgress = PackPageWidgets::addSearchProgress(ui->verticalLayout, 1, this);
 
     connect(ui->packView->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &TechnicPage::onSelectionChanged);
@@ -81,24 +76,6 @@ void TechnicPage::openedImpl()
 {
     suggestCurrent();
     triggerSearch();
-}
-
-void TechnicPage::setSearchTerm(QString term)
-{
-    ui->searchEdit->setText(term);
-}
-
-QString TechnicPage::getSerachTerm() const
-{
-    return ui->searchEdit->text();
-}
-
-bool TechnicPage::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == ui->searchEdit && event->type() == QEvent::KeyPress &&
-        PackPageWidgets::searchKeyPressed(event, m_searchTimer, [this] { triggerSearch(); }))
-        return true;
-    return QWidget::eventFilter(watched, event);
 }
 
 void TechnicPage::triggerSearch()

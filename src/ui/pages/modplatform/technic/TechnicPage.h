@@ -1,18 +1,13 @@
 #pragma once
 
 #include <QString>
-#include <QTimer>
-#include <QWidget>
 
 #include <memory>
 
-#include "modpacks/PackServices.h"
 #include "modpacks/technic/TechnicModpack.h"
 #include "net/NetJob.h"
-#include "ui/framework/BasePage.h"
-#include "ui/pages/modplatform/ModpackProviderBasePage.h"
+#include "ui/pages/modplatform/PackSearchPage.h"
 
-class NewInstanceDialog;
 class ProgressWidget;
 class SettingsObject;
 namespace Technic {
@@ -25,7 +20,7 @@ class TechnicPage;
 
 // The new-instance page of Technic packs: search, pick a pack, read its description and choose a version;
 // the page suggests the single-archive or Solder install of that version.
-class TechnicPage final : public QWidget, public BasePage, public ModpackProviderBasePage
+class TechnicPage final : public PackSearchPage
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TechnicPage)
@@ -44,10 +39,6 @@ public:
     bool shouldDisplay() const override { return true; }
     void retranslate() override;
     void openedImpl() override;
-    void setSearchTerm(QString term) override;
-    QString getSerachTerm() const override;
-
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private Q_SLOTS:
     void triggerSearch();
@@ -62,13 +53,10 @@ private:
     void requestSolderPack();
     void selectVersion();
 
-    NewInstanceDialog* m_dialog;
-    PackServices m_services;
     std::unique_ptr<Ui::TechnicPage> ui;
     Technic::ListModel* m_model = nullptr;
     Technic::Modpack m_currentPack;
     QString m_selectedVersion;
     NetJob::Ptr m_metaJob;
     ProgressWidget* m_fetchProgress = nullptr;
-    QTimer m_searchTimer;
 };

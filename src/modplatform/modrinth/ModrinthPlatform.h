@@ -1,0 +1,43 @@
+#pragma once
+
+#include "modplatform/Platform.h"
+
+namespace ModPlatform {
+class ModrinthPlatform final : public Platform
+{
+public:
+    ResourceProvider provider() const override { return ResourceProvider::MODRINTH; }
+    const char* id() const override { return "modrinth"; }
+    QString readableName() const override { return QStringLiteral("Modrinth"); }
+    QStringList hashTypes() const override { return {"sha512", "sha1"}; }
+    QString projectUrl(const QVariant& projectId) const override;
+
+    QString apiUrlOverrideSetting() const override { return QStringLiteral("ModrinthAPIURLOverride"); }
+    QStringList secretSetting() const override { return {"ModrinthToken"}; }
+    void registerHosts(Net::Context& context, const SettingsObject* settings) const override;
+    std::shared_ptr<ResourceAPI> createClient(const Net::Context& net) const override;
+
+    // Files are known by their SHA-512, as 128 hexadecimal digits.
+    QString lookupHashType() const override { return hashTypes().first(); }
+    std::optional<QString> lookupKey(const QString& key) const override;
+    std::pair<Task::Ptr, QByteArray*> lookupVersions(const Net::Context& net, const QStringList& keys) const override;
+    QMap<QString, IndexedVersion> readLookupVersions(const QJsonDocument& document,
+                                                     const QStringList& keys,
+                                                     QStringList* unknown) const override;
+    int lookupProjectBatch() const override { return addressProjectBatch; }
+    QList<LookedUpProject> readLookupProjects(const QJsonDocument& document, bool single) const override;
+
+    shared_qobject_ptr<CheckUpdateTask> createUpdateCheck(const UpdateCheckArgs& args) const override;
+
+    QString iconName() const override { return QStringLiteral("modrinth"); }
+    QString metaEntryBase() const override { return QStringLiteral("ModrinthPacks"); }
+    bool servesModsFor(ModLoaderTypes loaders) const override;
+    bool extendedModFilter() const override { return true; }
+    std::pair<Task::Ptr, QByteArray*> modCategories(const Net::Context& net) const override;
+    QList<Category> readModCategories(const QByteArray& reply) const override;
+
+    UpdateSection updateSection() const override { return {"mod-id", "version", false}; }
+
+    bool dependsOnVersions() const override { return true; }
+};
+}  // namespace ModPlatform

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+#include <utility>
+
+#include "modplatform/Platform.h"
+
+// A third mod platform, served by a loopback server: a test registers it with one line and every task that walks
+// the registered platforms uses it. Its API is small JSON:
+//   GET  /lookup?hashes=h1,h2      {"h1": version, ...} for the SHA-1 digests it knows
+//   GET  /project/<id>             project              GET /projects?ids=a,b   [project, ...]
+//   GET  /project/<id>/versions    [version, ...]
+// project: {"id", "slug", "title"}; version: {"id", "project", "file", "url", "sha1", "date", "requires": [ids]}.
+// Records go into an [update.fakeplatform] section with "project" and "version".
+class FakePlatform final : public ModPlatform::Platform
+{
+public:
+    static constexpr ModPlatform::ResourceProvider byte = ModPlatform::ResourceProvider(7);
+    static constexpr const char* name = "fakeplatform";
+
+    // Every request goes below `baseUrl` (no trailing slash), unless a context registered another base.
+    explicit FakePlatform(QString baseUrl, ModPlatform::ResourceProvider provider = byte, const char* id = name)
+        : m_baseUrl(std::move(baseUrl)), m_provider(provider), m_id(id)
+    {}
+
+    ModPlatform::ResourceProvider provider() const override { return m_provider; }
+    const char* id() const override { return m_id; }
+    QString readableName() const override { return QStringLiteral("Fake Platform"); }
+    QStringList hashTypes() const override { return {"sha1"}; }
+    QString projectUrl(const QVariant& projectId) const override { return m_baseUrl + "/page/" + projectId.toString(); }
+
+    QString apiUrlOverrideSetting() const override { return {}; }
+    void registerHosts(Net::Context& context, const SettingsObject* settings) const override;
+    std::shared_ptr<ResourceAPI> createClient(const Net::Context& net) const override;
+
+    QString lookupHashType() const override { return QStringLiteral("sha1"); }
+    std::optional<QString> lookupKey(const QString& key) const override;
+    std::pair<Task::Ptr, QByteArray*> lookupVersions(const Net::Context& net, const QStringList& keys) const override;
+    QMap<QString, ModPlatform::IndexedVersion> readLookupVersions(const QJsonDocument& document,
+                                                                  const QStringList& keys,
+                                                                  QStringList* unknown) const override;
+    int lookupProjectBatch() const override { return 2; }
+    QList<ModPlatform::LookedUpProject> readLookupProjects(const QJsonDocument& document, bool single) const override;
+
+    QString iconName() const override { return QStringLiteral("fake"); }
+    QString metaEntryBase() const override { return QStringLiteral("FakeMods"); }
+    bool servesModsFor(ModPlatform::ModLoaderTypes) const override { return true; }
+
+    UpdateSection updateSection() const override { return {"project", "version", false}; }
+    // Offers the newest of a project's versions when it is not the installed one.
+    shared_qobject_ptr<CheckUpdateTask> createUpdateCheck(const UpdateCheckArgs& args) const override;
+    bool dependsOnVersions() const override { return false; }
+
+    // The JSON of a project and of a version, as the fake's replies carry them.
+    static QJsonObject project(const QString& id, const QString& slug, const QString& title);
+    static QJsonObject version(const QString& id,
+                               const QString& projectId,
+                               const QString& file,
+                               const QString& sha1,
+                               const QString& url = {},
+                               const QStringList& required = {});
+
+private:
+    QString m_baseUrl;
+    ModPlatform::ResourceProvider m_provider;
+    const char* m_id;
+};
