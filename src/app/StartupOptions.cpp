@@ -50,6 +50,18 @@ StartupOptions StartupOptions::fromParser(const QCommandLineParser& parser)
     return options;
 }
 
+StartupOptions StartupOptions::fromArguments(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    addOptions(parser);
+    return parser.parse(arguments) ? fromParser(parser) : StartupOptions();
+}
+
+bool StartupOptions::launchesWithoutMainWindow() const
+{
+    return !instanceIdToLaunch.isEmpty() && !mainWindowRequested && instanceIdToShowWindow.isEmpty();
+}
+
 bool StartupOptions::launchOptionsWithoutLaunch() const
 {
     return instanceIdToLaunch.isEmpty() &&

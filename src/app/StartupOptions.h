@@ -29,6 +29,11 @@ struct StartupOptions
     // Reads the values of a parser that has already processed the arguments.
     static StartupOptions fromParser(const QCommandLineParser& parser);
 
+    // The options of a whole command line (the program first); the defaults when it does not parse.
+    static StartupOptions fromArguments(const QStringList& arguments);
+
+    // A launch that asks for neither the main window nor an instance window: the launcher may run without any.
+    bool launchesWithoutMainWindow() const;
     // Joining, an account or offline play were asked for without an instance to launch.
     bool launchOptionsWithoutLaunch() const;
     // The requests handed to a launcher that already runs on the same data folder: "activate" and one

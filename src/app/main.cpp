@@ -1,11 +1,18 @@
 #include "app/FontWarmUp.h"
+#include "app/StartupOptions.h"
 #include "app/gui/Application.h"
 #include "platform/StartupMemory.h"
 
 int main(int argc, char* argv[])
 {
     Platform::reserveHugePageHeap();
-    FontWarmUp::start();
+    // A launch usually runs without a window, and the warm-up would take CPU from the game's start; the
+    // application starts it later when the launched instance shows its console.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    if (!StartupOptions::fromArguments(arguments).launchesWithoutMainWindow())
+        FontWarmUp::start();
     // The site pages' web engine comes later, as a plugin; its views need the windows' shared GL context.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     Application app(argc, argv);

@@ -54,6 +54,29 @@ private slots:
         QCOMPARE(parseStartupOptions(arguments).launchOptionsWithoutLaunch(), refused);
     }
 
+    // Decides before the application exists whether start-up may skip what only windows need.
+    void launchWithoutMainWindow_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("withoutWindow");
+        QTest::newRow("plain start") << QStringList{} << false;
+        QTest::newRow("launch") << QStringList{"--launch", "inst"} << true;
+        QTest::newRow("short launch with a data folder") << QStringList{"-d", "/x", "-l", "inst"} << true;
+        QTest::newRow("launch with its value joined") << QStringList{"--launch=inst"} << true;
+        QTest::newRow("launch with the main window") << QStringList{"-l", "inst", "--show-window"} << false;
+        QTest::newRow("launch with an instance window") << QStringList{"-l", "inst", "--show", "other"} << false;
+        QTest::newRow("import only") << QStringList{"-I", "https://x/a.zip"} << false;
+        QTest::newRow("unknown option") << QStringList{"-l", "inst", "--no-such-option"} << false;
+    }
+    void launchWithoutMainWindow()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, withoutWindow);
+        QCOMPARE(
+            StartupOptions::fromArguments(QStringList{"quillmere-launcher"} + arguments).launchesWithoutMainWindow(),
+            withoutWindow);
+    }
+
     void valuesAreRead()
     {
         const StartupOptions options =

@@ -14,14 +14,17 @@ struct EntryRun
 };
 
 // Starts the entry with the jars on the class path, writes the script and waits for the end (bounded).
-EntryRun runEntry(const FakeGameJar& game, const QStringList& jars, const QStringList& script)
+EntryRun runEntry(const FakeGameJar& game,
+                  const QStringList& jars,
+                  const QStringList& script,
+                  const QStringList& javaOptions = {})
 {
     QStringList classPath;
     for (const QString& jar : jars)
         classPath << LauncherJars::find(jar, QCoreApplication::applicationDirPath());
     classPath << game.path();
     QProcess process;
-    process.start(game.java(), {"-cp", classPath.join(':'), "org.tavrolauncher.EntryPoint"});
+    process.start(game.java(), javaOptions + QStringList{"-cp", classPath.join(':'), "org.tavrolauncher.EntryPoint"});
     EntryRun run;
     if (!process.waitForStarted(10000))
         return run;
@@ -167,6 +170,15 @@ private Q_SLOTS:
         QTest::newRow("window size not a size")
             << entry << QStringList{main, "windowParams 854x", "launcher standard", "launch"}
             << "holds the window size \"854x\"";
+        QTest::newRow("window size with a leading zero")
+            << entry << QStringList{main, "windowParams 0854x480", "launcher standard", "launch"}
+            << "holds the window size \"0854x480\"";
+        QTest::newRow("window width of seven digits")
+            << entry << QStringList{main, "windowParams 1234567x480", "launcher standard", "launch"}
+            << "holds the window size \"1234567x480\"";
+        QTest::newRow("server port with a sign")
+            << entry << QStringList{main, "serverAddress h", "serverPort +8080", "launcher standard", "launch"}
+            << "holds the server port \"+8080\"";
         QTest::newRow("server port not a port")
             << entry << QStringList{main, "serverAddress h", "serverPort 70000", "launcher standard", "launch"}
             << "holds the server port \"70000\"";
@@ -194,6 +206,30 @@ private Q_SLOTS:
         QVERIFY2(run.err.contains(message), qPrintable(run.err));
         QVERIFY2(!run.out.contains("FAKE GAME"), qPrintable(run.out));
         QCOMPARE(run.exitCode, 1);
+    }
+
+    // What runs before the game's main adds to every launch: the entry must not start machinery the plain java
+    // start does not need.
+    void entryLoadsNoHeavyMachineryBeforeTheGame_data()
+    {
+        QTest::addColumn<QString>("classPrefix");
+        QTest::newRow("regular expressions") << "java.util.regex.";
+        QTest::newRow("lambda class spinning") << "java.lang.invoke.InnerClassLambdaMetafactory";
+        QTest::newRow("bytecode writer") << "jdk.internal.org.objectweb.asm.";
+    }
+    void entryLoadsNoHeavyMachineryBeforeTheGame()
+    {
+        QFETCH(QString, classPrefix);
+        const QString main = QString("mainClass ") + FakeGameJar::mainClass;
+        const EntryRun run = runEntry(
+            m_game, {"NewLaunch.jar"},
+            {main, "serverAddress h", "serverPort 25570", "windowParams 854x480", "launcher standard", "launch"},
+            {"-Xlog:class+load=info:stdout"});
+        const qsizetype gameStart = run.out.indexOf(QString(" ") + FakeGameJar::mainClass + " source:");
+        QVERIFY2(gameStart > 0, qPrintable(run.err));
+        const QString beforeGame = run.out.left(gameStart);
+        QVERIFY2(beforeGame.contains("org.tavrolauncher.ScriptReader"), "the class load log shows no entry classes");
+        QVERIFY2(!beforeGame.contains(" " + classPrefix), qPrintable(classPrefix + " loaded before the game"));
     }
 
 private:

@@ -2,13 +2,10 @@ package org.tavrolauncher;
 
 import java.io.BufferedReader;
 import java.io.IOException;
-import java.util.regex.Pattern;
 
-// Reads "key value" lines until the launcher says "launch" or "abort".
+// Reads "key value" lines until the launcher says "launch" or "abort". The value checks are written out by hand:
+// a regular expression would load and spin up its classes before the game's main.
 final class ScriptReader {
-    private static final Pattern WINDOW_SIZE = Pattern.compile("[1-9][0-9]{0,5}x[1-9][0-9]{0,5}");
-    private static final Pattern PORT = Pattern.compile("[0-9]{1,5}");
-
     private final BufferedReader input;
     private int lineNumber;
 
@@ -46,7 +43,7 @@ final class ScriptReader {
         } else if (key.equals("serverAddress")) {
             script.serverAddress = value;
         } else if (key.equals("serverPort")) {
-            if (!PORT.matcher(value).matches() || Integer.parseInt(value) > 65535)
+            if (!isNumber(value, 0, value.length(), 5, true) || Integer.parseInt(value) > 65535)
                 throw broken("holds the server port \"" + value + "\", which is not a port number");
             script.serverPort = value;
         } else if (key.equals("worldName")) {
@@ -56,7 +53,7 @@ final class ScriptReader {
         } else if (key.equals("windowTitle")) {
             script.windowTitle = value;
         } else if (key.equals("windowParams")) {
-            if (!value.equals("maximized") && !WINDOW_SIZE.matcher(value).matches())
+            if (!value.equals("maximized") && !windowSize(value))
                 throw broken("holds the window size \"" + value + "\"; expected \"maximized\" or WIDTHxHEIGHT");
             script.windowParams = value;
         } else if (key.equals("userName")) {
@@ -74,6 +71,25 @@ final class ScriptReader {
                 throw broken("names the launcher kind \"" + value + "\"; expected \"standard\" or \"legacy\"");
         }
         // Other keys describe the launcher and the instance; the game does not need them.
+    }
+
+    // WIDTHxHEIGHT, each 1-6 digits without a leading zero.
+    private static boolean windowSize(String value) {
+        int x = value.indexOf('x');
+        return x > 0 && isNumber(value, 0, x, 6, false) && isNumber(value, x + 1, value.length(), 6, false);
+    }
+
+    // 1 to maxDigits ASCII digits in value[from, to); a leading zero only where it may lead.
+    private static boolean isNumber(String value, int from, int to, int maxDigits, boolean mayLeadWithZero) {
+        int length = to - from;
+        if (length < 1 || length > maxDigits || (!mayLeadWithZero && value.charAt(from) == '0'))
+            return false;
+        for (int i = from; i < to; i++) {
+            char c = value.charAt(i);
+            if (c < '0' || c > '9')
+                return false;
+        }
+        return true;
     }
 
     private ScriptException broken(String what) {

@@ -223,6 +223,9 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     // every new thread has to take.
     if (m_options.instanceIdToLaunch.isEmpty() || m_options.mainWindowRequested)
         ImageFormatWarmUp::start(this);
+    // Main leaves the font warm-up to a launch that turns out to show its console.
+    if (m_options.launchesWithoutMainWindow() && !startsWithoutWindow())
+        FontWarmUp::start();
     initMetaCache();
     qInfo() << "<> Cache initialized.";
     initTranslations();
@@ -521,8 +524,7 @@ void Application::initThemes()
 
 bool Application::startsWithoutWindow() const
 {
-    if (m_options.instanceIdToLaunch.isEmpty() || m_options.mainWindowRequested ||
-        !m_options.instanceIdToShowWindow.isEmpty())
+    if (!m_options.launchesWithoutMainWindow())
         return false;
     BaseInstance* instance = m_instances->getInstanceById(m_options.instanceIdToLaunch);
     return instance && !instance->settings()->get("ShowConsole").toBool();
