@@ -4,13 +4,25 @@
 
 #include "QuillmereResources.h"
 
-QuillmereNewsPage::QuillmereNewsPage(QWidget* parent, const QuillmereFeedContext& context) : QWidget(parent)
+QuillmereNewsPage::QuillmereNewsPage(QWidget* parent, const QuillmereFeedContext& context)
+    : QWidget(parent), m_context(context)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_feed = new QuillmereFeed("news", this, context);
-    layout->addWidget(m_feed);
-    connect(m_feed, &QuillmereFeed::linkRequested, this, &QuillmereNewsPage::linkRequested);
+}
+
+QuillmereFeed* QuillmereNewsPage::feed()
+{
+    if (!m_feed) {
+        m_feed = new QuillmereFeed("news", this, m_context);
+        m_feed->setFrench(m_french);
+        layout()->addWidget(m_feed);
+        // A child made after its parent was shown stays hidden until shown itself.
+        if (isVisible())
+            m_feed->show();
+        connect(m_feed, &QuillmereFeed::linkRequested, this, &QuillmereNewsPage::linkRequested);
+    }
+    return m_feed;
 }
 
 QString QuillmereNewsPage::displayName() const
@@ -27,10 +39,12 @@ QIcon QuillmereNewsPage::icon() const
 
 void QuillmereNewsPage::openedImpl()
 {
-    m_feed->reload();
+    feed()->reload();
 }
 
 void QuillmereNewsPage::setFrench(bool french)
 {
-    m_feed->setFrench(french);
+    m_french = french;
+    if (m_feed)
+        m_feed->setFrench(french);
 }

@@ -6,7 +6,8 @@
 #include "QuillmereFeed.h"
 #include "ui/framework/BasePage.h"
 
-// The workspace's news page: the site's public news, fetched afresh each time the page opens.
+// The workspace's news page: the site's public news, fetched afresh each time the page opens. The feed is made
+// when first needed: the first screen shows the home, and a rich-text view costs its first turn several ms.
 class QuillmereNewsPage final : public QWidget, public BasePage
 {
     Q_OBJECT
@@ -19,11 +20,14 @@ public:
     QIcon icon() const override;
     void openedImpl() override;
     void setFrench(bool french);
-    QuillmereFeed* feed() const { return m_feed; }
+    // Makes the feed when it does not exist yet.
+    QuillmereFeed* feed();
 
 signals:
     void linkRequested(const QUrl& url);
 
 private:
-    QuillmereFeed* m_feed;
+    QuillmereFeedContext m_context;
+    QuillmereFeed* m_feed = nullptr;
+    bool m_french = true;
 };

@@ -174,6 +174,42 @@ private Q_SLOTS:
         QVERIFY(!newsPage.feed()->findChild<QPushButton*>("refresh-news")->isHidden());
     }
 
+    // The feed is made at the first opening, visible at once and in the language set before it existed.
+    void newsPageMakesItsFeedWhenOpened_data()
+    {
+        QTest::addColumn<bool>("french");
+        QTest::addColumn<QString>("refresh");
+        QTest::addColumn<QString>("loaded");
+        QTest::newRow("French") << true << QString("Actualiser") << QString("Dernières publications du site");
+        QTest::newRow("English") << false << QString("Refresh") << QString("Latest website posts");
+    }
+
+    void newsPageMakesItsFeedWhenOpened()
+    {
+        QFETCH(bool, french);
+        QFETCH(QString, refresh);
+        QFETCH(QString, loaded);
+        FeedRig rig;
+        QVERIFY(rig.start());
+        rig.site.server().route("GET", "/actualites",
+                                Response::ok("<table><tr id=\"version-1\"><th>V1</th><td><p>N</p></td></tr></table>"));
+        QuillmereNewsPage newsPage(nullptr, rig.context());
+        newsPage.setFrench(!french);
+        newsPage.setFrench(french);
+        newsPage.show();
+        QVERIFY(!newsPage.findChild<QuillmereFeed*>());
+        QCOMPARE(rig.site.server().requestCount("/actualites"), 0);
+
+        newsPage.opened();
+        auto* feed = newsPage.findChild<QuillmereFeed*>();
+        QVERIFY(feed);
+        QCOMPARE(newsPage.feed(), feed);
+        QVERIFY(feed->isVisible());
+        QCOMPARE(feed->findChild<QPushButton*>("refresh-news")->text(), refresh);
+        QTRY_COMPARE_WITH_TIMEOUT(feed->findChild<QLabel*>("feedStatus")->text(), loaded, 10000);
+        QCOMPARE(rig.site.server().requestCount("/actualites"), 1);
+    }
+
     void newsLinksStayOnTheSite_data()
     {
         QTest::addColumn<QString>("link");
