@@ -23,6 +23,7 @@
 #include "resources/ResourcePackFolderModel.h"
 #include "resources/ShaderPackFolderModel.h"
 #include "settings/INISettingsObject.h"
+#include "tasks/DurableWrites.h"
 #include "versionmodel/ComponentUpdateTask.h"
 
 namespace {
@@ -163,8 +164,9 @@ private Q_SLOTS:
         instance->setRunning(true);
         QVERIFY(!(components->flags(components->index(0, 0)) & Qt::ItemIsUserCheckable));
         instance->setRunning(false);
-        // Closing the instance writes the pending list.
+        // Closing the instance writes the pending list, on the pool.
         instance.reset();
+        QVERIFY(DurableWrites::waitForAll(10000));
         QVERIFY(QFile::exists(FS::PathCombine(fixture.instancesPath(), "game", "ovx-pack.json")));
     }
 
