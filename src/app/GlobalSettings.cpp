@@ -99,7 +99,7 @@ void checkUrlOverride(LauncherSettingsObject* settings, const QString& id)
 
 void registerGlobalSettings(LauncherSettingsObject* settings, const GlobalSettingsContext& context)
 {
-    const auto& platforms = ModPlatform::PlatformRegistry::builtIn().all();
+    const auto& platforms = (context.platforms ? *context.platforms : ModPlatform::PlatformRegistry::builtIn()).all();
     settings->protectSetting("ProxyPass");
     for (const auto& platform : platforms) {
         if (const QStringList secret = platform->secretSetting(); !secret.isEmpty())

@@ -4,6 +4,9 @@
 
 class LauncherSettingsObject;
 class LogModel;
+namespace ModPlatform {
+class PlatformRegistry;
+}  // namespace ModPlatform
 
 // What the launcher-wide registrations need from services that are not settings themselves.
 struct GlobalSettingsContext
@@ -14,6 +17,9 @@ struct GlobalSettingsContext
     QString pasteType0DefaultBase;
     // Memory total for the default Java heap; 0 reads it from the machine.
     quint64 totalRamMiB = 0;
+    // The platforms whose keys and tokens are sealed and whose override addresses are repaired; null: the
+    // built-in ones.
+    const ModPlatform::PlatformRegistry* platforms = nullptr;
 };
 
 // Registers every launcher-wide setting with its older keys and default, in a fixed order, and repairs

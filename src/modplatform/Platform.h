@@ -113,6 +113,9 @@ public:
     virtual bool servesModsFor(ModLoaderTypes loaders) const = 0;
     // The mod search offers several game versions, more loaders, the environment and open source.
     virtual bool extendedModFilter() const { return false; }
+    // Searches take one game version: a kind kept to old game versions searches the instance's own, asks for
+    // versions of any, and hides files without a download address.
+    virtual bool searchesOneGameVersion() const { return false; }
     // The job fetching the mod categories, read by readModCategories once it succeeded; no job: no categories.
     virtual std::pair<Task::Ptr, QByteArray*> modCategories(const Net::Context& net) const
     {

@@ -20,6 +20,8 @@ struct Load
     bool cleanOrphans;
     ResourceFolderLoadTask::CreateFunc createResource;
     QThread* home;
+    // Tells the update sections of the records apart; a copy, read side by side on the pool.
+    ModPlatform::PlatformRegistry platforms;
 };
 
 using Owned = std::map<QString, std::unique_ptr<Resource>>;
@@ -36,7 +38,7 @@ void readMetadata(const Load& load, Owned& resources, const std::stop_token& sto
     Packwiz::V1::Mod* const read = records.data();
     runInParts(QThreadPool::globalInstance(), names.size(), [&](qsizetype i) {
         if (!stop.stop_requested())
-            read[i] = Packwiz::V1::getIndexForMod(QDir(indexPath), names.at(i));
+            read[i] = Packwiz::V1::getIndexForMod(QDir(indexPath), names.at(i), load.platforms);
     });
     for (qsizetype i = 0; i < records.size(); ++i) {
         if (stop.stop_requested())
@@ -141,13 +143,15 @@ ResourceFolderLoadTask::ResourceFolderLoadTask(const QDir& resourceFolder,
                                                const QDir& indexFolder,
                                                bool isIndexed,
                                                bool cleanOrphans,
-                                               CreateFunc createResource)
+                                               CreateFunc createResource,
+                                               ModPlatform::PlatformRegistry platforms)
     : Task(false)
     , m_resourceFolder(resourceFolder)
     , m_indexFolder(indexFolder)
     , m_isIndexed(isIndexed)
     , m_cleanOrphans(cleanOrphans)
     , m_createResource(std::move(createResource))
+    , m_platforms(std::move(platforms))
 {}
 
 bool ResourceFolderLoadTask::abort()
@@ -160,7 +164,7 @@ bool ResourceFolderLoadTask::abort()
 
 void ResourceFolderLoadTask::executeTask()
 {
-    Load load{m_resourceFolder, m_indexFolder, m_isIndexed, m_cleanOrphans, m_createResource, thread()};
+    Load load{m_resourceFolder, m_indexFolder, m_isIndexed, m_cleanOrphans, m_createResource, thread(), m_platforms};
     m_work.start([load](std::stop_token stop, PoolReporter&) { return run(load, stop); },
                  [this](PoolOutcome<Result> outcome) {
                      if (m_work.endStoppedOrThrown(outcome))

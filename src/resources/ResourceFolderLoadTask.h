@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "modplatform/PlatformRegistry.h"
 #include "resources/Resource.h"
 #include "tasks/PoolWork.h"
 #include "tasks/Task.h"
@@ -29,7 +30,8 @@ public:
                            const QDir& indexFolder,
                            bool isIndexed,
                            bool cleanOrphans,
-                           CreateFunc createResource);
+                           CreateFunc createResource,
+                           ModPlatform::PlatformRegistry platforms);
 
     // Filled once the task has succeeded.
     ResultPtr result() const { return m_result; }
@@ -48,6 +50,7 @@ private:
     const bool m_isIndexed;
     const bool m_cleanOrphans;
     const CreateFunc m_createResource;
+    const ModPlatform::PlatformRegistry m_platforms;
     ResultPtr m_result = std::make_shared<Result>();
     PoolWork m_work{this};
 };

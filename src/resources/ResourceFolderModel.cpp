@@ -16,6 +16,7 @@
 #include "filesystem/PathUtils.h"
 #include "filesystem/StagedFile.h"
 #include "instances/BaseInstance.h"
+#include "modplatform/PlatformRegistry.h"
 #include "modplatform/PlatformReplyReader.h"
 #include "modplatform/ResourceAPI.h"
 #include "resources/LocalResourceUpdateTask.h"
@@ -196,7 +197,8 @@ void ResourceFolderModel::directoryChanged(const QString&)
 
 ResourceFolderLoadTask* ResourceFolderModel::createUpdateTask()
 {
-    return new ResourceFolderLoadTask(m_dir, indexDir(), m_isIndexed, m_firstLoad, resourceFactory());
+    return new ResourceFolderLoadTask(m_dir, indexDir(), m_isIndexed, m_firstLoad, resourceFactory(),
+                                      m_platforms ? *m_platforms : ModPlatform::PlatformRegistry::builtIn());
 }
 
 bool ResourceFolderModel::update()

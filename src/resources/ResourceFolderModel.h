@@ -23,6 +23,9 @@
 class BaseInstance;
 class ResourceAPI;
 class ResourceQuestions;
+namespace ModPlatform {
+class PlatformRegistry;
+}  // namespace ModPlatform
 
 // The list model of one resource folder of an instance. It keeps one Resource per entry and follows the disk:
 // every change seen by its watcher, every change it makes and every update() reload the folder in the
@@ -82,6 +85,8 @@ public:
     // The CurseForge client that names the project of a file installed with CurseForge metadata; without one such
     // files get metadata without the project's details, which the metadata writer refuses.
     void setFlameApi(const ResourceAPI* api) { m_flameApi = api; }
+    // The platforms whose update sections the loads read; null: the built-in ones. They outlive the model.
+    void setPlatforms(const ModPlatform::PlatformRegistry* platforms) { m_platforms = platforms; }
 
     bool hasPendingParseTasks() const { return !m_activeParseTasks.isEmpty(); }
     Resource::Ptr find(const QString& internalId) const;
@@ -201,6 +206,7 @@ protected:
     bool m_firstLoad = true;
     ResourceQuestions* m_questions = nullptr;
     const ResourceAPI* m_flameApi = nullptr;
+    const ModPlatform::PlatformRegistry* m_platforms = nullptr;
     QList<Task::Ptr> m_flameJobs;
 
     Task::Ptr m_currentUpdateTask;

@@ -124,6 +124,8 @@ struct ResourceKind
         QString newestGameVersion;
         // The search offers the filter widget.
         bool filtered = false;
+        // A new search keeps the list's current row.
+        bool keepsCurrentRow = false;
         // In a sentence: "mods", "mod".
         KindText resourcesName;
         KindText resourceName;

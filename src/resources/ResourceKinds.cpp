@@ -230,6 +230,7 @@ ResourceKind makeDataPacks()
     // The platforms file data pack versions with the mods, told apart by the data pack loader.
     kind.download.versionType = ResourceType::Mod;
     kind.download.loaders = ModPlatform::DataPack;
+    kind.download.keepsCurrentRow = true;
     kind.download.resourcesName = {d, "data packs"};
     kind.download.resourceName = {d, "data pack"};
     kind.download.geometrySetting = "DataPackDownloadGeometry";

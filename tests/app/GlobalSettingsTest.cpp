@@ -4,12 +4,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "FakePlatform.h"
 #include "TestRegistry.h"
 #include "app/GlobalSettings.h"
 #include "app/LauncherLog.h"
 #include "app/LauncherSettingsObject.h"
 #include "filesystem/FileIO.h"
 #include "logs/LogModel.h"
+#include "modplatform/PlatformRegistry.h"
 #include "tasks/DurableWrites.h"
 
 namespace {
@@ -26,12 +28,12 @@ struct GlobalSettingsFixture
             FS::write(cfgPath, cfg);
     }
     // As a new process would, once the saves of the last load have landed.
-    LauncherSettingsObject* load(LogModel* logModel = nullptr)
+    LauncherSettingsObject* load(LogModel* logModel = nullptr, const ModPlatform::PlatformRegistry* platforms = nullptr)
     {
         DurableWrites::waitForAll(10000);
         settings =
             std::make_unique<LauncherSettingsObject>(QStringList{cfgPath}, std::make_unique<SecretStore>(keyPath));
-        registerGlobalSettings(settings.get(), {logModel, pasteType0Base, 3000});
+        registerGlobalSettings(settings.get(), {logModel, pasteType0Base, 3000, platforms});
         return settings.get();
     }
     // Once the saves asked for so far have landed: they are written on the pool.
@@ -236,6 +238,21 @@ private Q_SLOTS:
         // The next start reads the sealed values back.
         fixture.settings.reset();
         QCOMPARE(fixture.load()->get("ProxyPass").toString(), QString("s3cr3tXYZ"));
+    }
+
+    // The key or token of a platform handed in is sealed like the built-in ones'.
+    void aRegisteredPlatformsTokenIsSealed()
+    {
+        GlobalSettingsFixture fixture("FakeToken=fake-tok-1\n");
+        auto fake = std::make_shared<FakePlatform>("http://127.0.0.1:1/fake");
+        fake->setSecretSetting({"FakeToken"});
+        ModPlatform::PlatformRegistry platforms = ModPlatform::PlatformRegistry::builtIn();
+        QVERIFY(platforms.add(fake));
+        auto* settings = fixture.load(nullptr, &platforms);
+        QCOMPARE(settings->get("FakeToken").toString(), QString("fake-tok-1"));
+        const QByteArray file = fixture.fileText();
+        QVERIFY2(!file.contains("fake-tok-1"), file.constData());
+        QVERIFY2(file.contains("sealed:v1:"), file.constData());
     }
 
     void secretOfAnotherUserReadsEmpty()

@@ -31,6 +31,8 @@ public:
     QString projectUrl(const QVariant& projectId) const override { return m_baseUrl + "/page/" + projectId.toString(); }
 
     QString apiUrlOverrideSetting() const override { return {}; }
+    QStringList secretSetting() const override { return m_secretSetting; }
+    void setSecretSetting(QStringList names) { m_secretSetting = std::move(names); }
     void registerHosts(Net::Context& context, const SettingsObject* settings) const override;
     std::shared_ptr<ResourceAPI> createClient(const Net::Context& net) const override;
 
@@ -65,4 +67,5 @@ private:
     QString m_baseUrl;
     ModPlatform::ResourceProvider m_provider;
     const char* m_id;
+    QStringList m_secretSetting;
 };

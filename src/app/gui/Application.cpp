@@ -443,7 +443,8 @@ void Application::initSettings()
 {
     m_settings = std::make_unique<LauncherSettingsObject>(
         QStringList{BuildConfig.settingsFileName, "lundra.cfg", "orvidex.cfg"}, std::make_unique<SecretStore>());
-    registerGlobalSettings(m_settings.get(), {m_logModel.get(), PasteUpload::PasteTypes[0].defaultBase, 0});
+    registerGlobalSettings(m_settings.get(), {m_logModel.get(), PasteUpload::PasteTypes[0].defaultBase, 0,
+                                              &ModPlatform::PlatformRegistry::builtIn()});
     m_pixmapCache = std::make_unique<PixmapCache>();
     m_pixmapCacheInstalled.emplace(m_pixmapCache.get());
     // Settings are written on change; a fresh data folder gets its file as soon as the event loop runs, so

@@ -46,6 +46,7 @@ public:
     UpdateSection updateSection() const override { return {"project-id", "file-id", true}; }
     bool wrapsRepliesInData() const override { return true; }
     bool sendsHtml() const override { return true; }
+    bool searchesOneGameVersion() const override { return true; }
     // CurseForge hands out files by project and file id, to those it allows.
     QString downloadMode() const override { return QStringLiteral("metadata:curseforge"); }
 };

@@ -2,124 +2,70 @@
 
 #include "ResourceDownloadDialog.h"
 #include "ResourceDownloadServices.h"
+#include "resources/DataPackFolderModel.h"
+#include "resources/ModFolderModel.h"
+#include "resources/ResourceKind.h"
+#include "resources/ResourceKinds.h"
+#include "resources/ResourcePackFolderModel.h"
+#include "resources/ShaderPackFolderModel.h"
+#include "resources/TexturePackFolderModel.h"
 
 class BaseInstance;
-class DataPackFolderModel;
-class ModFolderModel;
-class ResourcePackFolderModel;
-class ShaderPackFolderModel;
-class TexturePackFolderModel;
 
 namespace ResourceDownload {
 
-// The download dialogs of the instance's resource folders, one per kind. The mod dialog offers a page per platform
-// that serves the instance's loaders and has what it needs (a key); the others the Modrinth page and, when a
-// CurseForge key is available, the CurseForge page. Each keeps its own saved geometry. The folder pages create
-// them; `suppressInitialSearch` is for a change of version (setResourceMetadata), where the pages must not run
-// their first search.
-class ModDownloadDialog final : public ResourceDownloadDialog
+// The download dialog of one kind of resource folder: a page per registered platform that has what it needs (a
+// key) and, for mods, serves the instance's loaders. Its texts and saved geometry come from the kind's row. The
+// folder pages create it; `suppressInitialSearch` is for a change of version (setResourceMetadata), where the
+// pages must not run their first search.
+class ResourceKindDownloadDialog : public ResourceDownloadDialog
 {
     Q_OBJECT
-    Q_DISABLE_COPY_MOVE(ModDownloadDialog)
+    Q_DISABLE_COPY_MOVE(ResourceKindDownloadDialog)
 public:
-    ModDownloadDialog(QWidget* parent,
-                      ModFolderModel* mods,
-                      BaseInstance* instance,
-                      const ResourceDownloadServices& services,
-                      bool suppressInitialSearch = false);
+    // The kind must outlive the dialog.
+    ResourceKindDownloadDialog(QWidget* parent,
+                               const ResourceKind& kind,
+                               ResourceFolderModel* folder,
+                               BaseInstance* instance,
+                               const ResourceDownloadServices& services,
+                               bool suppressInitialSearch = false);
 
-    QString resourcesString() const override { return tr("mods"); }
-    QString geometrySaveKey() const override { return "ModDownloadGeometry"; }
+    QString resourcesString() const override { return m_kind.download.resourcesName.text(); }
+    QString geometrySaveKey() const override { return m_kind.download.geometrySetting; }
     QList<BasePage*> getPages() override;
-    // None while "ModDependenciesDisabled" is on.
+    // Mods only, and none while "ModDependenciesDisabled" is on.
     shared_qobject_ptr<GetModDependenciesTask> getModDependenciesTask() override;
 
 protected:
     const ModPlatform::PlatformRegistry& platforms() const override;
 
 private:
+    bool isForMods() const { return m_kind.download.searchType == ModPlatform::ResourceType::Mod; }
+
+    const ResourceKind& m_kind;
     BaseInstance* m_instance;
     ResourceDownloadServices m_services;
 };
 
-class ResourcePackDownloadDialog final : public ResourceDownloadDialog
+// The dialog of a built-in kind into its own folder model, under the kind's own class name.
+template <const ResourceKind& (*Row)(), typename Folder>
+class KindDownloadDialogOf final : public ResourceKindDownloadDialog
 {
-    Q_OBJECT
-    Q_DISABLE_COPY_MOVE(ResourcePackDownloadDialog)
 public:
-    ResourcePackDownloadDialog(QWidget* parent,
-                               ResourcePackFolderModel* packs,
-                               BaseInstance* instance,
-                               const ResourceDownloadServices& services,
-                               bool suppressInitialSearch = false);
-
-    QString resourcesString() const override { return tr("resource packs"); }
-    QString geometrySaveKey() const override { return "RPDownloadGeometry"; }
-    QList<BasePage*> getPages() override;
-
-private:
-    BaseInstance* m_instance;
-    ResourceDownloadServices m_services;
+    KindDownloadDialogOf(QWidget* parent,
+                         Folder* folder,
+                         BaseInstance* instance,
+                         const ResourceDownloadServices& services,
+                         bool suppressInitialSearch = false)
+        : ResourceKindDownloadDialog(parent, Row(), folder, instance, services, suppressInitialSearch)
+    {}
 };
 
-class TexturePackDownloadDialog final : public ResourceDownloadDialog
-{
-    Q_OBJECT
-    Q_DISABLE_COPY_MOVE(TexturePackDownloadDialog)
-public:
-    TexturePackDownloadDialog(QWidget* parent,
-                              TexturePackFolderModel* packs,
-                              BaseInstance* instance,
-                              const ResourceDownloadServices& services,
-                              bool suppressInitialSearch = false);
-
-    QString resourcesString() const override { return tr("texture packs"); }
-    QString geometrySaveKey() const override { return "TPDownloadGeometry"; }
-    QList<BasePage*> getPages() override;
-
-private:
-    BaseInstance* m_instance;
-    ResourceDownloadServices m_services;
-};
-
-class ShaderPackDownloadDialog final : public ResourceDownloadDialog
-{
-    Q_OBJECT
-    Q_DISABLE_COPY_MOVE(ShaderPackDownloadDialog)
-public:
-    ShaderPackDownloadDialog(QWidget* parent,
-                             ShaderPackFolderModel* packs,
-                             BaseInstance* instance,
-                             const ResourceDownloadServices& services,
-                             bool suppressInitialSearch = false);
-
-    QString resourcesString() const override { return tr("shader packs"); }
-    QString geometrySaveKey() const override { return "ShaderDownloadGeometry"; }
-    QList<BasePage*> getPages() override;
-
-private:
-    BaseInstance* m_instance;
-    ResourceDownloadServices m_services;
-};
-
-class DataPackDownloadDialog final : public ResourceDownloadDialog
-{
-    Q_OBJECT
-    Q_DISABLE_COPY_MOVE(DataPackDownloadDialog)
-public:
-    DataPackDownloadDialog(QWidget* parent,
-                           DataPackFolderModel* packs,
-                           BaseInstance* instance,
-                           const ResourceDownloadServices& services,
-                           bool suppressInitialSearch = false);
-
-    QString resourcesString() const override { return tr("data packs"); }
-    QString geometrySaveKey() const override { return "DataPackDownloadGeometry"; }
-    QList<BasePage*> getPages() override;
-
-private:
-    BaseInstance* m_instance;
-    ResourceDownloadServices m_services;
-};
+using ModDownloadDialog = KindDownloadDialogOf<ResourceKinds::mods, ModFolderModel>;
+using ResourcePackDownloadDialog = KindDownloadDialogOf<ResourceKinds::resourcePacks, ResourcePackFolderModel>;
+using TexturePackDownloadDialog = KindDownloadDialogOf<ResourceKinds::texturePacks, TexturePackFolderModel>;
+using ShaderPackDownloadDialog = KindDownloadDialogOf<ResourceKinds::shaderPacks, ShaderPackFolderModel>;
+using DataPackDownloadDialog = KindDownloadDialogOf<ResourceKinds::dataPacks, DataPackFolderModel>;
 
 }  // namespace ResourceDownload

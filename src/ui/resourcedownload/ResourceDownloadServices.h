@@ -25,3 +25,6 @@ struct ResourceDownloadServices
     // The platforms the pages are offered for, in order; null: the built-in ones.
     const ModPlatform::PlatformRegistry* platforms = nullptr;
 };
+
+// The services' platforms, else the built-in ones.
+const ModPlatform::PlatformRegistry& platformsOf(const ResourceDownloadServices& services);

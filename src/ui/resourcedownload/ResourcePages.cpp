@@ -5,11 +5,9 @@
 #include <QSplitter>
 #include <QUrl>
 
-#include "DataPackResourceModel.h"
 #include "ModModel.h"
-#include "ResourcePackResourceModel.h"
-#include "ShaderPackResourceModel.h"
 #include "base/BuildConfig.h"
+#include "resources/ResourceKinds.h"
 #include "ui_ResourcePage.h"
 
 namespace ResourceDownload {
@@ -43,13 +41,19 @@ QString legacyCurseForgeProjectPattern()
                                                "\\/projects\\/([^\\/]+)\\/?");
 }
 
-QMap<QString, QString> projectPatterns(const QString& modrinthPath, const QString& curseForgePath)
-{
-    return {{modrinthProjectPattern(modrinthPath), "modrinth"},
-            {curseForgeProjectPattern(curseForgePath), "curseforge"},
-            {legacyCurseForgeProjectPattern(), "curseforge"}};
-}
 }  // namespace
+
+QMap<QString, QString> projectLinkPatterns(const QHash<QString, QStringList>& paths)
+{
+    QMap<QString, QString> patterns;
+    for (const QString& path : paths.value("modrinth"))
+        patterns.insert(modrinthProjectPattern(path), "modrinth");
+    if (paths.contains("curseforge"))
+        patterns.insert(legacyCurseForgeProjectPattern(), "curseforge");
+    for (const QString& path : paths.value("curseforge"))
+        patterns.insert(curseForgeProjectPattern(path), "curseforge");
+    return patterns;
+}
 
 ModPage::ModPage(ResourceDownloadDialog* dialog, BaseInstance& instance, const ResourceDownloadServices& services)
     : ResourcePage(dialog, instance, services)
@@ -109,64 +113,7 @@ void ModPage::triggerSearch()
 
 QMap<QString, QString> ModPage::urlHandlers() const
 {
-    return projectPatterns("mod", "mc-mods");
-}
-
-ResourcePackResourcePage::ResourcePackResourcePage(ResourceDownloadDialog* dialog,
-                                                   BaseInstance& instance,
-                                                   const ResourceDownloadServices& services)
-    : ResourcePage(dialog, instance, services)
-{}
-
-void ResourcePackResourcePage::triggerSearch()
-{
-    clearShownProject();
-    static_cast<ResourcePackResourceModel*>(m_searchModel)->searchWithTerm(getSearchTerm(), chosenSortIndex());
-    watchSearch();
-}
-
-QMap<QString, QString> ResourcePackResourcePage::urlHandlers() const
-{
-    return projectPatterns("resourcepack", "texture-packs");
-}
-
-ShaderPackResourcePage::ShaderPackResourcePage(ResourceDownloadDialog* dialog,
-                                               BaseInstance& instance,
-                                               const ResourceDownloadServices& services)
-    : ResourcePage(dialog, instance, services)
-{}
-
-void ShaderPackResourcePage::triggerSearch()
-{
-    clearShownProject();
-    static_cast<ShaderPackResourceModel*>(m_searchModel)->searchWithTerm(getSearchTerm(), chosenSortIndex());
-    watchSearch();
-}
-
-QMap<QString, QString> ShaderPackResourcePage::urlHandlers() const
-{
-    return projectPatterns("shaders", "customization");
-}
-
-DataPackResourcePage::DataPackResourcePage(ResourceDownloadDialog* dialog,
-                                           BaseInstance& instance,
-                                           const ResourceDownloadServices& services)
-    : ResourcePage(dialog, instance, services)
-{}
-
-void DataPackResourcePage::triggerSearch()
-{
-    clearShownProject(false);
-    static_cast<DataPackResourceModel*>(m_searchModel)->searchWithTerm(getSearchTerm(), chosenSortIndex());
-    watchSearch();
-}
-
-QMap<QString, QString> DataPackResourcePage::urlHandlers() const
-{
-    auto patterns = projectPatterns("resourcepack", "texture-packs");
-    patterns.insert(modrinthProjectPattern("datapack"), "modrinth");
-    patterns.insert(curseForgeProjectPattern("data-packs"), "curseforge");
-    return patterns;
+    return projectLinkPatterns(ResourceKinds::mods().download.projectPaths);
 }
 
 }  // namespace ResourceDownload

@@ -542,9 +542,11 @@ void ExternalResourcesPage::runDownloads(const QString& name, const QList<Task::
 
 void ExternalResourcesPage::setupUpdates(const UpdateTexts& texts,
                                          const QString& firstEntryText,
-                                         const QList<QAction*>& extraEntries)
+                                         const QList<QAction*>& extraEntries,
+                                         const ModPlatform::PlatformRegistry& platforms)
 {
     m_updateTexts = texts;
+    m_updatePlatforms = &platforms;
     actionUpdateItem->setToolTip(texts.toolTip);
     m_toolBar->insertActionBefore(actionResetItemMetadata, actionUpdateItem);
     m_toolBar->removeAction(actionResetItemMetadata);
@@ -560,7 +562,8 @@ void ExternalResourcesPage::setupUpdates(const UpdateTexts& texts,
 
 void ExternalResourcesPage::updateItems(bool includeDependencies)
 {
-    if (!platformActionAllowed())
+    // Without setupUpdates the page has no check to run.
+    if (!m_updatePlatforms || !platformActionAllowed())
         return;
     SettingsObject* global = m_instance->globalSettings();
     if (global && global->get("ModMetadataDisabled").toBool()) {
@@ -583,7 +586,8 @@ void ExternalResourcesPage::updateItems(bool includeDependencies)
         candidates = m_model->heldResources();
     if (candidates.isEmpty())
         return;
-    ResourceUpdateDialog dialog(this, m_instance, m_model, candidates, includeDependencies, updateLoaders());
+    ResourceUpdateDialog dialog(this, m_instance, m_model, candidates, includeDependencies, updateLoaders(),
+                                *m_updatePlatforms);
     dialog.checkCandidates();
     if (dialog.wasAborted()) {
         CustomMessageBox::selectable(this, tr("Aborted"), m_updateTexts.aborted, QMessageBox::Warning)->show();

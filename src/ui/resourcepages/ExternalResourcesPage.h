@@ -21,6 +21,9 @@ class ResourceFolderColumns;
 class ResourceFolderModel;
 class ResourceQuestionBoxes;
 class WideBar;
+namespace ModPlatform {
+class PlatformRegistry;
+}  // namespace ModPlatform
 namespace ResourceDownload {
 class ResourceDownloadDialog;
 }  // namespace ResourceDownload
@@ -128,8 +131,12 @@ protected:
         QString runName;
     };
     // Puts Check for Updates with its menu (the check, `extraEntries`, Reset Update Metadata) in place of Reset
-    // Update Metadata on the bar. `firstEntryText` names the menu's check; empty takes the action's text.
-    void setupUpdates(const UpdateTexts& texts, const QString& firstEntryText, const QList<QAction*>& extraEntries);
+    // Update Metadata on the bar. `firstEntryText` names the menu's check; empty takes the action's text. The check
+    // asks `platforms` (which outlive the page).
+    void setupUpdates(const UpdateTexts& texts,
+                      const QString& firstEntryText,
+                      const QList<QAction*>& extraEntries,
+                      const ModPlatform::PlatformRegistry& platforms);
     // The loaders the update check looks for; none for packs.
     virtual QList<ModPlatform::ModLoaderType> updateLoaders() const { return {}; }
     // Runs chosen downloads in a progress dialog, then rescans the folder.
@@ -154,6 +161,7 @@ private:
     ResourceFolderColumns* m_columns = nullptr;
     ResourceQuestionBoxes* m_questions = nullptr;
     DownloadDialogMaker m_makeDownloadDialog;
+    const ModPlatform::PlatformRegistry* m_updatePlatforms = nullptr;
     QString m_downloadRunName;
     QString m_metadataDisabledText;
     UpdateTexts m_updateTexts;

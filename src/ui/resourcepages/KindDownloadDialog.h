@@ -19,5 +19,5 @@ using KindDialogMaker =
                                                             const ResourceDownloadServices& services,
                                                             bool suppressInitialSearch)>;
 
-// Empty when the platforms offer no downloads of the kind into `model`.
+// Empty for a kind without download filters or without a model.
 KindDialogMaker downloadDialogMaker(const ResourceKind& kind, ResourceFolderModel* model);

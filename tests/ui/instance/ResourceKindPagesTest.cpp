@@ -3,11 +3,14 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "FakePlatform.h"
 #include "GameInstanceFixture.h"
 #include "MessageBoxAnswerer.h"
 #include "NetTestFixture.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
+#include "modplatform/PlatformRegistry.h"
+#include "modplatform/packwiz/Packwiz.h"
 #include "resources/ResourceFolderModel.h"
 #include "resources/ResourceKinds.h"
 #include "ui/instance/InstancePageProvider.h"
@@ -106,6 +109,54 @@ private Q_SLOTS:
         QCOMPARE(model->rowCount(), 1);
         QCOMPARE(page->extraHeaderInfoString(), QString(" (1 installed)"));
         QCOMPARE(page->shouldDisplay(), shownWithItsFolder);
+    }
+
+    // A folder page hands its services' platforms to the folder's loads, so the records of a registered platform
+    // read back.
+    void theLoadsReadTheRecordsOfThePagesPlatforms_data()
+    {
+        QTest::addColumn<bool>("registered");
+        QTest::newRow("a registered platform") << true;
+        QTest::newRow("the built-in ones") << false;
+    }
+    void theLoadsReadTheRecordsOfThePagesPlatforms()
+    {
+        QFETCH(bool, registered);
+        GameFixture fixture;
+        auto instance = fixture.open("one");
+        ModPlatform::PlatformRegistry platforms = ModPlatform::PlatformRegistry::builtIn();
+        QVERIFY(platforms.add(std::make_shared<FakePlatform>("http://127.0.0.1:1/fake")));
+        ResourceDownloadServices services;
+        if (registered)
+            services.platforms = &platforms;
+        ResourceFolderModel* model = instance->folderModel(ResourceKinds::resourcePacks());
+        QVERIFY(model);
+        KindFolderPage page(ResourceKinds::resourcePacks(), instance.get(), model, &services);
+
+        QVERIFY(QDir().mkpath(model->dir().path()));
+        writeFile(model->dir().filePath("pack.zip"), "zip");
+        Packwiz::V1::Mod record;
+        record.slug = "pack";
+        record.name = "Pack";
+        record.filename = "pack.zip";
+        record.mode = "url";
+        record.url = QUrl("http://127.0.0.1:1/pack.zip");
+        record.hashFormat = "sha1";
+        record.hash = QString(40, 'a');
+        record.provider = FakePlatform::byte;
+        record.projectId = "p1";
+        record.fileId = "v1";
+        QVERIFY(QDir().mkpath(model->indexDir().path()));
+        QVERIFY(Packwiz::V1::updateModIndex(model->indexDir(), record, platforms));
+
+        QSignalSpy loaded(model, &ResourceFolderModel::updateFinished);
+        QVERIFY(model->update());
+        QVERIFY(loaded.wait(10000));
+        QCOMPARE(model->rowCount(), 1);
+        const Resource::Ptr pack = model->heldResources().first();
+        QCOMPARE(pack->metadata() != nullptr, registered);
+        if (registered)
+            QCOMPARE(pack->metadata()->provider, FakePlatform::byte);
     }
 };
 

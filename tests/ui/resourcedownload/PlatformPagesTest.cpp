@@ -22,11 +22,12 @@
 #include "modplatform/packwiz/Packwiz.h"
 #include "resources/ModFolderModel.h"
 #include "resources/ResourcePackFolderModel.h"
+#include "ui/resourcedownload/KindResourceModel.h"
 #include "ui/resourcedownload/ModModel.h"
 #include "ui/resourcedownload/ResourceDownloadDialogs.h"
 #include "ui/resourcedownload/ResourcePages.h"
 #include "ui/resourcedownload/ReviewMessageBox.h"
-#include "ui/resourcedownload/TexturePackResourceModel.h"
+#include "ui/resourcepages/KindDownloadDialog.h"
 
 using namespace ResourceDownload;
 using Response = LoopbackHttpServer::Response;
@@ -68,6 +69,24 @@ QStringList orderedPageIds(ResourceDownloadDialog& dialog)
 bool searchEnds(ResourceModel* model)
 {
     return QTest::qWaitFor([&] { return !model->runningSearchJob(); }, 5000);
+}
+
+// A kind no build has, only its row; it outlives the instances whose models it describes.
+const ResourceKind& pluginsKind()
+{
+    static const ResourceKind kind = [] {
+        ResourceKind row;
+        row.id = "plugins";
+        row.folder = "plugins";
+        row.createResource = [](const QFileInfo& file) { return new Resource(file); };
+        row.download.searchType = ModPlatform::ResourceType::ShaderPack;
+        row.download.versionType = ModPlatform::ResourceType::ShaderPack;
+        row.download.resourcesName = {nullptr, "plugins"};
+        row.download.resourceName = {nullptr, "plugin"};
+        row.download.projectPaths = {{"modrinth", {"plugin"}}};
+        return row;
+    }();
+    return kind;
 }
 
 // The longest pause of the event loop while `done` is false, up to `timeoutMs`.
@@ -237,6 +256,59 @@ private Q_SLOTS:
         QVERIFY(searchEnds(data.selectedPage()->model()));
         const auto dataSearch = setup.fixture.requestsTo("/v2/search").last();
         QVERIFY(FakeModrinthApi::queryValue(dataSearch, "facets").contains("datapack"));
+    }
+
+    // A kind that is only a row gets a download dialog with a page per offered platform, searching what the
+    // row asks for.
+    void aKindRowGetsItsDownloadDialog_data()
+    {
+        QTest::addColumn<int>("capabilities");
+        QTest::addColumn<bool>("fakePlatform");
+        QTest::addColumn<QStringList>("pages");
+        QTest::newRow("without a key") << 0 << false << QStringList{"modrinth"};
+        QTest::newRow("with a key") << 2 << false << QStringList{"modrinth", "curseforge"};
+        QTest::newRow("a registered platform") << 0 << true << QStringList{"modrinth", "fakeplatform"};
+    }
+    void aKindRowGetsItsDownloadDialog()
+    {
+        QFETCH(int, capabilities);
+        QFETCH(bool, fakePlatform);
+        QFETCH(QStringList, pages);
+        GameDownloadSetup setup("1.20.1");
+        QVERIFY(setup.ready());
+        serveEmptySearches(setup);
+        LoopbackHttpServer& server = setup.fixture.server();
+        server.route("GET", "/fake/search", Response::ok("[]"));
+        ModPlatform::PlatformRegistry platforms = ModPlatform::PlatformRegistry::builtIn();
+        if (fakePlatform)
+            platforms.add(std::make_shared<FakePlatform>(server.url("/fake").toString()));
+        setup.services.platforms = &platforms;
+        setup.services.capabilities = capabilities;
+
+        const ResourceKind& kind = pluginsKind();
+        ResourceFolderModel* folder = setup.instance->folderModel(kind);
+        QVERIFY(folder);
+        const KindDialogMaker make = downloadDialogMaker(kind, folder);
+        QVERIFY(make);
+        std::unique_ptr<ResourceDownloadDialog> dialog(
+            make(&setup.parent, setup.instance.get(), setup.services, false));
+        QCOMPARE(dialog->windowTitle(), QString("Download plugins"));
+        QCOMPARE(orderedPageIds(*dialog), pages);
+        for (const QString& id : pages) {
+            QVERIFY(dialog->selectPage(id));
+            ResourcePage* page = dialog->selectedPage();
+            QCOMPARE(page->resourceString(), QString("plugin"));
+            QVERIFY(searchEnds(page->model()));
+        }
+        QVERIFY(
+            FakeModrinthApi::queryValue(setup.fixture.requestsTo("/v2/search").last(), "facets").contains("shader"));
+        QCOMPARE(dialog->selectedPage()->urlHandlers().values().contains("modrinth"), true);
+        QCOMPARE(setup.fixture.requestsTo("/fake/search").size(), fakePlatform ? 1 : 0);
+
+        // A row without download filters has no dialog.
+        ResourceKind bare = kind;
+        bare.download.searchType = ModPlatform::ResourceType::Unknown;
+        QVERIFY(!downloadDialogMaker(bare, folder));
     }
 
     void helpOpensTheModPlatformPage()

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/resourcedownload/PlatformModPage.h"
-#include "ui/resourcedownload/ResourcePages.h"
+#include "ui/resourcedownload/PlatformResourcePage.h"
 
 namespace ResourceDownload {
 
@@ -14,90 +14,9 @@ public:
     FlameModPage(ResourceDownloadDialog* dialog, BaseInstance& instance, const ResourceDownloadServices& services);
 };
 
-class FlameResourcePackPage final : public ResourcePackResourcePage
-{
-    Q_OBJECT
-    Q_DISABLE_COPY_MOVE(FlameResourcePackPage)
-public:
-    FlameResourcePackPage(ResourceDownloadDialog* dialog,
-                          BaseInstance& instance,
-                          const ResourceDownloadServices& services);
-
-    QString id() const override { return "curseforge"; }
-    QString displayName() const override { return "CurseForge"; }
-    QIcon icon() const override { return QIcon::fromTheme("flame"); }
-    QString helpPage() const override { return {}; }
-    bool shouldDisplay() const override { return true; }
-    QString metaEntryBase() const override { return "FlameMods"; }
-    QString debugName() const override { return "Flame"; }
-
-public slots:
-    // Unwraps CurseForge's relative redirect links ("?remoteUrl=…") before handling them.
-    void openUrl(const QUrl& url) override;
-};
-
-class FlameTexturePackPage final : public TexturePackResourcePage
-{
-    Q_OBJECT
-    Q_DISABLE_COPY_MOVE(FlameTexturePackPage)
-public:
-    FlameTexturePackPage(ResourceDownloadDialog* dialog,
-                         BaseInstance& instance,
-                         const ResourceDownloadServices& services);
-
-    QString id() const override { return "curseforge"; }
-    QString displayName() const override { return "CurseForge"; }
-    QIcon icon() const override { return QIcon::fromTheme("flame"); }
-    QString helpPage() const override { return {}; }
-    bool shouldDisplay() const override { return true; }
-    QString metaEntryBase() const override { return "FlameMods"; }
-    QString debugName() const override { return "Flame"; }
-
-public slots:
-    // Unwraps CurseForge's relative redirect links ("?remoteUrl=…") before handling them.
-    void openUrl(const QUrl& url) override;
-};
-
-class FlameShaderPackPage final : public ShaderPackResourcePage
-{
-    Q_OBJECT
-    Q_DISABLE_COPY_MOVE(FlameShaderPackPage)
-public:
-    FlameShaderPackPage(ResourceDownloadDialog* dialog,
-                        BaseInstance& instance,
-                        const ResourceDownloadServices& services);
-
-    QString id() const override { return "curseforge"; }
-    QString displayName() const override { return "CurseForge"; }
-    QIcon icon() const override { return QIcon::fromTheme("flame"); }
-    QString helpPage() const override { return {}; }
-    bool shouldDisplay() const override { return true; }
-    QString metaEntryBase() const override { return "FlameMods"; }
-    QString debugName() const override { return "Flame"; }
-
-public slots:
-    // Unwraps CurseForge's relative redirect links ("?remoteUrl=…") before handling them.
-    void openUrl(const QUrl& url) override;
-};
-
-class FlameDataPackPage final : public DataPackResourcePage
-{
-    Q_OBJECT
-    Q_DISABLE_COPY_MOVE(FlameDataPackPage)
-public:
-    FlameDataPackPage(ResourceDownloadDialog* dialog, BaseInstance& instance, const ResourceDownloadServices& services);
-
-    QString id() const override { return "curseforge"; }
-    QString displayName() const override { return "CurseForge"; }
-    QIcon icon() const override { return QIcon::fromTheme("flame"); }
-    QString helpPage() const override { return {}; }
-    bool shouldDisplay() const override { return true; }
-    QString metaEntryBase() const override { return "FlameMods"; }
-    QString debugName() const override { return "Flame"; }
-
-public slots:
-    // Unwraps CurseForge's relative redirect links ("?remoteUrl=…") before handling them.
-    void openUrl(const QUrl& url) override;
-};
+using FlameResourcePackPage = PlatformKindPage<ResourceKinds::resourcePacks, ModPlatform::ResourceProvider::FLAME>;
+using FlameTexturePackPage = PlatformKindPage<ResourceKinds::texturePacks, ModPlatform::ResourceProvider::FLAME>;
+using FlameShaderPackPage = PlatformKindPage<ResourceKinds::shaderPacks, ModPlatform::ResourceProvider::FLAME>;
+using FlameDataPackPage = PlatformKindPage<ResourceKinds::dataPacks, ModPlatform::ResourceProvider::FLAME>;
 
 }  // namespace ResourceDownload

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/resourcedownload/PlatformModPage.h"
-#include "ui/resourcedownload/ResourcePages.h"
+#include "ui/resourcedownload/PlatformResourcePage.h"
 
 namespace ResourceDownload {
 
@@ -14,76 +14,10 @@ public:
     ModrinthModPage(ResourceDownloadDialog* dialog, BaseInstance& instance, const ResourceDownloadServices& services);
 };
 
-class ModrinthResourcePackPage final : public ResourcePackResourcePage
-{
-    Q_OBJECT
-    Q_DISABLE_COPY_MOVE(ModrinthResourcePackPage)
-public:
-    ModrinthResourcePackPage(ResourceDownloadDialog* dialog,
-                             BaseInstance& instance,
-                             const ResourceDownloadServices& services);
-
-    QString id() const override { return "modrinth"; }
-    QString displayName() const override { return "Modrinth"; }
-    QIcon icon() const override { return QIcon::fromTheme("modrinth"); }
-    QString helpPage() const override { return {}; }
-    bool shouldDisplay() const override { return true; }
-    QString metaEntryBase() const override { return "ModrinthPacks"; }
-    QString debugName() const override { return "Modrinth"; }
-};
-
-class ModrinthTexturePackPage final : public TexturePackResourcePage
-{
-    Q_OBJECT
-    Q_DISABLE_COPY_MOVE(ModrinthTexturePackPage)
-public:
-    ModrinthTexturePackPage(ResourceDownloadDialog* dialog,
-                            BaseInstance& instance,
-                            const ResourceDownloadServices& services);
-
-    QString id() const override { return "modrinth"; }
-    QString displayName() const override { return "Modrinth"; }
-    QIcon icon() const override { return QIcon::fromTheme("modrinth"); }
-    QString helpPage() const override { return {}; }
-    bool shouldDisplay() const override { return true; }
-    QString metaEntryBase() const override { return "ModrinthPacks"; }
-    QString debugName() const override { return "Modrinth"; }
-};
-
-class ModrinthShaderPackPage final : public ShaderPackResourcePage
-{
-    Q_OBJECT
-    Q_DISABLE_COPY_MOVE(ModrinthShaderPackPage)
-public:
-    ModrinthShaderPackPage(ResourceDownloadDialog* dialog,
-                           BaseInstance& instance,
-                           const ResourceDownloadServices& services);
-
-    QString id() const override { return "modrinth"; }
-    QString displayName() const override { return "Modrinth"; }
-    QIcon icon() const override { return QIcon::fromTheme("modrinth"); }
-    QString helpPage() const override { return {}; }
-    bool shouldDisplay() const override { return true; }
-    QString metaEntryBase() const override { return "ModrinthPacks"; }
-    QString debugName() const override { return "Modrinth"; }
-};
-
-class ModrinthDataPackPage final : public DataPackResourcePage
-{
-    Q_OBJECT
-    Q_DISABLE_COPY_MOVE(ModrinthDataPackPage)
-public:
-    ModrinthDataPackPage(ResourceDownloadDialog* dialog,
-                         BaseInstance& instance,
-                         const ResourceDownloadServices& services);
-
-    QString id() const override { return "modrinth"; }
-    QString displayName() const override { return "Modrinth"; }
-    QIcon icon() const override { return QIcon::fromTheme("modrinth"); }
-    QString helpPage() const override { return {}; }
-    bool shouldDisplay() const override { return true; }
-    QString metaEntryBase() const override { return "ModrinthPacks"; }
-    QString debugName() const override { return "Modrinth"; }
-};
+using ModrinthResourcePackPage =
+    PlatformKindPage<ResourceKinds::resourcePacks, ModPlatform::ResourceProvider::MODRINTH>;
+using ModrinthTexturePackPage = PlatformKindPage<ResourceKinds::texturePacks, ModPlatform::ResourceProvider::MODRINTH>;
+using ModrinthShaderPackPage = PlatformKindPage<ResourceKinds::shaderPacks, ModPlatform::ResourceProvider::MODRINTH>;
+using ModrinthDataPackPage = PlatformKindPage<ResourceKinds::dataPacks, ModPlatform::ResourceProvider::MODRINTH>;
 
 }  // namespace ResourceDownload
