@@ -7,6 +7,7 @@
 #include "FuzzSupport.h"
 #include "meta/MetaContext.h"
 #include "net/NetContext.h"
+#include "tasks/DurableWrites.h"
 #include "versionmodel/Component.h"
 #include "versionmodel/PackProfile.h"
 #include "versionmodel/PackProfileOwner.h"
@@ -60,7 +61,9 @@ QByteArray loadAndSave(const QString& root, int& count)
         FUZZ_CHECK(QDir::cleanPath(file) == file && QFileInfo(file).path() == patches, uid + " -> " + file);
         FUZZ_CHECK(QFileInfo(file).fileName() == uid + ".json", uid + " -> " + file);
     }
-    if (!profile.save_internal())
+    // The list writes on the pool; what it wrote is read back once that landed.
+    profile.saveOnPool();
+    if (!DurableWrites::waitForAll(10000))
         Fuzz::fail("the loaded list saves", root);
     return readAll(root + "/ovx-pack.json");
 }

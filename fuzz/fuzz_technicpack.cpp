@@ -7,6 +7,7 @@
 #include "meta/MetaContext.h"
 #include "modpacks/technic/TechnicPackProcessor.h"
 #include "net/NetContext.h"
+#include "tasks/DurableWrites.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -30,6 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     processor.run(nullptr, "fuzz", "default", staging, QString(), false);
     FUZZ_CHECK(ends == 1, QString::number(ends));
     if (succeeded) {
+        // The component list is written on the pool.
+        FUZZ_CHECK(DurableWrites::waitForAll(10000), "pack file written");
         QFile pack(staging + "/ovx-pack.json");
         FUZZ_CHECK(pack.open(QIODevice::ReadOnly) && pack.readAll().contains("net.minecraft"), "pack file");
     }

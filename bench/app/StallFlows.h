@@ -15,7 +15,7 @@
 #include "tasks/DurableWrites.h"
 #include "translations/TranslationsModel.h"
 #include "versionmodel/PackProfile.h"
-#include "worlds/World.h"
+#include "worlds/WorldList.h"
 
 // The flows of the stall benchmark that are not pack installs: each sets up outside its stall window, drives
 // the launcher's classes as the page does and waits, bounded, for its work to land.
@@ -177,24 +177,35 @@ inline void writeWorld(const QString& folder, const QByteArray& name, QRandomGen
 inline FlowResult renameAndCopyWorlds(Phase& phase)
 {
     QRandomGenerator random(17);
-    const QString renamed = phase.launcher().instancesPath() + "/worlds/minecraft/saves";
-    const QString copied = phase.launcher().instancesPath() + "/worlds/minecraft/copies";
+    const QString game = phase.launcher().instancesPath() + "/worlds/minecraft";
+    const QString renamed = game + "/saves";
+    const QString copied = game + "/copies";
     writeWorld(renamed + "/Bench", "Bench", random);
     writeWorld(copied + "/Bench", "Bench", random);
+    // As the worlds page asks: through the list, which changes them on the pool and is told when they landed.
+    WorldList saves(renamed, game);
+    WorldList copies(copied, game);
+    int landed = 0;
+    bool allDone = true;
+    for (WorldList* list : {&saves, &copies})
+        QObject::connect(list, &WorldList::worldChangeFinished, list, [&](bool done) {
+            ++landed;
+            allDone = allDone && done;
+        });
     StallWindow window;
+    int asked = 0;
     for (int i = 0; i < 5; ++i) {
         const QString before = onlyWorld(renamed);
-        bool done = false;
-        step([&] { done = World(QFileInfo(before)).rename(QString("Renamed %1").arg(i)); });
-        if (!done || !waitFor([&] { return !onlyWorld(renamed).isEmpty() && onlyWorld(renamed) != before; }))
+        step([&] { saves.renameWorld(before, QString("Renamed %1").arg(i)); });
+        if (!waitFor([&] { return landed == asked + 1; }) || !allDone)
             return {};
+        ++asked;
     }
     for (int i = 0; i < 3; ++i) {
-        bool done = false;
-        step([&] { done = World(QFileInfo(copied + "/Bench")).install(copied, QString("Copy %1").arg(i)); });
-        if (!done ||
-            !waitFor([&] { return QDir(copied).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size() == i + 2; }))
+        step([&] { copies.copyWorld(copied + "/Bench", QString("Copy %1").arg(i)); });
+        if (!waitFor([&] { return landed == asked + 1; }) || !allDone)
             return {};
+        ++asked;
     }
     return window.close();
 }
@@ -263,8 +274,9 @@ inline FlowResult switchLanguage(Phase& phase)
     return window.close();
 }
 
-// The launcher's services torn down in the application's order: pool work waited for, the instance list,
-// the settings, and the download cache, whose last index save happens here.
+// Closing in the application's order: its last saves while a window shows; then, with the windows gone, pool
+// work waited for, the instance list, the settings and the download cache torn down (the cache's last index
+// save happens here) and their writes waited for. Only what a window could show counts as a stall.
 inline FlowResult closeLauncher(Phase& phase)
 {
     const QString data = phase.dataPath() + "/closing";
@@ -289,17 +301,21 @@ inline FlowResult closeLauncher(Phase& phase)
     }
     settings->set("ConsoleMaxLines", 12345);
     StallWindow window;
+    // What runs while the windows still show: the application's last saves, handed to the pool.
     step([&] {
-        QThreadPool::globalInstance()->waitForDone();
-        instances.reset();
-        settings.reset();
-        cache.reset();
-        // As the application's end does: the last saves land, within a bound.
-        DurableWrites::waitForAll(10000);
+        instances->saveNow();
+        instances->saveGroupList();
     });
-    if (!QFile::exists(data + "/metacache"))
+    const FlowResult stall = window.close();
+    // Then, as the application's end does once its windows are gone: the pool's work ends, the owners hand
+    // over their last writes, and those land within a bound.
+    QThreadPool::globalInstance()->waitForDone();
+    instances.reset();
+    settings.reset();
+    cache.reset();
+    if (!DurableWrites::waitForAll(10000) || !QFile::exists(data + "/metacache"))
         return {};
-    return window.close();
+    return stall;
 }
 
 // The event loop with nothing to do: what the machine's own load adds to every figure.

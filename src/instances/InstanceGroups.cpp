@@ -2,17 +2,18 @@
 
 #include <QDebug>
 #include <QFileInfo>
+#include <atomic>
+#include <memory>
 
-#include "filesystem/FileIO.h"
-#include "filesystem/FileSystemException.h"
 #include "instances/InstanceGroupFile.h"
 #include "settings/SettingsFiles.h"
+#include "tasks/DurableWrites.h"
 
 void InstanceGroups::setFolder(const QString& folder)
 {
     m_folder = folder;
     m_loaded = false;
-    m_fileUnusable = false;
+    m_unusableFile.reset();
 }
 
 QString InstanceGroups::filePath() const
@@ -22,13 +23,16 @@ QString InstanceGroups::filePath() const
 
 void InstanceGroups::load()
 {
+    // The file is older than the groups held until the save lands.
+    if (m_savesInFlight.contains(filePath()))
+        return;
     qDebug() << "Will load group list now.";
     InstanceGroupFile::Contents contents;
     switch (InstanceGroupFile::read(filePath(), contents)) {
         case InstanceGroupFile::ReadResult::Missing:
             return;
         case InstanceGroupFile::ReadResult::Unusable:
-            m_fileUnusable = true;
+            m_unusableFile = std::make_shared<std::atomic_bool>(true);
             return;
         case InstanceGroupFile::ReadResult::Read:
             break;
@@ -36,24 +40,34 @@ void InstanceGroups::load()
     m_groupOfInstance = std::move(contents.groupOfInstance);
     m_memberCounts = std::move(contents.memberCounts);
     m_collapsed.unite(contents.collapsed);
-    m_fileUnusable = false;
+    m_unusableFile.reset();
     m_loaded = true;
     qDebug() << "Group list loaded.";
 }
 
-void InstanceGroups::save(const QSet<QString>& existingIds)
+void InstanceGroups::save(const QSet<QString>& existingIds, QObject* receiver, std::function<void(bool)> landed)
 {
     const QString groupFile = filePath();
-    if (m_fileUnusable && QFileInfo::exists(groupFile)) {
-        const QString kept = SettingsFiles::keepBrokenFile(groupFile);
-        if (kept.isEmpty()) {
-            qCritical() << "Not saving the instance groups: the unreadable file" << groupFile
-                        << "could not be kept aside and would be lost";
-            return;
-        }
-        qWarning() << "The unreadable instance group file was kept as" << kept;
+    DurableWrites::Step keepBrokenFile;
+    if (m_unusableFile) {
+        keepBrokenFile = [groupFile, unusable = m_unusableFile] {
+            if (!unusable->load())
+                return true;
+            if (QFileInfo::exists(groupFile)) {
+                const QString kept = SettingsFiles::keepBrokenFile(groupFile);
+                if (kept.isEmpty()) {
+                    qCritical() << "Not saving the instance groups: the unreadable file" << groupFile
+                                << "could not be kept aside and would be lost";
+                    return false;
+                }
+                qWarning() << "The unreadable instance group file was kept as" << kept;
+            }
+            unusable->store(false);
+            return true;
+        };
     }
-    m_fileUnusable = false;
+    // What is held now is what the file will hold: a load meanwhile must not bring back the older file.
+    m_loaded = true;
 
     QMap<QString, QSet<QString>> members;
     for (auto it = m_groupOfInstance.cbegin(); it != m_groupOfInstance.cend(); ++it) {
@@ -65,12 +79,22 @@ void InstanceGroups::save(const QSet<QString>& existingIds)
         }
         members[it.value()].insert(it.key());
     }
-    try {
-        FS::write(groupFile, InstanceGroupFile::compose(members, m_collapsed));
-        qDebug() << "Group list saved.";
-    } catch (const FS::FileSystemException& e) {
-        qCritical() << "Failed to write instance group file :" << e.cause();
-    }
+    ++m_savesInFlight[groupFile];
+    DurableWrites::write(
+        groupFile, InstanceGroupFile::compose(members, m_collapsed), receiver,
+        [this, groupFile, unusable = m_unusableFile, landed = std::move(landed)](bool ok) {
+            if (--m_savesInFlight[groupFile] == 0)
+                m_savesInFlight.remove(groupFile);
+            if (ok)
+                qDebug() << "Group list saved.";
+            else
+                qCritical() << "Failed to write instance group file" << groupFile;
+            if (unusable && !unusable->load() && unusable == m_unusableFile)
+                m_unusableFile.reset();
+            if (landed)
+                landed(ok);
+        },
+        std::move(keepBrokenFile));
 }
 
 bool InstanceGroups::setGroup(const QString& id, const QString& group)

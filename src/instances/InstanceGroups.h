@@ -1,9 +1,15 @@
 #pragma once
 
+#include <QHash>
 #include <QMap>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class QObject;
 
 // Which instance is in which group, how many members each group has, and which sections are collapsed (the
 // empty name stands for the ungrouped section), kept in the group file "instgroups.json" of one folder.
@@ -17,13 +23,18 @@ public:
     void setFolder(const QString& folder);
     QString filePath() const;
 
-    // True once the group file was read; a missing or unusable file leaves it false, so it is tried again.
+    // True once the group file was read or saved; a missing or unusable file leaves it false, so it is tried
+    // again.
     bool isLoaded() const { return m_loaded; }
-    // Reads the group file over the groups held; a missing or unusable file changes nothing.
+    // Whether a save of the group file is on its way.
+    bool isSaving() const { return m_savesInFlight.contains(filePath()); }
+    // Reads the group file over the groups held; a missing or unusable file changes nothing, and neither does
+    // a file with a save of these groups still on its way.
     void load();
-    // Writes the groups of the instances in `existingIds`. An unusable file read before is kept aside first;
-    // when that fails nothing is written, so it is never lost.
-    void save(const QSet<QString>& existingIds);
+    // Writes the groups of the instances in `existingIds` on the pool; `landed(ok)` follows on the receiver's
+    // thread, which owns this. An unusable file read before is kept aside first; when that fails nothing is
+    // written, so it is never lost, and the next save tries again.
+    void save(const QSet<QString>& existingIds, QObject* receiver, std::function<void(bool ok)> landed);
 
     QString groupOf(const QString& id) const { return m_groupOfInstance.value(id); }
     // False when the instance was in that group already.
@@ -50,6 +61,9 @@ private:
     QMap<QString, int> m_memberCounts;
     QSet<QString> m_collapsed;
     bool m_loaded = false;
-    // The group file on disk could not be used; it is kept aside before the next save replaces it.
-    bool m_fileUnusable = false;
+    // Set while the group file on disk could not be used: every save keeps it aside first, on the pool, until
+    // one has, so no save queued meanwhile writes over it.
+    std::shared_ptr<std::atomic_bool> m_unusableFile;
+    // Saves handed to the pool and not landed yet, by group file.
+    QHash<QString, int> m_savesInFlight;
 };

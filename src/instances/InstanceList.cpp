@@ -6,6 +6,7 @@
 #include <QFileSystemWatcher>
 #include <QHash>
 #include <QMimeData>
+#include <QPointer>
 #include <QUuid>
 #include <algorithm>
 
@@ -19,7 +20,6 @@
 #include "instances/InstanceStaging.h"
 #include "instances/InstanceTask.h"
 #include "instances/ShortcutData.h"
-#include "instances/WatchLock.h"
 #include "settings/INIFile.h"
 #include "settings/INISettingsObject.h"
 #include "tasks/DurableWrites.h"
@@ -304,7 +304,8 @@ void InstanceList::on_InstFolderChanged(const Setting&, QVariant value)
         saveGroupList();
     m_watcher->removePath(m_instDir);
     m_instDir = newDir;
-    m_watcher->addPath(m_instDir);
+    if (!m_ownChangesInFlight.contains(m_instDir))
+        m_watcher->addPath(m_instDir);
     m_groups.setFolder(m_instDir);
 
     if (!m_instances.empty()) {
@@ -408,8 +409,10 @@ void InstanceList::saveGroupList()
         qDebug() << "Group saving prevented because we don't know the full list of instances yet.";
         return;
     }
-    WatchLock lock(m_watcher, m_instDir);
-    m_groups.save(m_instanceFolderIds);
+    m_groups.save(m_instanceFolderIds, this, [this](bool saved) {
+        if (!m_groups.isSaving())
+            emit groupsSaved(saved);
+    });
 }
 
 void InstanceList::loadGroupList()
@@ -576,50 +579,93 @@ bool keepPlayerSettings(const QString& destination, const QString& stagingPath)
 }
 }  // namespace
 
-bool InstanceList::commitStagedInstance(const QString& stagingPath,
+void InstanceList::commitStagedInstance(const QString& stagingPath,
                                         const InstanceName& name,
                                         QString group,
-                                        const InstanceTask& task)
+                                        const InstanceTask& task,
+                                        QObject* receiver,
+                                        std::function<void(bool)> then)
 {
     // The group about to be recorded must not be replaced by a group file read later in this commit.
     if (!m_groups.isLoaded())
         loadGroupList();
 
+    const bool replaces = task.shouldOverride();
     const QString instanceId =
-        task.shouldOverride() ? task.originalInstanceID() : FS::DirNameFromString(name.modifiedName(), m_instDir);
+        replaces ? task.originalInstanceID() : FS::DirNameFromString(name.modifiedName(), m_instDir);
     if (!FS::ConfinedPath::isOneName(instanceId)) {
         qWarning() << "Cannot commit" << stagingPath << "as instance" << instanceId
                    << "- that is no folder name inside the instances folder";
-        return false;
+        then(false);
+        return;
     }
-    {
-        WatchLock lock(m_watcher, m_instDir);
-        const QString destination = FS::PathCombine(m_instDir, instanceId);
-        if (task.shouldOverride()) {
+    const QString folder = m_instDir;
+    const QString destination = FS::PathCombine(folder, instanceId);
+    // An update copies the whole staged folder over the instance: seconds on a busy disk.
+    auto place = [replaces, stagingPath, destination] {
+        if (replaces) {
             if (!keepPlayerSettings(destination, stagingPath))
                 return false;
             if (!FS::overrideFolder(destination, stagingPath)) {
                 qWarning() << "Failed to override" << stagingPath << "to" << destination;
                 return false;
             }
-            // The kept object must not write its old settings back over the new ones.
-            if (BaseInstance* replaced = getInstanceById(instanceId); replaced && replaced->id() == instanceId) {
-                replaced->reloadSettings();
-                emit replaced->propertiesChanged(replaced);
-            }
-        } else {
-            if (!FS::move(stagingPath, destination)) {
-                qWarning() << "Failed to move" << stagingPath << "to" << destination;
-                return false;
-            }
-            m_groups.setGroup(instanceId, group);
+            return true;
         }
-        m_instanceFolderIds.insert(instanceId);
-        emit instancesChanged();
-        emit instanceSelectRequest(instanceId);
+        if (!FS::move(stagingPath, destination)) {
+            qWarning() << "Failed to move" << stagingPath << "to" << destination;
+            return false;
+        }
+        return true;
+    };
+    // The list takes the new folder in itself once it is there, and looks at the folder again then.
+    holdWatch(folder);
+    m_diskChanges.run(this, std::move(place),
+                      [this, folder, instanceId, replaces, group, receiver = QPointer<QObject>(receiver),
+                       then = std::move(then)](bool placed) {
+                          releaseWatch(folder);
+                          if (folder == m_instDir) {
+                              if (placed)
+                                  listCommitted(instanceId, replaces, group);
+                              else
+                                  // What changed in the folder meanwhile went unseen.
+                                  emit instancesChanged();
+                          }
+                          if (receiver)
+                              then(placed);
+                      });
+}
+
+void InstanceList::listCommitted(const QString& instanceId, bool replaced, const QString& group)
+{
+    if (replaced) {
+        // The kept object must not write its old settings back over the new ones.
+        if (BaseInstance* instance = getInstanceById(instanceId); instance && instance->id() == instanceId) {
+            instance->reloadSettings();
+            emit instance->propertiesChanged(instance);
+        }
+    } else {
+        m_groups.setGroup(instanceId, group);
     }
+    m_instanceFolderIds.insert(instanceId);
+    emit instancesChanged();
+    emit instanceSelectRequest(instanceId);
     saveGroupList();
-    return true;
+}
+
+void InstanceList::holdWatch(const QString& folder)
+{
+    if (m_ownChangesInFlight[folder]++ == 0)
+        m_watcher->removePath(folder);
+}
+
+void InstanceList::releaseWatch(const QString& folder)
+{
+    if (--m_ownChangesInFlight[folder] > 0)
+        return;
+    m_ownChangesInFlight.remove(folder);
+    if (folder == m_instDir)
+        m_watcher->addPath(folder);
 }
 
 void InstanceList::destroyStagingPath(const QString& path, QObject* receiver, std::function<void(bool)> then)

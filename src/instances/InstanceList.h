@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QHash>
 #include <QMap>
 #include <QSet>
 #include <QString>
@@ -73,6 +74,7 @@ public:
     void deleteGroup(const QString& name);
     void renameGroup(const QString& oldName, const QString& newName);
     bool isGroupCollapsed(const QString& name) const;
+    // Hands the group file to the pool; groupsSaved follows once it landed.
     void saveGroupList();
     void loadGroupList();
 
@@ -87,10 +89,14 @@ public:
     // The caller owns the returned task; it owns `task`.
     InstanceStaging* wrapInstanceTask(InstanceTask* task);
     QString getStagedInstancePath();
-    bool commitStagedInstance(const QString& stagingPath,
+    // Moves the staging folder into the instances folder (or over the instance an update replaces) on the
+    // pool and lists it, then runs `then(committed)` on the receiver's thread unless it is gone.
+    void commitStagedInstance(const QString& stagingPath,
                               const InstanceName& name,
                               QString group,
-                              const InstanceTask& task);
+                              const InstanceTask& task,
+                              QObject* receiver,
+                              std::function<void(bool committed)> then);
     // Deletes the staging folder on the pool, then runs `then` on the receiver's thread unless it is gone.
     void destroyStagingPath(const QString& path, QObject* receiver, std::function<void(bool deleted)> then);
 
@@ -128,6 +134,8 @@ Q_SIGNALS:
     void instanceSelectRequest(QString instanceId);
     // A deletion asked for by deleteInstance ended; the watcher takes the row away.
     void instanceDeleted(const QString& id, bool deleted);
+    // The last group file save asked for of that instances folder landed (`saved`) or failed.
+    void groupsSaved(bool saved);
 
 private:
     std::vector<std::unique_ptr<BaseInstance>> loadNewInstances(QList<InstanceFolderScan::PreloadedInstance> preloaded);
@@ -137,6 +145,10 @@ private:
     void removeVanishedRows(QList<int> rows);
     void emitGroupChanged(int row);
     void removeInstanceFromGroup(const QString& id);
+    void listCommitted(const QString& instanceId, bool replaced, const QString& group);
+    // A commit's move is no news to the list: the folder is not watched while it lands.
+    void holdWatch(const QString& folder);
+    void releaseWatch(const QString& folder);
     // Ids of the loaded instances in the group.
     QStringList loadedMembers(const QString& group) const;
 
@@ -153,4 +165,6 @@ private:
     bool m_instancesProbed = false;
     InstanceTrashHistory m_trashHistory;
     SerialPoolQueue m_diskChanges;
+    // Commits not landed yet, by instances folder.
+    QHash<QString, int> m_ownChangesInFlight;
 };

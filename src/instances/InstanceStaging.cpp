@@ -72,8 +72,14 @@ void InstanceStaging::childSucceeded()
 
 void InstanceStaging::commit()
 {
+    m_parent->commitStagedInstance(m_stagingPath, *m_child, m_child->group(), *m_child, this,
+                                   [this](bool committed) { committedOrNot(committed); });
+}
+
+void InstanceStaging::committedOrNot(bool committed)
+{
     const quint32 backoff = m_backoff();
-    if (m_parent->commitStagedInstance(m_stagingPath, *m_child, m_child->group(), *m_child)) {
+    if (committed) {
         m_backoffTimer.stop();
         m_child->afterCommit(true, [this] { emitSucceeded(); });
         return;

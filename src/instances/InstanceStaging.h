@@ -41,6 +41,7 @@ private Q_SLOTS:
 
 private:
     void commit();
+    void committedOrNot(bool committed);
 
     InstanceList* m_parent;
     BackoffSeries m_backoff{minBackoff, maxBackoff};

@@ -1,8 +1,10 @@
 #include "MinecraftInstance.h"
 
 #include "resources/DataPackFolderModel.h"
+#include "resources/KindFolderModel.h"
 #include "resources/ModFolderModel.h"
 #include "resources/ResourceFolderModel.h"
+#include "resources/ResourceKinds.h"
 #include "resources/ResourcePackFolderModel.h"
 #include "resources/ShaderPackFolderModel.h"
 #include "resources/TexturePackFolderModel.h"
@@ -108,13 +110,8 @@ MinecraftInstance::MinecraftInstance(SettingsObject* globalSettings,
 MinecraftInstance::~MinecraftInstance()
 {
     m_worldList.reset();
-    m_dataPackList.reset();
-    m_texturePackList.reset();
-    m_shaderPackList.reset();
-    m_resourcePackList.reset();
-    m_nilModList.reset();
-    m_coreModList.reset();
-    m_loaderModList.reset();
+    while (!m_folderModels.empty())
+        m_folderModels.pop_back();
     m_components.reset();
 }
 
@@ -164,10 +161,7 @@ void MinecraftInstance::loadSpecificSettings()
     settings->registerSetting("ExportOptionalFiles", true);
     settings->registerSetting("ExportRecommendedRAM");
     // Pages over the old model may still reach it while they go; it goes through the event loop after them.
-    const auto dropDataPacks = [this] {
-        if (m_dataPackList)
-            m_dataPackList.release()->deleteLater();
-    };
+    const auto dropDataPacks = [this] { dropFolderModel(ResourceKinds::dataPacks().id); };
     connect(settings->registerSetting("GlobalDataPacksEnabled", false).get(), &Setting::SettingChanged, this,
             dropDataPacks);
     connect(settings->registerSetting("GlobalDataPacksPath", "").get(), &Setting::SettingChanged, this, dropDataPacks);
@@ -245,62 +239,89 @@ QString MinecraftInstance::nilModsDir() const
 
 QString MinecraftInstance::dataPacksDir()
 {
-    QString path = settings()->get("GlobalDataPacksPath").toString();
-    if (path.isEmpty())
-        path = "datapacks";
-    return QDir(gameRoot()).filePath(path);
+    return kindFolder(ResourceKinds::dataPacks());
 }
 
-template <typename Model>
-Model* MinecraftInstance::folderModel(std::unique_ptr<Model>& model, const QString& folder, bool create)
+QString MinecraftInstance::kindFolder(const ResourceKind& kind)
 {
-    if (!model) {
-        const SettingsObject* global = globalSettings();
-        const bool indexed = !(global && global->get("ModMetadataDisabled").toBool());
-        model = std::make_unique<Model>(folder, this, indexed, create);
-        const auto flame = ModPlatform::PlatformRegistry::builtIn().find(ModPlatform::ResourceProvider::FLAME);
-        if (!m_flameApi && flame)
-            m_flameApi = flame->createClient(m_net);
-        model->setFlameApi(m_flameApi.get());
+    // The loader mods follow the instance's mods root, which a kind of instance may place elsewhere.
+    if (kind.id == ResourceKinds::mods().id)
+        return modsRoot();
+    if (kind.folderSetting.isEmpty())
+        return FS::PathCombine(gameRoot(), kind.folder);
+    // A set folder may be relative to the game root or absolute.
+    const QString path = settings()->get(kind.folderSetting).toString();
+    return QDir(gameRoot()).filePath(path.isEmpty() ? kind.folder : path);
+}
+
+ResourceFolderModel* MinecraftInstance::folderModel(const ResourceKind& kind)
+{
+    if (kind.ownList)
+        return nullptr;
+    for (const auto& [id, model] : m_folderModels) {
+        if (id == kind.id)
+            return model.get();
     }
-    return model.get();
+    if (!kind.enabledSetting.isEmpty() && !settings()->get(kind.enabledSetting).toBool())
+        return nullptr;
+    const SettingsObject* global = globalSettings();
+    const bool indexed = !(global && global->get("ModMetadataDisabled").toBool());
+    const QString folder = kindFolder(kind);
+    std::unique_ptr<ResourceFolderModel> model(
+        kind.createModel ? kind.createModel(folder, this, indexed, kind.createFolder)
+                         : new KindFolderModel(kind, QDir(folder), this, indexed, kind.createFolder));
+    const auto flame = ModPlatform::PlatformRegistry::builtIn().find(ModPlatform::ResourceProvider::FLAME);
+    if (!m_flameApi && flame)
+        m_flameApi = flame->createClient(m_net);
+    model->setFlameApi(m_flameApi.get());
+    m_folderModels.emplace_back(kind.id, std::move(model));
+    return m_folderModels.back().second.get();
+}
+
+void MinecraftInstance::dropFolderModel(const QString& kindId)
+{
+    for (auto it = m_folderModels.begin(); it != m_folderModels.end(); ++it) {
+        if (it->first == kindId) {
+            it->second.release()->deleteLater();
+            m_folderModels.erase(it);
+            return;
+        }
+    }
 }
 
 ModFolderModel* MinecraftInstance::loaderModList()
 {
-    return folderModel(m_loaderModList, modsRoot(), true);
+    return static_cast<ModFolderModel*>(folderModel(ResourceKinds::mods()));
 }
 
 ModFolderModel* MinecraftInstance::coreModList()
 {
-    return folderModel(m_coreModList, coreModsDir(), true);
+    return static_cast<ModFolderModel*>(folderModel(ResourceKinds::coreMods()));
 }
 
 ModFolderModel* MinecraftInstance::nilModList()
 {
-    return folderModel(m_nilModList, nilModsDir(), false);
+    return static_cast<ModFolderModel*>(folderModel(ResourceKinds::nilMods()));
 }
 
 ResourcePackFolderModel* MinecraftInstance::resourcePackList()
 {
-    return folderModel(m_resourcePackList, resourcePacksDir(), true);
+    return static_cast<ResourcePackFolderModel*>(folderModel(ResourceKinds::resourcePacks()));
 }
 
 TexturePackFolderModel* MinecraftInstance::texturePackList()
 {
-    return folderModel(m_texturePackList, texturePacksDir(), true);
+    return static_cast<TexturePackFolderModel*>(folderModel(ResourceKinds::texturePacks()));
 }
 
 ShaderPackFolderModel* MinecraftInstance::shaderPackList()
 {
-    return folderModel(m_shaderPackList, shaderPacksDir(), true);
+    return static_cast<ShaderPackFolderModel*>(folderModel(ResourceKinds::shaderPacks()));
 }
 
 DataPackFolderModel* MinecraftInstance::dataPackList()
 {
-    if (!m_dataPackList && !settings()->get("GlobalDataPacksEnabled").toBool())
-        return nullptr;
-    return folderModel(m_dataPackList, dataPacksDir(), true);
+    return static_cast<DataPackFolderModel*>(folderModel(ResourceKinds::dataPacks()));
 }
 
 QList<ResourceFolderModel*> MinecraftInstance::resourceLists()

@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "accounts/AuthSession.h"
 #include "gamefiles/GameFilesOwner.h"
@@ -27,6 +29,7 @@ class ResourcePackFolderModel;
 class TexturePackFolderModel;
 class ShaderPackFolderModel;
 class DataPackFolderModel;
+struct ResourceKind;
 
 class MinecraftInstance : public BaseInstance, public PackProfileOwner, public GameFilesOwner
 {
@@ -115,6 +118,11 @@ public:
     DataPackFolderModel* dataPackList();
     // In that order; the last is null while data packs are disabled.
     QList<ResourceFolderModel*> resourceLists();
+    // The folder model of a kind, made on first use and kept; null for a kind listed by a model of its own and
+    // while the kind's enabling setting is off. The model is made again after any change of the kind's settings.
+    ResourceFolderModel* folderModel(const ResourceKind& kind);
+    // The kind's folder: its folder setting when set, else its folder, under the game root.
+    QString kindFolder(const ResourceKind& kind);
 
     // Component list owner
     QString componentsRoot() const override { return instanceRoot(); }
@@ -137,8 +145,7 @@ public:
 private:
     QString windowParams();
 
-    template <typename Model>
-    Model* folderModel(std::unique_ptr<Model>& model, const QString& folder, bool create);
+    void dropFolderModel(const QString& kindId);
 
     const Net::Context& m_net;
     Meta::Context& m_metadata;
@@ -146,13 +153,8 @@ private:
     // Looks up the projects of files installed with CurseForge metadata; made with the first folder model,
     // which it outlives.
     std::shared_ptr<const ResourceAPI> m_flameApi;
-    std::unique_ptr<ModFolderModel> m_loaderModList;
-    std::unique_ptr<ModFolderModel> m_coreModList;
-    std::unique_ptr<ModFolderModel> m_nilModList;
-    std::unique_ptr<ResourcePackFolderModel> m_resourcePackList;
-    std::unique_ptr<ShaderPackFolderModel> m_shaderPackList;
-    std::unique_ptr<TexturePackFolderModel> m_texturePackList;
-    std::unique_ptr<DataPackFolderModel> m_dataPackList;
+    // By kind id, in the order they were made; deleted in reverse.
+    std::vector<std::pair<QString, std::unique_ptr<ResourceFolderModel>>> m_folderModels;
     std::unique_ptr<WorldList> m_worldList;
     Task::Ptr m_assetIndexPrefetch;
 };

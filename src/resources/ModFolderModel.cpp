@@ -4,6 +4,7 @@
 
 #include "modplatform/packwiz/Packwiz.h"
 #include "resources/LocalModParseTask.h"
+#include "resources/ResourceKinds.h"
 #include "resources/ResourceQuestions.h"
 
 namespace {
@@ -150,7 +151,12 @@ QVariant ModFolderModel::headerData(int section, Qt::Orientation orientation, in
 
 Task* ModFolderModel::createParseTask(const Resource::Ptr& resource)
 {
-    return new LocalModParseTask(m_nextResolutionTicket.load(), resource->type(), resource->fileinfo());
+    return ResourceKinds::mods().createParseTask(m_nextResolutionTicket.load(), resource);
+}
+
+ResourceFolderLoadTask::CreateFunc ModFolderModel::resourceFactory() const
+{
+    return ResourceKinds::mods().createResource;
 }
 
 QList<Mod*> ModFolderModel::allMods() const

@@ -54,10 +54,7 @@ protected Q_SLOTS:
 
 protected:
     void removalLanded() override;
-    ResourceFolderLoadTask::CreateFunc resourceFactory() const override
-    {
-        return [](const QFileInfo& file) { return new Mod(file); };
-    }
+    ResourceFolderLoadTask::CreateFunc resourceFactory() const override;
     Task* createParseTask(const Resource::Ptr& resource) override;
     void aboutToReplace(const Resource& shown) override { forget(static_cast<const Mod*>(&shown)); }
 

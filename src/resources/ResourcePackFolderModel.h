@@ -1,10 +1,11 @@
 #pragma once
 
-#include "resources/ResourceFolderModel.h"
+#include "resources/KindFolderModel.h"
+#include "resources/ResourceKinds.h"
 #include "resources/packs/ResourcePack.h"
 
 // The folder model of an instance's resource packs: image and pack format besides the common columns.
-class ResourcePackFolderModel : public ResourceFolderModel
+class ResourcePackFolderModel final : public KindFolderModel
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ResourcePackFolderModel)
@@ -13,21 +14,13 @@ public:
                             BaseInstance* instance,
                             bool isIndexed,
                             bool createFolder,
-                            QObject* parent = nullptr);
-
-    QString id() const override { return "resourcepacks"; }
-
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+                            QObject* parent = nullptr)
+        : KindFolderModel(ResourceKinds::resourcePacks(), dir, instance, isIndexed, createFolder, parent)
+    {}
 
     // The packs of the column-0 indexes, in the order given.
-    QList<ResourcePack*> selectedResourcePacks(const QModelIndexList& indexes) const;
-
-protected:
-    ResourceFolderLoadTask::CreateFunc resourceFactory() const override
+    QList<ResourcePack*> selectedResourcePacks(const QModelIndexList& indexes) const
     {
-        return [](const QFileInfo& file) { return new ResourcePack(file); };
+        return selected<ResourcePack>(indexes);
     }
-    Task* createParseTask(const Resource::Ptr& resource) override;
 };

@@ -1,11 +1,12 @@
 #pragma once
 
-#include "resources/ResourceFolderModel.h"
+#include "resources/KindFolderModel.h"
+#include "resources/ResourceKinds.h"
 #include "resources/packs/ShaderPack.h"
 
 // The folder model of an instance's shader packs. Their packwiz metadata lies beside the packs, not in an
 // index folder; metadata left in an old index folder is moved out before each load.
-class ShaderPackFolderModel : public ResourceFolderModel
+class ShaderPackFolderModel final : public KindFolderModel
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ShaderPackFolderModel)
@@ -14,22 +15,13 @@ public:
                           BaseInstance* instance,
                           bool isIndexed,
                           bool createFolder,
-                          QObject* parent = nullptr);
-
-    QString id() const override { return "shaderpacks"; }
-
-    bool startWatching() override { return ResourceFolderModel::startWatching({m_dir.absolutePath()}); }
-    bool stopWatching() override { return ResourceFolderModel::stopWatching({m_dir.absolutePath()}); }
-    QDir indexDir() const override { return m_dir; }
+                          QObject* parent = nullptr)
+        : KindFolderModel(ResourceKinds::shaderPacks(), dir, instance, isIndexed, createFolder, parent)
+    {}
 
     // The packs of the column-0 indexes, in the order given.
-    QList<ShaderPack*> selectedShaderPacks(const QModelIndexList& indexes) const;
-
-protected:
-    Task* createPreUpdateTask() override;
-    ResourceFolderLoadTask::CreateFunc resourceFactory() const override
+    QList<ShaderPack*> selectedShaderPacks(const QModelIndexList& indexes) const
     {
-        return [](const QFileInfo& file) { return new ShaderPack(file); };
+        return selected<ShaderPack>(indexes);
     }
-    Task* createParseTask(const Resource::Ptr& resource) override;
 };

@@ -1,10 +1,11 @@
 #pragma once
 
-#include "resources/ResourceFolderModel.h"
+#include "resources/KindFolderModel.h"
+#include "resources/ResourceKinds.h"
 #include "resources/packs/TexturePack.h"
 
 // The folder model of an instance's texture packs: an image besides the common columns.
-class TexturePackFolderModel : public ResourceFolderModel
+class TexturePackFolderModel final : public KindFolderModel
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TexturePackFolderModel)
@@ -13,21 +14,13 @@ public:
                            BaseInstance* instance,
                            bool isIndexed,
                            bool createFolder,
-                           QObject* parent = nullptr);
-
-    QString id() const override { return "texturepacks"; }
-
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+                           QObject* parent = nullptr)
+        : KindFolderModel(ResourceKinds::texturePacks(), dir, instance, isIndexed, createFolder, parent)
+    {}
 
     // The packs of the column-0 indexes, in the order given.
-    QList<TexturePack*> selectedTexturePacks(const QModelIndexList& indexes) const;
-
-protected:
-    ResourceFolderLoadTask::CreateFunc resourceFactory() const override
+    QList<TexturePack*> selectedTexturePacks(const QModelIndexList& indexes) const
     {
-        return [](const QFileInfo& file) { return new TexturePack(file); };
+        return selected<TexturePack>(indexes);
     }
-    Task* createParseTask(const Resource::Ptr& resource) override;
 };

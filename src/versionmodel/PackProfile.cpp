@@ -3,11 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <algorithm>
 
 #include "base/LoggingCategories.h"
 #include "filesystem/ConfinedPath.h"
 #include "filesystem/PathUtils.h"
-#include "filesystem/TSaveFile.h"
 #include "tasks/DurableWrites.h"
 #include "util/Exception.h"
 #include "versionfiles/OneSixVersionFormat.h"
@@ -181,35 +181,6 @@ QByteArray PackProfile::packBytes() const
     return QJsonDocument(PackFile::toJson(m_components, m_inertEntries)).toJson(QJsonDocument::Indented);
 }
 
-bool PackProfile::save_internal()
-{
-    // Behind a write still on the pool, this one must land after it.
-    if (m_writesInFlight > 0) {
-        saveOnPool();
-        return true;
-    }
-    qDebug().noquote() << logPrefix() << "Component list save performed now";
-    const QByteArray text = packBytes();
-    const QString filename = componentsFilePath();
-    TSaveFile out(filename);
-    if (!out.open(QIODevice::WriteOnly)) {
-        qCCritical(instanceProfileC) << "Couldn't open" << filename << "for writing:" << out.errorString();
-        return false;
-    }
-    if (out.write(text) != text.size()) {
-        qCCritical(instanceProfileC) << "Couldn't write all the data into" << filename
-                                     << "because:" << out.errorString();
-        out.cancelWriting();
-        return false;
-    }
-    if (!out.commit()) {
-        qCCritical(instanceProfileC) << "Couldn't save" << filename << "because:" << out.errorString();
-        return false;
-    }
-    m_saveScheduled = false;
-    return true;
-}
-
 void PackProfile::saveOnPool()
 {
     qDebug().noquote() << logPrefix() << "Component list save handed to the pool";
@@ -217,18 +188,27 @@ void PackProfile::saveOnPool()
     m_saveScheduled = false;
     m_saveTimer.stop();
     ++m_writesInFlight;
+    DurableWrites::Step first;
+    if (!m_stepsBeforeSave.isEmpty()) {
+        first = [steps = std::exchange(m_stepsBeforeSave, {})] {
+            return std::all_of(steps.cbegin(), steps.cend(), [](const DurableWrites::Step& step) { return step(); });
+        };
+    }
     // The bytes are made here; the pool writes, syncs and renames them, the newest of them winning.
-    DurableWrites::write(filename, packBytes(), this, [this, filename](bool landed) {
-        --m_writesInFlight;
-        if (!landed) {
-            qCCritical(instanceProfileC) << "Couldn't save" << filename;
-            // Kept for the next change or saveNow to try again.
-            m_saveScheduled = true;
-        }
-        // The last write to land carries the newest bytes.
-        if (m_writesInFlight == 0)
-            emit saved(landed);
-    });
+    DurableWrites::write(
+        filename, packBytes(), this,
+        [this, filename](bool landed) {
+            --m_writesInFlight;
+            if (!landed) {
+                qCCritical(instanceProfileC) << "Couldn't save" << filename;
+                // Kept for the next change or saveNow to try again.
+                m_saveScheduled = true;
+            }
+            // The last write to land carries the newest bytes.
+            if (m_writesInFlight == 0)
+                emit saved(landed);
+        },
+        std::move(first));
 }
 
 void PackProfile::scheduleSave()
@@ -246,8 +226,8 @@ void PackProfile::scheduleSave()
 
 void PackProfile::saveNow()
 {
-    if (m_saveScheduled && save_internal())
-        m_saveTimer.stop();
+    if (m_saveScheduled)
+        saveOnPool();
 }
 
 void PackProfile::buildingFromScratch()
@@ -290,11 +270,7 @@ bool PackProfile::remove(int row)
         qCWarning(instanceProfileC).noquote() << logPrefix() << "Patch" << component->getID() << "is non-removable";
         return false;
     }
-    if (!removeComponent_internal(component)) {
-        qCCritical(instanceProfileC).noquote()
-            << logPrefix() << "Patch" << component->getID() << "could not be removed";
-        return false;
-    }
+    removeComponent_internal(component);
     beginRemoveRows(QModelIndex(), row, row);
     m_components.removeAt(row);
     m_componentsByUid.remove(component->getID());
@@ -314,36 +290,34 @@ bool PackProfile::remove(const QString& uid)
     return false;
 }
 
-bool PackProfile::removeComponent_internal(const shared_qobject_ptr<Component>& component)
+void PackProfile::removeComponent_internal(const shared_qobject_ptr<Component>& component)
 {
-    auto deleteFile = [this](const QString& path) {
-        QFile file(path);
-        if (!file.exists() || file.remove())
-            return true;
-        qCCritical(instanceProfileC).noquote()
-            << logPrefix() << "File" << path << "could not be removed because:" << file.errorString();
-        return false;
-    };
-    const QString patch = component->getFilename();
-    if (!patch.isEmpty() && !deleteFile(patch))
-        return false;
-
-    bool ok = true;
-    const VersionFile::Ptr file = component->getVersionFile();
-    if (!file)
-        return ok;
-    const QString jarModsDir = QDir(m_owner->jarModsDir()).absolutePath();
-    for (const auto& jarMod : file->jarMods) {
-        if (!jarMod->isLocal())
-            continue;
-        QStringList jar, native, native32, native64;
-        jarMod->getApplicableFiles(runtimeContext(), jar, native, native32, native64, jarModsDir);
-        // The name comes from a file that may have been edited by hand: never delete outside the folder.
-        if (jar.isEmpty() || !FS::ConfinedPath::isBelow(jarModsDir, jar.first()))
-            continue;
-        ok = deleteFile(jar.first()) && ok;
+    QStringList files;
+    if (const QString patch = component->getFilename(); !patch.isEmpty())
+        files.append(patch);
+    if (const VersionFile::Ptr file = component->getVersionFile()) {
+        const QString jarModsDir = QDir(m_owner->jarModsDir()).absolutePath();
+        for (const auto& jarMod : file->jarMods) {
+            if (!jarMod->isLocal())
+                continue;
+            QStringList jar, native, native32, native64;
+            jarMod->getApplicableFiles(runtimeContext(), jar, native, native32, native64, jarModsDir);
+            // The name comes from a file that may have been edited by hand: never delete outside the folder.
+            if (!jar.isEmpty() && FS::ConfinedPath::isBelow(jarModsDir, jar.first()))
+                files.append(jar.first());
+        }
     }
-    return ok;
+    // On the pool right before the pack file that no longer lists them, after any write of them asked before;
+    // a file left behind is listed nowhere and keeps the pack file from nothing.
+    m_stepsBeforeSave.append([files, prefix = logPrefix()] {
+        for (const QString& path : files) {
+            QFile file(path);
+            if (file.exists() && !file.remove())
+                qCCritical(instanceProfileC).noquote()
+                    << prefix << "File" << path << "could not be removed because:" << file.errorString();
+        }
+        return true;
+    });
 }
 
 bool PackProfile::customize(int row)

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "net/Mode.h"
+#include "tasks/DurableWrites.h"
 #include "util/SharedQObjectPtr.h"
 #include "versionfiles/RuntimeContext.h"
 #include "versionmodel/Component.h"
@@ -21,7 +22,8 @@
 
 // The ordered component list of one game instance and the owner of its pack file "ovx-pack.json": a
 // two-column model (name, version) that the version page edits. Changes are saved together, 5 s after the
-// last one, by a write on the pool (saved() tells when it landed); saveNow writes at once, behind any such write.
+// last one, by a write on the pool (saved() tells when it landed); saveNow hands a scheduled save to the pool at
+// once, behind any such write.
 class ComponentUpdateTask;
 
 class PackProfile : public QAbstractListModel
@@ -71,7 +73,8 @@ public:
     // The merged profile only when already built.
     std::shared_ptr<LaunchProfile> cachedProfile() const { return m_launchProfile; }
     void scheduleSave();
-    // Writes a scheduled save at once; a list whose file must be whole right now (to be moved or read) asks it.
+    // Hands a scheduled save to the pool at once; a folder about to be moved or read waits for it to land
+    // (DurableWrites::whenLanded).
     void saveNow();
     bool saveIsScheduled() const { return m_saveScheduled; }
     // Lets a list made in code, without a pack file yet, be saved.
@@ -107,9 +110,13 @@ public:
     // The same as getSupportedModLoaders, in list order, the loaders run through compatibility last.
     QList<ModPlatform::ModLoaderType> getModLoadersList() const;
 
-    // Adding the user's own files as custom components.
-    void installJarMods(const QStringList& selectedFiles) { installJarMods_internal(selectedFiles); }
-    bool installJarMods_internal(const QStringList& filepaths);
+    // Adding the user's own files as custom components. The jar mods are listed at once and copied on the pool
+    // ahead of the pack file's write, then `afterCopies` runs there; saved() tells when both landed.
+    void installJarMods(const QStringList& selectedFiles, DurableWrites::Step afterCopies = {})
+    {
+        installJarMods_internal(selectedFiles, std::move(afterCopies));
+    }
+    bool installJarMods_internal(const QStringList& filepaths, DurableWrites::Step afterCopies = {});
     // Installing jar mods in three steps, so that the copies and patch files can be written on the pool: the
     // plan is made on the list's thread, written on any, then listed on the list's thread.
     struct JarModPlan
@@ -144,7 +151,6 @@ Q_SIGNALS:
     void saved(bool landed);
 
 public Q_SLOTS:
-    bool save_internal();
     // The deferred save: the bytes are made here, written, synced and renamed on the pool.
     void saveOnPool();
     void componentDataChanged();
@@ -153,8 +159,13 @@ public Q_SLOTS:
     void updateFailed(const QString& error);
 
 private:
-    bool removeComponent_internal(const shared_qobject_ptr<Component>& component);
+    // The component's own files go with the next save, on the pool.
+    void removeComponent_internal(const shared_qobject_ptr<Component>& component);
     QByteArray packBytes() const;
+    // Puts what was read in place of the list; the list stays when the read failed.
+    Result adopt(const Result& result,
+                 const QList<shared_qobject_ptr<Component>>& read,
+                 const QList<InertEntry>& inert);
     // Writes a new custom component's patch file and lists the component; false when nothing was listed.
     bool addLocalComponent(const QString& uid, const VersionFile::Ptr& file);
     QString patchesFolder() const;
@@ -170,6 +181,8 @@ private:
     bool m_saveScheduled = false;
     // Saves handed to the pool that have not landed yet.
     int m_writesInFlight = 0;
+    // Disk work the next save's write runs first on the pool: patch files and jar mods written or removed.
+    QList<DurableWrites::Step> m_stepsBeforeSave;
     QTimer m_saveTimer;
     bool m_loaded = false;
     bool m_interactionDisabled = false;

@@ -45,18 +45,34 @@ bool PackProfile::addLocalComponent(const QString& uid, const VersionFile::Ptr& 
         qCWarning(instanceProfileC).noquote() << logPrefix() << "Component" << uid << "cannot be added to the list";
         return false;
     }
-    if (!ProfileUtils::saveJsonFile(OneSixVersionFormat::versionFileToJson(file), patch)) {
-        qCCritical(instanceProfileC).noquote() << logPrefix() << "Patch file" << patch << "could not be written";
+    // Written on the pool right before the pack file that lists it, which fails with it.
+    m_stepsBeforeSave.append([json = OneSixVersionFormat::versionFileToJson(file), patch, prefix = logPrefix()] {
+        if (ProfileUtils::saveJsonFile(json, patch))
+            return true;
+        qCCritical(instanceProfileC).noquote() << prefix << "Patch file" << patch << "could not be written";
         return false;
-    }
+    });
     appendComponent(makeShared<Component>(this, uid, file));
     return true;
 }
 
-bool PackProfile::installJarMods_internal(const QStringList& filepaths)
+bool PackProfile::installJarMods_internal(const QStringList& filepaths, DurableWrites::Step afterCopies)
 {
     const JarModPlan plan = planJarMods(filepaths);
-    return plan.valid && writeJarMods(plan) && listJarMods(plan);
+    if (!plan.valid || !listJarMods(plan))
+        return false;
+    QStringList copies;
+    for (const JarModPlan::Entry& entry : plan.entries)
+        copies.append(entry.target);
+    // The copies go on the pool right before the pack file's next write, which fails with them: the file never
+    // lists a jar mod that is not on disk.
+    m_stepsBeforeSave.append([plan, copies, afterCopies = std::move(afterCopies)] {
+        if (!writeJarMods(plan) || !FS::syncFiles(copies))
+            return false;
+        return !afterCopies || afterCopies();
+    });
+    saveNow();
+    return true;
 }
 
 PackProfile::JarModPlan PackProfile::planJarMods(const QStringList& filepaths) const
@@ -152,9 +168,11 @@ bool PackProfile::installCustomJar_internal(const QString& filepath)
         if (!addLocalComponent(uid, file))
             return false;
     } else {
-        // Replacing the jar of the listed custom jar: it shows the new file at once.
-        if (!ProfileUtils::saveJsonFile(OneSixVersionFormat::versionFileToJson(file), listed->getFilename()))
-            return false;
+        // Replacing the jar of the listed custom jar: it shows the new file at once, and its patch follows any
+        // write of it still waiting.
+        m_stepsBeforeSave.append([json = OneSixVersionFormat::versionFileToJson(file), patch = listed->getFilename()] {
+            return ProfileUtils::saveJsonFile(json, patch);
+        });
         listed->m_file = file;
         listed->m_metaVersion.reset();
         listed->m_loaded = true;

@@ -216,6 +216,7 @@ bool World::rename(const QString& newName)
 
 bool World::destroy()
 {
+    MainThreadCheck::warnIfMain("deleting a world");
     if (!m_isValid)
         return false;
     const QString path = m_containerFile.filePath();

@@ -355,31 +355,33 @@ void WorldList::changeOnPool(SerialPoolQueue::Work work)
 
 bool WorldList::deleteWorld(int row)
 {
-    if (row < 0 || row >= m_worlds.size())
-        return false;
-    if (!m_worlds[row].destroy())
-        return false;
-    dropRow(row);
-    emit changed();
-    return true;
+    return deleteWorlds(row, row);
 }
 
 bool WorldList::deleteWorlds(int first, int last)
 {
     if (first < 0 || last >= m_worlds.size() || first > last)
         return false;
-    bool all = true;
+    QStringList folders;
     // From the end, so the rows still to be handled keep their numbers.
     for (int row = last; row >= first; --row) {
-        if (!m_worlds[row].destroy()) {
-            qWarning() << "Failed to delete the world" << m_worlds[row].folderName();
-            all = false;
-            continue;
-        }
+        folders.append(m_worlds[row].container().absoluteFilePath());
         dropRow(row);
     }
     emit changed();
-    return all;
+    // Behind any copy or rename asked before; a world that could not go is back after the rebuild.
+    changeOnPool([folders] {
+        bool all = true;
+        for (const QString& folder : folders) {
+            World world{QFileInfo(folder)};
+            if (!world.destroy()) {
+                qWarning() << "Failed to delete the world" << world.folderName();
+                all = false;
+            }
+        }
+        return all;
+    });
+    return true;
 }
 
 void WorldList::dropRow(int row)

@@ -51,9 +51,10 @@ public:
     Qt::DropActions supportedDropActions() const override;
 
     virtual bool update();
+    // The rows go at once and their worlds on the pool, then worldChangeFinished follows (false when any world
+    // could not go; the rebuild brings it back). False when a row is out of range.
     virtual bool deleteWorld(int row);
     virtual bool resetIcon(int row);
-    // The rows whose world could not be deleted stay; false when any of them could not.
     virtual bool deleteWorlds(int first, int last);
     virtual bool isValid() const;
 

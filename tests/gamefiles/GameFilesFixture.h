@@ -71,6 +71,13 @@ public:
     // they do not load.
     bool setComponents(const QList<QJsonObject>& patches)
     {
+        // The list's own pending save lands first: a reload while one is on its way keeps the list as it is.
+        if (m_profile->saveIsScheduled()) {
+            QSignalSpy saved(m_profile.get(), &PackProfile::saved);
+            m_profile->saveNow();
+            if (!saved.wait(10000))
+                return false;
+        }
         QJsonArray components;
         QDir().mkpath(QDir(instanceRoot()).filePath("patches"));
         for (QJsonObject patch : patches) {

@@ -7,14 +7,23 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "HeldDurableSync.h"
 #include "InstanceFixture.h"
 #include "TestRegistry.h"
 #include "instances/InstanceList.h"
 #include "tasks/DurableWrites.h"
 
 namespace {
+// Group file saves land on the pool.
+bool groupFileExists(const QString& folder)
+{
+    DurableWrites::waitForAll(10000);
+    return QFileInfo::exists(folder + "/instgroups.json");
+}
+
 QByteArray readGroupFileBytes(const QString& folder)
 {
+    DurableWrites::waitForAll(10000);
     QFile file(folder + "/instgroups.json");
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
@@ -71,7 +80,7 @@ private Q_SLOTS:
         InstanceFixture fixture;
         InstanceList list(fixture.globalSettings(), fixture.instancesPath());
         list.on_GroupStateChanged("G", true);
-        QVERIFY(!QFileInfo::exists(fixture.instancesPath() + "/instgroups.json"));
+        QVERIFY(!groupFileExists(fixture.instancesPath()));
     }
 
     void settingAGroupWritesTheFileOnce()
@@ -87,12 +96,66 @@ private Q_SLOTS:
         QCOMPARE(file.value("groups").toObject().value("G").toObject().value("hidden"), QJsonValue(false));
         QVERIFY(!file.contains("ungrouped"));
 
+        QVERIFY(groupFileExists(folder()));
         QVERIFY(QFile::remove(folder() + "/instgroups.json"));
         list.setInstanceGroup("a", "G");
-        QVERIFY(!QFileInfo::exists(folder() + "/instgroups.json"));
+        QVERIFY(!groupFileExists(folder()));
         QCOMPARE(changed.count(), 1);
         QCOMPARE(list.getInstanceGroup("a"), QString("G"));
         QCOMPARE(list.getGroups(), QStringList{"G"});
+    }
+
+    // The group file is written on the pool. A change saved while that
+    // write is held there lands after it, whole, and a load meanwhile keeps the groups instead of reading the
+    // older file.
+    void aGroupChangeSavedDuringAWriteLandsLast()
+    {
+        InstanceList& list = loadedList({"a", "b"});
+        QVERIFY(DurableWrites::waitForAll(10000));
+        HeldDurableSync hold(folder() + "/instgroups.json");
+        QSignalSpy saved(&list, &InstanceList::groupsSaved);
+        list.setInstanceGroup("a", "G");
+        QVERIFY(hold.waitForStart());
+        list.setInstanceGroup("b", "H");
+        list.loadGroupList();
+        QCOMPARE(list.getInstanceGroup("b"), QString("H"));
+        QCOMPARE(saved.count(), 0);
+        QVERIFY(hold.landsOnceReleased(saved));
+        const QJsonObject file = readGroupFile(folder());
+        QCOMPARE(membersOf(file, "G"), QStringList{"a"});
+        QCOMPARE(membersOf(file, "H"), QStringList{"b"});
+    }
+
+    // While the unreadable file cannot be kept aside (here: too big to copy), no save writes over it, not
+    // even one asked for while the first was on its way; a later save keeps it aside once it can.
+    void unusableFileIsNeverOverwrittenWhileItCannotBeKeptAside()
+    {
+        InstanceFixture fixture;
+        fixture.makeInstance("a");
+        const QByteArray huge = R"({"formatVersion": "1", "groups": {)" + QByteArray(5 << 20, ' ');
+        writeGroupFile(fixture.instancesPath(), huge);
+        InstanceList list(fixture.globalSettings(), fixture.instancesPath());
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Failed to parse instance group file.*"));
+        list.loadList();
+        QSignalSpy saved(&list, &InstanceList::groupsSaved);
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Not saving the instance groups.*"));
+        list.setInstanceGroup("a", "First");
+        list.setInstanceGroup("a", "Second");
+        QTRY_VERIFY_WITH_TIMEOUT(!saved.isEmpty(), 10000);
+        QCOMPARE(saved.last().first().toBool(), false);
+        QCOMPARE(readGroupFileBytes(fixture.instancesPath()), huge);
+
+        const QByteArray broken = R"({"formatVersion": "1", "groups": {)";
+        writeGroupFile(fixture.instancesPath(), broken);
+        saved.clear();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("The unreadable instance group file was kept as.*"));
+        list.setInstanceGroup("a", "Third");
+        QVERIFY(saved.wait(10000));
+        QCOMPARE(saved.last().first().toBool(), true);
+        QFile kept(fixture.instancesPath() + "/instgroups.json.broken");
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), broken);
+        QCOMPARE(membersOf(readGroupFile(fixture.instancesPath()), "Third"), QStringList{"a"});
     }
 
     void groupOfAnUnknownInstanceIsIgnored()
@@ -138,9 +201,10 @@ private Q_SLOTS:
         InstanceList& list = loadedList({"a", "b"});
         list.setInstanceGroup("a", "G");
         list.setInstanceGroup("b", "G");
+        QVERIFY(groupFileExists(folder()));
         QVERIFY(QFile::remove(folder() + "/instgroups.json"));
         list.deleteGroup("Empty");
-        QVERIFY(!QFileInfo::exists(folder() + "/instgroups.json"));
+        QVERIFY(!groupFileExists(folder()));
 
         QSignalSpy changed(&list, &QAbstractItemModel::dataChanged);
         list.deleteGroup("G");
@@ -236,6 +300,7 @@ private Q_SLOTS:
 
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("The unreadable instance group file was kept as.*"));
         list.setInstanceGroup("a", "Mine");
+        QVERIFY(DurableWrites::waitForAll(10000));
         QFile kept(fixture.instancesPath() + "/instgroups.json.broken");
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), content);

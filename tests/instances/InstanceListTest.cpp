@@ -68,6 +68,7 @@ private Q_SLOTS:
         QCOMPARE(list.rowCount(), 0);
         // Saving is allowed once a discovery has run.
         list.on_GroupStateChanged("", true);
+        QVERIFY(DurableWrites::waitForAll(10000));
         QVERIFY(QFileInfo::exists(fixture.instancesPath() + "/instgroups.json"));
     }
 

@@ -10,6 +10,7 @@
 #include "InstanceFixture.h"
 #include "StagedTask.h"
 #include "TestRegistry.h"
+#include "ThreadPoolBlocker.h"
 #include "instances/BackoffSeries.h"
 #include "instances/InstanceList.h"
 #include "instances/InstanceStaging.h"
@@ -228,6 +229,36 @@ private Q_SLOTS:
             QCOMPARE(fixture.configOnDisk("Landed").value("name").toString(), QString("Landed"));
     }
 
+    // The commit moves the folder on the pool: while no pool thread is free the instance stays staged and
+    // the task goes on; then it lands and is listed.
+    void commitMovesTheFolderOnThePool()
+    {
+        InstanceFixture fixture;
+        InstanceList list(fixture.globalSettings(), fixture.instancesPath());
+        list.loadList();
+        auto* child = new StagedTask;
+        child->outcome = "wait";
+        child->setName(InstanceName("Moved", "1.0"));
+        std::unique_ptr<InstanceStaging> staging(list.wrapInstanceTask(child));
+        QSignalSpy finished(staging.get(), &Task::finished);
+        QSignalSpy selected(&list, &InstanceList::instanceSelectRequest);
+        staging->start();
+        QVERIFY(DurableWrites::waitForAll(10000));
+        {
+            ThreadPoolBlocker blocker;
+            QVERIFY(blocker.isBlocking());
+            child->succeed();
+            QTest::qWait(100);
+            QCOMPARE(finished.count(), 0);
+            QVERIFY(QFileInfo::exists(staging->stagingPath()));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+        QVERIFY(staging->wasSuccessful());
+        QCOMPARE(selected.count(), 1);
+        QVERIFY(QFileInfo(fixture.instancesPath() + "/" + selected.first().first().toString()).isDir());
+        QCOMPARE(stagingLeftovers(fixture.instancesPath()), QStringList());
+    }
+
     void overrideOfAPathOutsideIsRefused()
     {
         InstanceFixture fixture;
@@ -237,7 +268,9 @@ private Q_SLOTS:
         task.setOverride(true, "../escape");
         const QString staging = list.getStagedInstancePath();
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Cannot commit .* as instance \"../escape\".*"));
-        QVERIFY(!list.commitStagedInstance(staging, task, "", task));
+        std::optional<bool> committed;
+        list.commitStagedInstance(staging, task, "", task, &list, [&committed](bool done) { committed = done; });
+        QCOMPARE(committed, std::optional<bool>(false));
         QVERIFY(!QFileInfo::exists(fixture.dataPath() + "/escape"));
     }
 
@@ -277,7 +310,8 @@ private Q_SLOTS:
         std::unique_ptr<InstanceStaging> staging(list.wrapInstanceTask(child));
         QSignalSpy aborted(staging.get(), &Task::aborted);
         staging->start();
-        QVERIFY(staging->canAbort());
+        // The first commit fails on the pool; the retry waits.
+        QTRY_VERIFY_WITH_TIMEOUT(staging->canAbort(), 10000);
         QVERIFY(staging->abort());
         // The staging folder goes on the pool; the abort is told once it is gone.
         QTRY_COMPARE_WITH_TIMEOUT(aborted.count(), 1, 10000);

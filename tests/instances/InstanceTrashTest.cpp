@@ -12,6 +12,7 @@
 #include "TestRegistry.h"
 #include "instances/BaseInstance.h"
 #include "instances/InstanceList.h"
+#include "tasks/DurableWrites.h"
 
 namespace {
 void writeTrashTestFile(const QString& path, const QByteArray& content = "x")
@@ -68,6 +69,8 @@ private Q_SLOTS:
         m_list->loadList();
         m_list->setInstanceGroup("Pack", "Solo");
         m_list->setInstanceGroup("Other", "Shared");
+        // Loading gave the instances settings of their own and the groups were saved, all on the pool.
+        QVERIFY(DurableWrites::waitForAll(10000));
     }
 
     void cleanup()

@@ -19,9 +19,11 @@
 #include "modplatform/packwiz/Packwiz.h"
 #include "resources/DataPackFolderModel.h"
 #include "resources/ModFolderModel.h"
+#include "resources/ResourceKind.h"
 #include "resources/ResourcePackFolderModel.h"
 #include "resources/ShaderPackFolderModel.h"
 #include "settings/INISettingsObject.h"
+#include "tasks/DurableWrites.h"
 #include "versionmodel/ComponentUpdateTask.h"
 
 namespace {
@@ -162,8 +164,9 @@ private Q_SLOTS:
         instance->setRunning(true);
         QVERIFY(!(components->flags(components->index(0, 0)) & Qt::ItemIsUserCheckable));
         instance->setRunning(false);
-        // Closing the instance writes the pending list.
+        // Closing the instance writes the pending list, on the pool.
         instance.reset();
+        QVERIFY(DurableWrites::waitForAll(10000));
         QVERIFY(QFile::exists(FS::PathCombine(fixture.instancesPath(), "game", "ovx-pack.json")));
     }
 
@@ -332,6 +335,51 @@ private Q_SLOTS:
         QCOMPARE(instance->dataPackList()->dir().absolutePath(), QDir(game).absoluteFilePath("packs"));
         instance->settings()->set("GlobalDataPacksEnabled", false);
         QCOMPARE(instance->dataPackList(), nullptr);
+    }
+
+    // A kind that is only a row gets its folder model from the instance, laid out by the row.
+    void kindFolderModelsFollowTheirRow_data()
+    {
+        QTest::addColumn<bool>("ownList");
+        QTest::addColumn<bool>("switchedOn");
+        QTest::addColumn<QString>("folderSetting");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("plain kind") << false << true << QString() << "plugins";
+        QTest::newRow("switched off by its setting") << false << false << QString() << QString();
+        QTest::newRow("folder named by a setting") << false << true << "elsewhere"
+                                                   << "elsewhere";
+        QTest::newRow("listed by a model of its own") << true << true << QString() << QString();
+    }
+    void kindFolderModelsFollowTheirRow()
+    {
+        QFETCH(bool, ownList);
+        QFETCH(bool, switchedOn);
+        QFETCH(QString, folderSetting);
+        QFETCH(QString, folder);
+        GameFixture fixture;
+        auto instance = fixture.open("game");
+        ResourceKind kind;
+        kind.id = "plugins";
+        kind.folder = "plugins";
+        kind.ownList = ownList;
+        kind.createResource = [](const QFileInfo& file) { return new Resource(file); };
+        kind.columns.shown = {ResourceKind::Column::Enable, ResourceKind::Column::Name};
+        kind.enabledSetting = "PluginsEnabled";
+        instance->settings()->registerSetting("PluginsEnabled", switchedOn);
+        kind.folderSetting = "PluginsPath";
+        instance->settings()->registerSetting("PluginsPath", folderSetting);
+
+        ResourceFolderModel* model = instance->folderModel(kind);
+        if (folder.isEmpty()) {
+            QCOMPARE(model, nullptr);
+            return;
+        }
+        QVERIFY(model);
+        QCOMPARE(instance->folderModel(kind), model);
+        QCOMPARE(model->id(), QString("plugins"));
+        QCOMPARE(model->dir().absolutePath(), QDir(instance->gameRoot()).absoluteFilePath(folder));
+        QVERIFY(QFileInfo(model->dir().absolutePath()).isDir());
+        QCOMPARE(model->columnNames(), QStringList({"Enable", "Name"}));
     }
 
     // A file installed with CurseForge metadata gets its project's record from the instance's own client.

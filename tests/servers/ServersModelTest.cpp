@@ -4,7 +4,7 @@
 #include <QTest>
 
 #include "FakeStatusServer.h"
-#include "HeldDurableWrites.h"
+#include "HeldDurableSync.h"
 #include "NbtBytes.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
@@ -211,7 +211,7 @@ private slots:
     // the list is not read back from the older file meanwhile.
     void anEditSavedDuringAWriteLandsLast()
     {
-        HeldDurableWrites hold;
+        HeldDurableSync hold;
         ServersModel model(m_dir.path(), options());
         model.setObserved(true);
         QSignalSpy saved(&model, &ServersModel::saved);

@@ -13,10 +13,13 @@
 #include "instances/InstanceFactory.h"
 #include "meta/Index.h"
 #include "minecraft/MinecraftInstance.h"
+#include "tasks/DurableWrites.h"
 
-// The components of an instance folder's pack file: "uid version", with " important" for an important one.
+// The components of an instance folder's pack file: "uid version", with " important" for an important one. The
+// file is read once the saves on the pool landed.
 inline QStringList packComponents(const QString& instanceFolder)
 {
+    DurableWrites::waitForAll(10000);
     QFile file(instanceFolder + "/ovx-pack.json");
     if (!file.open(QIODevice::ReadOnly))
         return {"no pack file"};

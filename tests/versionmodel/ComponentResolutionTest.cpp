@@ -450,7 +450,9 @@ private Q_SLOTS:
         QVERIFY(!m_pack->profile->getComponent("test.a")->isEnabled());
 
         // The checks just made leave a save pending; it would overwrite the broken file.
+        QSignalSpy saved(m_pack->profile.get(), &PackProfile::saved);
         m_pack->profile->saveNow();
+        QVERIFY(saved.wait(10000));
         m_pack->writePack("{ not json");
         const auto result = m_pack->profile->reload(Net::Mode::Offline);
         QVERIFY(!result.success);

@@ -1,9 +1,16 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <chrono>
+#include <thread>
 
+#include "HeldDurableSync.h"
 #include "PackFixture.h"
 #include "TestRegistry.h"
 #include "meta/Index.h"
@@ -176,6 +183,7 @@ private Q_SLOTS:
         const QString source = pack.path("source/extra.tools.jar");
         writeFile(source, "jar");
         pack.profile->installJarMods({source, source});
+        QVERIFY(DurableWrites::waitForAll(10000));
 
         QCOMPARE(pack.profile->rowCount(), 2);
         const auto component = pack.profile->getComponent(0);
@@ -202,9 +210,76 @@ private Q_SLOTS:
         file.close();
 
         QVERIFY(pack.profile->remove(0));
+        QVERIFY(pack.landSaves());
         QVERIFY(!QFile::exists(patch));
         QVERIFY(!filesIn(pack.path("jarmods")).contains(id + ".jar"));
         QCOMPARE(filesIn(pack.path("jarmods")).size(), 1);
+    }
+
+    // Installing returns at once even when a source is slow to open (here a pipe no one writes to until well
+    // after) and lists the jar mod at once; the copy is made on the pool before the pack file that lists it
+    // lands, and a change saved meanwhile lands with it.
+    void jarModsAreCopiedOnThePoolBeforeThePackFileLands()
+    {
+        PackFixture pack;
+        fill(pack, {});
+        const QString source = pack.path("source/slow.jar");
+        QVERIFY(QDir().mkpath(pack.path("source")));
+        QCOMPARE(::mkfifo(QFile::encodeName(source).constData(), 0600), 0);
+        // A writer can open the pipe without waiting only once the copy has opened it to read.
+        std::thread feeder([path = QFile::encodeName(source)] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            int pipe = -1;
+            for (int attempt = 0; pipe < 0 && attempt < 1000; ++attempt) {
+                pipe = ::open(path.constData(), O_WRONLY | O_NONBLOCK);
+                if (pipe < 0)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            if (pipe >= 0)
+                ::close(pipe);
+        });
+        QSignalSpy saved(pack.profile.get(), &PackProfile::saved);
+        QElapsedTimer installing;
+        installing.start();
+        pack.profile->installJarMods({source});
+        const qint64 installedAfter = installing.elapsed();
+        QCOMPARE(pack.profile->rowCount(), 1);
+        const QString id = pack.profile->getComponent(0)->getID().mid(QString("custom.jarmod.").size());
+        pack.profile->appendComponent(makeShared<Component>(pack.profile.get(), "org.example.late"));
+        pack.profile->saveNow();
+        feeder.join();
+        QTRY_VERIFY_WITH_TIMEOUT(!saved.isEmpty(), 10000);
+        QCOMPARE(saved.last().first().toBool(), true);
+        QVERIFY2(installedAfter < 500, qPrintable(QString("installing took %1 ms").arg(installedAfter)));
+        QVERIFY(QFileInfo(pack.path("jarmods/" + id + ".jar")).isFile());
+        QVERIFY(QFileInfo(pack.path("patches/custom.jarmod." + id + ".json")).isFile());
+        const QJsonArray components = pack.readPack().value("components").toArray();
+        QCOMPARE(components.size(), 2);
+        QCOMPARE(components[0].toObject().value("uid"), QJsonValue("custom.jarmod." + id));
+        QCOMPARE(components[1].toObject().value("uid"), QJsonValue("org.example.late"));
+    }
+
+    // A custom component's patch file is written on the pool right before the pack file that lists it, never
+    // here; one removed before its write ran leaves no patch behind.
+    void patchFilesAreWrittenAndRemovedWithThePackFile()
+    {
+        PackFixture pack;
+        fill(pack, {});
+        HeldDurableSync hold(pack.path("ovx-pack.json"));
+        QVERIFY(pack.profile->installEmpty("org.example.kept", "Kept"));
+        pack.profile->saveNow();
+        QVERIFY(hold.waitForStart());
+        QVERIFY(QFile::exists(pack.path("patches/org.example.kept.json")));
+        QVERIFY(pack.profile->installEmpty("org.example.gone", "Gone"));
+        QVERIFY(!QFile::exists(pack.path("patches/org.example.gone.json")));
+        QVERIFY(pack.profile->remove("org.example.gone"));
+        pack.profile->saveNow();
+        hold.release();
+        QVERIFY(pack.landSaves());
+        QCOMPARE(filesIn(pack.path("patches")), QStringList{"org.example.kept.json"});
+        const QJsonArray components = pack.readPack().value("components").toArray();
+        QCOMPARE(components.size(), 1);
+        QCOMPARE(components[0].toObject().value("uid"), QJsonValue("org.example.kept"));
     }
 
     void emptyComponentsAreCheckedBeforeAnythingIsWritten()
@@ -221,6 +296,7 @@ private Q_SLOTS:
         QVERIFY(!pack.profile->installEmpty("a.listed", "Again"));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot be added"));
         QVERIFY(!pack.profile->installEmpty("../../x", "Away"));
+        QVERIFY(pack.landSaves());
         QCOMPARE(filesIn(pack.path("patches")), QStringList{"org.example.mine.json"});
         QVERIFY(!QFile::exists(QDir(pack.dir.path()).absoluteFilePath("../../x.json")));
     }
@@ -255,6 +331,7 @@ private Q_SLOTS:
         QVERIFY(pack.profile->installCustomJar_internal(pack.path("in/second.jar")));
         QCOMPARE(uids(*pack.profile), QStringList{"customjar"});
         QCOMPARE(pack.profile->getComponent(0)->getName(), "second (custom jar)");
+        QVERIFY(pack.landSaves());
         QFile jar(pack.path("libraries/customjar-1.jar"));
         QVERIFY(jar.open(QIODevice::ReadOnly));
         QCOMPARE(jar.readAll(), QByteArray("second"));

@@ -4,7 +4,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "HeldDurableWrites.h"
+#include "HeldDurableSync.h"
 #include "PackFixture.h"
 #include "TestRegistry.h"
 
@@ -41,7 +41,7 @@ private Q_SLOTS:
         pack.profile->appendComponent(component);
         pack.profile->appendComponent(makeShared<Component>(pack.profile.get(), "org.example.off"));
         QVERIFY(pack.profile->getComponent(1)->setEnabled(false));
-        QVERIFY(pack.profile->save_internal());
+        pack.profile->saveNow();
         QVERIFY(!pack.profile->saveIsScheduled());
 
         const QJsonObject root = pack.readPack();
@@ -271,6 +271,27 @@ private Q_SLOTS:
         QVERIFY(!pack.readPack().value("components").toArray()[1].toObject().contains("disabled"));
     }
 
+    // Saving at once (as a new instance does before its folder moves) hands the write to the pool too. A
+    // change saved while that write is held there lands after it, and the file holds it whole.
+    void saveNowLandsOnThePoolNewestLast()
+    {
+        PackFixture pack;
+        HeldDurableSync hold(pack.path("ovx-pack.json"));
+        QSignalSpy saved(pack.profile.get(), &PackProfile::saved);
+        pack.profile->buildingFromScratch();
+        pack.profile->appendComponent(makeShared<Component>(pack.profile.get(), "net.minecraft"));
+        pack.profile->saveNow();
+        QVERIFY(hold.waitForStart());
+        QVERIFY(!pack.profile->saveIsScheduled());
+        pack.profile->appendComponent(makeShared<Component>(pack.profile.get(), "org.example.late"));
+        pack.profile->saveNow();
+        QCOMPARE(saved.count(), 0);
+        QVERIFY(hold.landsOnceReleased(saved));
+        const QJsonArray components = pack.readPack().value("components").toArray();
+        QCOMPARE(components.size(), 2);
+        QCOMPARE(components[1].toObject().value("uid"), QJsonValue("org.example.late"));
+    }
+
     // The deferred save is written on the pool. A change saved while that write is held there lands after it,
     // whole, and a reload meanwhile keeps the list instead of reading the older file.
     void deferredSavesLandOnThePoolNewestLast()
@@ -278,7 +299,7 @@ private Q_SLOTS:
         PackFixture pack;
         pack.writePack(twoComponents);
         QVERIFY(pack.profile->load().success);
-        HeldDurableWrites hold;
+        HeldDurableSync hold;
         QSignalSpy saved(pack.profile.get(), &PackProfile::saved);
         const QModelIndex loader = pack.profile->index(1, 0);
         QVERIFY(pack.profile->setData(loader, {}, Qt::CheckStateRole));

@@ -25,6 +25,13 @@ private:
     QTemporaryDir m_dir;
     QString path(const QString& name) const { return m_dir.filePath(name); }
     QString saves() const { return path("inst/saves"); }
+    // A list of the one world "A" (level name "Alpha"), built; null when it could not be.
+    std::unique_ptr<WorldList> listOfAlpha()
+    {
+        writeWorld(saves() + "/A", "Alpha");
+        auto list = std::make_unique<WorldList>(saves(), path("inst"));
+        return list->update() ? std::move(list) : nullptr;
+    }
     QStringList names(const WorldList& list) const
     {
         QStringList result;
@@ -140,9 +147,11 @@ private slots:
         QVERIFY(::link(QFile::encodeName(saves() + "/B/level.dat").constData(),
                        QFile::encodeName(path("b.dat")).constData()) == 0);
         QCOMPARE(info(1), QString());
+        QSignalSpy deleted(&list, &WorldList::worldChangeFinished);
         QVERIFY(list.deleteWorld(0));
         QCOMPARE(names(list), QStringList{"B"});
         QCOMPARE(info(0), QString());
+        QVERIFY(deleted.wait(10000));
         QVERIFY(list.update());
         QCOMPARE(info(0), QStringLiteral("\nThis world is hard linked elsewhere."));
     }
@@ -198,9 +207,9 @@ private slots:
     // them once told.
     void copiesAndRenamesLandInOrder()
     {
-        writeWorld(saves() + "/A", "Alpha");
-        WorldList list(saves(), path("inst"));
-        QVERIFY(list.update());
+        const std::unique_ptr<WorldList> alpha = listOfAlpha();
+        QVERIFY(alpha);
+        WorldList& list = *alpha;
         QSignalSpy finished(&list, &WorldList::worldChangeFinished);
         LogCapture log;
         list.copyWorld(saves() + "/A", "Alpha copy");
@@ -215,6 +224,29 @@ private slots:
         QCOMPARE(World(QFileInfo(saves() + "/Alpha copy")).name(), QString("Alpha copy"));
         QCOMPARE(readFile(saves() + "/Alpha copy/region/r.0.0.mca"), QByteArray(100, 'r'));
         QCOMPARE(World(QFileInfo(saves() + "/Beta")).name(), QString("Beta"));
+    }
+
+    // A deletion goes off the main thread, after a copy of the same world asked for before it: the copy is
+    // whole, the world is gone once the list is told, and its row went at once.
+    void deletionFollowsACopyOfTheSameWorld()
+    {
+        LogCapture log;
+        QTemporaryDir dataHome;
+        ScopedEnvironment environment{{"XDG_DATA_HOME", QFile::encodeName(dataHome.path())}};
+        const std::unique_ptr<WorldList> alpha = listOfAlpha();
+        QVERIFY(alpha);
+        WorldList& list = *alpha;
+        QSignalSpy finished(&list, &WorldList::worldChangeFinished);
+        list.copyWorld(saves() + "/A", "Alpha copy");
+        QVERIFY(list.deleteWorld(0));
+        QVERIFY(names(list).isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, 10000);
+        QCOMPARE(finished.at(0).at(0).toBool(), true);
+        QCOMPARE(finished.at(1).at(0).toBool(), true);
+        QVERIFY(!log.contains(MainThreadCheck::warning));
+        QCOMPARE(names(list), QStringList{"Alpha copy"});
+        QVERIFY(!QFileInfo::exists(saves() + "/A"));
+        QCOMPARE(readFile(saves() + "/Alpha copy/region/r.0.0.mca"), QByteArray(100, 'r'));
     }
 
     void dragsFolderWorlds()
@@ -245,11 +277,16 @@ private slots:
         QVERIFY(list.data(list.index(0, 0), WorldList::IconFileRole).toString().isNull());
 
         QSignalSpy changed(&list, &WorldList::changed);
+        QSignalSpy deleted(&list, &WorldList::worldChangeFinished);
         QVERIFY(list.deleteWorld(0));
         QCOMPARE(names(list), (QStringList{"B", "C"}));
         QVERIFY(list.deleteWorlds(0, 1));
         QCOMPARE(names(list), QStringList());
         QCOMPARE(changed.size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(deleted.size(), 2, 10000);
+        QCOMPARE(deleted.at(0).first().toBool(), true);
+        QCOMPARE(deleted.at(1).first().toBool(), true);
+        QCOMPARE(names(list), QStringList());
         QVERIFY(QFileInfo(dataHome.filePath("Trash/files/C/level.dat")).isFile());
     }
 
@@ -266,9 +303,12 @@ private slots:
         // An immutable folder can be neither moved nor emptied, whatever the rights of the test.
         if (QProcess::execute("chattr", {"+i", saves() + "/B"}) != 0)
             QSKIP("chattr cannot make the folder immutable here");
-        const bool all = list.deleteWorlds(0, 2);
+        QSignalSpy deleted(&list, &WorldList::worldChangeFinished);
+        QVERIFY(list.deleteWorlds(0, 2));
+        const bool ended = deleted.wait(10000);
         QProcess::execute("chattr", {"-i", saves() + "/B"});
-        QVERIFY(!all);
+        QVERIFY(ended);
+        QCOMPARE(deleted.first().first().toBool(), false);
         QCOMPARE(names(list), QStringList{"B"});
         QVERIFY(QFileInfo(saves() + "/B/level.dat").isFile());
         QVERIFY(!QFileInfo::exists(saves() + "/A"));

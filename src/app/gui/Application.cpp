@@ -12,6 +12,7 @@
 #include <QNetworkAccessManager>
 #include <QStandardPaths>
 #include <QThreadPool>
+#include <QWidget>
 #include <QWindow>
 #include <cstdio>
 #include <functional>
@@ -266,6 +267,9 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 
 Application::~Application()
 {
+    // The launcher is gone for the player before anything below waits for the pool or the disk.
+    for (QWidget* window : topLevelWidgets())
+        window->hide();
     // Later messages must not reach the log objects that are about to go, and the log goes only once no
     // other thread can be logging into it.
     QThreadPool::globalInstance()->waitForDone();

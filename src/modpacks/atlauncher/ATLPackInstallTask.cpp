@@ -805,13 +805,8 @@ void PackInstallTask::install(const QString& loaderUid, const QString& loaderVer
         components->setComponentVersion(loaderUid, loaderVersion);
     for (auto it = m_extraComponents.cbegin(); it != m_extraComponents.cend(); ++it)
         components->setComponentVersion(it.key(), it.value()->descriptor());
+    // The component list copies and syncs the jar mods on the pool, ahead of its file.
     components->installJarMods(m_jarModPaths);
-    // The component list keeps its own copies of the jar mods.
-    if (!m_jarModPaths.isEmpty()) {
-        const QDir jarMods(instance.jarModsDir());
-        for (const QString& file : jarMods.entryList(QDir::Files))
-            m_sync.add(jarMods.filePath(file));
-    }
     if (!addPackComponent(root, *components, name, m_packVersion, m_extraComponents)) {
         failWith(tr("Failed to create pack component"));
         return;

@@ -503,8 +503,8 @@ void FlameCreationTask::finishInstanceSetup()
 
 void FlameCreationTask::saveInstanceSetup()
 {
-    // Each save waits for the disk on this thread: a new instance saves before its downloads fill the disk's
-    // queue, an update once they are done.
+    // A new instance hands its saves to the pool before its downloads fill the disk's queue, an update once
+    // they are done.
     if (m_instanceReady && !m_overrideExisting)
         saveInstanceOnce(m_instance.get());
 }
@@ -566,8 +566,8 @@ void FlameCreationTask::finishInstanceSettings()
             if (FS::ConfinedPath::isBelow(gameFolder(), file.absoluteFilePath(), FS::ConfinedPath::ResolveLinks))
                 paths << file.absoluteFilePath();
         }
-        instance->getPackProfile()->installJarMods(paths);
-        FS::deletePath(jarmods);
+        // The folder goes on the pool once its files are copied.
+        instance->getPackProfile()->installJarMods(paths, [jarmods] { return FS::deletePath(jarmods); });
     }
 
     if (m_managedId.isEmpty())

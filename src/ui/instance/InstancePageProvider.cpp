@@ -6,6 +6,7 @@
 #include "instances/BaseInstance.h"
 #include "minecraft/MinecraftInstance.h"
 #include "resources/ModFolderModel.h"
+#include "resources/ResourceKinds.h"
 #include "resources/ResourcePackFolderModel.h"
 #include "resources/ShaderPackFolderModel.h"
 #include "resources/TexturePackFolderModel.h"
@@ -18,12 +19,71 @@
 #include "ui/pages/instance/WorldListPage.h"
 #include "ui/resourcedownload/ResourceDownloadServices.h"
 #include "ui/resourcepages/GlobalDataPackPage.h"
+#include "ui/resourcepages/KindFolderPage.h"
 #include "ui/resourcepages/ModFolderPage.h"
 #include "ui/resourcepages/ResourcePackPage.h"
 #include "ui/resourcepages/ShaderPackPage.h"
 #include "ui/resourcepages/TexturePackPage.h"
 #include "ui/versionsettings/InstanceSettingsPage.h"
 #include "ui/versionsettings/VersionPage.h"
+
+namespace {
+using Downloads = std::shared_ptr<const ResourceDownloadServices>;
+using KindPageMaker = std::function<BasePage*(MinecraftInstance*, const Downloads&, const GameSettingsServices&)>;
+
+// The kinds whose pages are classes of their own, by kind id; every other kind gets the folder page over its row.
+const QHash<QString, KindPageMaker>& ownPages()
+{
+    static const QHash<QString, KindPageMaker> pages{
+        {ResourceKinds::mods().id,
+         [](MinecraftInstance* game, const Downloads& downloads, const GameSettingsServices&) -> BasePage* {
+             return new ModFolderPage(game, game->loaderModList(), downloads.get());
+         }},
+        {ResourceKinds::coreMods().id,
+         [](MinecraftInstance* game, const Downloads& downloads, const GameSettingsServices&) -> BasePage* {
+             return new CoreModFolderPage(game, game->coreModList(), downloads.get());
+         }},
+        {ResourceKinds::nilMods().id,
+         [](MinecraftInstance* game, const Downloads& downloads, const GameSettingsServices&) -> BasePage* {
+             return new NilModFolderPage(game, game->nilModList(), downloads.get());
+         }},
+        {ResourceKinds::resourcePacks().id,
+         [](MinecraftInstance* game, const Downloads& downloads, const GameSettingsServices&) -> BasePage* {
+             return new ResourcePackPage(game, game->resourcePackList(), downloads.get());
+         }},
+        {ResourceKinds::dataPacks().id,
+         [](MinecraftInstance* game, const Downloads& downloads, const GameSettingsServices&) -> BasePage* {
+             return new GlobalDataPackPage(game, downloads.get());
+         }},
+        {ResourceKinds::texturePacks().id,
+         [](MinecraftInstance* game, const Downloads& downloads, const GameSettingsServices&) -> BasePage* {
+             return new TexturePackPage(game, game->texturePackList(), downloads.get());
+         }},
+        {ResourceKinds::shaderPacks().id,
+         [](MinecraftInstance* game, const Downloads& downloads, const GameSettingsServices&) -> BasePage* {
+             return new ShaderPackPage(game, game->shaderPackList(), downloads.get());
+         }},
+        {ResourceKinds::worlds().id,
+         [](MinecraftInstance* game, const Downloads& downloads, const GameSettingsServices& services) -> BasePage* {
+             return new WorldListPage(game, game->worldList(), services, downloads.get());
+         }},
+    };
+    return pages;
+}
+
+InstancePageProvider::PageMaker kindPage(const ResourceKind* kind,
+                                         MinecraftInstance* game,
+                                         const Downloads& downloads,
+                                         const GameSettingsServices& services)
+{
+    if (const auto own = ownPages().constFind(kind->id); own != ownPages().cend()) {
+        const KindPageMaker make = own.value();
+        return [make, game, downloads, services] { return make(game, downloads, services); };
+    }
+    return
+        [kind, game, downloads] { return new KindFolderPage(*kind, game, game->folderModel(*kind), downloads.get()); };
+}
+}  // namespace
 
 InstancePageProvider::InstancePageProvider(BaseInstance* instance,
                                            const Net::Context* net,
@@ -69,26 +129,22 @@ QList<InstancePageProvider::PageMaker> InstancePageProvider::pageMakers() const
     makers.append([instance, packServices] {
         return ManagedPackPage::createPage(instance, instance->getManagedPackType(), packServices);
     });
+    const QList<const ResourceKind*> kinds =
+        services.resourceKinds.isEmpty() ? ResourceKinds::builtIn() : services.resourceKinds;
     if (game) {
-        makers.append([game, downloads] {
-            auto* mods = new ModFolderPage(game, game->loaderModList(), downloads.get());
-            mods->fileDialogFilter = tr("%1 (*.zip *.jar *.litemod *.nilmod)");
-            return mods;
-        });
-        makers.append([game, downloads] { return new CoreModFolderPage(game, game->coreModList(), downloads.get()); });
-        makers.append([game, downloads] { return new NilModFolderPage(game, game->nilModList(), downloads.get()); });
-        makers.append(
-            [game, downloads] { return new ResourcePackPage(game, game->resourcePackList(), downloads.get()); });
-        makers.append([game, downloads] { return new GlobalDataPackPage(game, downloads.get()); });
-        makers.append(
-            [game, downloads] { return new TexturePackPage(game, game->texturePackList(), downloads.get()); });
-        makers.append([game, downloads] { return new ShaderPackPage(game, game->shaderPackList(), downloads.get()); });
+        for (const ResourceKind* kind : kinds) {
+            if (!kind->ownList)
+                makers.append(kindPage(kind, game, downloads, services));
+        }
     }
     makers.append([instance] { return new NotesPage(instance); });
-    if (game)
-        makers.append([game, services, downloads] {
-            return new WorldListPage(game, game->worldList(), services, downloads.get());
-        });
+    // The folders listed by models of their own (the worlds) follow the notes.
+    if (game) {
+        for (const ResourceKind* kind : kinds) {
+            if (kind->ownList)
+                makers.append(kindPage(kind, game, downloads, services));
+        }
+    }
     makers.append([instance, services] { return new ServersPage(instance, services); });
     makers.append([instance, net] {
         return new ScreenshotsPage(FS::PathCombine(instance->gameRoot(), "screenshots"), instance->globalSettings(),

@@ -2,53 +2,10 @@
 
 #include "instances/BaseInstance.h"
 #include "resources/DataPackFolderModel.h"
-#include "ui/resourcedownload/ResourceDownloadDialogs.h"
-#include "ui/resourcepages/InfoFrame.h"
 
 DataPackPage::DataPackPage(BaseInstance* instance,
                            DataPackFolderModel* model,
                            const ResourceDownloadServices* services,
                            QWidget* parent)
-    : ExternalResourcesPage(instance, model, parent), m_typedModel(model)
-{
-    placeResetMetadataAction();
-    if (services) {
-        setupDownloads(tr("Download Packs"), tr("Download data packs from online mod platforms"),
-                       tr("Change a data pack's version."),
-                       tr("Data pack updates are unavailable when metadata is disabled!"), tr("Download Data Packs"),
-                       [this, services = *services](bool suppressInitialSearch) {
-                           return new ResourceDownload::DataPackDownloadDialog(this, m_typedModel, m_instance, services,
-                                                                               suppressInitialSearch);
-                       });
-        setupUpdates({tr("Try to check or update all selected data packs (all data packs if none are selected)"),
-                      tr("Data pack updates are unavailable when metadata is disabled!"),
-                      tr("Updating data packs while the game is running may cause pack duplication and game crashes.\n"
-                         "The old files may not be deleted as they are in use.\nAre you sure you want to do this?"),
-                      tr("The data pack updater was aborted!"), tr("All selected data packs are up-to-date! :)"),
-                      tr("All data packs are up-to-date! :)"), "Download Data Packs"},
-                     QString(), {});
-    }
-    connect(actionResetItemMetadata, &QAction::triggered, this, &DataPackPage::deleteDataPackMetadata);
-}
-
-QString DataPackPage::displayName() const
-{
-    return QObject::tr("Data Packs");
-}
-
-bool DataPackPage::shouldDisplay() const
-{
-    return true;
-}
-
-void DataPackPage::updateFrame(const QModelIndex& current, const QModelIndex&)
-{
-    const QModelIndex source = m_proxyModel->mapToSource(current);
-    if (m_typedModel->validateIndex(source))
-        infoFrame()->updateWithDataPack(static_cast<DataPack&>(m_typedModel->at(source.row())));
-}
-
-void DataPackPage::deleteDataPackMetadata()
-{
-    resetSelectedMetadata(tr("You are about to remove the metadata for %1 data packs.\nAre you sure?"));
-}
+    : KindFolderPage(ResourceKinds::dataPacks(), instance, model, services, parent)
+{}

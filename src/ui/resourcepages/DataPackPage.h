@@ -1,13 +1,13 @@
 #pragma once
 
-#include "ui/resourcedownload/ResourceDownloadServices.h"
-#include "ui/resourcepages/ExternalResourcesPage.h"
+#include "resources/ResourceKinds.h"
+#include "ui/resourcepages/KindFolderPage.h"
 
 class DataPackFolderModel;
 class BaseInstance;
 
 // The instance page of the data packs of a world or of the whole instance.
-class DataPackPage final : public ExternalResourcesPage
+class DataPackPage final : public KindFolderPage
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DataPackPage)
@@ -18,24 +18,9 @@ public:
                  const ResourceDownloadServices* services = nullptr,
                  QWidget* parent = nullptr);
 
-    QString id() const override { return "datapacks"; }
-    QString displayName() const override;
-    QIcon icon() const override { return QIcon::fromTheme("datapacks"); }
-    QString helpPage() const override { return "Data-packs"; }
-    bool shouldDisplay() const override;
-
-public Q_SLOTS:
-    void updateFrame(const QModelIndex& current, const QModelIndex& previous) override;
-
 public Q_SLOTS:
     void downloadDataPacks() { downloadItems(); }
     void updateDataPacks() { updateItems(); }
     void changeDataPackVersion() { changeItemVersion(); }
-    void deleteDataPackMetadata();
-
-protected:
-    QList<ModPlatform::ModLoaderType> updateLoaders() const override { return {ModPlatform::DataPack}; }
-
-private:
-    DataPackFolderModel* m_typedModel;
+    void deleteDataPackMetadata() { deleteItemMetadata(); }
 };

@@ -5,13 +5,12 @@
 #include "instances/BaseInstance.h"
 #include "minecraft/MinecraftInstance.h"
 #include "resources/ModFolderModel.h"
+#include "resources/ResourceKinds.h"
 #include "settings/Setting.h"
 #include "settings/SettingsObject.h"
 #include "ui/dialogs/CustomMessageBox.h"
 #include "ui/dialogs/ExportToModListDialog.h"
 #include "ui/framework/BasePageContainer.h"
-#include "ui/resourcedownload/ResourceDownloadDialogs.h"
-#include "ui/resourcepages/InfoFrame.h"
 #include "ui/versionsettings/InstallLoaderDialog.h"
 #include "ui/widgets/WideBar.h"
 #include "versionfiles/VersionFilterData.h"
@@ -23,23 +22,17 @@ ModFolderPage::ModFolderPage(BaseInstance* instance,
                              ModFolderModel* model,
                              const ResourceDownloadServices* services,
                              QWidget* parent)
-    : ExternalResourcesPage(instance, model, parent), m_typedModel(model)
+    : ModFolderPage(ResourceKinds::mods(), instance, model, services, parent)
+{}
+
+ModFolderPage::ModFolderPage(const ResourceKind& kind,
+                             BaseInstance* instance,
+                             ModFolderModel* model,
+                             const ResourceDownloadServices* services,
+                             QWidget* parent)
+    : KindFolderPage(kind, instance, model, services, parent), m_typedModel(model)
 {
-    placeResetMetadataAction();
     if (services) {
-        setupDownloads(tr("Download Mods"), tr("Download mods from online mod platforms"),
-                       tr("Change a mod's version."), tr("Mod updates are unavailable when metadata is disabled!"),
-                       tr("Download Mods"), [this, services = *services](bool suppressInitialSearch) {
-                           return new ResourceDownload::ModDownloadDialog(this, m_typedModel, m_instance, services,
-                                                                          suppressInitialSearch);
-                       });
-        setupUpdates({tr("Try to check or update all selected mods (all mods if none are selected)"),
-                      tr("Mod updates are unavailable when metadata is disabled!"),
-                      tr("Updating mods while the game is running may cause mod duplication and game crashes.\n"
-                         "The old files may not be deleted as they are in use.\nAre you sure you want to do this?"),
-                      tr("The mod updater was aborted!"), tr("All selected mods are up-to-date! :)"),
-                      tr("All mods are up-to-date! :)"), "Download Mods"},
-                     tr("Check for Updates"), {actionVerifyItemDependencies});
         connect(actionVerifyItemDependencies, &QAction::triggered, this, [this] { updateItems(true); });
         if (SettingsObject* global = instance ? instance->globalSettings() : nullptr) {
             actionVerifyItemDependencies->setVisible(!global->get("ModDependenciesDisabled").toBool());
@@ -50,24 +43,10 @@ ModFolderPage::ModFolderPage(BaseInstance* instance,
             }
         }
     }
-    connect(actionResetItemMetadata, &QAction::triggered, this, &ModFolderPage::deleteModMetadata);
-    actionViewHomepage->setToolTip(tr("View the homepages of all selected mods."));
     actionExportMetadata->setToolTip(tr("Export mod's metadata to text."));
     toolBar()->insertActionAfter(actionViewHomepage, actionExportMetadata);
     connect(actionExportMetadata, &QAction::triggered, this, &ModFolderPage::exportModMetadata);
     toolBar()->insertActionAfter(actionViewFolder, actionViewConfigs);
-}
-
-QString ModFolderPage::displayName() const
-{
-    return tr("Mods");
-}
-
-void ModFolderPage::updateFrame(const QModelIndex& current, const QModelIndex&)
-{
-    const QModelIndex source = m_proxyModel->mapToSource(current);
-    if (m_typedModel->validateIndex(source))
-        infoFrame()->updateWithMod(static_cast<const Mod&>(m_typedModel->at(source.row())));
 }
 
 void ModFolderPage::removeItems(const QList<Resource::Ptr>& resources)
@@ -152,16 +131,11 @@ void ModFolderPage::exportModMetadata()
     dialog.exec();
 }
 
-void ModFolderPage::deleteModMetadata()
-{
-    resetSelectedMetadata(tr("You are about to remove the metadata for %1 mods.\nAre you sure?"));
-}
-
 CoreModFolderPage::CoreModFolderPage(BaseInstance* instance,
                                      ModFolderModel* model,
                                      const ResourceDownloadServices* services,
                                      QWidget* parent)
-    : ModFolderPage(instance, model, services, parent)
+    : ModFolderPage(ResourceKinds::coreMods(), instance, model, services, parent)
 {
     auto* game = dynamic_cast<MinecraftInstance*>(instance);
     PackProfile* profile = game ? game->getPackProfile() : nullptr;
@@ -180,11 +154,6 @@ CoreModFolderPage::CoreModFolderPage(BaseInstance* instance,
         if (!task->isRunning())
             task->start();
     }
-}
-
-QString CoreModFolderPage::displayName() const
-{
-    return tr("Core Mods");
 }
 
 bool CoreModFolderPage::shouldDisplay() const
@@ -206,15 +175,5 @@ NilModFolderPage::NilModFolderPage(BaseInstance* instance,
                                    ModFolderModel* model,
                                    const ResourceDownloadServices* services,
                                    QWidget* parent)
-    : ModFolderPage(instance, model, services, parent)
+    : ModFolderPage(ResourceKinds::nilMods(), instance, model, services, parent)
 {}
-
-QString NilModFolderPage::displayName() const
-{
-    return tr("Nilmods");
-}
-
-bool NilModFolderPage::shouldDisplay() const
-{
-    return m_typedModel->dir().exists();
-}

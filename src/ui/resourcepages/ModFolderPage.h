@@ -1,12 +1,11 @@
 #pragma once
 
-#include "ui/resourcedownload/ResourceDownloadServices.h"
-#include "ui/resourcepages/ExternalResourcesPage.h"
+#include "ui/resourcepages/KindFolderPage.h"
 
 class ModFolderModel;
 
 // The instance page of the loader mods. Removing a mod first offers to disable the mods that require it.
-class ModFolderPage : public ExternalResourcesPage
+class ModFolderPage : public KindFolderPage
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ModFolderPage)
@@ -17,19 +16,12 @@ public:
                   const ResourceDownloadServices* services = nullptr,
                   QWidget* parent = nullptr);
 
-    QString id() const override { return "mods"; }
-    QString displayName() const override;
-    QIcon icon() const override { return QIcon::fromTheme("loadermods"); }
-    QString helpPage() const override { return "Loader-mods"; }
-    bool shouldDisplay() const override { return true; }
-
     // True when the calling operation must stop: no loader, and none was installed when asked.
     bool handleNoModLoader();
 
 public Q_SLOTS:
-    void updateFrame(const QModelIndex& current, const QModelIndex& previous) override;
     void removeItems(const QList<Resource::Ptr>& resources) override;
-    void deleteModMetadata();
+    void deleteModMetadata() { deleteItemMetadata(); }
     void downloadMods() { downloadItems(); }
     void updateMods(bool includeDependencies) { updateItems(includeDependencies); }
     void changeModVersion() { changeItemVersion(); }
@@ -37,6 +29,13 @@ public Q_SLOTS:
     void exportModMetadata();
 
 protected:
+    // The page of one of the mod kinds.
+    ModFolderPage(const ResourceKind& kind,
+                  BaseInstance* instance,
+                  ModFolderModel* model,
+                  const ResourceDownloadServices* services,
+                  QWidget* parent);
+
     bool platformActionAllowed() override;
     QList<ModPlatform::ModLoaderType> updateLoaders() const override;
 
@@ -55,10 +54,6 @@ public:
                       const ResourceDownloadServices* services = nullptr,
                       QWidget* parent = nullptr);
 
-    QString id() const override { return "coremods"; }
-    QString displayName() const override;
-    QIcon icon() const override { return QIcon::fromTheme("coremods"); }
-    QString helpPage() const override { return "Core-mods"; }
     // Forge on a game released before the core mod cut-off.
     bool shouldDisplay() const override;
 };
@@ -74,10 +69,4 @@ public:
                      ModFolderModel* model,
                      const ResourceDownloadServices* services = nullptr,
                      QWidget* parent = nullptr);
-
-    QString id() const override { return "nilmods"; }
-    QString displayName() const override;
-    QIcon icon() const override { return QIcon::fromTheme("coremods"); }
-    QString helpPage() const override { return "Nilmods"; }
-    bool shouldDisplay() const override;
 };

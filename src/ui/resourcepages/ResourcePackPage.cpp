@@ -2,54 +2,10 @@
 
 #include "minecraft/MinecraftInstance.h"
 #include "resources/ResourcePackFolderModel.h"
-#include "ui/resourcedownload/ResourceDownloadDialogs.h"
-#include "ui/resourcepages/InfoFrame.h"
 
 ResourcePackPage::ResourcePackPage(MinecraftInstance* instance,
                                    ResourcePackFolderModel* model,
                                    const ResourceDownloadServices* services,
                                    QWidget* parent)
-    : ExternalResourcesPage(instance, model, parent), m_typedModel(model)
-{
-    placeResetMetadataAction();
-    if (services) {
-        setupDownloads(tr("Download Packs"), tr("Download resource packs from online mod platforms"), QString(),
-                       tr("Resource pack updates are unavailable when metadata is disabled!"), "Download Resource Pack",
-                       [this, services = *services](bool suppressInitialSearch) {
-                           return new ResourceDownload::ResourcePackDownloadDialog(this, m_typedModel, m_instance,
-                                                                                   services, suppressInitialSearch);
-                       });
-        setupUpdates(
-            {tr("Try to check or update all selected resource packs (all resource packs if none are selected)"),
-             tr("Resource pack updates are unavailable when metadata is disabled!"),
-             tr("Updating resource packs while the game is running may cause pack duplication and game crashes.\n"
-                "The old files may not be deleted as they are in use.\nAre you sure you want to do this?"),
-             tr("The resource pack updater was aborted!"), tr("All selected resource packs are up-to-date! :)"),
-             tr("All resource packs are up-to-date! :)"), "Download Resource Packs"},
-            QString(), {});
-    }
-    connect(actionResetItemMetadata, &QAction::triggered, this, &ResourcePackPage::deleteResourcePackMetadata);
-}
-
-QString ResourcePackPage::displayName() const
-{
-    return tr("Resource Packs");
-}
-
-bool ResourcePackPage::shouldDisplay() const
-{
-    const QSet<QString> traits = m_instance ? m_instance->traits() : QSet<QString>();
-    return !traits.contains("no-texturepacks") && !traits.contains("texturepacks");
-}
-
-void ResourcePackPage::updateFrame(const QModelIndex& current, const QModelIndex&)
-{
-    const QModelIndex source = m_proxyModel->mapToSource(current);
-    if (m_typedModel->validateIndex(source))
-        infoFrame()->updateWithResourcePack(static_cast<ResourcePack&>(m_typedModel->at(source.row())));
-}
-
-void ResourcePackPage::deleteResourcePackMetadata()
-{
-    resetSelectedMetadata(tr("You are about to remove the metadata for %1 resource packs.\nAre you sure?"));
-}
+    : KindFolderPage(ResourceKinds::resourcePacks(), instance, model, services, parent)
+{}

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "ui/resourcedownload/ResourceDownloadServices.h"
-#include "ui/resourcepages/ExternalResourcesPage.h"
+#include "resources/ResourceKinds.h"
+#include "ui/resourcepages/KindFolderPage.h"
 
 class ResourcePackFolderModel;
 class MinecraftInstance;
 
 // The instance page of the resource packs.
-class ResourcePackPage final : public ExternalResourcesPage
+class ResourcePackPage final : public KindFolderPage
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ResourcePackPage)
@@ -18,21 +18,9 @@ public:
                      const ResourceDownloadServices* services = nullptr,
                      QWidget* parent = nullptr);
 
-    QString id() const override { return "resourcepacks"; }
-    QString displayName() const override;
-    QIcon icon() const override { return QIcon::fromTheme("resourcepacks"); }
-    QString helpPage() const override { return "Resource-packs"; }
-    bool shouldDisplay() const override;
-
-public Q_SLOTS:
-    void updateFrame(const QModelIndex& current, const QModelIndex& previous) override;
-
 public Q_SLOTS:
     void downloadResourcePacks() { downloadItems(); }
     void updateResourcePacks() { updateItems(); }
     void changeResourcePackVersion() { changeItemVersion(); }
-    void deleteResourcePackMetadata();
-
-private:
-    ResourcePackFolderModel* m_typedModel;
+    void deleteResourcePackMetadata() { deleteItemMetadata(); }
 };

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "ui/resourcedownload/ResourceDownloadServices.h"
-#include "ui/resourcepages/ExternalResourcesPage.h"
+#include "resources/ResourceKinds.h"
+#include "ui/resourcepages/KindFolderPage.h"
 
 class ShaderPackFolderModel;
 class MinecraftInstance;
 
 // The instance page of the shader packs.
-class ShaderPackPage final : public ExternalResourcesPage
+class ShaderPackPage final : public KindFolderPage
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ShaderPackPage)
@@ -18,18 +18,9 @@ public:
                    const ResourceDownloadServices* services = nullptr,
                    QWidget* parent = nullptr);
 
-    QString id() const override { return "shaderpacks"; }
-    QString displayName() const override;
-    QIcon icon() const override { return QIcon::fromTheme("shaderpacks"); }
-    QString helpPage() const override { return "shader-packs"; }
-    bool shouldDisplay() const override;
-
 public Q_SLOTS:
     void downloadShaderPack() { downloadItems(); }
     void updateShaderPacks() { updateItems(); }
     void changeShaderPackVersion() { changeItemVersion(); }
-    void deleteShaderPackMetadata();
-
-private:
-    ShaderPackFolderModel* m_typedModel;
+    void deleteShaderPackMetadata() { deleteItemMetadata(); }
 };

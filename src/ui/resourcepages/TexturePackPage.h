@@ -1,13 +1,13 @@
 #pragma once
 
-#include "ui/resourcedownload/ResourceDownloadServices.h"
-#include "ui/resourcepages/ExternalResourcesPage.h"
+#include "resources/ResourceKinds.h"
+#include "ui/resourcepages/KindFolderPage.h"
 
 class TexturePackFolderModel;
 class MinecraftInstance;
 
 // The instance page of the texture packs of old game versions.
-class TexturePackPage final : public ExternalResourcesPage
+class TexturePackPage final : public KindFolderPage
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TexturePackPage)
@@ -18,21 +18,9 @@ public:
                     const ResourceDownloadServices* services = nullptr,
                     QWidget* parent = nullptr);
 
-    QString id() const override { return "texturepacks"; }
-    QString displayName() const override;
-    QIcon icon() const override { return QIcon::fromTheme("resourcepacks"); }
-    QString helpPage() const override { return "Texture-packs"; }
-    bool shouldDisplay() const override;
-
-public Q_SLOTS:
-    void updateFrame(const QModelIndex& current, const QModelIndex& previous) override;
-
 public Q_SLOTS:
     void downloadTexturePacks() { downloadItems(); }
     void updateTexturePacks() { updateItems(); }
     void changeTexturePackVersion() { changeItemVersion(); }
-    void deleteTexturePackMetadata();
-
-private:
-    TexturePackFolderModel* m_typedModel;
+    void deleteTexturePackMetadata() { deleteItemMetadata(); }
 };

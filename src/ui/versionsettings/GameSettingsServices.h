@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QList>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -18,6 +19,7 @@ class BaseVersionList;
 class QObject;
 class QWidget;
 class SettingsObject;
+struct ResourceKind;
 namespace Meta {
 class Context;
 }  // namespace Meta
@@ -59,4 +61,6 @@ struct GameSettingsServices
     IconList* icons = nullptr;
     InstanceQuestions* questions = nullptr;
     BlockedModsPrompt* blockedMods = nullptr;
+    // The kinds of resource folder whose pages an instance shows, in their order; empty: the built-in ones.
+    QList<const ResourceKind*> resourceKinds;
 };

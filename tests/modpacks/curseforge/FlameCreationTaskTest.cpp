@@ -22,6 +22,7 @@
 #include "modpacks/curseforge/FlameCreationTask.h"
 #include "modpacks/import/InstanceImportTask.h"
 #include "settings/INIFile.h"
+#include "tasks/DurableWrites.h"
 #include "tasks/MainThreadCheck.h"
 
 using Response = LoopbackHttpServer::Response;
@@ -187,6 +188,8 @@ class FlameCreationTaskTest : public QObject
     QString staged(const QString& path) const { return m_staging->filePath(path); }
     QVariant instanceSetting(const QString& key) const
     {
+        // The staged settings are written on the pool.
+        DurableWrites::waitForAll(10000);
         INIFile config;
         if (!config.loadFile(staged("instance.cfg")))
             return "no instance.cfg";

@@ -9,6 +9,7 @@
 #include "TechnicPackFixture.h"
 #include "TestRegistry.h"
 #include "modpacks/technic/SingleZipPackInstallTask.h"
+#include "tasks/DurableWrites.h"
 
 using Response = LoopbackHttpServer::Response;
 using namespace TechnicPackFixture;
@@ -107,6 +108,8 @@ private Q_SLOTS:
         QCOMPARE(outcome(task.get()), result);
         for (const QString& file : QStringList{"bin/version.json", "mods/a.jar", "config/deep/b.cfg"})
             QVERIFY2(syncedAtSuccess.contains(QFileInfo(game(file)).canonicalFilePath()) == !refused, qPrintable(file));
+        // The component list lands on the pool.
+        QVERIFY(DurableWrites::waitForAll(10000));
         QCOMPARE(QFileInfo::exists(m_staging->path() + "/ovx-pack.json"), !refused);
     }
 

@@ -20,6 +20,7 @@
 #include "TestMainWindowHost.h"
 #include "TestRegistry.h"
 #include "base/BuildConfig.h"
+#include "tasks/DurableWrites.h"
 #include "ui/instanceview/InstanceView.h"
 #include "ui/mainwindow/InstanceActions.h"
 #include "ui/mainwindow/MainWindow.h"
@@ -343,10 +344,13 @@ private slots:
         window.show();
         InstanceView* view = window.instanceView();
         const QString groupsFile = host.settings()->get("InstanceDir").toString() + "/instgroups.json";
+        // The group file is saved on the pool.
+        QVERIFY(DurableWrites::waitForAll(10000));
         const QByteArray before = readFile(groupsFile);
 
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, headerPoint(view, "Solo"));
         QVERIFY(host.instances()->isGroupCollapsed("Solo"));
+        QVERIFY(DurableWrites::waitForAll(10000));
         QVERIFY(readFile(groupsFile) != before);
         for (int row = 0; row < view->model()->rowCount(); ++row) {
             const QModelIndex tile = view->model()->index(row, 0);

@@ -14,6 +14,7 @@
 #include "MetaTestEnvironment.h"
 #include "TestRegistry.h"
 #include "settings/SettingsObject.h"
+#include "tasks/DurableWrites.h"
 #include "ui/resourcepages/InfoFrame.h"
 #include "ui/resourcepages/ModListView.h"
 #include "ui/versionsettings/InstallLoaderDialog.h"
@@ -23,9 +24,10 @@
 #include "versionmodel/PackProfile.h"
 
 namespace {
-// The game component as the pack file stores it.
+// The game component as the pack file stores it, once the list's saves on the pool landed.
 QJsonObject storedComponent(const PackProfile& profile, const QString& uid)
 {
+    DurableWrites::waitForAll(10000);
     QFile file(profile.componentsFilePath());
     if (!file.open(QFile::ReadOnly))
         return {};

@@ -1,15 +1,20 @@
 #include "FilterModel.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QPixmap>
+#include <QPointer>
 #include <QRegularExpression>
+#include <QThreadPool>
 
 #include "tasks/PoolWork.h"
 #include "ui/pages/instance/ScreenshotThumbnail.h"
 
 namespace {
+constexpr int g_jobsAtOnce = 4;
+
 const QRegularExpression& screenshotPngSuffix()
 {
     static const QRegularExpression suffix("\\.png$");
@@ -20,18 +25,11 @@ const QRegularExpression& screenshotPngSuffix()
 FilterModel::FilterModel(QObject* parent)
     : QIdentityProxyModel(parent), m_thumbnailCache(std::make_shared<RWStorage<QString, QIcon>>())
 {
-    m_thumbnailPool.setMaxThreadCount(4);
     m_thumbnailCache->add("placeholder", QIcon::fromTheme("screenshot-placeholder"));
     connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &FilterModel::fileChanged);
 }
 
-FilterModel::~FilterModel()
-{
-    m_thumbnailPool.clear();
-    if (!m_thumbnailPool.waitForDone(500))
-        qDebug() << "Thumbnail pool took longer than 500ms to finish";
-    m_thumbnailPool.waitForDone();
-}
+FilterModel::~FilterModel() = default;
 
 QVariant FilterModel::data(const QModelIndex& proxyIndex, int role) const
 {
@@ -79,10 +77,28 @@ void FilterModel::thumbnailImage(const QString& path)
     if (m_pendingPaths.contains(path))
         return;
     m_pendingPaths.insert(path);
-    // The destructor waits for the pool, so the model outlives every job it started.
-    runOnPool(
-        &m_thumbnailPool, this, [path] { return ScreenshotThumbnail::make(path); },
-        [this, path](const ScreenshotThumbnail::Result& result) { thumbnailMade(path, result); });
+    m_queuedPaths.append(path);
+    startQueuedJobs();
+}
+
+void FilterModel::startQueuedJobs()
+{
+    while (m_runningJobs < g_jobsAtOnce && !m_queuedPaths.isEmpty()) {
+        const QString path = m_queuedPaths.takeFirst();
+        ++m_runningJobs;
+        // A job reads only its file and may outlive the model (a slow disk, a closed page): its image goes to
+        // the application, which drops it when the model is gone, so nobody waits for it.
+        runOnPool(
+            QThreadPool::globalInstance(), QCoreApplication::instance(),
+            [path] { return ScreenshotThumbnail::make(path); },
+            [self = QPointer<FilterModel>(this), path](const ScreenshotThumbnail::Result& result) {
+                if (!self)
+                    return;
+                --self->m_runningJobs;
+                self->thumbnailMade(path, result);
+                self->startQueuedJobs();
+            });
+    }
 }
 
 void FilterModel::thumbnailMade(const QString& path, const ScreenshotThumbnail::Result& result)

@@ -1,12 +1,20 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileSystemModel>
 #include <QIcon>
 #include <QImage>
 #include <QLoggingCategory>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "TestRegistry.h"
 #include "ui/pages/instance/FilterModel.h"
@@ -250,6 +258,46 @@ private slots:
         QTest::qWait(30);
         folder.reset();
         QTest::qWait(300);
+    }
+
+    // Closing the page must not wait for a thumbnail still being read off a slow disk: here a pipe that gives
+    // nothing until a writer closes it, well after the model is gone.
+    void closingNeverWaitsForAThumbnailBeingRead()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("slow.png");
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        QStandardItemModel files;
+        auto* row = new QStandardItem("slow.png");
+        row->setData(path, QFileSystemModel::FilePathRole);
+        files.appendRow(row);
+        auto model = std::make_unique<FilterModel>();
+        model->setSourceModel(&files);
+        QVERIFY(model->data(model->index(0, 0), Qt::DecorationRole).isValid());
+
+        // A writer can open the pipe without waiting only once the job has opened it to read.
+        int writer = -1;
+        QElapsedTimer waiting;
+        waiting.start();
+        while (writer < 0 && waiting.elapsed() < 5000) {
+            writer = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+            if (writer < 0)
+                QTest::qWait(5);
+        }
+        QVERIFY(writer >= 0);
+        std::thread release([writer] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            ::close(writer);
+        });
+        QElapsedTimer closing;
+        closing.start();
+        model.reset();
+        const qint64 closedAfter = closing.elapsed();
+        release.join();
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(5000));
+        // The job's late answer finds no model and is dropped.
+        QTest::qWait(20);
+        QVERIFY2(closedAfter < 500, qPrintable(QString("closing took %1 ms").arg(closedAfter)));
     }
 
     void renamingKeepsThePngEnding()

@@ -1,0 +1,88 @@
+#include "KindFolderPage.h"
+
+#include "instances/BaseInstance.h"
+#include "resources/Mod.h"
+#include "resources/ResourceFolderModel.h"
+#include "resources/packs/ResourcePack.h"
+#include "resources/packs/TexturePack.h"
+#include "ui/resourcepages/InfoFrame.h"
+#include "ui/resourcepages/KindDownloadDialog.h"
+
+KindFolderPage::KindFolderPage(const ResourceKind& kind,
+                               BaseInstance* instance,
+                               ResourceFolderModel* model,
+                               const ResourceDownloadServices* services,
+                               QWidget* parent)
+    : ExternalResourcesPage(instance, model, parent), m_kind(kind)
+{
+    const ResourceKind::Page& texts = m_kind.page;
+    fileDialogFilter = m_kind.fileFilter.text();
+    placeResetMetadataAction();
+    const KindDialogMaker makeDialog = downloadDialogMaker(m_kind, model);
+    if (services && makeDialog) {
+        setupDownloads(texts.download.text(), texts.downloadToolTip.text(), texts.changeVersionToolTip.text(),
+                       texts.metadataDisabled.text(), texts.downloadRun.text(),
+                       [this, makeDialog, services = *services](bool suppressInitialSearch) {
+                           return makeDialog(this, m_instance, services, suppressInitialSearch);
+                       });
+        QList<QAction*> extraEntries;
+        if (texts.verifiesDependencies)
+            extraEntries.append(actionVerifyItemDependencies);
+        setupUpdates({texts.updateToolTip.text(), texts.metadataDisabled.text(), texts.runningQuestion.text(),
+                      texts.updaterAborted.text(), texts.selectionUpToDate.text(), texts.folderUpToDate.text(),
+                      texts.updateRun.text()},
+                     texts.updateMenuCheck.text(), extraEntries);
+    }
+    connect(actionResetItemMetadata, &QAction::triggered, this, &KindFolderPage::deleteItemMetadata);
+    if (!texts.homepageToolTip.isEmpty())
+        actionViewHomepage->setToolTip(texts.homepageToolTip.text());
+}
+
+bool KindFolderPage::shouldDisplay() const
+{
+    const QSet<QString> traits = m_instance ? m_instance->traits() : QSet<QString>();
+    for (const QString& trait : m_kind.page.requiredTraits) {
+        if (!traits.contains(trait))
+            return false;
+    }
+    for (const QString& trait : m_kind.page.excludedTraits) {
+        if (traits.contains(trait))
+            return false;
+    }
+    return !m_kind.page.needsFolder || m_model->dir().exists();
+}
+
+void KindFolderPage::updateFrame(const QModelIndex& current, const QModelIndex&)
+{
+    const QModelIndex source = m_proxyModel->mapToSource(current);
+    if (!m_model->validateIndex(source))
+        return;
+    Resource& resource = m_model->at(source.row());
+    // The resource pack is a data pack too, so it is asked for first.
+    if (auto* mod = dynamic_cast<Mod*>(&resource))
+        infoFrame()->updateWithMod(*mod);
+    else if (auto* resourcePack = dynamic_cast<ResourcePack*>(&resource))
+        infoFrame()->updateWithResourcePack(*resourcePack);
+    else if (auto* dataPack = dynamic_cast<DataPack*>(&resource))
+        infoFrame()->updateWithDataPack(*dataPack);
+    else if (auto* texturePack = dynamic_cast<TexturePack*>(&resource))
+        infoFrame()->updateWithTexturePack(*texturePack);
+    else
+        infoFrame()->updateWithResource(resource);
+}
+
+void KindFolderPage::deleteItemMetadata()
+{
+    resetSelectedMetadata(m_kind.page.resetMetadataQuestion.text());
+}
+
+QList<ModPlatform::ModLoaderType> KindFolderPage::updateLoaders() const
+{
+    QList<ModPlatform::ModLoaderType> loaders;
+    for (int bit = 0; bit < 16; ++bit) {
+        const auto loader = static_cast<ModPlatform::ModLoaderType>(1 << bit);
+        if (m_kind.download.loaders.testFlag(loader))
+            loaders.append(loader);
+    }
+    return loaders;
+}

@@ -1,0 +1,113 @@
+#include <QDir>
+#include <QNetworkAccessManager>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "GameInstanceFixture.h"
+#include "MessageBoxAnswerer.h"
+#include "NetTestFixture.h"
+#include "TestFiles.h"
+#include "TestRegistry.h"
+#include "resources/ResourceFolderModel.h"
+#include "resources/ResourceKinds.h"
+#include "ui/instance/InstancePageProvider.h"
+#include "ui/resourcepages/KindFolderPage.h"
+
+namespace {
+// A kind no build has: only its row.
+ResourceKind pluginsKind()
+{
+    ResourceKind kind;
+    kind.id = "plugins";
+    kind.folder = "plugins";
+    kind.createResource = [](const QFileInfo& file) { return new Resource(file); };
+    kind.columns.shown = {ResourceKind::Column::Enable, ResourceKind::Column::Name, ResourceKind::Column::Size};
+    kind.page.displayName = {nullptr, "Plugins"};
+    kind.page.icon = "plugins";
+    kind.page.helpPage = "Plugins";
+    return kind;
+}
+
+QStringList idsOf(const QList<BasePage*>& pages)
+{
+    QStringList ids;
+    for (BasePage* page : pages)
+        ids.append(page->id());
+    return ids;
+}
+}  // namespace
+
+class ResourceKindPagesTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    // The row alone puts its page among the folder pages, over the instance's model of its folder.
+    void aKindRowGetsItsPageAndModel_data()
+    {
+        QTest::addColumn<QString>("requiredTrait");
+        QTest::addColumn<QString>("excludedTrait");
+        QTest::addColumn<bool>("needsFolder");
+        QTest::addColumn<bool>("shownAtFirst");
+        QTest::addColumn<bool>("shownWithItsFolder");
+        QTest::newRow("always") << QString() << QString() << false << true << true;
+        QTest::newRow("a trait the instance lacks") << "plugins" << QString() << false << false << false;
+        QTest::newRow("a trait the instance has") << QString() << "version-incomplete" << false << false << false;
+        QTest::newRow("once its folder exists") << QString() << QString() << true << false << true;
+    }
+    void aKindRowGetsItsPageAndModel()
+    {
+        QFETCH(QString, requiredTrait);
+        QFETCH(QString, excludedTrait);
+        QFETCH(bool, needsFolder);
+        QFETCH(bool, shownAtFirst);
+        QFETCH(bool, shownWithItsFolder);
+        GameFixture fixture;
+        auto instance = fixture.open("one");
+        QNetworkAccessManager manager;
+        TestNetContext network;
+        network.manager = &manager;
+        ResourceKind kind = pluginsKind();
+        if (!requiredTrait.isEmpty())
+            kind.page.requiredTraits = {requiredTrait};
+        if (!excludedTrait.isEmpty())
+            kind.page.excludedTraits = {excludedTrait};
+        kind.page.needsFolder = needsFolder;
+        kind.createFolder = !needsFolder;
+        GameSettingsServices services;
+        services.resourceKinds = ResourceKinds::builtIn();
+        services.resourceKinds.append(&kind);
+
+        InstancePageProvider provider(instance.get(), &network, services);
+        // The version page says the bare instance has no component list.
+        MessageBoxAnswerer answerer({QMessageBox::Ok});
+        const QList<BasePage*> pages = provider.getPages();
+        const auto cleanup = qScopeGuard([&pages] { qDeleteAll(pages); });
+        const QStringList ids = idsOf(pages);
+        const qsizetype at = ids.indexOf("plugins");
+        QVERIFY2(at > 0, qPrintable(ids.join(',')));
+        QCOMPARE(ids.at(at - 1), QString("shaderpacks"));
+        QCOMPARE(ids.at(at + 1), QString("notes"));
+        auto* page = dynamic_cast<KindFolderPage*>(pages.at(at));
+        QVERIFY(page);
+        QCOMPARE(page->displayName(), QString("Plugins"));
+        QCOMPARE(page->helpPage(), QString("Plugins"));
+        QCOMPARE(page->shouldDisplay(), shownAtFirst);
+
+        ResourceFolderModel* model = instance->folderModel(kind);
+        QVERIFY(model);
+        QCOMPARE(page->proxyModel()->sourceModel(), model);
+        QCOMPARE(model->columnNamesTranslated(), QStringList({"Enable", "Name", "Size"}));
+        const QString folder = QDir(instance->gameRoot()).filePath("plugins");
+        QVERIFY(QDir().mkpath(folder));
+        writeFile(QDir(folder).filePath("chat.jar"), "jar");
+        QSignalSpy loaded(model, &ResourceFolderModel::updateFinished);
+        QVERIFY(model->update());
+        QVERIFY(loaded.wait(10000));
+        QCOMPARE(model->rowCount(), 1);
+        QCOMPARE(page->extraHeaderInfoString(), QString(" (1 installed)"));
+        QCOMPARE(page->shouldDisplay(), shownWithItsFolder);
+    }
+};
+
+QUILL_GUI_TEST(ResourceKindPagesTest)
+#include "ResourceKindPagesTest.moc"
