@@ -167,11 +167,12 @@ void CommitQueue::startBatch(Batch& batch)
     // The written files stay the batch's; the worker only finishes them, and the batch lets them go once it
     // lands. The files for the bodies are the worker's own.
     batch.work.start(
-        [written = std::move(written), bodies = std::move(bodies)](std::stop_token stop, PoolReporter&) {
+        [written = std::move(written), bodies = std::move(bodies), buffers = m_buffers](std::stop_token stop,
+                                                                                        PoolReporter&) mutable {
             std::vector<Failure> failures;
             std::vector<std::unique_ptr<StagedFile>> ownFiles;
             std::vector<StagedFile*> files = written;
-            for (const BodyToWrite& body : bodies) {
+            for (BodyToWrite& body : bodies) {
                 if (stop.stop_requested())
                     break;
                 QString error;
@@ -181,6 +182,7 @@ void CommitQueue::startBatch(Batch& batch)
                 } else {
                     failures.push_back({body.target, error});
                 }
+                buffers->giveBack(std::move(body.body));
             }
             // Every file is on disk before any takes its name.
             const std::vector<bool> onDisk =

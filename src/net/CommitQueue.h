@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "filesystem/StagedFile.h"
+#include "net/BodyBuffers.h"
 #include "tasks/PoolWork.h"
 
 class Task;
@@ -45,6 +46,8 @@ public:
     // What failed to commit so far, one reason per file.
     QStringList failures() const { return m_failures; }
     int committedCount() const { return m_committed; }
+    // Where held bodies are read into; the batches give them back once written.
+    BodyBuffers& buffers() { return *m_buffers; }
 
 Q_SIGNALS:
     // A batch has landed: its files are in place or listed in failures().
@@ -70,6 +73,8 @@ private:
     void startBatch(Batch& batch);
 
     Task* const m_owner;
+    // Shared with the batches' work, which may end after the queue.
+    const std::shared_ptr<BodyBuffers> m_buffers = std::make_shared<BodyBuffers>();
     std::vector<Entry> m_waiting;
     // Of the bodies waiting in memory.
     qint64 m_waitingBodyBytes = 0;

@@ -118,6 +118,11 @@ Task::State FileSink::write(QByteArray& data)
     return Task::State::Failed;
 }
 
+QByteArray FileSink::readBody(QNetworkReply& reply)
+{
+    return m_holding && m_commits ? m_commits->buffers().read(reply) : Sink::readBody(reply);
+}
+
 Task::State FileSink::abort()
 {
     dropSaveFile();

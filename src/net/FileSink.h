@@ -22,6 +22,7 @@ public:
 
     Task::State init(QNetworkRequest& request) override;
     Task::State write(QByteArray& data) override;
+    QByteArray readBody(QNetworkReply& reply) override;
     Task::State abort() override;
     Task::State finalize(QNetworkReply& reply) override;
     bool hasLocalData() override;

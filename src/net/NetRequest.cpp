@@ -400,7 +400,7 @@ void NetRequest::downloadReadyRead()
         qCCritical(logCategory()) << uidText() << "Cannot write download data! illegal status" << getStatusText();
         return;
     }
-    QByteArray data = m_reply->readAll();
+    QByteArray data = m_sink->readBody(*m_reply);
     if (replyStatusCode() > 399 && m_errorBody.size() < g_maxLoggedErrorBody)
         m_errorBody += data.left(g_maxLoggedErrorBody - m_errorBody.size());
     m_outcome = m_sink->write(data);
@@ -498,7 +498,7 @@ void NetRequest::finishTransfer()
             break;
     }
 
-    QByteArray data = m_reply->readAll();
+    QByteArray data = m_sink->readBody(*m_reply);
     if (!data.isEmpty()) {
         qCDebug(logCategory()) << uidText() << "Writing extra" << data.size() << "bytes";
         m_outcome = m_sink->write(data);

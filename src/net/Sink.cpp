@@ -1,6 +1,13 @@
 #include "Sink.h"
 
+#include <QNetworkReply>
+
 namespace Net {
+QByteArray Sink::readBody(QNetworkReply& reply)
+{
+    return reply.readAll();
+}
+
 void Sink::addValidator(Validator* validator)
 {
     if (validator)

@@ -29,6 +29,8 @@ public:
 
     virtual Task::State init(QNetworkRequest& request) = 0;
     virtual Task::State write(QByteArray& data) = 0;
+    // What the reply has arrived so far, for write(); a sink that holds bodies may read it into buffers of its own.
+    virtual QByteArray readBody(QNetworkReply& reply);
     virtual Task::State abort() = 0;
     virtual Task::State finalize(QNetworkReply& reply) = 0;
     // Whether an earlier download left usable data behind.
