@@ -399,14 +399,14 @@ QString sectionPrefix(QByteArrayView name)
     return prefix + u'/';
 }
 
-// How the key is looked up: no slash at either end and no empty part.
-QString normalizedKey(const QString& key)
+}  // namespace
+
+QString INIReader::normalizedKey(const QString& key)
 {
     if (!key.startsWith(u'/') && !key.endsWith(u'/') && !key.contains(QLatin1String("//")))
         return key;
     return key.split(u'/', Qt::SkipEmptyParts).join(u'/');
 }
-}  // namespace
 
 std::optional<QVariantMap> INIReader::read(QByteArrayView text)
 {

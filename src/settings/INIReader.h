@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <QString>
 #include <QVariantMap>
 
 #include <optional>
@@ -11,4 +12,6 @@ namespace INIReader {
 // Every key QSettings lists for the text (its allKeys()) with the value QSettings returns for it, or nothing
 // when QSettings would report a format error on opening the text (a section header without its closing bracket).
 std::optional<QVariantMap> read(QByteArrayView text);
+// How a key is looked up (and written): no slash at either end and no empty part.
+QString normalizedKey(const QString& key);
 }  // namespace INIReader

@@ -1,4 +1,5 @@
 #include "INIWriter.h"
+#include "INIReader.h"
 
 #include <QDataStream>
 #include <QDateTime>
@@ -193,13 +194,6 @@ void appendValue(const QVariant& value, QByteArray& out)
     }
 }
 
-// The key as it is looked up: no slash at either end, none doubled.
-QString normalizedKey(const QString& key)
-{
-    if (!key.startsWith(u'/') && !key.endsWith(u'/') && !key.contains(QLatin1String("//")))
-        return key;
-    return key.split(u'/', Qt::SkipEmptyParts).join(u'/');
-}
 }  // namespace
 
 QByteArray INIWriter::write(const QVariantMap& values)
@@ -207,7 +201,7 @@ QByteArray INIWriter::write(const QVariantMap& values)
     // Section name (empty for the general one) to its keys and values, both in name order.
     QMap<QString, QMap<QString, QVariant>> sections;
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        const QString key = normalizedKey(it.key());
+        const QString key = INIReader::normalizedKey(it.key());
         if (key.isEmpty())
             continue;
         const qsizetype slash = key.indexOf(u'/');
