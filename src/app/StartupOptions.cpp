@@ -3,6 +3,7 @@
 #include <QCommandLineParser>
 #include <QFileInfo>
 
+#include "app/LaunchRequest.h"
 #include "base/BuildConfig.h"
 
 void StartupOptions::addOptions(QCommandLineParser& parser)
@@ -77,19 +78,7 @@ QList<ApplicationMessage> StartupOptions::forwardedMessages() const
             messages.append(ApplicationMessage{"import", {{"url", url.toString()}}});
         return messages;
     }
-    ApplicationMessage launch{"launch", {{"id", instanceIdToLaunch}}};
-    // A server wins over a world: the game joins one or the other.
-    if (!serverToJoin.isEmpty())
-        launch.args.insert("server", serverToJoin);
-    else if (!worldToJoin.isEmpty())
-        launch.args.insert("world", worldToJoin);
-    if (!profileToUse.isEmpty())
-        launch.args.insert("profile", profileToUse);
-    if (offline) {
-        launch.args.insert("offline_enabled", "true");
-        launch.args.insert("offline_name", offlineName);
-    }
-    messages.append(launch);
+    messages.append(LaunchRequest::fromOptions(*this).toMessage());
     return messages;
 }
 

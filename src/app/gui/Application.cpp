@@ -24,18 +24,17 @@
 #include "app/FontWarmUp.h"
 #include "app/GlobalSettings.h"
 #include "app/ImageFormatWarmUp.h"
+#include "app/LaunchRequest.h"
 #include "app/LauncherLog.h"
 #include "app/LauncherNetContext.h"
 #include "app/LauncherSettingsObject.h"
 #include "app/LocalPeer.h"
 #include "app/NetworkSettings.h"
-#include "app/OfflineLaunchAccount.h"
 #include "app/SchemeReplyRoute.h"
 #include "app/SecretStoreTokenVault.h"
 #include "app/SetupQuestions.h"
 #include "app/gui/ApplicationLaunchHost.h"
 #include "app/gui/ApplicationMainWindowHost.h"
-#include "app/gui/DataMigrationPrompt.h"
 #include "app/gui/LaunchController.h"
 #include "app/gui/LaunchQuestionBoxes.h"
 #include "app/gui/LifetimeTracker.h"
@@ -750,34 +749,34 @@ void Application::setupWizardFinished(int result)
 
 bool Application::launchFromCommandLine(BaseInstance* instance)
 {
-    qDebug() << "<> Instance" << m_options.instanceIdToLaunch << "launching";
-    std::shared_ptr<MinecraftTarget> target;
-    if (!m_options.serverToJoin.isEmpty()) {
-        target = MinecraftTarget::parse(m_options.serverToJoin, false);
-        qDebug() << "   Launching with server" << m_options.serverToJoin;
-    } else if (!m_options.worldToJoin.isEmpty()) {
-        target = MinecraftTarget::parse(m_options.worldToJoin, true);
-        qDebug() << "   Launching with world" << m_options.worldToJoin;
+    const LaunchRequest request = LaunchRequest::fromOptions(m_options);
+    qDebug() << "<> Instance" << request.instanceId << "launching";
+    if (!request.server.isEmpty())
+        qDebug() << "   Launching with server" << request.server;
+    else if (!request.world.isEmpty())
+        qDebug() << "   Launching with world" << request.world;
+    if (!request.profile.isEmpty())
+        qDebug() << "   Launching with account" << request.profile;
+    const RequestedLaunch outcome = launchRequested(instance, request);
+    if (outcome == RequestedLaunch::UnknownProfile) {
+        // Ending the start-up silently here would leave a process with no window and no game.
+        reportLaunchProblem(tr("The instance \"%1\" was not launched: no account has the profile name \"%2\".")
+                                .arg(request.instanceId, request.profile));
     }
-    shared_qobject_ptr<MinecraftAccount> account;
-    if (!m_options.profileToUse.isEmpty()) {
-        account = m_accounts->getAccountByProfileName(m_options.profileToUse);
-        if (!account) {
-            // Ending the start-up silently here would leave a process with no window and no game.
-            reportLaunchProblem(tr("The instance \"%1\" was not launched: no account has the profile name \"%2\".")
-                                    .arg(m_options.instanceIdToLaunch, m_options.profileToUse));
-            return false;
-        }
-        qDebug() << "   Launching with account" << m_options.profileToUse;
-    } else if (m_options.offline) {
-        account = offlineLaunchAccount(*m_accounts, m_options.offlineName);
-    }
-    if (launch(instance, m_options.offline ? LaunchMode::Offline : LaunchMode::Normal, target, account,
-               m_options.offlineName))
-        return true;
-    reportLaunchProblem(tr("The instance \"%1\" could not be launched: %2")
-                            .arg(m_options.instanceIdToLaunch, m_lifetime->lastRefusal()));
-    return false;
+    return outcome == RequestedLaunch::Started;
+}
+
+Application::RequestedLaunch Application::launchRequested(BaseInstance* instance, const LaunchRequest& request)
+{
+    const std::shared_ptr<MinecraftTarget> target = request.target();
+    const std::optional<MinecraftAccount::Ptr> account = request.account(*m_accounts);
+    if (!account)
+        return RequestedLaunch::UnknownProfile;
+    if (launch(instance, request.mode(), target, *account, request.offlineName))
+        return RequestedLaunch::Started;
+    reportLaunchProblem(
+        tr("The instance \"%1\" could not be launched: %2").arg(request.instanceId, m_lifetime->lastRefusal()));
+    return RequestedLaunch::Refused;
 }
 
 void Application::performMainStartupAction()
@@ -814,8 +813,9 @@ void Application::messageReceived(const QByteArray& message)
 
     if (m_status != Initialized) {
         // Sign-in replies must reach the wizard's or the start-up's sign-in; everything else waits for nothing.
-        const bool launcherUrl = received && received->command == "import" && !received->args.value("url").isEmpty() &&
-                                 normalizeImportUrl(received->args.value("url")).scheme() == BuildConfig.binaryName;
+        const bool launcherUrl =
+            received && received->command == "import" && !received->args.value("url").isEmpty() &&
+            StartupOptions::normalizeImportUrl(received->args.value("url")).scheme() == BuildConfig.binaryName;
         if (!launcherUrl) {
             m_peerLog.debug("Received message " + PeerMessageLog::summary(message) +
                             " while still initializing. It will be ignored.");
@@ -837,42 +837,22 @@ void Application::messageReceived(const QByteArray& message)
         }
         if (!m_mainWindow)
             showMainWindow(false);
-        importUrls({normalizeImportUrl(url)});
+        importUrls({StartupOptions::normalizeImportUrl(url)});
     } else if (command == "launch") {
-        const QString id = received->args.value("id");
-        const QString server = received->args.value("server");
-        const QString world = received->args.value("world");
-        const QString profile = received->args.value("profile");
-        const bool offline = received->args.value("offline_enabled") == "true";
-        const QString offlineName = received->args.value("offline_name");
-        if (id.isEmpty()) {
+        const LaunchRequest request = LaunchRequest::fromMessage(*received);
+        if (request.instanceId.isEmpty()) {
             m_peerLog.warn("Launch command called without an instance ID...");
             return;
         }
-        BaseInstance* instance = m_instances->getInstanceById(id);
+        BaseInstance* instance = m_instances->getInstanceById(request.instanceId);
         if (!instance) {
-            m_peerLog.warn("Launch command requires an valid instance ID. " + PeerMessageLog::summary(id.toUtf8()) +
-                           " resolves to nothing.");
+            m_peerLog.warn("Launch command requires an valid instance ID. " +
+                           PeerMessageLog::summary(request.instanceId.toUtf8()) + " resolves to nothing.");
             return;
         }
-        std::shared_ptr<MinecraftTarget> target;
-        if (!server.isEmpty())
-            target = MinecraftTarget::parse(server, false);
-        else if (!world.isEmpty())
-            target = MinecraftTarget::parse(world, true);
-        shared_qobject_ptr<MinecraftAccount> account;
-        if (!profile.isEmpty()) {
-            account = m_accounts->getAccountByProfileName(profile);
-            if (!account) {
-                m_peerLog.warn("Launch command requires the specified profile to be valid. " +
-                               PeerMessageLog::summary(profile.toUtf8()) + " does not resolve to any account.");
-                return;
-            }
-        } else if (offline) {
-            account = offlineLaunchAccount(*m_accounts, offlineName);
-        }
-        if (!launch(instance, offline ? LaunchMode::Offline : LaunchMode::Normal, target, account, offlineName))
-            reportLaunchProblem(tr("The instance \"%1\" could not be launched: %2").arg(id, m_lifetime->lastRefusal()));
+        if (launchRequested(instance, request) == RequestedLaunch::UnknownProfile)
+            m_peerLog.warn("Launch command requires the specified profile to be valid. " +
+                           PeerMessageLog::summary(request.profile.toUtf8()) + " does not resolve to any account.");
     } else {
         m_peerLog.warn("Received invalid message " + PeerMessageLog::summary(message));
     }
@@ -1037,14 +1017,6 @@ GameSettingsServices Application::gameSettingsServices()
     services.questions = m_instanceQuestions.get();
     services.blockedMods = m_blockedModsPrompt.get();
     return services;
-}
-
-void Application::handleDataMigration(const QString& currentData,
-                                      const QString& oldData,
-                                      const QString& oldName,
-                                      const QString& configFile) const
-{
-    DataMigrationPrompt::handle(currentData, oldData, oldName, configFile);
 }
 
 bool Application::openJsonEditor(const QString& filename)

@@ -29,6 +29,7 @@ class PixmapCache;
 class InstanceQuestionBoxes;
 class InstanceQuestions;
 class LaunchQuestionBoxes;
+struct LaunchRequest;
 class NetworkJobFailedPrompt;
 class BasePage;
 class ExternalUpdater;
@@ -145,12 +146,6 @@ private:
     // What the game and Java settings forms reach of the application.
     GameSettingsServices gameSettingsServices();
     bool openJsonEditor(const QString& filename);
-    // Offers to copy an older installation's data folder into the current one.
-    void handleDataMigration(const QString& currentData,
-                             const QString& oldData,
-                             const QString& oldName,
-                             const QString& configFile) const;
-    static QUrl normalizeImportUrl(const QString& url) { return StartupOptions::normalizeImportUrl(url); }
 
     // Start-up steps, in the order they run; those returning bool stop the start-up on false.
     bool parseCommandLine();
@@ -189,6 +184,9 @@ private:
     void performMainStartupAction();
     // True when the instance's launch went ahead (or its window was shown instead).
     bool launchFromCommandLine(BaseInstance* instance);
+    enum class RequestedLaunch { Started, UnknownProfile, Refused };
+    // The launch that the command line and other launcher processes ask for; a refusal is told to the player.
+    RequestedLaunch launchRequested(BaseInstance* instance, const LaunchRequest& request);
 
     void importUrls(const QList<QUrl>& urls);
     // A requested launch was refused or could not be set up: say so over the main window.
