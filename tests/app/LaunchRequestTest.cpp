@@ -53,7 +53,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
         QTest::newRow("instance only") << QStringList{"-l", "inst"}
                                        << QByteArray(R"({"command":"launch","args":{"id":"inst"}})")
-                                       << "inst|||||online|";
+                                       << "inst||||online|";
         QTest::newRow("server") << QStringList{"--launch", "inst", "--server", "h:25566"}
                                 << QByteArray(R"({"command":"launch","args":{"id":"inst","server":"h:25566"}})")
                                 << "inst|h:25566|||online|";
@@ -73,7 +73,7 @@ private Q_SLOTS:
             << QByteArray(R"({"command":"launch","args":{"id":"inst","offline_enabled":"1","offline_name":"Alex"}})")
             << "inst||||online|Alex";
         QTest::newRow("a message without arguments")
-            << QStringList{} << QByteArray(R"({"command":"launch"})") << "|||||online|";
+            << QStringList{} << QByteArray(R"({"command":"launch"})") << "||||online|";
     }
     void bothSourcesReadTheSameRequest()
     {

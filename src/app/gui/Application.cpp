@@ -22,16 +22,14 @@
 #include "app/ApplicationId.h"
 #include "app/DataFolderChoice.h"
 #include "app/FontWarmUp.h"
-#include "app/GlobalSettings.h"
 #include "app/ImageFormatWarmUp.h"
 #include "app/LaunchRequest.h"
+#include "app/LauncherCore.h"
 #include "app/LauncherLog.h"
 #include "app/LauncherNetContext.h"
 #include "app/LauncherSettingsObject.h"
 #include "app/LocalPeer.h"
-#include "app/NetworkSettings.h"
 #include "app/SchemeReplyRoute.h"
-#include "app/SecretStoreTokenVault.h"
 #include "app/SetupQuestions.h"
 #include "app/gui/ApplicationLaunchHost.h"
 #include "app/gui/ApplicationMainWindowHost.h"
@@ -40,7 +38,6 @@
 #include "app/gui/LifetimeTracker.h"
 #include "app/gui/UpdaterMarkerCheck.h"
 #include "base/BuildConfig.h"
-#include "base/LauncherJars.h"
 #include "filesystem/FileIO.h"
 #include "filesystem/FileOperations.h"
 #include "filesystem/PathUtils.h"
@@ -53,17 +50,10 @@
 #include "meta/MetaContext.h"
 #include "minecraft/MinecraftInstance.h"
 #include "modplatform/PlatformRegistry.h"
-#include "net/HttpMetaCache.h"
 #include "platform/DesktopServices.h"
-#include "resources/PixmapCache.h"
 #include "settings/INIFile.h"
-#include "settings/Setting.h"
-#include "sharing/PasteUpload.h"
 #include "tasks/DurableWrites.h"
 #include "tasks/PoolWork.h"
-#include "tools/GenericProfiler.h"
-#include "tools/JProfiler.h"
-#include "tools/JVisualVM.h"
 #include "tools/MCEditTool.h"
 #include "translations/TranslationsModel.h"
 #include "ui/GuiUtil.h"
@@ -97,25 +87,6 @@
 namespace {
 // How long the end of the process waits for files still being written.
 constexpr int g_exitWriteWaitMs = 10000;
-
-// Named folders of the download cache, relative to the data folder.
-const std::pair<const char*, const char*> metaCacheBases[] = {
-    {"asset_indexes", "assets/indexes"},
-    {"libraries", "libraries"},
-    {"fmllibs", "mods/minecraftforge/libs"},
-    {"general", "cache"},
-    {"ATLauncherPacks", "cache/ATLauncherPacks"},
-    {"FTBPacks", "cache/FTBPacks"},
-    {"TechnicPacks", "cache/TechnicPacks"},
-    {"FlamePacks", "cache/FlamePacks"},
-    {"FlameMods", "cache/FlameMods"},
-    {"ModrinthPacks", "cache/ModrinthPacks"},
-    {"ModrinthModpacks", "cache/ModrinthModpacks"},
-    {"translations", "translations"},
-    {"meta", "meta"},
-    {"java", "cache/java"},
-    {"feed", "cache/feed"},
-};
 
 const char* const persistentDataReason = "Persistent data path";
 
@@ -208,11 +179,13 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
                                    if (const int removed = StagedFile::removeLeftovers(libraries, startTime))
                                        qDebug() << "Removed" << removed << "unfinished downloads from" << libraries;
                                });
-    initSettings();
+    m_core = std::make_unique<LauncherCore>(
+        LauncherCore::Folders{m_rootPath, m_dataPath, m_dataFolderForShortcuts, m_portable});
+    m_core->initSettings(m_logModel.get());
     qInfo() << "<> Settings loaded.";
-    initNetwork();
+    m_core->initNetwork(std::make_unique<NetworkJobFailedPrompt>());
     qInfo() << "<> Network done.";
-    initIcons();
+    m_core->initIcons();
     qInfo() << "<> Instance icons initialized.";
     initThemes();
     QAccessible::installFactory(groupViewAccessibleFactory);
@@ -225,12 +198,14 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     // Main leaves the font warm-up to a launch that turns out to show its console.
     if (m_options.launchesWithoutMainWindow() && !startsWithoutWindow())
         FontWarmUp::start();
-    initMetaCache();
+    m_core->initMetaCache();
     qInfo() << "<> Cache initialized.";
     initTranslations();
     qInfo() << "<> Translations loaded.";
-    initServices();
-    initTools();
+    m_core->initServices();
+    m_core->initTools();
+    m_lifetime->setProfilers(m_core->profilers());
+    m_launchHost = std::make_unique<ApplicationLaunchHost>(*m_core, [this] { showMainWindow(false); });
     initLaunchPipeline();
     initUpdater();
     initSettingsPages();
@@ -238,14 +213,14 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     connect(
         this, &QCoreApplication::aboutToQuit, this,
         [this] {
-            if (m_instances) {
-                m_instances->saveNow();
-                m_instances->saveGroupList();
+            if (InstanceList* instances = m_core->instances()) {
+                instances->saveNow();
+                instances->saveGroupList();
             }
             LauncherLog::closeFile();
         },
         Qt::DirectConnection);
-    updateCapabilities();
+    m_core->updateCapabilities();
 
     if (!answerUpdaterMarkers(m_dataPath)) {
         qDebug() << "Exiting because update lockfile is present";
@@ -283,26 +258,9 @@ Application::~Application()
     delete m_mainWindow.data();
     m_lifetime.reset();
     m_launchQuestions.reset();
-    // A scan in progress reads the settings and probes through the services below.
-    m_javalist.reset();
-    m_accounts.reset();
     m_themeManager.reset();
     m_globalSettingsProvider.reset();
-    m_icons.reset();
-    m_translations.reset();
-    m_instances.reset();
-    m_pixmapCacheInstalled.reset();
-    m_pixmapCache.reset();
-    m_blockedModsPrompt.reset();
-    m_instanceQuestions.reset();
-    // The metadata context's index and its loads use the network context.
-    m_metaContext.reset();
-    m_signInReplyRoute.reset();
-    m_netContext.reset();
-    m_retryPrompt.reset();
-    m_settings.reset();
-    m_metacache.reset();
-    m_network.reset();
+    m_core.reset();
     // The settings and the cache index hand their last writes to the pool as they go; a disk that hangs
     // must not keep the process from ending.
     if (!DurableWrites::waitForAll(g_exitWriteWaitMs))
@@ -438,95 +396,43 @@ void Application::writeLiveCheck()
     }
 }
 
-void Application::initSettings()
-{
-    m_settings = std::make_unique<LauncherSettingsObject>(
-        QStringList{BuildConfig.settingsFileName, "lundra.cfg", "orvidex.cfg"}, std::make_unique<SecretStore>());
-    registerGlobalSettings(m_settings.get(), {m_logModel.get(), PasteUpload::PasteTypes[0].defaultBase, 0,
-                                              &ModPlatform::PlatformRegistry::builtIn()});
-    m_pixmapCache = std::make_unique<PixmapCache>();
-    m_pixmapCacheInstalled.emplace(m_pixmapCache.get());
-    // Settings are written on change; a fresh data folder gets its file as soon as the event loop runs, so
-    // the first window does not wait for the disk to take it.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (m_settings && !QFileInfo::exists(m_settings->filePath()))
-                m_settings->saveNow();
-        },
-        Qt::QueuedConnection);
-}
-
 void Application::initSettingsPages()
 {
     GlobalSettingsPageServices services;
-    services.settings = m_settings.get();
-    services.updater = updater();
+    services.settings = m_core->settings();
+    services.updater = m_updater.get();
     services.checkForUpdates = [this] { triggerUpdateCheck(); };
     services.updatesAllowed = [this] { return updatesAreAllowed(); };
-    services.translations = m_translations.get();
-    services.accounts = m_accounts.get();
+    services.translations = m_core->translations();
+    services.accounts = m_core->accounts();
     services.signIn = [this](QWidget* parent) { return signInWithMicrosoft(parent); };
-    services.signInAvailable = [this] { return !getMSAClientID().isEmpty(); };
+    services.signInAvailable = [this] { return !m_core->microsoftClientId().isEmpty(); };
     services.skins = [this](QWidget* parent, const MinecraftAccount::Ptr& account) {
-        SkinManageDialog dialog(parent, account, skinServices());
+        SkinManageDialog dialog(parent, account, m_core->skinServices());
         dialog.exec();
     };
     services.gameSettings = gameSettingsServices();
     services.themes = m_themeManager.get();
     // The main window repaints its background cat when another one is chosen.
     services.catChanged = [this](int index) { emit currentCatChanged(index); };
-    services.network = m_network.get();
-    services.profilers = m_profilerFactories;
-    services.mcedit = m_mcedit.get();
+    services.network = m_core->network();
+    services.profilers = m_core->profilers();
+    services.mcedit = m_core->mcedit();
     m_globalSettingsProvider = std::make_unique<GenericPageProvider>(tr("Settings"));
     for (GlobalSettingsPages::PageMaker& make : GlobalSettingsPages::standard(services))
         m_globalSettingsProvider->addPage(std::move(make));
 }
 
-SkinServices Application::skinServices() const
-{
-    SkinServices services;
-    services.net = m_netContext.get();
-    services.gameServices = m_netContext->signInHosts().gameServices;
-    const QString sessionServer = m_settings->get("SessionServerURLOverride").toString();
-    services.sessionServer = sessionServer.isEmpty() ? BuildConfig.sessionServerUrl : sessionServer;
-    services.skinsDir = m_settings->get("SkinsDir").toString();
-    return services;
-}
-
-void Application::initNetwork()
-{
-    m_network = std::make_unique<QNetworkAccessManager>();
-    updateProxySettings(m_settings->get("ProxyType").toString(), m_settings->get("ProxyAddr").toString(),
-                        qint16(m_settings->get("ProxyPort").toInt()), m_settings->get("ProxyUser").toString(),
-                        m_settings->get("ProxyPass").toString());
-    m_netContext =
-        std::make_unique<LauncherNetContext>(m_settings.get(), nullptr, ModPlatform::PlatformRegistry::builtIn());
-    m_retryPrompt = std::make_unique<NetworkJobFailedPrompt>();
-    m_netContext->setRetryPrompt(m_retryPrompt.get());
-    m_netContext->setNetwork(m_network.get());
-    // Made now for the instances that load before the download cache; the cache joins it later.
-    m_metaContext = std::make_unique<Meta::Context>(*m_netContext, m_settings.get(), m_network.get());
-}
-
-void Application::initIcons()
-{
-    m_icons = std::make_unique<IconList>(IconList::builtInFolders(), m_settings->get("IconsDir").toString());
-    connect(m_settings->getSetting("IconsDir").get(), &Setting::SettingChanged, m_icons.get(),
-            &IconList::SettingChanged);
-}
-
 void Application::initThemes()
 {
-    m_themeManager = std::make_unique<ThemeManager>(m_settings.get());
+    m_themeManager = std::make_unique<ThemeManager>(m_core->settings());
 }
 
 bool Application::startsWithoutWindow() const
 {
     if (!m_options.launchesWithoutMainWindow())
         return false;
-    BaseInstance* instance = m_instances->getInstanceById(m_options.instanceIdToLaunch);
+    BaseInstance* instance = m_core->instances()->getInstanceById(m_options.instanceIdToLaunch);
     return instance && !instance->settings()->get("ShowConsole").toBool();
 }
 
@@ -550,43 +456,16 @@ void Application::applyAppearanceOnFirstWidget()
 
 void Application::initInstances()
 {
-    const QString instanceFolder = m_settings->get("InstanceDir").toString();
-    qInfo() << "Instance path              :" << instanceFolder;
-    if (FS::checkProblemticPathJava(QDir(instanceFolder)))
-        qWarning() << "Your instance path contains '!' and this is known to cause java problems!";
-    m_instanceQuestions = std::make_unique<InstanceQuestionBoxes>();
-    m_blockedModsPrompt = std::make_unique<BlockedModsDialogPrompt>(nullptr, m_settings.get());
-    m_instances = std::make_unique<InstanceList>(
-        m_settings.get(), instanceFolder,
-        [this](SettingsObject* global, std::unique_ptr<SettingsObject> settings, const QString& root) {
-            return std::make_unique<MinecraftInstance>(global, std::move(settings), root, *m_netContext,
-                                                       *m_metaContext);
-        });
-    connect(m_settings->getSetting("InstanceDir").get(), &Setting::SettingChanged, m_instances.get(),
-            &InstanceList::on_InstFolderChanged);
-    qInfo() << "Loading Instances...";
-    m_instances->loadList();
-    qInfo() << "<> Instances loaded.";
-
-    qInfo() << "Loading accounts...";
-    m_signInReplyRoute = std::make_unique<SchemeReplyRoute>(m_portable, QCoreApplication::applicationFilePath());
-    connect(this, &Application::oauthReplyRecieved, m_signInReplyRoute.get(), &SignInReplyRoute::replyReceived);
-    m_accounts = std::make_unique<AccountList>();
-    m_accounts->setSignInReplyRoute(m_signInReplyRoute.get());
-    m_accounts->setSignInNetwork(m_netContext.get());
-    m_accounts->setTokenVault(std::make_shared<SecretStoreTokenVault>());
-    // Relative: the data folder is the current folder.
-    m_accounts->setListFilePath("accounts.json", true);
-    m_accounts->loadList();
-    m_accounts->fillQueue();
-    qInfo() << "<> Accounts loaded.";
+    m_core->initInstances(std::make_unique<InstanceQuestionBoxes>(),
+                          std::make_unique<BlockedModsDialogPrompt>(nullptr, m_core->settings()));
+    connect(this, &Application::oauthReplyRecieved, m_core->signInReplyRoute(), &SignInReplyRoute::replyReceived);
 
     m_lifetime = std::make_unique<LifetimeTracker>(
         [this] { return makeLaunchController(); },
         [this](BaseInstance* instance) {
-            auto* window = new InstanceWindow(instance, m_netContext.get(), gameSettingsServices(),
+            auto* window = new InstanceWindow(instance, m_core->netContext(), gameSettingsServices(),
                                               &m_themeManager->getLogColors());
-            window->setWindowIcon(m_icons->getIcon(instance->iconKey()));
+            window->setWindowIcon(m_core->icons()->getIcon(instance->iconKey()));
             connect(this, &Application::globalSettingsApplied, window, &InstanceWindow::updateButtons);
             return window;
         },
@@ -601,58 +480,24 @@ void Application::initInstances()
             });
 }
 
-void Application::initServices()
-{
-    m_javalist = std::make_unique<JavaInstallList>(nullptr, false, [this] {
-        return JavaScanSettings{JavaSearchPlaces::system(QFileInfo(javaPath()).absoluteFilePath()),
-                                m_settings->get("NumberOfConcurrentTasks").toInt()};
-    });
-    m_launcherServices.settings = m_settings.get();
-    m_launcherServices.network = m_network.get();
-    m_launcherServices.metacache = m_metacache.get();
-    m_launcherServices.net = m_netContext.get();
-    m_launcherServices.metadata = m_metaContext.get();
-    m_launcherServices.instances = m_instances.get();
-    m_launcherServices.accounts = m_accounts.get();
-    m_launcherServices.icons = m_icons.get();
-    m_launcherServices.javaList = m_javalist.get();
-    m_launcherServices.themeManager = m_themeManager.get();
-    m_launcherServices.instanceQuestions = m_instanceQuestions.get();
-    m_launcherServices.blockedModsPrompt = m_blockedModsPrompt.get();
-}
-
-void Application::initTools()
-{
-    m_profilerFactories.insert("jprofiler", std::make_shared<JProfilerFactory>());
-    m_profilerFactories.insert("jvisualvm", std::make_shared<JVisualVMFactory>());
-    m_profilerFactories.insert("generic", std::make_shared<GenericProfilerFactory>());
-    for (const auto& factory : std::as_const(m_profilerFactories))
-        factory->registerSettings(m_settings.get());
-    m_mcedit = std::make_unique<MCEditTool>(m_settings.get());
-    m_lifetime->setProfilers(m_profilerFactories);
-    m_launcherServices.profilers = m_profilerFactories;
-    m_launcherServices.mcedit = m_mcedit.get();
-    m_launchHost = std::make_unique<ApplicationLaunchHost>(m_launcherServices, this);
-}
-
 shared_qobject_ptr<MinecraftAccount> Application::signInWithMicrosoft(QWidget* parent)
 {
-    return MSALoginDialog::newAccount(m_netContext.get(), parent, m_settings->get("ConsoleFont").toString(),
-                                      m_signInReplyRoute.get());
+    return MSALoginDialog::newAccount(m_core->netContext(), parent, m_core->settings()->get("ConsoleFont").toString(),
+                                      m_core->signInReplyRoute());
 }
 
 void Application::initLaunchPipeline()
 {
-    m_launchQuestions = std::make_unique<LaunchQuestionBoxes>(m_accounts.get());
+    m_launchQuestions = std::make_unique<LaunchQuestionBoxes>(m_core->accounts());
     m_launchQuestions->setSignInDialog([this](QWidget* parent) -> MinecraftAccount::Ptr {
-        if (getMSAClientID().isEmpty()) {
+        if (m_core->microsoftClientId().isEmpty()) {
             m_launchQuestions->showError(parent, tr("Error"), tr("No Microsoft Authentication client ID was set."));
             return nullptr;
         }
         return signInWithMicrosoft(parent);
     });
     m_launchQuestions->setProfileSetupDialog([this](QWidget* parent, const MinecraftAccount::Ptr& account) {
-        ProfileSetupDialog dialog(account, *m_netContext, parent);
+        ProfileSetupDialog dialog(account, *m_core->netContext(), parent);
         return dialog.exec() == QDialog::Accepted;
     });
 }
@@ -660,46 +505,28 @@ void Application::initLaunchPipeline()
 std::unique_ptr<LaunchControllerBase> Application::makeLaunchController()
 {
     return std::make_unique<LaunchController>(LaunchController::Services{
-        m_accounts.get(), m_settings.get(), m_launchQuestions.get(),
+        m_core->accounts(), m_core->settings(), m_launchQuestions.get(),
         [this](BaseInstance* instance, const QString& page) { showInstanceWindow(instance, page); },
         [](QWidget* widget) { return qobject_cast<InstanceWindow*>(widget) != nullptr; }, m_launchHost.get(),
-        m_netContext.get()});
-}
-
-void Application::initMetaCache()
-{
-    m_metacache = std::make_unique<HttpMetaCache>("metacache");
-    for (const auto& [base, folder] : metaCacheBases)
-        m_metacache->addBase(base, QDir(folder).absolutePath());
-    m_metacache->Load();
-    m_netContext->setMetacache(m_metacache.get());
-    m_metaContext->setMetacache(m_metacache.get());
+        m_core->netContext()});
 }
 
 void Application::initTranslations()
 {
-    TranslationsModel::Services services;
-    services.settings = m_settings.get();
-    services.net = m_netContext.get();
-    const QString overrideUrl = m_settings->get("TranslationsURLOverride").toString();
-    services.baseUrl = overrideUrl.isEmpty() ? BuildConfig.translationsBaseUrl : overrideUrl;
     // Only windows list the languages: a launch without one asks for the index when a first window comes, if ever.
     const bool withoutWindow = startsWithoutWindow();
-    services.fetchMissingIndex = !withoutWindow;
-    // Relative: the data folder is the current folder, and the cache base "translations" is the same folder.
-    m_translations = std::make_unique<TranslationsModel>("translations", services);
-    m_translations->selectStoredLanguage();
-    qInfo() << "Your language is" << m_translations->selectedLanguage();
+    m_core->initTranslations(!withoutWindow);
+    TranslationsModel* translations = m_core->translations();
     if (withoutWindow)
-        installEventFilter(new FirstWidgetHook([this] { m_translations->downloadIndex(); }, this));
+        installEventFilter(new FirstWidgetHook([translations] { translations->downloadIndex(); }, this));
     else
-        m_translations->downloadIndex();
+        translations->downloadIndex();
 }
 
 bool Application::createSetupWizard()
 {
     const SetupQuestions open = SetupQuestions::ask(
-        {updaterEnabled(), BuildConfig.javaDownloadsEnabled}, m_settings.get(),
+        {m_updater != nullptr, BuildConfig.javaDownloadsEnabled}, m_core->settings(),
         [this](const QString& id) { return m_themeManager->isValidIconTheme(id); }, QHostInfo::localHostName());
     // Only the questions whose page this build has are asked; the others stay open for a build that has them.
     if (!open.language && !open.iconTheme && !open.java && !open.automaticJava && !open.pasteService)
@@ -709,33 +536,33 @@ bool Application::createSetupWizard()
     QString unansweredIconTheme;
     if (open.iconTheme) {
         // The wizard shows a usable theme; a wizard closed unanswered leaves the question open for the next start.
-        unansweredIconTheme = m_settings->get("IconTheme").toString();
-        m_settings->set("IconTheme", "pe_colored");
+        unansweredIconTheme = m_core->settings()->get("IconTheme").toString();
+        m_core->settings()->set("IconTheme", "pe_colored");
     }
     applyAppearance();
 
     m_setupWizard = new SetupWizard();
     if (open.language)
-        m_setupWizard->addPage(new LanguageWizardPage(m_translations.get(), m_settings.get(), m_setupWizard));
+        m_setupWizard->addPage(new LanguageWizardPage(m_core->translations(), m_core->settings(), m_setupWizard));
     // Until a Java page has been answered, the question comes back at the next start.
     if (open.java)
         m_setupWizard->addPage(
-            new JavaWizardPage(m_settings.get(), m_javalist.get(), m_metaContext.get(), m_setupWizard));
+            new JavaWizardPage(m_core->settings(), m_core->javaList(), m_core->metadata(), m_setupWizard));
     else if (open.automaticJava)
-        m_setupWizard->addPage(new AutoJavaWizardPage(m_settings.get(), m_setupWizard));
+        m_setupWizard->addPage(new AutoJavaWizardPage(m_core->settings(), m_setupWizard));
     if (open.pasteService)
-        m_setupWizard->addPage(new PasteWizardPage(m_settings.get(), m_setupWizard));
+        m_setupWizard->addPage(new PasteWizardPage(m_core->settings(), m_setupWizard));
     if (open.iconTheme) {
-        m_setupWizard->addPage(new ThemeWizardPage(m_settings.get(), m_themeManager.get(), m_setupWizard));
+        m_setupWizard->addPage(new ThemeWizardPage(m_core->settings(), m_themeManager.get(), m_setupWizard));
         connect(m_setupWizard, &QDialog::finished, this, [this, unansweredIconTheme](int result) {
             if (result != QDialog::Accepted)
-                m_settings->set("IconTheme", unansweredIconTheme);
+                m_core->settings()->set("IconTheme", unansweredIconTheme);
         });
     }
     // Signing in is offered while the wizard is up anyway, never as a reason to show it.
-    if (!getMSAClientID().isEmpty() && !hasMicrosoftAccount(*m_accounts))
+    if (!m_core->microsoftClientId().isEmpty() && !hasMicrosoftAccount(*m_core->accounts()))
         m_setupWizard->addPage(new LoginWizardPage(
-            m_accounts.get(), [this] { return signInWithMicrosoft(nullptr); }, m_setupWizard));
+            m_core->accounts(), [this] { return signInWithMicrosoft(nullptr); }, m_setupWizard));
     connect(m_setupWizard, &QDialog::finished, this, &Application::setupWizardFinished);
     m_setupWizard->show();
     return true;
@@ -769,7 +596,7 @@ bool Application::launchFromCommandLine(BaseInstance* instance)
 Application::RequestedLaunch Application::launchRequested(BaseInstance* instance, const LaunchRequest& request)
 {
     const std::shared_ptr<MinecraftTarget> target = request.target();
-    const std::optional<MinecraftAccount::Ptr> account = request.account(*m_accounts);
+    const std::optional<MinecraftAccount::Ptr> account = request.account(*m_core->accounts());
     if (!account)
         return RequestedLaunch::UnknownProfile;
     if (launch(instance, request.mode(), target, *account, request.offlineName))
@@ -782,13 +609,13 @@ Application::RequestedLaunch Application::launchRequested(BaseInstance* instance
 void Application::performMainStartupAction()
 {
     m_status = Initialized;
-    if (BaseInstance* instance = m_instances->getInstanceById(m_options.instanceIdToLaunch)) {
+    if (BaseInstance* instance = m_core->instances()->getInstanceById(m_options.instanceIdToLaunch)) {
         // Without show-window the launcher runs without a window until the game ends.
         if (launchFromCommandLine(instance) && !m_options.mainWindowRequested)
             return;
     }
     if (!m_options.instanceIdToShowWindow.isEmpty()) {
-        if (BaseInstance* instance = m_instances->getInstanceById(m_options.instanceIdToShowWindow)) {
+        if (BaseInstance* instance = m_core->instances()->getInstanceById(m_options.instanceIdToShowWindow)) {
             qDebug() << "<> Showing window of instance " << m_options.instanceIdToShowWindow;
             showInstanceWindow(instance, QString());
             return;
@@ -798,7 +625,7 @@ void Application::performMainStartupAction()
     if (!m_mainWindow)
         showMainWindow(false);
     qDebug() << "<> Main window shown.";
-    FS::deletePath(FS::PathCombine(m_settings->get("InstanceDir").toString(), ".tmp"));
+    FS::deletePath(FS::PathCombine(m_core->settings()->get("InstanceDir").toString(), ".tmp"));
     if (!m_options.urlsToImport.isEmpty()) {
         qDebug() << "<> Importing from url:" << m_options.urlsToImport;
         importUrls(m_options.urlsToImport);
@@ -844,7 +671,7 @@ void Application::messageReceived(const QByteArray& message)
             m_peerLog.warn("Launch command called without an instance ID...");
             return;
         }
-        BaseInstance* instance = m_instances->getInstanceById(request.instanceId);
+        BaseInstance* instance = m_core->instances()->getInstanceById(request.instanceId);
         if (!instance) {
             m_peerLog.warn("Launch command requires an valid instance ID. " +
                            PeerMessageLog::summary(request.instanceId.toUtf8()) + " resolves to nothing.");
@@ -894,16 +721,6 @@ bool Application::launch(BaseInstance* instance,
     return m_lifetime->launch(instance, mode, std::move(targetToJoin), std::move(accountToUse), offlineName);
 }
 
-QString Application::lastLaunchRefusal() const
-{
-    return m_lifetime->lastRefusal();
-}
-
-bool Application::kill(BaseInstance* instance)
-{
-    return m_lifetime->kill(instance);
-}
-
 MainWindow* Application::showMainWindow(bool minimized)
 {
     if (m_mainWindow) {
@@ -912,14 +729,14 @@ MainWindow* Application::showMainWindow(bool minimized)
         m_mainWindow->activateWindow();
         return m_mainWindow;
     }
-    auto* host = new ApplicationMainWindowHost(m_launcherServices, this);
+    ApplicationMainWindowHost* host = makeMainWindowHost();
     auto* window = new MainWindow(host);
     // The host lives exactly as long as the window.
     host->setParent(window);
     window->setAttribute(Qt::WA_DeleteOnClose);
     m_mainWindow = window;
-    window->restoreState(QByteArray::fromBase64(m_settings->get("MainWindowState").toString().toUtf8()), 0);
-    window->restoreGeometry(QByteArray::fromBase64(m_settings->get("MainWindowGeometry").toString().toUtf8()));
+    window->restoreState(QByteArray::fromBase64(m_core->settings()->get("MainWindowState").toString().toUtf8()), 0);
+    window->restoreGeometry(QByteArray::fromBase64(m_core->settings()->get("MainWindowGeometry").toString().toUtf8()));
     if (minimized)
         window->showMinimized();
     else
@@ -927,6 +744,30 @@ MainWindow* Application::showMainWindow(bool minimized)
     m_lifetime->trackWindow(window, true);
     window->checkInstancePathForProblems();
     return window;
+}
+
+ApplicationMainWindowHost* Application::makeMainWindowHost()
+{
+    ApplicationMainWindowHost::Windows windows;
+    windows.themes = m_themeManager.get();
+    windows.lifetime = m_lifetime.get();
+    windows.updater = m_updater.get();
+    windows.checkForUpdates = [this] { triggerUpdateCheck(); };
+    windows.settingsPages = [this] { return createQuillmereSettingsPages(); };
+    windows.settingsAboutToOpen = [this] { emit globalSettingsAboutToOpen(); };
+    windows.settingsApplied = [this] { emit globalSettingsApplied(); };
+    windows.instancePageMakers = [this](BaseInstance* instance) { return instancePageMakers(instance); };
+    windows.showInstanceWindow = [this](BaseInstance* instance, const QString& page) {
+        showInstanceWindow(instance, page);
+    };
+    windows.showLogWindow = [this] { showLogWindow(); };
+    windows.showGlobalSettings = [this](QWidget* parent, const QString& page) { showGlobalSettings(parent, page); };
+    windows.deliverSignInReply = [this](const QVariantMap& reply) { emit oauthReplyRecieved(reply); };
+    auto* host = new ApplicationMainWindowHost(*m_core, std::move(windows));
+    connect(this, &Application::globalSettingsApplied, host, &MainWindowHost::globalSettingsApplied);
+    connect(this, &Application::currentCatChanged, host, &MainWindowHost::currentCatChanged);
+    connect(this, &Application::updateAllowedChanged, host, &MainWindowHost::updateAllowedChanged);
+    return host;
 }
 
 ViewLogWindow* Application::showLogWindow()
@@ -939,8 +780,8 @@ ViewLogWindow* Application::showLogWindow()
     }
     OtherLogsPage::Services services;
     services.colors = &m_themeManager->getLogColors();
-    services.settings = m_settings.get();
-    services.net = m_netContext.get();
+    services.settings = m_core->settings();
+    services.net = m_core->netContext();
     services.launcherLog = m_logModel.get();
     services.dataRoot = m_dataPath;
     services.liveLogFile = m_logFile ? QFileInfo(m_logFile->fileName()).absoluteFilePath() : QString();
@@ -964,18 +805,12 @@ QList<BasePage*> Application::createQuillmereSettingsPages()
 
 QList<std::function<BasePage*()>> Application::instancePageMakers(BaseInstance* instance)
 {
-    const InstancePageProvider provider(instance, m_netContext.get(), gameSettingsServices(),
+    const InstancePageProvider provider(instance, m_core->netContext(), gameSettingsServices(),
                                         &m_themeManager->getLogColors());
     return provider.pageMakers();
 }
 
-void Application::closeCurrentWindow()
-{
-    if (QWindow* window = QGuiApplication::focusWindow())
-        window->close();
-}
-
-void Application::ShowGlobalSettings(QWidget* parent, QString open)
+void Application::showGlobalSettings(QWidget* parent, const QString& open)
 {
     if (!m_globalSettingsProvider)
         return;
@@ -985,8 +820,8 @@ void Application::ShowGlobalSettings(QWidget* parent, QString open)
         return;
     }
     emit globalSettingsAboutToOpen();
-    SettingsSaveSuspension suspension(m_settings.get());
-    PageDialog dialog(m_globalSettingsProvider.get(), open, parent, m_settings.get());
+    SettingsSaveSuspension suspension(m_core->settings());
+    PageDialog dialog(m_globalSettingsProvider.get(), open, parent, m_core->settings());
     connect(&dialog, &PageDialog::applied, this, &Application::globalSettingsApplied);
     dialog.exec();
 }
@@ -994,35 +829,35 @@ void Application::ShowGlobalSettings(QWidget* parent, QString open)
 GameSettingsServices Application::gameSettingsServices()
 {
     GameSettingsServices services;
-    services.globalSettings = m_settings.get();
-    services.accounts = m_accounts.get();
-    services.javaList = m_javalist.get();
-    services.metadata = m_metaContext.get();
-    services.capabilities = m_capabilities;
+    services.globalSettings = m_core->settings();
+    services.accounts = m_core->accounts();
+    services.javaList = m_core->javaList();
+    services.metadata = m_core->metadata();
+    services.capabilities = m_core->capabilities();
     services.platforms = &ModPlatform::PlatformRegistry::builtIn();
-    services.showGlobalSettings = [this](QWidget* parent, const QString& page) { ShowGlobalSettings(parent, page); };
+    services.showGlobalSettings = [this](QWidget* parent, const QString& page) { showGlobalSettings(parent, page); };
     services.followGlobalSettings = [this](QObject* context, std::function<void()> aboutToOpen,
                                            std::function<void()> applied) {
         connect(this, &Application::globalSettingsAboutToOpen, context, std::move(aboutToOpen));
         connect(this, &Application::globalSettingsApplied, context, std::move(applied));
     };
     services.openJsonEditor = [this](const QString& file) { openJsonEditor(file); };
-    services.instanceIcon = [this](const QString& key) { return m_icons->getIcon(key); };
+    services.instanceIcon = [this](const QString& key) { return m_core->icons()->getIcon(key); };
     services.launchWithTarget = [this](BaseInstance* instance, std::shared_ptr<MinecraftTarget> target) {
         launch(instance, LaunchMode::Normal, std::move(target));
     };
-    services.mcedit = m_mcedit.get();
-    services.instances = m_instances.get();
-    services.icons = m_icons.get();
-    services.questions = m_instanceQuestions.get();
-    services.blockedMods = m_blockedModsPrompt.get();
+    services.mcedit = m_core->mcedit();
+    services.instances = m_core->instances();
+    services.icons = m_core->icons();
+    services.questions = m_core->instanceQuestions();
+    services.blockedMods = m_core->blockedModsPrompt();
     return services;
 }
 
 bool Application::openJsonEditor(const QString& filename)
 {
     const QString path = QDir(QDir::currentPath()).absoluteFilePath(filename);
-    const QString editor = m_settings->get("JsonEditor").toString();
+    const QString editor = m_core->settings()->get("JsonEditor").toString();
     if (!editor.isEmpty())
         return DesktopServices::run(editor, {path}, QString());
     return DesktopServices::openUrl(QUrl::fromLocalFile(path));
@@ -1039,46 +874,6 @@ bool Application::event(QEvent* event)
 }
 
 // Services
-
-QIcon Application::logo() const
-{
-    Q_INIT_RESOURCE(logo);
-    return QIcon(":/quillmere/icon.svg");
-}
-
-void Application::updateProxySettings(const QString& proxyTypeStr,
-                                      const QString& addr,
-                                      int port,
-                                      const QString& user,
-                                      const QString& password)
-{
-    NetworkSettings::applyProxy(m_network.get(), proxyTypeStr, addr, port, user, password);
-}
-
-void Application::updateCapabilities()
-{
-    m_capabilities = m_settings ? NetworkSettings::capabilities(m_settings.get()) : 0;
-}
-
-QString Application::getMSAClientID() const
-{
-    return NetworkSettings::msaClientId(m_settings.get());
-}
-
-QString Application::getJarPath(const QString& jarFile) const
-{
-    return LauncherJars::find(jarFile, m_rootPath);
-}
-
-QString Application::javaPath() const
-{
-    return m_settings->get("JavaDir").toString();
-}
-
-ExternalUpdater* Application::updater() const
-{
-    return m_updater.get();
-}
 
 bool Application::updatesAreAllowed() const
 {

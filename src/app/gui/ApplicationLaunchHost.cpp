@@ -1,13 +1,14 @@
 #include "ApplicationLaunchHost.h"
 
+#include <QApplication>
 #include <QMessageBox>
 
-#include "app/gui/Application.h"
+#include "app/LauncherCore.h"
 #include "ui/dialogs/CustomMessageBox.h"
 
 QString ApplicationLaunchHost::jarPath(const QString& jarFile) const
 {
-    return m_application->getJarPath(jarFile);
+    return m_core.jarPath(jarFile);
 }
 
 void ApplicationLaunchHost::closeLauncherWindows() const
@@ -17,22 +18,22 @@ void ApplicationLaunchHost::closeLauncherWindows() const
 
 void ApplicationLaunchHost::showMainWindow() const
 {
-    m_application->showMainWindow(false);
+    m_showMainWindow();
 }
 
 JavaInstallList* ApplicationLaunchHost::javaList() const
 {
-    return m_services.javaList;
+    return m_core.services().javaList;
 }
 
 AccountList* ApplicationLaunchHost::accounts() const
 {
-    return m_services.accounts;
+    return m_core.services().accounts;
 }
 
 const IconList* ApplicationLaunchHost::icons() const
 {
-    return m_services.icons;
+    return m_core.services().icons;
 }
 
 bool ApplicationLaunchHost::launchWithLowMemory(const QString& title, const QString& text) const

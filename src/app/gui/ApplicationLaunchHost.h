@@ -1,17 +1,18 @@
 #pragma once
 
-#include "app/gui/LauncherServices.h"
+#include <functional>
+
 #include "launch/LaunchHost.h"
 
-class Application;
+class LauncherCore;
 
 // The launch's view of the running launcher: its jars, its services, its windows and its questions.
 class ApplicationLaunchHost final : public LaunchHost
 {
 public:
-    // Both outlive the host; the application answers for its jars and its windows.
-    ApplicationLaunchHost(const LauncherServices& services, Application* application)
-        : m_services(services), m_application(application)
+    // The core outlives the host; it answers for the jars and the services.
+    ApplicationLaunchHost(const LauncherCore& core, std::function<void()> showMainWindow)
+        : m_core(core), m_showMainWindow(std::move(showMainWindow))
     {}
 
     QString jarPath(const QString& jarFile) const override;
@@ -23,6 +24,6 @@ public:
     bool launchWithLowMemory(const QString& title, const QString& text) const override;
 
 private:
-    const LauncherServices& m_services;
-    Application* m_application;
+    const LauncherCore& m_core;
+    std::function<void()> m_showMainWindow;
 };

@@ -4,10 +4,12 @@
 #include <QDir>
 #include <QMessageBox>
 #include <QUrl>
+#include <QWindow>
 
 #include "accounts/MinecraftAccount.h"
+#include "app/LauncherCore.h"
 #include "app/SecretStoreTokenVault.h"
-#include "app/gui/Application.h"
+#include "app/gui/LifetimeTracker.h"
 #include "base/BuildConfig.h"
 #include "launch/MinecraftTarget.h"
 #include "modpacks/import/InstanceImportTask.h"
@@ -17,15 +19,9 @@
 #include "ui/dialogs/CustomMessageBox.h"
 #include "ui/util/LinkOpening.h"
 
-ApplicationMainWindowHost::ApplicationMainWindowHost(const LauncherServices& services,
-                                                     Application* application,
-                                                     QObject* parent)
-    : MainWindowHost(parent), m_services(services), m_application(application)
-{
-    connect(application, &Application::globalSettingsApplied, this, &MainWindowHost::globalSettingsApplied);
-    connect(application, &Application::currentCatChanged, this, &MainWindowHost::currentCatChanged);
-    connect(application, &Application::updateAllowedChanged, this, &MainWindowHost::updateAllowedChanged);
-}
+ApplicationMainWindowHost::ApplicationMainWindowHost(const LauncherCore& core, Windows windows, QObject* parent)
+    : MainWindowHost(parent), m_core(core), m_services(core.services()), m_windows(std::move(windows))
+{}
 
 const Net::Context* ApplicationMainWindowHost::net() const
 {
@@ -40,17 +36,17 @@ QString ApplicationMainWindowHost::newsFeedUrl() const
 
 ExternalUpdater* ApplicationMainWindowHost::updater() const
 {
-    return m_application->updater();
+    return m_windows.updater;
 }
 
 bool ApplicationMainWindowHost::updatesAreAllowed() const
 {
-    return m_application->updatesAreAllowed();
+    return m_windows.lifetime->updatesAreAllowed();
 }
 
 void ApplicationMainWindowHost::triggerUpdateCheck()
 {
-    m_application->triggerUpdateCheck();
+    m_windows.checkForUpdates();
 }
 
 SettingsObject* ApplicationMainWindowHost::settings() const
@@ -75,34 +71,35 @@ IconList* ApplicationMainWindowHost::icons() const
 
 ThemeManager* ApplicationMainWindowHost::themeManager() const
 {
-    return m_services.themeManager;
+    return m_windows.themes;
 }
 
 QString ApplicationMainWindowHost::javaPath() const
 {
-    return m_application->javaPath();
+    return m_core.javaPath();
 }
 
 QString ApplicationMainWindowHost::dataFolderForShortcuts() const
 {
-    return m_application->dataFolderForShortcuts();
+    return m_core.folders().forShortcuts;
 }
 
 QList<NewInstancePageMaker> ApplicationMainWindowHost::newInstancePages() const
 {
-    return NewInstancePages::standard(m_application->capabilities(), *m_services.net, *m_services.metadata,
-                                      m_services.icons, m_services.instanceQuestions, m_services.settings,
-                                      m_services.blockedModsPrompt, m_services.instances);
+    return NewInstancePages::standard(m_core.capabilities(), *m_services.net, *m_services.metadata, m_services.icons,
+                                      m_services.instanceQuestions, m_services.settings, m_services.blockedModsPrompt,
+                                      m_services.instances);
 }
 
 QIcon ApplicationMainWindowHost::logo() const
 {
-    return m_application->logo();
+    Q_INIT_RESOURCE(logo);
+    return QIcon(":/quillmere/icon.svg");
 }
 
 bool ApplicationMainWindowHost::launch(BaseInstance* instance, LaunchMode mode)
 {
-    return m_application->launch(instance, mode);
+    return m_windows.lifetime->launch(instance, mode, nullptr, nullptr, QString());
 }
 
 bool ApplicationMainWindowHost::launchWith(BaseInstance* instance,
@@ -110,32 +107,32 @@ bool ApplicationMainWindowHost::launchWith(BaseInstance* instance,
                                            std::shared_ptr<MinecraftTarget> target,
                                            shared_qobject_ptr<MinecraftAccount> account)
 {
-    return m_application->launch(instance, mode, std::move(target), std::move(account));
+    return m_windows.lifetime->launch(instance, mode, std::move(target), std::move(account), QString());
 }
 
 QString ApplicationMainWindowHost::microsoftClientId() const
 {
-    return m_application->microsoftClientId();
+    return m_core.microsoftClientId();
 }
 
 QList<BasePage*> ApplicationMainWindowHost::createSettingsPages()
 {
-    return m_application->createQuillmereSettingsPages();
+    return m_windows.settingsPages();
 }
 
 void ApplicationMainWindowHost::settingsAboutToOpen()
 {
-    emit m_application->globalSettingsAboutToOpen();
+    m_windows.settingsAboutToOpen();
 }
 
 void ApplicationMainWindowHost::settingsApplied()
 {
-    emit m_application->globalSettingsApplied();
+    m_windows.settingsApplied();
 }
 
 QList<MainWindowHost::PageMaker> ApplicationMainWindowHost::instancePageMakers(BaseInstance* instance)
 {
-    return m_application->instancePageMakers(instance);
+    return m_windows.instancePageMakers(instance);
 }
 
 InstanceLaunchMenu::ProfilerMap ApplicationMainWindowHost::profilers() const
@@ -145,32 +142,33 @@ InstanceLaunchMenu::ProfilerMap ApplicationMainWindowHost::profilers() const
 
 QString ApplicationMainWindowHost::lastLaunchRefusal() const
 {
-    return m_application->lastLaunchRefusal();
+    return m_windows.lifetime->lastRefusal();
 }
 
 void ApplicationMainWindowHost::kill(BaseInstance* instance)
 {
-    m_application->kill(instance);
+    m_windows.lifetime->kill(instance);
 }
 
 void ApplicationMainWindowHost::showLogWindow()
 {
-    m_application->showLogWindow();
+    m_windows.showLogWindow();
 }
 
 void ApplicationMainWindowHost::showInstanceWindow(BaseInstance* instance, const QString& page)
 {
-    m_application->showInstanceWindow(instance, page);
+    m_windows.showInstanceWindow(instance, page);
 }
 
 void ApplicationMainWindowHost::showGlobalSettings(QWidget* parent, const QString& page)
 {
-    m_application->ShowGlobalSettings(parent, page);
+    m_windows.showGlobalSettings(parent, page);
 }
 
 void ApplicationMainWindowHost::closeCurrentWindow()
 {
-    m_application->closeCurrentWindow();
+    if (QWindow* window = QGuiApplication::focusWindow())
+        window->close();
 }
 
 bool ApplicationMainWindowHost::clearMetadataCache()
@@ -217,12 +215,7 @@ std::shared_ptr<TokenVault> ApplicationMainWindowHost::tokenVault() const
 std::function<InstanceTask*(const QUrl&)> ApplicationMainWindowHost::communityImport() const
 {
     // The community's own archive, picked by the launcher itself: trusted.
-    const PackServices services{m_services.net,
-                                m_services.metadata,
-                                m_services.icons,
-                                m_services.instanceQuestions,
-                                m_services.blockedModsPrompt,
-                                m_services.instances};
+    const PackServices services = m_core.packServices();
     return [services](const QUrl& archive) -> InstanceTask* { return new InstanceImportTask(services, archive, true); };
 }
 
@@ -233,5 +226,5 @@ void ApplicationMainWindowHost::openUrl(const QUrl& url)
 
 void ApplicationMainWindowHost::deliverSignInReply(const QVariantMap& reply)
 {
-    emit m_application->oauthReplyRecieved(reply);
+    m_windows.deliverSignInReply(reply);
 }

@@ -1,18 +1,38 @@
 #pragma once
 
-#include "app/gui/LauncherServices.h"
 #include "ui/mainwindow/MainWindowHost.h"
 
-class Application;
+class LauncherCore;
+struct LauncherServices;
+class LifetimeTracker;
 
-// The main window's view of the running application.
+// The main window's view of the running application: the core answers what the window reads, the launches
+// go through the lifetime tracker and the other windows through what the application hands in.
 class ApplicationMainWindowHost final : public MainWindowHost
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ApplicationMainWindowHost)
 public:
-    // Both outlive the host; the services answer what the window reads, the application what it does.
-    ApplicationMainWindowHost(const LauncherServices& services, Application* application, QObject* parent = nullptr);
+    // What the application does for the window; every pointer outlives the host.
+    struct Windows
+    {
+        ThemeManager* themes = nullptr;
+        LifetimeTracker* lifetime = nullptr;
+        // Null: this build does not update itself.
+        ExternalUpdater* updater = nullptr;
+        std::function<void()> checkForUpdates;
+        std::function<QList<BasePage*>()> settingsPages;
+        std::function<void()> settingsAboutToOpen;
+        std::function<void()> settingsApplied;
+        std::function<QList<PageMaker>(BaseInstance* instance)> instancePageMakers;
+        std::function<void(BaseInstance* instance, const QString& page)> showInstanceWindow;
+        std::function<void()> showLogWindow;
+        std::function<void(QWidget* parent, const QString& page)> showGlobalSettings;
+        std::function<void(const QVariantMap& reply)> deliverSignInReply;
+    };
+
+    // The core outlives the host.
+    ApplicationMainWindowHost(const LauncherCore& core, Windows windows, QObject* parent = nullptr);
 
     SettingsObject* settings() const override;
     InstanceList* instances() const override;
@@ -57,6 +77,7 @@ public:
     void deliverSignInReply(const QVariantMap& reply) override;
 
 private:
+    const LauncherCore& m_core;
     const LauncherServices& m_services;
-    Application* m_application;
+    Windows m_windows;
 };

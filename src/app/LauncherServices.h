@@ -15,7 +15,6 @@ class JavaInstallList;
 class MCEditTool;
 class QNetworkAccessManager;
 class SettingsObject;
-class ThemeManager;
 namespace Meta {
 class Context;
 }  // namespace Meta
@@ -23,8 +22,8 @@ namespace Net {
 class Context;
 }  // namespace Net
 
-// The launcher's shared services, made once during start-up and handed by the application to the hosts,
-// controllers and pages it builds. Nothing here is owned: each service lives as long as the application.
+// The launcher's shared services, made once during start-up by the launcher core and handed by the application
+// to the hosts, controllers and pages it builds. Nothing here is owned: each service lives as long as the core.
 struct LauncherServices
 {
     SettingsObject* settings = nullptr;
@@ -39,7 +38,6 @@ struct LauncherServices
     IconList* icons = nullptr;
     // Every Java runtime discovery finds; it searches on first load.
     JavaInstallList* javaList = nullptr;
-    ThemeManager* themeManager = nullptr;
     // What pack installing tasks ask the player through.
     InstanceQuestions* instanceQuestions = nullptr;
     // What pack installing tasks ask the player for the files a platform will not serve through.

@@ -1,0 +1,255 @@
+#include "LauncherCore.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <utility>
+
+#include "accounts/AccountList.h"
+#include "app/GlobalSettings.h"
+#include "app/LauncherNetContext.h"
+#include "app/LauncherSettingsObject.h"
+#include "app/NetworkSettings.h"
+#include "app/SchemeReplyRoute.h"
+#include "app/SecretStore.h"
+#include "app/SecretStoreTokenVault.h"
+#include "base/BuildConfig.h"
+#include "base/LauncherJars.h"
+#include "filesystem/PathUtils.h"
+#include "instances/IconList.h"
+#include "instances/InstanceList.h"
+#include "instances/InstanceQuestions.h"
+#include "java/JavaInstallList.h"
+#include "meta/MetaContext.h"
+#include "minecraft/MinecraftInstance.h"
+#include "modpacks/BlockedMod.h"
+#include "modplatform/PlatformRegistry.h"
+#include "net/HttpMetaCache.h"
+#include "net/RetryPrompt.h"
+#include "resources/PixmapCache.h"
+#include "settings/Setting.h"
+#include "sharing/PasteUpload.h"
+#include "tools/GenericProfiler.h"
+#include "tools/JProfiler.h"
+#include "tools/JVisualVM.h"
+#include "tools/MCEditTool.h"
+#include "translations/TranslationsModel.h"
+
+namespace {
+// Named folders of the download cache, relative to the data folder.
+const std::pair<const char*, const char*> metaCacheBases[] = {
+    {"asset_indexes", "assets/indexes"},
+    {"libraries", "libraries"},
+    {"fmllibs", "mods/minecraftforge/libs"},
+    {"general", "cache"},
+    {"ATLauncherPacks", "cache/ATLauncherPacks"},
+    {"FTBPacks", "cache/FTBPacks"},
+    {"TechnicPacks", "cache/TechnicPacks"},
+    {"FlamePacks", "cache/FlamePacks"},
+    {"FlameMods", "cache/FlameMods"},
+    {"ModrinthPacks", "cache/ModrinthPacks"},
+    {"ModrinthModpacks", "cache/ModrinthModpacks"},
+    {"translations", "translations"},
+    {"meta", "meta"},
+    {"java", "cache/java"},
+    {"feed", "cache/feed"},
+};
+}  // namespace
+
+LauncherCore::LauncherCore(Folders folders, QObject* parent) : QObject(parent), m_folders(std::move(folders)) {}
+
+LauncherCore::~LauncherCore()
+{
+    // A scan in progress reads the settings and probes through the services below.
+    m_javalist.reset();
+    m_accounts.reset();
+    m_icons.reset();
+    m_translations.reset();
+    m_instances.reset();
+    m_pixmapCacheInstalled.reset();
+    m_pixmapCache.reset();
+    m_blockedModsPrompt.reset();
+    m_instanceQuestions.reset();
+    // The metadata context's index and its loads use the network context.
+    m_metaContext.reset();
+    m_signInReplyRoute.reset();
+    m_netContext.reset();
+    m_retryPrompt.reset();
+    m_settings.reset();
+    m_metacache.reset();
+    m_network.reset();
+}
+
+void LauncherCore::initSettings(LogModel* launcherLog)
+{
+    m_settings = std::make_unique<LauncherSettingsObject>(
+        QStringList{BuildConfig.settingsFileName, "lundra.cfg", "orvidex.cfg"}, std::make_unique<SecretStore>());
+    registerGlobalSettings(m_settings.get(), {launcherLog, PasteUpload::PasteTypes[0].defaultBase, 0,
+                                              &ModPlatform::PlatformRegistry::builtIn()});
+    m_pixmapCache = std::make_unique<PixmapCache>();
+    m_pixmapCacheInstalled.emplace(m_pixmapCache.get());
+    // Settings are written on change; a fresh data folder gets its file as soon as the event loop runs, so
+    // the first window does not wait for the disk to take it.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_settings && !QFileInfo::exists(m_settings->filePath()))
+                m_settings->saveNow();
+        },
+        Qt::QueuedConnection);
+}
+
+void LauncherCore::initNetwork(std::unique_ptr<Net::RetryPrompt> retryPrompt)
+{
+    m_network = std::make_unique<QNetworkAccessManager>();
+    NetworkSettings::applyProxy(m_network.get(), m_settings->get("ProxyType").toString(),
+                                m_settings->get("ProxyAddr").toString(), qint16(m_settings->get("ProxyPort").toInt()),
+                                m_settings->get("ProxyUser").toString(), m_settings->get("ProxyPass").toString());
+    m_netContext =
+        std::make_unique<LauncherNetContext>(m_settings.get(), nullptr, ModPlatform::PlatformRegistry::builtIn());
+    m_retryPrompt = std::move(retryPrompt);
+    m_netContext->setRetryPrompt(m_retryPrompt.get());
+    m_netContext->setNetwork(m_network.get());
+    // Made now for the instances that load before the download cache; the cache joins it later.
+    m_metaContext = std::make_unique<Meta::Context>(*m_netContext, m_settings.get(), m_network.get());
+}
+
+void LauncherCore::initIcons()
+{
+    m_icons = std::make_unique<IconList>(IconList::builtInFolders(), m_settings->get("IconsDir").toString());
+    connect(m_settings->getSetting("IconsDir").get(), &Setting::SettingChanged, m_icons.get(),
+            &IconList::SettingChanged);
+}
+
+void LauncherCore::initInstances(std::unique_ptr<InstanceQuestions> instanceQuestions,
+                                 std::unique_ptr<BlockedModsPrompt> blockedModsPrompt)
+{
+    const QString instanceFolder = m_settings->get("InstanceDir").toString();
+    qInfo() << "Instance path              :" << instanceFolder;
+    if (FS::checkProblemticPathJava(QDir(instanceFolder)))
+        qWarning() << "Your instance path contains '!' and this is known to cause java problems!";
+    m_instanceQuestions = std::move(instanceQuestions);
+    m_blockedModsPrompt = std::move(blockedModsPrompt);
+    m_instances = std::make_unique<InstanceList>(
+        m_settings.get(), instanceFolder,
+        [this](SettingsObject* global, std::unique_ptr<SettingsObject> settings, const QString& root) {
+            return std::make_unique<MinecraftInstance>(global, std::move(settings), root, *m_netContext,
+                                                       *m_metaContext);
+        });
+    connect(m_settings->getSetting("InstanceDir").get(), &Setting::SettingChanged, m_instances.get(),
+            &InstanceList::on_InstFolderChanged);
+    qInfo() << "Loading Instances...";
+    m_instances->loadList();
+    qInfo() << "<> Instances loaded.";
+
+    qInfo() << "Loading accounts...";
+    m_signInReplyRoute =
+        std::make_unique<SchemeReplyRoute>(m_folders.portable, QCoreApplication::applicationFilePath());
+    m_accounts = std::make_unique<AccountList>();
+    m_accounts->setSignInReplyRoute(m_signInReplyRoute.get());
+    m_accounts->setSignInNetwork(m_netContext.get());
+    m_accounts->setTokenVault(std::make_shared<SecretStoreTokenVault>());
+    // Relative: the data folder is the current folder.
+    m_accounts->setListFilePath("accounts.json", true);
+    m_accounts->loadList();
+    m_accounts->fillQueue();
+    qInfo() << "<> Accounts loaded.";
+}
+
+void LauncherCore::initMetaCache()
+{
+    m_metacache = std::make_unique<HttpMetaCache>("metacache");
+    for (const auto& [base, folder] : metaCacheBases)
+        m_metacache->addBase(base, QDir(folder).absolutePath());
+    m_metacache->Load();
+    m_netContext->setMetacache(m_metacache.get());
+    m_metaContext->setMetacache(m_metacache.get());
+}
+
+void LauncherCore::initTranslations(bool fetchMissingIndex)
+{
+    TranslationsModel::Services services;
+    services.settings = m_settings.get();
+    services.net = m_netContext.get();
+    const QString overrideUrl = m_settings->get("TranslationsURLOverride").toString();
+    services.baseUrl = overrideUrl.isEmpty() ? BuildConfig.translationsBaseUrl : overrideUrl;
+    services.fetchMissingIndex = fetchMissingIndex;
+    // Relative: the data folder is the current folder, and the cache base "translations" is the same folder.
+    m_translations = std::make_unique<TranslationsModel>("translations", services);
+    m_translations->selectStoredLanguage();
+    qInfo() << "Your language is" << m_translations->selectedLanguage();
+}
+
+void LauncherCore::initServices()
+{
+    m_javalist = std::make_unique<JavaInstallList>(nullptr, false, [this] {
+        return JavaScanSettings{JavaSearchPlaces::system(QFileInfo(javaPath()).absoluteFilePath()),
+                                m_settings->get("NumberOfConcurrentTasks").toInt()};
+    });
+    m_services.settings = m_settings.get();
+    m_services.network = m_network.get();
+    m_services.metacache = m_metacache.get();
+    m_services.net = m_netContext.get();
+    m_services.metadata = m_metaContext.get();
+    m_services.instances = m_instances.get();
+    m_services.accounts = m_accounts.get();
+    m_services.icons = m_icons.get();
+    m_services.javaList = m_javalist.get();
+    m_services.instanceQuestions = m_instanceQuestions.get();
+    m_services.blockedModsPrompt = m_blockedModsPrompt.get();
+}
+
+void LauncherCore::initTools()
+{
+    m_profilerFactories.insert("jprofiler", std::make_shared<JProfilerFactory>());
+    m_profilerFactories.insert("jvisualvm", std::make_shared<JVisualVMFactory>());
+    m_profilerFactories.insert("generic", std::make_shared<GenericProfilerFactory>());
+    for (const auto& factory : std::as_const(m_profilerFactories))
+        factory->registerSettings(m_settings.get());
+    m_mcedit = std::make_unique<MCEditTool>(m_settings.get());
+    m_services.profilers = m_profilerFactories;
+    m_services.mcedit = m_mcedit.get();
+}
+
+void LauncherCore::updateCapabilities()
+{
+    m_capabilities = m_settings ? NetworkSettings::capabilities(m_settings.get()) : 0;
+}
+
+QString LauncherCore::microsoftClientId() const
+{
+    return NetworkSettings::msaClientId(m_settings.get());
+}
+
+QString LauncherCore::javaPath() const
+{
+    return m_settings->get("JavaDir").toString();
+}
+
+QString LauncherCore::jarPath(const QString& jarFile) const
+{
+    return LauncherJars::find(jarFile, m_folders.root);
+}
+
+SkinServices LauncherCore::skinServices() const
+{
+    SkinServices services;
+    services.net = m_netContext.get();
+    services.gameServices = m_netContext->signInHosts().gameServices;
+    const QString sessionServer = m_settings->get("SessionServerURLOverride").toString();
+    services.sessionServer = sessionServer.isEmpty() ? BuildConfig.sessionServerUrl : sessionServer;
+    services.skinsDir = m_settings->get("SkinsDir").toString();
+    return services;
+}
+
+PackServices LauncherCore::packServices() const
+{
+    return PackServices{m_services.net,
+                        m_services.metadata,
+                        m_services.icons,
+                        m_services.instanceQuestions,
+                        m_services.blockedModsPrompt,
+                        m_services.instances};
+}

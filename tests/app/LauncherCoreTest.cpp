@@ -1,0 +1,186 @@
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "CountingRetryPrompt.h"
+#include "LauncherDataFolder.h"
+#include "ScopedEnvironment.h"
+#include "TestRegistry.h"
+#include "accounts/AccountList.h"
+#include "app/LauncherCore.h"
+#include "app/LauncherNetContext.h"
+#include "app/LauncherSettingsObject.h"
+#include "base/BuildConfig.h"
+#include "instances/InstanceList.h"
+#include "instances/InstanceQuestions.h"
+#include "modpacks/BlockedMod.h"
+#include "resources/PixmapCache.h"
+#include "tasks/DurableWrites.h"
+
+namespace {
+// Counts down when it goes, so a test sees that the core released what it was handed.
+class CountedQuestions final : public InstanceQuestions
+{
+public:
+    explicit CountedQuestions(int& alive) : m_alive(alive) { ++m_alive; }
+    ~CountedQuestions() override { --m_alive; }
+    UpdateChoice askIfShouldUpdate(const QString&) override { return UpdateChoice::Cancel; }
+    DeleteSavesChoice askIfShouldDeleteSaves() override { return DeleteSavesChoice::Keep; }
+    bool askForChangingInstanceName(const QString&, const QString&) override { return false; }
+    bool askToTrustFiles(const QStringList&) override { return false; }
+    std::optional<QStringList> askForOptionalFiles(const QStringList&) override { return std::nullopt; }
+
+private:
+    int& m_alive;
+};
+
+class CountedBlockedMods final : public BlockedModsPrompt
+{
+public:
+    explicit CountedBlockedMods(int& alive) : m_alive(alive) { ++m_alive; }
+    ~CountedBlockedMods() override { --m_alive; }
+    bool supplyBlockedMods(const QString&, const QString&, QList<BlockedMod>&, const QString&) override
+    {
+        return false;
+    }
+
+private:
+    int& m_alive;
+};
+
+// A private home and data folder, which is the current folder while the test runs, as the core expects. The core
+// runs portable, so the sign-in does not claim the launcher's URL scheme with the desktop.
+class CoreFolder
+{
+public:
+    CoreFolder()
+        : m_environment{{"HOME", m_home.path().toUtf8()},
+                        {"XDG_CONFIG_HOME", m_home.filePath("config").toUtf8()},
+                        {"XDG_DATA_HOME", m_home.filePath("share").toUtf8()}}
+        , m_previous(QDir::currentPath())
+    {
+        QDir().mkpath(data());
+        QDir::setCurrent(data());
+    }
+    ~CoreFolder()
+    {
+        // Settings and the cache index are written on the pool; they land before the folder goes.
+        DurableWrites::waitForAll(10000);
+        QDir::setCurrent(m_previous);
+    }
+    Q_DISABLE_COPY_MOVE(CoreFolder)
+
+    QString data() const { return m_home.filePath("data"); }
+
+private:
+    QTemporaryDir m_home;
+    ScopedEnvironment m_environment;
+    QString m_previous;
+};
+
+// Every start-up step of the core, in the application's order, with nothing to ask the player.
+std::unique_ptr<LauncherCore> startCore(const QString& data)
+{
+    auto core = std::make_unique<LauncherCore>(LauncherCore::Folders{data, data, QString(), true});
+    core->initSettings(nullptr);
+    core->initNetwork(std::make_unique<CountingRetryPrompt>());
+    core->initIcons();
+    core->initInstances(nullptr, nullptr);
+    core->initMetaCache();
+    core->initTranslations(false);
+    core->initServices();
+    core->initTools();
+    core->updateCapabilities();
+    return core;
+}
+}  // namespace
+
+// The core builds under QCoreApplication alone: the launcher's services need no widget.
+class LauncherCoreTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void startUpFillsTheServicesValue()
+    {
+        CoreFolder folder;
+        QVERIFY(LauncherDataFolder::writeInstance(folder.data(), "inst", "Survival"));
+        QVERIFY(LauncherDataFolder::writeOfflineAccount(folder.data()));
+        int alive = 0;
+        {
+            auto core = std::make_unique<LauncherCore>(LauncherCore::Folders{folder.data(), folder.data(), "", true});
+            core->initSettings(nullptr);
+            QVERIFY(Installed<PixmapCache>::get());
+            auto retry = std::make_unique<CountingRetryPrompt>();
+            Net::RetryPrompt* retryPrompt = retry.get();
+            core->initNetwork(std::move(retry));
+            core->initIcons();
+            core->initInstances(std::make_unique<CountedQuestions>(alive), std::make_unique<CountedBlockedMods>(alive));
+            core->initMetaCache();
+            core->initTranslations(false);
+            core->initServices();
+            core->initTools();
+
+            const LauncherServices& services = core->services();
+            QCOMPARE(services.settings, core->settings());
+            QCOMPARE(services.network, core->network());
+            QVERIFY(services.metacache);
+            QCOMPARE(services.net, core->netContext());
+            QCOMPARE(services.metadata, core->metadata());
+            QCOMPARE(services.instances, core->instances());
+            QCOMPARE(services.accounts, core->accounts());
+            QCOMPARE(services.icons, core->icons());
+            QCOMPARE(services.javaList, core->javaList());
+            QCOMPARE(services.instanceQuestions, core->instanceQuestions());
+            QCOMPARE(services.blockedModsPrompt, core->blockedModsPrompt());
+            QCOMPARE(services.mcedit, core->mcedit());
+            QCOMPARE(services.profilers.keys(), (QStringList{"generic", "jprofiler", "jvisualvm"}));
+            QVERIFY(services.settings && services.network && services.net && services.metadata && services.instances &&
+                    services.accounts && services.icons && services.javaList && services.instanceQuestions &&
+                    services.blockedModsPrompt && services.mcedit);
+            QCOMPARE(core->netContext()->retryPrompt(), retryPrompt);
+
+            // What the data folder holds is loaded.
+            QCOMPARE(core->instances()->count(), 1);
+            QVERIFY(core->instances()->getInstanceById("inst"));
+            QCOMPARE(core->accounts()->count(), 1);
+            QVERIFY(core->accounts()->getAccountByProfileName("Alex"));
+
+            // A fresh data folder gets its settings file once the event loop runs.
+            const QString settingsFile = core->settings()->filePath();
+            QVERIFY(!QFileInfo::exists(settingsFile));
+            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(settingsFile), 5000);
+            QCOMPARE(alive, 2);
+        }
+        // The core releases the questions it was handed, and the pixmap cache it installed.
+        QCOMPARE(alive, 0);
+        QVERIFY(!Installed<PixmapCache>::get());
+    }
+
+    void skinServicesFollowTheSettings_data()
+    {
+        QTest::addColumn<QString>("sessionOverride");
+        QTest::addColumn<QString>("sessionServer");
+        QTest::newRow("built-in session server") << QString() << BuildConfig.sessionServerUrl;
+        QTest::newRow("overridden session server") << "http://127.0.0.1:9/session"
+                                                   << "http://127.0.0.1:9/session";
+    }
+    void skinServicesFollowTheSettings()
+    {
+        QFETCH(QString, sessionOverride);
+        QFETCH(QString, sessionServer);
+        CoreFolder folder;
+        const std::unique_ptr<LauncherCore> core = startCore(folder.data());
+        core->settings()->set("SessionServerURLOverride", sessionOverride);
+        core->settings()->set("SkinsDir", "my-skins");
+
+        const SkinServices skins = core->skinServices();
+        QCOMPARE(skins.sessionServer, sessionServer);
+        QCOMPARE(skins.skinsDir, QString("my-skins"));
+        QCOMPARE(skins.net, core->netContext());
+        QCOMPARE(skins.gameServices, core->netContext()->signInHosts().gameServices);
+    }
+};
+
+QUILL_TEST(LauncherCoreTest)
+#include "LauncherCoreTest.moc"
