@@ -151,21 +151,22 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
         return;
 
     const QString workDirBefore = QDir::currentPath();
-    m_rootPath = QCoreApplication::applicationDirPath();
+    const QString rootPath = QCoreApplication::applicationDirPath();
     const QString persistentData =
         QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/..").absolutePath();
     const DataFolderChoice dataFolder = DataFolderChoice::choose(
-        m_options.dataDir, qEnvironmentVariable(qPrintable(DataFolderChoice::environmentVariable())), m_rootPath,
+        m_options.dataDir, qEnvironmentVariable(qPrintable(DataFolderChoice::environmentVariable())), rootPath,
         persistentData);
-    m_portable = dataFolder.portable;
-    m_dataFolderForShortcuts = dataFolder.folderToNameForOtherStarts(m_rootPath, persistentData);
     if (!useDataFolder(dataFolder.path))
         return;
+    m_core = std::make_unique<LauncherCore>(
+        LauncherCore::Folders{rootPath, dataFolder.path,
+                              dataFolder.folderToNameForOtherStarts(rootPath, persistentData), dataFolder.portable});
     if (forwardToRunningLauncher())
         return;
     if (!initLogging())
         return;
-    LauncherLog::applyLoggingRules(m_dataPath, dataFolder.reason == persistentDataReason);
+    LauncherLog::applyLoggingRules(m_core->folders().data, dataFolder.reason == persistentDataReason);
     qInfo() << "<> Log initialized.";
     logBanner(workDirBefore, dataFolder.reason);
     if (m_options.liveCheck)
@@ -179,8 +180,6 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
                                    if (const int removed = StagedFile::removeLeftovers(libraries, startTime))
                                        qDebug() << "Removed" << removed << "unfinished downloads from" << libraries;
                                });
-    m_core = std::make_unique<LauncherCore>(
-        LauncherCore::Folders{m_rootPath, m_dataPath, m_dataFolderForShortcuts, m_portable});
     m_core->initSettings(m_logModel.get());
     qInfo() << "<> Settings loaded.";
     m_core->initNetwork(std::make_unique<NetworkJobFailedPrompt>());
@@ -222,7 +221,7 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
         Qt::DirectConnection);
     m_core->updateCapabilities();
 
-    if (!answerUpdaterMarkers(m_dataPath)) {
+    if (!answerUpdaterMarkers(m_core->folders().data)) {
         qDebug() << "Exiting because update lockfile is present";
         // The event loop that main starts ends at once with this code.
         QMetaObject::invokeMethod(
@@ -302,7 +301,6 @@ bool Application::useDataFolder(const QString& dataPath)
                 .arg(dataPath));
         return false;
     }
-    m_dataPath = dataPath;
     return true;
 }
 
@@ -329,14 +327,14 @@ bool Application::forwardToRunningLauncher()
 
 bool Application::initLogging()
 {
-    LauncherLog::rotate(m_dataPath);
-    m_logFile = LauncherLog::openCurrent(m_dataPath);
+    LauncherLog::rotate(m_core->folders().data);
+    m_logFile = LauncherLog::openCurrent(m_core->folders().data);
     if (!m_logFile->isOpen()) {
         showFatalErrorMessage(
             "The launcher data folder is not writable!",
             QString("The launcher couldn't create a log file - %1.\n\nMake sure you have write permissions to the "
                     "data folder.\n(%2)\n\nThe launcher cannot continue until you fix this problem.")
-                .arg(m_logFile->errorString(), m_dataPath));
+                .arg(m_logFile->errorString(), m_core->folders().data));
         return false;
     }
     m_logModel = std::make_unique<LogModel>();
@@ -368,7 +366,7 @@ void Application::logBanner(const QString& workDirBefore, const QString& adjuste
         qInfo() << "Adjusted by                :" << adjustedBy;
     }
     qInfo() << "Binary path                :" << QCoreApplication::applicationDirPath();
-    qInfo() << "Application root path      :" << m_rootPath;
+    qInfo() << "Application root path      :" << m_core->folders().root;
     if (!m_options.instanceIdToLaunch.isEmpty())
         qInfo() << "ID of instance to launch   :" << m_options.instanceIdToLaunch;
     if (!m_options.serverToJoin.isEmpty())
@@ -380,7 +378,7 @@ void Application::logBanner(const QString& workDirBefore, const QString& adjuste
 
 void Application::writeLiveCheck()
 {
-    QFile check(FS::PathCombine(m_dataPath, "live.check"));
+    QFile check(FS::PathCombine(m_core->folders().data, "live.check"));
     if (!check.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         qWarning() << "Could not open"
                    << "live.check"
@@ -783,7 +781,7 @@ ViewLogWindow* Application::showLogWindow()
     services.settings = m_core->settings();
     services.net = m_core->netContext();
     services.launcherLog = m_logModel.get();
-    services.dataRoot = m_dataPath;
+    services.dataRoot = m_core->folders().data;
     services.liveLogFile = m_logFile ? QFileInfo(m_logFile->fileName()).absoluteFilePath() : QString();
     m_viewLogWindow = new ViewLogWindow(services);
     m_lifetime->trackWindow(m_viewLogWindow.data(), false);
@@ -897,8 +895,8 @@ void Application::initUpdater()
     m_updaterPrompts = std::make_unique<UpdaterPromptBoxes>(
         [this]() -> QWidget* { return m_mainWindow ? static_cast<QWidget*>(m_mainWindow) : activeWindow(); },
         [] { QCoreApplication::exit(0); });
-    auto updater = std::make_unique<TavroExternalUpdater>(m_updaterPrompts.get(), m_rootPath, m_dataPath,
-                                                          BuildConfig.printableVersionString());
+    auto updater = std::make_unique<TavroExternalUpdater>(m_updaterPrompts.get(), m_core->folders().root,
+                                                          m_core->folders().data, BuildConfig.printableVersionString());
     updater->setUpdatesAllowed(updatesAreAllowed());
     connect(this, &Application::updateAllowedChanged, updater.get(), &TavroExternalUpdater::setUpdatesAllowed);
     m_updater = std::move(updater);

@@ -142,7 +142,7 @@ private:
     SavePathRegistry m_savePaths;
     std::optional<Installed<SavePathRegistry>::Scope> m_savePathsInstalled;
     QDateTime m_startTime;
-    // Made once the data folder is known.
+    // Made once the data folder is known and is the current folder.
     std::unique_ptr<LauncherCore> m_core;
     std::unique_ptr<GenericPageProvider> m_globalSettingsProvider;
     std::unique_ptr<ThemeManager> m_themeManager;
@@ -150,11 +150,7 @@ private:
     std::unique_ptr<LaunchQuestionBoxes> m_launchQuestions;
     std::unique_ptr<UpdaterPrompts> m_updaterPrompts;
     std::unique_ptr<ExternalUpdater> m_updater;
-    QString m_rootPath;
-    QString m_dataPath;
-    QString m_dataFolderForShortcuts;
     Status m_status = StartingUp;
-    bool m_portable = false;
     bool m_appearanceApplied = false;
     // Instance windows, launch controllers and the counts behind the quit rule.
     std::unique_ptr<LifetimeTracker> m_lifetime;
