@@ -1,16 +1,13 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QTest>
 #include <algorithm>
 #include <optional>
 
 #include "FakeGameJar.h"
+#include "FakeGameRelease.h"
 #include "FakeMetaServer.h"
-#include "LauncherDataFolder.h"
 #include "LauncherProcess.h"
 #include "LoopbackHttpServer.h"
 
@@ -22,15 +19,6 @@ namespace {
 constexpr int g_rounds = 9;
 // A metadata server and object store a short way off over the internet.
 constexpr int g_distantServerMs = 50;
-
-QJsonObject artifact(const QString& name, const QString& path, const FakeMetaServer::StoreFile& file, qint64 size)
-{
-    return {{"name", name},
-            {"downloads",
-             QJsonObject{
-                 {"artifact",
-                  QJsonObject{{"path", path}, {"url", file.url.toString()}, {"sha1", file.sha1}, {"size", size}}}}}};
-}
 
 QByteArray readBytes(const QString& path)
 {
@@ -44,7 +32,6 @@ double median(QList<double> values)
     return values[values.size() / 2];
 }
 
-const QString g_gameJarPath = "net/example/fake-game/1.20.1/fake-game-1.20.1.jar";
 const QString g_libraryPath = "org/example/bench-lib/1.0/bench-lib-1.0.jar";
 }  // namespace
 
@@ -63,37 +50,19 @@ class LaunchProgramBench : public QObject
     void publishGame()
     {
         m_meta = std::make_unique<FakeMetaServer>(&m_http);
-        const QByteArray gameJar = readBytes(m_game->path());
-        const QByteArray libraryJar = "not really a jar, only on the class path";
         QMap<QString, QByteArray> assets;
         for (int i = 0; i < 200; ++i)
             assets.insert(QString("bench/%1.txt").arg(i), QByteArray::number(i).repeated(50));
-        const auto index = m_meta->serveAssetIndex("bench-assets", assets);
-        const QJsonObject component{
-            {"name", "Minecraft"},
-            {"mainClass", FakeGameJar::mainClass},
-            {"minecraftArguments", "--stamp --username ${auth_player_name}"},
-            {"mainJar", artifact("net.example:fake-game:1.20.1", g_gameJarPath,
-                                 m_meta->serveStoreFile(g_gameJarPath, gameJar), gameJar.size())},
-            {"libraries", QJsonArray{artifact("org.example:bench-lib:1.0", g_libraryPath,
-                                              m_meta->serveStoreFile(g_libraryPath, libraryJar), libraryJar.size())}},
-            {"assetIndex", QJsonObject{{"id", "bench-assets"},
-                                       {"url", index.url.toString()},
-                                       {"sha1", index.sha1},
-                                       {"size", 1},
-                                       {"totalSize", 1}}}};
-        m_meta->addPackage("net.minecraft", "Minecraft");
-        m_meta->addVersion("net.minecraft", {"1.20.1", "release", "2023-06-12T13:25:51+00:00", true, {}, component});
-        m_meta->publish();
+        FakeGameRelease::publish(*m_meta, *m_game,
+                                 {"--stamp --username ${auth_player_name}", "org.example:bench-lib:1.0", g_libraryPath,
+                                  "bench-assets", assets});
     }
 
     void writeDataFolder()
     {
         m_data = m_home.path("d");
-        LauncherDataFolder::writeSettings(m_data, m_meta->baseUrl(), m_meta->storeUrl("objects/"), m_game->java(),
-                                          "MinMemAlloc=512\nMaxMemAlloc=1024\n");
-        LauncherDataFolder::writeInstance(m_data, "bench", "Bench");
-        LauncherDataFolder::writeOfflineAccount(m_data);
+        FakeGameRelease::writeDataFolder(m_data, *m_meta, *m_game, "bench", "Bench",
+                                         "MinMemAlloc=512\nMaxMemAlloc=1024\n");
     }
 
     // Runs the program to its end while this thread's event loop serves it; ms from its start to the game's
@@ -133,7 +102,8 @@ class LaunchProgramBench : public QObject
         process.setWorkingDirectory(work);
         process.setStandardOutputFile(QProcess::nullDevice());
         const QString classPath =
-            QStringList{m_data + "/libraries/" + g_libraryPath, m_data + "/libraries/" + g_gameJarPath}.join(':');
+            QStringList{m_data + "/libraries/" + g_libraryPath, m_data + "/libraries/" + FakeGameRelease::gameJarPath}
+                .join(':');
         return untilStamp(
             process, m_game->java(),
             {"-Xms512m", "-Xmx1024m", "-cp", classPath, FakeGameJar::mainClass, "--stamp", "--username", "Alex"},
@@ -185,7 +155,7 @@ private Q_SLOTS:
         writeDataFolder();
         // The first launch downloads everything; the plain run needs its class path in place.
         QVERIFY(launcherRun() > 0);
-        QVERIFY(QFileInfo::exists(m_data + "/libraries/" + g_gameJarPath));
+        QVERIFY(QFileInfo::exists(m_data + "/libraries/" + FakeGameRelease::gameJarPath));
         QVERIFY(plainJavaRun() > 0);
         // What a launch with everything in place still asks the server.
         m_http.clearLog();

@@ -1,14 +1,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QTest>
 
 #include "FakeGameJar.h"
+#include "FakeGameRelease.h"
 #include "FakeMetaServer.h"
-#include "LauncherDataFolder.h"
 #include "LauncherProcess.h"
 #include "LoopbackHttpServer.h"
 #include "TestFiles.h"
@@ -16,15 +13,6 @@
 
 namespace {
 const QByteArray notYet = "this launcher build cannot start games yet";
-
-QJsonObject artifact(const QString& name, const QString& path, const FakeMetaServer::StoreFile& file, qint64 size)
-{
-    return {{"name", name},
-            {"downloads",
-             QJsonObject{
-                 {"artifact",
-                  QJsonObject{{"path", path}, {"url", file.url.toString()}, {"sha1", file.sha1}, {"size", size}}}}}};
-}
 
 // How one run of the launcher went: whether the game recorded its arguments, and what the launcher said.
 struct Run
@@ -54,40 +42,21 @@ class GameLaunchProgramTest : public QObject
     void publishGame()
     {
         m_meta = std::make_unique<FakeMetaServer>(&m_http);
-        const QByteArray gameJar = readFile(m_game->path());
-        const QString jarPath = "net/example/fake-game/1.20.1/fake-game-1.20.1.jar";
-        const QByteArray libraryJar = "not really a jar, only on the class path";
-        const QString libraryPath = "org/example/e2e-lib/1.0/e2e-lib-1.0.jar";
-        const auto index = m_meta->serveAssetIndex("e2e-assets", {{"quill/e2e.txt", "asset bytes"}});
-        const QJsonObject component{
-            {"name", "Minecraft"},
-            {"mainClass", FakeGameJar::mainClass},
-            {"minecraftArguments",
-             "--record-args --username ${auth_player_name} --version ${version_name} "
-             "--gameDir ${game_directory} --assetsDir ${assets_root} --accessToken "
-             "${auth_access_token}"},
-            {"mainJar", artifact("net.example:fake-game:1.20.1", jarPath, m_meta->serveStoreFile(jarPath, gameJar),
-                                 gameJar.size())},
-            {"libraries", QJsonArray{artifact("org.example:e2e-lib:1.0", libraryPath,
-                                              m_meta->serveStoreFile(libraryPath, libraryJar), libraryJar.size())}},
-            {"assetIndex", QJsonObject{{"id", "e2e-assets"},
-                                       {"url", index.url.toString()},
-                                       {"sha1", index.sha1},
-                                       {"size", 1},
-                                       {"totalSize", 1}}}};
-        m_meta->addPackage("net.minecraft", "Minecraft");
-        m_meta->addVersion("net.minecraft", {"1.20.1", "release", "2023-06-12T13:25:51+00:00", true, {}, component});
-        m_meta->publish();
+        FakeGameRelease::publish(*m_meta, *m_game,
+                                 {"--record-args --username ${auth_player_name} --version ${version_name} "
+                                  "--gameDir ${game_directory} --assetsDir ${assets_root} --accessToken "
+                                  "${auth_access_token}",
+                                  "org.example:e2e-lib:1.0",
+                                  "org/example/e2e-lib/1.0/e2e-lib-1.0.jar",
+                                  "e2e-assets",
+                                  {{"quill/e2e.txt", "asset bytes"}}});
     }
 
     // A data folder with the instance "e2e" on that version and the offline account "Alex" as the default.
     void writeDataFolder()
     {
         m_data = m_home.path("d");
-        QVERIFY(
-            LauncherDataFolder::writeSettings(m_data, m_meta->baseUrl(), m_meta->storeUrl("objects/"), m_game->java()));
-        QVERIFY(LauncherDataFolder::writeInstance(m_data, "e2e", "E2E"));
-        QVERIFY(LauncherDataFolder::writeOfflineAccount(m_data));
+        QVERIFY(FakeGameRelease::writeDataFolder(m_data, *m_meta, *m_game, "e2e", "E2E"));
     }
 
     // Starts the launcher with the arguments and serves it until it has ended (bounded).
