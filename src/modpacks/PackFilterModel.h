@@ -103,7 +103,7 @@ protected:
     {
         const Order order = m_orders.value(this->getCurrentSorting(), nullptr);
         if (!order) {
-            warnUnknownSorting();
+            PackFilterModel::warnUnknownSorting();
             return m_unknownAnswer;
         }
         return order(packAt(left), packAt(right));
