@@ -3,12 +3,14 @@
 #include <QAbstractItemView>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <memory>
 
 #include "InstanceFixture.h"
 #include "NetTestFixture.h"
 #include "instances/IconList.h"
+#include "instances/InstanceTask.h"
 #include "meta/MetaContext.h"
 #include "net/HttpMetaCache.h"
 #include "settings/SettingsObject.h"
@@ -58,6 +60,35 @@ struct NewInstanceDialogFixture
     Page* page(const QString& id) const
     {
         return dynamic_cast<Page*>(dialog->container()->getPage(id));
+    }
+
+    // The child `name` of the page `id`.
+    template <typename Widget>
+    Widget* widget(const QString& id, const QString& name) const
+    {
+        auto* shown = dynamic_cast<QWidget*>(dialog->container()->getPage(id));
+        return shown ? shown->findChild<Widget*>(name) : nullptr;
+    }
+
+    // Shows the page `id` and, once its view `view` lists that many rows (5 s at most), selects `row`.
+    bool openAndSelect(const QString& id, const QString& view, int row) const
+    {
+        dialog->container()->selectPage(id);
+        auto* list = widget<QAbstractItemView>(id, view);
+        if (!list || !QTest::qWaitFor([list, row] { return list->model()->rowCount() > row; }, 5000))
+            return false;
+        list->setCurrentIndex(list->model()->index(row, 0));
+        return true;
+    }
+
+    // The install the dialog suggests, if it is a `Task`.
+    template <typename Task>
+    std::unique_ptr<Task> suggested() const
+    {
+        std::unique_ptr<InstanceTask> task(dialog->extractTask());
+        if (!dynamic_cast<Task*>(task.get()))
+            return nullptr;
+        return std::unique_ptr<Task>(static_cast<Task*>(task.release()));
     }
 
     // The names the view shows, top down.

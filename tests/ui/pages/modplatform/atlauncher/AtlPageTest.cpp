@@ -58,7 +58,7 @@ class AtlPageTest : public QObject
     template <typename T>
     T* widget(const QString& name) const
     {
-        return page()->findChild<T*>(name);
+        return m_fixture->widget<T>("atl", name);
     }
     QStringList shownNames() const { return NewInstanceDialogFixture::shownNames(widget<QTreeView>("packView")); }
     void serveIndex(const QList<QJsonObject>& packs)
@@ -68,20 +68,10 @@ class AtlPageTest : public QObject
             array.append(pack);
         server()->route("GET", "/atl/launcher/json/packsnew.json", Response::ok(QJsonDocument(array).toJson()));
     }
-    bool openAndSelect(int row)
+    bool openAndSelect(int row) { return m_fixture->openAndSelect("atl", "packView", row); }
+    std::unique_ptr<ATLauncher::PackInstallTask> suggested() const
     {
-        m_fixture->dialog->container()->selectPage("atl");
-        auto* view = widget<QTreeView>("packView");
-        if (!QTest::qWaitFor([view, row] { return view->model()->rowCount() > row; }, 5000))
-            return false;
-        view->setCurrentIndex(view->model()->index(row, 0));
-        return true;
-    }
-    ATLauncher::PackInstallTask* suggested() const
-    {
-        std::unique_ptr<InstanceTask> task(m_fixture->dialog->extractTask());
-        auto* atl = dynamic_cast<ATLauncher::PackInstallTask*>(task.get());
-        return atl ? static_cast<ATLauncher::PackInstallTask*>(task.release()) : nullptr;
+        return m_fixture->suggested<ATLauncher::PackInstallTask>();
     }
 
 private Q_SLOTS:

@@ -79,7 +79,7 @@ class FtbPageTest : public QObject
     template <typename T>
     T* widget(const QString& name) const
     {
-        return page()->findChild<T*>(name);
+        return m_fixture->widget<T>("ftb", name);
     }
     QStringList shownNames() const { return NewInstanceDialogFixture::shownNames(widget<QTreeView>("packView")); }
     void servePacks(const QList<QJsonObject>& packs, int delayMs = 0)
@@ -92,22 +92,8 @@ class FtbPageTest : public QObject
         }
         server()->route("GET", "/ftb/modpack/all", Response::ok(QJsonDocument(QJsonObject{{"packs", ids}}).toJson()));
     }
-    bool openAndSelect(int row)
-    {
-        m_fixture->dialog->container()->selectPage("ftb");
-        auto* view = widget<QTreeView>("packView");
-        if (!QTest::qWaitFor([view, row] { return view->model()->rowCount() > row; }, 5000))
-            return false;
-        view->setCurrentIndex(view->model()->index(row, 0));
-        return true;
-    }
-    std::unique_ptr<FTB::PackInstallTask> suggested() const
-    {
-        std::unique_ptr<InstanceTask> task(m_fixture->dialog->extractTask());
-        if (!dynamic_cast<FTB::PackInstallTask*>(task.get()))
-            return nullptr;
-        return std::unique_ptr<FTB::PackInstallTask>(static_cast<FTB::PackInstallTask*>(task.release()));
-    }
+    bool openAndSelect(int row) { return m_fixture->openAndSelect("ftb", "packView", row); }
+    std::unique_ptr<FTB::PackInstallTask> suggested() const { return m_fixture->suggested<FTB::PackInstallTask>(); }
 
 private Q_SLOTS:
     void init()
