@@ -39,31 +39,9 @@ class LaunchProgramBench : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<FakeGameJar> m_game;
-    LoopbackHttpServer m_http;
-    std::unique_ptr<FakeMetaServer> m_meta;
-    LauncherHome m_home;
-    QString m_data;
+    FakeGameRelease::Setup m_setup;
 
-    QString gameFolder() const { return m_data + "/instances/bench/minecraft"; }
-
-    void publishGame()
-    {
-        m_meta = std::make_unique<FakeMetaServer>(&m_http);
-        QMap<QString, QByteArray> assets;
-        for (int i = 0; i < 200; ++i)
-            assets.insert(QString("bench/%1.txt").arg(i), QByteArray::number(i).repeated(50));
-        FakeGameRelease::publish(*m_meta, *m_game,
-                                 {"--stamp --username ${auth_player_name}", "org.example:bench-lib:1.0", g_libraryPath,
-                                  "bench-assets", assets});
-    }
-
-    void writeDataFolder()
-    {
-        m_data = m_home.path("d");
-        FakeGameRelease::writeDataFolder(m_data, *m_meta, *m_game, "bench", "Bench",
-                                         "MinMemAlloc=512\nMaxMemAlloc=1024\n");
-    }
+    QString gameFolder() const { return m_setup.gameFolder(); }
 
     // Runs the program to its end while this thread's event loop serves it; ms from its start to the game's
     // stamp, or -1.
@@ -84,28 +62,28 @@ class LaunchProgramBench : public QObject
     qint64 launcherRun()
     {
         QProcess process;
-        QProcessEnvironment env = m_home.environment();
+        QProcessEnvironment env = m_setup.home.environment();
         // As a player's start: the launcher's own log level, not the debug lines the tests ask for.
         env.remove("QT_LOGGING_RULES");
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.setStandardOutputFile(QProcess::nullDevice());
-        return untilStamp(process, launcherProgramPath(), {"--dir", m_data, "--launch", "bench"},
+        return untilStamp(process, launcherProgramPath(), {"--dir", m_setup.data, "--launch", "bench"},
                           gameFolder() + "/fake-game-stamp.txt");
     }
 
     qint64 plainJavaRun()
     {
         QProcess process;
-        const QString work = m_home.path("plain");
+        const QString work = m_setup.home.path("plain");
         QDir().mkpath(work);
         process.setWorkingDirectory(work);
         process.setStandardOutputFile(QProcess::nullDevice());
-        const QString classPath =
-            QStringList{m_data + "/libraries/" + g_libraryPath, m_data + "/libraries/" + FakeGameRelease::gameJarPath}
-                .join(':');
+        const QString classPath = QStringList{m_setup.data + "/libraries/" + g_libraryPath,
+                                              m_setup.data + "/libraries/" + FakeGameRelease::gameJarPath}
+                                      .join(':');
         return untilStamp(
-            process, m_game->java(),
+            process, m_setup.game->java(),
             {"-Xms512m", "-Xmx1024m", "-cp", classPath, FakeGameJar::mainClass, "--stamp", "--username", "Alex"},
             work + "/fake-game-stamp.txt");
     }
@@ -148,31 +126,34 @@ private Q_SLOTS:
     {
         if (!QFileInfo(launcherProgramPath()).isExecutable())
             QSKIP("the launcher program is not built");
-        m_game = std::make_unique<FakeGameJar>();
-        QVERIFY2(m_game->isValid(), qPrintable(m_game->error()));
-        QVERIFY(m_http.start());
-        publishGame();
-        writeDataFolder();
+        QMap<QString, QByteArray> assets;
+        for (int i = 0; i < 200; ++i)
+            assets.insert(QString("bench/%1.txt").arg(i), QByteArray::number(i).repeated(50));
+        const QString failed = m_setup.start({"--stamp --username ${auth_player_name}", "org.example:bench-lib:1.0",
+                                              g_libraryPath, "bench-assets", assets},
+                                             "bench", "Bench", "MinMemAlloc=512\nMaxMemAlloc=1024\n");
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
         // The first launch downloads everything; the plain run needs its class path in place.
         QVERIFY(launcherRun() > 0);
-        QVERIFY(QFileInfo::exists(m_data + "/libraries/" + FakeGameRelease::gameJarPath));
+        QVERIFY(QFileInfo::exists(m_setup.data + "/libraries/" + FakeGameRelease::gameJarPath));
         QVERIFY(plainJavaRun() > 0);
         // What a launch with everything in place still asks the server.
-        m_http.clearLog();
+        m_setup.http.clearLog();
         QVERIFY(launcherRun() > 0);
         QStringList asked;
-        for (const LoopbackHttpServer::Request& request : m_http.requests())
+        for (const LoopbackHttpServer::Request& request : m_setup.http.requests())
             asked.append(request.path);
         qInfo().noquote() << "one launch asks:" << asked.join(' ');
 
         const std::optional<double> overhead = measureRounds("");
         QVERIFY2(overhead, "a launch failed");
         // Loopback answers at once; a player's servers are some way off, and a launch must not wait for them.
-        m_http.route("GET", "/v1/index.json",
-                     LoopbackHttpServer::Response::ok(m_meta->indexFile()).delayed(g_distantServerMs));
-        m_http.route("GET", "/store/indexes/bench-assets.json",
-                     LoopbackHttpServer::Response::ok(readBytes(m_data + "/assets/indexes/bench-assets.json"))
-                         .delayed(g_distantServerMs));
+        m_setup.http.route("GET", "/v1/index.json",
+                           LoopbackHttpServer::Response::ok(m_setup.meta->indexFile()).delayed(g_distantServerMs));
+        m_setup.http.route(
+            "GET", "/store/indexes/bench-assets.json",
+            LoopbackHttpServer::Response::ok(readBytes(m_setup.data + "/assets/indexes/bench-assets.json"))
+                .delayed(g_distantServerMs));
         const std::optional<double> distant =
             measureRounds(QString(", servers answering after %1 ms").arg(g_distantServerMs));
         QVERIFY2(distant, "a launch failed");

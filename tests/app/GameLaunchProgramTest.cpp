@@ -30,34 +30,9 @@ class GameLaunchProgramTest : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<FakeGameJar> m_game;
-    LoopbackHttpServer m_http;
-    std::unique_ptr<FakeMetaServer> m_meta;
-    LauncherHome m_home;
-    QString m_data;
+    FakeGameRelease::Setup m_setup;
 
-    QString gameFolder() const { return m_data + "/instances/e2e/minecraft"; }
-
-    // Serves a game version made of the fake game, one library and one asset.
-    void publishGame()
-    {
-        m_meta = std::make_unique<FakeMetaServer>(&m_http);
-        FakeGameRelease::publish(*m_meta, *m_game,
-                                 {"--record-args --username ${auth_player_name} --version ${version_name} "
-                                  "--gameDir ${game_directory} --assetsDir ${assets_root} --accessToken "
-                                  "${auth_access_token}",
-                                  "org.example:e2e-lib:1.0",
-                                  "org/example/e2e-lib/1.0/e2e-lib-1.0.jar",
-                                  "e2e-assets",
-                                  {{"quill/e2e.txt", "asset bytes"}}});
-    }
-
-    // A data folder with the instance "e2e" on that version and the offline account "Alex" as the default.
-    void writeDataFolder()
-    {
-        m_data = m_home.path("d");
-        QVERIFY(FakeGameRelease::writeDataFolder(m_data, *m_meta, *m_game, "e2e", "E2E"));
-    }
+    QString gameFolder() const { return m_setup.gameFolder(); }
 
     // Starts the launcher with the arguments and serves it until it has ended (bounded).
     Run launch(const QStringList& arguments)
@@ -65,7 +40,7 @@ class GameLaunchProgramTest : public QObject
         Run run;
         const QString argsFile = gameFolder() + "/fake-game-args.txt";
         QFile::remove(argsFile);
-        LauncherProcess launcher(m_home, QStringList{"--dir", m_data} + arguments);
+        LauncherProcess launcher(m_setup.home, QStringList{"--dir", m_setup.data} + arguments);
         // Waiting through the event loop: the metadata server answers from this thread.
         QDeadlineTimer deadline(120000);
         while (!deadline.hasExpired()) {
@@ -91,7 +66,7 @@ class GameLaunchProgramTest : public QObject
     int storeDownloads() const
     {
         int count = 0;
-        for (const LoopbackHttpServer::Request& request : m_http.requests())
+        for (const LoopbackHttpServer::Request& request : m_setup.http.requests())
             count += request.path.startsWith("/store/") && request.header("If-None-Match").isEmpty() ? 1 : 0;
         return count;
     }
@@ -105,7 +80,7 @@ class GameLaunchProgramTest : public QObject
         QCOMPARE(valueAfter("--username"), "Alex");
         QCOMPARE(valueAfter("--version"), "1.20.1");
         QCOMPARE(valueAfter("--gameDir"), QDir(gameFolder()).absolutePath());
-        QCOMPARE(valueAfter("--assetsDir"), QDir(m_data).absoluteFilePath("assets"));
+        QCOMPARE(valueAfter("--assetsDir"), QDir(m_setup.data).absoluteFilePath("assets"));
     }
 
 private Q_SLOTS:
@@ -113,11 +88,16 @@ private Q_SLOTS:
     {
         if (!QFileInfo(launcherProgramPath()).isExecutable())
             QSKIP("the launcher program is not built");
-        m_game = std::make_unique<FakeGameJar>();
-        QVERIFY2(m_game->isValid(), qPrintable(m_game->error()));
-        QVERIFY(m_http.start());
-        publishGame();
-        writeDataFolder();
+        // A game version made of the fake game, one library and one asset.
+        const QString failed = m_setup.start({"--record-args --username ${auth_player_name} --version ${version_name} "
+                                              "--gameDir ${game_directory} --assetsDir ${assets_root} --accessToken "
+                                              "${auth_access_token}",
+                                              "org.example:e2e-lib:1.0",
+                                              "org/example/e2e-lib/1.0/e2e-lib-1.0.jar",
+                                              "e2e-assets",
+                                              {{"quill/e2e.txt", "asset bytes"}}},
+                                             "e2e", "E2E");
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
     }
 
     void launchesDownloadThenReuseThenPlayOffline()
@@ -130,12 +110,13 @@ private Q_SLOTS:
             return;
         const int downloads = storeDownloads();
         QVERIFY(downloads >= 3);
-        QCOMPARE(readFile(QDir(m_data).filePath("assets/objects/" + FakeMetaServer::sha1("asset bytes").left(2) + "/" +
-                                                FakeMetaServer::sha1("asset bytes"))),
+        QCOMPARE(readFile(QDir(m_setup.data)
+                              .filePath("assets/objects/" + FakeMetaServer::sha1("asset bytes").left(2) + "/" +
+                                        FakeMetaServer::sha1("asset bytes"))),
                  "asset bytes");
 
         // Everything is in place: the second launch downloads no game file.
-        const int indexAsks = m_http.requestCount("/translations/index_v2.json");
+        const int indexAsks = m_setup.http.requestCount("/translations/index_v2.json");
         const Run second = launch({"--launch", "e2e"});
         verifyGameRan(second);
         if (QTest::currentTestFailed())
@@ -149,7 +130,7 @@ private Q_SLOTS:
         verifyGameRan(offline);
         QCOMPARE(storeDownloads(), downloads);
         // Nor a language list to fill.
-        QCOMPARE(m_http.requestCount("/translations/index_v2.json"), indexAsks);
+        QCOMPARE(m_setup.http.requestCount("/translations/index_v2.json"), indexAsks);
     }
 
     // With everything in place from the launches above, a launch waits for no server: the metadata index is
@@ -163,17 +144,18 @@ private Q_SLOTS:
         verifyGameRan(earlier);
         if (QTest::currentTestFailed())
             return;
-        m_http.route("GET", "/v1/index.json", LoopbackHttpServer::Response::ok(m_meta->indexFile()).delayed(60000));
-        m_http.clearLog();
+        m_setup.http.route("GET", "/v1/index.json",
+                           LoopbackHttpServer::Response::ok(m_setup.meta->indexFile()).delayed(60000));
+        m_setup.http.clearLog();
         QElapsedTimer clock;
         clock.start();
         const Run cached = launch({"--launch", "e2e"});
         const qint64 elapsed = clock.elapsed();
-        m_meta->publish();
+        m_setup.meta->publish();
         verifyGameRan(cached);
         QVERIFY2(elapsed < 60000, qPrintable(QString("the launch took %1 ms").arg(elapsed)));
         QStringList asked;
-        for (const LoopbackHttpServer::Request& request : m_http.requests()) {
+        for (const LoopbackHttpServer::Request& request : m_setup.http.requests()) {
             if (!request.path.startsWith("/translations/"))
                 asked.append(request.path);
         }

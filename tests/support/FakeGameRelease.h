@@ -7,9 +7,13 @@
 #include <QMap>
 #include <QString>
 
+#include <memory>
+
 #include "FakeGameJar.h"
 #include "FakeMetaServer.h"
 #include "LauncherDataFolder.h"
+#include "LauncherProcess.h"
+#include "LoopbackHttpServer.h"
 
 // The game version 1.20.1 of the fake game for runs of the real program: its jar, one library that is only on
 // the class path and an asset index, all from the store of a loopback metadata server.
@@ -77,4 +81,36 @@ inline bool writeDataFolder(const QString& data,
                                              extraSettings) &&
            LauncherDataFolder::writeInstance(data, id, name) && LauncherDataFolder::writeOfflineAccount(data);
 }
+
+// What runs of the real program against the fake game stand on: the game, a loopback server with the
+// metadata and the store, a private home, and in it the data folder with one instance on the release.
+struct Setup
+{
+    std::unique_ptr<FakeGameJar> game;
+    LoopbackHttpServer http;
+    std::unique_ptr<FakeMetaServer> meta;
+    LauncherHome home;
+    QString data;
+    QString instance;
+
+    // Builds the game, starts the server, publishes `release` and writes the data folder "d" with the
+    // instance `id` named `name`; empty when all went well, else what failed.
+    QString start(const Release& release, const QString& id, const QString& name, const QByteArray& extraSettings = {})
+    {
+        game = std::make_unique<FakeGameJar>();
+        if (!game->isValid())
+            return game->error();
+        if (!http.start())
+            return "the loopback server does not start";
+        meta = std::make_unique<FakeMetaServer>(&http);
+        publish(*meta, *game, release);
+        data = home.path("d");
+        instance = id;
+        if (!writeDataFolder(data, *meta, *game, id, name, extraSettings))
+            return "cannot write the data folder " + data;
+        return {};
+    }
+
+    QString gameFolder() const { return data + "/instances/" + instance + "/minecraft"; }
+};
 }  // namespace FakeGameRelease
