@@ -1,7 +1,4 @@
-#include <QBuffer>
 #include <QComboBox>
-#include <QDesktopServices>
-#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -17,6 +14,7 @@
 #include "InstanceFixture.h"
 #include "NetTestFixture.h"
 #include "NewInstanceDialogFixture.h"
+#include "SkinImages.h"
 #include "TestRegistry.h"
 #include "instances/IconList.h"
 #include "instances/InstanceList.h"
@@ -119,11 +117,7 @@ private Q_SLOTS:
 
     void thePackLogoBecomesTheIcon()
     {
-        QImage image(4, 4, QImage::Format_ARGB32);
-        image.fill(Qt::green);
-        QByteArray png;
-        QBuffer buffer(&png);
-        image.save(&buffer, "PNG");
+        const QByteArray png = SkinImages::png(SkinImages::filled(4, 4, Qt::green));
         server()->route("GET", "/atl/launcher/images/mypack.png", Response::ok(png));
         serveIndex({atlPagePack(1, "My Pack!", 1, {"1"})});
         QVERIFY(openAndSelect(0));

@@ -1,27 +1,19 @@
-#include <QBuffer>
 #include <QComboBox>
-#include <QDesktopServices>
-#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTreeView>
 
 #include "BrowserCatcher.h"
-#include "InstanceFixture.h"
-#include "NetTestFixture.h"
 #include "NewInstanceDialogFixture.h"
+#include "SkinImages.h"
 #include "TestRegistry.h"
-#include "instances/IconList.h"
-#include "meta/MetaContext.h"
 #include "modpacks/ftb/FTBPackInstallTask.h"
 #include "modpacks/ftb/FTBUrls.h"
-#include "net/HttpMetaCache.h"
 #include "settings/SettingsObject.h"
 #include "ui/dialogs/NewInstanceDialog.h"
 #include "ui/framework/PageContainer.h"
@@ -177,11 +169,7 @@ private Q_SLOTS:
 
     void thePackLogoBecomesTheIcon()
     {
-        QImage image(4, 4, QImage::Format_ARGB32);
-        image.fill(Qt::green);
-        QByteArray png;
-        QBuffer buffer(&png);
-        image.save(&buffer, "PNG");
+        const QByteArray png = SkinImages::png(SkinImages::filled(4, 4, Qt::green));
         server()->route("GET", "/img/sky.png", Response::ok(png));
         servePacks({ftbPagePack(1, "Sky!", {"1"}, server()->url("/img/sky.png").toString())});
         QVERIFY(openAndSelect(0));

@@ -1,8 +1,5 @@
-#include <QBuffer>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDirIterator>
-#include <QImage>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -22,6 +19,7 @@
 #include "MessageBoxAnswerer.h"
 #include "NetTestFixture.h"
 #include "NewInstanceDialogFixture.h"
+#include "SkinImages.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
 #include "instances/IconList.h"
@@ -55,16 +53,6 @@ void answerLegacyFtbInput(const QString& text)
     });
     timer->start(20);
     QTimer::singleShot(5000, timer, &QObject::deleteLater);
-}
-
-QByteArray legacyFtbPagePng()
-{
-    QImage image(4, 4, QImage::Format_ARGB32);
-    image.fill(Qt::green);
-    QByteArray png;
-    QBuffer buffer(&png);
-    image.save(&buffer, "PNG");
-    return png;
 }
 
 QStringList legacyFtbSortedLines(const QString& path)
@@ -365,7 +353,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, logo);
         QFETCH(QString, key);
-        m_ftb->serve("static/" + logo, LoopbackHttpServer::Response::ok(legacyFtbPagePng()).delayed(100));
+        m_ftb->serve("static/" + logo, LoopbackHttpServer::Response::ok(SkinImages::png(SkinImages::filled(4, 4, Qt::green))).delayed(100));
         serveLists({{{"name", "Pack"}, {"version", "1"}, {"logo", logo}}});
         QVERIFY(openAndWait("publicPackList", 1));
         select("publicPackList", 0);
