@@ -10,12 +10,9 @@
 
 #include "BrowserCatcher.h"
 #include "GameCreationFixture.h"
-#include "InstanceFixture.h"
-#include "NetTestFixture.h"
 #include "NewInstanceDialogFixture.h"
 #include "SkinImages.h"
 #include "TestRegistry.h"
-#include "instances/IconList.h"
 #include "instances/InstanceList.h"
 #include "instances/InstanceStaging.h"
 #include "meta/MetaContext.h"
