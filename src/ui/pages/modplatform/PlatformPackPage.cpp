@@ -158,7 +158,7 @@ void PlatformPackPage::loadCategories(std::pair<Task::Ptr, QByteArray*> request,
     PackPageWidgets::loadFilterCategories(request.first, request.second, filterPanel.get(), std::move(read));
 }
 
-bool PlatformPackPage::maySuggest(bool versionChosen) const
+bool PlatformPackPage::maySuggest(bool versionChosen)
 {
     if (!isOpened)
         return false;

@@ -87,12 +87,12 @@ protected:
                        const QString& versionName,
                        const QString& iconPrefix);
     void showError(const QString& reason);
-    // Asks once for the filter panel's categories with `request`; `read` reads them from the reply.
+    // Keeps the job of `request` as the categories job; the filter panel takes what `read` reads from its reply.
     void loadCategories(std::pair<Task::Ptr, QByteArray*> request,
                         std::function<QList<ModPlatform::Category>(const QByteArray&)> read);
     // Whether the page may suggest the chosen version: only while shown, and with a pack and a version
     // chosen; with none chosen the dialog's suggestion is cleared.
-    bool maySuggest(bool versionChosen) const;
+    bool maySuggest(bool versionChosen);
     void showDescription(const QString& html);
 
     // A link the pack's author gave, its address a quoted attribute value.
