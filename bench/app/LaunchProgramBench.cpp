@@ -1,16 +1,13 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QTest>
 #include <algorithm>
 #include <optional>
 
 #include "FakeGameJar.h"
+#include "FakeGameRelease.h"
 #include "FakeMetaServer.h"
-#include "LauncherDataFolder.h"
 #include "LauncherProcess.h"
 #include "LoopbackHttpServer.h"
 
@@ -22,15 +19,6 @@ namespace {
 constexpr int g_rounds = 9;
 // A metadata server and object store a short way off over the internet.
 constexpr int g_distantServerMs = 50;
-
-QJsonObject artifact(const QString& name, const QString& path, const FakeMetaServer::StoreFile& file, qint64 size)
-{
-    return {{"name", name},
-            {"downloads",
-             QJsonObject{
-                 {"artifact",
-                  QJsonObject{{"path", path}, {"url", file.url.toString()}, {"sha1", file.sha1}, {"size", size}}}}}};
-}
 
 QByteArray readBytes(const QString& path)
 {
@@ -44,7 +32,6 @@ double median(QList<double> values)
     return values[values.size() / 2];
 }
 
-const QString g_gameJarPath = "net/example/fake-game/1.20.1/fake-game-1.20.1.jar";
 const QString g_libraryPath = "org/example/bench-lib/1.0/bench-lib-1.0.jar";
 }  // namespace
 
@@ -52,49 +39,9 @@ class LaunchProgramBench : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<FakeGameJar> m_game;
-    LoopbackHttpServer m_http;
-    std::unique_ptr<FakeMetaServer> m_meta;
-    LauncherHome m_home;
-    QString m_data;
+    FakeGameRelease::Setup m_setup;
 
-    QString gameFolder() const { return m_data + "/instances/bench/minecraft"; }
-
-    void publishGame()
-    {
-        m_meta = std::make_unique<FakeMetaServer>(&m_http);
-        const QByteArray gameJar = readBytes(m_game->path());
-        const QByteArray libraryJar = "not really a jar, only on the class path";
-        QMap<QString, QByteArray> assets;
-        for (int i = 0; i < 200; ++i)
-            assets.insert(QString("bench/%1.txt").arg(i), QByteArray::number(i).repeated(50));
-        const auto index = m_meta->serveAssetIndex("bench-assets", assets);
-        const QJsonObject component{
-            {"name", "Minecraft"},
-            {"mainClass", FakeGameJar::mainClass},
-            {"minecraftArguments", "--stamp --username ${auth_player_name}"},
-            {"mainJar", artifact("net.example:fake-game:1.20.1", g_gameJarPath,
-                                 m_meta->serveStoreFile(g_gameJarPath, gameJar), gameJar.size())},
-            {"libraries", QJsonArray{artifact("org.example:bench-lib:1.0", g_libraryPath,
-                                              m_meta->serveStoreFile(g_libraryPath, libraryJar), libraryJar.size())}},
-            {"assetIndex", QJsonObject{{"id", "bench-assets"},
-                                       {"url", index.url.toString()},
-                                       {"sha1", index.sha1},
-                                       {"size", 1},
-                                       {"totalSize", 1}}}};
-        m_meta->addPackage("net.minecraft", "Minecraft");
-        m_meta->addVersion("net.minecraft", {"1.20.1", "release", "2023-06-12T13:25:51+00:00", true, {}, component});
-        m_meta->publish();
-    }
-
-    void writeDataFolder()
-    {
-        m_data = m_home.path("d");
-        LauncherDataFolder::writeSettings(m_data, m_meta->baseUrl(), m_meta->storeUrl("objects/"), m_game->java(),
-                                          "MinMemAlloc=512\nMaxMemAlloc=1024\n");
-        LauncherDataFolder::writeInstance(m_data, "bench", "Bench");
-        LauncherDataFolder::writeOfflineAccount(m_data);
-    }
+    QString gameFolder() const { return m_setup.gameFolder(); }
 
     // Runs the program to its end while this thread's event loop serves it; ms from its start to the game's
     // stamp, or -1.
@@ -115,27 +62,28 @@ class LaunchProgramBench : public QObject
     qint64 launcherRun()
     {
         QProcess process;
-        QProcessEnvironment env = m_home.environment();
+        QProcessEnvironment env = m_setup.home.environment();
         // As a player's start: the launcher's own log level, not the debug lines the tests ask for.
         env.remove("QT_LOGGING_RULES");
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.setStandardOutputFile(QProcess::nullDevice());
-        return untilStamp(process, launcherProgramPath(), {"--dir", m_data, "--launch", "bench"},
+        return untilStamp(process, launcherProgramPath(), {"--dir", m_setup.data, "--launch", "bench"},
                           gameFolder() + "/fake-game-stamp.txt");
     }
 
     qint64 plainJavaRun()
     {
         QProcess process;
-        const QString work = m_home.path("plain");
+        const QString work = m_setup.home.path("plain");
         QDir().mkpath(work);
         process.setWorkingDirectory(work);
         process.setStandardOutputFile(QProcess::nullDevice());
-        const QString classPath =
-            QStringList{m_data + "/libraries/" + g_libraryPath, m_data + "/libraries/" + g_gameJarPath}.join(':');
+        const QString classPath = QStringList{m_setup.data + "/libraries/" + g_libraryPath,
+                                              m_setup.data + "/libraries/" + FakeGameRelease::gameJarPath}
+                                      .join(':');
         return untilStamp(
-            process, m_game->java(),
+            process, m_setup.game->java(),
             {"-Xms512m", "-Xmx1024m", "-cp", classPath, FakeGameJar::mainClass, "--stamp", "--username", "Alex"},
             work + "/fake-game-stamp.txt");
     }
@@ -178,31 +126,34 @@ private Q_SLOTS:
     {
         if (!QFileInfo(launcherProgramPath()).isExecutable())
             QSKIP("the launcher program is not built");
-        m_game = std::make_unique<FakeGameJar>();
-        QVERIFY2(m_game->isValid(), qPrintable(m_game->error()));
-        QVERIFY(m_http.start());
-        publishGame();
-        writeDataFolder();
+        QMap<QString, QByteArray> assets;
+        for (int i = 0; i < 200; ++i)
+            assets.insert(QString("bench/%1.txt").arg(i), QByteArray::number(i).repeated(50));
+        const QString failed = m_setup.start({"--stamp --username ${auth_player_name}", "org.example:bench-lib:1.0",
+                                              g_libraryPath, "bench-assets", assets},
+                                             "bench", "Bench", "MinMemAlloc=512\nMaxMemAlloc=1024\n");
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
         // The first launch downloads everything; the plain run needs its class path in place.
         QVERIFY(launcherRun() > 0);
-        QVERIFY(QFileInfo::exists(m_data + "/libraries/" + g_gameJarPath));
+        QVERIFY(QFileInfo::exists(m_setup.data + "/libraries/" + FakeGameRelease::gameJarPath));
         QVERIFY(plainJavaRun() > 0);
         // What a launch with everything in place still asks the server.
-        m_http.clearLog();
+        m_setup.http.clearLog();
         QVERIFY(launcherRun() > 0);
         QStringList asked;
-        for (const LoopbackHttpServer::Request& request : m_http.requests())
+        for (const LoopbackHttpServer::Request& request : m_setup.http.requests())
             asked.append(request.path);
         qInfo().noquote() << "one launch asks:" << asked.join(' ');
 
         const std::optional<double> overhead = measureRounds("");
         QVERIFY2(overhead, "a launch failed");
         // Loopback answers at once; a player's servers are some way off, and a launch must not wait for them.
-        m_http.route("GET", "/v1/index.json",
-                     LoopbackHttpServer::Response::ok(m_meta->indexFile()).delayed(g_distantServerMs));
-        m_http.route("GET", "/store/indexes/bench-assets.json",
-                     LoopbackHttpServer::Response::ok(readBytes(m_data + "/assets/indexes/bench-assets.json"))
-                         .delayed(g_distantServerMs));
+        m_setup.http.route("GET", "/v1/index.json",
+                           LoopbackHttpServer::Response::ok(m_setup.meta->indexFile()).delayed(g_distantServerMs));
+        m_setup.http.route(
+            "GET", "/store/indexes/bench-assets.json",
+            LoopbackHttpServer::Response::ok(readBytes(m_setup.data + "/assets/indexes/bench-assets.json"))
+                .delayed(g_distantServerMs));
         const std::optional<double> distant =
             measureRounds(QString(", servers answering after %1 ms").arg(g_distantServerMs));
         QVERIFY2(distant, "a launch failed");

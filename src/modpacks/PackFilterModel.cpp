@@ -1,5 +1,7 @@
 #include "PackFilterModel.h"
 
+#include "modpacks/ModpackLogging.h"
+
 namespace Modpacks {
 
 PackFilterModel::PackFilterModel(int initialSorting, QObject* parent)
@@ -32,6 +34,11 @@ bool PackFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex& sourceP
     if (m_searchTerm.isEmpty())
         return true;
     return matchesSearch(sourceModel()->index(sourceRow, 0, sourceParent), m_searchTerm);
+}
+
+void PackFilterModel::warnUnknownSorting()
+{
+    qCWarning(modpackLogC) << "Invalid sorting set!";
 }
 
 }  // namespace Modpacks

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMap>
+#include <QModelIndex>
 #include <QSortFilterProxyModel>
 #include <QString>
 #include <QStringList>
@@ -43,6 +44,8 @@ protected:
 
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const final;
 
+    static void warnUnknownSorting();
+
 private:
     QMap<QString, int> m_sortings;
     int m_currentSorting;
@@ -63,6 +66,52 @@ public:
 
 protected:
     using PackFilterModel::PackFilterModel;
+};
+
+// A filter over a source model that answers a `Pack` record (with a `name`) for Qt::UserRole, where each
+// sorting brings its own order of two records. It keeps the packs whose name holds the term.
+template <typename Sortings, typename Pack>
+class RecordFilterModel : public SortingPackFilterModel<Sortings>
+{
+public:
+    using Sorting = typename Sortings::Sorting;
+
+protected:
+    // Whether `left` stands before `right` in the view, which sorts descending.
+    using Order = bool (*)(const Pack& left, const Pack& right);
+
+    // `unknownAnswer` is what every comparison answers under a sorting that brought no order.
+    RecordFilterModel(Sorting initialSorting, bool unknownAnswer, QObject* parent)
+        : SortingPackFilterModel<Sortings>(initialSorting, parent), m_unknownAnswer(unknownAnswer)
+    {}
+
+    // The derived model adds the sortings, so their texts keep its translation context.
+    void addSorting(const QString& text, Sorting sorting, Order order)
+    {
+        PackFilterModel::addSorting(text, sorting);
+        m_orders.insert(sorting, order);
+    }
+
+    static Pack packAt(const QModelIndex& sourceIndex) { return sourceIndex.data(Qt::UserRole).value<Pack>(); }
+
+    bool matchesSearch(const QModelIndex& sourceIndex, const QString& term) const override
+    {
+        return packAt(sourceIndex).name.contains(term, Qt::CaseInsensitive);
+    }
+
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override
+    {
+        const Order order = m_orders.value(this->getCurrentSorting(), nullptr);
+        if (!order) {
+            PackFilterModel::warnUnknownSorting();
+            return m_unknownAnswer;
+        }
+        return order(packAt(left), packAt(right));
+    }
+
+private:
+    QMap<Sorting, Order> m_orders;
+    const bool m_unknownAnswer;
 };
 
 }  // namespace Modpacks

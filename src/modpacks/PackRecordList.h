@@ -16,6 +16,9 @@ template <typename Pack>
 class PackRecordList : public QAbstractListModel
 {
 public:
+    // What a logo request calls with the logo's cache file.
+    using LogoCallback = PackLogoLoader::Callback;
+
     int rowCount(const QModelIndex& parent = QModelIndex()) const override
     {
         return parent.isValid() ? 0 : int(m_packs.size());
@@ -53,6 +56,24 @@ protected:
                 return false;
             default:
                 return {};
+        }
+    }
+
+    // What a row of a list with logos answers: a text naming an index of no row; else the record's name, the
+    // icon `decoration` gives for it, and the shared roles with its name and description.
+    template <typename Decoration>
+    QVariant rowData(const QModelIndex& index, int role, Decoration decoration) const
+    {
+        const Pack* pack = packAt(index);
+        if (!pack)
+            return QString("INVALID INDEX %1").arg(index.row());
+        switch (role) {
+            case Qt::DisplayRole:
+                return pack->name;
+            case Qt::DecorationRole:
+                return decoration(*pack);
+            default:
+                return sharedRole(role, *pack, pack->name, pack->description);
         }
     }
 

@@ -57,6 +57,76 @@ QString dataPackFormat(const Resource& resource)
     return static_cast<const DataPack&>(resource).packFormatStr();
 }
 
+// A kind whose folder bears its id, with the model, resource and parse task classes of its files.
+template <typename Model, typename KindResource, typename Parsed, typename ParseTask>
+ResourceKind folderKind(const QString& id, ResourceType type)
+{
+    ResourceKind kind;
+    kind.id = id;
+    kind.folder = id;
+    kind.type = type;
+    kind.createModel = modelOf<Model>();
+    kind.createResource = factory<KindResource>();
+    kind.createParseTask = packParser<Parsed, ParseTask>();
+    return kind;
+}
+
+// The columns of packs that show their image wide and their pack format.
+void showPackFormat(ResourceKind::Columns& columns)
+{
+    columns.image = dataPackImage;
+    columns.packFormat = dataPackFormat;
+    columns.wideImageHeader = true;
+}
+
+// The texts of a page's download and update actions, all in the page's context; a null text stays empty.
+struct ActionTexts
+{
+    const char* download = nullptr;
+    const char* downloadToolTip = nullptr;
+    const char* changeVersionToolTip = nullptr;
+    const char* homepageToolTip = nullptr;
+    const char* updateToolTip = nullptr;
+    const char* metadataDisabled = nullptr;
+    const char* runningQuestion = nullptr;
+    const char* updaterAborted = nullptr;
+    const char* selectionUpToDate = nullptr;
+    const char* folderUpToDate = nullptr;
+    const char* resetMetadataQuestion = nullptr;
+};
+
+void setActionTexts(ResourceKind::Page& page, const char* context, const ActionTexts& texts)
+{
+    const auto text = [context](const char* source) { return source ? KindText{context, source} : KindText{}; };
+    page.download = text(texts.download);
+    page.downloadToolTip = text(texts.downloadToolTip);
+    page.changeVersionToolTip = text(texts.changeVersionToolTip);
+    page.homepageToolTip = text(texts.homepageToolTip);
+    page.updateToolTip = text(texts.updateToolTip);
+    page.metadataDisabled = text(texts.metadataDisabled);
+    page.runningQuestion = text(texts.runningQuestion);
+    page.updaterAborted = text(texts.updaterAborted);
+    page.selectionUpToDate = text(texts.selectionUpToDate);
+    page.folderUpToDate = text(texts.folderUpToDate);
+    page.resetMetadataQuestion = text(texts.resetMetadataQuestion);
+}
+
+// What a download dialog asks for and says: the names in the dialog's `context`.
+void setDownload(ResourceKind::Download& download,
+                 ResourceType searchType,
+                 ResourceType versionType,
+                 const char* context,
+                 const char* resourcesName,
+                 const char* resourceName,
+                 const QString& geometrySetting)
+{
+    download.searchType = searchType;
+    download.versionType = versionType;
+    download.resourcesName = {context, resourcesName};
+    download.resourceName = {context, resourceName};
+    download.geometrySetting = geometrySetting;
+}
+
 ResourceKind modKind(const char* pageContext, const char* name, const QString& id, const QString& icon)
 {
     ResourceKind kind;
@@ -71,32 +141,27 @@ ResourceKind modKind(const char* pageContext, const char* name, const QString& i
     constexpr const char* c = "ModFolderPage";
     kind.page.displayName = {pageContext, name};
     kind.page.icon = icon;
-    kind.page.download = {c, "Download Mods"};
-    kind.page.downloadToolTip = {c, "Download mods from online mod platforms"};
-    kind.page.changeVersionToolTip = {c, "Change a mod's version."};
-    kind.page.homepageToolTip = {c, "View the homepages of all selected mods."};
-    kind.page.updateToolTip = {c, "Try to check or update all selected mods (all mods if none are selected)"};
+    setActionTexts(kind.page, c,
+                   {.download = "Download Mods",
+                    .downloadToolTip = "Download mods from online mod platforms",
+                    .changeVersionToolTip = "Change a mod's version.",
+                    .homepageToolTip = "View the homepages of all selected mods.",
+                    .updateToolTip = "Try to check or update all selected mods (all mods if none are selected)",
+                    .metadataDisabled = "Mod updates are unavailable when metadata is disabled!",
+                    .runningQuestion = "Updating mods while the game is running may cause mod duplication and game "
+                                       "crashes.\nThe old files may not be deleted as they are in use.\nAre you sure "
+                                       "you want to do this?",
+                    .updaterAborted = "The mod updater was aborted!",
+                    .selectionUpToDate = "All selected mods are up-to-date! :)",
+                    .folderUpToDate = "All mods are up-to-date! :)",
+                    .resetMetadataQuestion = "You are about to remove the metadata for %1 mods.\nAre you sure?"});
     kind.page.updateMenuCheck = {c, "Check for Updates"};
     kind.page.verifiesDependencies = true;
-    kind.page.metadataDisabled = {c, "Mod updates are unavailable when metadata is disabled!"};
-    kind.page.runningQuestion = {
-        c,
-        "Updating mods while the game is running may cause mod duplication and game "
-        "crashes.\nThe old files may not be deleted as they are in use.\nAre you sure you want "
-        "to do this?"};
-    kind.page.updaterAborted = {c, "The mod updater was aborted!"};
-    kind.page.selectionUpToDate = {c, "All selected mods are up-to-date! :)"};
-    kind.page.folderUpToDate = {c, "All mods are up-to-date! :)"};
-    kind.page.resetMetadataQuestion = {c, "You are about to remove the metadata for %1 mods.\nAre you sure?"};
     kind.page.downloadRun = {c, "Download Mods"};
     kind.page.updateRun = {nullptr, "Download Mods"};
-    constexpr const char* d = "ResourceDownload::ModPage";
-    kind.download.searchType = ResourceType::Mod;
-    kind.download.versionType = ResourceType::Mod;
+    setDownload(kind.download, ResourceType::Mod, ResourceType::Mod, "ResourceDownload::ModPage", "mods", "mod",
+                "ModDownloadGeometry");
     kind.download.filtered = true;
-    kind.download.resourcesName = {d, "mods"};
-    kind.download.resourceName = {d, "mod"};
-    kind.download.geometrySetting = "ModDownloadGeometry";
     kind.download.projectPaths = {{"modrinth", {"mod"}}, {"curseforge", {"mc-mods"}}};
     return kind;
 }
@@ -127,13 +192,8 @@ ResourceKind makeNilMods()
 
 ResourceKind makeResourcePacks()
 {
-    ResourceKind kind;
-    kind.id = "resourcepacks";
-    kind.folder = "resourcepacks";
-    kind.type = ResourceType::ResourcePack;
-    kind.createModel = modelOf<ResourcePackFolderModel>();
-    kind.createResource = factory<ResourcePack>();
-    kind.createParseTask = packParser<DataPack, LocalDataPackParseTask>();
+    ResourceKind kind = folderKind<ResourcePackFolderModel, ResourcePack, DataPack, LocalDataPackParseTask>(
+        "resourcepacks", ResourceType::ResourcePack);
     constexpr const char* m = "ResourcePackFolderModel";
     kind.columns.shown = {Column::Enable,       Column::Image,    Column::Name, Column::PackFormat,
                           Column::LastModified, Column::Provider, Column::Size};
@@ -145,37 +205,30 @@ ResourceKind makeResourcePacks()
                              {m, "The date and time this resource pack was last changed (or added)."},
                              {m, "The source provider of the resource pack."},
                              {m, "The size of the resource pack."}};
-    kind.columns.image = dataPackImage;
-    kind.columns.packFormat = dataPackFormat;
-    kind.columns.wideImageHeader = true;
+    showPackFormat(kind.columns);
     constexpr const char* c = "ResourcePackPage";
     kind.page.displayName = {c, "Resource Packs"};
     kind.page.icon = "resourcepacks";
     kind.page.helpPage = "Resource-packs";
     kind.page.excludedTraits = {"no-texturepacks", "texturepacks"};
-    kind.page.download = {c, "Download Packs"};
-    kind.page.downloadToolTip = {c, "Download resource packs from online mod platforms"};
-    kind.page.updateToolTip = {c,
-                               "Try to check or update all selected resource packs (all resource packs if none are "
-                               "selected)"};
-    kind.page.metadataDisabled = {c, "Resource pack updates are unavailable when metadata is disabled!"};
-    kind.page.runningQuestion = {
-        c,
-        "Updating resource packs while the game is running may cause pack duplication and "
-        "game crashes.\nThe old files may not be deleted as they are in use.\nAre you sure you "
-        "want to do this?"};
-    kind.page.updaterAborted = {c, "The resource pack updater was aborted!"};
-    kind.page.selectionUpToDate = {c, "All selected resource packs are up-to-date! :)"};
-    kind.page.folderUpToDate = {c, "All resource packs are up-to-date! :)"};
-    kind.page.resetMetadataQuestion = {c, "You are about to remove the metadata for %1 resource packs.\nAre you sure?"};
+    setActionTexts(
+        kind.page, c,
+        {.download = "Download Packs",
+         .downloadToolTip = "Download resource packs from online mod platforms",
+         .updateToolTip = "Try to check or update all selected resource packs (all resource packs if none are "
+                          "selected)",
+         .metadataDisabled = "Resource pack updates are unavailable when metadata is disabled!",
+         .runningQuestion = "Updating resource packs while the game is running may cause pack duplication and "
+                            "game crashes.\nThe old files may not be deleted as they are in use.\nAre you sure you "
+                            "want to do this?",
+         .updaterAborted = "The resource pack updater was aborted!",
+         .selectionUpToDate = "All selected resource packs are up-to-date! :)",
+         .folderUpToDate = "All resource packs are up-to-date! :)",
+         .resetMetadataQuestion = "You are about to remove the metadata for %1 resource packs.\nAre you sure?"});
     kind.page.downloadRun = {nullptr, "Download Resource Pack"};
     kind.page.updateRun = {nullptr, "Download Resource Packs"};
-    constexpr const char* d = "ResourceDownload::ResourcePackResourcePage";
-    kind.download.searchType = ResourceType::ResourcePack;
-    kind.download.versionType = ResourceType::ResourcePack;
-    kind.download.resourcesName = {d, "resource packs"};
-    kind.download.resourceName = {d, "resource pack"};
-    kind.download.geometrySetting = "RPDownloadGeometry";
+    setDownload(kind.download, ResourceType::ResourcePack, ResourceType::ResourcePack,
+                "ResourceDownload::ResourcePackResourcePage", "resource packs", "resource pack", "RPDownloadGeometry");
     kind.download.helpPage = "resourcepack-platform";
     kind.download.projectPaths = {{"modrinth", {"resourcepack"}}, {"curseforge", {"texture-packs"}}};
     return kind;
@@ -183,15 +236,10 @@ ResourceKind makeResourcePacks()
 
 ResourceKind makeDataPacks()
 {
-    ResourceKind kind;
-    kind.id = "datapacks";
-    kind.folder = "datapacks";
+    ResourceKind kind = folderKind<DataPackFolderModel, DataPack, DataPack, LocalDataPackParseTask>(
+        "datapacks", ResourceType::DataPack);
     kind.folderSetting = "GlobalDataPacksPath";
     kind.enabledSetting = "GlobalDataPacksEnabled";
-    kind.type = ResourceType::DataPack;
-    kind.createModel = modelOf<DataPackFolderModel>();
-    kind.createResource = factory<DataPack>();
-    kind.createParseTask = packParser<DataPack, LocalDataPackParseTask>();
     constexpr const char* m = "DataPackFolderModel";
     kind.columns.shown = {Column::Enable, Column::Image, Column::Name, Column::PackFormat, Column::LastModified};
     kind.columns.context = m;
@@ -200,40 +248,33 @@ ResourceKind makeDataPacks()
                              {m, "The name of the data pack."},
                              {m, "The data pack format ID, as well as the Minecraft versions it was designed for."},
                              {m, "The date and time this data pack was last changed (or added)."}};
-    kind.columns.image = dataPackImage;
-    kind.columns.packFormat = dataPackFormat;
-    kind.columns.wideImageHeader = true;
+    showPackFormat(kind.columns);
     constexpr const char* c = "DataPackPage";
     // The page's name is shared with the other places that say "Data Packs".
     kind.page.displayName = {"QObject", "Data Packs"};
     kind.page.icon = "datapacks";
     kind.page.helpPage = "Data-packs";
-    kind.page.download = {c, "Download Packs"};
-    kind.page.downloadToolTip = {c, "Download data packs from online mod platforms"};
-    kind.page.changeVersionToolTip = {c, "Change a data pack's version."};
-    kind.page.updateToolTip = {c,
-                               "Try to check or update all selected data packs (all data packs if none are selected)"};
-    kind.page.metadataDisabled = {c, "Data pack updates are unavailable when metadata is disabled!"};
-    kind.page.runningQuestion = {
-        c,
-        "Updating data packs while the game is running may cause pack duplication and game "
-        "crashes.\nThe old files may not be deleted as they are in use.\nAre you sure you want "
-        "to do this?"};
-    kind.page.updaterAborted = {c, "The data pack updater was aborted!"};
-    kind.page.selectionUpToDate = {c, "All selected data packs are up-to-date! :)"};
-    kind.page.folderUpToDate = {c, "All data packs are up-to-date! :)"};
-    kind.page.resetMetadataQuestion = {c, "You are about to remove the metadata for %1 data packs.\nAre you sure?"};
+    setActionTexts(
+        kind.page, c,
+        {.download = "Download Packs",
+         .downloadToolTip = "Download data packs from online mod platforms",
+         .changeVersionToolTip = "Change a data pack's version.",
+         .updateToolTip = "Try to check or update all selected data packs (all data packs if none are selected)",
+         .metadataDisabled = "Data pack updates are unavailable when metadata is disabled!",
+         .runningQuestion = "Updating data packs while the game is running may cause pack duplication and game "
+                            "crashes.\nThe old files may not be deleted as they are in use.\nAre you sure you want "
+                            "to do this?",
+         .updaterAborted = "The data pack updater was aborted!",
+         .selectionUpToDate = "All selected data packs are up-to-date! :)",
+         .folderUpToDate = "All data packs are up-to-date! :)",
+         .resetMetadataQuestion = "You are about to remove the metadata for %1 data packs.\nAre you sure?"});
     kind.page.downloadRun = {c, "Download Data Packs"};
     kind.page.updateRun = {nullptr, "Download Data Packs"};
-    constexpr const char* d = "ResourceDownload::DataPackResourcePage";
-    kind.download.searchType = ResourceType::DataPack;
     // The platforms file data pack versions with the mods, told apart by the data pack loader.
-    kind.download.versionType = ResourceType::Mod;
+    setDownload(kind.download, ResourceType::DataPack, ResourceType::Mod, "ResourceDownload::DataPackResourcePage",
+                "data packs", "data pack", "DataPackDownloadGeometry");
     kind.download.loaders = ModPlatform::DataPack;
     kind.download.keepsCurrentRow = true;
-    kind.download.resourcesName = {d, "data packs"};
-    kind.download.resourceName = {d, "data pack"};
-    kind.download.geometrySetting = "DataPackDownloadGeometry";
     kind.download.projectPaths = {{"modrinth", {"resourcepack", "datapack"}},
                                   {"curseforge", {"texture-packs", "data-packs"}}};
     return kind;
@@ -241,13 +282,8 @@ ResourceKind makeDataPacks()
 
 ResourceKind makeTexturePacks()
 {
-    ResourceKind kind;
-    kind.id = "texturepacks";
-    kind.folder = "texturepacks";
-    kind.type = ResourceType::TexturePack;
-    kind.createModel = modelOf<TexturePackFolderModel>();
-    kind.createResource = factory<TexturePack>();
-    kind.createParseTask = packParser<TexturePack, LocalTexturePackParseTask>();
+    ResourceKind kind = folderKind<TexturePackFolderModel, TexturePack, TexturePack, LocalTexturePackParseTask>(
+        "texturepacks", ResourceType::TexturePack);
     constexpr const char* m = "TexturePackFolderModel";
     kind.columns.shown = {Column::Enable,       Column::Image,    Column::Name,
                           Column::LastModified, Column::Provider, Column::Size};
@@ -266,33 +302,28 @@ ResourceKind makeTexturePacks()
     kind.page.icon = "resourcepacks";
     kind.page.helpPage = "Texture-packs";
     kind.page.requiredTraits = {"texturepacks"};
-    kind.page.download = {c, "Download Packs"};
-    kind.page.downloadToolTip = {c, "Download texture packs from online mod platforms"};
-    kind.page.changeVersionToolTip = {c, "Change a texture pack's version."};
-    kind.page.homepageToolTip = {c, "View the homepages of all selected texture packs."};
-    kind.page.updateToolTip = {c,
-                               "Try to check or update all selected texture packs (all texture packs if none are "
-                               "selected)"};
-    kind.page.metadataDisabled = {c, "Texture pack updates are unavailable when metadata is disabled!"};
-    kind.page.runningQuestion = {
-        c,
-        "Updating texture packs while the game is running may cause pack duplication and "
-        "game crashes.\nThe old files may not be deleted as they are in use.\nAre you sure you "
-        "want to do this?"};
-    kind.page.updaterAborted = {c, "The texture pack updater was aborted!"};
-    kind.page.selectionUpToDate = {c, "All selected texture packs are up-to-date! :)"};
-    kind.page.folderUpToDate = {c, "All texture packs are up-to-date! :)"};
-    kind.page.resetMetadataQuestion = {c, "You are about to remove the metadata for %1 texture packs.\nAre you sure?"};
+    setActionTexts(
+        kind.page, c,
+        {.download = "Download Packs",
+         .downloadToolTip = "Download texture packs from online mod platforms",
+         .changeVersionToolTip = "Change a texture pack's version.",
+         .homepageToolTip = "View the homepages of all selected texture packs.",
+         .updateToolTip = "Try to check or update all selected texture packs (all texture packs if none are "
+                          "selected)",
+         .metadataDisabled = "Texture pack updates are unavailable when metadata is disabled!",
+         .runningQuestion = "Updating texture packs while the game is running may cause pack duplication and "
+                            "game crashes.\nThe old files may not be deleted as they are in use.\nAre you sure you "
+                            "want to do this?",
+         .updaterAborted = "The texture pack updater was aborted!",
+         .selectionUpToDate = "All selected texture packs are up-to-date! :)",
+         .folderUpToDate = "All texture packs are up-to-date! :)",
+         .resetMetadataQuestion = "You are about to remove the metadata for %1 texture packs.\nAre you sure?"});
     kind.page.downloadRun = {nullptr, "Download Texture Packs"};
     kind.page.updateRun = {nullptr, "Download Texture Packs"};
-    constexpr const char* d = "ResourceDownload::TexturePackResourcePage";
     // Texture packs are filed as resource packs of the old game versions.
-    kind.download.searchType = ResourceType::ResourcePack;
-    kind.download.versionType = ResourceType::TexturePack;
+    setDownload(kind.download, ResourceType::ResourcePack, ResourceType::TexturePack,
+                "ResourceDownload::TexturePackResourcePage", "texture packs", "texture pack", "TPDownloadGeometry");
     kind.download.newestGameVersion = "1.6";
-    kind.download.resourcesName = {d, "texture packs"};
-    kind.download.resourceName = {d, "texture pack"};
-    kind.download.geometrySetting = "TPDownloadGeometry";
     kind.download.helpPage = "resourcepack-platform";
     kind.download.projectPaths = {{"modrinth", {"resourcepack"}}, {"curseforge", {"texture-packs"}}};
     return kind;
@@ -300,42 +331,32 @@ ResourceKind makeTexturePacks()
 
 ResourceKind makeShaderPacks()
 {
-    ResourceKind kind;
-    kind.id = "shaderpacks";
-    kind.folder = "shaderpacks";
+    ResourceKind kind = folderKind<ShaderPackFolderModel, ShaderPack, ShaderPack, LocalShaderPackParseTask>(
+        "shaderpacks", ResourceType::ShaderPack);
     kind.metadataBesideFiles = true;
-    kind.type = ResourceType::ShaderPack;
-    kind.createModel = modelOf<ShaderPackFolderModel>();
-    kind.createResource = factory<ShaderPack>();
-    kind.createParseTask = packParser<ShaderPack, LocalShaderPackParseTask>();
     constexpr const char* c = "ShaderPackPage";
     kind.page.displayName = {c, "Shader Packs"};
     kind.page.icon = "shaderpacks";
     kind.page.helpPage = "shader-packs";
-    kind.page.download = {c, "Download Packs"};
-    kind.page.downloadToolTip = {c, "Download shader packs from online mod platforms"};
-    kind.page.changeVersionToolTip = {c, "Change a shader pack's version."};
-    kind.page.updateToolTip = {c,
-                               "Try to check or update all selected shader packs (all shader packs if none are "
-                               "selected)"};
-    kind.page.metadataDisabled = {c, "Shader pack updates are unavailable when metadata is disabled!"};
-    kind.page.runningQuestion = {
-        c,
-        "Updating shader packs while the game is running may pack duplication and game "
-        "crashes.\nThe old files may not be deleted as they are in use.\nAre you sure you want "
-        "to do this?"};
-    kind.page.updaterAborted = {c, "The shader pack updater was aborted!"};
-    kind.page.selectionUpToDate = {c, "All selected shader packs are up-to-date! :)"};
-    kind.page.folderUpToDate = {c, "All shader packs are up-to-date! :)"};
-    kind.page.resetMetadataQuestion = {c, "You are about to remove the metadata for %1 shader packs.\nAre you sure?"};
+    setActionTexts(
+        kind.page, c,
+        {.download = "Download Packs",
+         .downloadToolTip = "Download shader packs from online mod platforms",
+         .changeVersionToolTip = "Change a shader pack's version.",
+         .updateToolTip = "Try to check or update all selected shader packs (all shader packs if none are "
+                          "selected)",
+         .metadataDisabled = "Shader pack updates are unavailable when metadata is disabled!",
+         .runningQuestion = "Updating shader packs while the game is running may pack duplication and game "
+                            "crashes.\nThe old files may not be deleted as they are in use.\nAre you sure you want "
+                            "to do this?",
+         .updaterAborted = "The shader pack updater was aborted!",
+         .selectionUpToDate = "All selected shader packs are up-to-date! :)",
+         .folderUpToDate = "All shader packs are up-to-date! :)",
+         .resetMetadataQuestion = "You are about to remove the metadata for %1 shader packs.\nAre you sure?"});
     kind.page.downloadRun = {nullptr, "Download Shader Packs"};
     kind.page.updateRun = {nullptr, "Download Shader Packs"};
-    constexpr const char* d = "ResourceDownload::ShaderPackResourcePage";
-    kind.download.searchType = ResourceType::ShaderPack;
-    kind.download.versionType = ResourceType::ShaderPack;
-    kind.download.resourcesName = {d, "shader packs"};
-    kind.download.resourceName = {d, "shader pack"};
-    kind.download.geometrySetting = "ShaderDownloadGeometry";
+    setDownload(kind.download, ResourceType::ShaderPack, ResourceType::ShaderPack,
+                "ResourceDownload::ShaderPackResourcePage", "shader packs", "shader pack", "ShaderDownloadGeometry");
     kind.download.helpPage = "shaderpack-platform";
     kind.download.projectPaths = {{"modrinth", {"shaders"}}, {"curseforge", {"customization"}}};
     return kind;

@@ -1,14 +1,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QTest>
 
 #include "FakeGameJar.h"
+#include "FakeGameRelease.h"
 #include "FakeMetaServer.h"
-#include "LauncherDataFolder.h"
 #include "LauncherProcess.h"
 #include "LoopbackHttpServer.h"
 #include "TestFiles.h"
@@ -16,15 +13,6 @@
 
 namespace {
 const QByteArray notYet = "this launcher build cannot start games yet";
-
-QJsonObject artifact(const QString& name, const QString& path, const FakeMetaServer::StoreFile& file, qint64 size)
-{
-    return {{"name", name},
-            {"downloads",
-             QJsonObject{
-                 {"artifact",
-                  QJsonObject{{"path", path}, {"url", file.url.toString()}, {"sha1", file.sha1}, {"size", size}}}}}};
-}
 
 // How one run of the launcher went: whether the game recorded its arguments, and what the launcher said.
 struct Run
@@ -42,53 +30,9 @@ class GameLaunchProgramTest : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<FakeGameJar> m_game;
-    LoopbackHttpServer m_http;
-    std::unique_ptr<FakeMetaServer> m_meta;
-    LauncherHome m_home;
-    QString m_data;
+    FakeGameRelease::Setup m_setup;
 
-    QString gameFolder() const { return m_data + "/instances/e2e/minecraft"; }
-
-    // Serves a game version made of the fake game, one library and one asset.
-    void publishGame()
-    {
-        m_meta = std::make_unique<FakeMetaServer>(&m_http);
-        const QByteArray gameJar = readFile(m_game->path());
-        const QString jarPath = "net/example/fake-game/1.20.1/fake-game-1.20.1.jar";
-        const QByteArray libraryJar = "not really a jar, only on the class path";
-        const QString libraryPath = "org/example/e2e-lib/1.0/e2e-lib-1.0.jar";
-        const auto index = m_meta->serveAssetIndex("e2e-assets", {{"quill/e2e.txt", "asset bytes"}});
-        const QJsonObject component{
-            {"name", "Minecraft"},
-            {"mainClass", FakeGameJar::mainClass},
-            {"minecraftArguments",
-             "--record-args --username ${auth_player_name} --version ${version_name} "
-             "--gameDir ${game_directory} --assetsDir ${assets_root} --accessToken "
-             "${auth_access_token}"},
-            {"mainJar", artifact("net.example:fake-game:1.20.1", jarPath, m_meta->serveStoreFile(jarPath, gameJar),
-                                 gameJar.size())},
-            {"libraries", QJsonArray{artifact("org.example:e2e-lib:1.0", libraryPath,
-                                              m_meta->serveStoreFile(libraryPath, libraryJar), libraryJar.size())}},
-            {"assetIndex", QJsonObject{{"id", "e2e-assets"},
-                                       {"url", index.url.toString()},
-                                       {"sha1", index.sha1},
-                                       {"size", 1},
-                                       {"totalSize", 1}}}};
-        m_meta->addPackage("net.minecraft", "Minecraft");
-        m_meta->addVersion("net.minecraft", {"1.20.1", "release", "2023-06-12T13:25:51+00:00", true, {}, component});
-        m_meta->publish();
-    }
-
-    // A data folder with the instance "e2e" on that version and the offline account "Alex" as the default.
-    void writeDataFolder()
-    {
-        m_data = m_home.path("d");
-        QVERIFY(
-            LauncherDataFolder::writeSettings(m_data, m_meta->baseUrl(), m_meta->storeUrl("objects/"), m_game->java()));
-        QVERIFY(LauncherDataFolder::writeInstance(m_data, "e2e", "E2E"));
-        QVERIFY(LauncherDataFolder::writeOfflineAccount(m_data));
-    }
+    QString gameFolder() const { return m_setup.gameFolder(); }
 
     // Starts the launcher with the arguments and serves it until it has ended (bounded).
     Run launch(const QStringList& arguments)
@@ -96,7 +40,7 @@ class GameLaunchProgramTest : public QObject
         Run run;
         const QString argsFile = gameFolder() + "/fake-game-args.txt";
         QFile::remove(argsFile);
-        LauncherProcess launcher(m_home, QStringList{"--dir", m_data} + arguments);
+        LauncherProcess launcher(m_setup.home, QStringList{"--dir", m_setup.data} + arguments);
         // Waiting through the event loop: the metadata server answers from this thread.
         QDeadlineTimer deadline(120000);
         while (!deadline.hasExpired()) {
@@ -122,7 +66,7 @@ class GameLaunchProgramTest : public QObject
     int storeDownloads() const
     {
         int count = 0;
-        for (const LoopbackHttpServer::Request& request : m_http.requests())
+        for (const LoopbackHttpServer::Request& request : m_setup.http.requests())
             count += request.path.startsWith("/store/") && request.header("If-None-Match").isEmpty() ? 1 : 0;
         return count;
     }
@@ -136,7 +80,7 @@ class GameLaunchProgramTest : public QObject
         QCOMPARE(valueAfter("--username"), "Alex");
         QCOMPARE(valueAfter("--version"), "1.20.1");
         QCOMPARE(valueAfter("--gameDir"), QDir(gameFolder()).absolutePath());
-        QCOMPARE(valueAfter("--assetsDir"), QDir(m_data).absoluteFilePath("assets"));
+        QCOMPARE(valueAfter("--assetsDir"), QDir(m_setup.data).absoluteFilePath("assets"));
     }
 
 private Q_SLOTS:
@@ -144,11 +88,16 @@ private Q_SLOTS:
     {
         if (!QFileInfo(launcherProgramPath()).isExecutable())
             QSKIP("the launcher program is not built");
-        m_game = std::make_unique<FakeGameJar>();
-        QVERIFY2(m_game->isValid(), qPrintable(m_game->error()));
-        QVERIFY(m_http.start());
-        publishGame();
-        writeDataFolder();
+        // A game version made of the fake game, one library and one asset.
+        const QString failed = m_setup.start({"--record-args --username ${auth_player_name} --version ${version_name} "
+                                              "--gameDir ${game_directory} --assetsDir ${assets_root} --accessToken "
+                                              "${auth_access_token}",
+                                              "org.example:e2e-lib:1.0",
+                                              "org/example/e2e-lib/1.0/e2e-lib-1.0.jar",
+                                              "e2e-assets",
+                                              {{"quill/e2e.txt", "asset bytes"}}},
+                                             "e2e", "E2E");
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
     }
 
     void launchesDownloadThenReuseThenPlayOffline()
@@ -161,12 +110,13 @@ private Q_SLOTS:
             return;
         const int downloads = storeDownloads();
         QVERIFY(downloads >= 3);
-        QCOMPARE(readFile(QDir(m_data).filePath("assets/objects/" + FakeMetaServer::sha1("asset bytes").left(2) + "/" +
-                                                FakeMetaServer::sha1("asset bytes"))),
+        QCOMPARE(readFile(QDir(m_setup.data)
+                              .filePath("assets/objects/" + FakeMetaServer::sha1("asset bytes").left(2) + "/" +
+                                        FakeMetaServer::sha1("asset bytes"))),
                  "asset bytes");
 
         // Everything is in place: the second launch downloads no game file.
-        const int indexAsks = m_http.requestCount("/translations/index_v2.json");
+        const int indexAsks = m_setup.http.requestCount("/translations/index_v2.json");
         const Run second = launch({"--launch", "e2e"});
         verifyGameRan(second);
         if (QTest::currentTestFailed())
@@ -180,7 +130,7 @@ private Q_SLOTS:
         verifyGameRan(offline);
         QCOMPARE(storeDownloads(), downloads);
         // Nor a language list to fill.
-        QCOMPARE(m_http.requestCount("/translations/index_v2.json"), indexAsks);
+        QCOMPARE(m_setup.http.requestCount("/translations/index_v2.json"), indexAsks);
     }
 
     // With everything in place from the launches above, a launch waits for no server: the metadata index is
@@ -194,17 +144,18 @@ private Q_SLOTS:
         verifyGameRan(earlier);
         if (QTest::currentTestFailed())
             return;
-        m_http.route("GET", "/v1/index.json", LoopbackHttpServer::Response::ok(m_meta->indexFile()).delayed(60000));
-        m_http.clearLog();
+        m_setup.http.route("GET", "/v1/index.json",
+                           LoopbackHttpServer::Response::ok(m_setup.meta->indexFile()).delayed(60000));
+        m_setup.http.clearLog();
         QElapsedTimer clock;
         clock.start();
         const Run cached = launch({"--launch", "e2e"});
         const qint64 elapsed = clock.elapsed();
-        m_meta->publish();
+        m_setup.meta->publish();
         verifyGameRan(cached);
         QVERIFY2(elapsed < 60000, qPrintable(QString("the launch took %1 ms").arg(elapsed)));
         QStringList asked;
-        for (const LoopbackHttpServer::Request& request : m_http.requests()) {
+        for (const LoopbackHttpServer::Request& request : m_setup.http.requests()) {
             if (!request.path.startsWith("/translations/"))
                 asked.append(request.path);
         }

@@ -1,30 +1,17 @@
 #include "FakeModrinthApi.h"
 
 #include <QJsonDocument>
-#include <QUrlQuery>
 
 #include "ModrinthFixtures.h"
 #include "modplatform/modrinth/ModrinthHostRules.h"
 #include "net/NetContext.h"
 
-FakeModrinthApi::FakeModrinthApi(LoopbackHttpServer& server, const QString& basePath)
-    : m_server(server), m_basePath(basePath)
-{}
-
-QString FakeModrinthApi::baseUrl() const
-{
-    return m_server.url(m_basePath).toString();
-}
+FakeModrinthApi::FakeModrinthApi(LoopbackHttpServer& server, const QString& basePath) : LoopbackApi(server, basePath) {}
 
 void FakeModrinthApi::install(Net::Context& context, const SettingsObject* settings) const
 {
     Modrinth::registerHosts(context, settings,
                             {baseUrl(), "https://staging-api.modrinth.invalid", "https://cdn.modrinth.invalid"});
-}
-
-void FakeModrinthApi::serve(const QByteArray& method, const QString& path, const Response& response)
-{
-    m_server.route(method, m_basePath + path, response);
 }
 
 void FakeModrinthApi::serveJson(const QByteArray& method, const QString& path, const QByteArray& json)
@@ -50,25 +37,4 @@ void FakeModrinthApi::serveProjectVersions(const QString& projectId, const QJson
 void FakeModrinthApi::serveVersion(const QJsonObject& version)
 {
     serveJson("GET", "/version/" + version.value("id").toString(), ModrinthFixtures::bytes(version));
-}
-
-QList<FakeModrinthApi::Request> FakeModrinthApi::requests() const
-{
-    QList<Request> mine;
-    for (const Request& request : m_server.requests()) {
-        if (request.path == m_basePath || request.path.startsWith(m_basePath + '/'))
-            mine.append(request);
-    }
-    return mine;
-}
-
-FakeModrinthApi::Request FakeModrinthApi::lastRequest() const
-{
-    const QList<Request> mine = requests();
-    return mine.isEmpty() ? Request() : mine.last();
-}
-
-QString FakeModrinthApi::queryValue(const Request& request, const QString& key)
-{
-    return QUrlQuery(request.query).queryItemValue(key, QUrl::FullyDecoded);
 }

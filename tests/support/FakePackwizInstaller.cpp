@@ -1,11 +1,5 @@
 #include "FakePackwizInstaller.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
-
 namespace {
 const char* const installerSource = R"(package net.example;
 
@@ -64,46 +58,8 @@ public final class FakeInstaller {
     }
 }
 )";
-
-QString runJdkTool(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished(5000);
-        return program + " did not finish";
-    }
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return program + " failed: " + QString::fromLocal8Bit(process.readAll());
-    return {};
-}
 }  // namespace
 
 FakePackwizInstaller::FakePackwizInstaller()
-{
-    const QString javac = QStandardPaths::findExecutable("javac");
-    if (javac.isEmpty() || !m_dir.isValid()) {
-        m_error = "javac is a build dependency and must be on the search path";
-        return;
-    }
-    const QString binFolder = QFileInfo(javac).canonicalPath();
-    m_java = QDir(binFolder).filePath("java");
-    const QString sourcePath = m_dir.filePath("src/net/example/FakeInstaller.java");
-    QDir().mkpath(QFileInfo(sourcePath).absolutePath());
-    QFile file(sourcePath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(installerSource) < 0) {
-        m_error = "cannot write " + sourcePath;
-        return;
-    }
-    file.close();
-    const QString classes = m_dir.filePath("classes");
-    const QString jar = m_dir.filePath("fake-installer.jar");
-    m_error = runJdkTool(javac, {"--release", "11", "-Xlint:-options", "-d", classes, sourcePath});
-    if (m_error.isEmpty())
-        m_error =
-            runJdkTool(QDir(binFolder).filePath("jar"), {"cfe", jar, "net.example.FakeInstaller", "-C", classes, "."});
-    if (m_error.isEmpty())
-        m_path = jar;
-}
+    : JdkJar({"net.example.FakeInstaller", installerSource, "11", "fake-installer.jar", true})
+{}

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <QString>
-#include <QTemporaryDir>
+#include "JdkJar.h"
 
 // A stand-in for the packwiz installer's bootstrap jar, built with the JDK at test time. Run with `java -jar`,
 // it writes its command line after the java program ("-jar", its own path, then its arguments), one a line,
@@ -13,22 +12,11 @@
 //   sleep MS          waits
 //   ignoreterm        a termination request no longer ends it (only a kill does)
 //   exit CODE         ends with that code (0 when the scenario ends without one)
-class FakePackwizInstaller
+class FakePackwizInstaller : public JdkJar
 {
 public:
     static constexpr const char* scenarioFile = "fake-installer-scenario.txt";
     static constexpr const char* argumentsFile = "fake-installer-args.txt";
 
     FakePackwizInstaller();
-
-    bool isValid() const { return !m_path.isEmpty(); }
-    QString error() const { return m_error; }
-    QString path() const { return m_path; }
-    QString java() const { return m_java; }
-
-private:
-    QTemporaryDir m_dir;
-    QString m_path;
-    QString m_java;
-    QString m_error;
 };

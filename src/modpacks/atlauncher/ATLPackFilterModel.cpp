@@ -1,49 +1,47 @@
 #include "ATLPackFilterModel.h"
 
-#include "modpacks/ModpackLogging.h"
-#include "modpacks/atlauncher/ATLPackIndex.h"
 #include "util/StringUtils.h"
 #include "util/Version.h"
 
 namespace Atl {
-
-FilterModel::FilterModel(QObject* parent) : SortingPackFilterModel(Popularity, parent)
+namespace {
+bool byPopularity(const ATLauncher::IndexedPack& left, const ATLauncher::IndexedPack& right)
 {
-    addSorting(tr("Sort by Popularity"), Popularity);
-    addSorting(tr("Sort by Name"), Name);
-    addSorting(tr("Sort by Game Version"), GameVersion);
+    return left.position > right.position;
+}
+
+// Listed packs have at least one version.
+QString firstGameVersion(const ATLauncher::IndexedPack& pack)
+{
+    return pack.versions.isEmpty() ? QString() : pack.versions.first().minecraft;
+}
+
+bool byGameVersion(const ATLauncher::IndexedPack& left, const ATLauncher::IndexedPack& right)
+{
+    return Version(firstGameVersion(left)) < Version(firstGameVersion(right));
+}
+
+// A strict order (the sort needs one): descending on the name, ties by descending id, so the view shows A to
+// Z and equal names in id order.
+bool byName(const ATLauncher::IndexedPack& left, const ATLauncher::IndexedPack& right)
+{
+    const int order = StringUtils::naturalCompare(left.name, right.name, Qt::CaseSensitive);
+    return order != 0 ? order > 0 : left.id > right.id;
+}
+}  // namespace
+
+FilterModel::FilterModel(QObject* parent) : RecordFilterModel(Popularity, false, parent)
+{
+    addSorting(tr("Sort by Popularity"), Popularity, byPopularity);
+    addSorting(tr("Sort by Name"), Name, byName);
+    addSorting(tr("Sort by Game Version"), GameVersion, byGameVersion);
 }
 
 bool FilterModel::matchesSearch(const QModelIndex& sourceIndex, const QString& term) const
 {
-    const auto pack = sourceModel()->data(sourceIndex, Qt::UserRole).value<ATLauncher::IndexedPack>();
     if (term.startsWith('#'))
-        return QString::number(pack.id) == QStringView(term).mid(1);
-    return pack.name.contains(term, Qt::CaseInsensitive);
-}
-
-bool FilterModel::lessThan(const QModelIndex& left, const QModelIndex& right) const
-{
-    const auto leftPack = sourceModel()->data(left, Qt::UserRole).value<ATLauncher::IndexedPack>();
-    const auto rightPack = sourceModel()->data(right, Qt::UserRole).value<ATLauncher::IndexedPack>();
-    switch (getCurrentSorting()) {
-        case Popularity:
-            return leftPack.position > rightPack.position;
-        case GameVersion: {
-            // Listed packs have at least one version.
-            const QString leftGame = leftPack.versions.isEmpty() ? QString() : leftPack.versions.first().minecraft;
-            const QString rightGame = rightPack.versions.isEmpty() ? QString() : rightPack.versions.first().minecraft;
-            return Version(leftGame) < Version(rightGame);
-        }
-        case Name: {
-            // A strict order (the sort needs one): descending on the name, ties by descending id, so the view
-            // shows A to Z and equal names in id order.
-            const int order = StringUtils::naturalCompare(leftPack.name, rightPack.name, Qt::CaseSensitive);
-            return order != 0 ? order > 0 : leftPack.id > rightPack.id;
-        }
-    }
-    qCWarning(modpackLogC) << "Invalid sorting set!";
-    return false;
+        return QString::number(packAt(sourceIndex).id) == QStringView(term).mid(1);
+    return RecordFilterModel::matchesSearch(sourceIndex, term);
 }
 
 }  // namespace Atl

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "modpacks/PackFilterModel.h"
+#include "modpacks/atlauncher/ATLPackIndex.h"
 
 namespace Atl {
 
@@ -11,7 +12,7 @@ struct FilterSortings
 
 // Sorts the ATLauncher pack list by popularity, game version or name, and filters it by a search text: a
 // part of the name, or "#" and a pack id. The page sorts column 0 descending, so each order reads top down.
-class FilterModel final : public Modpacks::SortingPackFilterModel<FilterSortings>
+class FilterModel final : public Modpacks::RecordFilterModel<FilterSortings, ATLauncher::IndexedPack>
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(FilterModel)
@@ -20,7 +21,6 @@ public:
 
 protected:
     bool matchesSearch(const QModelIndex& sourceIndex, const QString& term) const override;
-    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
 };
 
 }  // namespace Atl

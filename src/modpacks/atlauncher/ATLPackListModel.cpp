@@ -6,6 +6,7 @@
 
 #include "modpacks/ModpackLogging.h"
 #include "modpacks/PackDescription.h"
+#include "modpacks/PackListReply.h"
 #include "modpacks/atlauncher/ATLauncherUrls.h"
 #include "net/ApiDownload.h"
 #include "net/NetContext.h"
@@ -58,18 +59,9 @@ QString ListModel::logoUrl(const QString& safeName) const
 
 QVariant ListModel::data(const QModelIndex& index, int role) const
 {
-    const ATLauncher::IndexedPack* found = packAt(index);
-    if (!found)
-        return QString("INVALID INDEX %1").arg(index.row());
-    const ATLauncher::IndexedPack& pack = *found;
-    switch (role) {
-        case Qt::DisplayRole:
-            return pack.name;
-        case Qt::DecorationRole:
-            return m_logos->iconOrRequest(pack.safeName, QUrl(logoUrl(pack.safeName)), "atlauncher-placeholder");
-        default:
-            return sharedRole(role, pack, pack.name, pack.description);
-    }
+    return rowData(index, role, [this](const ATLauncher::IndexedPack& pack) {
+        return m_logos->iconOrRequest(pack.safeName, QUrl(logoUrl(pack.safeName)), "atlauncher-placeholder");
+    });
 }
 
 void ListModel::request()
@@ -100,17 +92,12 @@ void ListModel::requestFinished(QByteArray* responsePtr)
     const QByteArray response = *responsePtr;
     m_listJob.reset();
 
-    QJsonParseError parseError{};
-    const QJsonDocument document = QJsonDocument::fromJson(response, &parseError);
-    if (parseError.error != QJsonParseError::NoError) {
-        qCWarning(modpackLogC) << "Error while parsing JSON response from ATL at" << parseError.offset
-                               << "reason:" << parseError.errorString();
-        qCWarning(modpackLogC) << response;
+    const std::optional<QJsonDocument> document = Modpacks::parsePackListReply(response, "ATL");
+    if (!document)
         return;
-    }
     QList<ATLauncher::IndexedPack> found;
     try {
-        found = readListablePacks(document);
+        found = readListablePacks(*document);
     } catch (const Json::JsonException& e) {
         qCDebug(modpackLogC) << QString::fromUtf8(response);
         qCWarning(modpackLogC) << "Error while reading pack manifest from ATLauncher:" << e.cause();

@@ -2,8 +2,6 @@
 
 #include <QString>
 
-#include <functional>
-
 #include "modpacks/PackRecordList.h"
 #include "modpacks/atlauncher/ATLPackIndex.h"
 #include "net/NetJob.h"
@@ -22,8 +20,6 @@ class ListModel final : public Modpacks::PackRecordList<ATLauncher::IndexedPack>
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ListModel)
 public:
-    using LogoCallback = std::function<void(QString)>;
-
     // `net` (with its download cache) outlives the model; `settings` gives the address overrides, may be null.
     ListModel(const Net::Context& net, const SettingsObject* settings, QObject* parent = nullptr);
     ~ListModel() override;

@@ -1,39 +1,32 @@
 #include "FTBPackFilterModel.h"
 
-#include "modpacks/ModpackLogging.h"
-#include "modpacks/ftb/FTBPackManifest.h"
 #include "util/StringUtils.h"
 
 namespace Ftb {
-
-FilterModel::FilterModel(QObject* parent) : SortingPackFilterModel(Plays, parent)
+namespace {
+bool byPlays(const FTB::Modpack& left, const FTB::Modpack& right)
 {
-    addSorting(tr("Sort by Plays"), Plays);
-    addSorting(tr("Sort by Installs"), Installs);
-    addSorting(tr("Sort by Name"), Name);
+    return left.plays < right.plays;
 }
 
-bool FilterModel::matchesSearch(const QModelIndex& sourceIndex, const QString& term) const
+bool byInstalls(const FTB::Modpack& left, const FTB::Modpack& right)
 {
-    const auto pack = sourceModel()->data(sourceIndex, Qt::UserRole).value<FTB::Modpack>();
-    return pack.name.contains(term, Qt::CaseInsensitive);
+    return left.installs < right.installs;
 }
 
-bool FilterModel::lessThan(const QModelIndex& left, const QModelIndex& right) const
+// Reversed, so the descending view reads A to Z; equal names keep the list's order.
+bool byName(const FTB::Modpack& left, const FTB::Modpack& right)
 {
-    const auto leftPack = sourceModel()->data(left, Qt::UserRole).value<FTB::Modpack>();
-    const auto rightPack = sourceModel()->data(right, Qt::UserRole).value<FTB::Modpack>();
-    switch (getCurrentSorting()) {
-        case Plays:
-            return leftPack.plays < rightPack.plays;
-        case Installs:
-            return leftPack.installs < rightPack.installs;
-        case Name:
-            // Reversed, so the descending view reads A to Z; equal names keep the list's order.
-            return StringUtils::naturalCompare(leftPack.name, rightPack.name, Qt::CaseSensitive) > 0;
-    }
-    qCWarning(modpackLogC) << "Invalid sorting set!";
-    return true;
+    return StringUtils::naturalCompare(left.name, right.name, Qt::CaseSensitive) > 0;
+}
+}  // namespace
+
+// An unknown sorting answers true, as it always has for this list.
+FilterModel::FilterModel(QObject* parent) : RecordFilterModel(Plays, true, parent)
+{
+    addSorting(tr("Sort by Plays"), Plays, byPlays);
+    addSorting(tr("Sort by Installs"), Installs, byInstalls);
+    addSorting(tr("Sort by Name"), Name, byName);
 }
 
 }  // namespace Ftb

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "modpacks/PackFilterModel.h"
+#include "modpacks/ftb/FTBPackManifest.h"
 
 namespace Ftb {
 
@@ -11,16 +12,12 @@ struct FilterSortings
 
 // Sorts the FTB pack list by plays, installs or name and filters it by a part of the name. The page sorts
 // column 0 descending, so each order reads top down: most played first, names from A to Z.
-class FilterModel final : public Modpacks::SortingPackFilterModel<FilterSortings>
+class FilterModel final : public Modpacks::RecordFilterModel<FilterSortings, FTB::Modpack>
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(FilterModel)
 public:
     explicit FilterModel(QObject* parent = nullptr);
-
-protected:
-    bool matchesSearch(const QModelIndex& sourceIndex, const QString& term) const override;
-    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
 };
 
 }  // namespace Ftb

@@ -10,6 +10,7 @@
 
 #include "modpacks/ModpackLogging.h"
 #include "modpacks/PackFiles.h"
+#include "modpacks/PackListReply.h"
 #include "modpacks/ftb/FTBUrls.h"
 #include "net/Download.h"
 #include "net/HttpMetaCache.h"
@@ -20,20 +21,6 @@ namespace Ftb {
 
 namespace {
 const QString ftbLogoCacheBase = "FTBPacks";
-
-// The body as a document, or nothing after the two warnings.
-std::optional<QJsonDocument> ftbParsedReply(const QByteArray& body)
-{
-    QJsonParseError parseError{};
-    QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
-    if (parseError.error != QJsonParseError::NoError) {
-        qCWarning(modpackLogC) << "Error while parsing JSON response from FTB at" << parseError.offset
-                               << "reason:" << parseError.errorString();
-        qCWarning(modpackLogC) << body;
-        return std::nullopt;
-    }
-    return document;
-}
 
 // An id of the list: anything but a whole number that fits reads as 0.
 int ftbListedId(const QJsonValue& value)
@@ -143,7 +130,7 @@ void ListModel::requestFinished(QByteArray* responsePtr)
     m_currentJob.reset();
     m_remainingPacks.clear();
 
-    const std::optional<QJsonDocument> document = ftbParsedReply(body);
+    const std::optional<QJsonDocument> document = Modpacks::parsePackListReply(body, "FTB");
     if (!document)
         return;
     for (const QJsonValue& id : document->object().value("packs").toArray())
@@ -175,7 +162,7 @@ void ListModel::packRequestFinished(QByteArray* responsePtr)
     m_currentJob.reset();
     m_remainingPacks.removeOne(m_currentPack);
 
-    const std::optional<QJsonDocument> document = ftbParsedReply(body);
+    const std::optional<QJsonDocument> document = Modpacks::parsePackListReply(body, "FTB");
     if (!document)
         return;
     FTB::Modpack pack;

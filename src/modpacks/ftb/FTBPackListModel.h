@@ -5,8 +5,6 @@
 #include <QMap>
 #include <QString>
 
-#include <functional>
-
 #include "modpacks/PackRecordList.h"
 #include "modpacks/ftb/FTBPackManifest.h"
 #include "net/NetJob.h"
@@ -33,8 +31,6 @@ class ListModel final : public Modpacks::PackRecordList<FTB::Modpack>
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ListModel)
 public:
-    using LogoCallback = std::function<void(QString)>;
-
     // `net` (with its download cache) outlives the model; `settings` gives the address override, may be null.
     ListModel(const Net::Context& net, const SettingsObject* settings, QObject* parent = nullptr);
     ~ListModel() override;

@@ -20,24 +20,18 @@ ListModel::ListModel(const Net::Context& net, QObject* parent)
 
 QVariant ListModel::data(const QModelIndex& index, int role) const
 {
-    const Modpack* found = packAt(index);
-    if (!found)
-        return QString("INVALID INDEX %1").arg(index.row());
-    const Modpack& pack = *found;
-    switch (role) {
-        case Qt::DisplayRole:
-            return pack.name;
-        case Qt::DecorationRole:
-            return m_logos->iconOrRequest(pack.logo, logoUrl(pack.logo), "screenshot-placeholder");
-        case Qt::ForegroundRole:
-            if (pack.broken)
-                return QColor(255, 0, 50);
-            if (pack.repaired)
-                return QColor(244, 229, 66);
-            return {};
-        default:
-            return sharedRole(role, pack, pack.name, pack.description);
+    // Broken packs stand out in red, repaired ones in yellow.
+    const Modpack* pack = packAt(index);
+    if (pack && role == Qt::ForegroundRole) {
+        if (pack->broken)
+            return QColor(255, 0, 50);
+        if (pack->repaired)
+            return QColor(244, 229, 66);
+        return {};
     }
+    return rowData(index, role, [this](const Modpack& pack) {
+        return m_logos->iconOrRequest(pack.logo, logoUrl(pack.logo), "screenshot-placeholder");
+    });
 }
 
 void ListModel::fill(const ModpackList& list)

@@ -2,8 +2,6 @@
 
 #include <QString>
 
-#include <functional>
-
 #include "modpacks/PackRecordList.h"
 #include "modpacks/legacyftb/LegacyFTBModpack.h"
 
@@ -20,8 +18,6 @@ class ListModel final : public Modpacks::PackRecordList<LegacyFTB::Modpack>
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ListModel)
 public:
-    using LogoCallback = std::function<void(QString)>;
-
     // `net` (with its download cache) outlives the model.
     explicit ListModel(const Net::Context& net, QObject* parent = nullptr);
 

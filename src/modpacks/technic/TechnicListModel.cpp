@@ -6,6 +6,7 @@
 
 #include "modpacks/ModpackLogging.h"
 #include "modpacks/PackDescription.h"
+#include "modpacks/PackListReply.h"
 #include "modplatform/technic/TechnicHosts.h"
 #include "net/ApiDownload.h"
 #include "net/NetContext.h"
@@ -91,19 +92,10 @@ ListModel::~ListModel()
 
 QVariant ListModel::data(const QModelIndex& index, int role) const
 {
-    const Modpack* found = packAt(index);
-    if (!found)
-        return QString("INVALID INDEX %1").arg(index.row());
-    const Modpack& pack = *found;
-    switch (role) {
-        case Qt::DisplayRole:
-            return pack.name;
-        case Qt::DecorationRole:
-            // A pack without a logo has the name "null", whose address is no address.
-            return m_logos->iconOrRequest(pack.logoName, QUrl(pack.logoUrl), "screenshot-placeholder");
-        default:
-            return sharedRole(role, pack, pack.name, pack.description);
-    }
+    // A pack without a logo has the name "null", whose address is no address.
+    return rowData(index, role, [this](const Modpack& pack) {
+        return m_logos->iconOrRequest(pack.logoName, QUrl(pack.logoUrl), "screenshot-placeholder");
+    });
 }
 
 QUrl ListModel::searchUrl(const QString& term, bool* single) const
@@ -192,17 +184,12 @@ void ListModel::searchRequestFinished(QByteArray* responsePtr)
     const QByteArray response = *responsePtr;
     m_searchJob.reset();
 
-    QJsonParseError parseError{};
-    const QJsonDocument doc = QJsonDocument::fromJson(response, &parseError);
-    if (parseError.error != QJsonParseError::NoError) {
-        qCWarning(modpackLogC) << "Error while parsing JSON response from Technic at" << parseError.offset
-                               << "reason:" << parseError.errorString();
-        qCWarning(modpackLogC) << response;
+    const std::optional<QJsonDocument> document = Modpacks::parsePackListReply(response, "Technic");
+    if (!document)
         return;
-    }
     QList<Modpack> found;
     try {
-        found = readSearchAnswer(Json::requireObject(doc, "Document"), m_singleMode);
+        found = readSearchAnswer(Json::requireObject(*document, "Document"), m_singleMode);
     } catch (const Json::JsonException& e) {
         qCCritical(modpackLogC) << "Couldn't parse technic search results:" << e.cause();
         return;

@@ -31,38 +31,27 @@ namespace {
 using Downloads = std::shared_ptr<const ResourceDownloadServices>;
 using KindPageMaker = std::function<BasePage*(MinecraftInstance*, const Downloads&, const GameSettingsServices&)>;
 
+// A page class of its own over the folder model that `list` gives.
+template <typename Page, auto list>
+BasePage* listPage(MinecraftInstance* game, const Downloads& downloads, const GameSettingsServices&)
+{
+    return new Page(game, (game->*list)(), downloads.get());
+}
+
 // The kinds whose pages are classes of their own, by kind id; every other kind gets the folder page over its row.
 const QHash<QString, KindPageMaker>& ownPages()
 {
     static const QHash<QString, KindPageMaker> pages{
-        {ResourceKinds::mods().id,
-         [](MinecraftInstance* game, const Downloads& downloads, const GameSettingsServices&) -> BasePage* {
-             return new ModFolderPage(game, game->loaderModList(), downloads.get());
-         }},
-        {ResourceKinds::coreMods().id,
-         [](MinecraftInstance* game, const Downloads& downloads, const GameSettingsServices&) -> BasePage* {
-             return new CoreModFolderPage(game, game->coreModList(), downloads.get());
-         }},
-        {ResourceKinds::nilMods().id,
-         [](MinecraftInstance* game, const Downloads& downloads, const GameSettingsServices&) -> BasePage* {
-             return new NilModFolderPage(game, game->nilModList(), downloads.get());
-         }},
-        {ResourceKinds::resourcePacks().id,
-         [](MinecraftInstance* game, const Downloads& downloads, const GameSettingsServices&) -> BasePage* {
-             return new ResourcePackPage(game, game->resourcePackList(), downloads.get());
-         }},
+        {ResourceKinds::mods().id, listPage<ModFolderPage, &MinecraftInstance::loaderModList>},
+        {ResourceKinds::coreMods().id, listPage<CoreModFolderPage, &MinecraftInstance::coreModList>},
+        {ResourceKinds::nilMods().id, listPage<NilModFolderPage, &MinecraftInstance::nilModList>},
+        {ResourceKinds::resourcePacks().id, listPage<ResourcePackPage, &MinecraftInstance::resourcePackList>},
         {ResourceKinds::dataPacks().id,
          [](MinecraftInstance* game, const Downloads& downloads, const GameSettingsServices&) -> BasePage* {
              return new GlobalDataPackPage(game, downloads.get());
          }},
-        {ResourceKinds::texturePacks().id,
-         [](MinecraftInstance* game, const Downloads& downloads, const GameSettingsServices&) -> BasePage* {
-             return new TexturePackPage(game, game->texturePackList(), downloads.get());
-         }},
-        {ResourceKinds::shaderPacks().id,
-         [](MinecraftInstance* game, const Downloads& downloads, const GameSettingsServices&) -> BasePage* {
-             return new ShaderPackPage(game, game->shaderPackList(), downloads.get());
-         }},
+        {ResourceKinds::texturePacks().id, listPage<TexturePackPage, &MinecraftInstance::texturePackList>},
+        {ResourceKinds::shaderPacks().id, listPage<ShaderPackPage, &MinecraftInstance::shaderPackList>},
         {ResourceKinds::worlds().id,
          [](MinecraftInstance* game, const Downloads& downloads, const GameSettingsServices& services) -> BasePage* {
              return new WorldListPage(game, game->worldList(), services, downloads.get());

@@ -1,12 +1,11 @@
 #include "FlameManagedPackPage.h"
 
-#include <QComboBox>
 #include <QPointer>
-#include <QPushButton>
 
 #include "base/BuildConfig.h"
 #include "instances/BaseInstance.h"
 #include "modpacks/ModpackLogging.h"
+#include "modplatform/flame/FlameAPI.h"
 #include "ui_ManagedPackPage.h"
 #include "util/StringUtils.h"
 
@@ -14,44 +13,24 @@ FlameManagedPackPage::FlameManagedPackPage(BaseInstance* instance,
                                            InstanceWindow* window,
                                            const Services& services,
                                            QWidget* parent)
-    : ManagedPackPage(instance, window, services, parent), m_api(std::make_shared<FlameAPI>(*services.packs.net))
-{
-    // Images of the changelogs are cached with the platform's other page images.
-    ui->changelogTextBrowser->setMetaEntry("FlameMods");
-}
-
-FlameManagedPackPage::~FlameManagedPackPage() = default;
-
-QString FlameManagedPackPage::url() const
-{
-    return BuildConfig.curseForgeSiteUrl + "/projects/" +
-           QString::fromUtf8(QUrl::toPercentEncoding(m_instance->getManagedPackID()));
-}
+    : PlatformManagedPackPage(instance,
+                              window,
+                              services,
+                              std::make_shared<FlameAPI>(*services.packs.net),
+                              {"FlameMods", BuildConfig.curseForgeSiteUrl + "/projects/", false},
+                              parent)
+{}
 
 void FlameManagedPackPage::parseManagedPack()
 {
     qCDebug(modpackLogC) << "Parsing Flame pack";
     // Not a number (or too big) is 0, which names no file.
     const int installed = m_instance->getManagedPackVersionID().toInt();
-    fetchVersions(m_api, m_fetchJob, m_pack, [installed](const ModPlatform::IndexedVersion& version) {
-        return version.fileId.toInt() == installed;
-    });
+    fetchPackVersions(
+        [installed](const ModPlatform::IndexedVersion& version) { return version.fileId.toInt() == installed; });
 }
 
-void FlameManagedPackPage::suggestVersion()
-{
-    if (!m_pack || m_pack->versions.isEmpty()) {
-        setFailState();
-        return;
-    }
-    const ModPlatform::IndexedVersion* version = chosenVersion(m_pack);
-    if (!version)
-        return;
-    requestChangelog(*version);
-    ManagedPackPage::suggestVersion();
-}
-
-void FlameManagedPackPage::requestChangelog(const ModPlatform::IndexedVersion& version)
+void FlameManagedPackPage::showChangelog(const ModPlatform::IndexedVersion& version)
 {
     // Until the chosen file's changelog is there, the browser shows its placeholder, not the last one.
     ui->changelogTextBrowser->clear();
@@ -72,21 +51,11 @@ void FlameManagedPackPage::requestChangelog(const ModPlatform::IndexedVersion& v
         if (chosen && chosen->fileId == fileId)
             self->ui->changelogTextBrowser->setHtml(StringUtils::htmlListPatch(changelog));
     };
-    m_changelogJob = m_api->getModFileChangelog(projectId, fileId.toInt(), std::move(callbacks));
+    // The constructor made the client a FlameAPI.
+    const auto& flame = static_cast<const FlameAPI&>(*m_api);
+    m_changelogJob = flame.getModFileChangelog(projectId, fileId.toInt(), std::move(callbacks));
     if (m_changelogJob) {
         ResourceAPI::keepAlive(m_changelogJob, m_api);
         m_changelogJob->start();
     }
-}
-
-void FlameManagedPackPage::update()
-{
-    updateToChosenVersion(m_pack, false);
-}
-
-void FlameManagedPackPage::updateFromFile()
-{
-    const QString file = chooseUpdateFile(tr("CurseForge pack") + " (*.zip)");
-    if (!file.isEmpty())
-        updatePack(QUrl::fromLocalFile(file), false, QString(), QString());
 }

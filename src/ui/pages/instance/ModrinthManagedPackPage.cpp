@@ -1,11 +1,9 @@
 #include "ModrinthManagedPackPage.h"
 
-#include <QComboBox>
-#include <QPushButton>
-
 #include "base/BuildConfig.h"
 #include "instances/BaseInstance.h"
 #include "modpacks/ModpackLogging.h"
+#include "modplatform/modrinth/ModrinthAPI.h"
 #include "ui_ManagedPackPage.h"
 #include "util/Markdown.h"
 #include "util/StringUtils.h"
@@ -14,19 +12,13 @@ ModrinthManagedPackPage::ModrinthManagedPackPage(BaseInstance* instance,
                                                  InstanceWindow* window,
                                                  const Services& services,
                                                  QWidget* parent)
-    : ManagedPackPage(instance, window, services, parent), m_api(std::make_shared<ModrinthAPI>(*services.packs.net))
-{
-    // Images of the changelogs are cached with the platform's other page images.
-    ui->changelogTextBrowser->setMetaEntry("ModrinthPacks");
-}
-
-ModrinthManagedPackPage::~ModrinthManagedPackPage() = default;
-
-QString ModrinthManagedPackPage::url() const
-{
-    return BuildConfig.modrinthSiteUrl + "/mod/" +
-           QString::fromUtf8(QUrl::toPercentEncoding(m_instance->getManagedPackID()));
-}
+    : PlatformManagedPackPage(instance,
+                              window,
+                              services,
+                              std::make_shared<ModrinthAPI>(*services.packs.net),
+                              {"ModrinthPacks", BuildConfig.modrinthSiteUrl + "/mod/", true},
+                              parent)
+{}
 
 void ModrinthManagedPackPage::parseManagedPack()
 {
@@ -35,31 +27,11 @@ void ModrinthManagedPackPage::parseManagedPack()
         return;
     ui->changelogTextBrowser->setPlainText(tr("Fetching changelogs..."));
     const QString installed = m_instance->getManagedPackVersionName();
-    fetchVersions(m_api, m_fetchJob, m_pack,
-                  [installed](const ModPlatform::IndexedVersion& version) { return version.displayName == installed; });
+    fetchPackVersions(
+        [installed](const ModPlatform::IndexedVersion& version) { return version.displayName == installed; });
 }
 
-void ModrinthManagedPackPage::suggestVersion()
+void ModrinthManagedPackPage::showChangelog(const ModPlatform::IndexedVersion& version)
 {
-    if (!m_pack || m_pack->versions.isEmpty()) {
-        setFailState();
-        return;
-    }
-    const ModPlatform::IndexedVersion* version = chosenVersion(m_pack);
-    if (!version)
-        return;
-    ui->changelogTextBrowser->setHtml(StringUtils::htmlListPatch(markdownToHTML(version->changelog)));
-    ManagedPackPage::suggestVersion();
-}
-
-void ModrinthManagedPackPage::update()
-{
-    updateToChosenVersion(m_pack, true);
-}
-
-void ModrinthManagedPackPage::updateFromFile()
-{
-    const QString file = chooseUpdateFile(tr("Modrinth pack") + " (*.mrpack *.zip)");
-    if (!file.isEmpty())
-        updatePack(QUrl::fromLocalFile(file), false, QString(), QString());
+    ui->changelogTextBrowser->setHtml(StringUtils::htmlListPatch(markdownToHTML(version.changelog)));
 }

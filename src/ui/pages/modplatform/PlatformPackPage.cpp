@@ -21,6 +21,7 @@
 #include "ui/widgets/EmptyListNote.h"
 #include "ui/widgets/ProgressWidget.h"
 #include "ui/widgets/ProjectDescriptionPage.h"
+#include "util/StringUtils.h"
 
 PlatformPackPage::PlatformPackPage(NewInstanceDialog* dialog, const PackServices& services, QWidget* parent)
     : PackSearchPage(dialog, services, parent)
@@ -148,4 +149,55 @@ void PlatformPackPage::showError(const QString& reason)
     std::unique_ptr<QMessageBox> box(
         CustomMessageBox::selectable(this, tr("Error"), reason, QMessageBox::Critical, QMessageBox::Ok));
     box->exec();
+}
+
+void PlatformPackPage::loadCategories(std::pair<Task::Ptr, QByteArray*> request,
+                                      std::function<QList<ModPlatform::Category>(const QByteArray&)> read)
+{
+    categoriesJob = request.first;
+    PackPageWidgets::loadFilterCategories(request.first, request.second, filterPanel.get(), std::move(read));
+}
+
+bool PlatformPackPage::maySuggest(bool versionChosen)
+{
+    if (!isOpened)
+        return false;
+    if (!versionChosen || !currentPack) {
+        m_dialog->setSuggestedPack(QString(), nullptr);
+        return false;
+    }
+    return true;
+}
+
+void PlatformPackPage::showDescription(const QString& html)
+{
+    m_form.packDescription->setHtml(StringUtils::htmlListPatch(html));
+    m_form.packDescription->flush();
+}
+
+QString PlatformPackPage::packLink(const QString& url, const QString& text)
+{
+    return QString("<a href=\"%1\">%2</a>").arg(url.toHtmlEscaped(), text.toHtmlEscaped());
+}
+
+QString PlatformPackPage::packTitleHtml(const ModPlatform::IndexedPack& pack, const QString& by)
+{
+    QString text = pack.websiteUrl.isEmpty() ? pack.name.toHtmlEscaped() : packLink(pack.websiteUrl, pack.name);
+    if (!pack.authors.isEmpty()) {
+        QStringList authors;
+        for (const ModPlatform::ModpackAuthor& author : pack.authors)
+            authors << (author.url.isEmpty() ? author.name.toHtmlEscaped() : packLink(author.url, author.name));
+        text += "<br>" + by + authors.join(", ");
+    }
+    return text;
+}
+
+QString PlatformPackPage::packLinkLines(const QList<std::pair<QString, QString>>& labelledUrls)
+{
+    QString lines;
+    for (const auto& [label, url] : labelledUrls) {
+        if (!url.isEmpty())
+            lines += "- " + label + " " + packLink(url, url) + "<br>";
+    }
+    return lines;
 }

@@ -4,7 +4,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include "modplatform/ModIndex.h"
 #include "tasks/Task.h"
@@ -85,6 +87,20 @@ protected:
                        const QString& versionName,
                        const QString& iconPrefix);
     void showError(const QString& reason);
+    // Keeps the job of `request` as the categories job; the filter panel takes what `read` reads from its reply.
+    void loadCategories(std::pair<Task::Ptr, QByteArray*> request,
+                        std::function<QList<ModPlatform::Category>(const QByteArray&)> read);
+    // Whether the page may suggest the chosen version: only while shown, and with a pack and a version
+    // chosen; with none chosen the dialog's suggestion is cleared.
+    bool maySuggest(bool versionChosen);
+    void showDescription(const QString& html);
+
+    // A link the pack's author gave, its address a quoted attribute value.
+    static QString packLink(const QString& url, const QString& text);
+    // The pack's name and its authors, each linked where they have an address; `by` is the text between.
+    static QString packTitleHtml(const ModPlatform::IndexedPack& pack, const QString& by);
+    // A line "- label link" for each of the labelled addresses that is not empty.
+    static QString packLinkLines(const QList<std::pair<QString, QString>>& labelledUrls);
 
     PackListModel* packModel = nullptr;
     ModPlatform::IndexedPack::Ptr currentPack;

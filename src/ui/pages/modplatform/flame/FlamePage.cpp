@@ -6,19 +6,11 @@
 
 #include "modplatform/flame/FlameModIndex.h"
 #include "ui/dialogs/NewInstanceDialog.h"
-#include "ui/pages/modplatform/PackPageWidgets.h"
 #include "ui/pages/modplatform/flame/FlamePackListModel.h"
 #include "ui/resourcedownload/ModFilterWidget.h"
 #include "ui_FlamePage.h"
-#include "util/StringUtils.h"
 
 namespace {
-// An address the pack's author gave, as a quoted attribute value.
-QString flamePackLink(const QString& url, const QString& text)
-{
-    return QString("<a href=\"%1\">%2</a>").arg(url.toHtmlEscaped(), text.toHtmlEscaped());
-}
-
 // The version box's place-holder carries an integer; versions carry their download address.
 bool isFlamePlaceholder(const QVariant& data)
 {
@@ -40,11 +32,6 @@ FlamePage::FlamePage(NewInstanceDialog* dialog, const PackServices& services, QW
 
 FlamePage::~FlamePage() = default;
 
-QIcon FlamePage::icon() const
-{
-    return QIcon::fromTheme("flame");
-}
-
 void FlamePage::retranslate()
 {
     form->retranslateUi(this);
@@ -52,10 +39,8 @@ void FlamePage::retranslate()
 
 void FlamePage::requestCategories()
 {
-    auto [job, response] = FlameAPI::getCategories(*m_services.net, ModPlatform::ResourceType::Modpack);
-    categoriesJob = job;
-    PackPageWidgets::loadFilterCategories(job, response, filterPanel.get(),
-                                          [](const QByteArray& reply) { return FlameAPI::loadModCategories(reply); });
+    loadCategories(FlameAPI::getCategories(*m_services.net, ModPlatform::ResourceType::Modpack),
+                   [](const QByteArray& reply) { return FlameAPI::loadModCategories(reply); });
 }
 
 void FlamePage::onSelectionChanged(QModelIndex first, QModelIndex)
@@ -110,12 +95,8 @@ void FlamePage::onVersionSelectionChanged(int index)
 
 void FlamePage::suggestCurrent()
 {
-    if (!isOpened)
+    if (!maySuggest(chosenVersionIndex != -1))
         return;
-    if (chosenVersionIndex == -1 || !currentPack) {
-        m_dialog->setSuggestedPack(QString(), nullptr);
-        return;
-    }
     // Box entries and stored versions part ways once the filter drops some: the download address names the
     // version.
     const QString address = form->versionSelectionBox->itemData(chosenVersionIndex).toString();
@@ -127,24 +108,14 @@ void FlamePage::suggestCurrent()
 
 QString FlamePage::descriptionHtml(const ModPlatform::IndexedPack& pack)
 {
-    QString text = pack.websiteUrl.isEmpty() ? pack.name.toHtmlEscaped() : flamePackLink(pack.websiteUrl, pack.name);
-    if (!pack.authors.isEmpty()) {
-        QStringList authors;
-        for (const ModPlatform::ModpackAuthor& author : pack.authors)
-            authors << (author.url.isEmpty() ? author.name.toHtmlEscaped() : flamePackLink(author.url, author.name));
-        text += "<br>" + tr(" by ") + authors.join(", ");
-    }
+    QString text = packTitleHtml(pack, tr(" by "));
     const ModPlatform::ExtraPackData& extra = pack.extraData;
     if (pack.extraDataLoaded &&
         (!extra.issuesUrl.isEmpty() || !extra.wikiUrl.isEmpty() || !extra.sourceUrl.isEmpty())) {
-        text += "<br><br>" + tr("External links:") + "<br>";
-        const auto line = [&text](const QString& label, const QString& url) {
-            if (!url.isEmpty())
-                text += "- " + label + " " + flamePackLink(url, url) + "<br>";
-        };
-        line(tr("Issues:"), extra.issuesUrl);
-        line(tr("Wiki:"), extra.wikiUrl);
-        line(tr("Source code:"), extra.sourceUrl);
+        text += "<br><br>" + tr("External links:") + "<br>" +
+                packLinkLines({{tr("Issues:"), extra.issuesUrl},
+                               {tr("Wiki:"), extra.wikiUrl},
+                               {tr("Source code:"), extra.sourceUrl}});
     }
     text += "<hr>";
     // CurseForge delivers the description as HTML.
@@ -157,8 +128,7 @@ void FlamePage::updateUi()
 {
     if (!currentPack)
         return;
-    form->packDescription->setHtml(StringUtils::htmlListPatch(descriptionHtml(*currentPack)));
-    form->packDescription->flush();
+    showDescription(descriptionHtml(*currentPack));
     if (!currentPack->extraDataLoaded)
         requestDescription();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QModelIndex>
 #include <QString>
 
@@ -27,7 +28,7 @@ public:
 
     QString id() const override { return "flame"; }
     QString displayName() const override { return "CurseForge"; }
-    QIcon icon() const override;
+    QIcon icon() const override { return QIcon::fromTheme("flame"); }
     QString helpPage() const override { return "Flame-platform"; }
     void retranslate() override;
 

@@ -4,20 +4,10 @@
 
 #include "modpacks/ModpackLogging.h"
 #include "ui/dialogs/NewInstanceDialog.h"
-#include "ui/pages/modplatform/PackPageWidgets.h"
 #include "ui/pages/modplatform/modrinth/ModrinthPackListModel.h"
 #include "ui/resourcedownload/ModFilterWidget.h"
 #include "ui_ModrinthPage.h"
 #include "util/Markdown.h"
-#include "util/StringUtils.h"
-
-namespace {
-// An address the pack's author gave, as a quoted attribute value.
-QString modrinthLink(const QString& url, const QString& text)
-{
-    return QString("<a href=\"%1\">%2</a>").arg(url.toHtmlEscaped(), text.toHtmlEscaped());
-}
-}  // namespace
 
 ModrinthPage::ModrinthPage(NewInstanceDialog* dialog, const PackServices& services, QWidget* parent)
     : PlatformPackPage(dialog, services, parent)
@@ -33,11 +23,6 @@ ModrinthPage::ModrinthPage(NewInstanceDialog* dialog, const PackServices& servic
 
 ModrinthPage::~ModrinthPage() = default;
 
-QIcon ModrinthPage::icon() const
-{
-    return QIcon::fromTheme("modrinth");
-}
-
 void ModrinthPage::retranslate()
 {
     form->retranslateUi(this);
@@ -45,11 +30,8 @@ void ModrinthPage::retranslate()
 
 void ModrinthPage::requestCategories()
 {
-    auto [job, response] = ModrinthAPI::getModCategories(*m_services.net);
-    categoriesJob = job;
-    PackPageWidgets::loadFilterCategories(job, response, filterPanel.get(), [](const QByteArray& reply) {
-        return ModrinthAPI::loadCategories(reply, "modpack");
-    });
+    loadCategories(ModrinthAPI::getModCategories(*m_services.net),
+                   [](const QByteArray& reply) { return ModrinthAPI::loadCategories(reply, "modpack"); });
 }
 
 void ModrinthPage::onSelectionChanged(QModelIndex first, QModelIndex)
@@ -127,12 +109,8 @@ void ModrinthPage::onVersionSelectionChanged(int index)
 
 void ModrinthPage::suggestCurrent()
 {
-    if (!isOpened)
+    if (!maySuggest(!chosenVersionId.isEmpty()))
         return;
-    if (chosenVersionId.isEmpty() || !currentPack) {
-        m_dialog->setSuggestedPack(QString(), nullptr);
-        return;
-    }
     for (const ModPlatform::IndexedVersion& version : currentPack->versions) {
         if (version.fileId.toString() == chosenVersionId) {
             suggestImport(version, version.displayName, "modrinth");
@@ -143,13 +121,7 @@ void ModrinthPage::suggestCurrent()
 
 QString ModrinthPage::descriptionHtml(const ModPlatform::IndexedPack& pack)
 {
-    QString text = pack.websiteUrl.isEmpty() ? pack.name.toHtmlEscaped() : modrinthLink(pack.websiteUrl, pack.name);
-    if (!pack.authors.isEmpty()) {
-        QStringList authors;
-        for (const ModPlatform::ModpackAuthor& author : pack.authors)
-            authors << (author.url.isEmpty() ? author.name.toHtmlEscaped() : modrinthLink(author.url, author.name));
-        text += "<br>" + tr(" by ") + authors.join(", ");
-    }
+    QString text = packTitleHtml(pack, tr(" by "));
     if (pack.extraDataLoaded) {
         const ModPlatform::ExtraPackData& extra = pack.extraData;
         if (extra.status == "archived")
@@ -159,20 +131,16 @@ QString ModrinthPage::descriptionHtml(const ModPlatform::IndexedPack& pack)
         if (!extra.donations.isEmpty()) {
             QStringList links;
             for (const ModPlatform::DonationData& donation : extra.donations)
-                links << modrinthLink(donation.url, donation.platform);
+                links << packLink(donation.url, donation.platform);
             text += "<br><br>" + tr("Donate information: ") + links.join(", ");
         }
         if (!extra.issuesUrl.isEmpty() || !extra.sourceUrl.isEmpty() || !extra.wikiUrl.isEmpty() ||
             !extra.discordUrl.isEmpty()) {
-            text += "<br><br>" + tr("External links:") + "<br>";
-            const auto line = [&text](const QString& label, const QString& url) {
-                if (!url.isEmpty())
-                    text += "- " + label + " " + modrinthLink(url, url) + "<br>";
-            };
-            line(tr("Issues:"), extra.issuesUrl);
-            line(tr("Wiki:"), extra.wikiUrl);
-            line(tr("Source code:"), extra.sourceUrl);
-            line(tr("Discord:"), extra.discordUrl);
+            text += "<br><br>" + tr("External links:") + "<br>" +
+                    packLinkLines({{tr("Issues:"), extra.issuesUrl},
+                                   {tr("Wiki:"), extra.wikiUrl},
+                                   {tr("Source code:"), extra.sourceUrl},
+                                   {tr("Discord:"), extra.discordUrl}});
         }
     }
     text += "<hr>";
@@ -185,6 +153,5 @@ void ModrinthPage::updateUI()
 {
     if (!currentPack)
         return;
-    form->packDescription->setHtml(StringUtils::htmlListPatch(descriptionHtml(*currentPack)));
-    form->packDescription->flush();
+    showDescription(descriptionHtml(*currentPack));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QModelIndex>
 #include <QString>
 
@@ -27,7 +28,7 @@ public:
 
     QString id() const override { return "modrinth"; }
     QString displayName() const override { return tr("Modrinth"); }
-    QIcon icon() const override;
+    QIcon icon() const override { return QIcon::fromTheme("modrinth"); }
     QString helpPage() const override { return "Modrinth-platform"; }
     void retranslate() override;
 

@@ -1,22 +1,18 @@
-#include <QBuffer>
 #include <QComboBox>
-#include <QDesktopServices>
-#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTreeView>
 
+#include "BrowserCatcher.h"
 #include "GameCreationFixture.h"
-#include "InstanceFixture.h"
-#include "NetTestFixture.h"
+#include "NewInstanceDialogFixture.h"
+#include "SkinImages.h"
 #include "TestRegistry.h"
-#include "instances/IconList.h"
 #include "instances/InstanceList.h"
 #include "instances/InstanceStaging.h"
 #include "meta/MetaContext.h"
@@ -41,15 +37,6 @@ QJsonObject atlPagePack(int id, const QString& name, int position, const QString
                        {"type", "public"}, {"versions", list},     {"description", "line one\nline two"}};
 }
 
-// Records the links the page hands to the desktop.
-class AtlLinkCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public Q_SLOTS:
-    void open(const QUrl& url) { opened << url; }
-};
 }  // namespace
 
 // The ATLauncher page of the new-instance dialog: when it loads the index, how it sorts, and which install
@@ -58,28 +45,16 @@ class AtlPageTest : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<NetTestFixture> m_net;
-    std::unique_ptr<InstanceFixture> m_data;
-    std::unique_ptr<Meta::Context> m_metadata;
-    QTemporaryDir m_iconsDir;
-    std::unique_ptr<IconList> m_icons;
-    std::unique_ptr<NewInstanceDialog> m_dialog;
+    std::unique_ptr<NewInstanceDialogFixture> m_fixture;
 
-    LoopbackHttpServer* server() { return m_net->server(); }
-    AtlPage* page() const { return dynamic_cast<AtlPage*>(m_dialog->container()->getPage("atl")); }
+    LoopbackHttpServer* server() { return m_fixture->server(); }
+    AtlPage* page() const { return m_fixture->page<AtlPage>("atl"); }
     template <typename T>
     T* widget(const QString& name) const
     {
-        return page()->findChild<T*>(name);
+        return m_fixture->widget<T>("atl", name);
     }
-    QStringList shownNames() const
-    {
-        auto* view = widget<QTreeView>("packView");
-        QStringList names;
-        for (int row = 0; row < view->model()->rowCount(); ++row)
-            names << view->model()->index(row, 0).data().toString();
-        return names;
-    }
+    QStringList shownNames() const { return NewInstanceDialogFixture::shownNames(widget<QTreeView>("packView")); }
     void serveIndex(const QList<QJsonObject>& packs)
     {
         QJsonArray array;
@@ -87,57 +62,32 @@ class AtlPageTest : public QObject
             array.append(pack);
         server()->route("GET", "/atl/launcher/json/packsnew.json", Response::ok(QJsonDocument(array).toJson()));
     }
-    bool openAndSelect(int row)
+    bool openAndSelect(int row) { return m_fixture->openAndSelect("atl", "packView", row); }
+    std::unique_ptr<ATLauncher::PackInstallTask> suggested() const
     {
-        m_dialog->container()->selectPage("atl");
-        auto* view = widget<QTreeView>("packView");
-        if (!QTest::qWaitFor([view, row] { return view->model()->rowCount() > row; }, 5000))
-            return false;
-        view->setCurrentIndex(view->model()->index(row, 0));
-        return true;
-    }
-    ATLauncher::PackInstallTask* suggested() const
-    {
-        std::unique_ptr<InstanceTask> task(m_dialog->extractTask());
-        auto* atl = dynamic_cast<ATLauncher::PackInstallTask*>(task.get());
-        return atl ? static_cast<ATLauncher::PackInstallTask*>(task.release()) : nullptr;
+        return m_fixture->suggested<ATLauncher::PackInstallTask>();
     }
 
 private Q_SLOTS:
     void init()
     {
-        m_net = std::make_unique<NetTestFixture>();
-        QVERIFY(m_net->start());
-        m_net->useCache();
-        m_net->cache()->addBase("ATLauncherPacks", m_net->dir()->filePath("cache/ATLauncherPacks"));
-        m_data = std::make_unique<InstanceFixture>();
-        SettingsObject* settings = m_data->globalSettings();
-        settings->registerSetting("NewInstanceGeometry", "");
+        m_fixture = std::make_unique<NewInstanceDialogFixture>();
+        QVERIFY(m_fixture->start("ATLauncherPacks"));
+        SettingsObject* settings = m_fixture->settings();
         ATLauncher::downloadUrlOverride.registerOn(*settings);
         ATLauncher::downloadUrlOverride.set(*settings, server()->url("/atl/").toString());
-        m_metadata = std::make_unique<Meta::Context>(*m_net->context());
-        m_icons = std::make_unique<IconList>(IconList::builtInFolders(), m_iconsDir.filePath("icons"));
-        m_dialog = std::make_unique<NewInstanceDialog>(
-            InstanceDialogServices{nullptr, m_icons.get(), settings},
-            NewInstancePages::standard(0, *m_net->context(), *m_metadata, nullptr, nullptr, settings), QString());
+        m_fixture->makeStandardDialog();
         QVERIFY(page());
     }
-    void cleanup()
-    {
-        m_dialog.reset();
-        m_icons.reset();
-        m_metadata.reset();
-        m_data.reset();
-        m_net.reset();
-    }
+    void cleanup() { m_fixture.reset(); }
 
     void theIndexIsRequestedOnce()
     {
         serveIndex({atlPagePack(1, "A", 1, {"1"})});
-        m_dialog->container()->selectPage("atl");
+        m_fixture->dialog->container()->selectPage("atl");
         QTRY_COMPARE_WITH_TIMEOUT(shownNames(), QStringList{"A"}, 5000);
-        m_dialog->container()->selectPage("import");
-        m_dialog->container()->selectPage("atl");
+        m_fixture->dialog->container()->selectPage("import");
+        m_fixture->dialog->container()->selectPage("atl");
         QTest::qWait(100);
         QCOMPARE(server()->requestCount("/atl/launcher/json/packsnew.json"), 1);
     }
@@ -148,7 +98,7 @@ private Q_SLOTS:
         QVERIFY(openAndSelect(0));
         auto* box = widget<QComboBox>("versionSelectionBox");
         QCOMPARE(box->count(), 2);
-        QCOMPARE(m_dialog->instName(), QString("Two Versions"));
+        QCOMPARE(m_fixture->dialog->instName(), QString("Two Versions"));
         std::unique_ptr<ATLauncher::PackInstallTask> first(suggested());
         QVERIFY(first);
         QCOMPARE(first->versionName(), QString("2.0"));
@@ -163,20 +113,16 @@ private Q_SLOTS:
 
     void thePackLogoBecomesTheIcon()
     {
-        QImage image(4, 4, QImage::Format_ARGB32);
-        image.fill(Qt::green);
-        QByteArray png;
-        QBuffer buffer(&png);
-        image.save(&buffer, "PNG");
+        const QByteArray png = SkinImages::png(SkinImages::filled(4, 4, Qt::green));
         server()->route("GET", "/atl/launcher/images/mypack.png", Response::ok(png));
         serveIndex({atlPagePack(1, "My Pack!", 1, {"1"})});
         QVERIFY(openAndSelect(0));
         QTRY_VERIFY_WITH_TIMEOUT(server()->requestCount("/atl/launcher/images/mypack.png") >= 1, 5000);
         QTest::qWait(200);
-        m_dialog->accept();
+        m_fixture->dialog->accept();
         // The icon list keys its files without the extension.
-        QVERIFY(QFile::exists(m_iconsDir.filePath("icons/atl_mypack.png")));
-        QCOMPARE(m_dialog->iconKey(), QString("atl_mypack"));
+        QVERIFY(QFile::exists(m_fixture->iconsDir.filePath("icons/atl_mypack.png")));
+        QCOMPARE(m_fixture->dialog->iconKey(), QString("atl_mypack"));
     }
 
     void sortTextsChooseTheOrder_data()
@@ -193,7 +139,7 @@ private Q_SLOTS:
         QFETCH(QStringList, order);
         serveIndex(
             {atlPagePack(1, "Beta", 3, {"1"}), atlPagePack(2, "Alpha", 2, {"1"}), atlPagePack(3, "Gamma", 1, {"1"})});
-        m_dialog->container()->selectPage("atl");
+        m_fixture->dialog->container()->selectPage("atl");
         QTRY_COMPARE_WITH_TIMEOUT(shownNames().size(), 3, 5000);
         auto* sort = widget<QComboBox>("sortByBox");
         QCOMPARE(sort->currentText(), QString("Sort by Popularity"));
@@ -206,7 +152,7 @@ private Q_SLOTS:
     void theSearchFilters()
     {
         serveIndex({atlPagePack(1, "Sky Factory", 1, {"1"}), atlPagePack(2, "Other", 2, {"1"})});
-        m_dialog->container()->selectPage("atl");
+        m_fixture->dialog->container()->selectPage("atl");
         QTRY_COMPARE_WITH_TIMEOUT(shownNames().size(), 2, 5000);
         page()->setSearchTerm("  sky ");
         QCOMPARE(shownNames(), QStringList{"Sky Factory"});
@@ -217,14 +163,10 @@ private Q_SLOTS:
 
     void onlyWebLinksOpen()
     {
-        AtlLinkCatcher catcher;
-        QDesktopServices::setUrlHandler("https", &catcher, "open");
-        QDesktopServices::setUrlHandler("file", &catcher, "open");
+        BrowserCatcher catcher({"https", "file"});
         auto* browser = widget<QTextBrowser>("packDescription");
         emit browser->anchorClicked(QUrl("file:///etc/passwd"));
         emit browser->anchorClicked(QUrl("https://example.org/pack"));
-        QDesktopServices::unsetUrlHandler("https");
-        QDesktopServices::unsetUrlHandler("file");
         QCOMPARE(catcher.opened, QList<QUrl>{QUrl("https://example.org/pack")});
     }
 };

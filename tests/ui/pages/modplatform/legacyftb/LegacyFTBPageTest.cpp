@@ -1,8 +1,5 @@
-#include <QBuffer>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDirIterator>
-#include <QImage>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,11 +12,14 @@
 #include <QTreeView>
 
 #include "ArchiveFixture.h"
+#include "BrowserCatcher.h"
 #include "FakeLegacyFtbServer.h"
 #include "GameCreationFixture.h"
 #include "InstanceFixture.h"
 #include "MessageBoxAnswerer.h"
 #include "NetTestFixture.h"
+#include "NewInstanceDialogFixture.h"
+#include "SkinImages.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
 #include "instances/IconList.h"
@@ -55,16 +55,6 @@ void answerLegacyFtbInput(const QString& text)
     QTimer::singleShot(5000, timer, &QObject::deleteLater);
 }
 
-QByteArray legacyFtbPagePng()
-{
-    QImage image(4, 4, QImage::Format_ARGB32);
-    image.fill(Qt::green);
-    QByteArray png;
-    QBuffer buffer(&png);
-    image.save(&buffer, "PNG");
-    return png;
-}
-
 QStringList legacyFtbSortedLines(const QString& path)
 {
     QStringList lines = QString::fromUtf8(readFile(path)).split('\n', Qt::SkipEmptyParts);
@@ -72,14 +62,6 @@ QStringList legacyFtbSortedLines(const QString& path)
     return lines;
 }
 
-class LegacyFtbLinkCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public Q_SLOTS:
-    void open(const QUrl& url) { opened << url; }
-};
 }  // namespace
 
 // The legacy FTB page of the new-instance dialog: its three lists, the private pack codes, and the install
@@ -88,31 +70,17 @@ class LegacyFTBPageTest : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<NetTestFixture> m_net;
+    std::unique_ptr<NewInstanceDialogFixture> m_fixture;
     std::unique_ptr<FakeLegacyFtbServer> m_ftb;
-    std::unique_ptr<InstanceFixture> m_data;
-    std::unique_ptr<Meta::Context> m_metadata;
-    QTemporaryDir m_iconsDir;
-    std::unique_ptr<IconList> m_icons;
-    std::unique_ptr<NewInstanceDialog> m_dialog;
 
-    QString codeFile() const { return m_net->dir()->filePath("private_packs.txt"); }
-    LegacyFTB::Page* page() const
-    {
-        return dynamic_cast<LegacyFTB::Page*>(m_dialog->container()->getPage("legacy_ftb"));
-    }
+    QString codeFile() const { return m_fixture->net->dir()->filePath("private_packs.txt"); }
+    LegacyFTB::Page* page() const { return m_fixture->page<LegacyFTB::Page>("legacy_ftb"); }
     template <typename T>
     T* widget(const QString& name) const
     {
         return page()->findChild<T*>(name);
     }
-    static QStringList shownNames(QTreeView* view)
-    {
-        QStringList names;
-        for (int row = 0; row < view->model()->rowCount(); ++row)
-            names << view->model()->index(row, 0).data().toString();
-        return names;
-    }
+    static QStringList shownNames(QTreeView* view) { return NewInstanceDialogFixture::shownNames(view); }
     QStringList boxItems() const
     {
         auto* box = widget<QComboBox>("versionSelectionBox");
@@ -128,7 +96,7 @@ class LegacyFTBPageTest : public QObject
     }
     bool openAndWait(const QString& list, int rows)
     {
-        m_dialog->container()->selectPage("legacy_ftb");
+        m_fixture->dialog->container()->selectPage("legacy_ftb");
         auto* view = widget<QTreeView>(list);
         return QTest::qWaitFor([view, rows] { return view->model()->rowCount() >= rows; }, 5000);
     }
@@ -139,17 +107,17 @@ class LegacyFTBPageTest : public QObject
     }
     std::unique_ptr<LegacyFTB::PackInstallTask> suggested() const
     {
-        std::unique_ptr<InstanceTask> task(m_dialog->extractTask());
+        std::unique_ptr<InstanceTask> task(m_fixture->dialog->extractTask());
         if (!dynamic_cast<LegacyFTB::PackInstallTask*>(task.get()))
             return nullptr;
         return std::unique_ptr<LegacyFTB::PackInstallTask>(static_cast<LegacyFTB::PackInstallTask*>(task.release()));
     }
     void makeDialog()
     {
-        const PackServices services{m_net->context(), m_metadata.get(), nullptr, nullptr};
+        const PackServices services{m_fixture->net->context(), m_fixture->metadata.get(), nullptr, nullptr};
         const QString codes = codeFile();
-        m_dialog = std::make_unique<NewInstanceDialog>(
-            InstanceDialogServices{nullptr, m_icons.get(), m_data->globalSettings()},
+        m_fixture->dialog = std::make_unique<NewInstanceDialog>(
+            InstanceDialogServices{nullptr, m_fixture->icons.get(), m_fixture->data->globalSettings()},
             QList<NewInstancePageMaker>{
                 [services](NewInstanceDialog* dialog) -> BasePage* { return new ImportPage(dialog, services); },
                 [services, codes](NewInstanceDialog* dialog) -> BasePage* {
@@ -161,27 +129,18 @@ class LegacyFTBPageTest : public QObject
 private Q_SLOTS:
     void init()
     {
-        m_net = std::make_unique<NetTestFixture>();
-        QVERIFY(m_net->start());
-        m_net->useCache();
-        m_net->cache()->addBase("FTBPacks", m_net->dir()->filePath("cache/FTBPacks"));
-        m_ftb = std::make_unique<FakeLegacyFtbServer>(*m_net->server());
-        m_ftb->install(*m_net->context());
-        m_data = std::make_unique<InstanceFixture>();
-        m_data->globalSettings()->registerSetting("NewInstanceGeometry", "");
-        m_metadata = std::make_unique<Meta::Context>(*m_net->context());
-        m_icons = std::make_unique<IconList>(IconList::builtInFolders(), m_iconsDir.filePath("icons"));
+        m_fixture = std::make_unique<NewInstanceDialogFixture>();
+        QVERIFY(m_fixture->start("FTBPacks"));
+        m_ftb = std::make_unique<FakeLegacyFtbServer>(*m_fixture->server());
+        m_ftb->install(*m_fixture->net->context());
         makeDialog();
         QVERIFY(page());
     }
     void cleanup()
     {
-        m_dialog.reset();
-        m_icons.reset();
-        m_metadata.reset();
-        m_data.reset();
+        m_fixture->dialog.reset();
         m_ftb.reset();
-        m_net.reset();
+        m_fixture.reset();
     }
 
     void theListsAreFetchedOnceIntoTheirTabs()
@@ -191,8 +150,8 @@ private Q_SLOTS:
         QVERIFY(openAndWait("publicPackList", 1));
         QTRY_COMPARE_WITH_TIMEOUT(shownNames(widget<QTreeView>("thirdPartyPackList")), QStringList{"Third One"}, 5000);
         QCOMPARE(shownNames(widget<QTreeView>("publicPackList")), QStringList{"Public One"});
-        m_dialog->container()->selectPage("import");
-        m_dialog->container()->selectPage("legacy_ftb");
+        m_fixture->dialog->container()->selectPage("import");
+        m_fixture->dialog->container()->selectPage("legacy_ftb");
         QTest::qWait(100);
         QCOMPARE(m_ftb->requestCount("static/modpacks.xml"), 1);
         QCOMPARE(m_ftb->requestCount("static/thirdparty.xml"), 1);
@@ -238,8 +197,8 @@ private Q_SLOTS:
         QVERIFY(openAndWait("publicPackList", 1));
         select("publicPackList", 0);
         QVERIFY(suggested());
-        m_dialog->container()->selectPage("import");
-        m_dialog->container()->selectPage("legacy_ftb");
+        m_fixture->dialog->container()->selectPage("import");
+        m_fixture->dialog->container()->selectPage("legacy_ftb");
         QVERIFY(suggested());
     }
 
@@ -296,7 +255,7 @@ private Q_SLOTS:
         m_ftb->serve("static/thirdparty.xml",
                      thirdPartyBroken ? QByteArray("<") : FakeLegacyFtbServer::packList({{{"name", "T"}}}));
         MessageBoxAnswerer answerer({QMessageBox::Ok});
-        m_dialog->container()->selectPage("legacy_ftb");
+        m_fixture->dialog->container()->selectPage("legacy_ftb");
         QTRY_COMPARE_WITH_TIMEOUT(answerer.texts(), QStringList{text}, 5000);
         QCOMPARE(answerer.titles(), QStringList{"Error"});
         QCOMPARE(widget<QTreeView>("thirdPartyPackList")->model()->rowCount(), 0);
@@ -322,14 +281,14 @@ private Q_SLOTS:
     {
         serveLists({});
         QVERIFY(openAndWait("privatePackList", 0));
-        QTRY_COMPARE_WITH_TIMEOUT(m_net->server()->requests().size(), 2, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_fixture->net->server()->requests().size(), 2, 5000);
         MessageBoxAnswerer answerer({QMessageBox::Ok});
         answerLegacyFtbInput("<b>a/b");
         widget<QPushButton>("addPackBtn")->click();
         QTRY_COMPARE_WITH_TIMEOUT(answerer.titles(), QStringList{"Add FTB pack"}, 5000);
         QVERIFY(answerer.texts().first().startsWith("The pack code <b>a/b is not valid"));
         QTest::qWait(100);
-        QCOMPARE(m_net->server()->requests().size(), 2);
+        QCOMPARE(m_fixture->net->server()->requests().size(), 2);
         QVERIFY(!QFile::exists(codeFile()));
     }
 
@@ -349,7 +308,7 @@ private Q_SLOTS:
         m_ftb->serveStatus("static/abc.xml", 404);
         m_ftb->serve("static/good.xml", FakeLegacyFtbServer::packList({{{"name", "Good"}, {"version", "1"}}}));
         MessageBoxAnswerer answerer({QMessageBox::StandardButton(answer)});
-        m_dialog->container()->selectPage("legacy_ftb");
+        m_fixture->dialog->container()->selectPage("legacy_ftb");
         QTRY_COMPARE_WITH_TIMEOUT(answerer.texts(),
                                   QStringList{"Failed to download pack information for code abc.\n"
                                               "Should it be removed now?"},
@@ -394,16 +353,16 @@ private Q_SLOTS:
     {
         QFETCH(QString, logo);
         QFETCH(QString, key);
-        m_ftb->serve("static/" + logo, LoopbackHttpServer::Response::ok(legacyFtbPagePng()).delayed(100));
+        m_ftb->serve("static/" + logo, LoopbackHttpServer::Response::ok(SkinImages::png(SkinImages::filled(4, 4, Qt::green))).delayed(100));
         serveLists({{{"name", "Pack"}, {"version", "1"}, {"logo", logo}}});
         QVERIFY(openAndWait("publicPackList", 1));
         select("publicPackList", 0);
         QTRY_VERIFY_WITH_TIMEOUT(m_ftb->requestCount("static/" + logo) == 1, 5000);
         QTest::qWait(300);
         QCOMPARE(m_ftb->requestCount("static/" + logo), 1);
-        m_dialog->accept();
-        QCOMPARE(m_dialog->iconKey(), key);
-        QVERIFY(QFile::exists(m_iconsDir.filePath("icons/" + key + ".png")));
+        m_fixture->dialog->accept();
+        QCOMPARE(m_fixture->dialog->iconKey(), key);
+        QVERIFY(QFile::exists(m_fixture->iconsDir.filePath("icons/" + key + ".png")));
     }
 
     void listTextsShowAsText()
@@ -427,16 +386,12 @@ private Q_SLOTS:
 
     void onlyWebLinksOpen()
     {
-        LegacyFtbLinkCatcher catcher;
-        QDesktopServices::setUrlHandler("https", &catcher, "open");
-        QDesktopServices::setUrlHandler("file", &catcher, "open");
+        BrowserCatcher catcher({"https", "file"});
         for (const char* name : {"publicPackDescription", "privatePackDescription"}) {
             auto* browser = widget<QTextBrowser>(name);
             emit browser->anchorClicked(QUrl("file:///etc/passwd"));
             emit browser->anchorClicked(QUrl("https://example.org/pack"));
         }
-        QDesktopServices::unsetUrlHandler("https");
-        QDesktopServices::unsetUrlHandler("file");
         QCOMPARE(catcher.opened, (QList<QUrl>{QUrl("https://example.org/pack"), QUrl("https://example.org/pack")}));
     }
 };
