@@ -3,7 +3,7 @@
 #include <QMessageBox>
 
 #include "app/gui/Application.h"
-#include "ui/dialogs/CustomMessageBox.h"
+#include "ui/framework/CustomMessageBox.h"
 
 QString ApplicationLaunchHost::jarPath(const QString& jarFile) const
 {

@@ -14,7 +14,7 @@
 #include "net/HttpMetaCache.h"
 #include "platform/DesktopServices.h"
 #include "settings/SettingsObject.h"
-#include "ui/dialogs/CustomMessageBox.h"
+#include "ui/framework/CustomMessageBox.h"
 #include "ui/util/LinkOpening.h"
 
 ApplicationMainWindowHost::ApplicationMainWindowHost(const LauncherServices& services,

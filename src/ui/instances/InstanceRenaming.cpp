@@ -11,7 +11,7 @@
 #include "instances/BaseInstance.h"
 #include "instances/InstanceList.h"
 #include "settings/SettingsObject.h"
-#include "ui/dialogs/CustomMessageBox.h"
+#include "ui/framework/CustomMessageBox.h"
 
 namespace {
 QString renamingText(const char* text, const char* comment = nullptr, int n = -1)

@@ -11,7 +11,7 @@
 #include "java/JavaInstallList.h"
 #include "java/JavaListLoadTask.h"
 #include "settings/SettingsObject.h"
-#include "ui/dialogs/CustomMessageBox.h"
+#include "ui/framework/CustomMessageBox.h"
 #include "ui/java/InstallDialog.h"
 #include "ui/java/JavaCommon.h"
 #include "ui/widgets/VersionSelectWidget.h"

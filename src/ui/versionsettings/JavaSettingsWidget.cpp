@@ -13,7 +13,7 @@
 #include "platform/HardwareInfo.h"
 #include "settings/Setting.h"
 #include "settings/SettingsObject.h"
-#include "ui/dialogs/CustomMessageBox.h"
+#include "ui/framework/CustomMessageBox.h"
 #include "ui/java/InstallDialog.h"
 #include "ui/java/JavaCommon.h"
 #include "ui_JavaSettingsWidget.h"

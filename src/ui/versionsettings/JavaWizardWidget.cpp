@@ -14,7 +14,7 @@
 #include "platform/DesktopServices.h"
 #include "platform/HardwareInfo.h"
 #include "settings/SettingsObject.h"
-#include "ui/dialogs/CustomMessageBox.h"
+#include "ui/framework/CustomMessageBox.h"
 #include "ui/java/InstallDialog.h"
 #include "ui/java/JavaCommon.h"
 #include "ui/widgets/VersionSelectWidget.h"

@@ -1,7 +1,7 @@
 #include "VersionChoice.h"
 
 #include "ui/dialogs/VersionSelectDialog.h"
-#include "ui/util/ScreenFit.h"
+#include "ui/framework/ScreenFit.h"
 #include "ui/widgets/VersionSelectWidget.h"
 
 BaseVersion::Ptr chooseVersion(QWidget* parent, BaseVersionList* list, const VersionChoiceRequest& request)

@@ -9,7 +9,7 @@
 #include <limits>
 
 #include "meta/VersionProxyModel.h"
-#include "ui/dialogs/CustomMessageBox.h"
+#include "ui/framework/CustomMessageBox.h"
 
 VersionSelectWidget::VersionSelectWidget(QWidget* parent) : QWidget(parent)
 {

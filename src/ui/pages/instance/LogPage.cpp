@@ -11,12 +11,12 @@
 #include "instances/BaseInstance.h"
 #include "launch/LaunchTask.h"
 #include "logs/LogModel.h"
-#include "ui/GuiUtil.h"
 #include "ui/framework/BasePageContainer.h"
 #include "ui/logs/ConsoleFont.h"
 #include "ui/logs/LogFormatProxyModel.h"
 #include "ui/logs/LogSearch.h"
 #include "ui/logs/LogView.h"
+#include "ui/util/GuiUtil.h"
 
 LogPage::LogPage(BaseInstance* instance, const LogColors* colors, const Net::Context* net, QWidget* parent)
     : QWidget(parent), m_instance(instance), m_net(net)

@@ -22,12 +22,12 @@
 #include "logs/LogFileReader.h"
 #include "logs/LogModel.h"
 #include "tasks/PoolWork.h"
-#include "ui/GuiUtil.h"
 #include "ui/framework/BasePageContainer.h"
 #include "ui/logs/ConsoleFont.h"
 #include "ui/logs/LogFormatProxyModel.h"
 #include "ui/logs/LogSearch.h"
 #include "ui/logs/LogView.h"
+#include "ui/util/GuiUtil.h"
 
 namespace {
 constexpr int MaxFilesInText = 5;

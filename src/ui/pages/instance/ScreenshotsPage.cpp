@@ -21,12 +21,12 @@
 #include "sharing/ImgurAlbumCreation.h"
 #include "sharing/ImgurUpload.h"
 #include "tasks/SequentialTask.h"
-#include "ui/GuiUtil.h"
-#include "ui/dialogs/CustomMessageBox.h"
-#include "ui/dialogs/ProgressDialog.h"
+#include "ui/framework/CustomMessageBox.h"
+#include "ui/framework/ProgressDialog.h"
 #include "ui/pages/instance/CenteredEditingDelegate.h"
 #include "ui/pages/instance/FilterModel.h"
 #include "ui/pages/instance/ScreenshotsFSModel.h"
+#include "ui/util/GuiUtil.h"
 #include "ui/widgets/WideBar.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "launch/MinecraftTarget.h"
 #include "servers/ServersModel.h"
 #include "settings/SettingsObject.h"
-#include "ui/dialogs/CustomMessageBox.h"
+#include "ui/framework/CustomMessageBox.h"
 #include "ui/widgets/WideBar.h"
 #include "ui_ServersPage.h"
 

@@ -21,12 +21,12 @@
 #include "logs/LogModel.h"
 #include "settings/SettingsObject.h"
 #include "sharing/PasteUpload.h"
-#include "ui/GuiUtil.h"
 #include "ui/logs/LogView.h"
 #include "ui/logs/ViewLogWindow.h"
 #include "ui/pages/instance/LogPage.h"
 #include "ui/pages/instance/OtherLogsPage.h"
 #include "ui/themes/LogColors.h"
+#include "ui/util/GuiUtil.h"
 
 using Response = LoopbackHttpServer::Response;
 

@@ -11,9 +11,9 @@
 #include "modpacks/PackFiles.h"
 #include "modpacks/import/InstanceImportTask.h"
 #include "modplatform/flame/FlameAPI.h"
-#include "ui/dialogs/CustomMessageBox.h"
 #include "ui/dialogs/NewInstanceDialog.h"
-#include "ui/dialogs/ProgressDialog.h"
+#include "ui/framework/CustomMessageBox.h"
+#include "ui/framework/ProgressDialog.h"
 #include "ui/pages/modplatform/import/UrlValidator.h"
 #include "ui_ImportPage.h"
 

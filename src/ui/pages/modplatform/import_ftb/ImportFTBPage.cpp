@@ -8,7 +8,7 @@
 #include "modpacks/ftbapp/FTBAppImportTask.h"
 #include "modpacks/ftbapp/FTBAppListModel.h"
 #include "ui/dialogs/NewInstanceDialog.h"
-#include "ui/pages/modplatform/ProjectItemDelegate.h"
+#include "ui/framework/ProjectItemDelegate.h"
 #include "ui_ImportFTBPage.h"
 
 namespace FTBImportAPP {

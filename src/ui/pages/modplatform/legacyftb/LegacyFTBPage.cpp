@@ -8,10 +8,10 @@
 #include "modpacks/legacyftb/LegacyFTBPackFetchTask.h"
 #include "modpacks/legacyftb/LegacyFTBPackInstallTask.h"
 #include "modpacks/legacyftb/LegacyFTBPrivatePackManager.h"
-#include "ui/dialogs/CustomMessageBox.h"
 #include "ui/dialogs/NewInstanceDialog.h"
+#include "ui/framework/CustomMessageBox.h"
+#include "ui/framework/ProjectItemDelegate.h"
 #include "ui/pages/modplatform/PackPageWidgets.h"
-#include "ui/pages/modplatform/ProjectItemDelegate.h"
 #include "ui_LegacyFTBPage.h"
 #include "util/StringUtils.h"
 

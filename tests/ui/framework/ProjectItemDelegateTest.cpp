@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "TestRegistry.h"
-#include "ui/pages/modplatform/ProjectItemDelegate.h"
+#include "ui/framework/ProjectItemDelegate.h"
 
 namespace {
 constexpr int s_rowHeight = 58;

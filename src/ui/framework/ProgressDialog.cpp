@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <limits>
 
-#include "ui/util/ScreenFit.h"
-#include "ui/widgets/ProgressBarScale.h"
-#include "ui/widgets/SubTaskProgressBar.h"
+#include "ui/framework/ProgressBarScale.h"
+#include "ui/framework/ScreenFit.h"
+#include "ui/framework/SubTaskProgressBar.h"
 #include "ui_ProgressDialog.h"
 
 namespace {

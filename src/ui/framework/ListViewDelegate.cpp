@@ -12,7 +12,7 @@
 
 #include "instances/BaseInstance.h"
 #include "instances/InstanceList.h"
-#include "ui/instanceview/NoReturnTextEdit.h"
+#include "ui/framework/NoReturnTextEdit.h"
 
 namespace {
 // Height of the icon area at the top of a tile, and where the name's background starts.

@@ -16,8 +16,8 @@
 #include "net/NetJob.h"
 #include "settings/SettingsObject.h"
 #include "sharing/PasteUpload.h"
-#include "ui/dialogs/CustomMessageBox.h"
-#include "ui/dialogs/ProgressDialog.h"
+#include "ui/framework/CustomMessageBox.h"
+#include "ui/framework/ProgressDialog.h"
 
 namespace {
 constexpr int g_mclogsMaxLines = 25000;

@@ -4,7 +4,7 @@
 #include <QWidget>
 
 #include "TestRegistry.h"
-#include "ui/util/ScreenFit.h"
+#include "ui/framework/ScreenFit.h"
 
 class ScreenFitTest : public QObject
 {

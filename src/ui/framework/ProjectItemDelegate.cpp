@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <QTextLayout>
 
-#include "ui/util/ViewItemTextLayout.h"
+#include "ui/framework/ViewItemTextLayout.h"
 
 namespace {
 constexpr int s_projectTitleRole = Qt::UserRole + 1;

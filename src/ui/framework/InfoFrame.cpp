@@ -16,7 +16,7 @@
 #include "resources/packs/DataPack.h"
 #include "resources/packs/ResourcePack.h"
 #include "resources/packs/TexturePack.h"
-#include "ui/dialogs/CustomMessageBox.h"
+#include "ui/framework/CustomMessageBox.h"
 
 namespace {
 constexpr int s_cutLength = 290;

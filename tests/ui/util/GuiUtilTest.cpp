@@ -17,7 +17,7 @@
 #include "filesystem/FileIO.h"
 #include "settings/INISettingsObject.h"
 #include "sharing/PasteUpload.h"
-#include "ui/GuiUtil.h"
+#include "ui/util/GuiUtil.h"
 
 using Response = LoopbackHttpServer::Response;
 

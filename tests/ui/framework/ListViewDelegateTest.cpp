@@ -11,7 +11,7 @@
 #include "TestRegistry.h"
 #include "instances/BaseInstance.h"
 #include "instances/InstanceList.h"
-#include "ui/instanceview/ListViewDelegate.h"
+#include "ui/framework/ListViewDelegate.h"
 
 namespace {
 constexpr int tileWidth = 100;

@@ -14,9 +14,9 @@
 #include "TestRegistry.h"
 #include "ui/dialogs/NetworkJobFailedDialog.h"
 #include "ui/dialogs/NetworkJobFailedPrompt.h"
-#include "ui/dialogs/ProgressDialog.h"
+#include "ui/framework/ProgressDialog.h"
+#include "ui/framework/SubTaskProgressBar.h"
 #include "ui/widgets/ProgressWidget.h"
-#include "ui/widgets/SubTaskProgressBar.h"
 
 namespace {
 // A task the test ends by hand.

@@ -10,7 +10,7 @@
 #include "TestRegistry.h"
 #include "resources/Mod.h"
 #include "resources/ModFolderModel.h"
-#include "ui/resourcepages/InfoFrame.h"
+#include "ui/framework/InfoFrame.h"
 
 namespace {
 // Collects the web links handed to the desktop while it lives.
