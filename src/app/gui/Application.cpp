@@ -76,8 +76,10 @@
 #include "ui/framework/GenericPageProvider.h"
 #include "ui/framework/PageDialog.h"
 #include "ui/instance/InstancePageProvider.h"
+#include "ui/instance/InstanceQuestionBoxes.h"
 #include "ui/instance/InstanceWindow.h"
-#include "ui/instances/InstanceQuestionBoxes.h"
+#include "ui/instance/settings/AutoJavaWizardPage.h"
+#include "ui/instance/settings/JavaWizardPage.h"
 #include "ui/instanceview/AccessibleInstanceView.h"
 #include "ui/logs/ViewLogWindow.h"
 #include "ui/mainwindow/MainWindow.h"
@@ -91,8 +93,6 @@
 #include "ui/themes/ThemeManager.h"
 #include "ui/util/GuiUtil.h"
 #include "ui/util/ToolTipFilter.h"
-#include "ui/versionsettings/AutoJavaWizardPage.h"
-#include "ui/versionsettings/JavaWizardPage.h"
 #include "updater/TavroExternalUpdater.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "base/Installed.h"
 #include "base/SavePathRegistry.h"
 #include "skins/SkinServices.h"
-#include "ui/versionsettings/GameSettingsServices.h"
+#include "ui/instance/settings/GameSettingsServices.h"
 
 class AccountList;
 class ApplicationLaunchHost;

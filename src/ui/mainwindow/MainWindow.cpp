@@ -32,7 +32,7 @@
 #include "ui/dialogs/AboutDialog.h"
 #include "ui/framework/CustomMessageBox.h"
 #include "ui/framework/ListViewDelegate.h"
-#include "ui/instances/InstanceLaunchMenu.h"
+#include "ui/instance/InstanceLaunchMenu.h"
 #include "ui/instanceview/InstanceView.h"
 #include "ui/mainwindow/AccountsMenu.h"
 #include "ui/mainwindow/DroppedUrlHandler.h"

@@ -6,7 +6,7 @@
 
 #include "accounts/LaunchMode.h"
 #include "community/pack/QuillmerePack.h"
-#include "ui/instances/InstanceLaunchMenu.h"
+#include "ui/instance/InstanceLaunchMenu.h"
 #include "ui/newinstance/NewInstancePages.h"
 #include "util/SharedQObjectPtr.h"
 

@@ -9,9 +9,9 @@
 #include "instances/InstanceList.h"
 #include "instances/InstanceTask.h"
 #include "settings/SettingsObject.h"
+#include "ui/dialogs/IconPickerDialog.h"
 #include "ui/framework/BasePage.h"
 #include "ui/framework/PageContainer.h"
-#include "ui/instances/IconPickerDialog.h"
 #include "ui/newinstance/ModpackProviderBasePage.h"
 #include "ui_NewInstanceDialog.h"
 

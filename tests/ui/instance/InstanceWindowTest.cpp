@@ -17,7 +17,7 @@
 #include "ui/framework/ProgressDialog.h"
 #include "ui/instance/InstancePageProvider.h"
 #include "ui/instance/InstanceWindow.h"
-#include "ui/pages/instance/ScreenshotsPage.h"
+#include "ui/instance/pages/ScreenshotsPage.h"
 
 namespace {
 struct WindowFixture
