@@ -9,8 +9,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "meta/VersionFilterModel.h"
 #include "meta/VersionList.h"
+#include "ui/widgets/VersionFilterModel.h"
 
 namespace {
 constexpr int g_packageTimeRole = Meta::VersionList::TimeRole;

@@ -11,8 +11,8 @@
 #include "meta/JsonFormat.h"
 #include "meta/MetaContext.h"
 #include "meta/VersionList.h"
-#include "meta/VersionProxyModel.h"
 #include "net/NetContext.h"
+#include "ui/widgets/VersionProxyModel.h"
 
 namespace {
 class ProxyTestVersion final : public BaseVersion

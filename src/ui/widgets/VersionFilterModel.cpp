@@ -1,7 +1,7 @@
 #include "VersionFilterModel.h"
 
 #include "meta/BaseVersionList.h"
-#include "meta/VersionProxyModel.h"
+#include "ui/widgets/VersionProxyModel.h"
 
 VersionFilterModel::VersionFilterModel(VersionProxyModel* parent) : QSortFilterProxyModel(parent), m_parent(parent)
 {
