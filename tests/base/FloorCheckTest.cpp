@@ -284,8 +284,9 @@ private slots:
     {
         std::map<QString, std::set<QString>> next;
         for (const Arrow& arrow : neighbours) {
-            const Area* from = areaOf(arrow.from);
-            const Area* to = areaOf(arrow.to);
+            // An arrow names two entries of the table exactly, or it never matches an include.
+            const Area* from = areaNamed(arrow.from);
+            const Area* to = areaNamed(arrow.to);
             QVERIFY2(from && to && onOneSubFloor(from, to), arrow.from);
             next[arrow.from].insert(arrow.to);
         }
