@@ -3,7 +3,7 @@
 #include <QUrl>
 
 #include "FuzzSupport.h"
-#include "ui/pages/instance/ManagedPackPage.h"
+#include "ui/instance/pages/ManagedPackPage.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -7,8 +7,8 @@
 #include <QTest>
 #include <algorithm>
 
+#include "ui/framework/ListViewDelegate.h"
 #include "ui/instanceview/InstanceView.h"
-#include "ui/instanceview/ListViewDelegate.h"
 
 // The main window's part of a start with 1,000 instances: the instance view gets its model, is shown and paints
 // for the first time, then scrolls to the bottom and paints again. The reference is Qt's own QListView in icon

@@ -7,7 +7,7 @@
 #include <QTest>
 #include <algorithm>
 
-#include "ui/pages/modplatform/ProjectItemDelegate.h"
+#include "ui/framework/ProjectItemDelegate.h"
 
 namespace {
 constexpr int s_rows = 20;

@@ -12,8 +12,8 @@
 #include <cstdio>
 
 #include "resources/ModFolderModel.h"
+#include "ui/framework/ModListView.h"
 #include "ui/resourcepages/ModFolderPage.h"
-#include "ui/resourcepages/ModListView.h"
 
 namespace {
 bool writeModJar(const QString& path, int i)

@@ -16,7 +16,7 @@
 #include "net/HttpMetaCache.h"
 #include "platform/DesktopServices.h"
 #include "settings/SettingsObject.h"
-#include "ui/dialogs/CustomMessageBox.h"
+#include "ui/framework/CustomMessageBox.h"
 #include "ui/util/LinkOpening.h"
 
 ApplicationMainWindowHost::ApplicationMainWindowHost(const LauncherCore& core, Windows windows, QObject* parent)

@@ -6,7 +6,7 @@
 
 #include "app/DataMigration.h"
 #include "app/DataMigrationTask.h"
-#include "ui/dialogs/ProgressDialog.h"
+#include "ui/framework/ProgressDialog.h"
 
 namespace DataMigrationPrompt {
 void handle(const QString& currentData, const QString& oldData, const QString& oldName, const QString& configFile)

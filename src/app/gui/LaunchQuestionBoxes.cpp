@@ -9,8 +9,8 @@
 #include "tasks/Task.h"
 #include "ui/accounts/ChooseOfflineNameDialog.h"
 #include "ui/accounts/ProfileSelectDialog.h"
-#include "ui/dialogs/CustomMessageBox.h"
-#include "ui/dialogs/ProgressDialog.h"
+#include "ui/framework/CustomMessageBox.h"
+#include "ui/framework/ProgressDialog.h"
 #include "ui/java/JavaCommon.h"
 
 namespace {

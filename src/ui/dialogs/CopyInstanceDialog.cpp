@@ -10,7 +10,7 @@
 #include "instances/IconList.h"
 #include "instances/InstanceList.h"
 #include "platform/DesktopServices.h"
-#include "ui/instances/IconPickerDialog.h"
+#include "ui/dialogs/IconPickerDialog.h"
 #include "ui_CopyInstanceDialog.h"
 
 CopyInstanceDialog::CopyInstanceDialog(BaseInstance* source, const InstanceDialogServices& services, QWidget* parent)

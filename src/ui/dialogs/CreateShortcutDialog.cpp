@@ -6,8 +6,8 @@
 #include "instances/BaseInstance.h"
 #include "instances/IconList.h"
 #include "instances/ShortcutData.h"
-#include "ui/instances/IconPickerDialog.h"
-#include "ui/instances/ShortcutUtils.h"
+#include "ui/dialogs/IconPickerDialog.h"
+#include "ui/dialogs/ShortcutUtils.h"
 #include "ui_CreateShortcutDialog.h"
 
 CreateShortcutDialog::CreateShortcutDialog(BaseInstance* instance, ShortcutDialogSources sources, QWidget* parent)

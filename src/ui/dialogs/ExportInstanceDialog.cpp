@@ -12,8 +12,8 @@
 #include "instances/BaseInstance.h"
 #include "instances/IconList.h"
 #include "instances/InstanceExportFiles.h"
-#include "ui/dialogs/CustomMessageBox.h"
-#include "ui/dialogs/ProgressDialog.h"
+#include "ui/framework/CustomMessageBox.h"
+#include "ui/framework/ProgressDialog.h"
 #include "ui_ExportInstanceDialog.h"
 
 ExportInstanceDialog::ExportInstanceDialog(BaseInstance* instance, IconList* icons, QWidget* parent)

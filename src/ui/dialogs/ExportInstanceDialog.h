@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <memory>
 
-#include "ui/FastFileIconProvider.h"
+#include "ui/util/FastFileIconProvider.h"
 
 class BaseInstance;
 class FileIgnoreProxy;

@@ -12,8 +12,8 @@
 #include "minecraft/MinecraftInstance.h"
 #include "resources/ResourceFolderModel.h"
 #include "settings/SettingsObject.h"
-#include "ui/dialogs/CustomMessageBox.h"
-#include "ui/dialogs/ProgressDialog.h"
+#include "ui/framework/CustomMessageBox.h"
+#include "ui/framework/ProgressDialog.h"
 #include "ui_ExportPackDialog.h"
 
 ExportPackDialog::ExportPackDialog(MinecraftInstance* instance,

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "modplatform/ResourceProvider.h"
-#include "ui/FastFileIconProvider.h"
+#include "ui/util/FastFileIconProvider.h"
 
 class FileIgnoreProxy;
 class MinecraftInstance;

@@ -12,7 +12,7 @@
 #include "filesystem/PathUtils.h"
 #include "platform/DesktopServices.h"
 #include "resources/Mod.h"
-#include "ui/dialogs/CustomMessageBox.h"
+#include "ui/framework/CustomMessageBox.h"
 #include "ui_ExportToModListDialog.h"
 #include "util/Markdown.h"
 #include "util/StringUtils.h"

@@ -3,8 +3,8 @@
 #include <QCoreApplication>
 #include <QProgressDialog>
 
-#include "ui/dialogs/CustomMessageBox.h"
 #include "ui/dialogs/UpdateAvailableDialog.h"
+#include "ui/framework/CustomMessageBox.h"
 
 UpdaterPromptBoxes::UpdaterPromptBoxes(std::function<QWidget*()> parent, std::function<void()> quit)
     : m_parent(std::move(parent)), m_quit(std::move(quit))

@@ -9,7 +9,7 @@
 #include "BasePageProvider.h"
 #include "PageContainer.h"
 #include "settings/SettingsObject.h"
-#include "ui/util/ScreenFit.h"
+#include "ui/framework/ScreenFit.h"
 
 PageDialog::PageDialog(BasePageProvider* pageProvider, QString defaultId, QWidget* parent, SettingsObject* settings)
     : QDialog(parent), m_settings(settings)

@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "ui/framework/BasePageProvider.h"
-#include "ui/versionsettings/GameSettingsServices.h"
+#include "ui/instance/settings/GameSettingsServices.h"
 
 class BaseInstance;
 namespace Net {

@@ -10,10 +10,10 @@
 #include "settings/SettingsObject.h"
 #include "ui/framework/BasePage.h"
 #include "ui/framework/PageContainer.h"
+#include "ui/framework/ScreenFit.h"
+#include "ui/instance/InstanceLaunchMenu.h"
 #include "ui/instance/InstancePageProvider.h"
-#include "ui/instances/InstanceLaunchMenu.h"
-#include "ui/pages/instance/ManagedPackPage.h"
-#include "ui/util/ScreenFit.h"
+#include "ui/instance/pages/ManagedPackPage.h"
 
 InstanceWindow::InstanceWindow(BaseInstance* instance,
                                const Net::Context* net,

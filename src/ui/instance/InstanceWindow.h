@@ -5,8 +5,8 @@
 #include "accounts/LaunchMode.h"
 #include "instances/BaseInstance.h"
 #include "ui/framework/BasePageContainer.h"
-#include "ui/instances/InstanceLaunchMenu.h"
-#include "ui/versionsettings/GameSettingsServices.h"
+#include "ui/instance/InstanceLaunchMenu.h"
+#include "ui/instance/settings/GameSettingsServices.h"
 
 class PageContainer;
 class QMenu;

@@ -4,7 +4,7 @@
 
 #include "java/JavaArgsCheck.h"
 #include "java/JavaUtils.h"
-#include "ui/dialogs/CustomMessageBox.h"
+#include "ui/framework/CustomMessageBox.h"
 
 namespace {
 // Probe output holds text such as "<init>" in stack traces; it must not be read as markup.

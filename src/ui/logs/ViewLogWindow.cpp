@@ -2,7 +2,7 @@
 
 #include <QCloseEvent>
 
-#include "ui/util/ScreenFit.h"
+#include "ui/framework/ScreenFit.h"
 
 ViewLogWindow::ViewLogWindow(const OtherLogsPage::Services& services, QWidget* parent) : QMainWindow(parent)
 {

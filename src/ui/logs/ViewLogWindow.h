@@ -2,7 +2,7 @@
 
 #include <QMainWindow>
 
-#include "ui/pages/instance/OtherLogsPage.h"
+#include "ui/logs/OtherLogsPage.h"
 
 // The launcher's own logs, live and from its log files, in a window of their own that deletes itself when
 // closed.

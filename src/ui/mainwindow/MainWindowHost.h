@@ -6,8 +6,8 @@
 
 #include "accounts/LaunchMode.h"
 #include "community/pack/QuillmerePack.h"
-#include "ui/dialogs/NewInstancePages.h"
-#include "ui/instances/InstanceLaunchMenu.h"
+#include "ui/instance/InstanceLaunchMenu.h"
+#include "ui/newinstance/NewInstancePages.h"
 #include "util/SharedQObjectPtr.h"
 
 #include <QIcon>

@@ -5,9 +5,9 @@
 #include <QToolButton>
 
 #include "news/NewsChecker.h"
-#include "ui/GuiUtil.h"
 #include "ui/dialogs/NewsDialog.h"
 #include "ui/mainwindow/MainWindowHost.h"
+#include "ui/util/GuiUtil.h"
 
 NewsBar::NewsBar(MainWindowHost* host, QToolBar* bar, QAction* moreNews, QWidget* window)
     : QObject(window)

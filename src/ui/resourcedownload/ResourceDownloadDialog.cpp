@@ -10,9 +10,9 @@
 #include "ReviewMessageBox.h"
 #include "modplatform/packwiz/Packwiz.h"
 #include "settings/SettingsObject.h"
-#include "ui/dialogs/CustomMessageBox.h"
-#include "ui/dialogs/ProgressDialog.h"
+#include "ui/framework/CustomMessageBox.h"
 #include "ui/framework/PageContainer.h"
+#include "ui/framework/ProgressDialog.h"
 
 namespace ResourceDownload {
 

@@ -11,7 +11,7 @@
 #include "modplatform/PlatformRegistry.h"
 #include "platform/DesktopServices.h"
 #include "settings/SettingsObject.h"
-#include "ui/pages/modplatform/ProjectItemDelegate.h"
+#include "ui/framework/ProjectItemDelegate.h"
 #include "ui/widgets/EmptyListNote.h"
 #include "ui/widgets/ProjectDescriptionPage.h"
 #include "ui_ResourcePage.h"

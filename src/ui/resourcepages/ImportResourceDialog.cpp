@@ -8,7 +8,7 @@
 
 #include "instances/InstanceList.h"
 #include "instances/InstanceProxyModel.h"
-#include "ui/instanceview/ListViewDelegate.h"
+#include "ui/framework/ListViewDelegate.h"
 
 ImportResourceDialog::ImportResourceDialog(const QString& filePath,
                                            ModPlatform::ResourceType type,

@@ -5,7 +5,7 @@
 #include "resources/ResourceFolderModel.h"
 #include "resources/packs/ResourcePack.h"
 #include "resources/packs/TexturePack.h"
-#include "ui/resourcepages/InfoFrame.h"
+#include "ui/framework/InfoFrame.h"
 #include "ui/resourcepages/KindDownloadDialog.h"
 
 KindFolderPage::KindFolderPage(const ResourceKind& kind,

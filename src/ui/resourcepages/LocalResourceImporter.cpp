@@ -15,7 +15,7 @@
 #include "resources/ShaderPackFolderModel.h"
 #include "resources/TexturePackFolderModel.h"
 #include "tasks/PoolWork.h"
-#include "ui/dialogs/CustomMessageBox.h"
+#include "ui/framework/CustomMessageBox.h"
 #include "ui/resourcepages/ImportResourceDialog.h"
 #include "worlds/WorldList.h"
 

@@ -11,7 +11,7 @@
 
 #include "accounts/AccountList.h"
 #include "ui/accounts/ChooseOfflineNameDialog.h"
-#include "ui/dialogs/CustomMessageBox.h"
+#include "ui/framework/CustomMessageBox.h"
 #include "ui/widgets/VersionListView.h"
 #include "ui/widgets/WideBar.h"
 

@@ -1,13 +1,13 @@
 #include "GlobalSettingsPages.h"
 
+#include "ui/instance/settings/JavaPage.h"
+#include "ui/instance/settings/MinecraftPage.h"
 #include "ui/settings/APIPage.h"
 #include "ui/settings/AppearancePage.h"
 #include "ui/settings/ExternalToolsPage.h"
 #include "ui/settings/LanguagePage.h"
 #include "ui/settings/LauncherPage.h"
 #include "ui/settings/ProxyPage.h"
-#include "ui/versionsettings/JavaPage.h"
-#include "ui/versionsettings/MinecraftPage.h"
 
 namespace GlobalSettingsPages {
 QList<PageMaker> standard(const GlobalSettingsPageServices& services)

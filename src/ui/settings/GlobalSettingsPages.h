@@ -6,8 +6,8 @@
 #include <functional>
 #include <memory>
 
+#include "ui/instance/settings/GameSettingsServices.h"
 #include "ui/settings/AccountListPage.h"
-#include "ui/versionsettings/GameSettingsServices.h"
 
 class BasePage;
 class BaseProfilerFactory;

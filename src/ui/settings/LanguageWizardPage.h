@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/settings/BaseWizardPage.h"
+#include "ui/framework/BaseWizardPage.h"
 
 class LanguageSelectionWidget;
 class SettingsObject;

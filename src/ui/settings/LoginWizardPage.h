@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "accounts/MinecraftAccount.h"
-#include "ui/settings/BaseWizardPage.h"
+#include "ui/framework/BaseWizardPage.h"
 
 class AccountList;
 

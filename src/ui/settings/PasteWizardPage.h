@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "ui/settings/BaseWizardPage.h"
+#include "ui/framework/BaseWizardPage.h"
 
 class SettingsObject;
 namespace Ui {

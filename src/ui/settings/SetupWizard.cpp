@@ -4,7 +4,7 @@
 #include <QEvent>
 
 #include "base/BuildConfig.h"
-#include "ui/settings/BaseWizardPage.h"
+#include "ui/framework/BaseWizardPage.h"
 
 SetupWizard::SetupWizard(QWidget* parent) : QWizard(parent)
 {

@@ -18,9 +18,9 @@
 #include "skins/SkinDelete.h"
 #include "skins/SkinImport.h"
 #include "skins/SkinUpload.h"
-#include "ui/dialogs/CustomMessageBox.h"
-#include "ui/dialogs/ProgressDialog.h"
-#include "ui/instanceview/ListViewDelegate.h"
+#include "ui/framework/CustomMessageBox.h"
+#include "ui/framework/ListViewDelegate.h"
+#include "ui/framework/ProgressDialog.h"
 #include "ui/skins/SkinOpenGLWindow.h"
 #include "ui_SkinManageDialog.h"
 

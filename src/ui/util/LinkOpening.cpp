@@ -4,7 +4,7 @@
 #include <QMessageBox>
 #include <QUrl>
 
-#include "ui/dialogs/CustomMessageBox.h"
+#include "ui/framework/CustomMessageBox.h"
 
 namespace LinkOpening {
 bool openOrTell(QWidget* parent, const QUrl& url, const Opener& open)

@@ -6,7 +6,7 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
-#include "ui/widgets/ProgressBarScale.h"
+#include "ui/framework/ProgressBarScale.h"
 
 ProgressWidget::ProgressWidget(QWidget* parent, bool withLabel) : QWidget(parent)
 {

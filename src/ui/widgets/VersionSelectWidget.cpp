@@ -8,8 +8,8 @@
 #include <QVBoxLayout>
 #include <limits>
 
-#include "meta/VersionProxyModel.h"
-#include "ui/dialogs/CustomMessageBox.h"
+#include "ui/framework/CustomMessageBox.h"
+#include "ui/widgets/VersionProxyModel.h"
 
 VersionSelectWidget::VersionSelectWidget(QWidget* parent) : QWidget(parent)
 {

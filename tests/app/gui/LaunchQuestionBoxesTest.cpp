@@ -6,7 +6,7 @@
 #include "accounts/AccountList.h"
 #include "app/gui/LaunchQuestionBoxes.h"
 #include "tasks/Task.h"
-#include "ui/dialogs/ProgressDialog.h"
+#include "ui/framework/ProgressDialog.h"
 
 namespace {
 // A launch step's work that ends by itself after a while, or at once when started.

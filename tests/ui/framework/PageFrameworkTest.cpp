@@ -15,7 +15,7 @@
 #include "ui/framework/GenericPageProvider.h"
 #include "ui/framework/PageContainer.h"
 #include "ui/framework/PageDialog.h"
-#include "ui/util/ScreenFit.h"
+#include "ui/framework/ScreenFit.h"
 
 namespace {
 // Records what happens to pages, in order, across all pages of a test.

@@ -13,11 +13,11 @@
 #include "TestRegistry.h"
 #include "instances/BaseInstance.h"
 #include "settings/SettingsObject.h"
-#include "ui/dialogs/ProgressDialog.h"
 #include "ui/framework/PageContainer.h"
+#include "ui/framework/ProgressDialog.h"
 #include "ui/instance/InstancePageProvider.h"
 #include "ui/instance/InstanceWindow.h"
-#include "ui/pages/instance/ScreenshotsPage.h"
+#include "ui/instance/pages/ScreenshotsPage.h"
 
 namespace {
 struct WindowFixture

@@ -3,10 +3,10 @@
 #include <QTest>
 
 #include "TestRegistry.h"
+#include "ui/framework/ListViewDelegate.h"
 #include "ui/instanceview/AccessibleInstanceView.h"
 #include "ui/instanceview/AccessibleInstanceViewItem.h"
 #include "ui/instanceview/InstanceView.h"
-#include "ui/instanceview/ListViewDelegate.h"
 
 namespace {
 struct AccessibleFixture

@@ -12,8 +12,8 @@
 #include <QToolTip>
 
 #include "TestRegistry.h"
+#include "ui/framework/ListViewDelegate.h"
 #include "ui/instanceview/InstanceView.h"
-#include "ui/instanceview/ListViewDelegate.h"
 
 namespace {
 using Tiles = QList<QPair<QString, QString>>;

@@ -11,8 +11,8 @@
 #include "TestRegistry.h"
 #include "meta/MetaContext.h"
 #include "tasks/DurableWrites.h"
-#include "ui/dialogs/NewInstanceDialog.h"
 #include "ui/mainwindow/MainWindow.h"
+#include "ui/newinstance/NewInstanceDialog.h"
 
 using Response = LoopbackHttpServer::Response;
 

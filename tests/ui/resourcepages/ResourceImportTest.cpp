@@ -13,8 +13,8 @@
 #include "TestRegistry.h"
 #include "instances/InstanceList.h"
 #include "minecraft/MinecraftInstance.h"
-#include "ui/dialogs/NewInstanceDialog.h"
 #include "ui/mainwindow/MainWindow.h"
+#include "ui/newinstance/NewInstanceDialog.h"
 #include "ui/resourcepages/ImportResourceDialog.h"
 #include "ui/resourcepages/LocalResourceImporter.h"
 

@@ -8,11 +8,11 @@
 #include <QTextLayout>
 
 #include "TestRegistry.h"
-#include "ui/dialogs/CustomMessageBox.h"
+#include "ui/framework/CustomMessageBox.h"
+#include "ui/framework/ViewItemTextLayout.h"
 #include "ui/util/HintOverrideProxyStyle.h"
 #include "ui/util/KonamiCode.h"
 #include "ui/util/ToolTipFilter.h"
-#include "ui/util/ViewItemTextLayout.h"
 
 namespace {
 void feedKeys(KonamiCode& code, const QList<int>& keys)

@@ -1,0 +1,420 @@
+#include "ScreenshotsPage.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDebug>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QListView>
+#include <QMenu>
+#include <QMimeData>
+#include <QNetworkAccessManager>
+
+#include "filesystem/FileIO.h"
+#include "filesystem/FileOperations.h"
+#include "net/NetJob.h"
+#include "platform/DesktopServices.h"
+#include "settings/SettingsObject.h"
+#include "sharing/ImgurAlbumCreation.h"
+#include "sharing/ImgurUpload.h"
+#include "tasks/SequentialTask.h"
+#include "ui/framework/CustomMessageBox.h"
+#include "ui/framework/ProgressDialog.h"
+#include "ui/instance/pages/CenteredEditingDelegate.h"
+#include "ui/instance/pages/FilterModel.h"
+#include "ui/instance/pages/ScreenshotsFSModel.h"
+#include "ui/util/GuiUtil.h"
+#include "ui/widgets/WideBar.h"
+
+namespace {
+// Clears the upload flag when the upload and its result box are over, whichever way they end.
+class ScreenshotUploadGuard
+{
+public:
+    explicit ScreenshotUploadGuard(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~ScreenshotUploadGuard() { m_flag = false; }
+    Q_DISABLE_COPY_MOVE(ScreenshotUploadGuard)
+
+private:
+    bool& m_flag;
+};
+
+int execScreenshotsBox(QMessageBox* box)
+{
+    const int answer = box->exec();
+    box->deleteLater();
+    return answer;
+}
+
+void showScreenshotsReport(QMessageBox* box)
+{
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->show();
+}
+}  // namespace
+
+ScreenshotsPage::ScreenshotsPage(QString folder, SettingsObject* settings, const Net::Context* net, QWidget* parent)
+    : QMainWindow(parent)
+    , m_folder(std::move(folder))
+    , m_settings(settings)
+    , m_net(net)
+    , m_imageHostApiBase(ImgurUpload::defaultApiBase())
+    , m_albumUrlPattern(ImgurAlbumCreation::defaultAlbumUrlPattern())
+{
+    m_model = std::make_shared<ScreenshotsFSModel>();
+    m_filterModel = std::make_shared<FilterModel>();
+    m_filterModel->setSourceModel(m_model.get());
+    m_model->setFilter(QDir::Files);
+    m_model->setReadOnly(false);
+    m_model->setNameFilters({"*.png"});
+    m_model->setNameFilterDisables(false);
+    // Column 3 is the modification time: newest first.
+    m_model->sort(3, Qt::DescendingOrder);
+
+    m_valid = FS::ensureFolderPathExists(m_folder);
+
+    setupUi();
+    connect(listView, &QListView::customContextMenuRequested, this, &ScreenshotsPage::showContextMenu);
+    connect(listView, &QListView::activated, this, &ScreenshotsPage::onItemActivated);
+}
+
+ScreenshotsPage::~ScreenshotsPage()
+{
+    // The view must let go of the proxy before the proxy goes, and the proxy before its source.
+    listView->setModel(nullptr);
+    m_filterModel.reset();
+    m_model.reset();
+}
+
+void ScreenshotsPage::setupUi()
+{
+    if (objectName().isEmpty())
+        setObjectName("ScreenshotsPage");
+    const auto makeAction = [this](const char* name) {
+        auto* action = new QAction(this);
+        action->setObjectName(name);
+        return action;
+    };
+    actionUpload = makeAction("actionUpload");
+    actionDelete = makeAction("actionDelete");
+    actionRename = makeAction("actionRename");
+    actionView_Folder = makeAction("actionView_Folder");
+    actionCopy_Image = makeAction("actionCopy_Image");
+    actionCopy_File_s = makeAction("actionCopy_File_s");
+
+    auto* central = new QWidget(this);
+    central->setObjectName("centralwidget");
+    auto* layout = new QHBoxLayout(central);
+    layout->setObjectName("horizontalLayout");
+    layout->setContentsMargins(0, 0, 0, 0);
+    listView = new QListView(central);
+    listView->setObjectName("listView");
+    listView->setDropIndicatorShown(false);
+    listView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    listView->setSelectionBehavior(QAbstractItemView::SelectItems);
+    listView->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    listView->setMovement(QListView::Snap);
+    layout->addWidget(listView);
+    setCentralWidget(central);
+
+    toolBar = new WideBar(this);
+    toolBar->setObjectName("toolBar");
+    toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    addToolBar(Qt::RightToolBarArea, toolBar);
+    for (QAction* action :
+         {actionUpload, actionCopy_Image, actionCopy_File_s, actionDelete, actionRename, actionView_Folder})
+        toolBar->addAction(action);
+    toolBar->insertSpacer(actionView_Folder);
+
+    listView->setIconSize(QSize(128, 128));
+    listView->setGridSize(QSize(192, 160));
+    listView->setSpacing(9);
+    listView->setLayoutMode(QListView::Batched);
+    listView->setViewMode(QListView::IconMode);
+    listView->setResizeMode(QListView::Adjust);
+    listView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    listView->setItemDelegate(new CenteredEditingDelegate(this));
+    listView->setContextMenuPolicy(Qt::CustomContextMenu);
+    listView->installEventFilter(this);
+
+    retranslateUi();
+    connect(actionCopy_Image, &QAction::triggered, this, &ScreenshotsPage::copyImageTriggered);
+    connect(actionCopy_File_s, &QAction::triggered, this, &ScreenshotsPage::copyFilesTriggered);
+    connect(actionView_Folder, &QAction::triggered, this, &ScreenshotsPage::viewFolderTriggered);
+    connect(actionUpload, &QAction::triggered, this, &ScreenshotsPage::uploadTriggered);
+    connect(actionDelete, &QAction::triggered, this, &ScreenshotsPage::deleteTriggered);
+    connect(actionRename, &QAction::triggered, this, &ScreenshotsPage::renameTriggered);
+}
+
+void ScreenshotsPage::retranslateUi()
+{
+    actionUpload->setText(tr("Upload"));
+    actionDelete->setText(tr("Delete"));
+    actionRename->setText(tr("Rename"));
+    actionView_Folder->setText(tr("View Folder"));
+    actionCopy_Image->setText(tr("Copy Image"));
+    actionCopy_Image->setToolTip(tr("Copy Image"));
+    actionCopy_File_s->setText(tr("Copy File(s)"));
+    actionCopy_File_s->setToolTip(tr("Copy File(s)"));
+    toolBar->setWindowTitle(tr("Actions"));
+}
+
+void ScreenshotsPage::setImageHost(const QUrl& apiBase, const QString& albumUrlPattern)
+{
+    m_imageHostApiBase = apiBase;
+    m_albumUrlPattern = albumUrlPattern;
+}
+
+void ScreenshotsPage::openedImpl()
+{
+    if (!m_valid)
+        m_valid = FS::ensureFolderPathExists(m_folder);
+    if (m_valid) {
+        const QModelIndex root = m_model->setRootPath(QDir(m_folder).absolutePath());
+        if (root.isValid()) {
+            listView->setModel(m_filterModel.get());
+            connect(listView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                    &ScreenshotsPage::onCurrentSelectionChanged);
+            onCurrentSelectionChanged(listView->selectionModel()->selection());
+            listView->setRootIndex(m_filterModel->mapFromSource(root));
+        } else {
+            listView->setModel(nullptr);
+        }
+    }
+    m_wideBarSetting = m_settings->getOrRegisterSetting(QString("WideBarVisibility_%1").arg(id()), QString());
+    toolBar->setVisibilityState(QByteArray::fromBase64(m_wideBarSetting->get().toString().toUtf8()));
+}
+
+void ScreenshotsPage::closedImpl()
+{
+    if (m_wideBarSetting)
+        m_wideBarSetting->set(QString::fromUtf8(toolBar->getVisibilityState().toBase64()));
+}
+
+QModelIndexList ScreenshotsPage::selectedIndexes() const
+{
+    if (!listView->selectionModel())
+        return {};
+    return listView->selectionModel()->selectedIndexes();
+}
+
+QFileInfo ScreenshotsPage::fileInfoOf(const QModelIndex& index) const
+{
+    return m_model->fileInfo(m_filterModel->mapToSource(index));
+}
+
+void ScreenshotsPage::onCurrentSelectionChanged(const QItemSelection&)
+{
+    const QModelIndexList selected = selectedIndexes();
+    bool allReadable = !selected.isEmpty();
+    bool allWritable = !selected.isEmpty();
+    for (const QModelIndex& index : selected) {
+        if (!index.isValid())
+            break;
+        const QFileInfo info = fileInfoOf(index);
+        if (!info.isReadable())
+            allReadable = false;
+        if (!info.isWritable())
+            allWritable = false;
+    }
+    actionUpload->setEnabled(allReadable);
+    actionCopy_File_s->setEnabled(allReadable);
+    actionCopy_Image->setEnabled(allReadable && selected.size() == 1);
+    actionDelete->setEnabled(allWritable);
+    actionRename->setEnabled(allWritable);
+    actionView_Folder->setEnabled(true);
+}
+
+void ScreenshotsPage::showContextMenu(const QPoint& position)
+{
+    QMenu* menu = toolBar->createContextMenu(this, tr("Context menu"));
+    if (selectedIndexes().size() > 1)
+        menu->removeAction(actionCopy_Image);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(listView->mapToGlobal(position));
+}
+
+QMenu* ScreenshotsPage::createPopupMenu()
+{
+    QMenu* menu = QMainWindow::createPopupMenu();
+    if (menu)
+        menu->removeAction(toolBar->toggleViewAction());
+    return menu;
+}
+
+bool ScreenshotsPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != listView || event->type() != QEvent::KeyPress)
+        return QMainWindow::eventFilter(watched, event);
+    auto* keyEvent = static_cast<QKeyEvent*>(event);
+    if (keyEvent->matches(QKeySequence::Copy)) {
+        copyFilesTriggered();
+        return true;
+    }
+    if (keyEvent->key() == Qt::Key_F2) {
+        renameTriggered();
+        return true;
+    }
+    if (keyEvent->key() == Qt::Key_Delete) {
+        deleteTriggered();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void ScreenshotsPage::onItemActivated(const QModelIndex& index)
+{
+    if (!index.isValid())
+        return;
+    DesktopServices::openPath(fileInfoOf(index));
+}
+
+void ScreenshotsPage::copyImageTriggered()
+{
+    const QModelIndexList selected = selectedIndexes();
+    if (selected.isEmpty())
+        return;
+    const QImage image(fileInfoOf(selected.first()).absoluteFilePath());
+    QApplication::clipboard()->setImage(image);
+}
+
+void ScreenshotsPage::copyFilesTriggered()
+{
+    const QModelIndexList selected = selectedIndexes();
+    if (selected.isEmpty())
+        return;
+    // Percent-encoded local file addresses are right for any name (spaces, non-ASCII) and any locale.
+    QByteArray uriList;
+    for (const QModelIndex& index : selected)
+        uriList += QUrl::fromLocalFile(fileInfoOf(index).absoluteFilePath()).toEncoded() + "\r\n";
+    auto* mimeData = new QMimeData();
+    mimeData->setData("text/uri-list", uriList);
+    QApplication::clipboard()->setMimeData(mimeData);
+}
+
+void ScreenshotsPage::deleteTriggered()
+{
+    const QModelIndexList selected = selectedIndexes();
+    const auto count = selected.size();
+    const QString text =
+        count < 2 ? tr("You are about to delete the selected screenshot.\nThis may be permanent and it will be gone "
+                       "from the folder.\n\nAre you sure?")
+                  : tr("You are about to delete %1 screenshots.\nThis may be permanent and they will be gone from "
+                       "the folder.\n\nAre you sure?")
+                        .arg(count);
+    if (execScreenshotsBox(CustomMessageBox::selectable(this, tr("Confirm Deletion"), text, QMessageBox::Warning,
+                                                        QMessageBox::Yes | QMessageBox::No)) != QMessageBox::Yes)
+        return;
+    // Removing rows changes the indexes, so work from the paths.
+    QList<QPersistentModelIndex> sources;
+    for (const QModelIndex& index : selected)
+        sources.append(m_filterModel->mapToSource(index));
+    for (const QPersistentModelIndex& index : std::as_const(sources)) {
+        if (!index.isValid())
+            continue;
+        if (!FS::trash(m_model->filePath(index)))
+            m_model->remove(index);
+    }
+}
+
+void ScreenshotsPage::renameTriggered()
+{
+    const QModelIndexList selected = selectedIndexes();
+    if (selected.isEmpty())
+        return;
+    listView->edit(selected.first());
+}
+
+void ScreenshotsPage::viewFolderTriggered()
+{
+    DesktopServices::openPath(m_folder, true);
+}
+
+void ScreenshotsPage::reportUploadFailure(const QString& reason)
+{
+    showScreenshotsReport(
+        CustomMessageBox::selectable(this, tr("Failed to upload screenshots!"), reason, QMessageBox::Critical));
+}
+
+void ScreenshotsPage::reportUploadAbort()
+{
+    showScreenshotsReport(CustomMessageBox::selectable(this, tr("Screenshots upload aborted"),
+                                                       tr("The task has been aborted by the user."),
+                                                       QMessageBox::Information));
+}
+
+void ScreenshotsPage::uploadTriggered()
+{
+    const QModelIndexList selected = selectedIndexes();
+    const auto count = selected.size();
+    if (count == 0 || m_uploadActive)
+        return;
+
+    const QString host = m_imageHostApiBase.host(QUrl::FullyDecoded);
+    const QString question =
+        count < 2 ? tr("You are about to upload the selected screenshot to %1.\nYou should double-check for personal "
+                       "information.\n\nAre you sure?")
+                        .arg(host)
+                  : tr("You are about to upload %1 screenshots to %2.\nYou should double-check for personal "
+                       "information.\n\nAre you sure?")
+                        .arg(count)
+                        .arg(host);
+    if (execScreenshotsBox(CustomMessageBox::selectable(this, "Confirm Upload", question, QMessageBox::Warning,
+                                                        QMessageBox::Yes | QMessageBox::No, QMessageBox::No)) !=
+        QMessageBox::Yes)
+        return;
+
+    const ScreenshotUploadGuard guard(m_uploadActive);
+    auto job = makeShared<NetJob>("Screenshot Upload", GuiUtil::netOrPrivate(m_net));
+    ProgressDialog dialog(this);
+    dialog.setSkipButton(true, tr("Abort"));
+
+    if (count >= 2) {
+        QList<ScreenShot::Ptr> shots;
+        for (const QModelIndex& index : selected) {
+            auto shot = std::make_shared<ScreenShot>(fileInfoOf(index));
+            shots.append(shot);
+            job->addNetAction(ImgurUpload::make(shot, m_imageHostApiBase));
+        }
+        auto sequence = makeShared<SequentialTask>();
+        auto albumJob = makeShared<NetJob>("Imgur Album Creation", GuiUtil::netOrPrivate(m_net));
+        auto album = std::make_shared<ImgurAlbumCreation::Result>();
+        albumJob->addNetAction(ImgurAlbumCreation::make(album, shots, m_imageHostApiBase));
+        sequence->addTask(job);
+        sequence->addTask(albumJob);
+        connect(sequence.get(), &Task::failed, this, &ScreenshotsPage::reportUploadFailure, Qt::DirectConnection);
+        connect(sequence.get(), &Task::aborted, this, &ScreenshotsPage::reportUploadAbort, Qt::DirectConnection);
+        if (dialog.execWithTask(sequence.get()) != QDialog::Accepted)
+            return;
+        if (album->id.isEmpty()) {
+            QMessageBox::warning(this, tr("Failed to upload screenshots!"), tr("Unknown error"), QMessageBox::Ok);
+            return;
+        }
+        const QString link = m_albumUrlPattern.arg(album->id);
+        qDebug() << "ImgurUpload link" << link;
+        QApplication::clipboard()->setText(link);
+        CustomMessageBox::selectable(
+            this, tr("Upload finished"),
+            tr("The <a href=\"%1\">link  to the uploaded album</a> has been placed in your clipboard.").arg(link),
+            QMessageBox::Information)
+            ->exec();
+        return;
+    }
+
+    auto shot = std::make_shared<ScreenShot>(fileInfoOf(selected.first()));
+    job->addNetAction(ImgurUpload::make(shot, m_imageHostApiBase));
+    connect(job.get(), &Task::failed, this, &ScreenshotsPage::reportUploadFailure, Qt::DirectConnection);
+    connect(job.get(), &Task::aborted, this, &ScreenshotsPage::reportUploadAbort, Qt::DirectConnection);
+    if (dialog.execWithTask(job.get()) != QDialog::Accepted)
+        return;
+    const QString link = shot->url;
+    qDebug() << "ImgurUpload link" << link;
+    QApplication::clipboard()->setText(link);
+    execScreenshotsBox(CustomMessageBox::selectable(
+        this, tr("Upload finished"),
+        tr("The <a href=\"%1\">link  to the uploaded screenshot</a> has been placed in your clipboard.").arg(link),
+        QMessageBox::Information));
+}

@@ -1,0 +1,568 @@
+#include "OtherLogsPage.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QThreadPool>
+#include <memory>
+
+#include "filesystem/FileOperations.h"
+#include "filesystem/PathUtils.h"
+#include "instances/BaseInstance.h"
+#include "instances/ConsoleLimits.h"
+#include "logs/LogFileReader.h"
+#include "logs/LogModel.h"
+#include "tasks/PoolWork.h"
+#include "ui/framework/BasePageContainer.h"
+#include "ui/logs/ConsoleFont.h"
+#include "ui/logs/LogFormatProxyModel.h"
+#include "ui/logs/LogSearch.h"
+#include "ui/logs/LogView.h"
+#include "ui/util/GuiUtil.h"
+
+namespace {
+constexpr int MaxFilesInText = 5;
+
+// A file read on the pool. The model is dropped with the outcome unless the page takes it.
+struct ReadOutcome
+{
+    std::unique_ptr<LogModel> model;
+    LogFileReader::Result result;
+};
+}  // namespace
+
+OtherLogsPage::OtherLogsPage(QString id, QString displayName, QString helpPage, Services services, QWidget* parent)
+    : QWidget(parent)
+    , m_id(std::move(id))
+    , m_displayName(std::move(displayName))
+    , m_helpPage(std::move(helpPage))
+    , m_services(std::move(services))
+    , m_instance(m_services.instance)
+{
+    if (m_instance) {
+        m_basePath = m_instance->gameRoot();
+        m_logSearchPaths = m_instance->getLogFileSearchPaths();
+        m_services.settings = m_instance->globalSettings();
+    } else {
+        m_basePath = m_services.dataRoot;
+        m_logSearchPaths = {FS::PathCombine(m_services.dataRoot, "logs")};
+    }
+    buildForm();
+    m_proxy = new LogFormatProxyModel(this);
+    m_proxy->setColors(m_services.colors);
+
+    if (m_instance) {
+        m_model = new LogModel(this);
+        m_trackLogCheckbox->hide();
+    } else {
+        m_model = m_services.launcherLog;
+    }
+    m_proxy->setFont(consoleFont(m_services.settings));
+    m_text->setModel(m_proxy);
+    if (m_instance)
+        applyLimits(m_model, limits());
+    else if (m_model)
+        modelStateToUI();
+    m_proxy->setSourceModel(m_model);
+
+    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &OtherLogsPage::populateSelectLogBox);
+    LogSearch::connect(this, m_text, m_searchBar, m_findButton);
+}
+
+OtherLogsPage::~OtherLogsPage()
+{
+    // The view must let go of the proxy before the page's children go, in whatever order.
+    m_text->setModel(nullptr);
+}
+
+void OtherLogsPage::buildForm()
+{
+    setObjectName("OtherLogsPage");
+    resize(657, 538);
+    auto* outer = new QGridLayout(this);
+    outer->setObjectName("gridLayout_2");
+    auto* inner = new QGridLayout();
+    inner->setObjectName("gridLayout");
+    const auto button = [this](const char* name) {
+        auto* b = new QPushButton(this);
+        b->setObjectName(name);
+        return b;
+    };
+
+    auto* first = new QHBoxLayout();
+    first->setObjectName("horizontalLayout");
+    m_selectLogBox = new QComboBox(this);
+    m_selectLogBox->setObjectName("selectLogBox");
+    m_selectLogBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    first->addWidget(m_selectLogBox);
+    m_btnDelete = button("btnDelete");
+    m_btnClean = button("btnClean");
+    first->addWidget(m_btnDelete);
+    first->addWidget(m_btnClean);
+    inner->addLayout(first, 0, 0);
+
+    auto* second = new QHBoxLayout();
+    second->setObjectName("horizontalLayout1");
+    const auto checkBox = [this, second](const char* name) {
+        auto* box = new QCheckBox(this);
+        box->setObjectName(name);
+        box->setChecked(true);
+        second->addWidget(box);
+        return box;
+    };
+    m_trackLogCheckbox = checkBox("trackLogCheckbox");
+    m_wrapCheckbox = checkBox("wrapCheckbox");
+    m_colorCheckbox = checkBox("colorCheckbox");
+    second->addStretch();
+    m_btnCopy = button("btnCopy");
+    m_btnPaste = button("btnPaste");
+    m_btnReload = button("btnReload");
+    second->addWidget(m_btnCopy);
+    second->addWidget(m_btnPaste);
+    second->addWidget(m_btnReload);
+    inner->addLayout(second, 1, 0);
+    outer->addLayout(inner, 0, 0, 1, 5);
+
+    m_text = new LogView(this);
+    m_text->setObjectName("text");
+    m_text->setEnabled(false);
+    m_text->setReadOnly(true);
+    m_text->setUndoRedoEnabled(false);
+    m_text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse |
+                                    Qt::LinksAccessibleByKeyboard);
+    outer->addWidget(m_text, 1, 0, 1, 5);
+
+    m_searchBar = new QLineEdit(this);
+    m_searchBar->setObjectName("searchBar");
+    outer->addWidget(m_searchBar, 2, 0, 1, 2);
+    m_findButton = button("findButton");
+    outer->addWidget(m_findButton, 2, 2);
+    auto* line = new QFrame(this);
+    line->setObjectName("line");
+    line->setFrameShape(QFrame::VLine);
+    line->setFrameShadow(QFrame::Sunken);
+    outer->addWidget(line, 2, 3);
+    m_btnBottom = button("btnBottom");
+    outer->addWidget(m_btnBottom, 2, 4);
+
+    QWidget* order[] = {m_selectLogBox, m_btnReload,     m_btnCopy, m_btnPaste,  m_btnDelete, m_btnClean,
+                        m_wrapCheckbox, m_colorCheckbox, m_text,    m_searchBar, m_findButton};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+
+    retranslate();
+    connect(m_selectLogBox, &QComboBox::currentIndexChanged, this, &OtherLogsPage::selectLogBoxCurrentIndexChanged);
+    connect(m_btnReload, &QAbstractButton::clicked, this, &OtherLogsPage::btnReloadClicked);
+    connect(m_btnPaste, &QAbstractButton::clicked, this, &OtherLogsPage::btnPasteClicked);
+    connect(m_btnCopy, &QAbstractButton::clicked, this, &OtherLogsPage::btnCopyClicked);
+    connect(m_btnDelete, &QAbstractButton::clicked, this, &OtherLogsPage::btnDeleteClicked);
+    connect(m_btnClean, &QAbstractButton::clicked, this, &OtherLogsPage::btnCleanClicked);
+    connect(m_btnBottom, &QAbstractButton::clicked, this, &OtherLogsPage::btnBottomClicked);
+    connect(m_trackLogCheckbox, &QAbstractButton::clicked, this, &OtherLogsPage::trackLogCheckboxClicked);
+    connect(m_wrapCheckbox, &QAbstractButton::clicked, this, &OtherLogsPage::wrapCheckboxClicked);
+    connect(m_colorCheckbox, &QAbstractButton::clicked, this, &OtherLogsPage::colorCheckboxClicked);
+}
+
+void OtherLogsPage::retranslate()
+{
+    m_btnDelete->setText(tr("&Delete Selected"));
+    m_btnDelete->setToolTip(tr("Delete the selected log"));
+    m_btnClean->setText(tr("Delete &All"));
+    m_btnClean->setToolTip(tr("Delete all the logs"));
+    m_trackLogCheckbox->setText(tr("Keep updating"));
+    m_wrapCheckbox->setText(tr("Wrap lines"));
+    m_colorCheckbox->setText(tr("Color lines"));
+    m_btnCopy->setText(tr("&Copy"));
+    m_btnCopy->setToolTip(tr("Copy the whole log into the clipboard"));
+    m_btnPaste->setText(tr("&Upload"));
+    m_btnPaste->setToolTip(tr("Upload the log to the paste service configured in preferences"));
+    const bool live = !m_instance && m_currentFile.isEmpty();
+    m_btnReload->setText(live ? tr("Clear") : tr("&Reload"));
+    m_btnReload->setToolTip(live ? tr("Clear the log") : tr("Reload the contents of the log from the disk"));
+    m_searchBar->setPlaceholderText(tr("Search"));
+    m_findButton->setText(tr("&Find"));
+    m_btnBottom->setText(tr("&Bottom"));
+    m_btnBottom->setToolTip(tr("Scroll all the way to bottom"));
+}
+
+OtherLogsPage::Limits OtherLogsPage::limits() const
+{
+    Limits limits;
+    SettingsObject* settings = m_instance ? m_instance->settings() : m_services.settings;
+    if (settings) {
+        limits.maxLines = getConsoleMaxLines(settings);
+        limits.stopOnOverflow = shouldStopOnConsoleOverflow(settings);
+    }
+    limits.overflowMessage = tr("Cannot display this log since the log length surpassed %1 lines.");
+    return limits;
+}
+
+void OtherLogsPage::applyLimits(LogModel* model, const Limits& limits)
+{
+    if (limits.maxLines) {
+        model->setMaxLines(*limits.maxLines);
+        model->setStopOnOverflow(limits.stopOnOverflow);
+    }
+    model->setOverflowMessage(limits.overflowMessage.arg(model->getMaxLines()));
+}
+
+void OtherLogsPage::openedImpl()
+{
+    for (const QString& path : std::as_const(m_logSearchPaths)) {
+        if (m_watcher.addPath(path))
+            qDebug() << "Started watching" << path;
+        else
+            qDebug() << "Failed to start watching" << path;
+    }
+    populateSelectLogBox();
+}
+
+void OtherLogsPage::closedImpl()
+{
+    for (const QString& path : std::as_const(m_logSearchPaths)) {
+        if (m_watcher.removePath(path))
+            qDebug() << "Stopped watching" << path;
+        else
+            qDebug() << "Failed to stop watching" << path;
+    }
+}
+
+QStringList OtherLogsPage::getPaths() const
+{
+    const QDir base(m_basePath);
+    QStringList paths;
+    for (const QString& searchPath : m_logSearchPaths) {
+        const QDir dir(searchPath);
+        QStringList filters{"*.log", "*.log.gz"};
+        if (searchPath != m_basePath)
+            filters << "*.txt";
+        const QStringList entries = dir.entryList(filters, QDir::Files | QDir::Readable, QDir::Time);
+        for (const QString& entry : entries)
+            paths << base.relativeFilePath(dir.absoluteFilePath(entry));
+    }
+    return paths;
+}
+
+bool OtherLogsPage::isLiveLogFile(const QString& entry) const
+{
+    if (m_services.liveLogFile.isEmpty())
+        return false;
+    const QFileInfo file(FS::PathCombine(m_basePath, entry));
+    const QFileInfo live(m_services.liveLogFile);
+    return file.absoluteFilePath() == live.absoluteFilePath() ||
+           (file.exists() && file.canonicalFilePath() == live.canonicalFilePath());
+}
+
+void OtherLogsPage::populateSelectLogBox()
+{
+    const QString previous = m_currentFile;
+    {
+        const QSignalBlocker blocker(m_selectLogBox);
+        m_selectLogBox->clear();
+        if (!m_instance)
+            m_selectLogBox->addItem(tr("Current logs"));
+        m_selectLogBox->addItems(getPaths());
+    }
+    if (!previous.isEmpty()) {
+        const int found = m_selectLogBox->findText(previous, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (found >= 0) {
+            const QSignalBlocker blocker(m_selectLogBox);
+            m_selectLogBox->setCurrentIndex(found);
+            setControlsEnabled(true);
+            return;
+        }
+        setControlsEnabled(false);
+    } else if (!m_instance) {
+        const QSignalBlocker blocker(m_selectLogBox);
+        m_selectLogBox->setCurrentIndex(0);
+        setControlsEnabled(true);
+    }
+    selectLogBoxCurrentIndexChanged(m_selectLogBox->currentIndex());
+}
+
+void OtherLogsPage::selectLogBoxCurrentIndexChanged(int index)
+{
+    if (!m_instance && index == 0) {
+        m_currentFile.clear();
+        reload();
+        setControlsEnabled(true);
+        return;
+    }
+    const QString file = index >= 0 ? m_selectLogBox->itemText(index) : QString();
+    if (!file.isEmpty() && QFile::exists(FS::PathCombine(m_basePath, file))) {
+        m_currentFile = file;
+        reload();
+        setControlsEnabled(true);
+        return;
+    }
+    ++m_readRequest;
+    m_currentFile.clear();
+    m_text->clear();
+    setControlsEnabled(false);
+}
+
+void OtherLogsPage::setControlsEnabled(bool enabled)
+{
+    if (m_instance) {
+        m_btnDelete->setEnabled(enabled);
+        m_btnClean->setEnabled(enabled);
+    } else if (!m_currentFile.isEmpty()) {
+        m_btnReload->setText(tr("&Reload"));
+        m_btnReload->setToolTip(tr("Reload the contents of the log from the disk"));
+        m_btnDelete->setEnabled(enabled && !isLiveLogFile(m_currentFile));
+        m_btnClean->setEnabled(enabled);
+        m_trackLogCheckbox->setEnabled(false);
+    } else {
+        m_btnReload->setText(tr("Clear"));
+        m_btnReload->setToolTip(tr("Clear the log"));
+        m_btnDelete->setEnabled(false);
+        m_btnClean->setEnabled(false);
+        m_trackLogCheckbox->setEnabled(enabled);
+    }
+    m_btnReload->setEnabled(enabled);
+    m_btnCopy->setEnabled(enabled);
+    m_btnPaste->setEnabled(enabled);
+    m_text->setEnabled(enabled);
+}
+
+void OtherLogsPage::showMessage(const QString& text)
+{
+    m_text->document()->setDefaultFont(m_proxy->getFont());
+    m_text->setPlainText(text);
+}
+
+void OtherLogsPage::reload()
+{
+    const quint64 request = ++m_readRequest;
+    if (m_currentFile.isEmpty()) {
+        if (m_instance) {
+            setControlsEnabled(false);
+            return;
+        }
+        replaceFileModel(m_services.launcherLog);
+        m_text->setModel(m_proxy);
+        m_text->scrollToBottom();
+        UIToModelState();
+        setControlsEnabled(true);
+        return;
+    }
+
+    const QString path = FS::PathCombine(m_basePath, m_currentFile);
+    const QFileInfo info(path);
+    if (info.exists() && info.size() > LogFileReader::MaxFileSize) {
+        showMessage(
+            tr("The file (%1) is too big. You may want to open it in a viewer optimized for large files.").arg(path));
+        return;
+    }
+
+    m_text->clear();
+    m_text->setModel(nullptr);
+    const auto leveling = m_instance ? LogFileReader::Leveling::Game : LogFileReader::Leveling::Launcher;
+    // Up to 64 MiB inflated and split into lines: read on the pool into a model of the worker's own, which
+    // then moves to the page's thread.
+    // Handed back through the application, which outlives the page: the page may be gone by then. The outcome
+    // travels along, so a model nobody takes is freed on the page's thread.
+    runOnPool(
+        QThreadPool::globalInstance(), QCoreApplication::instance(),
+        [path, leveling, modelLimits = limits(), gui = thread()] {
+            auto outcome = std::make_shared<ReadOutcome>();
+            outcome->model = std::make_unique<LogModel>();
+            applyLimits(outcome->model.get(), modelLimits);
+            outcome->result = LogFileReader::read(path, outcome->model.get(), leveling);
+            outcome->model->moveToThread(gui);
+            return outcome;
+        },
+        [page = QPointer<OtherLogsPage>(this), request, path](const std::shared_ptr<ReadOutcome>& outcome) {
+            if (page && page->m_readRequest == request)
+                page->showRead(outcome->model.release(), outcome->result, path);
+        });
+}
+
+void OtherLogsPage::showRead(LogModel* model, const LogFileReader::Result& result, const QString& path)
+{
+    model->setParent(this);
+    replaceFileModel(model);
+    switch (result.status) {
+        case LogFileReader::Result::OpenFailed: {
+            setControlsEnabled(false);
+            m_btnReload->setEnabled(true);
+            const QString file = m_currentFile;
+            m_currentFile.clear();
+            m_text->setModel(m_proxy);
+            QMessageBox::critical(this, tr("Error"), tr("Unable to open %1 for reading: %2").arg(file, result.error));
+            return;
+        }
+        case LogFileReader::Result::TooBig:
+            m_text->setModel(m_proxy);
+            showMessage(tr("The file (%1) is too big. You may want to open it in a viewer optimized for large files.")
+                            .arg(path));
+            return;
+        case LogFileReader::Result::ReadFailed:
+            showMessage(tr("The file (%1) encountered an error when reading: %2.").arg(path, result.error));
+            return;
+        case LogFileReader::Result::Ok:
+            break;
+    }
+    m_text->setModel(m_proxy);
+    m_text->scrollToBottom();
+    UIToModelState();
+    if (!m_instance)
+        setControlsEnabled(true);
+}
+
+void OtherLogsPage::replaceFileModel(LogModel* model)
+{
+    // A file model of the launcher page is the page's own; the launcher's live log is not.
+    LogModel* previous = m_model != m_services.launcherLog && m_model != model ? m_model : nullptr;
+    m_model = model;
+    m_proxy->setSourceModel(m_model);
+    delete previous;
+}
+
+void OtherLogsPage::modelStateToUI()
+{
+    m_text->setWordWrap(m_model->wrapLines());
+    m_wrapCheckbox->setChecked(m_model->wrapLines());
+    m_text->setColorLines(m_model->colorLines());
+    m_colorCheckbox->setChecked(m_model->colorLines());
+    m_trackLogCheckbox->setChecked(!m_model->suspended());
+}
+
+void OtherLogsPage::UIToModelState()
+{
+    if (!m_model)
+        return;
+    m_model->setLineWrap(m_wrapCheckbox->isChecked());
+    m_model->setColorLines(m_colorCheckbox->isChecked());
+    m_model->suspend(!m_trackLogCheckbox->isChecked());
+}
+
+void OtherLogsPage::btnReloadClicked()
+{
+    if (m_instance || !m_currentFile.isEmpty()) {
+        reload();
+        return;
+    }
+    if (m_model)
+        m_model->clear();
+    if (m_container)
+        m_container->refreshContainer();
+}
+
+void OtherLogsPage::btnPasteClicked()
+{
+    const QString name = m_currentFile.isEmpty() ? displayName() : m_currentFile;
+    GuiUtil::uploadPaste({m_services.settings, m_services.net}, name, m_text->toPlainText(), this);
+}
+
+void OtherLogsPage::btnCopyClicked()
+{
+    GuiUtil::setClipboardText(m_text->toPlainText());
+}
+
+bool OtherLogsPage::removeEntry(const QString& entry, QString* error) const
+{
+    const QString path = FS::PathCombine(m_basePath, entry);
+    if (FS::trash(path))
+        return true;
+    QFile file(path);
+    if (file.remove())
+        return true;
+    if (error)
+        *error = file.errorString();
+    return false;
+}
+
+void OtherLogsPage::btnDeleteClicked()
+{
+    if (m_currentFile.isEmpty() || isLiveLogFile(m_currentFile)) {
+        setControlsEnabled(false);
+        return;
+    }
+    const auto answer = QMessageBox::question(this, tr("Confirm Deletion"),
+                                              tr("You are about to delete \"%1\".\nThis may be permanent and it "
+                                                 "will be gone from the logs folder.\n\nAre you sure?")
+                                                  .arg(m_currentFile),
+                                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (answer != QMessageBox::Yes)
+        return;
+    QString error;
+    if (!removeEntry(m_currentFile, &error))
+        QMessageBox::critical(this, tr("Error"), tr("Unable to delete %1: %2").arg(m_currentFile, error));
+}
+
+void OtherLogsPage::btnCleanClicked()
+{
+    QStringList files = getPaths();
+    // The launcher keeps writing its current log; removing it would lose the rest of this run's log.
+    files.removeIf([this](const QString& entry) { return isLiveLogFile(entry); });
+    if (files.isEmpty())
+        return;
+
+    QMessageBox question(QMessageBox::Question, tr("Confirm Cleanup"), QString(), QMessageBox::Ok | QMessageBox::Cancel,
+                         this);
+    question.setDefaultButton(QMessageBox::Ok);
+    question.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
+    if (files.size() > MaxFilesInText) {
+        question.setText(tr("Are you sure you want to delete all log files?"));
+        question.setDetailedText(files.join('\n'));
+    } else {
+        question.setText(tr("Are you sure you want to delete all these files?\n%1").arg(files.join('\n')));
+    }
+    if (question.exec() != QMessageBox::Ok)
+        return;
+
+    QStringList remaining;
+    for (const QString& entry : std::as_const(files)) {
+        qDebug() << "Deleting log" << FS::PathCombine(m_basePath, entry);
+        if (!removeEntry(entry, nullptr))
+            remaining << entry;
+    }
+    if (remaining.isEmpty())
+        return;
+    QMessageBox failure(QMessageBox::Critical, tr("Error"), QString(), QMessageBox::Ok, this);
+    failure.setDefaultButton(QMessageBox::Ok);
+    if (remaining.size() > MaxFilesInText) {
+        failure.setText(tr("Couldn't delete some files!"));
+        failure.setDetailedText(remaining.join('\n'));
+    } else {
+        failure.setText(tr("Couldn't delete some files:\n%1").arg(remaining.join('\n')));
+    }
+    failure.exec();
+}
+
+void OtherLogsPage::btnBottomClicked()
+{
+    m_text->scrollToBottom();
+}
+
+void OtherLogsPage::trackLogCheckboxClicked(bool checked)
+{
+    if (m_model)
+        m_model->suspend(!checked);
+}
+
+void OtherLogsPage::wrapCheckboxClicked(bool checked)
+{
+    m_text->setWordWrap(checked);
+    if (m_model)
+        m_model->setLineWrap(checked);
+    m_text->scrollToBottom();
+}
+
+void OtherLogsPage::colorCheckboxClicked(bool checked)
+{
+    m_text->setColorLines(checked);
+    if (m_model)
+        m_model->setColorLines(checked);
+    m_text->scrollToBottom();
+}

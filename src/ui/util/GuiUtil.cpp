@@ -1,0 +1,224 @@
+#include "GuiUtil.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHash>
+#include <QNetworkAccessManager>
+#include <QSet>
+#include <QStandardPaths>
+#include <QUrl>
+#include <stdexcept>
+
+#include "logs/AnonymizeLog.h"
+#include "net/NetContext.h"
+#include "net/NetJob.h"
+#include "settings/SettingsObject.h"
+#include "sharing/PasteUpload.h"
+#include "ui/framework/CustomMessageBox.h"
+#include "ui/framework/ProgressDialog.h"
+
+namespace {
+constexpr int g_mclogsMaxLines = 25000;
+constexpr int g_mclogsHeadLines = 10000;
+constexpr int g_mclogsTailLines = 14900;
+
+// Built-in answers over a network manager of its own, for pages that were handed no context.
+class PrivateNetContext final : public Net::Context
+{
+public:
+    QNetworkAccessManager* network() const override
+    {
+        static QNetworkAccessManager* network = new QNetworkAccessManager(qApp);
+        return network;
+    }
+};
+
+QString guiTr(const char* text)
+{
+    return QCoreApplication::translate("GuiUtil", text);
+}
+
+// Shown without waiting; it goes away when closed.
+void showPasteBox(QWidget* parent, const QString& title, const QString& text, QMessageBox::Icon icon)
+{
+    auto* box = CustomMessageBox::selectable(parent, title, text, icon);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->show();
+}
+
+QStringList BrowseForFileInternal(const QString& context,
+                                  const QString& caption,
+                                  const QString& filter,
+                                  const QString& defaultPath,
+                                  QWidget* parentWidget,
+                                  bool single)
+{
+    // Remembered for the life of the process only.
+    static QHash<QString, QString> savedPaths;
+
+    QFileDialog dialog(parentWidget, caption);
+    QSet<QString> locations;
+    for (const auto kind : {QStandardPaths::DesktopLocation, QStandardPaths::DocumentsLocation,
+                            QStandardPaths::DownloadLocation, QStandardPaths::HomeLocation}) {
+        const QString location = QStandardPaths::writableLocation(kind);
+        if (!location.isEmpty() && QFileInfo(location).exists())
+            locations.insert(location);
+    }
+    QList<QUrl> sidebar;
+    for (const auto& location : locations)
+        sidebar.append(QUrl::fromLocalFile(location));
+    sidebar.append(QUrl::fromLocalFile(defaultPath));
+    dialog.setSidebarUrls(sidebar);
+
+    dialog.setFileMode(single ? QFileDialog::ExistingFile : QFileDialog::ExistingFiles);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setNameFilter(filter);
+
+    const QString startPath = savedPaths.value(context, defaultPath);
+    const QFileInfo start(startPath);
+    if (!startPath.isEmpty() && start.exists() && start.isDir())
+        dialog.setDirectory(start.absoluteFilePath());
+
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    savedPaths.insert(context, dialog.directory().absolutePath());
+    return accepted ? dialog.selectedFiles() : QStringList();
+}
+}  // namespace
+
+namespace GuiUtil {
+QString truncateLogForMclogs(const QString& text)
+{
+    const QStringList pieces = text.split('\n');
+    if (pieces.size() <= g_mclogsMaxLines)
+        return text;
+    const QString service = PasteUpload::PasteTypes[PasteUpload::LogShare].name;
+    const QString hyphens(60, '-');
+    const QString omitted = "----- Middle portion omitted to fit " + service + " size limits ----";
+    const QString banner = QString(10, '\n') + hyphens + '\n' +
+                           "----------------------- Log truncated ----------------------\n" + hyphens + '\n' + omitted +
+                           '\n' + hyphens + '\n' + QString(10, '\n');
+    return pieces.mid(0, g_mclogsHeadLines).join('\n') + banner +
+           pieces.mid(pieces.size() - (g_mclogsTailLines + 1)).join('\n');
+}
+
+const Net::Context& netOrPrivate(const Net::Context* net)
+{
+    if (net)
+        return *net;
+    static const PrivateNetContext privateContext;
+    return privateContext;
+}
+
+std::optional<QString> uploadPaste(const PasteServices& services,
+                                   const QString& name,
+                                   const QString& text,
+                                   QWidget* parentWidget)
+{
+    ProgressDialog dialog(parentWidget);
+
+    const SettingsObject* settings = services.settings;
+    const int type = settings ? settings->get("PastebinType").toInt() : int(PasteUpload::LogShare);
+    QString baseUrl = settings ? settings->get("PastebinCustomAPIBase").toString() : QString();
+    if (type < 0 || type >= int(PasteUpload::PasteTypes.size())) {
+        showPasteBox(parentWidget, guiTr("Failed to upload logs!"),
+                     guiTr("The chosen paste service is unknown. Choose one in the settings."), QMessageBox::Critical);
+        return std::nullopt;
+    }
+    if (baseUrl.isEmpty())
+        baseUrl = PasteUpload::PasteTypes[type].defaultBase;
+
+    QString uploaded = text;
+    if (const QUrl url(baseUrl); url.isValid()) {
+        auto* confirm = CustomMessageBox::selectable(
+            parentWidget, guiTr("Confirm Upload"),
+            guiTr("You are about to upload \"%1\" to %2.\nYou should double-check for personal information.\n\nAre "
+                  "you sure?")
+                .arg(name, url.host()),
+            QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        const int answer = confirm->exec();
+        confirm->deleteLater();
+        if (answer != QMessageBox::Yes)
+            return std::nullopt;
+
+        const auto& logShare = PasteUpload::PasteTypes[PasteUpload::LogShare];
+        const qsizetype lines = text.count('\n');
+        if (baseUrl == logShare.defaultBase && lines > g_mclogsMaxLines) {
+            auto* truncate = CustomMessageBox::selectable(
+                parentWidget, guiTr("Confirm Truncation"),
+                QCoreApplication::translate(
+                    "GuiUtil",
+                    "The log has %1 lines, exceeding %5' limit of %2.\nThe launcher can keep the first %3 and last %4 "
+                    "lines, trimming the middle.\n\nIf you choose 'No', %5 will only keep the first %2 lines, cutting "
+                    "off potentially useful info like crashes at the end.\n\nProceed with truncation?")
+                    .arg(lines)
+                    .arg(g_mclogsMaxLines)
+                    .arg(g_mclogsHeadLines)
+                    .arg(g_mclogsTailLines)
+                    .arg(logShare.name),
+                QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::No);
+            const int choice = truncate->exec();
+            truncate->deleteLater();
+            if (choice == QMessageBox::Cancel)
+                return std::nullopt;
+            if (choice == QMessageBox::Yes)
+                uploaded = truncateLogForMclogs(text);
+        }
+    }
+
+    auto job = makeShared<NetJob>("Log Upload", netOrPrivate(services.net));
+    shared_qobject_ptr<PasteUpload> paste(
+        new PasteUpload(uploaded, baseUrl, static_cast<PasteUpload::PasteType>(type)));
+    job->addNetAction(paste);
+
+    QObject::connect(
+        job.get(), &Task::failed, job.get(),
+        [parentWidget](const QString& reason) {
+            showPasteBox(parentWidget, guiTr("Failed to upload logs!"), reason, QMessageBox::Critical);
+        },
+        Qt::DirectConnection);
+    QObject::connect(
+        job.get(), &Task::aborted, job.get(),
+        [parentWidget] {
+            showPasteBox(parentWidget, guiTr("Logs upload aborted"), guiTr("The task has been aborted by the user."),
+                         QMessageBox::Information);
+        },
+        Qt::DirectConnection);
+
+    if (dialog.execWithTask(job.get()) != QDialog::Accepted)
+        return std::nullopt;
+
+    const QString link = paste->pasteLink();
+    if (link.isEmpty()) {
+        showPasteBox(parentWidget, guiTr("Failed to upload logs!"), "The upload link is empty", QMessageBox::Critical);
+        return std::nullopt;
+    }
+
+    setClipboardText(link);
+    auto* done = CustomMessageBox::selectable(
+        parentWidget, guiTr("Upload finished"),
+        guiTr("The <a href=\"%1\">link to the uploaded log</a> has been placed in your clipboard.").arg(link),
+        QMessageBox::Information);
+    done->exec();
+    done->deleteLater();
+    return link;
+}
+
+void setClipboardText(QString text)
+{
+    anonymizeLog(text);
+    QGuiApplication::clipboard()->setText(text);
+}
+
+QString BrowseForFile(QString context, QString caption, QString filter, QString defaultPath, QWidget* parentWidget)
+{
+    const QStringList files = BrowseForFileInternal(context, caption, filter, defaultPath, parentWidget, true);
+    return files.isEmpty() ? QString() : files.first();
+}
+
+QStringList BrowseForFiles(QString context, QString caption, QString filter, QString defaultPath, QWidget* parentWidget)
+{
+    return BrowseForFileInternal(context, caption, filter, defaultPath, parentWidget, false);
+}
+}  // namespace GuiUtil

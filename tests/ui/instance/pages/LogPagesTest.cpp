@@ -1,0 +1,472 @@
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QNetworkAccessManager>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBlock>
+#include <QThreadPool>
+#include <QUrlQuery>
+
+#include "GameInstanceFixture.h"
+#include "LoopbackHttpServer.h"
+#include "MessageBoxAnswerer.h"
+#include "NetTestFixture.h"
+#include "ScopedEnvironment.h"
+#include "TestRegistry.h"
+#include "filesystem/PathUtils.h"
+#include "launch/LaunchTask.h"
+#include "logs/LogModel.h"
+#include "settings/SettingsObject.h"
+#include "sharing/PasteUpload.h"
+#include "ui/instance/pages/LogPage.h"
+#include "ui/logs/LogView.h"
+#include "ui/logs/OtherLogsPage.h"
+#include "ui/logs/ViewLogWindow.h"
+#include "ui/themes/LogColors.h"
+#include "ui/util/GuiUtil.h"
+
+using Response = LoopbackHttpServer::Response;
+
+namespace {
+// A game instance whose launches the test starts by hand.
+class LaunchableInstance final : public MinecraftInstance
+{
+public:
+    using MinecraftInstance::MinecraftInstance;
+    LaunchTask* startLaunch()
+    {
+        setLaunchTask(LaunchTask::create(this));
+        return getLaunchTask().get();
+    }
+};
+
+bool writeFile(const QString& path, const QByteArray& content, int ageSeconds = 0)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        return false;
+    file.close();
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    return file.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds), QFileDevice::FileModificationTime);
+}
+
+QStringList entriesOf(const QComboBox* box)
+{
+    QStringList entries;
+    for (int i = 0; i < box->count(); ++i)
+        entries << box->itemText(i);
+    return entries;
+}
+
+QColor foregroundOfBlock(const LogView* view, int number)
+{
+    const QTextCharFormat format = view->document()->findBlockByNumber(number).begin().fragment().charFormat();
+    return format.hasProperty(QTextFormat::ForegroundBrush) ? format.foreground().color() : QColor();
+}
+
+struct PagesFixture
+{
+    PagesFixture()
+    {
+        SettingsObject* global = games.globalSettings();
+        global->registerSetting("ConsoleFont", "Monospace");
+        global->registerSetting("ConsoleFontSize", 9);
+        global->registerSetting("PastebinType", 3);
+        global->registerSetting("PastebinCustomAPIBase", QString());
+        colors.foreground[MessageLevel::Warning] = QColor(Qt::red);
+        const QString root = games.makeInstance("game", {{"name", "Game"}});
+        instance = std::make_unique<LaunchableInstance>(
+            global, std::make_unique<INISettingsObject>(FS::PathCombine(root, "instance.cfg")), root, games.net(),
+            games.metadata());
+    }
+
+    OtherLogsPage::Services services() const
+    {
+        OtherLogsPage::Services s;
+        s.instance = instance.get();
+        s.colors = &colors;
+        return s;
+    }
+
+    GameFixture games;
+    LogColors colors;
+    std::unique_ptr<LaunchableInstance> instance;
+};
+
+template <typename T>
+T* child(QWidget* page, const char* name)
+{
+    auto* found = page->findChild<T*>(name);
+    Q_ASSERT(found);
+    return found;
+}
+}  // namespace
+
+// The live game log page, the log files page and the launcher's log window.
+class LogPagesTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void consoleWithoutLaunchDoesNothing()
+    {
+        PagesFixture f;
+        LogPage page(f.instance.get(), &f.colors);
+        QCOMPARE(page.id(), "console");
+        QGuiApplication::clipboard()->setText("untouched");
+        MessageBoxAnswerer answerer({});
+        child<QPushButton>(&page, "btnCopy")->click();
+        child<QPushButton>(&page, "btnPaste")->click();
+        child<QPushButton>(&page, "btnClear")->click();
+        QCOMPARE(QGuiApplication::clipboard()->text(), "untouched");
+        QVERIFY(answerer.titles().isEmpty());
+        QVERIFY(child<LogView>(&page, "text")->toPlainText().isEmpty());
+    }
+
+    void consoleShowsTheLaunchInLevelColours()
+    {
+        PagesFixture f;
+        LogPage page(f.instance.get(), &f.colors);
+        LaunchTask* launch = f.instance->startLaunch();
+        launch->onLogLines({R"(<log4j:Event logger="a" timestamp="5" level="WARN" thread="main">)",
+                            "  <log4j:Message><![CDATA[Low on memory]]></log4j:Message>", "</log4j:Event>"},
+                           MessageLevel::StdOut);
+        launch->onLogLine("plain output", MessageLevel::StdOut);
+        auto* view = child<LogView>(&page, "text");
+        const QStringList lines = view->toPlainText().split('\n', Qt::SkipEmptyParts);
+        QVERIFY2(lines.size() == 2 && lines.first().contains("Low on memory"), qPrintable(view->toPlainText()));
+        QCOMPARE(lines.last(), "plain output");
+        QCOMPARE(foregroundOfBlock(view, 0), QColor(Qt::red));
+        QCOMPARE(foregroundOfBlock(view, 1), QColor());
+    }
+
+    void keepUpdatingOffDropsLines()
+    {
+        PagesFixture f;
+        LogPage page(f.instance.get(), &f.colors);
+        LaunchTask* launch = f.instance->startLaunch();
+        auto* track = child<QCheckBox>(&page, "trackLogCheckbox");
+        track->click();
+        QVERIFY(!track->isChecked());
+        for (int i = 0; i < 10; ++i)
+            launch->onLogLine(QString("lost %1").arg(i), MessageLevel::StdOut);
+        track->click();
+        launch->onLogLine("kept", MessageLevel::StdOut);
+        QCOMPARE(child<LogView>(&page, "text")->toPlainText(), "kept\n");
+    }
+
+    void copyAppendsAStampAndAnonymises()
+    {
+        PagesFixture f;
+        LogPage page(f.instance.get(), &f.colors);
+        f.instance->startLaunch()->onLogLine("home is /home/alice/game", MessageLevel::StdOut);
+        child<QPushButton>(&page, "btnCopy")->click();
+        const QString copied = QGuiApplication::clipboard()->text();
+        QVERIFY2(copied.startsWith("home is /home/********/game\n"), qPrintable(copied));
+        QVERIFY(copied.trimmed().split('\n').last().startsWith("Clipboard copy at: "));
+        QVERIFY(!copied.contains("alice"));
+    }
+
+    void uploadOutcomeIsLogged_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::addColumn<QString>("lastLine");
+        QTest::newRow("uploaded") << true << "Log uploaded to: https://logs.example/abc";
+        QTest::newRow("declined") << false << "Log upload canceled";
+    }
+    void uploadOutcomeIsLogged()
+    {
+        QFETCH(bool, accept);
+        QFETCH(QString, lastLine);
+        PagesFixture f;
+        LoopbackHttpServer server;
+        QVERIFY(server.start());
+        server.route("POST", "/1/log", Response::ok("{\"success\":true,\"url\":\"https://logs.example/abc\"}"));
+        QNetworkAccessManager network;
+        TestNetContext net;
+        net.manager = &network;
+        SettingsObject* global = f.games.globalSettings();
+        global->set("PastebinType", int(PasteUpload::LogShare));
+        global->set("PastebinCustomAPIBase", server.url("").toString(QUrl::StripTrailingSlash));
+
+        LogPage page(f.instance.get(), &f.colors, &net);
+        LaunchTask* launch = f.instance->startLaunch();
+        launch->onLogLine("token for /home/alice/game", MessageLevel::StdOut);
+        MessageBoxAnswerer answerer({accept ? QMessageBox::Yes : QMessageBox::No, QMessageBox::Ok});
+        child<QPushButton>(&page, "btnPaste")->click();
+
+        const QStringList rows = launch->getLogModel()->toPlainText().split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(rows.last(), lastLine);
+        QVERIFY(rows.at(rows.size() - 2).startsWith("Log upload triggered at: "));
+        if (accept) {
+            QCOMPARE(server.requests().size(), 1);
+            const QUrlQuery sent(QString::fromUtf8(server.requests().first().body));
+            const QString content = sent.queryItemValue("content", QUrl::FullyDecoded);
+            QVERIFY(content.contains("/home/********"));
+            QVERIFY(!content.contains("alice"));
+            QCOMPARE(QGuiApplication::clipboard()->text(), "https://logs.example/abc");
+        } else {
+            QVERIFY(server.requests().isEmpty());
+        }
+    }
+
+    void choicesCarryBetweenPagesAndLaunches()
+    {
+        PagesFixture f;
+        LaunchTask* first = f.instance->startLaunch();
+        first->getLogModel()->suspend(true);
+        first->getLogModel()->setLineWrap(false);
+        {
+            LogPage page(f.instance.get(), &f.colors);
+            QVERIFY(!child<QCheckBox>(&page, "trackLogCheckbox")->isChecked());
+            QVERIFY(!child<QCheckBox>(&page, "wrapCheckbox")->isChecked());
+            QVERIFY(child<QCheckBox>(&page, "colorCheckbox")->isChecked());
+
+            child<QCheckBox>(&page, "colorCheckbox")->click();
+            LaunchTask* second = f.instance->startLaunch();
+            QVERIFY(second->getLogModel()->suspended());
+            QVERIFY(!second->getLogModel()->wrapLines());
+            QVERIFY(!second->getLogModel()->colorLines());
+            QVERIFY(child<LogView>(&page, "text")->toPlainText().isEmpty());
+        }
+    }
+
+    void clearEmptiesTheLaunchLog()
+    {
+        PagesFixture f;
+        LogPage page(f.instance.get(), &f.colors);
+        LaunchTask* launch = f.instance->startLaunch();
+        launch->onLogLine("x", MessageLevel::StdOut);
+        child<QPushButton>(&page, "btnClear")->click();
+        QCOMPARE(launch->getLogModel()->rowCount(), 0);
+        QVERIFY(child<LogView>(&page, "text")->toPlainText().isEmpty());
+    }
+
+    void consoleFontFallsBackToElevenPoints()
+    {
+        PagesFixture f;
+        f.games.globalSettings()->set("ConsoleFontSize", "big");
+        LogPage page(f.instance.get(), &f.colors);
+        f.instance->startLaunch()->onLogLine("x", MessageLevel::StdOut);
+        const QTextCharFormat format =
+            child<LogView>(&page, "text")->document()->begin().begin().fragment().charFormat();
+        QCOMPARE(format.font().pointSize(), 11);
+        QCOMPARE(format.font().family(), "Monospace");
+    }
+
+    void instanceLogsAreListedByFolderNewestFirst()
+    {
+        PagesFixture f;
+        const QString game = f.instance->gameRoot();
+        QVERIFY(writeFile(game + "/logs/latest.log", "a\n", 10));
+        QVERIFY(writeFile(game + "/logs/2024-01-01-1.log.gz", "", 100));
+        QVERIFY(writeFile(game + "/logs/debug.txt", "d\n", 50));
+        QVERIFY(writeFile(game + "/crash-reports/crash-1.txt", "c\n", 500));
+        QVERIFY(writeFile(game + "/options.txt", "o\n"));
+        QVERIFY(writeFile(game + "/launcher_log.log", "l\n"));
+        QVERIFY(writeFile(game + "/logs/notes.md", "n\n"));
+
+        OtherLogsPage page("logs", "Other Logs", "Other-Logs", f.services());
+        QCOMPARE(page.getPaths(), (QStringList{"logs/latest.log", "logs/debug.txt", "logs/2024-01-01-1.log.gz",
+                                               "crash-reports/crash-1.txt", "launcher_log.log"}));
+        page.opened();
+        QCOMPARE(entriesOf(child<QComboBox>(&page, "selectLogBox")), page.getPaths());
+        // The game's current log is the one shown first.
+        QCOMPARE(child<QComboBox>(&page, "selectLogBox")->currentText(), QString("logs/latest.log"));
+        QVERIFY(child<QCheckBox>(&page, "trackLogCheckbox")->isHidden());
+        page.closed();
+    }
+
+    void instanceLogIsShownLevelled()
+    {
+        PagesFixture f;
+        const QString game = f.instance->gameRoot();
+        QVERIFY(writeFile(game + "/logs/latest.log",
+                          "[12:00:00] [main/WARN]: careful\r\n\r\n\tat continuation\r\n[12:00:01] [main/INFO]: ok\n"));
+        OtherLogsPage page("logs", "Other Logs", "Other-Logs", f.services());
+        page.opened();
+        LogView* view = page.view();
+        QTRY_COMPARE_WITH_TIMEOUT(view->toPlainText(),
+                                  "[12:00:00] [main/WARN]: careful\n\tat continuation\n[12:00:01] [main/INFO]: ok\n",
+                                  5000);
+        QCOMPARE(foregroundOfBlock(view, 0), QColor(Qt::red));
+        QCOMPARE(foregroundOfBlock(view, 1), QColor(Qt::red));
+        QCOMPARE(foregroundOfBlock(view, 2), QColor());
+        QVERIFY(view->isEnabled());
+        page.closed();
+    }
+
+    void fileIsReadOffTheGuiThread()
+    {
+        PagesFixture f;
+        QVERIFY(writeFile(f.instance->gameRoot() + "/logs/latest.log", "[12:00:00] [main/INFO]: done\n"));
+        OtherLogsPage page("logs", "Other Logs", "Other-Logs", f.services());
+        page.opened();
+        // The lines come back through the event loop, so nothing is shown before it runs.
+        QCOMPARE(page.view()->toPlainText(), QString());
+        QTRY_COMPARE_WITH_TIMEOUT(page.view()->toPlainText(), "[12:00:00] [main/INFO]: done\n", 5000);
+        QVERIFY(page.view()->isEnabled());
+        page.closed();
+    }
+
+    void olderReadIsDroppedForANewerChoice()
+    {
+        PagesFixture f;
+        const QString game = f.instance->gameRoot();
+        // The first choice is slow to read, so it would end after the second one without the guard.
+        QByteArray slow;
+        for (int i = 0; slow.size() < 8 * 1024 * 1024; ++i)
+            slow += "[12:00:00] [main/INFO]: slow line " + QByteArray::number(i) + '\n';
+        QVERIFY(writeFile(game + "/logs/slow.log", slow, 10));
+        QVERIFY(writeFile(game + "/logs/quick.log", "[12:00:00] [main/INFO]: quick\n", 20));
+        QVERIFY(writeFile(game + "/logs/latest.log", "latest\n", 1));
+        OtherLogsPage page("logs", "Other Logs", "Other-Logs", f.services());
+        page.opened();
+        auto* box = child<QComboBox>(&page, "selectLogBox");
+        box->setCurrentIndex(entriesOf(box).indexOf("logs/slow.log"));
+        box->setCurrentIndex(entriesOf(box).indexOf("logs/quick.log"));
+        QTRY_COMPARE_WITH_TIMEOUT(page.view()->toPlainText(), "[12:00:00] [main/INFO]: quick\n", 5000);
+        // Let every read end and hand over its result: the slow one may take long in a sanitizer build, so
+        // this waits for the pool's work itself, bounded only against a hang.
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(120000));
+        QCoreApplication::processEvents();
+        QCOMPARE(page.view()->toPlainText(), "[12:00:00] [main/INFO]: quick\n");
+        QCOMPARE(box->currentText(), "logs/quick.log");
+        page.closed();
+    }
+
+    void tooBigFileShowsTheSizeMessage()
+    {
+        PagesFixture f;
+        const QString file = f.instance->gameRoot() + "/logs/huge.log";
+        QVERIFY(writeFile(file, QByteArray(12582913, 'a')));
+        OtherLogsPage page("logs", "Other Logs", "Other-Logs", f.services());
+        page.opened();
+        QCOMPARE(page.view()->toPlainText(),
+                 QString("The file (%1) is too big. You may want to open it in a viewer optimized for large files.")
+                     .arg(FS::PathCombine(f.instance->gameRoot(), "logs/huge.log")));
+        page.closed();
+    }
+
+    void damagedGzipShowsTheReason()
+    {
+        PagesFixture f;
+        QVERIFY(writeFile(f.instance->gameRoot() + "/logs/bad.log.gz", "\x1f\x8b\x08\x00 not deflate at all"));
+        OtherLogsPage page("logs", "Other Logs", "Other-Logs", f.services());
+        page.opened();
+        QTRY_VERIFY_WITH_TIMEOUT(!page.view()->toPlainText().isEmpty(), 5000);
+        const QString shown = page.view()->toPlainText();
+        QVERIFY2(shown.startsWith("The file (") && shown.contains("encountered an error when reading: "),
+                 qPrintable(shown));
+        page.closed();
+    }
+
+    void deleteSelectedAsksFirst_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("gone");
+        QTest::newRow("yes") << int(QMessageBox::Yes) << true;
+        QTest::newRow("no") << int(QMessageBox::No) << false;
+    }
+    void deleteSelectedAsksFirst()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, gone);
+        QTemporaryDir home;
+        ScopedEnvironment env({{"XDG_DATA_HOME", home.filePath("share").toUtf8()}});
+        PagesFixture f;
+        const QString game = f.instance->gameRoot();
+        QVERIFY(writeFile(game + "/logs/latest.log", "new\n", 1));
+        QVERIFY(writeFile(game + "/logs/old.log", "old\n", 100));
+        OtherLogsPage page("logs", "Other Logs", "Other-Logs", f.services());
+        page.opened();
+        QTRY_COMPARE_WITH_TIMEOUT(page.view()->toPlainText(), "new\n", 5000);
+        MessageBoxAnswerer answerer({QMessageBox::StandardButton(answer)});
+        child<QPushButton>(&page, "btnDelete")->click();
+        QCOMPARE(answerer.titles(), QStringList{"Confirm Deletion"});
+        QCOMPARE(QFile::exists(game + "/logs/latest.log"), !gone);
+        if (gone)
+            QTRY_COMPARE_WITH_TIMEOUT(page.view()->toPlainText(), "old\n", 5000);
+        page.closed();
+    }
+
+    void deleteAllListsFewFilesInTheText()
+    {
+        for (const int count : {5, 6}) {
+            PagesFixture f;
+            for (int i = 0; i < count; ++i)
+                QVERIFY(writeFile(f.instance->gameRoot() + QString("/logs/%1.log").arg(i), "x\n", i));
+            OtherLogsPage page("logs", "Other Logs", "Other-Logs", f.services());
+            page.opened();
+            MessageBoxAnswerer answerer({QMessageBox::Cancel});
+            child<QPushButton>(&page, "btnClean")->click();
+            QCOMPARE(answerer.titles(), QStringList{"Confirm Cleanup"});
+            if (count == 5)
+                QCOMPARE(answerer.texts().first(),
+                         "Are you sure you want to delete all these files?\n" + page.getPaths().join('\n'));
+            else
+                QCOMPARE(answerer.texts().first(), "Are you sure you want to delete all log files?");
+            QCOMPARE(page.getPaths().size(), count);
+            page.closed();
+        }
+    }
+
+    void launcherWindowShowsTheLiveLogAndCleansToTheTrash()
+    {
+        QTemporaryDir temp;
+        ScopedEnvironment env({{"XDG_DATA_HOME", temp.filePath("share").toUtf8()}});
+        PagesFixture f;
+        const QString data = temp.filePath("data");
+        QVERIFY(writeFile(data + "/logs/quillmere-launcher-0.log", "  1.000 Info: running\n", 1));
+        QVERIFY(writeFile(data + "/logs/quillmere-launcher-1.log", "  1.000 Warning: older\n", 50));
+        QVERIFY(writeFile(data + "/logs/quillmere-launcher-2.log.gz", "", 90));
+        LogModel launcherLog;
+        launcherLog.append(MessageLevel::Info, "live line");
+
+        OtherLogsPage::Services services;
+        services.colors = &f.colors;
+        services.settings = f.games.globalSettings();
+        services.launcherLog = &launcherLog;
+        services.dataRoot = data;
+        services.liveLogFile = data + "/logs/quillmere-launcher-0.log";
+        QPointer<ViewLogWindow> window = new ViewLogWindow(services);
+        OtherLogsPage* page = window->page();
+        auto* box = child<QComboBox>(page, "selectLogBox");
+        auto* reload = child<QPushButton>(page, "btnReload");
+        QCOMPARE(entriesOf(box).first(), "Current logs");
+        QCOMPARE(reload->text(), "Clear");
+        QVERIFY(!child<QPushButton>(page, "btnDelete")->isEnabled());
+        QVERIFY(!child<QPushButton>(page, "btnClean")->isEnabled());
+        QCOMPARE(page->view()->toPlainText(), "live line\n");
+
+        box->setCurrentIndex(entriesOf(box).indexOf("logs/quillmere-launcher-1.log"));
+        QCOMPARE(reload->text(), "&Reload");
+        QVERIFY(!child<QCheckBox>(page, "trackLogCheckbox")->isEnabled());
+        QTRY_COMPARE_WITH_TIMEOUT(page->view()->toPlainText(), "  1.000 Warning: older\n", 5000);
+
+        MessageBoxAnswerer answerer({QMessageBox::Ok});
+        child<QPushButton>(page, "btnClean")->click();
+        QCOMPARE(answerer.titles(), QStringList{"Confirm Cleanup"});
+        QVERIFY(!answerer.texts().first().contains("quillmere-launcher-0.log"));
+        QVERIFY(QFile::exists(data + "/logs/quillmere-launcher-0.log"));
+        QVERIFY(!QFile::exists(data + "/logs/quillmere-launcher-1.log"));
+        QVERIFY(!QFile::exists(data + "/logs/quillmere-launcher-2.log.gz"));
+        const QDir trash(temp.filePath("share/Trash/files"));
+        QCOMPARE(trash.entryList(QDir::Files, QDir::Name),
+                 (QStringList{"quillmere-launcher-1.log", "quillmere-launcher-2.log.gz"}));
+
+        box->setCurrentIndex(0);
+        QCOMPARE(reload->text(), "Clear");
+        reload->click();
+        QCOMPARE(launcherLog.rowCount(), 0);
+        window->close();
+        QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 5000);
+    }
+};
+
+QUILL_TEST(LogPagesTest)
+#include "LogPagesTest.moc"

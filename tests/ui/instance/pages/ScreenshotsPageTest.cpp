@@ -1,0 +1,236 @@
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QListView>
+#include <QMimeData>
+#include <QNetworkAccessManager>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "LoopbackHttpServer.h"
+#include "NetTestFixture.h"
+#include "SettingsPagesFixture.h"
+#include "TestRegistry.h"
+#include "sharing/ImgurUpload.h"
+#include "ui/instance/pages/ScreenshotsFSModel.h"
+#include "ui/instance/pages/ScreenshotsPage.h"
+
+namespace {
+bool writeScreenshotPng(const QString& path)
+{
+    QImage image(64, 36, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    return image.save(path, "PNG");
+}
+
+using Response = LoopbackHttpServer::Response;
+
+// An image host that answers every upload with a delete hash made from the image's title.
+void routeImageHost(LoopbackHttpServer& server)
+{
+    server.route("POST", "/3/image", [](const LoopbackHttpServer::Request& request) {
+        const qsizetype at = request.body.indexOf("name=\"title\"");
+        const QByteArray rest = request.body.mid(at);
+        const qsizetype start = rest.indexOf("\r\n\r\n") + 4;
+        const QByteArray title = rest.mid(start, rest.indexOf("\r\n", start) - start);
+        const QJsonObject data{{"id", QString("id-" + title)},
+                               {"link", QString("https://img.example/" + title + ".png")},
+                               {"deletehash", QString("dh" + title)}};
+        return Response::ok(QJsonDocument(QJsonObject{{"success", true}, {"data", data}}).toJson());
+    });
+    server.route("POST", "/3/album",
+                 Response::ok(R"({"success": true, "data": {"id": "ALBUM1", "deletehash": "albumhash"}})"));
+}
+}  // namespace
+
+class ScreenshotsPageTest : public QObject
+{
+    Q_OBJECT
+
+    struct PageFixture
+    {
+        PageFixture() : page(dir.filePath("screenshots"), settings.settings(), &net) { net.manager = &network; }
+
+        bool open(const QStringList& names)
+        {
+            for (const QString& name : names) {
+                if (!writeScreenshotPng(dir.filePath("screenshots/" + name)))
+                    return false;
+            }
+            page.opened();
+            list = page.findChild<QListView*>("listView");
+            return QTest::qWaitFor([&] { return list->model()->rowCount(list->rootIndex()) == names.size(); }, 5000);
+        }
+        // Selects the rows in the given order.
+        void select(const QStringList& names)
+        {
+            list->selectionModel()->clearSelection();
+            const QAbstractItemModel* model = list->model();
+            for (const QString& name : names) {
+                for (int row = 0; row < model->rowCount(list->rootIndex()); ++row) {
+                    const QModelIndex index = model->index(row, 0, list->rootIndex());
+                    if (index.data(Qt::DisplayRole).toString() == name)
+                        list->selectionModel()->select(index, QItemSelectionModel::Select);
+                }
+            }
+            QCOMPARE(list->selectionModel()->selectedIndexes().size(), names.size());
+        }
+        QAction* action(const char* name) { return page.findChild<QAction*>(name); }
+
+        QTemporaryDir dir;
+        SettingsPagesFixture settings;
+        QNetworkAccessManager network;
+        TestNetContext net;
+        ScreenshotsPage page;
+        QListView* list = nullptr;
+    };
+
+private slots:
+    void actionsFollowTheSelection()
+    {
+        PageFixture f;
+        QVERIFY(f.open({"a.png", "b.png", "c.png"}));
+        const QStringList bound = {"actionUpload", "actionCopy_File_s", "actionCopy_Image", "actionDelete",
+                                   "actionRename"};
+        for (const QString& name : bound)
+            QVERIFY2(!f.action(qPrintable(name))->isEnabled(), qPrintable(name));
+        QVERIFY(f.action("actionView_Folder")->isEnabled());
+
+        f.select({"a", "b", "c"});
+        for (const char* name : {"actionUpload", "actionCopy_File_s", "actionDelete", "actionRename"})
+            QVERIFY2(f.action(name)->isEnabled(), name);
+        QVERIFY(!f.action("actionCopy_Image")->isEnabled());
+
+        f.select({"b"});
+        QVERIFY(f.action("actionCopy_Image")->isEnabled());
+        QVERIFY(f.page.apply());
+    }
+
+    void copyFilesPutsEncodedFileAddresses()
+    {
+        PageFixture f;
+        QVERIFY(f.open({"plain.png", "with space é.png"}));
+        f.select({"with space é", "plain"});
+        f.action("actionCopy_File_s")->trigger();
+        const QMimeData* data = QApplication::clipboard()->mimeData();
+        QVERIFY(data);
+        QCOMPARE(data->formats(), QStringList{"text/uri-list"});
+        const QString folder = QFileInfo(f.dir.filePath("screenshots")).absoluteFilePath();
+        const QByteArray expected = QUrl::fromLocalFile(folder + "/with space é.png").toEncoded() + "\r\n" +
+                                    QUrl::fromLocalFile(folder + "/plain.png").toEncoded() + "\r\n";
+        QCOMPARE(data->data("text/uri-list"), expected);
+        QVERIFY(expected.contains("with%20space%20%C3%A9.png"));
+    }
+
+    void uploadingSeveralMakesAnAlbum()
+    {
+        LoopbackHttpServer server;
+        QVERIFY(server.start());
+        routeImageHost(server);
+        PageFixture f;
+        QVERIFY(f.open({"one.png", "two.png"}));
+        f.page.setImageHost(server.url("/3/"), "https://img.example/a/%1");
+        f.select({"one", "two"});
+
+        QString question;
+        QString finished;
+        ModalAnswerer answerer;
+        answerer.thenAnswer(QMessageBox::Yes, &question);
+        answerer.thenAnswer(QMessageBox::Ok, &finished);
+        f.action("actionUpload")->trigger();
+        QCOMPARE(answerer.remaining(), 0);
+        QVERIFY(question.contains("upload 2 screenshots to 127.0.0.1"));
+        QVERIFY(finished.contains("https://img.example/a/ALBUM1"));
+        QCOMPARE(QApplication::clipboard()->text(), QString("https://img.example/a/ALBUM1"));
+        QVERIFY(!f.page.uploadActive());
+
+        const QList<LoopbackHttpServer::Request> requests = server.requests();
+        QCOMPARE(requests.size(), 3);
+        QCOMPARE(requests[0].path, QString("/3/image"));
+        QCOMPARE(requests[1].path, QString("/3/image"));
+        QCOMPARE(requests[2].path, QString("/3/album"));
+        QCOMPARE(requests[2].body, QByteArray("deletehashes=dhone,dhtwo&title=Minecraft%20Screenshots&privacy=hidden"));
+        QCOMPARE(requests[2].header("Content-Type"), QByteArray("application/x-www-form-urlencoded"));
+        QCOMPARE(requests[2].header("Authorization"), ImgurUpload::authorization().trimmed());
+        QCOMPARE(requests[0].header("Accept"), QByteArray("application/json"));
+        QVERIFY(requests[0].body.contains("filename=\"one.png\""));
+        QVERIFY(requests[0].body.contains("Content-Type: image/png"));
+        QVERIFY(!requests[0].body.contains(f.dir.path().toUtf8()));
+    }
+
+    void uploadingOneGivesItsLink()
+    {
+        LoopbackHttpServer server;
+        QVERIFY(server.start());
+        routeImageHost(server);
+        PageFixture f;
+        QVERIFY(f.open({"solo.png"}));
+        f.page.setImageHost(server.url("/3/"), "https://img.example/a/%1");
+        f.select({"solo"});
+        ModalAnswerer answerer;
+        answerer.thenAnswer(QMessageBox::Yes);
+        answerer.thenAnswer(QMessageBox::Ok);
+        f.action("actionUpload")->trigger();
+        QCOMPARE(QApplication::clipboard()->text(), QString("https://img.example/solo.png"));
+        QCOMPARE(server.requestCount("/3/image"), 1);
+        QCOMPARE(server.requestCount("/3/album"), 0);
+    }
+
+    void answeringNoSendsNothing()
+    {
+        LoopbackHttpServer server;
+        QVERIFY(server.start());
+        routeImageHost(server);
+        PageFixture f;
+        QVERIFY(f.open({"one.png", "two.png"}));
+        f.page.setImageHost(server.url("/3/"), "https://img.example/a/%1");
+        f.select({"one", "two"});
+        QApplication::clipboard()->setText("unchanged");
+        ModalAnswerer answerer;
+        answerer.thenAnswer(QMessageBox::No);
+        f.action("actionUpload")->trigger();
+        QCOMPARE(answerer.remaining(), 0);
+        QTest::qWait(50);
+        QCOMPARE(server.requests().size(), 0);
+        QCOMPARE(QApplication::clipboard()->text(), QString("unchanged"));
+    }
+
+    void failedUploadIsReportedAndMakesNoAlbum()
+    {
+        LoopbackHttpServer server;
+        QVERIFY(server.start());
+        server.route("POST", "/3/image", Response::ok(R"({"success": false})"));
+        PageFixture f;
+        QVERIFY(f.open({"one.png", "two.png"}));
+        f.page.setImageHost(server.url("/3/"), "https://img.example/a/%1");
+        f.select({"one", "two"});
+        ModalAnswerer answerer;
+        answerer.thenAnswer(QMessageBox::Yes);
+        f.action("actionUpload")->trigger();
+        QCOMPARE(server.requestCount("/3/album"), 0);
+        QVERIFY(!f.page.uploadActive());
+        bool reported = false;
+        for (QMessageBox* box : f.page.findChildren<QMessageBox*>())
+            reported = reported || (box->windowTitle() == "Failed to upload screenshots!" &&
+                                    box->text().contains("Screenshot was not uploaded successfully"));
+        QVERIFY(reported);
+    }
+
+    void dropsOfOwnFilesAreRefused()
+    {
+        QTemporaryDir dir;
+        ScreenshotsFSModel model;
+        model.setRootPath(dir.path());
+        QMimeData own;
+        own.setUrls({QUrl::fromLocalFile("/elsewhere/x.png"), QUrl::fromLocalFile(dir.filePath("a.png"))});
+        QVERIFY(!model.canDropMimeData(&own, Qt::CopyAction, -1, -1, model.index(dir.path())));
+        QMimeData foreign;
+        foreign.setUrls({QUrl::fromLocalFile(dir.path() + "-other/x.png")});
+        QVERIFY(model.canDropMimeData(&foreign, Qt::CopyAction, -1, -1, model.index(dir.path())));
+    }
+};
+
+QUILL_TEST(ScreenshotsPageTest)
+#include "ScreenshotsPageTest.moc"

@@ -1,0 +1,314 @@
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+#include <algorithm>
+
+#include "InstanceFixture.h"
+#include "MessageBoxAnswerer.h"
+#include "TestGameInstance.h"
+#include "TestRegistry.h"
+#include "WorldFixture.h"
+#include "launch/MinecraftTarget.h"
+#include "ui/instance/pages/WorldListPage.h"
+#include "ui/resourcepages/DataPackPage.h"
+#include "ui/widgets/WideBar.h"
+#include "worlds/WorldList.h"
+
+using namespace WorldFixture;
+
+namespace {
+// Types the text into the next world name dialog and confirms it.
+void answerNameDialog(const QString& text)
+{
+    auto* timer = new QTimer();
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, text] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* dialog = qobject_cast<QInputDialog*>(widget); dialog && dialog->isVisible()) {
+                dialog->setTextValue(text);
+                dialog->accept();
+                timer->deleteLater();
+                return;
+            }
+        }
+    });
+    timer->start(20);
+    QTimer::singleShot(5000, timer, &QObject::deleteLater);
+}
+// Confirms the next world name dialog as it is proposed and tells what it proposed.
+std::shared_ptr<QString> acceptProposedName()
+{
+    auto proposed = std::make_shared<QString>();
+    auto* timer = new QTimer();
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, proposed] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* dialog = qobject_cast<QInputDialog*>(widget); dialog && dialog->isVisible()) {
+                *proposed = dialog->textValue();
+                dialog->accept();
+                timer->deleteLater();
+                return;
+            }
+        }
+    });
+    timer->start(20);
+    QTimer::singleShot(5000, timer, &QObject::deleteLater);
+    return proposed;
+}
+// The tool bar's own entry for an action, or null when the bar does not show the action.
+QAction* barEntryOf(WideBar* bar, const QString& text)
+{
+    for (QAction* entry : bar->actions()) {
+        if (auto* button = qobject_cast<QAbstractButton*>(bar->widgetForAction(entry));
+            button && button->text() == text)
+            return entry;
+    }
+    return nullptr;
+}
+}  // namespace
+
+class WorldListPageTest : public QObject
+{
+    Q_OBJECT
+
+    struct Fixture
+    {
+        explicit Fixture(bool quickPlay = true)
+        {
+            const QString root = instances.makeInstance("inst");
+            QSet<QString> traits;
+            if (quickPlay)
+                traits.insert("feature:is_quick_play_singleplayer");
+            instance = std::make_unique<TestGameInstance>(instances.globalSettings(), root, traits);
+            saves = instance->gameRoot() + "/saves";
+            writeWorld(saves + "/folder-a", "Alpha");
+            writeWorld(saves + "/folder-b", "Beta");
+            writeFile(saves + "/folder-b/icon.png", "png");
+            worlds = std::make_unique<WorldList>(saves, root);
+            GameSettingsServices services;
+            services.globalSettings = instances.globalSettings();
+            services.launchWithTarget = [this](BaseInstance*, std::shared_ptr<MinecraftTarget> target) {
+                targets.append(target);
+            };
+            page = std::make_unique<WorldListPage>(instance.get(), worlds.get(), services);
+            page->opened();
+            view = page->findChild<QTreeView*>("worldTreeView");
+        }
+        QAction* action(const char* name) const { return page->findChild<QAction*>(name); }
+        // Selects the row showing that level name.
+        void select(const QString& name) const
+        {
+            for (int row = 0; row < view->model()->rowCount(); ++row) {
+                const QModelIndex index = view->model()->index(row, 0);
+                if (index.data().toString() == name)
+                    view->selectionModel()->setCurrentIndex(
+                        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            }
+        }
+        QStringList folders() const { return QDir(saves).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name); }
+
+        InstanceFixture instances;
+        std::unique_ptr<TestGameInstance> instance;
+        QString saves;
+        std::unique_ptr<WorldList> worlds;
+        std::unique_ptr<WorldListPage> page;
+        QTreeView* view = nullptr;
+        QList<std::shared_ptr<MinecraftTarget>> targets;
+    };
+
+private slots:
+    void joinOpensTheFolderName()
+    {
+        Fixture f;
+        QVERIFY(barEntryOf(f.page->findChild<WideBar*>("toolBar"), "Join"));
+        QVERIFY(!f.action("actionJoin")->isEnabled());
+        f.select("Alpha");
+        QVERIFY(f.action("actionJoin")->isEnabled());
+        f.action("actionJoin")->trigger();
+        QCOMPARE(f.targets.size(), 1);
+        QCOMPARE(f.targets.at(0)->world, QStringLiteral("folder-a"));
+    }
+
+    void noJoinWithoutQuickPlay()
+    {
+        Fixture f(false);
+        f.select("Alpha");
+        QVERIFY(!barEntryOf(f.page->findChild<WideBar*>("toolBar"), "Join"));
+        QVERIFY(!f.action("actionJoin")->isEnabled());
+    }
+
+    void safetyQuestionWhileRunning_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("rename") << "actionRename"
+                                << "Rename World";
+        QTest::newRow("copy") << "actionCopy"
+                              << "Copy World";
+        QTest::newRow("mcedit") << "actionMCEdit"
+                                << "Open World in MCEdit";
+        QTest::newRow("data packs") << "actionData_Packs"
+                                    << "Manage Data Packs";
+    }
+    void safetyQuestionWhileRunning()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, title);
+        Fixture f;
+        f.instance->setRunning(true);
+        f.select("Alpha");
+        MessageBoxAnswerer answerer({QMessageBox::No});
+        f.action(qPrintable(action))->trigger();
+        QCOMPARE(answerer.titles(), QStringList{title});
+        QCOMPARE(
+            answerer.texts(),
+            QStringList{"Changing a world while Minecraft is running is potentially unsafe.\nDo you wish to proceed?"});
+        QCOMPARE(f.folders(), (QStringList{"folder-a", "folder-b"}));
+    }
+
+    // The world's data packs open in a window-modal dialog over its own "datapacks" folder, made when missing;
+    // the dialog's size is kept for the next one.
+    void dataPacksOpenInTheirOwnDialog()
+    {
+        Fixture f;
+        f.instances.globalSettings()->registerSetting("DataPackDownloadGeometry", QString());
+        QVERIFY(!f.action("actionData_Packs")->isEnabled());
+        f.select("Alpha");
+        QVERIFY(f.action("actionData_Packs")->isEnabled());
+        f.action("actionData_Packs")->trigger();
+        auto* dialog = f.page->findChild<QDialog*>();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), QString("Data packs for Alpha"));
+        QCOMPARE(dialog->windowModality(), Qt::WindowModal);
+        QVERIFY(QFileInfo(f.saves + "/folder-a/datapacks").isDir());
+        auto* page = dialog->findChild<DataPackPage*>();
+        QVERIFY(page);
+        QCOMPARE(page->id(), QString("datapacks"));
+        dialog->reject();
+        QVERIFY(!f.instances.globalSettings()->get("DataPackDownloadGeometry").toString().isEmpty());
+
+        // A second world gets a dialog of its own.
+        QTRY_VERIFY(!f.page->findChild<QDialog*>());
+        f.select("Beta");
+        f.action("actionData_Packs")->trigger();
+        QVERIFY(f.page->findChild<QDialog*>());
+        QCOMPARE(f.page->findChild<QDialog*>()->windowTitle(), QString("Data packs for Beta"));
+        QVERIFY(QFileInfo(f.saves + "/folder-b/datapacks").isDir());
+    }
+
+    void deleteAsksNoSafetyQuestion()
+    {
+        Fixture f;
+        f.instance->setRunning(true);
+        f.select("Alpha");
+        MessageBoxAnswerer answerer({QMessageBox::No});
+        QTest::keyClick(f.view, Qt::Key_Delete);
+        QCOMPARE(answerer.titles(), QStringList{"Confirm Deletion"});
+        QCOMPARE(f.folders(), (QStringList{"folder-a", "folder-b"}));
+    }
+
+    void renameAndCopy()
+    {
+        Fixture f;
+        f.select("Alpha");
+        answerNameDialog("Renamed");
+        f.action("actionRename")->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(f.folders(), (QStringList{"Renamed", "folder-b"}), 5000);
+
+        // A copy under the current name still copies, into a folder of its own, and is not renamed.
+        f.select("Beta");
+        answerNameDialog("Beta");
+        f.action("actionCopy")->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(f.folders(), (QStringList{"Beta", "Renamed", "folder-b"}), 5000);
+        QCOMPARE(World(QFileInfo(f.saves + "/Beta")).name(), QStringLiteral("Beta"));
+    }
+
+    // The copy gets a name no world has yet, and takes its place in the sorted list.
+    void copyProposesAFreeNameAndStaysSorted()
+    {
+        Fixture f;
+        writeWorld(f.saves + "/folder-c", "Alpha (copy)");
+        f.worlds->loadWorldsAsync();
+        QTRY_COMPARE_WITH_TIMEOUT(f.view->model()->rowCount(), 3, 5000);
+        // As the page opens: the header shows the names sorted, and the rows follow it.
+        QCOMPARE(f.view->header()->sortIndicatorSection(), int(WorldList::NameColumn));
+        const Qt::SortOrder order = f.view->header()->sortIndicatorOrder();
+        f.select("Alpha");
+        const auto proposed = acceptProposedName();
+        f.action("actionCopy")->trigger();
+        QCOMPARE(*proposed, QStringLiteral("Alpha (copy 2)"));
+        const auto shownNames = [&f] {
+            QStringList names;
+            for (int row = 0; row < f.view->model()->rowCount(); ++row)
+                names << f.view->model()->index(row, WorldList::NameColumn).data().toString();
+            return names;
+        };
+        QStringList sorted{"Alpha", "Alpha (copy 2)", "Alpha (copy)", "Beta"};
+        if (order == Qt::DescendingOrder)
+            std::reverse(sorted.begin(), sorted.end());
+        QTRY_COMPARE_WITH_TIMEOUT(shownNames(), sorted, 5000);
+    }
+
+    // The list may be rebuilt while the safety question is open: the answer goes to the world chosen before.
+    void theQuestionKeepsTheChosenWorld()
+    {
+        Fixture f;
+        f.instance->setRunning(true);
+        f.select("Alpha");
+        QTimer whileAsked;
+        QObject::connect(&whileAsked, &QTimer::timeout, &whileAsked, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            whileAsked.stop();
+            // A world that sorts first now takes the chosen world's row.
+            writeWorld(f.saves + "/folder-0", "Aardvark");
+            QVERIFY(f.worlds->update());
+            box->button(QMessageBox::Yes)->click();
+        });
+        whileAsked.start(20);
+        answerNameDialog("Renamed");
+        f.action("actionRename")->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(f.folders(), (QStringList{"Renamed", "folder-0", "folder-b"}), 5000);
+        QCOMPARE(World(QFileInfo(f.saves + "/folder-0")).name(), QStringLiteral("Aardvark"));
+    }
+
+    void resetIconFollowsTheIcon()
+    {
+        Fixture f;
+        f.select("Alpha");
+        QVERIFY(!f.action("actionReset_Icon")->isEnabled());
+        f.select("Beta");
+        QVERIFY(f.action("actionReset_Icon")->isEnabled());
+        f.action("actionReset_Icon")->trigger();
+        QVERIFY(!f.action("actionReset_Icon")->isEnabled());
+        QVERIFY(!QFileInfo::exists(f.saves + "/folder-b/icon.png"));
+    }
+
+    void copiesTheSeed()
+    {
+        Fixture f;
+        f.select("Alpha");
+        f.action("actionCopy_Seed")->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("42"));
+    }
+
+    void mceditMissing()
+    {
+        Fixture f;
+        f.select("Alpha");
+        MessageBoxAnswerer answerer({QMessageBox::Ok});
+        f.action("actionMCEdit")->trigger();
+        QCOMPARE(answerer.titles(), QStringList{"No MCEdit found or set up!"});
+    }
+};
+
+QUILL_TEST(WorldListPageTest)
+#include "WorldListPageTest.moc"

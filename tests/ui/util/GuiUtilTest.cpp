@@ -1,0 +1,290 @@
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QUrlQuery>
+#include <memory>
+
+#include "LoopbackHttpServer.h"
+#include "MessageBoxAnswerer.h"
+#include "NetTestFixture.h"
+#include "TestRegistry.h"
+#include "filesystem/FileIO.h"
+#include "settings/INISettingsObject.h"
+#include "sharing/PasteUpload.h"
+#include "ui/util/GuiUtil.h"
+
+using Response = LoopbackHttpServer::Response;
+
+namespace {
+QString numberedLines(int pieces)
+{
+    QStringList lines;
+    for (int i = 0; i < pieces; i++)
+        lines.append(QString::number(i));
+    return lines.join('\n');
+}
+
+// Works the file dialog that the picker opens: notes where it started, moves to a folder, then picks a
+// file there or cancels.
+struct FileDialogDriver
+{
+    QString goTo;
+    QString pick;  // empty: cancel
+    QString startedIn;
+    // Owned here so that it stops and goes away with the driver, whether or not its dialog ever closed.
+    std::unique_ptr<QTimer> timer = std::make_unique<QTimer>();
+
+    void arm()
+    {
+        timer->setInterval(10);
+        auto attached = std::make_shared<QPointer<QFileDialog>>();
+        auto attempts = std::make_shared<int>(0);
+        QObject::connect(timer.get(), &QTimer::timeout, timer.get(), [this, attached, attempts] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (*attempts > 0 && (!dialog || dialog != attached->data())) {
+                // Our dialog has closed; never touch a later one.
+                timer->stop();
+                return;
+            }
+            if (!dialog)
+                return;
+            if ((*attempts)++ == 0) {
+                *attached = dialog;
+                startedIn = dialog->directory().absolutePath();
+                if (!goTo.isEmpty())
+                    dialog->setDirectory(goTo);
+                if (pick.isEmpty())
+                    dialog->reject();
+                return;
+            }
+            // The file name is typed into the dialog (its own selectFile() skips a focused name field), then the
+            // dialog is accepted without its checks, which wait for the folder model; given up after about 5 s.
+            if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit"))
+                name->setText(pick);
+            if (dialog->selectedFiles() == QStringList{pick})
+                static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
+            else if (*attempts > 500)
+                dialog->reject();
+        });
+        timer->start();
+    }
+};
+
+// Sends every request to the loopback server whatever host it names, so the services' built-in addresses can
+// be used without leaving the machine.
+class LoopbackOnlyNetwork final : public QNetworkAccessManager
+{
+public:
+    explicit LoopbackOnlyNetwork(quint16 port) : m_port(port) {}
+
+protected:
+    QNetworkReply* createRequest(Operation op, const QNetworkRequest& original, QIODevice* data) override
+    {
+        QNetworkRequest request(original);
+        QUrl url = request.url();
+        url.setScheme("http");
+        url.setHost("127.0.0.1");
+        url.setPort(m_port);
+        request.setUrl(url);
+        return QNetworkAccessManager::createRequest(op, request, data);
+    }
+
+private:
+    quint16 m_port;
+};
+}  // namespace
+
+class GuiUtilTest : public QObject
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<QTemporaryDir> m_tmp;
+    std::unique_ptr<LoopbackHttpServer> m_server;
+    std::unique_ptr<QNetworkAccessManager> m_network;
+    TestNetContext m_net;
+    std::unique_ptr<INISettingsObject> m_settings;
+
+    GuiUtil::PasteServices paste() const { return {m_settings.get(), &m_net}; }
+
+    void usePasteService(int type, const QString& base)
+    {
+        m_settings->set("PastebinType", type);
+        m_settings->set("PastebinCustomAPIBase", base);
+    }
+    QString serverBase() const { return m_server->url("").toString(QUrl::StripTrailingSlash); }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_tmp = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_tmp->isValid());
+        m_server = std::make_unique<LoopbackHttpServer>();
+        QVERIFY(m_server->start());
+        m_network = std::make_unique<LoopbackOnlyNetwork>(m_server->port());
+        m_net.manager = m_network.get();
+        m_settings = std::make_unique<INISettingsObject>(m_tmp->filePath("settings.cfg"));
+        m_settings->registerSetting("PastebinType", 3);
+        m_settings->registerSetting("PastebinCustomAPIBase", QString());
+    }
+    void cleanup()
+    {
+        m_settings.reset();
+        m_network.reset();
+        m_server.reset();
+        m_tmp.reset();
+    }
+
+    void truncationKeepsHeadAndTail()
+    {
+        const QString whole = numberedLines(25000);
+        QCOMPARE(GuiUtil::truncateLogForMclogs(whole), whole);
+
+        const QString log = numberedLines(25001) + '\n';  // the final line feed leaves an empty last piece
+        const QString shortened = GuiUtil::truncateLogForMclogs(log);
+        const QString service = PasteUpload::PasteTypes[PasteUpload::LogShare].name;
+        const QString hyphens(60, '-');
+        const QString banner = QString(10, '\n') + hyphens +
+                               "\n----------------------- Log truncated ----------------------\n" + hyphens +
+                               "\n----- Middle portion omitted to fit " + service + " size limits ----\n" + hyphens +
+                               '\n' + QString(10, '\n');
+        const QStringList pieces = log.split('\n');
+        QCOMPARE(shortened, pieces.mid(0, 10000).join('\n') + banner + pieces.mid(pieces.size() - 14901).join('\n'));
+        QVERIFY(shortened.endsWith("25000\n"));
+    }
+
+    void uploadSendsTheAnonymisedTextAndCopiesTheLink()
+    {
+        usePasteService(PasteUpload::LogShare, serverBase());
+        m_server->route("POST", "/1/log", Response::ok("{\"success\":true,\"url\":\"https://logs.example/abc\"}"));
+        MessageBoxAnswerer answerer({QMessageBox::Yes, QMessageBox::Ok});
+
+        const auto link = GuiUtil::uploadPaste(paste(), "latest.log", "user /home/bob/x", nullptr);
+        QCOMPARE(link, std::optional<QString>("https://logs.example/abc"));
+        QCOMPARE(answerer.titles(), (QStringList{"Confirm Upload", "Upload finished"}));
+        QVERIFY(answerer.texts().first().contains("\"latest.log\" to 127.0.0.1."));
+        QCOMPARE(QGuiApplication::clipboard()->text(), "https://logs.example/abc");
+
+        QCOMPARE(m_server->requests().size(), 1);
+        const QUrlQuery sent(QString::fromUtf8(m_server->requests().first().body));
+        QCOMPARE(sent.queryItemValue("content", QUrl::FullyDecoded), "user /home/********/x");
+    }
+
+    void decliningSendsNothing()
+    {
+        usePasteService(PasteUpload::LogShare, serverBase());
+        MessageBoxAnswerer answerer({QMessageBox::No});
+        QCOMPARE(GuiUtil::uploadPaste(paste(), "latest.log", "x", nullptr), std::nullopt);
+        QCOMPARE(answerer.titles(), QStringList{"Confirm Upload"});
+        QVERIFY(m_server->requests().isEmpty());
+    }
+
+    void emptyLinkIsAFailure()
+    {
+        usePasteService(PasteUpload::FileHost, serverBase());
+        m_server->route("POST", "/", Response::ok(""));
+        MessageBoxAnswerer answerer({QMessageBox::Yes});
+        QCOMPARE(GuiUtil::uploadPaste(paste(), "latest.log", "x", nullptr), std::nullopt);
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.titles().size(), 2, 5000);
+        QCOMPARE(answerer.titles().last(), "Failed to upload logs!");
+        QCOMPARE(answerer.texts().last(), "The upload link is empty");
+    }
+
+    void failedUploadShowsTheReason()
+    {
+        usePasteService(PasteUpload::Hastebin, serverBase());
+        m_server->route("POST", "/documents", Response::ok("not json"));
+        MessageBoxAnswerer answerer({QMessageBox::Yes});
+        QCOMPARE(GuiUtil::uploadPaste(paste(), "latest.log", "x", nullptr), std::nullopt);
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.titles(), (QStringList{"Confirm Upload", "Failed to upload logs!"}), 5000);
+        QVERIFY2(answerer.texts().last().startsWith("Failed to parse response from hastebin server"),
+                 qPrintable(answerer.texts().last()));
+    }
+
+    void longLogsForTheLogServiceOfferTruncation_data()
+    {
+        QTest::addColumn<int>("lineFeeds");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("at the limit") << 25000 << false;
+        QTest::newRow("over the limit") << 25001 << true;
+    }
+    void longLogsForTheLogServiceOfferTruncation()
+    {
+        QFETCH(int, lineFeeds);
+        QFETCH(bool, asked);
+        // The service's own address; the test network sends it to the loopback server, which fails it.
+        m_server->route("POST", "/1/log", Response::withStatus(500, "down"));
+        usePasteService(PasteUpload::LogShare, QString());
+        MessageBoxAnswerer answerer({QMessageBox::Yes, QMessageBox::Cancel});
+        const auto link = GuiUtil::uploadPaste(paste(), "latest.log", QString(lineFeeds, '\n'), nullptr);
+        QCOMPARE(link, std::nullopt);
+        if (asked) {
+            QCOMPARE(answerer.titles(), (QStringList{"Confirm Upload", "Confirm Truncation"}));
+            QVERIFY(answerer.texts().last().startsWith("The log has 25001 lines, exceeding "));
+            QVERIFY(m_server->requests().isEmpty());
+        } else {
+            // No question between the confirmation and the failure of the refused tunnel.
+            QTRY_COMPARE_WITH_TIMEOUT(answerer.titles(), (QStringList{"Confirm Upload", "Failed to upload logs!"}),
+                                      20000);
+            QVERIFY(m_server->requestCount("/1/log") >= 1);
+        }
+    }
+
+    void aCustomBaseNeverOffersTruncation()
+    {
+        const QString base = PasteUpload::PasteTypes[PasteUpload::LogShare].defaultBase;
+        usePasteService(PasteUpload::LogShare, serverBase());
+        m_server->route("POST", "/1/log", Response::ok(R"({"success":true,"url":"u"})"));
+        MessageBoxAnswerer answerer({QMessageBox::Yes, QMessageBox::Ok});
+        QCOMPARE(GuiUtil::uploadPaste(paste(), "latest.log", QString(25001, '\n'), nullptr),
+                 std::optional<QString>("u"));
+        QCOMPARE(answerer.titles(), (QStringList{"Confirm Upload", "Upload finished"}));
+        QCOMPARE(m_server->requests().size(), 1);
+        QVERIFY(!base.isEmpty());
+    }
+
+    void clipboardTextIsAnonymised()
+    {
+        GuiUtil::setClipboardText("at /home/alice/x");
+        QCOMPARE(QGuiApplication::clipboard()->text(), "at /home/********/x");
+    }
+
+    void pickersRememberTheirFolderPerContext()
+    {
+        const QString first = m_tmp->filePath("first");
+        const QString second = m_tmp->filePath("second");
+        const QString fallback = m_tmp->filePath("fallback");
+        for (const auto& folder : {first, second, fallback})
+            QVERIFY(QDir().mkpath(folder));
+        FS::write(second + "/a.txt", "a");
+        const QString context = "ctx-" + QString::number(QDateTime::currentMSecsSinceEpoch());
+
+        FileDialogDriver cancel{first, {}, {}};
+        cancel.arm();
+        QCOMPARE(GuiUtil::BrowseForFile(context, "Pick", "*", fallback, nullptr), QString());
+        QCOMPARE(cancel.startedIn, fallback);
+
+        FileDialogDriver pick{second, second + "/a.txt", {}};
+        pick.arm();
+        QCOMPARE(GuiUtil::BrowseForFiles(context, "Pick", "*", fallback, nullptr), QStringList{second + "/a.txt"});
+        QCOMPARE(pick.startedIn, first);  // cancelling still remembered the folder
+
+        FileDialogDriver again{{}, {}, {}};
+        again.arm();
+        GuiUtil::BrowseForFile(context, "Pick", "*", fallback, nullptr);
+        QCOMPARE(again.startedIn, second);
+
+        FileDialogDriver other{{}, {}, {}};
+        other.arm();
+        GuiUtil::BrowseForFile(context + "-other", "Pick", "*", fallback, nullptr);
+        QCOMPARE(other.startedIn, fallback);
+    }
+};
+
+QUILL_TEST(GuiUtilTest)
+#include "GuiUtilTest.moc"
