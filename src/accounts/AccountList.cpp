@@ -1,47 +1,23 @@
 #include "AccountList.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QIcon>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonParseError>
 #include <QSize>
 #include <QtDebug>
 
-#include "accounts/AccountFileSecrets.h"
-#include "filesystem/FileIO.h"
-#include "filesystem/TSaveFile.h"
-#include "platform/MoveWithoutReplacing.h"
-
 namespace {
 constexpr int columns = 3;
-// Set-aside names are tried in turn; none is ever overwritten.
-constexpr int setAsideAttempts = 100;
-
-QString setAsideName(int attempt)
-{
-    return attempt == 0 ? QStringLiteral("accounts-old.json") : QStringLiteral("accounts-old-%1.json").arg(attempt);
-}
 }  // namespace
 
-AccountList::AccountList(QObject* parent)
-    : QAbstractListModel(parent), m_clock([] { return QDateTime::currentDateTimeUtc(); })
+AccountList::AccountList(QObject* parent) : QAbstractListModel(parent)
 {
-    m_cycleTimer.setSingleShot(true);
-    m_nextTimer.setSingleShot(true);
-    connect(&m_cycleTimer, &QTimer::timeout, this, &AccountList::fillQueue);
-    connect(&m_nextTimer, &QTimer::timeout, this, &AccountList::tryNext);
+    connect(&m_file, &AccountsFile::problemChanged, this, &AccountList::fileProblemChanged);
 }
 
 void AccountList::setListFilePath(QString path, bool autosave)
 {
-    m_listFilePath = std::move(path);
+    m_file.setPath(std::move(path));
     m_autosave = autosave;
-    m_savedDigest.clear();
 }
 
 int AccountList::findAccountByProfileId(const QString& profileId) const
@@ -255,105 +231,14 @@ void AccountList::endActivity()
         emit activityChanged(false);
 }
 
-void AccountList::setFileProblem(const QString& text)
-{
-    if (m_fileProblem == text)
-        return;
-    m_fileProblem = text;
-    emit fileProblemChanged();
-}
-
-bool AccountList::setAsideUnusableFile(const QString& why, const QString& reason)
-{
-    m_saveBlocked = true;
-    m_unusableWhy = why;
-    m_unusableReason = reason;
-    const QFileInfo info(m_listFilePath);
-    if (!info.exists() && !info.isSymLink()) {
-        // Someone took the file away: nothing stands in the way of a new one.
-        qWarning() << "The unusable account list file" << m_listFilePath << "is gone; saving a new one.";
-        m_saveBlocked = false;
-        setFileProblem({});
-        return true;
-    }
-    const QDir folder = info.absoluteDir();
-    // Tokens stay private under the new name too.
-    QFile::setPermissions(m_listFilePath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    for (int attempt = 0; attempt < setAsideAttempts; attempt++) {
-        const QString name = setAsideName(attempt);
-        const Platform::MoveResult moved = Platform::moveWithoutReplacing(m_listFilePath, folder.filePath(name));
-        if (moved == Platform::MoveResult::TargetExists)
-            continue;
-        if (moved == Platform::MoveResult::Moved) {
-            qWarning().noquote() << why << "Existing one will be renamed to" << name;
-            m_saveBlocked = false;
-            setFileProblem(tr("The accounts file could not be used (%1). It was moved to %2; the accounts shown "
-                              "here are saved to a new file.")
-                               .arg(reason, QDir::toNativeSeparators(folder.filePath(name))));
-            return true;
-        }
-        break;
-    }
-    qCritical() << "The account list file" << m_listFilePath
-                << "could not be moved aside; the account list will not be saved over it.";
-    setFileProblem(tr("The accounts file %1 could not be used (%2) and could not be moved aside, so account "
-                      "changes cannot be saved. Move or delete that file; the next change is then saved.")
-                       .arg(QDir::toNativeSeparators(info.absoluteFilePath()), reason));
-    return false;
-}
-
 bool AccountList::loadList()
 {
-    if (m_listFilePath.isEmpty()) {
+    if (m_file.path().isEmpty()) {
         qCritical() << "Can't load Mojang account list. No file path given and no default set.";
         return false;
     }
-    QFile file(m_listFilePath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        const QFileInfo info(m_listFilePath);
-        if (!info.exists()) {
-            // The first start: the first change writes the file.
-            qDebug() << "No account list file at" << m_listFilePath << "yet.";
-            return false;
-        }
-        qCritical().noquote()
-            << QString("Failed to read the account list file %1 (%2).").arg(m_listFilePath, file.errorString());
-        // What cannot be read must not be replaced either; a folder standing there is left alone.
-        if (info.isFile())
-            setAsideUnusableFile("Unreadable account list file.", tr("unreadable: %1").arg(file.errorString()));
-        return false;
-    }
-    const QByteArray text = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        qCritical().noquote()
-            << QString("Failed to read the account list file %1 (%2).").arg(m_listFilePath, file.errorString());
-        const QString reason = tr("unreadable: %1").arg(file.errorString());
-        file.close();
-        setAsideUnusableFile("Unreadable account list file.", reason);
-        return false;
-    }
-    file.close();
-
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text, &error);
-    if (error.error != QJsonParseError::NoError) {
-        qCritical().noquote()
-            << QString("Failed to parse account list file: %1 at offset %2").arg(error.errorString()).arg(error.offset);
-        setAsideUnusableFile("Unreadable account list file.", tr("not valid JSON: %1").arg(error.errorString()));
-        return false;
-    }
-    if (!document.isObject()) {
-        qCritical() << "Invalid account list JSON: Root should be an object.";
-        setAsideUnusableFile("Unreadable account list file.", tr("no account list in it"));
-        return false;
-    }
-    QJsonObject root = document.object();
-    const QVariant version = root.value("formatVersion").toVariant();
-    if (version.toInt() == 3)
-        return loadV3(root);
-    setAsideUnusableFile("Unknown format version when loading account list.",
-                         tr("unknown format version %1").arg(version.toString()));
-    return false;
+    std::optional<QJsonObject> root = m_file.read();
+    return root && loadV3(*root);
 }
 
 bool AccountList::loadV3(QJsonObject& root)
@@ -362,9 +247,8 @@ bool AccountList::loadV3(QJsonObject& root)
     // Whether a save would store what the file holds; then the first save with nothing changed writes nothing.
     bool asWritten = true;
     QList<QJsonObject> openedEntries;
-    for (const QJsonValue& value : root.value("accounts").toArray()) {
-        const QJsonObject entry = value.toObject();
-        const QJsonObject opened = AccountFileSecrets::openTokens(entry, m_vault.get());
+    for (const QJsonObject& entry : AccountsFile::storedEntries(root)) {
+        const QJsonObject opened = m_file.opened(entry);
         MinecraftAccount::Ptr account = MinecraftAccount::loadFromJsonV3(opened);
         if (!account) {
             qWarning() << "Failed to load an account.";
@@ -376,183 +260,37 @@ bool AccountList::loadV3(QJsonObject& root)
             asWritten = false;
             continue;
         }
-        asWritten = asWritten && AccountFileSecrets::storedSealed(entry, opened, m_vault.get());
+        asWritten = asWritten && m_file.storedAsSaved(entry, opened);
         connectAccount(account);
         m_accounts.append(account);
         openedEntries.append(opened);
-        if (entry.value("active").toBool())
+        if (AccountsFile::isActive(entry))
             m_defaultAccount = account;
     }
     endResetModel();
-    for (qsizetype i = 0; asWritten && i < m_accounts.size(); ++i)
-        asWritten = entryToSave(m_accounts.at(i)) == openedEntries.at(i);
-    asWritten = asWritten && root.size() == 2 && root.value("formatVersion") == QJsonValue(3);
-    m_savedDigest = asWritten ? contentDigest() : QByteArray();
+    const QList<QJsonObject> entries = entriesToSave();
+    for (qsizetype i = 0; asWritten && i < entries.size(); ++i)
+        asWritten = entries.at(i) == openedEntries.at(i);
+    asWritten = asWritten && AccountsFile::rootAsSaved(root);
+    m_file.setSavedDigest(asWritten ? AccountsFile::digestOf(entries) : QByteArray());
     return true;
 }
 
 bool AccountList::saveList()
 {
-    if (m_listFilePath.isEmpty()) {
+    if (m_file.path().isEmpty()) {
         qCritical() << "Can't save Mojang account list. No file path given and no default set.";
         return false;
     }
-    // The unusable file may be movable by now.
-    if (m_saveBlocked && !setAsideUnusableFile(m_unusableWhy, m_unusableReason)) {
-        qCritical() << "Not saving the account list: the earlier file at" << m_listFilePath
-                    << "could not be read or moved aside.";
-        return false;
-    }
-    // A launch claims and frees its account, and a refresh may change nothing: the same content is not
-    // written (and synced) again.
-    const QByteArray digest = contentDigest();
-    if (!m_saveBlocked && digest == m_savedDigest && QFileInfo::exists(m_listFilePath))
-        return true;
-    if (!FS::ensureFilePathExists(m_listFilePath))
-        return false;
-    qDebug() << "Writing account list to" << m_listFilePath;
-    qDebug() << "Building JSON data structure.";
-    QJsonObject root;
-    root["formatVersion"] = 3;
-    qDebug() << "Building account array.";
-    QJsonArray accounts;
+    return m_file.write(entriesToSave());
+}
+
+QList<QJsonObject> AccountList::entriesToSave() const
+{
+    QList<QJsonObject> entries;
     for (const auto& account : m_accounts)
-        accounts.append(AccountFileSecrets::sealTokens(entryToSave(account), m_vault.get()));
-    root["accounts"] = accounts;
-    qDebug() << "Writing account list to file.";
-
-    TSaveFile file(m_listFilePath);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qCritical().noquote()
-            << QString("Failed to save the account list file %1 (%2).").arg(m_listFilePath, file.errorString());
-        return false;
-    }
-    // Private before the first byte is written.
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
-    if (!file.commit()) {
-        qDebug() << "Failed to save accounts to" << m_listFilePath << "error:" << file.errorString();
-        return false;
-    }
-    m_savedDigest = digest;
-    qDebug() << "Saved account list to" << m_listFilePath;
-    return true;
-}
-
-QJsonObject AccountList::entryToSave(const MinecraftAccount::Ptr& account) const
-{
-    QJsonObject entry = account->saveToJson();
-    if (account == m_defaultAccount)
-        entry["active"] = true;
-    return entry;
-}
-
-QByteArray AccountList::contentDigest() const
-{
-    // Of the accounts before their tokens are sealed: sealing differs each time.
-    QJsonArray accounts;
-    for (const auto& account : m_accounts)
-        accounts.append(entryToSave(account));
-    return QCryptographicHash::hash(QJsonDocument(accounts).toJson(QJsonDocument::Compact), QCryptographicHash::Sha256);
-}
-
-bool AccountList::dueForRefresh(const MinecraftAccount& account) const
-{
-    return account.shouldRefresh(m_clock());
-}
-
-void AccountList::fillQueue()
-{
-    if (m_defaultAccount && dueForRefresh(*m_defaultAccount)) {
-        m_refreshQueue.append(m_defaultAccount->internalId());
-        qDebug() << "AccountList: Queued default account with internal ID" << m_defaultAccount->internalId()
-                 << "to refresh first";
-    }
-    for (const auto& account : m_accounts) {
-        if (account != m_defaultAccount && dueForRefresh(*account))
-            queueRefresh(account->internalId());
-    }
-    tryNext();
-}
-
-void AccountList::queueRefresh(QString internalId)
-{
-    if (m_refreshQueue.contains(internalId))
-        return;
-    m_refreshQueue.append(internalId);
-    qDebug() << "AccountList: Queued account with internal ID" << internalId << "to refresh";
-}
-
-void AccountList::requestRefresh(QString internalId)
-{
-    m_refreshQueue.removeAll(internalId);
-    m_refreshQueue.prepend(internalId);
-    qDebug() << "AccountList: Pushed account with internal ID" << internalId << "to the front of the queue";
-    if (m_activityCount == 0)
-        tryNext();
-}
-
-void AccountList::tryNext()
-{
-    // One background refresh at a time; the chain goes on when it ends.
-    if (m_currentRefresh)
-        return;
-    while (!m_refreshQueue.isEmpty()) {
-        const QString id = m_refreshQueue.takeFirst();
-        MinecraftAccount::Ptr account;
-        for (const auto& candidate : m_accounts) {
-            if (candidate->internalId() == id) {
-                account = candidate;
-                break;
-            }
-        }
-        if (!account) {
-            qDebug() << "RefreshSchedule: Account with internal ID" << id << "not found.";
-            continue;
-        }
-        if (!dueForRefresh(*account)) {
-            qDebug() << "RefreshSchedule: Skipping account" << account->profileName() << "with internal ID" << id
-                     << "(no longer needs refresh)";
-            continue;
-        }
-        m_currentRefresh = account->refresh();
-        if (!m_currentRefresh)
-            continue;
-        AuthFlow* flow = m_currentRefresh.get();
-        connect(flow, &Task::succeeded, this, &AccountList::authSucceeded);
-        connect(flow, &Task::failed, this, &AccountList::authFailed);
-        connect(flow, &Task::aborted, this, &AccountList::authAborted);
-        qDebug() << "RefreshSchedule: Processing account" << account->profileName() << "with internal ID" << id;
-        flow->start();
-        return;
-    }
-    m_cycleTimer.start(m_intervals.cycle);
-}
-
-void AccountList::backgroundRefreshEnded()
-{
-    if (m_currentRefresh)
-        disconnect(m_currentRefresh.get(), nullptr, this, nullptr);
-    m_currentRefresh.reset();
-    m_nextTimer.start(m_intervals.next);
-}
-
-void AccountList::authSucceeded()
-{
-    qDebug() << "RefreshSchedule: Background account refresh succeeded";
-    backgroundRefreshEnded();
-}
-
-void AccountList::authFailed(QString reason)
-{
-    qDebug() << "RefreshSchedule: Background account refresh failed:" << reason;
-    backgroundRefreshEnded();
-}
-
-void AccountList::authAborted()
-{
-    qDebug() << "RefreshSchedule: Background account refresh aborted";
-    backgroundRefreshEnded();
+        entries.append(AccountsFile::entryOf(account, account == m_defaultAccount));
+    return entries;
 }
 
 int AccountList::rowCount(const QModelIndex& parent) const

@@ -1,7 +1,6 @@
 #include "MinecraftInstance.h"
 
 #include "resources/DataPackFolderModel.h"
-#include "resources/KindFolderModel.h"
 #include "resources/ModFolderModel.h"
 #include "resources/ResourceFolderModel.h"
 #include "resources/ResourceKinds.h"
@@ -10,7 +9,6 @@
 #include "resources/TexturePackFolderModel.h"
 
 #include <QDebug>
-#include <QFileInfo>
 #include <QLocale>
 
 #include "filesystem/ConfinedPath.h"
@@ -46,8 +44,6 @@
 #include "minecraft/launch/ModMinecraftJar.h"
 #include "minecraft/launch/ReconstructAssets.h"
 #include "minecraft/launch/VerifyJavaInstall.h"
-#include "modplatform/PlatformRegistry.h"
-#include "modplatform/ResourceAPI.h"
 #include "util/Time.h"
 #include "worlds/WorldList.h"
 
@@ -102,6 +98,7 @@ MinecraftInstance::MinecraftInstance(SettingsObject* globalSettings,
     , m_net(net)
     , m_metadata(metadata)
     , m_components(std::make_unique<PackProfile>(this))
+    , m_resourceFolders(this, net)
 {
     connect(this, &BaseInstance::runningStatusChanged, m_components.get(), &PackProfile::disableInteraction);
 }
@@ -110,8 +107,7 @@ MinecraftInstance::MinecraftInstance(SettingsObject* globalSettings,
 MinecraftInstance::~MinecraftInstance()
 {
     m_worldList.reset();
-    while (!m_folderModels.empty())
-        m_folderModels.pop_back();
+    m_resourceFolders.clear();
     m_components.reset();
 }
 
@@ -161,7 +157,7 @@ void MinecraftInstance::loadSpecificSettings()
     settings->registerSetting("ExportOptionalFiles", true);
     settings->registerSetting("ExportRecommendedRAM");
     // Pages over the old model may still reach it while they go; it goes through the event loop after them.
-    const auto dropDataPacks = [this] { dropFolderModel(ResourceKinds::dataPacks().id); };
+    const auto dropDataPacks = [this] { m_resourceFolders.drop(ResourceKinds::dataPacks().id); };
     connect(settings->registerSetting("GlobalDataPacksEnabled", false).get(), &Setting::SettingChanged, this,
             dropDataPacks);
     connect(settings->registerSetting("GlobalDataPacksPath", "").get(), &Setting::SettingChanged, this, dropDataPacks);
@@ -197,44 +193,42 @@ QSet<QString> MinecraftInstance::traits() const
 
 QString MinecraftInstance::gameRoot() const
 {
-    const QString visible = FS::PathCombine(instanceRoot(), "minecraft");
-    const QString hidden = FS::PathCombine(instanceRoot(), ".minecraft");
-    return QFileInfo::exists(hidden) && !QFileInfo::exists(visible) ? hidden : visible;
+    return folders().gameRoot();
 }
 
 QString MinecraftInstance::binRoot() const
 {
-    return FS::PathCombine(gameRoot(), "bin");
+    return folders().bin();
 }
 
 QString MinecraftInstance::getNativePath() const
 {
-    return QDir(FS::PathCombine(instanceRoot(), "natives")).absolutePath();
+    return folders().natives();
 }
 
 QString MinecraftInstance::getLocalLibraryPath() const
 {
-    return QDir(FS::PathCombine(instanceRoot(), "libraries")).absolutePath();
+    return folders().localLibraries();
 }
 
 QString MinecraftInstance::jarModsDir() const
 {
-    return QDir(FS::PathCombine(instanceRoot(), "jarmods")).absolutePath();
+    return folders().jarMods();
 }
 
 QString MinecraftInstance::modsRoot() const
 {
-    return FS::PathCombine(gameRoot(), "mods");
+    return folders().mods();
 }
 
 QString MinecraftInstance::coreModsDir() const
 {
-    return FS::PathCombine(gameRoot(), "coremods");
+    return folders().coreMods();
 }
 
 QString MinecraftInstance::nilModsDir() const
 {
-    return FS::PathCombine(gameRoot(), "nilmods");
+    return folders().nilMods();
 }
 
 QString MinecraftInstance::dataPacksDir()
@@ -256,37 +250,7 @@ QString MinecraftInstance::kindFolder(const ResourceKind& kind)
 
 ResourceFolderModel* MinecraftInstance::folderModel(const ResourceKind& kind)
 {
-    if (kind.ownList)
-        return nullptr;
-    for (const auto& [id, model] : m_folderModels) {
-        if (id == kind.id)
-            return model.get();
-    }
-    if (!kind.enabledSetting.isEmpty() && !settings()->get(kind.enabledSetting).toBool())
-        return nullptr;
-    const SettingsObject* global = globalSettings();
-    const bool indexed = !(global && global->get("ModMetadataDisabled").toBool());
-    const QString folder = kindFolder(kind);
-    std::unique_ptr<ResourceFolderModel> model(
-        kind.createModel ? kind.createModel(folder, this, indexed, kind.createFolder)
-                         : new KindFolderModel(kind, QDir(folder), this, indexed, kind.createFolder));
-    const auto flame = ModPlatform::PlatformRegistry::builtIn().find(ModPlatform::ResourceProvider::FLAME);
-    if (!m_flameApi && flame)
-        m_flameApi = flame->createClient(m_net);
-    model->setFlameApi(m_flameApi.get());
-    m_folderModels.emplace_back(kind.id, std::move(model));
-    return m_folderModels.back().second.get();
-}
-
-void MinecraftInstance::dropFolderModel(const QString& kindId)
-{
-    for (auto it = m_folderModels.begin(); it != m_folderModels.end(); ++it) {
-        if (it->first == kindId) {
-            it->second.release()->deleteLater();
-            m_folderModels.erase(it);
-            return;
-        }
-    }
+    return m_resourceFolders.model(kind);
 }
 
 ModFolderModel* MinecraftInstance::loaderModList()
@@ -332,32 +296,32 @@ QList<ResourceFolderModel*> MinecraftInstance::resourceLists()
 
 QString MinecraftInstance::resourcePacksDir() const
 {
-    return FS::PathCombine(gameRoot(), "resourcepacks");
+    return folders().resourcePacks();
 }
 
 QString MinecraftInstance::texturePacksDir() const
 {
-    return FS::PathCombine(gameRoot(), "texturepacks");
+    return folders().texturePacks();
 }
 
 QString MinecraftInstance::shaderPacksDir() const
 {
-    return FS::PathCombine(gameRoot(), "shaderpacks");
+    return folders().shaderPacks();
 }
 
 QString MinecraftInstance::instanceConfigFolder() const
 {
-    return FS::PathCombine(gameRoot(), "config");
+    return folders().config();
 }
 
 QString MinecraftInstance::libDir() const
 {
-    return FS::PathCombine(gameRoot(), "lib");
+    return folders().lib();
 }
 
 QString MinecraftInstance::worldDir() const
 {
-    return FS::PathCombine(gameRoot(), "saves");
+    return folders().worlds();
 }
 
 WorldList* MinecraftInstance::worldList()
@@ -369,7 +333,7 @@ WorldList* MinecraftInstance::worldList()
 
 QString MinecraftInstance::resourcesDir() const
 {
-    return FS::PathCombine(gameRoot(), "resources");
+    return folders().resources();
 }
 
 QString MinecraftInstance::getStatusbarDescription()
@@ -505,6 +469,5 @@ shared_qobject_ptr<LaunchTask> MinecraftInstance::createLaunchTask(std::shared_p
 
 QStringList MinecraftInstance::getLogFileSearchPaths()
 {
-    // The game's own logs first, so the log a player looks for (latest.log) is the one shown at first.
-    return {FS::PathCombine(gameRoot(), "logs"), FS::PathCombine(gameRoot(), "crash-reports"), gameRoot()};
+    return folders().logSearchPaths();
 }

@@ -2,8 +2,6 @@
 
 #include <QDir>
 #include <memory>
-#include <utility>
-#include <vector>
 
 #include "accounts/AuthSession.h"
 #include "gamefiles/GameFilesOwner.h"
@@ -11,6 +9,8 @@
 #include "launch/LaunchScript.h"
 #include "launch/MinecraftTarget.h"
 #include "launch/TokenReplacement.h"
+#include "minecraft/GameFolders.h"
+#include "minecraft/ResourceFolderSet.h"
 #include "versionfiles/JavaVersion.h"
 #include "versionmodel/PackProfile.h"
 #include "versionmodel/PackProfileOwner.h"
@@ -22,7 +22,6 @@ class Context;
 
 // The game instance: a BaseInstance with the game's own settings (override groups over the global ones),
 // the component list kept in "ovx-pack.json" and the folder layout of the game inside the instance folder.
-class ResourceAPI;
 class ModFolderModel;
 class ResourceFolderModel;
 class ResourcePackFolderModel;
@@ -90,6 +89,8 @@ public:
     JavaVersion getJavaVersion();
     PackProfile* getPackProfile() const override { return m_components.get(); }
 
+    // The instance's folder layout.
+    GameFolders folders() const { return GameFolders(instanceRoot()); }
     QString binRoot() const;
     QString getNativePath() const;
     QString getLocalLibraryPath() const override;
@@ -145,16 +146,10 @@ public:
 private:
     QString windowParams();
 
-    void dropFolderModel(const QString& kindId);
-
     const Net::Context& m_net;
     Meta::Context& m_metadata;
     std::unique_ptr<PackProfile> m_components;
-    // Looks up the projects of files installed with CurseForge metadata; made with the first folder model,
-    // which it outlives.
-    std::shared_ptr<const ResourceAPI> m_flameApi;
-    // By kind id, in the order they were made; deleted in reverse.
-    std::vector<std::pair<QString, std::unique_ptr<ResourceFolderModel>>> m_folderModels;
+    ResourceFolderSet m_resourceFolders;
     std::unique_ptr<WorldList> m_worldList;
     Task::Ptr m_assetIndexPrefetch;
 };

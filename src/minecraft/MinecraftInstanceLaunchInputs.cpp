@@ -8,10 +8,10 @@
 #include <QScreen>
 #include <QWindow>
 
-#include "base/BuildConfig.h"
 #include "filesystem/PathUtils.h"
 #include "gamefiles/AssetsUtils.h"
 #include "java/JavaUtils.h"
+#include "minecraft/LaunchScriptWriter.h"
 #include "net/HttpMetaCache.h"
 #include "net/NetContext.h"
 #include "util/Json.h"
@@ -237,44 +237,25 @@ QStringList MinecraftInstance::processMinecraftArgs(const AuthSession::Ptr& sess
 
 LaunchScript MinecraftInstance::createLaunchScript(const AuthSession::Ptr& session, const MinecraftTarget::Ptr& target)
 {
-    LaunchScript script;
     const auto profile = m_components->getProfile();
     if (!profile) {
+        LaunchScript script;
         script.fail(tr("The components of this instance could not be put together for a launch."));
         return script;
     }
-    if (const QString mainClass = getMainClass(); !mainClass.isEmpty())
-        script.addLine("mainClass", mainClass);
-    if (const QString appletClass = profile->getAppletClass(); !appletClass.isEmpty())
-        script.addLine("appletClass", appletClass);
-    if (target && !target->address.isEmpty()) {
-        script.addLine("serverAddress", target->address);
-        script.addLine("serverPort", QString::number(target->port));
-    } else if (target && !target->world.isEmpty()) {
-        script.addLine("worldName", target->world);
-    }
-    for (const QString& argument : processMinecraftArgs(session, nullptr))
-        script.addLine("param", argument);
-    script.addLine("windowTitle", windowTitle());
-    script.addLine("windowParams", windowParams());
-    script.addLine("launcherBrand", BuildConfig.applicationName);
-    script.addLine("launcherVersion", BuildConfig.printableVersionString());
-    script.addLine("instanceName", name());
-    script.addLine("instanceIconKey", name());
-    script.addLine("instanceIconPath", "icon.png");
-    if (session) {
-        script.addLine("userName", session->player_name);
-        script.addLine("sessionId", session->session);
-    }
-    // Sorted, so the same instance always gives the same script.
-    QStringList traits = profile->getTraits().values();
-    traits.sort();
-    for (const QString& trait : traits)
-        script.addLine("traits", trait);
-    if (shouldApplyOnlineFixes())
-        script.addLine("onlineFixes", "true");
-    script.addLine("launcher", getLauncher());
-    return script;
+    LaunchScriptValues values;
+    values.mainClass = getMainClass();
+    values.appletClass = profile->getAppletClass();
+    values.target = target;
+    values.gameArguments = processMinecraftArgs(session, nullptr);
+    values.windowTitle = windowTitle();
+    values.windowParams = windowParams();
+    values.instanceName = name();
+    values.session = session;
+    values.traits = profile->getTraits();
+    values.onlineFixes = shouldApplyOnlineFixes();
+    values.launcher = getLauncher();
+    return LaunchScriptWriter::write(values);
 }
 
 QString MinecraftInstance::windowParams()

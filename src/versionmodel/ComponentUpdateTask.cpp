@@ -71,9 +71,14 @@ ComponentUpdateTask::ComponentUpdateTask(Mode mode, Net::Mode netmode, PackProfi
 
 ComponentUpdateTask::~ComponentUpdateTask() = default;
 
+ComponentListEdit& ComponentUpdateTask::list() const
+{
+    return *m_profile;
+}
+
 QString ComponentUpdateTask::logPrefix() const
 {
-    return m_profile ? m_profile->logPrefix() : QString();
+    return m_profile ? list().logPrefix() : QString();
 }
 
 bool ComponentUpdateTask::canAbort() const
@@ -169,7 +174,7 @@ void ComponentUpdateTask::loadComponents()
     size_t started = 0;
     QList<const Component*> failed;
     // A copy: edits of the list made while components bind must not move the walk.
-    const auto components = m_profile->m_components;
+    const auto components = list().components();
     for (const auto& component : components) {
         Task::Ptr load;
         const LoadOutcome componentOutcome = loadComponent(component.get(), load);
@@ -321,8 +326,7 @@ bool gatherRequirements(const QList<shared_qobject_ptr<Component>>& components, 
 void ComponentUpdateTask::resolveDependencies(bool checkOnly)
 {
     qCDebug(instanceProfileResolveC) << "Resolving dependencies";
-    auto& components = m_profile->m_components;
-    auto& byUid = m_profile->m_componentsByUid;
+    const auto& components = list().components();
 
     RequireExSet requirements;
     while (true) {
@@ -342,7 +346,7 @@ void ComponentUpdateTask::resolveDependencies(bool checkOnly)
         bool removedAny = false;
         for (const QString& uid : std::as_const(obsolete)) {
             qCDebug(instanceProfileResolveC) << "Removing" << uid;
-            removedAny = m_profile->remove(uid) || removedAny;
+            removedAny = list().remove(uid) || removedAny;
         }
         // A component the list refuses to remove would be found again in every round.
         if (!removedAny)
@@ -353,7 +357,7 @@ void ComponentUpdateTask::resolveDependencies(bool checkOnly)
     QList<const RequireEx*> toChange;
     bool failed = false;
     for (const auto& [uid, required] : requirements) {
-        const auto present = byUid.value(uid);
+        const auto present = list().getComponent(uid);
         const QString requirement = required.equals.isEmpty() ? QString("Req: %1").arg(uid)
                                                               : QString("Req: %1 == %2").arg(uid, required.equals);
         QString verdict;
@@ -398,11 +402,11 @@ void ComponentUpdateTask::resolveDependencies(bool checkOnly)
         auto component = makeShared<Component>(m_profile.data(), required->uid);
         component->m_version = version;
         component->m_dependencyOnly = true;
-        m_profile->insertComponent(required->firstRequirerIndex, component);
+        list().insertComponent(required->firstRequirerIndex, component);
     }
     for (const RequireEx* required : std::as_const(toChange)) {
         qCDebug(instanceProfileResolveC) << "Setting version of" << required->uid << "to" << required->equals;
-        byUid.value(required->uid)->setVersion(required->equals);
+        list().getComponent(required->uid)->setVersion(required->equals);
     }
     if (!toAdd.isEmpty() || !toChange.isEmpty()) {
         loadComponents();
@@ -414,10 +418,9 @@ void ComponentUpdateTask::resolveDependencies(bool checkOnly)
 
 void ComponentUpdateTask::finalizeComponents()
 {
-    const auto& byUid = m_profile->m_componentsByUid;
-    for (const auto& component : std::as_const(m_profile->m_components)) {
+    for (const auto& component : list().components()) {
         for (const Meta::Require& required : component->m_cachedRequires) {
-            const auto dependency = byUid.value(required.uid);
+            const auto dependency = list().getComponent(required.uid);
             if (!dependency) {
                 component->addComponentProblem(
                     ProblemSeverity::Error, tr("%1 is missing requirement %2 %3")
@@ -441,7 +444,7 @@ void ComponentUpdateTask::finalizeComponents()
             }
         }
         for (const QString& uid : component->knownConflictingComponents()) {
-            const auto other = byUid.value(uid);
+            const auto other = list().getComponent(uid);
             if (other && !other->isCustom()) {
                 component->addComponentProblem(
                     ProblemSeverity::Warning,

@@ -13,6 +13,7 @@
 #include "versionmodel/UpdateAction.h"
 
 class Component;
+class ComponentListEdit;
 class PackProfile;
 namespace Meta {
 class Index;
@@ -89,6 +90,8 @@ private:
     void resolveDependencies(bool checkOnly);
     void finalizeComponents();
     QString logPrefix() const;
+    // The only part of the list the resolution uses; valid while m_profile is.
+    ComponentListEdit& list() const;
 
     // The list dies with its instance; it aborts this task then, and loads that report later find it gone.
     QPointer<PackProfile> m_profile;

@@ -64,7 +64,7 @@ void ComponentUpdateTask::startSweep()
     m_toRemove.clear();
     // The list as the sweep starts, walked by identity: a removal that shifts the rows must not make the walk
     // pass over a component, and a component removed meanwhile has nothing left to do.
-    m_sweep = m_profile->m_components;
+    m_sweep = list().components();
     m_sweepNext = 0;
     continueSweep();
 }
@@ -73,7 +73,7 @@ void ComponentUpdateTask::continueSweep()
 {
     while (m_sweepNext < m_sweep.size()) {
         const ComponentPtr component = m_sweep.at(m_sweepNext++);
-        if (!m_profile->m_components.contains(component))
+        if (!list().components().contains(component))
             continue;
         m_actionRunsInline = true;
         m_actionEndedInline = false;
@@ -96,7 +96,7 @@ void ComponentUpdateTask::endUpdateAction(const ComponentPtr& component)
     component->clearUpdateAction();
     // A component the list refuses to remove is asked again after each later one.
     for (const QString& uid : std::as_const(m_toRemove))
-        m_profile->remove(uid);
+        list().remove(uid);
     if (m_actionRunsInline) {
         m_actionEndedInline = true;
         return;
@@ -175,13 +175,12 @@ void ComponentUpdateTask::importantVersionChanged(const ComponentPtr& component,
 void ComponentUpdateTask::linkToImportantChange(const ComponentPtr& component, const QString& oldVersion)
 {
     const auto old = m_index->get(component->getID(), oldVersion);
-    const auto& byUid = m_profile->m_componentsByUid;
     // What only the old version needed goes; an entry that never loaded names nothing.
     if (old && old->data()) {
         for (const Meta::Require& required : old->requirements()) {
             if (findRequirement(component->m_cachedRequires, required.uid))
                 continue;
-            if (const auto dropped = byUid.value(required.uid)) {
+            if (const auto dropped = list().getComponent(required.uid)) {
                 dropped->setUpdateAction(UpdateActionRemove{});
                 m_repeatSweep = true;
             }
@@ -208,7 +207,7 @@ void ComponentUpdateTask::linkToImportantChange(const ComponentPtr& component, c
 QList<shared_qobject_ptr<Component>> ComponentUpdateTask::collectTreeLinked(const QString& uid)
 {
     QList<shared_qobject_ptr<Component>> linked;
-    for (const auto& component : std::as_const(m_profile->m_components)) {
+    for (const auto& component : list().components()) {
         qCDebug(instanceProfileResolveC).noquote()
             << logPrefix() << "scanning" << component->getID() << ":" << component->getVersion() << "for tree link";
         if (findRequirement(component->m_cachedRequires, uid)) {
@@ -217,8 +216,7 @@ QList<shared_qobject_ptr<Component>> ComponentUpdateTask::collectTreeLinked(cons
             linked.append(component);
         }
     }
-    const auto& byUid = m_profile->m_componentsByUid;
-    const auto changed = byUid.value(uid);
+    const auto changed = list().getComponent(uid);
     if (!changed)
         return linked;
     changed->updateCachedData();
@@ -226,7 +224,7 @@ QList<shared_qobject_ptr<Component>> ComponentUpdateTask::collectTreeLinked(cons
                                                << "has" << changed->m_cachedRequires.size() << "dependencies";
     for (const Meta::Require& required : changed->m_cachedRequires) {
         qCDebug(instanceProfileC).noquote() << logPrefix() << uid << "depends on" << required.uid;
-        if (const auto present = byUid.value(required.uid)) {
+        if (const auto present = list().getComponent(required.uid)) {
             qCDebug(instanceProfileC).noquote() << logPrefix() << present->getID() << "is present";
             linked.append(present);
         }

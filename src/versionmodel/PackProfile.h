@@ -16,6 +16,7 @@
 #include "util/SharedQObjectPtr.h"
 #include "versionfiles/RuntimeContext.h"
 #include "versionmodel/Component.h"
+#include "versionmodel/ComponentListEdit.h"
 #include "versionmodel/LaunchProfile.h"
 #include "versionmodel/MetadataCopies.h"
 #include "versionmodel/PackProfileOwner.h"
@@ -26,12 +27,10 @@
 // once, behind any such write.
 class ComponentUpdateTask;
 
-class PackProfile : public QAbstractListModel
+class PackProfile : public QAbstractListModel, public ComponentListEdit
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(PackProfile)
-    // Binds, adds and removes components while it resolves.
-    friend class ComponentUpdateTask;
 
 public:
     struct Result
@@ -80,6 +79,7 @@ public:
     // Lets a list made in code, without a pack file yet, be saved.
     void buildingFromScratch();
 
+    QString logPrefix() const override;
     QString componentsFilePath() const;
     QString patchesPattern() const;
     // Empty for a uid that may not name a file; always inside the "patches" folder otherwise.
@@ -89,15 +89,16 @@ public:
     Meta::Index* metadataIndex() const;
     void invalidateLaunchProfile() { m_launchProfile.reset(); }
 
+    const QList<shared_qobject_ptr<Component>>& components() const override { return m_components; }
     void appendComponent(shared_qobject_ptr<Component> component);
-    void insertComponent(size_t index, shared_qobject_ptr<Component> component);
+    void insertComponent(size_t index, shared_qobject_ptr<Component> component) override;
     bool remove(int row);
-    bool remove(const QString& uid);
+    bool remove(const QString& uid) override;
     bool customize(int row);
     bool revertToBase(int row);
     void move(int row, MoveDirection direction);
     shared_qobject_ptr<Component> getComponent(size_t row) const;
-    shared_qobject_ptr<Component> getComponent(const QString& uid) const;
+    shared_qobject_ptr<Component> getComponent(const QString& uid) const override;
     QString getComponentVersion(const QString& uid) const;
     // Adds the component, or reverts it to the metadata version and changes that; an important change
     // resolves at once so the components tied to the old version follow. False when a local patch stays.
@@ -169,7 +170,6 @@ private:
     // Writes a new custom component's patch file and lists the component; false when nothing was listed.
     bool addLocalComponent(const QString& uid, const VersionFile::Ptr& file);
     QString patchesFolder() const;
-    QString logPrefix() const;
     bool isListed(const QString& uid) const { return m_componentsByUid.contains(uid); }
 
     PackProfileOwner* m_owner;

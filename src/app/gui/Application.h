@@ -16,7 +16,7 @@
 #include "app/gui/LaunchControllerBase.h"
 #include "base/Installed.h"
 #include "base/SavePathRegistry.h"
-#include "ui/versionsettings/GameSettingsServices.h"
+#include "ui/instance/settings/GameSettingsServices.h"
 
 class ApplicationLaunchHost;
 class ApplicationMainWindowHost;

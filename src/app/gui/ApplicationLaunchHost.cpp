@@ -4,7 +4,7 @@
 #include <QMessageBox>
 
 #include "app/LauncherCore.h"
-#include "ui/dialogs/CustomMessageBox.h"
+#include "ui/framework/CustomMessageBox.h"
 
 QString ApplicationLaunchHost::jarPath(const QString& jarFile) const
 {

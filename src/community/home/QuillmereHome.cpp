@@ -22,8 +22,9 @@ static void registerQuillmereHomeIcons()
 }
 
 QuillmereHome::QuillmereHome(QWidget* parent, View view, const QuillmereFeedContext& feeds)
-    : QWidget(parent), m_view(view), m_feeds(feeds), m_ui(std::make_unique<Ui>())
+    : QWidget(parent), m_feeds(feeds), m_ui(std::make_unique<Ui>())
 {
+    m_onboarding.view = view;
     if (m_feeds.origin.isEmpty())
         m_feeds.origin = Quillmere::siteOriginFrom(QString());
     Quillmere::registerResources();
@@ -31,7 +32,7 @@ QuillmereHome::QuillmereHome(QWidget* parent, View view, const QuillmereFeedCont
     setObjectName("quillmereHome");
     new QuillmereAppearance::PaletteWatcher(this, [this] { applyAppearance(); });
     buildUi();
-    if (m_view == View::Dashboard) {
+    if (m_onboarding.view == View::Dashboard) {
         m_clockTimer = new QTimer(this);
         m_clockTimer->setInterval(clockIntervalMs);
         connect(m_clockTimer, &QTimer::timeout, this, [this] {
@@ -50,12 +51,12 @@ QuillmereHome::~QuillmereHome() = default;
 
 QString QuillmereHome::id() const
 {
-    return m_view == View::Setup ? "setup" : "home";
+    return m_onboarding.view == View::Setup ? "setup" : "home";
 }
 
 QString QuillmereHome::displayName() const
 {
-    return m_view == View::Setup ? text("Bien démarrer", "Getting started") : text("Jouer", "Play");
+    return m_onboarding.view == View::Setup ? text("Bien démarrer", "Getting started") : text("Jouer", "Play");
 }
 
 QIcon QuillmereHome::icon() const
@@ -99,27 +100,6 @@ QString QuillmereHome::text(const QuillmereHomeWording& wording) const
     return text(wording.fr, wording.en);
 }
 
-QString QuillmereHome::accessStatus() const
-{
-    return m_profile.value("access").toObject().value("status").toString();
-}
-
-QuillmereHome::Access QuillmereHome::accessOf(const QJsonObject& profile)
-{
-    const QString status = profile.value("access").toObject().value("status").toString();
-    if (status == "pending")
-        return Access::Pending;
-    if (status == "synchronizing")
-        return Access::Synchronizing;
-    if (status == "granted")
-        return Access::Granted;
-    if (status == "rejected")
-        return Access::Rejected;
-    if (status == "revoked")
-        return Access::Revoked;
-    return Access::None;
-}
-
 QUrl QuillmereHome::siteHome() const
 {
     // The session's address is the site the player signed in to (it honours the site override).
@@ -133,8 +113,8 @@ QUrl QuillmereHome::applicationPage() const
 
 void QuillmereHome::setState(bool instanceExists, bool microsoftSupported, bool french)
 {
-    m_instanceExists = instanceExists;
-    m_microsoftSupported = microsoftSupported;
+    m_onboarding.instanceExists = instanceExists;
+    m_onboarding.microsoftSupported = microsoftSupported;
     m_french = french;
     refresh();
 }
@@ -147,13 +127,13 @@ void QuillmereHome::setPackState(bool verified,
                                  const QString& update)
 {
     m_installTimer->stop();
-    m_packKnown = true;
-    m_packVerified = verified;
-    m_packSyncing = syncing;
-    m_packVersion = version;
-    m_packStatus = status;
-    m_packProgress = progress;
-    m_packUpdate = update;
+    m_onboarding.packKnown = true;
+    m_onboarding.packVerified = verified;
+    m_onboarding.packSyncing = syncing;
+    m_onboarding.packVersion = version;
+    m_onboarding.packStatus = status;
+    m_onboarding.packProgress = progress;
+    m_onboarding.packUpdate = update;
     refresh();
 }
 
@@ -162,33 +142,33 @@ void QuillmereHome::setMicrosoftSignInState(MicrosoftSignIn mode,
                                             const QString& profileName,
                                             const QString& message)
 {
-    m_microsoftMode = mode;
-    m_microsoftConnected = mode != MicrosoftSignIn::Unavailable && connected;
-    m_microsoftName = profileName;
-    m_microsoftMessage = message;
+    m_onboarding.microsoftMode = mode;
+    m_onboarding.microsoftConnected = mode != MicrosoftSignIn::Unavailable && connected;
+    m_onboarding.microsoftName = profileName;
+    m_onboarding.microsoftMessage = message;
     refresh();
 }
 
 void QuillmereHome::setGameBusy(bool busy)
 {
-    m_gameBusy = busy;
+    m_onboarding.gameBusy = busy;
     refresh();
 }
 
 void QuillmereHome::setJoinOnPlay(bool join)
 {
-    m_joinOnPlay = join;
+    m_onboarding.joinOnPlay = join;
     refresh();
 }
 
 void QuillmereHome::setDiscordState(bool connected, bool busy, const QJsonObject& profile, const QString& status)
 {
-    m_discordKnown = true;
-    m_discordConnected = connected;
-    m_discordBusy = busy;
-    m_profile = QuillmereSession::validProfile(profile) ? profile : QJsonObject();
-    m_discordStatus = status;
-    m_codeVisible = false;
+    m_onboarding.discordKnown = true;
+    m_onboarding.discordConnected = connected;
+    m_onboarding.discordBusy = busy;
+    m_onboarding.profile = QuillmereSession::validProfile(profile) ? profile : QJsonObject();
+    m_onboarding.discordStatus = status;
+    m_onboarding.codeVisible = false;
     refresh();
 }
 
@@ -219,113 +199,48 @@ QPushButton* QuillmereHome::connectionButton() const
     return m_ui->connectionButton;
 }
 
-int QuillmereHome::activeStep() const
+bool QuillmereHome::installing() const
 {
-    if (m_discordKnown) {
-        if (!m_discordConnected)
-            return 1;
-        if (accessStatus() == "granted")
-            return m_microsoftConnected ? 5 : 2;
-        return 3;
-    }
-    if (m_localMode && m_localDiscord) {
-        const bool microsoftDone =
-            m_microsoftMode == MicrosoftSignIn::Unavailable ? m_localMicrosoft : m_microsoftConnected;
-        if (!microsoftDone)
-            return 2;
-        if (m_localAccess == int(Access::Granted))
-            return m_codeVisible ? 4 : 5;
-        return 3;
-    }
-    return 1;
+    return m_installTimer && m_installTimer->isActive();
 }
 
-bool QuillmereHome::communityUnlocked() const
+bool QuillmereHome::setupPending() const
 {
-    if (m_view == View::Setup)
-        return false;
-    if (m_discordKnown)
-        return m_discordConnected && accessStatus() == "granted";
-    if (!m_localMode || m_view == View::Dashboard)
-        return false;
-    const bool packReady = m_packKnown ? m_packVerified : m_localInstalled;
-    return m_localDiscord && m_localMicrosoft && m_localAccess == int(Access::Granted) && packReady &&
-           !(m_packKnown ? m_packSyncing : m_installTimer->isActive());
-}
-
-bool QuillmereHome::canPlayMinecraft() const
-{
-    if (m_ui->connectionButton && !m_setupComplete)
-        return false;
-    return m_microsoftConnected && m_instanceExists && m_packKnown && m_packVerified && !m_packSyncing && !m_gameBusy;
-}
-
-bool QuillmereHome::canLaunchGame() const
-{
-    if (!canPlayMinecraft() || !m_discordKnown || !m_discordConnected || m_discordBusy)
-        return false;
-    const QString name = m_profile.value("user").toObject().value("minecraft_username").toString();
-    return !name.isEmpty() && name.compare(m_microsoftName, Qt::CaseInsensitive) == 0 && accessStatus() == "granted";
-}
-
-// Whether the simulation alone has walked the whole flow, with the real pack state deciding the pack when known.
-bool QuillmereHome::simulatedFlowComplete() const
-{
-    const bool packReady = m_packKnown ? m_packVerified && !m_packSyncing : m_localInstalled;
-    return m_microsoftMode == MicrosoftSignIn::Unavailable && !m_discordKnown && !m_gameBusy && m_localMode &&
-           m_localDiscord && m_localMicrosoft && m_localAccess == int(Access::Granted) && packReady;
+    return m_ui->connectionButton && !m_setupComplete;
 }
 
 void QuillmereHome::play()
 {
-    if (!m_joinOnPlay && canPlayMinecraft()) {
+    if (!m_onboarding.joinOnPlay && canPlayMinecraft()) {
         emit playRequested(false);
         return;
     }
-    if (m_joinOnPlay && canLaunchGame()) {
+    if (m_onboarding.joinOnPlay && canLaunchGame()) {
         emit playRequested(true);
         return;
     }
-    if (simulatedFlowComplete())
+    if (m_onboarding.simulatedFlowComplete())
         emit localPlayRequested();
 }
 
 void QuillmereHome::copyCode()
 {
-    if (!m_discordKnown && m_localMode && m_localAccess == int(Access::Granted) && m_codeVisible)
+    if (!m_onboarding.discordKnown && m_onboarding.localMode && m_onboarding.localAccess == int(Access::Granted) &&
+        m_onboarding.codeVisible)
         QApplication::clipboard()->setText(QString::fromLatin1(fictionalCode));
 }
 
 void QuillmereHome::install()
 {
-    if (m_packKnown || !m_localMode) {
+    if (m_onboarding.packKnown || !m_onboarding.localMode) {
         emit installRequested();
         return;
     }
-    if (m_installTimer->isActive() || m_localInstalled)
+    if (m_installTimer->isActive() || m_onboarding.localInstalled)
         return;
-    m_localProgress = 0;
+    m_onboarding.localProgress = 0;
     m_installTimer->start(scaled(installTickMs));
     refresh();
-}
-
-QuillmereHome::Derived QuillmereHome::derive() const
-{
-    Derived d;
-    d.access = m_discordKnown ? accessOf(m_profile) : Access(m_localAccess);
-    d.discordReady = m_discordKnown ? m_discordConnected : m_localMode && m_localDiscord;
-    if (m_microsoftMode != MicrosoftSignIn::Unavailable)
-        d.microsoftReady = m_microsoftConnected;
-    else
-        d.microsoftReady = !m_discordKnown && m_localMode && m_localMicrosoft;
-    d.accessGranted = (m_discordKnown ? m_discordConnected : m_localMode) && d.access == Access::Granted;
-    d.packReady = m_packKnown ? m_packVerified : m_localMode && m_localInstalled;
-    d.setupComplete = d.discordReady && d.microsoftReady && d.accessGranted && d.packReady;
-    d.packBusy = m_packKnown ? m_packSyncing : m_installTimer->isActive();
-    d.step = activeStep();
-    d.accessWaiting =
-        (m_discordKnown || m_localMode) && (d.access == Access::Pending || d.access == Access::Synchronizing);
-    return d;
 }
 
 void QuillmereHome::refresh()
@@ -344,7 +259,7 @@ void QuillmereHome::connectControls()
 {
     Ui& ui = *m_ui;
     connect(ui.discordSessionConnect, &QPushButton::clicked, this, [this] {
-        if (m_discordConnected || m_discordBusy)
+        if (m_onboarding.discordConnected || m_onboarding.discordBusy)
             emit discordDisconnectRequested();
         else
             emit discordRequested();
@@ -357,32 +272,32 @@ void QuillmereHome::connectControls()
             setLocalScenario(scenario);
     });
     connect(ui.rows[0].button, &QPushButton::clicked, this, [this] {
-        if (m_discordKnown) {
+        if (m_onboarding.discordKnown) {
             emit discordRequested();
-        } else if (m_localMode) {
-            m_localDiscord = true;
+        } else if (m_onboarding.localMode) {
+            m_onboarding.localDiscord = true;
             commitLocalChange();
         } else {
             emit linkRequested(applicationPage());
         }
     });
     connect(ui.rows[1].button, &QPushButton::clicked, this, [this] {
-        if (m_microsoftMode != MicrosoftSignIn::Unavailable) {
-            if (!m_gameBusy)
+        if (m_onboarding.microsoftMode != MicrosoftSignIn::Unavailable) {
+            if (!m_onboarding.gameBusy)
                 emit microsoftSignInRequested();
-        } else if (!m_discordKnown) {
-            if (m_localMode) {
-                m_localMicrosoft = true;
+        } else if (!m_onboarding.discordKnown) {
+            if (m_onboarding.localMode) {
+                m_onboarding.localMicrosoft = true;
                 commitLocalChange();
-            } else if (m_microsoftSupported) {
+            } else if (m_onboarding.microsoftSupported) {
                 emit accountsRequested();
             }
         }
     });
     connect(ui.rows[2].button, &QPushButton::clicked, this, [this] {
-        if (!m_discordKnown && m_localMode) {
-            if (m_localAccess == int(Access::None)) {
-                m_localAccess = int(Access::Pending);
+        if (!m_onboarding.discordKnown && m_onboarding.localMode) {
+            if (m_onboarding.localAccess == int(Access::None)) {
+                m_onboarding.localAccess = int(Access::Pending);
                 commitLocalChange();
             }
         } else {
@@ -390,49 +305,49 @@ void QuillmereHome::connectControls()
         }
     });
     connect(ui.sponsor, &QPushButton::clicked, this, [this] {
-        if (m_localMode) {
-            m_localAccess = int(Access::Granted);
+        if (m_onboarding.localMode) {
+            m_onboarding.localAccess = int(Access::Granted);
             commitLocalChange();
         } else {
             emit linkRequested(applicationPage());
         }
     });
     connect(ui.rows[3].button, &QPushButton::clicked, this, [this] {
-        if (m_discordKnown) {
+        if (m_onboarding.discordKnown) {
             emit linkRequested(applicationPage());
-        } else if (m_localMode && m_localAccess == int(Access::Granted)) {
-            m_codeVisible = !m_codeVisible;
+        } else if (m_onboarding.localMode && m_onboarding.localAccess == int(Access::Granted)) {
+            m_onboarding.codeVisible = !m_onboarding.codeVisible;
             refresh();
         }
     });
     connect(ui.copyCode, &QPushButton::clicked, this, &QuillmereHome::copyCode);
     connect(ui.rows[4].button, &QPushButton::clicked, this, &QuillmereHome::install);
     connect(ui.readyCodeToggle, &QPushButton::clicked, this, [this] {
-        if (m_discordKnown) {
+        if (m_onboarding.discordKnown) {
             emit linkRequested(applicationPage());
         } else {
-            m_codeVisible = !m_codeVisible;
+            m_onboarding.codeVisible = !m_onboarding.codeVisible;
             refresh();
         }
     });
     connect(ui.readyCodeCopy, &QPushButton::clicked, ui.copyCode, &QPushButton::click);
     connect(ui.startSetup, &QPushButton::clicked, this, [this] { emit instanceToolRequested("setup"); });
     connect(ui.setupToggle, &QPushButton::clicked, this, [this] {
-        if (m_view == View::Setup)
+        if (m_onboarding.view == View::Setup)
             emit instanceToolRequested("home");
-        else if (m_view == View::Dashboard)
+        else if (m_onboarding.view == View::Dashboard)
             emit instanceToolRequested("setup");
         else
             emit accountsRequested();
     });
     connect(ui.play, &QPushButton::clicked, this, &QuillmereHome::play);
     connect(ui.playModeMain, &QAction::triggered, this, [this] {
-        m_joinOnPlay = false;
+        m_onboarding.joinOnPlay = false;
         refresh();
         emit playModeChanged(false);
     });
     connect(ui.playModeJoin, &QAction::triggered, this, [this] {
-        m_joinOnPlay = true;
+        m_onboarding.joinOnPlay = true;
         refresh();
         emit playModeChanged(true);
     });

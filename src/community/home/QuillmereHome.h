@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+#include "community/session/QuillmereOnboarding.h"
 #include "community/site/ui/QuillmereFeed.h"
 #include "ui/framework/BasePage.h"
 
@@ -18,16 +19,16 @@ class QTimer;
 class QuillmereSession;
 struct QuillmereHomeWording;
 
-// The community home: leads the player through the onboarding steps (Discord, Microsoft, the application, the
-// optional character code, the pack) and then offers Play. Its state is pushed in by the main window and the
-// community session; every player action leaves it as a signal.
+// The community home: shows the onboarding steps (Discord, Microsoft, the application, the optional character
+// code, the pack) and then offers Play. The state the main window and the community session push in is kept
+// and judged by the onboarding; every player action leaves the page as a signal.
 class QuillmereHome final : public QWidget, public BasePage
 {
     Q_OBJECT
 public:
-    enum class View { Standalone = 0, Dashboard = 1, Setup = 2 };
-    enum class MicrosoftSignIn { Unavailable = 0, DeveloperTest = 1, Live = 2 };
-    enum class Access { None = 0, Pending = 1, Synchronizing = 2, Granted = 3, Rejected = 4, Revoked = 5 };
+    using View = QuillmereOnboarding::View;
+    using MicrosoftSignIn = QuillmereOnboarding::MicrosoftSignIn;
+    using Access = QuillmereOnboarding::Access;
 
     // How long the home's timers wait. Tests shrink the intervals and set the time the clock shows.
     struct Timing
@@ -92,12 +93,12 @@ public:
 
     void showFeedback(const QString& text);
 
-    bool canPlayMinecraft() const;
-    bool canLaunchGame() const;
-    bool communityUnlocked() const;
-    int activeStep() const;
+    bool canPlayMinecraft() const { return m_onboarding.canPlayMinecraft(setupPending()); }
+    bool canLaunchGame() const { return m_onboarding.canLaunchGame(setupPending()); }
+    bool communityUnlocked() const { return m_onboarding.communityUnlocked(installing()); }
+    int activeStep() const { return m_onboarding.activeStep(); }
 
-    static Access accessOf(const QJsonObject& profile);
+    static Access accessOf(const QJsonObject& profile) { return QuillmereOnboarding::accessOf(profile); }
 
 public slots:
     void install();
@@ -121,34 +122,25 @@ signals:
 
 private:
     struct Ui;
-    // What every decision of a refresh is taken from, computed once at its start.
-    struct Derived
-    {
-        Access access = Access::None;
-        bool discordReady = false;
-        bool microsoftReady = false;
-        bool accessGranted = false;
-        bool packReady = false;
-        bool setupComplete = false;
-        bool packBusy = false;
-        int step = 1;
-        bool accessWaiting = false;
-    };
+    using Derived = QuillmereOnboarding::Derived;
 
     QString text(const char* fr, const char* en) const;
     QString text(const QuillmereHomeWording& wording) const;
-    QString accessStatus() const;
+    QString accessStatus() const { return m_onboarding.accessStatus(); }
+    // The simulated pack install runs.
+    bool installing() const;
+    // Play waits for the setup to complete once the side-bar button sums it up.
+    bool setupPending() const;
     QUrl siteHome() const;
     QUrl applicationPage() const;
     int scaled(int intervalMs) const;
-    bool simulatedFlowComplete() const;
 
     void buildUi();
     // The community's cards and their feeds, made the first time the community opens.
     void buildCommunityCards();
     void connectControls();
     void refresh();
-    Derived derive() const;
+    Derived derive() const { return m_onboarding.derive(installing()); }
     void refreshSteps(const Derived& d);
     void refreshClock();
     void refreshPlay(const Derived& d);
@@ -161,41 +153,12 @@ private:
     void clearSimulation();
     void installTick();
 
-    View m_view;
+    QuillmereOnboarding m_onboarding;
     QuillmereFeedContext m_feeds;
     bool m_french = true;
-    bool m_instanceExists = false;
-    bool m_microsoftSupported = false;
-    bool m_packKnown = false;
-    bool m_packVerified = false;
-    bool m_packSyncing = false;
-    QString m_packVersion;
-    QString m_packStatus;
-    int m_packProgress = -1;
-    QString m_packUpdate;
-    bool m_discordKnown = false;
-    bool m_discordConnected = false;
-    bool m_discordBusy = false;
-    QJsonObject m_profile;
-    QString m_discordStatus;
-    MicrosoftSignIn m_microsoftMode = MicrosoftSignIn::Unavailable;
-    bool m_microsoftConnected = false;
-    QString m_microsoftName;
-    QString m_microsoftMessage;
-    bool m_gameBusy = false;
-    bool m_joinOnPlay = false;
     bool m_setupComplete = false;
     bool m_wasUnlocked = false;
     bool m_embedded = false;
-    bool m_codeVisible = false;
-
-    bool m_localMode = false;
-    bool m_localDiscord = false;
-    bool m_localMicrosoft = false;
-    int m_localAccess = 0;
-    bool m_localInstalled = false;
-    bool m_localHistorical = false;
-    int m_localProgress = 0;
     QTimer* m_installTimer = nullptr;
     QTimer* m_clockTimer = nullptr;
 

@@ -44,33 +44,28 @@ const QStringList& QuillmereHome::scenarioIds()
 void QuillmereHome::clearSimulation()
 {
     m_installTimer->stop();
-    m_localDiscord = false;
-    m_localMicrosoft = false;
-    m_localAccess = int(Access::None);
-    m_localInstalled = false;
-    m_localHistorical = false;
-    m_localProgress = 0;
-    m_codeVisible = false;
+    m_onboarding.clearSimulation();
 }
 
 void QuillmereHome::setLocalMode(bool enabled, const QJsonObject& state)
 {
     clearSimulation();
-    m_localMode = enabled;
+    m_onboarding.localMode = enabled;
     if (enabled) {
         const QuillmereSimulatedState stored = QuillmereSimulatedState::fromStored(state);
-        m_localDiscord = stored.discord;
-        m_localMicrosoft = stored.microsoft;
-        m_localAccess = stored.access;
-        m_localInstalled = stored.installed;
-        m_localHistorical = stored.historical;
+        m_onboarding.localDiscord = stored.discord;
+        m_onboarding.localMicrosoft = stored.microsoft;
+        m_onboarding.localAccess = stored.access;
+        m_onboarding.localInstalled = stored.installed;
+        m_onboarding.localHistorical = stored.historical;
     }
     refresh();
 }
 
 QJsonObject QuillmereHome::localState() const
 {
-    return QuillmereSimulatedState{m_localDiscord, m_localMicrosoft, m_localAccess, m_localInstalled, m_localHistorical}
+    return QuillmereSimulatedState{m_onboarding.localDiscord, m_onboarding.localMicrosoft, m_onboarding.localAccess,
+                                   m_onboarding.localInstalled, m_onboarding.localHistorical}
         .toStored();
 }
 
@@ -82,18 +77,18 @@ void QuillmereHome::commitLocalChange()
 
 void QuillmereHome::setLocalScenario(const QString& id)
 {
-    if (!m_localMode)
+    if (!m_onboarding.localMode)
         return;
     for (const QuillmereHomeScenario& scenario : quillmereHomeScenarios) {
         if (id != QLatin1String(scenario.id))
             continue;
-        const bool installed = m_localInstalled;
+        const bool installed = m_onboarding.localInstalled;
         clearSimulation();
-        m_localDiscord = scenario.discord;
-        m_localMicrosoft = scenario.microsoft;
-        m_localAccess = int(scenario.access);
-        m_localInstalled = scenario.installed < 0 ? installed : scenario.installed == 1;
-        m_localHistorical = scenario.historical;
+        m_onboarding.localDiscord = scenario.discord;
+        m_onboarding.localMicrosoft = scenario.microsoft;
+        m_onboarding.localAccess = int(scenario.access);
+        m_onboarding.localInstalled = scenario.installed < 0 ? installed : scenario.installed == 1;
+        m_onboarding.localHistorical = scenario.historical;
         commitLocalChange();
         return;
     }
@@ -101,13 +96,13 @@ void QuillmereHome::setLocalScenario(const QString& id)
 
 void QuillmereHome::installTick()
 {
-    if (m_localProgress < 95) {
-        m_localProgress += 5;
+    if (m_onboarding.localProgress < 95) {
+        m_onboarding.localProgress += 5;
         refresh();
         return;
     }
-    m_localProgress = 100;
+    m_onboarding.localProgress = 100;
     m_installTimer->stop();
-    m_localInstalled = true;
+    m_onboarding.localInstalled = true;
     commitLocalChange();
 }

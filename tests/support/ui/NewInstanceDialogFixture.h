@@ -14,8 +14,8 @@
 #include "meta/MetaContext.h"
 #include "net/HttpMetaCache.h"
 #include "settings/SettingsObject.h"
-#include "ui/dialogs/NewInstanceDialog.h"
-#include "ui/dialogs/NewInstancePages.h"
+#include "ui/newinstance/NewInstanceDialog.h"
+#include "ui/newinstance/NewInstancePages.h"
 #include "ui/framework/PageContainer.h"
 
 // What a test of a new-instance page stands on: a loopback network with a download cache, a data folder, the

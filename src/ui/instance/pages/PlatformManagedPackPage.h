@@ -3,7 +3,7 @@
 #include <functional>
 #include <memory>
 
-#include "ui/pages/instance/ManagedPackPage.h"
+#include "ui/instance/pages/ManagedPackPage.h"
 
 // The managed-pack page of a pack whose platform lists its versions through an API: the versions fetched
 // once, the chosen one suggested with its changelog, and the update to it or to a chosen archive. A

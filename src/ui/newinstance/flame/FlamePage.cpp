@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "modplatform/flame/FlameModIndex.h"
-#include "ui/dialogs/NewInstanceDialog.h"
-#include "ui/pages/modplatform/flame/FlamePackListModel.h"
+#include "ui/newinstance/NewInstanceDialog.h"
+#include "ui/newinstance/flame/FlamePackListModel.h"
 #include "ui/resourcedownload/ModFilterWidget.h"
 #include "ui_FlamePage.h"
 

@@ -3,8 +3,8 @@
 #include <QPointer>
 
 #include "modpacks/ModpackLogging.h"
-#include "ui/dialogs/NewInstanceDialog.h"
-#include "ui/pages/modplatform/modrinth/ModrinthPackListModel.h"
+#include "ui/newinstance/NewInstanceDialog.h"
+#include "ui/newinstance/modrinth/ModrinthPackListModel.h"
 #include "ui/resourcedownload/ModFilterWidget.h"
 #include "ui_ModrinthPage.h"
 #include "util/Markdown.h"

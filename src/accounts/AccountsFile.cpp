@@ -1,0 +1,226 @@
+#include "AccountsFile.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QtDebug>
+
+#include "accounts/AccountFileSecrets.h"
+#include "filesystem/FileIO.h"
+#include "filesystem/TSaveFile.h"
+#include "platform/MoveWithoutReplacing.h"
+
+namespace {
+// Set-aside names are tried in turn; none is ever overwritten.
+constexpr int setAsideAttempts = 100;
+
+QString setAsideName(int attempt)
+{
+    return attempt == 0 ? QStringLiteral("accounts-old.json") : QStringLiteral("accounts-old-%1.json").arg(attempt);
+}
+}  // namespace
+
+void AccountsFile::setPath(QString path)
+{
+    m_path = std::move(path);
+    m_savedDigest.clear();
+}
+
+void AccountsFile::setVault(std::shared_ptr<TokenVault> vault)
+{
+    m_vault = std::move(vault);
+    // The file is sealed for another vault now.
+    m_savedDigest.clear();
+}
+
+void AccountsFile::setProblem(const QString& text)
+{
+    if (m_problem == text)
+        return;
+    m_problem = text;
+    emit problemChanged();
+}
+
+bool AccountsFile::setAsideUnusableFile(const QString& why, const QString& reason)
+{
+    m_saveBlocked = true;
+    m_unusableWhy = why;
+    m_unusableReason = reason;
+    const QFileInfo info(m_path);
+    if (!info.exists() && !info.isSymLink()) {
+        // Someone took the file away: nothing stands in the way of a new one.
+        qWarning() << "The unusable account list file" << m_path << "is gone; saving a new one.";
+        m_saveBlocked = false;
+        setProblem({});
+        return true;
+    }
+    const QDir folder = info.absoluteDir();
+    // Tokens stay private under the new name too.
+    QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    for (int attempt = 0; attempt < setAsideAttempts; attempt++) {
+        const QString name = setAsideName(attempt);
+        const Platform::MoveResult moved = Platform::moveWithoutReplacing(m_path, folder.filePath(name));
+        if (moved == Platform::MoveResult::TargetExists)
+            continue;
+        if (moved == Platform::MoveResult::Moved) {
+            qWarning().noquote() << why << "Existing one will be renamed to" << name;
+            m_saveBlocked = false;
+            setProblem(QCoreApplication::translate("AccountList",
+                                                   "The accounts file could not be used (%1). It was moved to %2; "
+                                                   "the accounts shown here are saved to a new file.")
+                           .arg(reason, QDir::toNativeSeparators(folder.filePath(name))));
+            return true;
+        }
+        break;
+    }
+    qCritical() << "The account list file" << m_path
+                << "could not be moved aside; the account list will not be saved over it.";
+    setProblem(QCoreApplication::translate("AccountList",
+                                           "The accounts file %1 could not be used (%2) and could not be moved "
+                                           "aside, so account changes cannot be saved. Move or delete that file; "
+                                           "the next change is then saved.")
+                   .arg(QDir::toNativeSeparators(info.absoluteFilePath()), reason));
+    return false;
+}
+
+std::optional<QJsonObject> AccountsFile::read()
+{
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        const QFileInfo info(m_path);
+        if (!info.exists()) {
+            // The first start: the first change writes the file.
+            qDebug() << "No account list file at" << m_path << "yet.";
+            return std::nullopt;
+        }
+        qCritical().noquote()
+            << QString("Failed to read the account list file %1 (%2).").arg(m_path, file.errorString());
+        // What cannot be read must not be replaced either; a folder standing there is left alone.
+        if (info.isFile())
+            setAsideUnusableFile("Unreadable account list file.",
+                                 QCoreApplication::translate("AccountList", "unreadable: %1").arg(file.errorString()));
+        return std::nullopt;
+    }
+    const QByteArray text = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        qCritical().noquote()
+            << QString("Failed to read the account list file %1 (%2).").arg(m_path, file.errorString());
+        const QString reason = QCoreApplication::translate("AccountList", "unreadable: %1").arg(file.errorString());
+        file.close();
+        setAsideUnusableFile("Unreadable account list file.", reason);
+        return std::nullopt;
+    }
+    file.close();
+
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text, &error);
+    if (error.error != QJsonParseError::NoError) {
+        qCritical().noquote()
+            << QString("Failed to parse account list file: %1 at offset %2").arg(error.errorString()).arg(error.offset);
+        setAsideUnusableFile("Unreadable account list file.",
+                             QCoreApplication::translate("AccountList", "not valid JSON: %1").arg(error.errorString()));
+        return std::nullopt;
+    }
+    if (!document.isObject()) {
+        qCritical() << "Invalid account list JSON: Root should be an object.";
+        setAsideUnusableFile("Unreadable account list file.",
+                             QCoreApplication::translate("AccountList", "no account list in it"));
+        return std::nullopt;
+    }
+    QJsonObject root = document.object();
+    const QVariant version = root.value("formatVersion").toVariant();
+    if (version.toInt() == 3)
+        return root;
+    setAsideUnusableFile(
+        "Unknown format version when loading account list.",
+        QCoreApplication::translate("AccountList", "unknown format version %1").arg(version.toString()));
+    return std::nullopt;
+}
+
+QList<QJsonObject> AccountsFile::storedEntries(const QJsonObject& root)
+{
+    QList<QJsonObject> entries;
+    for (const QJsonValue& value : root.value("accounts").toArray())
+        entries.append(value.toObject());
+    return entries;
+}
+
+QJsonObject AccountsFile::opened(const QJsonObject& stored) const
+{
+    return AccountFileSecrets::openTokens(stored, m_vault.get());
+}
+
+bool AccountsFile::storedAsSaved(const QJsonObject& stored, const QJsonObject& opened) const
+{
+    return AccountFileSecrets::storedSealed(stored, opened, m_vault.get());
+}
+
+bool AccountsFile::rootAsSaved(const QJsonObject& root)
+{
+    return root.size() == 2 && root.value("formatVersion") == QJsonValue(3);
+}
+
+QJsonObject AccountsFile::entryOf(const MinecraftAccount::Ptr& account, bool isDefault)
+{
+    QJsonObject entry = account->saveToJson();
+    if (isDefault)
+        entry["active"] = true;
+    return entry;
+}
+
+QByteArray AccountsFile::digestOf(const QList<QJsonObject>& entries)
+{
+    QJsonArray accounts;
+    for (const QJsonObject& entry : entries)
+        accounts.append(entry);
+    return QCryptographicHash::hash(QJsonDocument(accounts).toJson(QJsonDocument::Compact), QCryptographicHash::Sha256);
+}
+
+bool AccountsFile::write(const QList<QJsonObject>& entries)
+{
+    // The unusable file may be movable by now.
+    if (m_saveBlocked && !setAsideUnusableFile(m_unusableWhy, m_unusableReason)) {
+        qCritical() << "Not saving the account list: the earlier file at" << m_path
+                    << "could not be read or moved aside.";
+        return false;
+    }
+    // A launch claims and frees its account, and a refresh may change nothing: the same content is not
+    // written (and synced) again.
+    const QByteArray digest = digestOf(entries);
+    if (!m_saveBlocked && digest == m_savedDigest && QFileInfo::exists(m_path))
+        return true;
+    if (!FS::ensureFilePathExists(m_path))
+        return false;
+    qDebug() << "Writing account list to" << m_path;
+    qDebug() << "Building JSON data structure.";
+    QJsonObject root;
+    root["formatVersion"] = 3;
+    qDebug() << "Building account array.";
+    QJsonArray accounts;
+    for (const QJsonObject& entry : entries)
+        accounts.append(AccountFileSecrets::sealTokens(entry, m_vault.get()));
+    root["accounts"] = accounts;
+    qDebug() << "Writing account list to file.";
+
+    TSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        qCritical().noquote()
+            << QString("Failed to save the account list file %1 (%2).").arg(m_path, file.errorString());
+        return false;
+    }
+    // Private before the first byte is written.
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    file.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
+    if (!file.commit()) {
+        qDebug() << "Failed to save accounts to" << m_path << "error:" << file.errorString();
+        return false;
+    }
+    m_savedDigest = digest;
+    qDebug() << "Saved account list to" << m_path;
+    return true;
+}

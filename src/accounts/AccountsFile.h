@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <optional>
+
+#include "accounts/MinecraftAccount.h"
+
+class TokenVault;
+
+// The accounts file: its layout (format version 3, one entry per account, the default one marked active),
+// its tokens sealed through the vault, and a file that cannot be used moved out of the way. A save of what
+// the file holds already writes nothing.
+class AccountsFile : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(AccountsFile)
+public:
+    explicit AccountsFile(QObject* parent = nullptr) : QObject(parent) {}
+
+    void setPath(QString path);
+    QString path() const { return m_path; }
+    // Without a vault the token texts of Microsoft accounts are not written at all.
+    void setVault(std::shared_ptr<TokenVault> vault);
+
+    // The root of a readable file in the known format; nothing otherwise, when a file that cannot be used has
+    // been set aside (see problem()).
+    std::optional<QJsonObject> read();
+    // The account entries of a root as stored, and each with its tokens opened.
+    static QList<QJsonObject> storedEntries(const QJsonObject& root);
+    QJsonObject opened(const QJsonObject& stored) const;
+    // Whether a save would store the entry as it is stored.
+    bool storedAsSaved(const QJsonObject& stored, const QJsonObject& opened) const;
+    static bool isActive(const QJsonObject& stored) { return stored.value("active").toBool(); }
+    // Whether a save would write the root's own keys as they are.
+    static bool rootAsSaved(const QJsonObject& root);
+
+    // The account's entry before its tokens are sealed.
+    static QJsonObject entryOf(const MinecraftAccount::Ptr& account, bool isDefault);
+    // Of entries before their tokens are sealed: sealing differs each time.
+    static QByteArray digestOf(const QList<QJsonObject>& entries);
+    // What the file holds, as digestOf gives it; empty when unknown.
+    void setSavedDigest(QByteArray digest) { m_savedDigest = std::move(digest); }
+    bool write(const QList<QJsonObject>& entries);
+
+    // For the player: why the file could not be used and where it went, or why changes cannot be saved.
+    // Empty while the file is fine.
+    QString problem() const { return m_problem; }
+
+Q_SIGNALS:
+    void problemChanged();
+
+private:
+    // Moves a file that cannot be used out of the way; saving stays blocked until it is moved or gone, and every
+    // save tries again. `why` goes to the log, `reason` to the player. True when the path is free.
+    bool setAsideUnusableFile(const QString& why, const QString& reason);
+    void setProblem(const QString& text);
+
+    QString m_path;
+    std::shared_ptr<TokenVault> m_vault;
+    bool m_saveBlocked = false;
+    // Set by a save, and by a load of a file exactly as a save writes it (not older layouts or tokens in clear,
+    // which a save must rewrite); empty otherwise.
+    QByteArray m_savedDigest;
+    QString m_unusableWhy;
+    QString m_unusableReason;
+    QString m_problem;
+};

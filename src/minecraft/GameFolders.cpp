@@ -1,0 +1,95 @@
+#include "GameFolders.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStringList>
+
+#include "filesystem/PathUtils.h"
+
+QString GameFolders::gameRoot() const
+{
+    const QString visible = FS::PathCombine(m_instanceRoot, "minecraft");
+    const QString hidden = FS::PathCombine(m_instanceRoot, ".minecraft");
+    return QFileInfo::exists(hidden) && !QFileInfo::exists(visible) ? hidden : visible;
+}
+
+QString GameFolders::natives() const
+{
+    return QDir(FS::PathCombine(m_instanceRoot, "natives")).absolutePath();
+}
+
+QString GameFolders::localLibraries() const
+{
+    return QDir(FS::PathCombine(m_instanceRoot, "libraries")).absolutePath();
+}
+
+QString GameFolders::jarMods() const
+{
+    return QDir(FS::PathCombine(m_instanceRoot, "jarmods")).absolutePath();
+}
+
+QString GameFolders::inGame(const QString& name) const
+{
+    return FS::PathCombine(gameRoot(), name);
+}
+
+QString GameFolders::bin() const
+{
+    return inGame("bin");
+}
+
+QString GameFolders::mods() const
+{
+    return inGame("mods");
+}
+
+QString GameFolders::coreMods() const
+{
+    return inGame("coremods");
+}
+
+QString GameFolders::nilMods() const
+{
+    return inGame("nilmods");
+}
+
+QString GameFolders::resourcePacks() const
+{
+    return inGame("resourcepacks");
+}
+
+QString GameFolders::texturePacks() const
+{
+    return inGame("texturepacks");
+}
+
+QString GameFolders::shaderPacks() const
+{
+    return inGame("shaderpacks");
+}
+
+QString GameFolders::config() const
+{
+    return inGame("config");
+}
+
+QString GameFolders::lib() const
+{
+    return inGame("lib");
+}
+
+QString GameFolders::worlds() const
+{
+    return inGame("saves");
+}
+
+QString GameFolders::resources() const
+{
+    return inGame("resources");
+}
+
+QStringList GameFolders::logSearchPaths() const
+{
+    const QString game = gameRoot();
+    return {FS::PathCombine(game, "logs"), FS::PathCombine(game, "crash-reports"), game};
+}

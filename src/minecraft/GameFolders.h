@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <utility>
+
+// Where a game instance keeps its files: the instance folder, and the game folder inside it with the folders
+// the game reads. Each path is worked out when asked, since the game folder may be renamed meanwhile.
+class GameFolders
+{
+public:
+    explicit GameFolders(QString instanceRoot) : m_instanceRoot(std::move(instanceRoot)) {}
+
+    // "minecraft", or ".minecraft" when only that one exists.
+    QString gameRoot() const;
+
+    // In the instance folder, absolute.
+    QString natives() const;
+    QString localLibraries() const;
+    QString jarMods() const;
+
+    // In the game folder.
+    QString bin() const;
+    QString mods() const;
+    QString coreMods() const;
+    QString nilMods() const;
+    QString resourcePacks() const;
+    QString texturePacks() const;
+    QString shaderPacks() const;
+    QString config() const;
+    QString lib() const;
+    QString worlds() const;
+    QString resources() const;
+    // The game's own logs first, so the log a player looks for (latest.log) is the one shown at first.
+    QStringList logSearchPaths() const;
+
+private:
+    QString inGame(const QString& name) const;
+
+    QString m_instanceRoot;
+};
