@@ -443,8 +443,8 @@ void Application::initSettings()
 {
     m_settings = std::make_unique<LauncherSettingsObject>(
         QStringList{BuildConfig.settingsFileName, "lundra.cfg", "orvidex.cfg"}, std::make_unique<SecretStore>());
-    registerGlobalSettings(m_settings.get(), {m_logModel.get(), PasteUpload::PasteTypes[0].defaultBase, 0,
-                                              &ModPlatform::PlatformRegistry::builtIn()});
+    registerGlobalSettings(m_settings.get(),
+                           {m_logModel.get(), PasteUpload::PasteTypes[0].defaultBase, 0, &m_platforms});
     m_pixmapCache = std::make_unique<PixmapCache>();
     m_pixmapCacheInstalled.emplace(m_pixmapCache.get());
     // Settings are written on change; a fresh data folder gets its file as soon as the event loop runs, so
@@ -502,8 +502,7 @@ void Application::initNetwork()
     updateProxySettings(m_settings->get("ProxyType").toString(), m_settings->get("ProxyAddr").toString(),
                         qint16(m_settings->get("ProxyPort").toInt()), m_settings->get("ProxyUser").toString(),
                         m_settings->get("ProxyPass").toString());
-    m_netContext =
-        std::make_unique<LauncherNetContext>(m_settings.get(), nullptr, ModPlatform::PlatformRegistry::builtIn());
+    m_netContext = std::make_unique<LauncherNetContext>(m_settings.get(), nullptr, m_platforms);
     m_retryPrompt = std::make_unique<NetworkJobFailedPrompt>();
     m_netContext->setRetryPrompt(m_retryPrompt.get());
     m_netContext->setNetwork(m_network.get());
@@ -620,6 +619,7 @@ void Application::initServices()
     m_launcherServices.themeManager = m_themeManager.get();
     m_launcherServices.instanceQuestions = m_instanceQuestions.get();
     m_launcherServices.blockedModsPrompt = m_blockedModsPrompt.get();
+    m_launcherServices.platforms = &m_platforms;
 }
 
 void Application::initTools()
@@ -1019,7 +1019,7 @@ GameSettingsServices Application::gameSettingsServices()
     services.javaList = m_javalist.get();
     services.metadata = m_metaContext.get();
     services.capabilities = m_capabilities;
-    services.platforms = &ModPlatform::PlatformRegistry::builtIn();
+    services.platforms = &m_platforms;
     services.showGlobalSettings = [this](QWidget* parent, const QString& page) { ShowGlobalSettings(parent, page); };
     services.followGlobalSettings = [this](QObject* context, std::function<void()> aboutToOpen,
                                            std::function<void()> applied) {

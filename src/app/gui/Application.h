@@ -19,6 +19,7 @@
 #include "app/gui/LauncherServices.h"
 #include "base/Installed.h"
 #include "base/SavePathRegistry.h"
+#include "modplatform/PlatformRegistry.h"
 #include "skins/SkinServices.h"
 #include "ui/versionsettings/GameSettingsServices.h"
 
@@ -200,6 +201,8 @@ private:
     SavePathRegistry m_savePaths;
     std::optional<Installed<SavePathRegistry>::Scope> m_savePathsInstalled;
     QDateTime m_startTime;
+    // Built once; every download, look-up and update walks these platforms, so they outlive all of those.
+    ModPlatform::PlatformRegistry m_platforms = ModPlatform::PlatformRegistry::builtIn();
     std::unique_ptr<QNetworkAccessManager> m_network;
     std::unique_ptr<HttpMetaCache> m_metacache;
     std::unique_ptr<Meta::Context> m_metaContext;
