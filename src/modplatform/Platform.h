@@ -127,6 +127,13 @@ public:
         Q_UNUSED(reply)
         return {};
     }
+    // The anchored patterns of links to the platform's project pages under these site paths, each capturing the
+    // project's slug; none: such links leave the launcher.
+    virtual QStringList projectLinkPatterns(const QStringList& paths) const
+    {
+        Q_UNUSED(paths)
+        return {};
+    }
     // A link in a project's description as it is to be followed.
     virtual QUrl followedLink(const QUrl& link) const { return link; }
 

@@ -163,6 +163,14 @@ std::shared_ptr<ResourceAPI> FakePlatform::createClient(const Net::Context& net)
     return std::make_shared<FakePlatformApi>(net, baseOf(net, m_id, m_baseUrl), m_provider);
 }
 
+QStringList FakePlatform::projectLinkPatterns(const QStringList& paths) const
+{
+    QStringList patterns;
+    for (const QString& path : paths)
+        patterns.append(QRegularExpression::anchoredPattern("fake\\.test\\/" + path + "\\/([^\\/]+)\\/?"));
+    return patterns;
+}
+
 std::optional<QString> FakePlatform::lookupKey(const QString& key) const
 {
     static const QRegularExpression sha1(QStringLiteral("^[0-9a-fA-F]{40}$"));

@@ -1,10 +1,12 @@
 #include "FlamePlatform.h"
 
+#include <QRegularExpression>
 #include <QSet>
 #include <QUrl>
 
 #include "base/BuildConfig.h"
 #include "modplatform/MetadataLookupReplies.h"
+#include "modplatform/ProjectLinks.h"
 #include "modplatform/flame/FlameAPI.h"
 #include "modplatform/flame/FlameHostRules.h"
 
@@ -88,5 +90,16 @@ QUrl FlamePlatform::followedLink(const QUrl& link) const
         return link;
     const QByteArray target = QByteArray::fromPercentEncoding(query.mid(10).toUtf8());
     return QUrl(QString::fromUtf8(target), QUrl::TolerantMode);
+}
+
+QStringList FlamePlatform::projectLinkPatterns(const QStringList& paths) const
+{
+    const QString host = siteHostPattern(BuildConfig.curseForgeSiteUrl);
+    // The older project host: the site under the game's own subdomain, whatever the kind.
+    QStringList patterns{QRegularExpression::anchoredPattern("minecraft\\." + host + "\\/projects\\/([^\\/]+)\\/?")};
+    for (const QString& path : paths)
+        patterns.append(
+            QRegularExpression::anchoredPattern("(?:www\\.)?" + host + "\\/minecraft\\/" + path + "\\/([^\\/]+)\\/?"));
+    return patterns;
 }
 }  // namespace ModPlatform

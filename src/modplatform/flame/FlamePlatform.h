@@ -40,6 +40,7 @@ public:
     bool servesModsFor(ModLoaderTypes loaders) const override;
     std::pair<Task::Ptr, QByteArray*> modCategories(const Net::Context& net) const override;
     QList<Category> readModCategories(const QByteArray& reply) const override;
+    QStringList projectLinkPatterns(const QStringList& paths) const override;
     // Unwraps the relative redirect links ("?remoteUrl=…") of the descriptions.
     QUrl followedLink(const QUrl& link) const override;
 

@@ -1,9 +1,11 @@
 #include "ModrinthPlatform.h"
 
+#include <QRegularExpression>
 #include <QUrl>
 
 #include "base/BuildConfig.h"
 #include "modplatform/MetadataLookupReplies.h"
+#include "modplatform/ProjectLinks.h"
 #include "modplatform/modrinth/ModrinthAPI.h"
 #include "modplatform/modrinth/ModrinthHostRules.h"
 
@@ -12,6 +14,15 @@ QString ModrinthPlatform::projectUrl(const QVariant& projectId) const
 {
     // One path segment, whatever the id holds.
     return BuildConfig.modrinthSiteUrl + "/mod/" + QString::fromLatin1(QUrl::toPercentEncoding(projectId.toString()));
+}
+
+QStringList ModrinthPlatform::projectLinkPatterns(const QStringList& paths) const
+{
+    const QString host = siteHostPattern(BuildConfig.modrinthSiteUrl);
+    QStringList patterns;
+    for (const QString& path : paths)
+        patterns.append(QRegularExpression::anchoredPattern("(?:www\\.)?" + host + "\\/" + path + "\\/([^\\/]+)\\/?"));
+    return patterns;
 }
 
 void ModrinthPlatform::registerHosts(Net::Context& context, const SettingsObject* settings) const

@@ -35,6 +35,7 @@ public:
     bool extendedModFilter() const override { return true; }
     std::pair<Task::Ptr, QByteArray*> modCategories(const Net::Context& net) const override;
     QList<Category> readModCategories(const QByteArray& reply) const override;
+    QStringList projectLinkPatterns(const QStringList& paths) const override;
 
     UpdateSection updateSection() const override { return {"mod-id", "version", false}; }
 
