@@ -55,6 +55,8 @@ public:
     // Offers the newest of a project's versions when it is not the installed one.
     shared_qobject_ptr<CheckUpdateTask> createUpdateCheck(const UpdateCheckArgs& args) const override;
     bool dependsOnVersions() const override { return false; }
+    bool sendsHtml() const override { return m_sendsHtml; }
+    void setSendsHtml(bool html) { m_sendsHtml = html; }
 
     // The JSON of a project and of a version, as the fake's replies carry them.
     static QJsonObject project(const QString& id, const QString& slug, const QString& title);
@@ -70,4 +72,5 @@ private:
     ModPlatform::ResourceProvider m_provider;
     const char* m_id;
     QStringList m_secretSetting;
+    bool m_sendsHtml = false;
 };
