@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "modplatform/ModIndex.h"
+#include "modplatform/PackExport.h"
 #include "modplatform/ResourceProvider.h"
 #include "tasks/Task.h"
 
@@ -136,6 +137,17 @@ public:
     }
     // A link in a project's description as it is to be followed.
     virtual QUrl followedLink(const QUrl& link) const { return link; }
+
+    // The platform's pack format for instance exports; none: the platform offers no export.
+    virtual std::optional<PackExportFormat> packExportFormat() const { return std::nullopt; }
+    // The unstarted export of the chosen pack, over the network context, which must outlive it; null for a platform
+    // without a pack format. The built-in platforms define theirs beside their export tasks in export/.
+    virtual Task::Ptr createPackExport(const PackExportRequest& request, const Net::Context& net) const
+    {
+        Q_UNUSED(request)
+        Q_UNUSED(net)
+        return nullptr;
+    }
 
     // The update check of resources whose metadata names the platform; unstarted. The built-in platforms define
     // theirs beside their check classes in resources/, which may use this folder while this folder may not use it.

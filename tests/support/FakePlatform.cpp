@@ -1,5 +1,6 @@
 #include "FakePlatform.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -147,6 +148,41 @@ private:
     Task::Ptr m_jobs;
 };
 }  // namespace
+
+namespace {
+// Writes its text to the file once the event loop turns, as a real export would finish later.
+class FakePackExport final : public Task
+{
+public:
+    FakePackExport(QString output, QByteArray text) : m_output(std::move(output)), m_text(std::move(text)) {}
+
+protected:
+    void executeTask() override
+    {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                QFile file(m_output);
+                if (file.open(QIODevice::WriteOnly) && file.write(m_text) == m_text.size())
+                    emitSucceeded();
+                else
+                    emitFailed("could not write " + m_output);
+            },
+            Qt::QueuedConnection);
+    }
+
+private:
+    QString m_output;
+    QByteArray m_text;
+};
+}  // namespace
+
+Task::Ptr FakePlatform::createPackExport(const ModPlatform::PackExportRequest& request, const Net::Context&) const
+{
+    if (!m_exportFormat)
+        return nullptr;
+    return makeShared<FakePackExport>(request.output, (request.name + "\n" + request.summary).toUtf8());
+}
 
 shared_qobject_ptr<CheckUpdateTask> FakePlatform::createUpdateCheck(const UpdateCheckArgs& args) const
 {

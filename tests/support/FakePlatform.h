@@ -55,6 +55,11 @@ public:
     // Offers the newest of a project's versions when it is not the installed one.
     shared_qobject_ptr<CheckUpdateTask> createUpdateCheck(const UpdateCheckArgs& args) const override;
     bool dependsOnVersions() const override { return false; }
+    // Without a format set the fake offers no pack export; with one, its export writes the request's name and
+    // summary, a line each, to the output.
+    std::optional<ModPlatform::PackExportFormat> packExportFormat() const override { return m_exportFormat; }
+    void setPackExportFormat(ModPlatform::PackExportFormat format) { m_exportFormat = std::move(format); }
+    Task::Ptr createPackExport(const ModPlatform::PackExportRequest& request, const Net::Context& net) const override;
     bool sendsHtml() const override { return m_sendsHtml; }
     void setSendsHtml(bool html) { m_sendsHtml = html; }
 
@@ -73,4 +78,5 @@ private:
     const char* m_id;
     QStringList m_secretSetting;
     bool m_sendsHtml = false;
+    std::optional<ModPlatform::PackExportFormat> m_exportFormat;
 };

@@ -147,6 +147,17 @@ QUrl FlamePlatform::followedLink(const QUrl& link) const
     return QUrl(QString::fromUtf8(target), QUrl::TolerantMode);
 }
 
+std::optional<PackExportFormat> FlamePlatform::packExportFormat() const
+{
+    PackExportFormat format;
+    format.title = QT_TRANSLATE_NOOP("ExportPackDialog", "Export CurseForge Pack");
+    format.fileType = QT_TRANSLATE_NOOP("ExportPackDialog", "CurseForge pack");
+    format.suffix = ".zip";
+    format.suffixes = {".zip"};
+    format.asksAuthorAndMemory = true;
+    return format;
+}
+
 QStringList FlamePlatform::projectLinkPatterns(const QStringList& paths) const
 {
     const QString host = siteHostPattern(BuildConfig.curseForgeSiteUrl);

@@ -31,6 +31,8 @@ public:
     QList<LookedUpProject> readLookupProjects(const QJsonDocument& document, bool single) const override;
 
     shared_qobject_ptr<CheckUpdateTask> createUpdateCheck(const UpdateCheckArgs& args) const override;
+    std::optional<PackExportFormat> packExportFormat() const override;
+    Task::Ptr createPackExport(const PackExportRequest& request, const Net::Context& net) const override;
 
     QString iconName() const override { return QStringLiteral("flame"); }
     QString metaEntryBase() const override { return QStringLiteral("FlameMods"); }

@@ -41,6 +41,18 @@ QString ModrinthPlatform::projectUrl(const QVariant& projectId) const
     return BuildConfig.modrinthSiteUrl + "/mod/" + QString::fromLatin1(QUrl::toPercentEncoding(projectId.toString()));
 }
 
+std::optional<PackExportFormat> ModrinthPlatform::packExportFormat() const
+{
+    PackExportFormat format;
+    format.title = QT_TRANSLATE_NOOP("ExportPackDialog", "Export Modrinth Pack");
+    format.fileType = QT_TRANSLATE_NOOP("ExportPackDialog", "Modrinth pack");
+    format.suffix = ".mrpack";
+    format.suffixes = {".mrpack", ".zip"};
+    format.needsVersion = true;
+    format.asksSummary = true;
+    return format;
+}
+
 QStringList ModrinthPlatform::projectLinkPatterns(const QStringList& paths) const
 {
     const QString host = siteHostPattern(BuildConfig.modrinthSiteUrl);
