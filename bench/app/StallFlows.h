@@ -10,6 +10,7 @@
 #include "StallPhase.h"
 #include "minecraft/MinecraftInstance.h"
 #include "minecraft/VanillaCreationTask.h"
+#include "modplatform/PlatformRegistry.h"
 #include "resources/ModFolderModel.h"
 #include "servers/ServersModel.h"
 #include "tasks/DurableWrites.h"
@@ -286,7 +287,8 @@ inline FlowResult closeLauncher(Phase& phase)
     QTemporaryDir keys;
     auto settings = std::make_unique<LauncherSettingsObject>(QStringList{data + "/quillmere-launcher.cfg"},
                                                              std::make_unique<SecretStore>(keys.filePath("user.key")));
-    registerGlobalSettings(settings.get(), {nullptr, QString(), 4096});
+    const ModPlatform::PlatformRegistry platforms = ModPlatform::PlatformRegistry::builtIn();
+    registerGlobalSettings(settings.get(), {nullptr, QString(), 4096, &platforms});
     auto instances =
         std::make_unique<InstanceList>(settings.get(), data + "/instances", phase.launcher().services().gameType());
     instances->loadList();

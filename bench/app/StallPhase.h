@@ -19,6 +19,7 @@
 #include "modpacks/atlauncher/ATLauncherUrls.h"
 #include "modpacks/ftb/FTBUrls.h"
 #include "modpacks/legacyftb/LegacyFTBUrls.h"
+#include "modplatform/PlatformRegistry.h"
 #include "modplatform/flame/FlameHostRules.h"
 #include "modplatform/modrinth/ModrinthHostRules.h"
 #include "net/HttpMetaCache.h"
@@ -36,7 +37,8 @@ public:
         m_settings =
             std::make_unique<LauncherSettingsObject>(QStringList{dataPath() + "/quillmere-launcher.cfg"},
                                                      std::make_unique<SecretStore>(m_keys.filePath("user.key")));
-        registerGlobalSettings(m_settings.get(), {nullptr, QString(), 4096});
+        const ModPlatform::PlatformRegistry platforms = ModPlatform::PlatformRegistry::builtIn();
+        registerGlobalSettings(m_settings.get(), {nullptr, QString(), 4096, &platforms});
 
         Net::Context& net = *m_launcher.services().net();
         Modrinth::Hosts modrinth = Modrinth::Hosts::builtIn();

@@ -99,7 +99,8 @@ void checkUrlOverride(LauncherSettingsObject* settings, const QString& id)
 
 void registerGlobalSettings(LauncherSettingsObject* settings, const GlobalSettingsContext& context)
 {
-    const auto& platforms = (context.platforms ? *context.platforms : ModPlatform::PlatformRegistry::builtIn()).all();
+    const QList<ModPlatform::PlatformRegistry::Entry> platforms =
+        context.platforms ? context.platforms->all() : QList<ModPlatform::PlatformRegistry::Entry>();
     settings->protectSetting("ProxyPass");
     for (const auto& platform : platforms) {
         if (const QStringList secret = platform->secretSetting(); !secret.isEmpty())

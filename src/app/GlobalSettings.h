@@ -17,8 +17,7 @@ struct GlobalSettingsContext
     QString pasteType0DefaultBase;
     // Memory total for the default Java heap; 0 reads it from the machine.
     quint64 totalRamMiB = 0;
-    // The platforms whose keys and tokens are sealed and whose override addresses are repaired; null: the
-    // built-in ones.
+    // The platforms whose keys and tokens are sealed and whose override addresses are repaired; null: none.
     const ModPlatform::PlatformRegistry* platforms = nullptr;
 };
 

@@ -86,8 +86,7 @@ void LauncherCore::initSettings(LogModel* launcherLog)
 {
     m_settings = std::make_unique<LauncherSettingsObject>(
         QStringList{BuildConfig.settingsFileName, "lundra.cfg", "orvidex.cfg"}, std::make_unique<SecretStore>());
-    registerGlobalSettings(m_settings.get(), {launcherLog, PasteUpload::PasteTypes[0].defaultBase, 0,
-                                              &ModPlatform::PlatformRegistry::builtIn()});
+    registerGlobalSettings(m_settings.get(), {launcherLog, PasteUpload::PasteTypes[0].defaultBase, 0, &m_platforms});
     m_pixmapCache = std::make_unique<PixmapCache>();
     m_pixmapCacheInstalled.emplace(m_pixmapCache.get());
     // Settings are written on change; a fresh data folder gets its file as soon as the event loop runs, so
@@ -108,7 +107,7 @@ void LauncherCore::initNetwork(std::unique_ptr<Net::RetryPrompt> retryPrompt)
                                 m_settings->get("ProxyAddr").toString(), qint16(m_settings->get("ProxyPort").toInt()),
                                 m_settings->get("ProxyUser").toString(), m_settings->get("ProxyPass").toString());
     m_netContext =
-        std::make_unique<LauncherNetContext>(m_settings.get(), nullptr, ModPlatform::PlatformRegistry::builtIn());
+        std::make_unique<LauncherNetContext>(m_settings.get(), nullptr, m_platforms);
     m_retryPrompt = std::move(retryPrompt);
     m_netContext->setRetryPrompt(m_retryPrompt.get());
     m_netContext->setNetwork(m_network.get());
@@ -199,6 +198,7 @@ void LauncherCore::initServices()
     m_services.javaList = m_javalist.get();
     m_services.instanceQuestions = m_instanceQuestions.get();
     m_services.blockedModsPrompt = m_blockedModsPrompt.get();
+    m_services.platforms = &m_platforms;
 }
 
 void LauncherCore::initTools()

@@ -8,6 +8,7 @@
 
 #include "app/LauncherServices.h"
 #include "base/Installed.h"
+#include "modplatform/PlatformRegistry.h"
 #include "modpacks/PackServices.h"
 #include "skins/SkinServices.h"
 
@@ -109,6 +110,8 @@ public:
 private:
     Folders m_folders;
     int m_capabilities = 0;
+    // Built once; every download, look-up and update walks these platforms, so they outlive all of those.
+    ModPlatform::PlatformRegistry m_platforms = ModPlatform::PlatformRegistry::builtIn();
     std::unique_ptr<QNetworkAccessManager> m_network;
     std::unique_ptr<HttpMetaCache> m_metacache;
     std::unique_ptr<Meta::Context> m_metaContext;

@@ -13,7 +13,7 @@ public:
     // The platforms' host rules are registered once, here.
     LauncherNetContext(const SettingsObject* settings,
                        HttpMetaCache* metacache,
-                       const ModPlatform::PlatformRegistry& platforms = ModPlatform::PlatformRegistry::builtIn());
+                       const ModPlatform::PlatformRegistry& platforms);
 
     int numberOfConcurrentDownloads() const override;
     int numberOfManualRetries() const override;

@@ -18,6 +18,9 @@ class SettingsObject;
 namespace Meta {
 class Context;
 }  // namespace Meta
+namespace ModPlatform {
+class PlatformRegistry;
+}  // namespace ModPlatform
 namespace Net {
 class Context;
 }  // namespace Net
@@ -42,6 +45,8 @@ struct LauncherServices
     InstanceQuestions* instanceQuestions = nullptr;
     // What pack installing tasks ask the player for the files a platform will not serve through.
     BlockedModsPrompt* blockedModsPrompt = nullptr;
+    // The mod platforms downloads, look-ups and updates walk.
+    const ModPlatform::PlatformRegistry* platforms = nullptr;
     QMap<QString, std::shared_ptr<BaseProfilerFactory>> profilers;
     MCEditTool* mcedit = nullptr;
 };

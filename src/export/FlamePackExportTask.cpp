@@ -15,6 +15,7 @@
 #include "modplatform/ResourceProvider.h"
 #include "modplatform/flame/FlameAPI.h"
 #include "modplatform/flame/FlameModIndex.h"
+#include "modplatform/flame/FlamePlatform.h"
 #include "modplatform/packwiz/Packwiz.h"
 #include "resources/Mod.h"
 #include "resources/ModFolderModel.h"
@@ -87,8 +88,8 @@ void FlamePackExportTask::collectFiles()
     m_collectedFiles.clear();
     // A link out of the instance would ship a file of the player's from elsewhere in a pack meant for sharing.
     QStringList leavingLinks;
-    if (!OvxZip::collectFileListRecursively(m_gameRoot.absolutePath(), QString(), &m_collectedFiles,
-                                            m_options.filter, &leavingLinks)) {
+    if (!OvxZip::collectFileListRecursively(m_gameRoot.absolutePath(), QString(), &m_collectedFiles, m_options.filter,
+                                            &leavingLinks)) {
         emitFailed(tr("Could not search for files"));
         return;
     }
@@ -440,4 +441,19 @@ QByteArray FlamePackExportTask::generateHTML() const
         lines += line;
     }
     return QString("<ul>" + lines + "</ul>").toUtf8();
+}
+
+Task::Ptr ModPlatform::FlamePlatform::createPackExport(const PackExportRequest& request, const Net::Context& net) const
+{
+    FlamePackExportOptions options;
+    options.name = request.name;
+    options.version = request.version;
+    options.author = request.author;
+    options.optionalFiles = request.optionalFiles;
+    options.instance = request.instance;
+    options.output = request.output;
+    options.filter = request.filter;
+    options.recommendedRAM = request.recommendedRAM;
+    options.concurrentTasks = request.concurrentTasks;
+    return makeShared<FlamePackExportTask>(std::move(options), net);
 }

@@ -20,6 +20,7 @@
 #include "minecraft/MinecraftInstance.h"
 #include "modplatform/modrinth/ModrinthAPI.h"
 #include "modplatform/modrinth/ModrinthHostRules.h"
+#include "modplatform/modrinth/ModrinthPlatform.h"
 #include "modplatform/packwiz/Packwiz.h"
 #include "resources/Mod.h"
 #include "resources/ModFolderModel.h"
@@ -408,4 +409,11 @@ QByteArray ModrinthPackExportTask::generateIndex() const
     }
     index["files"] = files;
     return QJsonDocument(index).toJson(QJsonDocument::Compact);
+}
+
+Task::Ptr ModPlatform::ModrinthPlatform::createPackExport(const PackExportRequest& request,
+                                                          const Net::Context& net) const
+{
+    return makeShared<ModrinthPackExportTask>(request.name, request.version, request.summary, request.optionalFiles,
+                                              request.instance, request.output, request.filter, net);
 }

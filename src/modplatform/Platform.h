@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "modplatform/ModIndex.h"
+#include "modplatform/PackExport.h"
 #include "modplatform/ResourceProvider.h"
 #include "tasks/Task.h"
 
@@ -127,8 +128,26 @@ public:
         Q_UNUSED(reply)
         return {};
     }
+    // The anchored patterns of links to the platform's project pages under these site paths, each capturing the
+    // project's slug; none: such links leave the launcher.
+    virtual QStringList projectLinkPatterns(const QStringList& paths) const
+    {
+        Q_UNUSED(paths)
+        return {};
+    }
     // A link in a project's description as it is to be followed.
     virtual QUrl followedLink(const QUrl& link) const { return link; }
+
+    // The platform's pack format for instance exports; none: the platform offers no export.
+    virtual std::optional<PackExportFormat> packExportFormat() const { return std::nullopt; }
+    // The unstarted export of the chosen pack, over the network context, which must outlive it; null for a platform
+    // without a pack format. The built-in platforms define theirs beside their export tasks in export/.
+    virtual Task::Ptr createPackExport(const PackExportRequest& request, const Net::Context& net) const
+    {
+        Q_UNUSED(request)
+        Q_UNUSED(net)
+        return nullptr;
+    }
 
     // The update check of resources whose metadata names the platform; unstarted. The built-in platforms define
     // theirs beside their check classes in resources/, which may use this folder while this folder may not use it.

@@ -39,14 +39,11 @@ PlatformRegistry::Entry PlatformRegistry::next(ResourceProvider provider) const
     return nullptr;
 }
 
-const PlatformRegistry& PlatformRegistry::builtIn()
+PlatformRegistry PlatformRegistry::builtIn()
 {
-    static const PlatformRegistry registry = [] {
-        PlatformRegistry platforms;
-        platforms.add(std::make_shared<ModrinthPlatform>());
-        platforms.add(std::make_shared<FlamePlatform>());
-        return platforms;
-    }();
-    return registry;
+    PlatformRegistry platforms;
+    platforms.add(std::make_shared<ModrinthPlatform>());
+    platforms.add(std::make_shared<FlamePlatform>());
+    return platforms;
 }
 }  // namespace ModPlatform

@@ -23,8 +23,8 @@ public:
     // The one registered after `provider`, wrapping around; null for an unknown byte.
     Entry next(ResourceProvider provider) const;
 
-    // The platforms built into the launcher: Modrinth, then CurseForge.
-    static const PlatformRegistry& builtIn();
+    // A new registry of the platforms built into the launcher: Modrinth, then CurseForge.
+    static PlatformRegistry builtIn();
 
 private:
     QList<Entry> m_platforms;

@@ -34,7 +34,7 @@ public:
                       ResourceFolderModel* resourceModel,
                       QList<std::shared_ptr<GetModDependenciesTask::PackDependency>> found,
                       QHash<QString, GetModDependenciesTask::PackDependencyExtraInfo> extraInfo,
-                      ModPlatform::PlatformRegistry platforms = ModPlatform::PlatformRegistry::builtIn());
+                      ModPlatform::PlatformRegistry platforms);
 
     bool canAbort() const override { return true; }
     QList<Row> takeRows() { return std::exchange(m_rows, {}); }

@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "archive/Hasher.h"
-#include "modplatform/MetadataLookupReplies.h"
 #include "modplatform/PlatformRegistry.h"
 #include "modplatform/ResourceAPI.h"
 #include "modplatform/packwiz/Packwiz.h"

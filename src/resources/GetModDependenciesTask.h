@@ -55,7 +55,7 @@ public:
     GetModDependenciesTask(BaseInstance* instance,
                            ModFolderModel* folder,
                            QList<std::shared_ptr<PackDependency>> chosen,
-                           ModPlatform::PlatformRegistry platforms = ModPlatform::PlatformRegistry::builtIn());
+                           ModPlatform::PlatformRegistry platforms);
     ~GetModDependenciesTask() override;
 
     QList<std::shared_ptr<PackDependency>> getFoundDependencies() const { return m_found; }

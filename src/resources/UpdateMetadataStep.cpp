@@ -4,10 +4,6 @@
 #include "resources/Resource.h"
 #include "tasks/SequentialTask.h"
 
-UpdateMetadataStep::UpdateMetadataStep(const Net::Context& net, QDir indexFolder, int concurrency, QObject* parent)
-    : UpdateMetadataStep(net, ModPlatform::PlatformRegistry::builtIn(), std::move(indexFolder), concurrency, parent)
-{}
-
 UpdateMetadataStep::UpdateMetadataStep(const Net::Context& net,
                                        ModPlatform::PlatformRegistry platforms,
                                        QDir indexFolder,

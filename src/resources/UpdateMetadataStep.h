@@ -45,8 +45,6 @@ class UpdateMetadataStep final : public QObject
     Q_DISABLE_COPY_MOVE(UpdateMetadataStep)
 public:
     // The context (not owned) must outlive the step; `concurrency` is how many further tries run at once.
-    // Without platforms it looks on the built-in ones.
-    UpdateMetadataStep(const Net::Context& net, QDir indexFolder, int concurrency, QObject* parent = nullptr);
     UpdateMetadataStep(const Net::Context& net,
                        ModPlatform::PlatformRegistry platforms,
                        QDir indexFolder,

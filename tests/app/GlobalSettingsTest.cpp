@@ -27,9 +27,11 @@ struct GlobalSettingsFixture
         if (!cfg.isNull())
             FS::write(cfgPath, cfg);
     }
-    // As a new process would, once the saves of the last load have landed.
+    // As a new process would, once the saves of the last load have landed; null platforms: the built-in ones.
     LauncherSettingsObject* load(LogModel* logModel = nullptr, const ModPlatform::PlatformRegistry* platforms = nullptr)
     {
+        if (!platforms)
+            platforms = &builtInPlatforms;
         DurableWrites::waitForAll(10000);
         settings =
             std::make_unique<LauncherSettingsObject>(QStringList{cfgPath}, std::make_unique<SecretStore>(keyPath));
@@ -46,6 +48,7 @@ struct GlobalSettingsFixture
     QTemporaryDir data;
     QString cfgPath;
     QString keyPath;
+    const ModPlatform::PlatformRegistry builtInPlatforms = ModPlatform::PlatformRegistry::builtIn();
     std::unique_ptr<LauncherSettingsObject> settings;
 };
 }  // namespace

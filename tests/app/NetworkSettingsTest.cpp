@@ -16,6 +16,7 @@
 #include "base/BuildConfig.h"
 #include "base/LauncherJars.h"
 #include "filesystem/FileIO.h"
+#include "modplatform/PlatformRegistry.h"
 #include "modplatform/flame/FlameHostRules.h"
 #include "modplatform/modrinth/ModrinthHostRules.h"
 #include "net/Download.h"
@@ -27,9 +28,10 @@ struct NetworkSettingsFixture
     {
         settings = std::make_unique<LauncherSettingsObject>(QStringList{data.filePath("launcher.cfg")},
                                                             std::make_unique<SecretStore>(data.filePath("user.key")));
-        registerGlobalSettings(settings.get(), {nullptr, QString(), 4096});
+        registerGlobalSettings(settings.get(), {nullptr, QString(), 4096, &platforms});
     }
     QTemporaryDir data;
+    const ModPlatform::PlatformRegistry platforms = ModPlatform::PlatformRegistry::builtIn();
     std::unique_ptr<LauncherSettingsObject> settings;
 };
 // The value of the named header the context's host rules give a request to the URL; empty when none.
@@ -65,14 +67,14 @@ private Q_SLOTS:
         NetworkSettingsFixture fixture;
         fixture.settings->set("UserAgentOverride", override);
         QCOMPARE(NetworkSettings::userAgent(fixture.settings.get()), expected);
-        QCOMPARE(LauncherNetContext(fixture.settings.get(), nullptr).userAgent(), expected);
+        QCOMPARE(LauncherNetContext(fixture.settings.get(), nullptr, fixture.platforms).userAgent(), expected);
     }
 
     void userAgentReachesServer()
     {
         NetworkSettingsFixture fixture;
         fixture.settings->set("UserAgentOverride", "Quill/$LAUNCHER_VER");
-        LauncherNetContext context(fixture.settings.get(), nullptr);
+        LauncherNetContext context(fixture.settings.get(), nullptr, fixture.platforms);
         LoopbackHttpServer server;
         QVERIFY(server.start());
         server.route("GET", "/ua", LoopbackHttpServer::Response::ok("x"));
@@ -107,7 +109,7 @@ private Q_SLOTS:
         QCOMPARE(NetworkSettings::msaClientId(settings), QString("00000000-0000-0000-0000-000000000001"));
         QCOMPARE(NetworkSettings::capabilities(settings),
                  NetworkSettings::SupportsMSA | NetworkSettings::SupportsFlame);
-        LauncherNetContext context(settings, nullptr);
+        LauncherNetContext context(settings, nullptr, fixture.platforms);
         QCOMPARE(platformHeader(context, BuildConfig.curseForgeApiBaseUrl + "/mods/1", "x-api-key"),
                  QByteArray("cf-key"));
         QCOMPARE(platformHeader(context, BuildConfig.modrinthProductionUrl + "/project/x", "Authorization"),
@@ -123,7 +125,7 @@ private Q_SLOTS:
         auto* settings = fixture.settings.get();
         settings->set("ModrinthAPIURLOverride", "http://127.0.0.1:4567/v2/");
         settings->set("ModrinthToken", "mrp_token");
-        LauncherNetContext context(settings, nullptr);
+        LauncherNetContext context(settings, nullptr, fixture.platforms);
         QCOMPARE(context.apiHosts().base(Modrinth::apiServiceName, BuildConfig.modrinthProductionUrl),
                  QString("http://127.0.0.1:4567/v2"));
         QCOMPARE(platformHeader(context, "http://127.0.0.1:4567/v2/project/x", "Authorization"),
@@ -134,7 +136,7 @@ private Q_SLOTS:
         QCOMPARE(Modrinth::apiBaseUrl(Net::Context()), BuildConfig.modrinthProductionUrl);
 
         settings->set("ModrinthAPIURLOverride", "ftp://127.0.0.1/v2");
-        LauncherNetContext refused(settings, nullptr);
+        LauncherNetContext refused(settings, nullptr, fixture.platforms);
         QCOMPARE(refused.apiHosts().base(Modrinth::apiServiceName, BuildConfig.modrinthProductionUrl),
                  BuildConfig.modrinthProductionUrl);
     }
@@ -145,7 +147,7 @@ private Q_SLOTS:
     {
         NetworkSettingsFixture fixture;
         auto* settings = fixture.settings.get();
-        LauncherNetContext context(settings, nullptr);
+        LauncherNetContext context(settings, nullptr, fixture.platforms);
         const QString flameApi = BuildConfig.curseForgeApiBaseUrl + "/mods/1";
         const QString modrinthApi = BuildConfig.modrinthProductionUrl + "/project/x";
         QVERIFY(platformHeader(context, modrinthApi, "Authorization").isEmpty());
@@ -173,7 +175,7 @@ private Q_SLOTS:
         auto* settings = fixture.settings.get();
         settings->set("FlameAPIURLOverride", "http://127.0.0.1:4567/v1/");
         settings->set("FlameKeyOverride", "cf-key");
-        LauncherNetContext context(settings, nullptr);
+        LauncherNetContext context(settings, nullptr, fixture.platforms);
         QCOMPARE(context.apiHosts().base(Flame::apiServiceName, BuildConfig.curseForgeApiBaseUrl),
                  QString("http://127.0.0.1:4567/v1"));
         QCOMPARE(platformHeader(context, "http://127.0.0.1:4567/v1/mods/1", "x-api-key"), QByteArray("cf-key"));
@@ -183,7 +185,7 @@ private Q_SLOTS:
         QCOMPARE(Flame::apiBaseUrl(Net::Context()), BuildConfig.curseForgeApiBaseUrl);
 
         settings->set("FlameAPIURLOverride", "ftp://127.0.0.1/v1");
-        LauncherNetContext refused(settings, nullptr);
+        LauncherNetContext refused(settings, nullptr, fixture.platforms);
         QCOMPARE(refused.apiHosts().base(Flame::apiServiceName, BuildConfig.curseForgeApiBaseUrl),
                  BuildConfig.curseForgeApiBaseUrl);
     }

@@ -6,6 +6,7 @@
 #include "app/LauncherSettingsObject.h"
 #include "app/SetupQuestions.h"
 #include "filesystem/FileIO.h"
+#include "modplatform/PlatformRegistry.h"
 
 namespace {
 // Launcher settings at their defaults plus the given stored values, over a temporary file.
@@ -17,7 +18,8 @@ struct SetupSettingsFixture
         FS::write(cfgPath, cfg);
         settings = std::make_unique<LauncherSettingsObject>(QStringList{cfgPath},
                                                             std::make_unique<SecretStore>(data.filePath("user.key")));
-        registerGlobalSettings(settings.get(), {nullptr, QString(), 3000});
+        const ModPlatform::PlatformRegistry platforms = ModPlatform::PlatformRegistry::builtIn();
+        registerGlobalSettings(settings.get(), {nullptr, QString(), 3000, &platforms});
     }
     SetupQuestions ask(SetupQuestions::Build build, const QString& host = "this-host")
     {

@@ -7,7 +7,8 @@
 #include "LogCapture.h"
 #include "ModrinthFixtures.h"
 #include "TestRegistry.h"
-#include "modplatform/MetadataLookupReplies.h"
+#include "modplatform/flame/FlamePlatform.h"
+#include "modplatform/modrinth/ModrinthPlatform.h"
 
 namespace {
 QJsonObject fingerprinted(int fileId, qint64 fingerprint)
@@ -30,15 +31,17 @@ private Q_SLOTS:
                                  {notAsked, ModrinthFixtures::version("v2", "p2", "2024-01-10")}};
         QStringList unknown;
         LogCapture log;
-        const auto found =
-            MetadataLookupReplies::modrinthVersions(QJsonDocument(answer), {known, broken, missing}, &unknown);
+        const auto found = ModPlatform::ModrinthPlatform().readLookupVersions(QJsonDocument(answer),
+                                                                              {known, broken, missing}, &unknown);
         QCOMPARE(found.keys(), QStringList{known});
         QCOMPARE(found.value(known).projectId, QVariant("p1"));
         unknown.sort();
         QCOMPARE(unknown, (QStringList{broken, missing}));
 
         unknown.clear();
-        QVERIFY(MetadataLookupReplies::modrinthVersions(QJsonDocument(QJsonArray{}), {known}, &unknown).isEmpty());
+        QVERIFY(ModPlatform::ModrinthPlatform()
+                    .readLookupVersions(QJsonDocument(QJsonArray{}), {known}, &unknown)
+                    .isEmpty());
         QVERIFY(unknown.isEmpty());
     }
 
@@ -63,7 +66,7 @@ private Q_SLOTS:
         const QString hash = file.value("hashes").toObject().value("sha512").toString();
         const QJsonObject answer{{hash, ModrinthFixtures::version("v1", "p1", "2024-01-10", files)}};
 
-        const auto found = MetadataLookupReplies::modrinthVersions(QJsonDocument(answer), {hash}, nullptr);
+        const auto found = ModPlatform::ModrinthPlatform().readLookupVersions(QJsonDocument(answer), {hash}, nullptr);
         QCOMPARE(found.size(), 1);
         QCOMPARE(found.value(hash).hash, hash);
         QCOMPARE(found.value(hash).hashAlgorithm, QString("sha512"));
@@ -89,7 +92,7 @@ private Q_SLOTS:
         QFETCH(QStringList, found);
         const QJsonDocument document(QJsonObject{{"data", QJsonObject{{"exactMatches", matches}}}});
         LogCapture log;
-        QCOMPARE(MetadataLookupReplies::flameVersions(document, {"111", "222"}).keys(), found);
+        QCOMPARE(ModPlatform::FlamePlatform().readLookupVersions(document, {"111", "222"}, nullptr).keys(), found);
     }
 
     void projectsOfBothPlatforms()
@@ -97,22 +100,25 @@ private Q_SLOTS:
         LogCapture log;
         const QJsonArray modrinth{ModrinthFixtures::project("p1", "one", "One"), QJsonValue(5),
                                   ModrinthFixtures::project("p2", "two", "Two")};
-        const auto read = MetadataLookupReplies::modrinthProjects(QJsonDocument(modrinth), false);
+        const auto read = ModPlatform::ModrinthPlatform().readLookupProjects(QJsonDocument(modrinth), false);
         QCOMPARE(read.size(), 2);
-        QCOMPARE(read.at(1).slug, QString("two"));
-        QVERIFY(MetadataLookupReplies::modrinthProjects(QJsonDocument(QJsonObject{}), false).isEmpty());
+        QVERIFY(read.at(1).pack);
+        QCOMPARE(read.at(1).pack->slug, QString("two"));
+        QCOMPARE(read.at(1).id, QString("p2"));
+        QVERIFY(ModPlatform::ModrinthPlatform().readLookupProjects(QJsonDocument(QJsonObject{}), false).isEmpty());
 
         QJsonObject unreadable = CurseForgeFixtures::project(11, "../x", "Bad");
         const QJsonArray flame{CurseForgeFixtures::project(10, "cf", "CF"), unreadable, QJsonObject{{"id", "x"}},
                                CurseForgeFixtures::project(12, "late", "Late")};
-        const auto flameRead = MetadataLookupReplies::flameProjects(QJsonDocument(QJsonObject{{"data", flame}}), false);
+        const auto flameRead =
+            ModPlatform::FlamePlatform().readLookupProjects(QJsonDocument(QJsonObject{{"data", flame}}), false);
         // An entry without an integer id ends the reading; one whose project does not read keeps its id.
         QCOMPARE(flameRead.size(), 2);
         QCOMPARE(flameRead.at(0).id, QString("10"));
         QVERIFY(flameRead.at(0).pack);
         QCOMPARE(flameRead.at(1).id, QString("11"));
         QVERIFY(!flameRead.at(1).pack);
-        const auto single = MetadataLookupReplies::flameProjects(
+        const auto single = ModPlatform::FlamePlatform().readLookupProjects(
             QJsonDocument(QJsonObject{{"data", CurseForgeFixtures::project(10, "cf", "CF")}}), true);
         QCOMPARE(single.size(), 1);
     }

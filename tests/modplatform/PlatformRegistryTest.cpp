@@ -57,13 +57,14 @@ private Q_SLOTS:
     // The bytes and ids are stored in metadata files: they may never move.
     void theBuiltInPlatformsKeepTheirStoredBytesAndOrder()
     {
-        const auto& all = PlatformRegistry::builtIn().all();
+        const PlatformRegistry builtIn = PlatformRegistry::builtIn();
+        const auto& all = builtIn.all();
         QCOMPARE(all.size(), 2);
         QCOMPARE(all.at(0)->provider(), ResourceProvider::MODRINTH);
         QCOMPARE(QString(all.at(0)->id()), QString("modrinth"));
         QCOMPARE(all.at(1)->provider(), ResourceProvider::FLAME);
         QCOMPARE(QString(all.at(1)->id()), QString("curseforge"));
-        QCOMPARE(PlatformRegistry::builtIn().next(ResourceProvider::FLAME)->provider(), ResourceProvider::MODRINTH);
+        QCOMPARE(builtIn.next(ResourceProvider::FLAME)->provider(), ResourceProvider::MODRINTH);
     }
 };
 

@@ -12,6 +12,7 @@
 #include "NetTestFixture.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
+#include "modplatform/PlatformRegistry.h"
 #include "modplatform/packwiz/Packwiz.h"
 #include "resources/GetModDependenciesTask.h"
 #include "resources/ModFolderModel.h"
@@ -96,7 +97,7 @@ private Q_SLOTS:
                             {QVariant("E"), ModPlatform::DependencyType::EMBEDDED, {}},
                             {QVariant("I"), ModPlatform::DependencyType::INCOMPATIBLE, {}}});
 
-        GetModDependenciesTask task(instance.get(), nullptr, {mine});
+        GetModDependenciesTask task(instance.get(), nullptr, {mine}, m_platforms);
         QVERIFY(runToEnd(&task));
         QVERIFY2(task.wasSuccessful(), qPrintable(task.failReason()));
 
@@ -125,7 +126,7 @@ private Q_SLOTS:
                 v = requiring(v, {{QString("d%1").arg(level + 1), "required"}});
             serve(id, id, v);
         }
-        GetModDependenciesTask task(instance.get(), nullptr, {chosen("C", "Chosen", {required("d1")})});
+        GetModDependenciesTask task(instance.get(), nullptr, {chosen("C", "Chosen", {required("d1")})}, m_platforms);
         LogCapture log;
         QVERIFY(runToEnd(&task, 20000));
         QVERIFY(task.wasSuccessful());
@@ -169,7 +170,7 @@ private Q_SLOTS:
         auto mine = chosen("C", "Chosen", {required(dependency)});
         mine->version.loaders = {};
 
-        GetModDependenciesTask task(instance.get(), nullptr, {mine});
+        GetModDependenciesTask task(instance.get(), nullptr, {mine}, m_platforms);
         QVERIFY(runToEnd(&task));
         QVERIFY2(task.wasSuccessful(), qPrintable(task.failReason()));
         QCOMPARE(idsOf(task.getFoundDependencies()), found);
@@ -209,7 +210,8 @@ private Q_SLOTS:
 
         GetModDependenciesTask task(
             instance.get(), &folder,
-            {chosen("K", "Kept", {}), chosen("C", "Chosen", {required(dependencyProject, dependencyVersion)})});
+            {chosen("K", "Kept", {}), chosen("C", "Chosen", {required(dependencyProject, dependencyVersion)})},
+            m_platforms);
         LogCapture log;
         QVERIFY(runToEnd(&task));
         QVERIFY(task.wasSuccessful());
@@ -238,7 +240,7 @@ private Q_SLOTS:
         QVERIFY(load(folder));
         serve("P", "Project P", version("vP", "P", "fabric", dependencyFile));
 
-        GetModDependenciesTask task(instance.get(), &folder, {chosen("C", "Chosen", {required("P")})});
+        GetModDependenciesTask task(instance.get(), &folder, {chosen("C", "Chosen", {required("P")})}, m_platforms);
         QVERIFY(runToEnd(&task));
         QVERIFY(task.wasSuccessful());
         QCOMPARE(idsOf(task.getFoundDependencies()), found);
@@ -255,7 +257,7 @@ private Q_SLOTS:
         auto instance = gameInstance("net.fabricmc.fabric-loader");
         m_modrinth->serveProject(ModrinthFixtures::project("P", "p", "Project P"));
         m_modrinth->serve("GET", "/project/P/version", LoopbackHttpServer::Response::withStatus(500, "down"));
-        GetModDependenciesTask task(instance.get(), nullptr, {chosen("C", "Chosen", {required("P")})});
+        GetModDependenciesTask task(instance.get(), nullptr, {chosen("C", "Chosen", {required("P")})}, m_platforms);
         LogCapture log;
         QVERIFY(runToEnd(&task));
         QVERIFY(task.isFinished());
@@ -266,13 +268,13 @@ private Q_SLOTS:
     void anInstanceWithoutTheGameFailsClearly()
     {
         auto instance = m_fixture->open("bare");
-        GetModDependenciesTask task(instance.get(), nullptr, {chosen("C", "Chosen", {required("P")})});
+        GetModDependenciesTask task(instance.get(), nullptr, {chosen("C", "Chosen", {required("P")})}, m_platforms);
         QVERIFY(runToEnd(&task));
         QVERIFY(!task.wasSuccessful());
         QVERIFY(!task.failReason().isEmpty());
         QCOMPARE(m_modrinth->requestCount(), 0);
 
-        GetModDependenciesTask noInstance(nullptr, nullptr, {chosen("C", "Chosen", {required("P")})});
+        GetModDependenciesTask noInstance(nullptr, nullptr, {chosen("C", "Chosen", {required("P")})}, m_platforms);
         QVERIFY(runToEnd(&noInstance));
         QVERIFY(!noInstance.wasSuccessful());
     }
@@ -344,6 +346,7 @@ private:
     std::optional<FakeModrinthApi> m_modrinth;
     std::optional<Meta::Context> m_meta;
     std::optional<GameFixture> m_fixture;
+    const ModPlatform::PlatformRegistry m_platforms = ModPlatform::PlatformRegistry::builtIn();
 };
 
 QUILL_TEST(GetModDependenciesTaskTest)

@@ -495,7 +495,7 @@ private Q_SLOTS:
         DependencyUpdates rows(*m_net->context(), &*m_model,
                                {std::make_shared<GetModDependenciesTask::PackDependency>(modrinthPack, modrinthVersion),
                                 std::make_shared<GetModDependenciesTask::PackDependency>(flamePack, flameVersion)},
-                               extra);
+                               extra, ModPlatform::PlatformRegistry::builtIn());
         QVERIFY(runToEnd(&rows));
         QVERIFY(rows.wasSuccessful());
         const auto taken = rows.takeRows();

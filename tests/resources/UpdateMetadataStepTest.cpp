@@ -15,6 +15,7 @@
 #include "TestFiles.h"
 #include "TestRegistry.h"
 #include "archive/Hashing.h"
+#include "modplatform/PlatformRegistry.h"
 #include "resources/Resource.h"
 #include "resources/UpdateMetadataStep.h"
 #include "resources/UpdateReports.h"
@@ -94,7 +95,7 @@ private Q_SLOTS:
     {
         Resource* x = mod("x.jar");
         ScriptedQuestions questions({{true, confirm(ModPlatform::ResourceProvider::MODRINTH, true)}});
-        UpdateMetadataStep step(*m_net->context(), indexDir(), 2);
+        UpdateMetadataStep step(*m_net->context(), m_platforms, indexDir(), 2);
         Task::Ptr task = step.prepare({x}, questions);
         LogCapture log;
         QVERIFY(runToEnd(task.get()));
@@ -143,7 +144,7 @@ private Q_SLOTS:
         ScriptedQuestions questions(
             {skipAll ? ScriptedQuestions::Answer{false, skip}
                      : ScriptedQuestions::Answer{true, confirm(ModPlatform::ResourceProvider::FLAME, false, true)}});
-        UpdateMetadataStep step(*m_net->context(), indexDir(), 2);
+        UpdateMetadataStep step(*m_net->context(), m_platforms, indexDir(), 2);
         Task::Ptr task = step.prepare({a, folder.get(), b, known}, questions);
         LogCapture log;
         QVERIFY(runToEnd(task.get()));
@@ -167,7 +168,7 @@ private Q_SLOTS:
         m_modrinth->serveJson("POST", "/version_files", ModrinthFixtures::bytes(known));
         m_modrinth->serveProject(ModrinthFixtures::project("p1", "found-mod", "Found"));
         ScriptedQuestions questions({{true, confirm(ModPlatform::ResourceProvider::MODRINTH, true)}});
-        UpdateMetadataStep step(*m_net->context(), indexDir(), 2);
+        UpdateMetadataStep step(*m_net->context(), m_platforms, indexDir(), 2);
         Task::Ptr task = step.prepare({found}, questions);
         QVERIFY(runToEnd(task.get()));
         QVERIFY(task->wasSuccessful());
@@ -181,7 +182,7 @@ private Q_SLOTS:
         Resource* x = mod("x.jar");
         m_modrinth->serve("POST", "/version_files", LoopbackHttpServer::Response::ok("{}").delayed(2000));
         ScriptedQuestions questions({{true, confirm(ModPlatform::ResourceProvider::MODRINTH, true)}});
-        UpdateMetadataStep step(*m_net->context(), indexDir(), 2);
+        UpdateMetadataStep step(*m_net->context(), m_platforms, indexDir(), 2);
         Task::Ptr task = step.prepare({x}, questions);
         task->start();
         QTRY_COMPARE_WITH_TIMEOUT(m_modrinth->requestCount(), 1, 5000);
@@ -217,6 +218,7 @@ private:
     QDir indexDir() const { return QDir(m_mods.filePath(".index")); }
 
     std::optional<QTemporaryDir> m_dir;
+    const ModPlatform::PlatformRegistry m_platforms = ModPlatform::PlatformRegistry::builtIn();
     QDir m_mods;
     std::optional<NetTestFixture> m_net;
     std::optional<FakeModrinthApi> m_modrinth;

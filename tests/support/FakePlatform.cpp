@@ -1,5 +1,6 @@
 #include "FakePlatform.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -148,6 +149,41 @@ private:
 };
 }  // namespace
 
+namespace {
+// Writes its text to the file once the event loop turns, as a real export would finish later.
+class FakePackExport final : public Task
+{
+public:
+    FakePackExport(QString output, QByteArray text) : m_output(std::move(output)), m_text(std::move(text)) {}
+
+protected:
+    void executeTask() override
+    {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                QFile file(m_output);
+                if (file.open(QIODevice::WriteOnly) && file.write(m_text) == m_text.size())
+                    emitSucceeded();
+                else
+                    emitFailed("could not write " + m_output);
+            },
+            Qt::QueuedConnection);
+    }
+
+private:
+    QString m_output;
+    QByteArray m_text;
+};
+}  // namespace
+
+Task::Ptr FakePlatform::createPackExport(const ModPlatform::PackExportRequest& request, const Net::Context&) const
+{
+    if (!m_exportFormat)
+        return nullptr;
+    return makeShared<FakePackExport>(request.output, (request.name + "\n" + request.summary).toUtf8());
+}
+
 shared_qobject_ptr<CheckUpdateTask> FakePlatform::createUpdateCheck(const UpdateCheckArgs& args) const
 {
     return makeShared<FakeCheckUpdate>(args, createClient(args.net));
@@ -161,6 +197,14 @@ void FakePlatform::registerHosts(Net::Context& context, const SettingsObject*) c
 std::shared_ptr<ResourceAPI> FakePlatform::createClient(const Net::Context& net) const
 {
     return std::make_shared<FakePlatformApi>(net, baseOf(net, m_id, m_baseUrl), m_provider);
+}
+
+QStringList FakePlatform::projectLinkPatterns(const QStringList& paths) const
+{
+    QStringList patterns;
+    for (const QString& path : paths)
+        patterns.append(QRegularExpression::anchoredPattern("fake\\.test\\/" + path + "\\/([^\\/]+)\\/?"));
+    return patterns;
 }
 
 std::optional<QString> FakePlatform::lookupKey(const QString& key) const

@@ -12,7 +12,8 @@
 //   GET  /project/<id>             project              GET /projects?ids=a,b   [project, ...]
 //   GET  /project/<id>/versions    [version, ...]
 // project: {"id", "slug", "title"}; version: {"id", "project", "file", "url", "sha1", "date", "requires": [ids]}.
-// Records go into an [update.fakeplatform] section with "project" and "version".
+// Records go into an [update.fakeplatform] section with "project" and "version". Its project pages are
+// "fake.test/<path>/<slug>".
 class FakePlatform final : public ModPlatform::Platform
 {
 public:
@@ -48,11 +49,19 @@ public:
     QString iconName() const override { return QStringLiteral("fake"); }
     QString metaEntryBase() const override { return QStringLiteral("FakeMods"); }
     bool servesModsFor(ModPlatform::ModLoaderTypes) const override { return true; }
+    QStringList projectLinkPatterns(const QStringList& paths) const override;
 
     UpdateSection updateSection() const override { return {"project", "version", false}; }
     // Offers the newest of a project's versions when it is not the installed one.
     shared_qobject_ptr<CheckUpdateTask> createUpdateCheck(const UpdateCheckArgs& args) const override;
     bool dependsOnVersions() const override { return false; }
+    // Without a format set the fake offers no pack export; with one, its export writes the request's name and
+    // summary, a line each, to the output.
+    std::optional<ModPlatform::PackExportFormat> packExportFormat() const override { return m_exportFormat; }
+    void setPackExportFormat(ModPlatform::PackExportFormat format) { m_exportFormat = std::move(format); }
+    Task::Ptr createPackExport(const ModPlatform::PackExportRequest& request, const Net::Context& net) const override;
+    bool sendsHtml() const override { return m_sendsHtml; }
+    void setSendsHtml(bool html) { m_sendsHtml = html; }
 
     // The JSON of a project and of a version, as the fake's replies carry them.
     static QJsonObject project(const QString& id, const QString& slug, const QString& title);
@@ -68,4 +77,6 @@ private:
     ModPlatform::ResourceProvider m_provider;
     const char* m_id;
     QStringList m_secretSetting;
+    bool m_sendsHtml = false;
+    std::optional<ModPlatform::PackExportFormat> m_exportFormat;
 };

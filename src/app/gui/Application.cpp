@@ -832,7 +832,7 @@ GameSettingsServices Application::gameSettingsServices()
     services.javaList = m_core->javaList();
     services.metadata = m_core->metadata();
     services.capabilities = m_core->capabilities();
-    services.platforms = &ModPlatform::PlatformRegistry::builtIn();
+    services.platforms = m_core->services().platforms;
     services.showGlobalSettings = [this](QWidget* parent, const QString& page) { showGlobalSettings(parent, page); };
     services.followGlobalSettings = [this](QObject* context, std::function<void()> aboutToOpen,
                                            std::function<void()> applied) {

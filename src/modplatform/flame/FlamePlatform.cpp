@@ -1,12 +1,18 @@
 #include "FlamePlatform.h"
 
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QRegularExpression>
 #include <QSet>
 #include <QUrl>
 
 #include "base/BuildConfig.h"
-#include "modplatform/MetadataLookupReplies.h"
+#include "modplatform/ProjectLinks.h"
 #include "modplatform/flame/FlameAPI.h"
 #include "modplatform/flame/FlameHostRules.h"
+#include "modplatform/flame/FlameModIndex.h"
+#include "util/Json.h"
 
 namespace ModPlatform {
 QString FlamePlatform::projectUrl(const QVariant& projectId) const
@@ -54,15 +60,66 @@ QMap<QString, IndexedVersion> FlamePlatform::readLookupVersions(const QJsonDocum
                                                                 const QStringList& keys,
                                                                 QStringList*) const
 {
-    // CurseForge says nothing of the fingerprints it has no match for; they fail with the leftovers.
-    return MetadataLookupReplies::flameVersions(document, QSet<QString>(keys.cbegin(), keys.cend()));
+    // CurseForge says nothing of the fingerprints it has no match for; they fail with the leftovers. Reading
+    // stops at an empty match or a malformed answer; what was read before stays.
+    const QSet<QString> pending(keys.cbegin(), keys.cend());
+    QMap<QString, IndexedVersion> found;
+    try {
+        const QJsonObject data = Json::requireIsType<QJsonObject>(Json::requireObject(document, "Document"), "data");
+        const QJsonArray matches = Json::requireIsType<QJsonArray>(data, "exactMatches");
+        if (matches.isEmpty()) {
+            qWarning() << "No matches found for fingerprint search!";
+            return found;
+        }
+        for (const QJsonValue& value : matches) {
+            const QJsonObject match = value.toObject();
+            QJsonObject file = match.value("file").toObject();
+            if (match.isEmpty() || file.isEmpty()) {
+                qWarning() << "Fingerprint match is empty!";
+                return found;
+            }
+            const QString fingerprint = QString::number(file.value("fileFingerprint").toInteger());
+            if (!pending.contains(fingerprint)) {
+                qWarning() << "Invalid fingerprint from the API response.";
+                continue;
+            }
+            found.insert(fingerprint, FlameMod::loadIndexedPackVersion(file));
+        }
+    } catch (const Json::JsonException& e) {
+        qDebug() << e.cause();
+        qDebug() << document;
+    }
+    return found;
 }
 
 QList<LookedUpProject> FlamePlatform::readLookupProjects(const QJsonDocument& document, bool single) const
 {
+    // Reading stops at an entry that is no object or has no integer id; the entries before it stay.
     QList<LookedUpProject> projects;
-    for (MetadataLookupReplies::FlameProject& project : MetadataLookupReplies::flameProjects(document, single))
-        projects.append({std::move(project.id), std::move(project.pack)});
+    try {
+        const QJsonObject root = Json::requireObject(document, "Document");
+        QJsonArray entries;
+        if (single)
+            entries.append(Json::requireIsType<QJsonObject>(root, "data"));
+        else
+            entries = Json::requireIsType<QJsonArray>(root, "data");
+        for (const QJsonValue& value : std::as_const(entries)) {
+            QJsonObject entry = Json::requireIsType<QJsonObject>(value, "Project");
+            LookedUpProject project{QString::number(Json::requireIsType<int>(entry, "id")), std::nullopt};
+            try {
+                IndexedPack pack;
+                FlameMod::loadIndexedPack(pack, entry);
+                project.pack = std::move(pack);
+            } catch (const Json::JsonException& e) {
+                qDebug() << e.cause();
+                qDebug() << entry;
+            }
+            projects.append(std::move(project));
+        }
+    } catch (const Json::JsonException& e) {
+        qDebug() << e.cause();
+        qDebug() << document;
+    }
     return projects;
 }
 
@@ -88,5 +145,27 @@ QUrl FlamePlatform::followedLink(const QUrl& link) const
         return link;
     const QByteArray target = QByteArray::fromPercentEncoding(query.mid(10).toUtf8());
     return QUrl(QString::fromUtf8(target), QUrl::TolerantMode);
+}
+
+std::optional<PackExportFormat> FlamePlatform::packExportFormat() const
+{
+    PackExportFormat format;
+    format.title = QT_TRANSLATE_NOOP("ExportPackDialog", "Export CurseForge Pack");
+    format.fileType = QT_TRANSLATE_NOOP("ExportPackDialog", "CurseForge pack");
+    format.suffix = ".zip";
+    format.suffixes = {".zip"};
+    format.asksAuthorAndMemory = true;
+    return format;
+}
+
+QStringList FlamePlatform::projectLinkPatterns(const QStringList& paths) const
+{
+    const QString host = siteHostPattern(BuildConfig.curseForgeSiteUrl);
+    // The older project host: the site under the game's own subdomain, whatever the kind.
+    QStringList patterns{QRegularExpression::anchoredPattern("minecraft\\." + host + "\\/projects\\/([^\\/]+)\\/?")};
+    for (const QString& path : paths)
+        patterns.append(
+            QRegularExpression::anchoredPattern("(?:www\\.)?" + host + "\\/minecraft\\/" + path + "\\/([^\\/]+)\\/?"));
+    return patterns;
 }
 }  // namespace ModPlatform

@@ -31,6 +31,8 @@ public:
     QList<LookedUpProject> readLookupProjects(const QJsonDocument& document, bool single) const override;
 
     shared_qobject_ptr<CheckUpdateTask> createUpdateCheck(const UpdateCheckArgs& args) const override;
+    std::optional<PackExportFormat> packExportFormat() const override;
+    Task::Ptr createPackExport(const PackExportRequest& request, const Net::Context& net) const override;
 
     QString iconName() const override { return QStringLiteral("flame"); }
     QString metaEntryBase() const override { return QStringLiteral("FlameMods"); }
@@ -40,6 +42,7 @@ public:
     bool servesModsFor(ModLoaderTypes loaders) const override;
     std::pair<Task::Ptr, QByteArray*> modCategories(const Net::Context& net) const override;
     QList<Category> readModCategories(const QByteArray& reply) const override;
+    QStringList projectLinkPatterns(const QStringList& paths) const override;
     // Unwraps the relative redirect links ("?remoteUrl=…") of the descriptions.
     QUrl followedLink(const QUrl& link) const override;
 

@@ -1,17 +1,65 @@
 #include "ModrinthPlatform.h"
 
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include "base/BuildConfig.h"
-#include "modplatform/MetadataLookupReplies.h"
+#include "modplatform/ProjectLinks.h"
 #include "modplatform/modrinth/ModrinthAPI.h"
 #include "modplatform/modrinth/ModrinthHostRules.h"
+#include "modplatform/modrinth/ModrinthPackIndex.h"
+#include "net/WebAddress.h"
+#include "util/Json.h"
 
 namespace ModPlatform {
+namespace {
+// The reader describes the version's primary file; the record written for a file must describe that file.
+void describeAskedFile(IndexedVersion& version, const QJsonObject& object, const QString& hash)
+{
+    const QJsonArray files = object.value("files").toArray();
+    for (const QJsonValue& value : files) {
+        const QJsonObject file = value.toObject();
+        const QString digest = file.value("hashes").toObject().value("sha512").toString();
+        if (digest.compare(hash, Qt::CaseInsensitive) != 0)
+            continue;
+        const QString url = file.value("url").toString();
+        version.hash = digest;
+        version.hashAlgorithm = QStringLiteral("sha512");
+        version.downloadUrl = Net::isWebAddress(url) ? url : QString();
+        version.preferred = file.value("primary").toBool() || files.size() == 1;
+        return;
+    }
+}
+}  // namespace
+
 QString ModrinthPlatform::projectUrl(const QVariant& projectId) const
 {
     // One path segment, whatever the id holds.
     return BuildConfig.modrinthSiteUrl + "/mod/" + QString::fromLatin1(QUrl::toPercentEncoding(projectId.toString()));
+}
+
+std::optional<PackExportFormat> ModrinthPlatform::packExportFormat() const
+{
+    PackExportFormat format;
+    format.title = QT_TRANSLATE_NOOP("ExportPackDialog", "Export Modrinth Pack");
+    format.fileType = QT_TRANSLATE_NOOP("ExportPackDialog", "Modrinth pack");
+    format.suffix = ".mrpack";
+    format.suffixes = {".mrpack", ".zip"};
+    format.needsVersion = true;
+    format.asksSummary = true;
+    return format;
+}
+
+QStringList ModrinthPlatform::projectLinkPatterns(const QStringList& paths) const
+{
+    const QString host = siteHostPattern(BuildConfig.modrinthSiteUrl);
+    QStringList patterns;
+    for (const QString& path : paths)
+        patterns.append(QRegularExpression::anchoredPattern("(?:www\\.)?" + host + "\\/" + path + "\\/([^\\/]+)\\/?"));
+    return patterns;
 }
 
 void ModrinthPlatform::registerHosts(Net::Context& context, const SettingsObject* settings) const
@@ -45,15 +93,59 @@ QMap<QString, IndexedVersion> ModrinthPlatform::readLookupVersions(const QJsonDo
                                                                    const QStringList& keys,
                                                                    QStringList* unknown) const
 {
-    return MetadataLookupReplies::modrinthVersions(document, keys, unknown);
+    QMap<QString, IndexedVersion> found;
+    if (!document.isObject()) {
+        qDebug() << "The Modrinth version answer is no object:" << document;
+        return found;
+    }
+    const QJsonObject answers = document.object();
+    for (const QString& hash : keys) {
+        // Modrinth answers only for the files it knows.
+        const QJsonValue answer = answers.value(hash);
+        if (!answer.isObject()) {
+            if (unknown)
+                unknown->append(hash);
+            continue;
+        }
+        QJsonObject object = answer.toObject();
+        try {
+            IndexedVersion version = Modrinth::loadIndexedPackVersion(object, "sha512");
+            describeAskedFile(version, object, hash);
+            found.insert(hash, version);
+        } catch (const Json::JsonException& e) {
+            qDebug() << e.cause();
+            qDebug() << object;
+            if (unknown)
+                unknown->append(hash);
+        }
+    }
+    return found;
 }
 
 QList<LookedUpProject> ModrinthPlatform::readLookupProjects(const QJsonDocument& document, bool single) const
 {
+    QJsonArray entries;
+    if (single) {
+        entries.append(document.object());
+    } else if (document.isArray()) {
+        entries = document.array();
+    } else {
+        qDebug() << "The Modrinth projects answer is no array:" << document;
+        return {};
+    }
     QList<LookedUpProject> projects;
     // A project that does not read is left out: its files fail with the ones nobody knows.
-    for (IndexedPack& pack : MetadataLookupReplies::modrinthProjects(document, single))
-        projects.append({pack.projectId.toString(), std::move(pack)});
+    for (const QJsonValue& value : std::as_const(entries)) {
+        IndexedPack pack;
+        try {
+            QJsonObject entry = Json::requireIsType<QJsonObject>(value, "Project");
+            Modrinth::loadIndexedPack(pack, entry);
+            projects.append({pack.projectId.toString(), std::move(pack)});
+        } catch (const Json::JsonException& e) {
+            qDebug() << e.cause();
+            qDebug() << value;
+        }
+    }
     return projects;
 }
 

@@ -28,6 +28,8 @@ public:
     QList<LookedUpProject> readLookupProjects(const QJsonDocument& document, bool single) const override;
 
     shared_qobject_ptr<CheckUpdateTask> createUpdateCheck(const UpdateCheckArgs& args) const override;
+    std::optional<PackExportFormat> packExportFormat() const override;
+    Task::Ptr createPackExport(const PackExportRequest& request, const Net::Context& net) const override;
 
     QString iconName() const override { return QStringLiteral("modrinth"); }
     QString metaEntryBase() const override { return QStringLiteral("ModrinthPacks"); }
@@ -35,6 +37,7 @@ public:
     bool extendedModFilter() const override { return true; }
     std::pair<Task::Ptr, QByteArray*> modCategories(const Net::Context& net) const override;
     QList<Category> readModCategories(const QByteArray& reply) const override;
+    QStringList projectLinkPatterns(const QStringList& paths) const override;
 
     UpdateSection updateSection() const override { return {"mod-id", "version", false}; }
 

@@ -28,9 +28,9 @@ public:
     };
 
     ChooseProviderDialog(QWidget* parent,
-                         bool singleChoice = false,
-                         bool allowSkipping = true,
-                         const ModPlatform::PlatformRegistry& platforms = ModPlatform::PlatformRegistry::builtIn());
+                         bool singleChoice,
+                         bool allowSkipping,
+                         const ModPlatform::PlatformRegistry& platforms);
     ~ChooseProviderDialog() override;
 
     void setDescription(const QString& description);

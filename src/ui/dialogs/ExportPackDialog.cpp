@@ -4,9 +4,8 @@
 #include <QFileSystemModel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <algorithm>
 
-#include "export/FlamePackExportTask.h"
-#include "export/ModrinthPackExportTask.h"
 #include "filesystem/FileIgnoreProxy.h"
 #include "filesystem/PathUtils.h"
 #include "minecraft/MinecraftInstance.h"
@@ -18,12 +17,13 @@
 
 ExportPackDialog::ExportPackDialog(MinecraftInstance* instance,
                                    QWidget* parent,
-                                   ModPlatform::ResourceProvider provider,
+                                   ModPlatform::PlatformRegistry::Entry platform,
                                    const Net::Context& net)
     : QDialog(parent)
     , m_instance(instance)
     , m_ui(std::make_unique<Ui_ExportPackDialog>())
-    , m_provider(provider)
+    , m_platform(std::move(platform))
+    , m_format(m_platform->packExportFormat().value_or(ModPlatform::PackExportFormat()))
     , m_net(net)
     , m_choosePath([](QWidget* owner, const QString& caption, const QString& proposal, const QString& filter) {
         return QFileDialog::getSaveFileName(owner, caption, proposal, filter);
@@ -38,10 +38,12 @@ ExportPackDialog::ExportPackDialog(MinecraftInstance* instance,
     m_ui->optionalFiles->setChecked(settings->get("ExportOptionalFiles").toBool());
     connect(m_ui->recommendedMemoryCheckBox, &QCheckBox::toggled, m_ui->recommendedMemory, &QWidget::setEnabled);
 
-    if (m_provider == ModPlatform::ResourceProvider::FLAME) {
-        setWindowTitle(tr("Export CurseForge Pack"));
+    setWindowTitle(tr(m_format.title));
+    if (!m_format.asksSummary) {
         m_ui->summaryLabel->hide();
         m_ui->summary->hide();
+    }
+    if (m_format.asksAuthorAndMemory) {
         const int stored = settings->get("ExportRecommendedRAM").toInt();
         if (stored < 1) {
             m_ui->recommendedMemoryCheckBox->setChecked(false);
@@ -52,12 +54,12 @@ ExportPackDialog::ExportPackDialog(MinecraftInstance* instance,
         }
         m_ui->author->setText(settings->get("ExportAuthor").toString());
     } else {
-        setWindowTitle(tr("Export Modrinth Pack"));
         m_ui->authorLabel->hide();
         m_ui->author->hide();
         m_ui->recommendedMemoryWidget->hide();
-        m_ui->summary->setPlainText(settings->get("ExportSummary").toString());
     }
+    if (m_format.asksSummary)
+        m_ui->summary->setPlainText(settings->get("ExportSummary").toString());
     connect(m_ui->name, &QLineEdit::textEdited, this, &ExportPackDialog::validate);
     connect(m_ui->version, &QLineEdit::textEdited, this, &ExportPackDialog::validate);
     validate();
@@ -97,9 +99,16 @@ ExportPackDialog::ExportPackDialog(MinecraftInstance* instance,
 
 ExportPackDialog::~ExportPackDialog() = default;
 
+ModPlatform::PlatformRegistry::Entry ExportPackDialog::exporter(const ModPlatform::PlatformRegistry& platforms,
+                                                                ModPlatform::ResourceProvider provider)
+{
+    auto platform = platforms.find(provider);
+    return platform && platform->packExportFormat() ? platform : nullptr;
+}
+
 void ExportPackDialog::validate()
 {
-    const bool refused = m_provider == ModPlatform::ResourceProvider::MODRINTH && m_ui->version->text().isEmpty();
+    const bool refused = m_format.needsVersion && m_ui->version->text().isEmpty();
     m_ui->buttonBox->button(QDialogButtonBox::Ok)->setDisabled(refused);
 }
 
@@ -115,15 +124,15 @@ void ExportPackDialog::saveChoices()
     settings->set("ExportName", m_ui->name->text());
     settings->set("ExportVersion", m_ui->version->text());
     settings->set("ExportOptionalFiles", m_ui->optionalFiles->isChecked());
-    if (m_provider == ModPlatform::ResourceProvider::FLAME) {
+    if (m_format.asksAuthorAndMemory) {
         settings->set("ExportAuthor", m_ui->author->text());
         if (m_ui->recommendedMemoryCheckBox->isChecked())
             settings->set("ExportRecommendedRAM", m_ui->recommendedMemory->value());
         else
             settings->reset("ExportRecommendedRAM");
-    } else {
-        settings->set("ExportSummary", m_ui->summary->toPlainText());
     }
+    if (m_format.asksSummary)
+        settings->set("ExportSummary", m_ui->summary->toPlainText());
 }
 
 void ExportPackDialog::done(int result)
@@ -138,37 +147,36 @@ void ExportPackDialog::done(int result)
         return;
     }
 
-    const bool flame = m_provider == ModPlatform::ResourceProvider::FLAME;
     const QString name = m_ui->name->text().isEmpty() ? m_instance->name() : m_ui->name->text();
     const QString fileName = FS::RemoveInvalidFilenameChars(name, '-');
-    const QString proposal = FS::PathCombine(QDir::homePath(), fileName + (flame ? ".zip" : ".mrpack"));
-    const QString filter = flame ? tr("CurseForge pack") + " (*.zip)" : tr("Modrinth pack") + " (*.mrpack *.zip)";
+    const QString proposal = FS::PathCombine(QDir::homePath(), fileName + m_format.suffix);
+    QStringList patterns;
+    for (const QString& suffix : m_format.suffixes)
+        patterns.append("*" + suffix);
+    const QString filter = tr(m_format.fileType) + " (" + patterns.join(' ') + ")";
     QString output = m_choosePath(this, tr("Export %1").arg(name), proposal, filter);
     if (output.isEmpty())
         return;
-    if (flame && !output.endsWith(".zip"))
-        output += ".zip";
-    else if (!flame && !output.endsWith(".zip") && !output.endsWith(".mrpack"))
-        output += ".mrpack";
+    if (std::none_of(m_format.suffixes.cbegin(), m_format.suffixes.cend(),
+                     [&output](const QString& suffix) { return output.endsWith(suffix); }))
+        output += m_format.suffix;
 
-    const auto exclude = [proxy = m_proxy](const QFileInfo& file) { return proxy->filterFile(file); };
-    Task::Ptr task;
-    if (flame) {
-        FlamePackExportOptions options;
-        options.name = name;
-        options.version = m_ui->version->text();
-        options.author = m_ui->author->text();
-        options.optionalFiles = m_ui->optionalFiles->isChecked();
-        options.instance = m_instance;
-        options.output = output;
-        options.filter = exclude;
-        options.recommendedRAM = m_ui->recommendedMemoryCheckBox->isChecked() ? m_ui->recommendedMemory->value() : 0;
-        options.concurrentTasks = m_concurrentTasks;
-        task = makeShared<FlamePackExportTask>(std::move(options), m_net);
-    } else {
-        task = makeShared<ModrinthPackExportTask>(name, m_ui->version->text(), m_ui->summary->toPlainText(),
-                                                  m_ui->optionalFiles->isChecked(), m_instance, output, exclude, m_net);
-    }
+    ModPlatform::PackExportRequest request;
+    request.name = name;
+    request.version = m_ui->version->text();
+    request.summary = m_format.asksSummary ? m_ui->summary->toPlainText() : QString();
+    request.author = m_format.asksAuthorAndMemory ? m_ui->author->text() : QString();
+    request.optionalFiles = m_ui->optionalFiles->isChecked();
+    request.instance = m_instance;
+    request.output = output;
+    request.filter = [proxy = m_proxy](const QFileInfo& file) { return proxy->filterFile(file); };
+    request.recommendedRAM = m_format.asksAuthorAndMemory && m_ui->recommendedMemoryCheckBox->isChecked()
+                                 ? m_ui->recommendedMemory->value()
+                                 : 0;
+    request.concurrentTasks = m_concurrentTasks;
+    Task::Ptr task = m_platform->createPackExport(request, m_net);
+    if (!task)
+        return;
     connect(task.get(), &Task::failed, this, [this](const QString& reason) {
         QMessageBox* box = CustomMessageBox::selectable(this, tr("Error"), reason, QMessageBox::Critical);
         box->setAttribute(Qt::WA_DeleteOnClose);

@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "modplatform/ResourceProvider.h"
+#include "modplatform/PlatformRegistry.h"
 #include "ui/util/FastFileIconProvider.h"
 
 class FileIgnoreProxy;
@@ -15,8 +15,8 @@ namespace Net {
 class Context;
 }  // namespace Net
 
-// Exports a game instance as a CurseForge or Modrinth pack: the pack's texts, the files to take, and the
-// export under the progress dialog. What the user chose is remembered per instance.
+// Exports a game instance in a platform's pack format: the pack's texts, the files to take, and the export under
+// the progress dialog. What the user chose is remembered per instance.
 class ExportPackDialog final : public QDialog
 {
     Q_OBJECT
@@ -26,15 +26,19 @@ public:
     // cancelled.
     using SavePathChooser = std::function<QString(QWidget*, const QString&, const QString&, const QString&)>;
 
-    // `net` (not owned) outlives the dialog; the dialog closes when the instance goes, and an export that runs
-    // then ends with nothing written.
+    // The platform must have a pack format (see offersExport). `net` (not owned) outlives the dialog; the dialog
+    // closes when the instance goes, and an export that runs then ends with nothing written.
     ExportPackDialog(MinecraftInstance* instance,
                      QWidget* parent,
-                     ModPlatform::ResourceProvider provider,
+                     ModPlatform::PlatformRegistry::Entry platform,
                      const Net::Context& net);
     ~ExportPackDialog() override;
 
-    // "NumberOfConcurrentTasks": how many files the CurseForge export hashes at once.
+    // The registered platform under the byte when it has a pack format; null otherwise.
+    static ModPlatform::PlatformRegistry::Entry exporter(const ModPlatform::PlatformRegistry& platforms,
+                                                         ModPlatform::ResourceProvider provider);
+
+    // "NumberOfConcurrentTasks": how many files an export that hashes them does at once.
     void setConcurrentTasks(int count) { m_concurrentTasks = count; }
     void setSavePathChooser(SavePathChooser chooser) { m_choosePath = std::move(chooser); }
 
@@ -50,7 +54,8 @@ private:
     std::unique_ptr<Ui_ExportPackDialog> m_ui;
     FileIgnoreProxy* m_proxy;
     FastFileIconProvider m_iconProvider;
-    ModPlatform::ResourceProvider m_provider;
+    ModPlatform::PlatformRegistry::Entry m_platform;
+    ModPlatform::PackExportFormat m_format;
     const Net::Context& m_net;
     int m_concurrentTasks = 10;
     SavePathChooser m_choosePath;

@@ -104,9 +104,9 @@ QList<InstancePageProvider::PageMaker> InstancePageProvider::pageMakers() const
         services.globalSettings = instance->globalSettings();
     const LogColors* logColors = m_logColors;
     makers.append([instance, logColors, net] { return new LogPage(instance, logColors, net); });
-    // Without a network the pages offer no downloads; every page keeps its own copy.
+    // Without a network or platforms the pages offer no downloads; every page keeps its own copy.
     std::shared_ptr<const ResourceDownloadServices> downloads;
-    if (net)
+    if (net && services.platforms)
         downloads = std::make_shared<const ResourceDownloadServices>(ResourceDownloadServices{
             services.globalSettings, net, services.metadata, services.capabilities, services.platforms});
     if (game)

@@ -287,20 +287,29 @@ void InstanceActions::exportZip()
     dialog.exec();
 }
 
+ModPlatform::PlatformRegistry::Entry InstanceActions::exportingPlatform(ModPlatform::ResourceProvider provider) const
+{
+    const ModPlatform::PlatformRegistry* platforms = m_host->platforms();
+    return platforms ? ExportPackDialog::exporter(*platforms, provider) : nullptr;
+}
+
 void InstanceActions::exportModrinthPack()
 {
     auto* game = qobject_cast<MinecraftInstance*>(m_instance.data());
     if (!game)
         return;
-    ExportPackDialog dialog(game, m_window, ModPlatform::ResourceProvider::MODRINTH,
-                            GuiUtil::netOrPrivate(m_host->net()));
+    const auto platform = exportingPlatform(ModPlatform::ResourceProvider::MODRINTH);
+    if (!platform)
+        return;
+    ExportPackDialog dialog(game, m_window, platform, GuiUtil::netOrPrivate(m_host->net()));
     dialog.exec();
 }
 
 void InstanceActions::exportFlamePack()
 {
     auto* game = qobject_cast<MinecraftInstance*>(m_instance.data());
-    if (!game)
+    const auto platform = exportingPlatform(ModPlatform::ResourceProvider::FLAME);
+    if (!game || !platform)
         return;
     PackProfile* components = game->getPackProfile();
     if (components->rowCount() == 0)
@@ -314,7 +323,7 @@ void InstanceActions::exportFlamePack()
             return;
         }
     }
-    ExportPackDialog dialog(game, m_window, ModPlatform::ResourceProvider::FLAME, GuiUtil::netOrPrivate(m_host->net()));
+    ExportPackDialog dialog(game, m_window, platform, GuiUtil::netOrPrivate(m_host->net()));
     dialog.setConcurrentTasks(m_host->settings()->get("NumberOfConcurrentTasks").toInt());
     dialog.exec();
 }

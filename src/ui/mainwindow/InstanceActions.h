@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QString>
 
+#include "modplatform/PlatformRegistry.h"
+
 class BaseInstance;
 class InstanceTask;
 class MainWindowHost;
@@ -62,6 +64,8 @@ signals:
     void trashUndone();
 
 private:
+    // The host's platform under the byte when it has a pack format; null otherwise.
+    ModPlatform::PlatformRegistry::Entry exportingPlatform(ModPlatform::ResourceProvider provider) const;
     void renameInstanceFolder(BaseInstance* instance, const QString& before, const QString& after);
     void instanceFromInstanceTask(InstanceTask* task);
     void runModalTask(Task* task);

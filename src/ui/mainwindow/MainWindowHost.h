@@ -29,6 +29,9 @@ class QUrl;
 class QWidget;
 class SettingsObject;
 class ThemeManager;
+namespace ModPlatform {
+class PlatformRegistry;
+}  // namespace ModPlatform
 namespace Net {
 class Context;
 }  // namespace Net
@@ -58,6 +61,8 @@ public:
     virtual QIcon logo() const = 0;
     // What the news feed is read with; null: no news is fetched.
     virtual const Net::Context* net() const { return nullptr; }
+    // The mod platforms the instance exports are offered for; null: none.
+    virtual const ModPlatform::PlatformRegistry* platforms() const { return nullptr; }
     // Empty: there is no news feed.
     virtual QString newsFeedUrl() const { return {}; }
     // Null in builds without a self-updater.

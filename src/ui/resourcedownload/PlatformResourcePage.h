@@ -70,7 +70,7 @@ class PlatformKindPage final : public KindPackPage<Row>
 {
 public:
     PlatformKindPage(ResourceDownloadDialog* dialog, BaseInstance& instance, const ResourceDownloadServices& services)
-        : KindPackPage<Row>(dialog, instance, services, platformsOf(services).find(Provider))
+        : KindPackPage<Row>(dialog, instance, services, services.platforms->find(Provider))
     {}
 };
 

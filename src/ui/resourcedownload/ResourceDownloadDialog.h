@@ -73,7 +73,7 @@ public slots:
 
 protected:
     // The platforms the pages are of: their names in the review, and the page a change of version opens.
-    virtual const ModPlatform::PlatformRegistry& platforms() const { return ModPlatform::PlatformRegistry::builtIn(); }
+    virtual const ModPlatform::PlatformRegistry& platforms() const = 0;
     void restoreGeometryFromSettings();
     SettingsObject* settings() const { return m_settings; }
     bool suppressInitialSearch() const { return m_suppressInitialSearch; }

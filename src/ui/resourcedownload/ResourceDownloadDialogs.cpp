@@ -41,7 +41,7 @@ QList<BasePage*> ResourceKindDownloadDialog::getPages()
 {
     const ModPlatform::ModLoaderTypes loaders = isForMods() ? loadersOf(m_instance) : ModPlatform::ModLoaderTypes();
     QList<BasePage*> pages;
-    for (const auto& platform : platformsOf(m_services).all()) {
+    for (const auto& platform : m_services.platforms->all()) {
         const int needed = platform->requiredCapability();
         if ((m_services.capabilities & needed) != needed)
             continue;
@@ -68,12 +68,12 @@ shared_qobject_ptr<GetModDependenciesTask> ResourceKindDownloadDialog::getModDep
     QList<std::shared_ptr<GetModDependenciesTask::PackDependency>> chosen;
     for (const auto& task : getTasks())
         chosen.append(std::make_shared<GetModDependenciesTask::PackDependency>(task->getPack(), task->getVersion()));
-    return makeShared<GetModDependenciesTask>(m_instance, mods, chosen, platformsOf(m_services));
+    return makeShared<GetModDependenciesTask>(m_instance, mods, chosen, *m_services.platforms);
 }
 
 const ModPlatform::PlatformRegistry& ResourceKindDownloadDialog::platforms() const
 {
-    return platformsOf(m_services);
+    return *m_services.platforms;
 }
 
 }  // namespace ResourceDownload

@@ -22,9 +22,6 @@ struct ResourceDownloadServices
     Meta::Context* metadata = nullptr;
     // The launcher's capability bits; a platform that needs one (a key) is offered only with it.
     int capabilities = 0;
-    // The platforms the pages are offered for, in order; null: the built-in ones.
+    // The platforms the pages are offered for, in order; never null.
     const ModPlatform::PlatformRegistry* platforms = nullptr;
 };
-
-// The services' platforms, else the built-in ones.
-const ModPlatform::PlatformRegistry& platformsOf(const ResourceDownloadServices& services);

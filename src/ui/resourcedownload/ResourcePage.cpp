@@ -441,7 +441,7 @@ QString ResourcePage::descriptionHtml(const ModPlatform::IndexedPack& pack) cons
     text += "<hr>";
     if (pack.extraDataLoaded && !pack.extraData.body.isEmpty()) {
         // An HTML body would be dropped as raw markup by the Markdown reader.
-        const auto platform = platformsOf(m_services).find(pack.provider);
+        const auto platform = m_services.platforms->find(pack.provider);
         text += platform && platform->sendsHtml() ? pack.extraData.body : markdownToHTML(pack.extraData.body);
     } else {
         text += pack.description.toHtmlEscaped();

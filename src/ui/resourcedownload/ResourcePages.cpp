@@ -1,57 +1,26 @@
 #include "ResourcePages.h"
 
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QSplitter>
-#include <QUrl>
 
 #include "ModModel.h"
-#include "base/BuildConfig.h"
+#include "modplatform/PlatformRegistry.h"
 #include "resources/ResourceKinds.h"
 #include "ui_ResourcePage.h"
 
 namespace ResourceDownload {
 
-namespace {
-// The web site host without a leading "www.", its dots escaped.
-QString siteHostPattern(const QString& siteUrl)
-{
-    QString host = QUrl(siteUrl).host();
-    if (host.startsWith("www."))
-        host = host.mid(4);
-    return QRegularExpression::escape(host);
-}
-
-QString modrinthProjectPattern(const QString& path)
-{
-    return QRegularExpression::anchoredPattern("(?:www\\.)?" + siteHostPattern(BuildConfig.modrinthSiteUrl) + "\\/" +
-                                               path + "\\/([^\\/]+)\\/?");
-}
-
-QString curseForgeProjectPattern(const QString& path)
-{
-    return QRegularExpression::anchoredPattern("(?:www\\.)?" + siteHostPattern(BuildConfig.curseForgeSiteUrl) +
-                                               "\\/minecraft\\/" + path + "\\/([^\\/]+)\\/?");
-}
-
-// The older project host: the CurseForge host under the game's own subdomain.
-QString legacyCurseForgeProjectPattern()
-{
-    return QRegularExpression::anchoredPattern("minecraft\\." + siteHostPattern(BuildConfig.curseForgeSiteUrl) +
-                                               "\\/projects\\/([^\\/]+)\\/?");
-}
-
-}  // namespace
-
-QMap<QString, QString> projectLinkPatterns(const QHash<QString, QStringList>& paths)
+QMap<QString, QString> projectLinkPatterns(const ModPlatform::PlatformRegistry& platforms,
+                                           const QHash<QString, QStringList>& paths)
 {
     QMap<QString, QString> patterns;
-    for (const QString& path : paths.value("modrinth"))
-        patterns.insert(modrinthProjectPattern(path), "modrinth");
-    if (paths.contains("curseforge"))
-        patterns.insert(legacyCurseForgeProjectPattern(), "curseforge");
-    for (const QString& path : paths.value("curseforge"))
-        patterns.insert(curseForgeProjectPattern(path), "curseforge");
+    for (const auto& platform : platforms.all()) {
+        const QString id = QString::fromLatin1(platform->id());
+        if (!paths.contains(id))
+            continue;
+        for (const QString& pattern : platform->projectLinkPatterns(paths.value(id)))
+            patterns.insert(pattern, id);
+    }
     return patterns;
 }
 
@@ -113,7 +82,7 @@ void ModPage::triggerSearch()
 
 QMap<QString, QString> ModPage::urlHandlers() const
 {
-    return projectLinkPatterns(ResourceKinds::mods().download.projectPaths);
+    return projectLinkPatterns(*m_services.platforms, ResourceKinds::mods().download.projectPaths);
 }
 
 }  // namespace ResourceDownload

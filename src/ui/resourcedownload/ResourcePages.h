@@ -8,10 +8,15 @@
 #include "ModFilterWidget.h"
 #include "ResourcePage.h"
 
+namespace ModPlatform {
+class PlatformRegistry;
+}  // namespace ModPlatform
+
 namespace ResourceDownload {
 
 // Anchored patterns of the platforms' project pages with these paths (per platform id), each to its page id.
-QMap<QString, QString> projectLinkPatterns(const QHash<QString, QStringList>& paths);
+QMap<QString, QString> projectLinkPatterns(const ModPlatform::PlatformRegistry& platforms,
+                                           const QHash<QString, QStringList>& paths);
 
 // The mod pages: searches follow the filter widget, which the page shows beside its results on demand.
 class ModPage : public ResourcePage

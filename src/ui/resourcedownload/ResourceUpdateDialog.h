@@ -38,7 +38,7 @@ public:
                          QList<Resource::Ptr> candidates,
                          bool includeDeps,
                          QList<ModPlatform::ModLoaderType> loaders,
-                         ModPlatform::PlatformRegistry platforms = ModPlatform::PlatformRegistry::builtIn());
+                         ModPlatform::PlatformRegistry platforms);
     ~ResourceUpdateDialog() override;
 
     void checkCandidates();

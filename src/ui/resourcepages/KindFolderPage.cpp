@@ -31,9 +31,9 @@ KindFolderPage::KindFolderPage(const ResourceKind& kind,
         setupUpdates({texts.updateToolTip.text(), texts.metadataDisabled.text(), texts.runningQuestion.text(),
                       texts.updaterAborted.text(), texts.selectionUpToDate.text(), texts.folderUpToDate.text(),
                       texts.updateRun.text()},
-                     texts.updateMenuCheck.text(), extraEntries, platformsOf(*services));
+                     texts.updateMenuCheck.text(), extraEntries, *services->platforms);
         // Records of every offered platform read back, not only the built-in ones'.
-        model->setPlatforms(&platformsOf(*services));
+        model->setPlatforms(services->platforms);
     }
     connect(actionResetItemMetadata, &QAction::triggered, this, &KindFolderPage::deleteItemMetadata);
     if (!texts.homepageToolTip.isEmpty())

@@ -7,6 +7,7 @@
 #include "app/GlobalSettings.h"
 #include "app/LauncherSettingsObject.h"
 #include "app/SecretStore.h"
+#include "modplatform/PlatformRegistry.h"
 #include "tasks/DurableWrites.h"
 
 namespace {
@@ -14,7 +15,8 @@ std::unique_ptr<LauncherSettingsObject> loadFixtureSettings(const QTemporaryDir&
 {
     auto settings = std::make_unique<LauncherSettingsObject>(QStringList{dir.filePath("launcher.cfg")},
                                                              std::make_unique<SecretStore>(dir.filePath("user.key")));
-    registerGlobalSettings(settings.get(), {nullptr, QString(), 4096});
+    const ModPlatform::PlatformRegistry platforms = ModPlatform::PlatformRegistry::builtIn();
+    registerGlobalSettings(settings.get(), {nullptr, QString(), 4096, &platforms});
     return settings;
 }
 }  // namespace

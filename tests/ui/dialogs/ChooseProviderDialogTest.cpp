@@ -40,7 +40,7 @@ private Q_SLOTS:
         QFETCH(bool, applyToRest);
         QFETCH(bool, tryOthers);
         QFETCH(int, provider);
-        ChooseProviderDialog dialog(nullptr);
+        ChooseProviderDialog dialog(nullptr, false, true, m_platforms);
         dialog.setDescription("Which one?");
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -67,12 +67,12 @@ private Q_SLOTS:
 
     void buttonsFollowTheOptions()
     {
-        ChooseProviderDialog single(nullptr, true, false);
+        ChooseProviderDialog single(nullptr, true, false, m_platforms);
         for (const char* hidden : {"skipAllButton", "confirmAllButton", "skipOneButton"})
             QVERIFY(single.findChild<QPushButton*>(hidden)->isHidden());
         QVERIFY(!single.findChild<QPushButton*>("confirmOneButton")->isHidden());
 
-        ChooseProviderDialog dialog(nullptr);
+        ChooseProviderDialog dialog(nullptr, false, true, m_platforms);
         dialog.disableInput();
         for (auto* button : dialog.findChildren<QAbstractButton*>()) {
             if (button->objectName() != "tryOthersCheckbox")
@@ -80,6 +80,9 @@ private Q_SLOTS:
         }
         QVERIFY(dialog.findChild<QCheckBox*>("tryOthersCheckbox")->isEnabled());
     }
+
+private:
+    const ModPlatform::PlatformRegistry m_platforms = ModPlatform::PlatformRegistry::builtIn();
 };
 
 QUILL_TEST(ChooseProviderDialogTest)

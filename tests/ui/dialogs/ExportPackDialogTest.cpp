@@ -3,10 +3,12 @@
 #include <QFileSystemModel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
 
+#include "FakePlatform.h"
 #include "GameInstanceFixture.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
@@ -20,6 +22,7 @@ struct DialogFixture
 {
     GameFixture game;
     Net::Context net;
+    const ModPlatform::PlatformRegistry platforms = ModPlatform::PlatformRegistry::builtIn();
     std::unique_ptr<MinecraftInstance> instance;
     QStringList askedPaths;
 
@@ -33,7 +36,7 @@ struct DialogFixture
     QString outputIn(const QString& name) const { return game.instancesPath() + "/" + name; }
     std::unique_ptr<ExportPackDialog> dialog(ModPlatform::ResourceProvider provider, const QString& answer)
     {
-        auto made = std::make_unique<ExportPackDialog>(instance.get(), nullptr, provider, net);
+        auto made = std::make_unique<ExportPackDialog>(instance.get(), nullptr, platforms.find(provider), net);
         made->setSavePathChooser(
             [this, answer](QWidget*, const QString& caption, const QString& proposal, const QString&) {
                 askedPaths << caption << proposal;
@@ -148,6 +151,53 @@ private Q_SLOTS:
                 error = box;
         QVERIFY(error);
         QVERIFY(fixture.askedPaths.value(1).endsWith(".zip"));
+    }
+
+    // A registered platform with a pack format gets its own export: its texts, fields and suffix, its task.
+    void aRegisteredPlatformExportsItsOwnFormat()
+    {
+        DialogFixture fixture;
+        ModPlatform::PlatformRegistry platforms = fixture.platforms;
+        auto fake = std::make_shared<FakePlatform>("http://127.0.0.1:1/fake");
+        QVERIFY(platforms.add(fake));
+        // Without a format the platform offers no export; the built-in ones do.
+        QVERIFY(!ExportPackDialog::exporter(platforms, FakePlatform::byte));
+        QVERIFY(!ExportPackDialog::exporter(platforms, ModPlatform::ResourceProvider(9)));
+        QVERIFY(ExportPackDialog::exporter(platforms, ModPlatform::ResourceProvider::FLAME));
+
+        ModPlatform::PackExportFormat format;
+        format.title = "Export Fake Pack";
+        format.fileType = "Fake pack";
+        format.suffix = ".fake";
+        format.suffixes = {".fake", ".zip"};
+        format.needsVersion = true;
+        format.asksSummary = true;
+        fake->setPackExportFormat(format);
+        const auto exporter = ExportPackDialog::exporter(platforms, FakePlatform::byte);
+        QVERIFY(exporter == fake);
+
+        QString filter;
+        ExportPackDialog dialog(fixture.instance.get(), nullptr, exporter, fixture.net);
+        dialog.setSavePathChooser([&](QWidget*, const QString&, const QString&, const QString& offered) {
+            filter = offered;
+            return fixture.outputIn("out");
+        });
+        QCOMPARE(dialog.windowTitle(), QString("Export Fake Pack"));
+        QVERIFY(dialog.findChild<QWidget*>("summary")->isVisibleTo(&dialog));
+        QVERIFY(!dialog.findChild<QWidget*>("author")->isVisibleTo(&dialog));
+        QVERIFY(!dialog.findChild<QWidget*>("recommendedMemoryWidget")->isVisibleTo(&dialog));
+        auto* version = dialog.findChild<QLineEdit*>("version");
+        version->clear();
+        dialog.validate();
+        QVERIFY(!okButton(dialog)->isEnabled());
+        version->setText("1");
+        dialog.findChild<QLineEdit*>("name")->setText("Fakes");
+        dialog.findChild<QPlainTextEdit*>("summary")->setPlainText("All of them");
+        dialog.done(QDialog::Accepted);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(filter, QString("Fake pack (*.fake *.zip)"));
+        QCOMPARE(readFile(fixture.outputIn("out.fake")), QByteArray("Fakes\nAll of them"));
+        QCOMPARE(fixture.instance->settings()->get("ExportSummary").toString(), QString("All of them"));
     }
 };
 

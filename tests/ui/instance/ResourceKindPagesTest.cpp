@@ -76,7 +76,9 @@ private Q_SLOTS:
             kind.page.excludedTraits = {excludedTrait};
         kind.page.needsFolder = needsFolder;
         kind.createFolder = !needsFolder;
+        const ModPlatform::PlatformRegistry platforms = ModPlatform::PlatformRegistry::builtIn();
         GameSettingsServices services;
+        services.platforms = &platforms;
         services.resourceKinds = ResourceKinds::builtIn();
         services.resourceKinds.append(&kind);
 
@@ -117,18 +119,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("registered");
         QTest::newRow("a registered platform") << true;
-        QTest::newRow("the built-in ones") << false;
+        QTest::newRow("only the built-in ones") << false;
     }
     void theLoadsReadTheRecordsOfThePagesPlatforms()
     {
         QFETCH(bool, registered);
         GameFixture fixture;
         auto instance = fixture.open("one");
-        ModPlatform::PlatformRegistry platforms = ModPlatform::PlatformRegistry::builtIn();
+        const ModPlatform::PlatformRegistry builtIns = ModPlatform::PlatformRegistry::builtIn();
+        ModPlatform::PlatformRegistry platforms = builtIns;
         QVERIFY(platforms.add(std::make_shared<FakePlatform>("http://127.0.0.1:1/fake")));
         ResourceDownloadServices services;
-        if (registered)
-            services.platforms = &platforms;
+        services.platforms = registered ? &platforms : &builtIns;
         ResourceFolderModel* model = instance->folderModel(ResourceKinds::resourcePacks());
         QVERIFY(model);
         KindFolderPage page(ResourceKinds::resourcePacks(), instance.get(), model, &services);

@@ -10,6 +10,7 @@
 #include "GameInstanceFixture.h"
 #include "MetaTestEnvironment.h"
 #include "ResourceDownloadFixture.h"
+#include "modplatform/PlatformRegistry.h"
 #include "ui/resourcedownload/ResourceDownloadServices.h"
 
 // A game instance with the given components, the loopback Modrinth and CurseForge, and optionally a metadata
@@ -43,6 +44,7 @@ public:
         services.settings = &fixture.settings();
         services.net = &fixture.net();
         services.capabilities = 2;
+        services.platforms = &platforms;
         parent.resize(1000, 600);
     }
 
@@ -69,6 +71,7 @@ public:
     }
     MetaTestEnvironment* metadata() const { return m_metaEnvironment.get(); }
 
+    const ModPlatform::PlatformRegistry platforms = ModPlatform::PlatformRegistry::builtIn();
     ResourceDownloadFixture fixture;
     FakeCurseForgeApi curseForge;
     std::unique_ptr<MinecraftInstance> instance;

@@ -3,6 +3,7 @@
 #include <QIcon>
 
 #include "ResourceDownloadFixture.h"
+#include "modplatform/PlatformRegistry.h"
 #include "ui/resourcedownload/ResourceDownloadDialog.h"
 #include "ui/resourcedownload/ResourcePage.h"
 
@@ -83,6 +84,9 @@ public:
         return pages;
     }
 
+protected:
+    const ModPlatform::PlatformRegistry& platforms() const override { return *m_services.platforms; }
+
 private:
     BaseInstance& m_instance;
     ResourceDownloadServices m_services;
@@ -113,9 +117,11 @@ public:
             m_instances.globalSettings(), std::make_unique<INISettingsObject>(root + "/instance.cfg"), root);
         services.settings = &fixture.settings();
         services.net = &fixture.net();
+        services.platforms = &platforms;
         parent.resize(1000, 600);
     }
 
+    const ModPlatform::PlatformRegistry platforms = ModPlatform::PlatformRegistry::builtIn();
     ResourceDownloadFixture fixture;
     std::unique_ptr<DownloadTestInstance> instance;
     ResourceDownloadServices services;

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeWidget>
@@ -83,7 +84,7 @@ const ResourceKind& pluginsKind()
         row.download.versionType = ModPlatform::ResourceType::ShaderPack;
         row.download.resourcesName = {nullptr, "plugins"};
         row.download.resourceName = {nullptr, "plugin"};
-        row.download.projectPaths = {{"modrinth", {"plugin"}}};
+        row.download.projectPaths = {{"modrinth", {"plugin"}}, {FakePlatform::name, {"plugin"}}};
         return row;
     }();
     return kind;
@@ -303,12 +304,60 @@ private Q_SLOTS:
         QVERIFY(
             FakeModrinthApi::queryValue(setup.fixture.requestsTo("/v2/search").last(), "facets").contains("shader"));
         QCOMPARE(dialog->selectedPage()->urlHandlers().values().contains("modrinth"), true);
+        QCOMPARE(dialog->selectedPage()->urlHandlers().values().contains(FakePlatform::name), fakePlatform);
         QCOMPARE(setup.fixture.requestsTo("/fake/search").size(), fakePlatform ? 1 : 0);
 
         // A row without download filters has no dialog.
         ResourceKind bare = kind;
         bare.download.searchType = ModPlatform::ResourceType::Unknown;
         QVERIFY(!downloadDialogMaker(bare, folder));
+    }
+
+    // Links to project pages go to the page of the registered platform whose site paths the kind names.
+    void projectLinksFollowTheRegisteredPlatforms_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("withFake");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("slug");
+        QTest::newRow("modrinth") << "modrinth.com/mod/sodium" << false << "modrinth"
+                                  << "sodium";
+        QTest::newRow("modrinth with www and slash") << "www.modrinth.com/mod/sodium/" << false << "modrinth"
+                                                     << "sodium";
+        QTest::newRow("modrinth, a path of no kind") << "modrinth.com/shader/x" << false << QString() << QString();
+        QTest::newRow("curseforge") << "www.curseforge.com/minecraft/mc-mods/jei" << false << "curseforge"
+                                    << "jei";
+        QTest::newRow("curseforge, older host") << "minecraft.curseforge.com/projects/jei" << false << "curseforge"
+                                                << "jei";
+        QTest::newRow("registered platform") << "fake.test/addon/thing" << true << FakePlatform::name << "thing";
+        QTest::newRow("registered platform, other path") << "fake.test/other/thing" << true << QString() << QString();
+        QTest::newRow("platform not registered") << "fake.test/addon/thing" << false << QString() << QString();
+    }
+    void projectLinksFollowTheRegisteredPlatforms()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, withFake);
+        QFETCH(QString, page);
+        QFETCH(QString, slug);
+        ModPlatform::PlatformRegistry platforms = ModPlatform::PlatformRegistry::builtIn();
+        if (withFake)
+            QVERIFY(platforms.add(std::make_shared<FakePlatform>("http://127.0.0.1:1/fake")));
+        const QHash<QString, QStringList> paths{
+            {"modrinth", {"mod"}}, {"curseforge", {"mc-mods"}}, {FakePlatform::name, {"addon"}}};
+        QString matched;
+        QString captured;
+        const QMap<QString, QString> patterns = projectLinkPatterns(platforms, paths);
+        for (auto it = patterns.cbegin(); it != patterns.cend() && matched.isEmpty(); ++it) {
+            const QRegularExpressionMatch match = QRegularExpression(it.key()).match(address);
+            if (match.hasMatch()) {
+                matched = it.value();
+                captured = match.captured(1);
+            }
+        }
+        QCOMPARE(matched, page);
+        QCOMPARE(captured, slug);
+        // A platform the kind names no paths for gets no patterns, not even its older host's.
+        QVERIFY(!projectLinkPatterns(platforms, {{"modrinth", {"mod"}}}).values().contains("curseforge"));
     }
 
     void helpOpensTheModPlatformPage()

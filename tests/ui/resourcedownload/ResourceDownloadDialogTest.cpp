@@ -8,6 +8,7 @@
 #include <QTreeWidget>
 
 #include "BrowserCatcher.h"
+#include "FakePlatform.h"
 #include "LogCapture.h"
 #include "MessageBoxAnswerer.h"
 #include "PlainDownloadDialog.h"
@@ -437,6 +438,48 @@ private Q_SLOTS:
             QVERIFY2(html.contains(text), qPrintable(text + " in " + html));
         for (const QString& text : absent)
             QVERIFY2(!html.contains(text), qPrintable(text));
+    }
+
+    // The project's platform says whether its body is HTML or Markdown; Markdown is rendered, HTML kept.
+    void descriptionBodyFollowsThePlatformsMarkup_data()
+    {
+        QTest::addColumn<bool>("html");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("notShown");
+        QTest::newRow("Markdown") << false << "Big"
+                                  << "# Big";
+        QTest::newRow("HTML") << true << "# Big"
+                              << "<b>";
+    }
+    void descriptionBodyFollowsThePlatformsMarkup()
+    {
+        QFETCH(bool, html);
+        QFETCH(QString, shown);
+        QFETCH(QString, notShown);
+        PlainDialogSetup setup;
+        QVERIFY(setup.fixture.started());
+        // The one platform under the pages' byte, whose markup is the row's.
+        auto platform = std::make_shared<FakePlatform>(setup.fixture.server().url("/fake").toString(),
+                                                       ModPlatform::ResourceProvider::MODRINTH, "modrinth");
+        platform->setSendsHtml(html);
+        ModPlatform::PlatformRegistry platforms;
+        QVERIFY(platforms.add(platform));
+        setup.services.platforms = &platforms;
+        QJsonObject project = namedHit("a", "Alpha");
+        project["body"] = "# Big\n\n<b>bold</b>";
+        serveHits(setup.fixture, {project});
+        setup.fixture.modrinth.serveProject(project);
+        serveVersions(setup.fixture, {"a"});
+        PlainDownloadDialog dialog(&setup.parent, setup.fixture.folder(), *setup.instance, setup.services,
+                                   {"modrinth"});
+        auto* page = openOn(dialog);
+        QVERIFY(page);
+        QSignalSpy info(page->model(), &ResourceDownload::ResourceModel::projectInfoUpdated);
+        child<QListView>(page, "packView")->setCurrentIndex(page->model()->index(0));
+        QVERIFY(info.wait(5000));
+        const QString text = child<QTextBrowser>(page, "packDescription")->toPlainText();
+        QVERIFY2(text.contains(shown), qPrintable(text));
+        QVERIFY2(!text.contains(notShown), qPrintable(text));
     }
 
     void linksOpenOutsideOrJumpToTheProject()

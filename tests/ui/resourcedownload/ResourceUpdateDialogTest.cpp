@@ -136,8 +136,8 @@ private Q_SLOTS:
     {
         withGame();
         RunAnswers answers("confirmOneButton", true, false);
-        ResourceUpdateDialog dialog(&m_parent, m_instance.get(), &*m_folder, m_candidates, false,
-                                    {ModPlatform::Fabric});
+        ResourceUpdateDialog dialog(&m_parent, m_instance.get(), &*m_folder, m_candidates, false, {ModPlatform::Fabric},
+                                    m_platforms);
         dialog.checkCandidates();
         QVERIFY(!dialog.wasAborted());
         QVERIFY(dialog.hasNoUpdates());
@@ -151,8 +151,8 @@ private Q_SLOTS:
         withGame();
         m_parent.setGeometry(100, 100, 600, 400);
         m_parent.show();
-        ResourceUpdateDialog dialog(&m_parent, m_instance.get(), &*m_folder, m_candidates, false,
-                                    {ModPlatform::Fabric});
+        ResourceUpdateDialog dialog(&m_parent, m_instance.get(), &*m_folder, m_candidates, false, {ModPlatform::Fabric},
+                                    m_platforms);
         QCOMPARE(dialog.size(), QSize(800, 600));
         // The headless screen is 800x600, which an 800x600 window fills whatever its place.
         dialog.resize(300, 200);
@@ -171,8 +171,8 @@ private Q_SLOTS:
         m_curseForge->serveData("POST", "/fingerprints", QJsonObject{{"exactMatches", QJsonArray{}}});
         RunAnswers answers("confirmOneButton", false, false);
         LogCapture log;
-        ResourceUpdateDialog dialog(&m_parent, m_instance.get(), &*m_folder, m_candidates, false,
-                                    {ModPlatform::Fabric});
+        ResourceUpdateDialog dialog(&m_parent, m_instance.get(), &*m_folder, m_candidates, false, {ModPlatform::Fabric},
+                                    m_platforms);
         dialog.checkCandidates();
 
         QCOMPARE(answers.questions.size(), 1);
@@ -197,8 +197,8 @@ private Q_SLOTS:
         m_modrinth->serveJson("POST", "/version_files/update",
                               ModrinthFixtures::bytes(QJsonObject{{installed->metadata()->hash, version}}));
         RunAnswers answers("confirmOneButton", true, false);
-        ResourceUpdateDialog dialog(&m_parent, m_instance.get(), &*m_folder, m_candidates, false,
-                                    {ModPlatform::Fabric});
+        ResourceUpdateDialog dialog(&m_parent, m_instance.get(), &*m_folder, m_candidates, false, {ModPlatform::Fabric},
+                                    m_platforms);
         dialog.checkCandidates();
 
         QVERIFY(!dialog.wasAborted());
@@ -220,8 +220,8 @@ private Q_SLOTS:
         candidate("gone.jar", record("gone", digest('b')));
         m_modrinth->serveJson("POST", "/version_files/update", "{}");
         RunAnswers answers("confirmOneButton", true, true);
-        ResourceUpdateDialog dialog(&m_parent, m_instance.get(), &*m_folder, m_candidates, false,
-                                    {ModPlatform::Fabric});
+        ResourceUpdateDialog dialog(&m_parent, m_instance.get(), &*m_folder, m_candidates, false, {ModPlatform::Fabric},
+                                    m_platforms);
         dialog.checkCandidates();
 
         QCOMPARE(answers.reports.size(), 1);
@@ -240,8 +240,8 @@ private Q_SLOTS:
         m_curseForge->serve("GET", "/mods/1001/files", LoopbackHttpServer::Response::withStatus(503));
         RunAnswers answers("confirmOneButton", true, false);
         LogCapture log;
-        ResourceUpdateDialog dialog(&m_parent, m_instance.get(), &*m_folder, m_candidates, false,
-                                    {ModPlatform::Fabric});
+        ResourceUpdateDialog dialog(&m_parent, m_instance.get(), &*m_folder, m_candidates, false, {ModPlatform::Fabric},
+                                    m_platforms);
         dialog.checkCandidates();
 
         QCOMPARE(answers.reports.size(), 1);
@@ -266,8 +266,8 @@ private Q_SLOTS:
         m_curseForge->serveFiles(1001, {});
         RunAnswers answers("confirmOneButton", true, false);
         LogCapture log;
-        ResourceUpdateDialog dialog(&m_parent, m_instance.get(), &*m_folder, m_candidates, false,
-                                    {ModPlatform::Fabric});
+        ResourceUpdateDialog dialog(&m_parent, m_instance.get(), &*m_folder, m_candidates, false, {ModPlatform::Fabric},
+                                    m_platforms);
         dialog.checkCandidates();
 
         QVERIFY(!dialog.wasAborted());
@@ -314,7 +314,8 @@ private Q_SLOTS:
         const auto fake = std::make_shared<FakePlatform>(server.url("/fake").toString());
         ModPlatform::PlatformRegistry platforms;
         platforms.add(fake);
-        for (const auto& builtIn : ModPlatform::PlatformRegistry::builtIn().all())
+        const ModPlatform::PlatformRegistry builtIns = ModPlatform::PlatformRegistry::builtIn();
+        for (const auto& builtIn : builtIns.all())
             platforms.add(builtIn);
         RunAnswers answers("confirmOneButton", true, false);
         ResourceUpdateDialog dialog(&m_parent, m_instance.get(), &*m_folder, m_candidates, true, {}, platforms);
@@ -339,8 +340,8 @@ private Q_SLOTS:
         candidate("mod.jar", record("mod", digest('a')));
         RunAnswers answers("confirmOneButton", true, false);
         LogCapture log;
-        ResourceUpdateDialog dialog(&m_parent, m_instance.get(), &*m_folder, m_candidates, false,
-                                    {ModPlatform::Fabric});
+        ResourceUpdateDialog dialog(&m_parent, m_instance.get(), &*m_folder, m_candidates, false, {ModPlatform::Fabric},
+                                    m_platforms);
         dialog.checkCandidates();
         QVERIFY(dialog.wasAborted());
         QCOMPARE(answers.messages.size(), 1);
@@ -381,7 +382,7 @@ private Q_SLOTS:
         }
         m_modrinth->serveJson("POST", "/version_files/update", ModrinthFixtures::bytes(answer));
         QVERIFY(settledRows(candidates));
-        const ResourceDownloadServices services{m_games->globalSettings(), m_net->context(), &*m_meta, 0};
+        const ResourceDownloadServices services{m_games->globalSettings(), m_net->context(), &*m_meta, 0, &m_platforms};
         ModFolderPage page(m_instance.get(), &*m_folder, &services);
         QItemSelection selection;
         for (int row = 0; row < selected; ++row) {
@@ -425,7 +426,7 @@ private Q_SLOTS:
         m_modrinth->serveJson("POST", "/version_files/update",
                               ModrinthFixtures::bytes(QJsonObject{{old.hash, version}}));
 
-        const ResourceDownloadServices services{m_games->globalSettings(), m_net->context(), &*m_meta, 0};
+        const ResourceDownloadServices services{m_games->globalSettings(), m_net->context(), &*m_meta, 0, &m_platforms};
         ModFolderPage page(m_instance.get(), &*m_folder, &services);
         RunAnswers answers("confirmOneButton", true, false);
         LogCapture log;
@@ -485,8 +486,8 @@ private Q_SLOTS:
                                    return LoopbackHttpServer::Response::ok(answer);
                                });
         RunAnswers answers("confirmOneButton", true, true);
-        ResourceUpdateDialog dialog(&m_parent, m_instance.get(), &*m_folder, m_candidates, false,
-                                    {ModPlatform::Fabric});
+        ResourceUpdateDialog dialog(&m_parent, m_instance.get(), &*m_folder, m_candidates, false, {ModPlatform::Fabric},
+                                    m_platforms);
         m_candidates.clear();
         dialog.checkCandidates();
 
@@ -551,7 +552,7 @@ private Q_SLOTS:
             RunAnswers answers("confirmOneButton", true, false);
             LogCapture log;
             ResourceUpdateDialog dialog(&m_parent, m_instance.get(), &*m_folder, m_candidates, false,
-                                        {ModPlatform::Fabric});
+                                        {ModPlatform::Fabric}, m_platforms);
             dialog.checkCandidates();
             return answers.questions.size();
         };
@@ -685,6 +686,7 @@ private:
     QList<Resource::Ptr> m_resources;
     QList<Resource::Ptr> m_candidates;
     QWidget m_parent;
+    const ModPlatform::PlatformRegistry m_platforms = ModPlatform::PlatformRegistry::builtIn();
 };
 
 QUILL_TEST(ResourceUpdateDialogTest)

@@ -18,6 +18,7 @@
 #include "SettingsPagesFixture.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
+#include "modplatform/PlatformRegistry.h"
 #include "resources/DataPackFolderModel.h"
 #include "resources/ModFolderModel.h"
 #include "resources/ResourcePackFolderModel.h"
@@ -383,7 +384,8 @@ private Q_SLOTS:
         QVERIFY(downloads.started());
         GameFixture fixture;
         auto instance = fixture.open("one");
-        const ResourceDownloadServices services{&downloads.settings(), &downloads.net(), nullptr, 0};
+        const ModPlatform::PlatformRegistry platforms = ModPlatform::PlatformRegistry::builtIn();
+        const ResourceDownloadServices services{&downloads.settings(), &downloads.net(), nullptr, 0, &platforms};
         ResourcePackPage page(instance.get(), instance->resourcePackList(), &services);
         ResourcePackPage offline(instance.get(), instance->resourcePackList());
         const auto onBar = [](ExternalResourcesPage& shown, const QString& text) {
@@ -417,7 +419,8 @@ private Q_SLOTS:
         QVERIFY(downloads.started());
         GameFixture fixture;
         auto instance = fixture.open("one");
-        const ResourceDownloadServices services{&downloads.settings(), &downloads.net(), nullptr, 0};
+        const ModPlatform::PlatformRegistry platforms = ModPlatform::PlatformRegistry::builtIn();
+        const ResourceDownloadServices services{&downloads.settings(), &downloads.net(), nullptr, 0, &platforms};
         ModFolderPage page(instance.get(), instance->loaderModList(), &services);
         MessageBoxAnswerer answerer({QMessageBox::No});
         page.downloadMods();
@@ -511,7 +514,8 @@ private Q_SLOTS:
         writeResourcePack(model->dir().filePath("a.zip"));
         QVERIFY(loadAll(*model));
         instance->setRunning(!metadataDisabled);
-        const ResourceDownloadServices services{&downloads.settings(), &downloads.net(), nullptr, 0};
+        const ModPlatform::PlatformRegistry platforms = ModPlatform::PlatformRegistry::builtIn();
+        const ResourceDownloadServices services{&downloads.settings(), &downloads.net(), nullptr, 0, &platforms};
         ResourcePackPage page(instance.get(), model, &services);
         QVERIFY(page.actionUpdateItem->isEnabled());
         MessageBoxAnswerer answerer({QMessageBox::Ok, QMessageBox::No});
@@ -532,7 +536,8 @@ private Q_SLOTS:
         auto instance = fixture.open("one");
         const SettingPtr disabled = fixture.globalSettings()->getOrRegisterSetting("ModDependenciesDisabled", false);
         disabled->set(true);
-        const ResourceDownloadServices services{&downloads.settings(), &downloads.net(), nullptr, 0};
+        const ModPlatform::PlatformRegistry platforms = ModPlatform::PlatformRegistry::builtIn();
+        const ResourceDownloadServices services{&downloads.settings(), &downloads.net(), nullptr, 0, &platforms};
         ModFolderPage page(instance.get(), instance->loaderModList(), &services);
         QVERIFY(!page.actionVerifyItemDependencies->isVisible());
         disabled->set(false);

@@ -38,7 +38,7 @@ struct GameSettingsServices
     // May be null: the Java install dialog then lists nothing to download.
     Meta::Context* metadata = nullptr;
     int capabilities = 0;
-    // The mod platforms the download dialogs offer; null: the built-in ones.
+    // The mod platforms the download dialogs offer; null: no downloads.
     const ModPlatform::PlatformRegistry* platforms = nullptr;
     // Opens the launcher settings dialog on a page id; empty in tests and where there is none.
     std::function<void(QWidget*, const QString&)> showGlobalSettings;

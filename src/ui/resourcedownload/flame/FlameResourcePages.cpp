@@ -7,7 +7,7 @@ namespace ResourceDownload {
 FlameModPage::FlameModPage(ResourceDownloadDialog* dialog,
                            BaseInstance& instance,
                            const ResourceDownloadServices& services)
-    : PlatformModPage(dialog, instance, services, platformsOf(services).find(ModPlatform::ResourceProvider::FLAME))
+    : PlatformModPage(dialog, instance, services, services.platforms->find(ModPlatform::ResourceProvider::FLAME))
 {}
 
 }  // namespace ResourceDownload

@@ -7,7 +7,7 @@ namespace ResourceDownload {
 ModrinthModPage::ModrinthModPage(ResourceDownloadDialog* dialog,
                                  BaseInstance& instance,
                                  const ResourceDownloadServices& services)
-    : PlatformModPage(dialog, instance, services, platformsOf(services).find(ModPlatform::ResourceProvider::MODRINTH))
+    : PlatformModPage(dialog, instance, services, services.platforms->find(ModPlatform::ResourceProvider::MODRINTH))
 {}
 
 }  // namespace ResourceDownload
