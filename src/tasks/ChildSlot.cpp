@@ -15,7 +15,8 @@ void Task::ChildSlot::set(Task::Ptr child, Forward forward)
 {
     if (child == m_child)
         return;
-    clear();
+    if (running())
+        clear();
     m_child = std::move(child);
     if (m_child && m_ownerTask && forward == Forward::Reports)
         m_ownerTask->propagateFromOther(m_child.get());

@@ -3,8 +3,8 @@
 #include "tasks/Task.h"
 
 // The child task an owner runs now, held so that it never outlives its use: letting go of a child (clear(),
-// abort(), set() over it, or the slot's end with its owner) first cuts every connection from the child to the
-// owner, so nothing the child still reports reaches the owner, and then aborts the child if it is running.
+// abort(), or the slot's end with its owner) first cuts every connection from the child to the owner, so
+// nothing the child still reports reaches the owner, and then aborts the child if it is running.
 // A member of the owner, used on the owner's thread only. The owner calls abort() from its own abort().
 class Task::ChildSlot
 {
@@ -24,7 +24,9 @@ public:
     ChildSlot(const ChildSlot&) = delete;
     ChildSlot& operator=(const ChildSlot&) = delete;
 
-    // Holds `child`; the one held before is let go as clear() lets it go. Holding the one held changes nothing.
+    // Holds `child`. The one held before is let go as clear() lets it go while it runs; one that has ended keeps
+    // its connections, so that the rest of its end (finished() after succeeded()) still arrives when the next
+    // child is set from its end. Holding the one held changes nothing.
     void set(Task::Ptr child, Forward forward = Forward::Reports);
     Task* get() const { return m_child.get(); }
     // Whether a child is held and running.

@@ -28,7 +28,7 @@ class ChildSlotTest : public QObject
     Q_OBJECT
 private Q_SLOTS:
     // Every way of letting go of a child cuts it off from the owner and stops it if it runs; take() only
-    // hands it over.
+    // hands it over, and set() over a child that has ended lets it go as it is.
     void lettingGo_data()
     {
         QTest::addColumn<QString>("how");
@@ -45,9 +45,18 @@ private Q_SLOTS:
                                 {"running", Task::State::AbortedByUser},
                                 {"finished", Task::State::Succeeded},
                                 {"stubborn", Task::State::Running}};
-        for (const char* how : {"clear", "abort", "set over it", "slot ends"})
+        for (const char* how : {"clear", "abort", "slot ends"})
             for (const auto& row : cut)
                 QTest::addRow("%s, %s", how, row.childState) << how << row.childState << int(row.after) << false;
+
+        QTest::newRow("set over it, idle") << "set over it"
+                                           << "idle" << int(Task::State::Inactive) << true;
+        QTest::newRow("set over it, running") << "set over it"
+                                              << "running" << int(Task::State::AbortedByUser) << false;
+        QTest::newRow("set over it, finished") << "set over it"
+                                               << "finished" << int(Task::State::Succeeded) << true;
+        QTest::newRow("set over it, stubborn") << "set over it"
+                                               << "stubborn" << int(Task::State::Running) << false;
 
         QTest::newRow("take, idle") << "take"
                                     << "idle" << int(Task::State::Inactive) << true;
@@ -179,7 +188,8 @@ private Q_SLOTS:
         QCOMPARE(heard, 1);
     }
 
-    // The usual chain: the end of one child sets the next, from inside the first one's finished().
+    // The usual chain: the end of one child sets the next, from inside the first one's succeeded(); the rest of
+    // the first one's end still arrives.
     void nextChildSetFromTheEndOfTheLast()
     {
         auto owner = makeShared<ControlledTask>();
@@ -188,16 +198,17 @@ private Q_SLOTS:
         auto first = childIn("running");
         auto second = makeShared<ControlledTask>();
         slot.set(first);
-        QObject::connect(first.get(), &Task::finished, owner.get(), [&slot, second] {
+        QObject::connect(first.get(), &Task::succeeded, owner.get(), [&slot, second] {
             slot.set(second);
             second->start();
         });
+        int firstEnds = 0;
+        QObject::connect(first.get(), &Task::finished, owner.get(), [&firstEnds] { ++firstEnds; });
         first->succeed();
+        QCOMPARE(firstEnds, 1);
         QCOMPARE(slot.get(), static_cast<Task*>(second.get()));
         QVERIFY(slot.running());
         second->setStatus("second");
-        QCOMPARE(owner->getStatusText(), QString("second"));
-        first->setStatus("first again");
         QCOMPARE(owner->getStatusText(), QString("second"));
 
         // Holding the same child again keeps its connections.
