@@ -84,6 +84,22 @@ bool notIndexFile(const QFileInfo& file)
 {
     return file.absoluteFilePath().contains("/.index/");
 }
+
+// A CurseForge or a Modrinth export of the fixture's instance named "Pack", version "1".
+std::unique_ptr<Task> packExport(bool flame, ExportFixture& fixture, std::function<bool(const QFileInfo&)> filter)
+{
+    if (flame) {
+        FlamePackExportOptions options;
+        options.name = "Pack";
+        options.version = "1";
+        options.instance = fixture.instance.get();
+        options.output = fixture.output();
+        options.filter = std::move(filter);
+        return std::make_unique<FlamePackExportTask>(std::move(options), *fixture.net.context());
+    }
+    return std::make_unique<ModrinthPackExportTask>("Pack", "1", "About", false, fixture.instance.get(),
+                                                    fixture.output(), std::move(filter), *fixture.net.context());
+}
 }  // namespace
 
 Q_DECLARE_METATYPE(LoopbackHttpServer::Response)
@@ -282,19 +298,7 @@ private Q_SLOTS:
         };
         fixture.net.server()->route("POST", QUrl(modrinth.baseUrl()).path() + "/version_files", goes);
         fixture.net.server()->route("POST", QUrl(curseForge.baseUrl()).path() + "/fingerprints", goes);
-        std::unique_ptr<Task> task;
-        if (flame) {
-            FlamePackExportOptions options;
-            options.name = "Pack";
-            options.version = "1";
-            options.instance = fixture.instance.get();
-            options.output = fixture.output();
-            options.filter = notIndexFile;
-            task = std::make_unique<FlamePackExportTask>(std::move(options), *fixture.net.context());
-        } else {
-            task = std::make_unique<ModrinthPackExportTask>("Pack", "1", "About", false, fixture.instance.get(),
-                                                            fixture.output(), notIndexFile, *fixture.net.context());
-        }
+        const std::unique_ptr<Task> task = packExport(flame, fixture, notIndexFile);
         QVERIFY(run(*task));
         QVERIFY(!fixture.instance);
         QCOMPARE(task->failReason(), "The instance was deleted during the export.");
@@ -448,17 +452,7 @@ private Q_SLOTS:
                 onCallingThread = true;
             return notIndexFile(file) || file.absoluteFilePath().contains("/logs/");
         };
-        std::unique_ptr<Task> task;
-        if (flame) {
-            FlamePackExportOptions options;
-            options.instance = fixture.instance.get();
-            options.output = fixture.output();
-            options.filter = filter;
-            task = std::make_unique<FlamePackExportTask>(std::move(options), *fixture.net.context());
-        } else {
-            task = std::make_unique<ModrinthPackExportTask>("Pack", "1", "About", false, fixture.instance.get(),
-                                                            fixture.output(), filter, *fixture.net.context());
-        }
+        const std::unique_ptr<Task> task = packExport(flame, fixture, filter);
         QSignalSpy finished(task.get(), &Task::finished);
         task->start();
         startReturned.release();
