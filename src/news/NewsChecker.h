@@ -5,8 +5,8 @@
 #include <QString>
 
 #include "net/MetaEntry.h"
-#include "tasks/ChildSlot.h"
 #include "news/NewsEntry.h"
+#include "tasks/ChildSlot.h"
 
 namespace Net {
 class Context;
