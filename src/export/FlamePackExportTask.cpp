@@ -1,6 +1,5 @@
 #include "FlamePackExportTask.h"
 
-#include <QCoreApplication>
 #include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -54,9 +53,10 @@ FlamePackExportTask::~FlamePackExportTask() = default;
 
 bool FlamePackExportTask::abort()
 {
-    if (!m_currentTask)
+    // The step's own end ends the export.
+    if (!m_currentTask.get())
         return false;
-    m_currentTask->abort();
+    m_currentTask.get()->abort();
     return true;
 }
 
@@ -76,24 +76,29 @@ void FlamePackExportTask::instanceGone()
 {
     if (!isRunning())
         return;
-    ExportInstanceGone::stopUnheard(m_currentTask, this);
+    m_currentTask.abort();
     emitFailed(ExportInstanceGone::reason());
 }
 
 void FlamePackExportTask::collectFiles()
 {
     setAbortable(false);
-    QCoreApplication::processEvents();
+    m_collecting.start([root = m_gameRoot.absolutePath(), filter = m_options.filter](
+                           std::stop_token, PoolReporter&) { return PackFileWalk::collect(root, filter); },
+                       [this](const PoolOutcome<PackFileWalk::Found>& outcome) { filesCollected(outcome); });
+}
 
-    m_collectedFiles.clear();
-    // A link out of the instance would ship a file of the player's from elsewhere in a pack meant for sharing.
-    QStringList leavingLinks;
-    if (!OvxZip::collectFileListRecursively(m_gameRoot.absolutePath(), QString(), &m_collectedFiles, m_options.filter,
-                                            &leavingLinks)) {
+void FlamePackExportTask::filesCollected(const PoolOutcome<PackFileWalk::Found>& outcome)
+{
+    if (!isRunning() || m_collecting.endStoppedOrThrown(outcome))
+        return;
+    if (!outcome.value.searched) {
         emitFailed(tr("Could not search for files"));
         return;
     }
-    for (const QString& link : std::as_const(leavingLinks))
+    m_collectedFiles = outcome.value.files;
+    // A link out of the instance would ship a file of the player's from elsewhere in a pack meant for sharing.
+    for (const QString& link : outcome.value.leavingLinks)
         logWarning(tr("%1 links to a place outside the instance; it was left out of the pack.").arg(link));
     m_pendingHashes.clear();
     m_confirmedRecords.clear();
@@ -179,7 +184,7 @@ void FlamePackExportTask::collectHashes()
 
 void FlamePackExportTask::runStep(const Task::Ptr& step, bool followProgress)
 {
-    m_currentTask = step;
+    m_currentTask.set(step, Task::ChildSlot::Forward::Nothing);
     connect(step.get(), &Task::aborted, this, [this] {
         if (isRunning())
             emitAborted();

@@ -9,7 +9,9 @@
 #include <QString>
 #include <functional>
 
-#include "tasks/Task.h"
+#include "export/PackFileWalk.h"
+#include "tasks/ChildSlot.h"
+#include "tasks/PoolWork.h"
 
 class MinecraftInstance;
 namespace Net {
@@ -27,7 +29,8 @@ struct FlamePackExportOptions
     // Not owned; when it goes while the task runs, the task ends failed with nothing written.
     QPointer<MinecraftInstance> instance;
     QString output;
-    // True: leave the file out of the pack.
+    // True: leave the file out of the pack. Runs on a pool thread while the files are collected; what it
+    // reads must stay as it is meanwhile.
     std::function<bool(const QFileInfo&)> filter;
     // MiB; 0: none.
     int recommendedRAM = 0;
@@ -84,6 +87,7 @@ protected:
 
 private:
     void collectFiles();
+    void filesCollected(const PoolOutcome<PackFileWalk::Found>& outcome);
     void instanceGone();
     void collectHashes();
     void makeApiRequest();
@@ -102,5 +106,7 @@ private:
     // Files whose platform record names their bytes, by path.
     QMap<QString, ResolvedFile> m_confirmedRecords;
     QMap<QString, ResolvedFile> m_resolvedFiles;
-    Task::Ptr m_currentTask;
+    Task::ChildSlot m_currentTask{this};
+    // Last: it waits for the walk of the game folder before the rest goes.
+    PoolWork m_collecting{this};
 };

@@ -1,6 +1,5 @@
 #include "ModrinthPackExportTask.h"
 
-#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QFile>
@@ -99,8 +98,9 @@ bool ModrinthPackExportTask::abort()
 {
     if (m_hashing.isRunning())
         return m_hashing.requestStop();
-    if (m_currentTask) {
-        m_currentTask->abort();
+    // The step's own end ends the export.
+    if (m_currentTask.get()) {
+        m_currentTask.get()->abort();
         return true;
     }
     return false;
@@ -122,7 +122,7 @@ void ModrinthPackExportTask::instanceGone()
 {
     if (!isRunning())
         return;
-    ExportInstanceGone::stopUnheard(m_currentTask, this);
+    m_currentTask.abort();
     m_hashing.requestStop();
     emitFailed(ExportInstanceGone::reason());
 }
@@ -130,17 +130,22 @@ void ModrinthPackExportTask::instanceGone()
 void ModrinthPackExportTask::collectFiles()
 {
     setAbortable(false);
-    QCoreApplication::processEvents();
+    m_collecting.start([root = m_gameRoot.absolutePath(), filter = m_filter](
+                           std::stop_token, PoolReporter&) { return PackFileWalk::collect(root, filter); },
+                       [this](const PoolOutcome<PackFileWalk::Found>& outcome) { filesCollected(outcome); });
+}
 
-    m_collectedFiles.clear();
-    // A link out of the instance would ship a file of the player's from elsewhere in a pack meant for sharing.
-    QStringList leavingLinks;
-    if (!OvxZip::collectFileListRecursively(m_gameRoot.absolutePath(), QString(), &m_collectedFiles, m_filter,
-                                            &leavingLinks)) {
+void ModrinthPackExportTask::filesCollected(const PoolOutcome<PackFileWalk::Found>& outcome)
+{
+    if (!isRunning() || m_collecting.endStoppedOrThrown(outcome))
+        return;
+    if (!outcome.value.searched) {
         emitFailed(tr("Could not search for files"));
         return;
     }
-    for (const QString& link : std::as_const(leavingLinks))
+    m_collectedFiles = outcome.value.files;
+    // A link out of the instance would ship a file of the player's from elsewhere in a pack meant for sharing.
+    for (const QString& link : outcome.value.leavingLinks)
         logWarning(tr("%1 links to a place outside the instance; it was left out of the pack.").arg(link));
     m_pendingHashes.clear();
     m_resolvedFiles.clear();
@@ -276,17 +281,17 @@ void ModrinthPackExportTask::makeApiRequest()
         emitFailed(tr("Failed to parse versions response: %1").arg(tr("the hashes could not be sent")));
         return;
     }
-    m_currentTask = job;
+    m_currentTask.set(job, Task::ChildSlot::Forward::Nothing);
     connect(job.get(), &Task::succeeded, this, [this, response = response] {
         const QByteArray bytes = *response;
         parseApiResponse(bytes);
     });
     connect(job.get(), &Task::failed, this, [this](const QString& reason) {
-        m_currentTask.reset();
+        m_currentTask.take();
         emitFailed(reason);
     });
     connect(job.get(), &Task::aborted, this, [this] {
-        m_currentTask.reset();
+        m_currentTask.take();
         emitAborted();
     });
     job->start();
@@ -294,7 +299,7 @@ void ModrinthPackExportTask::makeApiRequest()
 
 void ModrinthPackExportTask::parseApiResponse(const QByteArray& response)
 {
-    m_currentTask.reset();
+    m_currentTask.take();
     QJsonDocument document;
     try {
         document = Json::requireDocument(response, "Document");
@@ -347,18 +352,18 @@ void ModrinthPackExportTask::buildZip()
     ExportStepProgress::follow(zip.get(), this, [this](const TaskStepProgress& step) { propagateStepProgress(step); });
     connect(zip.get(), &Task::stepProgress, this, &ModrinthPackExportTask::propagateStepProgress);
     connect(zip.get(), &Task::succeeded, this, [this] {
-        m_currentTask.reset();
+        m_currentTask.take();
         emitSucceeded();
     });
     connect(zip.get(), &Task::aborted, this, [this] {
-        m_currentTask.reset();
+        m_currentTask.take();
         emitAborted();
     });
     connect(zip.get(), &Task::failed, this, [this](const QString& reason) {
-        m_currentTask.reset();
+        m_currentTask.take();
         emitFailed(reason);
     });
-    m_currentTask = zip;
+    m_currentTask.set(zip, Task::ChildSlot::Forward::Nothing);
     zip->start();
 }
 

@@ -10,9 +10,10 @@
 #include <QStringList>
 #include <functional>
 
+#include "export/PackFileWalk.h"
 #include "modplatform/ModIndex.h"
+#include "tasks/ChildSlot.h"
 #include "tasks/PoolWork.h"
-#include "tasks/Task.h"
 
 class BaseInstance;
 class MinecraftInstance;
@@ -27,7 +28,8 @@ class ModrinthPackExportTask final : public Task
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ModrinthPackExportTask)
 public:
-    // True: leave the file out of the pack.
+    // True: leave the file out of the pack. Runs on a pool thread while the files are collected; what it reads
+    // must stay as it is meanwhile.
     using Filter = std::function<bool(const QFileInfo&)>;
 
     struct ResolvedFile
@@ -90,6 +92,7 @@ private:
     };
 
     void collectFiles();
+    void filesCollected(const PoolOutcome<PackFileWalk::Found>& outcome);
     void instanceGone();
     void collectHashes();
     void hashesCollected(const QList<HashJob>& jobs);
@@ -113,8 +116,9 @@ private:
     QList<QFileInfo> m_collectedFiles;
     QMap<QString, QString> m_pendingHashes;
     QMap<QString, ResolvedFile> m_resolvedFiles;
-    Task::Ptr m_currentTask;
+    Task::ChildSlot m_currentTask{this};
     std::shared_ptr<QByteArray> m_response;
-    // Last: it waits for the hashing run before the rest goes.
+    // Last: they wait for the walk of the game folder and the hashing run before the rest goes.
+    PoolWork m_collecting{this};
     PoolWork m_hashing{this};
 };

@@ -9,19 +9,14 @@ VerifiedCopiesLoad::VerifiedCopiesLoad(Index* index, QString uid, QString versio
 
 bool VerifiedCopiesLoad::canAbort() const
 {
-    return !m_current || m_current->canAbort();
+    return !m_current.get() || m_current.get()->canAbort();
 }
 
 bool VerifiedCopiesLoad::abort()
 {
     if (!isRunning())
         return Task::abort();
-    const Task::Ptr current = m_current;
-    m_current.reset();
-    if (current) {
-        current->disconnect(this);
-        current->abort();
-    }
+    m_current.abort();
     emitAborted();
     return true;
 }
@@ -45,9 +40,9 @@ void VerifiedCopiesLoad::executeTask()
 
 void VerifiedCopiesLoad::afterLocalLoad(const Task::Ptr& load, std::function<void()> next)
 {
-    m_current = load;
+    m_current.set(load, Task::ChildSlot::Forward::Nothing);
     connect(load.get(), &Task::finished, this, [this, load, next = std::move(next)] {
-        if (m_current != load || !isRunning())
+        if (m_current.get() != load.get() || !isRunning())
             return;
         if (load->wasSuccessful())
             next();
@@ -75,7 +70,7 @@ void VerifiedCopiesLoad::versionCopyRead()
         loadOnline();
         return;
     }
-    m_current.reset();
+    m_current.clear();
     const Task::Ptr check = m_index->loadTask(Net::Mode::Online);
     if (!check->isRunning())
         check->start();
@@ -85,20 +80,19 @@ void VerifiedCopiesLoad::versionCopyRead()
 void VerifiedCopiesLoad::loadOnline()
 {
     const Task::Ptr load = m_index->loadVersion(m_uid, m_versionId, Net::Mode::Online, false);
-    m_current = load;
+    m_current.set(load);
     connect(load.get(), &Task::succeeded, this, [this, load] {
-        if (m_current == load && isRunning())
+        if (m_current.get() == load.get() && isRunning())
             emitSucceeded();
     });
     connect(load.get(), &Task::failed, this, [this, load](const QString& reason) {
-        if (m_current == load && isRunning())
+        if (m_current.get() == load.get() && isRunning())
             emitFailed(reason);
     });
     connect(load.get(), &Task::aborted, this, [this, load] {
-        if (m_current == load && isRunning())
+        if (m_current.get() == load.get() && isRunning())
             emitAborted();
     });
-    propagateFromOther(load.get());
     load->start();
 }
 }  // namespace Meta

@@ -5,7 +5,7 @@
 
 #include "meta/Version.h"
 #include "meta/VersionList.h"
-#include "tasks/Task.h"
+#include "tasks/ChildSlot.h"
 
 namespace Meta {
 class Index;
@@ -43,6 +43,6 @@ private:
     QString m_versionId;
     VersionList::Ptr m_list;
     Version::Ptr m_version;
-    Task::Ptr m_current;
+    Task::ChildSlot m_current{this};
 };
 }  // namespace Meta

@@ -7,18 +7,13 @@
 #include "net/Download.h"
 #include "net/HttpMetaCache.h"
 #include "net/NetContext.h"
+#include "net/NetJob.h"
 
 NewsChecker::NewsChecker(const Net::Context& net, const QString& feedUrl, QObject* parent)
     : QObject(parent), m_net(net), m_feedUrl(feedUrl)
 {}
 
-NewsChecker::~NewsChecker()
-{
-    if (m_newsNetJob) {
-        disconnect(m_newsNetJob.get(), nullptr, this, nullptr);
-        m_newsNetJob->abort();
-    }
-}
+NewsChecker::~NewsChecker() = default;
 
 void NewsChecker::reloadNews()
 {
@@ -41,7 +36,7 @@ void NewsChecker::reloadNews()
     job->setAskRetry(false);
     connect(job.get(), &Task::succeeded, this, &NewsChecker::rssDownloadFinished);
     connect(job.get(), &Task::failed, this, &NewsChecker::rssDownloadFailed);
-    m_newsNetJob = job;
+    m_newsNetJob.set(job, Task::ChildSlot::Forward::Nothing);
     job->start();
 }
 
@@ -76,7 +71,7 @@ bool NewsChecker::parseFeed(const QByteArray& document, QList<NewsEntry::Ptr>& e
 void NewsChecker::rssDownloadFinished()
 {
     qDebug() << "Finished loading RSS feed.";
-    dropJob();
+    m_newsNetJob.clear();
     QByteArray document;
     QFile file(m_entry ? m_entry->getFullPath() : QString());
     if (file.open(QIODevice::ReadOnly | QIODevice::Text))
@@ -100,7 +95,7 @@ void NewsChecker::succeed()
 {
     m_lastLoadError.clear();
     qDebug() << "News loading succeeded.";
-    dropJob();
+    m_newsNetJob.clear();
     emit newsLoaded();
 }
 
@@ -108,13 +103,6 @@ void NewsChecker::fail(QString errorMsg)
 {
     m_lastLoadError = errorMsg;
     qDebug() << "Failed to load news:" << errorMsg;
-    dropJob();
+    m_newsNetJob.clear();
     emit newsLoadingFailed(errorMsg);
-}
-
-void NewsChecker::dropJob()
-{
-    if (m_newsNetJob)
-        disconnect(m_newsNetJob.get(), nullptr, this, nullptr);
-    m_newsNetJob.reset();
 }

@@ -5,8 +5,8 @@
 #include <QString>
 
 #include "net/MetaEntry.h"
-#include "net/NetJob.h"
 #include "news/NewsEntry.h"
+#include "tasks/ChildSlot.h"
 
 namespace Net {
 class Context;
@@ -23,7 +23,7 @@ public:
     ~NewsChecker() override;
 
     void reloadNews();
-    bool isLoadingNews() const { return m_newsNetJob != nullptr; }
+    bool isLoadingNews() const { return m_newsNetJob.get() != nullptr; }
     QList<NewsEntry::Ptr> getNewsEntries() const { return m_newsEntries; }
     QString getLastLoadErrorMsg() const { return m_lastLoadError; }
 
@@ -41,12 +41,10 @@ private Q_SLOTS:
     void fail(QString errorMsg);
 
 private:
-    void dropJob();
-
     const Net::Context& m_net;
     QString m_feedUrl;
     QList<NewsEntry::Ptr> m_newsEntries;
-    NetJob::Ptr m_newsNetJob;
+    Task::ChildSlot m_newsNetJob{this};
     MetaEntry::Ptr m_entry;
     QString m_lastLoadError;
 };

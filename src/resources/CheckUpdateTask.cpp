@@ -2,6 +2,7 @@
 
 #include "resources/Mod.h"
 #include "resources/Resource.h"
+#include "tasks/PoolWork.h"
 
 CheckUpdateTask::CheckUpdateTask(const Net::Context& net,
                                  const QList<Resource*>& resources,
@@ -15,6 +16,16 @@ CheckUpdateTask::CheckUpdateTask(const Net::Context& net,
     , m_loaderList(std::move(loaders))
     , m_resourceModel(resourceModel)
 {}
+
+bool CheckUpdateTask::abortCheck(PoolWork& reading)
+{
+    if (!isRunning())
+        return true;
+    const bool stopped = m_currentJob.abort();
+    reading.requestStop();
+    emitAborted();
+    return stopped;
+}
 
 QString CheckUpdateTask::oldVersionOf(const Resource& resource)
 {

@@ -10,9 +10,10 @@
 #include "modplatform/ModIndex.h"
 #include "resources/GetModDependenciesTask.h"
 #include "resources/ResourceDownloadTask.h"
-#include "tasks/Task.h"
+#include "tasks/ChildSlot.h"
 #include "util/Version.h"
 
+class PoolWork;
 class Resource;
 class ResourceFolderModel;
 namespace Net {
@@ -72,6 +73,10 @@ Q_SIGNALS:
     void checkFailed(Resource* failed, QString reason, QUrl recoverUrl = {});
 
 protected:
+    // A check's abort: stops the current job and the check's reading, then ends the check as aborted; answers
+    // whether the job stopped.
+    bool abortCheck(PoolWork& reading);
+
     // The installed version as the rows show it.
     static QString oldVersionOf(const Resource& resource);
     // The reason for a resource the platform offers no suitable file of.
@@ -84,4 +89,6 @@ protected:
     ResourceFolderModel* m_resourceModel;
     std::vector<Update> m_updates;
     QList<std::shared_ptr<GetModDependenciesTask::PackDependency>> m_dependencies;
+    // The request or job the check waits for now.
+    Task::ChildSlot m_currentJob{this};
 };

@@ -39,7 +39,7 @@ void DependencyUpdates::executeTask()
         if (Task::Ptr job = client->getVersionChangelog(version, std::move(callbacks)))
             changelogs->addTask(job);
     }
-    m_changelogs = changelogs;
+    m_changelogs.set(changelogs, Task::ChildSlot::Forward::Nothing);
     connect(changelogs.get(), &Task::progress, this, &Task::setProgress);
     // A changelog that cannot be had leaves its row as it is.
     connect(changelogs.get(), &Task::finished, this, [this] {
@@ -53,10 +53,7 @@ bool DependencyUpdates::abort()
 {
     if (!isRunning())
         return true;
-    if (m_changelogs) {
-        disconnect(m_changelogs.get(), nullptr, this, nullptr);
-        m_changelogs->abort();
-    }
+    m_changelogs.abort();
     emitAborted();
     return true;
 }

@@ -10,7 +10,7 @@
 #include "modplatform/PlatformRegistry.h"
 #include "resources/CheckUpdateTask.h"
 #include "resources/GetModDependenciesTask.h"
-#include "tasks/Task.h"
+#include "tasks/ChildSlot.h"
 
 class ResourceAPI;
 class ResourceFolderModel;
@@ -52,5 +52,5 @@ private:
     QList<std::shared_ptr<GetModDependenciesTask::PackDependency>> m_found;
     QHash<QString, GetModDependenciesTask::PackDependencyExtraInfo> m_extraInfo;
     QList<Row> m_rows;
-    Task::Ptr m_changelogs;
+    Task::ChildSlot m_changelogs{this};
 };

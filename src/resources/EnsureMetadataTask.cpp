@@ -197,11 +197,6 @@ EnsureMetadataTask::EnsureMetadataTask(const Net::Context& net,
 
 EnsureMetadataTask::~EnsureMetadataTask()
 {
-    if (m_currentStep) {
-        disconnect(m_currentStep.get(), nullptr, this, nullptr);
-        if (m_currentStep->isRunning())
-            m_currentStep->abort();
-    }
     stopWriters();
 }
 
@@ -339,12 +334,12 @@ void EnsureMetadataTask::precheck()
 
 void EnsureMetadataTask::runStep(Task::Ptr step, void (EnsureMetadataTask::*next)())
 {
-    m_currentStep = step;
+    m_currentStep.set(step, Task::ChildSlot::Forward::Nothing);
     connect(step.get(), &Task::finished, this, [this, next] {
         if (m_aborted || !isRunning())
             return;
         // Held until this handler returns; the last release deletes the step through the event loop.
-        const Task::Ptr ended = std::exchange(m_currentStep, nullptr);
+        const Task::Ptr ended = m_currentStep.take();
         if (!ended)
             return;
         if (!ended->wasSuccessful()) {
@@ -431,12 +426,7 @@ bool EnsureMetadataTask::abort()
     // Nobody hears of a resource again.
     disconnect(this, &EnsureMetadataTask::metadataReady, nullptr, nullptr);
     disconnect(this, &EnsureMetadataTask::metadataFailed, nullptr, nullptr);
-    bool stopped = true;
-    if (Task::Ptr step = std::exchange(m_currentStep, nullptr)) {
-        disconnect(step.get(), nullptr, this, nullptr);
-        if (step->isRunning())
-            stopped = step->abort();
-    }
+    const bool stopped = m_currentStep.abort();
     m_reading.requestStop();
     stopWriters();
     m_pendingByHash.clear();

@@ -9,6 +9,7 @@
 
 #include "modplatform/ModIndex.h"
 #include "modplatform/Platform.h"
+#include "tasks/ChildSlot.h"
 #include "tasks/PoolWork.h"
 #include "tasks/Task.h"
 
@@ -148,7 +149,7 @@ private:
     QDir m_indexFolder;
     QMap<QString, ModPlatform::IndexedVersion> m_foundVersions;
     Task::Ptr m_hashing;
-    Task::Ptr m_currentStep;
+    Task::ChildSlot m_currentStep{this};
     QList<PendingWrite> m_pendingWrites;
     // Where each key's write stands in m_pendingWrites.
     QHash<QString, qsizetype> m_pendingWriteOf;

@@ -61,7 +61,7 @@ FlameCheckUpdate::FlameCheckUpdate(const Net::Context& net,
 
 void FlameCheckUpdate::runJob(Task::Ptr job, std::function<void()> next)
 {
-    m_currentJob = job;
+    m_currentJob.set(job, Task::ChildSlot::Forward::Nothing);
     connect(job.get(), &Task::progress, this, &Task::setProgress);
     connect(job.get(), &Task::stepProgress, this,
             [this](const TaskStepProgress& step) { propagateStepProgress(step); });
@@ -70,7 +70,7 @@ void FlameCheckUpdate::runJob(Task::Ptr job, std::function<void()> next)
         if (!isRunning())
             return;
         // Held until this handler returns; the last release deletes the job through the event loop.
-        const Task::Ptr ended = std::exchange(m_currentJob, nullptr);
+        const Task::Ptr ended = m_currentJob.take();
         next();
     });
     job->start();
@@ -137,17 +137,7 @@ void FlameCheckUpdate::addNextListRequest()
 
 bool FlameCheckUpdate::abort()
 {
-    if (!isRunning())
-        return true;
-    bool stopped = true;
-    if (Task::Ptr job = std::exchange(m_currentJob, nullptr)) {
-        disconnect(job.get(), nullptr, this, nullptr);
-        if (job->isRunning())
-            stopped = job->abort();
-    }
-    m_reading.requestStop();
-    emitAborted();
-    return stopped;
+    return abortCheck(m_reading);
 }
 
 void FlameCheckUpdate::queueFileList(int index, const QByteArray& response)

@@ -86,7 +86,6 @@ private:
     void runJob(Task::Ptr job, std::function<void()> next);
 
     FlameAPI m_api;
-    Task::Ptr m_currentJob;
     // Resources whose newest file has no download address, with that file's id.
     QMap<Resource*, QString> m_blockedFiles;
     // Offered rows by the resource's position, so they come out in the order of the resources.

@@ -122,23 +122,13 @@ void ModrinthCheckUpdate::executeTask()
         if (isRunning())
             checkNextLoader();
     });
-    m_currentJob = hashing;
+    m_currentJob.set(hashing, Task::ChildSlot::Forward::Nothing);
     hashing->start();
 }
 
 bool ModrinthCheckUpdate::abort()
 {
-    if (!isRunning())
-        return true;
-    bool stopped = true;
-    if (Task::Ptr job = std::exchange(m_currentJob, nullptr)) {
-        disconnect(job.get(), nullptr, this, nullptr);
-        if (job->isRunning())
-            stopped = job->abort();
-    }
-    m_reading.requestStop();
-    emitAborted();
-    return stopped;
+    return abortCheck(m_reading);
 }
 
 void ModrinthCheckUpdate::checkNextLoader()
@@ -196,7 +186,7 @@ void ModrinthCheckUpdate::getUpdateModsForLoader(std::optional<ModPlatform::ModL
         if (isRunning())
             passFailed(reason.isEmpty() ? tr("The request to Modrinth failed.") : reason);
     });
-    m_currentJob = job;
+    m_currentJob.set(job, Task::ChildSlot::Forward::Nothing);
     job->start();
 }
 

@@ -52,7 +52,6 @@ private:
     void advance();
 
     ModrinthAPI m_api;
-    Task::Ptr m_currentJob;
     // The resources not yet resolved, by the digest of their file, in a stable order.
     QMap<QString, Resource*> m_hashToResource;
     const QString m_hashType;

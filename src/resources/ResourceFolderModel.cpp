@@ -132,12 +132,10 @@ ResourceFolderModel::~ResourceFolderModel()
     // Only this model's own work is stopped: a load lists on the pool with copies of what it needs and goes with
     // its task; parse tasks run on this thread.
     m_watcher.disconnect(this);
-    if (m_currentUpdateTask) {
-        m_currentUpdateTask->disconnect(this);
-        if (m_currentLoadTask)
-            m_currentLoadTask->disconnect(this);
-        m_currentUpdateTask->abort();
-    }
+    // The load runs inside the update: it is cut off before the update stops.
+    if (m_currentLoadTask)
+        m_currentLoadTask->disconnect(this);
+    m_currentUpdateTask.clear();
     m_parseQueue.disconnect(this);
     for (const Task::Ptr& task : std::as_const(m_activeParseTasks)) {
         task->disconnect(this);
@@ -203,7 +201,7 @@ ResourceFolderLoadTask* ResourceFolderModel::createUpdateTask()
 
 bool ResourceFolderModel::update()
 {
-    if (m_currentUpdateTask) {
+    if (m_currentUpdateTask.get()) {
         m_scheduledUpdate = true;
         return false;
     }
@@ -220,18 +218,18 @@ bool ResourceFolderModel::update()
         auto sequence = makeShared<SequentialTask>("ResourceFolderModel::update");
         sequence->addTask(Task::Ptr(pre));
         sequence->addTask(loadTask);
-        m_currentUpdateTask = sequence;
+        m_currentUpdateTask.set(sequence, Task::ChildSlot::Forward::Nothing);
     } else {
-        m_currentUpdateTask = loadTask;
+        m_currentUpdateTask.set(loadTask, Task::ChildSlot::Forward::Nothing);
     }
     connect(m_currentUpdateTask.get(), &Task::finished, this, &ResourceFolderModel::endUpdate, Qt::QueuedConnection);
-    m_currentUpdateTask->start();
+    m_currentUpdateTask.get()->start();
     return true;
 }
 
 void ResourceFolderModel::endUpdate()
 {
-    m_currentUpdateTask.reset();
+    m_currentUpdateTask.take();
     m_currentLoadTask = nullptr;
     if (m_scheduledUpdate) {
         m_scheduledUpdate = false;

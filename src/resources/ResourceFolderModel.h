@@ -16,6 +16,7 @@
 #include "modplatform/ModIndex.h"
 #include "resources/Resource.h"
 #include "resources/ResourceFolderLoadTask.h"
+#include "tasks/ChildSlot.h"
 #include "tasks/ConcurrentTask.h"
 #include "tasks/SerialPoolQueue.h"
 #include "tasks/Task.h"
@@ -77,7 +78,7 @@ public:
     // True when a load started; false when one runs already (another one follows it) or none could be made.
     virtual bool update();
     // From the start of a load until its updateFinished.
-    bool isUpdating() const { return bool(m_currentUpdateTask); }
+    bool isUpdating() const { return m_currentUpdateTask.get() != nullptr; }
 
     // Until set, every question is answered No.
     void setQuestions(ResourceQuestions* questions) { m_questions = questions; }
@@ -209,7 +210,7 @@ protected:
     const ModPlatform::PlatformRegistry* m_platforms = nullptr;
     QList<Task::Ptr> m_flameJobs;
 
-    Task::Ptr m_currentUpdateTask;
+    Task::ChildSlot m_currentUpdateTask{this};
     ResourceFolderLoadTask* m_currentLoadTask = nullptr;
     bool m_scheduledUpdate = false;
 

@@ -20,6 +20,8 @@ class Task : public QObject
     Q_DISABLE_COPY_MOVE(Task)
 public:
     using Ptr = shared_qobject_ptr<Task>;
+    // Holds the child a task is running now (tasks/ChildSlot.h).
+    class ChildSlot;
 
     enum class State { Inactive, Running, Succeeded, Failed, AbortedByUser };
 

@@ -17,6 +17,7 @@
 #include "net/NetContext.h"
 #include "net/NetJob.h"
 #include "settings/SettingsObject.h"
+#include "tasks/ChildSlot.h"
 #include "translations/POTranslator.h"
 #include "translations/TranslationIndex.h"
 
@@ -37,6 +38,9 @@ bool isSha1HexText(const QString& text)
 
 struct TranslationsModel::Private
 {
+    // Jobs that outlive the model must not call back into it.
+    explicit Private(TranslationsModel* owner) : translationJob(owner), indexDownload(owner) {}
+
     QDir folder;
     Services services;
     QList<Language> languages{Language(builtinKey)};
@@ -44,15 +48,15 @@ struct TranslationsModel::Private
     std::unique_ptr<QTranslator> qtTranslator;
     std::unique_ptr<QTranslator> appTranslator;
     QString downloadingKey;
-    NetJob::Ptr translationJob;
-    NetJob::Ptr indexDownload;
+    Task::ChildSlot translationJob;
+    Task::ChildSlot indexDownload;
     QString queuedKey;
     QFileSystemWatcher* watcher = nullptr;
     bool languageUnset = false;
 };
 
 TranslationsModel::TranslationsModel(const QString& path, Services services, QObject* parent)
-    : QAbstractListModel(parent), d(std::make_unique<Private>())
+    : QAbstractListModel(parent), d(std::make_unique<Private>(this))
 {
     if (!services.baseUrl.endsWith('/'))
         services.baseUrl += '/';
@@ -66,16 +70,7 @@ TranslationsModel::TranslationsModel(const QString& path, Services services, QOb
     d->watcher->addPath(d->folder.canonicalPath());
 }
 
-TranslationsModel::~TranslationsModel()
-{
-    // Jobs that outlive the model must not call back into it.
-    for (NetJob::Ptr* job : {&d->indexDownload, &d->translationJob}) {
-        if (*job) {
-            (*job)->disconnect(this);
-            (*job)->abort();
-        }
-    }
-}
+TranslationsModel::~TranslationsModel() = default;
 
 void TranslationsModel::reloadLocalFiles()
 {
@@ -349,35 +344,35 @@ void TranslationsModel::updateLanguage(const QString& key)
 
 void TranslationsModel::downloadIndex()
 {
-    if (d->indexDownload || d->translationJob)
+    if (d->indexDownload.get() || d->translationJob.get())
         return;
     qDebug() << "Downloading Translations Index...";
-    d->indexDownload = makeShared<NetJob>("Translations Index", *d->services.net);
+    auto job = makeShared<NetJob>("Translations Index", *d->services.net);
     const MetaEntry::Ptr entry =
         d->services.net->metacache()->resolveEntry(translationsCacheBase, TranslationIndex::fileName);
     entry->setStale(true);
-    d->indexDownload->addNetAction(
-        Net::Download::makeCached(QUrl(d->services.baseUrl + TranslationIndex::fileName), entry));
-    d->indexDownload->setAskRetry(false);
-    connect(d->indexDownload.get(), &NetJob::failed, this, &TranslationsModel::indexFailed);
-    connect(d->indexDownload.get(), &NetJob::succeeded, this, &TranslationsModel::indexReceived);
-    d->indexDownload->start();
+    job->addNetAction(Net::Download::makeCached(QUrl(d->services.baseUrl + TranslationIndex::fileName), entry));
+    job->setAskRetry(false);
+    connect(job.get(), &NetJob::failed, this, &TranslationsModel::indexFailed);
+    connect(job.get(), &NetJob::succeeded, this, &TranslationsModel::indexReceived);
+    d->indexDownload.set(job, Task::ChildSlot::Forward::Nothing);
+    job->start();
 }
 
 bool TranslationsModel::isDownloadingIndex() const
 {
-    return d->indexDownload != nullptr;
+    return d->indexDownload.get() != nullptr;
 }
 
 bool TranslationsModel::isDownloadingTranslation() const
 {
-    return d->translationJob != nullptr;
+    return d->translationJob.get() != nullptr;
 }
 
 void TranslationsModel::indexReceived()
 {
     qDebug() << "Got translations index!";
-    d->indexDownload.reset();
+    d->indexDownload.take();
     reloadLocalFiles();
     if (d->languageUnset) {
         QString key = d->services.systemLocale;
@@ -394,12 +389,12 @@ void TranslationsModel::indexReceived()
 void TranslationsModel::indexFailed(QString reason)
 {
     qCritical() << "Translations Index Download Failed:" << reason;
-    d->indexDownload.reset();
+    d->indexDownload.take();
 }
 
 void TranslationsModel::downloadTranslation(const QString& key)
 {
-    if (d->translationJob) {
+    if (d->translationJob.get()) {
         d->queuedKey = key;
         return;
     }
@@ -422,12 +417,13 @@ void TranslationsModel::downloadTranslation(const QString& key)
     download->addValidator(new Net::ChecksumValidator(QCryptographicHash::Sha1, found->fileSha1));
     download->setProgress(download->getProgressValue(), found->fileSize);
 
-    d->translationJob = makeShared<NetJob>("Translation for " + key, *d->services.net);
-    d->translationJob->addNetAction(download);
-    d->translationJob->setAskRetry(false);
-    connect(d->translationJob.get(), &NetJob::succeeded, this, &TranslationsModel::dlGood);
-    connect(d->translationJob.get(), &NetJob::failed, this, &TranslationsModel::dlFailed);
-    d->translationJob->start();
+    auto job = makeShared<NetJob>("Translation for " + key, *d->services.net);
+    job->addNetAction(download);
+    job->setAskRetry(false);
+    connect(job.get(), &NetJob::succeeded, this, &TranslationsModel::dlGood);
+    connect(job.get(), &NetJob::failed, this, &TranslationsModel::dlFailed);
+    d->translationJob.set(job, Task::ChildSlot::Forward::Nothing);
+    job->start();
 }
 
 void TranslationsModel::downloadNext()
@@ -443,14 +439,14 @@ void TranslationsModel::dlGood()
     qDebug() << "Got translation:" << d->downloadingKey;
     if (d->downloadingKey == d->selectedKey)
         selectLanguage(d->selectedKey);
-    d->translationJob.reset();
+    d->translationJob.take();
     downloadNext();
 }
 
 void TranslationsModel::dlFailed(QString reason)
 {
     qCritical() << "Translations Download Failed:" << reason;
-    d->translationJob.reset();
+    d->translationJob.take();
     downloadNext();
 }
 

@@ -94,11 +94,9 @@ bool ComponentUpdateTask::abort()
 {
     if (!isRunning())
         return true;
-    if (m_actionLoad) {
+    if (m_actionLoad.get()) {
         // The action's load is this run's own: it is stopped and let go, and the run ends now.
-        const Task::Ptr load = std::exchange(m_actionLoad, nullptr);
-        disconnect(load.get(), nullptr, this, nullptr);
-        load->abort();
+        m_actionLoad.abort();
         emitFailed(tr("Aborted"));
         return true;
     }

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "net/Mode.h"
+#include "tasks/ChildSlot.h"
 #include "tasks/Task.h"
 #include "util/SharedQObjectPtr.h"
 #include "versionmodel/MetadataCopies.h"
@@ -102,7 +103,7 @@ private:
     size_t m_pendingLoads = 0;
 
     // The load the running update action waits for.
-    Task::Ptr m_actionLoad;
+    Task::ChildSlot m_actionLoad{this};
     // The sweep: the list as it started, the next component to visit, the uids to remove.
     QList<ComponentPtr> m_sweep;
     qsizetype m_sweepNext = 0;

@@ -30,14 +30,13 @@ bool ComponentUpdateTask::stillRunsAfterWait()
 
 void ComponentUpdateTask::afterLoad(const Task::Ptr& load, std::function<void()> next)
 {
-    m_actionLoad = load;
+    m_actionLoad.set(load, Task::ChildSlot::Forward::Nothing);
     Task* raw = load.get();
     connect(raw, &Task::finished, this, [this, raw, next = std::move(next)] {
         // Let go by abort(): the run has ended already.
         if (m_actionLoad.get() != raw)
             return;
-        disconnect(raw, nullptr, this, nullptr);
-        m_actionLoad.reset();
+        m_actionLoad.clear();
         if (stillRunsAfterWait())
             next();
     });

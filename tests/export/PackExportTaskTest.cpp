@@ -3,8 +3,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
+#include <atomic>
 
 #include "CurseForgeFixtures.h"
 #include "FakeCurseForgeApi.h"
@@ -80,6 +83,22 @@ bool run(Task& task, int timeoutMs = 20000)
 bool notIndexFile(const QFileInfo& file)
 {
     return file.absoluteFilePath().contains("/.index/");
+}
+
+// A CurseForge or a Modrinth export of the fixture's instance named "Pack", version "1".
+std::unique_ptr<Task> packExport(bool flame, ExportFixture& fixture, std::function<bool(const QFileInfo&)> filter)
+{
+    if (flame) {
+        FlamePackExportOptions options;
+        options.name = "Pack";
+        options.version = "1";
+        options.instance = fixture.instance.get();
+        options.output = fixture.output();
+        options.filter = std::move(filter);
+        return std::make_unique<FlamePackExportTask>(std::move(options), *fixture.net.context());
+    }
+    return std::make_unique<ModrinthPackExportTask>("Pack", "1", "About", false, fixture.instance.get(),
+                                                    fixture.output(), std::move(filter), *fixture.net.context());
 }
 }  // namespace
 
@@ -279,19 +298,7 @@ private Q_SLOTS:
         };
         fixture.net.server()->route("POST", QUrl(modrinth.baseUrl()).path() + "/version_files", goes);
         fixture.net.server()->route("POST", QUrl(curseForge.baseUrl()).path() + "/fingerprints", goes);
-        std::unique_ptr<Task> task;
-        if (flame) {
-            FlamePackExportOptions options;
-            options.name = "Pack";
-            options.version = "1";
-            options.instance = fixture.instance.get();
-            options.output = fixture.output();
-            options.filter = notIndexFile;
-            task = std::make_unique<FlamePackExportTask>(std::move(options), *fixture.net.context());
-        } else {
-            task = std::make_unique<ModrinthPackExportTask>("Pack", "1", "About", false, fixture.instance.get(),
-                                                            fixture.output(), notIndexFile, *fixture.net.context());
-        }
+        const std::unique_ptr<Task> task = packExport(flame, fixture, notIndexFile);
         QVERIFY(run(*task));
         QVERIFY(!fixture.instance);
         QCOMPARE(task->failReason(), "The instance was deleted during the export.");
@@ -414,6 +421,48 @@ private Q_SLOTS:
         QCOMPARE(minecraft.value("modLoaders").toArray().first().toObject().value("id").toString(),
                  QString("fabric-0.15.0"));
         QVERIFY(!minecraft.contains("recommendedRam"));
+    }
+
+    // The game folder is searched on the pool: start() returns before the search has looked at a file, and the
+    // export still ends with the files the filter keeps.
+    void searchesTheGameFolderOffTheCallingThread_data()
+    {
+        QTest::addColumn<bool>("flame");
+        QTest::newRow("modrinth") << false;
+        QTest::newRow("curseforge") << true;
+    }
+    void searchesTheGameFolderOffTheCallingThread()
+    {
+        QFETCH(bool, flame);
+        ExportFixture fixture;
+        QVERIFY(fixture.start("net.fabricmc.fabric-loader", "0.15.0"));
+        fixture.file("config/x.cfg", "setting=1");
+        fixture.file("logs/l.log", "log");
+
+        QSemaphore startReturned;
+        std::atomic<int> calls{0};
+        std::atomic<bool> sawStartReturn{false};
+        std::atomic<bool> onCallingThread{false};
+        QThread* const callingThread = QThread::currentThread();
+        const auto filter = [&](const QFileInfo& file) {
+            // Bounded: a search inside start() would wait it out and see no release.
+            if (calls++ == 0)
+                sawStartReturn = startReturned.tryAcquire(1, 5000);
+            if (QThread::currentThread() == callingThread)
+                onCallingThread = true;
+            return notIndexFile(file) || file.absoluteFilePath().contains("/logs/");
+        };
+        const std::unique_ptr<Task> task = packExport(flame, fixture, filter);
+        QSignalSpy finished(task.get(), &Task::finished);
+        task->start();
+        startReturned.release();
+        QVERIFY(!finished.isEmpty() || finished.wait(20000));
+        QVERIFY2(task->wasSuccessful(), qPrintable(task->failReason()));
+        QVERIFY(sawStartReturn);
+        QVERIFY(!onCallingThread);
+        const QMap<QString, QByteArray> entries = zipEntries(fixture.output());
+        QCOMPARE(entries.value("overrides/config/x.cfg"), QByteArray("setting=1"));
+        QVERIFY(!entries.contains("overrides/logs/l.log"));
     }
 
     void missingGameFolderFails()

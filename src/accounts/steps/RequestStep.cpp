@@ -9,13 +9,11 @@ void RequestStep::run(const QString& jobName, const Net::NetRequest::Ptr& reques
         emit finished(AccountTaskState::ErrorSoft, AuthRequest::insecureMessage(request->url()));
         return;
     }
-    m_task = AuthRequest::start(jobName, m_net, request, this, [this, response] { onRequestDone(response); });
+    m_task.set(AuthRequest::start(jobName, m_net, request, this, [this, response] { onRequestDone(response); }),
+               Task::ChildSlot::Forward::Nothing);
 }
 
 void RequestStep::abort()
 {
-    if (!m_task)
-        return;
-    disconnect(m_task.get(), nullptr, this, nullptr);
-    m_task->abort();
+    m_task.abort();
 }

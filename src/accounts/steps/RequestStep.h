@@ -3,6 +3,7 @@
 #include "accounts/AuthStep.h"
 #include "net/NetJob.h"
 #include "net/NetRequest.h"
+#include "tasks/ChildSlot.h"
 
 namespace Net {
 class Context;
@@ -29,5 +30,5 @@ protected:
 
     const Net::Context& m_net;
     Net::NetRequest::Ptr m_request;
-    NetJob::Ptr m_task;
+    Task::ChildSlot m_task{this};
 };
