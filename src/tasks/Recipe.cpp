@@ -1,0 +1,63 @@
+#include "tasks/Recipe.h"
+
+Recipe::Recipe(QString name) : SequentialTask(std::move(name)) {}
+
+void Recipe::addStep(FunctionStep::Body body)
+{
+    addTask(makeShared<FunctionStep>(std::move(body)));
+}
+
+void Recipe::addImmediateStep(std::function<QString()> body)
+{
+    addStep([body = std::move(body)](FunctionStep& step) {
+        const QString failure = body();
+        if (failure.isEmpty())
+            step.succeed();
+        else
+            step.fail(failure);
+    });
+}
+
+void Recipe::addMadeTask(Maker make)
+{
+    addStep([this, make = std::move(make)](FunctionStep& step) {
+        // Runs next, before the steps listed after it.
+        if (Task::Ptr task = make())
+            m_queue.prepend(std::move(task));
+        step.succeed();
+    });
+}
+
+bool Recipe::abort()
+{
+    if (!isRunning())
+        return true;
+    if (m_doing.isEmpty()) {
+        emitAborted();
+        return true;
+    }
+    // Its ending reaches the recipe as any other step's does.
+    const Task::Ptr step = *m_doing.cbegin();
+    return step->abort();
+}
+
+void Recipe::executeNextSubTask()
+{
+    // Told apart before the sequence hears of it, which counts an aborted step as a failed one.
+    if (isRunning() && m_doing.isEmpty() && !m_queue.isEmpty()) {
+        Task* next = m_queue.first().get();
+        connect(next, &Task::aborted, this, [this, next] { m_abortedStep = next; });
+    }
+    SequentialTask::executeNextSubTask();
+}
+
+void Recipe::subTaskFailed(Task::Ptr task, const QString& msg)
+{
+    ConcurrentTask::subTaskFailed(task, msg);
+    if (!isRunning())
+        return;
+    if (m_abortedStep == task.get())
+        emitAborted();
+    else
+        emitFailed(msg);
+}

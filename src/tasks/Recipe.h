@@ -1,0 +1,41 @@
+#pragma once
+
+#include <functional>
+
+#include "tasks/FunctionStep.h"
+#include "tasks/SequentialTask.h"
+
+// The stages of a task, listed in one place and run one after another. The task that owns the recipe keeps
+// its own status and progress and ends the way the recipe ends: successfully after the last step, or the way
+// the first step that did not succeed ended (aborted when it was aborted, failed with its reason otherwise).
+class Recipe final : public SequentialTask
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(Recipe)
+public:
+    using Ptr = shared_qobject_ptr<Recipe>;
+    // Makes the task of a step once the steps before it have run; null when there is nothing to run.
+    using Maker = std::function<Task::Ptr()>;
+
+    explicit Recipe(QString name = "");
+
+    // A step that runs `body`, which ends it (see FunctionStep).
+    void addStep(FunctionStep::Body body);
+    // A step that is done when `body` returns: an empty text succeeds it, any other text fails it.
+    void addImmediateStep(std::function<QString()> body);
+    // A step whose task is made when the step is reached, from what the steps before it found.
+    void addMadeTask(Maker make);
+
+public Q_SLOTS:
+    // Asks the running step to stop and ends once it has: a step may take a while to stop, and what it works
+    // on is not let go before. A step that refuses leaves the recipe running.
+    bool abort() override;
+
+protected Q_SLOTS:
+    void executeNextSubTask() override;
+    void subTaskFailed(Task::Ptr task, const QString& msg) override;
+
+private:
+    // The step now starting or running, when it ended aborted.
+    Task* m_abortedStep = nullptr;
+};
