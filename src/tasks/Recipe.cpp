@@ -18,12 +18,15 @@ void Recipe::addImmediateStep(std::function<QString()> body)
     });
 }
 
-void Recipe::addMadeTask(Maker make)
+void Recipe::addMadeTask(Maker make, StepFailure failure)
 {
-    addStep([this, make = std::move(make)](FunctionStep& step) {
+    addStep([this, make = std::move(make), failure](FunctionStep& step) {
         // Runs next, before the steps listed after it.
-        if (Task::Ptr task = make())
+        if (Task::Ptr task = make()) {
+            if (failure == StepFailure::Ignored)
+                m_failureIgnored.insert(task.get());
             m_queue.prepend(std::move(task));
+        }
         step.succeed();
     });
 }
@@ -56,6 +59,11 @@ void Recipe::subTaskFailed(Task::Ptr task, const QString& msg)
     ConcurrentTask::subTaskFailed(task, msg);
     if (!isRunning())
         return;
+    if (m_abortedStep != task.get() && m_failureIgnored.contains(task.get())) {
+        // Not counted when the recipe ends.
+        m_failed.remove(task.get());
+        return;
+    }
     if (m_abortedStep == task.get())
         emitAborted();
     else

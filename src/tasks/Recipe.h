@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <functional>
 
 #include "tasks/FunctionStep.h"
@@ -16,6 +17,8 @@ public:
     using Ptr = shared_qobject_ptr<Recipe>;
     // Makes the task of a step once the steps before it have run; null when there is nothing to run.
     using Maker = std::function<Task::Ptr()>;
+    // What a step's failure does to the recipe; an aborted step ends it either way.
+    enum class StepFailure { EndsRecipe, Ignored };
 
     explicit Recipe(QString name = "");
 
@@ -24,7 +27,7 @@ public:
     // A step that is done when `body` returns: an empty text succeeds it, any other text fails it.
     void addImmediateStep(std::function<QString()> body);
     // A step whose task is made when the step is reached, from what the steps before it found.
-    void addMadeTask(Maker make);
+    void addMadeTask(Maker make, StepFailure failure = StepFailure::EndsRecipe);
 
 public Q_SLOTS:
     // Asks the running step to stop and ends once it has: a step may take a while to stop, and what it works
@@ -36,6 +39,8 @@ protected Q_SLOTS:
     void subTaskFailed(Task::Ptr task, const QString& msg) override;
 
 private:
-    // The step now starting or running, when it ended aborted.
+    // The last step that ended aborted.
     Task* m_abortedStep = nullptr;
+    // Made tasks whose failure the recipe goes past; the recipe holds them until it goes.
+    QSet<Task*> m_failureIgnored;
 };

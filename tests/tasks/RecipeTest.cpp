@@ -75,12 +75,15 @@ private Q_SLOTS:
         const auto row = [](const QString& kind, const QString& outcome, const QString& ended, const QString& reason) {
             QTest::addRow("%s %s", qPrintable(kind), qPrintable(ended)) << kind << outcome << ended << reason;
         };
-        for (const QString& kind : {"task", "function", "made"}) {
+        for (const char* kind : {"task", "function", "made"}) {
             row(kind, "ok", "succeeded", {});
             row(kind, "fail:boom", "failed", "boom");
             // Not a failure with the text "Aborted", as a plain sequence reports it.
             row(kind, "abort", "aborted", "Aborted");
         }
+        // The recipe goes past a failure it was told to ignore, not past an abort.
+        row("ignored", "fail:boom", "succeeded", {});
+        row("ignored", "abort", "aborted", "Aborted");
         row("immediate", "ok", "succeeded", {});
         row("immediate", "fail:boom", "failed", "boom");
     }
@@ -96,6 +99,9 @@ private Q_SLOTS:
             recipe->addTask(ControlledTask::endingWith(outcome));
         } else if (kind == "made") {
             recipe->addMadeTask([outcome] { return ControlledTask::endingWith(outcome); });
+        } else if (kind == "ignored") {
+            recipe->addMadeTask([outcome] { return ControlledTask::endingWith(outcome); },
+                                Recipe::StepFailure::Ignored);
         } else if (kind == "immediate") {
             recipe->addImmediateStep([outcome] { return outcome == "ok" ? QString() : outcome.mid(5); });
         } else {
@@ -111,11 +117,11 @@ private Q_SLOTS:
         auto last = ControlledTask::endingWith("ok");
         recipe->addTask(last);
         QSignalSpy finished(recipe.get(), &Task::finished);
-        // Said once by the step and once by the recipe.
-        if (ended == "failed") {
+        // The step says why it failed, and the recipe again when it fails too.
+        if (outcome.startsWith("fail:"))
             QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("failed: \"boom\"$"));
+        if (ended == "failed")
             QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("failed: \"boom\"$"));
-        }
         recipe->start();
         settleQueuedCalls();
         const Task::State state = stateOf(recipe.get());
