@@ -103,7 +103,7 @@ void PackInstallTask::executeTask()
         return QString();
     });
     m_recipe->addImmediateStep([this] { return createInstance(); });
-    m_recipe->addMadeTask([this] { return startDownloads(); });
+    m_recipe->addMadeTask([this] { return takeDownloads(); });
     m_recipe->addStep([this](FunctionStep& step) { copyBlockedMods(step); });
     m_recipe->addStep([this](FunctionStep& step) { syncWrittenFiles(step); });
     connect(m_recipe.get(), &Task::succeeded, this, &PackInstallTask::emitSucceeded);
@@ -356,7 +356,7 @@ NetJob::Ptr PackInstallTask::planDownloads(QString& failure)
     return job;
 }
 
-Task::Ptr PackInstallTask::startDownloads()
+Task::Ptr PackInstallTask::takeDownloads()
 {
     setStatus(tr("Downloading mods..."));
     follow(m_downloads.get());

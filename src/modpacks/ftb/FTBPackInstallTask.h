@@ -57,11 +57,13 @@ private:
     QString fileProblem(const VersionFile& file, const QString& destination) const;
     Task::Ptr makeResolver();
     void askForBlockedMods(FunctionStep& step);
+    // Writes the instance and plans the downloads; the failure, or empty.
     QString createInstance();
     void writeInstance();
     // Null after returning the failure in `failure`.
     NetJob::Ptr planDownloads(QString& failure);
-    Task::Ptr startDownloads();
+    // The planned downloads, shown as the task's progress.
+    Task::Ptr takeDownloads();
     void copyBlockedMods(FunctionStep& step);
     void syncWrittenFiles(FunctionStep& step);
     // Shows a running step's progress as the task's.
