@@ -44,12 +44,24 @@ bool Recipe::abort()
     return step->abort();
 }
 
+void Recipe::executeTask()
+{
+    if (m_backToBack)
+        executeNextSubTask();
+    else
+        SequentialTask::executeTask();
+}
+
 void Recipe::executeNextSubTask()
 {
-    // Told apart before the sequence hears of it, which counts an aborted step as a failed one.
     if (isRunning() && m_doing.isEmpty() && !m_queue.isEmpty()) {
         Task* next = m_queue.first().get();
+        // Told apart before the sequence hears of it, which counts an aborted step as a failed one.
         connect(next, &Task::aborted, this, [this, next] { m_abortedStep = next; });
+        // The sequence has taken the step's ending by then; its own call from the event loop finds nothing
+        // left to do.
+        if (m_backToBack)
+            connect(next, &Task::finished, &m_stepEnds, [this] { executeNextSubTask(); });
     }
     SequentialTask::executeNextSubTask();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QSet>
 #include <functional>
 
@@ -28,6 +29,10 @@ public:
     void addImmediateStep(std::function<QString()> body);
     // A step whose task is made when the step is reached, from what the steps before it found.
     void addMadeTask(Maker make, StepFailure failure = StepFailure::EndsRecipe);
+    // Starts the first step within start(), and each further one as soon as the one before has ended, not
+    // from the event loop: for a task whose callers see every step that does not wait run before start()
+    // returns.
+    void runStepsBackToBack() { m_backToBack = true; }
 
 public Q_SLOTS:
     // Asks the running step to stop and ends once it has: a step may take a while to stop, and what it works
@@ -35,6 +40,7 @@ public Q_SLOTS:
     bool abort() override;
 
 protected Q_SLOTS:
+    void executeTask() override;
     void executeNextSubTask() override;
     void subTaskFailed(Task::Ptr task, const QString& msg) override;
 
@@ -43,4 +49,7 @@ private:
     Task* m_abortedStep = nullptr;
     // Made tasks whose failure the recipe goes past; the recipe holds them until it goes.
     QSet<Task*> m_failureIgnored;
+    bool m_backToBack = false;
+    // Hears the ends of steps for back-to-back runs; the sequence lets go of its own connections first.
+    QObject m_stepEnds;
 };

@@ -135,6 +135,41 @@ private Q_SLOTS:
         QCOMPARE(last->executions, ended == "succeeded" ? 1 : 0);
     }
 
+    // Back to back, a step starts within the call that ended the one before (or within start()); otherwise
+    // from the event loop.
+    void backToBackStepsStartWithoutTheEventLoop_data()
+    {
+        QTest::addColumn<bool>("backToBack");
+        QTest::newRow("back to back") << true;
+        QTest::newRow("from the event loop") << false;
+    }
+    void backToBackStepsStartWithoutTheEventLoop()
+    {
+        QFETCH(bool, backToBack);
+        auto recipe = makeShared<Recipe>();
+        if (backToBack)
+            recipe->runStepsBackToBack();
+        auto first = ControlledTask::endingWith("ok");
+        auto waiting = makeShared<ControlledTask>();
+        auto last = ControlledTask::endingWith("ok");
+        recipe->addTask(first);
+        recipe->addTask(waiting);
+        recipe->addTask(last);
+        QSignalSpy finished(recipe.get(), &Task::finished);
+        recipe->start();
+        QCOMPARE(first->executions, backToBack ? 1 : 0);
+        QCOMPARE(waiting->isRunning(), backToBack);
+        settleQueuedCalls();
+        QVERIFY(waiting->isRunning());
+        waiting->succeed();
+        QCOMPARE(last->executions, backToBack ? 1 : 0);
+        QCOMPARE(recipe->wasSuccessful(), backToBack);
+        settleQueuedCalls();
+        QVERIFY(recipe->wasSuccessful());
+        QCOMPARE(last->executions, 1);
+        QCOMPARE(finished.count(), 1);
+    }
+
     // A function step that waits is ended by an abort at once; its late ending is not heard.
     void anAbortEndsAWaitingFunctionStep()
     {
