@@ -8,6 +8,5 @@ LaunchStep::LaunchStep(LaunchTask* parent) : Task(true), m_parent(parent)
     connect(this, &LaunchStep::logLine, parent, &LaunchTask::onLogLine);
     connect(this, &LaunchStep::logLines, parent, &LaunchTask::onLogLines);
     connect(this, &LaunchStep::outputEnded, parent, &LaunchTask::onOutputEnded);
-    connect(this, &Task::finished, parent, &LaunchTask::onStepFinished);
     connect(this, &LaunchStep::progressReportingRequest, parent, &LaunchTask::onProgressReportingRequested);
 }

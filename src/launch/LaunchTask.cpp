@@ -28,8 +28,9 @@ void LaunchTask::instanceGone()
         // Every step works on the instance: the running one is stopped and not heard again.
         LaunchStep* step = m_steps[m_currentStep].get();
         step->disconnect(this);
+        m_recipe->disconnect(this);
         if (step->canAbort())
-            step->abort();
+            m_recipe->abort();
     }
     m_launchState = Finished;
     if (started)
@@ -91,43 +92,38 @@ void LaunchTask::executeTask()
         return;
     }
     m_launchState = Running;
-    onStepFinished();
+    m_recipe = makeRecipe();
+    m_recipe->start();
 }
 
-void LaunchTask::onStepFinished()
+Recipe::Ptr LaunchTask::makeRecipe()
 {
-    if (!isRunning())
-        return;
-    if (m_currentStep == -1) {
-        startStep(0);
-        return;
+    auto recipe = makeShared<Recipe>();
+    // Steps that need no wait have all run when start() returns.
+    recipe->runStepsBackToBack();
+    for (int i = 0; i < m_steps.size(); ++i) {
+        connect(m_steps[i].get(), &Task::started, this, [this, i] {
+            m_currentStep = i;
+            m_stepErrors.clear();
+        });
+        recipe->addTask(m_steps[i]);
     }
-    LaunchStep* step = m_steps[m_currentStep].get();
-    if (step->wasAborted()) {
+    connect(recipe.get(), &Task::succeeded, this, [this] { finalizeSteps(Ending::Succeeded, QString()); });
+    connect(recipe.get(), &Task::failed, this, &LaunchTask::stepFailed);
+    connect(recipe.get(), &Task::aborted, this, [this] {
         m_launchState = Aborted;
         finalizeSteps(Ending::Aborted, QString());
-        return;
-    }
-    if (!step->wasSuccessful()) {
-        // The console must say why the launch stopped, also for steps that only give a fail reason.
-        const QString reason = step->failReason().trimmed();
-        if (!reason.isEmpty() && !m_stepErrors.contains(reason))
-            getLogModel()->append(MessageLevel::Error, censorPrivateInfo(reason));
-        finalizeSteps(Ending::Failed, step->failReason());
-        return;
-    }
-    if (m_currentStep == m_steps.size() - 1) {
-        finalizeSteps(Ending::Succeeded, QString());
-        return;
-    }
-    startStep(m_currentStep + 1);
+    });
+    return recipe;
 }
 
-void LaunchTask::startStep(int index)
+void LaunchTask::stepFailed(const QString& reason)
 {
-    m_currentStep = index;
-    m_stepErrors.clear();
-    m_steps[index]->start();
+    // The console must say why the launch stopped, also for steps that only give a fail reason.
+    const QString trimmed = reason.trimmed();
+    if (!trimmed.isEmpty() && !m_stepErrors.contains(trimmed))
+        getLogModel()->append(MessageLevel::Error, censorPrivateInfo(trimmed));
+    finalizeSteps(Ending::Failed, reason);
 }
 
 void LaunchTask::finalizeSteps(Ending ending, const QString& error)
@@ -195,8 +191,7 @@ bool LaunchTask::abort()
             return true;
         case Running:
         case Waiting: {
-            const shared_qobject_ptr<LaunchStep> step = m_steps[m_currentStep];
-            if (!step->canAbort() || !step->abort())
+            if (!m_steps[m_currentStep]->canAbort() || !m_recipe->abort())
                 return false;
             m_launchState = Aborted;
             return true;

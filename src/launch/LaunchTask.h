@@ -13,6 +13,7 @@
 #include "logs/LogModel.h"
 #include "logs/LogParser.h"
 #include "logs/MessageLevel.h"
+#include "tasks/Recipe.h"
 #include "tasks/Task.h"
 #include "util/SharedQObjectPtr.h"
 
@@ -69,7 +70,6 @@ public Q_SLOTS:
     // Writes out what the game's log readers still hold, so the last words of a crash are not lost.
     void onOutputEnded();
     void onReadyForLaunch();
-    void onStepFinished();
     void onProgressReportingRequested();
 
 protected:
@@ -85,7 +85,9 @@ protected Q_SLOTS:
 private:
     enum class Ending { Succeeded, Failed, Aborted };
     void instanceGone();
-    void startStep(int index);
+    // The launch's steps in order, each starting as soon as the one before has succeeded.
+    Recipe::Ptr makeRecipe();
+    void stepFailed(const QString& reason);
     void finalizeSteps(Ending ending, const QString& error);
     bool parseXmlLogs(const QString& line, MessageLevel level);
     // `line` is the output line the items came from, whose wording tells the level of unmarked text;
@@ -96,6 +98,7 @@ private:
     const LaunchHost* m_host;
     shared_qobject_ptr<LogModel> m_logModel;
     QList<shared_qobject_ptr<LaunchStep>> m_steps;
+    Recipe::Ptr m_recipe;
     QMap<QString, QString> m_censorFilter;
     int m_currentStep = -1;
     // What the current step logged at the error levels, so its fail reason is not shown twice.

@@ -55,11 +55,7 @@ FileResolvingTask::FileResolvingTask(const Net::Context& net, const Manifest& ma
     : Task(true), m_net(net), m_manifest(manifest), m_modrinthFallback(modrinthFallback)
 {}
 
-FileResolvingTask::~FileResolvingTask()
-{
-    if (m_currentJob)
-        disconnect(m_currentJob.get(), nullptr, this, nullptr);
-}
+FileResolvingTask::~FileResolvingTask() = default;
 
 bool FileResolvingTask::isBlocked(const File& file)
 {
@@ -69,39 +65,20 @@ bool FileResolvingTask::isBlocked(const File& file)
 
 bool FileResolvingTask::abort()
 {
-    if (m_currentJob) {
-        // The job's own ending must not end this task first: an abort ends it as aborted.
-        disconnect(m_currentJob.get(), nullptr, this, nullptr);
-        if (m_currentJob->isRunning() && !m_currentJob->abort())
-            return false;
-    }
-    if (isRunning())
-        emitAborted();
-    return true;
+    return !m_recipe || m_recipe->abort();
 }
 
-void FileResolvingTask::startStage(const Task::Ptr& job,
-                                   std::function<void()> onSucceeded,
-                                   std::function<void(const QString&)> onFailed)
+Task::Ptr FileResolvingTask::asStage(const Task::Ptr& job)
 {
-    if (m_currentJob)
-        disconnect(m_currentJob.get(), nullptr, this, nullptr);
-    m_currentJob = job;
     auto step = std::make_shared<TaskStepProgress>();
     Task* raw = job.get();
-    connect(raw, &Task::succeeded, this, [this, step, onSucceeded = std::move(onSucceeded)] {
+    connect(raw, &Task::succeeded, this, [this, step] {
         step->state = TaskStepState::Succeeded;
         emit stepProgress(*step);
-        onSucceeded();
     });
-    connect(raw, &Task::failed, this, [this, step, onFailed = std::move(onFailed)](const QString& reason) {
+    connect(raw, &Task::failed, this, [this, step] {
         step->state = TaskStepState::Failed;
         emit stepProgress(*step);
-        onFailed(reason);
-    });
-    connect(raw, &Task::aborted, this, [this] {
-        if (isRunning())
-            emitAborted();
     });
     connect(raw, &Task::stepProgress, this, &FileResolvingTask::propagateStepProgress);
     connect(raw, &Task::progress, this, [this, step](qint64 current, qint64 total) {
@@ -117,7 +94,7 @@ void FileResolvingTask::startStage(const Task::Ptr& job,
         step->status = text;
         emit stepProgress(*step);
     });
-    job->start();
+    return job;
 }
 
 void FileResolvingTask::executeTask()
@@ -134,8 +111,20 @@ void FileResolvingTask::executeTask()
         fileIds << QString::number(it.key());
     const auto [job, response] = FlameAPI(m_net).getFiles(fileIds);
     QByteArray* const reply = response;
-    startStage(
-        job, [this, reply] { netJobFinished(*reply); }, [this](const QString& reason) { emitFailed(reason); });
+    m_recipe = makeShared<Recipe>();
+    m_recipe->addTask(asStage(job));
+    m_recipe->addImmediateStep([this, reply] { return readFiles(*reply); });
+    // Without Modrinth's answer the blocked files stay blocked.
+    m_recipe->addMadeTask([this] { return makeModrinthLookup(); }, Recipe::StepFailure::Ignored);
+    m_recipe->addMadeTask([this] { return makeProjectsRequest(); });
+    m_recipe->addImmediateStep([this] {
+        readProjects(m_manifest, *m_projectsReply, [this](const QString& text) { setStatus(text); });
+        return QString();
+    });
+    connect(m_recipe.get(), &Task::succeeded, this, &FileResolvingTask::emitSucceeded);
+    connect(m_recipe.get(), &Task::failed, this, &FileResolvingTask::emitFailed);
+    connect(m_recipe.get(), &Task::aborted, this, &FileResolvingTask::emitAborted);
+    m_recipe->start();
 }
 
 bool FileResolvingTask::readFileRecords(Manifest& manifest,
@@ -166,13 +155,16 @@ bool FileResolvingTask::readFileRecords(Manifest& manifest,
     return true;
 }
 
-void FileResolvingTask::netJobFinished(const QByteArray& response)
+QString FileResolvingTask::readFiles(const QByteArray& response)
 {
     setProgress(1, 3);
-    if (!readFileRecords(m_manifest, response, m_unsafeFileNames)) {
-        emitFailed(tr("Invalid data returned from the API."));
-        return;
-    }
+    if (!readFileRecords(m_manifest, response, m_unsafeFileNames))
+        return tr("Invalid data returned from the API.");
+    return {};
+}
+
+Task::Ptr FileResolvingTask::makeModrinthLookup()
+{
     QStringList blockedHashes;
     for (const File& file : std::as_const(m_manifest.files)) {
         if (isBlocked(file))
@@ -185,23 +177,14 @@ void FileResolvingTask::netJobFinished(const QByteArray& response)
         if (ModrinthAPI::isHexDigest(hash) && !askable.contains(hash))
             askable << hash;
     }
-    if (askable.isEmpty()) {
-        getFlameProjects();
-        return;
-    }
-    const auto [job, modrinthResponse] = ModrinthAPI(m_net).currentVersions(askable, "sha1");
-    if (!job) {
-        getFlameProjects();
-        return;
-    }
-    QByteArray* const reply = modrinthResponse;
-    startStage(
-        job,
-        [this, reply] {
-            readModrinthVersions(m_manifest, *reply, m_modrinthFallback);
-            getFlameProjects();
-        },
-        [this](const QString&) { getFlameProjects(); });
+    if (askable.isEmpty())
+        return nullptr;
+    const auto [job, response] = ModrinthAPI(m_net).currentVersions(askable, "sha1");
+    if (!job)
+        return nullptr;
+    m_modrinthLookup = job;
+    m_modrinthReply = response;
+    return asStage(job);
 }
 
 void FileResolvingTask::readModrinthVersions(Manifest& manifest, const QByteArray& response, bool modrinthFallback)
@@ -240,8 +223,10 @@ void FileResolvingTask::readModrinthVersions(Manifest& manifest, const QByteArra
     }
 }
 
-void FileResolvingTask::getFlameProjects()
+Task::Ptr FileResolvingTask::makeProjectsRequest()
 {
+    if (m_modrinthLookup && m_modrinthLookup->wasSuccessful())
+        readModrinthVersions(m_manifest, *m_modrinthReply, m_modrinthFallback);
     setProgress(2, 3);
     QStringList projectIds;
     QSet<qint32> named;
@@ -253,14 +238,8 @@ void FileResolvingTask::getFlameProjects()
         }
     }
     const auto [job, response] = FlameAPI(m_net).getProjects(projectIds);
-    QByteArray* const reply = response;
-    startStage(
-        job,
-        [this, reply] {
-            readProjects(m_manifest, *reply, [this](const QString& text) { setStatus(text); });
-            emitSucceeded();
-        },
-        [this](const QString& reason) { emitFailed(reason); });
+    m_projectsReply = response;
+    return asStage(job);
 }
 
 void FileResolvingTask::readProjects(Manifest& manifest,

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "modpacks/curseforge/FlameManifest.h"
+#include "tasks/Recipe.h"
 #include "tasks/Task.h"
 
 namespace Net {
@@ -61,18 +62,22 @@ protected:
     void executeTask() override;
 
 private:
-    void netJobFinished(const QByteArray& response);
-    void getFlameProjects();
-    // Runs `job` as the current stage: its progress feeds one step record, `onSucceeded` and `onFailed` end
-    // the stage.
-    void startStage(const Task::Ptr& job,
-                    std::function<void()> onSucceeded,
-                    std::function<void(const QString&)> onFailed);
+    // The failure, or empty.
+    QString readFiles(const QByteArray& response);
+    // Null when no blocked file can be asked about.
+    Task::Ptr makeModrinthLookup();
+    Task::Ptr makeProjectsRequest();
+    // Feeds one step record from `job`'s progress and ending.
+    Task::Ptr asStage(const Task::Ptr& job);
 
     const Net::Context& m_net;
     Manifest m_manifest;
     const bool m_modrinthFallback;
-    Task::Ptr m_currentJob;
+    Recipe::Ptr m_recipe;
+    // The look-up of the blocked files and where its reply lands, once made.
+    Task::Ptr m_modrinthLookup;
+    QByteArray* m_modrinthReply = nullptr;
+    QByteArray* m_projectsReply = nullptr;
     QMap<qint32, QString> m_unsafeFileNames;
 };
 

@@ -1,8 +1,8 @@
 #include "FTBPackInstallTask.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -12,7 +12,6 @@
 #include "minecraft/MinecraftInstance.h"
 #include "modpacks/ModpackLogging.h"
 #include "modpacks/PackFiles.h"
-#include "modpacks/curseforge/FlameFileResolvingTask.h"
 #include "modpacks/ftb/FTBUrls.h"
 #include "net/ChecksumValidator.h"
 #include "net/Download.h"
@@ -75,35 +74,11 @@ bool PackInstallTask::abort()
 {
     if (!canAbort())
         return false;
-    // Taken first: a step that reports its abort back must not be asked twice.
-    const NetJob::Ptr job = std::exchange(m_netJob, nullptr);
-    const Task::Ptr resolver = std::exchange(m_resolverTask, nullptr);
-    bool aborted = !job || job->abort();
-    aborted = (!resolver || resolver->abort()) && aborted;
-    if (!aborted)
-        return false;
-    m_sync.stop();
-    if (isRunning())
-        emitAborted();
-    return true;
+    return !m_recipe || m_recipe->abort();
 }
 
-void PackInstallTask::onStepAborted()
+void PackInstallTask::follow(Task* step)
 {
-    m_netJob.reset();
-    m_sync.stop();
-    m_resolverTask.reset();
-    if (isRunning())
-        emitAborted();
-}
-
-void PackInstallTask::watch(Task* step,
-                            void (PackInstallTask::*succeeded)(),
-                            void (PackInstallTask::*failed)(const QString&))
-{
-    connect(step, &Task::succeeded, this, succeeded);
-    connect(step, &Task::failed, this, failed);
-    connect(step, &Task::aborted, this, &PackInstallTask::onStepAborted);
     connect(step, &Task::progress, this, &PackInstallTask::setProgress);
 }
 
@@ -111,49 +86,68 @@ void PackInstallTask::executeTask()
 {
     setStatus(tr("Getting the manifest..."));
     setAbortable(false);
+    const auto [manifestFetch, response] = makeManifestFetch();
+    if (!manifestFetch)
+        return;
+    m_recipe = makeShared<Recipe>();
+    m_recipe->addTask(manifestFetch);
+    m_recipe->addImmediateStep([this, response] { return readManifest(std::exchange(*response, QByteArray())); });
+    m_recipe->addImmediateStep([this] { return planResolving(); });
+    m_recipe->addMadeTask([this] { return makeResolver(); });
+    m_recipe->addImmediateStep([this] { return readResolved(); });
+    m_recipe->addStep([this](FunctionStep& step) { askForBlockedMods(step); });
+    m_recipe->addImmediateStep([this] {
+        setAbortable(false);
+        // Shown before the instance's files are written, which takes a moment.
+        setStatus(tr("Creating the instance..."));
+        return QString();
+    });
+    m_recipe->addImmediateStep([this] { return createInstance(); });
+    m_recipe->addMadeTask([this] { return takeDownloads(); });
+    m_recipe->addStep([this](FunctionStep& step) { copyBlockedMods(step); });
+    m_recipe->addStep([this](FunctionStep& step) { syncWrittenFiles(step); });
+    connect(m_recipe.get(), &Task::succeeded, this, &PackInstallTask::emitSucceeded);
+    connect(m_recipe.get(), &Task::failed, this, [this](const QString& reason) {
+        m_sync.stop();
+        emitFailed(reason);
+    });
+    connect(m_recipe.get(), &Task::aborted, this, [this] {
+        m_sync.stop();
+        emitAborted();
+    });
+    setAbortable(true);
+    m_recipe->start();
+}
+
+std::pair<NetJob::Ptr, QByteArray*> PackInstallTask::makeManifestFetch()
+{
     if (!m_services.net || !m_services.metadata) {
         emitFailed(tr("The pack cannot be installed without the network and metadata services."));
-        return;
+        return {};
     }
     const auto found = std::find_if(m_pack.versions.cbegin(), m_pack.versions.cend(),
                                     [this](const VersionInfo& info) { return info.name == m_versionName; });
     if (found == m_pack.versions.cend()) {
         emitFailed(tr("Failed to find pack version %1").arg(m_versionName));
-        return;
+        return {};
     }
     auto job = makeShared<NetJob>("FTB::VersionFetch", *m_services.net);
     const QUrl url(apiBaseUrl(m_settings) + QString("/modpack/%1/%2").arg(m_pack.id).arg(found->id));
     auto [download, response] = Net::Download::makeByteArray(url);
     job->addNetAction(download);
-    connect(job.get(), &NetJob::succeeded, this,
-            [this, response = response] { onManifestDownloadSucceeded(response); });
-    connect(job.get(), &NetJob::failed, this, &PackInstallTask::onManifestDownloadFailed);
-    connect(job.get(), &NetJob::aborted, this, &PackInstallTask::onStepAborted);
-    connect(job.get(), &NetJob::progress, this, &PackInstallTask::setProgress);
-    m_netJob = job;
-    setAbortable(true);
-    job->start();
+    follow(job.get());
+    return {job, response};
 }
 
-void PackInstallTask::onManifestDownloadFailed(const QString& reason)
+QString PackInstallTask::readManifest(const QByteArray& body)
 {
-    m_netJob.reset();
-    emitFailed(reason);
-}
-
-void PackInstallTask::onManifestDownloadSucceeded(QByteArray* response)
-{
-    const QByteArray body = std::exchange(*response, QByteArray());
-    m_netJob.reset();
-
     QJsonParseError parseError{};
     const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
         qCWarning(modpackLogC) << "Error while parsing JSON response from FTB at" << parseError.offset
                                << "reason:" << parseError.errorString();
         qCWarning(modpackLogC) << body;
-        emitFailed(tr("Could not understand pack manifest:\n") + parseError.errorString());
-        return;
+        return tr("Could not understand pack manifest:\n") + parseError.errorString();
     }
     try {
         QJsonObject root = Json::requireObject(document, "Document");
@@ -161,8 +155,7 @@ void PackInstallTask::onManifestDownloadSucceeded(QByteArray* response)
         loadVersion(version, root);
         m_version = version;
     } catch (const Json::JsonException& e) {
-        emitFailed(tr("Could not understand pack manifest:\n") + e.cause());
-        return;
+        return tr("Could not understand pack manifest:\n") + e.cause();
     }
     // Every file the install would write is checked before the first request; its place is found only once,
     // since confining a path looks at the disk.
@@ -172,12 +165,10 @@ void PackInstallTask::onManifestDownloadSucceeded(QByteArray* response)
         m_destinations.append(file.serveronly ? QString() : ftbDestination(root, file.path, file.name));
         if (file.serveronly)
             continue;
-        if (const QString problem = fileProblem(file, m_destinations.last()); !problem.isEmpty()) {
-            emitFailed(problem);
-            return;
-        }
+        if (const QString problem = fileProblem(file, m_destinations.last()); !problem.isEmpty())
+            return problem;
     }
-    resolveMods();
+    return {};
 }
 
 QString PackInstallTask::fileProblem(const VersionFile& file, const QString& destination) const
@@ -194,95 +185,91 @@ QString PackInstallTask::fileProblem(const VersionFile& file, const QString& des
     return {};
 }
 
-void PackInstallTask::resolveMods()
+QString PackInstallTask::planResolving()
 {
     setStatus(tr("Resolving mods..."));
     setAbortable(false);
     setProgress(0, 100);
     m_fileIds.clear();
-    Flame::Manifest manifest;
+    m_toResolve = Flame::Manifest();
     for (const VersionFile& file : m_version.files) {
         if (file.serveronly || !file.url.isEmpty()) {
             m_fileIds.append(-1);
             continue;
         }
-        if (file.curseforgeFileId < 1) {
-            emitFailed(
-                tr("Invalid manifest: There's no information available to download the file '%1'!").arg(file.name));
-            return;
-        }
+        if (file.curseforgeFileId < 1)
+            return tr("Invalid manifest: There's no information available to download the file '%1'!").arg(file.name);
         Flame::File curseForgeFile;
         curseForgeFile.projectId = file.curseforgeProjectId;
         curseForgeFile.fileId = file.curseforgeFileId;
         curseForgeFile.required = true;
         curseForgeFile.targetFolder = "mods";
-        manifest.files.insert(file.curseforgeFileId, curseForgeFile);
+        m_toResolve.files.insert(file.curseforgeFileId, curseForgeFile);
         m_fileIds.append(file.curseforgeFileId);
     }
+    return {};
+}
+
+Task::Ptr PackInstallTask::makeResolver()
+{
     // Nothing to look up: no request at all.
-    if (manifest.files.isEmpty()) {
-        onResolveModsSucceeded();
-        return;
-    }
+    if (m_toResolve.files.isEmpty())
+        return nullptr;
     const bool modrinthFallback = !m_settings || !m_settings->contains("FallbackMRBlockedMods") ||
                                   m_settings->get("FallbackMRBlockedMods").toBool();
-    auto resolver = makeShared<Flame::FileResolvingTask>(*m_services.net, manifest, modrinthFallback);
-    watch(resolver.get(), &PackInstallTask::onResolveModsSucceeded, &PackInstallTask::onResolveModsFailed);
-    m_resolverTask = resolver;
+    m_resolver = makeShared<Flame::FileResolvingTask>(*m_services.net, m_toResolve, modrinthFallback);
+    follow(m_resolver.get());
     setAbortable(true);
-    resolver->start();
+    return m_resolver;
 }
 
-void PackInstallTask::onResolveModsFailed(const QString& reason)
+QString PackInstallTask::readResolved()
 {
-    m_resolverTask.reset();
-    emitFailed(reason);
-}
-
-void PackInstallTask::onResolveModsSucceeded()
-{
-    if (const auto* resolver = qobject_cast<Flame::FileResolvingTask*>(m_resolverTask.get())) {
-        const Flame::Manifest resolved = resolver->resolvedManifest();
-        const QMap<qint32, QString> unsafeNames = resolver->unsafeFileNames();
-        QList<int> blockedIds;
-        for (int i = 0; i < m_fileIds.size(); ++i) {
-            const int id = m_fileIds.at(i);
-            if (id < 0)
-                continue;
-            const Flame::File file = resolved.files.value(id);
-            if (PackFiles::isFetchableUrl(QUrl(file.version.downloadUrl))) {
-                m_version.files[i].url = file.version.downloadUrl;
-                continue;
-            }
-            // Two entries of one CurseForge file are one file to ask for.
-            if (blockedIds.contains(id))
-                continue;
-            if (unsafeNames.contains(id)) {
-                m_resolverTask.reset();
-                emitFailed(tr("One of the files has a path that leads to an arbitrary location (%1). This is a "
-                              "security risk and isn't allowed.")
-                               .arg(unsafeNames.value(id)));
-                return;
-            }
-            blockedIds.append(id);
-            BlockedMod blocked;
-            blocked.name = file.version.fileName;
-            blocked.websiteUrl = QString("%1/download/%2").arg(file.pack.websiteUrl).arg(id);
-            blocked.hash = file.version.hash;
-            blocked.targetFolder = file.targetFolder;
-            m_blockedMods.append(blocked);
+    if (!m_resolver)
+        return {};
+    const Flame::Manifest resolved = m_resolver->resolvedManifest();
+    const QMap<qint32, QString> unsafeNames = m_resolver->unsafeFileNames();
+    m_resolver.reset();
+    QList<int> blockedIds;
+    for (int i = 0; i < m_fileIds.size(); ++i) {
+        const int id = m_fileIds.at(i);
+        if (id < 0)
+            continue;
+        const Flame::File file = resolved.files.value(id);
+        if (PackFiles::isFetchableUrl(QUrl(file.version.downloadUrl))) {
+            m_version.files[i].url = file.version.downloadUrl;
+            continue;
         }
+        // Two entries of one CurseForge file are one file to ask for.
+        if (blockedIds.contains(id))
+            continue;
+        if (unsafeNames.contains(id)) {
+            return tr("One of the files has a path that leads to an arbitrary location (%1). This is a security "
+                      "risk and isn't allowed.")
+                .arg(unsafeNames.value(id));
+        }
+        blockedIds.append(id);
+        BlockedMod blocked;
+        blocked.name = file.version.fileName;
+        blocked.websiteUrl = QString("%1/download/%2").arg(file.pack.websiteUrl).arg(id);
+        blocked.hash = file.version.hash;
+        blocked.targetFolder = file.targetFolder;
+        m_blockedMods.append(blocked);
     }
-    m_resolverTask.reset();
+    return {};
+}
+
+void PackInstallTask::askForBlockedMods(FunctionStep& step)
+{
     if (m_blockedMods.isEmpty()) {
-        createInstance();
+        step.succeed();
         return;
     }
     qCDebug(modpackLogC) << "Blocked files found, displaying file list";
     if (!m_blockedPrompt) {
-        for (const BlockedMod& mod : m_blockedMods)
+        for (const BlockedMod& mod : std::as_const(m_blockedMods))
             logWarning(tr("The file %1 is not available for download and was left out.").arg(mod.name));
-        createInstance();
+        step.succeed();
         return;
     }
     const bool accepted = m_blockedPrompt->supplyBlockedMods(
@@ -291,38 +278,27 @@ void PackInstallTask::onResolveModsSucceeded()
            "manually download them and add them to the instance."),
         m_blockedMods, "sha1");
     // The question may have outlasted an abort.
-    if (!isRunning())
+    if (!step.isRunning())
         return;
     if (!accepted) {
-        emitAborted();
+        step.stop();
         return;
     }
     qCDebug(modpackLogC) << "Post dialog blocked mods list:" << m_blockedMods;
-    createInstance();
+    step.succeed();
 }
 
-void PackInstallTask::createInstance()
+QString PackInstallTask::createInstance()
 {
-    setAbortable(false);
-    setStatus(tr("Creating the instance..."));
-    QCoreApplication::processEvents();
-    if (!isRunning())
-        return;
-
     // The game instance takes ".minecraft" as its game folder only when that exists.
     QDir().mkpath(gameFolder());
-    const NetJob::Ptr job = planDownloads();
-    if (!job)
-        return;
-    // The files arrive while the instance's own files are written; a job without files would end at once,
-    // before them.
-    const bool overlapped = job->size() > 0;
-    if (overlapped)
-        startDownloads(job);
+    QString failure;
+    m_downloads = planDownloads(failure);
+    if (!m_downloads)
+        return failure;
     writeInstance();
     setAbortable(true);
-    if (!overlapped)
-        startDownloads(job);
+    return {};
 }
 
 void PackInstallTask::writeInstance()
@@ -355,7 +331,7 @@ void PackInstallTask::writeInstance()
     instance.settings()->resumeSave();
 }
 
-NetJob::Ptr PackInstallTask::planDownloads()
+NetJob::Ptr PackInstallTask::planDownloads(QString& failure)
 {
     auto job = makeShared<NetJob>("Mod download", *m_services.net, 1);
     for (qsizetype i = 0; i < m_version.files.size(); ++i) {
@@ -365,7 +341,7 @@ NetJob::Ptr PackInstallTask::planDownloads()
         // Resolved addresses came from outside too: the checks run again on what is downloaded.
         const QString destination = m_destinations.value(i);
         if (destination.isEmpty() || !PackFiles::isFetchableUrl(QUrl(file.url))) {
-            emitFailed(fileProblem(file, destination));
+            failure = fileProblem(file, destination);
             return nullptr;
         }
         auto download = Net::Download::makeFile(QUrl(file.url), destination);
@@ -380,45 +356,33 @@ NetJob::Ptr PackInstallTask::planDownloads()
     return job;
 }
 
-void PackInstallTask::startDownloads(const NetJob::Ptr& job)
+Task::Ptr PackInstallTask::takeDownloads()
 {
     setStatus(tr("Downloading mods..."));
-    watch(job.get(), &PackInstallTask::onModDownloadSucceeded, &PackInstallTask::onModDownloadFailed);
-    m_netJob = job;
-    job->start();
+    follow(m_downloads.get());
+    return std::exchange(m_downloads, nullptr);
 }
 
-void PackInstallTask::onModDownloadFailed(const QString& reason)
-{
-    m_netJob.reset();
-    m_sync.stop();
-    emitFailed(reason);
-}
-
-void PackInstallTask::onModDownloadSucceeded()
-{
-    m_netJob.reset();
-    if (m_blockedMods.isEmpty())
-        syncWrittenFiles();
-    else
-        copyBlockedMods();
-}
-
-void PackInstallTask::syncWrittenFiles()
+void PackInstallTask::syncWrittenFiles(FunctionStep& step)
 {
     // The instance takes its name only once its files are on disk.
     setAbortable(false);
-    m_sync.finish([this](bool synced) {
-        if (!synced) {
-            emitFailed(tr("Failed to put the pack's files on disk."));
+    m_sync.finish([step = QPointer<FunctionStep>(&step)](bool synced) {
+        if (!step)
             return;
-        }
-        emitSucceeded();
+        if (synced)
+            step->succeed();
+        else
+            step->fail(tr("Failed to put the pack's files on disk."));
     });
 }
 
-void PackInstallTask::copyBlockedMods()
+void PackInstallTask::copyBlockedMods(FunctionStep& step)
 {
+    if (m_blockedMods.isEmpty()) {
+        step.succeed();
+        return;
+    }
     setStatus(tr("Copying Blocked Mods..."));
     setAbortable(false);
     setProgress(0, m_blockedMods.size());
@@ -450,13 +414,14 @@ void PackInstallTask::copyBlockedMods()
         }
         return copied;
     };
-    m_copying.start(std::move(copy), [this](const PoolOutcome<QStringList>& outcome) {
-        if (m_copying.endStoppedOrThrown(outcome))
-            return;
-        for (const QString& destination : outcome.value)
-            m_sync.add(destination);
-        syncWrittenFiles();
-    });
+    m_copying.start(std::move(copy),
+                    [this, step = QPointer<FunctionStep>(&step)](const PoolOutcome<QStringList>& outcome) {
+                        if (!step || step->endStoppedOrThrown(outcome))
+                            return;
+                        for (const QString& destination : outcome.value)
+                            m_sync.add(destination);
+                        step->succeed();
+                    });
 }
 
 }  // namespace FTB

@@ -3,14 +3,17 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <utility>
 
 #include "instances/InstanceTask.h"
 #include "modpacks/BlockedMod.h"
 #include "modpacks/PackFileSync.h"
 #include "modpacks/PackServices.h"
+#include "modpacks/curseforge/FlameFileResolvingTask.h"
 #include "modpacks/ftb/FTBPackManifest.h"
 #include "net/NetJob.h"
 #include "tasks/PoolWork.h"
+#include "tasks/Recipe.h"
 
 class SettingsObject;
 
@@ -43,34 +46,38 @@ protected:
     void executeTask() override;
 
 private:
-    void onManifestDownloadSucceeded(QByteArray* response);
-    // A step that ended aborted ends the task the same way.
-    void onStepAborted();
-    void onManifestDownloadFailed(const QString& reason);
+    // The job and where its reply lands; no job after failing the task.
+    std::pair<NetJob::Ptr, QByteArray*> makeManifestFetch();
+    // Each answers the failure, or empty.
+    QString readManifest(const QByteArray& body);
+    QString planResolving();
+    QString readResolved();
     // The first problem of a file the install would write at `destination` (empty when it has no safe place),
     // or empty.
     QString fileProblem(const VersionFile& file, const QString& destination) const;
-    void resolveMods();
-    void onResolveModsSucceeded();
-    void onResolveModsFailed(const QString& reason);
-    void createInstance();
+    Task::Ptr makeResolver();
+    void askForBlockedMods(FunctionStep& step);
+    // Writes the instance and plans the downloads; the failure, or empty.
+    QString createInstance();
     void writeInstance();
-    // Null after failing the task.
-    NetJob::Ptr planDownloads();
-    void startDownloads(const NetJob::Ptr& job);
-    void onModDownloadSucceeded();
-    void onModDownloadFailed(const QString& reason);
-    void copyBlockedMods();
-    void syncWrittenFiles();
-    // Connects a running step's ending and progress to the task.
-    void watch(Task* step, void (PackInstallTask::*succeeded)(), void (PackInstallTask::*failed)(const QString&));
+    // Null after returning the failure in `failure`.
+    NetJob::Ptr planDownloads(QString& failure);
+    // The planned downloads, shown as the task's progress.
+    Task::Ptr takeDownloads();
+    void copyBlockedMods(FunctionStep& step);
+    void syncWrittenFiles(FunctionStep& step);
+    // Shows a running step's progress as the task's.
+    void follow(Task* step);
     QString gameFolder() const;
 
     PackServices m_services;
     BlockedModsPrompt* m_blockedPrompt;
     const SettingsObject* m_settings;
-    NetJob::Ptr m_netJob;
-    Task::Ptr m_resolverTask;
+    Recipe::Ptr m_recipe;
+    // Null when no file needs looking up.
+    shared_qobject_ptr<Flame::FileResolvingTask> m_resolver;
+    Flame::Manifest m_toResolve;
+    NetJob::Ptr m_downloads;
     // Per file of the manifest: the CurseForge file id to resolve, or -1.
     QList<int> m_fileIds;
     // Per file of the manifest: where it goes, empty for a server-only file.

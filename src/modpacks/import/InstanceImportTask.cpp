@@ -126,7 +126,7 @@ InstanceImportTask::~InstanceImportTask() = default;
 
 InstanceCreationTask* InstanceImportTask::creationTask() const
 {
-    return qobject_cast<InstanceCreationTask*>(m_task.get());
+    return qobject_cast<InstanceCreationTask*>(m_creation.get());
 }
 
 void InstanceImportTask::afterCommit(bool committed, std::function<void()> then)
@@ -143,53 +143,64 @@ bool InstanceImportTask::abort()
         return false;
     if (m_work.isRunning())
         return m_work.requestStop();
-    return m_task ? m_task->abort() : false;
+    return m_recipe ? m_recipe->abort() : false;
 }
 
 void InstanceImportTask::executeTask()
 {
     setAbortable(true);
+    Task::Ptr download;
     if (m_sourceUrl.isLocalFile()) {
         m_archivePath = m_sourceUrl.toLocalFile();
-        processZipPack();
-        return;
+    } else {
+        setStatus(tr("Downloading modpack:\n%1").arg(m_sourceUrl.toString()));
+        download = makeDownload();
+        if (!download)
+            return;
     }
-    setStatus(tr("Downloading modpack:\n%1").arg(m_sourceUrl.toString()));
-    downloadFromUrl();
+    m_recipe = makeShared<Recipe>();
+    if (download)
+        m_recipe->addTask(download);
+    m_recipe->addStep([this](FunctionStep& step) { recognise(step); });
+    m_recipe->addImmediateStep([this] { return readRecognition(); });
+    m_recipe->addMadeTask([this] { return makeExtraction(); });
+    m_recipe->addStep([this](FunctionStep& step) { repairPermissions(step); });
+    m_recipe->addStep([this](FunctionStep& step) { syncExtracted(step); });
+    m_recipe->addMadeTask([this] { return makeImporter(); });
+    connect(m_recipe.get(), &Task::succeeded, this, &InstanceImportTask::emitSucceeded);
+    connect(m_recipe.get(), &Task::failed, this, &InstanceImportTask::emitFailed);
+    connect(m_recipe.get(), &Task::aborted, this, &InstanceImportTask::emitAborted);
+    m_recipe->start();
 }
 
-void InstanceImportTask::downloadFromUrl()
+Task::Ptr InstanceImportTask::makeDownload()
 {
     if (!PackFiles::isFetchableUrl(m_sourceUrl)) {
         emitFailed(tr("The modpack address %1 is not an http(s) address.").arg(m_sourceUrl.toString()));
-        return;
+        return nullptr;
     }
     HttpMetaCache* cache = m_services.net ? m_services.net->metacache() : nullptr;
     if (!cache) {
         emitFailed(tr("There is no download cache to download the modpack into."));
-        return;
+        return nullptr;
     }
     MetaEntry::Ptr entry = cache->resolveEntry("general", PackFiles::cacheKeyOf(m_sourceUrl));
     m_archivePath = entry->getFullPath();
     if (m_archivePath.isEmpty()) {
         emitFailed(tr("The modpack address %1 cannot be stored in the download cache.").arg(m_sourceUrl.toString()));
-        return;
+        return nullptr;
     }
     // Asked again on every import; a cached copy makes the request conditional.
     entry->setStale(true);
 
     auto job = makeShared<NetJob>(tr("Modpack download"), *m_services.net);
     job->addNetAction(Net::ApiDownload::makeCached(m_sourceUrl, entry));
-    connect(job.get(), &NetJob::succeeded, this, &InstanceImportTask::processZipPack);
     connect(job.get(), &NetJob::progress, this, &InstanceImportTask::setProgress);
     connect(job.get(), &NetJob::stepProgress, this, &InstanceImportTask::propagateStepProgress);
-    connect(job.get(), &NetJob::failed, this, &InstanceImportTask::emitFailed);
-    connect(job.get(), &NetJob::aborted, this, &InstanceImportTask::emitAborted);
-    m_task = job;
-    job->start();
+    return job;
 }
 
-void InstanceImportTask::processZipPack()
+void InstanceImportTask::recognise(FunctionStep& step)
 {
     setStatus(tr("Attempting to determine instance type"));
     qCDebug(modpackLogC) << "Attempting to create instance from" << m_archivePath;
@@ -224,36 +235,36 @@ void InstanceImportTask::processZipPack()
             result.opened = visited || (walked && reader.collectFiles(false));
             return result;
         },
-        [this](PoolOutcome<Recognition> outcome) {
-            if (m_work.endStoppedOrThrown(outcome))
+        [this, step = QPointer<FunctionStep>(&step)](PoolOutcome<Recognition> outcome) {
+            if (!step || step->endStoppedOrThrown(outcome))
                 return;
-            recognised(outcome.value);
+            m_recognition = outcome.value;
+            step->succeed();
         });
 }
 
-void InstanceImportTask::recognised(const Recognition& recognition)
+QString InstanceImportTask::readRecognition()
 {
-    if (!recognition.opened) {
-        emitFailed(tr("Unable to open supplied modpack zip file."));
-        return;
-    }
-    m_packKind = recognition.kind;
-    m_extractionRoot = recognition.root;
+    if (!m_recognition.opened)
+        return tr("Unable to open supplied modpack zip file.");
+    m_packKind = m_recognition.kind;
+    m_extractionRoot = m_recognition.root;
     static const char* const labels[] = {"", "Orvidex:", "Technic:", "Flame:", "Modrinth:"};
-    if (m_packKind == PackKind::Unknown) {
-        emitFailed(tr("Archive does not contain a recognized modpack type."));
-        return;
-    }
+    if (m_packKind == PackKind::Unknown)
+        return tr("Archive does not contain a recognized modpack type.");
     qCDebug(modpackLogC) << labels[int(m_packKind)] << "true";
-
-    QString extractionFolder = stagingPath();
     if (m_packKind == PackKind::Technic) {
-        extractionFolder = FS::PathCombine(stagingPath(), "minecraft");
-        if (!FS::ensureFolderPathExists(extractionFolder)) {
-            emitFailed(tr("Could not create the folder %1").arg(extractionFolder));
-            return;
-        }
+        const QString extractionFolder = FS::PathCombine(stagingPath(), "minecraft");
+        if (!FS::ensureFolderPathExists(extractionFolder))
+            return tr("Could not create the folder %1").arg(extractionFolder);
     }
+    return {};
+}
+
+Task::Ptr InstanceImportTask::makeExtraction()
+{
+    const QString extractionFolder =
+        m_packKind == PackKind::Technic ? FS::PathCombine(stagingPath(), "minecraft") : stagingPath();
     setStatus(tr("Extracting modpack"));
     // The root is a folder: "MyPack" must not also take "MyPack2".
     const QString prefix = m_extractionRoot.isEmpty() ? QString() : m_extractionRoot + '/';
@@ -267,19 +278,9 @@ void InstanceImportTask::recognised(const Recognition& recognition)
         record->state = TaskStepState::Succeeded;
         emit stepProgress(*record);
     });
-    const QPointer<OvxZip::ExtractZipTask> extractor(extraction.get());
-    connect(
-        extraction.get(), &Task::succeeded, this,
-        [this, extractor] {
-            if (extractor)
-                extractFinished(extractor->written());
-        },
-        Qt::QueuedConnection);
-    connect(extraction.get(), &Task::aborted, this, &InstanceImportTask::emitAborted);
-    connect(extraction.get(), &Task::failed, this, [this, record](const QString& reason) {
+    connect(extraction.get(), &Task::failed, this, [this, record] {
         record->state = TaskStepState::Failed;
         emit stepProgress(*record);
-        emitFailed(reason);
     });
     connect(extraction.get(), &Task::stepProgress, this, &InstanceImportTask::propagateStepProgress);
     connect(extraction.get(), &Task::progress, this, [this, record](qint64 current, qint64 total) {
@@ -295,75 +296,90 @@ void InstanceImportTask::recognised(const Recognition& recognition)
         emit stepProgress(*record);
     });
     connect(extraction.get(), &Task::warningLogged, this, [this](const QString& line) { m_warnings.append(line); });
-    m_task = extraction;
-    extraction->start();
+    m_extraction = extraction;
+    return extraction;
 }
 
-void InstanceImportTask::extractFinished(const QStringList& written)
+void InstanceImportTask::repairPermissions(FunctionStep& step)
 {
     setAbortable(false);
     m_work.start(
-        [staging = stagingPath(), written](std::stop_token, PoolReporter&) {
+        [staging = stagingPath(), written = m_extraction->written()](std::stop_token, PoolReporter&) {
             PackFiles::startWritingFiles(written);
             return PackFiles::fixPermissions(staging);
         },
-        [this, written](PoolOutcome<QStringList> outcome) {
-            if (m_work.endStoppedOrThrown(outcome))
+        [this, step = QPointer<FunctionStep>(&step)](PoolOutcome<QStringList> outcome) {
+            if (!step || step->endStoppedOrThrown(outcome))
                 return;
             for (const QString& warning : outcome.value)
                 logWarning(warning);
-            // Every importer ends with the instance moved into place, and some move the extracted files about
-            // first: they are on disk before any of that, so success never names a file still unwritten.
-            m_sync.add(written);
-            m_sync.finish([this](bool synced) {
-                if (synced)
-                    dispatch();
-                else
-                    emitFailed(tr("Failed to put the pack's files on disk."));
-            });
+            step->succeed();
         });
 }
 
-void InstanceImportTask::dispatch()
+void InstanceImportTask::syncExtracted(FunctionStep& step)
+{
+    // Every importer ends with the instance moved into place, and some move the extracted files about
+    // first: they are on disk before any of that, so success never names a file still unwritten.
+    m_sync.add(m_extraction->written());
+    m_sync.finish([step = QPointer<FunctionStep>(&step)](bool synced) {
+        if (!step)
+            return;
+        if (synced)
+            step->succeed();
+        else
+            step->fail(tr("Failed to put the pack's files on disk."));
+    });
+}
+
+Task::Ptr InstanceImportTask::makeImporter()
 {
     switch (m_packKind) {
         case PackKind::Orvidex:
-            processOrvidex();
-            return;
+            return makeShared<FunctionStep>([this](FunctionStep& step) { processOrvidex(step); });
         case PackKind::Technic:
-            processTechnic();
-            return;
+            return makeShared<FunctionStep>([this](FunctionStep& step) { processTechnic(step); });
         case PackKind::Flame:
-            processFlame();
-            return;
-        case PackKind::Modrinth:
-            processModrinth();
-            return;
+            return startCreation(
+                new FlameCreationTask(m_services, stagingPath(), m_globalSettings, m_trustedSource,
+                                      m_extraInfo.value("pack_id"), m_extraInfo.value("pack_version_id"),
+                                      m_extraInfo.value("original_instance_id")),
+                "Flame");
+        case PackKind::Modrinth: {
+            QString packId = m_extraInfo.value("pack_id");
+            if (m_extraInfo.isEmpty() && m_services.net)
+                packId = modrinthProjectIdFrom(m_sourceUrl, *m_services.net);
+            return startCreation(new ModrinthCreationTask(m_services, stagingPath(), m_globalSettings, m_trustedSource,
+                                                          packId, m_extraInfo.value("pack_version_id"),
+                                                          m_extraInfo.value("original_instance_id")),
+                                 "Modrinth");
+        }
         case PackKind::Unknown:
             break;
     }
-    emitFailed(tr("Archive does not contain a recognized modpack type."));
+    return makeShared<FunctionStep>(
+        [](FunctionStep& step) { step.fail(tr("Archive does not contain a recognized modpack type.")); });
 }
 
-bool InstanceImportTask::trustedByPlayer(const QStringList& files)
+bool InstanceImportTask::trustedByPlayer(FunctionStep& step, const QStringList& files)
 {
     if (m_trustedSource || files.isEmpty())
         return true;
     if (askToTrustFiles(m_services.questions, files))
         return true;
-    emitAborted();
+    step.stop();
     return false;
 }
 
-void InstanceImportTask::processOrvidex()
+void InstanceImportTask::processOrvidex(FunctionStep& step)
 {
     // The settings reader would refuse it too, but quietly, and the instance would start without them.
     if (QFileInfo(FS::PathCombine(stagingPath(), "instance.cfg")).size() > INIFile::maxFileSize) {
-        emitFailed(FS::tooLargeText("instance.cfg", INIFile::maxFileSize));
+        step.fail(FS::tooLargeText("instance.cfg", INIFile::maxFileSize));
         return;
     }
     // Mods, jar mods and commands of an instance from anywhere run with the player's rights once launched.
-    if (!trustedByPlayer(PackImport::untrustedInstanceContents(stagingPath())))
+    if (!trustedByPlayer(step, PackImport::untrustedInstanceContents(stagingPath())))
         return;
     // Its settings file is written with a sync, which waits for the whole extracted pack to reach the disk:
     // the pool does it, with values only, in one save. It is edited as a file: the launcher's settings belong to
@@ -386,57 +402,36 @@ void InstanceImportTask::processOrvidex()
                 return std::nullopt;
             return ownIcon;
         },
-        [this](PoolOutcome<std::optional<QString>> outcome) {
-            if (m_work.endStoppedOrThrown(outcome))
+        [this, step = QPointer<FunctionStep>(&step)](PoolOutcome<std::optional<QString>> outcome) {
+            if (!step || step->endStoppedOrThrown(outcome))
                 return;
             if (!outcome.value) {
-                emitFailed(tr("Could not update the settings of the imported instance."));
+                step->fail(tr("Could not update the settings of the imported instance."));
                 return;
             }
             if (m_iconKey == "default") {
                 m_iconKey = *outcome.value;
                 PackImport::installIcon(m_services.icons, stagingPath(), m_iconKey);
             }
-            emitSucceeded();
+            step->succeed();
         });
 }
 
-void InstanceImportTask::processTechnic()
+void InstanceImportTask::processTechnic(FunctionStep& step)
 {
-    if (!trustedByPlayer(untrustedTechnicContents(stagingPath())))
+    if (!trustedByPlayer(step, untrustedTechnicContents(stagingPath())))
         return;
     if (!m_services.net || !m_services.metadata) {
-        emitFailed(tr("The launcher's services are missing for a Technic pack."));
+        step.fail(tr("The launcher's services are missing for a Technic pack."));
         return;
     }
-    auto processor = makeShared<Technic::TechnicPackProcessor>(*m_services.net, *m_services.metadata);
-    connect(processor.get(), &Technic::TechnicPackProcessor::succeeded, this, &InstanceImportTask::emitSucceeded);
-    connect(processor.get(), &Technic::TechnicPackProcessor::failed, this, &InstanceImportTask::emitFailed);
-    processor->run(m_globalSettings, name(), iconKey(), stagingPath(), QString(), false);
+    Technic::TechnicPackProcessor processor(*m_services.net, *m_services.metadata);
+    connect(&processor, &Technic::TechnicPackProcessor::succeeded, &step, &FunctionStep::succeed);
+    connect(&processor, &Technic::TechnicPackProcessor::failed, &step, &FunctionStep::fail);
+    processor.run(m_globalSettings, name(), iconKey(), stagingPath(), QString(), false);
 }
 
-void InstanceImportTask::processFlame()
-{
-    const QString packId = m_extraInfo.value("pack_id");
-    const QString versionId = m_extraInfo.value("pack_version_id");
-    const QString originalId = m_extraInfo.value("original_instance_id");
-    startCreation(new FlameCreationTask(m_services, stagingPath(), m_globalSettings, m_trustedSource, packId, versionId,
-                                        originalId),
-                  "Flame");
-}
-
-void InstanceImportTask::processModrinth()
-{
-    QString packId = m_extraInfo.value("pack_id");
-    if (m_extraInfo.isEmpty() && m_services.net)
-        packId = modrinthProjectIdFrom(m_sourceUrl, *m_services.net);
-    startCreation(
-        new ModrinthCreationTask(m_services, stagingPath(), m_globalSettings, m_trustedSource, packId,
-                                 m_extraInfo.value("pack_version_id"), m_extraInfo.value("original_instance_id")),
-        "Modrinth");
-}
-
-void InstanceImportTask::startCreation(InstanceCreationTask* task, const QString& iconPrefix)
+Task::Ptr InstanceImportTask::startCreation(InstanceCreationTask* task, const QString& iconPrefix)
 {
     Task::Ptr held(task);
     task->setName(*this);
@@ -451,21 +446,17 @@ void InstanceImportTask::startCreation(InstanceCreationTask* task, const QString
 
     QPointer<InstanceCreationTask> weak(task);
     connect(task, &Task::succeeded, this, [this, weak] {
-        if (weak) {
+        if (weak)
             setOverride(weak->shouldOverride(), weak->originalInstanceID());
-        }
-        emitSucceeded();
     });
-    connect(task, &Task::failed, this, &InstanceImportTask::emitFailed);
     connect(task, &Task::progress, this, &InstanceImportTask::setProgress);
     connect(task, &Task::stepProgress, this, &InstanceImportTask::propagateStepProgress);
     connect(task, &Task::status, this, &InstanceImportTask::setStatus);
     connect(task, &Task::details, this, &InstanceImportTask::setDetails);
-    connect(task, &Task::aborted, this, &InstanceImportTask::emitAborted);
     connect(task, &Task::abortStatusChanged, this, &InstanceImportTask::setAbortable);
     connect(task, &Task::abortButtonTextChanged, this, &InstanceImportTask::setAbortButtonText);
     connect(task, &Task::warningLogged, this, [this](const QString& line) { m_warnings.append(line); });
-    m_task = held;
+    m_creation = held;
     setAbortable(true);
-    task->start();
+    return held;
 }

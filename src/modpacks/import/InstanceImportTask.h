@@ -8,8 +8,12 @@
 #include "modpacks/PackFileSync.h"
 #include "modpacks/PackServices.h"
 #include "tasks/PoolWork.h"
+#include "tasks/Recipe.h"
 
 class InstanceCreationTask;
+namespace OvxZip {
+class ExtractZipTask;
+}  // namespace OvxZip
 
 // Turns one pack archive, local or downloaded through the cache, into an instance: recognises the kind of
 // pack by a marker entry, extracts it into the staging folder and hands it to the importer of that kind.
@@ -54,24 +58,30 @@ private:
         QString root;
     };
 
-    void downloadFromUrl();
-    void processZipPack();
-    void recognised(const Recognition& recognition);
-    void extractFinished(const QStringList& written);
-    void dispatch();
-    void processOrvidex();
-    void processTechnic();
-    void processFlame();
-    void processModrinth();
-    void startCreation(InstanceCreationTask* task, const QString& iconPrefix);
-    // Asks about the files of an untrusted pack; false when the player refused (the task has ended then).
-    bool trustedByPlayer(const QStringList& files);
+    // Null after failing the task.
+    Task::Ptr makeDownload();
+    void recognise(FunctionStep& step);
+    // The failure, or empty when the pack is one to extract.
+    QString readRecognition();
+    Task::Ptr makeExtraction();
+    void repairPermissions(FunctionStep& step);
+    void syncExtracted(FunctionStep& step);
+    // The importer of the pack's kind.
+    Task::Ptr makeImporter();
+    void processOrvidex(FunctionStep& step);
+    void processTechnic(FunctionStep& step);
+    Task::Ptr startCreation(InstanceCreationTask* task, const QString& iconPrefix);
+    // Asks about the files of an untrusted pack; false when the player refused (the step has ended then).
+    bool trustedByPlayer(FunctionStep& step, const QStringList& files);
 
     PackServices m_services;
     QUrl m_sourceUrl;
     bool m_trustedSource;
     QString m_archivePath;
-    Task::Ptr m_task;
+    Recipe::Ptr m_recipe;
+    Recognition m_recognition;
+    shared_qobject_ptr<OvxZip::ExtractZipTask> m_extraction;
+    Task::Ptr m_creation;
     PackKind m_packKind = PackKind::Unknown;
     QString m_extractionRoot;
     QMap<QString, QString> m_extraInfo;

@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 
 #include "archive/ArchiveReader.h"
 #include "archive/OvxZip.h"
@@ -85,35 +86,48 @@ bool PackInstallTask::abort()
         m_work.requestStop();
         return true;
     }
-    if (m_downloadJob)
-        return m_downloadJob->abort();
+    if (m_recipe)
+        return m_recipe->abort();
     emitAborted();
     return true;
 }
 
 void PackInstallTask::executeTask()
 {
-    downloadPack();
+    const NetJob::Ptr download = makeDownload();
+    if (!download)
+        return;
+    m_recipe = makeShared<Recipe>();
+    m_recipe->addTask(download);
+    m_recipe->addStep([this](FunctionStep& step) { unzip(step); });
+    m_recipe->addStep([this](FunctionStep& step) { install(step); });
+    m_recipe->addStep([this](FunctionStep& step) { buildInstance(step); });
+    connect(m_recipe.get(), &Task::succeeded, this, &PackInstallTask::emitSucceeded);
+    connect(m_recipe.get(), &Task::failed, this, &PackInstallTask::emitFailed);
+    connect(m_recipe.get(), &Task::aborted, this, &PackInstallTask::emitAborted);
+    m_recipe->start();
+    setAbortable(true);
+    setProgress(1, 4);
 }
 
-void PackInstallTask::downloadPack()
+NetJob::Ptr PackInstallTask::makeDownload()
 {
     setStatus(tr("Downloading zip for %1").arg(m_pack.name));
     setProgress(1, 4);
     setAbortable(false);
     if (!isRunning())
-        return;
+        return nullptr;
 
     // The three parts come from the server's list: each must stay one name below the cache base and the address.
     const std::optional<QString> relative = relativePackPath(m_pack, m_chosenVersion);
     if (!relative) {
         emitFailed(tr("The pack %1 names its archive with a path that leaves its folder.").arg(m_pack.name));
-        return;
+        return nullptr;
     }
     HttpMetaCache* cache = m_services.net ? m_services.net->metacache() : nullptr;
     if (!cache) {
         emitFailed(tr("There is no download cache to download the modpack into."));
-        return;
+        return nullptr;
     }
     MetaEntry::Ptr entry = cache->resolveEntry("FTBPacks", *relative);
     // Always ask the server: a cached archive is revalidated, never trusted as it is.
@@ -126,32 +140,18 @@ void PackInstallTask::downloadPack()
     const QString folder = m_pack.type == PackType::Private ? "privatepacks/" : "modpacks/";
     const QUrl url = cdnUrl(*m_services.net, folder + encoded.join('/'));
 
-    m_downloadJob = makeShared<NetJob>("Download FTB Pack", *m_services.net);
-    m_downloadJob->addNetAction(Net::ApiDownload::makeCached(url, entry));
-    connect(m_downloadJob.get(), &NetJob::succeeded, this, [this] {
-        m_downloadJob.reset();
-        unzip();
-    });
-    connect(m_downloadJob.get(), &NetJob::failed, this, [this](QString reason) {
-        m_downloadJob.reset();
-        emitFailed(reason);
-    });
-    connect(m_downloadJob.get(), &NetJob::stepProgress, this, &PackInstallTask::propagateStepProgress);
-    connect(m_downloadJob.get(), &NetJob::aborted, this, [this] {
-        m_downloadJob.reset();
-        emitAborted();
-    });
-    m_downloadJob->start();
-    setAbortable(true);
-    setProgress(1, 4);
+    auto job = makeShared<NetJob>("Download FTB Pack", *m_services.net);
+    job->addNetAction(Net::ApiDownload::makeCached(url, entry));
+    connect(job.get(), &NetJob::stepProgress, this, &PackInstallTask::propagateStepProgress);
+    return job;
 }
 
-void PackInstallTask::unzip()
+void PackInstallTask::unzip(FunctionStep& step)
 {
     setStatus(tr("Extracting modpack"));
     setProgress(2, 4);
     // A listener may have aborted the task on those reports.
-    if (!isRunning())
+    if (!step.isRunning())
         return;
     const QString archive = m_archiveFile;
     const QString target = QDir(stagingPath()).absoluteFilePath("unzip");
@@ -167,23 +167,23 @@ void PackInstallTask::unzip()
                 return std::nullopt;
             return outcome.error;
         },
-        [this](PoolOutcome<std::optional<QString>> outcome) {
-            if (m_work.endStoppedOrThrown(outcome))
+        [this, step = QPointer<FunctionStep>(&step)](PoolOutcome<std::optional<QString>> outcome) {
+            if (!step || step->endStoppedOrThrown(outcome))
                 return;
             if (outcome.value) {
                 qCWarning(modpackLogC) << "Extracting" << m_archiveFile << "failed:" << *outcome.value;
-                emitFailed(tr("Failed to extract modpack"));
+                step->fail(tr("Failed to extract modpack"));
                 return;
             }
-            install();
+            step->succeed();
         });
 }
 
-void PackInstallTask::install()
+void PackInstallTask::install(FunctionStep& step)
 {
     setStatus(tr("Installing modpack"));
     setProgress(3, 4);
-    if (!isRunning())
+    if (!step.isRunning())
         return;
     // On the pool: the game folder is moved and the pack's own files read and listed there.
     m_work.start(
@@ -218,17 +218,19 @@ void PackInstallTask::install()
             }
             return unpacked;
         },
-        [this](const PoolOutcome<Unpacked>& outcome) {
-            if (m_work.endStoppedOrThrown(outcome))
+        [this, step = QPointer<FunctionStep>(&step)](const PoolOutcome<Unpacked>& outcome) {
+            if (!step || step->endStoppedOrThrown(outcome))
                 return;
-            buildInstance(outcome.value);
+            m_unpacked = outcome.value;
+            step->succeed();
         });
 }
 
-void PackInstallTask::buildInstance(const Unpacked& unpacked)
+void PackInstallTask::buildInstance(FunctionStep& step)
 {
+    const Unpacked& unpacked = m_unpacked;
     if (!unpacked.gameMoved) {
-        emitFailed(tr("Failed to move unpacked Minecraft!"));
+        step.fail(tr("Failed to move unpacked Minecraft!"));
         return;
     }
     const QString root = stagingPath();
@@ -252,11 +254,11 @@ void PackInstallTask::buildInstance(const Unpacked& unpacked)
             FS::deletePath(unzipped);
             return written;
         },
-        [this, plan, failure = unpacked.failure, jarMods = unpacked.jarMods.has_value(),
-         methodFound](const PoolOutcome<bool>& outcome) {
+        [this, step = QPointer<FunctionStep>(&step), plan, failure = unpacked.failure,
+         jarMods = unpacked.jarMods.has_value(), methodFound](const PoolOutcome<bool>& outcome) {
             if (outcome.end != PoolEnd::Returned)
                 m_instance.reset();
-            if (m_work.endStoppedOrThrown(outcome))
+            if (!step || step->endStoppedOrThrown(outcome))
                 return;
             QString reason = failure;
             if (reason.isEmpty() && jarMods && !(outcome.value && m_instance->getPackProfile()->listJarMods(plan)))
@@ -264,6 +266,10 @@ void PackInstallTask::buildInstance(const Unpacked& unpacked)
             if (reason.isEmpty() && !methodFound)
                 reason = tr("No installation method found!");
             finishInstance(reason);
+            if (reason.isEmpty())
+                step->succeed();
+            else
+                step->fail(reason);
         });
 }
 
@@ -280,11 +286,6 @@ void PackInstallTask::finishInstance(const QString& failure)
     m_instance->settings()->resumeSave();
     // The staging folder moves once the task succeeded: nothing may keep its old path.
     m_instance.reset();
-    if (!failure.isEmpty()) {
-        emitFailed(failure);
-        return;
-    }
-    emitSucceeded();
 }
 
 }  // namespace LegacyFTB

@@ -12,6 +12,7 @@
 #include "modpacks/legacyftb/LegacyFTBModpack.h"
 #include "net/NetJob.h"
 #include "tasks/PoolWork.h"
+#include "tasks/Recipe.h"
 
 namespace LegacyFTB {
 
@@ -49,17 +50,19 @@ private:
         std::optional<QStringList> jarMods;
         QString failure;
     };
-    void downloadPack();
-    void unzip();
-    void install();
-    void buildInstance(const Unpacked& unpacked);
+    // Null after failing the task or when a listener aborted it.
+    NetJob::Ptr makeDownload();
+    void unzip(FunctionStep& step);
+    void install(FunctionStep& step);
+    void buildInstance(FunctionStep& step);
     void finishInstance(const QString& failure);
 
     PackServices m_services;
-    NetJob::Ptr m_downloadJob;
+    Recipe::Ptr m_recipe;
     QString m_archiveFile;
     Modpack m_pack;
     QString m_chosenVersion;
+    Unpacked m_unpacked;
     std::unique_ptr<MinecraftInstance> m_instance;
     // Last: its destructor stops the extraction and waits for it.
     PoolWork m_work{this};

@@ -1,5 +1,7 @@
 #include "SingleZipPackInstallTask.h"
 
+#include <QPointer>
+
 #include "archive/ArchiveReader.h"
 #include "archive/OvxZip.h"
 #include "filesystem/PathUtils.h"
@@ -25,43 +27,53 @@ bool SingleZipPackInstallTask::abort()
 {
     if (!m_abortable)
         return false;
-    return m_downloadJob->abort();
+    return m_recipe->abort();
 }
 
 void SingleZipPackInstallTask::executeTask()
 {
     setStatus(tr("Downloading modpack:\n%1").arg(m_sourceUrl.toString()));
+    const NetJob::Ptr download = makeDownload();
+    if (!download)
+        return;
+    m_recipe = makeShared<Recipe>();
+    m_recipe->addTask(download);
+    m_recipe->addStep([this](FunctionStep& step) { extract(step); });
+    m_recipe->addStep([this](FunctionStep& step) { syncExtracted(step); });
+    m_recipe->addStep([this](FunctionStep& step) { processExtracted(step); });
+    connect(m_recipe.get(), &Task::succeeded, this, &SingleZipPackInstallTask::emitSucceeded);
+    connect(m_recipe.get(), &Task::failed, this, &SingleZipPackInstallTask::emitFailed);
+    connect(m_recipe.get(), &Task::aborted, this, &SingleZipPackInstallTask::emitAborted);
+    m_recipe->start();
+}
+
+NetJob::Ptr SingleZipPackInstallTask::makeDownload()
+{
     if (!PackFiles::isFetchableUrl(m_sourceUrl)) {
         emitFailed(tr("The modpack address %1 is not an http(s) address.").arg(m_sourceUrl.toString()));
-        return;
+        return nullptr;
     }
     HttpMetaCache* cache = m_net.metacache();
     if (!cache) {
         emitFailed(tr("There is no download cache to download the modpack into."));
-        return;
+        return nullptr;
     }
     const QString cachePath = m_sourceUrl.host(QUrl::FullyDecoded) + '/' + m_sourceUrl.path(QUrl::FullyDecoded);
     MetaEntry::Ptr entry = cache->resolveEntry("general", cachePath);
     m_archivePath = entry->getFullPath();
     if (m_archivePath.isEmpty()) {
         emitFailed(tr("The modpack address %1 cannot be stored in the download cache.").arg(m_sourceUrl.toString()));
-        return;
+        return nullptr;
     }
     // Always ask the server: a cached archive is revalidated, never trusted as it is.
     entry->setStale(true);
 
-    m_downloadJob = makeShared<NetJob>(tr("Modpack download"), m_net);
-    m_downloadJob->addNetAction(Net::ApiDownload::makeCached(m_sourceUrl, entry));
-    connect(m_downloadJob.get(), &NetJob::succeeded, this, &SingleZipPackInstallTask::downloadSucceeded);
-    connect(m_downloadJob.get(), &NetJob::progress, this, &SingleZipPackInstallTask::downloadProgressChanged);
-    connect(m_downloadJob.get(), &NetJob::stepProgress, this, &SingleZipPackInstallTask::propagateStepProgress);
-    connect(m_downloadJob.get(), &NetJob::failed, this, &SingleZipPackInstallTask::downloadFailed);
-    connect(m_downloadJob.get(), &NetJob::aborted, this, [this] {
-        m_abortable = false;
-        m_downloadJob.reset();
-        emitAborted();
-    });
-    m_downloadJob->start();
+    auto job = makeShared<NetJob>(tr("Modpack download"), m_net);
+    job->addNetAction(Net::ApiDownload::makeCached(m_sourceUrl, entry));
+    connect(job.get(), &NetJob::progress, this, &SingleZipPackInstallTask::downloadProgressChanged);
+    connect(job.get(), &NetJob::stepProgress, this, &SingleZipPackInstallTask::propagateStepProgress);
+    connect(job.get(), &NetJob::finished, this, [this] { m_abortable = false; });
+    return job;
 }
 
 void SingleZipPackInstallTask::downloadProgressChanged(qint64 current, qint64 total)
@@ -71,16 +83,8 @@ void SingleZipPackInstallTask::downloadProgressChanged(qint64 current, qint64 to
     setProgress(current / 2, total);
 }
 
-void SingleZipPackInstallTask::downloadFailed(QString reason)
+void SingleZipPackInstallTask::extract(FunctionStep& step)
 {
-    m_abortable = false;
-    m_downloadJob.reset();
-    emitFailed(reason);
-}
-
-void SingleZipPackInstallTask::downloadSucceeded()
-{
-    m_abortable = false;
     setStatus(tr("Extracting modpack"));
     const QString target = QDir(FS::PathCombine(stagingPath(), "minecraft")).absolutePath();
     qCDebug(modpackLogC) << "Attempting to create instance from" << m_archivePath;
@@ -97,43 +101,42 @@ void SingleZipPackInstallTask::downloadSucceeded()
             }
             return extraction;
         },
-        [this](PoolOutcome<Extraction> outcome) {
-            if (outcome.end != PoolEnd::Returned) {
-                m_reader.reset();
-                emitFailed(outcome.end == PoolEnd::Stopped ? tr("Instance import has been aborted.")
+        [this, step = QPointer<FunctionStep>(&step)](PoolOutcome<Extraction> outcome) {
+            m_reader.reset();
+            if (!step)
+                return;
+            if (outcome.end != PoolEnd::Returned || !outcome.value.files) {
+                step->fail(outcome.end == PoolEnd::Stopped ? tr("Instance import has been aborted.")
                                                            : tr("Failed to extract modpack"));
                 return;
             }
-            extractFinished(outcome.value);
+            for (const QString& warning : outcome.value.warnings)
+                logWarning(warning);
+            m_extracted = *outcome.value.files;
+            step->succeed();
         });
-    m_downloadJob.reset();
 }
 
-void SingleZipPackInstallTask::extractFinished(const Extraction& extraction)
+void SingleZipPackInstallTask::syncExtracted(FunctionStep& step)
 {
-    m_reader.reset();
-    if (!extraction.files) {
-        emitFailed(tr("Failed to extract modpack"));
-        return;
-    }
-    for (const QString& warning : extraction.warnings)
-        logWarning(warning);
     // Success is told only once the extracted files are on disk: the instance is moved into place with them.
-    m_sync.add(*extraction.files);
-    m_sync.finish([this](bool synced) {
+    m_sync.add(m_extracted);
+    m_sync.finish([step = QPointer<FunctionStep>(&step)](bool synced) {
+        if (!step)
+            return;
         if (synced)
-            processExtracted();
+            step->succeed();
         else
-            emitFailed(tr("Failed to put the pack's files on disk."));
+            step->fail(tr("Failed to put the pack's files on disk."));
     });
 }
 
-void SingleZipPackInstallTask::processExtracted()
+void SingleZipPackInstallTask::processExtracted(FunctionStep& step)
 {
-    auto processor = makeShared<TechnicPackProcessor>(m_net, m_metadata);
-    connect(processor.get(), &TechnicPackProcessor::succeeded, this, &SingleZipPackInstallTask::emitSucceeded);
-    connect(processor.get(), &TechnicPackProcessor::failed, this, &SingleZipPackInstallTask::emitFailed);
-    processor->run(m_globalSettings, name(), iconKey(), stagingPath(), m_minecraftVersion, false);
+    TechnicPackProcessor processor(m_net, m_metadata);
+    connect(&processor, &TechnicPackProcessor::succeeded, &step, &FunctionStep::succeed);
+    connect(&processor, &TechnicPackProcessor::failed, &step, &FunctionStep::fail);
+    processor.run(m_globalSettings, name(), iconKey(), stagingPath(), m_minecraftVersion, false);
 }
 
 }  // namespace Technic

@@ -11,6 +11,7 @@
 #include "modpacks/PackFileSync.h"
 #include "net/NetJob.h"
 #include "tasks/PoolWork.h"
+#include "tasks/Recipe.h"
 
 namespace Meta {
 class Context;
@@ -49,11 +50,6 @@ public Q_SLOTS:
 protected:
     void executeTask() override;
 
-private Q_SLOTS:
-    void downloadSucceeded();
-    void downloadFailed(QString reason);
-    void downloadProgressChanged(qint64 current, qint64 total);
-
 private:
     // What the pool did with the archive: the extracted files (nothing on failure) and the permission warnings.
     struct Extraction
@@ -62,9 +58,13 @@ private:
         QStringList warnings;
     };
 
-    void extractFinished(const Extraction& extraction);
+    // Null after failing the task.
+    NetJob::Ptr makeDownload();
+    void downloadProgressChanged(qint64 current, qint64 total);
+    void extract(FunctionStep& step);
+    void syncExtracted(FunctionStep& step);
     // Turns the extracted pack into the instance's components.
-    void processExtracted();
+    void processExtracted(FunctionStep& step);
 
     const Net::Context& m_net;
     Meta::Context& m_metadata;
@@ -73,8 +73,10 @@ private:
     QUrl m_sourceUrl;
     QString m_minecraftVersion;
     QString m_archivePath;
-    NetJob::Ptr m_downloadJob;
+    Recipe::Ptr m_recipe;
     std::unique_ptr<OvxZip::ArchiveReader> m_reader;
+    // What the extraction wrote.
+    QStringList m_extracted;
     // The extracted files, put on disk before the install ends.
     PackFileSync m_sync{this};
     // Last: its destructor waits for the extraction, which reads the reader.

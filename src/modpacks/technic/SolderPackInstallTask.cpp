@@ -1,5 +1,7 @@
 #include "SolderPackInstallTask.h"
 
+#include <QPointer>
+
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -9,7 +11,6 @@
 #include "filesystem/PathUtils.h"
 #include "modpacks/ModpackLogging.h"
 #include "modpacks/PackFiles.h"
-#include "modpacks/technic/SolderPackManifest.h"
 #include "modpacks/technic/TechnicPackProcessor.h"
 #include "net/ApiDownload.h"
 #include "net/ChecksumValidator.h"
@@ -37,7 +38,7 @@ bool SolderPackInstallTask::abort()
 {
     if (!m_abortable)
         return false;
-    return m_downloadJob->abort();
+    return m_recipe->abort();
 }
 
 void SolderPackInstallTask::executeTask()
@@ -47,75 +48,71 @@ void SolderPackInstallTask::executeTask()
         emitFailed(tr("The Solder address %1 is not an http(s) address.").arg(m_solderUrl.toString()));
         return;
     }
-    m_downloadJob = makeShared<NetJob>(tr("Resolving modpack files"), m_net);
+    auto fileList = makeShared<NetJob>(tr("Resolving modpack files"), m_net);
     const QUrl url(QString("%1/modpack/%2/%3").arg(m_solderUrl.toString(), m_pack, m_version), QUrl::TolerantMode);
     auto [download, response] = Net::ApiDownload::makeByteArray(url);
-    QByteArray* const buffer = response;
-    m_downloadJob->addNetAction(download);
-    connect(m_downloadJob.get(), &NetJob::succeeded, this, [this, buffer] { fileListSucceeded(buffer); });
-    connect(m_downloadJob.get(), &NetJob::failed, this, &SolderPackInstallTask::downloadFailed);
-    connect(m_downloadJob.get(), &NetJob::aborted, this, &SolderPackInstallTask::downloadAborted);
-    m_downloadJob->start();
+    QByteArray* const reply = response;
+    fileList->addNetAction(download);
+
+    m_recipe = makeShared<Recipe>();
+    m_recipe->addTask(fileList);
+    m_recipe->addImmediateStep([this, reply] { return readFileList(*reply); });
+    m_recipe->addMadeTask([this] { return makeDownloads(); });
+    m_recipe->addStep([this](FunctionStep& step) { extract(step); });
+    m_recipe->addStep([this](FunctionStep& step) { syncExtracted(step); });
+    m_recipe->addStep([this](FunctionStep& step) { processExtracted(step); });
+    connect(m_recipe.get(), &Task::succeeded, this, &SolderPackInstallTask::emitSucceeded);
+    connect(m_recipe.get(), &Task::failed, this, &SolderPackInstallTask::emitFailed);
+    connect(m_recipe.get(), &Task::aborted, this, &SolderPackInstallTask::emitAborted);
+    m_recipe->start();
 }
 
-void SolderPackInstallTask::fileListSucceeded(QByteArray* response)
+QString SolderPackInstallTask::readFileList(const QByteArray& reply)
 {
     setStatus(tr("Downloading modpack"));
-    const QByteArray reply = *response;
     QJsonParseError parseError{};
     const QJsonDocument doc = QJsonDocument::fromJson(reply, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
         qCWarning(modpackLogC) << "Error while parsing JSON response from Solder at" << parseError.offset
                                << "reason:" << parseError.errorString();
         qCWarning(modpackLogC) << reply;
-        m_downloadJob.reset();
-        emitFailed(tr("Could not understand pack manifest:\n%1").arg(parseError.errorString()));
-        return;
+        return tr("Could not understand pack manifest:\n%1").arg(parseError.errorString());
     }
-    TechnicSolder::PackBuild build;
     try {
         QJsonObject obj = doc.object();
-        TechnicSolder::loadPackBuild(build, obj);
+        TechnicSolder::loadPackBuild(m_build, obj);
     } catch (const Json::JsonException& e) {
-        m_downloadJob.reset();
-        emitFailed(tr("Could not understand pack manifest:\n%1").arg(e.cause()));
-        return;
+        return tr("Could not understand pack manifest:\n%1").arg(e.cause());
     }
     // Every archive address comes from the Solder server: check them all before the first request.
-    for (const TechnicSolder::PackBuildMod& mod : build.mods) {
-        if (!PackFiles::isFetchableUrl(QUrl(mod.url, QUrl::TolerantMode))) {
-            m_downloadJob.reset();
-            emitFailed(tr("The archive address %1 of %2 is not an http(s) address.").arg(mod.url, mod.name));
-            return;
-        }
+    for (const TechnicSolder::PackBuildMod& mod : std::as_const(m_build.mods)) {
+        if (!PackFiles::isFetchableUrl(QUrl(mod.url, QUrl::TolerantMode)))
+            return tr("The archive address %1 of %2 is not an http(s) address.").arg(mod.url, mod.name);
     }
-    if (!m_outputDir.isValid()) {
-        m_downloadJob.reset();
-        emitFailed(tr("Could not create a temporary folder for the modpack's archives."));
-        return;
-    }
-    if (!build.minecraft.isEmpty())
-        m_minecraftVersion = build.minecraft;
+    if (!m_outputDir.isValid())
+        return tr("Could not create a temporary folder for the modpack's archives.");
+    if (!m_build.minecraft.isEmpty())
+        m_minecraftVersion = m_build.minecraft;
+    return {};
+}
 
-    m_downloadJob = makeShared<NetJob>(tr("Downloading modpack"), m_net);
-    for (int i = 0; i < build.mods.size(); ++i) {
-        const TechnicSolder::PackBuildMod& mod = build.mods.at(i);
+NetJob::Ptr SolderPackInstallTask::makeDownloads()
+{
+    auto job = makeShared<NetJob>(tr("Downloading modpack"), m_net);
+    for (int i = 0; i < m_build.mods.size(); ++i) {
+        const TechnicSolder::PackBuildMod& mod = m_build.mods.at(i);
         const QString path = FS::PathCombine(m_outputDir.path(), QString::number(i));
         auto download = Net::ApiDownload::makeFile(QUrl(mod.url, QUrl::TolerantMode), path);
         if (mod.md5.isEmpty())
             logWarning(tr("The archive %1 of the modpack has no checksum; it is installed unchecked.").arg(mod.url));
         else
             download->addValidator(new Net::ChecksumValidator(QCryptographicHash::Md5, mod.md5));
-        m_downloadJob->addNetAction(download);
+        job->addNetAction(download);
     }
-    m_archiveCount = int(build.mods.size());
-
-    connect(m_downloadJob.get(), &NetJob::succeeded, this, &SolderPackInstallTask::downloadSucceeded);
-    connect(m_downloadJob.get(), &NetJob::progress, this, &SolderPackInstallTask::downloadProgressChanged);
-    connect(m_downloadJob.get(), &NetJob::stepProgress, this, &SolderPackInstallTask::propagateStepProgress);
-    connect(m_downloadJob.get(), &NetJob::failed, this, &SolderPackInstallTask::downloadFailed);
-    connect(m_downloadJob.get(), &NetJob::aborted, this, &SolderPackInstallTask::downloadAborted);
-    m_downloadJob->start();
+    connect(job.get(), &NetJob::progress, this, &SolderPackInstallTask::downloadProgressChanged);
+    connect(job.get(), &NetJob::stepProgress, this, &SolderPackInstallTask::propagateStepProgress);
+    connect(job.get(), &NetJob::finished, this, [this] { m_abortable = false; });
+    return job;
 }
 
 void SolderPackInstallTask::downloadProgressChanged(qint64 current, qint64 total)
@@ -125,15 +122,12 @@ void SolderPackInstallTask::downloadProgressChanged(qint64 current, qint64 total
     setProgress(current / 2, total);
 }
 
-void SolderPackInstallTask::downloadSucceeded()
+void SolderPackInstallTask::extract(FunctionStep& step)
 {
-    m_abortable = false;
     setStatus(tr("Extracting modpack"));
-    m_downloadJob.reset();
-
     const QString target = FS::PathCombine(stagingPath(), "minecraft");
     const QString outputPath = m_outputDir.path();
-    const int count = m_archiveCount;
+    const int count = int(m_build.mods.size());
     const QString staging = stagingPath();
     m_work.start(
         [target, outputPath, count, staging](std::stop_token, PoolReporter&) -> std::optional<Extracted> {
@@ -158,54 +152,45 @@ void SolderPackInstallTask::downloadSucceeded()
             extracted.permissionWarnings = PackFiles::fixPermissions(staging);
             return extracted;
         },
-        [this](PoolOutcome<std::optional<Extracted>> outcome) {
+        [this, step = QPointer<FunctionStep>(&step)](PoolOutcome<std::optional<Extracted>> outcome) {
+            if (!step)
+                return;
             if (outcome.end == PoolEnd::Stopped) {
-                emitFailed(tr("Instance import has been aborted."));
+                step->fail(tr("Instance import has been aborted."));
                 return;
             }
-            extractFinished(outcome.end == PoolEnd::Returned ? outcome.value : std::nullopt);
+            if (outcome.end != PoolEnd::Returned || !outcome.value) {
+                step->fail(tr("Failed to extract modpack"));
+                return;
+            }
+            for (const QString& warning : std::as_const(outcome.value->permissionWarnings))
+                logWarning(warning);
+            m_extracted = *outcome.value;
+            step->succeed();
         });
 }
 
-void SolderPackInstallTask::extractFinished(const std::optional<Extracted>& extracted)
+void SolderPackInstallTask::syncExtracted(FunctionStep& step)
 {
-    if (!extracted) {
-        emitFailed(tr("Failed to extract modpack"));
-        return;
-    }
-    for (const QString& warning : extracted->permissionWarnings)
-        logWarning(warning);
     // The instance is made once the extracted files are on disk: its own synced writes would otherwise wait behind
     // theirs and hold the event loop.
-    m_sync.add(extracted->files);
-    m_sync.finish([this](bool synced) {
+    m_sync.add(m_extracted.files);
+    m_sync.finish([step = QPointer<FunctionStep>(&step)](bool synced) {
+        if (!step)
+            return;
         if (synced)
-            processExtracted();
+            step->succeed();
         else
-            emitFailed(tr("Failed to put the pack's files on disk."));
+            step->fail(tr("Failed to put the pack's files on disk."));
     });
 }
 
-void SolderPackInstallTask::processExtracted()
+void SolderPackInstallTask::processExtracted(FunctionStep& step)
 {
-    auto processor = makeShared<TechnicPackProcessor>(m_net, m_metadata);
-    connect(processor.get(), &TechnicPackProcessor::succeeded, this, &SolderPackInstallTask::emitSucceeded);
-    connect(processor.get(), &TechnicPackProcessor::failed, this, &SolderPackInstallTask::emitFailed);
-    processor->run(m_globalSettings, name(), iconKey(), stagingPath(), m_minecraftVersion, true);
-}
-
-void SolderPackInstallTask::downloadFailed(QString reason)
-{
-    m_abortable = false;
-    m_downloadJob.reset();
-    emitFailed(reason);
-}
-
-void SolderPackInstallTask::downloadAborted()
-{
-    m_abortable = false;
-    m_downloadJob.reset();
-    emitAborted();
+    TechnicPackProcessor processor(m_net, m_metadata);
+    connect(&processor, &TechnicPackProcessor::succeeded, &step, &FunctionStep::succeed);
+    connect(&processor, &TechnicPackProcessor::failed, &step, &FunctionStep::fail);
+    processor.run(m_globalSettings, name(), iconKey(), stagingPath(), m_minecraftVersion, true);
 }
 
 }  // namespace Technic

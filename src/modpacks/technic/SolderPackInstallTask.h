@@ -9,8 +9,10 @@
 
 #include "instances/InstanceTask.h"
 #include "modpacks/PackFileSync.h"
+#include "modpacks/technic/SolderPackManifest.h"
 #include "net/NetJob.h"
 #include "tasks/PoolWork.h"
+#include "tasks/Recipe.h"
 
 namespace Meta {
 class Context;
@@ -51,13 +53,6 @@ public Q_SLOTS:
 protected:
     void executeTask() override;
 
-private Q_SLOTS:
-    void fileListSucceeded(QByteArray* response);
-    void downloadSucceeded();
-    void downloadFailed(QString reason);
-    void downloadProgressChanged(qint64 current, qint64 total);
-    void downloadAborted();
-
 private:
     // What the extraction wrote, and the warnings of making it usable.
     struct Extracted
@@ -65,22 +60,27 @@ private:
         QStringList files;
         QStringList permissionWarnings;
     };
-    // Nothing when an archive failed to extract.
-    void extractFinished(const std::optional<Extracted>& extracted);
+    // The failure, or empty once the build's archives are known and checked.
+    QString readFileList(const QByteArray& reply);
+    NetJob::Ptr makeDownloads();
+    void downloadProgressChanged(qint64 current, qint64 total);
+    void extract(FunctionStep& step);
+    void syncExtracted(FunctionStep& step);
     // Turns the extracted pack into the instance's components.
-    void processExtracted();
+    void processExtracted(FunctionStep& step);
 
     const Net::Context& m_net;
     Meta::Context& m_metadata;
     // Only while the archive downloads have reported progress.
     bool m_abortable = false;
-    NetJob::Ptr m_downloadJob;
+    Recipe::Ptr m_recipe;
     QUrl m_solderUrl;
     QString m_pack;
     QString m_version;
     QString m_minecraftVersion;
     QTemporaryDir m_outputDir;
-    int m_archiveCount = 0;
+    TechnicSolder::PackBuild m_build;
+    Extracted m_extracted;
     // The extracted files, put on disk before the install ends.
     PackFileSync m_sync{this};
     // Last: its destructor waits for the extraction, which reads the output folder.

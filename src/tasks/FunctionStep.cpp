@@ -1,0 +1,46 @@
+#include "tasks/FunctionStep.h"
+
+FunctionStep::FunctionStep(Body body) : Task(false), m_body(std::move(body))
+{
+    setAbortable(true);
+}
+
+FunctionStep::~FunctionStep() = default;
+
+void FunctionStep::succeed()
+{
+    if (isRunning())
+        emitSucceeded();
+}
+
+void FunctionStep::fail(const QString& reason)
+{
+    if (isRunning())
+        emitFailed(reason);
+}
+
+void FunctionStep::stop()
+{
+    if (isRunning())
+        emitAborted();
+}
+
+bool FunctionStep::endStoppedOrThrown(PoolEnd end, const QString& error)
+{
+    switch (end) {
+        case PoolEnd::Returned:
+            return false;
+        case PoolEnd::Stopped:
+            stop();
+            return true;
+        case PoolEnd::Threw:
+            fail(error);
+            return true;
+    }
+    return false;
+}
+
+void FunctionStep::executeTask()
+{
+    m_body(*this);
+}
