@@ -28,6 +28,11 @@ const Net::Context* ApplicationMainWindowHost::net() const
     return m_services.net;
 }
 
+const ModPlatform::PlatformRegistry* ApplicationMainWindowHost::platforms() const
+{
+    return m_services.platforms;
+}
+
 QString ApplicationMainWindowHost::newsFeedUrl() const
 {
     const QString address = m_services.settings->get("NewsFeedURLOverride").toString();

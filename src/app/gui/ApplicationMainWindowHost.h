@@ -44,7 +44,7 @@ public:
     QList<NewInstancePageMaker> newInstancePages() const override;
     QIcon logo() const override;
     const Net::Context* net() const override;
-    const ModPlatform::PlatformRegistry* platforms() const override { return m_services.platforms; }
+    const ModPlatform::PlatformRegistry* platforms() const override;
     QString newsFeedUrl() const override;
     ExternalUpdater* updater() const override;
     bool updatesAreAllowed() const override;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/pages/instance/PlatformManagedPackPage.h"
+#include "ui/instance/pages/PlatformManagedPackPage.h"
 
 // The managed-pack page of a CurseForge pack: the pack's files, each changelog asked for as it is chosen;
 // an update keeps the instance's name.

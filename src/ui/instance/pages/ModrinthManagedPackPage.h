@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/pages/instance/PlatformManagedPackPage.h"
+#include "ui/instance/pages/PlatformManagedPackPage.h"
 
 // The managed-pack page of a Modrinth pack: the pack's versions with their changelogs in one request; an
 // update to a version renames the instance after it.
