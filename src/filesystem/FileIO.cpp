@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QSet>
 #include <QStringList>
+#include <algorithm>
 
 #include "filesystem/TSaveFile.h"
 #include "platform/FileFacts.h"
@@ -144,7 +145,7 @@ bool syncFiles(const QStringList& paths)
     }
     return synced;
 }
-bool syncFilesThatExist(const QStringList& paths)
+bool syncFilesThatExist(const QStringList& paths, const StagedBatch::SideBySide& sideBySide)
 {
     QStringList files;
     QSet<QString> folders;
@@ -156,24 +157,27 @@ bool syncFilesThatExist(const QStringList& paths)
         files.append(path);
         folders.insert(QFileInfo(path).absolutePath());
     }
-    bool synced = true;
-    for (const QString& path : std::as_const(files)) {
-        QFile file(path);
-        // Gone since: nothing left to vouch for.
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        if (!Platform::syncFileData(file.handle())) {
+    // New files' names live in their folders, which wait beside the files.
+    const qsizetype fileCount = files.size();
+    files.append(QStringList(folders.cbegin(), folders.cend()));
+    const std::vector<bool> synced = StagedBatch::syncSideBySide(
+        files.size(),
+        [&files, fileCount](qsizetype i) {
+            const QString& path = files[i];
+            if (i >= fileCount) {
+                if (!QFileInfo(path).isDir() || Platform::syncFolder(path))
+                    return true;
+                qWarning() << "Could not put the names in" << path << "on disk";
+                return false;
+            }
+            QFile file(path);
+            // Gone since: nothing left to vouch for.
+            if (!file.open(QIODevice::ReadOnly) || Platform::syncFileData(file.handle()))
+                return true;
             qWarning() << "Could not put" << path << "on disk";
-            synced = false;
-        }
-    }
-    // New files' names live in their folders.
-    for (const QString& folder : std::as_const(folders)) {
-        if (QFileInfo(folder).isDir() && !Platform::syncFolder(folder)) {
-            qWarning() << "Could not put the names in" << folder << "on disk";
-            synced = false;
-        }
-    }
-    return synced;
+            return false;
+        },
+        sideBySide);
+    return std::all_of(synced.cbegin(), synced.cend(), [](bool ok) { return ok; });
 }
 }  // namespace FS

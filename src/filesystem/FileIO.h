@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "filesystem/FileSystemException.h"
+#include "filesystem/StagedBatch.h"
 
 // Whole-file reading and atomic writing. The throwing functions throw FS::FileSystemException.
 namespace FS {
@@ -32,6 +33,7 @@ bool syncFolder(const QString& path);
 // and are skipped.
 bool syncFiles(const QStringList& paths);
 // The same for the files that still exist, and the folders that hold them: a file that is gone needs no
-// vouching for. The disk is set to work on all of them before the first wait, so they share its waits.
-bool syncFilesThatExist(const QStringList& paths);
+// vouching for. The disk is set to work on all of them before the first wait, and they are waited for in a few
+// parts side by side when `sideBySide` is given, so they share its waits.
+bool syncFilesThatExist(const QStringList& paths, const StagedBatch::SideBySide& sideBySide = {});
 }  // namespace FS

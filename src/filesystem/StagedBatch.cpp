@@ -38,18 +38,24 @@ std::vector<bool> putOnDisk(const std::vector<StagedFile*>& files, const SideByS
     // Started all at once, the files are written together and the syncs after the first find little to wait for.
     for (StagedFile* file : files)
         file->startWriteback();
-    // Syncs waiting side by side share the disk's journal commits and flushes, which one after another each pay.
-    const qsizetype parts = sideBySide ? std::min<qsizetype>(g_syncParts, qsizetype(files.size())) : 1;
-    std::vector<char> synced(files.size(), 0);
+    return syncSideBySide(
+        qsizetype(files.size()), [&](qsizetype i) { return files[std::size_t(i)]->syncData(); }, sideBySide);
+}
+
+std::vector<bool> syncSideBySide(qsizetype count,
+                                 const std::function<bool(qsizetype)>& sync,
+                                 const SideBySide& sideBySide)
+{
+    const qsizetype parts = sideBySide ? std::min(g_syncParts, count) : 1;
+    std::vector<char> synced(std::size_t(count), 0);
     const auto syncPart = [&](qsizetype part) {
-        for (std::size_t i = std::size_t(part); i < files.size(); i += std::size_t(parts))
-            synced[i] = files[i]->syncData();
+        for (qsizetype i = part; i < count; i += parts)
+            synced[std::size_t(i)] = sync(i);
     };
     if (parts > 1)
         sideBySide(parts, syncPart);
     else
         syncPart(0);
-    onDisk.assign(synced.begin(), synced.end());
-    return onDisk;
+    return {synced.begin(), synced.end()};
 }
 }  // namespace StagedBatch

@@ -20,6 +20,13 @@ bool syncWholeFileSystem(qint64 ownBytes, std::optional<qint64> unwritten);
 // Runs `part(i)` for every i in [0, count) side by side and returns when all have run.
 using SideBySide = std::function<void(qsizetype count, const std::function<void(qsizetype)>& part)>;
 
+// Runs `sync(i)` for every i in [0, count), in a few parts side by side when `sideBySide` is given: syncs waiting
+// together share the disk's journal commits and flushes, which one after another each pay. Says for each whether
+// it succeeded.
+std::vector<bool> syncSideBySide(qsizetype count,
+                                 const std::function<bool(qsizetype)>& sync,
+                                 const SideBySide& sideBySide);
+
 // Syncs every file of the batch: one sync of each file system they are on when little else waits to be written,
 // else each file on its own after all were started, in a few parts side by side when `sideBySide` is given.
 // Says for each file whether its data is on disk, so it may be published with publishSynced(); a file that

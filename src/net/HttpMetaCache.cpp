@@ -39,7 +39,11 @@ HttpMetaCache::HttpMetaCache(const QString& path)
     , m_saveDelayMs(g_metaCacheSaveDelayMs)
     , m_now([] { return QDateTime::currentSecsSinceEpoch(); })
     , m_changeClock([] { return QDeadlineTimer::current().deadline(); })
-    , m_fileSync([](const QStringList& files) { return FS::syncFilesThatExist(files); })
+    , m_fileSync([](const QStringList& files) {
+        return FS::syncFilesThatExist(files, [](qsizetype count, const std::function<void(qsizetype)>& part) {
+            runInParts(QThreadPool::globalInstance(), count, part);
+        });
+    })
 {
     m_saveTimer.setSingleShot(true);
     m_saveTimer.setTimerType(Qt::VeryCoarseTimer);
@@ -51,7 +55,8 @@ HttpMetaCache::~HttpMetaCache()
     m_saveTimer.stop();
     // The last save follows any still going; the application's end waits for it, a bounded time. Nobody hears
     // how it ends, so it also vouches for the files of saves whose end is not heard of any more.
-    m_filesToSync += m_filesSaving;
+    for (const QString& file : std::as_const(m_filesSaving))
+        noteUnsynced(file);
     SaveNow();
 }
 
@@ -184,8 +189,9 @@ bool HttpMetaCache::updateEntry(const MetaEntry::Ptr& entry)
     }
     m_bases[entry->m_baseId].entries.insert(entry->m_relativePath, entry);
     // Cached downloads land unsynced; the index may name them only once they are on disk.
-    m_filesToSync.insert(entry->getFullPath());
-    m_filesSinceAlongside.append(entry->getFullPath());
+    const QString file = entry->getFullPath();
+    m_filesToSync.insert(file, ++m_records);
+    m_filesSinceAlongside.append({file, m_records});
     syncAlongside();
     SaveEventually();
     return true;
@@ -289,7 +295,7 @@ void HttpMetaCache::SaveNow()
     if (m_indexFile.isEmpty())
         return;
     // Every file the index names now was written before this moment, so syncing them now covers them all.
-    const QStringList files(m_filesToSync.cbegin(), m_filesToSync.cend());
+    const QStringList files = m_filesToSync.keys();
     m_filesToSync.clear();
     m_filesSaving += QSet<QString>(files.cbegin(), files.cend());
     DurableWrites::Step syncFirst;
@@ -309,10 +315,18 @@ void HttpMetaCache::SaveNow()
                 m_filesSaving.remove(file);
             // Their files are still to be vouched for by a later save.
             if (!written)
-                m_filesToSync += QSet<QString>(files.cbegin(), files.cend());
+                for (const QString& file : files)
+                    noteUnsynced(file);
             emit indexSaved(written);
         },
         std::move(syncFirst));
+}
+
+void HttpMetaCache::noteUnsynced(const QString& file)
+{
+    // A newer record keeps its number: a batch that took the older one cannot vouch for it.
+    if (!m_filesToSync.contains(file))
+        m_filesToSync.insert(file, ++m_records);
 }
 
 void HttpMetaCache::syncAlongside()
@@ -320,13 +334,21 @@ void HttpMetaCache::syncAlongside()
     if (m_alongsideRunning || m_filesSinceAlongside.size() < g_filesPerSyncAlongside)
         return;
     m_alongsideRunning = true;
-    // Only a head start: a save syncs its files all the same (cheaply, once they are clean), so the outcome
-    // changes nothing.
+    const QList<Record> batch = std::exchange(m_filesSinceAlongside, {});
+    QStringList files;
+    files.reserve(batch.size());
+    for (const Record& record : batch)
+        files.append(record.file);
+    // A batch on disk spares the next save those files, each flush of which costs the disk a wait. A file
+    // recorded again since the batch took it may have new data the batch missed, so it stays for the save.
     runOnPool(
-        QThreadPool::globalInstance(), this,
-        [files = std::exchange(m_filesSinceAlongside, {}), sync = m_fileSync] { return sync(files); },
-        [this](bool) {
+        QThreadPool::globalInstance(), this, [files, sync = m_fileSync] { return sync(files); },
+        [this, batch](bool synced) {
             m_alongsideRunning = false;
+            if (synced)
+                for (const Record& record : batch)
+                    if (m_filesToSync.value(record.file) == record.number)
+                        m_filesToSync.remove(record.file);
             syncAlongside();
         });
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+#include <QList>
 #include <QMap>
 #include <QObject>
 #include <QSet>
@@ -14,8 +16,8 @@
 // remembers ETag, Last-Modified, freshness and the stored file's MD5, so later requests are answered from
 // disk, revalidated, or downloaded again. The index file is written some time after the last change, on the
 // thread pool: the files it newly names are synced to disk first, so the index never names a file that is not
-// on disk. While files keep coming they are also synced alongside, a batch at a time, so that a save finds
-// little left to wait for.
+// on disk. While files keep coming they are also synced alongside, a batch at a time; a save syncs only the
+// files no batch has put on disk.
 class HttpMetaCache : public QObject
 {
     Q_OBJECT
@@ -74,10 +76,20 @@ private:
     // Starts a sync on the pool of the files recorded since the last one started, once enough came, unless one
     // runs.
     void syncAlongside();
+    // The file waits for a save's sync again.
+    void noteUnsynced(const QString& file);
+
+    // A recorded file and the number of its record, newer ones higher.
+    struct Record
+    {
+        QString file;
+        quint64 number = 0;
+    };
 
     QMap<QString, EntryMap> m_bases;
-    // Files written since the index was last saved, and those of the saves still going.
-    QSet<QString> m_filesToSync;
+    // Files written since the index was last saved that no batch has put on disk, each with the number of its
+    // newest record; and the files of the saves still going.
+    QHash<QString, quint64> m_filesToSync;
     QSet<QString> m_filesSaving;
     QString m_indexFile;
     // A child, so a test can watch it fire.
@@ -88,6 +100,7 @@ private:
     std::function<qint64()> m_changeClock;
     std::function<bool(const QStringList&)> m_fileSync;
     // Files recorded since the last sync alongside started.
-    QStringList m_filesSinceAlongside;
+    QList<Record> m_filesSinceAlongside;
+    quint64 m_records = 0;
     bool m_alongsideRunning = false;
 };

@@ -175,6 +175,43 @@ private Q_SLOTS:
         QVERIFY(!FS::updateTimestamp(m_dir.filePath("nope")));
     }
 
+    // The files that still exist and their folders are synced side by side when a runner is given; a file that
+    // is gone needs nothing.
+    void syncFilesThatExistWaitsForFilesAndFoldersSideBySide_data()
+    {
+        QTest::addColumn<QStringList>("written");
+        QTest::addColumn<QStringList>("gone");
+        QTest::addColumn<int>("parts");  // 0: the runner is not asked
+        QTest::newRow("one file and its folder") << QStringList{"a/1"} << QStringList{} << 2;
+        QTest::newRow("two files in one folder") << QStringList{"a/1", "a/2"} << QStringList{} << 3;
+        QTest::newRow("many in two folders")
+            << QStringList{"a/1", "a/2", "a/3", "b/1", "b/2", "b/3"} << QStringList{"b/2"} << 4;
+        QTest::newRow("all gone") << QStringList{"a/1"} << QStringList{"a/1"} << 0;
+    }
+    void syncFilesThatExistWaitsForFilesAndFoldersSideBySide()
+    {
+        QFETCH(QStringList, written);
+        QFETCH(QStringList, gone);
+        QFETCH(int, parts);
+        QTemporaryDir dir;
+        QStringList paths;
+        for (const QString& name : written) {
+            paths.append(dir.filePath(name));
+            FS::write(paths.last(), name.toUtf8());
+        }
+        for (const QString& name : gone)
+            QVERIFY(QFile::remove(dir.filePath(name)));
+        int asked = 0;
+        const bool synced =
+            FS::syncFilesThatExist(paths, [&](qsizetype count, const std::function<void(qsizetype)>& part) {
+                asked = int(count);
+                for (qsizetype i = 0; i < count; ++i)
+                    part(i);
+            });
+        QVERIFY(synced);
+        QCOMPARE(asked, parts);
+    }
+
     void emptyExceptionMessage()
     {
         QTest::ignoreMessage(QtCriticalMsg, "Exception: \"\"");

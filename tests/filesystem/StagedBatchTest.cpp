@@ -1,7 +1,10 @@
+#include <QMutex>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "TestFiles.h"
@@ -57,6 +60,55 @@ private Q_SLOTS:
             QVERIFY2(file->publishSynced(), qPrintable(file->errorString()));
         for (int i = 0; i < 5; ++i)
             QCOMPARE(readFile(dir.filePath(QString("f%1").arg(i))), QByteArray(1000 * (i + 1), char('a' + i)));
+    }
+
+    // Every sync runs once, in a few parts side by side when a runner is given, and each says how it went.
+    void syncsRunOnceEachInPartsSideBySide_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("runner");
+        QTest::addColumn<int>("parts");  // 0: the runner is not asked
+        QTest::newRow("none") << 0 << true << 0;
+        QTest::newRow("one") << 1 << true << 0;
+        QTest::newRow("fewer than the parts") << 3 << true << 3;
+        QTest::newRow("many") << 41 << true << 4;
+        QTest::newRow("no runner") << 41 << false << 0;
+    }
+    void syncsRunOnceEachInPartsSideBySide()
+    {
+        QFETCH(int, count);
+        QFETCH(bool, runner);
+        QFETCH(int, parts);
+        QMutex mutex;
+        QList<int> synced;
+        int runnerParts = 0;
+        const StagedBatch::SideBySide sideBySide = [&](qsizetype given, const std::function<void(qsizetype)>& part) {
+            runnerParts = int(given);
+            std::vector<std::thread> running;
+            for (qsizetype i = 0; i < given; ++i)
+                running.emplace_back([&part, i] { part(i); });
+            for (std::thread& thread : running)
+                thread.join();
+        };
+        // Every third fails.
+        const std::vector<bool> outcome = StagedBatch::syncSideBySide(
+            count,
+            [&](qsizetype i) {
+                QMutexLocker lock(&mutex);
+                synced.append(int(i));
+                return i % 3 != 0;
+            },
+            runner ? sideBySide : StagedBatch::SideBySide());
+        QCOMPARE(runnerParts, parts);
+        std::sort(synced.begin(), synced.end());
+        QList<int> expected;
+        std::vector<bool> expectedOutcome;
+        for (int i = 0; i < count; ++i) {
+            expected.append(i);
+            expectedOutcome.push_back(i % 3 != 0);
+        }
+        QCOMPARE(synced, expected);
+        QCOMPARE(outcome, expectedOutcome);
     }
 };
 

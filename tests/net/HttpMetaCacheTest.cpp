@@ -6,6 +6,7 @@
 #include <QMutex>
 #include <QScopeGuard>
 #include <QSemaphore>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -52,6 +53,7 @@ struct FileSyncProbe
     QSemaphore held;
     std::atomic<bool> holding = false;
     std::atomic<bool> succeeds = true;
+    std::atomic<int> returned = 0;
 
     std::function<bool(const QStringList&)> sync()
     {
@@ -64,7 +66,9 @@ struct FileSyncProbe
             }
             if (holding && !held.tryAcquire(1, 10000))
                 return false;
-            return succeeds.load();
+            const bool outcome = succeeds.load();
+            ++returned;
+            return outcome;
         };
     }
     QStringList synced()
@@ -370,41 +374,82 @@ private Q_SLOTS:
         QCOMPARE(probe.synced().size(), 3);
     }
 
-    // Many recorded files are synced alongside, one sync at a time and before any save, so the save finds little
-    // left; a sync alongside that fails leaves the save to sync and write all the same.
+    // Many recorded files are synced alongside, one sync at a time and before any save; the save syncs only the
+    // files no batch put on disk, so a batch that fails leaves all of its files to the save.
     void manyRecordedFilesAreSyncedAlongside_data()
     {
         QTest::addColumn<int>("files");
         QTest::addColumn<bool>("alongsideSucceeds");
         QTest::addColumn<int>("syncsAlongside");
-        QTest::newRow("too few for one") << 15 << true << 0;
-        QTest::newRow("one batch") << 16 << true << 1;
-        QTest::newRow("more while one runs") << 40 << true << 2;
-        QTest::newRow("failed alongside") << 16 << false << 1;
+        QTest::addColumn<int>("savedFiles");
+        QTest::newRow("too few for one") << 15 << true << 0 << 15;
+        QTest::newRow("one batch") << 16 << true << 1 << 0;
+        QTest::newRow("one batch and a few more") << 20 << true << 1 << 4;
+        QTest::newRow("more while one runs") << 40 << true << 2 << 0;
+        QTest::newRow("failed alongside") << 16 << false << 1 << 16;
     }
     void manyRecordedFilesAreSyncedAlongside()
     {
         QFETCH(int, files);
         QFETCH(bool, alongsideSucceeds);
         QFETCH(int, syncsAlongside);
+        QFETCH(int, savedFiles);
         FileSyncProbe probe;
         const auto ending = endingWith(probe);
         probe.succeeds = alongsideSucceeds;
         m_cache->setFileSync(probe.sync());
         for (int i = 0; i < files; ++i)
             store(QString("f%1.json").arg(i), QByteArray::number(i), 3600);
-        QTRY_COMPARE_WITH_TIMEOUT(probe.calls(), syncsAlongside, 5000);
-        // A batch that ends brings no save: there is no index yet.
+        QTRY_COMPARE_WITH_TIMEOUT(probe.returned.load(), syncsAlongside, 5000);
+        // A batch that ends brings no save: there is no index yet. Its end reaches the cache meanwhile.
         QTest::qWait(50);
         QCOMPARE(probe.calls(), syncsAlongside);
         QVERIFY(!QFile::exists(indexPath()));
         QVERIFY(!probe.threads.contains(QThread::currentThread()));
+        const QStringList alongside = probe.synced();
         probe.succeeds = true;
         QVERIFY(saveNow(m_cache.get()));
-        QCOMPARE(probe.calls(), syncsAlongside + 1);
-        // The save vouches for every file itself, whatever the batches did.
-        QCOMPARE(probe.lastCall().size(), files);
+        QCOMPARE(probe.calls(), syncsAlongside + (savedFiles > 0 ? 1 : 0));
+        const QStringList saved = probe.synced().mid(alongside.size());
+        QCOMPARE(saved.size(), savedFiles);
+        // Every file reached a sync that succeeded before the index named it.
+        QSet<QString> onDisk(saved.cbegin(), saved.cend());
+        if (alongsideSucceeds)
+            onDisk += QSet<QString>(alongside.cbegin(), alongside.cend());
+        QCOMPARE(onDisk.size(), files);
         QCOMPARE(readIndex(indexPath()).value("entries").toArray().size(), files);
+    }
+
+    // A file recorded again while a batch that took it runs may have new data the batch missed: the save syncs it
+    // all the same.
+    void aFileRecordedAgainDuringItsBatchIsLeftToTheSave()
+    {
+        FileSyncProbe probe;
+        const auto ending = endingWith(probe);
+        probe.holding = true;
+        m_cache->setFileSync(probe.sync());
+        for (int i = 0; i < 16; ++i)
+            store(QString("f%1.json").arg(i), QByteArray::number(i), 3600);
+        QTRY_COMPARE_WITH_TIMEOUT(probe.calls(), 1, 5000);
+        store("f0.json", "new", 3600);
+        for (int i = 16; i < 31; ++i)
+            store(QString("f%1.json").arg(i), QByteArray::number(i), 3600);
+        // The first batch lands; the second, started from its end, fails.
+        probe.held.release();
+        QTRY_COMPARE_WITH_TIMEOUT(probe.calls(), 2, 5000);
+        probe.succeeds = false;
+        probe.held.release();
+        QTRY_COMPARE_WITH_TIMEOUT(probe.returned.load(), 2, 5000);
+        probe.holding = false;
+        probe.succeeds = true;
+        QVERIFY(saveNow(m_cache.get()));
+        QStringList expected{baseFolder() + "/f0.json"};
+        for (int i = 16; i < 31; ++i)
+            expected.append(baseFolder() + QString("/f%1.json").arg(i));
+        QStringList saved = probe.lastCall();
+        saved.sort();
+        expected.sort();
+        QCOMPARE(saved, expected);
     }
 
     // A save asked for while one runs follows it with what the cache holds then; the cache's end waits for
