@@ -1,6 +1,5 @@
 #include <unistd.h>
 #include <QMimeData>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QSortFilterProxyModel>
 #include <QTemporaryDir>
@@ -8,6 +7,7 @@
 #include <QUrl>
 
 #include "ArchiveFixture.h"
+#include "ImmutableFolder.h"
 #include "LogCapture.h"
 #include "ScopedEnvironment.h"
 #include "TestRegistry.h"
@@ -300,13 +300,14 @@ private slots:
         writeWorld(saves() + "/C", "C");
         WorldList list(saves(), path("inst"));
         QVERIFY(list.update());
-        // An immutable folder can be neither moved nor emptied, whatever the rights of the test.
-        if (QProcess::execute("chattr", {"+i", saves() + "/B"}) != 0)
-            QSKIP("chattr cannot make the folder immutable here");
+        // An immutable folder can be neither moved nor emptied.
+        ImmutableFolder immutable(saves() + "/B");
+        if (!immutable.isImmutable())
+            QSKIP("the folder cannot be made immutable here");
         QSignalSpy deleted(&list, &WorldList::worldChangeFinished);
         QVERIFY(list.deleteWorlds(0, 2));
         const bool ended = deleted.wait(10000);
-        QProcess::execute("chattr", {"-i", saves() + "/B"});
+        immutable.release();
         QVERIFY(ended);
         QCOMPARE(deleted.first().first().toBool(), false);
         QCOMPARE(names(list), QStringList{"B"});

@@ -1,9 +1,9 @@
 #include <unistd.h>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "ArchiveFixture.h"
+#include "ImmutableFolder.h"
 #include "ScopedEnvironment.h"
 #include "TestRegistry.h"
 #include "WorldFixture.h"
@@ -254,11 +254,12 @@ private slots:
         // A level.dat that cannot be replaced leaves the world and its folder as they were.
         writeWorld(path("saves/Locked"), "Locked");
         World locked{QFileInfo(path("saves/Locked"))};
-        // An immutable folder takes no new file, whatever the rights of the test.
-        if (QProcess::execute("chattr", {"+i", path("saves/Locked")}) != 0)
-            QSKIP("chattr cannot make the folder immutable here");
+        // An immutable folder takes no new file.
+        ImmutableFolder immutable(path("saves/Locked"));
+        if (!immutable.isImmutable())
+            QSKIP("the folder cannot be made immutable here");
         const bool refused = !locked.rename("Other");
-        QProcess::execute("chattr", {"-i", path("saves/Locked")});
+        immutable.release();
         QVERIFY(refused);
         QVERIFY(QFileInfo::exists(path("saves/Locked")));
         QCOMPARE(World(QFileInfo(path("saves/Locked"))).name(), QStringLiteral("Locked"));

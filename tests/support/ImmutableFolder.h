@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+// Makes a folder immutable while it lives, so that nothing in it can be added, moved or removed whatever the
+// rights of the test. Sets the flag in this process: starting chattr would fork, and a fork while pool
+// threads run makes the thread sanitizer lose the order of what this thread wrote before it.
+class ImmutableFolder final
+{
+public:
+    explicit ImmutableFolder(const QString& path);
+    ~ImmutableFolder();
+    ImmutableFolder(const ImmutableFolder&) = delete;
+    ImmutableFolder& operator=(const ImmutableFolder&) = delete;
+
+    // False where the file system or the rights of the test do not allow it.
+    bool isImmutable() const { return m_immutable; }
+    // Lifts the flag before the end of the scope.
+    void release();
+
+private:
+    const QString m_path;
+    bool m_immutable = false;
+};
