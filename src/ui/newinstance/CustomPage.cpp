@@ -5,7 +5,7 @@
 #include "meta/Index.h"
 #include "meta/MetaContext.h"
 #include "minecraft/VanillaCreationTask.h"
-#include "ui/newinstance/NewInstanceDialog.h"
+#include "ui/newinstance/NewInstanceSuggestions.h"
 #include "ui/widgets/VersionSelectWidget.h"
 #include "ui_CustomPage.h"
 #include "util/Version.h"
@@ -15,7 +15,7 @@ namespace {
 const QString g_noVersions = QStringLiteral("AAA");
 }  // namespace
 
-CustomPage::CustomPage(NewInstanceDialog* dialog, const Net::Context& net, Meta::Context& metadata, QWidget* parent)
+CustomPage::CustomPage(NewInstanceSuggestions* dialog, const Net::Context& net, Meta::Context& metadata, QWidget* parent)
     : QWidget(parent), m_dialog(dialog), m_net(net), m_metadata(metadata), ui(std::make_unique<Ui::CustomPage>())
 {
     ui->setupUi(this);

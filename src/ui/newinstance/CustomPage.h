@@ -6,7 +6,7 @@
 #include "ui/framework/BasePage.h"
 #include "util/BaseVersion.h"
 
-class NewInstanceDialog;
+class NewInstanceSuggestions;
 namespace Meta {
 class Context;
 }  // namespace Meta
@@ -28,7 +28,7 @@ class CustomPage final : public QWidget, public BasePage
 public:
     // `dialog` (not owned) receives the suggestions; the versions come from `metadata`, and the instance
     // downloads through `net`; both outlive the page and its tasks.
-    CustomPage(NewInstanceDialog* dialog, const Net::Context& net, Meta::Context& metadata, QWidget* parent = nullptr);
+    CustomPage(NewInstanceSuggestions* dialog, const Net::Context& net, Meta::Context& metadata, QWidget* parent = nullptr);
     ~CustomPage() override;
 
     QString id() const override { return "vanilla"; }
@@ -54,7 +54,7 @@ public Q_SLOTS:
 private:
     void suggestCurrent();
 
-    NewInstanceDialog* m_dialog;
+    NewInstanceSuggestions* m_dialog;
     const Net::Context& m_net;
     Meta::Context& m_metadata;
     std::unique_ptr<Ui::CustomPage> ui;

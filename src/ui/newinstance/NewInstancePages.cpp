@@ -23,20 +23,20 @@ QList<NewInstancePageMaker> standard(int capabilities,
 {
     const PackServices packs{&net, &metadata, icons, questions, blockedMods, instances};
     QList<NewInstancePageMaker> makers{
-        [&net, &metadata](NewInstanceDialog* dialog) -> BasePage* { return new CustomPage(dialog, net, metadata); },
-        [packs](NewInstanceDialog* dialog) -> BasePage* { return new ImportPage(dialog, packs); },
-        [packs, settings](NewInstanceDialog* dialog) -> BasePage* { return new AtlPage(dialog, packs, settings); },
+        [&net, &metadata](NewInstanceSuggestions* dialog) -> BasePage* { return new CustomPage(dialog, net, metadata); },
+        [packs](NewInstanceSuggestions* dialog) -> BasePage* { return new ImportPage(dialog, packs); },
+        [packs, settings](NewInstanceSuggestions* dialog) -> BasePage* { return new AtlPage(dialog, packs, settings); },
     };
     if (capabilities & CurseForgeCapability)
-        makers.append([packs](NewInstanceDialog* dialog) -> BasePage* { return new FlamePage(dialog, packs); });
+        makers.append([packs](NewInstanceSuggestions* dialog) -> BasePage* { return new FlamePage(dialog, packs); });
     makers.append({
-        [packs, settings](NewInstanceDialog* dialog) -> BasePage* { return new FtbPage(dialog, packs, settings); },
-        [packs](NewInstanceDialog* dialog) -> BasePage* { return new LegacyFTB::Page(dialog, packs); },
-        [packs, settings](NewInstanceDialog* dialog) -> BasePage* {
+        [packs, settings](NewInstanceSuggestions* dialog) -> BasePage* { return new FtbPage(dialog, packs, settings); },
+        [packs](NewInstanceSuggestions* dialog) -> BasePage* { return new LegacyFTB::Page(dialog, packs); },
+        [packs, settings](NewInstanceSuggestions* dialog) -> BasePage* {
             return new FTBImportAPP::ImportFTBPage(dialog, packs, settings);
         },
-        [packs](NewInstanceDialog* dialog) -> BasePage* { return new ModrinthPage(dialog, packs); },
-        [packs, settings](NewInstanceDialog* dialog) -> BasePage* { return new TechnicPage(dialog, packs, settings); },
+        [packs](NewInstanceSuggestions* dialog) -> BasePage* { return new ModrinthPage(dialog, packs); },
+        [packs, settings](NewInstanceSuggestions* dialog) -> BasePage* { return new TechnicPage(dialog, packs, settings); },
     });
     return makers;
 }

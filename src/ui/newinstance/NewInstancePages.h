@@ -11,7 +11,7 @@ class IconList;
 class InstanceList;
 class InstanceQuestions;
 class SettingsObject;
-class NewInstanceDialog;
+class NewInstanceSuggestions;
 namespace Meta {
 class Context;
 }  // namespace Meta
@@ -21,7 +21,7 @@ class Context;
 
 // Makes one creation-source page for the new-instance dialog; the page calls back the dialog with its
 // suggestions. The container takes the page over.
-using NewInstancePageMaker = std::function<BasePage*(NewInstanceDialog*)>;
+using NewInstancePageMaker = std::function<BasePage*(NewInstanceSuggestions*)>;
 
 // The page that imports an archive or address; the dialog hands it an address to import.
 class NewInstanceImportPage

@@ -5,7 +5,7 @@
 
 #include "ui/newinstance/PackPageWidgets.h"
 
-PackSearchPage::PackSearchPage(NewInstanceDialog* dialog, const PackServices& services, QWidget* parent)
+PackSearchPage::PackSearchPage(NewInstanceSuggestions* dialog, const PackServices& services, QWidget* parent)
     : QWidget(parent), m_dialog(dialog), m_services(services)
 {}
 

@@ -10,7 +10,7 @@
 #include "ui/framework/BasePage.h"
 #include "ui/newinstance/ModpackProviderBasePage.h"
 
-class NewInstanceDialog;
+class NewInstanceSuggestions;
 class QLineEdit;
 
 // A new-instance page that finds packs on one source and suggests one of them to the dialog; its search text
@@ -26,14 +26,14 @@ public:
 
 protected:
     // `services` outlive the page and the tasks it suggests.
-    PackSearchPage(NewInstanceDialog* dialog, const PackServices& services, QWidget* parent);
+    PackSearchPage(NewInstanceSuggestions* dialog, const PackServices& services, QWidget* parent);
 
     // The field that holds the search text, once the page's form is set up.
     void setSearchEdit(QLineEdit* edit) { m_searchEdit = edit; }
     // Runs `search` as the player types in the search field: 350 ms after the last key, at once on Return.
     void searchAsTyped(std::function<void()> search);
 
-    NewInstanceDialog* const m_dialog;
+    NewInstanceSuggestions* const m_dialog;
     const PackServices m_services;
 
 private:

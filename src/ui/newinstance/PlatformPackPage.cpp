@@ -14,7 +14,7 @@
 #include "modplatform/ResourceAPI.h"
 #include "ui/framework/CustomMessageBox.h"
 #include "ui/framework/ProjectItemDelegate.h"
-#include "ui/newinstance/NewInstanceDialog.h"
+#include "ui/newinstance/NewInstanceSuggestions.h"
 #include "ui/newinstance/PackListModel.h"
 #include "ui/newinstance/PackPageWidgets.h"
 #include "ui/resourcedownload/ModFilterWidget.h"
@@ -23,7 +23,7 @@
 #include "ui/widgets/ProjectDescriptionPage.h"
 #include "util/StringUtils.h"
 
-PlatformPackPage::PlatformPackPage(NewInstanceDialog* dialog, const PackServices& services, QWidget* parent)
+PlatformPackPage::PlatformPackPage(NewInstanceSuggestions* dialog, const PackServices& services, QWidget* parent)
     : PackSearchPage(dialog, services, parent)
 {}
 

@@ -7,7 +7,7 @@
 #include "modpacks/PackFilterModel.h"
 #include "ui/newinstance/PackPageWidgets.h"
 
-SortedPackPage::SortedPackPage(NewInstanceDialog* dialog, const PackServices& services, QWidget* parent)
+SortedPackPage::SortedPackPage(NewInstanceSuggestions* dialog, const PackServices& services, QWidget* parent)
     : PackSearchPage(dialog, services, parent)
 {}
 

@@ -64,7 +64,7 @@ public:
 
 NewInstancePageMaker fakeSourceMaker(const QString& id)
 {
-    return [id](NewInstanceDialog*) { return new FakeSourcePage(id); };
+    return [id](NewInstanceSuggestions*) { return new FakeSourcePage(id); };
 }
 }  // namespace
 
@@ -85,7 +85,7 @@ private:
     {
         return std::make_unique<NewInstanceDialog>(
             services(),
-            QList<NewInstancePageMaker>{[](NewInstanceDialog*) { return new FakePlainPage; }, fakeSourceMaker("import"),
+            QList<NewInstancePageMaker>{[](NewInstanceSuggestions*) { return new FakePlainPage; }, fakeSourceMaker("import"),
                                         fakeSourceMaker("modrinth"), fakeSourceMaker("technic")},
             group, url, extra);
     }

@@ -5,13 +5,13 @@
 #include "modpacks/atlauncher/ATLPackListModel.h"
 #include "ui/dialogs/BlockedModsDialog.h"
 #include "ui/framework/ProjectItemDelegate.h"
-#include "ui/newinstance/NewInstanceDialog.h"
+#include "ui/newinstance/NewInstanceSuggestions.h"
 #include "ui/newinstance/PackPageWidgets.h"
 #include "ui/newinstance/atlauncher/AtlUserInteractionSupportImpl.h"
 #include "ui_AtlPage.h"
 #include "util/StringUtils.h"
 
-AtlPage::AtlPage(NewInstanceDialog* dialog,
+AtlPage::AtlPage(NewInstanceSuggestions* dialog,
                  const PackServices& services,
                  const SettingsObject* settings,
                  QWidget* parent)

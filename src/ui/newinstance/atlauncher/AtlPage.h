@@ -28,7 +28,7 @@ class AtlPage final : public SortedPackPage
 public:
     // `services` and `settings` (address overrides and the blocked files' folders; may be null) outlive the
     // page and the installs it suggests.
-    AtlPage(NewInstanceDialog* dialog,
+    AtlPage(NewInstanceSuggestions* dialog,
             const PackServices& services,
             const SettingsObject* settings,
             QWidget* parent = nullptr);

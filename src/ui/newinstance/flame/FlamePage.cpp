@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "modplatform/flame/FlameModIndex.h"
-#include "ui/newinstance/NewInstanceDialog.h"
+#include "ui/newinstance/NewInstanceSuggestions.h"
 #include "ui/newinstance/flame/FlamePackListModel.h"
 #include "ui/resourcedownload/ModFilterWidget.h"
 #include "ui_FlamePage.h"
@@ -18,7 +18,7 @@ bool isFlamePlaceholder(const QVariant& data)
 }
 }  // namespace
 
-FlamePage::FlamePage(NewInstanceDialog* dialog, const PackServices& services, QWidget* parent)
+FlamePage::FlamePage(NewInstanceSuggestions* dialog, const PackServices& services, QWidget* parent)
     : PlatformPackPage(dialog, services, parent)
     , form(std::make_unique<Ui::FlamePage>())
     , m_api(std::make_shared<FlameAPI>(*services.net))

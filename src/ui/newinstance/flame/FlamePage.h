@@ -23,7 +23,7 @@ class FlamePage final : public PlatformPackPage
     Q_DISABLE_COPY_MOVE(FlamePage)
 public:
     // `services` outlive the page and the tasks it suggests.
-    FlamePage(NewInstanceDialog* dialog, const PackServices& services, QWidget* parent = nullptr);
+    FlamePage(NewInstanceSuggestions* dialog, const PackServices& services, QWidget* parent = nullptr);
     ~FlamePage() override;
 
     QString id() const override { return "flame"; }

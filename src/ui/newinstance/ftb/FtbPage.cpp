@@ -6,12 +6,12 @@
 #include "modpacks/ftb/FTBPackInstallTask.h"
 #include "modpacks/ftb/FTBPackListModel.h"
 #include "ui/dialogs/BlockedModsDialog.h"
-#include "ui/newinstance/NewInstanceDialog.h"
+#include "ui/newinstance/NewInstanceSuggestions.h"
 #include "ui/newinstance/PackPageWidgets.h"
 #include "ui_FtbPage.h"
 #include "util/Markdown.h"
 
-FtbPage::FtbPage(NewInstanceDialog* dialog,
+FtbPage::FtbPage(NewInstanceSuggestions* dialog,
                  const PackServices& services,
                  const SettingsObject* settings,
                  QWidget* parent)

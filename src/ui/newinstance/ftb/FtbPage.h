@@ -28,7 +28,7 @@ class FtbPage final : public SortedPackPage
 public:
     // `services` and `settings` (address override and the blocked files' folders; may be null) outlive the
     // page and the installs it suggests.
-    FtbPage(NewInstanceDialog* dialog,
+    FtbPage(NewInstanceSuggestions* dialog,
             const PackServices& services,
             const SettingsObject* settings,
             QWidget* parent = nullptr);

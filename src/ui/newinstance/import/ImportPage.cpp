@@ -13,7 +13,7 @@
 #include "modplatform/flame/FlameAPI.h"
 #include "ui/framework/CustomMessageBox.h"
 #include "ui/framework/ProgressDialog.h"
-#include "ui/newinstance/NewInstanceDialog.h"
+#include "ui/newinstance/NewInstanceSuggestions.h"
 #include "ui/newinstance/import/UrlValidator.h"
 #include "ui_ImportPage.h"
 
@@ -27,7 +27,7 @@ void showError(QWidget* parent, const QString& text)
 }
 }  // namespace
 
-ImportPage::ImportPage(NewInstanceDialog* dialog, const PackServices& services, QWidget* parent)
+ImportPage::ImportPage(NewInstanceSuggestions* dialog, const PackServices& services, QWidget* parent)
     : QWidget(parent), ui(std::make_unique<Ui::ImportPage>()), m_dialog(dialog), m_services(services)
 {
     ui->setupUi(this);

@@ -11,7 +11,7 @@
 #include "ui/framework/BasePage.h"
 #include "ui/newinstance/NewInstancePages.h"
 
-class NewInstanceDialog;
+class NewInstanceSuggestions;
 
 namespace Ui {
 class ImportPage;
@@ -25,7 +25,7 @@ class ImportPage final : public QWidget, public BasePage, public NewInstanceImpo
     Q_DISABLE_COPY_MOVE(ImportPage)
 public:
     // `services` outlive the page and the tasks it suggests.
-    ImportPage(NewInstanceDialog* dialog, const PackServices& services, QWidget* parent = nullptr);
+    ImportPage(NewInstanceSuggestions* dialog, const PackServices& services, QWidget* parent = nullptr);
     ~ImportPage() override;
 
     QString id() const override { return "import"; }
@@ -50,7 +50,7 @@ private:
     void resolveCurseForgeLink(const QUrl& url);
 
     std::unique_ptr<Ui::ImportPage> ui;
-    NewInstanceDialog* m_dialog;
+    NewInstanceSuggestions* m_dialog;
     PackServices m_services;
     QMap<QString, QString> m_extraInfo;
     // The text the extra information was given for; another address drops it.

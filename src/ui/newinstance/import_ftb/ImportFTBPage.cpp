@@ -8,12 +8,12 @@
 #include "modpacks/ftbapp/FTBAppImportTask.h"
 #include "modpacks/ftbapp/FTBAppListModel.h"
 #include "ui/framework/ProjectItemDelegate.h"
-#include "ui/newinstance/NewInstanceDialog.h"
+#include "ui/newinstance/NewInstanceSuggestions.h"
 #include "ui_ImportFTBPage.h"
 
 namespace FTBImportAPP {
 
-ImportFTBPage::ImportFTBPage(NewInstanceDialog* dialog,
+ImportFTBPage::ImportFTBPage(NewInstanceSuggestions* dialog,
                              const PackServices& services,
                              SettingsObject* settings,
                              QWidget* parent)

@@ -27,7 +27,7 @@ class ImportFTBPage final : public SortedPackPage
 public:
     // `services` and `settings` (which keep the chosen folder; may be null) outlive the page and the imports
     // it suggests.
-    ImportFTBPage(NewInstanceDialog* dialog,
+    ImportFTBPage(NewInstanceSuggestions* dialog,
                   const PackServices& services,
                   SettingsObject* settings,
                   QWidget* parent = nullptr);

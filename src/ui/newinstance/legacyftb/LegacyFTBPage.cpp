@@ -10,7 +10,7 @@
 #include "modpacks/legacyftb/LegacyFTBPrivatePackManager.h"
 #include "ui/framework/CustomMessageBox.h"
 #include "ui/framework/ProjectItemDelegate.h"
-#include "ui/newinstance/NewInstanceDialog.h"
+#include "ui/newinstance/NewInstanceSuggestions.h"
 #include "ui/newinstance/PackPageWidgets.h"
 #include "ui_LegacyFTBPage.h"
 #include "util/StringUtils.h"
@@ -28,7 +28,7 @@ QString legacyFtbDescriptionHtml(const Modpack& pack)
 }
 }  // namespace
 
-Page::Page(NewInstanceDialog* dialog, const PackServices& services, const QString& codeFile, QWidget* parent)
+Page::Page(NewInstanceSuggestions* dialog, const PackServices& services, const QString& codeFile, QWidget* parent)
     : PackSearchPage(dialog, services, parent)
     , ui(std::make_unique<Ui::Page>())
     , m_fetchTask(std::make_unique<PackFetchTask>(*services.net))

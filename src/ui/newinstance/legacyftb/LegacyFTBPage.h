@@ -30,7 +30,7 @@ class Page final : public PackSearchPage
     Q_DISABLE_COPY_MOVE(Page)
 public:
     // `services` outlive the page and the installs it suggests. The private pack codes live in `codeFile`.
-    Page(NewInstanceDialog* dialog,
+    Page(NewInstanceSuggestions* dialog,
          const PackServices& services,
          const QString& codeFile = "private_packs.txt",
          QWidget* parent = nullptr);

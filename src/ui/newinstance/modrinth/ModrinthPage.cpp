@@ -3,13 +3,13 @@
 #include <QPointer>
 
 #include "modpacks/ModpackLogging.h"
-#include "ui/newinstance/NewInstanceDialog.h"
+#include "ui/newinstance/NewInstanceSuggestions.h"
 #include "ui/newinstance/modrinth/ModrinthPackListModel.h"
 #include "ui/resourcedownload/ModFilterWidget.h"
 #include "ui_ModrinthPage.h"
 #include "util/Markdown.h"
 
-ModrinthPage::ModrinthPage(NewInstanceDialog* dialog, const PackServices& services, QWidget* parent)
+ModrinthPage::ModrinthPage(NewInstanceSuggestions* dialog, const PackServices& services, QWidget* parent)
     : PlatformPackPage(dialog, services, parent)
     , form(std::make_unique<Ui::ModrinthPage>())
     , m_api(std::make_shared<ModrinthAPI>(*services.net))

@@ -23,7 +23,7 @@ class ModrinthPage final : public PlatformPackPage
     Q_DISABLE_COPY_MOVE(ModrinthPage)
 public:
     // `services` outlive the page and the tasks it suggests.
-    ModrinthPage(NewInstanceDialog* dialog, const PackServices& services, QWidget* parent = nullptr);
+    ModrinthPage(NewInstanceSuggestions* dialog, const PackServices& services, QWidget* parent = nullptr);
     ~ModrinthPage() override;
 
     QString id() const override { return "modrinth"; }

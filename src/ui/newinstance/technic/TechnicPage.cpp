@@ -13,7 +13,7 @@
 #include "net/ApiDownload.h"
 #include "ui/framework/CustomMessageBox.h"
 #include "ui/framework/ProjectItemDelegate.h"
-#include "ui/newinstance/NewInstanceDialog.h"
+#include "ui/newinstance/NewInstanceSuggestions.h"
 #include "ui/newinstance/PackPageWidgets.h"
 #include "ui/widgets/ProgressWidget.h"
 #include "ui_TechnicPage.h"
@@ -36,7 +36,7 @@ void logUnparsable(const char* source, const QJsonParseError& error, const QByte
 }
 }  // namespace
 
-TechnicPage::TechnicPage(NewInstanceDialog* dialog,
+TechnicPage::TechnicPage(NewInstanceSuggestions* dialog,
                          const PackServices& services,
                          const SettingsObject* settings,
                          QWidget* parent)

@@ -26,7 +26,7 @@ class TechnicPage final : public PackSearchPage
     Q_DISABLE_COPY_MOVE(TechnicPage)
 public:
     // `services` and `settings` (for "TechnicClientID"; may be null) outlive the page and its tasks.
-    TechnicPage(NewInstanceDialog* dialog,
+    TechnicPage(NewInstanceSuggestions* dialog,
                 const PackServices& services,
                 const SettingsObject* settings,
                 QWidget* parent = nullptr);

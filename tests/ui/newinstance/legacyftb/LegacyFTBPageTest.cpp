@@ -119,8 +119,8 @@ class LegacyFTBPageTest : public QObject
         m_fixture->dialog = std::make_unique<NewInstanceDialog>(
             InstanceDialogServices{nullptr, m_fixture->icons.get(), m_fixture->data->globalSettings()},
             QList<NewInstancePageMaker>{
-                [services](NewInstanceDialog* dialog) -> BasePage* { return new ImportPage(dialog, services); },
-                [services, codes](NewInstanceDialog* dialog) -> BasePage* {
+                [services](NewInstanceSuggestions* dialog) -> BasePage* { return new ImportPage(dialog, services); },
+                [services, codes](NewInstanceSuggestions* dialog) -> BasePage* {
                     return new LegacyFTB::Page(dialog, services, codes);
                 }},
             QString());
@@ -409,7 +409,7 @@ class LegacyFTBPageInstallTest : public QObject
         ftb.install(*launcher.services().net());
         const PackServices services{launcher.services().net(), launcher.services().metadata(), nullptr, nullptr};
         NewInstanceDialog dialog(InstanceDialogServices{launcher.instances(), nullptr, settings},
-                                 QList<NewInstancePageMaker>{[services, codes](NewInstanceDialog* dialog) -> BasePage* {
+                                 QList<NewInstancePageMaker>{[services, codes](NewInstanceSuggestions* dialog) -> BasePage* {
                                      return new LegacyFTB::Page(dialog, services, codes);
                                  }},
                                  QString());
