@@ -27,7 +27,7 @@
 #include "ui/dialogs/ExportToModListDialog.h"
 #include "ui/framework/BasePageContainer.h"
 #include "ui/framework/ModListView.h"
-#include "ui/resourcedownload/ResourceDownloadDialogs.h"
+#include "ui/resourcedownload/ResourceKindDownloadDialog.h"
 #include "ui/resourcedownload/ResourceDownloadFixture.h"
 #include "ui/resourcepages/DataPackPage.h"
 #include "ui/resourcepages/GlobalDataPackPage.h"

@@ -1,3 +1,4 @@
+// MinecraftInstance's description of what a launch runs, as lines for its log.
 #include "MinecraftInstance.h"
 
 #include <algorithm>

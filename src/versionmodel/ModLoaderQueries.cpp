@@ -1,3 +1,4 @@
+// PackProfile's answers to which mod loaders its components bring and which mods they can run.
 #include "PackProfile.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "ResourceDownloadDialogs.h"
+#include "ResourceKindDownloadDialog.h"
 
 #include "minecraft/MinecraftInstance.h"
 #include "modplatform/PlatformRegistry.h"

@@ -1,4 +1,4 @@
-// Adding the user's own files to the component list as custom components.
+// PackProfile's installs of the player's own files (jar mods, agents, a jar, component files) as custom components.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>

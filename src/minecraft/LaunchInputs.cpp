@@ -1,4 +1,4 @@
-// The launch inputs of the game instance: Java arguments, environment, game arguments and launch script.
+// MinecraftInstance's launch inputs: Java arguments, environment, game arguments and launch script.
 #include "MinecraftInstance.h"
 
 #include <QDebug>

@@ -1,4 +1,4 @@
-#include "ResourcePages.h"
+#include "ModPage.h"
 
 #include <QPushButton>
 #include <QSplitter>
