@@ -82,7 +82,7 @@ constexpr Area areas[] = {
     {"community/home", 8, 2},
     {"ui/instance", 8, 3},
     {"ui/mainwindow", 8, 3},
-    // The new-instance dialog and its pages, which call the dialog back.
+    // The new-instance dialog and the pack pages it lists.
     {"ui/newinstance", 8, 3},
     {"app/gui", 8, 4},
     {"app/main.cpp", 8, 4},

@@ -15,7 +15,10 @@ namespace {
 const QString g_noVersions = QStringLiteral("AAA");
 }  // namespace
 
-CustomPage::CustomPage(NewInstanceSuggestions* dialog, const Net::Context& net, Meta::Context& metadata, QWidget* parent)
+CustomPage::CustomPage(NewInstanceSuggestions* dialog,
+                       const Net::Context& net,
+                       Meta::Context& metadata,
+                       QWidget* parent)
     : QWidget(parent), m_dialog(dialog), m_net(net), m_metadata(metadata), ui(std::make_unique<Ui::CustomPage>())
 {
     ui->setupUi(this);

@@ -28,7 +28,10 @@ class CustomPage final : public QWidget, public BasePage
 public:
     // `dialog` (not owned) receives the suggestions; the versions come from `metadata`, and the instance
     // downloads through `net`; both outlive the page and its tasks.
-    CustomPage(NewInstanceSuggestions* dialog, const Net::Context& net, Meta::Context& metadata, QWidget* parent = nullptr);
+    CustomPage(NewInstanceSuggestions* dialog,
+               const Net::Context& net,
+               Meta::Context& metadata,
+               QWidget* parent = nullptr);
     ~CustomPage() override;
 
     QString id() const override { return "vanilla"; }

@@ -23,7 +23,9 @@ QList<NewInstancePageMaker> standard(int capabilities,
 {
     const PackServices packs{&net, &metadata, icons, questions, blockedMods, instances};
     QList<NewInstancePageMaker> makers{
-        [&net, &metadata](NewInstanceSuggestions* dialog) -> BasePage* { return new CustomPage(dialog, net, metadata); },
+        [&net, &metadata](NewInstanceSuggestions* dialog) -> BasePage* {
+            return new CustomPage(dialog, net, metadata);
+        },
         [packs](NewInstanceSuggestions* dialog) -> BasePage* { return new ImportPage(dialog, packs); },
         [packs, settings](NewInstanceSuggestions* dialog) -> BasePage* { return new AtlPage(dialog, packs, settings); },
     };
@@ -36,7 +38,9 @@ QList<NewInstancePageMaker> standard(int capabilities,
             return new FTBImportAPP::ImportFTBPage(dialog, packs, settings);
         },
         [packs](NewInstanceSuggestions* dialog) -> BasePage* { return new ModrinthPage(dialog, packs); },
-        [packs, settings](NewInstanceSuggestions* dialog) -> BasePage* { return new TechnicPage(dialog, packs, settings); },
+        [packs, settings](NewInstanceSuggestions* dialog) -> BasePage* {
+            return new TechnicPage(dialog, packs, settings);
+        },
     });
     return makers;
 }

@@ -85,8 +85,9 @@ private:
     {
         return std::make_unique<NewInstanceDialog>(
             services(),
-            QList<NewInstancePageMaker>{[](NewInstanceSuggestions*) { return new FakePlainPage; }, fakeSourceMaker("import"),
-                                        fakeSourceMaker("modrinth"), fakeSourceMaker("technic")},
+            QList<NewInstancePageMaker>{[](NewInstanceSuggestions*) { return new FakePlainPage; },
+                                        fakeSourceMaker("import"), fakeSourceMaker("modrinth"),
+                                        fakeSourceMaker("technic")},
             group, url, extra);
     }
 

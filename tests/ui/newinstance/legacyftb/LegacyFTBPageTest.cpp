@@ -408,11 +408,12 @@ class LegacyFTBPageInstallTest : public QObject
             settings->registerSetting("NewInstanceGeometry", "");
         ftb.install(*launcher.services().net());
         const PackServices services{launcher.services().net(), launcher.services().metadata(), nullptr, nullptr};
-        NewInstanceDialog dialog(InstanceDialogServices{launcher.instances(), nullptr, settings},
-                                 QList<NewInstancePageMaker>{[services, codes](NewInstanceSuggestions* dialog) -> BasePage* {
-                                     return new LegacyFTB::Page(dialog, services, codes);
-                                 }},
-                                 QString());
+        NewInstanceDialog dialog(
+            InstanceDialogServices{launcher.instances(), nullptr, settings},
+            QList<NewInstancePageMaker>{[services, codes](NewInstanceSuggestions* dialog) -> BasePage* {
+                return new LegacyFTB::Page(dialog, services, codes);
+            }},
+            QString());
         dialog.container()->selectPage("legacy_ftb");
         auto* page = dynamic_cast<LegacyFTB::Page*>(dialog.container()->getPage("legacy_ftb"));
         auto* view = page ? page->findChild<QTreeView*>("publicPackList") : nullptr;
