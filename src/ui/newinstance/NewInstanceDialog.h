@@ -4,10 +4,11 @@
 #include <QMap>
 #include <memory>
 
+#include "ui/creationpages/NewInstanceImportPage.h"
+#include "ui/creationpages/NewInstanceSuggestions.h"
 #include "ui/dialogs/InstanceDialogServices.h"
 #include "ui/framework/BasePageProvider.h"
 #include "ui/newinstance/NewInstancePages.h"
-#include "ui/newinstance/NewInstanceSuggestions.h"
 
 class InstanceTask;
 class PageContainer;

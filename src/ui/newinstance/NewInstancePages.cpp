@@ -1,15 +1,15 @@
 #include "NewInstancePages.h"
 
 #include "modpacks/PackServices.h"
-#include "ui/newinstance/CustomPage.h"
-#include "ui/newinstance/atlauncher/AtlPage.h"
-#include "ui/newinstance/flame/FlamePage.h"
-#include "ui/newinstance/ftb/FtbPage.h"
-#include "ui/newinstance/import/ImportPage.h"
-#include "ui/newinstance/import_ftb/ImportFTBPage.h"
-#include "ui/newinstance/legacyftb/LegacyFTBPage.h"
-#include "ui/newinstance/modrinth/ModrinthPage.h"
-#include "ui/newinstance/technic/TechnicPage.h"
+#include "ui/creationpages/CustomPage.h"
+#include "ui/creationpages/atlauncher/AtlPage.h"
+#include "ui/creationpages/flame/FlamePage.h"
+#include "ui/creationpages/ftb/FtbPage.h"
+#include "ui/creationpages/import/ImportPage.h"
+#include "ui/creationpages/import_ftb/ImportFTBPage.h"
+#include "ui/creationpages/legacyftb/LegacyFTBPage.h"
+#include "ui/creationpages/modrinth/ModrinthPage.h"
+#include "ui/creationpages/technic/TechnicPage.h"
 
 namespace NewInstancePages {
 QList<NewInstancePageMaker> standard(int capabilities,

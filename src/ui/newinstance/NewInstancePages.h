@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QList>
-#include <QMap>
 #include <QString>
 #include <functional>
 
@@ -22,15 +21,6 @@ class Context;
 // Makes one creation-source page for the new-instance dialog; the page calls back the dialog with its
 // suggestions. The container takes the page over.
 using NewInstancePageMaker = std::function<BasePage*(NewInstanceSuggestions*)>;
-
-// The page that imports an archive or address; the dialog hands it an address to import.
-class NewInstanceImportPage
-{
-public:
-    virtual ~NewInstanceImportPage() = default;
-    virtual void setUrl(const QString& url) = 0;
-    virtual void setExtraInfo(const QMap<QString, QString>& extraInfo) = 0;
-};
 
 namespace NewInstancePages {
 // The creation sources in the dialog's order: custom game version, import, ATLauncher, CurseForge (only

@@ -16,10 +16,10 @@
 #include "instances/InstanceList.h"
 #include "instances/InstanceTask.h"
 #include "settings/SettingsObject.h"
+#include "ui/creationpages/ModpackProviderBasePage.h"
 #include "ui/dialogs/IconPickerDialog.h"
 #include "ui/framework/BasePage.h"
 #include "ui/framework/PageContainer.h"
-#include "ui/newinstance/ModpackProviderBasePage.h"
 #include "ui/newinstance/NewInstanceDialog.h"
 
 namespace {
