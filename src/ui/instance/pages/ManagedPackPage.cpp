@@ -20,6 +20,7 @@
 #include "ui/framework/ProgressDialog.h"
 #include "ui/instance/pages/FlameManagedPackPage.h"
 #include "ui/instance/pages/GenericManagedPackPage.h"
+#include "ui/instance/pages/ManagedPackHost.h"
 #include "ui/instance/pages/ModrinthManagedPackPage.h"
 #include "ui/instance/pages/NoBigComboBoxStyle.h"
 #include "ui/newinstance/NewInstancePages.h"
