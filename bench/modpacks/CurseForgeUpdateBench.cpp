@@ -33,7 +33,7 @@
 #include "net/NetContext.h"
 #include "net/NetJob.h"
 #include "platform/FileFacts.h"
-#include "ui/newinstance/flame/FlamePackListModel.h"
+#include "ui/creationpages/flame/FlamePackListModel.h"
 
 namespace {
 constexpr int s_pages = 20;

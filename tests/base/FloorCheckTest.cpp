@@ -66,6 +66,8 @@ constexpr Area areas[] = {
     {"ui/util", 8, 1},
     {"ui", 8, 2},
     {"ui/accounts", 8, 2},
+    // The pages that each make a new instance from one source; the new-instance dialog lists them.
+    {"ui/creationpages", 8, 2},
     {"ui/dialogs", 8, 2},
     {"ui/instanceview", 8, 2},
     {"ui/java", 8, 2},
@@ -82,7 +84,7 @@ constexpr Area areas[] = {
     {"community/home", 8, 2},
     {"ui/instance", 8, 3},
     {"ui/mainwindow", 8, 3},
-    // The new-instance dialog and its pages, which call the dialog back.
+    // The new-instance dialog and its list of creation pages.
     {"ui/newinstance", 8, 3},
     {"app/gui", 8, 4},
     {"app/main.cpp", 8, 4},
@@ -129,6 +131,8 @@ constexpr Arrow neighbours[] = {
     {"ui/settings", "ui/instance/settings"},
     {"ui/instance/settings", "ui/dialogs"},
     {"ui/instance/settings", "ui/java"},
+    {"ui/creationpages", "ui/dialogs"},
+    {"ui/creationpages", "ui/resourcedownload"},
     {"ui/resourcedownload", "ui/dialogs"},
     {"ui/resourcedownload/flame", "ui/resourcedownload"},
     {"ui/resourcedownload/modrinth", "ui/resourcedownload"},

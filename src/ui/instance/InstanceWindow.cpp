@@ -85,7 +85,7 @@ InstanceWindow::InstanceWindow(BaseInstance* instance,
     connect(m_instance, &BaseInstance::statusChanged, this, &InstanceWindow::on_instanceStatusChanged);
     // The managed-pack page closes the window once it updated the pack.
     if (auto* packPage = dynamic_cast<ManagedPackPage*>(m_container->getPage("managed_pack")))
-        packPage->setInstanceWindow(this);
+        packPage->setHost(this);
 
     show();
 }

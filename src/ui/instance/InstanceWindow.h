@@ -6,6 +6,7 @@
 #include "instances/BaseInstance.h"
 #include "ui/framework/BasePageContainer.h"
 #include "ui/instance/InstanceLaunchMenu.h"
+#include "ui/instance/pages/ManagedPackHost.h"
 #include "ui/instance/settings/GameSettingsServices.h"
 
 class PageContainer;
@@ -19,7 +20,7 @@ struct LogColors;
 
 // The console window of one instance: all of its pages, with help, launch, kill and close buttons. It
 // deletes itself when closed and follows the instance's running state.
-class InstanceWindow final : public QMainWindow, public BasePageContainer
+class InstanceWindow final : public QMainWindow, public BasePageContainer, public ManagedPackHost
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(InstanceWindow)
@@ -37,6 +38,7 @@ public:
     BasePage* selectedPage() const override;
     void refreshContainer() override;
     bool requestClose() override;
+    void closeAfterPackUpdate() override { close(); }
 
     bool saveAll();
     QString instanceId() const { return m_instance->id(); }

@@ -9,10 +9,10 @@
 #include "instances/InstanceList.h"
 #include "instances/InstanceTask.h"
 #include "settings/SettingsObject.h"
+#include "ui/creationpages/ModpackProviderBasePage.h"
 #include "ui/dialogs/IconPickerDialog.h"
 #include "ui/framework/BasePage.h"
 #include "ui/framework/PageContainer.h"
-#include "ui/newinstance/ModpackProviderBasePage.h"
 #include "ui_NewInstanceDialog.h"
 
 namespace {

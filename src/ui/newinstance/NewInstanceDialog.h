@@ -4,6 +4,8 @@
 #include <QMap>
 #include <memory>
 
+#include "ui/creationpages/NewInstanceImportPage.h"
+#include "ui/creationpages/NewInstanceSuggestions.h"
 #include "ui/dialogs/InstanceDialogServices.h"
 #include "ui/framework/BasePageProvider.h"
 #include "ui/newinstance/NewInstancePages.h"
@@ -19,7 +21,7 @@ class NewInstanceDialog;
 // Where every new instance starts: icon, name and group above, one page per creation source below. Each
 // page hands the dialog a ready creation task with a suggested name; after acceptance the caller takes the
 // task with extractTask(), which puts the final name, group and icon key on it.
-class NewInstanceDialog final : public QDialog, public BasePageProvider
+class NewInstanceDialog final : public QDialog, public BasePageProvider, public NewInstanceSuggestions
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(NewInstanceDialog)
@@ -36,11 +38,11 @@ public:
     QList<BasePage*> getPages() override;
     QString dialogTitle() const override;
 
-    // For the source pages. The dialog owns `task` (null withdraws the suggestion).
-    void setSuggestedPack(const QString& name, InstanceTask* task);
-    void setSuggestedPack(const QString& name, QString version, InstanceTask* task);
-    void setSuggestedIconFromFile(const QString& path, const QString& name);
-    void setSuggestedIcon(const QString& key);
+    // For the source pages.
+    void setSuggestedPack(const QString& name, InstanceTask* task) override;
+    void setSuggestedPack(const QString& name, QString version, InstanceTask* task) override;
+    void setSuggestedIconFromFile(const QString& path, const QString& name) override;
+    void setSuggestedIcon(const QString& key) override;
 
     // Ownership passes to the caller; null when no page suggested a task.
     InstanceTask* extractTask();

@@ -1,15 +1,15 @@
 #include "NewInstancePages.h"
 
 #include "modpacks/PackServices.h"
-#include "ui/newinstance/CustomPage.h"
-#include "ui/newinstance/atlauncher/AtlPage.h"
-#include "ui/newinstance/flame/FlamePage.h"
-#include "ui/newinstance/ftb/FtbPage.h"
-#include "ui/newinstance/import/ImportPage.h"
-#include "ui/newinstance/import_ftb/ImportFTBPage.h"
-#include "ui/newinstance/legacyftb/LegacyFTBPage.h"
-#include "ui/newinstance/modrinth/ModrinthPage.h"
-#include "ui/newinstance/technic/TechnicPage.h"
+#include "ui/creationpages/CustomPage.h"
+#include "ui/creationpages/atlauncher/AtlPage.h"
+#include "ui/creationpages/flame/FlamePage.h"
+#include "ui/creationpages/ftb/FtbPage.h"
+#include "ui/creationpages/import/ImportPage.h"
+#include "ui/creationpages/import_ftb/ImportFTBPage.h"
+#include "ui/creationpages/legacyftb/LegacyFTBPage.h"
+#include "ui/creationpages/modrinth/ModrinthPage.h"
+#include "ui/creationpages/technic/TechnicPage.h"
 
 namespace NewInstancePages {
 QList<NewInstancePageMaker> standard(int capabilities,
@@ -23,20 +23,24 @@ QList<NewInstancePageMaker> standard(int capabilities,
 {
     const PackServices packs{&net, &metadata, icons, questions, blockedMods, instances};
     QList<NewInstancePageMaker> makers{
-        [&net, &metadata](NewInstanceDialog* dialog) -> BasePage* { return new CustomPage(dialog, net, metadata); },
-        [packs](NewInstanceDialog* dialog) -> BasePage* { return new ImportPage(dialog, packs); },
-        [packs, settings](NewInstanceDialog* dialog) -> BasePage* { return new AtlPage(dialog, packs, settings); },
+        [&net, &metadata](NewInstanceSuggestions* dialog) -> BasePage* {
+            return new CustomPage(dialog, net, metadata);
+        },
+        [packs](NewInstanceSuggestions* dialog) -> BasePage* { return new ImportPage(dialog, packs); },
+        [packs, settings](NewInstanceSuggestions* dialog) -> BasePage* { return new AtlPage(dialog, packs, settings); },
     };
     if (capabilities & CurseForgeCapability)
-        makers.append([packs](NewInstanceDialog* dialog) -> BasePage* { return new FlamePage(dialog, packs); });
+        makers.append([packs](NewInstanceSuggestions* dialog) -> BasePage* { return new FlamePage(dialog, packs); });
     makers.append({
-        [packs, settings](NewInstanceDialog* dialog) -> BasePage* { return new FtbPage(dialog, packs, settings); },
-        [packs](NewInstanceDialog* dialog) -> BasePage* { return new LegacyFTB::Page(dialog, packs); },
-        [packs, settings](NewInstanceDialog* dialog) -> BasePage* {
+        [packs, settings](NewInstanceSuggestions* dialog) -> BasePage* { return new FtbPage(dialog, packs, settings); },
+        [packs](NewInstanceSuggestions* dialog) -> BasePage* { return new LegacyFTB::Page(dialog, packs); },
+        [packs, settings](NewInstanceSuggestions* dialog) -> BasePage* {
             return new FTBImportAPP::ImportFTBPage(dialog, packs, settings);
         },
-        [packs](NewInstanceDialog* dialog) -> BasePage* { return new ModrinthPage(dialog, packs); },
-        [packs, settings](NewInstanceDialog* dialog) -> BasePage* { return new TechnicPage(dialog, packs, settings); },
+        [packs](NewInstanceSuggestions* dialog) -> BasePage* { return new ModrinthPage(dialog, packs); },
+        [packs, settings](NewInstanceSuggestions* dialog) -> BasePage* {
+            return new TechnicPage(dialog, packs, settings);
+        },
     });
     return makers;
 }

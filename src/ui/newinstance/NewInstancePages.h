@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QList>
-#include <QMap>
 #include <QString>
 #include <functional>
 
@@ -11,7 +10,7 @@ class IconList;
 class InstanceList;
 class InstanceQuestions;
 class SettingsObject;
-class NewInstanceDialog;
+class NewInstanceSuggestions;
 namespace Meta {
 class Context;
 }  // namespace Meta
@@ -21,16 +20,7 @@ class Context;
 
 // Makes one creation-source page for the new-instance dialog; the page calls back the dialog with its
 // suggestions. The container takes the page over.
-using NewInstancePageMaker = std::function<BasePage*(NewInstanceDialog*)>;
-
-// The page that imports an archive or address; the dialog hands it an address to import.
-class NewInstanceImportPage
-{
-public:
-    virtual ~NewInstanceImportPage() = default;
-    virtual void setUrl(const QString& url) = 0;
-    virtual void setExtraInfo(const QMap<QString, QString>& extraInfo) = 0;
-};
+using NewInstancePageMaker = std::function<BasePage*(NewInstanceSuggestions*)>;
 
 namespace NewInstancePages {
 // The creation sources in the dialog's order: custom game version, import, ATLauncher, CurseForge (only

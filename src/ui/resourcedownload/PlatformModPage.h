@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "modplatform/Platform.h"
-#include "ui/resourcedownload/ResourcePages.h"
+#include "ui/resourcedownload/ModPage.h"
 
 namespace ResourceDownload {
 

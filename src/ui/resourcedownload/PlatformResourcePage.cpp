@@ -1,7 +1,7 @@
 #include "PlatformResourcePage.h"
 
 #include "KindResourceModel.h"
-#include "ResourcePages.h"
+#include "ModPage.h"
 
 namespace ResourceDownload {
 

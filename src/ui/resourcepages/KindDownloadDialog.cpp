@@ -1,6 +1,6 @@
 #include "KindDownloadDialog.h"
 
-#include "ui/resourcedownload/ResourceDownloadDialogs.h"
+#include "ui/resourcedownload/ResourceKindDownloadDialog.h"
 
 KindDialogMaker downloadDialogMaker(const ResourceKind& kind, ResourceFolderModel* model)
 {

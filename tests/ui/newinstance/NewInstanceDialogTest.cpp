@@ -16,10 +16,10 @@
 #include "instances/InstanceList.h"
 #include "instances/InstanceTask.h"
 #include "settings/SettingsObject.h"
+#include "ui/creationpages/ModpackProviderBasePage.h"
 #include "ui/dialogs/IconPickerDialog.h"
 #include "ui/framework/BasePage.h"
 #include "ui/framework/PageContainer.h"
-#include "ui/newinstance/ModpackProviderBasePage.h"
 #include "ui/newinstance/NewInstanceDialog.h"
 
 namespace {
@@ -64,7 +64,7 @@ public:
 
 NewInstancePageMaker fakeSourceMaker(const QString& id)
 {
-    return [id](NewInstanceDialog*) { return new FakeSourcePage(id); };
+    return [id](NewInstanceSuggestions*) { return new FakeSourcePage(id); };
 }
 }  // namespace
 
@@ -85,8 +85,9 @@ private:
     {
         return std::make_unique<NewInstanceDialog>(
             services(),
-            QList<NewInstancePageMaker>{[](NewInstanceDialog*) { return new FakePlainPage; }, fakeSourceMaker("import"),
-                                        fakeSourceMaker("modrinth"), fakeSourceMaker("technic")},
+            QList<NewInstancePageMaker>{[](NewInstanceSuggestions*) { return new FakePlainPage; },
+                                        fakeSourceMaker("import"), fakeSourceMaker("modrinth"),
+                                        fakeSourceMaker("technic")},
             group, url, extra);
     }
 

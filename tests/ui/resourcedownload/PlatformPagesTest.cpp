@@ -25,8 +25,8 @@
 #include "resources/ResourcePackFolderModel.h"
 #include "ui/resourcedownload/KindResourceModel.h"
 #include "ui/resourcedownload/ModModel.h"
-#include "ui/resourcedownload/ResourceDownloadDialogs.h"
-#include "ui/resourcedownload/ResourcePages.h"
+#include "ui/resourcedownload/ModPage.h"
+#include "ui/resourcedownload/ResourceKindDownloadDialog.h"
 #include "ui/resourcedownload/ReviewMessageBox.h"
 #include "ui/resourcepages/KindDownloadDialog.h"
 

@@ -10,11 +10,11 @@
 #include "util/StringUtils.h"
 
 FlameManagedPackPage::FlameManagedPackPage(BaseInstance* instance,
-                                           InstanceWindow* window,
+                                           ManagedPackHost* host,
                                            const Services& services,
                                            QWidget* parent)
     : PlatformManagedPackPage(instance,
-                              window,
+                              host,
                               services,
                               std::make_shared<FlameAPI>(*services.packs.net),
                               {"FlameMods", BuildConfig.curseForgeSiteUrl + "/projects/", false},

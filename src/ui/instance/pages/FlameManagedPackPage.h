@@ -11,7 +11,7 @@ class FlameManagedPackPage final : public PlatformManagedPackPage
 public:
     // `services.packs.net` is set.
     FlameManagedPackPage(BaseInstance* instance,
-                         InstanceWindow* window,
+                         ManagedPackHost* host,
                          const Services& services,
                          QWidget* parent = nullptr);
 

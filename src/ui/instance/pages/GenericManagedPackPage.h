@@ -8,8 +8,8 @@ class GenericManagedPackPage final : public ManagedPackPage
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(GenericManagedPackPage)
 public:
-    GenericManagedPackPage(BaseInstance* instance, InstanceWindow* window, const Services& services, QWidget* parent)
-        : ManagedPackPage(instance, window, services, parent)
+    GenericManagedPackPage(BaseInstance* instance, ManagedPackHost* host, const Services& services, QWidget* parent)
+        : ManagedPackPage(instance, host, services, parent)
     {}
     ~GenericManagedPackPage() override = default;
 

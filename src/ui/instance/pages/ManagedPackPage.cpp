@@ -18,9 +18,9 @@
 #include "settings/SettingsObject.h"
 #include "ui/framework/CustomMessageBox.h"
 #include "ui/framework/ProgressDialog.h"
-#include "ui/instance/InstanceWindow.h"
 #include "ui/instance/pages/FlameManagedPackPage.h"
 #include "ui/instance/pages/GenericManagedPackPage.h"
+#include "ui/instance/pages/ManagedPackHost.h"
 #include "ui/instance/pages/ModrinthManagedPackPage.h"
 #include "ui/instance/pages/NoBigComboBoxStyle.h"
 #include "ui/newinstance/NewInstancePages.h"
@@ -57,11 +57,11 @@ ManagedPackPage* ManagedPackPage::createPage(BaseInstance* instance,
 }
 
 ManagedPackPage::ManagedPackPage(BaseInstance* instance,
-                                 InstanceWindow* window,
+                                 ManagedPackHost* host,
                                  const Services& services,
                                  QWidget* parent)
     : QWidget(parent)
-    , m_instanceWindow(window)
+    , m_host(host)
     , ui(std::make_unique<Ui::ManagedPackPage>())
     , m_instance(instance)
     , m_services(services)
@@ -339,8 +339,8 @@ void ManagedPackPage::onUpdateTaskCompleted(bool succeeded) const
 {
     const QString version = m_instance->getManagedPackVersionName();
     if (succeeded) {
-        if (m_instanceWindow)
-            m_instanceWindow->close();
+        if (m_host)
+            m_host->closeAfterPackUpdate();
         showManagedPackBox(nullptr, tr("Update Successful"),
                            tr("The instance updated to pack version %1 successfully.").arg(version),
                            QMessageBox::Information);

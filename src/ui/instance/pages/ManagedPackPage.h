@@ -16,7 +16,7 @@
 
 class BaseInstance;
 class InstanceTask;
-class InstanceWindow;
+class ManagedPackHost;
 
 namespace Ui {
 class ManagedPackPage;
@@ -45,7 +45,7 @@ public:
                                        const Services& services,
                                        QWidget* parent = nullptr);
 
-    ManagedPackPage(BaseInstance* instance, InstanceWindow* window, const Services& services, QWidget* parent);
+    ManagedPackPage(BaseInstance* instance, ManagedPackHost* host, const Services& services, QWidget* parent);
     ~ManagedPackPage() override;
 
     QString displayName() const override;
@@ -58,7 +58,7 @@ public:
     void retranslate() override;
 
     // The window that shows the page; it is closed after a successful update.
-    void setInstanceWindow(InstanceWindow* window) { m_instanceWindow = window; }
+    void setHost(ManagedPackHost* host) { m_host = host; }
 
     virtual void parseManagedPack() {}
     virtual QString url() const { return QString(); }
@@ -95,7 +95,7 @@ protected:
     // The version the drop-down shows, if the list has it.
     const ModPlatform::IndexedVersion* chosenVersion(const ModPlatform::IndexedPack::Ptr& pack) const;
 
-    InstanceWindow* m_instanceWindow = nullptr;
+    ManagedPackHost* m_host = nullptr;
     std::unique_ptr<Ui::ManagedPackPage> ui;
     BaseInstance* m_instance;
     bool m_loaded = false;

@@ -9,11 +9,11 @@
 #include "util/StringUtils.h"
 
 ModrinthManagedPackPage::ModrinthManagedPackPage(BaseInstance* instance,
-                                                 InstanceWindow* window,
+                                                 ManagedPackHost* host,
                                                  const Services& services,
                                                  QWidget* parent)
     : PlatformManagedPackPage(instance,
-                              window,
+                              host,
                               services,
                               std::make_shared<ModrinthAPI>(*services.packs.net),
                               {"ModrinthPacks", BuildConfig.modrinthSiteUrl + "/mod/", true},

@@ -11,7 +11,7 @@ class ModrinthManagedPackPage final : public PlatformManagedPackPage
 public:
     // `services.packs.net` is set.
     ModrinthManagedPackPage(BaseInstance* instance,
-                            InstanceWindow* window,
+                            ManagedPackHost* host,
                             const Services& services,
                             QWidget* parent = nullptr);
 

@@ -4,12 +4,12 @@
 #include "ui_ManagedPackPage.h"
 
 PlatformManagedPackPage::PlatformManagedPackPage(BaseInstance* instance,
-                                                 InstanceWindow* window,
+                                                 ManagedPackHost* host,
                                                  const Services& services,
                                                  std::shared_ptr<const ResourceAPI> api,
                                                  Platform platform,
                                                  QWidget* parent)
-    : ManagedPackPage(instance, window, services, parent), m_api(std::move(api)), m_platform(std::move(platform))
+    : ManagedPackPage(instance, host, services, parent), m_api(std::move(api)), m_platform(std::move(platform))
 {
     ui->changelogTextBrowser->setMetaEntry(m_platform.metaEntry);
 }

@@ -35,7 +35,7 @@ protected:
 
     // `api` is shared with the jobs the page makes, which may outlive it.
     PlatformManagedPackPage(BaseInstance* instance,
-                            InstanceWindow* window,
+                            ManagedPackHost* host,
                             const Services& services,
                             std::shared_ptr<const ResourceAPI> api,
                             Platform platform,

@@ -1,0 +1,182 @@
+#include "ImportPage.h"
+
+#include <QDebug>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMimeDatabase>
+#include <QUrlQuery>
+
+#include "modpacks/PackFiles.h"
+#include "modpacks/import/InstanceImportTask.h"
+#include "modplatform/flame/FlameAPI.h"
+#include "ui/creationpages/NewInstanceSuggestions.h"
+#include "ui/creationpages/import/UrlValidator.h"
+#include "ui/framework/CustomMessageBox.h"
+#include "ui/framework/ProgressDialog.h"
+#include "ui_ImportPage.h"
+
+namespace {
+void showError(QWidget* parent, const QString& text)
+{
+    QMessageBox* box =
+        CustomMessageBox::selectable(parent, ImportPage::tr("Error"), text, QMessageBox::Critical, QMessageBox::Ok);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->show();
+}
+}  // namespace
+
+ImportPage::ImportPage(NewInstanceSuggestions* dialog, const PackServices& services, QWidget* parent)
+    : QWidget(parent), ui(std::make_unique<Ui::ImportPage>()), m_dialog(dialog), m_services(services)
+{
+    ui->setupUi(this);
+    ui->modpackEdit->setValidator(new UrlValidator(ui->modpackEdit));
+    connect(ui->modpackEdit, &QLineEdit::textChanged, this, &ImportPage::updateState);
+    connect(ui->modpackBtn, &QPushButton::clicked, this, &ImportPage::browseForModpack);
+}
+
+ImportPage::~ImportPage() = default;
+
+QIcon ImportPage::icon() const
+{
+    return QIcon::fromTheme("viewfolder");
+}
+
+void ImportPage::openedImpl()
+{
+    updateState();
+}
+
+void ImportPage::retranslate()
+{
+    ui->retranslateUi(this);
+}
+
+void ImportPage::setUrl(const QString& url)
+{
+    ui->modpackEdit->setText(url);
+    updateState();
+}
+
+void ImportPage::setExtraInfo(const QMap<QString, QString>& extraInfo)
+{
+    m_extraInfo = extraInfo;
+    m_extraInfoText = ui->modpackEdit->text().trimmed();
+    updateState();
+}
+
+QUrl ImportPage::modpackUrl() const
+{
+    const QUrl url(ui->modpackEdit->text());
+    if (url.isValid() && !url.scheme().isEmpty() && !url.host().isEmpty())
+        return url;
+    return QUrl::fromLocalFile(ui->modpackEdit->text());
+}
+
+void ImportPage::suggest(const QUrl& url, const QString& name, const QMap<QString, QString>& extraInfo)
+{
+    qDebug() << "Pack Extra Info" << extraInfo << m_extraInfo;
+    m_dialog->setSuggestedPack(name, new InstanceImportTask(m_services, url, false, extraInfo));
+    m_dialog->setSuggestedIcon("default");
+}
+
+void ImportPage::updateState()
+{
+    if (!isOpened)
+        return;
+    QString text = ui->modpackEdit->text();
+    int position = 0;
+    if (ui->modpackEdit->validator()->validate(text, position) != QValidator::Acceptable) {
+        m_dialog->setSuggestedPack(QString(), nullptr);
+        return;
+    }
+    const QString input = text.trimmed();
+    // Extra information names one pack: it must not label another address typed afterwards.
+    if (!m_extraInfo.isEmpty() && input != m_extraInfoText) {
+        m_extraInfo.clear();
+        m_extraInfoText.clear();
+    }
+    QUrl url = QUrl::fromUserInput(input);
+
+    if (url.isLocalFile()) {
+        const QFileInfo file(url.toLocalFile());
+        const bool archive =
+            QMimeDatabase().mimeTypeForUrl(url).suffixes().contains("zip") || file.suffix() == "mrpack";
+        if (file.exists() && archive)
+            suggest(url, file.completeBaseName(), m_extraInfo);
+        return;
+    }
+    if (url.scheme() == "curseforge") {
+        resolveCurseForgeLink(url);
+        return;
+    }
+    if (input.endsWith("?client=y"))
+        url = QUrl::fromUserInput(input.chopped(9) + "/file");
+    // Only the web is fetched: anything else would fail the import before its first request anyway.
+    if (!PackFiles::isFetchableUrl(url)) {
+        m_dialog->setSuggestedPack(QString(), nullptr);
+        return;
+    }
+    suggest(url, QFileInfo(url.fileName(QUrl::FullyDecoded)).completeBaseName(), m_extraInfo);
+}
+
+void ImportPage::resolveCurseForgeLink(const QUrl& url)
+{
+    const QUrlQuery query(url);
+    const QString addonId = query.allQueryItemValues("addonId").value(0);
+    const QString fileId = query.allQueryItemValues("fileId").value(0);
+    if (addonId.isEmpty() || fileId.isEmpty() || !m_services.net) {
+        qDebug() << "Invalid curseforge link:" << url;
+        return;
+    }
+    auto [job, response] = FlameAPI(*m_services.net).getFile(addonId, fileId);
+    if (!job) {
+        qDebug() << "Invalid curseforge link:" << url;
+        return;
+    }
+    connect(job.get(), &Task::failed, this, [this](const QString& reason) { showError(this, reason); });
+    connect(job.get(), &Task::succeeded, this, [this, response = response, addonId, fileId] {
+        qDebug() << "Returned CFURL Json:\n" << *response;
+        QJsonParseError parseError{};
+        const QJsonDocument document = QJsonDocument::fromJson(*response, &parseError);
+        if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
+            showError(this, parseError.error != QJsonParseError::NoError ? parseError.errorString()
+                                                                         : tr("The answer is not a JSON object."));
+            return;
+        }
+        const QJsonObject data = document.object().value("data").toObject();
+        const QString fileName = data.value("fileName").toString();
+        if (!fileName.endsWith(".zip")) {
+            showError(this, tr("This url isn't a valid modpack !"));
+            return;
+        }
+        // Only a web address: the answer must not make the import open a local file of the server's choosing.
+        const QUrl download(data.value("downloadUrl").toString());
+        if (!PackFiles::isFetchableUrl(download)) {
+            showError(this,
+                      tr("The modpack %1 is blocked for third-parties! Please download it manually.").arg(fileName));
+            return;
+        }
+        QString name = data.value("displayName").toString();
+        if (name.isEmpty())
+            name = QFileInfo(download.fileName()).completeBaseName();
+        m_dialog->setSuggestedPack(name, new InstanceImportTask(m_services, download, false,
+                                                                {{"pack_id", addonId}, {"pack_version_id", fileId}}));
+        m_dialog->setSuggestedIcon("default");
+    });
+    ProgressDialog progress(this);
+    progress.setSkipButton(true, tr("Abort"));
+    progress.execWithTask(job.get());
+}
+
+void ImportPage::browseForModpack()
+{
+    const QMimeType zip = QMimeDatabase().mimeTypeForName("application/zip");
+    const QString filters = tr("Supported files") + QString(" (%1 *.mrpack)").arg(zip.globPatterns().join(' ')) + ";;" +
+                            zip.filterString() + ";;" + tr("Modrinth pack") + " (*.mrpack)";
+    const QUrl chosen = QFileDialog::getOpenFileUrl(this, tr("Choose modpack"), modpackUrl(), filters);
+    if (!chosen.isValid())
+        return;
+    ui->modpackEdit->setText(chosen.isLocalFile() ? chosen.toLocalFile() : chosen.toString());
+}

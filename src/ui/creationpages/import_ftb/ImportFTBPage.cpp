@@ -1,0 +1,107 @@
+#include "ImportFTBPage.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+
+#include "filesystem/PathUtils.h"
+#include "modpacks/ftbapp/FTBAppFilterModel.h"
+#include "modpacks/ftbapp/FTBAppImportTask.h"
+#include "modpacks/ftbapp/FTBAppListModel.h"
+#include "ui/creationpages/NewInstanceSuggestions.h"
+#include "ui/framework/ProjectItemDelegate.h"
+#include "ui_ImportFTBPage.h"
+
+namespace FTBImportAPP {
+
+ImportFTBPage::ImportFTBPage(NewInstanceSuggestions* dialog,
+                             const PackServices& services,
+                             SettingsObject* settings,
+                             QWidget* parent)
+    : SortedPackPage(dialog, services, parent), ui(std::make_unique<Ui::ImportFTBPage>())
+{
+    ui->setupUi(this);
+    m_filterModel = new FilterModel(this);
+    m_listModel = new ListModel(settings, this);
+    m_filterModel->setSourceModel(m_listModel);
+    setUpSortedSearch(ui->searchEdit, ui->sortByBox, ui->modpackList, m_filterModel, FilterModel::Name);
+    ui->modpackList->setIconSize(QSize(42, 42));
+    ui->modpackList->setItemDelegate(new ProjectItemDelegate(this));
+
+    connect(ui->modpackList->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &ImportFTBPage::onPublicPackSelectionChanged);
+    connect(ui->browseButton, &QPushButton::clicked, this, &ImportFTBPage::chooseFolder);
+    ui->modpackList->selectionModel()->reset();
+}
+
+ImportFTBPage::~ImportFTBPage() = default;
+
+QIcon ImportFTBPage::icon() const
+{
+    return QIcon::fromTheme("ftb_logo");
+}
+
+void ImportFTBPage::openedImpl()
+{
+    // The scan reads every instance's files: once, and again only when the player picks a folder.
+    if (!m_initialized) {
+        m_listModel->update();
+        m_initialized = true;
+    }
+    suggestCurrent();
+}
+
+void ImportFTBPage::retranslate()
+{
+    ui->retranslateUi(this);
+}
+
+void ImportFTBPage::onPublicPackSelectionChanged(QModelIndex current, QModelIndex)
+{
+    if (!current.isValid()) {
+        onPackSelectionChanged(nullptr);
+        return;
+    }
+    const Modpack pack = m_filterModel->data(current, Qt::UserRole).value<Modpack>();
+    onPackSelectionChanged(&pack);
+}
+
+void ImportFTBPage::onPackSelectionChanged(const Modpack* pack)
+{
+    if (pack) {
+        m_selected = *pack;
+        suggestCurrent();
+        return;
+    }
+    if (isOpened)
+        m_dialog->setSuggestedPack(QString(), nullptr);
+}
+
+void ImportFTBPage::suggestCurrent()
+{
+    if (!isOpened)
+        return;
+    if (m_selected.path.isEmpty()) {
+        m_dialog->setSuggestedPack(QString(), nullptr);
+        return;
+    }
+    m_dialog->setSuggestedPack(m_selected.name, new PackInstallTask(m_services, m_selected));
+
+    // Icon keys are file names: a separator in the pack's name must not cost it its icon.
+    const QString iconKey =
+        QString("ftb_%1_%2.jpg").arg(FS::RemoveInvalidFilenameChars(m_selected.name, '-')).arg(m_selected.id);
+    QString iconFile = FS::PathCombine(m_selected.path, "folder.jpg");
+    if (!QFileInfo::exists(iconFile))
+        iconFile = saveIconToTempFile(m_selected.icon);
+    if (!iconFile.isEmpty() && QFileInfo::exists(iconFile))
+        m_dialog->setSuggestedIconFromFile(iconFile, iconKey);
+}
+
+void ImportFTBPage::chooseFolder()
+{
+    const QString folder = QFileDialog::getExistingDirectory(this, tr("Select FTBApp instances directory"),
+                                                             m_listModel->getUserPath(), QFileDialog::ShowDirsOnly);
+    if (!folder.isEmpty())
+        m_listModel->setPath(folder);
+}
+
+}  // namespace FTBImportAPP

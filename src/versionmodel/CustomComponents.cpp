@@ -1,0 +1,219 @@
+// PackProfile's installs of the player's own files (jar mods, agents, a jar, component files) as custom components.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+
+#include "base/LoggingCategories.h"
+#include "filesystem/FileIO.h"
+#include "filesystem/FileOperations.h"
+#include "filesystem/PathUtils.h"
+#include "versionfiles/OneSixVersionFormat.h"
+#include "versionfiles/ProfileUtils.h"
+#include "versionmodel/PackProfile.h"
+
+namespace {
+QString newUuid()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+Library::Ptr localLibrary(const QString& name, const QString& filename, const QString& displayName)
+{
+    auto library = std::make_shared<Library>(name);
+    if (!filename.isEmpty())
+        library->setFilename(filename);
+    library->setDisplayName(displayName);
+    library->setHint("local");
+    return library;
+}
+
+VersionFile::Ptr customFile(const QString& uid, const QString& name)
+{
+    auto file = std::make_shared<VersionFile>();
+    file->uid = uid;
+    file->name = name;
+    return file;
+}
+}  // namespace
+
+bool PackProfile::addLocalComponent(const QString& uid, const VersionFile::Ptr& file)
+{
+    // Checked before anything is written, so a refused component leaves no stray patch file behind.
+    const QString patch = patchFilePathForUid(uid);
+    if (patch.isEmpty() || isListed(uid)) {
+        qCWarning(instanceProfileC).noquote() << logPrefix() << "Component" << uid << "cannot be added to the list";
+        return false;
+    }
+    // Written on the pool right before the pack file that lists it, which fails with it.
+    m_stepsBeforeSave.append([json = OneSixVersionFormat::versionFileToJson(file), patch, prefix = logPrefix()] {
+        if (ProfileUtils::saveJsonFile(json, patch))
+            return true;
+        qCCritical(instanceProfileC).noquote() << prefix << "Patch file" << patch << "could not be written";
+        return false;
+    });
+    appendComponent(makeShared<Component>(this, uid, file));
+    return true;
+}
+
+bool PackProfile::installJarMods_internal(const QStringList& filepaths, DurableWrites::Step afterCopies)
+{
+    const JarModPlan plan = planJarMods(filepaths);
+    if (!plan.valid || !listJarMods(plan))
+        return false;
+    QStringList copies;
+    for (const JarModPlan::Entry& entry : plan.entries)
+        copies.append(entry.target);
+    // The copies go on the pool right before the pack file's next write, which fails with them: the file never
+    // lists a jar mod that is not on disk.
+    m_stepsBeforeSave.append([plan, copies, afterCopies = std::move(afterCopies)] {
+        if (!writeJarMods(plan) || !FS::syncFiles(copies))
+            return false;
+        return !afterCopies || afterCopies();
+    });
+    saveNow();
+    return true;
+}
+
+PackProfile::JarModPlan PackProfile::planJarMods(const QStringList& filepaths) const
+{
+    JarModPlan plan;
+    plan.folders = {patchesFolder(), m_owner->jarModsDir()};
+    for (const QString& filepath : filepaths) {
+        const QFileInfo source(filepath);
+        const QString id = newUuid();
+        const QString base = source.completeBaseName();
+        auto file = customFile("custom.jarmod." + id, base + " (jar mod)");
+        file->jarMods.append(localLibrary("custom.jarmods:" + id + ":1", id + ".jar", base));
+        // Checked before anything is written, so a refused component leaves no stray patch file behind.
+        const QString patch = patchFilePathForUid(file->uid);
+        if (patch.isEmpty() || isListed(file->uid)) {
+            qCWarning(instanceProfileC).noquote()
+                << logPrefix() << "Component" << file->uid << "cannot be added to the list";
+            plan.valid = false;
+            return plan;
+        }
+        plan.entries.append({source.absoluteFilePath(), FS::PathCombine(m_owner->jarModsDir(), id + ".jar"), patch,
+                             OneSixVersionFormat::versionFileToJson(file), file});
+    }
+    return plan;
+}
+
+bool PackProfile::writeJarMods(const JarModPlan& plan)
+{
+    for (const QString& folder : plan.folders) {
+        if (!FS::ensureFolderPathExists(folder))
+            return false;
+    }
+    for (const JarModPlan::Entry& entry : plan.entries) {
+        if (!QFile::copy(entry.source, entry.target))
+            return false;
+        if (!ProfileUtils::saveJsonFile(entry.patch, entry.patchPath)) {
+            qCCritical(instanceProfileC).noquote() << "Patch file" << entry.patchPath << "could not be written";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool PackProfile::listJarMods(const JarModPlan& plan)
+{
+    for (const JarModPlan::Entry& entry : plan.entries) {
+        if (isListed(entry.file->uid))
+            return false;
+        appendComponent(makeShared<Component>(this, entry.file->uid, entry.file));
+    }
+    scheduleSave();
+    invalidateLaunchProfile();
+    return true;
+}
+
+bool PackProfile::installAgents_internal(const QStringList& filepaths)
+{
+    if (!FS::ensureFolderPathExists(patchesFolder()) || !FS::ensureFolderPathExists(m_owner->getLocalLibraryPath()))
+        return false;
+    for (const QString& filepath : filepaths) {
+        const QString id = newUuid();
+        const QString target = FS::PathCombine(m_owner->getLocalLibraryPath(), id + ".jar");
+        if (!QFile::copy(filepath, target))
+            return false;
+        const QString base = QFileInfo(filepath).completeBaseName();
+        auto file = customFile("custom.agent." + id, base + " (agent)");
+        file->agents.append({localLibrary("custom.agents:" + id + ":1", id + ".jar", base), QString()});
+        if (!addLocalComponent(file->uid, file))
+            return false;
+    }
+    scheduleSave();
+    invalidateLaunchProfile();
+    return true;
+}
+
+bool PackProfile::installCustomJar_internal(const QString& filepath)
+{
+    if (!FS::ensureFolderPathExists(patchesFolder()) || !FS::ensureFolderPathExists(m_owner->getLocalLibraryPath()))
+        return false;
+    const GradleSpecifier name("custom:customjar:1");
+    const QString uid = name.artifactId();
+    const QString target = FS::PathCombine(m_owner->getLocalLibraryPath(), name.getFileName());
+    if (QFileInfo::exists(target) && !FS::deletePath(target))
+        return false;
+    if (!QFile::copy(filepath, target))
+        return false;
+
+    const QString base = QFileInfo(filepath).completeBaseName();
+    auto file = customFile(uid, base + " (custom jar)");
+    file->mainJar = localLibrary(name.serialize(), {}, base);
+    const auto listed = getComponent(uid);
+    if (!listed) {
+        if (!addLocalComponent(uid, file))
+            return false;
+    } else {
+        // Replacing the jar of the listed custom jar: it shows the new file at once, and its patch follows any
+        // write of it still waiting.
+        m_stepsBeforeSave.append([json = OneSixVersionFormat::versionFileToJson(file), patch = listed->getFilename()] {
+            return ProfileUtils::saveJsonFile(json, patch);
+        });
+        listed->m_file = file;
+        listed->m_metaVersion.reset();
+        listed->m_loaded = true;
+        listed->updateCachedData();
+    }
+    scheduleSave();
+    invalidateLaunchProfile();
+    return true;
+}
+
+bool PackProfile::installComponents(const QStringList& selectedFiles)
+{
+    if (!FS::ensureFolderPathExists(patchesFolder()))
+        return false;
+    bool result = true;
+    for (const QString& source : selectedFiles) {
+        const VersionFile::Ptr file = ProfileUtils::parseJsonFile(QFileInfo(source), false);
+        const QString uid = file->uid;
+        const QString target = patchFilePathForUid(uid);
+        if (target.isEmpty() || isListed(uid) || !QFile::copy(source, target)) {
+            qCWarning(instanceProfileC).noquote()
+                << logPrefix() << "Component" << source << "could not be copied to target" << target;
+            result = false;
+            continue;
+        }
+        appendComponent(makeShared<Component>(this, uid, file));
+    }
+    scheduleSave();
+    invalidateLaunchProfile();
+    return result;
+}
+
+bool PackProfile::installEmpty(const QString& uid, const QString& name)
+{
+    if (!FS::ensureFolderPathExists(patchesFolder()))
+        return false;
+    auto file = customFile(uid, name);
+    file->version = "1";
+    if (!addLocalComponent(uid, file))
+        return false;
+    scheduleSave();
+    invalidateLaunchProfile();
+    return true;
+}

@@ -1,0 +1,207 @@
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "ArchiveFixture.h"
+#include "InstanceFixture.h"
+#include "NetTestFixture.h"
+#include "TestFiles.h"
+#include "TestRegistry.h"
+#include "meta/MetaContext.h"
+#include "modpacks/import/InstanceImportTask.h"
+#include "modplatform/flame/FlameHostRules.h"
+#include "settings/SettingsObject.h"
+#include "ui/creationpages/import/ImportPage.h"
+#include "ui/framework/PageContainer.h"
+#include "ui/newinstance/NewInstanceDialog.h"
+
+using Response = LoopbackHttpServer::Response;
+
+// The import page of the new-instance dialog: which texts suggest an import task, under which name, and how
+// a curseforge:// link is resolved into a download address.
+class ImportPageTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<NetTestFixture> m_net;
+    std::unique_ptr<InstanceFixture> m_data;
+    std::unique_ptr<Meta::Context> m_metadata;
+    std::unique_ptr<NewInstanceDialog> m_dialog;
+
+    ImportPage* page() const { return dynamic_cast<ImportPage*>(m_dialog->container()->getPage("import")); }
+    QLineEdit* edit() const { return page()->findChild<QLineEdit*>("modpackEdit"); }
+    QString suggestedName() const { return m_dialog->findChild<QLineEdit*>("instNameTextBox")->placeholderText(); }
+    bool okEnabled() const
+    {
+        return m_dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->isEnabled();
+    }
+    // The suggested task, taken from the dialog.
+    std::unique_ptr<InstanceImportTask> takeTask() const
+    {
+        return std::unique_ptr<InstanceImportTask>(dynamic_cast<InstanceImportTask*>(m_dialog->extractTask()));
+    }
+    QString errorBoxText() const
+    {
+        const auto boxes = page()->findChildren<QMessageBox*>();
+        return boxes.isEmpty() ? QString() : boxes.last()->text();
+    }
+    QString existingFile(const QString& name, const QByteArray& content) const
+    {
+        const QString path = m_net->dir()->filePath(name);
+        writeFile(path, content);
+        return path;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_net = std::make_unique<NetTestFixture>();
+        QVERIFY(m_net->start());
+        m_net->context()->apiHosts().setBase(Flame::apiServiceName, m_net->server()->url("").toString());
+        m_data = std::make_unique<InstanceFixture>();
+        m_data->globalSettings()->registerSetting("NewInstanceGeometry", "");
+        m_metadata = std::make_unique<Meta::Context>(*m_net->context());
+        m_dialog = std::make_unique<NewInstanceDialog>(
+            InstanceDialogServices{nullptr, nullptr, m_data->globalSettings()},
+            NewInstancePages::standard(0, *m_net->context(), *m_metadata), QString());
+        QVERIFY(page());
+        m_dialog->container()->selectPage("import");
+        QVERIFY(page()->isOpened);
+    }
+    void cleanup()
+    {
+        m_dialog.reset();
+        m_metadata.reset();
+        m_data.reset();
+        m_net.reset();
+    }
+
+    void textsThatSuggestAnImport_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("source");
+        QTest::newRow("a local zip") << "local:My.Pack.Final.zip"
+                                     << "My.Pack.Final"
+                                     << "";
+        QTest::newRow("a local mrpack") << "local:pack.mrpack"
+                                        << "pack"
+                                        << "";
+        QTest::newRow("a link") << "https://example.org/packs/Cool%20Pack.zip"
+                                << "Cool Pack"
+                                << "https://example.org/packs/Cool%20Pack.zip";
+        QTest::newRow("a CurseForge download link") << "https://www.curseforge.com/x/download/123?client=y"
+                                                    << "file"
+                                                    << "https://www.curseforge.com/x/download/123/file";
+    }
+    void textsThatSuggestAnImport()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, name);
+        QFETCH(QString, source);
+        QString path = text;
+        if (text.startsWith("local:")) {
+            path = existingFile(text.mid(6), "PK");
+            source = QUrl::fromLocalFile(path).toString();
+        }
+        edit()->setText(path);
+        QCOMPARE(suggestedName(), name);
+        QVERIFY(okEnabled());
+        const auto task = takeTask();
+        QVERIFY(task);
+        QCOMPARE(task->sourceUrl().toString(QUrl::FullyEncoded), source);
+        QVERIFY(!task->trustedSource());
+    }
+
+    void textsThatSuggestNothing()
+    {
+        edit()->setText("https://example.org/a.zip");
+        QVERIFY(okEnabled());
+        // A text file keeps what was suggested before.
+        edit()->setText(existingFile("notes.txt", "hello"));
+        QCOMPARE(suggestedName(), QString("a"));
+        // Not a file, not an address: nothing to import.
+        edit()->setText("missing/pack.zip");
+        QVERIFY(!okEnabled());
+        edit()->setText("ftp://example.org/pack.zip");
+        QVERIFY(!okEnabled());
+        edit()->setText("");
+        QVERIFY(!okEnabled());
+    }
+
+    void extraInfoStaysWithItsAddress()
+    {
+        page()->setUrl("https://example.org/a.zip");
+        page()->setExtraInfo({{"pack_id", "1"}, {"pack_version_id", "2"}});
+        QCOMPARE(takeTask()->extraInfo().value("pack_id"), QString("1"));
+        page()->setUrl("https://example.org/a.zip");
+        QCOMPARE(takeTask()->extraInfo().value("pack_id"), QString("1"));
+        page()->setUrl("https://example.org/other.zip");
+        QVERIFY(takeTask()->extraInfo().isEmpty());
+    }
+
+    void curseForgeLinksAreResolved_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("a pack") << QByteArray(
+                                       "{\"data\":{\"fileName\":\"X.zip\",\"displayName\":\"Pack X\","
+                                       "\"downloadUrl\":\"https://edge.example/X.zip\"}}")
+                                << "Pack X"
+                                << "";
+        QTest::newRow("no display name") << QByteArray(
+                                                "{\"data\":{\"fileName\":\"X.zip\",\"downloadUrl\":"
+                                                "\"https://edge.example/files/Y.zip\"}}")
+                                         << "Y"
+                                         << "";
+        QTest::newRow("blocked") << QByteArray("{\"data\":{\"fileName\":\"X.zip\",\"downloadUrl\":null}}") << ""
+                                 << "The modpack X.zip is blocked for third-parties! Please download it manually.";
+        QTest::newRow("a local file") << QByteArray(
+                                             "{\"data\":{\"fileName\":\"X.zip\",\"downloadUrl\":"
+                                             "\"file:///home/player/Downloads/X.zip\"}}")
+                                      << ""
+                                      << "The modpack X.zip is blocked for third-parties! Please download it manually.";
+        QTest::newRow("a network share") << QByteArray(
+                                                "{\"data\":{\"fileName\":\"X.zip\",\"downloadUrl\":"
+                                                "\"smb://host/share/X.zip\"}}")
+                                         << ""
+                                         << "The modpack X.zip is blocked for third-parties! Please download it "
+                                            "manually.";
+        QTest::newRow("a web address without a host")
+            << QByteArray("{\"data\":{\"fileName\":\"X.zip\",\"downloadUrl\":\"https:X.zip\"}}") << ""
+            << "The modpack X.zip is blocked for third-parties! Please download it manually.";
+        QTest::newRow("not a pack") << QByteArray("{\"data\":{\"fileName\":\"X.jar\"}}") << ""
+                                    << "This url isn't a valid modpack !";
+        QTest::newRow("no data") << QByteArray("{}") << ""
+                                 << "This url isn't a valid modpack !";
+        QTest::newRow("not JSON") << QByteArray("<html>") << ""
+                                  << "illegal value";
+    }
+    void curseForgeLinksAreResolved()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, name);
+        QFETCH(QString, error);
+        m_net->server()->route("GET", "/mods/1/files/2", Response::ok(answer));
+        edit()->setText("curseforge://install?addonId=1");
+        QCOMPARE(m_net->server()->requests().size(), 0);
+        edit()->setText("curseforge://install?addonId=1&fileId=2&addonId=3");
+        QCOMPARE(m_net->server()->requestCount("/mods/1/files/2"), 1);
+        if (!error.isEmpty()) {
+            QCOMPARE(errorBoxText(), error);
+            QVERIFY(!m_dialog->extractTask());
+            return;
+        }
+        QCOMPARE(suggestedName(), name);
+        const auto task = takeTask();
+        QVERIFY(task);
+        QCOMPARE(task->extraInfo(), (QMap<QString, QString>{{"pack_id", "1"}, {"pack_version_id", "2"}}));
+    }
+};
+
+QUILL_TEST(ImportPageTest)
+#include "ImportPageTest.moc"
