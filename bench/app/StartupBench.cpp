@@ -46,7 +46,8 @@ private:
         // Data that lies in the temporary folder makes the launcher warn about it; a player's start has no such box.
         env.insert("TMPDIR", home.filePath("tmp"));
         env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("QT_LOGGING_RULES", "*.debug=true;qt.*.debug=false");
+        // As a player's start: the launcher's own log levels; the line waited for is on by default.
+        env.remove("QT_LOGGING_RULES");
         QProcess launcher;
         launcher.setProcessEnvironment(env);
         launcher.setProcessChannelMode(QProcess::SeparateChannels);

@@ -1,5 +1,8 @@
+#include <QElapsedTimer>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 
 #include "ArchiveFixture.h"
 #include "GameInstanceFixture.h"
@@ -216,6 +219,41 @@ private slots:
             QVERIFY2(log.at(i).startsWith("GPU: "), qPrintable(log.at(i)));
         QVERIFY(log.contains("Libraries:"));
         QVERIFY(!log.join('\n').contains("secret-token"));
+    }
+
+    // The machine is read on the pool ahead of the step; with every pool thread busy the step reads it itself
+    // instead of waiting behind the queue.
+    void machineIsWrittenWhileThePoolIsBusy()
+    {
+        GameFixture fixture;
+        auto instance = fixture.open("game");
+        GameFixture::useVersionFile(*instance, gameVersion());
+        QThreadPool* pool = QThreadPool::globalInstance();
+        auto release = std::make_shared<QSemaphore>();
+        auto started = std::make_shared<QSemaphore>();
+        const int threads = pool->maxThreadCount();
+        for (int i = 0; i < threads; ++i)
+            pool->start([release, started] {
+                started->release();
+                release->tryAcquire(1, waitMs);
+            });
+        const bool allBusy = started->tryAcquire(threads, waitMs);
+        auto launch = LaunchTask::create(instance.get());
+        launch->appendStep(makeShared<PrintInstanceInfo>(launch.get(), nullptr, nullptr));
+        QSignalSpy succeeded(launch.get(), &Task::succeeded);
+        QElapsedTimer timer;
+        timer.start();
+        launch->start();
+        const bool done = succeeded.count() == 1 || succeeded.wait(waitMs);
+        const qint64 elapsed = timer.elapsed();
+        release->release(threads);
+        QVERIFY(allBusy);
+        QVERIFY(done);
+        QVERIFY2(elapsed < waitMs / 2, "the step waited for the busy pool");
+        const QStringList log = launch->getLogModel()->toPlainText().split('\n');
+        QVERIFY2(log.value(1).startsWith("OS: "), qPrintable(log.value(1)));
+        QVERIFY(log.value(2).startsWith("CPU: "));
+        QVERIFY(log.contains("Components:"));
     }
 
     // The scan reads the folders again before the description lists them, so a jar dropped in just before the

@@ -3,12 +3,14 @@
 #include <memory>
 
 #include "launch/LaunchStep.h"
+#include "tasks/PoolWork.h"
 
 struct AuthSession;
 struct MinecraftTarget;
 
 // Writes a short description of the machine (system, processor, memory, graphics adapters) and then the
-// instance's own description into the launch log. It never fails and never waits.
+// instance's own description into the launch log. It never fails; the machine is read on the pool from the
+// step's creation on, so the earlier steps of the launch hide the reading.
 class PrintInstanceInfo final : public LaunchStep
 {
     Q_OBJECT
@@ -27,4 +29,5 @@ protected:
 private:
     std::shared_ptr<AuthSession> m_session;
     std::shared_ptr<MinecraftTarget> m_target;
+    AwaitedPoolResult<QStringList> m_machine;
 };
