@@ -47,6 +47,10 @@ InstanceList::InstanceList(SettingsObject* globalSettings,
     m_watcher = new QFileSystemWatcher(this);
     connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &InstanceList::instanceDirContentsChanged);
     m_watcher->addPath(m_instDir);
+    // Rows coming or going change the sum; the touched set may hold an instance that went.
+    connect(this, &QAbstractItemModel::rowsInserted, this, &InstanceList::forgetTotalPlayTime);
+    connect(this, &QAbstractItemModel::rowsRemoved, this, &InstanceList::forgetTotalPlayTime);
+    connect(this, &QAbstractItemModel::modelReset, this, &InstanceList::forgetTotalPlayTime);
 }
 
 InstanceList::~InstanceList() = default;
@@ -133,7 +137,6 @@ int InstanceList::loadList()
         add(std::move(loaded));
 
     m_dirty = false;
-    updateTotalPlayTime();
     return 0;
 }
 
@@ -235,17 +238,26 @@ QStringList InstanceList::getLinkedInstancesById(const QString& id) const
     return linked;
 }
 
-void InstanceList::updateTotalPlayTime()
+void InstanceList::forgetTotalPlayTime()
 {
-    m_totalPlayTime = 0;
-    for (const auto& instance : m_instances)
-        m_totalPlayTime += instance->totalTimePlayed();
+    m_untouchedPlayTime.reset();
+    m_touchedPlayTime.clear();
 }
 
 qint64 InstanceList::getTotalPlayTime()
 {
-    updateTotalPlayTime();
-    return m_totalPlayTime;
+    if (!m_untouchedPlayTime) {
+        qint64 sum = 0;
+        for (const auto& instance : m_instances) {
+            if (!m_touchedPlayTime.contains(instance.get()))
+                sum += instance->totalTimePlayed();
+        }
+        m_untouchedPlayTime = sum;
+    }
+    qint64 total = *m_untouchedPlayTime;
+    for (const BaseInstance* instance : std::as_const(m_touchedPlayTime))
+        total += instance->totalTimePlayed();
+    return total;
 }
 
 void InstanceList::suspendWatch()
@@ -270,7 +282,10 @@ void InstanceList::propertiesChanged(BaseInstance* instance)
     if (row < 0)
         return;
     emit dataChanged(index(row), index(row));
-    updateTotalPlayTime();
+    if (!m_touchedPlayTime.contains(instance)) {
+        m_touchedPlayTime.insert(instance);
+        m_untouchedPlayTime.reset();
+    }
 }
 
 void InstanceList::providerUpdated()

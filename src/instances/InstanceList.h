@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "instances/BaseInstance.h"
@@ -62,7 +63,6 @@ public:
     int getInstIndex(BaseInstance* instance) const;
     QModelIndex getInstanceIndexById(const QString& id) const;
     QStringList getLinkedInstancesById(const QString& id) const;
-    void updateTotalPlayTime();
     qint64 getTotalPlayTime();
 
     void suspendWatch();
@@ -143,6 +143,7 @@ private:
     std::unique_ptr<BaseInstance> createInstanceObject(const QString& id,
                                                        std::optional<INIFile> preloaded = std::nullopt) const;
     void removeVanishedRows(QList<int> rows);
+    void forgetTotalPlayTime();
     void emitGroupChanged(int row);
     void removeInstanceFromGroup(const QString& id);
     void listCommitted(const QString& instanceId, bool replaced, const QString& group);
@@ -153,7 +154,10 @@ private:
     QStringList loadedMembers(const QString& group) const;
 
     int m_watchLevel = 0;
-    qint64 m_totalPlayTime = 0;
+    // Sum over the instances whose properties have not changed since it was taken; the others are read on
+    // each ask, as a running game's time grows without a signal.
+    std::optional<qint64> m_untouchedPlayTime;
+    QSet<const BaseInstance*> m_touchedPlayTime;
     bool m_dirty = false;
     std::vector<std::unique_ptr<BaseInstance>> m_instances;
     SettingsObject* m_globalSettings;

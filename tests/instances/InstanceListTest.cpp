@@ -335,6 +335,71 @@ private Q_SLOTS:
         QCOMPARE(list.getTotalPlayTime(), qint64(42));
     }
 
+    // The total is kept between asks; each way an instance's play time changes must still show in it.
+    void totalPlayTimeFollowsChanges_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<qint64>("expected");
+        QTest::newRow("an instance's time changes") << "property" << qint64(130);
+        QTest::newRow("an instance goes") << "removed" << qint64(10);
+        QTest::newRow("an instance comes") << "added" << qint64(37);
+        QTest::newRow("the folder changes") << "folder" << qint64(0);
+    }
+
+    void totalPlayTimeFollowsChanges()
+    {
+        QFETCH(QString, change);
+        QFETCH(qint64, expected);
+        InstanceFixture fixture;
+        fixture.makeInstance("a", {{"totalTimePlayed", 10}});
+        fixture.makeInstance("b", {{"totalTimePlayed", 20}});
+        InstanceList list(fixture.globalSettings(), fixture.instancesPath());
+        list.loadList();
+        QCOMPARE(list.getTotalPlayTime(), qint64(30));
+        QVERIFY(DurableWrites::waitForAll(10000));
+
+        if (change == "property") {
+            BaseInstance* b = list.getInstanceById("b");
+            b->settings()->set("totalTimePlayed", 120);
+            b->setLastLaunch(1);
+        } else if (change == "removed") {
+            QVERIFY(QDir(fixture.instancesPath() + "/b").removeRecursively());
+            list.loadList();
+        } else if (change == "added") {
+            fixture.makeInstance("c", {{"totalTimePlayed", 7}});
+            list.loadList();
+        } else {
+            const QString empty = fixture.dataPath() + "/elsewhere";
+            QVERIFY(QDir().mkpath(empty));
+            Setting setting({"InstanceDir"});
+            list.on_InstFolderChanged(setting, empty);
+            list.loadList();
+        }
+        QCOMPARE(list.getTotalPlayTime(), expected);
+    }
+
+    // A running game's time grows with no signal; the total must grow with it.
+    void totalPlayTimeCountsTheRunningGame()
+    {
+        InstanceFixture fixture;
+        fixture.makeInstance("a", {{"totalTimePlayed", 10}});
+        fixture.makeInstance("b", {{"totalTimePlayed", 20}});
+        InstanceList list(fixture.globalSettings(), fixture.instancesPath());
+        list.loadList();
+        QCOMPARE(list.getTotalPlayTime(), qint64(30));
+        BaseInstance* a = list.getInstanceById("a");
+        a->setRunning(true);
+        a->setMinecraftRunning(true);
+        QCOMPARE(list.getTotalPlayTime(), qint64(30));
+        QTRY_VERIFY_WITH_TIMEOUT(list.getTotalPlayTime() > 30, 5000);
+        a->setMinecraftRunning(false);
+        a->setRunning(false);
+        const qint64 kept = list.getTotalPlayTime();
+        QVERIFY(kept > 30);
+        QCOMPARE(a->totalTimePlayed() + 20, kept);
+        QVERIFY(DurableWrites::waitForAll(10000));
+    }
+
     void instancesFolderSetting_data()
     {
         QTest::addColumn<QString>("target");
