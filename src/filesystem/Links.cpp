@@ -208,10 +208,22 @@ void create_link::runPrivileged(const QString& offset)
     m_linked = 0;
     m_results.clear();
     m_links.clear();
+    make_link_list(offset);
+    startPrivileged();
+}
+
+void create_link::runPrivileged(const QList<LinkPair>& plannedLinks)
+{
+    m_linked = 0;
+    m_results.clear();
+    m_links = plannedLinks;
+    startPrivileged();
+}
+
+void create_link::startPrivileged()
+{
     m_resultsReceived = false;
     m_resultBlockSize = 0;
-    make_link_list(offset);
-
     const QString serverName = BuildConfig.binaryName + "_filelink_server" + StringUtils::getRandomAlphaNumeric();
     qDebug() << "Listening on pipe" << serverName;
     if (!m_server->listen(serverName)) {

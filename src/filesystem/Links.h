@@ -68,6 +68,7 @@ public:
 
     int linkedCount() const { return m_linked; }
     int plannedLinkCount() const { return static_cast<int>(m_links.size()); }
+    QList<LinkPair> plannedLinks() const { return m_links; }
     QList<LinkResult> linkResults() const { return m_results; }
 
     using TreeOperation::operator();
@@ -78,6 +79,8 @@ public:
     // Hands the link list to the helper; returns at once and ends with finishedPrivileged. The caller's
     // thread must run its event loop until then.
     void runPrivileged(const QString& offset = QString());
+    // The same with a link list planned before, by another create_link or on another thread: no walk again.
+    void runPrivileged(const QList<LinkPair>& plannedLinks);
 
 signals:
     void fileLinked(const QString& srcName, const QString& dstName);
@@ -87,6 +90,7 @@ signals:
 private:
     void make_link_list(const QString& offset);
     bool make_links();
+    void startPrivileged();
     void sendRequest();
     void readResults();
     void helperExited();

@@ -19,7 +19,7 @@ void LibrariesTask::executeTask()
         jarlibFailed(profile ? tr("There is no download cache.") : tr("The components could not be merged."));
         return;
     }
-    m_downloadJob = makeShared<NetJob>(tr("Libraries for instance %1").arg(m_instance->gameFilesName()), net);
+    const auto job = makeShared<NetJob>(tr("Libraries for instance %1").arg(m_instance->gameFilesName()), net);
 
     QList<Library::Ptr> artifacts;
     artifacts += profile->getLibraries();
@@ -32,12 +32,11 @@ void LibrariesTask::executeTask()
 
     QStringList missingLibraries;
     QStringList missingJarMods;
-    if (!addDownloads(artifacts, m_instance->getLocalLibraryPath(), missingLibraries) ||
-        !addDownloads(profile->getJarMods(), m_instance->jarModsDir(), missingJarMods))
+    if (!addDownloads(*job, artifacts, m_instance->getLocalLibraryPath(), missingLibraries) ||
+        !addDownloads(*job, profile->getJarMods(), m_instance->jarModsDir(), missingJarMods))
         return;
 
     if (!missingLibraries.isEmpty() || !missingJarMods.isEmpty()) {
-        m_downloadJob.reset();
         emitFailed(tr("Some artifacts marked as 'local' are missing their files:\n%1\n\nYou need to either add the "
                       "files, or removed the packages that require them.\nYou'll have to correct this problem "
                       "manually.")
@@ -45,26 +44,29 @@ void LibrariesTask::executeTask()
         return;
     }
 
-    connect(m_downloadJob.get(), &Task::succeeded, this, &LibrariesTask::emitSucceeded);
-    connect(m_downloadJob.get(), &Task::failed, this, &LibrariesTask::jarlibFailed);
-    connect(m_downloadJob.get(), &Task::aborted, this, &LibrariesTask::emitAborted);
-    connect(m_downloadJob.get(), &Task::progress, this, &Task::progress);
-    connect(m_downloadJob.get(), &Task::stepProgress, this, &LibrariesTask::propagateStepProgress);
-    m_downloadJob->start();
+    m_downloadJob.set(job, Task::ChildSlot::Forward::Nothing);
+    connect(job.get(), &Task::succeeded, this, &LibrariesTask::emitSucceeded);
+    connect(job.get(), &Task::failed, this, &LibrariesTask::jarlibFailed);
+    connect(job.get(), &Task::aborted, this, &LibrariesTask::emitAborted);
+    connect(job.get(), &Task::progress, this, &Task::progress);
+    connect(job.get(), &Task::stepProgress, this, &LibrariesTask::propagateStepProgress);
+    job->start();
 }
 
-bool LibrariesTask::addDownloads(const QList<Library::Ptr>& pool, const QString& localFolder, QStringList& missingLocal)
+bool LibrariesTask::addDownloads(NetJob& job,
+                                 const QList<Library::Ptr>& pool,
+                                 const QString& localFolder,
+                                 QStringList& missingLocal)
 {
     const RuntimeContext context = m_instance->getPackProfile()->runtimeContext();
     HttpMetaCache* cache = m_instance->gameFilesNetwork().metacache();
     for (const Library::Ptr& library : pool) {
         if (!library) {
-            m_downloadJob.reset();
             emitFailed(tr("Null jar is specified in the metadata, aborting."));
             return false;
         }
         for (const Net::NetRequest::Ptr& download : library->getDownloads(context, cache, missingLocal, localFolder))
-            m_downloadJob->addNetAction(download);
+            job.addNetAction(download);
     }
     return true;
 }
@@ -76,8 +78,8 @@ void LibrariesTask::jarlibFailed(QString reason)
 
 bool LibrariesTask::abort()
 {
-    if (m_downloadJob)
-        return m_downloadJob->abort();
+    if (const std::optional<bool> stopped = m_downloadJob.abortAndAwaitEnd())
+        return *stopped;
     qWarning() << "Prematurely aborted LibrariesTask";
     return true;
 }

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "net/NetJob.h"
+#include "tasks/ChildSlot.h"
 #include "tasks/Task.h"
 #include "versionfiles/Library.h"
 
@@ -32,8 +33,12 @@ private Q_SLOTS:
 
 private:
     // False when the pool holds an empty entry; the task has failed then.
-    bool addDownloads(const QList<Library::Ptr>& pool, const QString& localFolder, QStringList& missingLocal);
+    bool addDownloads(NetJob& job,
+                      const QList<Library::Ptr>& pool,
+                      const QString& localFolder,
+                      QStringList& missingLocal);
 
     GameFilesOwner* m_instance;
-    NetJob::Ptr m_downloadJob;
+    // Its end is this task's end.
+    Task::ChildSlot m_downloadJob{this};
 };

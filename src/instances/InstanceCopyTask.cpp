@@ -2,11 +2,11 @@
 
 #include <QDebug>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <optional>
+#include <utility>
 
 #include "filesystem/Clone.h"
 #include "filesystem/ConfinedPath.h"
@@ -86,22 +86,52 @@ bool copyFolder(const CopyPlan& plan, const FS::PathMatcher& filter, PoolReporte
     return folderCopy();
 }
 
-bool linkFolder(const CopyPlan& plan, const FS::PathMatcher& filter, const std::stop_token& stop, PoolReporter& report)
+// Copies the worlds that stay out of the link tree, each file advancing the progress.
+bool copySaves(const CopyPlan& plan, const std::stop_token& stop, PoolReporter& report)
 {
-    qint64 total = 0;
-    std::unique_ptr<FS::copy> savesCopy;
     const QString savesSource = FS::PathCombine(plan.sourceGameRoot, "saves");
     // A source without worlds has nothing to copy separately.
-    if (plan.copySavesSeparately && QFileInfo(savesSource).isDir()) {
-        savesCopy = std::make_unique<FS::copy>(
-            savesSource, FS::PathCombine(newGameRoot(plan.sourceRoot, plan.sourceGameRoot, plan.stagingPath), "saves"));
-        savesCopy->setMatcher([stop](const QString&) { return stop.stop_requested(); });
-        (*savesCopy)(true);
-        total = savesCopy->copiedCount();
+    if (!plan.copySavesSeparately || !QFileInfo(savesSource).isDir())
+        return true;
+    FS::copy savesCopy(savesSource,
+                       FS::PathCombine(newGameRoot(plan.sourceRoot, plan.sourceGameRoot, plan.stagingPath), "saves"));
+    savesCopy.setMatcher([stop](const QString&) { return stop.stop_requested(); });
+    QObject::connect(&savesCopy, &FS::copy::fileCopied, [&report] { report.advanceProgress(); });
+    return savesCopy();
+}
+
+// How many world files copySaves() will copy; none when there is no world folder to copy.
+std::optional<qint64> savesToCopy(const CopyPlan& plan, const std::stop_token& stop)
+{
+    const QString savesSource = FS::PathCombine(plan.sourceGameRoot, "saves");
+    if (!plan.copySavesSeparately || !QFileInfo(savesSource).isDir())
+        return std::nullopt;
+    FS::copy savesCopy(savesSource,
+                       FS::PathCombine(newGameRoot(plan.sourceRoot, plan.sourceGameRoot, plan.stagingPath), "saves"));
+    savesCopy.setMatcher([stop](const QString&) { return stop.stop_requested(); });
+    savesCopy(true);
+    return savesCopy.copiedCount();
+}
+
+// How the first run on the pool left the copy.
+struct FolderCopyEnd
+{
+    bool ok = false;
+    // Links the launcher could not make itself, for the privileged run; the worlds and the settings file wait
+    // for its end.
+    std::optional<QList<FS::LinkPair>> privilegedLinks;
+};
+
+FolderCopyEnd linkFolder(const CopyPlan& plan,
+                         const FS::PathMatcher& filter,
+                         const std::stop_token& stop,
+                         PoolReporter& report)
+{
+    qint64 total = 0;
+    if (const std::optional<qint64> saves = savesToCopy(plan, stop)) {
+        total = *saves;
         report.setProgress(0, total);
-        QObject::connect(savesCopy.get(), &FS::copy::fileCopied, [&report] { report.advanceProgress(); });
     }
-    const auto copySaves = [&savesCopy] { return !savesCopy || (*savesCopy)(); };
 
     FS::create_link folderLink(plan.sourceRoot, plan.stagingPath);
     folderLink.setRecursive(true)
@@ -114,41 +144,17 @@ bool linkFolder(const CopyPlan& plan, const FS::PathMatcher& filter, const std::
     report.setProgress(0, total);
     QObject::connect(&folderLink, &FS::create_link::fileLinked, [&report] { report.advanceProgress(); });
     if (stop.stop_requested())
-        return false;
+        return {};
 
     if (folderLink())
-        return copySaves();
+        return {copySaves(plan, stop, report)};
     if (plan.useHardLinks)
-        return false;
+        return {};
 
     report.setProgress(0, total);
     qDebug() << "EXPECTED: Link failure, Windows requires permissions for symlinks";
     qDebug() << "attempting to run with privelage";
-    // The link helper talks to a local server that lives on this thread, so this thread runs the loop and
-    // needs nothing of the GUI thread meanwhile.
-    QEventLoop loop;
-    bool ended = false;
-    bool gotResults = false;
-    QObject::connect(&folderLink, &FS::create_link::finishedPrivileged, &loop, [&](bool results) {
-        if (!results)
-            qDebug() << "Privileged run exited without results!";
-        gotResults = results;
-        ended = true;
-        loop.quit();
-    });
-    folderLink.runPrivileged();
-    // A run that cannot start ends inside runPrivileged, before the loop could be entered.
-    if (!ended)
-        loop.exec();
-
-    bool failed = false;
-    for (const FS::LinkResult& result : folderLink.linkResults()) {
-        if (result.err_value != 0)
-            failed = true;
-    }
-    if (!copySaves())
-        failed = true;
-    return gotResults && !failed;
+    return {false, folderLink.plannedLinks()};
 }
 
 bool copySettingsFile(const CopyPlan& plan)
@@ -167,20 +173,31 @@ bool copySettingsFile(const CopyPlan& plan)
     return true;
 }
 
-bool copyInstanceFolder(const CopyPlan& plan, const std::stop_token& stop, PoolReporter& report)
+FolderCopyEnd copyInstanceFolder(const CopyPlan& plan, const std::stop_token& stop, PoolReporter& report)
 {
     // Once cancelled every entry still to come is skipped, which ends the running operation quickly.
     const FS::PathMatcher filter = [&plan, stop](const QString& relative) {
         return stop.stop_requested() || (plan.pathFilter && plan.pathFilter(relative));
     };
-    bool ok;
-    if (plan.useClone)
-        ok = cloneFolder(plan, filter, report);
-    else if (plan.useSymLinks || plan.useHardLinks)
-        ok = linkFolder(plan, filter, stop, report) && copySettingsFile(plan);
-    else
-        ok = copyFolder(plan, filter, report);
-    return ok && !stop.stop_requested();
+    FolderCopyEnd end;
+    if (plan.useClone) {
+        end.ok = cloneFolder(plan, filter, report);
+    } else if (plan.useSymLinks || plan.useHardLinks) {
+        end = linkFolder(plan, filter, stop, report);
+        if (end.ok)
+            end.ok = copySettingsFile(plan);
+    } else {
+        end.ok = copyFolder(plan, filter, report);
+    }
+    end.ok = end.ok && !stop.stop_requested();
+    return end;
+}
+
+// What is left after the privileged run: the worlds and the settings file.
+bool finishPrivilegedCopy(const CopyPlan& plan, bool linked, const std::stop_token& stop, PoolReporter& report)
+{
+    const bool saved = copySaves(plan, stop, report);
+    return linked && saved && copySettingsFile(plan) && !stop.stop_requested();
 }
 }  // namespace
 
@@ -212,24 +229,77 @@ void InstanceCopyTask::executeTask()
 
     const CopyPlan plan{m_sourceRoot,  m_sourceGameRoot, stagingPath(),         m_pathFilter,     m_useClone,
                         m_useSymLinks, m_useHardLinks,   m_copySavesSeparately, m_linkRecursively};
+    m_finishPrivilegedCopy = [plan](bool linked, const std::stop_token& stop, PoolReporter& report) {
+        return finishPrivilegedCopy(plan, linked, stop, report);
+    };
     m_work.start([plan](std::stop_token stop, PoolReporter& report) { return copyInstanceFolder(plan, stop, report); },
-                 [this](const PoolOutcome<bool>& outcome) { copyFinished(outcome); });
+                 [this](const PoolOutcome<FolderCopyEnd>& outcome) {
+                     if (outcome.end == PoolEnd::Returned && outcome.value.privilegedLinks)
+                         runPrivilegedLinks(*outcome.value.privilegedLinks);
+                     else
+                         copyFinished(outcome.end, outcome.value.ok, outcome.error);
+                 });
+}
+
+void InstanceCopyTask::setLinkHelperRunner(FS::LinkHelperRunner runner)
+{
+    m_linkHelperRunner = std::move(runner);
 }
 
 bool InstanceCopyTask::abort()
 {
+    // The helper cannot be stopped halfway; its end finishes the copy as stopped.
+    if (m_privilegedLink) {
+        if (m_privilegedStopRequested)
+            return false;
+        m_privilegedStopRequested = true;
+        return true;
+    }
     return m_work.requestStop();
 }
 
-void InstanceCopyTask::copyFinished(const PoolOutcome<bool>& outcome)
+void InstanceCopyTask::runPrivilegedLinks(const QList<FS::LinkPair>& links)
 {
-    if (outcome.end == PoolEnd::Stopped) {
+    // The helper's socket is served by this thread's own loop; the list planned on the pool is handed over,
+    // so no tree is walked here.
+    m_privilegedLink = std::make_unique<FS::create_link>(QList<FS::LinkPair>{});
+    if (m_linkHelperRunner)
+        m_privilegedLink->setHelperRunner(m_linkHelperRunner);
+    connect(m_privilegedLink.get(), &FS::create_link::fileLinked, this,
+            [this] { setProgress(getProgressValue() + 1, getProgressTotal()); });
+    connect(m_privilegedLink.get(), &FS::create_link::finishedPrivileged, this, &InstanceCopyTask::privilegedLinksEnded,
+            Qt::QueuedConnection);
+    m_privilegedLink->runPrivileged(links);
+}
+
+void InstanceCopyTask::privilegedLinksEnded(bool gotResults)
+{
+    if (!gotResults)
+        qDebug() << "Privileged run exited without results!";
+    bool linked = gotResults;
+    for (const FS::LinkResult& result : m_privilegedLink->linkResults()) {
+        if (result.err_value != 0)
+            linked = false;
+    }
+    m_privilegedLink.reset();
+    if (std::exchange(m_privilegedStopRequested, false)) {
+        copyFinished(PoolEnd::Stopped, false, {});
+        return;
+    }
+    m_work.start([finish = m_finishPrivilegedCopy, linked](
+                     std::stop_token stop, PoolReporter& report) { return finish(linked, stop, report); },
+                 [this](const PoolOutcome<bool>& outcome) { copyFinished(outcome.end, outcome.value, outcome.error); });
+}
+
+void InstanceCopyTask::copyFinished(PoolEnd end, bool copied, const QString& error)
+{
+    if (end == PoolEnd::Stopped) {
         emitFailed(tr("Instance folder copy has been aborted."));
         return;
     }
-    if (outcome.end == PoolEnd::Threw)
-        qCritical() << "Instance folder copy stopped by an error:" << outcome.error;
-    if (outcome.end == PoolEnd::Threw || !outcome.value) {
+    if (end == PoolEnd::Threw)
+        qCritical() << "Instance folder copy stopped by an error:" << error;
+    if (end == PoolEnd::Threw || !copied) {
         emitFailed(tr("Instance folder copy failed."));
         return;
     }

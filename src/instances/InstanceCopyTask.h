@@ -1,8 +1,13 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <functional>
+#include <memory>
+#include <stop_token>
 
 #include "filesystem/FileCopy.h"
+#include "filesystem/Links.h"
 #include "instances/InstanceCopyPrefs.h"
 #include "instances/InstanceTask.h"
 #include "tasks/PoolWork.h"
@@ -19,6 +24,9 @@ public:
     // `source` is only read and must outlive the task.
     InstanceCopyTask(BaseInstance* source, const InstanceCopyPrefs& prefs);
 
+    // How a privileged link run starts the link helper; by default the helper program beside the launcher.
+    void setLinkHelperRunner(FS::LinkHelperRunner runner);
+
 public Q_SLOTS:
     bool abort() override;
 
@@ -26,7 +34,10 @@ protected:
     void executeTask() override;
 
 private:
-    void copyFinished(const PoolOutcome<bool>& outcome);
+    // The links the pool could not make go to the link helper; this thread serves its socket meanwhile.
+    void runPrivilegedLinks(const QList<FS::LinkPair>& links);
+    void privilegedLinksEnded(bool gotResults);
+    void copyFinished(PoolEnd end, bool copied, const QString& error);
     void writeAllowedSymlinks();
 
     BaseInstance* m_origInstance;
@@ -42,6 +53,13 @@ private:
     QString m_sourceId;
     QString m_sourceRoot;
     QString m_sourceGameRoot;
+
+    FS::LinkHelperRunner m_linkHelperRunner;
+    // Set while the link helper runs.
+    std::unique_ptr<FS::create_link> m_privilegedLink;
+    bool m_privilegedStopRequested = false;
+    // The pool work after a privileged run, given whether every link was made.
+    std::function<bool(bool linked, const std::stop_token& stop, PoolReporter& report)> m_finishPrivilegedCopy;
 
     // Stops a worker that is still running and waits for it: it writes into the staging folder. Abort stops
     // it too: it skips everything still to come.

@@ -46,3 +46,12 @@ bool Task::ChildSlot::abort()
     QObject::disconnect(child.get(), nullptr, m_owner, nullptr);
     return child->isRunning() ? child->abort() : true;
 }
+
+std::optional<bool> Task::ChildSlot::abortAndAwaitEnd()
+{
+    if (!m_child)
+        return std::nullopt;
+    // Held across the call: the child's end may set the next child or let the owner go.
+    const Task::Ptr child = m_child;
+    return child->abort();
+}

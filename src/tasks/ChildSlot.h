@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "tasks/Task.h"
 
 // The child task an owner runs now, held so that it never outlives its use: letting go of a child (clear(),
@@ -38,6 +40,9 @@ public:
     void clear();
     // clear(), answering whether the child stopped: what its abort() answered, or true when none ran.
     bool abort();
+    // For an owner that ends when its child's end reaches it: asks the held child to stop and keeps it held
+    // and connected. Answers what its abort() answered, or nothing when no child is held.
+    std::optional<bool> abortAndAwaitEnd();
 
 private:
     QObject* const m_owner;

@@ -5,8 +5,12 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
+#include <algorithm>
+#include <atomic>
 #include <memory>
 
+#include "FakeLinkHelper.h"
 #include "InstanceFixture.h"
 #include "TaskThreadProbe.h"
 #include "TestInstanceBase.h"
@@ -397,6 +401,85 @@ private Q_SLOTS:
         const qint64 files = folderSnapshot(m_sourceRoot).size();
         QCOMPARE(task->getProgressTotal(), files);
         QCOMPARE(task->getProgressValue(), files);
+    }
+
+    // Links the launcher cannot make itself go to the link helper, which gets the list planned on the pool.
+    void privilegedRunFinishesTheCopy_data()
+    {
+        QTest::addColumn<int>("helperError");
+        QTest::addColumn<bool>("helperAnswers");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("helper makes every link") << 0 << true << QString();
+        QTest::newRow("helper fails a link") << 13 << true << "Instance folder copy failed.";
+        QTest::newRow("helper never connects") << 0 << false << "Instance folder copy failed.";
+    }
+    void privilegedRunFinishesTheCopy()
+    {
+        QFETCH(int, helperError);
+        QFETCH(bool, helperAnswers);
+        QFETCH(QString, reason);
+        InstanceCopyPrefs prefs;
+        prefs.enableUseSymLinks(true);
+        auto* task = new InstanceCopyTask(m_source.get(), prefs);
+        task->setTypedName("Privileged");
+        FakeHelperLog log;
+        task->setLinkHelperRunner(helperAnswers ? fakeHelper(log, 1, helperError, "Permission denied")
+                                                : FS::LinkHelperRunner([](const QString&, bool) {}));
+        std::unique_ptr<InstanceStaging> staging(m_list->wrapInstanceTask(task));
+        const QString stagingPath = staging->stagingPath();
+        // A file in the way makes the launcher's own link fail.
+        writeCopyTestFile(stagingPath + "/ovx-pack.json", "in the way");
+        QSignalSpy finished(staging.get(), &Task::finished);
+        staging->start();
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(staging->wasSuccessful() ? QString() : staging->failReason(), reason);
+        QCOMPARE(QFileInfo::exists(instancePath("Privileged")), reason.isEmpty());
+        if (!helperAnswers)
+            return;
+
+        QStringList asked;
+        {
+            const std::lock_guard lock(log.mutex);
+            for (const FS::LinkPair& pair : log.pairs)
+                asked.append(QDir(m_sourceRoot).relativeFilePath(pair.src) + " > " +
+                             QDir(stagingPath).relativeFilePath(pair.dst));
+        }
+        std::sort(asked.begin(), asked.end());
+        QCOMPARE(asked, QStringList({".minecraft > .minecraft", "ovx-pack.json > ovx-pack.json"}));
+        if (reason.isEmpty()) {
+            QCOMPARE(m_fixture->configOnDisk("Privileged").value("name").toString(), QString("Privileged"));
+            QCOMPARE(task->getProgressTotal(), qint64(2));
+            QCOMPARE(task->getProgressValue(), qint64(2));
+        }
+    }
+
+    void abortDuringThePrivilegedRunEndsTheCopyOnceTheHelperHasEnded()
+    {
+        InstanceCopyPrefs prefs;
+        prefs.enableUseSymLinks(true);
+        auto* task = new InstanceCopyTask(m_source.get(), prefs);
+        task->setTypedName("Stopped");
+        auto helperStarted = std::make_shared<std::atomic<bool>>(false);
+        auto helperMayEnd = std::make_shared<std::atomic<bool>>(false);
+        task->setLinkHelperRunner([helperStarted, helperMayEnd](const QString&, bool) {
+            *helperStarted = true;
+            for (int waited = 0; !*helperMayEnd && waited < 5000; waited += 10)
+                QThread::msleep(10);
+        });
+        std::unique_ptr<InstanceStaging> staging(m_list->wrapInstanceTask(task));
+        writeCopyTestFile(staging->stagingPath() + "/ovx-pack.json", "in the way");
+        QSignalSpy failed(staging.get(), &Task::failed);
+        staging->start();
+        QTRY_VERIFY_WITH_TIMEOUT(*helperStarted, 10000);
+        QVERIFY(task->abort());
+        QVERIFY(!task->abort());
+        QTest::qWait(50);
+        QCOMPARE(failed.count(), 0);
+
+        *helperMayEnd = true;
+        QVERIFY(failed.wait(10000));
+        QCOMPARE(failed.first().first().toString(), QString("Instance folder copy has been aborted."));
+        QVERIFY(!QFileInfo::exists(instancePath("Stopped")));
     }
 
     void cloneCopiesOrFailsWhole()

@@ -133,6 +133,48 @@ private Q_SLOTS:
         QVERIFY(!slot.running());
     }
 
+    // The owner that ends with its child: the child's own aborted() still reaches it, and the slot still holds
+    // the child until the owner lets go.
+    void abortAndAwaitEndLeavesTheEndToTheChild_data()
+    {
+        QTest::addColumn<QString>("childState");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("stateAfter");
+        QTest::addColumn<int>("abortsHeard");
+        // -1: no answer, as no child is held.
+        QTest::newRow("none held") << "" << -1 << -1 << 0;
+        QTest::newRow("idle") << "idle" << 1 << int(Task::State::Inactive) << 0;
+        QTest::newRow("running") << "running" << 1 << int(Task::State::AbortedByUser) << 1;
+        QTest::newRow("finished") << "finished" << 1 << int(Task::State::Succeeded) << 0;
+        QTest::newRow("stubborn") << "stubborn" << 0 << int(Task::State::Running) << 0;
+    }
+    void abortAndAwaitEndLeavesTheEndToTheChild()
+    {
+        QFETCH(QString, childState);
+        QFETCH(int, answer);
+        QFETCH(int, stateAfter);
+        QFETCH(int, abortsHeard);
+        auto owner = makeShared<ControlledTask>();
+        Task::ChildSlot slot(owner.get());
+        shared_qobject_ptr<ControlledTask> child;
+        int heard = 0;
+        if (!childState.isEmpty()) {
+            child = childIn(childState);
+            slot.set(child, Task::ChildSlot::Forward::Nothing);
+            QObject::connect(child.get(), &Task::aborted, owner.get(), [&heard] { ++heard; });
+        }
+
+        const std::optional<bool> stopped = slot.abortAndAwaitEnd();
+        QCOMPARE(stopped.has_value(), answer >= 0);
+        if (stopped)
+            QCOMPARE(int(*stopped), answer);
+        QCOMPARE(heard, abortsHeard);
+        if (!child)
+            return;
+        QCOMPARE(int(stateOf(child.get())), stateAfter);
+        QCOMPARE(slot.get(), static_cast<Task*>(child.get()));
+    }
+
     void forwardsReportsOnlyWhenAsked_data()
     {
         QTest::addColumn<int>("forward");

@@ -43,9 +43,10 @@ void RuntimeDownloadTask::executeTask()
 
 void RuntimeDownloadTask::runInner(const Task::Ptr& task, std::function<void()> next)
 {
-    if (m_innerTask)
-        m_innerTask->disconnect(this);
-    m_innerTask = task;
+    // The one before has ended: what it still sends is cut off.
+    if (Task* before = m_innerTask.get())
+        before->disconnect(this);
+    m_innerTask.set(task, Task::ChildSlot::Forward::Nothing);
     Task* inner = task.get();
     connect(inner, &Task::failed, this, [this](const QString& reason) { emitFailed(reason); });
     connect(inner, &Task::aborted, this, [this] { emitAborted(); });
@@ -74,9 +75,10 @@ Net::Validator* RuntimeDownloadTask::makeChecksumValidator() const
 
 bool RuntimeDownloadTask::abort()
 {
-    if (!m_innerTask)
-        return Task::abort();
-    return m_innerTask->abort();
+    // The inner task's abort ends this task.
+    if (const std::optional<bool> stopped = m_innerTask.abortAndAwaitEnd())
+        return *stopped;
+    return Task::abort();
 }
 
 // Told once the download's folder is gone, so nothing of it is left when the caller looks.

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "java/download/RuntimeStaging.h"
+#include "tasks/ChildSlot.h"
 #include "tasks/Task.h"
 
 namespace Net {
@@ -56,7 +57,8 @@ protected:
     const QString m_checksumHash;
 
 private:
-    Task::Ptr m_innerTask;
     RuntimeStaging m_staging;
+    // Stopped before the staging folder is let go: it writes there.
+    Task::ChildSlot m_innerTask{this};
 };
 }  // namespace Java
