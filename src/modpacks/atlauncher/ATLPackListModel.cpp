@@ -36,14 +36,13 @@ QList<ATLauncher::IndexedPack> readListablePacks(const QJsonDocument& document)
 }
 
 ListModel::ListModel(const Net::Context& net, const SettingsObject* settings, QObject* parent)
-    : PackRecordList(parent)
-    , m_net(net)
-    , m_settings(settings)
-    , m_logos(makeLogoLoader(net,
-                             "ATLauncherPacks",
-                             "ATLauncher Icon Download %1",
-                             Modpacks::PackLogoLoader::OnFailure::GiveUp,
-                             [](const ATLauncher::IndexedPack& pack) { return pack.safeName; }))
+    : LoadedLogoPackList(
+          net,
+          settings,
+          "ATLauncherPacks",
+          "ATLauncher Icon Download %1",
+          [](const ATLauncher::IndexedPack& pack) { return pack.safeName; },
+          parent)
 {}
 
 ListModel::~ListModel()
@@ -110,11 +109,6 @@ void ListModel::requestFailed(QString reason)
 {
     Q_UNUSED(reason)
     m_listJob.reset();
-}
-
-void ListModel::getLogo(const QString& logo, const QString& logoUrl, LogoCallback callback)
-{
-    m_logos->getLogo(logo, QUrl(logoUrl), std::move(callback));
 }
 
 }  // namespace Atl

@@ -2,20 +2,15 @@
 
 #include <QString>
 
-#include "modpacks/PackRecordList.h"
+#include "modpacks/LoadedLogoPackList.h"
 #include "modpacks/atlauncher/ATLPackIndex.h"
 #include "net/NetJob.h"
-
-class SettingsObject;
-namespace Net {
-class Context;
-}  // namespace Net
 
 namespace Atl {
 
 // The listable packs of the ATLauncher pack index, downloaded once per request; logos are fetched into the
 // download cache as rows are painted, and a logo that failed is not asked for again.
-class ListModel final : public Modpacks::PackRecordList<ATLauncher::IndexedPack>
+class ListModel final : public Modpacks::LoadedLogoPackList<ATLauncher::IndexedPack>
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ListModel)
@@ -30,9 +25,6 @@ public:
     void request();
     // The running index download, else null.
     NetJob::Ptr activeRequest() const { return m_listJob; }
-    // Calls `callback` with the logo's cache file once it is there: at once when it is loaded already, never
-    // when its download fails. A later call for the same logo replaces a waiting callback.
-    void getLogo(const QString& logo, const QString& logoUrl, LogoCallback callback);
 
     // The address of a pack logo on the download host.
     QString logoUrl(const QString& safeName) const;
@@ -42,9 +34,6 @@ private Q_SLOTS:
     void requestFailed(QString reason);
 
 private:
-    const Net::Context& m_net;
-    const SettingsObject* m_settings;
-    Modpacks::PackLogoLoader* m_logos;
     NetJob::Ptr m_listJob;
 };
 

@@ -74,14 +74,13 @@ QList<Modpack> readSearchAnswer(const QJsonObject& root, bool single)
 }
 
 ListModel::ListModel(const Net::Context& net, const SettingsObject* settings, QObject* parent)
-    : PackRecordList(parent)
-    , m_net(net)
-    , m_settings(settings)
-    , m_logos(makeLogoLoader(net,
-                             "TechnicPacks",
-                             "Technic Icon Download %1",
-                             Modpacks::PackLogoLoader::OnFailure::GiveUp,
-                             [](const Modpack& pack) { return pack.logoName; }))
+    : LoadedLogoPackList(
+          net,
+          settings,
+          "TechnicPacks",
+          "Technic Icon Download %1",
+          [](const Modpack& pack) { return pack.logoName; },
+          parent)
 {}
 
 ListModel::~ListModel()
@@ -196,11 +195,6 @@ void ListModel::searchRequestFinished(QByteArray* responsePtr)
     }
     m_searchState = SearchState::Finished;
     appendPacks(found);
-}
-
-void ListModel::getLogo(const QString& logo, const QString& logoUrl, LogoCallback callback)
-{
-    m_logos->getLogo(logo, QUrl(logoUrl), std::move(callback));
 }
 
 }  // namespace Technic

@@ -2,20 +2,15 @@
 
 #include <QString>
 
-#include "modpacks/PackRecordList.h"
+#include "modpacks/LoadedLogoPackList.h"
 #include "modpacks/technic/TechnicModpack.h"
 #include "net/NetJob.h"
-
-class SettingsObject;
-namespace Net {
-class Context;
-}  // namespace Net
 
 namespace Technic {
 
 // The Technic packs of one search: trending, by text, or the one pack a "#slug" or a pasted pack address
 // names; logos are fetched into the download cache as rows are painted.
-class ListModel final : public Modpacks::PackRecordList<Technic::Modpack>
+class ListModel final : public Modpacks::LoadedLogoPackList<Technic::Modpack>
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ListModel)
@@ -29,8 +24,6 @@ public:
     void searchWithTerm(const QString& term);
     // The running search, else null.
     NetJob::Ptr activeSearchJob() const;
-    // Calls `callback` with the logo's cache file once it is there: at once when it is loaded already.
-    void getLogo(const QString& logo, const QString& logoUrl, LogoCallback callback);
 
     // The address a search for `term` asks, and whether the answer is one pack.
     QUrl searchUrl(const QString& term, bool* single = nullptr) const;
@@ -44,9 +37,6 @@ private:
 
     void performSearch();
 
-    const Net::Context& m_net;
-    const SettingsObject* m_settings;
-    Modpacks::PackLogoLoader* m_logos;
     QString m_currentTerm;
     SearchState m_searchState = SearchState::Idle;
     bool m_singleMode = false;
