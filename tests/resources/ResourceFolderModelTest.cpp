@@ -15,6 +15,7 @@
 #include "TestRegistry.h"
 #include "base/Installed.h"
 #include "base/SavePathRegistry.h"
+#include "modplatform/PlatformRegistry.h"
 #include "resources/ResourceFolderModel.h"
 #include "resources/ResourceQuestions.h"
 #include "tasks/MainThreadCheck.h"
@@ -347,6 +348,8 @@ private Q_SLOTS:
         if (indexBefore)
             QVERIFY(QDir().mkpath(index.path()));
         ResourceFolderModel model(m_folder, nullptr, true, false);
+        const ModPlatform::PlatformRegistry platforms = ModPlatform::PlatformRegistry::builtIn();
+        model.setPlatforms(&platforms);
         QSignalSpy finished(&model, &ResourceFolderModel::updateFinished);
         LogCapture log;
         QVERIFY(model.startWatching());
