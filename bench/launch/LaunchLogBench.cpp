@@ -116,7 +116,7 @@ private Q_SLOTS:
         const Net::Context net;
         Meta::Context metadata(net);
         MinecraftInstance instance(&globals, std::make_unique<INISettingsObject>(FS::PathCombine(root, "instance.cfg")),
-                                   root, net, metadata);
+                                   root, net, metadata, nullptr);
 
         const shared_qobject_ptr<LaunchTask> launch = LaunchTask::create(&instance);
         launch->setCensorFilter({{"secret-token", "<ACCESS TOKEN>"}});

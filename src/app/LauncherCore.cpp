@@ -106,8 +106,7 @@ void LauncherCore::initNetwork(std::unique_ptr<Net::RetryPrompt> retryPrompt)
     NetworkSettings::applyProxy(m_network.get(), m_settings->get("ProxyType").toString(),
                                 m_settings->get("ProxyAddr").toString(), qint16(m_settings->get("ProxyPort").toInt()),
                                 m_settings->get("ProxyUser").toString(), m_settings->get("ProxyPass").toString());
-    m_netContext =
-        std::make_unique<LauncherNetContext>(m_settings.get(), nullptr, m_platforms);
+    m_netContext = std::make_unique<LauncherNetContext>(m_settings.get(), nullptr, m_platforms);
     m_retryPrompt = std::move(retryPrompt);
     m_netContext->setRetryPrompt(m_retryPrompt.get());
     m_netContext->setNetwork(m_network.get());
@@ -134,8 +133,8 @@ void LauncherCore::initInstances(std::unique_ptr<InstanceQuestions> instanceQues
     m_instances = std::make_unique<InstanceList>(
         m_settings.get(), instanceFolder,
         [this](SettingsObject* global, std::unique_ptr<SettingsObject> settings, const QString& root) {
-            return std::make_unique<MinecraftInstance>(global, std::move(settings), root, *m_netContext,
-                                                       *m_metaContext);
+            return std::make_unique<MinecraftInstance>(global, std::move(settings), root, *m_netContext, *m_metaContext,
+                                                       &m_platforms);
         });
     connect(m_settings->getSetting("InstanceDir").get(), &Setting::SettingChanged, m_instances.get(),
             &InstanceList::on_InstFolderChanged);

@@ -93,12 +93,13 @@ MinecraftInstance::MinecraftInstance(SettingsObject* globalSettings,
                                      std::unique_ptr<SettingsObject> settings,
                                      const QString& rootDir,
                                      const Net::Context& net,
-                                     Meta::Context& metadata)
+                                     Meta::Context& metadata,
+                                     const ModPlatform::PlatformRegistry* platforms)
     : BaseInstance(globalSettings, std::move(settings), rootDir)
     , m_net(net)
     , m_metadata(metadata)
     , m_components(std::make_unique<PackProfile>(this))
-    , m_resourceFolders(this, net)
+    , m_resourceFolders(this, net, platforms)
 {
     connect(this, &BaseInstance::runningStatusChanged, m_components.get(), &PackProfile::disableInteraction);
 }

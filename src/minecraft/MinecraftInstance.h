@@ -19,6 +19,9 @@ class WorldList;
 namespace Meta {
 class Context;
 }  // namespace Meta
+namespace ModPlatform {
+class PlatformRegistry;
+}  // namespace ModPlatform
 
 // The game instance: a BaseInstance with the game's own settings (override groups over the global ones),
 // the component list kept in "ovx-pack.json" and the folder layout of the game inside the instance folder.
@@ -36,12 +39,14 @@ class MinecraftInstance : public BaseInstance, public PackProfileOwner, public G
     Q_DISABLE_COPY_MOVE(MinecraftInstance)
 public:
     // The network and metadata contexts (not owned) are what the instance's downloads and components use;
-    // both must outlive it.
+    // both must outlive it. So must the platforms its folder models read and look up with; null for an
+    // instance that never lists its folders.
     MinecraftInstance(SettingsObject* globalSettings,
                       std::unique_ptr<SettingsObject> settings,
                       const QString& rootDir,
                       const Net::Context& net,
-                      Meta::Context& metadata);
+                      Meta::Context& metadata,
+                      const ModPlatform::PlatformRegistry* platforms);
     ~MinecraftInstance() override;
 
     void saveNow() override;

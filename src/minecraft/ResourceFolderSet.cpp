@@ -9,8 +9,10 @@
 #include "resources/ResourceFolderModel.h"
 #include "resources/ResourceKind.h"
 
-ResourceFolderSet::ResourceFolderSet(MinecraftInstance* instance, const Net::Context& net)
-    : m_instance(instance), m_net(net)
+ResourceFolderSet::ResourceFolderSet(MinecraftInstance* instance,
+                                     const Net::Context& net,
+                                     const ModPlatform::PlatformRegistry* platforms)
+    : m_instance(instance), m_net(net), m_platforms(platforms)
 {}
 
 ResourceFolderSet::~ResourceFolderSet()
@@ -34,10 +36,11 @@ ResourceFolderModel* ResourceFolderSet::model(const ResourceKind& kind)
     std::unique_ptr<ResourceFolderModel> model(
         kind.createModel ? kind.createModel(folder, m_instance, indexed, kind.createFolder)
                          : new KindFolderModel(kind, QDir(folder), m_instance, indexed, kind.createFolder));
-    const auto flame = ModPlatform::PlatformRegistry::builtIn().find(ModPlatform::ResourceProvider::FLAME);
+    const auto flame = m_platforms ? m_platforms->find(ModPlatform::ResourceProvider::FLAME) : nullptr;
     if (!m_flameApi && flame)
         m_flameApi = flame->createClient(m_net);
     model->setFlameApi(m_flameApi.get());
+    model->setPlatforms(m_platforms);
     m_models.emplace_back(kind.id, std::move(model));
     return m_models.back().second.get();
 }

@@ -9,6 +9,9 @@ class MinecraftInstance;
 class ResourceAPI;
 class ResourceFolderModel;
 struct ResourceKind;
+namespace ModPlatform {
+class PlatformRegistry;
+}  // namespace ModPlatform
 namespace Net {
 class Context;
 }  // namespace Net
@@ -17,8 +20,11 @@ class Context;
 class ResourceFolderSet
 {
 public:
-    // The network context must outlive the set; the instance owns it.
-    ResourceFolderSet(MinecraftInstance* instance, const Net::Context& net);
+    // The network context and the platforms must outlive the set; the instance owns it. Without platforms the
+    // models read no update sections and look up no projects.
+    ResourceFolderSet(MinecraftInstance* instance,
+                      const Net::Context& net,
+                      const ModPlatform::PlatformRegistry* platforms);
     ~ResourceFolderSet();
     ResourceFolderSet(const ResourceFolderSet&) = delete;
     ResourceFolderSet& operator=(const ResourceFolderSet&) = delete;
@@ -34,6 +40,7 @@ public:
 private:
     MinecraftInstance* const m_instance;
     const Net::Context& m_net;
+    const ModPlatform::PlatformRegistry* const m_platforms;
     // Looks up the projects of files installed with CurseForge metadata; made with the first model, which it
     // outlives.
     std::shared_ptr<const ResourceAPI> m_flameApi;

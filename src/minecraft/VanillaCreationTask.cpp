@@ -32,8 +32,8 @@ std::unique_ptr<BaseInstance> VanillaCreationTask::createInstance()
     // Held back from the start: the instance sets its id and type as it is made, and the file is written once.
     auto settings = std::make_unique<INISettingsObject>(QDir(stagingPath()).filePath("instance.cfg"));
     settings->suspendSave();
-    auto instance =
-        std::make_unique<MinecraftInstance>(m_globalSettings, std::move(settings), stagingPath(), m_net, m_metadata);
+    auto instance = std::make_unique<MinecraftInstance>(m_globalSettings, std::move(settings), stagingPath(), m_net,
+                                                        m_metadata, nullptr);
     SettingsObject* instanceSettings = instance->settings();
 
     PackProfile* components = instance->getPackProfile();

@@ -196,7 +196,7 @@ void ResourceFolderModel::directoryChanged(const QString&)
 ResourceFolderLoadTask* ResourceFolderModel::createUpdateTask()
 {
     return new ResourceFolderLoadTask(m_dir, indexDir(), m_isIndexed, m_firstLoad, resourceFactory(),
-                                      m_platforms ? *m_platforms : ModPlatform::PlatformRegistry::builtIn());
+                                      m_platforms ? *m_platforms : ModPlatform::PlatformRegistry());
 }
 
 bool ResourceFolderModel::update()

@@ -86,7 +86,7 @@ public:
     // The CurseForge client that names the project of a file installed with CurseForge metadata; without one such
     // files get metadata without the project's details, which the metadata writer refuses.
     void setFlameApi(const ResourceAPI* api) { m_flameApi = api; }
-    // The platforms whose update sections the loads read; null: the built-in ones. They outlive the model.
+    // The platforms whose update sections the loads read; null: none. They outlive the model.
     void setPlatforms(const ModPlatform::PlatformRegistry* platforms) { m_platforms = platforms; }
 
     bool hasPendingParseTasks() const { return !m_activeParseTasks.isEmpty(); }

@@ -104,7 +104,7 @@ class PackRoundTripTest : public QObject
         writeFile(root + "/instance.cfg", "[General]\nInstanceType=OneSix\nname=Source\n");
         m_source = std::make_unique<MinecraftInstance>(
             m_launcher->globalSettings(), std::make_unique<INISettingsObject>(root + "/instance.cfg"), root,
-            *m_launcher->services().net(), *m_launcher->services().metadata());
+            *m_launcher->services().net(), *m_launcher->services().metadata(), m_launcher->services().platforms());
         const QString game = m_source->gameRoot();
         const QMap<QString, QByteArray> files{{"mods/a.jar", "alpha"},
                                               {"mods/b.jar", "bravo"},

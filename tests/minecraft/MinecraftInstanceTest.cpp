@@ -8,6 +8,7 @@
 #include "CurseForgeFixtures.h"
 #include "FakeCurseForgeApi.h"
 #include "FakeMetaFixture.h"
+#include "FakePlatform.h"
 #include "GameInstanceFixture.h"
 #include "NetTestFixture.h"
 #include "TestFiles.h"
@@ -141,7 +142,7 @@ private Q_SLOTS:
         const std::unique_ptr<BaseInstance> loaded = fixture.loadInstance(
             "pack", [&fixture](SettingsObject* global, std::unique_ptr<SettingsObject> settings, const QString& root) {
                 return std::make_unique<MinecraftInstance>(global, std::move(settings), root, fixture.net(),
-                                                           fixture.metadata());
+                                                           fixture.metadata(), &fixture.platforms());
             });
         auto* game = qobject_cast<MinecraftInstance*>(loaded.get());
         QVERIFY(game);
@@ -198,7 +199,7 @@ private Q_SLOTS:
             fixture.useContexts(fake.env()->netContext(), *fake.env()->context());
             return std::make_unique<MinecraftInstance>(
                 fixture.globalSettings(), std::make_unique<INISettingsObject>(FS::PathCombine(root, "instance.cfg")),
-                root, fixture.net(), fixture.metadata());
+                root, fixture.net(), fixture.metadata(), &fixture.platforms());
         };
         // The first run resolves and leaves the version's local copy.
         {
@@ -264,7 +265,7 @@ private Q_SLOTS:
         }
         auto instance = std::make_unique<MinecraftInstance>(
             fixture.globalSettings(), std::make_unique<INISettingsObject>(FS::PathCombine(root, "instance.cfg")), root,
-            fixture.net(), fixture.metadata());
+            fixture.net(), fixture.metadata(), &fixture.platforms());
         PackProfile* components = instance->getPackProfile();
         QVERIFY(components->reload(Net::Mode::Online).success);
         {
@@ -407,6 +408,37 @@ private Q_SLOTS:
         const Packwiz::V1::Mod written = Packwiz::V1::getIndexForMod(mods->indexDir(), QString("flame-mod"));
         QVERIFY(written.isValid());
         QCOMPARE(written.name, QString("Flame Mod"));
+    }
+
+    // The folder models read update sections through the platforms the instance was opened with, and no others.
+    void folderModelsReadTheInstancePlatforms_data()
+    {
+        QTest::addColumn<bool>("registered");
+        QTest::newRow("fake platform registered") << true;
+        QTest::newRow("built-in platforms only") << false;
+    }
+    void folderModelsReadTheInstancePlatforms()
+    {
+        QFETCH(bool, registered);
+        GameFixture fixture;
+        // Nothing is asked of the platform's server while a folder loads.
+        if (registered)
+            QVERIFY(fixture.platforms().add(std::make_shared<FakePlatform>("http://127.0.0.1:9")));
+        auto instance = fixture.open("game");
+        writeFile(QDir(instance->modsRoot()).filePath("x.jar"), "jar");
+        writeFile(QDir(instance->modsRoot()).filePath(".index/x.pw.toml"),
+                  "name = \"X\"\nfilename = \"x.jar\"\n[download]\n[update.fakeplatform]\nproject = \"p1\"\n"
+                  "version = \"v1\"\n");
+        ResourceFolderModel* mods = instance->loaderModList();
+        QSignalSpy finished(mods, &ResourceFolderModel::updateFinished);
+        QVERIFY(mods->update());
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(mods->rowCount(), 1);
+        const auto record = mods->at(0).metadata();
+        const bool fromFake = record && record->provider == FakePlatform::byte;
+        QCOMPARE(fromFake, registered);
+        if (registered)
+            QCOMPARE(record->projectId, QVariant("p1"));
     }
 
     void metadataFollowsTheGlobalSwitch()

@@ -593,6 +593,8 @@ private Q_SLOTS:
         m_known->serve();
 
         ModFolderModel folder(m_mods, nullptr, true, false);
+        const ModPlatform::PlatformRegistry platforms = ModPlatform::PlatformRegistry::builtIn();
+        folder.setPlatforms(&platforms);
         QVERIFY(loadParsed(folder, 2));
         QList<Resource*> mods;
         for (Mod* mod : folder.allMods())

@@ -192,6 +192,7 @@ private Q_SLOTS:
         auto instance = gameInstance("net.fabricmc.fabric-loader");
         QTemporaryDir dir;
         ModFolderModel folder(QDir(dir.filePath("mods")), instance.get(), true, true);
+        folder.setPlatforms(&m_platforms);
         writeFile(dir.filePath("mods/m.jar"), "mod");
         Packwiz::V1::Mod installed;
         installed.slug = "m";
@@ -236,6 +237,7 @@ private Q_SLOTS:
         auto instance = gameInstance("net.fabricmc.fabric-loader");
         QTemporaryDir dir;
         ModFolderModel folder(QDir(dir.filePath("mods")), instance.get(), true, true);
+        folder.setPlatforms(&m_platforms);
         writeFile(dir.filePath("mods/mod_1_2.jar"), "mod");
         QVERIFY(load(folder));
         serve("P", "Project P", version("vP", "P", "fabric", dependencyFile));

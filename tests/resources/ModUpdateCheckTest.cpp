@@ -92,6 +92,7 @@ private Q_SLOTS:
         m_curseForge.emplace(*m_net->server());
         m_curseForge->install(*m_net->context(), nullptr);
         m_model.emplace(m_mods, nullptr, true, false);
+        m_model->setPlatforms(&m_platforms);
     }
     void cleanup()
     {
@@ -544,6 +545,7 @@ private:
     std::optional<NetTestFixture> m_net;
     std::optional<FakeModrinthApi> m_modrinth;
     std::optional<FakeCurseForgeApi> m_curseForge;
+    const ModPlatform::PlatformRegistry m_platforms = ModPlatform::PlatformRegistry::builtIn();
     std::optional<ResourceFolderModel> m_model;
     QList<Resource::Ptr> m_resources;
     QList<Resource*> m_list;

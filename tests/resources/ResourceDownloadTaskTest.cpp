@@ -11,6 +11,7 @@
 #include "LogCapture.h"
 #include "NetTestFixture.h"
 #include "TestRegistry.h"
+#include "modplatform/PlatformRegistry.h"
 #include "modplatform/packwiz/Packwiz.h"
 #include "resources/ResourceDownloadTask.h"
 #include "resources/ResourceFolderModel.h"
@@ -87,6 +88,7 @@ public:
             model = std::make_unique<ShaderPackFolderModel>(folder, instance, true, false);
         else
             model = std::make_unique<ResourceFolderModel>(folder, instance, true, false);
+        model->setPlatforms(&platforms);
     }
     bool ready()
     {
@@ -104,6 +106,7 @@ public:
     IndexedPack::Ptr pack;
     IndexedVersion version;
     QByteArray oldRecord;
+    const ModPlatform::PlatformRegistry platforms = ModPlatform::PlatformRegistry::builtIn();
     std::unique_ptr<ResourceFolderModel> model;
 
 private:

@@ -15,6 +15,7 @@
 #include "TestRegistry.h"
 #include "base/Installed.h"
 #include "base/SavePathRegistry.h"
+#include "modplatform/PlatformRegistry.h"
 #include "resources/ResourceFolderModel.h"
 #include "resources/ResourceQuestions.h"
 #include "tasks/MainThreadCheck.h"
@@ -114,6 +115,7 @@ private Q_SLOTS:
         for (const char* name : {"a.jar", "b.jar", "c.jar", "d.jar", "e.jar"})
             writeFile(m_folder.filePath(name), "x");
         ResourceFolderModel model(m_folder, nullptr, true, false);
+        model.setPlatforms(&m_platforms);
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
         QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
@@ -163,6 +165,7 @@ private Q_SLOTS:
     {
         writeFile(m_folder.filePath("a.jar"), "x");
         CountingModel model(m_folder, nullptr, false, false);
+        model.setPlatforms(&m_platforms);
         QSignalSpy finished(&model, &ResourceFolderModel::updateFinished);
         QVERIFY(model.update());
         QVERIFY(!model.update());
@@ -186,6 +189,8 @@ private Q_SLOTS:
         writeFile(index.filePath("upper.PW.TOML"), readFile(index.filePath("foo.pw.toml")));
 
         ResourceFolderModel model(m_folder, nullptr, true, false);
+
+        model.setPlatforms(&m_platforms);
         QVERIFY(load(model));
         QCOMPARE(ids(model), (QStringList{"kept.jar", "off.jar.disabled"}));
         QCOMPARE(model.find("kept.jar")->status(), ResourceStatus::INSTALLED);
@@ -215,6 +220,7 @@ private Q_SLOTS:
         const int threads = pool->maxThreadCount();
         pool->setMaxThreadCount(1);
         ResourceFolderModel model(m_folder, nullptr, true, false);
+        model.setPlatforms(&m_platforms);
         const bool loaded = load(model);
         pool->setMaxThreadCount(threads);
         QVERIFY(loaded);
@@ -230,6 +236,7 @@ private Q_SLOTS:
         writeFile(m_folder.filePath("foo.jar"), "new");
         writeFile(m_folder.filePath("foo.jar.disabled"), "old");
         ResourceFolderModel model(m_folder, nullptr, true, false);
+        model.setPlatforms(&m_platforms);
         QVERIFY(load(model));
         QCOMPARE(ids(model), (QStringList{"foo.jar", "foo.jar.duplicate"}));
         QCOMPARE(readFile(m_folder.filePath("foo.jar.duplicate")), QByteArray("old"));
@@ -245,6 +252,7 @@ private Q_SLOTS:
                   "version = \"V\"\n");
         LogCapture log;
         ResourceFolderModel model(m_folder, nullptr, true, false);
+        model.setPlatforms(&m_platforms);
         QVERIFY(load(model));
         QVERIFY(log.contains("whose file name is not a plain name"));
         QList<QModelIndex> rows;
@@ -266,6 +274,7 @@ private Q_SLOTS:
         registry.addQSavePath(m_folder.absoluteFilePath("coming.jar") + ".");
         writeFile(m_folder.absoluteFilePath("coming.jar") + ".tmp123", "partial");
         ResourceFolderModel model(m_folder, nullptr, true, false);
+        model.setPlatforms(&m_platforms);
         QVERIFY(load(model));
         QVERIFY(index.exists("coming.pw.toml"));
         QCOMPARE(ids(model), QStringList{"coming.jar"});
@@ -280,6 +289,7 @@ private Q_SLOTS:
         writeFile(m_dir->filePath("in/pack/x"), "x");
         QDir().mkpath(m_folder.filePath("pack"));
         ResourceFolderModel model(m_folder, nullptr, true, false);
+        model.setPlatforms(&m_platforms);
         QCOMPARE(install(model, m_dir->filePath("in/a.jar")), QString("copied"));
         QCOMPARE(readFile(m_folder.filePath("a.jar")), QByteArray("new"));
         QCOMPARE(install(model, m_dir->filePath("in/b.jar")), QString("copied"));
@@ -325,6 +335,7 @@ private Q_SLOTS:
             QVERIFY(QFile::link(m_dir->path(), path));
         }
         ResourceFolderModel model(m_folder, nullptr, true, false);
+        model.setPlatforms(&m_platforms);
         LogCapture log;
         QVERIFY(!model.installResource(path));
         QDir folder(m_folder.path());
@@ -347,6 +358,7 @@ private Q_SLOTS:
         if (indexBefore)
             QVERIFY(QDir().mkpath(index.path()));
         ResourceFolderModel model(m_folder, nullptr, true, false);
+        model.setPlatforms(&m_platforms);
         QSignalSpy finished(&model, &ResourceFolderModel::updateFinished);
         LogCapture log;
         QVERIFY(model.startWatching());
@@ -376,6 +388,7 @@ private Q_SLOTS:
         // Reading this file fails at once: nothing of the process is mapped at offset 0.
         QVERIFY(QFile::link("/proc/self/mem", m_dir->filePath("in/a.jar")));
         ResourceFolderModel model(m_folder, nullptr, true, false);
+        model.setPlatforms(&m_platforms);
         LogCapture log;
         QCOMPARE(install(model, m_dir->filePath("in/a.jar")), QString("failed"));
         QVERIFY(log.contains("has failed."));
@@ -396,6 +409,7 @@ private Q_SLOTS:
         QMimeData data;
         data.setUrls(urls);
         ResourceFolderModel model(m_folder, nullptr, true, false);
+        model.setPlatforms(&m_platforms);
         QVERIFY(model.dropMimeData(&data, Qt::IgnoreAction, -1, -1, {}));
         QCOMPARE(QDir(m_folder.path()).entryList(QDir::Files).size(), 0);
         QVERIFY(!model.dropMimeData(&data, Qt::LinkAction, -1, -1, {}));
@@ -413,6 +427,7 @@ private Q_SLOTS:
         auto instance = fixture.open("inst");
         writeFile(m_folder.filePath("a.jar"), "x");
         ResourceFolderModel model(m_folder, instance.get(), true, false);
+        model.setPlatforms(&m_platforms);
         QVERIFY(load(model));
         instance->setRunning(true);
         const QModelIndex first = model.index(0, 0);
@@ -442,6 +457,7 @@ private Q_SLOTS:
     {
         writeFile(m_folder.filePath("a.jar.disabled"), "x");
         ResourceFolderModel model(m_folder, nullptr, true, false);
+        model.setPlatforms(&m_platforms);
         QVERIFY(load(model));
         QVERIFY(!model.uninstallResource("b.jar"));
         QSignalSpy removed(&model, &ResourceFolderModel::removalFinished);
@@ -467,6 +483,7 @@ private Q_SLOTS:
         const QByteArray bytes(32 << 20, 'n');
         writeFile(m_dir->filePath("in/a.jar"), bytes);
         ResourceFolderModel model(m_folder, nullptr, true, false);
+        model.setPlatforms(&m_platforms);
         QVERIFY(load(model));
         QSignalSpy installed(&model, &ResourceFolderModel::installFinished);
         QSignalSpy removed(&model, &ResourceFolderModel::removalFinished);
@@ -500,6 +517,7 @@ private Q_SLOTS:
         writeFile(m_dir->filePath("in/a.jar"), bytes);
         {
             ResourceFolderModel model(m_folder, nullptr, true, false);
+            model.setPlatforms(&m_platforms);
             QVERIFY(model.installResource(m_dir->filePath("in/a.jar")));
         }
         QTRY_COMPARE_WITH_TIMEOUT(readFile(m_folder.filePath("a.jar")).size(), bytes.size(), 10000);
@@ -512,6 +530,7 @@ private Q_SLOTS:
         writeFile(m_folder.filePath("alpha.jar.disabled"), "x");
         writeFile(m_folder.filePath("gamma.zip"), "xxx");
         ResourceFolderModel model(m_folder, nullptr, true, false);
+        model.setPlatforms(&m_platforms);
         QVERIFY(load(model));
         QCOMPARE(model.columnCount(), 5);
         QCOMPARE(model.headerData(4, Qt::Horizontal).toString(), QString("Size"));
@@ -540,6 +559,7 @@ private Q_SLOTS:
     void watchingFollowsTheFolder()
     {
         ResourceFolderModel model(m_folder, nullptr, true, false);
+        model.setPlatforms(&m_platforms);
         QSignalSpy finished(&model, &ResourceFolderModel::updateFinished);
         QVERIFY(!model.stopWatching());
         QVERIFY(model.startWatching());
@@ -551,6 +571,7 @@ private Q_SLOTS:
     }
 
 private:
+    const ModPlatform::PlatformRegistry m_platforms = ModPlatform::PlatformRegistry::builtIn();
     std::optional<QTemporaryDir> m_dir;
     QDir m_folder;
 };

@@ -7,6 +7,7 @@
 #include "filesystem/PathUtils.h"
 #include "meta/MetaContext.h"
 #include "minecraft/MinecraftInstance.h"
+#include "modplatform/PlatformRegistry.h"
 #include "net/NetContext.h"
 #include "settings/INISettingsObject.h"
 #include "util/SharedQObjectPtr.h"
@@ -64,13 +65,16 @@ public:
     }
     const Net::Context& net() const { return *m_net; }
     Meta::Context& metadata() const { return *m_metadata; }
+    // The platforms instances opened afterwards read and look up with; the built-in ones until changed.
+    ModPlatform::PlatformRegistry& platforms() { return m_platforms; }
 
     std::unique_ptr<MinecraftInstance> open(const QString& id, const QVariantMap& values = {}, bool withGlobals = true)
     {
         const QString root = makeInstance(id, values);
         return std::make_unique<MinecraftInstance>(
             withGlobals ? globalSettings() : nullptr,
-            std::make_unique<INISettingsObject>(FS::PathCombine(root, "instance.cfg")), root, *m_net, *m_metadata);
+            std::make_unique<INISettingsObject>(FS::PathCombine(root, "instance.cfg")), root, *m_net, *m_metadata,
+            &m_platforms);
     }
 
     // A release of the game with the given main class, game argument text and traits.
@@ -102,4 +106,5 @@ private:
     Meta::Context m_builtInMetadata{m_builtInNet};
     const Net::Context* m_net = &m_builtInNet;
     Meta::Context* m_metadata = &m_builtInMetadata;
+    ModPlatform::PlatformRegistry m_platforms = ModPlatform::PlatformRegistry::builtIn();
 };

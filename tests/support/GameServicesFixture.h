@@ -13,6 +13,7 @@
 #include "instances/InstanceFactory.h"
 #include "meta/Index.h"
 #include "minecraft/MinecraftInstance.h"
+#include "modplatform/PlatformRegistry.h"
 #include "tasks/DurableWrites.h"
 
 // The components of an instance folder's pack file: "uid version", with " important" for an important one. The
@@ -64,11 +65,12 @@ public:
     {
         return [this](SettingsObject* globalSettings, std::unique_ptr<SettingsObject> settings, const QString& root) {
             return std::make_unique<MinecraftInstance>(globalSettings, std::move(settings), root, m_net,
-                                                       *m_fake.env()->context());
+                                                       *m_fake.env()->context(), &m_platforms);
         };
     }
     // What game file downloads run with: the fake server's network and the cache with the game bases.
     TestNetContext* net() { return &m_net; }
+    const ModPlatform::PlatformRegistry* platforms() const { return &m_platforms; }
     Meta::Context* metadata() const { return m_fake.env()->context(); }
     FakeMetaServer* meta() { return m_fake.meta(); }
     Meta::Index* index() const { return m_fake.env()->index(); }
@@ -85,5 +87,6 @@ private:
     QString m_previousFolder;
     FakeMetaFixture m_fake;
     TestNetContext m_net;
+    const ModPlatform::PlatformRegistry m_platforms = ModPlatform::PlatformRegistry::builtIn();
     bool m_valid = false;
 };

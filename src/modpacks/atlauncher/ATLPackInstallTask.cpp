@@ -785,7 +785,8 @@ void PackInstallTask::install(const QString& loaderUid, const QString& loaderVer
     auto settings = std::make_unique<INISettingsObject>(FS::PathCombine(root, "instance.cfg"));
     // Held back from the start (the instance writes its id at once), so the file is written once.
     settings->suspendSave();
-    MinecraftInstance instance(m_globalSettings, std::move(settings), root, *m_services.net, *m_services.metadata);
+    MinecraftInstance instance(m_globalSettings, std::move(settings), root, *m_services.net, *m_services.metadata,
+                               nullptr);
     SettingsObject* instanceSettings = instance.settings();
     // Saving resumes on every way out; a failed install's staging folder is discarded anyway.
     const auto failWith = [&](const QString& reason) {

@@ -421,7 +421,7 @@ std::unique_ptr<MinecraftInstance> FlameCreationTask::makeInstance()
     auto settings = std::make_unique<INISettingsObject>(FS::PathCombine(stagingPath(), "instance.cfg"));
     settings->suspendSave();
     auto instance = std::make_unique<MinecraftInstance>(m_globalSettings, std::move(settings), stagingPath(),
-                                                        *m_services.net, *m_services.metadata);
+                                                        *m_services.net, *m_services.metadata, nullptr);
 
     QString gameVersion = m_pack.minecraft.version;
     if (gameVersion.endsWith('.')) {

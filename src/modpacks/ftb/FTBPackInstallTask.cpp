@@ -306,7 +306,7 @@ void PackInstallTask::writeInstance()
     auto settings = std::make_unique<INISettingsObject>(FS::PathCombine(stagingPath(), "instance.cfg"));
     settings->suspendSave();
     MinecraftInstance instance(m_globalSettings, std::move(settings), stagingPath(), *m_services.net,
-                               *m_services.metadata);
+                               *m_services.metadata, nullptr);
     PackProfile* components = instance.getPackProfile();
     components->buildingFromScratch();
     for (const VersionTarget& target : m_version.targets) {

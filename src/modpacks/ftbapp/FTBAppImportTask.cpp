@@ -73,7 +73,7 @@ void PackInstallTask::copySettings()
         auto settingsObject = std::make_unique<INISettingsObject>(FS::PathCombine(stagingPath(), "instance.cfg"));
         settingsObject->suspendSave();
         MinecraftInstance instance(m_globalSettings, std::move(settingsObject), stagingPath(), *m_services.net,
-                                   *m_services.metadata);
+                                   *m_services.metadata, nullptr);
         SettingsObject* settings = instance.settings();
         settings->set("InstanceType", "OneSix");
         settings->set("totalTimePlayed", m_pack.totalPlayTime / 1000);

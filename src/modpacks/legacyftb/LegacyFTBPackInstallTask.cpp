@@ -238,7 +238,7 @@ void PackInstallTask::buildInstance(FunctionStep& step)
     // Held back so the file is written once, at the end.
     settings->suspendSave();
     m_instance = std::make_unique<MinecraftInstance>(m_globalSettings, std::move(settings), root, *m_services.net,
-                                                     *m_services.metadata);
+                                                     *m_services.metadata, nullptr);
     PackProfile* components = m_instance->getPackProfile();
     components->buildingFromScratch();
     components->setComponentVersion("net.minecraft", m_pack.mcVersion, true);

@@ -377,7 +377,7 @@ std::unique_ptr<MinecraftInstance> ModrinthCreationTask::makeInstance()
     auto settings = std::make_unique<INISettingsObject>(FS::PathCombine(stagingPath(), "instance.cfg"));
     settings->suspendSave();
     auto instance = std::make_unique<MinecraftInstance>(m_globalSettings, std::move(settings), stagingPath(),
-                                                        *m_services.net, *m_services.metadata);
+                                                        *m_services.net, *m_services.metadata, nullptr);
     PackProfile* components = instance->getPackProfile();
     components->buildingFromScratch();
     components->setComponentVersion("net.minecraft", m_minecraftVersion, true);

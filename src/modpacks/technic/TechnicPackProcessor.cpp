@@ -78,7 +78,7 @@ void TechnicPackProcessor::run(SettingsObject* globalSettings,
     auto settings = std::make_unique<INISettingsObject>(FS::PathCombine(stagingPath, "instance.cfg"));
     // Held back from the start, so the instance's id, type, name and icon reach the file in one write.
     settings->suspendSave();
-    MinecraftInstance instance(globalSettings, std::move(settings), stagingPath, m_net, m_metadata);
+    MinecraftInstance instance(globalSettings, std::move(settings), stagingPath, m_net, m_metadata, nullptr);
     instance.setName(instName);
     if (instIcon != "default")
         instance.setIconKey(instIcon);

@@ -186,7 +186,7 @@ struct ControllerFixture
         const QString root = games.makeInstance("game");
         game = std::make_unique<ControllerTestGame>(
             games.globalSettings(), std::make_unique<INISettingsObject>(FS::PathCombine(root, "instance.cfg")), root,
-            games.net(), games.metadata());
+            games.net(), games.metadata(), &games.platforms());
     }
 
     // A controller for the game, configured as the application configures one.

@@ -8,6 +8,7 @@
 #include "FakeModrinthApi.h"
 #include "ModrinthFixtures.h"
 #include "NetTestFixture.h"
+#include "modplatform/PlatformRegistry.h"
 #include "modplatform/modrinth/ModrinthAPI.h"
 #include "resources/ResourceFolderModel.h"
 #include "settings/INISettingsObject.h"
@@ -77,6 +78,7 @@ public:
         m_net.cache()->addBase("FlameMods", m_net.dir()->filePath("cache/flame"));
         QDir(m_net.dir()->path()).mkpath("mods/.index");
         m_folder = std::make_unique<ResourceFolderModel>(QDir(m_net.dir()->filePath("mods")), nullptr, true, false);
+        m_folder->setPlatforms(&m_platforms);
     }
 
     bool started() const { return m_started; }
@@ -125,6 +127,7 @@ public:
 private:
     NetTestFixture m_net;
     INISettingsObject m_settings;
+    const ModPlatform::PlatformRegistry m_platforms = ModPlatform::PlatformRegistry::builtIn();
     std::unique_ptr<ResourceFolderModel> m_folder;
     bool m_started = false;
 

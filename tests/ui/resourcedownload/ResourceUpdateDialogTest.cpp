@@ -118,6 +118,7 @@ private Q_SLOTS:
         m_mods = QDir(m_dir->filePath("mods"));
         QDir().mkpath(m_mods.path());
         m_folder.emplace(m_mods, m_instance.get(), true, false);
+        m_folder->setPlatforms(&m_platforms);
     }
     void cleanup()
     {

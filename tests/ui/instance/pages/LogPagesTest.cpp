@@ -82,7 +82,7 @@ struct PagesFixture
         const QString root = games.makeInstance("game", {{"name", "Game"}});
         instance = std::make_unique<LaunchableInstance>(
             global, std::make_unique<INISettingsObject>(FS::PathCombine(root, "instance.cfg")), root, games.net(),
-            games.metadata());
+            games.metadata(), &games.platforms());
     }
 
     OtherLogsPage::Services services() const

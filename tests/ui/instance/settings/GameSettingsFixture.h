@@ -21,8 +21,9 @@ public:
     explicit GameSettingsFixture(const QVariantMap& instanceValues = {})
     {
         QDir(m_instanceDir.path()).mkpath("minecraft");
-        instance = std::make_unique<MinecraftInstance>(
-            global.settings(), std::make_unique<INISettingsObject>(cfgPath()), m_instanceDir.path(), m_net, m_metadata);
+        instance =
+            std::make_unique<MinecraftInstance>(global.settings(), std::make_unique<INISettingsObject>(cfgPath()),
+                                                m_instanceDir.path(), m_net, m_metadata, nullptr);
         for (auto it = instanceValues.cbegin(); it != instanceValues.cend(); ++it)
             instance->settings()->set(it.key(), it.value());
     }
