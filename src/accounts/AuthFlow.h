@@ -50,9 +50,6 @@ public:
     AccountData* data() const { return m_data; }
     bool ownsRecord() const { return bool(m_ownRecord); }
 
-    // Xbox user token, game services authorization, game token, profile and skin, in this order.
-    static QList<AuthStep::Ptr> stepsAfterMicrosoftToken(AccountData* data, const Net::Context& net);
-
 Q_SIGNALS:
     // The sign-in page the user must open in the browser.
     void authorizeWithBrowser(QUrl url);
@@ -73,6 +70,8 @@ private Q_SLOTS:
     void stepFinished(AccountTaskState resultingState, QString message);
 
 private:
+    // Xbox user token, game services authorization, game token, profile and skin, in this order.
+    static QList<AuthStep::Ptr> stepsAfterMicrosoftToken(AccountData* data, const Net::Context& net);
     void appendMicrosoftSteps(Action action,
                               const Net::Context* net,
                               std::chrono::milliseconds secondLength,

@@ -58,8 +58,6 @@ public:
                            const Net::Context& net);
     ~ModrinthPackExportTask() override;
 
-    // The hosts whose addresses may stand in the index.
-    static QStringList trustedHosts(const Net::Context& net);
     // The entries Modrinth's reply to a look-up by SHA-512 gives for the pending files (relative path to
     // SHA-512): only downloads on a trusted http(s) host with a SHA-1 and a whole, non-negative size.
     static QMap<QString, ResolvedFile> readVersionFiles(const QJsonObject& versions,
@@ -73,6 +71,8 @@ protected:
     void executeTask() override;
 
 private:
+    // The hosts whose addresses may stand in the index.
+    static QStringList trustedHosts(const Net::Context& net);
     // One candidate file on its way to the pool and back.
     struct HashJob
     {

@@ -46,8 +46,6 @@ public:
     // Defaults to the jar installed beside the launcher, looked up when the probe starts.
     void setCheckJarPath(const QString& path) { m_checkJarPath = path; }
 
-    // The arguments the executable is started with, for a probe jar at `jarPath`.
-    QStringList processArguments(const QString& jarPath) const;
     // Fills the runtime facts of `result` from the probe's standard output, one "key=value" property a line:
     // Valid when the architecture, version and vendor are all there, InvalidOutput otherwise.
     static void readProbeOutput(const QString& output, Result& result);
@@ -66,6 +64,8 @@ private Q_SLOTS:
     void stderrReady();
 
 private:
+    // The arguments the executable is started with, for a probe jar at `jarPath`.
+    QStringList processArguments(const QString& jarPath) const;
     Result baseResult() const;
     void report(const Result& result);
 

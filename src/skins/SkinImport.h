@@ -56,8 +56,6 @@ public:
     PlayerSkinImport(const SkinServices& services, const QString& folder, const QString& name);
     ~PlayerSkinImport() override;
 
-    // Player names are 1 to 16 letters, digits or '_'; another text sends nothing.
-    static bool isPlayerName(const QString& name);
     // The profile id of a name look-up's reply (empty when it names none); nothing when it is not JSON.
     static std::optional<QString> lookedUpId(const QByteArray& reply);
     // The session server's address of the profile with that id.
@@ -71,6 +69,8 @@ public:
     const MinecraftProfile& profile() const { return m_profile; }
 
 private:
+    // Player names are 1 to 16 letters, digits or '_'; another text sends nothing.
+    static bool isPlayerName(const QString& name);
     void idReceived();
     void profileReceived();
 

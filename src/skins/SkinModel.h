@@ -40,9 +40,6 @@ public:
     void setCapeId(const QString& capeId) { m_capeId = capeId; }
     void setURL(const QString& url) { m_url = url; }
 
-    // The texture a file gives: 64x32 skins grow to 64x64, the base layer is made opaque; any other image
-    // comes back as loaded (null when it cannot be read).
-    static QImage loadTexture(const QString& path);
     static QImage processTexture(QImage image);
     // Whether an image has a skin's size: 64 wide, 64 or 32 high.
     static bool hasSkinSize(const QImage& image);
@@ -50,6 +47,9 @@ public:
     static QImage makePreview(const QImage& texture, bool slim);
 
 private:
+    // The texture a file gives: 64x32 skins grow to 64x64, the base layer is made opaque; any other image
+    // comes back as loaded (null when it cannot be read).
+    static QImage loadTexture(const QString& path);
     QString m_path;
     QImage m_texture;
     QImage m_preview;

@@ -41,11 +41,11 @@ public:
     // `systemLocaleName` as QLocale names it, with an underscore between its parts (de_DE).
     explicit LanguageOrder(const QString& systemLocaleName);
 
-    int rank(const QString& key) const;
     bool operator()(const Language& a, const Language& b) const;
     void sort(QList<Language>& languages) const;
 
 private:
+    int rank(const QString& key) const;
     QString m_locale;
     QString m_language;
 };

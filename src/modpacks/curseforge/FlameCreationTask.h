@@ -54,8 +54,6 @@ public:
 
     // The loader of a manifest's loader id; nothing for a loader the launcher does not know.
     static std::optional<Loader> loaderFromId(const QString& id);
-    // The folders below the game folder a pack file may be placed in.
-    static bool isResourceFolder(const QString& folder);
 
 public Q_SLOTS:
     bool abort() override;
@@ -67,6 +65,8 @@ protected:
     void beforeGameFiles() override;
 
 private:
+    // The folders below the game folder a pack file may be placed in.
+    static bool isResourceFolder(const QString& folder);
     // Steps up to the components; false when creation ended (failed or aborted).
     bool readManifest();
     // Leaves only the manifest and the overrides' folder (`named`) in the staging folder, files the manifest away

@@ -30,10 +30,6 @@ public:
 
     bool canAbort() const override { return true; }
 
-    // Where the archive is asked for below the distribution server, and kept below the cache base;
-    // nothing when the pack's folder, the version or the archive name is not one plain name.
-    static std::optional<QString> relativePackPath(const Modpack& pack, const QString& version);
-
 public Q_SLOTS:
     bool abort() override;
 
@@ -41,6 +37,9 @@ protected:
     void executeTask() override;
 
 private:
+    // Where the archive is asked for below the distribution server, and kept below the cache base;
+    // nothing when the pack's folder, the version or the archive name is not one plain name.
+    static std::optional<QString> relativePackPath(const Modpack& pack, const QString& version);
     // What the installation found in the unpacked archive.
     struct Unpacked
     {

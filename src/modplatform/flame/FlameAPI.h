@@ -82,8 +82,10 @@ public:
     // "[1,4]"; "[]" when none of the four is set.
     static QString getModLoaderFilters(ModPlatform::ModLoaderTypes flags);
     static int getClassId(ModPlatform::ResourceType type);
-    // 0 for a loader CurseForge does not know, and for anything but one flag.
-    static int getMappedModLoader(ModPlatform::ModLoaderTypes loader);
+
+private:
     // The id when it is plain decimal digits, as they go into a path.
     static std::optional<QString> decimalId(const QString& id);
+    // 0 for a loader CurseForge does not know, and for anything but one flag.
+    static int getMappedModLoader(ModPlatform::ModLoaderTypes loader);
 };

@@ -134,11 +134,6 @@ void BlockedModsDialog::openListedPage(const QUrl& url)
         qWarning() << "[Blocked Mods Dialog] Not opening" << url << "(not a web address)";
 }
 
-bool BlockedModsDialog::looselyEqual(const QString& first, const QString& second)
-{
-    return blockedNameKey(first) == blockedNameKey(second);
-}
-
 void BlockedModsDialog::dragEnterEvent(QDragEnterEvent* event)
 {
     if (event->mimeData()->hasUrls())

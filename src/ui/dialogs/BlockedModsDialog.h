@@ -43,9 +43,6 @@ public:
     void openAll(bool missingOnly);
     // The pages `openAll` opens: web addresses only, so a pack cannot make it start a local program.
     static QList<QUrl> pagesToOpen(const QList<BlockedMod>& mods, bool missingOnly);
-    // Whether two file names differ only in case, in separators ("-", "+", ".", "_", spaces) or in doubled
-    // spaces.
-    static bool looselyEqual(const QString& first, const QString& second);
     // Dropped files are hashed whatever their names, and their folders watched from then on.
     void addDroppedFiles(const QList<QUrl>& urls);
 

@@ -37,9 +37,6 @@ public:
                    const QStyleOptionViewItem& option,
                    const QModelIndex& index) override;
 
-    // The name the editor's text commits as: one line, trimmed, at most 128 characters; empty for none.
-    static QString cleanName(QString text);
-
 Q_SIGNALS:
     void textChanged(QString before, QString after) const;
 
@@ -51,6 +48,8 @@ private Q_SLOTS:
     void editingDone();
 
 private:
+    // The name the editor's text commits as: one line, trimmed, at most 128 characters; empty for none.
+    static QString cleanName(QString text);
     static constexpr int maxMeasuredTexts = 4096;
     // Height of the wrapped text at a line width, remembered per text for the font and width last used.
     int textHeight(const QString& text, const QFont& font, int lineWidth) const;

@@ -21,9 +21,6 @@ public:
     // The view shows the model through its proxy; both outlive this object, which is a child of the view.
     ResourceFolderColumns(ResourceFolderModel* model, QTreeView* view);
 
-    // "{"Image":true,"Last Modified":true,"Pack Format":true,"Provider":true,"Version":true}"
-    static QString defaultVisibility();
-
     // Restores the header and the visibility; registers the settings. Once, when the view is set up.
     void loadColumns();
     void saveColumns();
@@ -32,6 +29,8 @@ public:
     void setupHeaderAction(QAction* action, int column) const;
 
 private:
+    // "{"Image":true,"Last Modified":true,"Pack Format":true,"Provider":true,"Version":true}"
+    static QString defaultVisibility();
     QString key(const char* form) const;
     bool overrides() const;
     // Where the visibility lives now: the instance while it overrides, else the global settings.

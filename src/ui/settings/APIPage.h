@@ -29,9 +29,6 @@ public:
 
     void loadSettings();
     void applySettings();
-    // A server address as it is stored: a trailing slash on the path, and https for every host but this
-    // machine. Empty stays empty.
-    static QString fixUpServerUrl(const QString& text);
 
 public slots:
     void updateBaseURLPlaceholder(int index);
@@ -39,6 +36,9 @@ public slots:
     void resetBaseURLNote();
 
 private:
+    // A server address as it is stored: a trailing slash on the path, and https for every host but this
+    // machine. Empty stays empty.
+    static QString fixUpServerUrl(const QString& text);
     SettingsObject* m_settings;
     int m_baseURLPasteType = 0;
 

@@ -57,10 +57,8 @@ public:
     // The background plane, already in clip space; the caller owns it.
     static BoxGeometry* Plane();
 
-    QMatrix4x4 modelMatrix() const { return m_matrix; }
     QVector3D size() const { return m_size; }
     QVector3D position() const { return m_position; }
-    int indexCount() const { return m_indexCount; }
 
 private:
     QOpenGLBuffer m_vertexBuf;

@@ -31,7 +31,6 @@ public:
 
     bool isSlim() const { return m_slim; }
     bool isCapeVisible() const { return m_capeVisible; }
-    bool isElytraVisible() const { return m_elytraVisible; }
     // The boxes one frame draws, in drawing order.
     QList<BoxGeometry*> boxesToDraw() const;
 

@@ -17,12 +17,11 @@ public:
     // Hides the note, and shows it once `search` succeeds with the view still empty; no search changes nothing.
     void follow(const Task::Ptr& search, const QString& term);
 
-    static QString textFor(const QString& term);
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    static QString textFor(const QString& term);
     QAbstractItemView* m_view;
     // A search that was replaced must not show its note over the next one.
     int m_search = 0;

@@ -20,13 +20,13 @@ public:
     void setBlacklist(QStringList uids);
     QString name() const;
     QString uid() const;
-    // Letters, digits, dots, dashes and underscores, and no "..".
-    static bool isUsableUid(const QString& uid);
 
 public Q_SLOTS:
     void updateDialogState();
 
 private:
+    // Letters, digits, dots, dashes and underscores, and no "..".
+    static bool isUsableUid(const QString& uid);
     QLineEdit* m_nameTextBox;
     QLineEdit* m_uidTextBox;
     QDialogButtonBox* m_buttonBox;
