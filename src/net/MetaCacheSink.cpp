@@ -27,6 +27,19 @@ QString metaCacheSinkText(const char* text)
     return QCoreApplication::translate("Net::FileSink", text);
 }
 
+// Frees a receiver of queued answers from any thread. The last answer may be freed by Qt itself while the
+// application goes down, with the lock on its posted events held: no deletion can be posted then, and the
+// receiver is kept to the end of the process.
+void releaseReceiver(QObject* receiver)
+{
+    if (receiver->thread() == QThread::currentThread() && QCoreApplication::closingDown()) {
+        static QList<QObject*> keptToTheEnd;
+        keptToTheEnd.append(receiver);
+        return;
+    }
+    receiver->deleteLater();
+}
+
 std::optional<QByteArray> metaCacheHeader(const QNetworkReply& reply, const char* name)
 {
     if (!reply.hasRawHeader(name))
@@ -123,7 +136,7 @@ void MetaCacheSink::startLanding()
     landing->sink = this;
     m_landing = landing;
     if (!m_receiver || m_receiver->thread() != QThread::currentThread())
-        m_receiver = std::shared_ptr<QObject>(new QObject, [](QObject* receiver) { receiver->deleteLater(); });
+        m_receiver = std::shared_ptr<QObject>(new QObject, releaseReceiver);
 
     auto body = std::make_shared<Body>();
     body->target = m_filename;
