@@ -1,8 +1,10 @@
 #include "PackFileSync.h"
 
 #include <QMetaObject>
+#include <QPointer>
 
 #include "filesystem/FileIO.h"
+#include "tasks/FunctionStep.h"
 #include "tasks/Task.h"
 
 namespace {
@@ -43,6 +45,18 @@ void PackFileSync::finish(std::function<void(bool synced)> done)
     m_finishing = true;
     if (!passRunning())
         onPassEnded();
+}
+
+void PackFileSync::finish(FunctionStep& step, const QString& failure)
+{
+    finish([step = QPointer<FunctionStep>(&step), failure](bool synced) {
+        if (!step)
+            return;
+        if (synced)
+            step->succeed();
+        else
+            step->fail(failure);
+    });
 }
 
 void PackFileSync::stop()

@@ -8,6 +8,7 @@
 
 #include "tasks/PoolWork.h"
 
+class FunctionStep;
 class Task;
 
 // Puts an install's files on disk while later ones still arrive. Files handed in wait until a batch is
@@ -35,6 +36,9 @@ public:
     // After the last add: `done(true)` once every file added is on disk, `done(false)` when one could not be
     // synced. Called once, on the task's thread, never from within finish.
     void finish(std::function<void(bool synced)> done);
+    // The same, ending an install's step: it succeeds once the files are on disk and fails with `failure`
+    // otherwise; a step that has gone meanwhile is left alone.
+    void finish(FunctionStep& step, const QString& failure);
     // Forgets what waits and asks running passes to stop; from here on nothing is taken and finish's callback
     // is dropped.
     void stop();

@@ -367,14 +367,7 @@ void PackInstallTask::syncWrittenFiles(FunctionStep& step)
 {
     // The instance takes its name only once its files are on disk.
     setAbortable(false);
-    m_sync.finish([step = QPointer<FunctionStep>(&step)](bool synced) {
-        if (!step)
-            return;
-        if (synced)
-            step->succeed();
-        else
-            step->fail(tr("Failed to put the pack's files on disk."));
-    });
+    m_sync.finish(step, tr("Failed to put the pack's files on disk."));
 }
 
 void PackInstallTask::copyBlockedMods(FunctionStep& step)

@@ -322,14 +322,7 @@ void InstanceImportTask::syncExtracted(FunctionStep& step)
     // Every importer ends with the instance moved into place, and some move the extracted files about
     // first: they are on disk before any of that, so success never names a file still unwritten.
     m_sync.add(m_extraction->written());
-    m_sync.finish([step = QPointer<FunctionStep>(&step)](bool synced) {
-        if (!step)
-            return;
-        if (synced)
-            step->succeed();
-        else
-            step->fail(tr("Failed to put the pack's files on disk."));
-    });
+    m_sync.finish(step, tr("Failed to put the pack's files on disk."));
 }
 
 Task::Ptr InstanceImportTask::makeImporter()

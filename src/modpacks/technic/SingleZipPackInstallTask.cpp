@@ -121,14 +121,7 @@ void SingleZipPackInstallTask::syncExtracted(FunctionStep& step)
 {
     // Success is told only once the extracted files are on disk: the instance is moved into place with them.
     m_sync.add(m_extracted);
-    m_sync.finish([step = QPointer<FunctionStep>(&step)](bool synced) {
-        if (!step)
-            return;
-        if (synced)
-            step->succeed();
-        else
-            step->fail(tr("Failed to put the pack's files on disk."));
-    });
+    m_sync.finish(step, tr("Failed to put the pack's files on disk."));
 }
 
 void SingleZipPackInstallTask::processExtracted(FunctionStep& step)

@@ -175,14 +175,7 @@ void SolderPackInstallTask::syncExtracted(FunctionStep& step)
     // The instance is made once the extracted files are on disk: its own synced writes would otherwise wait behind
     // theirs and hold the event loop.
     m_sync.add(m_extracted.files);
-    m_sync.finish([step = QPointer<FunctionStep>(&step)](bool synced) {
-        if (!step)
-            return;
-        if (synced)
-            step->succeed();
-        else
-            step->fail(tr("Failed to put the pack's files on disk."));
-    });
+    m_sync.finish(step, tr("Failed to put the pack's files on disk."));
 }
 
 void SolderPackInstallTask::processExtracted(FunctionStep& step)
