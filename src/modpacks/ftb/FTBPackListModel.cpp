@@ -39,7 +39,7 @@ ListModel::ListModel(const Net::Context& net, const SettingsObject* settings, QO
 
 ListModel::~ListModel()
 {
-    // Their endings must not reach a half-destroyed model.
+    // The logo downloads' endings must not reach a half-destroyed model.
     for (Logo& logo : m_logos) {
         if (logo.job) {
             logo.job->disconnect(this);
