@@ -21,30 +21,26 @@ bool nameOrGameVersionLess(NameOrGameVersion::Sorting sorting,
                            const QString& rightGameVersion,
                            bool unknownAnswer);
 
-// A pack list filter that sorts by name or game version (game version first) and keeps the packs whose name
-// holds the term. `Pack` is the record the source model answers for Qt::UserRole, with `name` and
-// `mcVersion`; the derived model adds the sort texts, so they keep its translation context.
+// A pack list filter that sorts by name or game version (game version first) and searches as its base does.
+// `Pack` is the record the source model answers for Qt::UserRole, with `name` and `mcVersion`; the derived
+// model adds the sort texts, so they keep its translation context.
 template <typename Pack>
-class NameVersionFilterModel : public SortingPackFilterModel<NameOrGameVersion>
+class NameVersionFilterModel : public RecordSearchFilterModel<NameOrGameVersion, Pack>
 {
 protected:
+    using SearchKey = typename RecordSearchFilterModel<NameOrGameVersion, Pack>::SearchKey;
+
     // What an unknown sorting answers in every comparison: false keeps the order strict.
-    NameVersionFilterModel(QObject* parent, bool unknownAnswer)
-        : SortingPackFilterModel(GameVersion, parent), m_unknownAnswer(unknownAnswer)
+    NameVersionFilterModel(QObject* parent, bool unknownAnswer, SearchKey searchKey = nullptr)
+        : RecordSearchFilterModel<NameOrGameVersion, Pack>(NameOrGameVersion::GameVersion, searchKey, parent)
+        , m_unknownAnswer(unknownAnswer)
     {}
-
-    static Pack packAt(const QModelIndex& sourceIndex) { return sourceIndex.data(Qt::UserRole).value<Pack>(); }
-
-    bool matchesSearch(const QModelIndex& sourceIndex, const QString& term) const override
-    {
-        return packAt(sourceIndex).name.contains(term, Qt::CaseInsensitive);
-    }
 
     bool lessThan(const QModelIndex& left, const QModelIndex& right) const override
     {
-        const Pack leftPack = packAt(left);
-        const Pack rightPack = packAt(right);
-        return nameOrGameVersionLess(getCurrentSorting(), leftPack.name, leftPack.mcVersion, rightPack.name,
+        const Pack leftPack = this->packAt(left);
+        const Pack rightPack = this->packAt(right);
+        return nameOrGameVersionLess(this->getCurrentSorting(), leftPack.name, leftPack.mcVersion, rightPack.name,
                                      rightPack.mcVersion, m_unknownAnswer);
     }
 

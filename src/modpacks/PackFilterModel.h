@@ -68,21 +68,50 @@ protected:
     using PackFilterModel::PackFilterModel;
 };
 
-// A filter over a source model that answers a `Pack` record (with a `name`) for Qt::UserRole, where each
-// sorting brings its own order of two records. It keeps the packs whose name holds the term.
+// A filter over a source model that answers a `Pack` record (with a `name`) for Qt::UserRole. It keeps the
+// packs whose name holds the term; where records have a search key, a term "#" and a key keeps the pack of
+// that key instead.
 template <typename Sortings, typename Pack>
-class RecordFilterModel : public SortingPackFilterModel<Sortings>
+class RecordSearchFilterModel : public SortingPackFilterModel<Sortings>
+{
+protected:
+    // The key a "#" search names a record by.
+    using SearchKey = QString (*)(const Pack& pack);
+
+    // Without `searchKey`, "#" is a part of a name as any other.
+    RecordSearchFilterModel(int initialSorting, SearchKey searchKey, QObject* parent)
+        : SortingPackFilterModel<Sortings>(initialSorting, parent), m_searchKey(searchKey)
+    {}
+
+    static Pack packAt(const QModelIndex& sourceIndex) { return sourceIndex.data(Qt::UserRole).value<Pack>(); }
+
+    bool matchesSearch(const QModelIndex& sourceIndex, const QString& term) const final
+    {
+        const Pack pack = packAt(sourceIndex);
+        if (m_searchKey && term.startsWith('#'))
+            return m_searchKey(pack) == QStringView(term).mid(1);
+        return pack.name.contains(term, Qt::CaseInsensitive);
+    }
+
+private:
+    const SearchKey m_searchKey;
+};
+
+// A searched filter where each sorting brings its own order of two records.
+template <typename Sortings, typename Pack>
+class RecordFilterModel : public RecordSearchFilterModel<Sortings, Pack>
 {
 public:
     using Sorting = typename Sortings::Sorting;
 
 protected:
+    using SearchKey = typename RecordSearchFilterModel<Sortings, Pack>::SearchKey;
     // Whether `left` stands before `right` in the view, which sorts descending.
     using Order = bool (*)(const Pack& left, const Pack& right);
 
     // `unknownAnswer` is what every comparison answers under a sorting that brought no order.
-    RecordFilterModel(Sorting initialSorting, bool unknownAnswer, QObject* parent)
-        : SortingPackFilterModel<Sortings>(initialSorting, parent), m_unknownAnswer(unknownAnswer)
+    RecordFilterModel(Sorting initialSorting, bool unknownAnswer, QObject* parent, SearchKey searchKey = nullptr)
+        : RecordSearchFilterModel<Sortings, Pack>(initialSorting, searchKey, parent), m_unknownAnswer(unknownAnswer)
     {}
 
     // The derived model adds the sortings, so their texts keep its translation context.
@@ -92,13 +121,6 @@ protected:
         m_orders.insert(sorting, order);
     }
 
-    static Pack packAt(const QModelIndex& sourceIndex) { return sourceIndex.data(Qt::UserRole).value<Pack>(); }
-
-    bool matchesSearch(const QModelIndex& sourceIndex, const QString& term) const override
-    {
-        return packAt(sourceIndex).name.contains(term, Qt::CaseInsensitive);
-    }
-
     bool lessThan(const QModelIndex& left, const QModelIndex& right) const override
     {
         const Order order = m_orders.value(this->getCurrentSorting(), nullptr);
@@ -106,7 +128,7 @@ protected:
             PackFilterModel::warnUnknownSorting();
             return m_unknownAnswer;
         }
-        return order(packAt(left), packAt(right));
+        return order(this->packAt(left), this->packAt(right));
     }
 
 private:

@@ -11,12 +11,14 @@ struct ToyPack
 {
     QString name;
     QString mcVersion;
+    QString code;
 };
 
 class ToyFilterModel final : public Modpacks::NameVersionFilterModel<ToyPack>
 {
 public:
-    explicit ToyFilterModel(bool unknownAnswer = false) : NameVersionFilterModel(nullptr, unknownAnswer)
+    explicit ToyFilterModel(bool unknownAnswer = false, SearchKey key = nullptr)
+        : NameVersionFilterModel(nullptr, unknownAnswer, key)
     {
         addSorting("by name", Name);
         addSorting("by game", GameVersion);
@@ -35,10 +37,10 @@ class NameVersionFilterModelTest : public QObject
 
     QStandardItemModel m_source;
 
-    void addPack(const QString& name, const QString& game)
+    void addPack(const QString& name, const QString& game, const QString& code = QString())
     {
         auto* item = new QStandardItem(name);
-        item->setData(QVariant::fromValue(ToyPack{name, game}), Qt::UserRole);
+        item->setData(QVariant::fromValue(ToyPack{name, game, code}), Qt::UserRole);
         m_source.appendRow(item);
     }
 
@@ -78,6 +80,32 @@ private Q_SLOTS:
             filter->setSorting(ToyFilterModel::Sorting(sorting));
         filter->setSearchTerm(term);
         QCOMPARE(PackListFixtures::shownNames(*filter), shown);
+    }
+
+    void aNumberSignNamesAKeyOnlyWhereRecordsHaveOne_data()
+    {
+        QTest::addColumn<bool>("keyed");
+        QTest::addColumn<QString>("term");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("no key: part of a name") << false << "#2" << QStringList{"Pack #2"};
+        QTest::newRow("a key: the pack of that key") << true << "#2" << QStringList{"Code Two"};
+        QTest::newRow("a key: matched whole") << true << "#22" << QStringList{};
+        QTest::newRow("a key: names are still searched") << true << "two" << QStringList{"Code Two"};
+    }
+    void aNumberSignNamesAKeyOnlyWhereRecordsHaveOne()
+    {
+        QFETCH(bool, keyed);
+        QFETCH(QString, term);
+        QFETCH(QStringList, shown);
+        addPack("Pack #2", "1.18.2", "7");
+        addPack("Code Two", "1.18.2", "2");
+        ToyFilterModel filter(false, keyed ? +[](const ToyPack& pack) { return pack.code; } : nullptr);
+        filter.setSourceModel(&m_source);
+        filter.setSearchTerm(term);
+        QStringList names;
+        for (int row = 0; row < filter.rowCount(); ++row)
+            names << filter.index(row, 0).data().toString();
+        QCOMPARE(names, shown);
     }
 
     void theSortTextsAreTheDerivedModels()

@@ -30,18 +30,14 @@ bool byName(const ATLauncher::IndexedPack& left, const ATLauncher::IndexedPack& 
 }
 }  // namespace
 
-FilterModel::FilterModel(QObject* parent) : RecordFilterModel(Popularity, false, parent)
+FilterModel::FilterModel(QObject* parent)
+    : RecordFilterModel(Popularity, false, parent, [](const ATLauncher::IndexedPack& pack) {
+        return QString::number(pack.id);
+    })
 {
     addSorting(tr("Sort by Popularity"), Popularity, byPopularity);
     addSorting(tr("Sort by Name"), Name, byName);
     addSorting(tr("Sort by Game Version"), GameVersion, byGameVersion);
-}
-
-bool FilterModel::matchesSearch(const QModelIndex& sourceIndex, const QString& term) const
-{
-    if (term.startsWith('#'))
-        return QString::number(packAt(sourceIndex).id) == QStringView(term).mid(1);
-    return RecordFilterModel::matchesSearch(sourceIndex, term);
 }
 
 }  // namespace Atl

@@ -18,9 +18,6 @@ class FilterModel final : public Modpacks::RecordFilterModel<FilterSortings, ATL
     Q_DISABLE_COPY_MOVE(FilterModel)
 public:
     explicit FilterModel(QObject* parent = nullptr);
-
-protected:
-    bool matchesSearch(const QModelIndex& sourceIndex, const QString& term) const override;
 };
 
 }  // namespace Atl

@@ -9,7 +9,6 @@
 #include "modpacks/PackListReply.h"
 #include "modpacks/atlauncher/ATLauncherUrls.h"
 #include "net/ApiDownload.h"
-#include "net/NetContext.h"
 #include "util/Json.h"
 
 namespace Atl {
@@ -35,62 +34,41 @@ QList<ATLauncher::IndexedPack> readListablePacks(const QJsonDocument& document)
     return found;
 }
 
-ListModel::ListModel(const Net::Context& net, const SettingsObject* settings, QObject* parent)
-    : LoadedLogoPackList(
-          net,
-          settings,
-          "ATLauncherPacks",
-          "ATLauncher Icon Download %1",
-          [](const ATLauncher::IndexedPack& pack) { return pack.safeName; },
-          parent)
-{}
-
-ListModel::~ListModel()
+namespace {
+QString logoAddress(const SettingsObject* settings, const QString& safeName)
 {
-    if (m_listJob)
-        m_listJob->abort();
+    return ATLauncher::downloadBaseUrl(settings) + QString("launcher/images/%1").arg(safeName);
 }
+}  // namespace
+
+ListModel::ListModel(const Net::Context& net, const SettingsObject* settings, QObject* parent)
+    : LoadedLogoPackList(net,
+                         settings,
+                         {"ATLauncherPacks", "ATLauncher Icon Download %1", "atlauncher-placeholder",
+                          [](const ATLauncher::IndexedPack& pack) { return pack.safeName; },
+                          [](const ATLauncher::IndexedPack& pack, const SettingsObject* settings) {
+                              return QUrl(logoAddress(settings, pack.safeName));
+                          }},
+                         parent)
+    , m_request(net)
+{}
 
 QString ListModel::logoUrl(const QString& safeName) const
 {
-    return ATLauncher::downloadBaseUrl(m_settings) + QString("launcher/images/%1").arg(safeName);
-}
-
-QVariant ListModel::data(const QModelIndex& index, int role) const
-{
-    return rowData(index, role, [this](const ATLauncher::IndexedPack& pack) {
-        return m_logos->iconOrRequest(pack.safeName, QUrl(logoUrl(pack.safeName)), "atlauncher-placeholder");
-    });
+    return logoAddress(m_settings, safeName);
 }
 
 void ListModel::request()
 {
-    if (m_listJob)
-        m_listJob->abort();
+    m_request.abort();
     replacePacks({});
-
-    auto job = makeShared<NetJob>("Atl::Request", m_net);
     const QUrl url(ATLauncher::downloadBaseUrl(m_settings) + "launcher/json/packsnew.json");
-    auto [download, response] = Net::ApiDownload::makeByteArray(url);
-    job->addNetAction(download);
-    m_listJob = job;
-    // Only the job still current reports: an aborted earlier one must not drop its successor.
-    connect(job.get(), &NetJob::succeeded, this, [this, job = job.get(), response = response] {
-        if (m_listJob.get() == job)
-            requestFinished(response);
-    });
-    connect(job.get(), &NetJob::failed, this, [this, job = job.get()](QString reason) {
-        if (m_listJob.get() == job)
-            requestFailed(reason);
-    });
-    job->start();
+    m_request.start("Atl::Request", Net::ApiDownload::makeByteArray(url),
+                    [this](const QByteArray& response) { readIndex(response); });
 }
 
-void ListModel::requestFinished(QByteArray* responsePtr)
+void ListModel::readIndex(const QByteArray& response)
 {
-    const QByteArray response = *responsePtr;
-    m_listJob.reset();
-
     const std::optional<QJsonDocument> document = Modpacks::parsePackListReply(response, "ATL");
     if (!document)
         return;
@@ -103,12 +81,6 @@ void ListModel::requestFinished(QByteArray* responsePtr)
         return;
     }
     appendPacks(found);
-}
-
-void ListModel::requestFailed(QString reason)
-{
-    Q_UNUSED(reason)
-    m_listJob.reset();
 }
 
 }  // namespace Atl

@@ -3,8 +3,8 @@
 #include <QString>
 
 #include "modpacks/LoadedLogoPackList.h"
+#include "modpacks/PackListRequest.h"
 #include "modpacks/atlauncher/ATLPackIndex.h"
-#include "net/NetJob.h"
 
 namespace Atl {
 
@@ -17,24 +17,19 @@ class ListModel final : public Modpacks::LoadedLogoPackList<ATLauncher::IndexedP
 public:
     // `net` (with its download cache) outlives the model; `settings` gives the address overrides, may be null.
     ListModel(const Net::Context& net, const SettingsObject* settings, QObject* parent = nullptr);
-    ~ListModel() override;
-
-    QVariant data(const QModelIndex& index, int role) const override;
 
     // Empties the list and downloads the index again.
     void request();
     // The running index download, else null.
-    NetJob::Ptr activeRequest() const { return m_listJob; }
+    NetJob::Ptr activeRequest() const { return m_request.job(); }
 
     // The address of a pack logo on the download host.
     QString logoUrl(const QString& safeName) const;
 
-private Q_SLOTS:
-    void requestFinished(QByteArray* responsePtr);
-    void requestFailed(QString reason);
-
 private:
-    NetJob::Ptr m_listJob;
+    void readIndex(const QByteArray& response);
+
+    Modpacks::PackListRequest m_request;
 };
 
 // The packs of an index that a player can install: public, not system packs, with at least one version.

@@ -34,16 +34,12 @@ int ftbListedId(const QJsonValue& value)
 }  // namespace
 
 ListModel::ListModel(const Net::Context& net, const SettingsObject* settings, QObject* parent)
-    : PackRecordList(parent), m_net(net), m_settings(settings)
+    : PackRecordList(parent), m_net(net), m_settings(settings), m_request(net)
 {}
 
 ListModel::~ListModel()
 {
-    // Their endings must not reach a half-destroyed model.
-    if (m_currentJob) {
-        m_currentJob->disconnect(this);
-        m_currentJob->abort();
-    }
+    // The logo downloads' endings must not reach a half-destroyed model.
     for (Logo& logo : m_logos) {
         if (logo.job) {
             logo.job->disconnect(this);
@@ -86,82 +82,52 @@ QVariant ListModel::data(const QModelIndex& index, int role) const
 
 void ListModel::startRequest(const QString& name,
                              const QString& path,
-                             void (ListModel::*succeeded)(QByteArray*),
-                             void (ListModel::*failed)(const QString&))
+                             void (ListModel::*answered)(const QByteArray&),
+                             Modpacks::PackListRequest::Failed failed)
 {
-    auto job = makeShared<NetJob>(name, m_net);
-    auto [download, response] = Net::Download::makeByteArray(QUrl(FTB::apiBaseUrl(m_settings) + path));
-    job->addNetAction(download);
-    m_currentJob = job;
-    connect(job.get(), &NetJob::succeeded, this, [this, job = job.get(), response = response, succeeded] {
-        if (m_currentJob.get() == job)
-            (this->*succeeded)(response);
-    });
-    connect(job.get(), &NetJob::failed, this, [this, job = job.get(), failed](const QString& reason) {
-        if (m_currentJob.get() == job)
-            (this->*failed)(reason);
-    });
-    job->start();
+    m_request.start(
+        name, Net::Download::makeByteArray(QUrl(FTB::apiBaseUrl(m_settings) + path)),
+        [this, answered](const QByteArray& body) { (this->*answered)(body); }, std::move(failed));
 }
 
 void ListModel::request()
 {
-    if (m_currentJob) {
-        m_currentJob->disconnect(this);
-        m_currentJob->abort();
-        m_currentJob.reset();
-    }
+    m_request.abort();
     m_aborted = false;
     replacePacks({});
-    startRequest("Ftb::Request", "/modpack/all", &ListModel::requestFinished, &ListModel::requestFailed);
+    startRequest("Ftb::Request", "/modpack/all", &ListModel::readPackIds,
+                 [this](const QString&) { m_remainingPacks.clear(); });
 }
 
 void ListModel::abortRequest()
 {
-    if (!m_currentJob)
-        return;
-    NetJob::Ptr job = std::move(m_currentJob);
-    m_aborted = job->abort();
+    if (m_request.isRunning())
+        m_aborted = m_request.abort();
 }
 
-void ListModel::requestFinished(QByteArray* responsePtr)
+void ListModel::readPackIds(const QByteArray& body)
 {
-    const QByteArray body = std::exchange(*responsePtr, QByteArray());
-    m_currentJob.reset();
     m_remainingPacks.clear();
-
     const std::optional<QJsonDocument> document = Modpacks::parsePackListReply(body, "FTB");
     if (!document)
         return;
     for (const QJsonValue& id : document->object().value("packs").toArray())
         m_remainingPacks.append(ftbListedId(id));
+    requestNextPack();
+}
+
+void ListModel::requestNextPack()
+{
     if (m_remainingPacks.isEmpty())
         return;
     m_currentPack = m_remainingPacks.first();
-    requestPack();
+    startRequest("Ftb::Search", QString("/modpack/%1").arg(m_currentPack), &ListModel::readPack,
+                 [this](const QString&) { m_remainingPacks.removeOne(m_currentPack); });
 }
 
-void ListModel::requestFailed(const QString& reason)
+void ListModel::readPack(const QByteArray& body)
 {
-    Q_UNUSED(reason)
-    m_currentJob.reset();
-    m_remainingPacks.clear();
-}
-
-void ListModel::requestPack()
-{
-    startRequest("Ftb::Search", QString("/modpack/%1").arg(m_currentPack), &ListModel::packRequestFinished,
-                 &ListModel::packRequestFailed);
-}
-
-void ListModel::packRequestFinished(QByteArray* responsePtr)
-{
-    if (!m_currentJob || m_aborted)
-        return;
-    const QByteArray body = std::exchange(*responsePtr, QByteArray());
-    m_currentJob.reset();
     m_remainingPacks.removeOne(m_currentPack);
-
     const std::optional<QJsonDocument> document = Modpacks::parsePackListReply(body, "FTB");
     if (!document)
         return;
@@ -179,17 +145,7 @@ void ListModel::packRequestFinished(QByteArray* responsePtr)
     } else {
         appendPacks({pack});
     }
-    if (m_remainingPacks.isEmpty())
-        return;
-    m_currentPack = m_remainingPacks.first();
-    requestPack();
-}
-
-void ListModel::packRequestFailed(const QString& reason)
-{
-    Q_UNUSED(reason)
-    m_currentJob.reset();
-    m_remainingPacks.removeOne(m_currentPack);
+    requestNextPack();
 }
 
 void ListModel::getLogo(const QString& logo, const QString& logoUrl, const LogoCallback& callback)

@@ -5,6 +5,7 @@
 #include <QMap>
 #include <QString>
 
+#include "modpacks/PackListRequest.h"
 #include "modpacks/PackRecordList.h"
 #include "modpacks/ftb/FTBPackManifest.h"
 #include "net/NetJob.h"
@@ -43,30 +44,29 @@ public:
     void abortRequest();
     // Whether the last abort was accepted: the list is then incomplete.
     bool wasAborted() const { return m_aborted; }
-    bool isRequestRunning() const { return bool(m_currentJob); }
+    bool isRequestRunning() const { return m_request.isRunning(); }
     // Calls `callback` at once with the logo's cache file when the logo was asked for already (even while it
     // downloads); otherwise starts its download and never calls it.
     void getLogo(const QString& logo, const QString& logoUrl, const LogoCallback& callback);
 
 private:
-    void requestFinished(QByteArray* responsePtr);
-    void requestFailed(const QString& reason);
-    void requestPack();
-    void packRequestFinished(QByteArray* responsePtr);
-    void packRequestFailed(const QString& reason);
+    void readPackIds(const QByteArray& body);
+    // Asks for the first pack still to come, if any.
+    void requestNextPack();
+    void readPack(const QByteArray& body);
     void requestLogo(const QString& file, const QString& url);
     void logoLoaded(const QString& logo);
     void logoFailed(const QString& logo);
-    // Starts a job for one API document; only the job still current reports.
+    // Asks the API for one document.
     void startRequest(const QString& name,
                       const QString& path,
-                      void (ListModel::*succeeded)(QByteArray*),
-                      void (ListModel::*failed)(const QString&));
+                      void (ListModel::*answered)(const QByteArray&),
+                      Modpacks::PackListRequest::Failed failed);
 
     const Net::Context& m_net;
     const SettingsObject* m_settings;
     QMap<QString, Logo> m_logos;
-    NetJob::Ptr m_currentJob;
+    Modpacks::PackListRequest m_request;
     bool m_aborted = false;
     QList<int> m_remainingPacks;
     int m_currentPack = 0;

@@ -13,9 +13,6 @@ class FilterModel final : public Modpacks::NameVersionFilterModel<LegacyFTB::Mod
     Q_DISABLE_COPY_MOVE(FilterModel)
 public:
     explicit FilterModel(QObject* parent = nullptr);
-
-protected:
-    bool matchesSearch(const QModelIndex& sourceIndex, const QString& term) const override;
 };
 
 }  // namespace LegacyFTB

@@ -74,28 +74,15 @@ QList<Modpack> readSearchAnswer(const QJsonObject& root, bool single)
 }
 
 ListModel::ListModel(const Net::Context& net, const SettingsObject* settings, QObject* parent)
-    : LoadedLogoPackList(
-          net,
-          settings,
-          "TechnicPacks",
-          "Technic Icon Download %1",
-          [](const Modpack& pack) { return pack.logoName; },
-          parent)
+    : LoadedLogoPackList(net,
+                         settings,
+                         // A pack without a logo has the name "null", whose address is no address.
+                         {"TechnicPacks", "Technic Icon Download %1", "screenshot-placeholder",
+                          [](const Modpack& pack) { return pack.logoName; },
+                          [](const Modpack& pack, const SettingsObject*) { return QUrl(pack.logoUrl); }},
+                         parent)
+    , m_search(net)
 {}
-
-ListModel::~ListModel()
-{
-    if (m_searchJob)
-        m_searchJob->abort();
-}
-
-QVariant ListModel::data(const QModelIndex& index, int role) const
-{
-    // A pack without a logo has the name "null", whose address is no address.
-    return rowData(index, role, [this](const Modpack& pack) {
-        return m_logos->iconOrRequest(pack.logoName, QUrl(pack.logoUrl), "screenshot-placeholder");
-    });
-}
 
 QUrl ListModel::searchUrl(const QString& term, bool* single) const
 {
@@ -135,65 +122,27 @@ void ListModel::searchWithTerm(const QString& term)
     if (term == m_currentTerm && term.isNull() == m_currentTerm.isNull())
         return;
     m_currentTerm = term;
-    if (m_searchJob && m_searchJob->isRunning()) {
-        // The aborted search ends in searchRequestFailed, which starts this one.
-        m_searchState = SearchState::ResetRequested;
-        m_searchJob->abort();
-        return;
-    }
+    // A running search for the old term is dropped before the rows go.
+    m_search.abort();
     replacePacks({});
-    m_searchState = SearchState::Idle;
-    performSearch();
+    bool single = false;
+    const QUrl url = searchUrl(m_currentTerm, &single);
+    m_search.start("Technic::Search", Net::ApiDownload::makeByteArray(url),
+                   [this, single](const QByteArray& response) { readAnswer(response, single); });
 }
 
-NetJob::Ptr ListModel::activeSearchJob() const
+void ListModel::readAnswer(const QByteArray& response, bool single)
 {
-    return m_searchJob && m_searchJob->isRunning() ? m_searchJob : NetJob::Ptr();
-}
-
-void ListModel::performSearch()
-{
-    if (m_searchJob && m_searchJob->isRunning())
-        return;
-    const QUrl url = searchUrl(m_currentTerm, &m_singleMode);
-    auto job = makeShared<NetJob>("Technic::Search", m_net);
-    auto [download, response] = Net::ApiDownload::makeByteArray(url);
-    job->addNetAction(download);
-    m_searchJob = job;
-    connect(job.get(), &NetJob::succeeded, this, [this, response = response] { searchRequestFinished(response); });
-    connect(job.get(), &NetJob::failed, this, &ListModel::searchRequestFailed);
-    connect(job.get(), &NetJob::aborted, this, &ListModel::searchRequestFailed);
-    job->start();
-}
-
-void ListModel::searchRequestFailed()
-{
-    m_searchJob.reset();
-    if (m_searchState == SearchState::ResetRequested) {
-        m_searchState = SearchState::Idle;
-        replacePacks({});
-        performSearch();
-        return;
-    }
-    m_searchState = SearchState::Finished;
-}
-
-void ListModel::searchRequestFinished(QByteArray* responsePtr)
-{
-    const QByteArray response = *responsePtr;
-    m_searchJob.reset();
-
     const std::optional<QJsonDocument> document = Modpacks::parsePackListReply(response, "Technic");
     if (!document)
         return;
     QList<Modpack> found;
     try {
-        found = readSearchAnswer(Json::requireObject(*document, "Document"), m_singleMode);
+        found = readSearchAnswer(Json::requireObject(*document, "Document"), single);
     } catch (const Json::JsonException& e) {
         qCCritical(modpackLogC) << "Couldn't parse technic search results:" << e.cause();
         return;
     }
-    m_searchState = SearchState::Finished;
     appendPacks(found);
 }
 

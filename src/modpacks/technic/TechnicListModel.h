@@ -3,8 +3,8 @@
 #include <QString>
 
 #include "modpacks/LoadedLogoPackList.h"
+#include "modpacks/PackListRequest.h"
 #include "modpacks/technic/TechnicModpack.h"
-#include "net/NetJob.h"
 
 namespace Technic {
 
@@ -17,30 +17,19 @@ class ListModel final : public Modpacks::LoadedLogoPackList<Technic::Modpack>
 public:
     // `net` (with its download cache) outlives the model; `settings` gives "TechnicClientID" and may be null.
     ListModel(const Net::Context& net, const SettingsObject* settings, QObject* parent = nullptr);
-    ~ListModel() override;
-
-    QVariant data(const QModelIndex& index, int role) const override;
 
     void searchWithTerm(const QString& term);
     // The running search, else null.
-    NetJob::Ptr activeSearchJob() const;
+    NetJob::Ptr activeSearchJob() const { return m_search.job(); }
 
     // The address a search for `term` asks, and whether the answer is one pack.
     QUrl searchUrl(const QString& term, bool* single = nullptr) const;
 
-private Q_SLOTS:
-    void searchRequestFinished(QByteArray* responsePtr);
-    void searchRequestFailed();
-
 private:
-    enum class SearchState { Idle, ResetRequested, Finished };
-
-    void performSearch();
+    void readAnswer(const QByteArray& response, bool single);
 
     QString m_currentTerm;
-    SearchState m_searchState = SearchState::Idle;
-    bool m_singleMode = false;
-    NetJob::Ptr m_searchJob;
+    Modpacks::PackListRequest m_search;
 };
 
 // The packs of a search answer: a list (`single` false) or one pack; "vanilla" is left out. Throws

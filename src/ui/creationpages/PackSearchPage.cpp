@@ -1,13 +1,28 @@
 #include "PackSearchPage.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QLineEdit>
 
 #include "ui/creationpages/PackPageWidgets.h"
 
-PackSearchPage::PackSearchPage(NewInstanceSuggestions* dialog, const PackServices& services, QWidget* parent)
-    : QWidget(parent), m_dialog(dialog), m_services(services)
+PackSearchPage::PackSearchPage(Identity identity,
+                               NewInstanceSuggestions* dialog,
+                               const PackServices& services,
+                               QWidget* parent)
+    : QWidget(parent), m_dialog(dialog), m_services(services), m_identity(std::move(identity))
 {}
+
+QString PackSearchPage::displayName() const
+{
+    return QCoreApplication::translate(metaObject()->className(), m_identity.displayName);
+}
+
+void PackSearchPage::retranslate()
+{
+    if (m_retranslateForm)
+        m_retranslateForm();
+}
 
 void PackSearchPage::setSearchTerm(QString term)
 {

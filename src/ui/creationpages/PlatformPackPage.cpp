@@ -23,8 +23,11 @@
 #include "ui/widgets/ProjectDescriptionPage.h"
 #include "util/StringUtils.h"
 
-PlatformPackPage::PlatformPackPage(NewInstanceSuggestions* dialog, const PackServices& services, QWidget* parent)
-    : PackSearchPage(dialog, services, parent)
+PlatformPackPage::PlatformPackPage(Identity identity,
+                                   NewInstanceSuggestions* dialog,
+                                   const PackServices& services,
+                                   QWidget* parent)
+    : PackSearchPage(std::move(identity), dialog, services, parent)
 {}
 
 PlatformPackPage::~PlatformPackPage() = default;

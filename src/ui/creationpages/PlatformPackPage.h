@@ -59,7 +59,7 @@ protected:
                 form.versionSelectionBox, form.filterButton, form.splitter, form.verticalLayout};
     }
 
-    PlatformPackPage(NewInstanceSuggestions* dialog, const PackServices& services, QWidget* parent);
+    PlatformPackPage(Identity identity, NewInstanceSuggestions* dialog, const PackServices& services, QWidget* parent);
 
     // Wires the form once it is set up. `model` (a child of the page) lists the packs; `client` (shared with
     // the jobs it makes, which may outlive the page) loads a pack's versions; `sortTexts` fill the sort box in

@@ -7,8 +7,11 @@
 #include "modpacks/PackFilterModel.h"
 #include "ui/creationpages/PackPageWidgets.h"
 
-SortedPackPage::SortedPackPage(NewInstanceSuggestions* dialog, const PackServices& services, QWidget* parent)
-    : PackSearchPage(dialog, services, parent)
+SortedPackPage::SortedPackPage(Identity identity,
+                               NewInstanceSuggestions* dialog,
+                               const PackServices& services,
+                               QWidget* parent)
+    : PackSearchPage(std::move(identity), dialog, services, parent)
 {}
 
 void SortedPackPage::setUpSortedSearch(QLineEdit* searchEdit,

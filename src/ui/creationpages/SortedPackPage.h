@@ -17,7 +17,7 @@ class SortedPackPage : public PackSearchPage
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SortedPackPage)
 protected:
-    SortedPackPage(NewInstanceSuggestions* dialog, const PackServices& services, QWidget* parent);
+    SortedPackPage(Identity identity, NewInstanceSuggestions* dialog, const PackServices& services, QWidget* parent);
 
     // Wires the form once it is set up: `filter` (a child of the page, over its list) shows in `view` and
     // offers its sortings in `sortByBox`; a sort text it does not know selects `fallbackSorting`.

@@ -230,6 +230,30 @@ private Q_SLOTS:
         QCOMPARE(server()->requestCount("/api/trending"), 2);
     }
 
+    void destroyingTheModelEndsItsSearchQuietly_data()
+    {
+        QTest::addColumn<QStringList>("terms");
+        QTest::newRow("one running search") << QStringList{"old"};
+        QTest::newRow("a search that replaced another") << QStringList{"old", "new"};
+    }
+    void destroyingTheModelEndsItsSearchQuietly()
+    {
+        QFETCH(QStringList, terms);
+        // The API never answers while the model lives.
+        server()->route("GET", "/api/search", Response::ok(packList({pack("late")})).delayed(60000));
+        for (int i = 0; i < terms.size(); ++i) {
+            m_model->searchWithTerm(terms.at(i));
+            QTRY_COMPARE_WITH_TIMEOUT(server()->requestCount("/api/search"), i + 1, 5000);
+        }
+        QVERIFY(m_model->activeSearchJob());
+        QSignalSpy destroyed(m_model.get(), &QObject::destroyed);
+        m_model.reset();
+        QCOMPARE(destroyed.size(), 1);
+        QTest::qWait(300);
+        // The aborted search started no other.
+        QCOMPARE(server()->requests().size(), int(terms.size()));
+    }
+
     void logosArriveOnceAndFailuresStay()
     {
         const QByteArray png = PackListFixtures::logoPng(Qt::red);

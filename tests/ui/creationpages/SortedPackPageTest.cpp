@@ -30,7 +30,7 @@ public:
 class ToyPage final : public SortedPackPage
 {
 public:
-    ToyPage() : SortedPackPage(nullptr, PackServices{}, nullptr)
+    ToyPage() : SortedPackPage({"toy", "Toy", QString(), QString()}, nullptr, PackServices{}, nullptr)
     {
         auto* list = new QStandardItemModel(this);
         for (const ToyPack& pack :
@@ -44,10 +44,6 @@ public:
         setUpSortedSearch(&search, &sortBox, &view, filter, ToyFilter::Name);
         followVersionChoice(&versionBox);
     }
-
-    QString id() const override { return "toy"; }
-    QString displayName() const override { return "Toy"; }
-    QIcon icon() const override { return {}; }
 
     QStringList shown() const
     {

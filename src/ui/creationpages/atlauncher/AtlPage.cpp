@@ -15,9 +15,11 @@ AtlPage::AtlPage(NewInstanceSuggestions* dialog,
                  const PackServices& services,
                  const SettingsObject* settings,
                  QWidget* parent)
-    : SortedPackPage(dialog, services, parent), ui(std::make_unique<Ui::AtlPage>()), m_settings(settings)
+    : SortedPackPage({"atl", "ATLauncher", "atlauncher", "ATL-platform"}, dialog, services, parent)
+    , ui(std::make_unique<Ui::AtlPage>())
+    , m_settings(settings)
 {
-    ui->setupUi(this);
+    setUpForm(*ui);
     if (m_settings)
         m_blockedPrompt = std::make_unique<BlockedModsDialogPrompt>(this, m_settings);
 
@@ -36,11 +38,6 @@ AtlPage::AtlPage(NewInstanceSuggestions* dialog,
 
 AtlPage::~AtlPage() = default;
 
-QIcon AtlPage::icon() const
-{
-    return QIcon::fromTheme("atlauncher");
-}
-
 void AtlPage::openedImpl()
 {
     if (!m_listRequested) {
@@ -48,11 +45,6 @@ void AtlPage::openedImpl()
         m_listRequested = true;
     }
     suggestCurrent();
-}
-
-void AtlPage::retranslate()
-{
-    ui->retranslateUi(this);
 }
 
 void AtlPage::onSelectionChanged(QModelIndex current, QModelIndex)

@@ -34,13 +34,7 @@ public:
             QWidget* parent = nullptr);
     ~AtlPage() override;
 
-    QString id() const override { return "atl"; }
-    QString displayName() const override { return "ATLauncher"; }
-    QIcon icon() const override;
-    bool shouldDisplay() const override { return true; }
-    QString helpPage() const override { return "ATL-platform"; }
     void openedImpl() override;
-    void retranslate() override;
 
 private Q_SLOTS:
     void onSelectionChanged(QModelIndex current, QModelIndex previous);

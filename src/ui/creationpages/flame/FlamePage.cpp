@@ -19,11 +19,11 @@ bool isFlamePlaceholder(const QVariant& data)
 }  // namespace
 
 FlamePage::FlamePage(NewInstanceSuggestions* dialog, const PackServices& services, QWidget* parent)
-    : PlatformPackPage(dialog, services, parent)
+    : PlatformPackPage({"flame", "CurseForge", "flame", "Flame-platform"}, dialog, services, parent)
     , form(std::make_unique<Ui::FlamePage>())
     , m_api(std::make_shared<FlameAPI>(*services.net))
 {
-    form->setupUi(this);
+    setUpForm(*form);
     setUpSearch(searchFormOf(*form), new Flame::ListModel(*m_services.net, this), m_api,
                 {tr("Sort by Featured"), tr("Sort by Popularity"), tr("Sort by Last Updated"), tr("Sort by Name"),
                  tr("Sort by Author"), tr("Sort by Total Downloads")},
@@ -31,11 +31,6 @@ FlamePage::FlamePage(NewInstanceSuggestions* dialog, const PackServices& service
 }
 
 FlamePage::~FlamePage() = default;
-
-void FlamePage::retranslate()
-{
-    form->retranslateUi(this);
-}
 
 void FlamePage::requestCategories()
 {

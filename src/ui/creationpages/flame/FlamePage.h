@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QIcon>
 #include <QModelIndex>
 #include <QString>
 
@@ -25,12 +24,6 @@ public:
     // `services` outlive the page and the tasks it suggests.
     FlamePage(NewInstanceSuggestions* dialog, const PackServices& services, QWidget* parent = nullptr);
     ~FlamePage() override;
-
-    QString id() const override { return "flame"; }
-    QString displayName() const override { return "CurseForge"; }
-    QIcon icon() const override { return QIcon::fromTheme("flame"); }
-    QString helpPage() const override { return "Flame-platform"; }
-    void retranslate() override;
 
     // The description of a pack: name, authors, links, then the CurseForge description once it is loaded.
     static QString descriptionHtml(const ModPlatform::IndexedPack& pack);

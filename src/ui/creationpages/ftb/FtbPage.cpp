@@ -15,9 +15,11 @@ FtbPage::FtbPage(NewInstanceSuggestions* dialog,
                  const PackServices& services,
                  const SettingsObject* settings,
                  QWidget* parent)
-    : SortedPackPage(dialog, services, parent), ui(std::make_unique<Ui::FtbPage>()), m_settings(settings)
+    : SortedPackPage({"ftb", "FTB", "ftb_logo", "FTB-platform"}, dialog, services, parent)
+    , ui(std::make_unique<Ui::FtbPage>())
+    , m_settings(settings)
 {
-    ui->setupUi(this);
+    setUpForm(*ui);
     if (m_settings)
         m_blockedPrompt = std::make_unique<BlockedModsDialogPrompt>(this, m_settings);
 
@@ -39,11 +41,6 @@ FtbPage::FtbPage(NewInstanceSuggestions* dialog,
 }
 
 FtbPage::~FtbPage() = default;
-
-QIcon FtbPage::icon() const
-{
-    return QIcon::fromTheme("ftb_logo");
-}
 
 bool FtbPage::eventFilter(QObject* watched, QEvent* event)
 {
@@ -72,11 +69,6 @@ void FtbPage::closedImpl()
 {
     if (m_listModel->isRequestRunning())
         m_listModel->abortRequest();
-}
-
-void FtbPage::retranslate()
-{
-    ui->retranslateUi(this);
 }
 
 void FtbPage::onSelectionChanged(QModelIndex current, QModelIndex)

@@ -36,14 +36,8 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-    QString id() const override { return "ftb"; }
-    QString displayName() const override { return "FTB"; }
-    QIcon icon() const override;
-    bool shouldDisplay() const override { return true; }
-    QString helpPage() const override { return "FTB-platform"; }
     void openedImpl() override;
     void closedImpl() override;
-    void retranslate() override;
 
 private Q_SLOTS:
     void onSelectionChanged(QModelIndex current, QModelIndex previous);

@@ -17,9 +17,10 @@ ImportFTBPage::ImportFTBPage(NewInstanceSuggestions* dialog,
                              const PackServices& services,
                              SettingsObject* settings,
                              QWidget* parent)
-    : SortedPackPage(dialog, services, parent), ui(std::make_unique<Ui::ImportFTBPage>())
+    : SortedPackPage({"import_ftb", QT_TR_NOOP("FTB App Import"), "ftb_logo", "FTB-import"}, dialog, services, parent)
+    , ui(std::make_unique<Ui::ImportFTBPage>())
 {
-    ui->setupUi(this);
+    setUpForm(*ui);
     m_filterModel = new FilterModel(this);
     m_listModel = new ListModel(settings, this);
     m_filterModel->setSourceModel(m_listModel);
@@ -35,11 +36,6 @@ ImportFTBPage::ImportFTBPage(NewInstanceSuggestions* dialog,
 
 ImportFTBPage::~ImportFTBPage() = default;
 
-QIcon ImportFTBPage::icon() const
-{
-    return QIcon::fromTheme("ftb_logo");
-}
-
 void ImportFTBPage::openedImpl()
 {
     // The scan reads every instance's files: once, and again only when the player picks a folder.
@@ -48,11 +44,6 @@ void ImportFTBPage::openedImpl()
         m_initialized = true;
     }
     suggestCurrent();
-}
-
-void ImportFTBPage::retranslate()
-{
-    ui->retranslateUi(this);
 }
 
 void ImportFTBPage::onPublicPackSelectionChanged(QModelIndex current, QModelIndex)

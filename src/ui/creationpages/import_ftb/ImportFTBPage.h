@@ -33,13 +33,7 @@ public:
                   QWidget* parent = nullptr);
     ~ImportFTBPage() override;
 
-    QString id() const override { return "import_ftb"; }
-    QString displayName() const override { return tr("FTB App Import"); }
-    QIcon icon() const override;
-    bool shouldDisplay() const override { return true; }
-    QString helpPage() const override { return "FTB-import"; }
     void openedImpl() override;
-    void retranslate() override;
 
     // The instances found, for the folder choice to rescan.
     ListModel* listModel() const { return m_listModel; }

@@ -29,12 +29,12 @@ QString legacyFtbDescriptionHtml(const Modpack& pack)
 }  // namespace
 
 Page::Page(NewInstanceSuggestions* dialog, const PackServices& services, const QString& codeFile, QWidget* parent)
-    : PackSearchPage(dialog, services, parent)
+    : PackSearchPage({"legacy_ftb", "FTB Legacy", "ftb_logo", "FTB-legacy"}, dialog, services, parent)
     , ui(std::make_unique<Ui::Page>())
     , m_fetchTask(std::make_unique<PackFetchTask>(*services.net))
     , m_privatePacks(std::make_unique<PrivatePackManager>(codeFile))
 {
-    ui->setupUi(this);
+    setUpForm(*ui);
     setSearchEdit(ui->searchEdit);
 
     m_publicFilterModel = new FilterModel(this);
@@ -87,11 +87,6 @@ void Page::setUpList(QTreeView* view, FilterModel* filter, ListModel* list)
     view->setIconSize(QSize(42, 42));
 }
 
-QIcon Page::icon() const
-{
-    return QIcon::fromTheme("ftb_logo");
-}
-
 void Page::openedImpl()
 {
     if (!m_initialised) {
@@ -108,11 +103,6 @@ void Page::openedImpl()
         m_initialised = true;
     }
     suggestCurrent();
-}
-
-void Page::retranslate()
-{
-    ui->retranslateUi(this);
 }
 
 void Page::ftbPackDataDownloadSuccessfully(ModpackList publicPacks, ModpackList thirdPartyPacks)

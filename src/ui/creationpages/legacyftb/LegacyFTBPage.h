@@ -36,13 +36,7 @@ public:
          QWidget* parent = nullptr);
     ~Page() override;
 
-    QString id() const override { return "legacy_ftb"; }
-    QString displayName() const override { return "FTB Legacy"; }
-    QIcon icon() const override;
-    bool shouldDisplay() const override { return true; }
-    QString helpPage() const override { return "FTB-legacy"; }
     void openedImpl() override;
-    void retranslate() override;
 
 private Q_SLOTS:
     void ftbPackDataDownloadSuccessfully(LegacyFTB::ModpackList publicPacks, LegacyFTB::ModpackList thirdPartyPacks);

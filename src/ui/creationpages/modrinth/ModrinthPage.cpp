@@ -10,11 +10,11 @@
 #include "util/Markdown.h"
 
 ModrinthPage::ModrinthPage(NewInstanceSuggestions* dialog, const PackServices& services, QWidget* parent)
-    : PlatformPackPage(dialog, services, parent)
+    : PlatformPackPage({"modrinth", QT_TR_NOOP("Modrinth"), "modrinth", "Modrinth-platform"}, dialog, services, parent)
     , form(std::make_unique<Ui::ModrinthPage>())
     , m_api(std::make_shared<ModrinthAPI>(*services.net))
 {
-    form->setupUi(this);
+    setUpForm(*form);
     setUpSearch(searchFormOf(*form), new Modrinth::ModpackListModel(*m_services.net, this, this), m_api,
                 {tr("Sort by Relevance"), tr("Sort by Total Downloads"), tr("Sort by Follows"), tr("Sort by Newest"),
                  tr("Sort by Last Updated")},
@@ -22,11 +22,6 @@ ModrinthPage::ModrinthPage(NewInstanceSuggestions* dialog, const PackServices& s
 }
 
 ModrinthPage::~ModrinthPage() = default;
-
-void ModrinthPage::retranslate()
-{
-    form->retranslateUi(this);
-}
 
 void ModrinthPage::requestCategories()
 {

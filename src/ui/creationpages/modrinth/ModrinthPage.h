@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QIcon>
 #include <QModelIndex>
 #include <QString>
 
@@ -25,12 +24,6 @@ public:
     // `services` outlive the page and the tasks it suggests.
     ModrinthPage(NewInstanceSuggestions* dialog, const PackServices& services, QWidget* parent = nullptr);
     ~ModrinthPage() override;
-
-    QString id() const override { return "modrinth"; }
-    QString displayName() const override { return tr("Modrinth"); }
-    QIcon icon() const override { return QIcon::fromTheme("modrinth"); }
-    QString helpPage() const override { return "Modrinth-platform"; }
-    void retranslate() override;
 
     // The label of a version already loaded once: its name, with its number when the name lacks it.
     static QString storedVersionLabel(const ModPlatform::IndexedVersion& version);

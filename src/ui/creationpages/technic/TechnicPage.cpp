@@ -40,9 +40,10 @@ TechnicPage::TechnicPage(NewInstanceSuggestions* dialog,
                          const PackServices& services,
                          const SettingsObject* settings,
                          QWidget* parent)
-    : PackSearchPage(dialog, services, parent), ui(std::make_unique<Ui::TechnicPage>())
+    : PackSearchPage({"technic", "Technic", "technic", "Technic-platform"}, dialog, services, parent)
+    , ui(std::make_unique<Ui::TechnicPage>())
 {
-    ui->setupUi(this);
+    setUpForm(*ui);
     setSearchEdit(ui->searchEdit);
     m_model = new Technic::ListModel(*m_services.net, settings, this);
     ui->packView->setModel(m_model);
@@ -61,16 +62,6 @@ TechnicPage::TechnicPage(NewInstanceSuggestions* dialog,
 }
 
 TechnicPage::~TechnicPage() = default;
-
-QIcon TechnicPage::icon() const
-{
-    return QIcon::fromTheme("technic");
-}
-
-void TechnicPage::retranslate()
-{
-    ui->retranslateUi(this);
-}
 
 void TechnicPage::openedImpl()
 {

@@ -32,12 +32,6 @@ public:
                 QWidget* parent = nullptr);
     ~TechnicPage() override;
 
-    QString displayName() const override { return "Technic"; }
-    QIcon icon() const override;
-    QString id() const override { return "technic"; }
-    QString helpPage() const override { return "Technic-platform"; }
-    bool shouldDisplay() const override { return true; }
-    void retranslate() override;
     void openedImpl() override;
 
 private Q_SLOTS:

@@ -1,61 +1,40 @@
 #include "FlameManagedPackPage.h"
 
-#include <QPointer>
-
 #include "base/BuildConfig.h"
 #include "instances/BaseInstance.h"
-#include "modpacks/ModpackLogging.h"
 #include "modplatform/flame/FlameAPI.h"
-#include "ui_ManagedPackPage.h"
-#include "util/StringUtils.h"
 
-FlameManagedPackPage::FlameManagedPackPage(BaseInstance* instance,
-                                           ManagedPackHost* host,
-                                           const Services& services,
-                                           QWidget* parent)
-    : PlatformManagedPackPage(instance,
-                              host,
-                              services,
-                              std::make_shared<FlameAPI>(*services.packs.net),
-                              {"FlameMods", BuildConfig.curseForgeSiteUrl + "/projects/", false},
-                              parent)
-{}
-
-void FlameManagedPackPage::parseManagedPack()
+namespace {
+PlatformManagedPackPage::Platform flamePlatform(const Net::Context& net)
 {
-    qCDebug(modpackLogC) << "Parsing Flame pack";
-    // Not a number (or too big) is 0, which names no file.
-    const int installed = m_instance->getManagedPackVersionID().toInt();
-    fetchPackVersions(
-        [installed](const ModPlatform::IndexedVersion& version) { return version.fileId.toInt() == installed; });
-}
-
-void FlameManagedPackPage::showChangelog(const ModPlatform::IndexedVersion& version)
-{
-    // Until the chosen file's changelog is there, the browser shows its placeholder, not the last one.
-    ui->changelogTextBrowser->clear();
-    if (m_changelogJob && m_changelogJob->isRunning())
-        m_changelogJob->abort();
-    bool projectIsNumber = false;
-    const int projectId = m_pack->projectId.toInt(&projectIsNumber);
-    const QVariant fileId = version.fileId;
-    if (!projectIsNumber)
-        return;
-    // Asked without waiting: a reply for a file no longer chosen, or after the page is gone, is dropped.
-    const QPointer<FlameManagedPackPage> self(this);
-    ResourceAPI::Callback<QString> callbacks;
-    callbacks.onSucceed = [self, fileId](QString& changelog) {
-        if (!self)
-            return;
-        const ModPlatform::IndexedVersion* chosen = self->chosenVersion(self->m_pack);
-        if (chosen && chosen->fileId == fileId)
-            self->ui->changelogTextBrowser->setHtml(StringUtils::htmlListPatch(changelog));
+    PlatformManagedPackPage::Platform platform;
+    platform.api = std::make_shared<FlameAPI>(net);
+    platform.name = "Flame";
+    platform.helpPage = "curseforge-managed-pack";
+    platform.metaEntry = "FlameMods";
+    platform.projectPage = BuildConfig.curseForgeSiteUrl + "/projects/";
+    platform.updateFileKind = QT_TRANSLATE_NOOP("FlameManagedPackPage", "CurseForge pack");
+    platform.updateFilePatterns = "(*.zip)";
+    platform.installedVersion = [](const BaseInstance& instance) -> PlatformManagedPackPage::InstalledVersion {
+        // Not a number (or too big) is 0, which names no file.
+        const int installed = instance.getManagedPackVersionID().toInt();
+        return [installed](const ModPlatform::IndexedVersion& version) { return version.fileId.toInt() == installed; };
     };
-    // The constructor made the client a FlameAPI.
-    const auto& flame = static_cast<const FlameAPI&>(*m_api);
-    m_changelogJob = flame.getModFileChangelog(projectId, fileId.toInt(), std::move(callbacks));
-    if (m_changelogJob) {
-        ResourceAPI::keepAlive(m_changelogJob, m_api);
-        m_changelogJob->start();
-    }
+    platform.requestChangelog = [](const ResourceAPI& api, const ModPlatform::IndexedPack& pack,
+                                   const ModPlatform::IndexedVersion& version,
+                                   ResourceAPI::Callback<QString> callbacks) -> Task::Ptr {
+        bool projectIsNumber = false;
+        const int projectId = pack.projectId.toInt(&projectIsNumber);
+        if (!projectIsNumber)
+            return nullptr;
+        // The page's client is the FlameAPI made below.
+        return static_cast<const FlameAPI&>(api).getModFileChangelog(projectId, version.fileId.toInt(),
+                                                                     std::move(callbacks));
+    };
+    return platform;
 }
+}  // namespace
+
+FlameManagedPackPage::FlameManagedPackPage(BaseInstance* instance, const Services& services, QWidget* parent)
+    : PlatformManagedPackPage(instance, services, flamePlatform(*services.packs.net), parent)
+{}

@@ -7,21 +7,7 @@
 class FlameManagedPackPage final : public PlatformManagedPackPage
 {
     Q_OBJECT
-    Q_DISABLE_COPY_MOVE(FlameManagedPackPage)
 public:
     // `services.packs.net` is set.
-    FlameManagedPackPage(BaseInstance* instance,
-                         ManagedPackHost* host,
-                         const Services& services,
-                         QWidget* parent = nullptr);
-
-    QString helpPage() const override { return "curseforge-managed-pack"; }
-    void parseManagedPack() override;
-
-protected:
-    void showChangelog(const ModPlatform::IndexedVersion& version) override;
-    QString updateFileFilter() const override { return tr("CurseForge pack") + " (*.zip)"; }
-
-private:
-    Task::Ptr m_changelogJob;
+    FlameManagedPackPage(BaseInstance* instance, const Services& services, QWidget* parent);
 };

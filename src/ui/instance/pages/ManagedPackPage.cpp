@@ -50,9 +50,9 @@ ManagedPackPage* ManagedPackPage::createPage(BaseInstance* instance,
     if (!services.packs.net)
         return new GenericManagedPackPage(instance, nullptr, services, parent);
     if (type == "modrinth")
-        return new ModrinthManagedPackPage(instance, nullptr, services, parent);
+        return new ModrinthManagedPackPage(instance, services, parent);
     if (type == "flame" && (services.capabilities & NewInstancePages::CurseForgeCapability))
-        return new FlameManagedPackPage(instance, nullptr, services, parent);
+        return new FlameManagedPackPage(instance, services, parent);
     return new GenericManagedPackPage(instance, nullptr, services, parent);
 }
 

@@ -2,36 +2,29 @@
 
 #include "base/BuildConfig.h"
 #include "instances/BaseInstance.h"
-#include "modpacks/ModpackLogging.h"
 #include "modplatform/modrinth/ModrinthAPI.h"
-#include "ui_ManagedPackPage.h"
-#include "util/Markdown.h"
-#include "util/StringUtils.h"
 
-ModrinthManagedPackPage::ModrinthManagedPackPage(BaseInstance* instance,
-                                                 ManagedPackHost* host,
-                                                 const Services& services,
-                                                 QWidget* parent)
-    : PlatformManagedPackPage(instance,
-                              host,
-                              services,
-                              std::make_shared<ModrinthAPI>(*services.packs.net),
-                              {"ModrinthPacks", BuildConfig.modrinthSiteUrl + "/mod/", true},
-                              parent)
+namespace {
+PlatformManagedPackPage::Platform modrinthPlatform(const Net::Context& net)
+{
+    PlatformManagedPackPage::Platform platform;
+    platform.api = std::make_shared<ModrinthAPI>(net);
+    platform.name = "Modrinth";
+    platform.helpPage = "modrinth-managed-pack";
+    platform.metaEntry = "ModrinthPacks";
+    platform.projectPage = BuildConfig.modrinthSiteUrl + "/mod/";
+    platform.namedAfterVersion = true;
+    platform.updateFileKind = QT_TRANSLATE_NOOP("ModrinthManagedPackPage", "Modrinth pack");
+    platform.updateFilePatterns = "(*.mrpack *.zip)";
+    platform.loadingNote = QT_TRANSLATE_NOOP("ModrinthManagedPackPage", "Fetching changelogs...");
+    platform.installedVersion = [](const BaseInstance& instance) -> PlatformManagedPackPage::InstalledVersion {
+        const QString installed = instance.getManagedPackVersionName();
+        return [installed](const ModPlatform::IndexedVersion& version) { return version.displayName == installed; };
+    };
+    return platform;
+}
+}  // namespace
+
+ModrinthManagedPackPage::ModrinthManagedPackPage(BaseInstance* instance, const Services& services, QWidget* parent)
+    : PlatformManagedPackPage(instance, services, modrinthPlatform(*services.packs.net), parent)
 {}
-
-void ModrinthManagedPackPage::parseManagedPack()
-{
-    qCDebug(modpackLogC) << "Parsing Modrinth pack";
-    if (m_loaded)
-        return;
-    ui->changelogTextBrowser->setPlainText(tr("Fetching changelogs..."));
-    const QString installed = m_instance->getManagedPackVersionName();
-    fetchPackVersions(
-        [installed](const ModPlatform::IndexedVersion& version) { return version.displayName == installed; });
-}
-
-void ModrinthManagedPackPage::showChangelog(const ModPlatform::IndexedVersion& version)
-{
-    ui->changelogTextBrowser->setHtml(StringUtils::htmlListPatch(markdownToHTML(version.changelog)));
-}

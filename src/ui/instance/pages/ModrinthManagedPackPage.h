@@ -7,18 +7,7 @@
 class ModrinthManagedPackPage final : public PlatformManagedPackPage
 {
     Q_OBJECT
-    Q_DISABLE_COPY_MOVE(ModrinthManagedPackPage)
 public:
     // `services.packs.net` is set.
-    ModrinthManagedPackPage(BaseInstance* instance,
-                            ManagedPackHost* host,
-                            const Services& services,
-                            QWidget* parent = nullptr);
-
-    QString helpPage() const override { return "modrinth-managed-pack"; }
-    void parseManagedPack() override;
-
-protected:
-    void showChangelog(const ModPlatform::IndexedVersion& version) override;
-    QString updateFileFilter() const override { return tr("Modrinth pack") + " (*.mrpack *.zip)"; }
+    ModrinthManagedPackPage(BaseInstance* instance, const Services& services, QWidget* parent);
 };
