@@ -1,7 +1,7 @@
 // The stored state of the community home's local mode, read back from the settings file. Whatever the text,
 // the access stays in range and stands only on both simulated accounts, and the state reads back as written.
 #include "FuzzSupport.h"
-#include "community/home/QuillmereSimulatedState.h"
+#include "community/session/QuillmereSimulatedState.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

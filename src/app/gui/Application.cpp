@@ -33,6 +33,7 @@
 #include "app/SetupQuestions.h"
 #include "app/gui/ApplicationLaunchHost.h"
 #include "app/gui/ApplicationMainWindowHost.h"
+#include "app/gui/GuiBundles.h"
 #include "app/gui/LaunchController.h"
 #include "app/gui/LaunchQuestionBoxes.h"
 #include "app/gui/LifetimeTracker.h"
@@ -78,7 +79,6 @@
 #include "ui/settings/PasteWizardPage.h"
 #include "ui/settings/SetupWizard.h"
 #include "ui/settings/ThemeWizardPage.h"
-#include "ui/skins/SkinManageDialog.h"
 #include "ui/themes/ThemeManager.h"
 #include "ui/util/GuiUtil.h"
 #include "ui/util/ToolTipFilter.h"
@@ -207,6 +207,7 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     m_launchHost = std::make_unique<ApplicationLaunchHost>(*m_core, [this] { showMainWindow(false); });
     initLaunchPipeline();
     initUpdater();
+    initBundles();
     initSettingsPages();
 
     connect(
@@ -256,6 +257,7 @@ Application::~Application()
     delete m_setupWizard.data();
     delete m_mainWindow.data();
     m_lifetime.reset();
+    m_bundles.reset();
     m_launchQuestions.reset();
     m_themeManager.reset();
     m_globalSettingsProvider.reset();
@@ -394,30 +396,41 @@ void Application::writeLiveCheck()
     }
 }
 
+void Application::initBundles()
+{
+    GuiBundles::Parts parts;
+    parts.themes = m_themeManager.get();
+    parts.updater = m_updater.get();
+    parts.launchQuestions = m_launchQuestions.get();
+    parts.launchHost = m_launchHost.get();
+    parts.launcherLog = m_logModel.get();
+    parts.liveLogFile = m_logFile ? QFileInfo(m_logFile->fileName()).absoluteFilePath() : QString();
+    GuiBundles::Actions actions;
+    actions.showGlobalSettings = [this](QWidget* parent, const QString& page) { showGlobalSettings(parent, page); };
+    actions.followGlobalSettings = [this](QObject* context, std::function<void()> aboutToOpen,
+                                          std::function<void()> applied) {
+        connect(this, &Application::globalSettingsAboutToOpen, context, std::move(aboutToOpen));
+        connect(this, &Application::globalSettingsApplied, context, std::move(applied));
+    };
+    actions.openJsonEditor = [this](const QString& file) { openJsonEditor(file); };
+    actions.launchWithTarget = [this](BaseInstance* instance, std::shared_ptr<MinecraftTarget> target) {
+        launch(instance, LaunchMode::Normal, std::move(target));
+    };
+    actions.showInstanceWindow = [this](BaseInstance* instance, const QString& page) {
+        showInstanceWindow(instance, page);
+    };
+    actions.signIn = [this](QWidget* parent) { return signInWithMicrosoft(parent); };
+    actions.checkForUpdates = [this] { triggerUpdateCheck(); };
+    actions.updatesAllowed = [this] { return updatesAreAllowed(); };
+    // The main window repaints its background cat when another one is chosen.
+    actions.catChanged = [this](int index) { emit currentCatChanged(index); };
+    m_bundles = std::make_unique<GuiBundles>(*m_core, std::move(parts), std::move(actions));
+}
+
 void Application::initSettingsPages()
 {
-    GlobalSettingsPageServices services;
-    services.settings = m_core->settings();
-    services.updater = m_updater.get();
-    services.checkForUpdates = [this] { triggerUpdateCheck(); };
-    services.updatesAllowed = [this] { return updatesAreAllowed(); };
-    services.translations = m_core->translations();
-    services.accounts = m_core->accounts();
-    services.signIn = [this](QWidget* parent) { return signInWithMicrosoft(parent); };
-    services.signInAvailable = [this] { return !m_core->microsoftClientId().isEmpty(); };
-    services.skins = [this](QWidget* parent, const MinecraftAccount::Ptr& account) {
-        SkinManageDialog dialog(parent, account, m_core->skinServices());
-        dialog.exec();
-    };
-    services.gameSettings = gameSettingsServices();
-    services.themes = m_themeManager.get();
-    // The main window repaints its background cat when another one is chosen.
-    services.catChanged = [this](int index) { emit currentCatChanged(index); };
-    services.network = m_core->network();
-    services.profilers = m_core->profilers();
-    services.mcedit = m_core->mcedit();
     m_globalSettingsProvider = std::make_unique<GenericPageProvider>(tr("Settings"));
-    for (GlobalSettingsPages::PageMaker& make : GlobalSettingsPages::standard(services))
+    for (GlobalSettingsPages::PageMaker& make : GlobalSettingsPages::standard(m_bundles->globalSettingsPages()))
         m_globalSettingsProvider->addPage(std::move(make));
 }
 
@@ -461,8 +474,8 @@ void Application::initInstances()
     m_lifetime = std::make_unique<LifetimeTracker>(
         [this] { return makeLaunchController(); },
         [this](BaseInstance* instance) {
-            auto* window = new InstanceWindow(instance, m_core->netContext(), gameSettingsServices(),
-                                              &m_themeManager->getLogColors());
+            GuiBundles::InstancePages pages = m_bundles->instancePages();
+            auto* window = new InstanceWindow(instance, pages.net, std::move(pages.gameSettings), pages.logColors);
             window->setWindowIcon(m_core->icons()->getIcon(instance->iconKey()));
             connect(this, &Application::globalSettingsApplied, window, &InstanceWindow::updateButtons);
             return window;
@@ -502,11 +515,7 @@ void Application::initLaunchPipeline()
 
 std::unique_ptr<LaunchControllerBase> Application::makeLaunchController()
 {
-    return std::make_unique<LaunchController>(LaunchController::Services{
-        m_core->accounts(), m_core->settings(), m_launchQuestions.get(),
-        [this](BaseInstance* instance, const QString& page) { showInstanceWindow(instance, page); },
-        [](QWidget* widget) { return qobject_cast<InstanceWindow*>(widget) != nullptr; }, m_launchHost.get(),
-        m_core->netContext()});
+    return std::make_unique<LaunchController>(m_bundles->launchController());
 }
 
 void Application::initTranslations()
@@ -776,14 +785,7 @@ ViewLogWindow* Application::showLogWindow()
         m_viewLogWindow->activateWindow();
         return m_viewLogWindow;
     }
-    OtherLogsPage::Services services;
-    services.colors = &m_themeManager->getLogColors();
-    services.settings = m_core->settings();
-    services.net = m_core->netContext();
-    services.launcherLog = m_logModel.get();
-    services.dataRoot = m_core->folders().data;
-    services.liveLogFile = m_logFile ? QFileInfo(m_logFile->fileName()).absoluteFilePath() : QString();
-    m_viewLogWindow = new ViewLogWindow(services);
+    m_viewLogWindow = new ViewLogWindow(m_bundles->logWindow());
     m_lifetime->trackWindow(m_viewLogWindow.data(), false);
     return m_viewLogWindow;
 }
@@ -803,8 +805,8 @@ QList<BasePage*> Application::createQuillmereSettingsPages()
 
 QList<std::function<BasePage*()>> Application::instancePageMakers(BaseInstance* instance)
 {
-    const InstancePageProvider provider(instance, m_core->netContext(), gameSettingsServices(),
-                                        &m_themeManager->getLogColors());
+    GuiBundles::InstancePages pages = m_bundles->instancePages();
+    const InstancePageProvider provider(instance, pages.net, std::move(pages.gameSettings), pages.logColors);
     return provider.pageMakers();
 }
 
@@ -822,34 +824,6 @@ void Application::showGlobalSettings(QWidget* parent, const QString& open)
     PageDialog dialog(m_globalSettingsProvider.get(), open, parent, m_core->settings());
     connect(&dialog, &PageDialog::applied, this, &Application::globalSettingsApplied);
     dialog.exec();
-}
-
-GameSettingsServices Application::gameSettingsServices()
-{
-    GameSettingsServices services;
-    services.globalSettings = m_core->settings();
-    services.accounts = m_core->accounts();
-    services.javaList = m_core->javaList();
-    services.metadata = m_core->metadata();
-    services.capabilities = m_core->capabilities();
-    services.platforms = m_core->services().platforms;
-    services.showGlobalSettings = [this](QWidget* parent, const QString& page) { showGlobalSettings(parent, page); };
-    services.followGlobalSettings = [this](QObject* context, std::function<void()> aboutToOpen,
-                                           std::function<void()> applied) {
-        connect(this, &Application::globalSettingsAboutToOpen, context, std::move(aboutToOpen));
-        connect(this, &Application::globalSettingsApplied, context, std::move(applied));
-    };
-    services.openJsonEditor = [this](const QString& file) { openJsonEditor(file); };
-    services.instanceIcon = [this](const QString& key) { return m_core->icons()->getIcon(key); };
-    services.launchWithTarget = [this](BaseInstance* instance, std::shared_ptr<MinecraftTarget> target) {
-        launch(instance, LaunchMode::Normal, std::move(target));
-    };
-    services.mcedit = m_core->mcedit();
-    services.instances = m_core->instances();
-    services.icons = m_core->icons();
-    services.questions = m_core->instanceQuestions();
-    services.blockedMods = m_core->blockedModsPrompt();
-    return services;
 }
 
 bool Application::openJsonEditor(const QString& filename)

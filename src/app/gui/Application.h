@@ -16,13 +16,13 @@
 #include "app/gui/LaunchControllerBase.h"
 #include "base/Installed.h"
 #include "base/SavePathRegistry.h"
-#include "ui/instance/settings/GameSettingsServices.h"
 
 class ApplicationLaunchHost;
 class ApplicationMainWindowHost;
 class BasePage;
 class ExternalUpdater;
 class GenericPageProvider;
+class GuiBundles;
 class InstanceWindow;
 class LaunchQuestionBoxes;
 struct LaunchRequest;
@@ -96,8 +96,6 @@ private:
     void messageReceived(const QByteArray& message);
     void setupWizardFinished(int result);
 
-    // What the game and Java settings forms reach of the application.
-    GameSettingsServices gameSettingsServices();
     bool openJsonEditor(const QString& filename);
 
     // Start-up steps, in the order they run; those returning bool stop the start-up on false.
@@ -118,7 +116,9 @@ private:
     void initLaunchPipeline();
     // The self-updater, in builds that have one.
     void initUpdater();
-    // The launcher settings dialog's pages, over the services made by the steps above.
+    // What each window, page and controller is handed, over the services made by the steps above.
+    void initBundles();
+    // The launcher settings dialog's pages.
     void initSettingsPages();
     // One controller per launch, over the services made by the steps above.
     std::unique_ptr<LaunchControllerBase> makeLaunchController();
@@ -150,6 +150,7 @@ private:
     std::unique_ptr<LaunchQuestionBoxes> m_launchQuestions;
     std::unique_ptr<UpdaterPrompts> m_updaterPrompts;
     std::unique_ptr<ExternalUpdater> m_updater;
+    std::unique_ptr<GuiBundles> m_bundles;
     Status m_status = StartingUp;
     bool m_appearanceApplied = false;
     // Instance windows, launch controllers and the counts behind the quit rule.

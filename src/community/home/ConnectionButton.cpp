@@ -75,21 +75,21 @@ void QuillmereHome::refreshConnectionButton(int step, bool started, bool complet
     QPushButton* install = ui.rows[4].button;
 
     ui.connectionRefreshAction->setText(text("Actualiser mon accès", "Refresh my access"));
-    ui.connectionRefreshAction->setEnabled(m_onboarding.discordConnected && !m_onboarding.discordBusy);
+    ui.connectionRefreshAction->setEnabled(m_onboarding.discordConnected() && !m_onboarding.discordBusy());
     ui.connectionProfileAction->setText(text("Ouvrir mon dossier Quillmere", "Open my Quillmere profile"));
-    ui.connectionProfileAction->setEnabled(m_onboarding.discordConnected);
+    ui.connectionProfileAction->setEnabled(m_onboarding.discordConnected());
     ui.connectionMicrosoftAction->setText(text("Changer de compte Microsoft", "Change Microsoft account"));
-    ui.connectionMicrosoftAction->setEnabled(m_onboarding.microsoftConnected && microsoftStep->isEnabled());
+    ui.connectionMicrosoftAction->setEnabled(m_onboarding.microsoftConnected() && microsoftStep->isEnabled());
     ui.connectionDisconnectAction->setText(text("Déconnecter Discord", "Disconnect Discord"));
-    ui.connectionDisconnectAction->setEnabled(m_onboarding.discordConnected);
-    ui.connectionPackAction->setText(m_onboarding.packVerified && !m_onboarding.packSyncing
+    ui.connectionDisconnectAction->setEnabled(m_onboarding.discordConnected());
+    ui.connectionPackAction->setText(m_onboarding.packVerified() && !m_onboarding.packSyncing()
                                          ? text("Mettre à jour le pack", "Update the pack")
                                          : install->text());
-    ui.connectionPackAction->setEnabled(m_onboarding.packKnown && install->isEnabled());
+    ui.connectionPackAction->setEnabled(m_onboarding.packKnown() && install->isEnabled());
 
     const char* progress = !complete ? (started ? "partial" : "start")
-                           : m_onboarding.packSyncing || m_onboarding.packUpdate.isEmpty() ? "complete"
-                                                                                           : "update";
+                           : m_onboarding.packSyncing() || m_onboarding.packUpdate().isEmpty() ? "complete"
+                                                                                               : "update";
     const bool settled = qstrcmp(progress, "complete") == 0;
     QMenu* menu = settled ? ui.connectionMenu : nullptr;
     if (button->property("progress").toString() != QLatin1String(progress)) {
@@ -117,43 +117,43 @@ void QuillmereHome::refreshConnectionButton(int step, bool started, bool complet
     } else if (complete) {
         ui.connectionTarget = install;
         label = text("Mise à jour disponible", "Pack update available");
-        tip = (m_onboarding.gameBusy ? text("Fermez le jeu pour mettre à jour le pack vers %1.",
-                                            "Close the game to update the pack to %1.")
-                                     : text("Le pack %1 est disponible. Cliquez pour le mettre à jour.",
-                                            "Pack %1 is available. Click to update."))
-                  .arg(m_onboarding.packUpdate);
+        tip = (m_onboarding.gameBusy() ? text("Fermez le jeu pour mettre à jour le pack vers %1.",
+                                              "Close the game to update the pack to %1.")
+                                       : text("Le pack %1 est disponible. Cliquez pour le mettre à jour.",
+                                              "Pack %1 is available. Click to update."))
+                  .arg(m_onboarding.packUpdate());
     } else if (step == 1) {
-        ui.connectionTarget = m_onboarding.discordKnown ? ui.discordSessionConnect : discordStep;
-        label = m_onboarding.discordBusy ? text("Annuler la connexion", "Cancel sign-in")
-                                         : text("Connecter Discord", "Connect Discord");
+        ui.connectionTarget = m_onboarding.discordKnown() ? ui.discordSessionConnect : discordStep;
+        label = m_onboarding.discordBusy() ? text("Annuler la connexion", "Cancel sign-in")
+                                           : text("Connecter Discord", "Connect Discord");
         tip = text("Validez la connexion Discord dans le navigateur, puis revenez au launcher.",
                    "Confirm Discord sign-in in your browser, then return to the launcher.");
-        if (!m_onboarding.discordStatus.isEmpty())
-            tip = m_onboarding.discordStatus + '\n' + tip;
+        if (!m_onboarding.discordStatus().isEmpty())
+            tip = m_onboarding.discordStatus() + '\n' + tip;
     } else if (step == 2) {
         ui.connectionTarget = microsoftStep;
         label = text("Connecter Microsoft", "Connect Microsoft");
-        tip = m_onboarding.microsoftMode != MicrosoftSignIn::Unavailable
+        tip = m_onboarding.microsoftMode() != MicrosoftSignIn::Unavailable
                   ? text(QuillmereHomeWords::microsoftConnectionTip)
                   : ui.rows[1].detail->text();
     } else if (step == 3) {
         const QString status = accessStatus();
         const QString detail = ui.rows[2].detail->text();
-        if (m_onboarding.discordKnown && (status.isEmpty() || status == "pending" || status == "synchronizing")) {
+        if (m_onboarding.discordKnown() && (status.isEmpty() || status == "pending" || status == "synchronizing")) {
             ui.connectionTarget = ui.discordSessionRefresh;
             label = text("Actualiser mon accès", "Refresh my access");
             tip = detail + text("\nCliquez pour vérifier votre accès.", "\nClick to check your access.");
         } else {
             ui.connectionTarget = accessStep;
-            label = status == "guild_required"  ? text("Rejoindre le Discord", "Join the Discord")
-                    : m_onboarding.discordKnown ? text("Ouvrir mon dossier", "Open my profile")
-                                                : accessStep->text();
+            label = status == "guild_required"    ? text("Rejoindre le Discord", "Join the Discord")
+                    : m_onboarding.discordKnown() ? text("Ouvrir mon dossier", "Open my profile")
+                                                  : accessStep->text();
             tip = detail;
         }
     } else {
         ui.connectionTarget = install;
         label = install->text();
-        tip = m_onboarding.packSyncing
+        tip = m_onboarding.packSyncing()
                   ? text("Le pack est en cours de préparation. Cliquez pour interrompre la synchronisation.",
                          "The pack is being prepared. Click to cancel synchronization.")
                   : text("Installez ou vérifiez le pack officiel avant de lancer Minecraft.",

@@ -22,9 +22,8 @@ static void registerQuillmereHomeIcons()
 }
 
 QuillmereHome::QuillmereHome(QWidget* parent, View view, const QuillmereFeedContext& feeds)
-    : QWidget(parent), m_feeds(feeds), m_ui(std::make_unique<Ui>())
+    : QWidget(parent), m_onboarding(view), m_feeds(feeds), m_ui(std::make_unique<Ui>())
 {
-    m_onboarding.view = view;
     if (m_feeds.origin.isEmpty())
         m_feeds.origin = Quillmere::siteOriginFrom(QString());
     Quillmere::registerResources();
@@ -32,7 +31,7 @@ QuillmereHome::QuillmereHome(QWidget* parent, View view, const QuillmereFeedCont
     setObjectName("quillmereHome");
     new QuillmereAppearance::PaletteWatcher(this, [this] { applyAppearance(); });
     buildUi();
-    if (m_onboarding.view == View::Dashboard) {
+    if (m_onboarding.view() == View::Dashboard) {
         m_clockTimer = new QTimer(this);
         m_clockTimer->setInterval(clockIntervalMs);
         connect(m_clockTimer, &QTimer::timeout, this, [this] {
@@ -51,12 +50,12 @@ QuillmereHome::~QuillmereHome() = default;
 
 QString QuillmereHome::id() const
 {
-    return m_onboarding.view == View::Setup ? "setup" : "home";
+    return m_onboarding.view() == View::Setup ? "setup" : "home";
 }
 
 QString QuillmereHome::displayName() const
 {
-    return m_onboarding.view == View::Setup ? text("Bien démarrer", "Getting started") : text("Jouer", "Play");
+    return m_onboarding.view() == View::Setup ? text("Bien démarrer", "Getting started") : text("Jouer", "Play");
 }
 
 QIcon QuillmereHome::icon() const
@@ -113,8 +112,7 @@ QUrl QuillmereHome::applicationPage() const
 
 void QuillmereHome::setState(bool instanceExists, bool microsoftSupported, bool french)
 {
-    m_onboarding.instanceExists = instanceExists;
-    m_onboarding.microsoftSupported = microsoftSupported;
+    m_onboarding.setHostState(instanceExists, microsoftSupported);
     m_french = french;
     refresh();
 }
@@ -127,13 +125,7 @@ void QuillmereHome::setPackState(bool verified,
                                  const QString& update)
 {
     m_installTimer->stop();
-    m_onboarding.packKnown = true;
-    m_onboarding.packVerified = verified;
-    m_onboarding.packSyncing = syncing;
-    m_onboarding.packVersion = version;
-    m_onboarding.packStatus = status;
-    m_onboarding.packProgress = progress;
-    m_onboarding.packUpdate = update;
+    m_onboarding.setPackState({verified, syncing, version, status, progress, update});
     refresh();
 }
 
@@ -142,33 +134,25 @@ void QuillmereHome::setMicrosoftSignInState(MicrosoftSignIn mode,
                                             const QString& profileName,
                                             const QString& message)
 {
-    m_onboarding.microsoftMode = mode;
-    m_onboarding.microsoftConnected = mode != MicrosoftSignIn::Unavailable && connected;
-    m_onboarding.microsoftName = profileName;
-    m_onboarding.microsoftMessage = message;
+    m_onboarding.setMicrosoftState(mode, connected, profileName, message);
     refresh();
 }
 
 void QuillmereHome::setGameBusy(bool busy)
 {
-    m_onboarding.gameBusy = busy;
+    m_onboarding.setGameBusy(busy);
     refresh();
 }
 
 void QuillmereHome::setJoinOnPlay(bool join)
 {
-    m_onboarding.joinOnPlay = join;
+    m_onboarding.setJoinOnPlay(join);
     refresh();
 }
 
 void QuillmereHome::setDiscordState(bool connected, bool busy, const QJsonObject& profile, const QString& status)
 {
-    m_onboarding.discordKnown = true;
-    m_onboarding.discordConnected = connected;
-    m_onboarding.discordBusy = busy;
-    m_onboarding.profile = QuillmereSession::validProfile(profile) ? profile : QJsonObject();
-    m_onboarding.discordStatus = status;
-    m_onboarding.codeVisible = false;
+    m_onboarding.setDiscordState(connected, busy, profile, status);
     refresh();
 }
 
@@ -211,11 +195,11 @@ bool QuillmereHome::setupPending() const
 
 void QuillmereHome::play()
 {
-    if (!m_onboarding.joinOnPlay && canPlayMinecraft()) {
+    if (!m_onboarding.joinOnPlay() && canPlayMinecraft()) {
         emit playRequested(false);
         return;
     }
-    if (m_onboarding.joinOnPlay && canLaunchGame()) {
+    if (m_onboarding.joinOnPlay() && canLaunchGame()) {
         emit playRequested(true);
         return;
     }
@@ -225,20 +209,19 @@ void QuillmereHome::play()
 
 void QuillmereHome::copyCode()
 {
-    if (!m_onboarding.discordKnown && m_onboarding.localMode && m_onboarding.localAccess == int(Access::Granted) &&
-        m_onboarding.codeVisible)
+    if (m_onboarding.canCopyCode())
         QApplication::clipboard()->setText(QString::fromLatin1(fictionalCode));
 }
 
 void QuillmereHome::install()
 {
-    if (m_onboarding.packKnown || !m_onboarding.localMode) {
+    if (m_onboarding.installsRealPack()) {
         emit installRequested();
         return;
     }
-    if (m_installTimer->isActive() || m_onboarding.localInstalled)
+    if (m_installTimer->isActive() || m_onboarding.localInstalled())
         return;
-    m_onboarding.localProgress = 0;
+    m_onboarding.startLocalInstall();
     m_installTimer->start(scaled(installTickMs));
     refresh();
 }
@@ -259,7 +242,7 @@ void QuillmereHome::connectControls()
 {
     Ui& ui = *m_ui;
     connect(ui.discordSessionConnect, &QPushButton::clicked, this, [this] {
-        if (m_onboarding.discordConnected || m_onboarding.discordBusy)
+        if (m_onboarding.discordConnected() || m_onboarding.discordBusy())
             emit discordDisconnectRequested();
         else
             emit discordRequested();
@@ -272,82 +255,80 @@ void QuillmereHome::connectControls()
             setLocalScenario(scenario);
     });
     connect(ui.rows[0].button, &QPushButton::clicked, this, [this] {
-        if (m_onboarding.discordKnown) {
+        if (m_onboarding.discordKnown()) {
             emit discordRequested();
-        } else if (m_onboarding.localMode) {
-            m_onboarding.localDiscord = true;
+        } else if (m_onboarding.localMode()) {
+            m_onboarding.connectLocalDiscord();
             commitLocalChange();
         } else {
             emit linkRequested(applicationPage());
         }
     });
     connect(ui.rows[1].button, &QPushButton::clicked, this, [this] {
-        if (m_onboarding.microsoftMode != MicrosoftSignIn::Unavailable) {
-            if (!m_onboarding.gameBusy)
+        if (m_onboarding.microsoftMode() != MicrosoftSignIn::Unavailable) {
+            if (!m_onboarding.gameBusy())
                 emit microsoftSignInRequested();
-        } else if (!m_onboarding.discordKnown) {
-            if (m_onboarding.localMode) {
-                m_onboarding.localMicrosoft = true;
+        } else if (!m_onboarding.discordKnown()) {
+            if (m_onboarding.localMode()) {
+                m_onboarding.connectLocalMicrosoft();
                 commitLocalChange();
-            } else if (m_onboarding.microsoftSupported) {
+            } else if (m_onboarding.microsoftSupported()) {
                 emit accountsRequested();
             }
         }
     });
     connect(ui.rows[2].button, &QPushButton::clicked, this, [this] {
-        if (!m_onboarding.discordKnown && m_onboarding.localMode) {
-            if (m_onboarding.localAccess == int(Access::None)) {
-                m_onboarding.localAccess = int(Access::Pending);
+        if (!m_onboarding.discordKnown() && m_onboarding.localMode()) {
+            if (m_onboarding.applyLocally())
                 commitLocalChange();
-            }
         } else {
             emit linkRequested(applicationPage());
         }
     });
     connect(ui.sponsor, &QPushButton::clicked, this, [this] {
-        if (m_onboarding.localMode) {
-            m_onboarding.localAccess = int(Access::Granted);
+        if (m_onboarding.localMode()) {
+            m_onboarding.grantLocalAccess();
             commitLocalChange();
         } else {
             emit linkRequested(applicationPage());
         }
     });
     connect(ui.rows[3].button, &QPushButton::clicked, this, [this] {
-        if (m_onboarding.discordKnown) {
+        if (m_onboarding.discordKnown()) {
             emit linkRequested(applicationPage());
-        } else if (m_onboarding.localMode && m_onboarding.localAccess == int(Access::Granted)) {
-            m_onboarding.codeVisible = !m_onboarding.codeVisible;
+        } else if (m_onboarding.localMode() && m_onboarding.localAccess() == int(Access::Granted)) {
+            m_onboarding.toggleCode();
             refresh();
         }
     });
     connect(ui.copyCode, &QPushButton::clicked, this, &QuillmereHome::copyCode);
     connect(ui.rows[4].button, &QPushButton::clicked, this, &QuillmereHome::install);
     connect(ui.readyCodeToggle, &QPushButton::clicked, this, [this] {
-        if (m_onboarding.discordKnown) {
+        if (m_onboarding.discordKnown()) {
             emit linkRequested(applicationPage());
         } else {
-            m_onboarding.codeVisible = !m_onboarding.codeVisible;
+            m_onboarding.toggleCode();
             refresh();
         }
     });
     connect(ui.readyCodeCopy, &QPushButton::clicked, ui.copyCode, &QPushButton::click);
     connect(ui.startSetup, &QPushButton::clicked, this, [this] { emit instanceToolRequested("setup"); });
     connect(ui.setupToggle, &QPushButton::clicked, this, [this] {
-        if (m_onboarding.view == View::Setup)
+        if (m_onboarding.view() == View::Setup)
             emit instanceToolRequested("home");
-        else if (m_onboarding.view == View::Dashboard)
+        else if (m_onboarding.view() == View::Dashboard)
             emit instanceToolRequested("setup");
         else
             emit accountsRequested();
     });
     connect(ui.play, &QPushButton::clicked, this, &QuillmereHome::play);
     connect(ui.playModeMain, &QAction::triggered, this, [this] {
-        m_onboarding.joinOnPlay = false;
+        m_onboarding.setJoinOnPlay(false);
         refresh();
         emit playModeChanged(false);
     });
     connect(ui.playModeJoin, &QAction::triggered, this, [this] {
-        m_onboarding.joinOnPlay = true;
+        m_onboarding.setJoinOnPlay(true);
         refresh();
         emit playModeChanged(true);
     });

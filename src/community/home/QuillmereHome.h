@@ -150,7 +150,6 @@ private:
 
     void play();
     void copyCode();
-    void clearSimulation();
     void installTick();
 
     QuillmereOnboarding m_onboarding;

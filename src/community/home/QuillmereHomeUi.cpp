@@ -188,7 +188,7 @@ void QuillmereHome::buildUi()
     homeHeaderLayout->setSpacing(2);
     ui.eyebrow = homeTextLabel(homeHeader, "eyebrow");
     ui.heading = homeTextLabel(homeHeader, "heading");
-    ui.heading->setProperty("dashboard", m_onboarding.view == View::Dashboard);
+    ui.heading->setProperty("dashboard", m_onboarding.view() == View::Dashboard);
     ui.subtitle = homeTextLabel(homeHeader, "subtitle");
     ui.feedback = homeMutedLabel(homeHeader, "feedback");
     ui.feedback->setMaximumHeight(2 * ui.feedback->fontMetrics().lineSpacing());

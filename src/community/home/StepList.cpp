@@ -56,10 +56,10 @@ struct QuillmereHomeRowLook
 void QuillmereHome::refreshSteps(const Derived& d)
 {
     Ui& ui = *m_ui;
-    const bool session = m_onboarding.discordKnown;
+    const bool session = m_onboarding.discordKnown();
 
-    ui.previewBar->setVisible(m_onboarding.view != View::Dashboard && (session || m_onboarding.localMode));
-    const bool simulated = m_onboarding.localMode && !session;
+    ui.previewBar->setVisible(m_onboarding.view() != View::Dashboard && (session || m_onboarding.localMode()));
+    const bool simulated = m_onboarding.localMode() && !session;
     ui.scenarios->setVisible(simulated);
     ui.resetPreview->setVisible(simulated);
     for (int i = 0; i < ui.scenarios->count() && i < int(std::size(quillmereHomeScenarioLabels)); ++i) {
@@ -69,20 +69,21 @@ void QuillmereHome::refreshSteps(const Derived& d)
     }
     ui.resetPreview->setText(text("Recommencer", "Start over"));
     ui.discordSessionConnect->setVisible(session);
-    ui.discordSessionConnect->setText(m_onboarding.discordConnected ? text("Déconnecter Discord", "Disconnect Discord")
-                                      : m_onboarding.discordBusy    ? text("Annuler", "Cancel")
-                                                                    : text("Connecter Discord", "Connect Discord"));
-    ui.discordSessionRefresh->setVisible(session && m_onboarding.discordConnected);
-    ui.discordSessionRefresh->setEnabled(!m_onboarding.discordBusy);
+    ui.discordSessionConnect->setText(m_onboarding.discordConnected()
+                                          ? text("Déconnecter Discord", "Disconnect Discord")
+                                      : m_onboarding.discordBusy() ? text("Annuler", "Cancel")
+                                                                   : text("Connecter Discord", "Connect Discord"));
+    ui.discordSessionRefresh->setVisible(session && m_onboarding.discordConnected());
+    ui.discordSessionRefresh->setEnabled(!m_onboarding.discordBusy());
     ui.discordSessionRefresh->setText(text("Actualiser mon accès", "Refresh my access"));
-    QString notice = m_onboarding.packKnown ? text("Mode local · comptes et accès simulés · pack officiel",
-                                                   "Local mode · simulated accounts and access · official pack")
-                                            : text("Mode local · comptes, accès et installation simulés",
-                                                   "Local mode · simulated accounts, access and installation");
+    QString notice = m_onboarding.packKnown() ? text("Mode local · comptes et accès simulés · pack officiel",
+                                                     "Local mode · simulated accounts and access · official pack")
+                                              : text("Mode local · comptes, accès et installation simulés",
+                                                     "Local mode · simulated accounts, access and installation");
     if (session) {
-        notice = !m_onboarding.discordStatus.isEmpty() ? m_onboarding.discordStatus
-                                                       : text("Retrouvez votre compte Quillmere avec Discord.",
-                                                              "Find your Quillmere account with Discord.");
+        notice = !m_onboarding.discordStatus().isEmpty() ? m_onboarding.discordStatus()
+                                                         : text("Retrouvez votre compte Quillmere avec Discord.",
+                                                                "Find your Quillmere account with Discord.");
     }
     ui.previewNotice->setText(notice);
 
@@ -92,7 +93,7 @@ void QuillmereHome::refreshSteps(const Derived& d)
     const bool unlocked = communityUnlocked();
     const QuillmereHomeWording& stepTitle = quillmereHomeStepTitles[d.step - 1];
     ui.eyebrow->setText(text("Étape %1 · %2", "Step %1 · %2").arg(d.step).arg(text(stepTitle)));
-    ui.eyebrow->setVisible(m_onboarding.view != View::Dashboard && !unlocked);
+    ui.eyebrow->setVisible(m_onboarding.view() != View::Dashboard && !unlocked);
     QString heading;
     QString subtitle;
     const QString waitingSubtitle = text("Vous pouvez préparer votre jeu ; Jouer attend la confirmation d'accès.",
@@ -142,14 +143,14 @@ void QuillmereHome::refreshSteps(const Derived& d)
                             "Your progress is kept between sessions.");
             break;
     }
-    if (session && m_onboarding.discordConnected && m_onboarding.profile.isEmpty())
+    if (session && m_onboarding.discordConnected() && m_onboarding.profile().isEmpty())
         heading = text("Vérifier votre accès Quillmere", "Verify your Quillmere access");
     if (session && accessStatus() == "guild_required")
         heading = text("Rejoindre le Discord Quillmere", "Join the Quillmere Discord");
     if (unlocked)
         heading =
             session ? text("Connexion Microsoft en attente", "Microsoft sign-in pending") : QStringLiteral("Quillmere");
-    if (m_onboarding.view == View::Dashboard)
+    if (m_onboarding.view() == View::Dashboard)
         heading = displayName();
     ui.heading->setText(heading);
     if (session && unlocked) {
@@ -185,8 +186,8 @@ void QuillmereHome::refreshSteps(const Derived& d)
 
     // Row 1, Discord.
     QuillmereHomeRowLook& discord = looks[0];
-    if (session && m_onboarding.discordConnected) {
-        const QString name = m_onboarding.profile.value("user").toObject().value("display_name").toString();
+    if (session && m_onboarding.discordConnected()) {
+        const QString name = m_onboarding.profile().value("user").toObject().value("display_name").toString();
         discord.detail = name.isEmpty() ? text("Compte Discord", "Discord account") : name;
     } else {
         discord.detail = d.discordReady ? text("Compte de démonstration", "Demo account")
@@ -195,8 +196,8 @@ void QuillmereHome::refreshSteps(const Derived& d)
     discord.badge = text("Connecté", "Connected");
     if (!d.discordReady) {
         showButton(1,
-                   session || m_onboarding.localMode ? text("Connecter Discord", "Connect Discord")
-                                                     : text("Ouvrir le site", "Open website"),
+                   session || m_onboarding.localMode() ? text("Connecter Discord", "Connect Discord")
+                                                       : text("Ouvrir le site", "Open website"),
                    d.step == 1);
     }
 
@@ -207,31 +208,31 @@ void QuillmereHome::refreshSteps(const Derived& d)
     microsoft.badge = text("Connecté", "Connected");
     if (!d.microsoftReady) {
         showButton(2, text("Connecter Microsoft", "Connect Microsoft"), d.step == 2);
-        microsoft.enabled = session ? false : m_onboarding.localMode || m_onboarding.microsoftSupported;
+        microsoft.enabled = session ? false : m_onboarding.localMode() || m_onboarding.microsoftSupported();
         if (session) {
             microsoft.detail = text("Connexion en attente d’autorisation Microsoft/Mojang.",
                                     "Sign-in awaits Microsoft/Mojang approval.");
             microsoft.buttonTip = microsoft.detail;
         }
     }
-    if (m_onboarding.microsoftMode != MicrosoftSignIn::Unavailable) {
-        const QString hint = m_onboarding.microsoftMode == MicrosoftSignIn::DeveloperTest
+    if (m_onboarding.microsoftMode() != MicrosoftSignIn::Unavailable) {
+        const QString hint = m_onboarding.microsoftMode() == MicrosoftSignIn::DeveloperTest
                                  ? text("Test réel Microsoft → Xbox → Minecraft disponible.",
                                         "Live Microsoft → Xbox → Minecraft test available.")
                                  : text(QuillmereHomeWords::liveHint);
-        if (!m_onboarding.microsoftMessage.isEmpty())
-            microsoft.detail = m_onboarding.microsoftMessage.section('\n', 0, 0);
-        else if (m_onboarding.microsoftConnected)
-            microsoft.detail = m_onboarding.microsoftName;
+        if (!m_onboarding.microsoftMessage().isEmpty())
+            microsoft.detail = m_onboarding.microsoftMessage().section('\n', 0, 0);
+        else if (m_onboarding.microsoftConnected())
+            microsoft.detail = m_onboarding.microsoftName();
         else
             microsoft.detail = hint;
-        microsoft.detailTip = plainToolTip(m_onboarding.microsoftMessage);
-        const QString label = m_onboarding.microsoftConnected ? text("Changer de compte", "Change account")
-                              : m_onboarding.microsoftMode == MicrosoftSignIn::DeveloperTest
+        microsoft.detailTip = plainToolTip(m_onboarding.microsoftMessage());
+        const QString label = m_onboarding.microsoftConnected() ? text("Changer de compte", "Change account")
+                              : m_onboarding.microsoftMode() == MicrosoftSignIn::DeveloperTest
                                   ? text("Tester Microsoft · dev", "Test Microsoft · dev")
                                   : text("Connecter Microsoft", "Connect Microsoft");
         showButton(2, label, d.step == 2);
-        microsoft.enabled = m_onboarding.microsoftSupported && !m_onboarding.gameBusy;
+        microsoft.enabled = m_onboarding.microsoftSupported() && !m_onboarding.gameBusy();
         microsoft.buttonTip = text("Connexion réelle par code avec l’application Quillmere.",
                                    "Live device-code sign-in with the Quillmere application.");
     }
@@ -280,14 +281,14 @@ void QuillmereHome::refreshSteps(const Derived& d)
         }
     }
     if (session) {
-        if (m_onboarding.profile.isEmpty())
+        if (m_onboarding.profile().isEmpty())
             access.detail = text("Actualisez pour vérifier votre dossier.", "Refresh to verify your profile.");
         if (accessStatus() == "guild_required")
             access.detail = text("Rejoignez le Discord depuis votre dossier sur le site.",
                                  "Join Discord from your profile on the website.");
     }
     ui.historicalBadge->setText(text("Joueur historique de la bêta", "Historical Beta player"));
-    ui.historicalBadge->setVisible(simulated && m_onboarding.localHistorical);
+    ui.historicalBadge->setVisible(simulated && m_onboarding.localHistorical());
 
     // Row 4, character code.
     QuillmereHomeRowLook& code = looks[3];
@@ -296,39 +297,39 @@ void QuillmereHome::refreshSteps(const Derived& d)
     code.badge = text("Masqué", "Hidden");
     if (d.accessGranted) {
         showButton(4,
-                   session                    ? text("Voir mon dossier", "View my profile")
-                   : m_onboarding.codeVisible ? text("Masquer mon code", "Hide my code")
-                                              : text("Afficher mon code SGA", "Show my SGA code"),
+                   session                      ? text("Voir mon dossier", "View my profile")
+                   : m_onboarding.codeVisible() ? text("Masquer mon code", "Hide my code")
+                                                : text("Afficher mon code SGA", "Show my SGA code"),
                    false);
     }
-    ui.codeRow->setVisible(d.accessGranted && !session && m_onboarding.codeVisible);
+    ui.codeRow->setVisible(d.accessGranted && !session && m_onboarding.codeVisible());
     ui.codeHelp->setText(
         text("Code fictif · ne permet aucune admission réelle", "Fictional code · grants no real admission"));
-    ui.codeHelp->setVisible(!session && d.accessGranted && m_onboarding.codeVisible);
+    ui.codeHelp->setVisible(!session && d.accessGranted && m_onboarding.codeVisible());
     ui.codeValue->setText(QString::fromLatin1(fictionalCode));
     ui.codeValue->setAccessibleName(text("Code fictif de démonstration", "Fictional demo code"));
     ui.copyCode->setText(text("Copier", "Copy"));
 
     // Row 5, installation; its button sits in the footer.
     QuillmereHomeRowLook& pack = looks[4];
-    pack.detail = m_onboarding.localMode
+    pack.detail = m_onboarding.localMode()
                       ? text("Java et pack · simulation locale", "Java and pack · local simulation")
                       : text("Profil Tavro · contenu à vérifier", "Tavro profile · contents not verified");
-    pack.badge = m_onboarding.localMode ? text("Installé · simulation", "Installed · simulation")
-                                        : text("Profil présent", "Profile present");
-    if (m_onboarding.packKnown) {
+    pack.badge = m_onboarding.localMode() ? text("Installé · simulation", "Installed · simulation")
+                                          : text("Profil présent", "Profile present");
+    if (m_onboarding.packKnown()) {
         if (d.packBusy)
             showButton(5, text("Annuler", "Cancel"), !d.packReady);
         else if (d.packReady)
             showButton(5, text("Mettre à jour", "Update"), false);
-        else if (m_onboarding.instanceExists)
+        else if (m_onboarding.instanceExists())
             showButton(5, text("Vérifier / réparer", "Verify / repair"), true);
         else
             showButton(5, text("Installer Quillmere", "Install Quillmere"), true);
-        pack.detail = !m_onboarding.packVersion.isEmpty() ? "Quillmere " + m_onboarding.packVersion
-                                                          : text("Pack officiel du site", "Official website pack");
+        pack.detail = !m_onboarding.packVersion().isEmpty() ? "Quillmere " + m_onboarding.packVersion()
+                                                            : text("Pack officiel du site", "Official website pack");
         pack.badge = d.packReady ? text("Pack vérifié", "Pack verified") : text("À préparer", "Not prepared");
-    } else if (!d.packReady && !(m_onboarding.instanceExists && !m_onboarding.localMode)) {
+    } else if (!d.packReady && !(m_onboarding.instanceExists() && !m_onboarding.localMode())) {
         const bool primary = d.step == 5 || (d.step == 3 && d.access != Access::None);
         showButton(5,
                    d.packBusy ? text("Simulation en cours", "Simulation in progress")
@@ -336,9 +337,9 @@ void QuillmereHome::refreshSteps(const Derived& d)
                    primary);
     }
     if (pack.buttonShown)
-        pack.enabled = !d.packBusy || m_onboarding.packKnown;
+        pack.enabled = !d.packBusy || m_onboarding.packKnown();
     // A running game holds the pack still; the side-bar button, when there is one, takes over installing.
-    if (m_onboarding.gameBusy)
+    if (m_onboarding.gameBusy())
         pack.enabled = false;
     if (m_ui->connectionButton)
         pack.buttonShown = false;
@@ -365,7 +366,7 @@ void QuillmereHome::refreshSteps(const Derived& d)
 
 void QuillmereHome::refreshClock()
 {
-    if (m_onboarding.view != View::Dashboard)
+    if (m_onboarding.view() != View::Dashboard)
         return;
     const QDateTime now = m_timing.clock ? m_timing.clock() : QDateTime::currentDateTime();
     const QLocale locale(m_french ? QLocale(QLocale::French, QLocale::France)

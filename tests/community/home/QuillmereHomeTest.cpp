@@ -6,7 +6,7 @@
 
 #include "HomeRig.h"
 #include "TestRegistry.h"
-#include "community/home/QuillmereSimulatedState.h"
+#include "community/session/QuillmereSimulatedState.h"
 
 Q_DECLARE_METATYPE(QuillmereHome::MicrosoftSignIn)
 

@@ -11,7 +11,7 @@ struct QuillmereSimulatedState
 
     bool discord = false;
     bool microsoft = false;
-    // A value of the home's access levels, 0 to 5.
+    // A value of the onboarding's access levels, 0 to 5.
     int access = 0;
     bool installed = false;
     bool historical = false;
