@@ -28,6 +28,7 @@
 #include "resources/EnsureMetadataTask.h"
 #include "resources/Mod.h"
 #include "settings/INISettingsObject.h"
+#include "tasks/Recipe.h"
 #include "util/Json.h"
 #include "versionmodel/PackProfile.h"
 
@@ -79,6 +80,8 @@ ModrinthCreationTask::ModrinthCreationTask(const PackServices& services,
 
 ModrinthCreationTask::~ModrinthCreationTask()
 {
+    // The look-up writes for the mod records: it goes before them.
+    m_metadata.clear();
     qDeleteAll(m_mods);
 }
 
@@ -86,31 +89,58 @@ bool ModrinthCreationTask::abort()
 {
     if (!canAbort())
         return false;
-    // Before anything is told to stop: a step that ends on the abort must not carry the creation on.
-    m_aborted = true;
-    // The staging folder goes with the end, so a run on the pool ends the task once it left the folder.
-    if (m_reading.requestStop())
+    // The staging folder goes with the end, so a step whose work on the pool arranges it ends once that work
+    // has stopped, not at once as a step's own abort would end it.
+    if (m_reading.isRunning()) {
+        m_reading.requestStop();
         return true;
-    if (m_metadataTask)
-        m_metadataTask->abort();
-    if (m_runningTask)
-        m_runningTask->abort();
+    }
+    if (m_steps.running())
+        return *m_steps.abortAndAwaitEnd();
+    // The game files that follow the pack's steps.
     return InstanceCreationTask::abort();
 }
 
-void ModrinthCreationTask::failCreation(const QString& reason)
+void ModrinthCreationTask::executeTask()
 {
-    setError(reason);
-    m_runningTask.reset();
-    if (m_metadataTask) {
-        disconnect(m_metadataTask.get(), nullptr, this, nullptr);
-        m_metadataTask->abort();
-        m_metadataTask.reset();
-    }
+    setAbortable(true);
+    auto steps = makeShared<Recipe>();
+    // Where a step does not wait the install goes on at once; an update takes its turns of the event loop on
+    // purpose (scheduleOldFiles, arrangePackFiles).
+    steps->runStepsBackToBack();
+    steps->addStep([this](FunctionStep& step) { readNewIndex(step); });
+    steps->addStep([this](FunctionStep& step) { askToUpdate(step); });
+    steps->addImmediateStep([this] { return missingServices(); });
+    steps->addStep([this](FunctionStep& step) { chooseOptionalFiles(step); });
+    steps->addStep([this](FunctionStep& step) { scheduleOldFiles(step); });
+    steps->addStep([this](FunctionStep& step) { arrangePackFiles(step); });
+    steps->addStep([this](FunctionStep& step) { askToTrustPackFiles(step); });
+    steps->addImmediateStep([this] { return writeInstance(); });
+    steps->addMadeTask([this] { return takeDownloads(); });
+    steps->addStep([this](FunctionStep& step) { awaitMetadata(step); });
+    steps->addStep([this](FunctionStep& step) { takeOverInstance(step); });
+    // The built instance goes on to the game files, and an update's old files step aside after them.
+    connect(steps.get(), &Task::succeeded, this, [this] { finishCreation(std::move(m_instance)); });
+    connect(steps.get(), &Task::failed, this, [this](const QString& reason) {
+        dropBuiltInstance();
+        setError(reason);
+        finishCreation(nullptr);
+    });
+    connect(steps.get(), &Task::aborted, this, [this] {
+        dropBuiltInstance();
+        emitAborted();
+    });
+    m_steps.set(steps, Task::ChildSlot::Forward::Nothing);
+    steps->start();
+}
+
+void ModrinthCreationTask::dropBuiltInstance()
+{
+    m_metadata.clear();
     qDeleteAll(m_mods);
     m_mods.clear();
+    m_downloads.reset();
     m_instance.reset();
-    finishCreation(nullptr);
 }
 
 BaseInstance* ModrinthCreationTask::findInstanceToUpdate() const
@@ -125,28 +155,45 @@ BaseInstance* ModrinthCreationTask::findInstanceToUpdate() const
     return originalName().isEmpty() ? nullptr : instances->getInstanceById(originalName());
 }
 
-void ModrinthCreationTask::executeTask()
+void ModrinthCreationTask::inNextTurn(FunctionStep& step, void (ModrinthCreationTask::*body)(FunctionStep&))
 {
-    setAbortable(true);
+    // A timer, not a queued call: queued calls run back to back within one turn of the loop.
+    auto* turn = new QTimer(&step);
+    turn->setSingleShot(true);
+    connect(turn, &QTimer::timeout, &step, [this, turn, body, step = &step] {
+        turn->deleteLater();
+        // An abort in between has ended the step; its body must not run on.
+        if (step->isRunning())
+            (this->*body)(*step);
+    });
+    turn->start(0);
+}
+
+void ModrinthCreationTask::readNewIndex(FunctionStep& step)
+{
+    // On the pool: an index of thousands of files would hold the event loop.
     m_reading.start([path = FS::PathCombine(stagingPath(), "modrinth.index.json")](
                         std::stop_token, PoolReporter&) { return readIndex(path, true); },
-                    [this](PoolOutcome<IndexRead> outcome) {
-                        if (!isRunning() || m_reading.endStoppedOrThrown(outcome))
+                    [this, step = QPointer<FunctionStep>(&step)](PoolOutcome<IndexRead> outcome) {
+                        if (!step || step->endStoppedOrThrown(outcome))
                             return;
                         m_newIndex = std::move(outcome.value);
-                        InstanceCreationTask::executeTask();
+                        step->succeed();
                     });
 }
 
-bool ModrinthCreationTask::updateInstance()
+void ModrinthCreationTask::askToUpdate(FunctionStep& step)
 {
     BaseInstance* existing = findInstanceToUpdate();
-    if (!existing)
-        return false;
-    if (!m_newIndex || !applyIndex(*std::exchange(m_newIndex, std::nullopt), m_files, true, false)) {
-        // The creation reads it again and fails with the same message.
+    if (!existing) {
+        step.succeed();
+        return;
+    }
+    if (!m_newIndex || applyIndex(*std::exchange(m_newIndex, std::nullopt), m_files, true, false) != IndexUse::Used) {
+        // The optional files' step finds no index left and fails with the same message.
         m_files.clear();
-        return false;
+        step.succeed();
+        return;
     }
     m_indexRead = true;
     const QString versionName = existing->getManagedPackVersionName();
@@ -156,50 +203,73 @@ bool ModrinthCreationTask::updateInstance()
     if (shouldConfirmUpdate()) {
         switch (askIfShouldUpdate(m_questions, versionText, m_globalSettings)) {
             case UpdateChoice::CreateNew:
-                return false;
+                step.succeed();
+                return;
             case UpdateChoice::Cancel:
-                m_aborted = true;
-                return false;
+                step.stop();
+                return;
             case UpdateChoice::UpdateExisting:
                 break;
         }
     }
-    // The old version's files are looked at in the creation's own turns of the event loop.
     m_instanceToUpdate = existing;
-    return false;
+    step.succeed();
 }
 
-void ModrinthCreationTask::inNextTurn(void (ModrinthCreationTask::*step)())
+QString ModrinthCreationTask::missingServices() const
 {
-    // A timer, not a queued call: queued calls run back to back within one turn of the loop.
-    auto* turn = new QTimer(this);
-    turn->setSingleShot(true);
-    connect(turn, &QTimer::timeout, this, [this, turn, step] {
-        turn->deleteLater();
-        // An abort in between has ended the task; the step must not run on.
-        if (isRunning())
-            (this->*step)();
-    });
-    turn->start(0);
+    if (!m_services.net || !m_services.metadata)
+        return tr("The launcher's services are missing for a Modrinth pack.");
+    return {};
 }
 
-void ModrinthCreationTask::scheduleOldFiles()
+void ModrinthCreationTask::chooseOptionalFiles(FunctionStep& step)
+{
+    // With an instance of the pack here the index was taken already, unasked: its optional files come disabled.
+    if (!m_indexRead) {
+        const IndexUse use =
+            m_newIndex ? applyIndex(*std::exchange(m_newIndex, std::nullopt), m_files, true, true) : IndexUse::Unusable;
+        switch (use) {
+            case IndexUse::Unusable:
+                step.fail(m_errorMessage);
+                return;
+            case IndexUse::Cancelled:
+                step.stop();
+                return;
+            case IndexUse::Used:
+                break;
+        }
+    }
+    m_newIndex.reset();
+    step.succeed();
+}
+
+void ModrinthCreationTask::scheduleOldFiles(FunctionStep& step)
+{
+    if (!m_instanceToUpdate) {
+        step.succeed();
+        return;
+    }
+    // The old version's files are looked at in a turn of the event loop of their own.
+    inNextTurn(step, &ModrinthCreationTask::startReadingOldVersion);
+}
+
+void ModrinthCreationTask::startReadingOldVersion(FunctionStep& step)
 {
     BaseInstance* existing = m_instanceToUpdate;
     if (!existing) {
-        failCreation(tr("The instance being updated is gone."));
+        step.fail(tr("The instance being updated is gone."));
         return;
     }
     const QString indexFolder = FS::PathCombine(existing->instanceRoot(), "mrpack");
     if (!QFileInfo::exists(FS::PathCombine(indexFolder, "modrinth.index.json"))) {
         if (!askToUpdateWithoutIndex(m_questions)) {
-            m_aborted = true;
-            finishCreation(nullptr);
+            step.stop();
             return;
         }
         setOverride(true, existing->id());
         qCDebug(modpackLogC) << "Will override instance!";
-        inNextTurn(&ModrinthCreationTask::buildInstance);
+        step.succeed();
         return;
     }
     // Two indexes of thousands of files are read and compared on the pool; only the removals are scheduled here.
@@ -207,10 +277,10 @@ void ModrinthCreationTask::scheduleOldFiles()
         [indexFolder, files = std::exchange(m_files, {})](std::stop_token, PoolReporter&) mutable {
             return readOldVersion(indexFolder, std::move(files));
         },
-        [this](PoolOutcome<OldVersion> outcome) {
-            if (!isRunning() || m_reading.endStoppedOrThrown(outcome))
+        [this, step = QPointer<FunctionStep>(&step)](PoolOutcome<OldVersion> outcome) {
+            if (!step || step->endStoppedOrThrown(outcome))
                 return;
-            oldVersionRead(std::move(outcome.value));
+            oldVersionRead(*step, std::move(outcome.value));
         });
 }
 
@@ -234,11 +304,11 @@ ModrinthCreationTask::OldVersion ModrinthCreationTask::readOldVersion(const QStr
     return old;
 }
 
-void ModrinthCreationTask::oldVersionRead(OldVersion old)
+void ModrinthCreationTask::oldVersionRead(FunctionStep& step, OldVersion old)
 {
     BaseInstance* existing = m_instanceToUpdate;
     if (!existing) {
-        failCreation(tr("The instance being updated is gone."));
+        step.fail(tr("The instance being updated is gone."));
         return;
     }
     m_files = std::move(old.files);
@@ -249,7 +319,7 @@ void ModrinthCreationTask::oldVersionRead(OldVersion old)
         scheduleToDelete(base, entry, false);
     setOverride(true, existing->id());
     qCDebug(modpackLogC) << "Will override instance!";
-    inNextTurn(&ModrinthCreationTask::buildInstance);
+    step.succeed();
 }
 
 void ModrinthCreationTask::dropUnchangedFiles(std::vector<File>& files, std::vector<File>& oldFiles)
@@ -282,65 +352,28 @@ void ModrinthCreationTask::dropUnchangedFiles(std::vector<File>& files, std::vec
     oldFiles.resize(left);
 }
 
-void ModrinthCreationTask::startCreation()
+void ModrinthCreationTask::arrangePackFiles(FunctionStep& step)
 {
-    if (!m_services.net || !m_services.metadata) {
-        failCreation(tr("The launcher's services are missing for a Modrinth pack."));
-        return;
-    }
-    if (!m_indexRead) {
-        const bool usable = m_newIndex && applyIndex(*std::exchange(m_newIndex, std::nullopt), m_files, true, true);
-        if (!usable) {
-            finishCreation(nullptr);
-            return;
-        }
-    }
-    m_newIndex.reset();
-    if (m_instanceToUpdate)
-        inNextTurn(&ModrinthCreationTask::scheduleOldFiles);
+    // An update has looked at its old version in the turn before; this takes one of its own.
+    if (m_overrideExisting)
+        inNextTurn(step, &ModrinthCreationTask::startPlacingPackFiles);
     else
-        buildInstance();
+        startPlacingPackFiles(step);
 }
 
-void ModrinthCreationTask::buildInstance()
+void ModrinthCreationTask::startPlacingPackFiles(FunctionStep& step)
 {
     // On the pool: the client overrides are a whole tree to copy, and each removal a write to the disk's journal.
     m_reading.start([staging = stagingPath(), rootPath = m_rootPath](
                         std::stop_token, PoolReporter&) { return placePackFiles(staging, rootPath); },
-                    [this](const PoolOutcome<QString>& outcome) {
-                        if (!isRunning() || m_reading.endStoppedOrThrown(outcome))
+                    [step = QPointer<FunctionStep>(&step)](const PoolOutcome<QString>& outcome) {
+                        if (!step || step->endStoppedOrThrown(outcome))
                             return;
-                        if (!outcome.value.isEmpty()) {
-                            setError(outcome.value);
-                            finishCreation(nullptr);
-                            return;
-                        }
-                        if (!promptForUntrustedMods()) {
-                            m_aborted = true;
-                            finishCreation(nullptr);
-                            return;
-                        }
-                        setUpInstance();
+                        if (outcome.value.isEmpty())
+                            step->succeed();
+                        else
+                            step->fail(outcome.value);
                     });
-}
-
-void ModrinthCreationTask::setUpInstance()
-{
-    // Written before the downloads fill the disk's queue, behind which their syncs would hold the event loop.
-    m_instance = makeInstance();
-    m_loader.clear();
-    for (const auto& [version, loader] :
-         {std::pair{&m_fabricVersion, "fabric"}, std::pair{&m_quiltVersion, "quilt"},
-          std::pair{&m_forgeVersion, "forge"}, std::pair{&m_neoforgeVersion, "neoforge"}}) {
-        if (!version->isEmpty())
-            m_loader = loader;
-    }
-    if (!startDownloads()) {
-        m_instance.reset();
-        finishCreation(nullptr);
-        return;
-    }
-    startMetadata();
 }
 
 QString ModrinthCreationTask::placePackFiles(const QString& staging, const QString& rootPath)
@@ -427,7 +460,31 @@ bool ModrinthCreationTask::promptForUntrustedMods()
     return untrusted.isEmpty() || askToTrustFiles(m_questions, untrusted);
 }
 
-bool ModrinthCreationTask::startDownloads()
+void ModrinthCreationTask::askToTrustPackFiles(FunctionStep& step)
+{
+    if (promptForUntrustedMods())
+        step.succeed();
+    else
+        step.stop();
+}
+
+QString ModrinthCreationTask::writeInstance()
+{
+    // Written before the downloads fill the disk's queue, behind which their syncs would hold the event loop.
+    m_instance = makeInstance();
+    m_loader.clear();
+    for (const auto& [version, loader] :
+         {std::pair{&m_fabricVersion, "fabric"}, std::pair{&m_quiltVersion, "quilt"},
+          std::pair{&m_forgeVersion, "forge"}, std::pair{&m_neoforgeVersion, "neoforge"}}) {
+        if (!version->isEmpty())
+            m_loader = loader;
+    }
+    QString failure;
+    m_downloads = planDownloads(failure);
+    return failure;
+}
+
+NetJob::Ptr ModrinthCreationTask::planDownloads(QString& failure)
 {
     const QString root = FS::PathCombine(stagingPath(), m_rootPath);
     const Net::DownloadPurpose purpose{m_overrideExisting ? "update" : "modpack", m_minecraftVersion, m_loader};
@@ -436,10 +493,10 @@ bool ModrinthCreationTask::startDownloads()
         const QString relative = FS::RemoveInvalidPathChars(file.path);
         const FS::ConfinedPath destination(root, relative, FS::ConfinedPath::ResolveLinks);
         if (!destination.isValid()) {
-            setError(tr("One of the files has a path that leads to an arbitrary location (%1). This is a security "
-                        "risk and isn't allowed.")
-                         .arg(relative));
-            return false;
+            failure = tr("One of the files has a path that leads to an arbitrary location (%1). This is a security "
+                         "risk and isn't allowed.")
+                          .arg(relative);
+            return nullptr;
         }
         if (relative.startsWith("mods/")) {
             auto* mod = new Mod(QFileInfo(destination.path()));
@@ -450,8 +507,8 @@ bool ModrinthCreationTask::startDownloads()
             m_mods.insert(QString::fromLatin1(file.hash.toHex()), mod);
         }
         if (file.downloads.isEmpty()) {
-            setError(tr("The file '%1' is missing a download link. This is invalid in the pack format.").arg(relative));
-            return false;
+            failure = tr("The file '%1' is missing a download link. This is invalid in the pack format.").arg(relative);
+            return nullptr;
         }
         auto download = Net::ApiDownload::makeFile(file.downloads.first(), destination.path(),
                                                    Net::NetRequest::Option::NoOptions, purpose);
@@ -463,28 +520,19 @@ bool ModrinthCreationTask::startDownloads()
     }
     // A failed download names its file; a line for each of hundreds of files is only noise.
     qDebug() << "Will download" << job->size() << "files to" << root;
-    connect(job.get(), &Task::succeeded, this, &ModrinthCreationTask::downloadsFinished);
-    connect(job.get(), &Task::failed, this, &ModrinthCreationTask::failCreation);
-    connect(job.get(), &Task::aborted, this, [this] {
-        m_aborted = true;
-        failCreation(QString());
-    });
-    connect(job.get(), &Task::progress, this, [this](qint64 current, qint64 total) {
+    return job;
+}
+
+Task::Ptr ModrinthCreationTask::takeDownloads()
+{
+    connect(m_downloads.get(), &Task::progress, this, [this](qint64 current, qint64 total) {
         setDetails(tr("%1 out of %2 complete").arg(current).arg(total));
         setProgress(current, total);
     });
-    connect(job.get(), &Task::stepProgress, this, &ModrinthCreationTask::propagateStepProgress);
+    connect(m_downloads.get(), &Task::stepProgress, this, &ModrinthCreationTask::propagateStepProgress);
     setStatus(tr("Downloading mods..."));
-    m_runningTask = job;
-    job->start();
-    return true;
-}
-
-void ModrinthCreationTask::downloadsFinished()
-{
-    m_runningTask.reset();
-    m_downloadsDone = true;
-    finishWhenReady();
+    startMetadata();
+    return std::exchange(m_downloads, nullptr);
 }
 
 void ModrinthCreationTask::startMetadata()
@@ -498,45 +546,36 @@ void ModrinthCreationTask::startMetadata()
         qDeleteAll(m_mods);
         m_mods.clear();
     }
-    if (m_mods.isEmpty()) {
-        m_metadataDone = true;
-        finishWhenReady();
+    if (m_mods.isEmpty())
         return;
-    }
     auto metadata = makeShared<EnsureMetadataTask>(*m_services.net, m_mods, QDir(index.path()),
                                                    ModPlatform::ResourceProvider::MODRINTH);
     // Its failure leaves mods without metadata; the pack is installed all the same.
     connect(metadata.get(), &Task::finished, this, [this] {
-        m_metadataTask.reset();
         qDeleteAll(m_mods);
         m_mods.clear();
-        m_metadataDone = true;
-        finishWhenReady();
     });
     connect(metadata.get(), &Task::stepProgress, this, &ModrinthCreationTask::propagateStepProgress);
-    m_metadataTask = metadata;
+    m_metadata.set(metadata, Task::ChildSlot::Forward::Nothing);
     metadata->start();
 }
 
-void ModrinthCreationTask::finishWhenReady()
+void ModrinthCreationTask::awaitMetadata(FunctionStep& step)
 {
-    if (!m_downloadsDone || !m_metadataDone || !m_instance)
-        return;
-    if (m_aborted) {
-        failCreation(QString());
-        return;
-    }
-    takeOverInstance();
+    if (m_metadata.running())
+        connect(m_metadata.get(), &Task::finished, &step, &FunctionStep::succeed);
+    else
+        step.succeed();
 }
 
-void ModrinthCreationTask::takeOverInstance()
+void ModrinthCreationTask::takeOverInstance(FunctionStep& step)
 {
     if (!m_overrideExisting) {
-        finishCreation(std::move(m_instance));
+        step.succeed();
         return;
     }
     if (!m_instanceToUpdate) {
-        failCreation(tr("The instance being updated is gone."));
+        step.fail(tr("The instance being updated is gone."));
         return;
     }
     // From here on the old version's files go; stopping half-way would leave neither version.
@@ -555,7 +594,7 @@ void ModrinthCreationTask::takeOverInstance()
     }
     existing->copyManagedPack(*m_instance);
     existing->settings()->resumeSave();
-    finishCreation(std::move(m_instance));
+    step.succeed();
 }
 
 bool ModrinthCreationTask::parseManifest(const QString& indexPath,
@@ -563,10 +602,13 @@ bool ModrinthCreationTask::parseManifest(const QString& indexPath,
                                          bool readPackData,
                                          bool askOptional)
 {
-    return applyIndex(readIndex(indexPath, readPackData), files, readPackData, askOptional);
+    return applyIndex(readIndex(indexPath, readPackData), files, readPackData, askOptional) == IndexUse::Used;
 }
 
-bool ModrinthCreationTask::applyIndex(IndexRead read, std::vector<File>& files, bool readPackData, bool askOptional)
+ModrinthCreationTask::IndexUse ModrinthCreationTask::applyIndex(IndexRead read,
+                                                                std::vector<File>& files,
+                                                                bool readPackData,
+                                                                bool askOptional)
 {
     if (readPackData && read.packDataRead) {
         if (m_managedVersionId.isEmpty())
@@ -577,7 +619,7 @@ bool ModrinthCreationTask::applyIndex(IndexRead read, std::vector<File>& files, 
     std::move(read.files.begin(), read.files.end(), std::back_inserter(files));
     if (!read.error.isEmpty()) {
         setError(read.error);
-        return false;
+        return IndexUse::Unusable;
     }
     if (!read.optionalFiles.empty()) {
         QStringList chosen;
@@ -586,10 +628,8 @@ bool ModrinthCreationTask::applyIndex(IndexRead read, std::vector<File>& files, 
             for (const File& file : read.optionalFiles)
                 paths << file.path;
             const std::optional<QStringList> answer = askForOptionalFiles(m_questions, paths);
-            if (!answer) {
-                m_aborted = true;
-                return false;
-            }
+            if (!answer)
+                return IndexUse::Cancelled;
             chosen = *answer;
         }
         for (File& file : read.optionalFiles) {
@@ -607,7 +647,7 @@ bool ModrinthCreationTask::applyIndex(IndexRead read, std::vector<File>& files, 
         m_forgeVersion = read.forge;
         m_neoforgeVersion = read.neoforge;
     }
-    return true;
+    return IndexUse::Used;
 }
 
 ModrinthCreationTask::IndexRead ModrinthCreationTask::readIndex(const QString& indexPath, bool readPackData)

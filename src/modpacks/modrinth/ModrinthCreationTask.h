@@ -13,14 +13,14 @@
 
 #include "instances/InstanceCreationTask.h"
 #include "modpacks/PackServices.h"
+#include "net/NetJob.h"
+#include "tasks/ChildSlot.h"
+#include "tasks/FunctionStep.h"
 #include "tasks/PoolWork.h"
 
 class BaseInstance;
 class MinecraftInstance;
 class Resource;
-namespace Net {
-class NetRequest;
-}  // namespace Net
 
 // Creates an instance from an extracted Modrinth pack, or updates the instance an earlier version of the pack
 // made.
@@ -63,7 +63,7 @@ public:
     // Reads the pack index at `indexPath`, appending its files to `files`. With `readPackData` it also takes
     // the pack's name, version id and dependencies; with `askOptional` the player chooses the optional files,
     // else they are installed disabled. False when the index cannot be used (the error message says why) or
-    // the player cancelled (the task is then being aborted).
+    // the player cancelled.
     bool parseManifest(const QString& indexPath, std::vector<File>& files, bool readPackData, bool askOptional);
     // True when the pack may be installed: it is trusted, or every file comes from Modrinth's file host over
     // https, or the player trusts the files that do not.
@@ -75,15 +75,12 @@ public:
     static void dropUnchangedFiles(std::vector<File>& files, std::vector<File>& oldFiles);
 
 public Q_SLOTS:
+    // Kept beside the steps' own abort: a step whose work on the pool arranges the staging folder ends only
+    // once that work has stopped, and after the steps the game files are the base's to stop.
     bool abort() override;
 
 protected:
-    // Reads the pack index on the thread pool first: an index of thousands of files would hold the event loop.
     void executeTask() override;
-    // Finds an instance of the same pack and, when the player wants it updated, schedules the files of its
-    // old version for removal. Always false: the new version is built in the staging folder either way.
-    bool updateInstance() override;
-    void startCreation() override;
 
 private:
     // What one read of an index gives, before anything is asked or set: made on the thread pool.
@@ -108,39 +105,50 @@ private:
         std::vector<File> oldFiles;
         QStringList overrides;
     };
+    enum class IndexUse { Used, Unusable, Cancelled };
     // A pack of thousands of files lists them, with their digests and addresses, in a few MiB.
     static constexpr qint64 maxIndexBytes = qint64(32) << 20;
     static IndexRead readIndex(const QString& indexPath, bool readPackData);
     // Takes what `read` found into `files` and the task, as parseManifest promises.
-    bool applyIndex(IndexRead read, std::vector<File>& files, bool readPackData, bool askOptional);
+    IndexUse applyIndex(IndexRead read, std::vector<File>& files, bool readPackData, bool askOptional);
     static OldVersion readOldVersion(const QString& indexFolder, std::vector<File> files);
-    void oldVersionRead(OldVersion old);
-
-    // Moves the index and the overrides into place and asks about untrusted files; false when the creation
-    // stops (the error message or the abort flag says why).
     // Arranges the unpacked archive in the staging folder; the error text, or nothing.
     static QString placePackFiles(const QString& staging, const QString& rootPath);
-    // Once the pack files are in place.
-    void setUpInstance();
-    // The instance with its settings and components.
-    std::unique_ptr<MinecraftInstance> makeInstance();
-    // Downloads every file; false when a path is refused.
-    bool startDownloads();
-    void downloadsFinished();
-    void startMetadata();
-    // Goes on once the downloads, the instance and the metadata look-up are all done.
-    void finishWhenReady();
-    void failCreation(const QString& reason);
-    BaseInstance* findInstanceToUpdate() const;
-    // Runs `step` from the event loop, unless the task has ended by then.
-    void inNextTurn(void (ModrinthCreationTask::*step)());
+
+    // The steps of the install, in the order the recipe runs them.
+    void readNewIndex(FunctionStep& step);
+    // Finds an instance of the same pack and asks whether it is to be updated; the new version is built in
+    // the staging folder either way.
+    void askToUpdate(FunctionStep& step);
+    QString missingServices() const;
+    void chooseOptionalFiles(FunctionStep& step);
     // Schedules the files of the updated instance's old version for removal, as its kept index and override
     // lists name them, and takes out of the downloads what it has already.
-    void scheduleOldFiles();
-    // Places the overrides, writes the instance and starts the downloads with the metadata look-up beside them.
-    void buildInstance();
+    void scheduleOldFiles(FunctionStep& step);
+    void startReadingOldVersion(FunctionStep& step);
+    void oldVersionRead(FunctionStep& step, OldVersion old);
+    void arrangePackFiles(FunctionStep& step);
+    void startPlacingPackFiles(FunctionStep& step);
+    void askToTrustPackFiles(FunctionStep& step);
+    // Writes the instance and plans the downloads; the error text, or nothing.
+    QString writeInstance();
+    // The planned downloads, with the metadata look-up started beside them: it needs only the digests the
+    // index gave.
+    Task::Ptr takeDownloads();
+    void awaitMetadata(FunctionStep& step);
     // The updated instance's name and pack data, once the new version is ready to be copied over it.
-    void takeOverInstance();
+    void takeOverInstance(FunctionStep& step);
+
+    // Runs `body` from the event loop's next turn, unless the step has ended by then.
+    void inNextTurn(FunctionStep& step, void (ModrinthCreationTask::*body)(FunctionStep&));
+    BaseInstance* findInstanceToUpdate() const;
+    // The instance with its settings and components.
+    std::unique_ptr<MinecraftInstance> makeInstance();
+    // Null after returning the failure in `failure`.
+    NetJob::Ptr planDownloads(QString& failure);
+    void startMetadata();
+    // Lets go of what the install built once it ends without an instance.
+    void dropBuiltInstance();
 
     PackServices m_services;
     bool m_trustedSource;
@@ -163,14 +171,14 @@ private:
     QString m_rootPath = "minecraft";
     // The instance being built, until the downloads and the metadata are done.
     std::unique_ptr<MinecraftInstance> m_instance;
-    // The download job while it runs.
-    Task::Ptr m_runningTask;
-    // The metadata look-up, which runs beside the downloads: it needs only the digests the index gave.
-    Task::Ptr m_metadataTask;
-    bool m_downloadsDone = false;
-    bool m_metadataDone = false;
+    // The planned downloads, until their step runs them.
+    NetJob::Ptr m_downloads;
     // The mod records the metadata step writes for, by SHA-512 digest; owned.
     QHash<QString, Resource*> m_mods;
+    // The metadata look-up, which runs beside the downloads.
+    Task::ChildSlot m_metadata{this};
+    // The install's steps while they run.
+    Task::ChildSlot m_steps{this};
     // Last: its destructor waits for the reading, which uses nothing above.
     PoolWork m_reading{this};
 };

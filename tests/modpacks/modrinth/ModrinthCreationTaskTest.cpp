@@ -2,9 +2,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 
 #include "ArchiveFixture.h"
 #include "CountingRetryPrompt.h"
@@ -16,6 +18,7 @@
 #include "instances/InstanceQuestions.h"
 #include "instances/InstanceStaging.h"
 #include "modpacks/import/InstanceImportTask.h"
+#include "modpacks/modrinth/ModrinthCreationTask.h"
 #include "modplatform/modrinth/ModrinthHostRules.h"
 #include "modplatform/packwiz/Packwiz.h"
 #include "settings/INIFile.h"
@@ -39,6 +42,50 @@ public:
     std::optional<QStringList> askForOptionalFiles(const QStringList&) override { return QStringList(); }
 };
 
+// Says yes to every question, but first aborts the install when asked the one named `abortAt`.
+class AbortingQuestions final : public InstanceQuestions
+{
+public:
+    QString abortAt;
+    std::function<bool()> abortInstall;
+    QStringList asked;
+    bool abortTaken = false;
+
+    UpdateChoice askIfShouldUpdate(const QString&) override
+    {
+        ask("update");
+        return UpdateChoice::UpdateExisting;
+    }
+    DeleteSavesChoice askIfShouldDeleteSaves() override
+    {
+        ask("saves");
+        return DeleteSavesChoice::Delete;
+    }
+    bool askForChangingInstanceName(const QString&, const QString&) override
+    {
+        ask("rename");
+        return true;
+    }
+    bool askToTrustFiles(const QStringList&) override
+    {
+        ask("trust");
+        return true;
+    }
+    std::optional<QStringList> askForOptionalFiles(const QStringList& files) override
+    {
+        ask("optional");
+        return files;
+    }
+
+private:
+    void ask(const QString& question)
+    {
+        asked << question;
+        if (question == abortAt)
+            abortTaken = abortInstall();
+    }
+};
+
 QString sha512(const QByteArray& bytes)
 {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha512).toHex());
@@ -53,6 +100,8 @@ class ModrinthCreationTaskTest : public QObject
 
     std::unique_ptr<GameCreationFixture> m_launcher;
     QTemporaryDir m_files;
+    // The install that install() runs, while it runs.
+    QPointer<Task> m_running;
 
     LoopbackHttpServer* server() { return m_launcher->meta()->http(); }
     QString url(const QString& path) { return server()->url(path).toString(); }
@@ -88,6 +137,7 @@ class ModrinthCreationTaskTest : public QObject
         task->setName(InstanceName("Pack", "v1"));
         task->setIconKey("default");
         std::unique_ptr<InstanceStaging> staging(m_launcher->instances()->wrapInstanceTask(task));
+        m_running = staging.get();
         QSignalSpy aborted(staging.get(), &Task::aborted);
         if (!runToEnd(staging.get(), 30000))
             return "timed out";
@@ -99,6 +149,12 @@ class ModrinthCreationTaskTest : public QObject
     {
         const QStringList folders = QDir(m_launcher->instancesPath()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
         return folders.size() == 1 ? m_launcher->instancesPath() + '/' + folders.first() : QString();
+    }
+    // What is left in the staging area, where installs build their instances.
+    QStringList staged() const
+    {
+        return QDir(m_launcher->instancesPath() + "/.tmp")
+            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     }
 
 private Q_SLOTS:
@@ -306,6 +362,58 @@ private Q_SLOTS:
         QCOMPARE(result, QString("aborted"));
         QCOMPARE(questions.asked, (QList<QStringList>{QStringList{"mods/b.jar", "mods/sub/c.jar"}}));
         QCOMPARE(m_launcher->instances()->count(), 0);
+    }
+
+    // The player may cancel the install while a question is open; the answer that follows must not carry it on.
+    void anAbortWhileThePlayerIsAskedEndsTheInstall_data()
+    {
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QStringList>("asked");
+        QTest::newRow("which optional files to enable") << "optional" << QStringList{"optional"};
+        QTest::newRow("whether to trust the files") << "trust" << QStringList{"optional", "trust"};
+    }
+    void anAbortWhileThePlayerIsAskedEndsTheInstall()
+    {
+        QFETCH(QString, question);
+        QFETCH(QStringList, asked);
+        server()->route("GET", "/a.jar", Response::ok("a"));
+        server()->route("GET", "/o.txt", Response::ok("o"));
+        QJsonObject optional = packFile("config/o.txt", "o", {url("/o.txt")});
+        optional.insert("env", QJsonObject{{"client", "optional"}});
+        AbortingQuestions questions;
+        questions.abortAt = question;
+        questions.abortInstall = [this] { return m_running && m_running->abort(); };
+
+        // Plain http on the loopback server is outside the file host: the files need the player's trust.
+        const QString result = install(mrpack({packFile("mods/a.jar", "a", {url("/a.jar")}), optional}), &questions);
+        QVERIFY(questions.abortTaken);
+        QCOMPARE(result, QString("aborted"));
+        QCOMPARE(questions.asked, asked);
+        QCOMPARE(server()->requestCount("/a.jar"), 0);
+        QCOMPARE(server()->requestCount("/o.txt"), 0);
+        QCOMPARE(m_launcher->instances()->count(), 0);
+        QCOMPARE(staged(), QStringList());
+    }
+
+    // The staging folder goes with the install's end: work on the pool inside it has to stop first.
+    void anAbortDuringWorkOnThePoolEndsOnceTheWorkHasStopped()
+    {
+        QTemporaryDir staging;
+        const QJsonObject index{{"formatVersion", 1},
+                                {"game", "minecraft"},
+                                {"files", QJsonArray()},
+                                {"dependencies", QJsonObject{{"minecraft", "1.20.1"}}}};
+        writeFile(staging.filePath("modrinth.index.json"), QJsonDocument(index).toJson());
+        ModrinthCreationTask task({m_launcher->services().net(), m_launcher->services().metadata()}, staging.path(),
+                                  m_launcher->globalSettings(), true, "AbC123");
+        QSignalSpy aborted(&task, &Task::aborted);
+        task.start();
+        // The index is being read on the pool, which cannot hand its end back before the event loop runs.
+        QVERIFY(task.abort());
+        QVERIFY(task.isRunning());
+        QVERIFY(aborted.wait(10000));
+        QVERIFY(!task.isRunning());
+        QCOMPARE(aborted.size(), 1);
     }
 
     void aPathLeavingTheGameFolderIsRefusedBeforeAnyRequest()

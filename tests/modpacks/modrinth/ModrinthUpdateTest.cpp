@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -32,36 +33,48 @@ public:
     bool withoutIndex = true;
     QStringList chosenOptional;
     QStringList asked;
+    // The question, by the start of its short name, on which the install is aborted before it is answered.
+    QString abortAt;
+    std::function<bool()> abortInstall;
+    bool abortTaken = false;
 
     UpdateChoice askIfShouldUpdate(const QString& versionText) override
     {
-        asked << "update" + versionText;
+        note("update" + versionText);
         return update;
     }
     DeleteSavesChoice askIfShouldDeleteSaves() override
     {
-        asked << "saves";
+        note("saves");
         return DeleteSavesChoice::Keep;
     }
     bool askForChangingInstanceName(const QString& oldName, const QString& newName) override
     {
-        asked << QString("rename %1 -> %2").arg(oldName, newName);
+        note(QString("rename %1 -> %2").arg(oldName, newName));
         return rename;
     }
     bool askToTrustFiles(const QStringList&) override
     {
-        asked << "trust";
+        note("trust");
         return true;
     }
     std::optional<QStringList> askForOptionalFiles(const QStringList&) override
     {
-        asked << "optional";
+        note("optional");
         return chosenOptional;
     }
     bool askToUpdateWithoutIndex() override
     {
-        asked << "no index";
+        note("no index");
         return withoutIndex;
+    }
+
+private:
+    void note(const QString& question)
+    {
+        asked << question;
+        if (!abortAt.isEmpty() && question.startsWith(abortAt))
+            abortTaken = abortInstall();
     }
 };
 
@@ -94,6 +107,8 @@ class ModrinthUpdateTest : public QObject
     std::unique_ptr<GameCreationFixture> m_launcher;
     QTemporaryDir m_archives;
     UpdateAnswers m_answers;
+    // The install that install() runs, while it runs.
+    QPointer<Task> m_running;
 
     LoopbackHttpServer* server() { return m_launcher->meta()->http(); }
 
@@ -142,6 +157,7 @@ class ModrinthUpdateTest : public QObject
         task->setIconKey("default");
         task->setConfirmUpdate(confirmUpdate);
         std::unique_ptr<InstanceStaging> staging(m_launcher->instances()->wrapInstanceTask(task));
+        m_running = staging.get();
         QSignalSpy aborted(staging.get(), &Task::aborted);
         QTimer watch;
         if (abortWhen) {
@@ -369,6 +385,45 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(folder + "/minecraft/config/old.cfg"));
         QVERIFY(!QFileInfo::exists(folder + "/minecraft/mods/z.jar"));
         QCOMPARE(setting(folder, "ManagedPackVersionID"), QString("v1"));
+    }
+
+    // The player may cancel the update while a question is open; the answer that follows must not carry it on.
+    void anAbortWhileThePlayerIsAskedLeavesTheOldVersion_data()
+    {
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QStringList>("asked");
+        QTest::newRow("whether to update") << "update" << QStringList{"update (version v1)"};
+        QTest::newRow("whether to go on without the old index")
+            << "no index" << QStringList{"update (version v1)", "no index"};
+        QTest::newRow("whether saves may go") << "saves" << QStringList{"update (version v1)", "saves"};
+    }
+    void anAbortWhileThePlayerIsAskedLeavesTheOldVersion()
+    {
+        QFETCH(QString, question);
+        QFETCH(QStringList, asked);
+        // The world in the old override list makes the update ask about saves.
+        const QString v1 =
+            mrpack("v1", {{"mods/y.jar", "y bytes"}}, {ArchiveFixture::file("overrides/saves/w/level.dat", "world")});
+        QCOMPARE(install(v1, "v1"), QString("ok"));
+        QCOMPARE(instanceFolders().size(), 1);
+        const QString folder = instanceFolders().first();
+        if (question == "no index")
+            QVERIFY(QFile::remove(folder + "/mrpack/modrinth.index.json"));
+        m_answers.asked.clear();
+        m_answers.abortAt = question;
+        m_answers.abortInstall = [this] { return m_running && m_running->abort(); };
+
+        QCOMPARE(install(secondVersion(), "v2"), QString("aborted"));
+        QVERIFY(m_answers.abortTaken);
+        QCOMPARE(m_answers.asked, asked);
+        QCOMPARE(instanceFolders(), QStringList{folder});
+        QCOMPARE(readFile(folder + "/minecraft/mods/y.jar"), QByteArray("y bytes"));
+        QCOMPARE(readFile(folder + "/minecraft/saves/w/level.dat"), QByteArray("world"));
+        QCOMPARE(fetched("v2"), QStringList());
+        QCOMPARE(setting(folder, "ManagedPackVersionID"), QString("v1"));
+        QCOMPARE(QDir(m_launcher->instancesPath() + "/.tmp")
+                     .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList());
     }
 
     void anInstanceWithoutItsOldIndex_data()
