@@ -53,11 +53,8 @@ FlamePackExportTask::~FlamePackExportTask() = default;
 
 bool FlamePackExportTask::abort()
 {
-    // The step's own end ends the export.
-    if (!m_currentTask.get())
-        return false;
-    m_currentTask.get()->abort();
-    return true;
+    // The step's own end ends the export, whatever its abort answers.
+    return m_currentTask.abortAndAwaitEnd().has_value();
 }
 
 void FlamePackExportTask::executeTask()

@@ -98,12 +98,8 @@ bool ModrinthPackExportTask::abort()
 {
     if (m_hashing.isRunning())
         return m_hashing.requestStop();
-    // The step's own end ends the export.
-    if (m_currentTask.get()) {
-        m_currentTask.get()->abort();
-        return true;
-    }
-    return false;
+    // The step's own end ends the export, whatever its abort answers.
+    return m_currentTask.abortAndAwaitEnd().has_value();
 }
 
 void ModrinthPackExportTask::executeTask()

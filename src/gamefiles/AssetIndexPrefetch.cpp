@@ -8,6 +8,7 @@
 #include "gamefiles/GameFilesOwner.h"
 #include "net/HttpMetaCache.h"
 #include "net/NetContext.h"
+#include "net/NetJob.h"
 #include "util/Exception.h"
 #include "versionfiles/OneSixVersionFormat.h"
 #include "versionfiles/VersionFile.h"
@@ -61,21 +62,22 @@ void AssetIndexPrefetch::localCopyRead(const PoolOutcome<LocalCopies>& outcome)
         return;
     }
     const MojangAssetIndexInfo::Ptr assets = outcome.value.assets;
-    m_job = assets ? AssetUpdateTask::indexJob(m_instance, *assets) : nullptr;
-    if (!m_job) {
+    const NetJob::Ptr job = assets ? AssetUpdateTask::indexJob(m_instance, *assets) : nullptr;
+    if (!job) {
         emitFailed(tr("No asset index to ask for ahead"));
         return;
     }
-    connect(m_job.get(), &Task::succeeded, this, &AssetIndexPrefetch::emitSucceeded);
-    connect(m_job.get(), &Task::failed, this, &AssetIndexPrefetch::emitFailed);
-    connect(m_job.get(), &Task::aborted, this, &AssetIndexPrefetch::emitAborted);
+    m_job.set(job, Task::ChildSlot::Forward::Nothing);
+    connect(job.get(), &Task::succeeded, this, &AssetIndexPrefetch::emitSucceeded);
+    connect(job.get(), &Task::failed, this, &AssetIndexPrefetch::emitFailed);
+    connect(job.get(), &Task::aborted, this, &AssetIndexPrefetch::emitAborted);
     qDebug() << "Asking ahead for asset index" << assets->id << "of" << m_instance->gameFilesName();
-    m_job->start();
+    job->start();
 }
 
 bool AssetIndexPrefetch::abort()
 {
-    if (m_job)
-        return m_job->abort();
+    if (const std::optional<bool> stopped = m_job.abortAndAwaitEnd())
+        return *stopped;
     return m_work.requestStop();
 }

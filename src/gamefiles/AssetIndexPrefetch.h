@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "net/NetJob.h"
+#include "tasks/ChildSlot.h"
 #include "tasks/PoolWork.h"
 #include "tasks/Task.h"
 #include "versionfiles/MojangDownloadInfo.h"
@@ -41,6 +41,7 @@ private:
 
     GameFilesOwner* m_instance;
     QString m_localVersionFile;
-    NetJob::Ptr m_job;
+    // Its end is this task's end.
+    Task::ChildSlot m_job{this};
     PoolWork m_work{this};
 };

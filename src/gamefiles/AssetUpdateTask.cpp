@@ -46,7 +46,7 @@ QString AssetUpdateTask::objectSourceName(const QString& objectBaseUrl)
 
 void AssetUpdateTask::follow(const NetJob::Ptr& job)
 {
-    m_downloadJob = job;
+    m_downloadJob.set(job, Task::ChildSlot::Forward::Nothing);
     connect(job.get(), &Task::aborted, this, &AssetUpdateTask::emitAborted);
     connect(job.get(), &Task::progress, this, &Task::progress);
     connect(job.get(), &Task::stepProgress, this, &AssetUpdateTask::propagateStepProgress);
@@ -206,8 +206,8 @@ bool AssetUpdateTask::abort()
         emitAborted();
         return true;
     }
-    if (m_downloadJob)
-        return m_downloadJob->abort();
+    if (const std::optional<bool> stopped = m_downloadJob.abortAndAwaitEnd())
+        return *stopped;
     qWarning() << "Prematurely aborted AssetUpdateTask";
     return true;
 }

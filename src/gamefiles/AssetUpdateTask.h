@@ -4,6 +4,7 @@
 
 #include "gamefiles/AssetsIndex.h"
 #include "net/NetJob.h"
+#include "tasks/ChildSlot.h"
 #include "tasks/PoolWork.h"
 #include "tasks/Task.h"
 #include "versionfiles/MojangDownloadInfo.h"
@@ -66,7 +67,8 @@ private:
     // What the index phase checked and fetched: the component list may change while it runs.
     MojangAssetIndexInfo::Ptr m_assets;
     HttpMetaCache* m_cache = nullptr;
-    NetJob::Ptr m_downloadJob;
+    // The index or objects job; its end is this phase's end.
+    Task::ChildSlot m_downloadJob{this};
     // The instance's request ahead for an index, while this waits for it to end.
     Task::Ptr m_prefetch;
     PoolWork m_work{this};

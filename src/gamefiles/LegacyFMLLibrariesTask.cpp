@@ -13,6 +13,7 @@
 #include "net/ChecksumValidator.h"
 #include "net/HttpMetaCache.h"
 #include "net/NetContext.h"
+#include "net/NetJob.h"
 #include "settings/SettingsObject.h"
 #include "versionmodel/PackProfile.h"
 
@@ -79,18 +80,18 @@ void LegacyFMLLibrariesTask::executeTask()
         job->addNetAction(download);
     }
 
+    m_downloadJob.set(job, Task::ChildSlot::Forward::Nothing);
     connect(job.get(), &Task::succeeded, this, &LegacyFMLLibrariesTask::fmllibsFinished);
     connect(job.get(), &Task::failed, this, &LegacyFMLLibrariesTask::fmllibsFailed);
     connect(job.get(), &Task::aborted, this, &LegacyFMLLibrariesTask::emitAborted);
     connect(job.get(), &Task::progress, this, &Task::progress);
     connect(job.get(), &Task::stepProgress, this, &LegacyFMLLibrariesTask::propagateStepProgress);
-    m_downloadJob = job;
     job->start();
 }
 
 void LegacyFMLLibrariesTask::fmllibsFinished()
 {
-    m_downloadJob.reset();
+    m_downloadJob.take();
     if (!m_fmlLibsToProcess.isEmpty()) {
         setStatus(tr("Copying FML libraries into the instance..."));
         HttpMetaCache* cache = m_instance->gameFilesNetwork().metacache();
@@ -117,15 +118,16 @@ void LegacyFMLLibrariesTask::fmllibsFinished()
 
 void LegacyFMLLibrariesTask::fmllibsFailed(QString reason)
 {
-    const QStringList failedFiles = m_downloadJob ? m_downloadJob->getFailedFiles() : QStringList();
+    const auto* job = qobject_cast<const NetJob*>(m_downloadJob.get());
+    const QStringList failedFiles = job ? job->getFailedFiles() : QStringList();
     emitFailed(tr("Failed to download the following files:\n%1\n\nReason:%2\nPlease try again.")
                    .arg(failedFiles.join("\n"), reason));
 }
 
 bool LegacyFMLLibrariesTask::abort()
 {
-    if (m_downloadJob)
-        return m_downloadJob->abort();
+    if (const std::optional<bool> stopped = m_downloadJob.abortAndAwaitEnd())
+        return *stopped;
     qWarning() << "Prematurely aborted LegacyFMLLibrariesTask";
     return true;
 }

@@ -3,7 +3,7 @@
 #include <QList>
 #include <QMap>
 
-#include "net/NetJob.h"
+#include "tasks/ChildSlot.h"
 #include "tasks/Task.h"
 #include "versionfiles/VersionFilterData.h"
 
@@ -39,6 +39,7 @@ private:
 
     GameFilesOwner* m_instance;
     LibraryTable m_table;
-    NetJob::Ptr m_downloadJob;
+    // Its end is this task's end.
+    Task::ChildSlot m_downloadJob{this};
     QList<FMLlib> m_fmlLibsToProcess;
 };

@@ -125,10 +125,9 @@ void InstanceCreationTask::startGameFilesDownload()
     for (const Task::Ptr& task : updateTasks)
         gameFiles->addTask(task);
     connect(gameFiles.get(), &Task::finished, this, &InstanceCreationTask::gameFilesFinished);
-    propagateFromOther(gameFiles.get());
+    m_gameFilesTask.set(gameFiles);
     setDetails(tr("Downloading game files"));
-    m_gameFilesTask = gameFiles;
-    m_gameFilesTask->start();
+    gameFiles->start();
 }
 
 void InstanceCreationTask::gameFilesFinished()
@@ -136,10 +135,10 @@ void InstanceCreationTask::gameFilesFinished()
     // A cancelled creation leaves no instance: the staging folder goes with the abort.
     if (m_aborted)
         emitAborted();
-    else if (m_gameFilesTask->wasSuccessful())
+    else if (m_gameFilesTask.get()->wasSuccessful())
         finishWithOldFilesAside();
     else
-        emitFailed(tr("Could not download game files: %1").arg(m_gameFilesTask->failReason()));
+        emitFailed(tr("Could not download game files: %1").arg(m_gameFilesTask.get()->failReason()));
 }
 
 void InstanceCreationTask::finishWithOldFilesAside()
@@ -213,7 +212,7 @@ bool InstanceCreationTask::abort()
     if (!canAbort())
         return false;
     m_aborted = true;
-    if (m_gameFilesTask)
-        return m_gameFilesTask->abort();
+    if (const std::optional<bool> stopped = m_gameFilesTask.abortAndAwaitEnd())
+        return *stopped;
     return Task::abort();
 }

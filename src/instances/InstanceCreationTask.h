@@ -7,6 +7,7 @@
 #include "instances/InstanceQuestions.h"
 #include "instances/InstanceTask.h"
 #include "instances/OldFilesAside.h"
+#include "tasks/ChildSlot.h"
 #include "tasks/PoolWork.h"
 
 class BaseInstance;
@@ -63,7 +64,8 @@ protected:
     DeleteSavesChoice m_deleteSavesChoice = DeleteSavesChoice::NotAsked;
     QString m_errorMessage;
     std::unique_ptr<BaseInstance> m_createdInstance;
-    Task::Ptr m_gameFilesTask;
+    // Its end ends the run, an aborted one too.
+    Task::ChildSlot m_gameFilesTask{this};
 
 private:
     // Ends the run as aborted unless the abort has ended it already; true when an abort was requested.

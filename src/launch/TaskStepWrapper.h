@@ -1,6 +1,7 @@
 #pragma once
 
 #include "launch/LaunchStep.h"
+#include "tasks/ChildSlot.h"
 
 // Runs an ordinary task as a launch step. The launch pauses so its progress can be shown; the task starts
 // with the go.
@@ -27,6 +28,7 @@ private Q_SLOTS:
     void updateFinished();
 
 private:
-    Task::Ptr m_task;
+    // Until it has finished.
+    Task::ChildSlot m_task{this};
     bool m_taskAborted = false;
 };

@@ -13,6 +13,7 @@
 #include "net/ApiDownload.h"
 #include "net/ChecksumValidator.h"
 #include "net/HttpMetaCache.h"
+#include "net/NetJob.h"
 #include "util/Json.h"
 
 namespace Meta {
@@ -47,23 +48,23 @@ BaseEntityLoadTask::~BaseEntityLoadTask() = default;
 
 bool BaseEntityLoadTask::canAbort() const
 {
-    return m_downloadJob ? m_downloadJob->canAbort() : false;
+    const Task* job = m_downloadJob.get();
+    return job ? job->canAbort() : false;
 }
 
 bool BaseEntityLoadTask::abort()
 {
+    // Ended first: the job's own end then finds this task done.
     Task::abort();
-    if (m_downloadJob)
-        return m_downloadJob->abort();
-    return canAbort();
+    return m_downloadJob.abortAndAwaitEnd().value_or(false);
 }
 
 void BaseEntityLoadTask::forgetEntity()
 {
     m_entity = nullptr;
     // The parsing validator writes into the entity; it must not see another byte.
-    if (m_downloadJob && m_downloadJob->isRunning())
-        m_downloadJob->abort();
+    if (m_downloadJob.running())
+        m_downloadJob.abortAndAwaitEnd();
 }
 
 void BaseEntityLoadTask::executeTask()
@@ -178,8 +179,9 @@ void BaseEntityLoadTask::fetch()
         return;
     }
     const QString relative = m_entity->localFilename();
-    m_downloadJob = makeShared<NetJob>(QCoreApplication::translate("QObject", "Download of meta file %1").arg(relative),
-                                       context.net(), context.network());
+    const auto job =
+        makeShared<NetJob>(QCoreApplication::translate("QObject", "Download of meta file %1").arg(relative),
+                           context.net(), context.network());
 
     MetaEntry::Ptr entry = context.metacache()->resolveEntry("meta", relative);
     if (m_forceReload || m_unconditionalFetch) {
@@ -193,16 +195,16 @@ void BaseEntityLoadTask::fetch()
     if (!m_entity->m_expectedSha256.isEmpty())
         download->addValidator(new Net::ChecksumValidator(QCryptographicHash::Sha256, m_entity->m_expectedSha256));
     download->addValidator(new ParsingValidator(m_entity));
-    m_downloadJob->addNetAction(download);
-    m_downloadJob->setAskRetry(false);
+    job->addNetAction(download);
+    job->setAskRetry(false);
 
-    NetJob* job = m_downloadJob.get();
-    connect(job, &NetJob::failed, this, [this](const QString& reason) { emitFailed(reason); });
-    connect(job, &NetJob::aborted, this, [this] {
+    m_downloadJob.set(job, Task::ChildSlot::Forward::Nothing);
+    connect(job.get(), &NetJob::failed, this, [this](const QString& reason) { emitFailed(reason); });
+    connect(job.get(), &NetJob::aborted, this, [this] {
         if (isRunning())
             emitAborted();
     });
-    connect(job, &NetJob::succeeded, this, [this] {
+    connect(job.get(), &NetJob::succeeded, this, [this] {
         if (!m_entity) {
             emitFailed(tr("The metadata entity no longer exists"));
             return;
@@ -211,10 +213,10 @@ void BaseEntityLoadTask::fetch()
         m_entity->m_loadedSha256 = m_entity->m_expectedSha256;
         emitSucceeded();
     });
-    connect(job, &NetJob::progress, this, &BaseEntityLoadTask::setProgress);
-    connect(job, &NetJob::stepProgress, this, &BaseEntityLoadTask::propagateStepProgress);
-    connect(job, &NetJob::status, this, &BaseEntityLoadTask::setStatus);
-    connect(job, &NetJob::details, this, &BaseEntityLoadTask::setDetails);
-    m_downloadJob->start();
+    connect(job.get(), &NetJob::progress, this, &BaseEntityLoadTask::setProgress);
+    connect(job.get(), &NetJob::stepProgress, this, &BaseEntityLoadTask::propagateStepProgress);
+    connect(job.get(), &NetJob::status, this, &BaseEntityLoadTask::setStatus);
+    connect(job.get(), &NetJob::details, this, &BaseEntityLoadTask::setDetails);
+    job->start();
 }
 }  // namespace Meta

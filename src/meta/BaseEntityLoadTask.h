@@ -4,7 +4,7 @@
 #include <QString>
 
 #include "net/Mode.h"
-#include "net/NetJob.h"
+#include "tasks/ChildSlot.h"
 #include "tasks/PoolWork.h"
 #include "tasks/Task.h"
 
@@ -58,7 +58,8 @@ private:
     const bool m_forceReload;
     bool m_unconditionalFetch = false;
     QString m_localPath;
-    NetJob::Ptr m_downloadJob;
+    // The server's file; its end is this task's end.
+    Task::ChildSlot m_downloadJob{this};
     PoolWork m_work{this};
 };
 }  // namespace Meta

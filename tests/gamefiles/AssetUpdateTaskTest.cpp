@@ -155,6 +155,24 @@ private Q_SLOTS:
         QCOMPARE(GameFilesFixture::readFile(objectFile(FakeMetaServer::sha1("a"))), QByteArray("a"));
     }
 
+    // A request ahead stopped while the index is on its way ends aborted once and leaves no index.
+    void indexAskedAheadCanBeStopped()
+    {
+        const QString copy = m_files->path("meta/net.minecraft/1.20.1.json");
+        const auto named = m_files->meta()->serveAssetIndex("8", {{"a.txt", "a"}});
+        QVERIFY(GameFilesFixture::writeFile(copy, QJsonDocument(gameWithAssets("8", named)).toJson()));
+        m_files->http()->route("GET", "/store/indexes/8.json", Response::ok("{}").delayed(5000));
+        AssetIndexPrefetch prefetch(m_files.get(), copy);
+        QSignalSpy aborted(&prefetch, &Task::aborted);
+        prefetch.start();
+        QTRY_VERIFY_WITH_TIMEOUT(m_files->meta()->storeRequestCount("indexes/8.json") == 1, 5000);
+        QVERIFY(prefetch.abort());
+        QTRY_COMPARE_WITH_TIMEOUT(aborted.size(), 1, 5000);
+        QCoreApplication::processEvents();
+        QCOMPARE(aborted.size(), 1);
+        QVERIFY(!QFile::exists(m_files->path("assets/indexes/8.json")));
+    }
+
     // Within one launcher run the index is asked again when the version now names other content.
     void indexAskedAgainWhenTheVersionNamesOtherContent()
     {

@@ -177,6 +177,26 @@ private Q_SLOTS:
         QCOMPARE(GameFilesFixture::run(task), QString("Failed creating FML library folder inside the instance."));
     }
 
+    // Stopped while a library is on its way: one aborted end, no failure, nothing copied.
+    void abortDuringTheDownload()
+    {
+        const auto table = servedTable("1.5.2");
+        m_files->http()->route("GET", "/store/fml-argo-test.jar",
+                               LoopbackHttpServer::Response::ok("argo-test.jar bytes").delayed(5000));
+        QVERIFY(m_files->setComponents({game("1.5.2"), g_forge}));
+        LegacyFMLLibrariesTask task(m_files.get(), table);
+        QSignalSpy aborted(&task, &Task::aborted);
+        QSignalSpy failed(&task, &Task::failed);
+        task.start();
+        QTRY_VERIFY_WITH_TIMEOUT(m_files->meta()->storeRequestCount("fml-argo-test.jar") == 1, 5000);
+        QVERIFY(task.abort());
+        QTRY_COMPARE_WITH_TIMEOUT(aborted.size(), 1, 5000);
+        QCoreApplication::processEvents();
+        QCOMPARE(aborted.size(), 1);
+        QCOMPARE(failed.size(), 0);
+        QVERIFY(!QFile::exists(inLib("argo-test.jar")));
+    }
+
     void abortBeforeStartOnlyLogs()
     {
         LegacyFMLLibrariesTask task(m_files.get());

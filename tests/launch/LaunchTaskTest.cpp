@@ -304,6 +304,22 @@ private Q_SLOTS:
         }
     }
 
+    // A launch that goes while its update runs takes the update down with it, instead of leaving it running
+    // with nobody to hear its end.
+    void launchThatGoesStopsItsRunningUpdate()
+    {
+        auto update = makeShared<ManualTask>();
+        update->setAbortable(true);
+        m_launch->appendStep(makeShared<TaskStepWrapper>(m_launch.get(), update));
+        m_launch->start();
+        m_launch->proceed();
+        QVERIFY(update->isRunning());
+        QSignalSpy aborted(update.get(), &Task::aborted);
+        m_launch.reset();
+        QTRY_COMPARE_WITH_TIMEOUT(aborted.size(), 1, 5000);
+        QVERIFY(update->isFinished());
+    }
+
     void logLinesAreCensoredAndLevelled_data()
     {
         QTest::addColumn<QStringList>("lines");

@@ -242,6 +242,45 @@ private Q_SLOTS:
         QCOMPARE(fake.meta()->storeRequestCount("indexes/8.json"), askedInTheFirstRun + 1);
     }
 
+    // Stopping the check while the component list waits for metadata stops that resolution, and the check
+    // ends once, not as a success.
+    void abortDuringTheResolutionEndsTheCheck()
+    {
+        FakeMetaFixture fake;
+        QVERIFY(fake.startServer());
+        fake.meta()->addPackage("net.minecraft", "Minecraft");
+        fake.meta()->addVersion("net.minecraft", gameRelease("1.20.1"));
+        fake.meta()->publish();
+        fake.restart();
+        fake.http()->route("GET", "/v1/index.json",
+                           LoopbackHttpServer::Response::ok(fake.meta()->file("index.json")).delayed(5000));
+        GameFixture fixture;
+        const QString root = fixture.makeInstance("game");
+        {
+            QFile pack(FS::PathCombine(root, "ovx-pack.json"));
+            QVERIFY(pack.open(QIODevice::WriteOnly));
+            pack.write(packOf({QJsonObject{{"uid", "net.minecraft"}, {"version", "1.20.1"}, {"important", true}}}));
+        }
+        fixture.useContexts(fake.env()->netContext(), *fake.env()->context());
+        MinecraftInstance instance(fixture.globalSettings(),
+                                   std::make_unique<INISettingsObject>(FS::PathCombine(root, "instance.cfg")), root,
+                                   fixture.net(), fixture.metadata(), &fixture.platforms());
+        MinecraftLoadAndCheck load(&instance, Net::Mode::Online);
+        QSignalSpy finished(&load, &Task::finished);
+        load.start();
+        QTRY_VERIFY_WITH_TIMEOUT(load.canAbort() && fake.http()->requestCount("/v1/index.json") == 1, 5000);
+        const Task::Ptr resolution = instance.getPackProfile()->getCurrentTask();
+        QVERIFY(resolution && resolution->isRunning());
+        QVERIFY(load.abort());
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 5000);
+        QCoreApplication::processEvents();
+        QCOMPARE(finished.size(), 1);
+        QVERIFY(!load.wasSuccessful());
+        QVERIFY(resolution->isFinished());
+        // The resolution tells why it stopped; the check passes that on.
+        QCOMPARE(load.failReason(), resolution->failReason());
+    }
+
     // Deleting the instance takes its component list along while a version change waits for metadata: the
     // change must end once and touch nothing of either afterwards (the address sanitizer build checks the
     // second part).

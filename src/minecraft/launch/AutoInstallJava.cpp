@@ -57,7 +57,8 @@ AutoInstallJava::~AutoInstallJava() = default;
 
 bool AutoInstallJava::canAbort() const
 {
-    return m_currentTask && m_currentTask->canAbort();
+    const Task* sub = m_currentTask.get();
+    return sub && sub->canAbort();
 }
 
 bool AutoInstallJava::abort()
@@ -69,7 +70,7 @@ bool AutoInstallJava::abort()
         if (isRunning())
             emitAborted();
     });
-    const bool aborted = m_currentTask->abort();
+    const bool aborted = *m_currentTask.abortAndAwaitEnd();
     if (!aborted && isRunning())
         emitAborted();
     return aborted;
@@ -260,7 +261,7 @@ void AutoInstallJava::downloadJava(const Meta::Version::Ptr& version, const QStr
 
 void AutoInstallJava::runSubTask(const Task::Ptr& task)
 {
-    m_currentTask = task;
+    m_currentTask.set(task, Task::ChildSlot::Forward::Nothing);
     Task* sub = task.get();
     connect(sub, &Task::progress, this, &AutoInstallJava::setProgress);
     connect(sub, &Task::stepProgress, this, &AutoInstallJava::propagateStepProgress);

@@ -5,6 +5,7 @@
 
 #include "launch/LaunchStep.h"
 #include "meta/Version.h"
+#include "tasks/ChildSlot.h"
 
 class JavaInstallList;
 class MinecraftInstance;
@@ -46,7 +47,8 @@ private:
 
     QPointer<MinecraftInstance> m_instance;
     JavaInstallList* m_javaList;
-    Task::Ptr m_currentTask;
+    // The load, scan or download this waits for now.
+    Task::ChildSlot m_currentTask{this};
     qsizetype m_nextMajorIndex = 0;
     QString m_supportedArchitecture;
 };

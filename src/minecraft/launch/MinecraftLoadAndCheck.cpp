@@ -14,21 +14,21 @@ void MinecraftLoadAndCheck::executeTask()
     // The asset index is asked for while the list resolves, instead of after it.
     if (m_mode == Net::Mode::Online)
         m_instance->prefetchAssetIndex();
-    m_task = components->getCurrentTask();
-    if (!m_task) {
+    const Task::Ptr resolution = components->getCurrentTask();
+    if (!resolution) {
         checkLibraries();
         return;
     }
-    connect(m_task.get(), &Task::succeeded, this, &MinecraftLoadAndCheck::checkLibraries);
-    connect(m_task.get(), &Task::failed, this, &MinecraftLoadAndCheck::emitFailed);
-    connect(m_task.get(), &Task::aborted, this, &MinecraftLoadAndCheck::emitAborted);
-    propagateFromOther(m_task.get());
+    connect(resolution.get(), &Task::succeeded, this, &MinecraftLoadAndCheck::checkLibraries);
+    connect(resolution.get(), &Task::failed, this, &MinecraftLoadAndCheck::emitFailed);
+    connect(resolution.get(), &Task::aborted, this, &MinecraftLoadAndCheck::emitAborted);
+    m_resolution.set(resolution);
     // The resolution may already be over when the reload kept a finished one.
-    if (m_task->isFinished()) {
-        if (m_task->wasSuccessful())
+    if (resolution->isFinished()) {
+        if (resolution->wasSuccessful())
             checkLibraries();
         else
-            emitFailed(m_task->failReason());
+            emitFailed(resolution->failReason());
     }
 }
 
@@ -49,12 +49,14 @@ void MinecraftLoadAndCheck::checkLibraries()
 
 bool MinecraftLoadAndCheck::canAbort() const
 {
-    return m_task ? m_task->canAbort() : true;
+    const Task* resolution = m_resolution.get();
+    return resolution ? resolution->canAbort() : true;
 }
 
 bool MinecraftLoadAndCheck::abort()
 {
-    if (m_task && m_task->canAbort())
-        return m_task->abort();
+    // The resolution's end ends this task.
+    if (const Task* resolution = m_resolution.get(); resolution && resolution->canAbort())
+        return *m_resolution.abortAndAwaitEnd();
     return Task::abort();
 }

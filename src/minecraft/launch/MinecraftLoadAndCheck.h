@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include "net/Mode.h"
+#include "tasks/ChildSlot.h"
 #include "tasks/Task.h"
 #include "util/SharedQObjectPtr.h"
 #include "versionmodel/MetadataCopies.h"
@@ -38,5 +39,6 @@ private:
     QPointer<MinecraftInstance> m_instance;
     Net::Mode m_mode;
     MetadataCopies m_copies;
-    Task::Ptr m_task;
+    // The component list's resolution; its end is this task's end.
+    Task::ChildSlot m_resolution{this};
 };

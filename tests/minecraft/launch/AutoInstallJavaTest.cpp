@@ -399,6 +399,26 @@ private Q_SLOTS:
         QCOMPARE(javaKeysOnDisk(), QVariantMap());
     }
 
+    // A launch that goes while the Java download runs stops the download, which takes its staging folder along.
+    void launchThatGoesDuringTheDownloadLeavesNothing()
+    {
+        http()->route("GET", "/files/slow.json", Response::ok("{}").delayed(5000));
+        publishJava(
+            {{"java17", QJsonArray{runtime(g_runtime, http()->url("/files/slow.json").toString(), sha1("{}"))}}});
+        auto instance = gameInstance({17}, g_runtime);
+        auto launch = LaunchTask::create(instance.get());
+        launch->appendStep(makeShared<AutoInstallJava>(launch.get(), instance.get(), nullptr));
+        launch->start();
+        QTRY_COMPARE_WITH_TIMEOUT(http()->requestCount("/files/slow.json"), 1, 10000);
+        const auto javaDirEntries = [this] {
+            return QDir(javaDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        };
+        QVERIFY(!javaDirEntries().isEmpty());
+        launch.reset();
+        QTRY_COMPARE_WITH_TIMEOUT(javaDirEntries(), QStringList(), 5000);
+        QCOMPARE(javaKeysOnDisk(), QVariantMap());
+    }
+
     void failedMetadataListFailsTheStep()
     {
         publishJava({{"java17", QJsonArray{runtime(g_runtime, m_manifestUrl, m_manifestSha1)}}});
