@@ -244,8 +244,15 @@ private Q_SLOTS:
 
     // Stopping the check while the component list waits for metadata stops that resolution, and the check
     // ends once, not as a success.
-    void abortDuringTheResolutionEndsTheCheck()
+    void theCheckStopsTheResolutionOnlyWhenAborted_data()
     {
+        QTest::addColumn<bool>("abort");
+        QTest::newRow("aborted: the resolution stops and its reason ends the check") << true;
+        QTest::newRow("destroyed: the component list's resolution goes on") << false;
+    }
+    void theCheckStopsTheResolutionOnlyWhenAborted()
+    {
+        QFETCH(bool, abort);
         FakeMetaFixture fake;
         QVERIFY(fake.startServer());
         fake.meta()->addPackage("net.minecraft", "Minecraft");
@@ -265,12 +272,19 @@ private Q_SLOTS:
         MinecraftInstance instance(fixture.globalSettings(),
                                    std::make_unique<INISettingsObject>(FS::PathCombine(root, "instance.cfg")), root,
                                    fixture.net(), fixture.metadata(), &fixture.platforms());
-        MinecraftLoadAndCheck load(&instance, Net::Mode::Online);
+        auto check = std::make_unique<MinecraftLoadAndCheck>(&instance, Net::Mode::Online);
+        MinecraftLoadAndCheck& load = *check;
         QSignalSpy finished(&load, &Task::finished);
         load.start();
         QTRY_VERIFY_WITH_TIMEOUT(load.canAbort() && fake.http()->requestCount("/v1/index.json") == 1, 5000);
         const Task::Ptr resolution = instance.getPackProfile()->getCurrentTask();
         QVERIFY(resolution && resolution->isRunning());
+        if (!abort) {
+            check.reset();
+            QCoreApplication::processEvents();
+            QVERIFY(resolution->isRunning());
+            return;
+        }
         QVERIFY(load.abort());
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 5000);
         QCoreApplication::processEvents();

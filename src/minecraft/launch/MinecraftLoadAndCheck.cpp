@@ -3,6 +3,11 @@
 #include "minecraft/MinecraftInstance.h"
 #include "versionmodel/ComponentUpdateTask.h"
 
+MinecraftLoadAndCheck::~MinecraftLoadAndCheck()
+{
+    m_resolution.take();
+}
+
 void MinecraftLoadAndCheck::executeTask()
 {
     PackProfile* components = m_instance->getPackProfile();

@@ -22,7 +22,8 @@ public:
                           MetadataCopies copies = MetadataCopies::AfterIndexAnswer)
         : m_instance(instance), m_mode(mode), m_copies(copies)
     {}
-    ~MinecraftLoadAndCheck() override = default;
+    // Lets go of the resolution without stopping it: it is the component list's, and others may follow it.
+    ~MinecraftLoadAndCheck() override;
 
     bool canAbort() const override;
 
