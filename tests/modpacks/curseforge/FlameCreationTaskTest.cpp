@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include "ArchiveFixture.h"
 #include "CurseForgeFixtures.h"
@@ -807,6 +808,13 @@ private Q_SLOTS:
         QSignalSpy aborted(task.get(), &Task::aborted);
         QSignalSpy failed(task.get(), &Task::failed);
         task->start();
+        // Without the event loop the run's end cannot come in: the abort reaches it while it removes files.
+        const auto entries = [this] { return QDir(m_staging->path()).count(); };
+        const auto before = entries();
+        QElapsedTimer clock;
+        clock.start();
+        while (entries() == before && clock.elapsed() < 5000)
+            QThread::usleep(200);
         QVERIFY(task->abort());
         QTRY_COMPARE_WITH_TIMEOUT(aborted.size(), 1, 10000);
         QVERIFY(failed.isEmpty());
