@@ -60,8 +60,9 @@ public:
     static std::optional<Loader> loaderFromId(const QString& id);
 
 public Q_SLOTS:
-    // Until the instance is handed on, an abort goes to the install's own steps, which end the task once they
-    // stopped; the base class takes it from there (the game files).
+    // Kept because the base class would end the task at once: until the instance is handed on, the abort goes to
+    // the install's steps, and the task ends once they and the writers on the pool have stopped. The base class
+    // stops the game files after that.
     bool abort() override;
 
 protected:
