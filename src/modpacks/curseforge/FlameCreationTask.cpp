@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QThreadPool>
 #include <QUrl>
@@ -91,6 +92,13 @@ bool flameFileIsUnchecked(const Flame::File& file)
     return !file.version.downloadUrl.isEmpty() &&
            (file.version.hash.isEmpty() || !flameHashAlgorithm(file.version.hashAlgorithm));
 }
+
+// Ends the step from the event loop, which gets its turn after the files the step before saved.
+void afterATurn(FunctionStep& step)
+{
+    QMetaObject::invokeMethod(
+        &step, [&step] { step.succeed(); }, Qt::QueuedConnection);
+}
 }  // namespace
 
 FlameCreationTask::FlameCreationTask(const PackServices& services,
@@ -113,7 +121,12 @@ FlameCreationTask::FlameCreationTask(const PackServices& services,
 
 FlameCreationTask::~FlameCreationTask()
 {
-    dropRunningJobs();
+    // What stops as the steps go must not reach a task that is going.
+    if (m_steps)
+        disconnect(m_steps.get(), nullptr, this, nullptr);
+    m_fileStage.clear();
+    m_oldFilesAsk.clear();
+    m_earlyMetadata.clear();
 }
 
 std::optional<FlameCreationTask::Loader> FlameCreationTask::loaderFromId(const QString& id)
@@ -172,51 +185,57 @@ quint64 FlameCreationTask::totalRamMiB() const
     return m_services.totalRamMiB ? m_services.totalRamMiB() : HardwareInfo::totalRamMiB();
 }
 
-void FlameCreationTask::dropRunningJobs()
+void FlameCreationTask::fail(const QString& reason)
 {
-    for (Task* job :
-         {static_cast<Task*>(m_fileResolver.get()), m_filesJob.get(), m_pendingJob.get(), m_loaderList.get()}) {
-        if (job)
-            disconnect(job, nullptr, this, nullptr);
-    }
+    endInstall({Ending::Kind::Failed, reason});
 }
 
-void FlameCreationTask::stopRunningJobs()
+void FlameCreationTask::failAsIs(const QString& reason)
 {
-    dropRunningJobs();
-    for (const Task::Ptr& job : {m_pendingJob, m_filesJob, Task::Ptr(m_fileResolver)}) {
-        if (job && job->isRunning())
-            job->abort();
-    }
-    m_pendingJob.reset();
-    m_loaderList.reset();
-    m_filesJob.reset();
-    m_fileResolver.reset();
+    endInstall({Ending::Kind::FailedAsIs, reason});
+}
+
+void FlameCreationTask::endInstall(Ending ending)
+{
+    if (!isRunning() || m_ending)
+        return;
+    m_ending = std::move(ending);
+    // Each ends as aborted and finds the end decided; a step whose question is still open finds itself ended.
+    m_steps->abort();
+    m_oldFilesAsk.abortAndAwaitEnd();
+    m_fileStage.abortAndAwaitEnd();
+    m_earlyMetadata.abortAndAwaitEnd();
+    m_oldFilesJob.clear();
+    m_resolving.clear();
+    m_downloads.clear();
+    m_plannedDownloads.reset();
+    m_loaderListLoad.reset();
     m_instance.reset();
-}
-
-bool FlameCreationTask::endAfterMetadataWriters()
-{
-    if (!m_metadataWork.isRunning() && !m_placementWork.isRunning())
-        return false;
     // The staging folder goes with the task's end, so the end waits until the writers left it.
     m_metadataWork.requestStop();
     m_placementWork.requestStop();
-    m_endAfterMetadata = true;
-    return true;
+    endOnceWritersStopped();
 }
 
-bool FlameCreationTask::endIfWaitedFor()
+bool FlameCreationTask::endOnceWritersStopped()
 {
-    if (!m_endAfterMetadata)
+    if (!m_ending)
         return false;
-    // A failure or an abort that came meanwhile waited for the writers to leave the staging folder.
-    if (m_metadataWork.isRunning() || m_placementWork.isRunning())
+    if (m_metadataWork.isRunning() || m_placementWork.isRunning() || !isRunning())
         return true;
-    if (m_failureAsIs.isEmpty())
-        finishCreation(nullptr);
-    else
-        emitFailed(m_failureAsIs);
+    switch (m_ending->kind) {
+        case Ending::Kind::Aborted:
+            emitAborted();
+            break;
+        case Ending::Kind::Failed:
+            if (!m_ending->reason.isEmpty())
+                setError(m_ending->reason);
+            finishCreation(nullptr);
+            break;
+        case Ending::Kind::FailedAsIs:
+            emitFailed(m_ending->reason);
+            break;
+    }
     return true;
 }
 
@@ -224,33 +243,73 @@ bool FlameCreationTask::abort()
 {
     if (!canAbort())
         return false;
-    m_aborted = true;
-    stopRunningJobs();
-    if (endAfterMetadataWriters())
+    // An end that waits for the writers becomes an abort, as the player asked.
+    if (m_ending) {
+        if (m_ending->kind == Ending::Kind::Failed)
+            m_ending = Ending{Ending::Kind::Aborted, {}};
         return true;
+    }
+    if (m_steps && m_steps->isRunning())
+        return m_steps->abort();
     return InstanceCreationTask::abort();
 }
 
-void FlameCreationTask::failCreation(const QString& reason)
+template <typename Work, typename Done>
+void FlameCreationTask::runStepOnPool(PoolWork& pool, FunctionStep& step, Work work, Done done)
 {
-    if (!isRunning())
-        return;
-    if (!reason.isEmpty())
-        setError(reason);
-    // The downloads may still run while the instance is set up.
-    stopRunningJobs();
-    if (!endAfterMetadataWriters())
-        finishCreation(nullptr);
+    pool.start(std::move(work), [this, step = QPointer<FunctionStep>(&step), done = std::move(done)](auto outcome) {
+        if (endOnceWritersStopped() || !step || !step->isRunning())
+            return;
+        done(*step, std::move(outcome));
+    });
 }
 
-void FlameCreationTask::failAsIs(const QString& reason)
+template <typename Result>
+bool FlameCreationTask::endedByThrow(const PoolOutcome<Result>& outcome)
 {
-    stopRunningJobs();
-    if (endAfterMetadataWriters()) {
-        m_failureAsIs = reason;
+    if (outcome.end == PoolEnd::Returned)
+        return false;
+    failAsIs(outcome.error);
+    return true;
+}
+
+void FlameCreationTask::runChild(FunctionStep& step,
+                                 Task::ChildSlot& slot,
+                                 Task::Ptr child,
+                                 std::function<QString(const QString&)> failureText)
+{
+    Task* raw = child.get();
+    slot.set(std::move(child), Task::ChildSlot::Forward::Nothing);
+    connect(raw, &Task::succeeded, &step, &FunctionStep::succeed);
+    connect(raw, &Task::failed, &step,
+            [&step, failureText = std::move(failureText)](const QString& reason) { step.fail(failureText(reason)); });
+    connect(raw, &Task::aborted, &step, &FunctionStep::stop);
+    raw->start();
+}
+
+void FlameCreationTask::startBeside(Task::ChildSlot& slot, FunctionStep::Body body)
+{
+    startBeside(slot, makeShared<FunctionStep>(std::move(body)));
+}
+
+void FlameCreationTask::startBeside(Task::ChildSlot& slot, Task::Ptr task)
+{
+    Task* raw = task.get();
+    slot.set(std::move(task), Task::ChildSlot::Forward::Nothing);
+    connect(raw, &Task::failed, this, &FlameCreationTask::fail);
+    connect(raw, &Task::aborted, this, [this] { endInstall({Ending::Kind::Aborted, {}}); });
+    raw->start();
+}
+
+void FlameCreationTask::awaitBeside(FunctionStep& step, const Task::ChildSlot& slot)
+{
+    // One that failed has ended the install already.
+    Task* task = slot.get();
+    if (!task || !task->isRunning()) {
+        step.succeed();
         return;
     }
-    emitFailed(reason);
+    connect(task, &Task::succeeded, &step, &FunctionStep::succeed);
 }
 
 bool FlameCreationTask::updateInstance()
@@ -269,49 +328,118 @@ bool FlameCreationTask::updateInstance()
 
 void FlameCreationTask::startCreation()
 {
-    if (!m_services.net || !m_services.metadata) {
-        failCreation(tr("The launcher's services are missing for a CurseForge pack."));
-        return;
-    }
+    m_steps = makeShared<Recipe>();
+    m_steps->runStepsBackToBack();
+    m_steps->addImmediateStep([this] { return checkServices(); });
     // An update learns from CurseForge which files only the older version had while the new ones are resolved
     // and the instance is set up in the staging folder; the file stage waits for the answer, so a failed request
     // leaves nothing downloaded and nothing removed.
     if (m_update && m_update->hasOldFilesToAsk()) {
-        m_oldFilesKnown = false;
-        m_pendingJob = m_update->askOldFiles([this](const QString& failure) {
-            m_pendingJob.reset();
-            if (!failure.isEmpty()) {
-                failCreation(failure);
-                return;
-            }
-            m_oldFilesKnown = true;
-            startFileStage();
+        m_steps->addImmediateStep([this] {
+            startBeside(m_oldFilesAsk, [this](FunctionStep& step) { askOldFiles(step); });
+            return QString();
         });
     }
-    if (!readManifest())
-        return;
+    m_steps->addImmediateStep([this] { return readManifest(); });
+    m_steps->addStep([this](FunctionStep& step) { arrangeStaging(step); });
+    m_steps->addStep([this](FunctionStep& step) { askAboutCodeFiles(step); });
+    m_steps->addImmediateStep([this] {
+        readLoader();
+        m_instance = makeInstance();
+        // The files are resolved and downloaded while the instance is set up: neither needs the other.
+        startBeside(m_fileStage, makeFileStage());
+        return QString();
+    });
+    // Each step saves files; the event loop gets its turn between them.
+    m_steps->addStep(afterATurn);
+    m_steps->addStep([this](FunctionStep& step) { chooseLoaderVersion(step); });
+    m_steps->addStep(afterATurn);
+    m_steps->addImmediateStep([this] {
+        finishInstanceSettings();
+        return QString();
+    });
+    m_steps->addStep(afterATurn);
+    m_steps->addStep([this](FunctionStep& step) { awaitBeside(step, m_fileStage); });
+    // Archives are described only once they turned out to be mods.
+    m_steps->addStep([this](FunctionStep& step) { writeMetadata(step, metadataRecords(true)); });
+    connect(m_steps.get(), &Task::succeeded, this, [this] { finishCreation(std::move(m_instance)); });
+    connect(m_steps.get(), &Task::failed, this, &FlameCreationTask::fail);
+    connect(m_steps.get(), &Task::aborted, this, [this] { endInstall({Ending::Kind::Aborted, {}}); });
+    m_steps->start();
+}
+
+Recipe::Ptr FlameCreationTask::makeFileStage()
+{
+    auto files = makeShared<Recipe>();
+    files->runStepsBackToBack();
+    files->addStep([this](FunctionStep& step) { resolveFiles(step); });
+    files->addStep([this](FunctionStep& step) { awaitBeside(step, m_oldFilesAsk); });
+    files->addImmediateStep([this] { return checkResolvedFiles(); });
+    files->addStep([this](FunctionStep& step) { chooseOptionalFiles(step); });
+    files->addStep([this](FunctionStep& step) { confirmUncheckedFiles(step); });
+    files->addStep([this](FunctionStep& step) { askForBlockedMods(step); });
+    files->addStep([this](FunctionStep& step) { copyBlockedMods(step); });
+    files->addImmediateStep([this] { return planDownloads(); });
+    // The mods' metadata needs nothing of the downloads, so it is written while they run.
+    files->addImmediateStep([this] {
+        startBeside(m_earlyMetadata, [this](FunctionStep& step) { writeMetadata(step, metadataRecords(false)); });
+        return QString();
+    });
+    files->addStep([this](FunctionStep& step) { downloadFiles(step); });
+    files->addStep([this](FunctionStep& step) { placeOtherResources(step); });
+    files->addStep([this](FunctionStep& step) { awaitBeside(step, m_earlyMetadata); });
+    return files;
+}
+
+QString FlameCreationTask::checkServices() const
+{
+    if (!m_services.net || !m_services.metadata)
+        return tr("The launcher's services are missing for a CurseForge pack.");
+    return {};
+}
+
+QString FlameCreationTask::readManifest()
+{
+    const QString manifestPath = FS::PathCombine(stagingPath(), "manifest.json");
+    try {
+        if (!m_pack.isLoaded)
+            Flame::loadManifest(m_pack, manifestPath);
+    } catch (const Json::JsonException& e) {
+        return tr("Could not understand pack manifest:\n") + e.cause();
+    } catch (const FS::FileSystemException& e) {
+        return tr("Could not understand pack manifest:\n") + e.cause();
+    }
+    // Settings or records of the archive's own (an instance.cfg, a flame/ folder) would pass for the launcher's.
+    m_keptEntries = QStringList{"manifest.json"};
+    if (const FS::ConfinedPath overrides(stagingPath(), m_pack.overrides); overrides.isValid())
+        m_keptEntries << overrides.relativePath().section('/', 0, 0);
+    return {};
+}
+
+void FlameCreationTask::arrangeStaging(FunctionStep& step)
+{
     // On the pool: the overrides are a tree to list, and each removal a write to the disk's journal.
-    m_placementWork.start(
+    runStepOnPool(
+        m_placementWork, step,
         [staging = stagingPath(), named = m_keptEntries, overrides = m_pack.overrides, game = gameFolder()](
             std::stop_token, PoolReporter& reporter) {
-            return arrangeStaging(staging, named, overrides, game, reporter);
+            return arrangeStagingFolder(staging, named, overrides, game, reporter);
         },
-        [this](const PoolOutcome<QString>& outcome) {
-            if (!isRunning() || endIfWaitedFor() || m_placementWork.endStoppedOrThrown(outcome))
+        [this](FunctionStep& step, const PoolOutcome<QString>& outcome) {
+            if (endedByThrow(outcome))
                 return;
-            if (!outcome.value.isEmpty()) {
-                failCreation(outcome.value);
-                return;
-            }
-            continueCreation();
+            if (!outcome.value.isEmpty())
+                step.fail(outcome.value);
+            else
+                step.succeed();
         });
 }
 
-QString FlameCreationTask::arrangeStaging(const QString& staging,
-                                          const QStringList& named,
-                                          const QString& overrides,
-                                          const QString& game,
-                                          PoolReporter& reporter)
+QString FlameCreationTask::arrangeStagingFolder(const QString& staging,
+                                                const QStringList& named,
+                                                const QString& overrides,
+                                                const QString& game,
+                                                PoolReporter& reporter)
 {
     const QString keepOnlyError = tr("Could not remove the files the pack brought beside its manifest and overrides.");
     if (!PackFiles::keepOnly(staging, named))
@@ -340,78 +468,31 @@ QString FlameCreationTask::arrangeStaging(const QString& staging,
     return {};
 }
 
-void FlameCreationTask::continueCreation()
+void FlameCreationTask::askAboutCodeFiles(FunctionStep& step)
 {
-    const bool trusted = promptForUntrustedMods();
-    // The old-files answer may have ended the task while the question was open.
-    if (!isRunning())
-        return;
-    if (!trusted) {
-        m_aborted = true;
-        failCreation(QString());
+    if (m_trustedSource) {
+        step.succeed();
         return;
     }
+    const QStringList files = PackFiles::codeFiles(gameFolder());
+    const bool trusted = files.isEmpty() || askToTrustFiles(m_questions, files);
+    // The old-files answer may have ended the install while the question was open.
+    if (!step.isRunning())
+        return;
+    if (trusted)
+        step.succeed();
+    else
+        step.stop();
+}
 
-    std::optional<Loader> loader;
+void FlameCreationTask::readLoader()
+{
     for (const Flame::Modloader& entry : std::as_const(m_pack.minecraft.modLoaders)) {
         if (std::optional<Loader> recognised = loaderFromId(entry.id))
-            loader = recognised;
+            m_loader = recognised;
         else
             logWarning(tr("Unknown mod loader in manifest: %1").arg(entry.id));
     }
-
-    // The files are resolved and downloaded while the instance is set up: neither needs the other.
-    startFileResolution();
-    m_instance = makeInstance();
-    // A pack without files is resolved at once, before there was an instance to place them in.
-    if (m_filesResolved)
-        later([this] { startFileStage(); });
-    // Each step saves files; the event loop gets its turn between them.
-    later([this, loader] {
-        if (loader)
-            chooseLoaderVersion(*loader);
-        else
-            finishInstanceSetup();
-    });
-}
-
-void FlameCreationTask::later(std::function<void()> step)
-{
-    QMetaObject::invokeMethod(
-        this,
-        [this, step = std::move(step)] {
-            if (isRunning() && m_instance)
-                step();
-        },
-        Qt::QueuedConnection);
-}
-
-bool FlameCreationTask::readManifest()
-{
-    const QString manifestPath = FS::PathCombine(stagingPath(), "manifest.json");
-    try {
-        if (!m_pack.isLoaded)
-            Flame::loadManifest(m_pack, manifestPath);
-    } catch (const Json::JsonException& e) {
-        failCreation(tr("Could not understand pack manifest:\n") + e.cause());
-        return false;
-    } catch (const FS::FileSystemException& e) {
-        failCreation(tr("Could not understand pack manifest:\n") + e.cause());
-        return false;
-    }
-    // Settings or records of the archive's own (an instance.cfg, a flame/ folder) would pass for the launcher's.
-    m_keptEntries = QStringList{"manifest.json"};
-    if (const FS::ConfinedPath overrides(stagingPath(), m_pack.overrides); overrides.isValid())
-        m_keptEntries << overrides.relativePath().section('/', 0, 0);
-    return true;
-}
-
-bool FlameCreationTask::promptForUntrustedMods()
-{
-    if (m_trustedSource)
-        return true;
-    const QStringList files = PackFiles::codeFiles(gameFolder());
-    return files.isEmpty() || askToTrustFiles(m_questions, files);
 }
 
 std::unique_ptr<MinecraftInstance> FlameCreationTask::makeInstance()
@@ -436,24 +517,31 @@ std::unique_ptr<MinecraftInstance> FlameCreationTask::makeInstance()
     return instance;
 }
 
-void FlameCreationTask::chooseLoaderVersion(const Loader& loader)
+void FlameCreationTask::chooseLoaderVersion(FunctionStep& step)
 {
+    if (!m_loader) {
+        step.succeed();
+        return;
+    }
+    const Loader loader = *m_loader;
     if (loader.version != "recommended") {
         if (loader.version.isEmpty()) {
             failAsIs(tr("No loader version set for modpack!"));
             return;
         }
-        loaderVersionChosen(loader, loader.version);
+        m_instance->getPackProfile()->setComponentVersion(loader.uid, loader.version);
+        step.succeed();
         return;
     }
     Meta::Index* index = m_services.metadata->metadataIndex();
     const Meta::VersionList::Ptr list = index ? index->get(loader.uid) : nullptr;
     if (!list) {
-        failCreation(tr("Failed to get local metadata index for %1").arg(loader.uid));
+        step.fail(tr("Failed to get local metadata index for %1").arg(loader.uid));
         return;
     }
-    const auto pick = [this, loader, list] {
-        m_loaderList.reset();
+    const auto pick = [this, loader, list, step = QPointer<FunctionStep>(&step)] {
+        if (!step || !step->isRunning())
+            return;
         const QString gameVersion = m_pack.minecraft.version;
         const bool byGameVersion = loader.type == "forge" || loader.type == "neoforge";
         for (const Meta::Version::Ptr& version : list->versions()) {
@@ -468,10 +556,11 @@ void FlameCreationTask::chooseLoaderVersion(const Loader& loader)
                 if (!forThisGame)
                     continue;
             }
-            loaderVersionChosen(loader, version->descriptor());
+            m_instance->getPackProfile()->setComponentVersion(loader.uid, version->descriptor());
+            step->succeed();
             return;
         }
-        failCreation(tr("Failed to find version for %1 loader").arg(loader.type));
+        step->fail(tr("Failed to find version for %1 loader").arg(loader.type));
     };
     if (list->isLoaded()) {
         pick();
@@ -482,31 +571,10 @@ void FlameCreationTask::chooseLoaderVersion(const Loader& loader)
         pick();
         return;
     }
-    m_loaderList = load;
-    connect(load.get(), &Task::finished, this, pick);
+    m_loaderListLoad = load;
+    connect(load.get(), &Task::finished, &step, pick);
     if (!load->isRunning())
         load->start();
-}
-
-void FlameCreationTask::loaderVersionChosen(const Loader& loader, const QString& version)
-{
-    if (!isRunning() || !m_instance)
-        return;
-    m_instance->getPackProfile()->setComponentVersion(loader.uid, version);
-    finishInstanceSetup();
-}
-
-void FlameCreationTask::finishInstanceSetup()
-{
-    later([this] { finishInstanceSettings(); });
-}
-
-void FlameCreationTask::saveInstanceSetup()
-{
-    // A new instance hands its saves to the pool before its downloads fill the disk's queue, an update once
-    // they are done.
-    if (m_instanceReady && !m_overrideExisting)
-        saveInstanceOnce(m_instance.get());
 }
 
 void FlameCreationTask::beforeGameFiles()
@@ -575,96 +643,105 @@ void FlameCreationTask::finishInstanceSettings()
     else
         instance->setManagedPack("flame", m_managedId, m_pack.name, m_managedVersionId, m_pack.version);
     instance->setName(name());
-    m_instanceReady = true;
-    saveInstanceSetup();
-    later([this] { continueAfterPlacement(); });
+    // A new instance hands its saves to the pool before its downloads fill the disk's queue, an update once
+    // they are done.
+    if (!m_overrideExisting)
+        saveInstanceOnce(instance);
 }
 
-void FlameCreationTask::startFileResolution()
+void FlameCreationTask::askOldFiles(FunctionStep& step)
+{
+    // The job reports to the task; letting go of it silences it.
+    m_oldFilesJob.set(m_update->askOldFiles([step = QPointer<FunctionStep>(&step)](const QString& failure) {
+        if (!step)
+            return;
+        if (failure.isEmpty())
+            step->succeed();
+        else
+            step->fail(failure);
+    }),
+                      Task::ChildSlot::Forward::Nothing);
+}
+
+void FlameCreationTask::resolveFiles(FunctionStep& step)
 {
     const bool fallback = !m_globalSettings || !m_globalSettings->contains("FallbackMRBlockedMods") ||
                           m_globalSettings->get("FallbackMRBlockedMods").toBool();
-    m_fileResolver = makeShared<Flame::FileResolvingTask>(*m_services.net, m_pack, fallback);
-    Flame::FileResolvingTask* resolver = m_fileResolver.get();
-    connect(resolver, &Task::succeeded, this, [this] {
-        m_filesResolved = true;
-        startFileStage();
-    });
-    connect(resolver, &Task::failed, this,
-            [this](const QString& reason) { failCreation(tr("Unable to resolve mod IDs:\n") + reason); });
-    connect(resolver, &Task::aborted, this, [this] {
-        m_aborted = true;
-        failCreation(QString());
-    });
-    connect(resolver, &Task::progress, this, &FlameCreationTask::setProgress);
-    connect(resolver, &Task::status, this, &FlameCreationTask::setStatus);
-    connect(resolver, &Task::details, this, &FlameCreationTask::setDetails);
-    connect(resolver, &Task::stepProgress, this, &FlameCreationTask::propagateStepProgress);
-    resolver->start();
+    auto resolver = makeShared<Flame::FileResolvingTask>(*m_services.net, m_pack, fallback);
+    Flame::FileResolvingTask* raw = resolver.get();
+    connect(raw, &Task::progress, this, &FlameCreationTask::setProgress);
+    connect(raw, &Task::status, this, &FlameCreationTask::setStatus);
+    connect(raw, &Task::details, this, &FlameCreationTask::setDetails);
+    connect(raw, &Task::stepProgress, this, &FlameCreationTask::propagateStepProgress);
+    connect(raw, &Task::succeeded, &step, [this, raw] { m_resolved = raw->resolvedManifest(); });
+    runChild(step, m_resolving, resolver,
+             [](const QString& reason) { return tr("Unable to resolve mod IDs:\n") + reason; });
 }
 
-bool FlameCreationTask::checkFilePaths(const Flame::Manifest& resolved)
+QString FlameCreationTask::checkResolvedFiles()
 {
+    // Nothing is asked of a pack that is refused anyway.
+    const auto* resolver = static_cast<const Flame::FileResolvingTask*>(m_resolving.get());
+    if (const QMap<qint32, QString> unsafe = resolver->unsafeFileNames(); !unsafe.isEmpty())
+        return flameArbitraryPathError(unsafe.first());
     const QString root = gameFolder();
-    for (const Flame::File& file : resolved.files) {
+    for (const Flame::File& file : std::as_const(m_resolved.files)) {
         const QString& name = file.version.fileName;
         if (name.isEmpty())
             continue;
         const QString relative = FS::PathCombine(file.targetFolder, name);
         if (!FS::ConfinedPath::isOneName(name) || !isResourceFolder(file.targetFolder) ||
-            !FS::ConfinedPath(root, relative + ".disabled", FS::ConfinedPath::ResolveLinks).isValid()) {
-            setError(flameArbitraryPathError(relative));
-            return false;
-        }
-        if (!file.version.downloadUrl.isEmpty() && !Net::isWebAddress(file.version.downloadUrl)) {
-            setError(tr("The file %1 is offered at an address that is not a web address: %2")
-                         .arg(name, file.version.downloadUrl));
-            return false;
-        }
+            !FS::ConfinedPath(root, relative + ".disabled", FS::ConfinedPath::ResolveLinks).isValid())
+            return flameArbitraryPathError(relative);
+        if (!file.version.downloadUrl.isEmpty() && !Net::isWebAddress(file.version.downloadUrl))
+            return tr("The file %1 is offered at an address that is not a web address: %2")
+                .arg(name, file.version.downloadUrl);
     }
-    return true;
+    return {};
 }
 
-void FlameCreationTask::startFileStage()
+void FlameCreationTask::chooseOptionalFiles(FunctionStep& step)
 {
-    if (m_filesResolved && m_oldFilesKnown && isRunning() && m_instance)
-        idResolverSucceeded();
-}
-
-void FlameCreationTask::idResolverSucceeded()
-{
-    m_resolved = m_fileResolver->resolvedManifest();
-
-    // Nothing is asked of a pack that is refused anyway.
-    if (const QMap<qint32, QString> unsafe = m_fileResolver->unsafeFileNames(); !unsafe.isEmpty()) {
-        failCreation(flameArbitraryPathError(unsafe.first()));
-        return;
-    }
-    if (!checkFilePaths(m_resolved)) {
-        failCreation(QString());
-        return;
-    }
-
     QStringList optional;
     for (const Flame::File& file : std::as_const(m_resolved.files)) {
         if (!file.required && !file.version.fileName.isEmpty())
             optional << FS::PathCombine(file.targetFolder, file.version.fileName);
     }
-    if (!optional.isEmpty()) {
-        const std::optional<QStringList> chosen = askForOptionalFiles(m_questions, optional);
-        if (!isRunning())
-            return;
-        if (!chosen) {
-            m_aborted = true;
-            failCreation(QString());
-            return;
-        }
-        m_selectedOptionalFiles = *chosen;
-    }
-    if (!confirmUncheckedFiles())
+    if (optional.isEmpty()) {
+        step.succeed();
         return;
+    }
+    const std::optional<QStringList> chosen = askForOptionalFiles(m_questions, optional);
+    if (!step.isRunning())
+        return;
+    if (!chosen) {
+        step.stop();
+        return;
+    }
+    m_selectedOptionalFiles = *chosen;
+    step.succeed();
+}
 
-    QList<BlockedMod> blocked;
+void FlameCreationTask::confirmUncheckedFiles(FunctionStep& step)
+{
+    QStringList unchecked;
+    for (const Flame::File& file : std::as_const(m_resolved.files)) {
+        if (file.version.fileName.isEmpty() || !flameFileIsUnchecked(file))
+            continue;
+        logWarning(tr("The file %1 comes without a digest; it is installed unchecked.").arg(file.version.fileName));
+        unchecked << relativePathOf(file);
+    }
+    const bool trusted = unchecked.isEmpty() || m_trustedSource || askToTrustFiles(m_questions, unchecked);
+    if (!step.isRunning())
+        return;
+    if (trusted)
+        step.succeed();
+    else
+        step.stop();
+}
+
+void FlameCreationTask::askForBlockedMods(FunctionStep& step)
+{
     for (const Flame::File& file : std::as_const(m_resolved.files)) {
         if (file.version.fileName.isEmpty()) {
             logWarning(tr("CurseForge gave no file for file id %1 of project %2; it is left out.")
@@ -688,11 +765,10 @@ void FlameCreationTask::idResolverSucceeded()
                            .arg(mod.name));
         mod.targetFolder = file.targetFolder;
         mod.disabled = isDisabled(file);
-        blocked.append(mod);
+        m_blockedMods.append(mod);
     }
-
-    if (blocked.isEmpty()) {
-        setupDownloadJob();
+    if (m_blockedMods.isEmpty()) {
+        step.succeed();
         return;
     }
     qCWarning(modpackLogC) << "Blocked mods found, displaying mod list";
@@ -702,52 +778,33 @@ void FlameCreationTask::idResolverSucceeded()
                                                   tr("The following files are not available for download in third "
                                                      "party launchers.<br/>You will need to manually download them "
                                                      "and add them to the instance."),
-                                                  blocked, "sha1");
-    if (!isRunning())
+                                                  m_blockedMods, "sha1");
+    if (!step.isRunning())
         return;
     if (!accepted) {
-        m_fileResolver.reset();
-        failCreation("Canceled");
+        step.fail("Canceled");
         return;
     }
-    qCDebug(modpackLogC) << "Post dialog blocked mods list:" << blocked;
-    copyBlockedMods(blocked);
+    qCDebug(modpackLogC) << "Post dialog blocked mods list:" << m_blockedMods;
+    step.succeed();
 }
 
-bool FlameCreationTask::confirmUncheckedFiles()
+void FlameCreationTask::copyBlockedMods(FunctionStep& step)
 {
-    QStringList unchecked;
-    for (const Flame::File& file : std::as_const(m_resolved.files)) {
-        if (file.version.fileName.isEmpty() || !flameFileIsUnchecked(file))
-            continue;
-        logWarning(tr("The file %1 comes without a digest; it is installed unchecked.").arg(file.version.fileName));
-        unchecked << relativePathOf(file);
+    if (m_blockedMods.isEmpty()) {
+        step.succeed();
+        return;
     }
-    if (unchecked.isEmpty() || m_trustedSource)
-        return true;
-    const bool trusted = askToTrustFiles(m_questions, unchecked);
-    if (!isRunning())
-        return false;
-    if (!trusted) {
-        m_aborted = true;
-        failCreation(QString());
-        return false;
-    }
-    return true;
-}
-
-void FlameCreationTask::copyBlockedMods(const QList<BlockedMod>& mods)
-{
     setStatus(tr("Copying Blocked Mods..."));
     setAbortable(false);
-    setProgress(0, mods.size());
+    setProgress(0, m_blockedMods.size());
     struct Copied
     {
         QSet<QString> supplied;
         QStringList toRemove;
     };
     // On the pool: each copy is a whole jar written to the staging folder.
-    auto copy = [mods, root = gameFolder()](std::stop_token, PoolReporter& reporter) {
+    auto copy = [mods = m_blockedMods, root = gameFolder()](std::stop_token, PoolReporter& reporter) {
         Copied copied;
         const int total = int(mods.size());
         int done = 0;
@@ -785,18 +842,19 @@ void FlameCreationTask::copyBlockedMods(const QList<BlockedMod>& mods)
         }
         return copied;
     };
-    m_placementWork.start(std::move(copy), [this](const PoolOutcome<Copied>& outcome) {
-        if (!isRunning() || endIfWaitedFor() || m_placementWork.endStoppedOrThrown(outcome))
-            return;
-        m_suppliedBlocked = outcome.value.supplied;
-        for (const QString& path : outcome.value.toRemove)
-            removeAfterCommit(path);
-        setAbortable(true);
-        setupDownloadJob();
-    });
+    runStepOnPool(m_placementWork, step, std::move(copy),
+                  [this](FunctionStep& step, const PoolOutcome<Copied>& outcome) {
+                      if (endedByThrow(outcome))
+                          return;
+                      m_suppliedBlocked = outcome.value.supplied;
+                      for (const QString& path : outcome.value.toRemove)
+                          removeAfterCommit(path);
+                      setAbortable(true);
+                      step.succeed();
+                  });
 }
 
-void FlameCreationTask::setupDownloadJob()
+QString FlameCreationTask::planDownloads()
 {
     auto job = makeShared<NetJob>(tr("Mod Download Flame"), *m_services.net);
     QHash<const Net::NetRequest*, QString> names;
@@ -805,10 +863,8 @@ void FlameCreationTask::setupDownloadJob()
         if (file.version.downloadUrl.isEmpty() || file.version.fileName.isEmpty())
             continue;
         const FS::ConfinedPath destination(root, relativePathOf(file), FS::ConfinedPath::ResolveLinks);
-        if (!destination.isValid()) {
-            failCreation(flameArbitraryPathError(relativePathOf(file)));
-            return;
-        }
+        if (!destination.isValid())
+            return flameArbitraryPathError(relativePathOf(file));
         auto download =
             Net::ApiDownload::makeFile(QUrl(file.version.downloadUrl, QUrl::TolerantMode), destination.path());
         if (!flameFileIsUnchecked(file))
@@ -819,39 +875,32 @@ void FlameCreationTask::setupDownloadJob()
     }
     // A failed download names its file; a line for each of hundreds of files is only noise.
     qCDebug(modpackLogC) << "Will download" << names.size() << "files to" << root;
+    m_downloadNames = names;
+    m_plannedDownloads = job;
+    setStatus(tr("Downloading mods..."));
+    return {};
+}
+
+void FlameCreationTask::downloadFiles(FunctionStep& step)
+{
+    const NetJob::Ptr job = std::exchange(m_plannedDownloads, nullptr);
     NetJob* raw = job.get();
-    connect(raw, &Task::succeeded, this, [this] {
-        m_filesJob.reset();
-        validateOtherResources();
-    });
-    connect(raw, &Task::failed, this, [this, raw, names](const QString& reason) {
-        QStringList failed;
-        for (const Net::NetRequest* request : raw->getFailedActions())
-            failed << names.value(request);
-        failed.removeAll(QString());
-        failed.sort();
-        failCreation(failed.isEmpty() ? reason : tr("Could not download %1:\n%2").arg(failed.join(", "), reason));
-    });
-    connect(raw, &Task::aborted, this, [this] {
-        m_aborted = true;
-        failCreation(QString());
-    });
     connect(raw, &Task::progress, this, [this](qint64 current, qint64 total) {
         setDetails(tr("%1 out of %2 complete").arg(current).arg(total));
         setProgress(current, total);
     });
     connect(raw, &Task::stepProgress, this, &FlameCreationTask::propagateStepProgress);
-    setStatus(tr("Downloading mods..."));
-    m_filesJob = job;
-    // The mods' metadata needs nothing of the downloads, so it is written while they run.
-    writeMetadata(metadataRecords(false), [this] {
-        m_earlyMetadataWritten = true;
-        continueAfterPlacement();
+    runChild(step, m_downloads, job, [raw, names = m_downloadNames](const QString& reason) {
+        QStringList failed;
+        for (const Net::NetRequest* request : raw->getFailedActions())
+            failed << names.value(request);
+        failed.removeAll(QString());
+        failed.sort();
+        return failed.isEmpty() ? reason : tr("Could not download %1:\n%2").arg(failed.join(", "), reason);
     });
-    job->start();
 }
 
-void FlameCreationTask::validateOtherResources()
+void FlameCreationTask::placeOtherResources(FunctionStep& step)
 {
     qCDebug(modpackLogC) << "Validating whether other resources are in the right place";
     // On the pool: the moves are quick, but a world is a whole archive to unpack.
@@ -898,13 +947,13 @@ void FlameCreationTask::validateOtherResources()
         }
         return foundMods;
     };
-    m_placementWork.start(std::move(place), [this](const PoolOutcome<QStringList>& outcome) {
-        if (!isRunning() || endIfWaitedFor() || m_placementWork.endStoppedOrThrown(outcome))
-            return;
-        m_foundMods << outcome.value;
-        m_filesPlaced = true;
-        continueAfterPlacement();
-    });
+    runStepOnPool(m_placementWork, step, std::move(place),
+                  [this](FunctionStep& step, const PoolOutcome<QStringList>& outcome) {
+                      if (endedByThrow(outcome))
+                          return;
+                      m_foundMods << outcome.value;
+                      step.succeed();
+                  });
 }
 
 QList<FlameCreationTask::ModRecord> FlameCreationTask::metadataRecords(bool archives) const
@@ -924,13 +973,14 @@ QList<FlameCreationTask::ModRecord> FlameCreationTask::metadataRecords(bool arch
     return mods;
 }
 
-void FlameCreationTask::writeMetadata(const QList<ModRecord>& mods, std::function<void()> then)
+void FlameCreationTask::writeMetadata(FunctionStep& step, const QList<ModRecord>& mods)
 {
     const FS::ConfinedPath index(gameFolder(), "mods/.index", FS::ConfinedPath::ResolveLinks);
     // Mods without metadata still work; metadata written through a link would land elsewhere.
     if (!index.isValid() && !mods.isEmpty())
         logWarning(flameArbitraryPathError("mods/.index"));
-    m_metadataWork.start(
+    runStepOnPool(
+        m_metadataWork, step,
         [indexFolder = index.path(), mods = index.isValid() ? mods : QList<ModRecord>()](std::stop_token,
                                                                                          PoolReporter&) {
             QStringList problems;
@@ -952,20 +1002,10 @@ void FlameCreationTask::writeMetadata(const QList<ModRecord>& mods, std::functio
             }
             return problems;
         },
-        [this, then = std::move(then)](const PoolOutcome<QStringList>& outcome) {
-            if (!isRunning() || endIfWaitedFor())
-                return;
+        [this](FunctionStep& step, const PoolOutcome<QStringList>& outcome) {
             // Mods without metadata still work: the pack is installed all the same.
             for (const QString& problem : outcome.value)
                 logWarning(problem);
-            then();
+            step.succeed();
         });
-}
-
-void FlameCreationTask::continueAfterPlacement()
-{
-    if (!m_filesPlaced || !m_earlyMetadataWritten || !m_instanceReady || !isRunning())
-        return;
-    // Archives are described only once they turned out to be mods.
-    writeMetadata(metadataRecords(true), [this] { finishCreation(std::move(m_instance)); });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -14,7 +15,10 @@
 #include "modpacks/PackServices.h"
 #include "modpacks/curseforge/FlameFileResolvingTask.h"
 #include "modpacks/curseforge/FlameManifest.h"
+#include "net/NetJob.h"
+#include "tasks/ChildSlot.h"
 #include "tasks/PoolWork.h"
+#include "tasks/Recipe.h"
 
 class BaseInstance;
 class FlamePackUpdate;
@@ -56,6 +60,9 @@ public:
     static std::optional<Loader> loaderFromId(const QString& id);
 
 public Q_SLOTS:
+    // Kept because the base class would end the task at once: until the instance is handed on, the abort goes to
+    // the install's steps, and the task ends once they and the writers on the pool have stopped. The base class
+    // stops the game files after that.
     bool abort() override;
 
 protected:
@@ -65,105 +72,125 @@ protected:
     void beforeGameFiles() override;
 
 private:
+    // How the install ends when it does not get through its steps.
+    struct Ending
+    {
+        enum class Kind { Aborted, Failed, FailedAsIs };
+        Kind kind;
+        QString reason;
+    };
+
     // The folders below the game folder a pack file may be placed in.
     static bool isResourceFolder(const QString& folder);
-    // Steps up to the components; false when creation ended (failed or aborted).
-    bool readManifest();
+
+    // The steps that set up the instance, in this order; each answers the failure, or empty, or ends `step`.
+    QString checkServices() const;
+    QString readManifest();
+    void arrangeStaging(FunctionStep& step);
     // Leaves only the manifest and the overrides' folder (`named`) in the staging folder, files the manifest away
     // and moves the overrides into the game folder; the error text, or nothing.
-    static QString arrangeStaging(const QString& staging,
-                                  const QStringList& named,
-                                  const QString& overrides,
-                                  const QString& game,
-                                  PoolReporter& reporter);
-    // Once the staging folder is arranged.
-    void continueCreation();
-    bool promptForUntrustedMods();
+    static QString arrangeStagingFolder(const QString& staging,
+                                        const QStringList& named,
+                                        const QString& overrides,
+                                        const QString& game,
+                                        PoolReporter& reporter);
+    void askAboutCodeFiles(FunctionStep& step);
+    void readLoader();
     std::unique_ptr<MinecraftInstance> makeInstance();
     // The loader's version, which for "recommended" first needs its version list.
-    void chooseLoaderVersion(const Loader& loader);
-    void loaderVersionChosen(const Loader& loader, const QString& version);
-    void finishInstanceSetup();
-    // Saves the components and the settings of a new instance once they are set.
-    void saveInstanceSetup();
+    void chooseLoaderVersion(FunctionStep& step);
+    void finishInstanceSettings();
     // The one save of the instance's components and settings; later changes are saved as they come.
     void saveInstanceOnce(BaseInstance* instance);
-    void finishInstanceSettings();
-    // Runs `step` from the event loop, unless creation ended meanwhile.
-    void later(std::function<void()> step);
 
-    // The file stage, in this order.
-    void startFileResolution();
-    // Once the files are resolved and an update knows the older version's files: the downloads need no instance
-    // yet.
-    void startFileStage();
-    void idResolverSucceeded();
-    // False with the error set when a file would land outside its folder or come from elsewhere than the web.
-    bool checkFilePaths(const Flame::Manifest& resolved);
+    // The file stage, run beside the instance's setup: the downloads need no instance yet.
+    Recipe::Ptr makeFileStage();
+    void askOldFiles(FunctionStep& step);
+    void resolveFiles(FunctionStep& step);
+    // The first file that would land outside its folder or come from elsewhere than the web, as the failure.
+    QString checkResolvedFiles();
+    void chooseOptionalFiles(FunctionStep& step);
     // Warns about every download the pack gives no digest for and, for a pack from outside the platforms, asks
-    // whether to install them unchecked; false when the creation stops.
-    bool confirmUncheckedFiles();
-    void copyBlockedMods(const QList<BlockedMod>& mods);
-    void setupDownloadJob();
-    void validateOtherResources();
+    // whether to install them unchecked.
+    void confirmUncheckedFiles(FunctionStep& step);
+    void askForBlockedMods(FunctionStep& step);
+    void copyBlockedMods(FunctionStep& step);
+    QString planDownloads();
+    void downloadFiles(FunctionStep& step);
+    void placeOtherResources(FunctionStep& step);
     using ModRecord = std::pair<ModPlatform::IndexedPack, ModPlatform::IndexedVersion>;
     // The mods to describe: those with plain names, or the archives found to be mods.
     QList<ModRecord> metadataRecords(bool archives) const;
-    // Writes the records' metadata files on the pool, then runs `then` on this thread.
-    void writeMetadata(const QList<ModRecord>& mods, std::function<void()> then);
-    // Once the files are in place, the first metadata written and the instance set up: the rest of the metadata,
-    // then the end.
-    void continueAfterPlacement();
+    void writeMetadata(FunctionStep& step, const QList<ModRecord>& mods);
+
+    // Runs `child` as the work of `step`, held by `slot`: its end ends the step, a failure in the words
+    // `failureText` makes of its reason.
+    void runChild(FunctionStep& step,
+                  Task::ChildSlot& slot,
+                  Task::Ptr child,
+                  std::function<QString(const QString&)> failureText);
+    // Starts a step beside the ones that follow, held by `slot`: its failure or abort ends the install at once,
+    // and a later step waits for its success through awaitBeside().
+    void startBeside(Task::ChildSlot& slot, FunctionStep::Body body);
+    void startBeside(Task::ChildSlot& slot, Task::Ptr task);
+    static void awaitBeside(FunctionStep& step, const Task::ChildSlot& slot);
+    // Runs `work` for `step` on `pool`; `done` gets the step and the outcome while the step still runs.
+    template <typename Work, typename Done>
+    void runStepOnPool(PoolWork& pool, FunctionStep& step, Work work, Done done);
+    // A run that threw ends the install in the words of what it threw; false for one that returned.
+    template <typename Result>
+    bool endedByThrow(const PoolOutcome<Result>& outcome);
 
     QString gameFolder() const;
     QString relativePathOf(const Flame::File& file) const;
     bool isDisabled(const Flame::File& file) const;
     quint64 totalRamMiB() const;
-    void failCreation(const QString& reason);
-    // Fails with `reason` itself, not framed as a failed creation, once every job and writer stopped.
+    // A failure of a step or of a step beside them, framed as a failed creation.
+    void fail(const QString& reason);
+    // Ends with `reason` itself, not framed as a failed creation.
     void failAsIs(const QString& reason);
-    // True when the metadata writers or the file placement still run; the end then comes once they stopped.
-    bool endAfterMetadataWriters();
-    // In a pool run's end: true when an end waits for the runs, and ends the task once the last one stopped.
-    bool endIfWaitedFor();
-    // Forgets every running sub-task, so that none of their endings reach this task.
-    void dropRunningJobs();
-    // Forgets and aborts them, and lets the instance go.
-    void stopRunningJobs();
+    // Stops every step and every task they run, and ends once the writers on the pool left the staging folder.
+    void endInstall(Ending ending);
+    // True when an end is decided; it comes once no writer runs.
+    bool endOnceWritersStopped();
 
     PackServices m_services;
     bool m_trustedSource;
     QString m_managedId;
     QString m_managedVersionId;
     Flame::Manifest m_pack;
+    std::optional<Loader> m_loader;
     std::unique_ptr<MinecraftInstance> m_instance;
     QStringList m_selectedOptionalFiles;
     // Files that are not mods: name and the folder they were given.
     QList<std::pair<QString, QString>> m_otherResources;
     // What the staging folder keeps of the archive: the manifest and the overrides' folder.
     QStringList m_keptEntries;
+    QList<BlockedMod> m_blockedMods;
     QStringList m_foundMods;
     QSet<QString> m_suppliedBlocked;
-    bool m_filesResolved = false;
-    // False while an update still waits for CurseForge's word on the older version's files.
-    bool m_oldFilesKnown = true;
     bool m_instanceSaved = false;
-    bool m_instanceReady = false;
-    bool m_filesPlaced = false;
-    bool m_earlyMetadataWritten = false;
-    // A failure or abort waits for the metadata writers before the task ends.
-    bool m_endAfterMetadata = false;
-    // The reason that end gives as it stands, when it is not a failed creation.
-    QString m_failureAsIs;
-    Flame::FileResolvingTask::Ptr m_fileResolver;
     Flame::Manifest m_resolved;
-    Task::Ptr m_filesJob;
-    Task::Ptr m_pendingJob;
-    // The load of the loader's version list: the metadata index's own, which others may wait for too, so an
-    // abort only lets it go.
-    Task::Ptr m_loaderList;
+    NetJob::Ptr m_plannedDownloads;
+    // The load of the loader's version list: the metadata index's own, which others may wait for too, so the
+    // install's end only lets it go.
+    Task::Ptr m_loaderListLoad;
+    // The file name of each planned download, to name those that fail.
+    QHash<const Net::NetRequest*, QString> m_downloadNames;
     // Set by updateInstance(): the instance an earlier version made and what of it goes.
     std::unique_ptr<FlamePackUpdate> m_update;
+    // Decided by the first end that did not get through the steps.
+    std::optional<Ending> m_ending;
+    // Held until the task goes: a step's question may still be open when the install has ended.
+    Recipe::Ptr m_steps;
+    // Beside the steps: the question about an update's older files, the file stage, the first metadata.
+    Task::ChildSlot m_oldFilesAsk{this};
+    Task::ChildSlot m_fileStage{this};
+    Task::ChildSlot m_earlyMetadata{this};
+    // The tasks steps run; their reports reach the task until they are let go.
+    Task::ChildSlot m_oldFilesJob{this};
+    Task::ChildSlot m_resolving{this};
+    Task::ChildSlot m_downloads{this};
     // Last: their destructors wait for the metadata files being written and the files being placed.
     PoolWork m_metadataWork{this};
     PoolWork m_placementWork{this};

@@ -1,10 +1,12 @@
 #include <QCryptographicHash>
+#include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include "ArchiveFixture.h"
 #include "CurseForgeFixtures.h"
@@ -35,6 +37,8 @@ public:
     std::optional<QStringList> optionalAnswer = QStringList();
     QList<QStringList> trustAsked;
     QList<QStringList> optionalAsked;
+    // Runs while a question is open, as the window's own events do under a dialog.
+    std::function<void()> whileAsked;
 
     UpdateChoice askIfShouldUpdate(const QString&) override { return UpdateChoice::CreateNew; }
     DeleteSavesChoice askIfShouldDeleteSaves() override { return DeleteSavesChoice::Keep; }
@@ -42,11 +46,15 @@ public:
     bool askToTrustFiles(const QStringList& files) override
     {
         trustAsked << files;
+        if (whileAsked)
+            whileAsked();
         return trust;
     }
     std::optional<QStringList> askForOptionalFiles(const QStringList& files) override
     {
         optionalAsked << files;
+        if (whileAsked)
+            whileAsked();
         return optionalAnswer;
     }
 };
@@ -60,6 +68,7 @@ public:
     QMap<QString, QString> localFiles;
     QList<BlockedMod> shown;
     QString title;
+    std::function<void()> whileShown;
 
     bool supplyBlockedMods(const QString& dialogTitle, const QString&, QList<BlockedMod>& mods, const QString&) override
     {
@@ -72,6 +81,8 @@ public:
             }
         }
         shown = mods;
+        if (whileShown)
+            whileShown();
         return accept;
     }
 };
@@ -716,6 +727,102 @@ private Q_SLOTS:
         QVERIFY(failed.isEmpty());
         QVERIFY(!task->isRunning());
         QVERIFY(!QFileInfo::exists(staged("minecraft/mods/slow.jar")));
+    }
+
+    // The player may cancel while a question is open: the install ends as aborted whatever the answer, nothing
+    // is downloaded, and the staging folder goes.
+    void anAbortWhileThePlayerIsAskedEndsTheInstall_data()
+    {
+        QTest::addColumn<QString>("question");
+        QTest::newRow("the pack's own jars") << "jars";
+        QTest::newRow("the optional files") << "optional";
+        QTest::newRow("a file without a digest") << "unchecked";
+        QTest::newRow("the blocked files") << "blocked";
+    }
+    void anAbortWhileThePlayerIsAskedEndsTheInstall()
+    {
+        QFETCH(QString, question);
+        addFile(10, 1, "a.jar", "a");
+        addFile(20, 2, "extra.jar", "b", question == "blocked");
+        if (question == "unchecked") {
+            QJsonObject record = m_fileRecords.last().toObject();
+            record.insert("hashes", QJsonArray());
+            m_fileRecords.replace(m_fileRecords.size() - 1, record);
+        }
+        m_projects = {projectOfClass(1, "a", 6), projectOfClass(2, "extra", 6)};
+        m_modrinth->serveJson("POST", "/version_files", "{}");
+        serveApi();
+        QList<ArchiveFixture::Entry> entries{ArchiveFixture::file(
+            "manifest.json", QJsonDocument(manifest({{"version", "1.20.1"}},
+                                                    {fileEntry(1, 10), fileEntry(2, 20, question != "optional")}))
+                                 .toJson())};
+        if (question == "jars")
+            entries << ArchiveFixture::file("overrides/mods/inside.jar", "jar");
+        const QString archive = m_scratch.filePath("pack.zip");
+        QVERIFY(ArchiveFixture::write(archive, entries));
+        const bool trusted = question != "jars" && question != "unchecked";
+        auto* task = new InstanceImportTask(services(), QUrl::fromLocalFile(archive), trusted);
+        task->setName(InstanceName("Pack", "1.0"));
+        task->setIconKey("default");
+        std::unique_ptr<InstanceStaging> staging(m_launcher->instances()->wrapInstanceTask(task));
+        int asked = 0;
+        const auto cancel = [&asked, &staging] {
+            ++asked;
+            QVERIFY(staging->abort());
+        };
+        m_questions.whileAsked = cancel;
+        m_blocked.whileShown = cancel;
+        QSignalSpy aborted(staging.get(), &Task::aborted);
+        QSignalSpy failed(staging.get(), &Task::failed);
+        QVERIFY(runToEnd(staging.get(), 30000));
+        QCOMPARE(asked, 1);
+        QCOMPARE(aborted.size(), 1);
+        QVERIFY(failed.isEmpty());
+        QCOMPARE(server()->requestCount("/dl/10/a.jar"), 0);
+        QCOMPARE(m_launcher->instances()->count(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(QDir(m_launcher->instancesPath() + "/.tmp").isEmpty(), 5000);
+    }
+
+    // The staging folder is arranged on the pool; an abort then ends the task only once that work has left it.
+    void anAbortWhileTheStagingFolderIsArrangedWaitsForTheWork()
+    {
+        // Files the archive brought beside its manifest, each one a removal on the pool.
+        for (int i = 0; i < 1000; ++i)
+            writeFile(staged(QString("junk-%1.txt").arg(i)), "junk");
+        writeFile(staged("overrides/config/a.cfg"), "setting");
+        writeFile(staged("manifest.json"), QJsonDocument(manifest({{"version", "1.20.1"}}, {})).toJson());
+        serveApi();
+        const auto contents = [this] {
+            QStringList paths;
+            QDirIterator it(m_staging->path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext())
+                paths << it.next();
+            paths.sort();
+            return paths;
+        };
+        auto task = makeShared<FlameCreationTask>(services(), m_staging->path(), m_launcher->globalSettings(), true,
+                                                  QString(), QString());
+        QStringList atTheEnd;
+        connect(task.get(), &Task::aborted, this, [&atTheEnd, &contents] { atTheEnd = contents(); });
+        QSignalSpy aborted(task.get(), &Task::aborted);
+        QSignalSpy failed(task.get(), &Task::failed);
+        task->start();
+        // Without the event loop the run's end cannot come in: the abort reaches it while it removes files.
+        const auto entries = [this] { return QDir(m_staging->path()).count(); };
+        const auto before = entries();
+        QElapsedTimer clock;
+        clock.start();
+        while (entries() == before && clock.elapsed() < 5000)
+            QThread::usleep(200);
+        QVERIFY(task->abort());
+        QTRY_COMPARE_WITH_TIMEOUT(aborted.size(), 1, 10000);
+        QVERIFY(failed.isEmpty());
+        QVERIFY(!task->isRunning());
+        // Nothing is written once the task has ended.
+        QTest::qWait(300);
+        QCOMPARE(contents(), atTheEnd);
+        QVERIFY(!QFileInfo::exists(staged("instance.cfg")));
     }
 
     // The instance is set up while the files download: a loader that cannot be chosen must still end the run, and
