@@ -121,7 +121,7 @@ void PackInstallTask::executeTask()
     QByteArray* const manifest = response;
     manifestFetch->addNetAction(download);
 
-    // A load that fails leaves its version unknown, which the step after it tells.
+    // A metadata load that fails leaves its version unknown, which the steps after it deal with.
     const auto ignoringFailure = Recipe::StepFailure::Ignored;
     m_recipe = makeShared<Recipe>();
     m_recipe->addTask(manifestFetch);

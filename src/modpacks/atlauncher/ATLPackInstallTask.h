@@ -163,6 +163,7 @@ private:
     // outcome waits here for the step that waits for them.
     std::optional<PoolOutcome<PlacedCopies>> m_copiesBeside;
     QPointer<FunctionStep> m_awaitingCopies;
+    // Where the placements that run while the mods download find their step again.
     QPointer<FunctionStep> m_modsStep;
     // A failure or abort that came while the pool work ran; the work's continuation delivers it.
     std::function<void()> m_endAfterWork;
