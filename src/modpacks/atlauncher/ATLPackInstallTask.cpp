@@ -29,6 +29,7 @@
 #include "net/HttpMetaCache.h"
 #include "net/NetContext.h"
 #include "settings/INISettingsObject.h"
+#include "tasks/ConcurrentTask.h"
 #include "util/Json.h"
 #include "versionmodel/PackProfile.h"
 
@@ -55,13 +56,6 @@ bool atlIsHostPath(const QString& path)
            FS::ConfinedPath::checkRelative(path) == FS::ConfinedPath::Refusal::None;
 }
 
-struct AtlPlaced
-{
-    bool placed = false;
-    // Files the placement wrote itself, which must reach the disk.
-    QStringList written;
-    QList<LibraryDigest> digests;
-};
 }  // namespace
 
 PackInstallTask::PackInstallTask(const PackServices& services,
@@ -85,9 +79,13 @@ PackInstallTask::~PackInstallTask() = default;
 
 bool PackInstallTask::abort()
 {
-    if (!m_downloadAbortable || !m_currentJob)
+    // Only a download that has reported progress stops; the recipe alone would stop any step.
+    if (!m_downloadAbortable)
         return false;
-    return m_currentJob->abort();
+    // The mods' step holds its download; the step ends the way the download does.
+    if (m_modDownload.running())
+        return m_modDownload.abortAndAwaitEnd().value_or(true);
+    return m_recipe->abort();
 }
 
 Meta::Index* PackInstallTask::index() const
@@ -116,33 +114,54 @@ void PackInstallTask::executeTask()
         emitFailed(tr("The pack cannot be installed without the download cache and the metadata index."));
         return;
     }
-    m_currentJob = makeShared<NetJob>("ATLauncher::VersionFetch", *m_services.net);
+    auto manifestFetch = makeShared<NetJob>("ATLauncher::VersionFetch", *m_services.net);
     const QString url = downloadBaseUrl(m_globalSettings) +
                         QString("packs/%1/versions/%2/Configs.json").arg(m_safePackName, m_versionName);
     auto [download, response] = Net::ApiDownload::makeByteArray(QUrl(url));
-    QByteArray* const buffer = response;
-    m_currentJob->addNetAction(download);
-    connect(m_currentJob.get(), &NetJob::succeeded, this, [this, buffer] { onDownloadSucceeded(buffer); });
-    connect(m_currentJob.get(), &NetJob::failed, this, &PackInstallTask::onDownloadFailed);
-    connect(m_currentJob.get(), &NetJob::aborted, this, &PackInstallTask::onDownloadAborted);
-    m_currentJob->start();
-}
+    QByteArray* const manifest = response;
+    manifestFetch->addNetAction(download);
 
-void PackInstallTask::onDownloadFailed(const QString& reason)
-{
-    qCDebug(modpackLogC) << "PackInstallTask::onDownloadFailed:" << QThread::currentThreadId();
-    endOnceWorkStopped([this, reason] { emitFailed(reason); });
-}
-
-void PackInstallTask::onDownloadAborted()
-{
-    endOnceWorkStopped([this] { emitAborted(); });
+    // A metadata load that fails leaves its version unknown, which the steps after it deal with.
+    const auto ignoringFailure = Recipe::StepFailure::Ignored;
+    m_recipe = makeShared<Recipe>();
+    m_recipe->addTask(manifestFetch);
+    m_recipe->addImmediateStep([this, manifest] { return readManifest(std::exchange(*manifest, QByteArray())); });
+    m_recipe->addStep([this](FunctionStep& step) { showPackMessage(step); });
+    m_recipe->addMadeTask([this] { return index()->loadVersion("net.minecraft", m_packVersion.minecraft); },
+                          ignoringFailure);
+    m_recipe->addImmediateStep([this] { return readGameVersion(); });
+    m_recipe->addImmediateStep([this] {
+        clearEarlierInstall();
+        return QString();
+    });
+    m_recipe->addMadeTask([this] { return makeConfigsDownload(); });
+    m_recipe->addStep([this](FunctionStep& step) { extractConfigs(step); });
+    m_recipe->addStep([this](FunctionStep& step) { chooseOptionalMods(step); });
+    m_recipe->addImmediateStep([this] { return selectMods(); });
+    m_recipe->addMadeTask([this] { return makeVersionLoads(); }, ignoringFailure);
+    m_recipe->addImmediateStep([this] { return planDownloads(); });
+    m_recipe->addStep([this](FunctionStep& step) { askForBlockedMods(step); });
+    m_recipe->addStep([this](FunctionStep& step) { downloadMods(step); });
+    m_recipe->addStep([this](FunctionStep& step) { placeRemainingMods(step); });
+    m_recipe->addImmediateStep([this] { return findLoader(); });
+    m_recipe->addMadeTask([this] { return makeLoaderListLoad(); }, ignoringFailure);
+    m_recipe->addStep([this](FunctionStep& step) { chooseLoaderVersion(step); });
+    m_recipe->addImmediateStep([this] { return writeInstance(); });
+    m_recipe->addStep([this](FunctionStep& step) { awaitCopiesBeside(step); });
+    m_recipe->addStep([this](FunctionStep& step) { syncWrittenFiles(step); });
+    connect(m_recipe.get(), &Task::succeeded, this, &PackInstallTask::emitSucceeded);
+    connect(m_recipe.get(), &Task::failed, this,
+            [this](const QString& reason) { endOnceWorkStopped([this, reason] { emitFailed(reason); }); });
+    connect(m_recipe.get(), &Task::aborted, this, [this] { endOnceWorkStopped([this] { emitAborted(); }); });
+    m_recipe->start();
 }
 
 void PackInstallTask::endOnceWorkStopped(std::function<void()> end)
 {
     m_downloadAbortable = false;
-    m_currentJob.reset();
+    // The rest of the mods are of no use any more.
+    if (m_modDownload.running())
+        m_modDownload.clear();
     m_sync.stop();
     // The staging folder goes with the task's end, so the end waits until the unpacking left it.
     if (m_work.isRunning()) {
@@ -161,31 +180,49 @@ bool PackInstallTask::endWaitingForWork()
     return true;
 }
 
-void PackInstallTask::onDownloadSucceeded(QByteArray* response)
+template <typename Work, typename Done>
+void PackInstallTask::startWork(Work work, Done done)
 {
-    qCDebug(modpackLogC) << "PackInstallTask::onDownloadSucceeded:" << QThread::currentThreadId();
-    const QByteArray body = std::exchange(*response, QByteArray());
-    m_currentJob.reset();
+    m_work.start(std::move(work), [this, done = std::move(done)](auto outcome) mutable {
+        if (!endWaitingForWork())
+            done(std::move(outcome));
+    });
+}
 
+void PackInstallTask::follow(NetJob* job)
+{
+    connect(job, &NetJob::progress, this, [this](qint64 current, qint64 total) {
+        m_downloadAbortable = true;
+        setProgress(current, total);
+    });
+    connect(job, &NetJob::stepProgress, this, &PackInstallTask::propagateStepProgress);
+    connect(job, &NetJob::finished, this, [this] { m_downloadAbortable = false; });
+}
+
+QString PackInstallTask::readManifest(const QByteArray& body)
+{
+    qCDebug(modpackLogC) << "PackInstallTask::readManifest:" << QThread::currentThreadId();
     QJsonParseError parseError{};
     const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
         qCWarning(modpackLogC) << "Error while parsing JSON response from ATLauncher at" << parseError.offset
                                << "reason:" << parseError.errorString();
         qCWarning(modpackLogC) << body;
-        emitFailed(tr("Could not understand pack manifest:\n") + parseError.errorString());
-        return;
+        return tr("Could not understand pack manifest:\n") + parseError.errorString();
     }
     PackVersion version;
     try {
         QJsonObject root = document.object();
         loadVersion(version, root);
     } catch (const Json::JsonException& e) {
-        emitFailed(tr("Could not understand pack manifest:\n") + e.cause());
-        return;
+        return tr("Could not understand pack manifest:\n") + e.cause();
     }
     m_packVersion = version;
+    return {};
+}
 
+void PackInstallTask::showPackMessage(FunctionStep& step)
+{
     QString message;
     switch (m_mode) {
         case InstallMode::Install:
@@ -196,79 +233,39 @@ void PackInstallTask::onDownloadSucceeded(QByteArray* response)
             message = m_packVersion.messages.update;
             break;
         default:
-            emitFailed(tr("Unsupported installation mode"));
+            step.fail(tr("Unsupported installation mode"));
             return;
     }
     if (!message.isEmpty())
         m_support->displayMessage(message);
-    if (!isRunning())
-        return;
-
-    afterLoads({index()->loadVersion("net.minecraft", m_packVersion.minecraft)}, [this] { onGameVersionLoaded(); });
+    // Does nothing when the install ended while the message showed.
+    step.succeed();
 }
 
-void PackInstallTask::afterLoads(QList<Task::Ptr> loads, std::function<void()> next)
-{
-    if (loads.isEmpty()) {
-        next();
-        return;
-    }
-    m_currentLoad = loads.takeFirst();
-    Task* raw = m_currentLoad.get();
-    connect(raw, &Task::finished, this, [this, raw, loads, next = std::move(next)]() mutable {
-        disconnect(raw, nullptr, this, nullptr);
-        // Dropped here only after the signal's emitter returned.
-        QMetaObject::invokeMethod(
-            this, [load = std::move(m_currentLoad)] {}, Qt::QueuedConnection);
-        if (isRunning())
-            afterLoads(std::move(loads), std::move(next));
-    });
-    raw->start();
-}
-
-void PackInstallTask::onGameVersionLoaded()
+QString PackInstallTask::readGameVersion()
 {
     m_gameVersion = loadedVersion("net.minecraft", m_packVersion.minecraft);
-    if (!m_gameVersion) {
-        emitFailed(tr("Failed to get local metadata index for '%1' v%2").arg("net.minecraft", m_packVersion.minecraft));
-        return;
-    }
-    if (m_mode != InstallMode::Install)
-        deleteExistingFiles();
-    if (m_packVersion.noConfigs)
-        downloadMods();
-    else
-        installConfigs();
+    if (!m_gameVersion)
+        return tr("Failed to get local metadata index for '%1' v%2").arg("net.minecraft", m_packVersion.minecraft);
+    return {};
 }
 
-void PackInstallTask::deleteExistingFiles()
+void PackInstallTask::clearEarlierInstall()
 {
+    if (m_mode == InstallMode::Install)
+        return;
     setStatus(tr("Deleting existing files..."));
     for (const QString& path : pathsToDelete(gameFolder(), m_packVersion))
         FS::deletePath(path);
 }
 
-void PackInstallTask::watchJob(NetJob* job, std::function<void()> succeeded)
+Task::Ptr PackInstallTask::makeConfigsDownload()
 {
-    connect(job, &NetJob::succeeded, this, [this, succeeded = std::move(succeeded)] {
-        m_downloadAbortable = false;
-        m_currentJob.reset();
-        succeeded();
-    });
-    connect(job, &NetJob::failed, this, &PackInstallTask::onDownloadFailed);
-    connect(job, &NetJob::aborted, this, &PackInstallTask::onDownloadAborted);
-    connect(job, &NetJob::progress, this, [this](qint64 current, qint64 total) {
-        m_downloadAbortable = true;
-        setProgress(current, total);
-    });
-    connect(job, &NetJob::stepProgress, this, &PackInstallTask::propagateStepProgress);
-}
-
-void PackInstallTask::installConfigs()
-{
+    if (m_packVersion.noConfigs)
+        return nullptr;
     qCDebug(modpackLogC) << "PackInstallTask::installConfigs:" << QThread::currentThreadId();
     setStatus(tr("Downloading configs..."));
-    m_currentJob = makeShared<NetJob>(tr("Config download"), *m_services.net);
+    auto job = makeShared<NetJob>(tr("Config download"), *m_services.net);
     const QString path = QString("Configs/%1/%2.zip").arg(m_safePackName, m_versionName);
     const QString url = downloadBaseUrl(m_globalSettings) +
                         QString("packs/%1/versions/%2/Configs.zip").arg(m_safePackName, m_versionName);
@@ -280,19 +277,23 @@ void PackInstallTask::installConfigs()
                        .arg(m_packName, m_versionName));
     else
         download->addValidator(new Net::ChecksumValidator(QCryptographicHash::Sha1, m_packVersion.configs.sha1));
-    m_currentJob->addNetAction(download);
+    job->addNetAction(download);
     m_configsArchivePath = entry->getFullPath();
-    watchJob(m_currentJob.get(), [this] { extractConfigs(); });
-    m_currentJob->start();
+    follow(job.get());
+    return job;
 }
 
-void PackInstallTask::extractConfigs()
+void PackInstallTask::extractConfigs(FunctionStep& step)
 {
+    if (m_packVersion.noConfigs) {
+        step.succeed();
+        return;
+    }
     qCDebug(modpackLogC) << "PackInstallTask::extractConfigs:" << QThread::currentThreadId();
     setStatus(tr("Extracting configs..."));
     const QString archive = m_configsArchivePath;
     const QString target = gameFolder();
-    m_work.start(
+    startWork(
         [archive, target](std::stop_token stop, PoolReporter&) {
             std::optional<QStringList> files = OvxZip::extractDir(archive, QString(), target, stop);
             // Written while the mods download; synced with the mods' own files.
@@ -300,19 +301,19 @@ void PackInstallTask::extractConfigs()
                 PackFiles::startWritingFiles(*files);
             return files;
         },
-        [this](PoolOutcome<std::optional<QStringList>> outcome) {
-            if (endWaitingForWork() || m_work.endStoppedOrThrown(outcome))
+        [this, step = QPointer<FunctionStep>(&step)](PoolOutcome<std::optional<QStringList>> outcome) {
+            if (!step || step->endStoppedOrThrown(outcome))
                 return;
             if (!outcome.value) {
-                emitFailed(tr("Failed to extract configs"));
+                step->fail(tr("Failed to extract configs"));
                 return;
             }
             m_sync.add(*outcome.value);
-            downloadMods();
+            step->succeed();
         });
 }
 
-void PackInstallTask::downloadMods()
+void PackInstallTask::chooseOptionalMods(FunctionStep& step)
 {
     qCDebug(modpackLogC) << "PackInstallTask::installMods:" << QThread::currentThreadId();
     QList<VersionMod> optional;
@@ -320,33 +321,35 @@ void PackInstallTask::downloadMods()
         if (mod.optional)
             optional << mod;
     }
-    QStringList chosen;
-    if (!optional.isEmpty()) {
-        setStatus(tr("Selecting optional mods..."));
-        const std::optional<QStringList> answer = m_support->chooseOptionalMods(m_packVersion, optional);
-        if (!isRunning())
-            return;
-        if (!answer) {
-            emitAborted();
-            return;
-        }
-        chosen = *answer;
+    m_chosenOptional.clear();
+    if (optional.isEmpty()) {
+        step.succeed();
+        return;
     }
+    setStatus(tr("Selecting optional mods..."));
+    const std::optional<QStringList> answer = m_support->chooseOptionalMods(m_packVersion, optional);
+    // The question may have outlasted the install.
+    if (!step.isRunning())
+        return;
+    if (!answer) {
+        step.stop();
+        return;
+    }
+    m_chosenOptional = *answer;
+    step.succeed();
+}
 
+QString PackInstallTask::selectMods()
+{
     // Everything the manifest names is checked before the first request, so a hostile entry fetches nothing.
     m_selectedMods.clear();
-    QList<Task::Ptr> loads;
     for (const VersionMod& mod : m_packVersion.mods) {
-        if (!mod.client || (mod.optional && !chosen.contains(mod.name)))
+        if (!mod.client || (mod.optional && !m_chosenOptional.contains(mod.name)))
             continue;
-        if (mod.download == DownloadType::Unknown) {
-            emitFailed(tr("Unknown download type: %1").arg(mod.downloadRaw));
-            return;
-        }
-        if (const QString problem = modEntryProblem(mod, m_packVersion.minecraft); !problem.isEmpty()) {
-            emitFailed(problem);
-            return;
-        }
+        if (mod.download == DownloadType::Unknown)
+            return tr("Unknown download type: %1").arg(mod.downloadRaw);
+        if (const QString problem = modEntryProblem(mod, m_packVersion.minecraft); !problem.isEmpty())
+            return problem;
         const bool typeKnown = folderForModType(mod.type, m_packVersion.minecraft).has_value();
         const bool extractKnown =
             mod.type != ModType::Extract || folderForModType(mod.extractTo, m_packVersion.minecraft).has_value();
@@ -354,24 +357,64 @@ void PackInstallTask::downloadMods()
             mod.type != ModType::Decomp || folderForModType(mod.decompType, m_packVersion.minecraft).has_value();
         if (!typeKnown || !extractKnown || !decompKnown) {
             const QString raw = !typeKnown ? mod.typeRaw : (!extractKnown ? mod.extractToRaw : mod.decompTypeRaw);
-            emitFailed(tr("Unknown mod type: %1").arg(raw));
-            return;
+            return tr("Unknown mod type: %1").arg(raw);
         }
         if (mod.type == ModType::Millenaire)
             qCWarning(modpackLogC) << "Unsupported mod type: " + mod.typeRaw;
+        m_selectedMods << mod;
+    }
+    return {};
+}
+
+Task::Ptr PackInstallTask::makeVersionLoads()
+{
+    QList<Task::Ptr> loads;
+    for (const VersionMod& mod : std::as_const(m_selectedMods)) {
         if (mod.type == ModType::Forge)
             loads << index()->loadVersion("net.minecraftforge", mod.version);
-        m_selectedMods << mod;
     }
     for (const VersionLibrary& library : m_packVersion.libraries) {
         const QString liteLoader = liteLoaderVersion(library.md5);
         if (!liteLoader.isEmpty())
             loads << index()->loadVersion("com.mumfrey.liteloader", liteLoader);
     }
-    afterLoads(loads, [this] { startModJob(); });
+    if (loads.isEmpty())
+        return nullptr;
+    // One after another, each to its end whatever the others did.
+    auto all = makeShared<ConcurrentTask>("ATLauncher::VersionLoads", 1);
+    for (const Task::Ptr& load : std::as_const(loads))
+        all->addTask(load);
+    return all;
 }
 
-bool PackInstallTask::planMod(const VersionMod& mod, const QString& localPath, NetJob* job, const QString& url)
+QString PackInstallTask::planDownloads()
+{
+    setStatus(tr("Downloading mods..."));
+    m_jarModPaths.clear();
+    m_placement = {};
+    m_archivesPending.clear();
+    m_archiveStage = ArchiveStage::Waiting;
+    m_modsDownloaded = false;
+    m_copiesLanded.clear();
+    m_copiedEarly.clear();
+    m_libraries.clear();
+    m_blockedMods.clear();
+    auto job = makeShared<NetJob>(tr("Mod download"), *m_services.net);
+    const QString base = downloadBaseUrl(m_globalSettings);
+    for (const VersionMod& mod : std::as_const(m_selectedMods)) {
+        if (mod.download == DownloadType::Browser) {
+            m_blockedMods << mod;
+            continue;
+        }
+        planMod(mod, QString(), job.get(), mod.download == DownloadType::Server ? base + mod.url : mod.url);
+    }
+    if (const QString failure = planLibraries(job.get()); !failure.isEmpty())
+        return failure;
+    m_plannedDownloads = job;
+    return {};
+}
+
+void PackInstallTask::planMod(const VersionMod& mod, const QString& localPath, NetJob* job, const QString& url)
 {
     Net::Download::Ptr download;
     const auto fetch = [&]() -> QString {
@@ -393,17 +436,17 @@ bool PackInstallTask::planMod(const VersionMod& mod, const QString& localPath, N
             m_archivesPending.insert(archive);
             connect(download.get(), &Task::succeeded, this, [this, archive] { onArchiveLanded(archive); });
         }
-        return true;
+        return;
     }
     const QString folder = folderForModType(mod.type, m_packVersion.minecraft).value_or(QString());
     if (folder.isEmpty())
-        return true;
+        return;
     const QString target = FS::PathCombine(stagingPath(), "minecraft", folder, mod.file);
     const QString source = fetch();
     if (mod.type == ModType::Forge) {
         if (const auto forge = loadedVersion("net.minecraftforge", mod.version)) {
             m_extraComponents.insert("net.minecraftforge", forge);
-            return true;
+            return;
         }
     }
     if (mod.type == ModType::Forge || mod.type == ModType::Jar) {
@@ -415,10 +458,9 @@ bool PackInstallTask::planMod(const VersionMod& mod, const QString& localPath, N
     m_placement.toCopy.insert(source, target);
     if (download)
         connect(download.get(), &Task::succeeded, this, [this, source] { onCopySourceLanded(source); });
-    return true;
 }
 
-bool PackInstallTask::planLibraries(NetJob* job)
+QString PackInstallTask::planLibraries(NetJob* job)
 {
     const QString base = downloadBaseUrl(m_globalSettings);
     const QList<GradleSpecifier> provided = providedLibraries(m_extraComponents, m_gameVersion);
@@ -433,8 +475,7 @@ bool PackInstallTask::planLibraries(NetJob* job)
         const GradleSpecifier name(detectLibrary(library));
         if (!name.valid() || !name.hasPlainPathParts()) {
             qCWarning(modpackLogC) << "Refused the pack library" << detectLibrary(library);
-            emitFailed(tr("Failed to create libraries component"));
-            return false;
+            return tr("Failed to create libraries component");
         }
         if (isProvided(name, provided))
             continue;
@@ -444,17 +485,13 @@ bool PackInstallTask::planLibraries(NetJob* job)
         else if (library.download == DownloadType::Direct && PackFiles::isFetchableUrl(QUrl(library.url)))
             url = library.url;
         else if (library.download == DownloadType::Server || library.download == DownloadType::Direct) {
-            emitFailed(tr("The address of library %1 is not a web address: %2").arg(library.file, library.url));
-            return false;
+            return tr("The address of library %1 is not a web address: %2").arg(library.file, library.url);
         } else {
-            emitFailed(tr("Unknown or unsupported download type: %1").arg(library.downloadRaw));
-            return false;
+            return tr("Unknown or unsupported download type: %1").arg(library.downloadRaw);
         }
         // The launch later trusts the SHA-1 taken from these bytes, so they must match the pack's MD5.
-        if (!atlIsDigest(library.md5)) {
-            emitFailed(tr("The MD5 of library %1 is not an MD5 digest: %2").arg(library.file, library.md5));
-            return false;
-        }
+        if (!atlIsDigest(library.md5))
+            return tr("The MD5 of library %1 is not an MD5 digest: %2").arg(library.file, library.md5);
         const MetaEntry::Ptr entry =
             m_services.net->metacache()->resolveEntry(atlCacheBase, "libraries/" + name.toPath());
         entry->setStale(true);
@@ -462,13 +499,17 @@ bool PackInstallTask::planLibraries(NetJob* job)
         job->addNetAction(download);
         m_libraries << PlannedLibrary{name, url, entry->getFullPath()};
     }
-    return true;
+    return {};
 }
 
-bool PackInstallTask::supplyBlockedMods(const QList<VersionMod>& blocked)
+void PackInstallTask::askForBlockedMods(FunctionStep& step)
 {
+    if (m_blockedMods.isEmpty()) {
+        step.succeed();
+        return;
+    }
     QList<BlockedMod> records;
-    for (const VersionMod& mod : blocked) {
+    for (const VersionMod& mod : std::as_const(m_blockedMods)) {
         BlockedMod record;
         record.name = mod.file;
         record.websiteUrl = mod.url;
@@ -483,51 +524,28 @@ bool PackInstallTask::supplyBlockedMods(const QList<VersionMod>& blocked)
                                               "launchers.<br/>You will need to manually download them and add them "
                                               "to the instance."),
                                            records, "md5");
-    if (!isRunning())
-        return false;
+    // The question may have outlasted the install.
+    if (!step.isRunning())
+        return;
     if (!accepted) {
-        emitFailed(tr("Unknown download type: %1").arg("browser"));
-        return false;
+        step.fail(tr("Unknown download type: %1").arg("browser"));
+        return;
     }
     qCDebug(modpackLogC) << "Post dialog blocked mods list:" << records;
     // The prompt edits the records in place, so record i is still blocked mod i.
-    for (qsizetype i = 0; i < records.size() && i < blocked.size(); ++i) {
+    for (qsizetype i = 0; i < records.size() && i < m_blockedMods.size(); ++i) {
         const BlockedMod& record = records.at(i);
         if (!record.matched || record.localPath.isEmpty()) {
             qCDebug(modpackLogC) << record.name << "was not matched to a local file, skipping copy";
             continue;
         }
-        planMod(blocked.at(i), record.localPath, nullptr, QString());
+        planMod(m_blockedMods.at(i), record.localPath, nullptr, QString());
     }
-    return true;
+    step.succeed();
 }
 
-void PackInstallTask::startModJob()
+void PackInstallTask::downloadMods(FunctionStep& step)
 {
-    setStatus(tr("Downloading mods..."));
-    m_jarModPaths.clear();
-    m_placement = {};
-    m_archivesPending.clear();
-    m_archiveStage = ArchiveStage::Waiting;
-    m_modsDownloaded = false;
-    m_copiesLanded.clear();
-    m_copiedEarly.clear();
-    m_lastCopiesStarted = false;
-    m_libraries.clear();
-    auto job = makeShared<NetJob>(tr("Mod download"), *m_services.net);
-    const QString base = downloadBaseUrl(m_globalSettings);
-    QList<VersionMod> blocked;
-    for (const VersionMod& mod : m_selectedMods) {
-        if (mod.download == DownloadType::Browser) {
-            blocked << mod;
-            continue;
-        }
-        planMod(mod, QString(), job.get(), mod.download == DownloadType::Server ? base + mod.url : mod.url);
-    }
-    if (!planLibraries(job.get()))
-        return;
-    if (!blocked.isEmpty() && !supplyBlockedMods(blocked))
-        return;
     // Which mod lands last decides nothing for files of one name: those keep the placement's own order.
     QSet<QString> targets;
     m_sharedTargets.clear();
@@ -537,10 +555,21 @@ void PackInstallTask::startModJob()
         targets.insert(target);
     }
 
-    m_currentJob = job;
-    watchJob(job.get(), [this] { onModsDownloaded(); });
+    m_modsStep = &step;
+    const NetJob::Ptr job = std::exchange(m_plannedDownloads, nullptr);
+    m_modDownload.set(job, Task::ChildSlot::Forward::Nothing);
+    follow(job.get());
     connect(job.get(), &NetJob::progress, this,
             [this](qint64 current, qint64 total) { setDetails(tr("%1 out of %2 complete").arg(current).arg(total)); });
+    connect(job.get(), &NetJob::succeeded, this, &PackInstallTask::onModsDownloaded);
+    connect(job.get(), &NetJob::failed, this, [step = m_modsStep](const QString& reason) {
+        if (step)
+            step->fail(reason);
+    });
+    connect(job.get(), &NetJob::aborted, this, [step = m_modsStep] {
+        if (step)
+            step->stop();
+    });
     job->start();
     // Archives the player supplied, or none at all: nothing to wait for.
     continuePlacement();
@@ -563,16 +592,16 @@ void PackInstallTask::onCopySourceLanded(const QString& source)
 
 void PackInstallTask::continuePlacement()
 {
-    if (!isRunning() || m_work.isRunning())
+    if (!m_modsStep || !m_modsStep->isRunning() || m_work.isRunning())
         return;
     if (m_archiveStage == ArchiveStage::Waiting) {
         if (m_archivesPending.isEmpty())
             placeArchives();
         return;
     }
+    // The copies not made yet are the next step's.
     if (m_modsDownloaded) {
-        if (!m_lastCopiesStarted)
-            placeCopies();
+        m_modsStep->succeed();
         return;
     }
     if (!m_copiesLanded.isEmpty())
@@ -584,7 +613,7 @@ void PackInstallTask::copyLanded()
     ModPlacement landed;
     landed.toCopy = std::exchange(m_copiesLanded, {});
     const QString staging = QDir(stagingPath()).absolutePath();
-    m_work.start(
+    startWork(
         [staging, landed](std::stop_token stop, PoolReporter&) {
             std::pair<bool, QStringList> result;
             result.first = ATLauncher::placeCopies(staging, landed, &result.second, stop);
@@ -601,22 +630,14 @@ void PackInstallTask::copyLanded()
 
 bool PackInstallTask::takePlacement(const PoolOutcome<std::pair<bool, QStringList>>& outcome)
 {
-    if (!isRunning() || endWaitingForWork())
+    if (!m_modsStep || !m_modsStep->isRunning())
         return false;
     if (outcome.end == PoolEnd::Returned && outcome.value.first) {
         m_sync.add(outcome.value.second);
         return true;
     }
-    // The rest of the mods are of no use any more.
-    if (m_currentJob) {
-        disconnect(m_currentJob.get(), nullptr, this, nullptr);
-        m_currentJob->abort();
-        m_currentJob.reset();
-    }
-    m_downloadAbortable = false;
-    m_sync.stop();
-    if (!m_work.endStoppedOrThrown(outcome))
-        emitFailed(tr("Failed to extract mods..."));
+    if (!m_modsStep->endStoppedOrThrown(outcome))
+        m_modsStep->fail(tr("Failed to extract mods..."));
     return false;
 }
 
@@ -629,7 +650,7 @@ void PackInstallTask::placeArchives()
     }
     m_archiveStage = ArchiveStage::Running;
     const QString staging = QDir(stagingPath()).absolutePath();
-    m_work.start(
+    startWork(
         [staging, minecraft = m_packVersion.minecraft, placement = m_placement](std::stop_token stop, PoolReporter&) {
             std::pair<bool, QStringList> result;
             result.first = ATLauncher::placeArchives(staging, minecraft, placement, &result.second, stop);
@@ -654,130 +675,144 @@ void PackInstallTask::onModsDownloaded()
     continuePlacement();
 }
 
-void PackInstallTask::placeCopies()
+void PackInstallTask::placeRemainingMods(FunctionStep& step)
 {
-    m_lastCopiesStarted = true;
     ModPlacement rest;
     rest.toCopy = m_placement.toCopy;
     for (const QString& source : std::as_const(m_copiedEarly))
         rest.toCopy.remove(source);
     const QString staging = QDir(stagingPath()).absolutePath();
     QStringList libraryFiles;
-    for (const PlannedLibrary& library : m_libraries)
+    for (const PlannedLibrary& library : std::as_const(m_libraries))
         libraryFiles << library.localPath;
     // Without jar mods and libraries the instance's own files need nothing the placement makes, so both are
     // written at once.
-    const bool alongside = m_jarModPaths.isEmpty() && m_libraries.isEmpty();
-    m_copiesPlaced = false;
-    m_instanceWritten = false;
-    m_work.start(
+    const bool beside = m_jarModPaths.isEmpty() && m_libraries.isEmpty();
+    m_copiesBeside.reset();
+    startWork(
         [staging, rest, libraryFiles](std::stop_token stop, PoolReporter&) {
-            AtlPlaced result;
+            PlacedCopies result;
             result.placed = ATLauncher::placeCopies(staging, rest, &result.written, stop);
             for (const QString& file : libraryFiles)
                 result.digests << LibraryDigest{Hashing::hash(file, Hashing::Sha1), QFileInfo(file).size()};
             return result;
         },
-        [this, alongside](PoolOutcome<AtlPlaced> outcome) {
-            if (!isRunning() || endWaitingForWork() || m_work.endStoppedOrThrown(outcome))
+        [this, beside, step = QPointer<FunctionStep>(&step)](PoolOutcome<PlacedCopies> outcome) {
+            if (beside) {
+                if (outcome.end == PoolEnd::Returned)
+                    m_sync.add(outcome.value.written);
+                m_copiesBeside = std::move(outcome);
+                if (m_awaitingCopies)
+                    endWithCopiesBeside(*m_awaitingCopies);
+                return;
+            }
+            if (!step || step->endStoppedOrThrown(outcome))
                 return;
             m_sync.add(outcome.value.written);
-            if (!alongside) {
-                m_copiesPlaced = true;
-                onModsPlaced(outcome.value.placed, outcome.value.digests);
-                return;
-            }
+            qCDebug(modpackLogC) << "PackInstallTask::onModsExtracted:" << QThread::currentThreadId();
             if (!outcome.value.placed) {
-                emitFailed(tr("Failed to extract mods..."));
+                step->fail(tr("Failed to extract mods..."));
                 return;
             }
-            m_copiesPlaced = true;
-            finishWhenAllWritten();
+            m_libraryDigests = outcome.value.digests;
+            step->succeed();
         });
-    if (alongside)
-        onModsPlaced(true, {});
+    if (beside) {
+        m_libraryDigests.clear();
+        step.succeed();
+    }
 }
 
-void PackInstallTask::onModsPlaced(bool placed, const QList<LibraryDigest>& digests)
+void PackInstallTask::awaitCopiesBeside(FunctionStep& step)
 {
-    qCDebug(modpackLogC) << "PackInstallTask::onModsExtracted:" << QThread::currentThreadId();
-    if (!placed) {
-        emitFailed(tr("Failed to extract mods..."));
+    if (!m_copiesBeside && m_work.isRunning()) {
+        m_awaitingCopies = &step;
         return;
     }
-    m_libraryDigests = digests;
-    resolveLoaderThen([this](const QString& uid, const QString& version) { install(uid, version); });
+    endWithCopiesBeside(step);
 }
 
-void PackInstallTask::finishWhenAllWritten()
+void PackInstallTask::endWithCopiesBeside(FunctionStep& step)
 {
-    if (!m_copiesPlaced || !m_instanceWritten || !isRunning())
+    m_awaitingCopies.clear();
+    if (!m_copiesBeside) {
+        step.succeed();
         return;
-    m_sync.finish([this](bool synced) {
-        if (synced)
-            emitSucceeded();
-        else
-            emitFailed(tr("Failed to put the pack's files on disk."));
-    });
+    }
+    const PoolOutcome<PlacedCopies> outcome = *std::exchange(m_copiesBeside, std::nullopt);
+    if (step.endStoppedOrThrown(outcome))
+        return;
+    if (!outcome.value.placed) {
+        step.fail(tr("Failed to extract mods..."));
+        return;
+    }
+    step.succeed();
 }
 
-void PackInstallTask::resolveLoaderThen(std::function<void(const QString& uid, const QString& version)> next)
+QString PackInstallTask::findLoader()
 {
     const VersionLoader& loader = m_packVersion.loader;
-    QString uid;
+    m_loaderUid.clear();
+    m_loaderVersion.clear();
+    m_loaderList.reset();
     if (loader.type == "forge")
-        uid = "net.minecraftforge";
+        m_loaderUid = "net.minecraftforge";
     else if (loader.type == "neoforge")
-        uid = "net.neoforged";
+        m_loaderUid = "net.neoforged";
     else if (loader.type == "fabric")
-        uid = "net.fabricmc.fabric-loader";
-    else if (!loader.type.isEmpty()) {
-        emitFailed(tr("Unknown loader type: ") + loader.type);
-        return;
-    }
-    if (uid.isEmpty()) {
-        next(QString(), QString());
-        return;
-    }
+        m_loaderUid = "net.fabricmc.fabric-loader";
+    else if (!loader.type.isEmpty())
+        return tr("Unknown loader type: ") + loader.type;
+    if (m_loaderUid.isEmpty())
+        return {};
     if (!loader.latest && !loader.recommended && !loader.choose) {
-        if (loader.version.isEmpty()) {
-            emitFailed(tr("No loader version set for modpack!"));
-            return;
-        }
-        next(uid, loader.version);
-        return;
+        if (loader.version.isEmpty())
+            return tr("No loader version set for modpack!");
+        m_loaderVersion = loader.version;
+        return {};
     }
-    const Meta::VersionList::Ptr list = index()->get(uid);
-    if (!list) {
-        emitFailed(tr("Failed to get local metadata index for %1").arg(uid));
-        return;
-    }
-    QList<Task::Ptr> loads;
-    if (!list->isLoaded())
-        loads << list->getLoadTask(false);
-    afterLoads(loads, [this, uid, list, next = std::move(next)] {
-        const VersionLoader& loader = m_packVersion.loader;
-        QString version;
-        if (loader.recommended || loader.latest) {
-            version = pickLoaderVersion(*list, loader, m_packVersion.minecraft);
-            if (version.isEmpty()) {
-                emitFailed(tr("Failed to find version for %1 loader").arg(loader.type));
-                return;
-            }
-        } else {
-            version = m_support->chooseVersion(list, loader.type == "fabric" ? QString() : m_packVersion.minecraft);
-            if (!isRunning())
-                return;
-            if (version.isEmpty()) {
-                emitFailed(tr("No loader version set for modpack!"));
-                return;
-            }
-        }
-        next(uid, version);
-    });
+    m_loaderList = index()->get(m_loaderUid);
+    if (!m_loaderList)
+        return tr("Failed to get local metadata index for %1").arg(m_loaderUid);
+    return {};
 }
 
-void PackInstallTask::install(const QString& loaderUid, const QString& loaderVersion)
+Task::Ptr PackInstallTask::makeLoaderListLoad()
+{
+    if (!m_loaderList || m_loaderList->isLoaded())
+        return nullptr;
+    return m_loaderList->getLoadTask(false);
+}
+
+void PackInstallTask::chooseLoaderVersion(FunctionStep& step)
+{
+    if (!m_loaderList) {
+        step.succeed();
+        return;
+    }
+    const VersionLoader& loader = m_packVersion.loader;
+    if (loader.recommended || loader.latest) {
+        m_loaderVersion = pickLoaderVersion(*m_loaderList, loader, m_packVersion.minecraft);
+        if (m_loaderVersion.isEmpty())
+            step.fail(tr("Failed to find version for %1 loader").arg(loader.type));
+        else
+            step.succeed();
+        return;
+    }
+    const QString version =
+        m_support->chooseVersion(m_loaderList, loader.type == "fabric" ? QString() : m_packVersion.minecraft);
+    // The question may have outlasted the install.
+    if (!step.isRunning())
+        return;
+    if (version.isEmpty()) {
+        step.fail(tr("No loader version set for modpack!"));
+        return;
+    }
+    m_loaderVersion = version;
+    step.succeed();
+}
+
+QString PackInstallTask::writeInstance()
 {
     qCDebug(modpackLogC) << "PackInstallTask::install:" << QThread::currentThreadId();
     setStatus(tr("Installing modpack"));
@@ -791,27 +826,23 @@ void PackInstallTask::install(const QString& loaderUid, const QString& loaderVer
     // Saving resumes on every way out; a failed install's staging folder is discarded anyway.
     const auto failWith = [&](const QString& reason) {
         instanceSettings->resumeSave();
-        emitFailed(reason);
+        return reason;
     };
 
     PackProfile* components = instance.getPackProfile();
     components->buildingFromScratch();
     const QString name = m_packName + ' ' + m_versionName;
-    if (!addLibrariesComponent(root, *components, name + " (libraries)", m_libraries, m_libraryDigests)) {
-        failWith(tr("Failed to create libraries component"));
-        return;
-    }
+    if (!addLibrariesComponent(root, *components, name + " (libraries)", m_libraries, m_libraryDigests))
+        return failWith(tr("Failed to create libraries component"));
     components->setComponentVersion("net.minecraft", m_packVersion.minecraft, true);
-    if (!loaderUid.isEmpty())
-        components->setComponentVersion(loaderUid, loaderVersion);
+    if (!m_loaderUid.isEmpty())
+        components->setComponentVersion(m_loaderUid, m_loaderVersion);
     for (auto it = m_extraComponents.cbegin(); it != m_extraComponents.cend(); ++it)
         components->setComponentVersion(it.key(), it.value()->descriptor());
     // The component list copies and syncs the jar mods on the pool, ahead of its file.
     components->installJarMods(m_jarModPaths);
-    if (!addPackComponent(root, *components, name, m_packVersion, m_extraComponents)) {
-        failWith(tr("Failed to create pack component"));
-        return;
-    }
+    if (!addPackComponent(root, *components, name, m_packVersion, m_extraComponents))
+        return failWith(tr("Failed to create pack component"));
     components->saveNow();
 
     instance.setName(InstanceName::name());
@@ -821,8 +852,19 @@ void PackInstallTask::install(const QString& loaderUid, const QString& loaderVer
     instanceSettings->resumeSave();
     // The settings and component files above were written durably; the pack's own files may still be on
     // their way to the disk.
-    m_instanceWritten = true;
-    finishWhenAllWritten();
+    return {};
+}
+
+void PackInstallTask::syncWrittenFiles(FunctionStep& step)
+{
+    m_sync.finish([step = QPointer<FunctionStep>(&step)](bool synced) {
+        if (!step)
+            return;
+        if (synced)
+            step->succeed();
+        else
+            step->fail(tr("Failed to put the pack's files on disk."));
+    });
 }
 
 }  // namespace ATLauncher

@@ -2,11 +2,13 @@
 
 #include <QList>
 #include <QMap>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "instances/InstanceTask.h"
@@ -16,12 +18,15 @@
 #include "modpacks/atlauncher/ATLPackComponents.h"
 #include "modpacks/atlauncher/ATLPackManifest.h"
 #include "net/NetJob.h"
+#include "tasks/ChildSlot.h"
 #include "tasks/PoolWork.h"
+#include "tasks/Recipe.h"
 
 class BlockedModsPrompt;
 namespace Meta {
 class Index;
 class Version;
+class VersionList;
 }  // namespace Meta
 
 namespace ATLauncher {
@@ -60,45 +65,61 @@ protected:
     void executeTask() override;
 
 private:
-    void onDownloadSucceeded(QByteArray* response);
-    void onDownloadFailed(const QString& reason);
-    void onDownloadAborted();
+    // What the last copies wrote and the digests of the pack's libraries, taken on the pool.
+    struct PlacedCopies
+    {
+        bool placed = false;
+        // Files the placement wrote itself, which must reach the disk.
+        QStringList written;
+        QList<LibraryDigest> digests;
+    };
+
+    // Each answers the failure, or empty.
+    QString readManifest(const QByteArray& body);
+    QString readGameVersion();
+    QString selectMods();
+    QString planDownloads();
+    QString findLoader();
+    QString writeInstance();
+    void showPackMessage(FunctionStep& step);
+    void clearEarlierInstall();
+    // Null when there is nothing to run.
+    Task::Ptr makeConfigsDownload();
+    Task::Ptr makeVersionLoads();
+    Task::Ptr makeLoaderListLoad();
+    void extractConfigs(FunctionStep& step);
+    void chooseOptionalMods(FunctionStep& step);
+    void askForBlockedMods(FunctionStep& step);
+    void downloadMods(FunctionStep& step);
+    void placeRemainingMods(FunctionStep& step);
+    void chooseLoaderVersion(FunctionStep& step);
+    void awaitCopiesBeside(FunctionStep& step);
+    void syncWrittenFiles(FunctionStep& step);
     // Ends the task through `end`, at once or, while pool work writes into the staging folder, once it stopped.
     void endOnceWorkStopped(std::function<void()> end);
     // Runs an end that waited for the pool work; true when there was one.
     bool endWaitingForWork();
-    // Runs the metadata loads one after another, then `next` unless the task ended meanwhile.
-    void afterLoads(QList<Task::Ptr> loads, std::function<void()> next);
-    void onGameVersionLoaded();
-    void deleteExistingFiles();
-    void installConfigs();
-    void extractConfigs();
-    void downloadMods();
-    void startModJob();
-    bool planMod(const VersionMod& mod, const QString& localPath, NetJob* job, const QString& url);
-    bool planLibraries(NetJob* job);
-    bool supplyBlockedMods(const QList<VersionMod>& blocked);
+    // Starts pool work whose `done` runs only when no end waited for it.
+    template <typename Work, typename Done>
+    void startWork(Work work, Done done);
+    void planMod(const VersionMod& mod, const QString& localPath, NetJob* job, const QString& url);
+    QString planLibraries(NetJob* job);
     void onArchiveLanded(const QString& path);
     void onCopySourceLanded(const QString& source);
-    // Starts the next placement on the pool when none runs, in the order the game folder needs: the archives
-    // once they are all there, then copies of the mods landed so far while others still download, then the rest.
+    // Starts the next placement on the pool when none runs while the mods download: the archives once they are
+    // all there, then copies of the mods landed so far while others still download. Ends the mods' step once
+    // every mod has landed and no placement runs.
     void continuePlacement();
     // Unpacks the archive mods on the pool.
     void placeArchives();
     // Copies the mods that landed since the last copy, while the other mods download.
     void copyLanded();
-    // Hands what a placement wrote to the sync; false when the task ended (meanwhile, or now, failing with it).
+    // Hands what a placement wrote to the sync; false when the mods' step ended (meanwhile, or now, failing).
     bool takePlacement(const PoolOutcome<std::pair<bool, QStringList>>& outcome);
     void onModsDownloaded();
-    // Places the mods not copied yet once the downloads and the archives are done.
-    void placeCopies();
-    void onModsPlaced(bool placed, const QList<LibraryDigest>& digests);
-    // Ends the task once the mods are placed and the instance is written, and all of it is on disk.
-    void finishWhenAllWritten();
-    void resolveLoaderThen(std::function<void(const QString& uid, const QString& version)> next);
-    void install(const QString& loaderUid, const QString& loaderVersion);
-    // Connects a download job's ending and progress to the task.
-    void watchJob(NetJob* job, std::function<void()> succeeded);
+    void endWithCopiesBeside(FunctionStep& step);
+    // Shows a download's progress as the task's; an abort stops it from then until it ends.
+    void follow(NetJob* job);
     std::shared_ptr<Meta::Version> loadedVersion(const QString& uid, const QString& version) const;
     Meta::Index* index() const;
     QString gameFolder() const;
@@ -107,14 +128,16 @@ private:
     std::unique_ptr<UserInteractionSupport> m_support;
     BlockedModsPrompt* m_blockedPrompt;
     bool m_downloadAbortable = false;
-    NetJob::Ptr m_currentJob;
-    Task::Ptr m_currentLoad;
     InstallMode m_mode;
     QString m_packName;
     QString m_safePackName;
     QString m_versionName;
     PackVersion m_packVersion;
+    QStringList m_chosenOptional;
     QList<VersionMod> m_selectedMods;
+    // Mods the player fetches by hand.
+    QList<VersionMod> m_blockedMods;
+    NetJob::Ptr m_plannedDownloads;
     ModPlacement m_placement;
     QString m_configsArchivePath;
     // Downloaded archives not there yet; the archive placement starts once none is left.
@@ -127,16 +150,26 @@ private:
     QSet<QString> m_copiedEarly;
     // Targets more than one mod is copied to.
     QSet<QString> m_sharedTargets;
-    bool m_lastCopiesStarted = false;
-    bool m_copiesPlaced = false;
-    bool m_instanceWritten = false;
     QStringList m_jarModPaths;
     std::shared_ptr<Meta::Version> m_gameVersion;
     ExtraComponents m_extraComponents;
     QList<PlannedLibrary> m_libraries;
     QList<LibraryDigest> m_libraryDigests;
+    QString m_loaderUid;
+    QString m_loaderVersion;
+    // Set when the loader version is picked from the list.
+    std::shared_ptr<Meta::VersionList> m_loaderList;
+    // The last copies, made beside the instance's own files when those need nothing the copies make; their
+    // outcome waits here for the step that waits for them.
+    std::optional<PoolOutcome<PlacedCopies>> m_copiesBeside;
+    QPointer<FunctionStep> m_awaitingCopies;
+    // Where the placements that run while the mods download find their step again.
+    QPointer<FunctionStep> m_modsStep;
     // A failure or abort that came while the pool work ran; the work's continuation delivers it.
     std::function<void()> m_endAfterWork;
+    Recipe::Ptr m_recipe;
+    // The mods' download, which runs beside their placement within one step.
+    Task::ChildSlot m_modDownload{this};
     // What the install wrote, put on disk while later files arrive, all of it before the end.
     PackFileSync m_sync{this};
     // Last: its destructor waits for the extractions, which use the paths above by copy.

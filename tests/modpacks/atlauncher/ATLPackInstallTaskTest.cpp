@@ -43,14 +43,22 @@ struct AtlFakeQuestions final : UserInteractionSupport
     std::optional<QStringList> optionalAnswer = QStringList();
     QString versionAnswer;
     QStringList* messages = nullptr;
+    // Runs while each question is open, as the player's clicks elsewhere would.
+    std::function<void()> whileAsked = [] {};
 
     std::optional<QStringList> chooseOptionalMods(const PackVersion&, QList<VersionMod>) override
     {
+        whileAsked();
         return optionalAnswer;
     }
-    QString chooseVersion(std::shared_ptr<Meta::VersionList>, QString) override { return versionAnswer; }
+    QString chooseVersion(std::shared_ptr<Meta::VersionList>, QString) override
+    {
+        whileAsked();
+        return versionAnswer;
+    }
     void displayMessage(QString message) override
     {
+        whileAsked();
         if (messages)
             messages->append(message);
     }
@@ -61,8 +69,10 @@ struct AtlFakeBlockedPrompt final : BlockedModsPrompt
 {
     bool accept = true;
     QMap<QString, QString> files;
+    std::function<void()> whileAsked = [] {};
     bool supplyBlockedMods(const QString&, const QString&, QList<BlockedMod>& mods, const QString&) override
     {
+        whileAsked();
         for (BlockedMod& mod : mods) {
             mod.localPath = files.value(mod.name);
             mod.matched = !mod.localPath.isEmpty();
@@ -587,6 +597,74 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT((staging->abort(), !finished.isEmpty()), 10000);
         QCOMPARE(aborted.count(), 1);
         QCOMPARE(m_launcher->instances()->count(), 0);
+    }
+    // The last copies run beside the instance's own files unless those need libraries; either way a copy that
+    // fails fails the install.
+    void aLastCopyThatFailsFailsTheInstall_data()
+    {
+        QTest::addColumn<bool>("library");
+        QTest::newRow("beside the instance's files") << false;
+        QTest::newRow("before the instance's files") << true;
+    }
+    void aLastCopyThatFailsFailsTheInstall()
+    {
+        QFETCH(bool, library);
+        QTemporaryDir downloads;
+        // Matched by the prompt, gone when the copy runs.
+        m_blocked.files.insert("gone.jar", downloads.filePath("gone.jar"));
+        QJsonObject gone = atlMod("Gone", "gone.jar", "mods", "gone");
+        gone.insert("download", "browser");
+        gone.insert("url", "https://example.invalid/gone");
+        QJsonObject manifest = baseManifest();
+        manifest.insert("mods", QJsonArray{serveMod("Foo", "Foo.jar", "mods", "foo"), gone});
+        if (library) {
+            m_host->route("GET", "/atl/libs/l.jar", Response::ok("served"));
+            manifest.insert("libraries", QJsonArray{QJsonObject{{"url", "libs/l.jar"},
+                                                                {"file", "l-1.jar"},
+                                                                {"server", "org/l/l/1/l-1.jar"},
+                                                                {"md5", atlDigest("served", QCryptographicHash::Md5)},
+                                                                {"download", "server"}}});
+        }
+        serveManifest(manifest);
+        QCOMPARE(install(), QString("Failed to extract mods..."));
+        QCOMPARE(m_launcher->instances()->count(), 0);
+    }
+
+    // The player's abort while a question is open is refused; the install goes on with the answer.
+    void abortIsRefusedWhileThePlayerIsAsked()
+    {
+        QTemporaryDir downloads;
+        writeFile(downloads.filePath("b.jar"), "by hand");
+        m_blocked.files.insert("b.jar", downloads.filePath("b.jar"));
+        QJsonObject blocked = atlMod("B", "b.jar", "mods", "by hand");
+        blocked.insert("download", "browser");
+        blocked.insert("url", "https://example.invalid/b");
+        QJsonObject optional = serveMod("Chosen", "chosen.jar", "mods", "chosen");
+        optional.insert("optional", true);
+        QJsonObject manifest = baseManifest();
+        manifest.insert("messages", QJsonObject{{"install", "Welcome"}});
+        manifest.insert("loader", QJsonObject{{"type", "forge"}, {"choose", true}, {"metadata", QJsonObject{}}});
+        manifest.insert("mods", QJsonArray{optional, blocked});
+        serveManifest(manifest);
+
+        PackServices services;
+        services.net = m_launcher->services().net();
+        services.metadata = m_launcher->services().metadata();
+        auto* questions = new AtlFakeQuestions;
+        questions->optionalAnswer = QStringList{"Chosen"};
+        questions->versionAnswer = "47.0.0";
+        auto* task =
+            new PackInstallTask(services, questions, &m_blocked, "Sky Factory 4!", "4.2.4", InstallMode::Install);
+        task->setName(InstanceName("Sky Factory 4", "4.2.4"));
+        std::unique_ptr<InstanceStaging> staging(m_launcher->instances()->wrapInstanceTask(task));
+        QList<bool> answers;
+        questions->whileAsked = [&] { answers << staging->abort(); };
+        m_blocked.whileAsked = questions->whileAsked;
+        QVERIFY(runToEnd(staging.get(), 20000));
+        QVERIFY2(staging->wasSuccessful(), qPrintable(staging->failReason()));
+        // The message, the optional mods, the blocked files, the loader version.
+        QCOMPARE(answers, (QList<bool>{false, false, false, false}));
+        QCOMPARE(m_launcher->instances()->count(), 1);
     }
     // A failure or an abort while an archive unpacks ends the task only once the unpacking stopped: the staging
     // folder goes with the task's end, and nothing may be written into it afterwards.
