@@ -857,14 +857,7 @@ QString PackInstallTask::writeInstance()
 
 void PackInstallTask::syncWrittenFiles(FunctionStep& step)
 {
-    m_sync.finish([step = QPointer<FunctionStep>(&step)](bool synced) {
-        if (!step)
-            return;
-        if (synced)
-            step->succeed();
-        else
-            step->fail(tr("Failed to put the pack's files on disk."));
-    });
+    m_sync.finish(step, tr("Failed to put the pack's files on disk."));
 }
 
 }  // namespace ATLauncher
