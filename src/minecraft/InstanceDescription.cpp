@@ -40,11 +40,11 @@ QStringList MinecraftInstance::verboseDescription(std::shared_ptr<AuthSession>, 
     // Registering the settings on first use drops the built profile, so they come first. The traits and the
     // legacy flag are read from the profile, which must be built before them.
     SettingsObject* settings = this->settings();
-    const auto profile = m_components->getProfile();
+    const auto profile = getPackProfile()->getProfile();
 
     out << "Components:";
-    for (int row = 0; row < m_components->rowCount(); ++row) {
-        const auto component = m_components->getComponent(size_t(row));
+    for (int row = 0; row < getPackProfile()->rowCount(); ++row) {
+        const auto component = getPackProfile()->getComponent(size_t(row));
         out << indent + QString("%1) %2 (%3) %4")
                             .arg(row + 1)
                             .arg(component->getName(), component->getID(), component->getVersion());

@@ -41,7 +41,7 @@ QString firstJarOf(const Library& library, const RuntimeContext& context, const 
 QStringList MinecraftInstance::getClassPath() const
 {
     QStringList jars, nativeJars;
-    if (const auto profile = m_components->getProfile())
+    if (const auto profile = getPackProfile()->getProfile())
         profile->getLibraryFiles(runtimeContext(), jars, nativeJars, getLocalLibraryPath(), binRoot(), true);
     return jars;
 }
@@ -49,21 +49,21 @@ QStringList MinecraftInstance::getClassPath() const
 QStringList MinecraftInstance::getNativeJars() const
 {
     QStringList jars, nativeJars;
-    if (const auto profile = m_components->getProfile())
+    if (const auto profile = getPackProfile()->getProfile())
         profile->getLibraryFiles(runtimeContext(), jars, nativeJars, getLocalLibraryPath(), binRoot(), true);
     return nativeJars;
 }
 
 QString MinecraftInstance::getMainClass() const
 {
-    const auto profile = m_components->getProfile();
+    const auto profile = getPackProfile()->getProfile();
     return profile ? profile->getMainClass() : QString();
 }
 
 QStringList MinecraftInstance::getJarModFiles() const
 {
     QStringList files;
-    const auto profile = m_components->getProfile();
+    const auto profile = getPackProfile()->getProfile();
     if (!profile)
         return files;
     for (const Library::Ptr& jarMod : profile->getJarMods()) {
@@ -79,7 +79,7 @@ QStringList MinecraftInstance::getJarModFiles() const
 QStringList MinecraftInstance::extraArguments()
 {
     QStringList arguments = BaseInstance::extraArguments();
-    const auto profile = m_components->getProfile();
+    const auto profile = getPackProfile()->getProfile();
     if (!profile)
         return arguments;
     if (!getJarModFiles().isEmpty())
@@ -204,7 +204,7 @@ TokenMapping MinecraftInstance::makeProfileVarMapping(const std::shared_ptr<Laun
 QStringList MinecraftInstance::processMinecraftArgs(const AuthSession::Ptr& session,
                                                     const MinecraftTarget::Ptr& target) const
 {
-    const auto profile = m_components->getProfile();
+    const auto profile = getPackProfile()->getProfile();
     if (!profile)
         return {};
     // Split before replacing, so a value with spaces stays one argument.
@@ -237,7 +237,7 @@ QStringList MinecraftInstance::processMinecraftArgs(const AuthSession::Ptr& sess
 
 LaunchScript MinecraftInstance::createLaunchScript(const AuthSession::Ptr& session, const MinecraftTarget::Ptr& target)
 {
-    const auto profile = m_components->getProfile();
+    const auto profile = getPackProfile()->getProfile();
     if (!profile) {
         LaunchScript script;
         script.fail(tr("The components of this instance could not be put together for a launch."));

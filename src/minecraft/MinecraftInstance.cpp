@@ -98,11 +98,8 @@ MinecraftInstance::MinecraftInstance(SettingsObject* globalSettings,
     : BaseInstance(globalSettings, std::move(settings), rootDir)
     , m_net(net)
     , m_metadata(metadata)
-    , m_components(std::make_unique<PackProfile>(this))
     , m_resourceFolders(this, net, platforms)
-{
-    connect(this, &BaseInstance::runningStatusChanged, m_components.get(), &PackProfile::disableInteraction);
-}
+{}
 
 // The component list goes first: its last save still asks the instance for its folder.
 MinecraftInstance::~MinecraftInstance()
@@ -110,6 +107,19 @@ MinecraftInstance::~MinecraftInstance()
     m_worldList.reset();
     m_resourceFolders.clear();
     m_components.reset();
+}
+
+PackProfile* MinecraftInstance::getPackProfile() const
+{
+    std::call_once(m_componentsMade, [this] {
+        auto* owner = const_cast<MinecraftInstance*>(this);
+        m_components = std::make_unique<PackProfile>(owner);
+        // The list lives where the instance lives, whichever thread first asked for it.
+        if (m_components->thread() != thread())
+            m_components->moveToThread(thread());
+        connect(owner, &BaseInstance::runningStatusChanged, m_components.get(), &PackProfile::disableInteraction);
+    });
+    return m_components.get();
 }
 
 Meta::Index* MinecraftInstance::metadataIndex() const
@@ -173,7 +183,9 @@ void MinecraftInstance::loadSpecificSettings()
 void MinecraftInstance::updateRuntimeContext()
 {
     m_runtimeContext.updateFromInstanceSettings(m_settings.get());
-    m_components->invalidateLaunchProfile();
+    // A list not made yet has no profile to drop.
+    if (m_components)
+        m_components->invalidateLaunchProfile();
 }
 
 JavaVersion MinecraftInstance::getJavaVersion()
@@ -183,12 +195,13 @@ JavaVersion MinecraftInstance::getJavaVersion()
 
 void MinecraftInstance::saveNow()
 {
-    m_components->saveNow();
+    if (m_components)
+        m_components->saveNow();
 }
 
 QSet<QString> MinecraftInstance::traits() const
 {
-    const auto profile = m_components->cachedProfile();
+    const auto profile = m_components ? m_components->cachedProfile() : nullptr;
     return profile ? profile->getTraits() : QSet<QString>{"version-incomplete"};
 }
 
@@ -339,11 +352,12 @@ QString MinecraftInstance::resourcesDir() const
 
 QString MinecraftInstance::getStatusbarDescription()
 {
-    QString version = m_components->getComponentVersion("net.minecraft");
+    PackProfile* components = getPackProfile();
+    QString version = components->getComponentVersion("net.minecraft");
     // A list that loaded but did not resolve still knows its game version.
     if (version.isEmpty()) {
-        m_components->reload(Net::Mode::Offline);
-        version = m_components->getComponentVersion("net.minecraft");
+        components->reload(Net::Mode::Offline);
+        version = components->getComponentVersion("net.minecraft");
     }
     QString description = tr("Minecraft %1").arg(version);
     if (settings()->get("ShowGameTime").toBool()) {

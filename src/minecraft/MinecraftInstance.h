@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <memory>
+#include <mutex>
 
 #include "accounts/AuthSession.h"
 #include "gamefiles/GameFilesOwner.h"
@@ -92,7 +93,8 @@ public:
     LaunchScript createLaunchScript(const AuthSession::Ptr& session, const MinecraftTarget::Ptr& target);
 
     JavaVersion getJavaVersion();
-    PackProfile* getPackProfile() const override { return m_components.get(); }
+    // Made on first use: a long instance list holds many instances whose components a session never reads.
+    PackProfile* getPackProfile() const override;
 
     // The instance's folder layout.
     GameFolders folders() const { return GameFolders(instanceRoot()); }
@@ -153,7 +155,8 @@ private:
 
     const Net::Context& m_net;
     Meta::Context& m_metadata;
-    std::unique_ptr<PackProfile> m_components;
+    mutable std::once_flag m_componentsMade;
+    mutable std::unique_ptr<PackProfile> m_components;
     ResourceFolderSet m_resourceFolders;
     std::unique_ptr<WorldList> m_worldList;
     Task::Ptr m_assetIndexPrefetch;

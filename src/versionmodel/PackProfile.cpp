@@ -14,7 +14,9 @@
 #include "versionmodel/ComponentUpdateTask.h"
 #include "versionmodel/PackFile.h"
 
-PackProfile::PackProfile(PackProfileOwner* owner) : m_owner(owner), m_interactionDisabled(owner->isGameRunning())
+// The timer is a child so that it follows the list when the list is moved to its instance's thread.
+PackProfile::PackProfile(PackProfileOwner* owner)
+    : m_owner(owner), m_saveTimer(this), m_interactionDisabled(owner->isGameRunning())
 {
     m_saveTimer.setSingleShot(true);
     m_saveTimer.setInterval(5000);

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
 #include "ComponentTestData.h"
 #include "CurseForgeFixtures.h"
@@ -169,6 +170,39 @@ private Q_SLOTS:
         instance.reset();
         QVERIFY(DurableWrites::waitForAll(10000));
         QVERIFY(QFile::exists(FS::PathCombine(fixture.instancesPath(), "game", "ovx-pack.json")));
+    }
+
+    // The component list is made when first asked for: made late, it still follows the running state.
+    void componentListMadeWhileRunningFollowsTheGame()
+    {
+        GameFixture fixture;
+        auto instance = fixture.open("game");
+        instance->setRunning(true);
+        PackProfile* components = instance->getPackProfile();
+        components->buildingFromScratch();
+        components->appendComponent(makeShared<Component>(components, "org.example"));
+        QVERIFY(!(components->flags(components->index(0, 0)) & Qt::ItemIsUserCheckable));
+        instance->setRunning(false);
+        QVERIFY(components->flags(components->index(0, 0)) & Qt::ItemIsUserCheckable);
+    }
+
+    void componentListFirstAskedForOnAnotherThreadLivesWithItsInstance()
+    {
+        GameFixture fixture;
+        auto instance = fixture.open("game");
+        MinecraftInstance* game = instance.get();
+        PackProfile* components = nullptr;
+        const std::unique_ptr<QThread> asker(
+            QThread::create([game, &components] { components = game->getPackProfile(); }));
+        asker->start();
+        QVERIFY(asker->wait(10000));
+        QVERIFY(components);
+        QCOMPARE(components->thread(), instance->thread());
+        QCOMPARE(instance->getPackProfile(), components);
+        // Its delayed save runs on the instance's thread, with no one asking for it.
+        components->buildingFromScratch();
+        components->appendComponent(makeShared<Component>(components, "org.example"));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(FS::PathCombine(instance->instanceRoot(), "ovx-pack.json")), 15000);
     }
 
     // In a new launcher run the launch asks for the asset index that the game version's local copy names

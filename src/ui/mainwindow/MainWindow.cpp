@@ -303,7 +303,6 @@ void MainWindow::buildInstanceView()
     InstanceList* instances = m_host->instances();
     m_instanceProxy = new InstanceProxyModel(m_host->settings(), m_host->icons(), this);
     m_instanceProxy->setSourceModel(instances);
-    m_instanceProxy->sort(0);
     connect(m_instanceProxy, &QAbstractItemModel::dataChanged, this, &MainWindow::instanceDataChanged);
     m_instanceView->setModel(m_instanceProxy);
     m_instanceView->setCollapseQuery([instances](const QString& group) { return instances->isGroupCollapsed(group); });
@@ -317,6 +316,19 @@ void MainWindow::buildInstanceView()
         m_host->settings());
 
     m_ui->horizontalLayout->addWidget(m_instanceView);
+}
+
+InstanceView* MainWindow::instanceView() const
+{
+    orderInstanceView();
+    return m_instanceView;
+}
+
+// Behind the community view the classic view starts hidden, and sorting a long list would hold up the first
+// screen: it is sorted when first shown or reached. Sorting again by the same column changes nothing.
+void MainWindow::orderInstanceView() const
+{
+    m_instanceProxy->sort(0);
 }
 
 QString MainWindow::setting(const char* key) const
@@ -407,6 +419,8 @@ void MainWindow::updateStatusCenter()
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_instanceView && event->type() == QEvent::Show)
+        orderInstanceView();
     if (watched != m_instanceView || event->type() != QEvent::KeyPress)
         return QMainWindow::eventFilter(watched, event);
     m_konamiDetector->input(event);
@@ -429,8 +443,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 void MainWindow::globalSettingsClosed()
 {
     m_host->instances()->loadList();
+    // A sorted view sorts again here; one never shown stays unsorted until it is.
     m_instanceProxy->invalidate();
-    m_instanceProxy->sort(0);
     updateMainToolBar();
     updateLaunchButton();
     updateStatusCenter();

@@ -53,7 +53,8 @@ public:
     // yet; the user is told so.
     void processURLs(const QList<QUrl>& urls);
 
-    InstanceView* instanceView() const { return m_instanceView; }
+    // The view's tiles are in order once it is reached through here or shown.
+    InstanceView* instanceView() const;
     BaseInstance* selectedInstance() const { return m_selectedInstance; }
     InstanceActions* instanceActions() const { return m_instanceActions; }
     // Null when the host offers no network.
@@ -141,6 +142,7 @@ private:
     void showQuillmereFeedback(const QString& text);
     void startQuillmereGame(bool join, const QString& instanceId);
     void setInstanceActionsEnabled(bool enabled);
+    void orderInstanceView() const;
     void activateInstance(BaseInstance* instance, LaunchMode mode = LaunchMode::Normal);
     QString setting(const char* key) const;
 

@@ -165,6 +165,40 @@ private slots:
         QVERIFY(!second.selectedInstance());
     }
 
+    // The list is sorted when the view is first shown or reached, whichever the source order was.
+    void instanceViewIsInOrderWhenFirstReached_data()
+    {
+        QTest::addColumn<QString>("sortMode");
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<QStringList>("expected");
+        for (const bool shown : {false, true}) {
+            const char* how = shown ? "shown" : "reached while hidden";
+            QTest::addRow("by name, %s", how) << "Name" << shown << QStringList{"Alpha", "Beta"};
+            QTest::addRow("by last launch, %s", how) << "LastLaunch" << shown << QStringList{"Beta", "Alpha"};
+        }
+    }
+    void instanceViewIsInOrderWhenFirstReached()
+    {
+        QFETCH(QString, sortMode);
+        QFETCH(bool, shown);
+        QFETCH(QStringList, expected);
+        TestMainWindowHost host({{"alpha", {{"lastLaunchTime", 1000}}}, {"beta", {{"lastLaunchTime", 2000}}}});
+        host.settings()->set("InstSortMode", sortMode);
+        MainWindow window(&host);
+        const QAbstractItemModel* model = nullptr;
+        if (shown) {
+            window.show();
+            // Found by name: the window's accessor would order the view by itself.
+            model = window.findChild<InstanceView*>("instanceView")->model();
+        } else {
+            model = window.instanceView()->model();
+        }
+        QStringList names;
+        for (int row = 0; row < model->rowCount(); ++row)
+            names << model->index(row, 0).data(Qt::DisplayRole).toString();
+        QCOMPARE(names, expected);
+    }
+
     void instancesThatCanBeEditedAndExported()
     {
         TestMainWindowHost host({}, [](SettingsObject* global, std::unique_ptr<SettingsObject>, const QString& root) {
