@@ -201,8 +201,13 @@ private Q_SLOTS:
             auto* files = qobject_cast<QFileDialog*>(modal);
             if (!files)
                 return false;
-            files->selectFile(chosen);
-            static_cast<QDialog*>(files)->accept();
+            // Typed, as selectFile() skips a focused name field; accepted once the dialog reads it back, without
+            // its checks, which wait for the folder model.
+            if (auto* name = files->findChild<QLineEdit*>("fileNameEdit"))
+                name->setText(chosen);
+            if (files->selectedFiles() != QStringList{chosen})
+                return false;
+            static_cast<QDialog*>(files)->done(QDialog::Accepted);
             return true;
         });
         QString text;
