@@ -87,6 +87,8 @@ private Q_SLOTS:
         QVERIFY(committed);
         QCOMPARE(committed->name(), QString("Staged"));
         QCOMPARE(list.getInstanceGroup(folder), QString("Packs"));
+        // The groups are saved on the pool.
+        QVERIFY(DurableWrites::waitForAll(10000));
         QVERIFY(QFileInfo::exists(fixture.instancesPath() + "/instgroups.json"));
     }
 
