@@ -1,9 +1,11 @@
 #include "LibrariesTask.h"
 
 #include <QDebug>
+#include <QFileInfo>
 
 #include "gamefiles/GameFilesOwner.h"
 #include "net/NetContext.h"
+#include "tasks/DurableWrites.h"
 #include "versionmodel/PackProfile.h"
 
 LibrariesTask::LibrariesTask(GameFilesOwner* instance) : Task(true), m_instance(instance) {}
@@ -13,7 +15,18 @@ void LibrariesTask::executeTask()
     setStatus(tr("Downloading required library files..."));
     qDebug() << m_instance->gameFilesName() << ": downloading libraries";
     PackProfile* components = m_instance->getPackProfile();
-    const auto profile = components->getProfile();
+    // The component list copies the player's own jars on the pool right before its file names them: the
+    // local files are looked for once its writes have landed.
+    components->saveNow();
+    DurableWrites::whenLanded(QFileInfo(components->componentsFilePath()).absolutePath(), this, [this] {
+        if (isRunning())
+            startDownloads();
+    });
+}
+
+void LibrariesTask::startDownloads()
+{
+    const auto profile = m_instance->getPackProfile()->getProfile();
     const Net::Context& net = m_instance->gameFilesNetwork();
     if (!profile || !net.metacache()) {
         jarlibFailed(profile ? tr("There is no download cache.") : tr("The components could not be merged."));
@@ -80,6 +93,11 @@ bool LibrariesTask::abort()
 {
     if (const std::optional<bool> stopped = m_downloadJob.abortAndAwaitEnd())
         return *stopped;
-    qWarning() << "Prematurely aborted LibrariesTask";
+    if (!isRunning()) {
+        qWarning() << "Prematurely aborted LibrariesTask";
+        return true;
+    }
+    // Still waiting for the component list's writes.
+    emitAborted();
     return true;
 }

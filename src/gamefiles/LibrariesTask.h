@@ -32,6 +32,7 @@ private Q_SLOTS:
     void jarlibFailed(QString reason);
 
 private:
+    void startDownloads();
     // False when the pool holds an empty entry; the task has failed then.
     bool addDownloads(NetJob& job,
                       const QList<Library::Ptr>& pool,

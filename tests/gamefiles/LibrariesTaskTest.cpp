@@ -2,6 +2,7 @@
 
 #include "GameFilesFixture.h"
 #include "TestRegistry.h"
+#include "ThreadPoolBlocker.h"
 #include "gamefiles/LibrariesTask.h"
 
 namespace {
@@ -112,6 +113,42 @@ private Q_SLOTS:
         LibrariesTask task(m_files.get());
         QCOMPARE(GameFilesFixture::run(task), QString("Null jar is specified in the metadata, aborting."));
         QCOMPARE(m_files->http()->requests().size(), 0);
+    }
+
+    // The component list copies a jar mod it was just given on the pool, right before its file names it: the
+    // local files are looked for once that has landed, and an abort meanwhile ends the task.
+    void jarModsJustGivenAreLookedForOnceTheirCopyHasLanded_data()
+    {
+        QTest::addColumn<bool>("abort");
+        QTest::newRow("found once copied") << false;
+        QTest::newRow("aborted while the copy waits") << true;
+    }
+    void jarModsJustGivenAreLookedForOnceTheirCopyHasLanded()
+    {
+        QFETCH(bool, abort);
+        QVERIFY(m_files->setComponents({servedGame()}));
+        const QString source = m_files->path("j.jar");
+        QVERIFY(GameFilesFixture::writeFile(source, "jar mod"));
+        LibrariesTask task(m_files.get());
+        QSignalSpy finished(&task, &Task::finished);
+        QSignalSpy aborted(&task, &Task::aborted);
+        {
+            ThreadPoolBlocker pool;
+            QVERIFY(pool.isBlocking());
+            m_files->getPackProfile()->installJarMods({source});
+            task.start();
+            QCoreApplication::processEvents();
+            QVERIFY2(finished.isEmpty(), qPrintable(task.failReason()));
+            if (abort) {
+                QVERIFY(task.abort());
+                QCOMPARE(aborted.size(), 1);
+            }
+        }
+        QVERIFY(!finished.isEmpty() || finished.wait(10000));
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(task.wasSuccessful(), !abort);
+        QCOMPARE(aborted.size(), abort ? 1 : 0);
+        QCOMPARE(m_files->http()->requests().isEmpty(), abort);
     }
 
     void abortBeforeStartOnlyLogs()
