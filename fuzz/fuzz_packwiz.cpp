@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include "FuzzSupport.h"
+#include "modplatform/PlatformRegistry.h"
 #include "modplatform/packwiz/Packwiz.h"
 #include "util/Version.h"
 
@@ -42,17 +43,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     file.close();
 
-    const Packwiz::V1::Mod mod = Packwiz::V1::getIndexForMod(in, QString("x"));
-    const Packwiz::V1::Mod byId = Packwiz::V1::getIndexForMod(in, mod.projectId);
+    static const ModPlatform::PlatformRegistry platforms = ModPlatform::PlatformRegistry::builtIn();
+    const Packwiz::V1::Mod mod = Packwiz::V1::getIndexForMod(in, QString("x"), platforms);
+    const Packwiz::V1::Mod byId = Packwiz::V1::getIndexForMod(in, mod.projectId, platforms);
     FUZZ_CHECK(byId.isValid() == mod.isValid(), mod.projectId.toString());
     if (!mod.isValid())
         return 0;
     FUZZ_CHECK(mod.slug == "x", mod.slug);
     checkVersions(mod.mcVersions);
 
-    if (!Packwiz::V1::updateModIndex(out, mod))
+    if (!Packwiz::V1::updateModIndex(out, mod, platforms))
         return 0;
-    const Packwiz::V1::Mod again = Packwiz::V1::getIndexForMod(out, QString("x"));
+    const Packwiz::V1::Mod again = Packwiz::V1::getIndexForMod(out, QString("x"), platforms);
     FUZZ_CHECK(again.isValid(), mod.name);
     FUZZ_CHECK(again.name == mod.name && again.filename == mod.filename, mod.name);
     FUZZ_CHECK(again.side == mod.side && again.loaders == mod.loaders && again.releaseType == mod.releaseType,

@@ -20,6 +20,7 @@
 #include "NetTestFixture.h"
 #include "archive/Hashing.h"
 #include "filesystem/FileIO.h"
+#include "modplatform/PlatformRegistry.h"
 #include "modplatform/modrinth/ModrinthHostRules.h"
 #include "net/BenchServerThread.h"
 #include "net/NetContext.h"
@@ -150,7 +151,8 @@ private Q_SLOTS:
         oursTimer.start();
         stalls.start();
         EnsureMetadataTask task(context, resources, QDir(mods.filePath(".index")),
-                                ModPlatform::ResourceProvider::MODRINTH, QThread::idealThreadCount());
+                                ModPlatform::PlatformRegistry::builtIn().find(ModPlatform::ResourceProvider::MODRINTH),
+                                QThread::idealThreadCount());
         connect(&task, &EnsureMetadataTask::metadataReady, this, [&] { ++ready; });
         connect(&task, &EnsureMetadataTask::metadataFailed, this, [&] { ++failed; });
         QEventLoop loop;

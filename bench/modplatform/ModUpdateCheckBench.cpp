@@ -14,6 +14,7 @@
 #include "CurseForgeFixtures.h"
 #include "ModrinthFixtures.h"
 #include "NetTestFixture.h"
+#include "modplatform/PlatformRegistry.h"
 #include "modplatform/flame/FlameHostRules.h"
 #include "modplatform/modrinth/ModrinthHostRules.h"
 #include "net/BenchServerThread.h"
@@ -151,7 +152,7 @@ private Q_SLOTS:
             modrinth.hashFormat = "sha512";
             modrinth.hash = digestOf(i);
             auto first = makeShared<Mod>(QFileInfo(dir.filePath(modrinth.slug + ".jar")));
-            first->setMetadata(modrinth);
+            first->setMetadata(modrinth, ModPlatform::PlatformRegistry::builtIn().find(modrinth.provider));
             owned.append(first);
             modrinthMods.append(first.get());
 
@@ -164,7 +165,7 @@ private Q_SLOTS:
             flame.hash = "0123456789abcdef0123456789abcdef01234567";
             flame.loaders = ModPlatform::Fabric;
             auto second = makeShared<Mod>(QFileInfo(dir.filePath(flame.slug + ".jar")));
-            second->setMetadata(flame);
+            second->setMetadata(flame, ModPlatform::PlatformRegistry::builtIn().find(flame.provider));
             owned.append(second);
             flameMods.append(second.get());
         }

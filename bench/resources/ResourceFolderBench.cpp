@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "modplatform/PlatformRegistry.h"
 #include "modplatform/packwiz/Packwiz.h"
 #include "resources/LocalResourceUpdateTask.h"
 #include "resources/ResourceFolderModel.h"
@@ -85,7 +86,10 @@ private Q_SLOTS:
             QDir().mkpath(folder.path());
             file.open(QIODevice::WriteOnly);
             file.write(QByteArray(4096, 'x'));
-            QVERIFY(Packwiz::V1::updateModIndex(index, Packwiz::V1::createModFormat(index, project(i), version(i))));
+            QVERIFY(Packwiz::V1::updateModIndex(
+                index,
+                Packwiz::V1::createModFormat(index, project(i), version(i), ModPlatform::PlatformRegistry::builtIn()),
+                ModPlatform::PlatformRegistry::builtIn()));
         }
 
         QList<qint64> baseline;
@@ -138,13 +142,15 @@ private Q_SLOTS:
             QElapsedTimer timer;
             timer.start();
             for (int i = 0; i < metadataWrites; ++i) {
-                LocalResourceUpdateTask task(index, project(i), version(i));
+                LocalResourceUpdateTask task(index, project(i), version(i), ModPlatform::PlatformRegistry::builtIn());
                 task.start();
                 QVERIFY(task.wasSuccessful());
             }
             int read = 0;
             for (const QString& name : index.entryList({"*.pw.toml"}, QDir::Files))
-                read += Packwiz::V1::getIndexForMod(index, name).isValid() ? 1 : 0;
+                read += Packwiz::V1::getIndexForMod(index, name, ModPlatform::PlatformRegistry::builtIn()).isValid()
+                            ? 1
+                            : 0;
             QCOMPARE(read, metadataWrites);
             writes << timer.nsecsElapsed() / 1000;
 

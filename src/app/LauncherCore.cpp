@@ -245,10 +245,12 @@ SkinServices LauncherCore::skinServices() const
 
 PackServices LauncherCore::packServices() const
 {
-    return PackServices{m_services.net,
-                        m_services.metadata,
-                        m_services.icons,
-                        m_services.instanceQuestions,
-                        m_services.blockedModsPrompt,
-                        m_services.instances};
+    PackServices services{m_services.net,
+                          m_services.metadata,
+                          m_services.icons,
+                          m_services.instanceQuestions,
+                          m_services.blockedModsPrompt,
+                          m_services.instances};
+    services.platforms = m_services.platforms;
+    return services;
 }

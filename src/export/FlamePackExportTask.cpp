@@ -436,8 +436,7 @@ QByteArray FlamePackExportTask::generateHTML() const
             continue;
         QString line = TEMPLATE;
         line.replace("{name}", file.name.toHtmlEscaped());
-        line.replace("{url}",
-                     ModPlatform::getMetaURL(ModPlatform::ResourceProvider::FLAME, file.projectId).toHtmlEscaped());
+        line.replace("{url}", ModPlatform::FlamePlatform::projectPage(file.projectId).toHtmlEscaped());
         line.replace("{authors}",
                      file.authors.isEmpty() ? QString() : QString(" (by %1)").arg(file.authors).toHtmlEscaped());
         lines += line;

@@ -10,6 +10,9 @@ class InstanceQuestions;
 namespace Meta {
 class Context;
 }  // namespace Meta
+namespace ModPlatform {
+class PlatformRegistry;
+}  // namespace ModPlatform
 namespace Net {
 class Context;
 }  // namespace Net
@@ -31,4 +34,7 @@ struct PackServices
     InstanceList* instances = nullptr;
     // The machine's memory in MiB, 0 when unknown; empty reads the machine's own.
     std::function<quint64()> totalRamMiB = {};
+    // The mod platforms the pages and installers ask; may be null, then links to a platform's files resolve to
+    // nothing.
+    const ModPlatform::PlatformRegistry* platforms = nullptr;
 };

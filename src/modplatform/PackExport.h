@@ -23,6 +23,9 @@ struct PackExportFormat
     // A summary, or the author and a recommended memory.
     bool asksSummary = false;
     bool asksAuthorAndMemory = false;
+    // Shown instead of the dialog for an instance on a snapshot, which the format cannot hold; none: snapshots
+    // export. Untranslated, in the "InstanceActions" context.
+    const char* snapshotRefusal = nullptr;
 };
 
 // What the user chose in the export dialog.

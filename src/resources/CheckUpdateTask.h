@@ -49,7 +49,8 @@ public:
         QString newVersion;
         std::optional<ModPlatform::IndexedVersionType> newVersionType;
         QString changelog;
-        ModPlatform::ResourceProvider provider = ModPlatform::ResourceProvider::MODRINTH;
+        // The platform whose check found the update.
+        ModPlatform::ResourceProvider provider{};
         shared_qobject_ptr<ResourceDownloadTask> download;
         bool enabled = true;
     };

@@ -68,21 +68,6 @@ std::shared_ptr<const ModPlatform::Platform> builtInPlatform(ModPlatform::Resour
 }  // namespace
 
 EnsureMetadataTask::EnsureMetadataTask(const Net::Context& net,
-                                       Resource* resource,
-                                       QDir indexFolder,
-                                       ModPlatform::ResourceProvider provider)
-    : EnsureMetadataTask(net, resource, std::move(indexFolder), builtInPlatform(provider))
-{}
-
-EnsureMetadataTask::EnsureMetadataTask(const Net::Context& net,
-                                       const QList<Resource*>& resources,
-                                       QDir indexFolder,
-                                       ModPlatform::ResourceProvider provider,
-                                       int concurrency)
-    : EnsureMetadataTask(net, resources, std::move(indexFolder), builtInPlatform(provider), concurrency)
-{}
-
-EnsureMetadataTask::EnsureMetadataTask(const Net::Context& net,
                                        const QHash<QString, Resource*>& resources,
                                        QDir indexFolder,
                                        ModPlatform::ResourceProvider provider)
@@ -629,7 +614,7 @@ void EnsureMetadataTask::applyWrites()
             emitFail(resource, writes.at(i).hash);
             continue;
         }
-        resource->setMetadata(record);
+        resource->setMetadata(record, m_platform);
         emitReady(resource, writes.at(i).hash);
     }
     finishLeftovers();

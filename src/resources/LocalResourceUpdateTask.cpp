@@ -2,16 +2,19 @@
 
 #include <QDebug>
 #include <QFileInfo>
+#include <utility>
 
 #include "filesystem/FileIO.h"
 #include "modplatform/packwiz/Packwiz.h"
 
 LocalResourceUpdateTask::LocalResourceUpdateTask(const QDir& indexFolder,
                                                  const ModPlatform::IndexedPack& project,
-                                                 const ModPlatform::IndexedVersion& version)
+                                                 const ModPlatform::IndexedVersion& version,
+                                                 ModPlatform::PlatformRegistry platforms)
     : m_indexFolder(indexFolder)
     , m_project(project)
     , m_version(version)
+    , m_platforms(std::move(platforms))
     // A folder whose name starts with a dot is hidden here already; nothing else marks it.
     , m_indexFolderReady(FS::ensureFolderPathExists(indexFolder.absolutePath()) &&
                          QFileInfo(indexFolder.absolutePath()).isDir())
@@ -32,7 +35,7 @@ void LocalResourceUpdateTask::executeTask()
         return;
     }
 
-    const Packwiz::V1::Mod old = Packwiz::V1::getIndexForMod(m_indexFolder, m_project.projectId);
+    const Packwiz::V1::Mod old = Packwiz::V1::getIndexForMod(m_indexFolder, m_project.projectId, m_platforms);
     if (old.isValid()) {
         emit hasOldResource(old.name, old.filename);
         if (!isRunning())
@@ -41,15 +44,15 @@ void LocalResourceUpdateTask::executeTask()
             m_project.slug = old.slug;
     }
 
-    const Packwiz::V1::Mod metadata = Packwiz::V1::createModFormat(m_indexFolder, m_project, m_version);
+    const Packwiz::V1::Mod metadata = Packwiz::V1::createModFormat(m_indexFolder, m_project, m_version, m_platforms);
     if (!metadata.isValid()) {
         qCritical() << "Tried to update an invalid resource!";
         emitFailed(tr("Invalid metadata"));
         return;
     }
     // Success means a record that reads back, not only a call that returned.
-    if (!Packwiz::V1::updateModIndex(m_indexFolder, metadata) ||
-        !Packwiz::V1::getIndexForMod(m_indexFolder, metadata.slug).isValid()) {
+    if (!Packwiz::V1::updateModIndex(m_indexFolder, metadata, m_platforms) ||
+        !Packwiz::V1::getIndexForMod(m_indexFolder, metadata.slug, m_platforms).isValid()) {
         emitFailed(tr("Could not write the metadata of %1").arg(m_project.name));
         return;
     }

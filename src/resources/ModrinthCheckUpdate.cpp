@@ -68,7 +68,7 @@ ModrinthCheckUpdate::ModrinthCheckUpdate(const Net::Context& net,
                                          int concurrency)
     : CheckUpdateTask(net, resources, gameVersions, std::move(loaders), resourceModel)
     , m_api(net)
-    , m_hashType(ModPlatform::ProviderCapabilities::hashType(ModPlatform::ResourceProvider::MODRINTH).first())
+    , m_hashType(ModPlatform::ModrinthPlatform::digests().first())
     , m_concurrency(concurrency > 0 ? concurrency : 6)
 {
     if (m_loaderList.isEmpty())

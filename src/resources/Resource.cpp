@@ -100,21 +100,22 @@ QString Resource::name() const
 
 QString Resource::homepage() const
 {
-    return m_metadata ? ModPlatform::getMetaURL(m_metadata->provider, m_metadata->projectId) : QString();
+    return m_metadata && m_metadataPlatform ? m_metadataPlatform->projectUrl(m_metadata->projectId) : QString();
 }
 
 QString Resource::provider() const
 {
     if (m_metadata)
-        return ModPlatform::ProviderCapabilities::readableName(m_metadata->provider);
+        return m_metadataPlatform ? m_metadataPlatform->readableName() : QString();
     return tr("Unknown");
 }
 
-void Resource::setMetadata(std::shared_ptr<Packwiz::V1::Mod>&& metadata)
+void Resource::setMetadata(std::shared_ptr<Packwiz::V1::Mod>&& metadata, PlatformPtr platform)
 {
     if (m_status == ResourceStatus::NO_METADATA)
         m_status = ResourceStatus::INSTALLED;
     m_metadata = std::move(metadata);
+    m_metadataPlatform = m_metadata ? std::move(platform) : nullptr;
 }
 
 QStringList Resource::issues() const
@@ -223,6 +224,7 @@ Resource::Removal Resource::takeMetadataForRemoval()
         return removal;
     removal.metadataSlug = m_metadata->slug;
     m_metadata.reset();
+    m_metadataPlatform.reset();
     return removal;
 }
 

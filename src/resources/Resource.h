@@ -9,7 +9,9 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <utility>
 
+#include "modplatform/Platform.h"
 #include "modplatform/packwiz/Packwiz.h"
 #include "util/SharedQObjectPtr.h"
 
@@ -51,6 +53,7 @@ public:
     static inline const QString disabledSuffix = QStringLiteral(".disabled");
 
     using Ptr = shared_qobject_ptr<Resource>;
+    using PlatformPtr = std::shared_ptr<const ModPlatform::Platform>;
 
     explicit Resource(QObject* parent = nullptr);
     explicit Resource(const QFileInfo& file);
@@ -75,14 +78,20 @@ public:
     virtual int compare(const Resource& other, SortType type) const;
     virtual bool applyFilter(const QRegularExpression& filter) const;
 
-    // "Modrinth", "CurseForge", or "Unknown" (translated) without metadata.
+    // The readable name of the metadata's platform, empty when that platform is not known, or "Unknown"
+    // (translated) without metadata.
     QString provider() const;
 
     ResourceStatus status() const { return m_status; }
     void setStatus(ResourceStatus status) { m_status = status; }
     std::shared_ptr<const Packwiz::V1::Mod> metadata() const { return m_metadata; }
-    void setMetadata(std::shared_ptr<Packwiz::V1::Mod>&& metadata);
-    void setMetadata(const Packwiz::V1::Mod& metadata) { setMetadata(std::make_shared<Packwiz::V1::Mod>(metadata)); }
+    // The platform the metadata names, as found in the registry of whoever read it; null when none is known.
+    const PlatformPtr& metadataPlatform() const { return m_metadataPlatform; }
+    void setMetadata(std::shared_ptr<Packwiz::V1::Mod>&& metadata, PlatformPtr platform);
+    void setMetadata(const Packwiz::V1::Mod& metadata, PlatformPtr platform)
+    {
+        setMetadata(std::make_shared<Packwiz::V1::Mod>(metadata), std::move(platform));
+    }
 
     // Translated.
     QStringList issues() const;
@@ -148,6 +157,7 @@ protected:
     ResourceType m_type = ResourceType::UNKNOWN;
     ResourceStatus m_status = ResourceStatus::UNKNOWN;
     std::shared_ptr<Packwiz::V1::Mod> m_metadata;
+    PlatformPtr m_metadataPlatform;
     bool m_enabled = true;
     // Untranslated; translated when read.
     QStringList m_issues;

@@ -88,7 +88,8 @@ ResourceDownloadTask::ResourceDownloadTask(const Net::Context& net,
     addTask(m_downloadJob);
 
     if (withMetadata) {
-        m_metadataTask = makeShared<LocalResourceUpdateTask>(folderModel->indexDir(), *m_pack, m_version);
+        m_metadataTask = makeShared<LocalResourceUpdateTask>(folderModel->indexDir(), *m_pack, m_version,
+                                                             folderModel->platformsCopy());
         connect(m_metadataTask.get(), &LocalResourceUpdateTask::hasOldResource, this,
                 &ResourceDownloadTask::hasOldResource);
         connect(m_metadataTask.get(), &Task::failed, this, &ResourceDownloadTask::removeStaged);

@@ -54,7 +54,7 @@ void readMetadata(const Load& load, Owned& resources, const std::stop_token& sto
         }
         std::unique_ptr<Resource> resource(
             load.createResource(QFileInfo(load.resourceFolder.filePath(metadata.filename))));
-        resource->setMetadata(metadata);
+        resource->setMetadata(metadata, load.platforms.find(metadata.provider));
         resource->setStatus(ResourceStatus::NOT_INSTALLED);
         const QString id = resource->internalId();
         resources[id] = std::move(resource);
@@ -106,7 +106,7 @@ ResourceFolderLoadTask::Result run(const Load& load, const std::stop_token& stop
             continue;
         }
         if (auto metadata = base->second->metadata()) {
-            resource->setMetadata(*metadata);
+            resource->setMetadata(*metadata, base->second->metadataPlatform());
             resource->setStatus(ResourceStatus::INSTALLED);
             resources.erase(base);
         } else {

@@ -193,10 +193,14 @@ void ResourceFolderModel::directoryChanged(const QString&)
     update();
 }
 
+ModPlatform::PlatformRegistry ResourceFolderModel::platformsCopy() const
+{
+    return m_platforms ? *m_platforms : ModPlatform::PlatformRegistry();
+}
+
 ResourceFolderLoadTask* ResourceFolderModel::createUpdateTask()
 {
-    return new ResourceFolderLoadTask(m_dir, indexDir(), m_isIndexed, m_firstLoad, resourceFactory(),
-                                      m_platforms ? *m_platforms : ModPlatform::PlatformRegistry());
+    return new ResourceFolderLoadTask(m_dir, indexDir(), m_isIndexed, m_firstLoad, resourceFactory(), platformsCopy());
 }
 
 bool ResourceFolderModel::update()
@@ -270,7 +274,8 @@ void ResourceFolderModel::onUpdateSucceeded()
             if (changed) {
                 // The same file under a new or removed record: the row keeps its parsed details.
                 const auto record = (*fresh)->metadata();
-                shown->setMetadata(record ? std::make_shared<Packwiz::V1::Mod>(*record) : nullptr);
+                shown->setMetadata(record ? std::make_shared<Packwiz::V1::Mod>(*record) : nullptr,
+                                   (*fresh)->metadataPlatform());
                 shown->setStatus((*fresh)->status());
             }
             shown->updateIssues(m_instance);
@@ -517,8 +522,8 @@ void ResourceFolderModel::installResourceWithFlameMetadata(const QString& path,
     // The metadata first, written whether or not it is complete, then the file: the next load pairs them.
     auto writeAndInstall = [this, path, version](const ModPlatform::IndexedPack& project) {
         // Asked for before the copy, so the record lands first.
-        m_diskChanges.run(this, [indexFolder = indexDir(), project, version] {
-            LocalResourceUpdateTask update(indexFolder, project, version);
+        m_diskChanges.run(this, [indexFolder = indexDir(), project, version, platforms = platformsCopy()] {
+            LocalResourceUpdateTask update(indexFolder, project, version, platforms);
             update.start();
             return update.wasSuccessful();
         });

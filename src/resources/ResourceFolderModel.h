@@ -88,6 +88,8 @@ public:
     void setFlameApi(const ResourceAPI* api) { m_flameApi = api; }
     // The platforms whose update sections the loads read; null: none. They outlive the model.
     void setPlatforms(const ModPlatform::PlatformRegistry* platforms) { m_platforms = platforms; }
+    // A copy for work that runs apart from the model; empty without platforms.
+    ModPlatform::PlatformRegistry platformsCopy() const;
 
     bool hasPendingParseTasks() const { return !m_activeParseTasks.isEmpty(); }
     Resource::Ptr find(const QString& internalId) const;

@@ -23,7 +23,9 @@ Task::Ptr UpdateMetadataStep::prepare(const QList<Resource*>& candidates, Provid
     m_secondTries = makeShared<ConcurrentTask>("Second Metadata Search", m_concurrency);
     QMap<ModPlatform::ResourceProvider, QList<Resource*>> lookups;
     bool skipRest = false, applyToRest = false, rememberedTryOthers = false;
-    auto remembered = ModPlatform::ResourceProvider::MODRINTH;
+    const ModPlatform::ResourceProvider offered =
+        m_platforms.all().isEmpty() ? ModPlatform::ResourceProvider{} : m_platforms.all().first()->provider();
+    ModPlatform::ResourceProvider remembered = offered;
     const auto lookupsOf = [&](ModPlatform::ResourceProvider provider) -> QList<Resource*>& {
         return lookups[provider];
     };
@@ -44,6 +46,7 @@ Task::Ptr UpdateMetadataStep::prepare(const QList<Resource*>& candidates, Provid
             continue;
         }
         ProviderQuestions::Choice choice;
+        choice.provider = offered;
         const bool accepted = questions.askProvider(*candidate, choice);
         if (choice.applyToRest) {
             remembered = choice.provider;

@@ -27,7 +27,8 @@ public:
         bool skipRest = false;
         bool applyToRest = false;
         bool tryOthers = false;
-        ModPlatform::ResourceProvider provider = ModPlatform::ResourceProvider::MODRINTH;
+        // The step offers its first registered platform until the answer says otherwise.
+        ModPlatform::ResourceProvider provider{};
     };
 
     virtual ~ProviderQuestions() = default;
@@ -57,8 +58,6 @@ public:
 
     // The candidates whose metadata names the platform.
     QList<Resource*> updatesOf(ModPlatform::ResourceProvider provider) const { return m_updates.value(provider); }
-    QList<Resource*> modrinthUpdates() const { return updatesOf(ModPlatform::ResourceProvider::MODRINTH); }
-    QList<Resource*> flameUpdates() const { return updatesOf(ModPlatform::ResourceProvider::FLAME); }
     // Resources no look-up found, with the reason shown to the user.
     const QList<std::pair<Resource*, QString>>& failedMetadata() const { return m_failedMetadata; }
 

@@ -5,6 +5,7 @@
 
 #include "TestRegistry.h"
 #include "export/ExportToModList.h"
+#include "modplatform/PlatformRegistry.h"
 #include "modplatform/packwiz/Packwiz.h"
 #include "resources/Mod.h"
 
@@ -40,7 +41,7 @@ public:
                 Packwiz::V1::Mod metadata;
                 metadata.slug = details.mod_id;
                 metadata.fileId = spec.metadataFileId;
-                mod->setMetadata(metadata);
+                mod->setMetadata(metadata, ModPlatform::PlatformRegistry::builtIn().find(metadata.provider));
             }
             m_mods.append(mod);
         }

@@ -20,6 +20,7 @@
 #include "archive/Hashing.h"
 #include "export/FlamePackExportTask.h"
 #include "export/ModrinthPackExportTask.h"
+#include "modplatform/PlatformRegistry.h"
 #include "modplatform/modrinth/ModrinthHostRules.h"
 #include "modplatform/packwiz/Packwiz.h"
 
@@ -137,7 +138,7 @@ private Q_SLOTS:
         a.hash = sha("alpha", QCryptographicHash::Sha512);
         a.projectId = "alpha";
         a.fileId = "A1";
-        QVERIFY(Packwiz::V1::updateModIndex(fixture.modsIndex(), a));
+        QVERIFY(Packwiz::V1::updateModIndex(fixture.modsIndex(), a, ModPlatform::PlatformRegistry::builtIn()));
 
         const auto fileOf = [&](const QByteArray& data, const QString& url, const QJsonValue& sha1, qint64 size) {
             return QJsonObject{
@@ -330,7 +331,7 @@ private Q_SLOTS:
         a.provider = ModPlatform::ResourceProvider::FLAME;
         a.projectId = 123;
         a.fileId = 456;
-        QVERIFY(Packwiz::V1::updateModIndex(fixture.modsIndex(), a));
+        QVERIFY(Packwiz::V1::updateModIndex(fixture.modsIndex(), a, ModPlatform::PlatformRegistry::builtIn()));
 
         const auto fingerprint = [](const QByteArray& data) {
             return Hashing::hash(data, Hashing::Murmur2).toLongLong();

@@ -24,6 +24,7 @@
 #include "instances/InstanceStaging.h"
 #include "minecraft/MinecraftInstance.h"
 #include "modpacks/import/InstanceImportTask.h"
+#include "modplatform/PlatformRegistry.h"
 #include "modplatform/modrinth/ModrinthHostRules.h"
 #include "modplatform/packwiz/Packwiz.h"
 #include "settings/INISettingsObject.h"
@@ -168,7 +169,8 @@ class PackRoundTripTest : public QObject
         alpha.hash = roundTripDigest("alpha", QCryptographicHash::Sha512);
         alpha.projectId = "alpha";
         alpha.fileId = "A1";
-        QVERIFY(Packwiz::V1::updateModIndex(QDir(m_source->gameRoot() + "/mods/.index"), alpha));
+        QVERIFY(Packwiz::V1::updateModIndex(QDir(m_source->gameRoot() + "/mods/.index"), alpha,
+                                            ModPlatform::PlatformRegistry::builtIn()));
         QJsonObject known;
         for (const auto& [path, bytes] : {std::pair<QString, QByteArray>{"/data/b.jar", "bravo"},
                                           {"/data/c.jar", "charlie"},
@@ -212,7 +214,8 @@ class PackRoundTripTest : public QObject
         alpha.provider = ModPlatform::ResourceProvider::FLAME;
         alpha.projectId = 123;
         alpha.fileId = 456;
-        QVERIFY(Packwiz::V1::updateModIndex(QDir(m_source->gameRoot() + "/mods/.index"), alpha));
+        QVERIFY(Packwiz::V1::updateModIndex(QDir(m_source->gameRoot() + "/mods/.index"), alpha,
+                                            ModPlatform::PlatformRegistry::builtIn()));
 
         struct Hosted
         {

@@ -18,6 +18,7 @@
 #include "gamefiles/AssetUpdateTask.h"
 #include "minecraft/MinecraftInstance.h"
 #include "minecraft/launch/MinecraftLoadAndCheck.h"
+#include "modplatform/PlatformRegistry.h"
 #include "modplatform/packwiz/Packwiz.h"
 #include "resources/DataPackFolderModel.h"
 #include "resources/ModFolderModel.h"
@@ -492,7 +493,8 @@ private Q_SLOTS:
         mods->installResourceWithFlameMetadata(source, version);
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(QDir(instance->modsRoot()).filePath("flame.jar")), 10000);
         QCOMPARE(curseForge.lastRequest().path, QString("/v1/mods/123"));
-        const Packwiz::V1::Mod written = Packwiz::V1::getIndexForMod(mods->indexDir(), QString("flame-mod"));
+        const Packwiz::V1::Mod written = Packwiz::V1::getIndexForMod(mods->indexDir(), QString("flame-mod"),
+                                                                     ModPlatform::PlatformRegistry::builtIn());
         QVERIFY(written.isValid());
         QCOMPARE(written.name, QString("Flame Mod"));
     }

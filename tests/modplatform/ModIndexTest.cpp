@@ -5,11 +5,38 @@
 #include "TestRegistry.h"
 #include "base/BuildConfig.h"
 #include "modplatform/ModIndex.h"
+#include "modplatform/PlatformRegistry.h"
 #include "modplatform/ResourceType.h"
 
 using namespace ModPlatform;
 
 namespace {
+// What the built-in platform of a byte tells of itself, as a page walking the launcher's registry reads it; nothing
+// for a byte no platform is registered under.
+namespace ProviderCapabilities {
+const char* name(ResourceProvider provider)
+{
+    const auto platform = PlatformRegistry::builtIn().find(provider);
+    return platform ? platform->id() : nullptr;
+}
+QString readableName(ResourceProvider provider)
+{
+    const auto platform = PlatformRegistry::builtIn().find(provider);
+    return platform ? platform->readableName() : QString();
+}
+QStringList hashType(ResourceProvider provider)
+{
+    const auto platform = PlatformRegistry::builtIn().find(provider);
+    return platform ? platform->hashTypes() : QStringList();
+}
+}  // namespace ProviderCapabilities
+
+QString getMetaURL(ResourceProvider provider, const QVariant& projectId)
+{
+    const auto platform = PlatformRegistry::builtIn().find(provider);
+    return platform ? platform->projectUrl(projectId) : QString();
+}
+
 // Translates one text of the "QObject" context, as a loaded translation file would.
 class OneTextTranslator final : public QTranslator
 {

@@ -21,6 +21,7 @@
 #include "TestFiles.h"
 #include "TestRegistry.h"
 #include "archive/Hashing.h"
+#include "modplatform/PlatformRegistry.h"
 #include "modplatform/packwiz/Packwiz.h"
 #include "resources/EnsureMetadataTask.h"
 #include "resources/ModFolderModel.h"
@@ -29,6 +30,12 @@
 using Response = LoopbackHttpServer::Response;
 
 namespace {
+// The built-in platform of the byte, as the launcher registers it.
+std::shared_ptr<const ModPlatform::Platform> builtIn(ModPlatform::ResourceProvider provider)
+{
+    return ModPlatform::PlatformRegistry::builtIn().find(provider);
+}
+
 // A Modrinth that knows some files by their SHA-512 and some projects, and answers the look-ups as the real one
 // does: only for what it knows.
 class KnownFiles
@@ -174,7 +181,7 @@ private Q_SLOTS:
         m_known->serve();
 
         EnsureMetadataTask task(*m_net->context(), folderResources(), indexDir(),
-                                ModPlatform::ResourceProvider::MODRINTH, 2);
+                                builtIn(ModPlatform::ResourceProvider::MODRINTH), 2);
         Outcomes outcomes(task);
         QVERIFY(runHashes(task));
         QVERIFY(runToEnd(&task));
@@ -190,7 +197,8 @@ private Q_SLOTS:
         QCOMPARE(asked.value("algorithm").toString(), QString("sha512"));
 
         QCOMPARE(indexDir().entryList({"*.pw.toml"}, QDir::Files).size(), 2);
-        const Packwiz::V1::Mod alpha = Packwiz::V1::getIndexForMod(indexDir(), QString("alpha-mod"));
+        const Packwiz::V1::Mod alpha =
+            Packwiz::V1::getIndexForMod(indexDir(), QString("alpha-mod"), ModPlatform::PlatformRegistry::builtIn());
         QVERIFY(alpha.isValid());
         QCOMPARE(alpha.filename, QString("a.jar"));
         QCOMPARE(alpha.projectId, QVariant("pa"));
@@ -214,7 +222,7 @@ private Q_SLOTS:
         m_known->serve();
 
         EnsureMetadataTask task(*m_net->context(), folderResources(), indexDir(),
-                                ModPlatform::ResourceProvider::MODRINTH, 3);
+                                builtIn(ModPlatform::ResourceProvider::MODRINTH), 3);
         Outcomes outcomes(task);
         QVERIFY(runHashes(task));
         QVERIFY(runToEnd(&task));
@@ -223,7 +231,8 @@ private Q_SLOTS:
         QCOMPARE(outcomes.ready.size() + outcomes.failed.size(), 3);
         QVERIFY(outcomes.names(outcomes.ready).contains("extra.jar"));
         // The record is the one of the file looked up, so an update check decides about that file.
-        const Packwiz::V1::Mod written = Packwiz::V1::getIndexForMod(indexDir(), QString("extra-mod"));
+        const Packwiz::V1::Mod written =
+            Packwiz::V1::getIndexForMod(indexDir(), QString("extra-mod"), ModPlatform::PlatformRegistry::builtIn());
         QCOMPARE(written.filename, QString("extra.jar"));
         QCOMPARE(written.hash, sha512Of(extra));
         QCOMPARE(written.url, QUrl(extraFile.value("url").toString()));
@@ -272,7 +281,7 @@ private Q_SLOTS:
         m_known->serve();
 
         EnsureMetadataTask task(*m_net->context(), folderResources(), indexDir(),
-                                ModPlatform::ResourceProvider::MODRINTH, concurrency);
+                                builtIn(ModPlatform::ResourceProvider::MODRINTH), concurrency);
         if (unreadable >= 0)
             QVERIFY(QFile::remove(m_mods.filePath(QString("m%1.jar").arg(unreadable, 3, 10, QChar('0')))));
         Outcomes outcomes(task);
@@ -288,7 +297,10 @@ private Q_SLOTS:
         QCOMPARE(asked.size(), files - (unreadable >= 0 ? 1 : 0));
         for (const QString& name : std::as_const(known)) {
             const int i = name.mid(1, 3).toInt();
-            QCOMPARE(Packwiz::V1::getIndexForMod(indexDir(), QString("mod-%1").arg(i)).filename, name);
+            QCOMPARE(Packwiz::V1::getIndexForMod(indexDir(), QString("mod-%1").arg(i),
+                                                 ModPlatform::PlatformRegistry::builtIn())
+                         .filename,
+                     name);
         }
     }
 
@@ -305,16 +317,19 @@ private Q_SLOTS:
         existing.slug = "y-mod";
         existing.projectId = "py";
         existing.provider = ModPlatform::ResourceProvider::MODRINTH;
-        resource("y.jar")->setMetadata(existing);
+        resource("y.jar")->setMetadata(existing, builtIn(existing.provider));
 
-        EnsureMetadataTask task(*m_net->context(), resources, indexDir(), ModPlatform::ResourceProvider::MODRINTH, 2);
+        EnsureMetadataTask task(*m_net->context(), resources, indexDir(),
+                                builtIn(ModPlatform::ResourceProvider::MODRINTH), 2);
         Outcomes outcomes(task);
         QVERIFY(runHashes(task));
         QVERIFY(runToEnd(&task));
 
         QCOMPARE(outcomes.names(outcomes.ready), (QStringList{"x.jar.disabled", "y.jar"}));
         QCOMPARE(outcomes.failed.size(), 0);
-        QCOMPARE(Packwiz::V1::getIndexForMod(indexDir(), QString("x-mod")).filename, QString("x.jar"));
+        QCOMPARE(Packwiz::V1::getIndexForMod(indexDir(), QString("x-mod"), ModPlatform::PlatformRegistry::builtIn())
+                     .filename,
+                 QString("x.jar"));
         const QJsonArray asked =
             QJsonDocument::fromJson(m_modrinth->requests().first().body).object().value("hashes").toArray();
         QCOMPARE(asked, QJsonArray{sha512Of(x)});
@@ -330,10 +345,11 @@ private Q_SLOTS:
         Packwiz::V1::Mod existing;
         existing.slug = "y-mod";
         existing.projectId = "py";
-        resource("y.jar")->setMetadata(existing);
+        resource("y.jar")->setMetadata(existing, builtIn(existing.provider));
         // A file that is no resource at all is told so, without a request.
         resources.append(resource("gone.jar"));
-        EnsureMetadataTask task(*m_net->context(), resources, indexDir(), ModPlatform::ResourceProvider::MODRINTH, 2);
+        EnsureMetadataTask task(*m_net->context(), resources, indexDir(),
+                                builtIn(ModPlatform::ResourceProvider::MODRINTH), 2);
         Outcomes outcomes(task);
         QVERIFY(runHashes(task));
         QVERIFY(runToEnd(&task));
@@ -354,7 +370,8 @@ private Q_SLOTS:
                                             {"partialMatches", QJsonArray{}}});
         m_curseForge->serveProject(CurseForgeFixtures::project(123, "cf-mod", "CF Mod"));
 
-        EnsureMetadataTask task(*m_net->context(), resource(path), indexDir(), ModPlatform::ResourceProvider::FLAME);
+        EnsureMetadataTask task(*m_net->context(), resource(path), indexDir(),
+                                builtIn(ModPlatform::ResourceProvider::FLAME));
         Outcomes outcomes(task);
         QVERIFY(runHashes(task));
         QVERIFY(runToEnd(&task));
@@ -365,7 +382,8 @@ private Q_SLOTS:
             QJsonDocument::fromJson(m_curseForge->requests().first().body).object().value("fingerprints").toArray();
         QCOMPARE(sent, QJsonArray{fingerprint});
         QVERIFY(sent.first().isString());
-        const Packwiz::V1::Mod written = Packwiz::V1::getIndexForMod(indexDir(), QString("cf-mod"));
+        const Packwiz::V1::Mod written =
+            Packwiz::V1::getIndexForMod(indexDir(), QString("cf-mod"), ModPlatform::PlatformRegistry::builtIn());
         QCOMPARE(written.projectId, QVariant(123));
         QCOMPARE(written.fileId, QVariant(456));
         QCOMPARE(written.provider, ModPlatform::ResourceProvider::FLAME);
@@ -392,7 +410,7 @@ private Q_SLOTS:
         m_known->serve(versionStatus, versionBody, projectsStatus);
 
         EnsureMetadataTask task(*m_net->context(), folderResources(), indexDir(),
-                                ModPlatform::ResourceProvider::MODRINTH, 2);
+                                builtIn(ModPlatform::ResourceProvider::MODRINTH), 2);
         Outcomes outcomes(task);
         bool toldAfterEveryResource = false;
         connect(&task, &EnsureMetadataTask::lookupFailed, this,
@@ -425,7 +443,7 @@ private Q_SLOTS:
         m_known->serve();
 
         EnsureMetadataTask task(*m_net->context(), folderResources(), indexDir(),
-                                ModPlatform::ResourceProvider::MODRINTH, 4);
+                                builtIn(ModPlatform::ResourceProvider::MODRINTH), 4);
         Outcomes outcomes(task);
         QVERIFY(runHashes(task));
         QVERIFY(runToEnd(&task));
@@ -444,7 +462,7 @@ private Q_SLOTS:
         jar("a.jar", "alpha");
         m_net->server()->route("POST", "/v2/version_files", Response::ok("{}").delayed(3000));
         EnsureMetadataTask task(*m_net->context(), folderResources(), indexDir(),
-                                ModPlatform::ResourceProvider::MODRINTH, 2);
+                                builtIn(ModPlatform::ResourceProvider::MODRINTH), 2);
         Outcomes outcomes(task);
         QVERIFY(runHashes(task));
         task.start();
@@ -472,7 +490,8 @@ private Q_SLOTS:
         byHash.insert("../not-a-digest", resource(jar("bad.jar", "bad")));
         m_known->serve();
 
-        EnsureMetadataTask task(*m_net->context(), byHash, indexDir(), ModPlatform::ResourceProvider::MODRINTH);
+        EnsureMetadataTask task(*m_net->context(), byHash, indexDir(),
+                                builtIn(ModPlatform::ResourceProvider::MODRINTH));
         QVERIFY(!task.hashingTask());
         Outcomes outcomes(task);
         bool refusedFirst = false;
@@ -561,7 +580,8 @@ private Q_SLOTS:
         QCOMPARE(written.fileId, QVariant("v1"));
         QCOMPARE(written.hash, sha1);
         QCOMPARE(resource("x.jar")->metadata()->provider, FakePlatform::byte);
-        QVERIFY(!Packwiz::V1::getIndexForMod(indexDir(), QString("fake-mod")).isValid());
+        QVERIFY(!Packwiz::V1::getIndexForMod(indexDir(), QString("fake-mod"), ModPlatform::PlatformRegistry::builtIn())
+                     .isValid());
     }
 
     void anotherPlatformRefusesKeysNotInItsForm()
@@ -599,7 +619,8 @@ private Q_SLOTS:
         QList<Resource*> mods;
         for (Mod* mod : folder.allMods())
             mods.append(mod);
-        EnsureMetadataTask task(*m_net->context(), mods, folder.indexDir(), ModPlatform::ResourceProvider::MODRINTH, 2);
+        EnsureMetadataTask task(*m_net->context(), mods, folder.indexDir(),
+                                builtIn(ModPlatform::ResourceProvider::MODRINTH), 2);
         Outcomes outcomes(task);
         QVERIFY(runHashes(task));
         QVERIFY(runToEnd(&task));

@@ -8,6 +8,7 @@
 #include "NetTestFixture.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
+#include "modplatform/PlatformRegistry.h"
 #include "modplatform/ResourceAPI.h"
 #include "modplatform/packwiz/Packwiz.h"
 #include "resources/ResourceFolderModel.h"
@@ -84,13 +85,15 @@ private Q_SLOTS:
                             Response::withStatus(status, R"({"data":{"slug":"flame-mod","name":"Flame Mod"}})"));
         FakeFlameClient client(*net.context(), net.server()->url("").toString());
         ResourceFolderModel model(m_folder, nullptr, true, false);
+        model.setPlatforms(&m_platforms);
         model.setFlameApi(&client);
         LogCapture log;
         model.installResourceWithFlameMetadata(m_dir->filePath("in/flame.jar"), curseforgeFile(123));
         // Nothing lands before the request ended.
         QVERIFY(!QFileInfo::exists(m_folder.filePath("flame.jar")));
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(m_folder.filePath("flame.jar")), 10000);
-        const Packwiz::V1::Mod written = Packwiz::V1::getIndexForMod(model.indexDir(), QString("flame-mod"));
+        const Packwiz::V1::Mod written =
+            Packwiz::V1::getIndexForMod(model.indexDir(), QString("flame-mod"), m_platforms);
         QCOMPARE(written.isValid(), metadata);
         if (metadata) {
             QCOMPARE(written.provider, ModPlatform::ResourceProvider::FLAME);
@@ -110,6 +113,7 @@ private Q_SLOTS:
     {
         QFETCH(QVariant, projectId);
         ResourceFolderModel model(m_folder, nullptr, true, false);
+        model.setPlatforms(&m_platforms);
         LogCapture log;
         QSignalSpy installed(&model, &ResourceFolderModel::installFinished);
         model.installResourceWithFlameMetadata(m_dir->filePath("in/flame.jar"), curseforgeFile(projectId));
@@ -119,6 +123,7 @@ private Q_SLOTS:
     }
 
 private:
+    const ModPlatform::PlatformRegistry m_platforms = ModPlatform::PlatformRegistry::builtIn();
     std::optional<QTemporaryDir> m_dir;
     QDir m_folder;
 };

@@ -206,7 +206,7 @@ private Q_SLOTS:
         installed.projectId = "M";
         installed.fileId = "vM";
         QDir().mkpath(folder.indexDir().path());
-        QVERIFY(Packwiz::V1::updateModIndex(folder.indexDir(), installed));
+        QVERIFY(Packwiz::V1::updateModIndex(folder.indexDir(), installed, ModPlatform::PlatformRegistry::builtIn()));
         QVERIFY(load(folder));
 
         GetModDependenciesTask task(

@@ -6,6 +6,7 @@
 #include "LogCapture.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
+#include "modplatform/PlatformRegistry.h"
 #include "modplatform/packwiz/Packwiz.h"
 #include "resources/LocalResourceUpdateTask.h"
 #include "resources/ShaderPackIndexMigrateTask.h"
@@ -13,6 +14,13 @@
 using namespace ModPlatform;
 
 namespace {
+// The launcher's own platforms, in whose update sections the records are written.
+const PlatformRegistry& platforms()
+{
+    static const PlatformRegistry registry = PlatformRegistry::builtIn();
+    return registry;
+}
+
 IndexedPack project(const QString& slug)
 {
     IndexedPack pack;
@@ -44,21 +52,22 @@ private Q_SLOTS:
 
     void firstWriteEmitsNothing()
     {
-        LocalResourceUpdateTask task(m_index, project("one"), version("one-1.jar"));
+        LocalResourceUpdateTask task(m_index, project("one"), version("one-1.jar"), platforms());
         QSignalSpy old(&task, &LocalResourceUpdateTask::hasOldResource);
         task.start();
         QVERIFY(task.wasSuccessful());
         QCOMPARE(old.size(), 0);
-        QCOMPARE(Packwiz::V1::getIndexForMod(m_index, QString("one")).filename, QString("one-1.jar"));
+        QCOMPARE(Packwiz::V1::getIndexForMod(m_index, QString("one"), platforms()).filename, QString("one-1.jar"));
         QCOMPARE(task.getStatusText(), QString("Updating index for resource:\nProject One"));
     }
 
     void replacingNamesTheOldResourceFirst()
     {
         QVERIFY(Packwiz::V1::updateModIndex(
-            m_index, Packwiz::V1::createModFormat(m_index, project("one"), version("one-1.jar"))));
+            m_index, Packwiz::V1::createModFormat(m_index, project("one"), version("one-1.jar"), platforms()),
+            platforms()));
         // A record without a slug takes the old file's name.
-        LocalResourceUpdateTask task(m_index, project(""), version("one-2.jar"));
+        LocalResourceUpdateTask task(m_index, project(""), version("one-2.jar"), platforms());
         QSignalSpy old(&task, &LocalResourceUpdateTask::hasOldResource);
         QByteArray contentWhenAsked;
         connect(&task, &LocalResourceUpdateTask::hasOldResource, this,
@@ -70,19 +79,20 @@ private Q_SLOTS:
         QCOMPARE(old.first().at(1).toString(), QString("one-1.jar"));
         QVERIFY(contentWhenAsked.contains("one-1.jar"));
         QCOMPARE(m_index.entryList(QDir::Files), QStringList{"one.pw.toml"});
-        QCOMPARE(Packwiz::V1::getIndexForMod(m_index, QString("one")).filename, QString("one-2.jar"));
+        QCOMPARE(Packwiz::V1::getIndexForMod(m_index, QString("one"), platforms()).filename, QString("one-2.jar"));
     }
 
     void anAbortWhileAskedWritesNothing()
     {
         QVERIFY(Packwiz::V1::updateModIndex(
-            m_index, Packwiz::V1::createModFormat(m_index, project("one"), version("one-1.jar"))));
-        LocalResourceUpdateTask task(m_index, project("one"), version("one-2.jar"));
+            m_index, Packwiz::V1::createModFormat(m_index, project("one"), version("one-1.jar"), platforms()),
+            platforms()));
+        LocalResourceUpdateTask task(m_index, project("one"), version("one-2.jar"), platforms());
         connect(&task, &LocalResourceUpdateTask::hasOldResource, &task, &Task::abort);
         QSignalSpy aborted(&task, &Task::aborted);
         task.start();
         QCOMPARE(aborted.size(), 1);
-        QCOMPARE(Packwiz::V1::getIndexForMod(m_index, QString("one")).filename, QString("one-1.jar"));
+        QCOMPARE(Packwiz::V1::getIndexForMod(m_index, QString("one"), platforms()).filename, QString("one-1.jar"));
     }
 
     void failures_data()
@@ -109,7 +119,7 @@ private Q_SLOTS:
         IndexedVersion file = version("one-1.jar");
         file.fileId = fileId;
         LogCapture log;
-        LocalResourceUpdateTask task(m_index, project(slug), file);
+        LocalResourceUpdateTask task(m_index, project(slug), file, platforms());
         QSignalSpy failed(&task, &Task::failed);
         QCOMPARE(failed.size(), 0);
         task.start();

@@ -346,11 +346,11 @@ private Q_SLOTS:
                             {QString("P-other"), ModPlatform::DependencyType::OPTIONAL, {}}};
         for (Mod* mod : model.allMods()) {
             if (mod->mod_id() == "app")
-                mod->setMetadata(app);
+                mod->setMetadata(app, nullptr);
             else if (mod->mod_id() == "flamelib")
-                mod->setMetadata(metadata(ModPlatform::ResourceProvider::FLAME, "P-lib"));
+                mod->setMetadata(metadata(ModPlatform::ResourceProvider::FLAME, "P-lib"), nullptr);
             else
-                mod->setMetadata(metadata(ModPlatform::ResourceProvider::MODRINTH, "P-lib"));
+                mod->setMetadata(metadata(ModPlatform::ResourceProvider::MODRINTH, "P-lib"), nullptr);
         }
         // The Modrinth twin comes first in the rows. A reload with nothing to parse rebuilds the graph.
         QVERIFY(loadAndParse(model));

@@ -79,7 +79,7 @@ private Q_SLOTS:
         metadata.side = ModPlatform::Side::Client;
         metadata.loaders = ModPlatform::Fabric | ModPlatform::NeoForge;
         metadata.mcVersions = {"1.20", "1.20.1"};
-        mod.setMetadata(metadata);
+        mod.setMetadata(metadata, nullptr);
         QCOMPARE(mod.side(), QString("client"));
         QCOMPARE(mod.loaders(), QString("neoforge, fabric"));
         QCOMPARE(mod.mcVersions(), QString("1.20, 1.20.1"));

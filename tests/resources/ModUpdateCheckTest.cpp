@@ -15,6 +15,7 @@
 #include "TestFiles.h"
 #include "TestRegistry.h"
 #include "archive/Hashing.h"
+#include "modplatform/PlatformRegistry.h"
 #include "modplatform/modrinth/ModrinthHostRules.h"
 #include "resources/DependencyUpdates.h"
 #include "resources/FlameCheckUpdate.h"
@@ -241,7 +242,7 @@ private Q_SLOTS:
         record.filename = "mod-1.0.jar";
         record.mode = "url";
         record.url = QUrl("https://cdn.modrinth.invalid/data/p-mod/mod-1.0.jar");
-        QVERIFY(Packwiz::V1::updateModIndex(m_model->indexDir(), record));
+        QVERIFY(Packwiz::V1::updateModIndex(m_model->indexDir(), record, m_platforms));
         // The folder as the page has it: loaded, the file paired with its metadata.
         QSignalSpy loaded(&*m_model, &ResourceFolderModel::updateFinished);
         QVERIFY(m_model->update());
@@ -268,7 +269,7 @@ private Q_SLOTS:
         QVERIFY2(updates.front().download->wasSuccessful(), qPrintable(updates.front().download->failReason()));
         QVERIFY(!QFileInfo::exists(m_mods.filePath("mod-1.0.jar")));
         QCOMPARE(readFile(m_mods.filePath("mod-1.1.jar")), newBytes);
-        const Packwiz::V1::Mod written = Packwiz::V1::getIndexForMod(m_model->indexDir(), QString("mod"));
+        const Packwiz::V1::Mod written = Packwiz::V1::getIndexForMod(m_model->indexDir(), QString("mod"), m_platforms);
         QCOMPARE(written.filename, QString("mod-1.1.jar"));
         QCOMPARE(written.fileId, QVariant("v2"));
     }
@@ -496,7 +497,7 @@ private Q_SLOTS:
         DependencyUpdates rows(*m_net->context(), &*m_model,
                                {std::make_shared<GetModDependenciesTask::PackDependency>(modrinthPack, modrinthVersion),
                                 std::make_shared<GetModDependenciesTask::PackDependency>(flamePack, flameVersion)},
-                               extra, ModPlatform::PlatformRegistry::builtIn());
+                               extra, m_platforms);
         QVERIFY(runToEnd(&rows));
         QVERIFY(rows.wasSuccessful());
         const auto taken = rows.takeRows();
@@ -534,7 +535,7 @@ private:
         if (onDisk)
             writeFile(path, name.toUtf8());
         auto mod = makeShared<Mod>(QFileInfo(path));
-        mod->setMetadata(record);
+        mod->setMetadata(record, m_platforms.find(record.provider));
         m_resources.append(mod);
         m_list.append(mod.get());
         return mod.get();

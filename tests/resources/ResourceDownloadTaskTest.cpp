@@ -79,7 +79,10 @@ public:
                 shaders ? ArchiveFixture::write(folder.filePath(oldFileName), {ArchiveFixture::folder("shaders/")})
                         : writeFile(folder.filePath(oldFileName), "old jar bytes");
             m_ready = written &&
-                      Packwiz::V1::updateModIndex(indexDir(), Packwiz::V1::createModFormat(indexDir(), *pack, old));
+                      Packwiz::V1::updateModIndex(indexDir(),
+                                                  Packwiz::V1::createModFormat(
+                                                      indexDir(), *pack, old, ModPlatform::PlatformRegistry::builtIn()),
+                                                  ModPlatform::PlatformRegistry::builtIn());
             oldRecord = readAll(indexDir().filePath("abc.pw.toml"));
         } else {
             m_ready = true;
@@ -144,7 +147,8 @@ private Q_SLOTS:
         QVERIFY2(task.wasSuccessful(), qPrintable(task.failReason()));
         QCOMPARE(readAll(setup.folder.filePath("new.jar")), s_newBytes);
         QCOMPARE(QFile::exists(setup.folder.filePath(oldFileName)), oldRemains);
-        const Packwiz::V1::Mod record = Packwiz::V1::getIndexForMod(setup.indexDir(), QString("abc"));
+        const Packwiz::V1::Mod record =
+            Packwiz::V1::getIndexForMod(setup.indexDir(), QString("abc"), ModPlatform::PlatformRegistry::builtIn());
         QCOMPARE(record.filename, QString("new.jar"));
         QCOMPARE(record.fileId, QVariant(QString("v2")));
         // A folder of no game instance tells the file host nothing, the caller's reason included.

@@ -9,10 +9,12 @@
 #include <QUrl>
 #include <atomic>
 
+#include "FakePlatform.h"
 #include "GameInstanceFixture.h"
 #include "LogCapture.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
+#include "base/BuildConfig.h"
 #include "base/Installed.h"
 #include "base/SavePathRegistry.h"
 #include "modplatform/PlatformRegistry.h"
@@ -183,9 +185,9 @@ private Q_SLOTS:
         const QDir index(m_folder.filePath(".index"));
         writeFile(m_folder.filePath("kept.jar"), "x");
         writeFile(m_folder.filePath("off.jar.disabled"), "x");
-        QVERIFY(Packwiz::V1::updateModIndex(index, record("kept", "kept.jar")));
-        QVERIFY(Packwiz::V1::updateModIndex(index, record("off", "off.jar")));
-        QVERIFY(Packwiz::V1::updateModIndex(index, record("foo", "foo.jar")));
+        QVERIFY(Packwiz::V1::updateModIndex(index, record("kept", "kept.jar"), m_platforms));
+        QVERIFY(Packwiz::V1::updateModIndex(index, record("off", "off.jar"), m_platforms));
+        QVERIFY(Packwiz::V1::updateModIndex(index, record("foo", "foo.jar"), m_platforms));
         writeFile(index.filePath("upper.PW.TOML"), readFile(index.filePath("foo.pw.toml")));
 
         ResourceFolderModel model(m_folder, nullptr, true, false);
@@ -200,7 +202,7 @@ private Q_SLOTS:
         QVERIFY(!index.exists("foo.pw.toml"));
         QVERIFY(index.exists("upper.PW.TOML"));
 
-        QVERIFY(Packwiz::V1::updateModIndex(index, record("later", "later.jar")));
+        QVERIFY(Packwiz::V1::updateModIndex(index, record("later", "later.jar"), m_platforms));
         QVERIFY(load(model));
         QCOMPARE(model.find("later.jar")->status(), ResourceStatus::NOT_INSTALLED);
         QVERIFY(index.exists("later.pw.toml"));
@@ -213,7 +215,7 @@ private Q_SLOTS:
         for (int i = 0; i < 30; ++i) {
             const QString slug = QString("mod%1").arg(i);
             writeFile(m_folder.filePath(slug + ".jar"), "x");
-            QVERIFY(Packwiz::V1::updateModIndex(index, record(slug, slug + ".jar")));
+            QVERIFY(Packwiz::V1::updateModIndex(index, record(slug, slug + ".jar"), m_platforms));
         }
         QThreadPool* pool = QThreadPool::globalInstance();
         QVERIFY(pool->waitForDone(10000));
@@ -270,7 +272,7 @@ private Q_SLOTS:
         SavePathRegistry registry;
         Installed<SavePathRegistry>::Scope installed(&registry);
         const QDir index(m_folder.filePath(".index"));
-        QVERIFY(Packwiz::V1::updateModIndex(index, record("coming", "coming.jar")));
+        QVERIFY(Packwiz::V1::updateModIndex(index, record("coming", "coming.jar"), m_platforms));
         registry.addQSavePath(m_folder.absoluteFilePath("coming.jar") + ".");
         writeFile(m_folder.absoluteFilePath("coming.jar") + ".tmp123", "partial");
         ResourceFolderModel model(m_folder, nullptr, true, false);
@@ -369,7 +371,7 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(index.path()));
         // The folder watch sees the new index folder before the record lands in it.
         QTest::qWait(200);
-        QVERIFY(Packwiz::V1::updateModIndex(index, record("a-mod", "a.jar")));
+        QVERIFY(Packwiz::V1::updateModIndex(index, record("a-mod", "a.jar"), m_platforms));
         QTRY_COMPARE_WITH_TIMEOUT(model.at(0).provider(), QString("Modrinth"), 5000);
         QCOMPARE(model.at(0).status(), ResourceStatus::INSTALLED);
 
@@ -554,6 +556,46 @@ private Q_SLOTS:
         QCOMPARE(proxy->rowCount(), 1);
         proxy->setFilterRegularExpression(QRegularExpression("nothing"));
         QCOMPARE(proxy->rowCount(), 0);
+    }
+
+    void aRecordShowsItsPlatformFromTheModelsRegistry_data()
+    {
+        QTest::addColumn<bool>("fake");
+        QTest::addColumn<bool>("disabled");
+        QTest::addColumn<QString>("provider");
+        QTest::addColumn<QString>("homepage");
+        const QString fakePage = "http://127.0.0.1:1/fake/page/P-x";
+        QTest::newRow("the registered fake platform") << true << false << "Fake Platform" << fakePage;
+        QTest::newRow("a disabled file of the fake platform") << true << true << "Fake Platform" << fakePage;
+        QTest::newRow("a built-in platform")
+            << false << false << "Modrinth" << BuildConfig.modrinthSiteUrl + "/mod/P-x";
+    }
+    void aRecordShowsItsPlatformFromTheModelsRegistry()
+    {
+        QFETCH(bool, fake);
+        QFETCH(bool, disabled);
+        QFETCH(QString, provider);
+        QFETCH(QString, homepage);
+        ModPlatform::PlatformRegistry platforms = m_platforms;
+        QVERIFY(platforms.add(std::make_shared<FakePlatform>("http://127.0.0.1:1/fake")));
+        Packwiz::V1::Mod mod = record("x", "x.jar");
+        if (fake) {
+            mod.provider = FakePlatform::byte;
+            mod.mode = "url";
+            mod.url = QUrl("http://127.0.0.1:1/x.jar");
+            mod.hashFormat = "sha1";
+            mod.hash = QString(40, 'a');
+        }
+        writeFile(m_folder.filePath(disabled ? "x.jar.disabled" : "x.jar"), "x");
+        QVERIFY(Packwiz::V1::updateModIndex(QDir(m_folder.filePath(".index")), mod, platforms));
+
+        ResourceFolderModel model(m_folder, nullptr, true, false);
+        model.setPlatforms(&platforms);
+        QVERIFY(load(model));
+        QCOMPARE(model.rowCount(), 1);
+        QCOMPARE(model.at(0).status(), ResourceStatus::INSTALLED);
+        QCOMPARE(model.data(model.index(0, 3)).toString(), provider);
+        QCOMPARE(model.at(0).homepage(), homepage);
     }
 
     void watchingFollowsTheFolder()

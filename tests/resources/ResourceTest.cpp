@@ -5,6 +5,7 @@
 #include "GameInstanceFixture.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
+#include "modplatform/PlatformRegistry.h"
 #include "resources/Resource.h"
 
 namespace {
@@ -181,7 +182,7 @@ private Q_SLOTS:
     {
         const QDir index(m_dir->filePath(".index"));
         writeFile(m_dir->filePath("x.jar"), "mod");
-        QVERIFY(Packwiz::V1::updateModIndex(index, record("x", "x.jar")));
+        QVERIFY(Packwiz::V1::updateModIndex(index, record("x", "x.jar"), ModPlatform::PlatformRegistry::builtIn()));
 
         Resource plain{QFileInfo(m_dir->filePath("x.jar"))};
         QCOMPARE(plain.name(), QString("x"));
@@ -190,7 +191,8 @@ private Q_SLOTS:
 
         Resource described{QFileInfo(m_dir->filePath("x.jar"))};
         described.setStatus(ResourceStatus::NO_METADATA);
-        described.setMetadata(record("x", "x.jar"));
+        described.setMetadata(record("x", "x.jar"),
+                              ModPlatform::PlatformRegistry::builtIn().find(ModPlatform::ResourceProvider::MODRINTH));
         QCOMPARE(described.status(), ResourceStatus::INSTALLED);
         QCOMPARE(described.name(), QString("x name"));
         QCOMPARE(described.provider(), QString("Modrinth"));
@@ -204,9 +206,9 @@ private Q_SLOTS:
     {
         const QDir index(m_dir->filePath(".index"));
         writeFile(m_dir->filePath("x.jar"), "mod");
-        QVERIFY(Packwiz::V1::updateModIndex(index, record("x", "x.jar")));
+        QVERIFY(Packwiz::V1::updateModIndex(index, record("x", "x.jar"), ModPlatform::PlatformRegistry::builtIn()));
         Resource resource{QFileInfo(m_dir->filePath("x.jar"))};
-        resource.setMetadata(record("x", "x.jar"));
+        resource.setMetadata(record("x", "x.jar"), nullptr);
         QVERIFY(resource.destroy(index, false, false));
         QVERIFY(!resource.valid());
         QVERIFY(!QFileInfo::exists(m_dir->filePath("x.jar")));
@@ -232,7 +234,7 @@ private Q_SLOTS:
 
         writeFile(m_dir->filePath("x.jar"), "mod");
         Resource resource{QFileInfo(m_dir->filePath("x.jar"))};
-        resource.setMetadata(record("x", "x.jar", versions));
+        resource.setMetadata(record("x", "x.jar", versions), nullptr);
         resource.updateIssues(instance.get());
         QCOMPARE(resource.issues().size(), issues);
         resource.updateIssues(nullptr);

@@ -9,6 +9,7 @@
 #include "CurseForgeFixtures.h"
 #include "FakeCurseForgeApi.h"
 #include "FakeModrinthApi.h"
+#include "FakePlatform.h"
 #include "LogCapture.h"
 #include "ModrinthFixtures.h"
 #include "NetTestFixture.h"
@@ -54,6 +55,19 @@ ProviderQuestions::Choice confirm(ModPlatform::ResourceProvider provider, bool t
     choice.applyToRest = forAll;
     return choice;
 }
+
+// Confirms whatever each question offers, and records what that was.
+class TakesTheOffer final : public ProviderQuestions
+{
+public:
+    bool askProvider(const Resource&, Choice& choice) override
+    {
+        offered.append(choice.provider);
+        return true;
+    }
+
+    QList<ModPlatform::ResourceProvider> offered;
+};
 
 QStringList names(const QList<Resource*>& resources)
 {
@@ -137,7 +151,7 @@ private Q_SLOTS:
         record.slug = "known";
         record.projectId = 10;
         record.provider = ModPlatform::ResourceProvider::FLAME;
-        known->setMetadata(record);
+        known->setMetadata(record, m_platforms.find(record.provider));
 
         ProviderQuestions::Choice skip;
         skip.skipRest = true;
@@ -155,8 +169,42 @@ private Q_SLOTS:
         QCOMPARE(m_curseForge->requestCount(), flameRequests);
         QCOMPARE(step.failedMetadata().size(), failed);
         // A candidate with metadata is sorted whatever was answered.
-        QCOMPARE(names(step.flameUpdates()), QStringList{"known.jar"});
-        QVERIFY(step.modrinthUpdates().isEmpty());
+        QCOMPARE(names(step.updatesOf(ModPlatform::ResourceProvider::FLAME)), QStringList{"known.jar"});
+        QVERIFY(step.updatesOf(ModPlatform::ResourceProvider::MODRINTH).isEmpty());
+    }
+
+    void theQuestionOffersTheFirstRegisteredPlatform_data()
+    {
+        QTest::addColumn<bool>("fakeFirst");
+        QTest::newRow("the fake registered before the built-in ones") << true;
+        QTest::newRow("the fake registered after them") << false;
+    }
+    void theQuestionOffersTheFirstRegisteredPlatform()
+    {
+        QFETCH(bool, fakeFirst);
+        const auto fake = std::make_shared<FakePlatform>(m_net->server()->url("/fake").toString());
+        fake->registerHosts(*m_net->context(), nullptr);
+        m_net->server()->route("GET", "/fake/lookup", LoopbackHttpServer::Response::ok("{}"));
+        ModPlatform::PlatformRegistry platforms;
+        if (fakeFirst)
+            QVERIFY(platforms.add(fake));
+        for (const auto& platform : m_platforms.all())
+            QVERIFY(platforms.add(platform));
+        if (!fakeFirst)
+            QVERIFY(platforms.add(fake));
+
+        Resource* x = mod("x.jar");
+        TakesTheOffer questions;
+        UpdateMetadataStep step(*m_net->context(), platforms, indexDir(), 2);
+        Task::Ptr task = step.prepare({x}, questions);
+        LogCapture log;
+        QVERIFY(runToEnd(task.get()));
+
+        QCOMPARE(questions.offered, QList{platforms.all().first()->provider()});
+        QCOMPARE(m_net->server()->requestCount("/fake/lookup"), fakeFirst ? 1 : 0);
+        QCOMPARE(m_modrinth->requestCount(), fakeFirst ? 0 : 1);
+        QCOMPARE(m_curseForge->requestCount(), 0);
+        QCOMPARE(step.failedMetadata().size(), 1);
     }
 
     void aFoundResourceJoinsItsPlatformsList()
@@ -172,7 +220,7 @@ private Q_SLOTS:
         Task::Ptr task = step.prepare({found}, questions);
         QVERIFY(runToEnd(task.get()));
         QVERIFY(task->wasSuccessful());
-        QCOMPARE(names(step.modrinthUpdates()), QStringList{"found.jar"});
+        QCOMPARE(names(step.updatesOf(ModPlatform::ResourceProvider::MODRINTH)), QStringList{"found.jar"});
         QCOMPARE(m_curseForge->requestCount(), 0);
         QVERIFY(step.failedMetadata().isEmpty());
     }

@@ -93,7 +93,7 @@ QList<NewInstancePageMaker> ApplicationMainWindowHost::newInstancePages() const
 {
     return NewInstancePages::standard(m_core.capabilities(), *m_services.net, *m_services.metadata, m_services.icons,
                                       m_services.instanceQuestions, m_services.settings, m_services.blockedModsPrompt,
-                                      m_services.instances);
+                                      m_services.instances, m_services.platforms);
 }
 
 QIcon ApplicationMainWindowHost::logo() const

@@ -15,7 +15,7 @@
 #include "util/Json.h"
 
 namespace ModPlatform {
-QString FlamePlatform::projectUrl(const QVariant& projectId) const
+QString FlamePlatform::projectPage(const QVariant& projectId)
 {
     // One path segment, whatever the id holds.
     return BuildConfig.curseForgeSiteUrl + "/projects/" +
@@ -155,6 +155,8 @@ std::optional<PackExportFormat> FlamePlatform::packExportFormat() const
     format.suffix = ".zip";
     format.suffixes = {".zip"};
     format.asksAuthorAndMemory = true;
+    format.snapshotRefusal =
+        QT_TRANSLATE_NOOP("InstanceActions", "Snapshots are currently not supported by CurseForge modpacks.");
     return format;
 }
 

@@ -12,7 +12,9 @@ public:
     const char* id() const override { return "curseforge"; }
     QString readableName() const override { return QStringLiteral("CurseForge"); }
     QStringList hashTypes() const override { return {"sha1", "md5", "murmur2"}; }
-    QString projectUrl(const QVariant& projectId) const override;
+    QString projectUrl(const QVariant& projectId) const override { return projectPage(projectId); }
+    // What projectUrl() gives, for CurseForge's own exports, which need no registry to know it.
+    static QString projectPage(const QVariant& projectId);
 
     QString apiUrlOverrideSetting() const override { return QStringLiteral("FlameAPIURLOverride"); }
     QStringList secretSetting() const override { return {"FlameKeyOverride", "CFKeyOverride"}; }

@@ -9,6 +9,7 @@
 #include "filesystem/ConfinedPath.h"
 #include "filesystem/PathUtils.h"
 #include "modplatform/modrinth/ModrinthAPI.h"
+#include "modplatform/modrinth/ModrinthPlatform.h"
 #include "net/WebAddress.h"
 #include "util/Json.h"
 #include "util/StringUtils.h"
@@ -235,7 +236,7 @@ ModPlatform::IndexedVersion loadIndexedPackVersion(QJsonObject& object,
 
     const QJsonObject hashes = requiredObject(chosen, "hashes"_L1);
     QStringList algorithms{preferredHashType};
-    algorithms += ModPlatform::ProviderCapabilities::hashType(ModPlatform::ResourceProvider::MODRINTH);
+    algorithms += ModPlatform::ModrinthPlatform::digests();
     for (const QString& algorithm : algorithms) {
         if (hashes.contains(algorithm)) {
             file.hash = Json::requireIsType<QString>(hashes, algorithm);

@@ -9,7 +9,9 @@ public:
     ResourceProvider provider() const override { return ResourceProvider::MODRINTH; }
     const char* id() const override { return "modrinth"; }
     QString readableName() const override { return QStringLiteral("Modrinth"); }
-    QStringList hashTypes() const override { return {"sha512", "sha1"}; }
+    QStringList hashTypes() const override { return digests(); }
+    // What hashTypes() gives, for Modrinth's own readers and checks, which need no registry to know it.
+    static QStringList digests() { return {"sha512", "sha1"}; }
     QString projectUrl(const QVariant& projectId) const override;
 
     QString apiUrlOverrideSetting() const override { return QStringLiteral("ModrinthAPIURLOverride"); }

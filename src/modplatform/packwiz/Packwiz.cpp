@@ -215,7 +215,7 @@ Mod readTable(const toml::table& table, const QString& slug, const ModPlatform::
 Mod readFile(const QDir& index,
              const QString& fileName,
              const QString& slug,
-             const ModPlatform::PlatformRegistry& platforms = ModPlatform::PlatformRegistry::builtIn())
+             const ModPlatform::PlatformRegistry& platforms)
 {
     const QString normalized = indexFileName(slug);
     QFile file(index.filePath(fileName));
@@ -334,7 +334,7 @@ public:
         return tables;
     }
 
-    Mod find(const QDir& index, const QVariant& projectId)
+    Mod find(const QDir& index, const QVariant& projectId, const ModPlatform::PlatformRegistry& platforms)
     {
         const QString folder = index.absolutePath();
         const QFileInfoList files = folderEntries(index);
@@ -355,7 +355,7 @@ public:
             if (previous != known.constEnd() && previous->stamp == stamp)
                 current.insert(name, *previous);
             else
-                current.insert(name, Entry{stamp, readFile(index, name, name)});
+                current.insert(name, Entry{stamp, readFile(index, name, name, platforms)});
         }
 
         Mod found;
@@ -583,11 +583,11 @@ Mod getIndexForMod(const QDir& index, QString slug, const ModPlatform::PlatformR
     return readFile(index, real, slug, platforms);
 }
 
-Mod getIndexForMod(const QDir& index, const QVariant& projectId)
+Mod getIndexForMod(const QDir& index, const QVariant& projectId, const ModPlatform::PlatformRegistry& platforms)
 {
     if (projectId.isNull())
         return {};
-    return FolderTables::instance().find(index, projectId);
+    return FolderTables::instance().find(index, projectId, platforms);
 }
 
 void deleteModIndex(const QDir& index, const QString& slug)

@@ -13,7 +13,7 @@
 // The per-resource metadata files (".pw.toml", named after the project's slug) that record where an installed
 // resource came from: packwiz's keys plus five of the launcher's own ("x-tavrolauncher-"). Every operation works on
 // the index folder it is given; only the look-up by project id remembers what it read, per folder. The update section
-// is the one of the record's platform, among those given (the built-in ones unless said otherwise).
+// is the one of the record's platform, among those given.
 namespace Packwiz::V1 {
 
 struct Mod
@@ -53,9 +53,7 @@ Mod createModFormat(const QDir& index,
 
 // Writes the record's file atomically; an earlier file of the slug stays as it was unless the new one was written
 // whole. False (logged) when the record was refused or the write failed.
-bool updateModIndex(const QDir& index,
-                    const Mod& mod,
-                    const ModPlatform::PlatformRegistry& platforms = ModPlatform::PlatformRegistry::builtIn());
+bool updateModIndex(const QDir& index, const Mod& mod, const ModPlatform::PlatformRegistry& platforms);
 
 // As updateModIndex for each record, in order, for a run of writes: the folder is listed once, and every file is
 // on disk before any of them takes its name, with one sync for many files instead of one each. One result per record.
@@ -65,13 +63,12 @@ QList<bool> updateModIndexes(const QDir& index,
 
 // The record of a slug or of a file name ending with ".pw.toml" (letter case of the file on disk aside); a default
 // record when there is none or it does not read.
-Mod getIndexForMod(const QDir& index,
-                   QString slug,
-                   const ModPlatform::PlatformRegistry& platforms = ModPlatform::PlatformRegistry::builtIn());
+Mod getIndexForMod(const QDir& index, QString slug, const ModPlatform::PlatformRegistry& platforms);
 
 // The first record, in file name order, whose project id equals the given one under QVariant equality (a text never
-// equals a number); a default record when none does. Only files changed since the last look-up in the folder are read.
-Mod getIndexForMod(const QDir& index, const QVariant& projectId);
+// equals a number); a default record when none does. Only files changed since the last look-up in the folder are read,
+// so the folder is to be asked with the same platforms each time.
+Mod getIndexForMod(const QDir& index, const QVariant& projectId, const ModPlatform::PlatformRegistry& platforms);
 
 // Removes the file of a slug or file name, found in any letter case; logged when there is none or it stays.
 void deleteModIndex(const QDir& index, const QString& slug);

@@ -20,9 +20,7 @@ public:
     using Record = std::pair<ModPlatform::IndexedPack, ModPlatform::IndexedVersion>;
 
     // Each record is written in the update section of its platform among `platforms`.
-    PackwizWriteTask(QDir index,
-                     QList<Record> records,
-                     ModPlatform::PlatformRegistry platforms = ModPlatform::PlatformRegistry::builtIn());
+    PackwizWriteTask(QDir index, QList<Record> records, ModPlatform::PlatformRegistry platforms);
 
     // After success: per record, in order, the metadata as its file reads back; an invalid one where the record
     // was refused or its file did not read back.

@@ -14,8 +14,10 @@ ChooseProviderDialog::ChooseProviderDialog(QWidget* parent,
 {
     m_ui->setupUi(this);
     addProviders(platforms);
-    if (!m_providers.buttons().isEmpty())
+    if (!m_providers.buttons().isEmpty()) {
         m_providers.buttons().first()->click();
+        m_choice.provider = getSelectedProvider();
+    }
 
     connect(m_ui->skipOneButton, &QPushButton::clicked, this, &ChooseProviderDialog::skipOne);
     connect(m_ui->skipAllButton, &QPushButton::clicked, this, &ChooseProviderDialog::skipAll);

@@ -24,7 +24,8 @@ public:
         bool skipRest = false;
         bool applyToRest = false;
         bool tryOthers = false;
-        ModPlatform::ResourceProvider provider = ModPlatform::ResourceProvider::MODRINTH;
+        // The first registered platform until one is confirmed.
+        ModPlatform::ResourceProvider provider{};
     };
 
     ChooseProviderDialog(QWidget* parent,

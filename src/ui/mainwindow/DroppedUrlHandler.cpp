@@ -10,7 +10,8 @@
 #include "base/BuildConfig.h"
 #include "instances/InstanceList.h"
 #include "modplatform/ModIndex.h"
-#include "modplatform/flame/FlameAPI.h"
+#include "modplatform/PlatformRegistry.h"
+#include "modplatform/flame/FlameLinkedFile.h"
 #include "modplatform/flame/FlameModIndex.h"
 #include "net/ApiDownload.h"
 #include "net/HttpMetaCache.h"
@@ -103,9 +104,10 @@ void DroppedUrlHandler::processOne(const QUrl& url)
 std::optional<QUrl> DroppedUrlHandler::resolveCurseForgeFile(const QString& addonId, const QString& fileId)
 {
     const Net::Context* net = m_host->net();
-    if (!net)
+    const ModPlatform::PlatformRegistry* platforms = m_host->platforms();
+    if (!net || !platforms)
         return std::nullopt;
-    auto [job, response] = FlameAPI(*net).getFile(addonId, fileId);
+    auto [job, response] = Flame::fetchLinkedFile(*platforms, *net, addonId, fileId);
     if (!job) {
         qDebug() << "Invalid curseforge link:" << addonId << fileId;
         return std::nullopt;

@@ -38,6 +38,18 @@
 #include "versionmodel/PackProfile.h"
 #include "worlds/WorldList.h"
 
+namespace {
+bool onSnapshot(MinecraftInstance& game)
+{
+    PackProfile* components = game.getPackProfile();
+    if (components->rowCount() == 0)
+        components->load();
+    const auto minecraft = components->getComponent("net.minecraft");
+    const VersionFile::Ptr file = minecraft ? minecraft->getVersionFile() : nullptr;
+    return file && file->type == "snapshot";
+}
+}  // namespace
+
 InstanceActions::InstanceActions(MainWindowHost* host, QWidget* window, QAction* undo)
     : QObject(window), m_host(host), m_window(window), m_undo(undo)
 {}
@@ -295,33 +307,25 @@ ModPlatform::PlatformRegistry::Entry InstanceActions::exportingPlatform(ModPlatf
 
 void InstanceActions::exportModrinthPack()
 {
-    auto* game = qobject_cast<MinecraftInstance*>(m_instance.data());
-    if (!game)
-        return;
-    const auto platform = exportingPlatform(ModPlatform::ResourceProvider::MODRINTH);
-    if (!platform)
-        return;
-    ExportPackDialog dialog(game, m_window, platform, GuiUtil::netOrPrivate(m_host->net()));
-    dialog.exec();
+    exportPack(ModPlatform::ResourceProvider::MODRINTH);
 }
 
 void InstanceActions::exportFlamePack()
 {
+    exportPack(ModPlatform::ResourceProvider::FLAME);
+}
+
+void InstanceActions::exportPack(ModPlatform::ResourceProvider provider)
+{
     auto* game = qobject_cast<MinecraftInstance*>(m_instance.data());
-    const auto platform = exportingPlatform(ModPlatform::ResourceProvider::FLAME);
+    const auto platform = exportingPlatform(provider);
     if (!game || !platform)
         return;
-    PackProfile* components = game->getPackProfile();
-    if (components->rowCount() == 0)
-        components->load();
-    if (const auto minecraft = components->getComponent("net.minecraft")) {
-        const VersionFile::Ptr file = minecraft->getVersionFile();
-        if (file && file->type == "snapshot") {
-            QMessageBox box(m_window);
-            box.setText(tr("Snapshots are currently not supported by CurseForge modpacks."));
-            box.exec();
-            return;
-        }
+    if (const char* refusal = platform->packExportFormat()->snapshotRefusal; refusal && onSnapshot(*game)) {
+        QMessageBox box(m_window);
+        box.setText(tr(refusal));
+        box.exec();
+        return;
     }
     ExportPackDialog dialog(game, m_window, platform, GuiUtil::netOrPrivate(m_host->net()));
     dialog.setConcurrentTasks(m_host->settings()->get("NumberOfConcurrentTasks").toInt());

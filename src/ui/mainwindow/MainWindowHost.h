@@ -61,7 +61,8 @@ public:
     virtual QIcon logo() const = 0;
     // What the news feed is read with; null: no news is fetched.
     virtual const Net::Context* net() const { return nullptr; }
-    // The mod platforms the instance exports are offered for; null: none.
+    // The mod platforms the instance exports are offered for and dropped links to their files resolve on; null:
+    // none.
     virtual const ModPlatform::PlatformRegistry* platforms() const { return nullptr; }
     // Empty: there is no news feed.
     virtual QString newsFeedUrl() const { return {}; }

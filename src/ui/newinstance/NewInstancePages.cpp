@@ -19,9 +19,11 @@ QList<NewInstancePageMaker> standard(int capabilities,
                                      InstanceQuestions* questions,
                                      SettingsObject* settings,
                                      BlockedModsPrompt* blockedMods,
-                                     InstanceList* instances)
+                                     InstanceList* instances,
+                                     const ModPlatform::PlatformRegistry* platforms)
 {
-    const PackServices packs{&net, &metadata, icons, questions, blockedMods, instances};
+    PackServices packs{&net, &metadata, icons, questions, blockedMods, instances};
+    packs.platforms = platforms;
     QList<NewInstancePageMaker> makers{
         [&net, &metadata](NewInstanceSuggestions* dialog) -> BasePage* {
             return new CustomPage(dialog, net, metadata);

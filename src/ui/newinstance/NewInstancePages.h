@@ -14,6 +14,9 @@ class NewInstanceSuggestions;
 namespace Meta {
 class Context;
 }  // namespace Meta
+namespace ModPlatform {
+class PlatformRegistry;
+}  // namespace ModPlatform
 namespace Net {
 class Context;
 }  // namespace Net
@@ -28,8 +31,8 @@ namespace NewInstancePages {
 // Each source's page joins the list here as its area is built. The contexts outlive the pages.
 // Pack installs install icons into `icons` and ask the player through `questions` and, for files a
 // platform will not serve, `blockedMods`; `settings` are the launcher's, read by the platform pages (the FTB
-// App import page keeps its chosen folder there); a pack of an instance in `instances` may update it. All may
-// be null.
+// App import page keeps its chosen folder there); a pack of an instance in `instances` may update it; links to a
+// platform's files resolve through `platforms`. All may be null.
 QList<NewInstancePageMaker> standard(int capabilities,
                                      const Net::Context& net,
                                      Meta::Context& metadata,
@@ -37,7 +40,8 @@ QList<NewInstancePageMaker> standard(int capabilities,
                                      InstanceQuestions* questions = nullptr,
                                      SettingsObject* settings = nullptr,
                                      BlockedModsPrompt* blockedMods = nullptr,
-                                     InstanceList* instances = nullptr);
+                                     InstanceList* instances = nullptr,
+                                     const ModPlatform::PlatformRegistry* platforms = nullptr);
 
 // The flag of the application's capabilities that says a CurseForge key is available.
 inline constexpr int CurseForgeCapability = 2;

@@ -19,6 +19,7 @@
 #include "instances/InstanceStaging.h"
 #include "modpacks/import/InstanceImportTask.h"
 #include "modpacks/modrinth/ModrinthCreationTask.h"
+#include "modplatform/PlatformRegistry.h"
 #include "modplatform/modrinth/ModrinthHostRules.h"
 #include "modplatform/packwiz/Packwiz.h"
 #include "settings/INIFile.h"
@@ -240,7 +241,8 @@ private Q_SLOTS:
         const QString folder = instanceFolder();
         QCOMPARE(readFile(folder + "/minecraft/mods/a.jar"), jar);
         const QDir index(folder + "/minecraft/mods/.index");
-        const Packwiz::V1::Mod alpha = Packwiz::V1::getIndexForMod(index, QString("alpha-mod"));
+        const Packwiz::V1::Mod alpha =
+            Packwiz::V1::getIndexForMod(index, QString("alpha-mod"), ModPlatform::PlatformRegistry::builtIn());
         if (apiStatus != 200) {
             QVERIFY(!alpha.isValid());
             QCOMPARE(index.entryList({"*.pw.toml"}, QDir::Files), QStringList());

@@ -10,12 +10,20 @@
 #include "LogCapture.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
+#include "modplatform/PlatformRegistry.h"
 #include "modplatform/packwiz/Packwiz.h"
 
 using namespace ModPlatform;
 using Packwiz::V1::Mod;
 
 namespace {
+// The launcher's own platforms, in whose update sections the records are written.
+const PlatformRegistry& platforms()
+{
+    static const PlatformRegistry registry = PlatformRegistry::builtIn();
+    return registry;
+}
+
 IndexedPack modrinthProject()
 {
     IndexedPack project;
@@ -98,11 +106,11 @@ private Q_SLOTS:
 
     void modrinthRecordRoundTrip()
     {
-        const Mod mod = Packwiz::V1::createModFormat(m_index, modrinthProject(), modrinthVersion());
+        const Mod mod = Packwiz::V1::createModFormat(m_index, modrinthProject(), modrinthVersion(), platforms());
         QCOMPARE(mod.mcVersions, QStringList({"1.19.2", "1.20.1"}));
         QCOMPARE(mod.versionNumber, QString("Abc 1.0"));
         QCOMPARE(mod.side, Side::Client);
-        QVERIFY(Packwiz::V1::updateModIndex(m_index, mod));
+        QVERIFY(Packwiz::V1::updateModIndex(m_index, mod, platforms()));
 
         const toml::table raw = parsedFile(m_index.filePath("abc.pw.toml"));
         QCOMPARE(raw["download"]["mode"].value_or(std::string()), std::string("url"));
@@ -117,7 +125,7 @@ private Q_SLOTS:
         QCOMPARE(raw["side"].value_or(std::string()), std::string("client"));
         QVERIFY(!raw["x-tavrolauncher-dependencies"][1]["version"]);
 
-        const Mod read = Packwiz::V1::getIndexForMod(m_index, QString("abc"));
+        const Mod read = Packwiz::V1::getIndexForMod(m_index, QString("abc"), platforms());
         QVERIFY(read.isValid());
         QCOMPARE(read.slug, QString("abc"));
         QCOMPARE(read.name, mod.name);
@@ -144,8 +152,8 @@ private Q_SLOTS:
 
     void curseforgeRecordIsFoundByIntegerId()
     {
-        const Mod mod = Packwiz::V1::createModFormat(m_index, curseforgeProject(), curseforgeVersion());
-        QVERIFY(Packwiz::V1::updateModIndex(m_index, mod));
+        const Mod mod = Packwiz::V1::createModFormat(m_index, curseforgeProject(), curseforgeVersion(), platforms());
+        QVERIFY(Packwiz::V1::updateModIndex(m_index, mod, platforms()));
 
         const toml::table raw = parsedFile(m_index.filePath("cf-mod.pw.toml"));
         QCOMPARE(raw["download"]["mode"].value_or(std::string()), std::string("metadata:curseforge"));
@@ -154,21 +162,23 @@ private Q_SLOTS:
         QCOMPARE(raw["update"]["curseforge"]["project-id"].value_or(int64_t(0)), int64_t(123));
         QCOMPARE(raw["side"].value_or(std::string()), std::string("server"));
 
-        const Mod found = Packwiz::V1::getIndexForMod(m_index, QVariant(123));
+        const Mod found = Packwiz::V1::getIndexForMod(m_index, QVariant(123), platforms());
         QVERIFY(found.isValid());
         QCOMPARE(found.provider, ResourceProvider::FLAME);
         QCOMPARE(found.fileId, QVariant(4567));
         QCOMPARE(found.versionNumber, QString("2.0"));
         QVERIFY(found.url.isEmpty());
         QCOMPARE(found.dependencies.first().projectId, QVariant(QString("77")));
-        QVERIFY(!Packwiz::V1::getIndexForMod(m_index, QVariant(QString("123"))).isValid());
-        QVERIFY(!Packwiz::V1::getIndexForMod(m_index, QVariant(124)).isValid());
+        QVERIFY(!Packwiz::V1::getIndexForMod(m_index, QVariant(QString("123")), platforms()).isValid());
+        QVERIFY(!Packwiz::V1::getIndexForMod(m_index, QVariant(124), platforms()).isValid());
 
         IndexedPack textId = modrinthProject();
         textId.projectId = QString("124");
-        QVERIFY(Packwiz::V1::updateModIndex(m_index, Packwiz::V1::createModFormat(m_index, textId, modrinthVersion())));
-        QVERIFY(!Packwiz::V1::getIndexForMod(m_index, QVariant(124)).isValid());
-        QCOMPARE(Packwiz::V1::getIndexForMod(m_index, QVariant(QString("124"))).slug, QString("abc.pw.toml"));
+        QVERIFY(Packwiz::V1::updateModIndex(
+            m_index, Packwiz::V1::createModFormat(m_index, textId, modrinthVersion(), platforms()), platforms()));
+        QVERIFY(!Packwiz::V1::getIndexForMod(m_index, QVariant(124), platforms()).isValid());
+        QCOMPARE(Packwiz::V1::getIndexForMod(m_index, QVariant(QString("124")), platforms()).slug,
+                 QString("abc.pw.toml"));
     }
 
     void readableByPythonTomllib()
@@ -177,9 +187,11 @@ private Q_SLOTS:
         if (python.isEmpty())
             QSKIP("python3 is not installed");
         QVERIFY(Packwiz::V1::updateModIndex(
-            m_index, Packwiz::V1::createModFormat(m_index, modrinthProject(), modrinthVersion())));
+            m_index, Packwiz::V1::createModFormat(m_index, modrinthProject(), modrinthVersion(), platforms()),
+            platforms()));
         QVERIFY(Packwiz::V1::updateModIndex(
-            m_index, Packwiz::V1::createModFormat(m_index, curseforgeProject(), curseforgeVersion())));
+            m_index, Packwiz::V1::createModFormat(m_index, curseforgeProject(), curseforgeVersion(), platforms()),
+            platforms()));
         const char* script = R"(
 import sys, tomllib
 m = tomllib.load(open(sys.argv[1], 'rb'))
@@ -215,11 +227,11 @@ print('ok')
     {
         QFETCH(QString, slug);
         QFETCH(QString, fileName);
-        Mod mod = Packwiz::V1::createModFormat(m_index, modrinthProject(), modrinthVersion());
+        Mod mod = Packwiz::V1::createModFormat(m_index, modrinthProject(), modrinthVersion(), platforms());
         mod.slug = slug;
-        QVERIFY(Packwiz::V1::updateModIndex(m_index, mod));
+        QVERIFY(Packwiz::V1::updateModIndex(m_index, mod, platforms()));
         QCOMPARE(m_index.entryList(QDir::Files), QStringList{fileName});
-        QCOMPARE(Packwiz::V1::getIndexForMod(m_index, slug).slug, slug);
+        QCOMPARE(Packwiz::V1::getIndexForMod(m_index, slug, platforms()).slug, slug);
         Packwiz::V1::deleteModIndex(m_index, slug);
         QVERIFY(m_index.isEmpty());
     }
@@ -238,11 +250,11 @@ print('ok')
         writeFile(m_dir->filePath("victim.pw.toml"), modrinthFile({}));
         writeFile(m_index.filePath("a/b.pw.toml"), modrinthFile({}));
         const QByteArray victim = readFile(m_dir->filePath("victim.pw.toml"));
-        Mod mod = Packwiz::V1::createModFormat(m_index, modrinthProject(), modrinthVersion());
+        Mod mod = Packwiz::V1::createModFormat(m_index, modrinthProject(), modrinthVersion(), platforms());
         mod.slug = slug;
 
-        QVERIFY(!Packwiz::V1::updateModIndex(m_index, mod));
-        QVERIFY(!Packwiz::V1::getIndexForMod(m_index, slug).isValid());
+        QVERIFY(!Packwiz::V1::updateModIndex(m_index, mod, platforms()));
+        QVERIFY(!Packwiz::V1::getIndexForMod(m_index, slug, platforms()).isValid());
         Packwiz::V1::deleteModIndex(m_index, slug);
         QCOMPARE(readFile(m_dir->filePath("victim.pw.toml")), victim);
         QCOMPARE(readFile(m_index.filePath("a/b.pw.toml")), victim);
@@ -252,12 +264,12 @@ print('ok')
     void otherLetterCaseIsFoundAndRenamedOnWrite()
     {
         writeFile(m_index.filePath("Abc.pw.toml"), modrinthFile({}));
-        QCOMPARE(Packwiz::V1::getIndexForMod(m_index, QString("abc")).projectId, QVariant(QString("P")));
+        QCOMPARE(Packwiz::V1::getIndexForMod(m_index, QString("abc"), platforms()).projectId, QVariant(QString("P")));
 
-        const Mod mod = Packwiz::V1::createModFormat(m_index, modrinthProject(), modrinthVersion());
-        QVERIFY(Packwiz::V1::updateModIndex(m_index, mod));
+        const Mod mod = Packwiz::V1::createModFormat(m_index, modrinthProject(), modrinthVersion(), platforms());
+        QVERIFY(Packwiz::V1::updateModIndex(m_index, mod, platforms()));
         QCOMPARE(m_index.entryList(QDir::Files), QStringList{"abc.pw.toml"});
-        QCOMPARE(Packwiz::V1::getIndexForMod(m_index, QString("abc")).projectId, mod.projectId);
+        QCOMPARE(Packwiz::V1::getIndexForMod(m_index, QString("abc"), platforms()).projectId, mod.projectId);
 
         QFile::rename(m_index.filePath("abc.pw.toml"), m_index.filePath("ABC.pw.toml"));
         LogCapture log;
@@ -272,7 +284,7 @@ print('ok')
         writeFile(m_index.filePath("Cased.pw.toml"), modrinthFile({}));
         QList<Mod> mods;
         for (int i = 0; i < 300; ++i) {
-            Mod mod = Packwiz::V1::createModFormat(m_index, modrinthProject(), modrinthVersion());
+            Mod mod = Packwiz::V1::createModFormat(m_index, modrinthProject(), modrinthVersion(), platforms());
             mod.slug = QString("mod-%1").arg(i);
             mod.projectId = QString("P%1").arg(i);
             mods.append(mod);
@@ -283,7 +295,7 @@ print('ok')
         mods[290].filename = "later.jar";
 
         LogCapture log;
-        const QList<bool> results = Packwiz::V1::updateModIndexes(m_index, mods);
+        const QList<bool> results = Packwiz::V1::updateModIndexes(m_index, mods, platforms());
         QCOMPARE(results.size(), mods.size());
         QCOMPARE(results.count(false), 1);
         QVERIFY(!results.at(10));
@@ -298,16 +310,18 @@ print('ok')
         expected.sort();
         // The file under other letter case gave way, and no temporary file is left behind.
         QCOMPARE(m_index.entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
-        QCOMPARE(Packwiz::V1::getIndexForMod(m_index, QString("mod-299")).projectId, QVariant(QString("P299")));
-        QCOMPARE(Packwiz::V1::getIndexForMod(m_index, QString("cased")).projectId, QVariant(QString("P280")));
+        QCOMPARE(Packwiz::V1::getIndexForMod(m_index, QString("mod-299"), platforms()).projectId,
+                 QVariant(QString("P299")));
+        QCOMPARE(Packwiz::V1::getIndexForMod(m_index, QString("cased"), platforms()).projectId,
+                 QVariant(QString("P280")));
         // Two records of one slug: the later one stands.
-        QCOMPARE(Packwiz::V1::getIndexForMod(m_index, QString("mod-5")).filename, QString("later.jar"));
+        QCOMPARE(Packwiz::V1::getIndexForMod(m_index, QString("mod-5"), platforms()).filename, QString("later.jar"));
     }
 
     void missingFiles()
     {
         LogCapture log;
-        QVERIFY(!Packwiz::V1::getIndexForMod(m_index, QString("nothing")).isValid());
+        QVERIFY(!Packwiz::V1::getIndexForMod(m_index, QString("nothing"), platforms()).isValid());
         QVERIFY(log.contains("Could not find a match for a valid metadata file!", QtCriticalMsg));
         QVERIFY(log.contains("nothing.pw.toml", QtCriticalMsg));
         log.clear();
@@ -343,8 +357,8 @@ print('ok')
         const QByteArray old = modrinthFile("# earlier");
         writeFile(m_index.filePath("abc.pw.toml"), old);
         Mod mod = provider == "modrinth"
-                      ? Packwiz::V1::createModFormat(m_index, modrinthProject(), modrinthVersion())
-                      : Packwiz::V1::createModFormat(m_index, curseforgeProject(), curseforgeVersion());
+                      ? Packwiz::V1::createModFormat(m_index, modrinthProject(), modrinthVersion(), platforms())
+                      : Packwiz::V1::createModFormat(m_index, curseforgeProject(), curseforgeVersion(), platforms());
         mod.slug = change == "no slug" ? QString() : QString("abc");
         if (change == "no file id")
             mod.fileId = provider == "modrinth" ? QVariant(QString()) : QVariant(0);
@@ -354,7 +368,7 @@ print('ok')
             mod.projectId = QVariant();
 
         LogCapture log;
-        QVERIFY(!Packwiz::V1::updateModIndex(m_index, mod));
+        QVERIFY(!Packwiz::V1::updateModIndex(m_index, mod, platforms()));
         QVERIFY(log.contains(message, QtCriticalMsg));
         QCOMPARE(readFile(m_index.filePath("abc.pw.toml")), old);
         QCOMPARE(m_index.entryList(QDir::Files | QDir::Hidden), QStringList{"abc.pw.toml"});
@@ -368,7 +382,8 @@ print('ok')
         writeFile(m_index.filePath("abc.pw.toml"), old);
         QFile::setPermissions(m_index.path(), QFile::ReadOwner | QFile::ExeOwner);
         const bool written = Packwiz::V1::updateModIndex(
-            m_index, Packwiz::V1::createModFormat(m_index, modrinthProject(), modrinthVersion()));
+            m_index, Packwiz::V1::createModFormat(m_index, modrinthProject(), modrinthVersion(), platforms()),
+            platforms());
         QFile::setPermissions(m_index.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QVERIFY(!written);
         QCOMPARE(readFile(m_index.filePath("abc.pw.toml")), old);
@@ -379,7 +394,8 @@ print('ok')
         writeFile(m_index.path(), "not a folder");
         LogCapture log;
         QVERIFY(!Packwiz::V1::updateModIndex(
-            m_index, Packwiz::V1::createModFormat(m_index, modrinthProject(), modrinthVersion())));
+            m_index, Packwiz::V1::createModFormat(m_index, modrinthProject(), modrinthVersion(), platforms()),
+            platforms()));
         QVERIFY(log.contains("Could not open file", QtCriticalMsg));
         QCOMPARE(readFile(m_index.path()), QByteArray("not a folder"));
     }
@@ -443,7 +459,7 @@ print('ok')
         QFETCH(QString, field);
         QFETCH(QVariant, expected);
         writeFile(m_index.filePath("x.pw.toml"), content);
-        const Mod mod = Packwiz::V1::getIndexForMod(m_index, QString("x"));
+        const Mod mod = Packwiz::V1::getIndexForMod(m_index, QString("x"), platforms());
         QCOMPARE(mod.isValid(), valid);
         if (!valid) {
             QVERIFY(mod.name.isEmpty());
@@ -477,44 +493,49 @@ print('ok')
     {
         writeFile(m_index.filePath("x.pw.toml"), "name = = 3");
         LogCapture log;
-        QVERIFY(!Packwiz::V1::getIndexForMod(m_index, QString("x")).isValid());
+        QVERIFY(!Packwiz::V1::getIndexForMod(m_index, QString("x"), platforms()).isValid());
         QVERIFY(log.contains("Could not open file x.pw.toml!", QtWarningMsg));
         QVERIFY(log.contains("Reason:", QtWarningMsg));
     }
 
     void lookUpByIdFollowsTheFolder()
     {
-        QVERIFY(!Packwiz::V1::getIndexForMod(m_index, QVariant(QString("AANobbMI"))).isValid());
+        QVERIFY(!Packwiz::V1::getIndexForMod(m_index, QVariant(QString("AANobbMI")), platforms()).isValid());
         writeFile(m_index.filePath("broken.pw.toml"), "name = = 3");
         writeFile(m_index.filePath("other.pw.toml"), modrinthFile({}));
         writeFile(m_index.filePath("other"), modrinthFile({}, "[download]\n[update.modrinth]\nmod-id = \"P\"\n"));
 
         LogCapture log;
-        QVERIFY(!Packwiz::V1::getIndexForMod(m_index, QVariant(QString("AANobbMI"))).isValid());
+        QVERIFY(!Packwiz::V1::getIndexForMod(m_index, QVariant(QString("AANobbMI")), platforms()).isValid());
         QCOMPARE(log.lines().filter("Could not open file broken.pw.toml!").size(), 1);
         // A file without the suffix is no record, though it sorts first.
-        QCOMPARE(Packwiz::V1::getIndexForMod(m_index, QVariant(QString("P"))).slug, QString("other.pw.toml"));
+        QCOMPARE(Packwiz::V1::getIndexForMod(m_index, QVariant(QString("P")), platforms()).slug,
+                 QString("other.pw.toml"));
 
-        const Mod mod = Packwiz::V1::createModFormat(m_index, modrinthProject(), modrinthVersion());
-        QVERIFY(Packwiz::V1::updateModIndex(m_index, mod));
-        QCOMPARE(Packwiz::V1::getIndexForMod(m_index, QVariant(QString("AANobbMI"))).filename, QString("abc-1.0.jar"));
+        const Mod mod = Packwiz::V1::createModFormat(m_index, modrinthProject(), modrinthVersion(), platforms());
+        QVERIFY(Packwiz::V1::updateModIndex(m_index, mod, platforms()));
+        QCOMPARE(Packwiz::V1::getIndexForMod(m_index, QVariant(QString("AANobbMI")), platforms()).filename,
+                 QString("abc-1.0.jar"));
         // Files that did not change are not read again.
         QCOMPARE(log.lines().filter("Could not open file broken.pw.toml!").size(), 1);
 
         Mod changed = mod;
         changed.filename = "abc-2.0.jar";
         changed.fileId = QString("v2Id");
-        QVERIFY(Packwiz::V1::updateModIndex(m_index, changed));
-        QCOMPARE(Packwiz::V1::getIndexForMod(m_index, QVariant(QString("AANobbMI"))).filename, QString("abc-2.0.jar"));
+        QVERIFY(Packwiz::V1::updateModIndex(m_index, changed, platforms()));
+        QCOMPARE(Packwiz::V1::getIndexForMod(m_index, QVariant(QString("AANobbMI")), platforms()).filename,
+                 QString("abc-2.0.jar"));
 
         // Someone else rewrites the file with another project.
         writeFile(m_index.filePath("abc.pw.toml"), modrinthFile("# a longer file than before"));
-        QVERIFY(!Packwiz::V1::getIndexForMod(m_index, QVariant(QString("AANobbMI"))).isValid());
-        QCOMPARE(Packwiz::V1::getIndexForMod(m_index, QVariant(QString("P"))).slug, QString("abc.pw.toml"));
+        QVERIFY(!Packwiz::V1::getIndexForMod(m_index, QVariant(QString("AANobbMI")), platforms()).isValid());
+        QCOMPARE(Packwiz::V1::getIndexForMod(m_index, QVariant(QString("P")), platforms()).slug,
+                 QString("abc.pw.toml"));
 
         Packwiz::V1::deleteModIndex(m_index, "abc");
-        QCOMPARE(Packwiz::V1::getIndexForMod(m_index, QVariant(QString("P"))).slug, QString("other.pw.toml"));
-        QVERIFY(!Packwiz::V1::getIndexForMod(m_index, QVariant()).isValid());
+        QCOMPARE(Packwiz::V1::getIndexForMod(m_index, QVariant(QString("P")), platforms()).slug,
+                 QString("other.pw.toml"));
+        QVERIFY(!Packwiz::V1::getIndexForMod(m_index, QVariant(), platforms()).isValid());
     }
 
 private:

@@ -59,6 +59,7 @@ public:
     QList<NewInstancePageMaker> newInstancePages() const override { return pages; }
     QIcon logo() const override { return {}; }
     const Net::Context* net() const override { return netContext; }
+    const ModPlatform::PlatformRegistry* platforms() const override { return platformRegistry; }
     QString newsFeedUrl() const override { return feedUrl; }
     ExternalUpdater* updater() const override { return updaterObject; }
     bool updatesAreAllowed() const override { return updatesAllowed; }
@@ -135,6 +136,7 @@ public:
     int settingsOpenings = 0;
     int settingsApplications = 0;
     const Net::Context* netContext = nullptr;
+    const ModPlatform::PlatformRegistry* platformRegistry = nullptr;
     QString feedUrl;
     ExternalUpdater* updaterObject = nullptr;
     bool updatesAllowed = true;

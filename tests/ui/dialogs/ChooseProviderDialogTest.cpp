@@ -4,6 +4,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "FakePlatform.h"
 #include "TestRegistry.h"
 #include "ui/dialogs/ChooseProviderDialog.h"
 
@@ -63,6 +64,23 @@ private Q_SLOTS:
         QCOMPARE(choice.applyToRest, applyToRest);
         QCOMPARE(choice.tryOthers, tryOthers);
         QCOMPARE(int(choice.provider), provider);
+    }
+
+    void theFirstRegisteredPlatformIsOfferedAndKeptWhenSkipped()
+    {
+        ModPlatform::PlatformRegistry platforms;
+        QVERIFY(platforms.add(std::make_shared<FakePlatform>("http://127.0.0.1:1/fake")));
+        for (const auto& platform : m_platforms.all())
+            QVERIFY(platforms.add(platform));
+        ChooseProviderDialog dialog(nullptr, false, true, platforms);
+        const auto radios = dialog.findChildren<QRadioButton*>();
+        QCOMPARE(radios.size(), 3);
+        QCOMPARE(radios.at(0)->text(), QString("Fake Platform"));
+        QVERIFY(radios.at(0)->isChecked());
+        QCOMPARE(dialog.getSelectedProvider(), FakePlatform::byte);
+        dialog.findChild<QPushButton*>("skipAllButton")->click();
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QCOMPARE(dialog.choice().provider, FakePlatform::byte);
     }
 
     void buttonsFollowTheOptions()

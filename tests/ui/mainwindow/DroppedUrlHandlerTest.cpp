@@ -1,15 +1,20 @@
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
 
 #include "ArchiveFixture.h"
+#include "CurseForgeFixtures.h"
 #include "NetTestFixture.h"
 #include "SettingsPagesFixture.h"
 #include "TestFiles.h"
 #include "TestMainWindowHost.h"
 #include "TestRegistry.h"
 #include "meta/MetaContext.h"
+#include "modplatform/PlatformRegistry.h"
+#include "modplatform/flame/FlameHostRules.h"
 #include "tasks/DurableWrites.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/newinstance/NewInstanceDialog.h"
@@ -88,6 +93,36 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(answerer.remaining(), 0, 5000);
         QCOMPARE(m_net->server()->requestCount("/packs/p.zip"), 1);
         QCOMPARE(importText, QDir::toNativeSeparators(m_net->dir()->filePath("cache/general/127.0.0.1/packs/p.zip")));
+    }
+
+    void aCurseForgeLinkIsResolvedOnTheRegisteredCurseForge_data()
+    {
+        QTest::addColumn<bool>("registered");
+        QTest::newRow("CurseForge registered") << true;
+        QTest::newRow("CurseForge not registered") << false;
+    }
+    void aCurseForgeLinkIsResolvedOnTheRegisteredCurseForge()
+    {
+        QFETCH(bool, registered);
+        m_net->context()->apiHosts().setBase(Flame::apiServiceName, m_net->server()->url("").toString());
+        QJsonObject file = CurseForgeFixtures::file(2, 1, "2024-01-01", {}, "pack.zip");
+        file.remove("downloadUrl");
+        m_net->server()->route("GET", "/mods/1/files/2",
+                               Response::ok(QJsonDocument(QJsonObject{{"data", file}}).toJson()));
+        const ModPlatform::PlatformRegistry builtIns = ModPlatform::PlatformRegistry::builtIn();
+        ModPlatform::PlatformRegistry platforms;
+        for (const auto& platform : builtIns.all()) {
+            if (registered || platform->provider() != ModPlatform::ResourceProvider::FLAME)
+                QVERIFY(platforms.add(platform));
+        }
+        m_host->platformRegistry = &platforms;
+        MainWindow window(m_host.get());
+
+        window.processURLs({QUrl("curseforge://install?addonId=1&fileId=2")});
+        QCOMPARE(m_net->server()->requestCount("/mods/1/files/2"), registered ? 1 : 0);
+        QCOMPARE(boxTexts(window), registered ? QStringList{"Error: The modpack, mod, or resource pack.zip is blocked "
+                                                            "for third-parties! Please download it manually."}
+                                              : QStringList());
     }
 
     void refusedLinksSayWhyAndTheOthersStillGo()

@@ -19,6 +19,7 @@
 #include "LogCapture.h"
 #include "MessageBoxAnswerer.h"
 #include "TestRegistry.h"
+#include "modplatform/PlatformRegistry.h"
 #include "modplatform/flame/FlameAPI.h"
 #include "modplatform/packwiz/Packwiz.h"
 #include "resources/ModFolderModel.h"
@@ -460,7 +461,9 @@ private Q_SLOTS:
         version.hash = "aa";
         version.downloadUrl = "https://cdn.modrinth.invalid/first.jar";
         const QDir index(folder.filePath(".index"));
-        QVERIFY(Packwiz::V1::updateModIndex(index, Packwiz::V1::createModFormat(index, project, version)));
+        QVERIFY(Packwiz::V1::updateModIndex(
+            index, Packwiz::V1::createModFormat(index, project, version, ModPlatform::PlatformRegistry::builtIn()),
+            ModPlatform::PlatformRegistry::builtIn()));
         QSignalSpy loaded(mods, &ResourceFolderModel::updateFinished);
         QVERIFY(mods->update());
         QVERIFY(loaded.wait(5000));

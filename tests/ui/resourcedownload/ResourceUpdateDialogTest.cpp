@@ -26,6 +26,7 @@
 #include "TestFiles.h"
 #include "TestRegistry.h"
 #include "archive/Hashing.h"
+#include "modplatform/PlatformRegistry.h"
 #include "modplatform/modrinth/ModrinthHostRules.h"
 #include "modplatform/packwiz/Packwiz.h"
 #include "resources/ModFolderModel.h"
@@ -415,7 +416,7 @@ private Q_SLOTS:
         old.filename = "mod-1.0.jar";
         old.mode = "url";
         old.url = QUrl("https://cdn.modrinth.invalid/data/p-mod/mod-1.0.jar");
-        QVERIFY(Packwiz::V1::updateModIndex(m_folder->indexDir(), old));
+        QVERIFY(Packwiz::V1::updateModIndex(m_folder->indexDir(), old, m_platforms));
         QVERIFY(settledRows(1));
 
         const QByteArray newBytes = "new jar";
@@ -436,7 +437,8 @@ private Q_SLOTS:
         QVERIFY(answers.messages.isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(m_mods.filePath("mod-1.0.jar")), 5000);
         QCOMPARE(readFile(m_mods.filePath("mod-1.1.jar")), newBytes);
-        QCOMPARE(Packwiz::V1::getIndexForMod(m_folder->indexDir(), QString("mod")).filename, QString("mod-1.1.jar"));
+        QCOMPARE(Packwiz::V1::getIndexForMod(m_folder->indexDir(), QString("mod"), m_platforms).filename,
+                 QString("mod-1.1.jar"));
     }
 
     // The run holds its candidates across the check: one whose file goes or changes while the platform's
@@ -456,7 +458,7 @@ private Q_SLOTS:
         writeFile(path, bytes);
         Packwiz::V1::Mod old = record("mod", Hashing::hash(bytes, Hashing::Sha512));
         old.filename = "mod-1.0.jar";
-        QVERIFY(Packwiz::V1::updateModIndex(m_folder->indexDir(), old));
+        QVERIFY(Packwiz::V1::updateModIndex(m_folder->indexDir(), old, m_platforms));
         QSignalSpy loaded(&*m_folder, &ResourceFolderModel::updateFinished);
         QVERIFY(m_folder->update());
         QVERIFY(loaded.wait(10000));
@@ -619,7 +621,7 @@ private:
     void installed(const QString& slug, const QString& hash)
     {
         QVERIFY(fabricJar(m_mods.filePath(slug + ".jar"), slug));
-        QVERIFY(Packwiz::V1::updateModIndex(m_folder->indexDir(), record(slug, hash)));
+        QVERIFY(Packwiz::V1::updateModIndex(m_folder->indexDir(), record(slug, hash), m_platforms));
     }
 
     // The folder loaded and parsed, with this many rows.
@@ -667,7 +669,7 @@ private:
         writeFile(m_mods.filePath(name), name.toUtf8());
         auto resource = makeShared<Resource>(QFileInfo(m_mods.filePath(name)));
         if (metadata)
-            resource->setMetadata(*metadata);
+            resource->setMetadata(*metadata, m_platforms.find(metadata->provider));
         else
             resource->setStatus(ResourceStatus::NO_METADATA);
         m_resources.append(resource);

@@ -10,7 +10,7 @@
 
 #include "modpacks/PackFiles.h"
 #include "modpacks/import/InstanceImportTask.h"
-#include "modplatform/flame/FlameAPI.h"
+#include "modplatform/flame/FlameLinkedFile.h"
 #include "ui/creationpages/NewInstanceSuggestions.h"
 #include "ui/creationpages/import/UrlValidator.h"
 #include "ui/framework/CustomMessageBox.h"
@@ -126,11 +126,11 @@ void ImportPage::resolveCurseForgeLink(const QUrl& url)
     const QUrlQuery query(url);
     const QString addonId = query.allQueryItemValues("addonId").value(0);
     const QString fileId = query.allQueryItemValues("fileId").value(0);
-    if (addonId.isEmpty() || fileId.isEmpty() || !m_services.net) {
+    if (addonId.isEmpty() || fileId.isEmpty() || !m_services.net || !m_services.platforms) {
         qDebug() << "Invalid curseforge link:" << url;
         return;
     }
-    auto [job, response] = FlameAPI(*m_services.net).getFile(addonId, fileId);
+    auto [job, response] = Flame::fetchLinkedFile(*m_services.platforms, *m_services.net, addonId, fileId);
     if (!job) {
         qDebug() << "Invalid curseforge link:" << url;
         return;

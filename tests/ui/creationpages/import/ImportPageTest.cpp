@@ -12,6 +12,7 @@
 #include "TestRegistry.h"
 #include "meta/MetaContext.h"
 #include "modpacks/import/InstanceImportTask.h"
+#include "modplatform/PlatformRegistry.h"
 #include "modplatform/flame/FlameHostRules.h"
 #include "settings/SettingsObject.h"
 #include "ui/creationpages/import/ImportPage.h"
@@ -30,6 +31,7 @@ class ImportPageTest : public QObject
     std::unique_ptr<InstanceFixture> m_data;
     std::unique_ptr<Meta::Context> m_metadata;
     std::unique_ptr<NewInstanceDialog> m_dialog;
+    const ModPlatform::PlatformRegistry m_platforms = ModPlatform::PlatformRegistry::builtIn();
 
     ImportPage* page() const { return dynamic_cast<ImportPage*>(m_dialog->container()->getPage("import")); }
     QLineEdit* edit() const { return page()->findChild<QLineEdit*>("modpackEdit"); }
@@ -66,7 +68,9 @@ private Q_SLOTS:
         m_metadata = std::make_unique<Meta::Context>(*m_net->context());
         m_dialog = std::make_unique<NewInstanceDialog>(
             InstanceDialogServices{nullptr, nullptr, m_data->globalSettings()},
-            NewInstancePages::standard(0, *m_net->context(), *m_metadata), QString());
+            NewInstancePages::standard(0, *m_net->context(), *m_metadata, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                       &m_platforms),
+            QString());
         QVERIFY(page());
         m_dialog->container()->selectPage("import");
         QVERIFY(page()->isOpened);
