@@ -476,9 +476,8 @@ void FlameCreationTask::askAboutCodeFiles(FunctionStep& step)
     }
     const QStringList files = PackFiles::codeFiles(gameFolder());
     const bool trusted = files.isEmpty() || askToTrustFiles(m_questions, files);
-    // The old-files answer may have ended the install while the question was open.
-    if (!step.isRunning())
-        return;
+    // The old-files answer may have ended the install while the question was open; the step then stays as it
+    // ended.
     if (trusted)
         step.succeed();
     else
@@ -732,8 +731,6 @@ void FlameCreationTask::confirmUncheckedFiles(FunctionStep& step)
         unchecked << relativePathOf(file);
     }
     const bool trusted = unchecked.isEmpty() || m_trustedSource || askToTrustFiles(m_questions, unchecked);
-    if (!step.isRunning())
-        return;
     if (trusted)
         step.succeed();
     else
