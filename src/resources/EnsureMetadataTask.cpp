@@ -59,20 +59,7 @@ LookupVersions readLookupVersions(const QByteArray& response,
     result.found = platform.readLookupVersions(*document, keys, &result.unknown);
     return result;
 }
-
-// What a task looks on: the platform built in under the byte, or none.
-std::shared_ptr<const ModPlatform::Platform> builtInPlatform(ModPlatform::ResourceProvider provider)
-{
-    return ModPlatform::PlatformRegistry::builtIn().find(provider);
-}
 }  // namespace
-
-EnsureMetadataTask::EnsureMetadataTask(const Net::Context& net,
-                                       const QHash<QString, Resource*>& resources,
-                                       QDir indexFolder,
-                                       ModPlatform::ResourceProvider provider)
-    : EnsureMetadataTask(net, resources, std::move(indexFolder), builtInPlatform(provider))
-{}
 
 EnsureMetadataTask::EnsureMetadataTask(const Net::Context& net, QDir indexFolder, PlatformPtr platform)
     : Task(true)

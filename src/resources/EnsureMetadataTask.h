@@ -41,8 +41,7 @@ public:
     using PlatformPtr = std::shared_ptr<const ModPlatform::Platform>;
 
     // The network context (not owned) must outlive the task. The forms with a hashing task leave it to the
-    // caller, who runs it to the end before starting the look-up. The form with a provider byte looks on the
-    // built-in platform of that byte.
+    // caller, who runs it to the end before starting the look-up.
     EnsureMetadataTask(const Net::Context& net, Resource* resource, QDir indexFolder, PlatformPtr platform);
     EnsureMetadataTask(const Net::Context& net,
                        const QList<Resource*>& resources,
@@ -54,10 +53,6 @@ public:
                        const QHash<QString, Resource*>& resources,
                        QDir indexFolder,
                        PlatformPtr platform);
-    EnsureMetadataTask(const Net::Context& net,
-                       const QHash<QString, Resource*>& resources,
-                       QDir indexFolder,
-                       ModPlatform::ResourceProvider provider);
     ~EnsureMetadataTask() override;
 
     Task::Ptr hashingTask() const { return m_hashing; }

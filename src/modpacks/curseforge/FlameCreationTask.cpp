@@ -28,6 +28,7 @@
 #include "modpacks/Override.h"
 #include "modpacks/PackFiles.h"
 #include "modpacks/curseforge/FlamePackUpdate.h"
+#include "modplatform/PlatformRegistry.h"
 #include "modplatform/packwiz/Packwiz.h"
 #include "net/ApiDownload.h"
 #include "net/ChecksumValidator.h"
@@ -978,21 +979,22 @@ void FlameCreationTask::writeMetadata(FunctionStep& step, const QList<ModRecord>
         logWarning(flameArbitraryPathError("mods/.index"));
     runStepOnPool(
         m_metadataWork, step,
-        [indexFolder = index.path(), mods = index.isValid() ? mods : QList<ModRecord>()](std::stop_token,
-                                                                                         PoolReporter&) {
+        [indexFolder = index.path(), mods = index.isValid() && m_services.platforms ? mods : QList<ModRecord>(),
+         platforms = m_services.platforms ? *m_services.platforms : ModPlatform::PlatformRegistry()](std::stop_token,
+                                                                                                     PoolReporter&) {
             QStringList problems;
             if (mods.isEmpty())
                 return problems;
             const QDir index(indexFolder);
             QList<Packwiz::V1::Mod> records;
             for (const auto& [pack, version] : mods) {
-                const Packwiz::V1::Mod record = Packwiz::V1::createModFormat(index, pack, version);
+                const Packwiz::V1::Mod record = Packwiz::V1::createModFormat(index, pack, version, platforms);
                 if (record.isValid())
                     records << record;
                 else
                     problems << tr("Could not write the metadata of %1").arg(version.fileName);
             }
-            const QList<bool> written = Packwiz::V1::updateModIndexes(index, records);
+            const QList<bool> written = Packwiz::V1::updateModIndexes(index, records, platforms);
             for (qsizetype i = 0; i < records.size(); ++i) {
                 if (!written.value(i))
                     problems << tr("Could not write the metadata of %1").arg(records.at(i).filename);

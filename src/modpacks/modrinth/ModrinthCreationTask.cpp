@@ -21,6 +21,7 @@
 #include "modpacks/ModpackLogging.h"
 #include "modpacks/Override.h"
 #include "modpacks/PackFiles.h"
+#include "modplatform/PlatformRegistry.h"
 #include "modplatform/modrinth/ModrinthHostRules.h"
 #include "net/ApiDownload.h"
 #include "net/ChecksumValidator.h"
@@ -548,8 +549,9 @@ void ModrinthCreationTask::startMetadata()
     }
     if (m_mods.isEmpty())
         return;
-    auto metadata = makeShared<EnsureMetadataTask>(*m_services.net, m_mods, QDir(index.path()),
-                                                   ModPlatform::ResourceProvider::MODRINTH);
+    const EnsureMetadataTask::PlatformPtr modrinth =
+        m_services.platforms ? m_services.platforms->find(ModPlatform::ResourceProvider::MODRINTH) : nullptr;
+    auto metadata = makeShared<EnsureMetadataTask>(*m_services.net, m_mods, QDir(index.path()), modrinth);
     // Its failure leaves mods without metadata; the pack is installed all the same.
     connect(metadata.get(), &Task::finished, this, [this] {
         qDeleteAll(m_mods);

@@ -49,7 +49,7 @@ struct Mod
 Mod createModFormat(const QDir& index,
                     const ModPlatform::IndexedPack& project,
                     const ModPlatform::IndexedVersion& version,
-                    const ModPlatform::PlatformRegistry& platforms = ModPlatform::PlatformRegistry::builtIn());
+                    const ModPlatform::PlatformRegistry& platforms);
 
 // Writes the record's file atomically; an earlier file of the slug stays as it was unless the new one was written
 // whole. False (logged) when the record was refused or the write failed.
@@ -57,9 +57,7 @@ bool updateModIndex(const QDir& index, const Mod& mod, const ModPlatform::Platfo
 
 // As updateModIndex for each record, in order, for a run of writes: the folder is listed once, and every file is
 // on disk before any of them takes its name, with one sync for many files instead of one each. One result per record.
-QList<bool> updateModIndexes(const QDir& index,
-                             const QList<Mod>& mods,
-                             const ModPlatform::PlatformRegistry& platforms = ModPlatform::PlatformRegistry::builtIn());
+QList<bool> updateModIndexes(const QDir& index, const QList<Mod>& mods, const ModPlatform::PlatformRegistry& platforms);
 
 // The record of a slug or of a file name ending with ".pw.toml" (letter case of the file on disk aside); a default
 // record when there is none or it does not read.

@@ -114,6 +114,7 @@ QList<InstancePageProvider::PageMaker> InstancePageProvider::pageMakers() const
     ManagedPackPage::Services packServices;
     packServices.packs = {
         net, services.metadata, services.icons, services.questions, services.blockedMods, services.instances};
+    packServices.packs.platforms = services.platforms;
     packServices.capabilities = services.capabilities;
     makers.append([instance, packServices] {
         return ManagedPackPage::createPage(instance, instance->getManagedPackType(), packServices);

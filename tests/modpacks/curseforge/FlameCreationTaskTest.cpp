@@ -134,6 +134,7 @@ class FlameCreationTaskTest : public QObject
         PackServices services{m_launcher->services().net(), m_launcher->services().metadata(), nullptr, &m_questions,
                               &m_blocked};
         services.totalRamMiB = [this] { return m_ram; };
+        services.platforms = m_launcher->services().platforms();
         return services;
     }
 

@@ -132,9 +132,10 @@ class ModrinthCreationTaskTest : public QObject
     // With `questions`, the pack comes from outside the platforms.
     QString install(const QString& archive, InstanceQuestions* questions = nullptr)
     {
-        auto* task = new InstanceImportTask(
-            {m_launcher->services().net(), m_launcher->services().metadata(), nullptr, questions},
-            QUrl::fromLocalFile(archive), !questions, {{"pack_id", "AbC123"}});
+        PackServices services{m_launcher->services().net(), m_launcher->services().metadata(), nullptr, questions};
+        services.platforms = m_launcher->services().platforms();
+        auto* task =
+            new InstanceImportTask(services, QUrl::fromLocalFile(archive), !questions, {{"pack_id", "AbC123"}});
         task->setName(InstanceName("Pack", "v1"));
         task->setIconKey("default");
         std::unique_ptr<InstanceStaging> staging(m_launcher->instances()->wrapInstanceTask(task));

@@ -148,9 +148,10 @@ class ModrinthUpdateTest : public QObject
                     bool confirmUpdate = true,
                     const std::function<bool()>& abortWhen = {})
     {
-        const PackServices services{
+        PackServices services{
             m_launcher->services().net(), m_launcher->services().metadata(), nullptr, &m_answers, nullptr,
             m_launcher->instances()};
+        services.platforms = m_launcher->services().platforms();
         auto* task = new InstanceImportTask(services, QUrl::fromLocalFile(archive), true,
                                             {{"pack_id", "AbC123"}, {"pack_version_id", version}});
         task->setName(InstanceName("Pack", version));

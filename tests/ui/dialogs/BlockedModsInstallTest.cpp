@@ -104,6 +104,7 @@ private Q_SLOTS:
         writeFile(staging.filePath("manifest.json"), QJsonDocument(manifest).toJson());
         BlockedModsDialogPrompt prompt(nullptr, settings);
         PackServices services{launcher.services().net(), launcher.services().metadata(), nullptr, nullptr, &prompt};
+        services.platforms = launcher.services().platforms();
         auto task = makeShared<FlameCreationTask>(services, staging.path(), settings, true, QString(), QString());
         task->setName(InstanceName("Pack", "1"));
         task->setIconKey("default");
