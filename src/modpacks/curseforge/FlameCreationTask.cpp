@@ -109,16 +109,14 @@ FlameCreationTask::FlameCreationTask(const PackServices& services,
                                      const QString& managedId,
                                      const QString& managedVersionId,
                                      const QString& originalInstanceId)
-    : InstanceCreationTask(services.questions)
-    , m_services(services)
-    , m_trustedSource(trustedSource)
-    , m_managedId(managedId)
-    , m_managedVersionId(managedVersionId)
-{
-    setStagingPath(stagingPath);
-    setGlobalSettings(globalSettings);
-    m_overrideInstanceId = originalInstanceId;
-}
+    : ManagedPackCreationTask(services,
+                              stagingPath,
+                              globalSettings,
+                              trustedSource,
+                              managedId,
+                              managedVersionId,
+                              originalInstanceId)
+{}
 
 FlameCreationTask::~FlameCreationTask()
 {

@@ -10,9 +10,8 @@
 #include <optional>
 #include <utility>
 
-#include "instances/InstanceCreationTask.h"
 #include "modpacks/BlockedMod.h"
-#include "modpacks/PackServices.h"
+#include "modpacks/ManagedPackCreationTask.h"
 #include "modpacks/curseforge/FlameFileResolvingTask.h"
 #include "modpacks/curseforge/FlameManifest.h"
 #include "net/NetJob.h"
@@ -29,7 +28,7 @@ class MinecraftInstance;
 // icon and managed-pack data, then resolves the pack's files, lets the player choose the optional ones and
 // supply the blocked ones, downloads the rest, sorts non-mod files into their folders and writes the mods'
 // metadata.
-class FlameCreationTask final : public InstanceCreationTask
+class FlameCreationTask final : public ManagedPackCreationTask
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(FlameCreationTask)
@@ -51,9 +50,6 @@ public:
                       const QString& originalInstanceId = {});
     ~FlameCreationTask() override;
 
-    bool trustedSource() const { return m_trustedSource; }
-    QString managedId() const { return m_managedId; }
-    QString managedVersionId() const { return m_managedVersionId; }
     const Flame::Manifest& manifest() const { return m_pack; }
 
     // The loader of a manifest's loader id; nothing for a loader the launcher does not know.
@@ -154,10 +150,6 @@ private:
     // True when an end is decided; it comes once no writer runs.
     bool endOnceWritersStopped();
 
-    PackServices m_services;
-    bool m_trustedSource;
-    QString m_managedId;
-    QString m_managedVersionId;
     Flame::Manifest m_pack;
     std::optional<Loader> m_loader;
     std::unique_ptr<MinecraftInstance> m_instance;

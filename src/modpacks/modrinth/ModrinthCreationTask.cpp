@@ -68,16 +68,14 @@ ModrinthCreationTask::ModrinthCreationTask(const PackServices& services,
                                            const QString& managedId,
                                            const QString& managedVersionId,
                                            const QString& originalInstanceId)
-    : InstanceCreationTask(services.questions)
-    , m_services(services)
-    , m_trustedSource(trustedSource)
-    , m_managedId(managedId)
-    , m_managedVersionId(managedVersionId)
-{
-    setStagingPath(stagingPath);
-    setGlobalSettings(globalSettings);
-    m_overrideInstanceId = originalInstanceId;
-}
+    : ManagedPackCreationTask(services,
+                              stagingPath,
+                              globalSettings,
+                              trustedSource,
+                              managedId,
+                              managedVersionId,
+                              originalInstanceId)
+{}
 
 ModrinthCreationTask::~ModrinthCreationTask()
 {

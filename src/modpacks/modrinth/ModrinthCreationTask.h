@@ -11,8 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "instances/InstanceCreationTask.h"
-#include "modpacks/PackServices.h"
+#include "modpacks/ManagedPackCreationTask.h"
 #include "net/NetJob.h"
 #include "tasks/ChildSlot.h"
 #include "tasks/FunctionStep.h"
@@ -24,7 +23,7 @@ class Resource;
 
 // Creates an instance from an extracted Modrinth pack, or updates the instance an earlier version of the pack
 // made.
-class ModrinthCreationTask final : public InstanceCreationTask
+class ModrinthCreationTask final : public ManagedPackCreationTask
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ModrinthCreationTask)
@@ -49,9 +48,6 @@ public:
                          const QString& originalInstanceId = {});
     ~ModrinthCreationTask() override;
 
-    bool trustedSource() const { return m_trustedSource; }
-    QString managedId() const { return m_managedId; }
-    QString managedVersionId() const { return m_managedVersionId; }
     QString managedName() const { return m_managedName; }
     QString minecraftVersion() const { return m_minecraftVersion; }
     QString fabricVersion() const { return m_fabricVersion; }
@@ -150,10 +146,6 @@ private:
     // Lets go of what the install built once it ends without an instance.
     void dropBuiltInstance();
 
-    PackServices m_services;
-    bool m_trustedSource;
-    QString m_managedId;
-    QString m_managedVersionId;
     QString m_managedName;
     QString m_minecraftVersion;
     QString m_fabricVersion;
