@@ -8,6 +8,8 @@ packages=(
     qt6-networkauth-dev qt6-webengine-dev qt6-svg-dev qt6-image-formats-plugins libqt6opengl6-dev libgl-dev
     libarchive-dev zlib1g-dev libtomlplusplus-dev libcmark-dev libqrencode-dev libssl-dev libfontconfig-dev libxml2-dev
     openjdk-17-jdk-headless desktop-file-utils zbar-tools xvfb xauth libgl1-mesa-dri
+    # The baselines some benchmarks measure against.
+    libarchive-tools zip curl
 )
 
 missing=()
