@@ -130,10 +130,7 @@ void PackInstallTask::executeTask()
     m_recipe->addMadeTask([this] { return index()->loadVersion("net.minecraft", m_packVersion.minecraft); },
                           ignoringFailure);
     m_recipe->addImmediateStep([this] { return readGameVersion(); });
-    m_recipe->addImmediateStep([this] {
-        clearEarlierInstall();
-        return QString();
-    });
+    m_recipe->addStep([this](FunctionStep& step) { clearEarlierInstall(step); });
     m_recipe->addMadeTask([this] { return makeConfigsDownload(); });
     m_recipe->addStep([this](FunctionStep& step) { extractConfigs(step); });
     m_recipe->addStep([this](FunctionStep& step) { chooseOptionalMods(step); });
@@ -250,13 +247,24 @@ QString PackInstallTask::readGameVersion()
     return {};
 }
 
-void PackInstallTask::clearEarlierInstall()
+void PackInstallTask::clearEarlierInstall(FunctionStep& step)
 {
-    if (m_mode == InstallMode::Install)
+    if (m_mode == InstallMode::Install) {
+        step.succeed();
         return;
+    }
     setStatus(tr("Deleting existing files..."));
-    for (const QString& path : pathsToDelete(gameFolder(), m_packVersion))
-        FS::deletePath(path);
+    // Whole folders of an earlier install may go: on the pool.
+    startWork(
+        [game = gameFolder(), version = m_packVersion](std::stop_token, PoolReporter&) {
+            for (const QString& path : pathsToDelete(game, version))
+                FS::deletePath(path);
+            return true;
+        },
+        [step = QPointer<FunctionStep>(&step)](PoolOutcome<bool> outcome) {
+            if (step && !step->endStoppedOrThrown(outcome))
+                step->succeed();
+        });
 }
 
 Task::Ptr PackInstallTask::makeConfigsDownload()

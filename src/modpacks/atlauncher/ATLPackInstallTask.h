@@ -82,7 +82,7 @@ private:
     QString findLoader();
     QString writeInstance();
     void showPackMessage(FunctionStep& step);
-    void clearEarlierInstall();
+    void clearEarlierInstall(FunctionStep& step);
     // Null when there is nothing to run.
     Task::Ptr makeConfigsDownload();
     Task::Ptr makeVersionLoads();

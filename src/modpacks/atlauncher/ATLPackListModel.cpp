@@ -60,7 +60,6 @@ QString ListModel::logoUrl(const QString& safeName) const
 
 void ListModel::request()
 {
-    m_request.abort();
     replacePacks({});
     const QUrl url(ATLauncher::downloadBaseUrl(m_settings) + "launcher/json/packsnew.json");
     m_request.start("Atl::Request", Net::ApiDownload::makeByteArray(url),

@@ -92,7 +92,6 @@ void ListModel::startRequest(const QString& name,
 
 void ListModel::request()
 {
-    m_request.abort();
     m_aborted = false;
     replacePacks({});
     startRequest("Ftb::Request", "/modpack/all", &ListModel::readPackIds,

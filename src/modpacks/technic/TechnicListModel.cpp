@@ -122,8 +122,6 @@ void ListModel::searchWithTerm(const QString& term)
     if (term == m_currentTerm && term.isNull() == m_currentTerm.isNull())
         return;
     m_currentTerm = term;
-    // A running search for the old term is dropped before the rows go.
-    m_search.abort();
     replacePacks({});
     bool single = false;
     const QUrl url = searchUrl(m_currentTerm, &single);

@@ -6,6 +6,7 @@
 
 #include "modplatform/PlatformRegistry.h"
 #include "modplatform/ResourceProvider.h"
+#include "resources/UpdateMetadataStep.h"
 
 namespace Ui {
 class ChooseProviderDialog;
@@ -19,14 +20,8 @@ class ChooseProviderDialog final : public QDialog
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ChooseProviderDialog)
 public:
-    struct Choice
-    {
-        bool skipRest = false;
-        bool applyToRest = false;
-        bool tryOthers = false;
-        // The first registered platform until one is confirmed.
-        ModPlatform::ResourceProvider provider{};
-    };
+    // The first registered platform until one is confirmed.
+    using Choice = ProviderQuestions::Choice;
 
     ChooseProviderDialog(QWidget* parent,
                          bool singleChoice,

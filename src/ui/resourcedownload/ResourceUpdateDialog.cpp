@@ -46,8 +46,7 @@ public:
                                      "select a mod provider which we can use to check for updates for this mod.")
                 .arg(resource.name()));
         const bool accepted = dialog.exec() == QDialog::Accepted;
-        const ChooseProviderDialog::Choice answer = dialog.choice();
-        choice = {answer.skipRest, answer.applyToRest, answer.tryOthers, answer.provider};
+        choice = dialog.choice();
         return accepted;
     }
 
