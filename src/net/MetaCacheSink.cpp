@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QMutex>
 #include <QNetworkReply>
 #include <QObject>
 #include <QRegularExpression>
@@ -33,7 +34,10 @@ QString metaCacheSinkText(const char* text)
 void releaseReceiver(QObject* receiver)
 {
     if (receiver->thread() == QThread::currentThread() && QCoreApplication::closingDown()) {
+        // Sinks of several threads may let go at once.
+        static QMutex keptLock;
         static QList<QObject*> keptToTheEnd;
+        const QMutexLocker locker(&keptLock);
         keptToTheEnd.append(receiver);
         return;
     }

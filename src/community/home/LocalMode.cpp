@@ -3,11 +3,6 @@
 #include "QuillmereHome.h"
 #include "community/session/QuillmereSimulatedState.h"
 
-const QStringList& QuillmereHome::scenarioIds()
-{
-    return QuillmereOnboarding::scenarioIds();
-}
-
 void QuillmereHome::setLocalMode(bool enabled, const QJsonObject& state)
 {
     m_installTimer->stop();

@@ -80,8 +80,6 @@ public:
     void setLocalScenario(const QString& id);
     QJsonObject localState() const;
     void commitLocalChange();
-    // The ready-made simulated states, in list order.
-    static const QStringList& scenarioIds();
 
     void setEmbedded(bool embedded);
     void useWorkspaceTitle();

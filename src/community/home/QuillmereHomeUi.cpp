@@ -204,7 +204,7 @@ void QuillmereHome::buildUi()
     ui.scenarios = new QComboBox(ui.previewBar);
     ui.scenarios->setObjectName("scenarios");
     ui.scenarios->addItem(QString::fromUtf8("Parcours courant"), QString());
-    for (const QString& scenario : scenarioIds())
+    for (const QString& scenario : QuillmereOnboarding::scenarioIds())
         ui.scenarios->addItem(scenario, scenario);
     previewLayout->addWidget(ui.scenarios);
     ui.resetPreview = QuillmereHomeStyle::button(ui.previewBar, "resetPreview");

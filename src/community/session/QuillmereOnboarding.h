@@ -124,8 +124,6 @@ public:
 
     // The local simulation; `localAccess` holds an Access.
     bool localMode() const { return m_localMode; }
-    bool localDiscord() const { return m_local.discord; }
-    bool localMicrosoft() const { return m_local.microsoft; }
     int localAccess() const { return m_local.access; }
     bool localInstalled() const { return m_local.installed; }
     bool localHistorical() const { return m_local.historical; }
