@@ -420,17 +420,22 @@ void FlameCreationTask::arrangeStaging(FunctionStep& step)
     // On the pool: the overrides are a tree to list, and each removal a write to the disk's journal.
     runStepOnPool(
         m_placementWork, step,
-        [staging = stagingPath(), named = m_keptEntries, overrides = m_pack.overrides, game = gameFolder()](
-            std::stop_token, PoolReporter& reporter) {
-            return arrangeStagingFolder(staging, named, overrides, game, reporter);
+        [staging = stagingPath(), named = m_keptEntries, overrides = m_pack.overrides, game = gameFolder(),
+         listCode = !m_trustedSource](std::stop_token, PoolReporter& reporter) {
+            const QString failure = arrangeStagingFolder(staging, named, overrides, game, reporter);
+            // The jars a player of a pack from elsewhere is asked about are listed while the pool is here.
+            return std::pair(failure, failure.isEmpty() && listCode ? PackFiles::codeFiles(game) : QStringList());
         },
-        [this](FunctionStep& step, const PoolOutcome<QString>& outcome) {
+        [this](FunctionStep& step, const PoolOutcome<std::pair<QString, QStringList>>& outcome) {
             if (endedByThrow(outcome))
                 return;
-            if (!outcome.value.isEmpty())
-                step.fail(outcome.value);
-            else
-                step.succeed();
+            const auto& [failure, codeFiles] = outcome.value;
+            if (!failure.isEmpty()) {
+                step.fail(failure);
+                return;
+            }
+            m_codeFiles = codeFiles;
+            step.succeed();
         });
 }
 
@@ -473,8 +478,7 @@ void FlameCreationTask::askAboutCodeFiles(FunctionStep& step)
         step.succeed();
         return;
     }
-    const QStringList files = PackFiles::codeFiles(gameFolder());
-    const bool trusted = files.isEmpty() || askToTrustFiles(m_questions, files);
+    const bool trusted = m_codeFiles.isEmpty() || askToTrustFiles(m_questions, m_codeFiles);
     // The old-files answer may have ended the install while the question was open; the step then stays as it
     // ended.
     if (trusted)

@@ -158,6 +158,8 @@ private:
     QList<std::pair<QString, QString>> m_otherResources;
     // What the staging folder keeps of the archive: the manifest and the overrides' folder.
     QStringList m_keptEntries;
+    // The jars the overrides brought, listed for a pack from elsewhere.
+    QStringList m_codeFiles;
     QList<BlockedMod> m_blockedMods;
     QStringList m_foundMods;
     QSet<QString> m_suppliedBlocked;

@@ -363,16 +363,24 @@ void ModrinthCreationTask::arrangePackFiles(FunctionStep& step)
 void ModrinthCreationTask::startPlacingPackFiles(FunctionStep& step)
 {
     // On the pool: the client overrides are a whole tree to copy, and each removal a write to the disk's journal.
-    m_reading.start([staging = stagingPath(), rootPath = m_rootPath](
-                        std::stop_token, PoolReporter&) { return placePackFiles(staging, rootPath); },
-                    [step = QPointer<FunctionStep>(&step)](const PoolOutcome<QString>& outcome) {
-                        if (!step || step->endStoppedOrThrown(outcome))
-                            return;
-                        if (outcome.value.isEmpty())
-                            step->succeed();
-                        else
-                            step->fail(outcome.value);
-                    });
+    m_reading.start(
+        [staging = stagingPath(), rootPath = m_rootPath, listCode = !m_trustedSource](std::stop_token, PoolReporter&) {
+            const QString failure = placePackFiles(staging, rootPath);
+            // The jars a player of a pack from elsewhere is asked about are listed while the pool is here.
+            const bool list = failure.isEmpty() && listCode;
+            return std::pair(failure, list ? PackFiles::codeFiles(FS::PathCombine(staging, rootPath)) : QStringList());
+        },
+        [this, step = QPointer<FunctionStep>(&step)](const PoolOutcome<std::pair<QString, QStringList>>& outcome) {
+            if (!step || step->endStoppedOrThrown(outcome))
+                return;
+            const auto& [failure, codeFiles] = outcome.value;
+            if (!failure.isEmpty()) {
+                step->fail(failure);
+                return;
+            }
+            m_codeFiles = codeFiles;
+            step->succeed();
+        });
 }
 
 QString ModrinthCreationTask::placePackFiles(const QString& staging, const QString& rootPath)
@@ -455,7 +463,7 @@ bool ModrinthCreationTask::promptForUntrustedMods()
         }
     }
     // Code the overrides brought along comes from the pack itself, which the player has not vetted either.
-    untrusted << PackFiles::codeFiles(FS::PathCombine(stagingPath(), m_rootPath));
+    untrusted << m_codeFiles;
     return untrusted.isEmpty() || askToTrustFiles(m_questions, untrusted);
 }
 

@@ -161,6 +161,8 @@ private:
     QPointer<BaseInstance> m_instanceToUpdate;
     QString m_loader;
     QString m_rootPath = "minecraft";
+    // The jars the overrides brought, listed for a pack from elsewhere.
+    QStringList m_codeFiles;
     // The instance being built, until the downloads and the metadata are done.
     std::unique_ptr<MinecraftInstance> m_instance;
     // The planned downloads, until their step runs them.
