@@ -239,7 +239,6 @@ void ModrinthCreationTask::chooseOptionalFiles(FunctionStep& step)
                 break;
         }
     }
-    m_newIndex.reset();
     step.succeed();
 }
 
