@@ -6,13 +6,54 @@
 #include <QSet>
 #include <QStringList>
 #include <algorithm>
+#include <map>
+#include <memory>
 
+#include "filesystem/StagedFile.h"
 #include "filesystem/TSaveFile.h"
 #include "platform/FileFacts.h"
 #include "util/StringUtils.h"
 
 namespace FS {
 namespace {
+// What a batch of files to sync holds: the bytes, and one open file of each file system they are on. Each file
+// taken is set on its way to the disk, so the waits that follow find less to do.
+class FileSurvey
+{
+public:
+    // False when the file cannot be opened.
+    bool take(const QString& path)
+    {
+        auto file = std::make_unique<QFile>(path);
+        if (!file->open(QIODevice::ReadOnly))
+            return false;
+        Platform::startWritingData(file->handle());
+        m_bytes += file->size();
+        const quint64 fileSystem = Platform::fileSystemOf(file->handle());
+        m_everyFileSystemKnown = m_everyFileSystemKnown && fileSystem != 0;
+        m_fileSystems.try_emplace(fileSystem, std::move(file));
+        return true;
+    }
+
+    // One sync of each file system puts the files' data and names on disk in one wait, where each file's own
+    // sync pays a flush of the disk (and on a journal a commit) of its own; worth it only while little of other
+    // writers waits with them. True when it did so for `files` files.
+    bool syncWholeFileSystems(qsizetype files, std::optional<qint64> unwritten) const
+    {
+        if (files < 2 || !m_everyFileSystemKnown || !StagedBatch::syncWholeFileSystem(m_bytes, unwritten))
+            return false;
+        return std::all_of(m_fileSystems.cbegin(), m_fileSystems.cend(), [](const auto& fileSystem) {
+            return Platform::syncFileSystemOf(fileSystem.second->handle());
+        });
+    }
+
+private:
+    // What the process's own staged files hold is no other writer's either.
+    qint64 m_bytes = StagedFile::unsyncedBytes();
+    std::map<quint64, std::unique_ptr<QFile>> m_fileSystems;
+    bool m_everyFileSystemKnown = true;
+};
+
 void writeThroughSaveFile(const QString& path, const QByteArray& data)
 {
     TSaveFile file(path);
@@ -131,32 +172,61 @@ bool syncFolder(const QString& path)
     return Platform::syncFolder(path);
 }
 
-bool syncFiles(const QStringList& paths)
+bool syncFiles(const QStringList& paths, const StagedBatch::SideBySide& sideBySide)
 {
-    bool synced = true;
+    return syncFiles(paths, Platform::unwrittenFileData(), sideBySide);
+}
+
+bool syncFiles(const QStringList& paths, std::optional<qint64> unwritten, const StagedBatch::SideBySide& sideBySide)
+{
+    QStringList files;
+    FileSurvey survey;
+    bool allThere = true;
     for (const QString& path : paths) {
         if (path.endsWith('/'))
             continue;
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly) || !Platform::syncFileData(file.handle())) {
+        if (!survey.take(path)) {
             qWarning() << "Could not put" << path << "on disk";
-            synced = false;
+            allThere = false;
+            continue;
         }
+        files.append(path);
     }
-    return synced;
+    if (survey.syncWholeFileSystems(files.size(), unwritten))
+        return allThere;
+    const std::vector<bool> synced = StagedBatch::syncSideBySide(
+        files.size(),
+        [&files](qsizetype i) {
+            QFile file(files[i]);
+            if (file.open(QIODevice::ReadOnly) && Platform::syncFileData(file.handle()))
+                return true;
+            qWarning() << "Could not put" << files[i] << "on disk";
+            return false;
+        },
+        sideBySide);
+    return allThere && std::all_of(synced.cbegin(), synced.cend(), [](bool ok) { return ok; });
 }
+
 bool syncFilesThatExist(const QStringList& paths, const StagedBatch::SideBySide& sideBySide)
+{
+    return syncFilesThatExist(paths, Platform::unwrittenFileData(), sideBySide);
+}
+
+bool syncFilesThatExist(const QStringList& paths,
+                        std::optional<qint64> unwritten,
+                        const StagedBatch::SideBySide& sideBySide)
 {
     QStringList files;
     QSet<QString> folders;
+    FileSurvey survey;
     for (const QString& path : paths) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
+        if (!survey.take(path))
             continue;
-        Platform::startWritingData(file.handle());
         files.append(path);
         folders.insert(QFileInfo(path).absolutePath());
     }
+    if (survey.syncWholeFileSystems(files.size(), unwritten))
+        return true;
     // New files' names live in their folders, which wait beside the files.
     const qsizetype fileCount = files.size();
     files.append(QStringList(folders.cbegin(), folders.cend()));

@@ -30,10 +30,18 @@ bool syncFileSystemOf(const QString& path);
 // Puts the names given, changed or removed in a folder on disk; false when that failed.
 bool syncFolder(const QString& path);
 // Puts the data of each file on disk; false when one could not be synced. Paths ending in '/' name folders
-// and are skipped.
-bool syncFiles(const QStringList& paths);
+// and are skipped. With little of other writers waiting (StagedBatch::syncWholeFileSystem), one sync of each
+// file system they are on does it all; else each file is synced on its own, in a few parts side by side when
+// `sideBySide` is given, so they share the disk's waits.
+bool syncFiles(const QStringList& paths, const StagedBatch::SideBySide& sideBySide = {});
+// The same, given what the machine holds unwritten (nothing: unknown).
+bool syncFiles(const QStringList& paths, std::optional<qint64> unwritten, const StagedBatch::SideBySide& sideBySide);
 // The same for the files that still exist, and the folders that hold them: a file that is gone needs no
-// vouching for. The disk is set to work on all of them before the first wait, and they are waited for in a few
-// parts side by side when `sideBySide` is given, so they share its waits.
+// vouching for. A sync of each file system puts the folders on disk too; without it, the folders wait beside
+// the files.
 bool syncFilesThatExist(const QStringList& paths, const StagedBatch::SideBySide& sideBySide = {});
+// The same, given what the machine holds unwritten (nothing: unknown).
+bool syncFilesThatExist(const QStringList& paths,
+                        std::optional<qint64> unwritten,
+                        const StagedBatch::SideBySide& sideBySide);
 }  // namespace FS

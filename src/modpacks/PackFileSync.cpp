@@ -2,6 +2,7 @@
 
 #include <QMetaObject>
 #include <QPointer>
+#include <QThreadPool>
 
 #include "filesystem/FileIO.h"
 #include "tasks/FunctionStep.h"
@@ -14,11 +15,14 @@ constexpr qsizetype g_packSyncBatch = 16;
 }  // namespace
 
 PackFileSync::PackFileSync(Task* owner)
-    : m_owner(owner), m_fileSync([](const QString& path) { return FS::syncFiles({path}); })
-{
-    for (auto& worker : m_workers)
-        worker = std::make_unique<PoolWork>(owner);
-}
+    : m_owner(owner)
+    , m_fileSync([](const QStringList& paths) {
+        return FS::syncFiles(paths, [](qsizetype count, const std::function<void(qsizetype)>& part) {
+            runInParts(QThreadPool::globalInstance(), count, part);
+        });
+    })
+    , m_pass(owner)
+{}
 
 PackFileSync::~PackFileSync() = default;
 
@@ -64,8 +68,7 @@ void PackFileSync::stop()
     m_stopped = true;
     m_waiting.clear();
     m_done = nullptr;
-    for (auto& worker : m_workers)
-        worker->requestStop();
+    m_pass.requestStop();
 }
 
 void PackFileSync::startPassIfDue()
@@ -76,27 +79,12 @@ void PackFileSync::startPassIfDue()
 
 void PackFileSync::startPass()
 {
-    const QStringList files = std::exchange(m_waiting, {});
-    const qsizetype workers = std::min<qsizetype>(qsizetype(m_workers.size()), files.size());
-    for (qsizetype w = 0; w < workers; ++w) {
-        QStringList share;
-        for (qsizetype i = w; i < files.size(); i += workers)
-            share.append(files.at(i));
-        ++m_running;
-        m_workers.at(std::size_t(w))
-            ->start(
-                [share = std::move(share), sync = m_fileSync](std::stop_token stop, PoolReporter&) {
-                    for (const QString& file : share)
-                        if (stop.stop_requested() || !sync(file))
-                            return false;
-                    return true;
-                },
-                [this](const PoolOutcome<bool>& outcome) {
-                    m_synced = m_synced && outcome.end == PoolEnd::Returned && outcome.value;
-                    if (--m_running == 0)
-                        onPassEnded();
-                });
-    }
+    m_pass.start([files = std::exchange(m_waiting, {}), sync = m_fileSync](
+                     std::stop_token stop, PoolReporter&) { return !stop.stop_requested() && sync(files); },
+                 [this](const PoolOutcome<bool>& outcome) {
+                     m_synced = m_synced && outcome.end == PoolEnd::Returned && outcome.value;
+                     onPassEnded();
+                 });
 }
 
 void PackFileSync::onPassEnded()

@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <array>
 #include <functional>
 #include <memory>
 
@@ -12,14 +11,14 @@ class FunctionStep;
 class Task;
 
 // Puts an install's files on disk while later ones still arrive. Files handed in wait until a batch is
-// worth a pass; a pass syncs its files on a few pool threads at once, so the disk serves their flushes
-// together instead of one after another, and the install's last wait covers only the files still in
-// flight. Lives on its task's thread.
+// worth a pass; a pass syncs its files together on the pool (FS::syncFiles: one sync of the file system, or
+// the files on a few pool threads at once), so the disk serves them in few waits, and the install's last wait
+// covers only the files still in flight. Lives on its task's thread.
 class PackFileSync final
 {
 public:
-    // Puts one file's data on disk, on a pool thread; false when it could not.
-    using FileSync = std::function<bool(const QString& path)>;
+    // Puts a pass's files on disk, on a pool thread; false when one could not be.
+    using FileSync = std::function<bool(const QStringList& paths)>;
 
     explicit PackFileSync(Task* owner);
     ~PackFileSync();
@@ -47,7 +46,7 @@ public:
     qsizetype waiting() const { return m_waiting.size(); }
 
 private:
-    bool passRunning() const { return m_running > 0; }
+    bool passRunning() const { return m_pass.isRunning(); }
     void startPassIfDue();
     void startPass();
     void onPassEnded();
@@ -59,7 +58,6 @@ private:
     bool m_stopped = false;
     std::function<void(bool)> m_done;
     FileSync m_fileSync;
-    int m_running = 0;
-    // Last: their destructors wait for a pass still running, which holds only its own copy of the paths.
-    std::array<std::unique_ptr<PoolWork>, 8> m_workers;
+    // Last: its destructor waits for a pass still running, which holds only its own copy of the paths.
+    PoolWork m_pass;
 };

@@ -1,5 +1,6 @@
 #include <sys/stat.h>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <optional>
@@ -175,23 +176,32 @@ private Q_SLOTS:
         QVERIFY(!FS::updateTimestamp(m_dir.filePath("nope")));
     }
 
-    // The files that still exist and their folders are synced side by side when a runner is given; a file that
-    // is gone needs nothing.
+    // With little else unwritten, one sync of the file system covers the files and their folders. Otherwise (or
+    // when that is unknown) the files that still exist and their folders are synced side by side when a runner is
+    // given. A file that is gone needs nothing.
     void syncFilesThatExistWaitsForFilesAndFoldersSideBySide_data()
     {
         QTest::addColumn<QStringList>("written");
         QTest::addColumn<QStringList>("gone");
-        QTest::addColumn<int>("parts");  // 0: the runner is not asked
-        QTest::newRow("one file and its folder") << QStringList{"a/1"} << QStringList{} << 2;
-        QTest::newRow("two files in one folder") << QStringList{"a/1", "a/2"} << QStringList{} << 3;
-        QTest::newRow("many in two folders")
-            << QStringList{"a/1", "a/2", "a/3", "b/1", "b/2", "b/3"} << QStringList{"b/2"} << 4;
-        QTest::newRow("all gone") << QStringList{"a/1"} << QStringList{"a/1"} << 0;
+        QTest::addColumn<qint64>("unwritten");  // -1: unknown
+        QTest::addColumn<int>("parts");         // 0: the runner is not asked
+        const qint64 many = 2 * StagedBatch::g_mostOtherUnwrittenData;
+        QTest::newRow("one file and its folder") << QStringList{"a/1"} << QStringList{} << qint64(0) << 2;
+        QTest::newRow("two files in one folder, unknown")
+            << QStringList{"a/1", "a/2"} << QStringList{} << qint64(-1) << 3;
+        QTest::newRow("two files in one folder, little else")
+            << QStringList{"a/1", "a/2"} << QStringList{} << qint64(0) << 0;
+        QTest::newRow("many in two folders, much else")
+            << QStringList{"a/1", "a/2", "a/3", "b/1", "b/2", "b/3"} << QStringList{"b/2"} << many << 4;
+        QTest::newRow("many in two folders, little else")
+            << QStringList{"a/1", "a/2", "a/3", "b/1", "b/2", "b/3"} << QStringList{"b/2"} << qint64(0) << 0;
+        QTest::newRow("all gone") << QStringList{"a/1"} << QStringList{"a/1"} << qint64(-1) << 0;
     }
     void syncFilesThatExistWaitsForFilesAndFoldersSideBySide()
     {
         QFETCH(QStringList, written);
         QFETCH(QStringList, gone);
+        QFETCH(qint64, unwritten);
         QFETCH(int, parts);
         QTemporaryDir dir;
         QStringList paths;
@@ -202,13 +212,52 @@ private Q_SLOTS:
         for (const QString& name : gone)
             QVERIFY(QFile::remove(dir.filePath(name)));
         int asked = 0;
-        const bool synced =
-            FS::syncFilesThatExist(paths, [&](qsizetype count, const std::function<void(qsizetype)>& part) {
-                asked = int(count);
-                for (qsizetype i = 0; i < count; ++i)
-                    part(i);
-            });
+        const bool synced = FS::syncFilesThatExist(paths, unwritten < 0 ? std::nullopt : std::optional(unwritten),
+                                                   [&](qsizetype count, const std::function<void(qsizetype)>& part) {
+                                                       asked = int(count);
+                                                       for (qsizetype i = 0; i < count; ++i)
+                                                           part(i);
+                                                   });
         QVERIFY(synced);
+        QCOMPARE(asked, parts);
+    }
+
+    // Whichever way the files reach the disk, a file that cannot be opened fails the sync and folders are skipped.
+    void syncFilesFailsForAFileThatIsGone_data()
+    {
+        QTest::addColumn<qint64>("unwritten");  // -1: unknown
+        QTest::addColumn<bool>("oneGone");
+        QTest::addColumn<int>("parts");  // 0: the runner is not asked
+        const qint64 many = 2 * StagedBatch::g_mostOtherUnwrittenData;
+        QTest::newRow("all there, little else") << qint64(0) << false << 0;
+        QTest::newRow("all there, much else") << many << false << 3;
+        QTest::newRow("all there, unknown") << qint64(-1) << false << 3;
+        QTest::newRow("one gone, little else") << qint64(0) << true << 0;
+        QTest::newRow("one gone, much else") << many << true << 3;
+    }
+    void syncFilesFailsForAFileThatIsGone()
+    {
+        QFETCH(qint64, unwritten);
+        QFETCH(bool, oneGone);
+        QFETCH(int, parts);
+        QTemporaryDir dir;
+        QStringList paths{dir.path() + '/'};
+        for (int i = 0; i < 3; ++i) {
+            paths.append(dir.filePath(QString("f%1").arg(i)));
+            FS::write(paths.last(), QByteArray(100, 'x'));
+        }
+        if (oneGone) {
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Could not put .*never-written.* on disk"));
+            paths.insert(2, dir.filePath("never-written"));
+        }
+        int asked = 0;
+        const bool synced = FS::syncFiles(paths, unwritten < 0 ? std::nullopt : std::optional(unwritten),
+                                          [&](qsizetype count, const std::function<void(qsizetype)>& part) {
+                                              asked = int(count);
+                                              for (qsizetype i = 0; i < count; ++i)
+                                                  part(i);
+                                          });
+        QCOMPARE(synced, !oneGone);
         QCOMPARE(asked, parts);
     }
 

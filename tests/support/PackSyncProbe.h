@@ -4,6 +4,7 @@
 #include <QMutex>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 #include "filesystem/FileIO.h"
@@ -23,13 +24,12 @@ public:
 
     PackFileSync::FileSync sync() const
     {
-        return [state = m_state](const QString& path) {
-            if (state->answer == Answer::Refuse)
-                return false;
-            if (!FS::syncFiles({path}))
+        return [state = m_state](const QStringList& paths) {
+            if (state->answer == Answer::Refuse || !FS::syncFiles(paths))
                 return false;
             const QMutexLocker lock(&state->mutex);
-            state->synced.insert(QFileInfo(path).canonicalFilePath());
+            for (const QString& path : paths)
+                state->synced.insert(QFileInfo(path).canonicalFilePath());
             return true;
         };
     }
