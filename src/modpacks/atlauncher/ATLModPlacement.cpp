@@ -4,8 +4,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QThread>
+#include <QThreadPool>
+#include <algorithm>
+#include <atomic>
+#include <utility>
+#include <vector>
 
 #include "archive/OvxZip.h"
 #include "filesystem/ConfinedPath.h"
@@ -14,10 +20,15 @@
 #include "filesystem/PathUtils.h"
 #include "modpacks/PackFiles.h"
 #include "modpacks/atlauncher/ATLInstallRules.h"
+#include "tasks/PoolWork.h"
 
 namespace ATLauncher {
 
 namespace {
+// Copies run a few at a time: each is the processor's copy of the bytes and the file system's work on one
+// file, which side by side overlap.
+constexpr qsizetype g_copyParts = 4;
+
 std::optional<QString> atlExtractionFolder(const VersionMod& mod, const QString& minecraft)
 {
     if (mod.type == ModType::TexturePackExtract)
@@ -151,15 +162,37 @@ bool placeCopies(const QString& stagingPath,
                  QStringList* written,
                  const std::stop_token& stop)
 {
-    QStringList ignored;
-    if (!written)
-        written = &ignored;
     const QString game = FS::PathCombine(QDir(stagingPath).absolutePath(), "minecraft");
+    // Copies onto one target keep the placement's order within one part; other targets go side by side.
+    QList<QList<std::pair<QString, QString>>> byTarget;
+    QHash<QString, qsizetype> groupOfTarget;
     for (auto it = placement.toCopy.cbegin(); it != placement.toCopy.cend(); ++it) {
-        if (stop.stop_requested() || !atlCopyFile(game, it.key(), it.value(), written))
-            return false;
+        const auto group = groupOfTarget.constFind(it.value());
+        if (group != groupOfTarget.cend()) {
+            byTarget[*group].append({it.key(), it.value()});
+            continue;
+        }
+        groupOfTarget.insert(it.value(), byTarget.size());
+        byTarget.append({{it.key(), it.value()}});
     }
-    return true;
+    const qsizetype parts = std::min(g_copyParts, byTarget.size());
+    std::vector<QStringList> writtenInPart(std::size_t(std::max<qsizetype>(parts, 0)));
+    std::atomic<bool> failed = false;
+    runInParts(QThreadPool::globalInstance(), parts, [&](qsizetype part) {
+        QStringList& partWritten = writtenInPart[std::size_t(part)];
+        for (qsizetype group = part; group < byTarget.size(); group += parts) {
+            for (const auto& [source, target] : std::as_const(byTarget[group])) {
+                if (failed || stop.stop_requested() || !atlCopyFile(game, source, target, &partWritten)) {
+                    failed = true;
+                    return;
+                }
+            }
+        }
+    });
+    if (written)
+        for (const QStringList& partWritten : writtenInPart)
+            written->append(partWritten);
+    return !failed;
 }
 
 }  // namespace ATLauncher

@@ -37,7 +37,8 @@ bool placeArchives(const QString& stagingPath,
                    const ModPlacement& placement,
                    QStringList* written = nullptr,
                    const std::stop_token& stop = {});
-// The rest of placeMods, after placeArchives: toCopy, whose files replace what the archives put there.
+// The rest of placeMods, after placeArchives: toCopy, whose files replace what the archives put there. Copies
+// to different targets run a few side by side on the thread pool; those to one target keep their order.
 bool placeCopies(const QString& stagingPath,
                  const ModPlacement& placement,
                  QStringList* written = nullptr,

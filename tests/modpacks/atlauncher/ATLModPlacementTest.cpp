@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -108,6 +109,32 @@ private slots:
         QVERIFY(!FS::syncFiles({fixture.game + "/missing.jar"}));
         QCOMPARE(readFile(fixture.game + "/mods/Foo-1.2.jar"), QByteArray("new"));
         QCOMPARE(readFile(fixture.game + "/mods/Bar.jar"), QByteArray("bar"));
+    }
+
+    // Many copies go side by side; of those onto one target the last in the placement's order is the one kept,
+    // and every copy made is listed.
+    void manyCopiesKeepTheOrderOfOneTarget()
+    {
+        PlacementFixture fixture;
+        ModPlacement placement;
+        QStringList expected;
+        for (int i = 0; i < 40; ++i) {
+            const QString source = fixture.cache + QString("/m%1.jar").arg(i, 2, 10, QChar('0'));
+            writeFile(source, QByteArray::number(i));
+            // Every tenth mod shares one target; the others have their own.
+            const QString target =
+                fixture.game + (i % 10 == 0 ? QString("/mods/shared.jar") : QString("/mods/own-%1.jar").arg(i));
+            placement.toCopy.insert(source, target);
+            if (i % 10 != 0)
+                expected << target;
+        }
+        expected << fixture.game + "/mods/shared.jar";
+        QStringList written;
+        QVERIFY(placeMods(fixture.staging, "1.20.1", placement, &written));
+        QCOMPARE(readFile(fixture.game + "/mods/shared.jar"), QByteArray("30"));
+        QCOMPARE(readFile(fixture.game + "/mods/own-17.jar"), QByteArray("17"));
+        QCOMPARE(QSet<QString>(written.cbegin(), written.cend()), QSet<QString>(expected.cbegin(), expected.cend()));
+        QCOMPARE(written.size(), 36 + 4);
     }
 
     // A mod edited in place in one instance (a config baked into a jar, a patch tool) changes neither the file it
