@@ -55,11 +55,7 @@ void copy::copyOne(const QString& srcRoot, const QString& dstRoot, const TreeEnt
 bool cloneOrCopyFile(const QString& src, const QString& dst)
 {
     std::error_code err;
-    if (Platform::cloneFile(src, dst, err))
-        return true;
-    // Another volume or a file system without clones; a clone that failed left no destination behind.
-    fs::copy_file(toStdPath(src), toStdPath(dst), fs::copy_options::none, err);
-    if (!err)
+    if (Platform::cloneOrCopyFile(src, dst, err))
         return true;
     qWarning() << "Failed to copy" << src << "to" << dst << ":" << systemErrorText(err);
     return false;

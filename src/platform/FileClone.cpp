@@ -9,6 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+
 namespace Platform {
 namespace {
 std::error_code cloneSystemError()
@@ -38,9 +41,52 @@ public:
 private:
     int m_fd;
 };
-}  // namespace
 
-bool cloneFile(const QString& src, const QString& dst, std::error_code& err)
+// A clone that failed for this reason may still be copied: the file system, or the pair of volumes, has none.
+bool cloneUnsupported(int error)
+{
+    return error == EOPNOTSUPP || error == ENOTTY || error == EINVAL || error == EXDEV || error == ENOSYS;
+}
+
+// Copies every byte of `in` into `out` from their starts; errno tells why it failed.
+bool copyBytes(int in, int out)
+{
+    bool kernelCopy = true;
+    char buffer[64 * 1024];
+    while (true) {
+        if (kernelCopy) {
+            const ssize_t copied = ::copy_file_range(in, nullptr, out, nullptr, std::size_t(1) << 30, 0);
+            if (copied > 0)
+                continue;
+            if (copied == 0)
+                return true;
+            if (errno == EINTR)
+                continue;
+            if (!cloneUnsupported(errno))
+                return false;
+            // Nothing was copied by the call that refused.
+            kernelCopy = false;
+        }
+        const ssize_t read = ::read(in, buffer, sizeof buffer);
+        if (read == 0)
+            return true;
+        if (read < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        for (ssize_t written = 0; written < read;) {
+            const ssize_t step = ::write(out, buffer + written, std::size_t(read - written));
+            if (step < 0 && errno != EINTR)
+                return false;
+            written += std::max<ssize_t>(step, 0);
+        }
+    }
+}
+
+enum class Fallback { None, Copy };
+
+bool cloneOrCopy(const QString& src, const QString& dst, std::error_code& err, Fallback fallback)
 {
     err.clear();
     const QByteArray srcName = QFile::encodeName(src);
@@ -78,11 +124,26 @@ bool cloneFile(const QString& src, const QString& dst, std::error_code& err)
     };
 
     if (::ioctl(out.get(), FICLONE, in.get()) != 0) {
-        err = cloneSystemError();
-        qDebug() << "Failed copy-on-write cloning of" << src << "to" << dst << "with error" << err.value();
-        ::close(out.release());
-        ::unlink(dstName.constData());
-        return false;
+        const int cloneError = errno;
+        if (fallback == Fallback::None || !cloneUnsupported(cloneError)) {
+            err = {cloneError, std::system_category()};
+            qDebug() << "Failed copy-on-write cloning of" << src << "to" << dst << "with error" << cloneError;
+            ::close(out.release());
+            ::unlink(dstName.constData());
+            return false;
+        }
+        // The file made for the clone takes the copy, so a file system without clones costs no second file.
+        if (!copyBytes(in.get(), out.get()))
+            return fail("Failed to copy into", dst);
+        if (::fchmod(out.get(), mode) != 0)
+            return fail("Failed to set dest file permissions", dst);
+        if (::close(out.release()) != 0) {
+            err = cloneSystemError();
+            qDebug() << "Failed to close dest file" << dst;
+            ::unlink(dstName.constData());
+            return false;
+        }
+        return true;
     }
     // The umask narrowed the mode given to open.
     if (::fchmod(out.get(), mode) != 0)
@@ -99,5 +160,16 @@ bool cloneFile(const QString& src, const QString& dst, std::error_code& err)
         return false;
     }
     return true;
+}
+}  // namespace
+
+bool cloneFile(const QString& src, const QString& dst, std::error_code& err)
+{
+    return cloneOrCopy(src, dst, err, Fallback::None);
+}
+
+bool cloneOrCopyFile(const QString& src, const QString& dst, std::error_code& err)
+{
+    return cloneOrCopy(src, dst, err, Fallback::Copy);
 }
 }  // namespace Platform

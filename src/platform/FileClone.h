@@ -8,4 +8,7 @@ namespace Platform {
 // permissions and access and modification times, and is removed again when any step fails; err is clear
 // on success.
 bool cloneFile(const QString& src, const QString& dst, std::error_code& err);
+// The clone where the file system has them, else a copy of the bytes into the same new file, which keeps the
+// source's permissions only (as a plain copy does). Removed again when any step fails; err is clear on success.
+bool cloneOrCopyFile(const QString& src, const QString& dst, std::error_code& err);
 }  // namespace Platform

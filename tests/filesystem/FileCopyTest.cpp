@@ -151,6 +151,18 @@ private Q_SLOTS:
         QVERIFY(!FS::cloneOrCopyFile(m_src + "/missing", m_dst + "/c.jar"));
         QVERIFY(!QFileInfo::exists(m_dst + "/c.jar"));
 
+        // Every byte of a file larger than one read, and its permissions, whichever way it is made.
+        QByteArray large(300 * 1024 + 7, Qt::Uninitialized);
+        for (qsizetype i = 0; i < large.size(); ++i)
+            large[i] = char(i * 7919 >> 5);
+        writeFile(m_src + "/large.jar", large);
+        const auto permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup;
+        QVERIFY(QFile::setPermissions(m_src + "/large.jar", permissions));
+        QVERIFY(FS::cloneOrCopyFile(m_src + "/large.jar", m_dst + "/large.jar"));
+        QCOMPARE(readFile(m_dst + "/large.jar"), large);
+        QCOMPARE(QFile::permissions(m_dst + "/large.jar") & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+                 permissions);
+
         QTemporaryDir other("/dev/shm/quill-link-XXXXXX");
         if (!other.isValid() || QStorageInfo(other.path()).device() == QStorageInfo(m_src).device())
             QSKIP("no second volume to copy to");
