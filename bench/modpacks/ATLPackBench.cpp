@@ -66,8 +66,10 @@ private Q_SLOTS:
         QMap<QString, QByteArray> files;
         QJsonArray mods;
         QStringList archives;
-        // What the install itself must put on disk: the placed mods and what the archives hold.
+        // What the install itself must put on disk: the placed mods and what the archives hold; and what the
+        // download cache keeps beside them, every file as it was served.
         qint64 mustReachDisk = 0;
+        qint64 cacheKeeps = 0;
         for (int i = 0; i < s_mods; ++i) {
             const int size = int(64 * 1024 + random.bounded(960 * 1024));
             QString type = "mods";
@@ -87,6 +89,7 @@ private Q_SLOTS:
                 bytes = atlBenchBytes(random, size);
             }
             mustReachDisk += size;
+            cacheKeeps += bytes.size();
             if (type != "mods")
                 archives << file;
             files.insert(file, bytes);
@@ -214,13 +217,16 @@ private Q_SLOTS:
 
         QTemporaryDir diskDir;
         const qint64 diskFloor = timeDiskWrite(diskDir.path(), mustReachDisk);
-        QVERIFY(diskFloor >= 0);
+        const qint64 diskFloorWithCache = timeDiskWrite(diskDir.path(), mustReachDisk + cacheKeeps);
+        QVERIFY(diskFloor >= 0 && diskFloorWithCache >= 0);
         qInfo().noquote() << QString(
                                  "stages: %1; second install: %2; the install puts %3 MiB on disk, which alone "
-                                 "takes %4 ms in one file")
+                                 "takes %4 ms in one file; with the download cache's own copy %5 MiB, %6 ms")
                                  .arg(firstStages, secondStages)
                                  .arg(double(mustReachDisk) / (1024 * 1024), 0, 'f', 1)
-                                 .arg(diskFloor);
+                                 .arg(diskFloor)
+                                 .arg(double(mustReachDisk + cacheKeeps) / (1024 * 1024), 0, 'f', 1)
+                                 .arg(diskFloorWithCache);
         qInfo().noquote() << DownloadBaselines::againstKeepingLoop(
             QString("%1 mods (%2 extract, %3 decomp), medians of %4 rounds: install")
                 .arg(s_mods)
