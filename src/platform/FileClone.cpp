@@ -123,36 +123,29 @@ bool cloneOrCopy(const QString& src, const QString& dst, std::error_code& err, F
         return false;
     };
 
-    if (::ioctl(out.get(), FICLONE, in.get()) != 0) {
+    const bool cloned = ::ioctl(out.get(), FICLONE, in.get()) == 0;
+    if (!cloned) {
         const int cloneError = errno;
         if (fallback == Fallback::None || !cloneUnsupported(cloneError)) {
-            err = {cloneError, std::system_category()};
             qDebug() << "Failed copy-on-write cloning of" << src << "to" << dst << "with error" << cloneError;
-            ::close(out.release());
-            ::unlink(dstName.constData());
-            return false;
+            errno = cloneError;
+            return fail("Failed to clone into", dst);
         }
         // The file made for the clone takes the copy, so a file system without clones costs no second file.
         if (!copyBytes(in.get(), out.get()))
             return fail("Failed to copy into", dst);
-        if (::fchmod(out.get(), mode) != 0)
-            return fail("Failed to set dest file permissions", dst);
-        if (::close(out.release()) != 0) {
-            err = cloneSystemError();
-            qDebug() << "Failed to close dest file" << dst;
-            ::unlink(dstName.constData());
-            return false;
-        }
-        return true;
     }
     // The umask narrowed the mode given to open.
     if (::fchmod(out.get(), mode) != 0)
         return fail("Failed to set dest file permissions", dst);
-    const struct timespec times[2] = {info.st_atim, info.st_mtim};
-    if (::futimens(out.get(), times) != 0)
-        return fail("Failed to set dest file times", dst);
-    if (::fsync(out.get()) != 0)
-        return fail("Failed to flush dest file buffer", dst);
+    // A clone also keeps the source's times, as a copy does not.
+    if (cloned) {
+        const struct timespec times[2] = {info.st_atim, info.st_mtim};
+        if (::futimens(out.get(), times) != 0)
+            return fail("Failed to set dest file times", dst);
+        if (::fsync(out.get()) != 0)
+            return fail("Failed to flush dest file buffer", dst);
+    }
     if (::close(out.release()) != 0) {
         err = cloneSystemError();
         qDebug() << "Failed to close dest file" << dst;

@@ -212,12 +212,7 @@ private Q_SLOTS:
         for (const QString& name : gone)
             QVERIFY(QFile::remove(dir.filePath(name)));
         int asked = 0;
-        const bool synced = FS::syncFilesThatExist(paths, unwritten < 0 ? std::nullopt : std::optional(unwritten),
-                                                   [&](qsizetype count, const std::function<void(qsizetype)>& part) {
-                                                       asked = int(count);
-                                                       for (qsizetype i = 0; i < count; ++i)
-                                                           part(i);
-                                                   });
+        const bool synced = FS::syncFilesThatExist(paths, unwrittenOf(unwritten), countingRunner(&asked));
         QVERIFY(synced);
         QCOMPARE(asked, parts);
     }
@@ -251,12 +246,7 @@ private Q_SLOTS:
             paths.insert(2, dir.filePath("never-written"));
         }
         int asked = 0;
-        const bool synced = FS::syncFiles(paths, unwritten < 0 ? std::nullopt : std::optional(unwritten),
-                                          [&](qsizetype count, const std::function<void(qsizetype)>& part) {
-                                              asked = int(count);
-                                              for (qsizetype i = 0; i < count; ++i)
-                                                  part(i);
-                                          });
+        const bool synced = FS::syncFiles(paths, unwrittenOf(unwritten), countingRunner(&asked));
         QCOMPARE(synced, !oneGone);
         QCOMPARE(asked, parts);
     }
@@ -270,6 +260,18 @@ private Q_SLOTS:
     }
 
 private:
+    // -1 stands for unknown.
+    static std::optional<qint64> unwrittenOf(qint64 bytes) { return bytes < 0 ? std::nullopt : std::optional(bytes); }
+    // Runs every part on the calling thread and notes how many there were.
+    static StagedBatch::SideBySide countingRunner(int* asked)
+    {
+        return [asked](qsizetype count, const std::function<void(qsizetype)>& part) {
+            *asked = int(count);
+            for (qsizetype i = 0; i < count; ++i)
+                part(i);
+        };
+    }
+
     QTemporaryDir m_dir;
     SavePathRegistry m_registry;
     std::optional<Installed<SavePathRegistry>::Scope> m_installed;
