@@ -3,7 +3,6 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
-#include <memory>
 
 #include "tasks/PoolWork.h"
 
