@@ -7,6 +7,7 @@
 #include "app/SetupQuestions.h"
 #include "filesystem/FileIO.h"
 #include "modplatform/PlatformRegistry.h"
+#include "tasks/DurableWrites.h"
 
 namespace {
 // Launcher settings at their defaults plus the given stored values, over a temporary file.
@@ -21,6 +22,14 @@ struct SetupSettingsFixture
         const ModPlatform::PlatformRegistry platforms = ModPlatform::PlatformRegistry::builtIn();
         registerGlobalSettings(settings.get(), {nullptr, QString(), 3000, &platforms});
     }
+    // The settings' last saves land before their folder goes.
+    ~SetupSettingsFixture()
+    {
+        settings.reset();
+        DurableWrites::waitForAll(10000);
+    }
+    Q_DISABLE_COPY_MOVE(SetupSettingsFixture)
+
     SetupQuestions ask(SetupQuestions::Build build, const QString& host = "this-host")
     {
         return SetupQuestions::ask(

@@ -6,6 +6,7 @@
 
 #include "LoopbackGuard.h"
 #include "TestRegistry.h"
+#include "tasks/DurableWrites.h"
 
 #ifdef QUILL_TEST_WIDGETS
 #include <QApplication>
@@ -46,6 +47,11 @@ int runClass(const QuillTest::Factory& factory, int argc, char** argv)
 {
     std::unique_ptr<QObject> test(factory());
     const int failures = QTest::qExec(test.get(), argc, argv);
+    test.reset();
+    // Qt Test's logger is gone by now, but its message handler may still be installed: a message of work still
+    // landing (a settings save into a folder a test has removed) would reach a freed logger.
+    qInstallMessageHandler(nullptr);
+    DurableWrites::waitForAll(10000);
     const auto joined = [](const std::vector<std::string>& hosts) {
         QStringList texts;
         for (const std::string& host : hosts)
