@@ -12,8 +12,9 @@
 
 namespace Net {
 namespace {
-// A batch starts once this many files wait and a worker is free; while both workers are busy the next batch
-// grows, so a slow disk gets fewer, larger batches.
+// A batch starts once this many files wait and a worker is free; while every worker is busy the next batch
+// grows, so a slow disk gets fewer, larger batches. A few batches run at once: on a busy disk each sync is
+// slow, and the bodies that arrive meanwhile wait in memory until a batch takes them.
 constexpr std::size_t g_smallestBatch = 16;
 // Bodies waiting in memory for a worker; past this the job fetches no more until a batch lands.
 constexpr qint64 g_largestWaitingBodyBytes = 64 * 1024 * 1024;
@@ -21,10 +22,11 @@ constexpr qint64 g_largestWaitingBodyBytes = 64 * 1024 * 1024;
 constexpr qint64 g_commitWritebackSize = 64 * 1024;
 
 // Each file of a batch is open until the batch lands, and so are those waiting that the job wrote itself:
-// together they stay well inside what the process may hold open.
+// together (the batches running and as many waiting as one holds) they stay well inside what the process may
+// hold open.
 std::size_t largestCommitBatch()
 {
-    static const std::size_t largest = std::size_t(qBound(qint64(64), Platform::openFileLimit() / 8, qint64(1024)));
+    static const std::size_t largest = std::size_t(qBound(qint64(32), Platform::openFileLimit() / 16, qint64(1024)));
     return largest;
 }
 

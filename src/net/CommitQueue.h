@@ -80,7 +80,7 @@ private:
     qint64 m_waitingBodyBytes = 0;
     // Files waiting that hold an open file each.
     std::size_t m_waitingOpenFiles = 0;
-    std::array<std::unique_ptr<Batch>, 2> m_batches;
+    std::array<std::unique_ptr<Batch>, 4> m_batches;
     QStringList m_failures;
     int m_committed = 0;
     bool m_commitRest = false;
