@@ -2,7 +2,6 @@
 
 #include <QMetaObject>
 #include <QPointer>
-#include <QThreadPool>
 
 #include "filesystem/FileIO.h"
 #include "tasks/FunctionStep.h"
@@ -16,11 +15,7 @@ constexpr qsizetype g_packSyncBatch = 16;
 
 PackFileSync::PackFileSync(Task* owner)
     : m_owner(owner)
-    , m_fileSync([](const QStringList& paths) {
-        return FS::syncFiles(paths, [](qsizetype count, const std::function<void(qsizetype)>& part) {
-            runInParts(QThreadPool::globalInstance(), count, part);
-        });
-    })
+    , m_fileSync([](const QStringList& paths) { return FS::syncFiles(paths, runInPartsOnGlobalPool); })
     , m_pass(owner)
 {}
 

@@ -1,7 +1,6 @@
 #include "CommitQueue.h"
 
 #include <QCoreApplication>
-#include <QThreadPool>
 
 #include "base/LoggingCategories.h"
 #include "filesystem/StagedBatch.h"
@@ -187,10 +186,7 @@ void CommitQueue::startBatch(Batch& batch)
                 buffers->giveBack(std::move(body.body));
             }
             // Every file is on disk before any takes its name.
-            const std::vector<bool> onDisk =
-                StagedBatch::putOnDisk(files, [](qsizetype count, const std::function<void(qsizetype)>& part) {
-                    runInParts(QThreadPool::globalInstance(), count, part);
-                });
+            const std::vector<bool> onDisk = StagedBatch::putOnDisk(files, runInPartsOnGlobalPool);
             for (std::size_t i = 0; i < files.size(); ++i) {
                 if (stop.stop_requested()) {
                     files[i]->cancelWriting();

@@ -39,11 +39,7 @@ HttpMetaCache::HttpMetaCache(const QString& path)
     , m_saveDelayMs(g_metaCacheSaveDelayMs)
     , m_now([] { return QDateTime::currentSecsSinceEpoch(); })
     , m_changeClock([] { return QDeadlineTimer::current().deadline(); })
-    , m_fileSync([](const QStringList& files) {
-        return FS::syncFilesThatExist(files, [](qsizetype count, const std::function<void(qsizetype)>& part) {
-            runInParts(QThreadPool::globalInstance(), count, part);
-        });
-    })
+    , m_fileSync([](const QStringList& files) { return FS::syncFilesThatExist(files, runInPartsOnGlobalPool); })
 {
     m_saveTimer.setSingleShot(true);
     m_saveTimer.setTimerType(Qt::VeryCoarseTimer);

@@ -256,6 +256,11 @@ void runInParts(QThreadPool* pool, qsizetype count, const std::function<void(qsi
         std::rethrow_exception(parts->error);
 }
 
+void runInPartsOnGlobalPool(qsizetype count, const std::function<void(qsizetype)>& part)
+{
+    runInParts(QThreadPool::globalInstance(), count, part);
+}
+
 namespace PoolHandOff {
 void startDetached(QThreadPool* pool, std::function<void()> job)
 {

@@ -38,6 +38,8 @@ void startDetached(QThreadPool* pool, std::function<void()> job);
 // on a thread that must not wait long. The first exception a part throws stops the parts not begun and is
 // thrown again here once the running ones have ended.
 void runInParts(QThreadPool* pool, qsizetype count, const std::function<void(qsizetype)>& part);
+// The same on the global pool: the form the file system's batch syncs take to wait side by side.
+void runInPartsOnGlobalPool(qsizetype count, const std::function<void(qsizetype)>& part);
 
 // Work started on the pool ahead of a thread that waits for it later (a question asked early in start-up
 // and answered where it is first needed). A wait for work no pool thread has begun takes it back and runs it

@@ -7,7 +7,6 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QThread>
-#include <QThreadPool>
 #include <algorithm>
 #include <atomic>
 #include <utility>
@@ -178,7 +177,7 @@ bool placeCopies(const QString& stagingPath,
     const qsizetype parts = std::min(g_copyParts, byTarget.size());
     std::vector<QStringList> writtenInPart(std::size_t(std::max<qsizetype>(parts, 0)));
     std::atomic<bool> failed = false;
-    runInParts(QThreadPool::globalInstance(), parts, [&](qsizetype part) {
+    runInPartsOnGlobalPool(parts, [&](qsizetype part) {
         QStringList& partWritten = writtenInPart[std::size_t(part)];
         for (qsizetype group = part; group < byTarget.size(); group += parts) {
             for (const auto& [source, target] : std::as_const(byTarget[group])) {
