@@ -175,7 +175,7 @@ bool placeCopies(const QString& stagingPath,
         byTarget.append({{it.key(), it.value()}});
     }
     const qsizetype parts = std::min(g_copyParts, byTarget.size());
-    std::vector<QStringList> writtenInPart(std::size_t(std::max<qsizetype>(parts, 0)));
+    std::vector<QStringList> writtenInPart(static_cast<std::size_t>(parts));
     std::atomic<bool> failed = false;
     runInPartsOnGlobalPool(parts, [&](qsizetype part) {
         QStringList& partWritten = writtenInPart[std::size_t(part)];
