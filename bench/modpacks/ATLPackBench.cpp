@@ -20,6 +20,7 @@
 #include "net/DownloadBaselines.h"
 #include "net/HttpMetaCache.h"
 #include "support/LoadAverage.h"
+#include "tasks/DurableWrites.h"
 
 namespace {
 constexpr int s_mods = 200;
@@ -186,6 +187,10 @@ private Q_SLOTS:
                             qint64 roundStall = 0;
                             ourRuns << (cache->evictAll() ? installOnce(&roundStall, &firstStages) : -1);
                             stall = std::max(stall, roundStall);
+                            // The cache's spare copies reach the disk with its save, off the install's path;
+                            // landed here, they are paid for outside any measurement.
+                            cache->SaveNow();
+                            QVERIFY(DurableWrites::waitForAll(60000));
                         },
                         [&] { timePlain(false); }, [&] { timePlain(true); }});
             QVERIFY(ourRuns.last() >= 0 && plainRuns.last() >= 0 && keepingRuns.last() >= 0);

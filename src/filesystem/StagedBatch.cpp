@@ -1,6 +1,7 @@
 #include "StagedBatch.h"
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 
 #include "filesystem/StagedFile.h"
@@ -10,11 +11,28 @@ namespace StagedBatch {
 namespace {
 // As many syncs as wait side by side for the disk; more only queue behind the same commits.
 constexpr qsizetype g_syncParts = 4;
+
+std::atomic<qint64> g_deferredBytes = 0;
 }  // namespace
 
-bool syncWholeFileSystem(qint64 ownBytes, std::optional<qint64> unwritten)
+void deferData(qint64 bytes)
 {
-    return unwritten && *unwritten - ownBytes <= g_mostOtherUnwrittenData;
+    g_deferredBytes.fetch_add(bytes, std::memory_order_relaxed);
+}
+
+void deferredDataWritten(qint64 bytes)
+{
+    g_deferredBytes.fetch_sub(bytes, std::memory_order_relaxed);
+}
+
+qint64 deferredData()
+{
+    return g_deferredBytes.load(std::memory_order_relaxed);
+}
+
+bool syncWholeFileSystem(qint64 ownBytes, std::optional<qint64> unwritten, qint64 deferred)
+{
+    return unwritten && *unwritten - ownBytes <= g_mostOtherUnwrittenData && deferred <= g_mostDeferredData;
 }
 
 std::vector<bool> putOnDisk(const std::vector<StagedFile*>& files, const SideBySide& sideBySide)

@@ -12,10 +12,21 @@ namespace StagedBatch {
 // At most this much data of other writers may wait unwritten for one sync of the whole file system to be the
 // cheap way: that sync waits for all of it, and a machine copying large files holds gigabytes.
 constexpr qint64 g_mostOtherUnwrittenData = 64LL << 20;
+// Of that, at most this much may be the process's deferred data, which would otherwise reach the disk off the
+// path of whatever waits for the sync.
+constexpr qint64 g_mostDeferredData = 8LL << 20;
+
+// The process's data left unwritten on purpose until a later sync off any waiting path (the download cache's
+// spare copies of files placed elsewhere too). A sync of the whole file system would write it now, so it keeps
+// each file to its own sync while there is much of it. Thread-safe.
+void deferData(qint64 bytes);
+void deferredDataWritten(qint64 bytes);
+qint64 deferredData();
 
 // Whether one sync of the whole file system is the way while the process's own staged files hold `ownBytes`
-// unsynced, given what the machine holds unwritten (nothing: unknown, so each file syncs on its own).
-bool syncWholeFileSystem(qint64 ownBytes, std::optional<qint64> unwritten);
+// unsynced, given what the machine holds unwritten (nothing: unknown, so each file syncs on its own) and how
+// much of it the process defers.
+bool syncWholeFileSystem(qint64 ownBytes, std::optional<qint64> unwritten, qint64 deferred = deferredData());
 
 // Runs `part(i)` for every i in [0, count) side by side and returns when all have run.
 using SideBySide = std::function<void(qsizetype count, const std::function<void(qsizetype)>& part)>;

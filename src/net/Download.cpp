@@ -23,7 +23,7 @@ Download::Ptr Download::makeCached(const QUrl& url, MetaEntry::Ptr entry, Option
 {
     Ptr download = makeNamed(url, "CACHE:", options);
     auto* md5 = new ChecksumValidator(QCryptographicHash::Md5, expectedMd5);
-    download->setSink(new MetaCacheSink(std::move(entry), md5, options.testFlag(Option::MakeEternal)));
+    download->setSink(new MetaCacheSink(std::move(entry), md5, options));
     return download;
 }
 

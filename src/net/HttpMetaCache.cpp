@@ -18,6 +18,7 @@
 #include "filesystem/FileIO.h"
 #include "filesystem/FileOperations.h"
 #include "filesystem/PathUtils.h"
+#include "filesystem/StagedBatch.h"
 #include "tasks/DurableWrites.h"
 #include "tasks/PoolWork.h"
 #include "util/Json.h"
@@ -167,30 +168,64 @@ MetaEntry::Ptr HttpMetaCache::resolveEntry(const QString& base,
     return entry;
 }
 
-bool HttpMetaCache::updateEntry(const MetaEntry::Ptr& entry)
+QString HttpMetaCache::recordedFile(const MetaEntry::Ptr& entry)
 {
     if (!entry)
-        return false;
+        return {};
     if (!m_bases.contains(entry->m_baseId)) {
         qCCritical(taskHttpMetaCacheLogC) << "Cannot add entry with unknown base:" << entry->m_baseId;
-        return false;
+        return {};
     }
     if (entry->m_stale) {
         qCCritical(taskHttpMetaCacheLogC) << "Cannot add stale entry:" << entry->getFullPath();
-        return false;
+        return {};
     }
     if (!MetaEntry::isConfinedRelativePath(entry->m_relativePath)) {
         qCCritical(taskHttpMetaCacheLogC) << "Cannot add entry outside its base:" << entry->m_relativePath;
-        return false;
+        return {};
     }
     m_bases[entry->m_baseId].entries.insert(entry->m_relativePath, entry);
     // Cached downloads land unsynced; the index may name them only once they are on disk.
     const QString file = entry->getFullPath();
     m_filesToSync.insert(file, ++m_records);
+    SaveEventually();
+    return file;
+}
+
+bool HttpMetaCache::updateEntry(const MetaEntry::Ptr& entry)
+{
+    const QString file = recordedFile(entry);
+    if (file.isEmpty())
+        return false;
+    stopDeferring(file);
     m_filesSinceAlongside.append({file, m_records});
     syncAlongside();
-    SaveEventually();
     return true;
+}
+
+bool HttpMetaCache::recordSpareCopy(const MetaEntry::Ptr& entry, qint64 newBytes)
+{
+    const QString file = recordedFile(entry);
+    if (file.isEmpty())
+        return false;
+    // A file written anew replaces the old one's data; one confirmed unchanged keeps what it has. Without an
+    // index nothing saves it: it is the system's to write, as any other program's data.
+    if (newBytes > 0) {
+        stopDeferring(file);
+        if (!m_indexFile.isEmpty()) {
+            m_deferredBytes.insert(file, newBytes);
+            StagedBatch::deferData(newBytes);
+        }
+    }
+    return true;
+}
+
+void HttpMetaCache::stopDeferring(const QString& file)
+{
+    if (const auto found = m_deferredBytes.constFind(file); found != m_deferredBytes.cend()) {
+        StagedBatch::deferredDataWritten(*found);
+        m_deferredBytes.erase(found);
+    }
 }
 
 bool HttpMetaCache::evictEntry(const MetaEntry::Ptr& entry)
@@ -294,10 +329,17 @@ void HttpMetaCache::SaveNow()
     const QStringList files = m_filesToSync.keys();
     m_filesToSync.clear();
     m_filesSaving += QSet<QString>(files.cbegin(), files.cend());
+    qint64 deferred = 0;
+    for (const qint64 bytes : std::as_const(m_deferredBytes))
+        deferred += bytes;
+    m_deferredBytes.clear();
     DurableWrites::Step syncFirst;
     if (!files.isEmpty()) {
-        syncFirst = [files, sync = m_fileSync] {
-            if (sync(files))
+        syncFirst = [files, deferred, sync = m_fileSync] {
+            const bool synced = sync(files);
+            // Written or not, the data is no longer left for later on purpose.
+            StagedBatch::deferredDataWritten(deferred);
+            if (synced)
                 return true;
             // The old index stays: it names only files that reached the disk.
             qCWarning(taskHttpMetaCacheLogC) << "Not saving the cache index: could not put its files on disk";

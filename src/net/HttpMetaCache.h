@@ -34,6 +34,9 @@ public:
     // The fresh entry of the file, or a new stale entry to download into; never null.
     MetaEntry::Ptr resolveEntry(const QString& base, const QString& resourcePath, const QString& expectedETag = {});
     bool updateEntry(const MetaEntry::Ptr& entry);
+    // Records a file whose data its caller has placed elsewhere too, `newBytes` of it just written: it goes to
+    // disk with the next save only, never alongside, and counts as deferred data until then.
+    bool recordSpareCopy(const MetaEntry::Ptr& entry, qint64 newBytes);
     bool evictEntry(const MetaEntry::Ptr& entry);
     bool evictAll();
 
@@ -70,6 +73,10 @@ private:
     };
 
     void removeEntry(const QString& base, const QString& resourcePath);
+    // The file of a valid entry, or empty.
+    QString recordedFile(const MetaEntry::Ptr& entry);
+    // The file no longer counts as deferred.
+    void stopDeferring(const QString& file);
     // Saves once nothing has changed for the save delay.
     void saveWhenQuiet();
     QByteArray indexDocument() const;
@@ -90,6 +97,8 @@ private:
     // Files written since the index was last saved that no batch has put on disk, each with the number of its
     // newest record; and the files of the saves still going.
     QHash<QString, quint64> m_filesToSync;
+    // The bytes of spare copies among them, deferred to a save.
+    QHash<QString, qint64> m_deferredBytes;
     QSet<QString> m_filesSaving;
     QString m_indexFile;
     // A child, so a test can watch it fire.

@@ -66,10 +66,15 @@ struct MetaCacheSink::Body
     QList<QByteArray> chunks;
     std::unique_ptr<StagedFile> written;
     std::shared_ptr<ChecksumValidator> md5;
+    // Left for the cache's save to write, so no early writeback.
+    bool spare = false;
 };
 
-MetaCacheSink::MetaCacheSink(MetaEntry::Ptr entry, ChecksumValidator* md5sum, bool isEternal)
-    : FileSink(entry->getFullPath()), m_entry(std::move(entry)), m_isEternal(isEternal)
+MetaCacheSink::MetaCacheSink(MetaEntry::Ptr entry, ChecksumValidator* md5sum, NetRequest::Options options)
+    : FileSink(entry->getFullPath())
+    , m_entry(std::move(entry))
+    , m_isEternal(options.testFlag(NetRequest::Option::MakeEternal))
+    , m_spareCopy(options.testFlag(NetRequest::Option::SpareCopy))
 {
     addValidator(md5sum);
     if (md5sum)
@@ -116,7 +121,7 @@ Task::State MetaCacheSink::finalize(QNetworkReply& reply)
     // A 304 and other answers without a body leave the file as it is.
     if (status != 200 && status != 203 && !m_wroteAnyData) {
         dropSaveFile();
-        record(std::nullopt, MetaEntry::fileModifiedMSecs(m_filename));
+        record(std::nullopt, MetaEntry::fileModifiedMSecs(m_filename), 0);
         return Task::State::Succeeded;
     }
     if (!(m_output || m_holding) || !finalizeAllValidators(reply)) {
@@ -147,6 +152,7 @@ void MetaCacheSink::startLanding()
     body->chunks = std::exchange(m_held, {});
     body->written = std::move(m_output);
     body->md5 = m_md5Node;
+    body->spare = m_spareCopy;
     dropSaveFile();
 
     // The receiver stays with the queued answer, so it lives until the answer has run or been dropped.
@@ -191,8 +197,10 @@ MetaCacheSink::Landed MetaCacheSink::land(Body& body, const Landing& landing)
         return outcome;
     }
     // The cache syncs before its index vouches for the file; started now, the disk works while the download
-    // goes on. A small file is not worth the call.
-    if (file->pos() >= g_earlyWritebackSize)
+    // goes on. A small file is not worth the call, and a spare copy would only take the disk from the files
+    // the download is for.
+    outcome.size = file->pos();
+    if (!body.spare && outcome.size >= g_earlyWritebackSize)
         WritebackStarter::start(file->handle());
     if (!file->publish()) {
         outcome.error = metaCacheSinkText("Failed to commit changes to %1: %2").arg(body.target, file->errorString());
@@ -213,7 +221,7 @@ void MetaCacheSink::landed(const Landed& outcome)
         return;
     }
     m_committed = true;
-    record(outcome.md5, outcome.fileTime);
+    record(outcome.md5, outcome.fileTime, outcome.size);
     finishLate(Task::State::Succeeded);
 }
 
@@ -226,7 +234,7 @@ void MetaCacheSink::dropLanding()
     m_landing.reset();
 }
 
-void MetaCacheSink::record(const std::optional<QString>& md5, qint64 fileTime)
+void MetaCacheSink::record(const std::optional<QString>& md5, qint64 fileTime, qint64 newBytes)
 {
     if (md5)
         m_entry->setMD5Sum(*md5);
@@ -263,7 +271,12 @@ void MetaCacheSink::record(const std::optional<QString>& md5, qint64 fileTime)
 
     m_entry->setStale(false);
     m_entry->setServerConfirmed(true);
-    if (HttpMetaCache* cache = m_context ? m_context->metacache() : nullptr)
+    HttpMetaCache* cache = m_context ? m_context->metacache() : nullptr;
+    if (!cache)
+        return;
+    if (m_spareCopy)
+        cache->recordSpareCopy(m_entry, newBytes);
+    else
         cache->updateEntry(m_entry);
 }
 

@@ -8,6 +8,7 @@
 #include "net/ChecksumValidator.h"
 #include "net/FileSink.h"
 #include "net/MetaEntry.h"
+#include "net/NetRequest.h"
 
 class QObject;
 
@@ -19,8 +20,9 @@ namespace Net {
 class MetaCacheSink : public FileSink
 {
 public:
-    // The MD5 validator becomes the first validator; the sink owns it.
-    MetaCacheSink(MetaEntry::Ptr entry, ChecksumValidator* md5sum, bool isEternal = false);
+    // The MD5 validator becomes the first validator; the sink owns it. Of the options, MakeEternal and SpareCopy
+    // apply.
+    MetaCacheSink(MetaEntry::Ptr entry, ChecksumValidator* md5sum, NetRequest::Options options = {});
     // A landing still on the pool goes on without it and is not recorded.
     ~MetaCacheSink() override;
 
@@ -56,6 +58,7 @@ private:
         QString error;
         QString md5;
         qint64 fileTime = 0;
+        qint64 size = 0;
     };
     struct Landing;
     struct Body;
@@ -68,8 +71,9 @@ private:
     void landed(const Landed& outcome);
     // Forgets a landing still on the pool: its outcome is dropped, and a file not named yet stays unnamed.
     void dropLanding();
-    // Records the file in the entry and the cache; an unset MD5 keeps the entry's.
-    void record(const std::optional<QString>& md5, qint64 fileTime);
+    // Records the file in the entry and the cache; an unset MD5 keeps the entry's. `newBytes` were written
+    // for it just now.
+    void record(const std::optional<QString>& md5, qint64 fileTime, qint64 newBytes);
 
     MetaEntry::Ptr m_entry;
     // Where a finished download is recorded.
@@ -77,6 +81,7 @@ private:
     // Shared with the landing, which reads the digest on the pool.
     std::shared_ptr<ChecksumValidator> m_md5Node;
     bool m_isEternal;
+    bool m_spareCopy;
     ReplyFacts m_replyFacts;
     std::shared_ptr<Landing> m_landing;
     // Receives landings on the thread that runs the request; a landing keeps it while it runs.

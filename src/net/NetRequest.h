@@ -32,7 +32,9 @@ class NetRequest : public Task
 public:
     using Ptr = shared_qobject_ptr<NetRequest>;
 
-    enum class Option { NoOptions = 0, AcceptLocalFiles = 1, MakeEternal = 2, AutoRetry = 4 };
+    // SpareCopy: a cached file whose data the caller places elsewhere too; the cache puts it on disk with its
+    // next index save only, so nothing on the download's path waits for it.
+    enum class Option { NoOptions = 0, AcceptLocalFiles = 1, MakeEternal = 2, AutoRetry = 4, SpareCopy = 8 };
     Q_DECLARE_FLAGS(Options, Option)
 
     // Redirects followed by one attempt before it fails.

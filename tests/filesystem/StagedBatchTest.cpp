@@ -21,21 +21,29 @@ private Q_SLOTS:
     {
         QTest::addColumn<qint64>("own");
         QTest::addColumn<qint64>("unwritten");  // -1: unknown
+        QTest::addColumn<qint64>("deferred");
         QTest::addColumn<bool>("whole");
         const qint64 limit = StagedBatch::g_mostOtherUnwrittenData;
-        QTest::newRow("nothing else") << qint64(1000) << qint64(1000) << true;
-        QTest::newRow("others at the limit") << qint64(1000) << limit + 1000 << true;
-        QTest::newRow("others past the limit") << qint64(1000) << limit + 1001 << false;
-        QTest::newRow("a large batch of its own") << 4 * limit << 4 * limit << true;
-        QTest::newRow("gigabytes of others") << qint64(1000) << (qint64(4) << 30) << false;
-        QTest::newRow("unknown") << qint64(0) << qint64(-1) << false;
+        const qint64 deferLimit = StagedBatch::g_mostDeferredData;
+        QTest::newRow("nothing else") << qint64(1000) << qint64(1000) << qint64(0) << true;
+        QTest::newRow("others at the limit") << qint64(1000) << limit + 1000 << qint64(0) << true;
+        QTest::newRow("others past the limit") << qint64(1000) << limit + 1001 << qint64(0) << false;
+        QTest::newRow("a large batch of its own") << 4 * limit << 4 * limit << qint64(0) << true;
+        QTest::newRow("gigabytes of others") << qint64(1000) << (qint64(4) << 30) << qint64(0) << false;
+        QTest::newRow("unknown") << qint64(0) << qint64(-1) << qint64(0) << false;
+        QTest::newRow("a little deferred") << qint64(1000) << deferLimit + 1000 << deferLimit << true;
+        QTest::newRow("more deferred") << qint64(1000) << deferLimit + 1001 << deferLimit + 1 << false;
+        QTest::newRow("deferred beside a large batch") << 4 * limit << 5 * limit << limit << false;
     }
     void wholeFileSystemSyncOnlyWhenLittleElseWaits()
     {
         QFETCH(qint64, own);
         QFETCH(qint64, unwritten);
+        QFETCH(qint64, deferred);
         QFETCH(bool, whole);
-        QCOMPARE(StagedBatch::syncWholeFileSystem(own, unwritten < 0 ? std::nullopt : std::optional(unwritten)), whole);
+        QCOMPARE(
+            StagedBatch::syncWholeFileSystem(own, unwritten < 0 ? std::nullopt : std::optional(unwritten), deferred),
+            whole);
     }
 
     // Whichever way this machine takes, every file of the batch is on disk and then takes its name whole.

@@ -13,6 +13,7 @@
 #include "TestRegistry.h"
 #include "ThreadPoolBlocker.h"
 #include "filesystem/FileIO.h"
+#include "filesystem/StagedBatch.h"
 #include "net/Download.h"
 #include "net/HttpDate.h"
 #include "net/NetJob.h"
@@ -192,6 +193,36 @@ private Q_SLOTS:
         QVERIFY(runToEnd(cachedDownload("/lib.jar", entry, Net::NetRequest::Option::MakeEternal).get()));
         QVERIFY(entry->isEternal());
         QVERIFY(!m_net->cache()->resolveEntry("general", "lib.jar")->isStale());
+    }
+
+    // A spare copy lands like any cached download, and its bytes wait for the index save, held or streamed.
+    void spareCopiesAreDeferredToTheSave_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::newRow("small") << 1000;
+        QTest::newRow("large") << 3 * 1024 * 1024;
+    }
+    void spareCopiesAreDeferredToTheSave()
+    {
+        QFETCH(int, size);
+        const QByteArray body = patternedBody(size);
+        m_net->server()->route("GET", "/mod.jar", Response::ok(body));
+        const qint64 before = StagedBatch::deferredData();
+        MetaEntry::Ptr entry = m_net->cache()->resolveEntry("general", "mod.jar");
+        auto download = cachedDownload("/mod.jar", entry, Net::NetRequest::Option::SpareCopy);
+        QVERIFY(runToEnd(download.get()));
+        QVERIFY2(download->wasSuccessful(), qPrintable(download->failReason()));
+        QCOMPARE(FS::read(entry->getFullPath()), body);
+        QCOMPARE(entry->getMD5Sum(), md5Hex(body));
+        QCOMPARE(StagedBatch::deferredData() - before, qint64(size));
+
+        QSignalSpy indexSaved(m_net->cache(), &HttpMetaCache::indexSaved);
+        m_net->cache()->SaveNow();
+        QVERIFY(indexSaved.wait(10000));
+        QVERIFY(indexSaved.first().first().toBool());
+        QCOMPARE(StagedBatch::deferredData(), before);
+        const QJsonObject saved = QJsonDocument::fromJson(FS::read(m_net->dir()->filePath("metacache"))).object();
+        QCOMPARE(saved["entries"].toArray()[0].toObject()["path"].toString(), "mod.jar");
     }
 
     void emptyBodyIsRecordedAsEmpty()

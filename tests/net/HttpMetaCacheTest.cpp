@@ -16,6 +16,7 @@
 
 #include "TestRegistry.h"
 #include "filesystem/FileIO.h"
+#include "filesystem/StagedBatch.h"
 #include "net/HttpMetaCache.h"
 #include "tasks/DurableWrites.h"
 
@@ -123,6 +124,25 @@ class HttpMetaCacheTest : public QObject
                          qint64 currentAge = 0,
                          bool eternal = false)
     {
+        MetaEntry::Ptr entry = written(path, content, maxAge, currentAge, eternal);
+        m_cache->updateEntry(entry);
+        return entry;
+    }
+
+    // The same for a spare copy, `newBytes` of it written just now.
+    MetaEntry::Ptr storeSpare(const QString& path, const QByteArray& content, qint64 newBytes)
+    {
+        MetaEntry::Ptr entry = written(path, content, 3600);
+        m_cache->recordSpareCopy(entry, newBytes);
+        return entry;
+    }
+
+    MetaEntry::Ptr written(const QString& path,
+                           const QByteArray& content,
+                           qint64 maxAge,
+                           qint64 currentAge = 0,
+                           bool eternal = false)
+    {
         MetaEntry::Ptr entry = m_cache->resolveEntry("general", path);
         FS::write(entry->getFullPath(), content);
         setModified(entry->getFullPath(), g_fileTime);
@@ -133,7 +153,6 @@ class HttpMetaCacheTest : public QObject
         entry->setCurrentAge(currentAge);
         entry->makeEternal(eternal);
         entry->setStale(false);
-        m_cache->updateEntry(entry);
         return entry;
     }
 
@@ -450,6 +469,55 @@ private Q_SLOTS:
         saved.sort();
         expected.sort();
         QCOMPARE(saved, expected);
+    }
+
+    // Spare copies wait for the save: no batch alongside takes them, and until the save's sync their bytes count
+    // as deferred, so that no sync of a whole file system writes them on someone else's path.
+    void spareCopiesWaitForTheSave()
+    {
+        FileSyncProbe probe;
+        const auto ending = endingWith(probe);
+        m_cache->setFileSync(probe.sync());
+        const qint64 before = StagedBatch::deferredData();
+        QStringList spare;
+        for (int i = 0; i < 20; ++i) {
+            storeSpare(QString("s%1.jar").arg(i), "spare", 1000);
+            spare.append(baseFolder() + QString("/s%1.jar").arg(i));
+        }
+        for (int i = 0; i < 16; ++i)
+            store(QString("f%1.json").arg(i), QByteArray::number(i), 3600);
+        QTRY_COMPARE_WITH_TIMEOUT(probe.returned.load(), 1, 5000);
+        QStringList alongside = probe.synced();
+        alongside.sort();
+        QCOMPARE(alongside.size(), 16);
+        QVERIFY(alongside.first().endsWith("/f0.json"));
+        QCOMPARE(StagedBatch::deferredData() - before, 20 * 1000);
+
+        // Written anew, a file's old bytes are replaced; confirmed unchanged, it keeps them; recorded as a
+        // plain download, it goes alongside and is deferred no longer.
+        storeSpare("s0.jar", "spare", 400);
+        storeSpare("s1.jar", "spare", 0);
+        store("s2.jar", "spare", 3600);
+        QCOMPARE(StagedBatch::deferredData() - before, 18 * 1000 + 400);
+
+        QVERIFY(saveNow(m_cache.get()));
+        QStringList saved = probe.lastCall();
+        saved.sort();
+        spare.sort();
+        QCOMPARE(saved, spare);
+        QCOMPARE(StagedBatch::deferredData(), before);
+        QCOMPARE(readIndex(indexPath()).value("entries").toArray().size(), 36);
+    }
+
+    // Nothing would ever sync the spare copies of a cache without an index, so they are not counted.
+    void spareCopiesOfAnUnsavedCacheAreNotDeferred()
+    {
+        m_cache = std::make_unique<HttpMetaCache>();
+        m_cache->addBase("general", baseFolder());
+        const qint64 before = StagedBatch::deferredData();
+        storeSpare("s.jar", "spare", 1000);
+        QVERIFY(m_cache->getEntry("general", "s.jar"));
+        QCOMPARE(StagedBatch::deferredData(), before);
     }
 
     // A save asked for while one runs follows it with what the cache holds then; the cache's end waits for

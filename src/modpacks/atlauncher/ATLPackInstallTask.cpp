@@ -430,8 +430,9 @@ void PackInstallTask::planMod(const VersionMod& mod, const QString& localPath, N
             return localPath;
         const MetaEntry::Ptr entry = m_services.net->metacache()->resolveEntry(atlCacheBase, modCacheName(mod));
         entry->setStale(true);
-        // The cache's own MD5 pass checks the pack's digest.
-        download = Net::ApiDownload::makeCached(QUrl(url), entry, Net::NetRequest::Option::NoOptions, mod.md5);
+        // The cache's own MD5 pass checks the pack's digest. The instance gets its own copy of the file or of
+        // what it holds, so the cache's may reach the disk later.
+        download = Net::ApiDownload::makeCached(QUrl(url), entry, Net::NetRequest::Option::SpareCopy, mod.md5);
         if (mod.md5.isEmpty())
             logWarning(tr("The mod %1 has no checksum; it is installed unchecked.").arg(mod.name));
         job->addNetAction(download);

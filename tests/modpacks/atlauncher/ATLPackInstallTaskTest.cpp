@@ -13,6 +13,7 @@
 #include "GameCreationFixture.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
+#include "filesystem/StagedBatch.h"
 #include "instances/InstanceStaging.h"
 #include "modpacks/BlockedMod.h"
 #include "modpacks/atlauncher/ATLPackInstallTask.h"
@@ -248,8 +249,13 @@ private Q_SLOTS:
                                 serveMod("Dep", "dep.jar", "depandency", dependency), extract, serverOnly}}};
         serveManifest(manifest);
 
+        const qint64 deferredBefore = StagedBatch::deferredData();
         QCOMPARE(install(), QString("ok"));
         QCOMPARE(m_messages, QStringList{"Welcome"});
+        // The cache's copies of the mods wait for its save: the instance holds its own. The configs and the
+        // libraries are used from the cache itself.
+        QCOMPARE(StagedBatch::deferredData() - deferredBefore,
+                 foo.size() + jarMod.size() + dependency.size() + maps.size());
         QCOMPARE(m_host->requestCount(QString(versionsPath) + "Configs.zip"), 1);
         QCOMPARE(m_host->requestCount("/atl/mods/server.jar"), 0);
         QVERIFY(QFileInfo::exists(cache("Configs/SkyFactory4/4.2.4.zip")));
