@@ -336,10 +336,10 @@ void HttpMetaCache::SaveNow()
     DurableWrites::Step syncFirst;
     if (!files.isEmpty()) {
         syncFirst = [files, deferred, sync = m_fileSync] {
-            const bool synced = sync(files);
-            // Written or not, the data is no longer left for later on purpose.
+            // This is the later the spare copies were left for: their data is the save's own now, and its sync
+            // may be one of the whole file system.
             StagedBatch::deferredDataWritten(deferred);
-            if (synced)
+            if (sync(files))
                 return true;
             // The old index stays: it names only files that reached the disk.
             qCWarning(taskHttpMetaCacheLogC) << "Not saving the cache index: could not put its files on disk";

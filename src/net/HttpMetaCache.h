@@ -17,7 +17,7 @@
 // disk, revalidated, or downloaded again. The index file is written some time after the last change, on the
 // thread pool: the files it newly names are synced to disk first, so the index never names a file that is not
 // on disk. While files keep coming they are also synced alongside, a batch at a time; a save syncs only the
-// files no batch has put on disk.
+// files no batch has put on disk. Spare copies of files placed elsewhere too are left to the save alone.
 class HttpMetaCache : public QObject
 {
     Q_OBJECT
