@@ -168,7 +168,7 @@ MetaEntry::Ptr HttpMetaCache::resolveEntry(const QString& base,
     return entry;
 }
 
-QString HttpMetaCache::recordedFile(const MetaEntry::Ptr& entry)
+QString HttpMetaCache::recordForSave(const MetaEntry::Ptr& entry)
 {
     if (!entry)
         return {};
@@ -194,7 +194,7 @@ QString HttpMetaCache::recordedFile(const MetaEntry::Ptr& entry)
 
 bool HttpMetaCache::updateEntry(const MetaEntry::Ptr& entry)
 {
-    const QString file = recordedFile(entry);
+    const QString file = recordForSave(entry);
     if (file.isEmpty())
         return false;
     stopDeferring(file);
@@ -205,7 +205,7 @@ bool HttpMetaCache::updateEntry(const MetaEntry::Ptr& entry)
 
 bool HttpMetaCache::recordSpareCopy(const MetaEntry::Ptr& entry, qint64 newBytes)
 {
-    const QString file = recordedFile(entry);
+    const QString file = recordForSave(entry);
     if (file.isEmpty())
         return false;
     // A file written anew replaces the old one's data; one confirmed unchanged keeps what it has. Without an

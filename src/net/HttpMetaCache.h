@@ -73,8 +73,9 @@ private:
     };
 
     void removeEntry(const QString& base, const QString& resourcePath);
-    // The file of a valid entry, or empty.
-    QString recordedFile(const MetaEntry::Ptr& entry);
+    // Puts a valid entry in the index and its file among those the next save syncs; the file, or empty when
+    // the entry is refused.
+    QString recordForSave(const MetaEntry::Ptr& entry);
     // The file no longer counts as deferred.
     void stopDeferring(const QString& file);
     // Saves once nothing has changed for the save delay.
