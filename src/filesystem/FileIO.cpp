@@ -40,7 +40,7 @@ public:
     // writers waits with them. True when it did so for `files` files.
     bool syncWholeFileSystems(qsizetype files, std::optional<qint64> unwritten) const
     {
-        if (files < 2 || !m_everyFileSystemKnown || !StagedBatch::syncWholeFileSystem(m_bytes, unwritten))
+        if (files < 2 || !m_everyFileSystemKnown || !StagedBatch::syncWholeFileSystem(files, m_bytes, unwritten))
             return false;
         return std::all_of(m_fileSystems.cbegin(), m_fileSystems.cend(), [](const auto& fileSystem) {
             return Platform::syncFileSystemOf(fileSystem.second->handle());

@@ -9,8 +9,6 @@
 
 namespace StagedBatch {
 namespace {
-// As many syncs as wait side by side for the disk; more only queue behind the same commits.
-constexpr qsizetype g_syncParts = 4;
 
 std::atomic<qint64> g_deferredBytes = 0;
 }  // namespace
@@ -30,9 +28,11 @@ qint64 deferredData()
     return g_deferredBytes.load(std::memory_order_relaxed);
 }
 
-bool syncWholeFileSystem(qint64 ownBytes, std::optional<qint64> unwritten, qint64 deferred)
+bool syncWholeFileSystem(qsizetype files, qint64 ownBytes, std::optional<qint64> unwritten, qint64 deferred)
 {
-    return unwritten && *unwritten - ownBytes <= g_mostOtherUnwrittenData && deferred <= g_mostDeferredData;
+    const qint64 laterRounds = std::max<qint64>((files + g_syncParts - 1) / g_syncParts - 1, 0);
+    const qint64 mostOthers = g_mostOtherUnwrittenData + laterRounds * g_otherDataPerSyncRound;
+    return unwritten && *unwritten - ownBytes <= mostOthers && deferred <= g_mostDeferredData;
 }
 
 std::vector<bool> putOnDisk(const std::vector<StagedFile*>& files, const SideBySide& sideBySide)
@@ -41,7 +41,8 @@ std::vector<bool> putOnDisk(const std::vector<StagedFile*>& files, const SideByS
     onDisk.reserve(files.size());
     // A single file syncs on its own, which never costs more than a sync of its whole file system. What the
     // process's other staged files hold is no other writer's: it goes to disk soon anyway.
-    if (files.size() > 1 && syncWholeFileSystem(StagedFile::unsyncedBytes(), Platform::unwrittenFileData())) {
+    if (files.size() > 1 &&
+        syncWholeFileSystem(qsizetype(files.size()), StagedFile::unsyncedBytes(), Platform::unwrittenFileData())) {
         std::map<quint64, bool> synced;
         for (StagedFile* file : files) {
             const quint64 fileSystem = file->fileSystem();

@@ -15,6 +15,12 @@ constexpr qint64 g_mostOtherUnwrittenData = 64LL << 20;
 // Of that, at most this much may be the process's deferred data, which would otherwise reach the disk off the
 // path of whatever waits for the sync.
 constexpr qint64 g_mostDeferredData = 8LL << 20;
+// As many syncs as wait side by side for the disk; more only queue behind the same commits.
+constexpr qsizetype g_syncParts = 4;
+// Each round of per-file syncs side by side waits for a flush of the disk of its own, in which a disk writes
+// about this much; so a batch that needs many rounds takes one sync of the whole file system beside that much
+// more of other writers' data for every round after the first.
+constexpr qint64 g_otherDataPerSyncRound = 4LL << 20;
 
 // The process's data left unwritten on purpose until a later sync off any waiting path (the download cache's
 // spare copies of files placed elsewhere too). A sync of the whole file system would write it now, so it keeps
@@ -23,10 +29,13 @@ void deferData(qint64 bytes);
 void deferredDataWritten(qint64 bytes);
 qint64 deferredData();
 
-// Whether one sync of the whole file system is the way while the process's own staged files hold `ownBytes`
-// unsynced, given what the machine holds unwritten (nothing: unknown, so each file syncs on its own) and how
-// much of it the process defers.
-bool syncWholeFileSystem(qint64 ownBytes, std::optional<qint64> unwritten, qint64 deferred = deferredData());
+// Whether one sync of the whole file system is the way for `files` files while the process's own staged files
+// hold `ownBytes` unsynced, given what the machine holds unwritten (nothing: unknown, so each file syncs on its
+// own) and how much of it the process defers.
+bool syncWholeFileSystem(qsizetype files,
+                         qint64 ownBytes,
+                         std::optional<qint64> unwritten,
+                         qint64 deferred = deferredData());
 
 // Runs `part(i)` for every i in [0, count) side by side and returns when all have run.
 using SideBySide = std::function<void(qsizetype count, const std::function<void(qsizetype)>& part)>;

@@ -16,34 +16,51 @@ class StagedBatchTest : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    // One sync of a whole file system also waits for what other programs left unwritten there.
+    // One sync of a whole file system also waits for what other programs left unwritten there; each file's own
+    // sync waits for a flush of the disk, so a batch that needs many rounds of them puts up with more.
     void wholeFileSystemSyncOnlyWhenLittleElseWaits_data()
     {
+        QTest::addColumn<int>("files");
         QTest::addColumn<qint64>("own");
         QTest::addColumn<qint64>("unwritten");  // -1: unknown
         QTest::addColumn<qint64>("deferred");
         QTest::addColumn<bool>("whole");
         const qint64 limit = StagedBatch::g_mostOtherUnwrittenData;
         const qint64 deferLimit = StagedBatch::g_mostDeferredData;
-        QTest::newRow("nothing else") << qint64(1000) << qint64(1000) << qint64(0) << true;
-        QTest::newRow("others at the limit") << qint64(1000) << limit + 1000 << qint64(0) << true;
-        QTest::newRow("others past the limit") << qint64(1000) << limit + 1001 << qint64(0) << false;
-        QTest::newRow("a large batch of its own") << 4 * limit << 4 * limit << qint64(0) << true;
-        QTest::newRow("gigabytes of others") << qint64(1000) << (qint64(4) << 30) << qint64(0) << false;
-        QTest::newRow("unknown") << qint64(0) << qint64(-1) << qint64(0) << false;
-        QTest::newRow("a little deferred") << qint64(1000) << deferLimit + 1000 << deferLimit << true;
-        QTest::newRow("more deferred") << qint64(1000) << deferLimit + 1001 << deferLimit + 1 << false;
-        QTest::newRow("deferred beside a large batch") << 4 * limit << 5 * limit << limit << false;
+        const qint64 perRound = StagedBatch::g_otherDataPerSyncRound;
+        const int oneRound = int(StagedBatch::g_syncParts);
+        const qint64 gigabytes = qint64(4) << 30;
+        QTest::newRow("nothing else") << 2 << qint64(1000) << qint64(1000) << qint64(0) << true;
+        QTest::newRow("others at the limit") << 2 << qint64(1000) << limit + 1000 << qint64(0) << true;
+        QTest::newRow("others past the limit") << 2 << qint64(1000) << limit + 1001 << qint64(0) << false;
+        QTest::newRow("one round past the limit") << oneRound << qint64(1000) << limit + 1001 << qint64(0) << false;
+        QTest::newRow("a large batch of its own") << 2 << 4 * limit << 4 * limit << qint64(0) << true;
+        QTest::newRow("gigabytes of others") << 2 << qint64(1000) << gigabytes << qint64(0) << false;
+        QTest::newRow("unknown") << 2 << qint64(0) << qint64(-1) << qint64(0) << false;
+        QTest::newRow("unknown for many files") << 1024 << qint64(0) << qint64(-1) << qint64(0) << false;
+        QTest::newRow("a second round") << oneRound + 1 << qint64(1000) << limit + perRound + 1000 << qint64(0) << true;
+        QTest::newRow("past a second round")
+            << oneRound + 1 << qint64(1000) << limit + perRound + 1001 << qint64(0) << false;
+        QTest::newRow("many rounds beside a copy")
+            << 1024 << qint64(1000) << limit + 255 * perRound + 1000 << qint64(0) << true;
+        QTest::newRow("past many rounds")
+            << 1024 << qint64(1000) << limit + 255 * perRound + 1001 << qint64(0) << false;
+        QTest::newRow("gigabytes beside many rounds") << 1024 << qint64(1000) << gigabytes << qint64(0) << false;
+        QTest::newRow("a little deferred") << 2 << qint64(1000) << deferLimit + 1000 << deferLimit << true;
+        QTest::newRow("more deferred") << 2 << qint64(1000) << deferLimit + 1001 << deferLimit + 1 << false;
+        QTest::newRow("deferred beside a large batch") << 2 << 4 * limit << 5 * limit << limit << false;
+        QTest::newRow("deferred beside many rounds") << 1024 << qint64(1000) << limit << deferLimit + 1 << false;
     }
     void wholeFileSystemSyncOnlyWhenLittleElseWaits()
     {
+        QFETCH(int, files);
         QFETCH(qint64, own);
         QFETCH(qint64, unwritten);
         QFETCH(qint64, deferred);
         QFETCH(bool, whole);
-        QCOMPARE(
-            StagedBatch::syncWholeFileSystem(own, unwritten < 0 ? std::nullopt : std::optional(unwritten), deferred),
-            whole);
+        QCOMPARE(StagedBatch::syncWholeFileSystem(files, own, unwritten < 0 ? std::nullopt : std::optional(unwritten),
+                                                  deferred),
+                 whole);
     }
 
     // Whichever way this machine takes, every file of the batch is on disk and then takes its name whole.
