@@ -1,5 +1,6 @@
 #include "HttpMetaCache.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -9,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QThreadPool>
 #include <algorithm>
 #include <utility>
@@ -379,15 +381,19 @@ void HttpMetaCache::syncAlongside()
         files.append(record.file);
     // A batch on disk spares the next save those files, each flush of which costs the disk a wait. A file
     // recorded again since the batch took it may have new data the batch missed, so it stays for the save.
+    // The sync may outlive the cache (a slow disk at its end): its answer goes to the application, which drops
+    // it when the cache is gone, so nobody waits for it.
     runOnPool(
-        QThreadPool::globalInstance(), this, [files, sync = m_fileSync] { return sync(files); },
-        [this, batch](bool synced) {
-            m_alongsideRunning = false;
+        QThreadPool::globalInstance(), QCoreApplication::instance(), [files, sync = m_fileSync] { return sync(files); },
+        [self = QPointer<HttpMetaCache>(this), batch](bool synced) {
+            if (!self)
+                return;
+            self->m_alongsideRunning = false;
             if (synced)
                 for (const Record& record : batch)
-                    if (m_filesToSync.value(record.file) == record.number)
-                        m_filesToSync.remove(record.file);
-            syncAlongside();
+                    if (self->m_filesToSync.value(record.file) == record.number)
+                        self->m_filesToSync.remove(record.file);
+            self->syncAlongside();
         });
 }
 

@@ -471,6 +471,27 @@ private Q_SLOTS:
         QCOMPARE(saved, expected);
     }
 
+    // A sync alongside may end after the cache is gone (a slow disk as the launcher closes): its end is dropped,
+    // and the cache's last save still names every file.
+    void aSyncAlongsideThatOutlivesTheCacheEndsQuietly()
+    {
+        FileSyncProbe probe;
+        const auto ending = endingWith(probe);
+        probe.holding = true;
+        m_cache->setFileSync(probe.sync());
+        for (int i = 0; i < 16; ++i)
+            store(QString("f%1.json").arg(i), QByteArray::number(i), 3600);
+        QTRY_COMPARE_WITH_TIMEOUT(probe.calls(), 1, 5000);
+        m_cache.reset();
+        // The batch alongside and the last save, which waits for it.
+        probe.held.release(2);
+        QTRY_COMPARE_WITH_TIMEOUT(probe.returned.load(), 2, 5000);
+        QVERIFY(DurableWrites::waitForAll(10000));
+        // The batch's end arrives with no cache to tell.
+        QTest::qWait(50);
+        QCOMPARE(readIndex(indexPath()).value("entries").toArray().size(), 16);
+    }
+
     // Spare copies wait for the save: no batch alongside takes them, and until the save's sync their bytes count
     // as deferred, so that no sync of a whole file system writes them on someone else's path.
     void spareCopiesWaitForTheSave()
