@@ -9,7 +9,6 @@
 
 namespace StagedBatch {
 namespace {
-
 std::atomic<qint64> g_deferredBytes = 0;
 }  // namespace
 

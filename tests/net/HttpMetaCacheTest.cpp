@@ -168,6 +168,16 @@ class HttpMetaCacheTest : public QObject
         });
     }
 
+    // Records f0-f15, one batch's worth, and holds the sync alongside they start: true once it waits.
+    bool startHeldBatchAlongside(FileSyncProbe& probe)
+    {
+        probe.holding = true;
+        m_cache->setFileSync(probe.sync());
+        for (int i = 0; i < 16; ++i)
+            store(QString("f%1.json").arg(i), QByteArray::number(i), 3600);
+        return QTest::qWaitFor([&] { return probe.calls() == 1; }, 5000);
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -445,11 +455,7 @@ private Q_SLOTS:
     {
         FileSyncProbe probe;
         const auto ending = endingWith(probe);
-        probe.holding = true;
-        m_cache->setFileSync(probe.sync());
-        for (int i = 0; i < 16; ++i)
-            store(QString("f%1.json").arg(i), QByteArray::number(i), 3600);
-        QTRY_COMPARE_WITH_TIMEOUT(probe.calls(), 1, 5000);
+        QVERIFY(startHeldBatchAlongside(probe));
         store("f0.json", "new", 3600);
         for (int i = 16; i < 31; ++i)
             store(QString("f%1.json").arg(i), QByteArray::number(i), 3600);
@@ -477,11 +483,7 @@ private Q_SLOTS:
     {
         FileSyncProbe probe;
         const auto ending = endingWith(probe);
-        probe.holding = true;
-        m_cache->setFileSync(probe.sync());
-        for (int i = 0; i < 16; ++i)
-            store(QString("f%1.json").arg(i), QByteArray::number(i), 3600);
-        QTRY_COMPARE_WITH_TIMEOUT(probe.calls(), 1, 5000);
+        QVERIFY(startHeldBatchAlongside(probe));
         m_cache.reset();
         // The batch alongside and the last save, which waits for it.
         probe.held.release(2);
