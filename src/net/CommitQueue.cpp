@@ -1,6 +1,7 @@
 #include "CommitQueue.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 
 #include "base/LoggingCategories.h"
 #include "filesystem/StagedBatch.h"
@@ -11,18 +12,17 @@
 
 namespace Net {
 namespace {
-// A batch starts once this many files wait and a worker is free; while every worker is busy the next batch
-// grows, so a slow disk gets fewer, larger batches. A few batches run at once: on a busy disk each sync is
-// slow, and the bodies that arrive meanwhile wait in memory until a batch takes them.
+// A round starts once this many files wait; while a round runs the next one grows, so a slow disk gets fewer,
+// larger batches.
 constexpr std::size_t g_smallestBatch = 16;
-// Bodies waiting in memory for a worker; past this the job fetches no more until a batch lands.
+// Bodies in memory, waiting or with the writer; past this the job fetches no more until some are written.
 constexpr qint64 g_largestWaitingBodyBytes = 64 * 1024 * 1024;
 // Smaller files are not worth a call of their own to start their way to the disk.
 constexpr qint64 g_commitWritebackSize = 64 * 1024;
 
-// Each file of a batch is open until the batch lands, and so are those waiting that the job wrote itself:
-// together (the batches running and as many waiting as one holds) they stay well inside what the process may
-// hold open.
+// Each file of a batch is open until the batch lands, and so is each waiting file, whether the job or the
+// writer wrote it: together (the batches running, as many waiting from the job as one batch holds and as many
+// written ahead as one round takes) they stay well inside what the process may hold open.
 std::size_t largestCommitBatch()
 {
     static const std::size_t largest = std::size_t(qBound(qint64(32), Platform::openFileLimit() / 16, qint64(1024)));
@@ -42,14 +42,14 @@ struct BodyToWrite
 };
 
 // On the pool: a staged file holding the body, or null with the reason.
-std::unique_ptr<StagedFile> writeCommitBody(const BodyToWrite& body, QString* error)
+std::unique_ptr<StagedFile> writeCommitBody(const QString& target, const QList<QByteArray>& body, QString* error)
 {
-    auto file = std::make_unique<StagedFile>(body.target, StagedFile::Sync::BeforeRename);
+    auto file = std::make_unique<StagedFile>(target, StagedFile::Sync::BeforeRename);
     if (!file->openMakingFolder()) {
         *error = file->errorString();
         return nullptr;
     }
-    for (const QByteArray& chunk : body.body) {
+    for (const QByteArray& chunk : body) {
         if (file->write(chunk) != chunk.size()) {
             *error = file->errorString();
             return nullptr;
@@ -64,12 +64,29 @@ std::unique_ptr<StagedFile> writeCommitBody(const BodyToWrite& body, QString* er
         file->startWriteback();
     return file;
 }
+
+std::vector<bool> putCommitBatchOnDisk(const std::vector<StagedFile*>& files)
+{
+    return StagedBatch::putOnDisk(files, runInPartsOnGlobalPool);
+}
 }  // namespace
 
-CommitQueue::CommitQueue(Task* owner) : m_owner(owner) {}
+struct CommitQueue::WrittenAhead
+{
+    std::vector<std::unique_ptr<StagedFile>> files;
+    std::vector<Failure> failures;
+};
+
+CommitQueue::CommitQueue(Task* owner) : m_owner(owner), m_disk{writeCommitBody, putCommitBatchOnDisk}, m_writer(owner)
+{}
 
 // Each batch's work waits for its worker; what is left unpublished is dropped with the files.
 CommitQueue::~CommitQueue() = default;
+
+void CommitQueue::setDisk(Disk disk)
+{
+    m_disk = std::move(disk);
+}
 
 void CommitQueue::add(std::unique_ptr<StagedFile> file)
 {
@@ -107,7 +124,10 @@ void CommitQueue::discard()
     m_waiting.clear();
     m_waitingBodyBytes = 0;
     m_waitingOpenFiles = 0;
+    m_waitingWrittenAhead = 0;
     m_commitRest = false;
+    // What the writer has in hand is dropped when it ends.
+    m_writer.requestStop();
     for (auto& batch : m_batches)
         if (batch)
             batch->work.requestStop();
@@ -121,26 +141,33 @@ void CommitQueue::startOver()
 
 bool CommitQueue::isBusy() const
 {
-    if (!m_waiting.empty())
-        return true;
-    for (const auto& batch : m_batches)
-        if (batch)
-            return true;
-    return false;
+    return !m_waiting.empty() || m_writer.isRunning() || isRoundRunning();
 }
 
 bool CommitQueue::isFull() const
 {
-    return m_waitingOpenFiles >= largestCommitBatch() || m_waitingBodyBytes >= g_largestWaitingBodyBytes;
+    return m_waitingOpenFiles >= largestCommitBatch() ||
+           m_waitingBodyBytes + m_writingBodyBytes >= g_largestWaitingBodyBytes;
+}
+
+bool CommitQueue::isRoundRunning() const
+{
+    return std::any_of(m_batches.begin(), m_batches.end(), [](const auto& batch) { return bool(batch); });
 }
 
 void CommitQueue::startBatches()
 {
+    if (isRoundRunning()) {
+        writeAhead();
+        return;
+    }
+    if (m_waiting.empty() || (m_waiting.size() < g_smallestBatch && !m_commitRest))
+        return;
+    // The written files first: their batches have the least left to do before their sync.
+    std::stable_partition(m_waiting.begin(), m_waiting.end(), [](const Entry& entry) { return bool(entry.file); });
     for (auto& batch : m_batches) {
-        if (m_waiting.empty() || (m_waiting.size() < g_smallestBatch && !m_commitRest))
-            return;
-        if (batch)
-            continue;
+        if (m_waiting.empty())
+            break;
         batch = std::make_unique<Batch>(m_owner);
         const std::size_t count = std::min(m_waiting.size(), largestCommitBatch());
         batch->entries.assign(std::make_move_iterator(m_waiting.begin()),
@@ -148,11 +175,84 @@ void CommitQueue::startBatches()
         m_waiting.erase(m_waiting.begin(), m_waiting.begin() + qsizetype(count));
         for (const Entry& entry : batch->entries) {
             m_waitingBodyBytes -= entry.bodyBytes;
-            if (entry.file)
+            if (entry.writtenAhead)
+                --m_waitingWrittenAhead;
+            else if (entry.file)
                 --m_waitingOpenFiles;
         }
         startBatch(*batch);
     }
+    writeAhead();
+}
+
+void CommitQueue::writeAhead()
+{
+    const std::size_t roomAhead = m_batches.size() * largestCommitBatch();
+    if (m_writer.isRunning() || m_waitingWrittenAhead >= roomAhead ||
+        m_waiting.size() == m_waitingOpenFiles + m_waitingWrittenAhead)
+        return;
+    std::vector<BodyToWrite> bodies;
+    std::vector<Entry> kept;
+    kept.reserve(m_waiting.size());
+    for (Entry& entry : m_waiting) {
+        if (entry.file || m_waitingWrittenAhead + bodies.size() >= roomAhead) {
+            kept.push_back(std::move(entry));
+            continue;
+        }
+        m_waitingBodyBytes -= entry.bodyBytes;
+        m_writingBodyBytes += entry.bodyBytes;
+        bodies.push_back({entry.target, std::move(entry.body)});
+    }
+    m_waiting = std::move(kept);
+    m_writer.start(
+        [bodies = std::move(bodies), buffers = m_buffers, writeBody = m_disk.writeBody](std::stop_token stop,
+                                                                                        PoolReporter&) mutable {
+            WrittenAhead written;
+            for (BodyToWrite& body : bodies) {
+                if (stop.stop_requested())
+                    break;
+                QString error;
+                if (auto file = writeBody(body.target, body.body, &error))
+                    written.files.push_back(std::move(file));
+                else
+                    written.failures.push_back({body.target, error});
+                buffers->giveBack(std::move(body.body));
+            }
+            return written;
+        },
+        [this](PoolOutcome<WrittenAhead> outcome) { takeWrittenAhead(std::move(outcome)); });
+}
+
+void CommitQueue::takeWrittenAhead(PoolOutcome<WrittenAhead> outcome)
+{
+    m_writingBodyBytes = 0;
+    // Stopped: the queue was discarded, and the files go with the outcome.
+    if (outcome.end == PoolEnd::Returned) {
+        for (const Failure& failure : outcome.value.failures)
+            reportFailure(failure.target, failure.error);
+        for (auto& file : outcome.value.files) {
+            Entry entry;
+            entry.target = file->target();
+            entry.file = std::move(file);
+            entry.writtenAhead = true;
+            m_waiting.push_back(std::move(entry));
+            ++m_waitingWrittenAhead;
+        }
+    }
+    startBatches();
+    if (!isBusy())
+        m_commitRest = false;
+    // The bodies are out of memory: a job that paused for room fetches again, and one that waited for its last
+    // files sees the queue at rest.
+    emit batchLanded();
+}
+
+void CommitQueue::reportFailure(const QString& target, const QString& error)
+{
+    const QString reason =
+        QCoreApplication::translate("Net::FileSink", "Failed to commit changes to %1: %2").arg(target, error);
+    qCCritical(taskNetLogC) << reason;
+    m_failures.append(reason);
 }
 
 void CommitQueue::startBatch(Batch& batch)
@@ -168,8 +268,8 @@ void CommitQueue::startBatch(Batch& batch)
     // The written files stay the batch's; the worker only finishes them, and the batch lets them go once it
     // lands. The files for the bodies are the worker's own.
     batch.work.start(
-        [written = std::move(written), bodies = std::move(bodies), buffers = m_buffers](std::stop_token stop,
-                                                                                        PoolReporter&) mutable {
+        [written = std::move(written), bodies = std::move(bodies), buffers = m_buffers, disk = m_disk](
+            std::stop_token stop, PoolReporter&) mutable {
             std::vector<Failure> failures;
             std::vector<std::unique_ptr<StagedFile>> ownFiles;
             std::vector<StagedFile*> files = written;
@@ -177,7 +277,7 @@ void CommitQueue::startBatch(Batch& batch)
                 if (stop.stop_requested())
                     break;
                 QString error;
-                if (auto file = writeCommitBody(body, &error)) {
+                if (auto file = disk.writeBody(body.target, body.body, &error)) {
                     files.push_back(file.get());
                     ownFiles.push_back(std::move(file));
                 } else {
@@ -186,7 +286,7 @@ void CommitQueue::startBatch(Batch& batch)
                 buffers->giveBack(std::move(body.body));
             }
             // Every file is on disk before any takes its name.
-            const std::vector<bool> onDisk = StagedBatch::putOnDisk(files, runInPartsOnGlobalPool);
+            const std::vector<bool> onDisk = disk.putOnDisk(files);
             for (std::size_t i = 0; i < files.size(); ++i) {
                 if (stop.stop_requested()) {
                     files[i]->cancelWriting();
@@ -201,13 +301,8 @@ void CommitQueue::startBatch(Batch& batch)
         },
         [this, &batch](PoolOutcome<std::vector<Failure>> outcome) {
             if (outcome.end == PoolEnd::Returned) {
-                for (const Failure& failure : outcome.value) {
-                    const QString reason =
-                        QCoreApplication::translate("Net::FileSink", "Failed to commit changes to %1: %2")
-                            .arg(failure.target, failure.error);
-                    qCCritical(taskNetLogC) << reason;
-                    m_failures.append(reason);
-                }
+                for (const Failure& failure : outcome.value)
+                    reportFailure(failure.target, failure.error);
                 m_committed += int(batch.entries.size() - outcome.value.size());
             }
             // The last use of the batch: its work ends with this call.

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -18,6 +19,11 @@ namespace Net {
 // Puts a job's verified downloads in place in batches on the thread pool: each batch is synced to disk first
 // and only then given its final names, so a file never has its name before its data is on disk, and the GUI
 // thread never waits for the disk. A crash loses only the files still waiting here.
+//
+// Batches run in rounds: while one round syncs, the files that arrive wait, and a writer on the pool puts the
+// bodies among them in their staged files; once the round has landed, everything waiting goes at once into up
+// to four batches, the files already written first. On a busy disk every sync waits for a flush of the disk:
+// syncs that start together share it, and a batch that starts late would wait for the next one.
 class CommitQueue final : public QObject
 {
     Q_OBJECT
@@ -26,6 +32,19 @@ public:
     // The owner is the job whose thread the batches report to; it must outlive the queue.
     explicit CommitQueue(Task* owner);
     ~CommitQueue() override;
+
+    // How a body becomes a staged file, and how a batch's files are put on disk; tests stand in for the disk.
+    struct Disk
+    {
+        // Null, with the reason, when the body could not be written.
+        std::function<std::unique_ptr<StagedFile>(const QString& target, const QList<QByteArray>& body, QString* error)>
+            writeBody;
+        // Which of the files are on disk.
+        std::function<std::vector<bool>(const std::vector<StagedFile*>& files)> putOnDisk;
+    };
+    const Disk& disk() const { return m_disk; }
+    // Before the first file comes.
+    void setDisk(Disk disk);
 
     // Takes a file that finishWriting() has accepted.
     void add(std::unique_ptr<StagedFile> file);
@@ -50,17 +69,20 @@ public:
     BodyBuffers& buffers() { return *m_buffers; }
 
 Q_SIGNALS:
-    // A batch has landed: its files are in place or listed in failures().
+    // A batch has landed (its files are in place or listed in failures()), or the writer has made room in
+    // memory for more bodies.
     void batchLanded();
 
 private:
-    // A file written on the job's thread, or a body the pool writes.
+    // A file written on the job's thread, a body the pool writes, or one the writer wrote ahead.
     struct Entry
     {
         std::unique_ptr<StagedFile> file;
         QString target;
         QList<QByteArray> body;
         qint64 bodyBytes = 0;
+        // A body the writer put in its staged file.
+        bool writtenAhead = false;
     };
     struct Batch
     {
@@ -69,20 +91,34 @@ private:
         PoolWork work;
         explicit Batch(Task* owner) : work(owner) {}
     };
+    // What the writer wrote, and what it could not.
+    struct WrittenAhead;
     void startBatches();
     void startBatch(Batch& batch);
+    bool isRoundRunning() const;
+    // While a round runs: writes the waiting bodies to their staged files on the pool.
+    void writeAhead();
+    void takeWrittenAhead(PoolOutcome<WrittenAhead> outcome);
+    void reportFailure(const QString& target, const QString& error);
 
     Task* const m_owner;
+    Disk m_disk;
     // Shared with the batches' work, which may end after the queue.
     const std::shared_ptr<BodyBuffers> m_buffers = std::make_shared<BodyBuffers>();
     std::vector<Entry> m_waiting;
     // Of the bodies waiting in memory.
     qint64 m_waitingBodyBytes = 0;
-    // Files waiting that hold an open file each.
+    // Files waiting that the job wrote; they hold an open file each.
     std::size_t m_waitingOpenFiles = 0;
+    // Files waiting that the writer wrote; they hold an open file each too.
+    std::size_t m_waitingWrittenAhead = 0;
+    // Of the bodies the writer has in hand.
+    qint64 m_writingBodyBytes = 0;
     std::array<std::unique_ptr<Batch>, 4> m_batches;
     QStringList m_failures;
     int m_committed = 0;
     bool m_commitRest = false;
+    // After everything its work and continuation use.
+    PoolWork m_writer;
 };
 }  // namespace Net

@@ -1,0 +1,268 @@
+#include <QDir>
+#include <QMutex>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <atomic>
+
+#include "TestFiles.h"
+#include "TestRegistry.h"
+#include "net/CommitQueue.h"
+#include "tasks/Task.h"
+
+// The job a queue reports to; never started.
+class QueueOwner final : public Task
+{
+    Q_OBJECT
+protected:
+    void executeTask() override {}
+};
+
+namespace {
+// Stands in for the disk under a queue: holds batch syncs or one body's write when asked, and notes what each
+// batch was given. Its syncs put nothing on disk; the files still take their names. A hold outlasts every wait
+// of the cases, so a case that waits in vain fails instead of being let through by a hold that gave up.
+struct HeldDisk
+{
+    QMutex mutex;
+    QList<QStringList> batches;
+    std::atomic<int> syncsToHold = 0;
+    QSemaphore syncReleases;
+    QString heldBody;
+    std::atomic<bool> bodyIsHeld = false;
+    QSemaphore bodyRelease;
+
+    QList<QStringList> synced()
+    {
+        QMutexLocker lock(&mutex);
+        return batches;
+    }
+    void releaseSyncs(int count) { syncReleases.release(count); }
+    void releaseBody() { bodyRelease.release(); }
+
+    static Net::CommitQueue::Disk over(const std::shared_ptr<HeldDisk>& disk, const Net::CommitQueue::Disk& real)
+    {
+        return {
+            [disk, writeBody = real.writeBody](const QString& target, const QList<QByteArray>& body, QString* error) {
+                if (target == disk->heldBody) {
+                    disk->bodyIsHeld = true;
+                    disk->bodyRelease.tryAcquire(1, 30000);
+                }
+                return writeBody(target, body, error);
+            },
+            [disk](const std::vector<StagedFile*>& files) {
+                QStringList targets;
+                for (const StagedFile* file : files)
+                    targets.append(QFileInfo(file->target()).fileName());
+                {
+                    QMutexLocker lock(&disk->mutex);
+                    disk->batches.append(targets);
+                }
+                if (disk->syncsToHold.fetch_sub(1) > 0)
+                    disk->syncReleases.tryAcquire(1, 30000);
+                return std::vector<bool>(files.size(), true);
+            }};
+    }
+};
+
+QList<QByteArray> bodyOf(const QString& name, qsizetype size = 2048)
+{
+    return {name.toUtf8().leftJustified(size, '.')};
+}
+}  // namespace
+
+// The queue's rounds and its writer ahead, with the disk held where each case needs it.
+class CommitQueueRoundsTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::shared_ptr<HeldDisk> m_disk;
+    std::unique_ptr<QueueOwner> m_owner;
+    std::unique_ptr<Net::CommitQueue> m_queue;
+    // Whether the queue was at rest at each landing it announced.
+    QList<bool> m_restAtLanding;
+
+    QString target(const QString& name) const { return m_dir->filePath("objects/" + name); }
+    void addBodies(const QString& prefix, int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            const QString name = prefix + QString::number(i);
+            m_queue->addBody(target(name), bodyOf(name));
+        }
+    }
+    // Bounded: true once a landing found the queue at rest.
+    bool waitForRest()
+    {
+        return QTest::qWaitFor([this] { return m_restAtLanding.contains(true); }, 10000);
+    }
+    bool isInPlace(const QString& name) const { return readFile(target(name)) == bodyOf(name).first(); }
+    QStringList stagedLeftovers() const
+    {
+        QStringList names;
+        for (const QString& name : QDir(m_dir->filePath("objects")).entryList(QDir::Files | QDir::Hidden))
+            if (name.contains('.'))
+                names.append(name);
+        return names;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        m_disk = std::make_shared<HeldDisk>();
+        m_owner = std::make_unique<QueueOwner>();
+        m_queue = std::make_unique<Net::CommitQueue>(m_owner.get());
+        m_queue->setDisk(HeldDisk::over(m_disk, m_queue->disk()));
+        m_restAtLanding.clear();
+        connect(m_queue.get(), &Net::CommitQueue::batchLanded, this,
+                [this] { m_restAtLanding.append(!m_queue->isBusy()); });
+    }
+    void cleanup()
+    {
+        // Nothing stays held past a failed case: the queue's work ends before the queue goes.
+        m_disk->releaseSyncs(16);
+        m_disk->releaseBody();
+        m_queue.reset();
+        m_owner.reset();
+        m_dir.reset();
+    }
+
+    // What arrives while a round syncs waits for it, and the next round takes all of it at once.
+    void aRoundWaitsForTheOneBefore()
+    {
+        m_disk->syncsToHold = 1;
+        addBodies("first", 16);
+        QTRY_COMPARE_WITH_TIMEOUT(m_disk->synced().size(), 1, 10000);
+        // Fewer than the smallest largest batch, so one batch takes them all.
+        addBodies("next", 30);
+        QTest::qWait(100);
+        QCOMPARE(m_disk->synced().size(), 1);
+        QVERIFY(m_queue->isBusy());
+
+        m_disk->releaseSyncs(1);
+        QVERIFY(waitForRest());
+        const QList<QStringList> batches = m_disk->synced();
+        QCOMPARE(batches.size(), 2);
+        QCOMPARE(batches[0].size(), 16);
+        QCOMPARE(batches[1].size(), 30);
+        QCOMPARE(m_queue->committedCount(), 46);
+        QVERIFY(m_queue->failures().isEmpty());
+        for (int i = 0; i < 30; ++i)
+            QVERIFY(isInPlace("next" + QString::number(i)));
+        QCOMPARE(stagedLeftovers(), QStringList());
+    }
+
+    // The job's last file may still be with the writer when the rounds before it land: it lands after them,
+    // and only then does the queue say it is at rest.
+    void aLastFileWithTheWriterLandsAfterTheRounds()
+    {
+        m_disk->syncsToHold = 1;
+        addBodies("first", 16);
+        QTRY_COMPARE_WITH_TIMEOUT(m_disk->synced().size(), 1, 10000);
+        // The writer takes the first body that arrives during the round; the rest wait for the next round.
+        m_disk->heldBody = target("last0");
+        addBodies("last", 5);
+        QTRY_VERIFY_WITH_TIMEOUT(m_disk->bodyIsHeld.load(), 10000);
+        m_queue->commitRest();
+
+        m_disk->releaseSyncs(1);
+        QTRY_COMPARE_WITH_TIMEOUT(m_queue->committedCount(), 20, 10000);
+        QTest::qWait(50);
+        QVERIFY(m_queue->isBusy());
+        QVERIFY(!m_restAtLanding.contains(true));
+        QVERIFY(!QFileInfo::exists(target("last0")));
+
+        m_disk->releaseBody();
+        QVERIFY(waitForRest());
+        QCOMPARE(m_queue->committedCount(), 21);
+        const QList<QStringList> batches = m_disk->synced();
+        QCOMPARE(batches.size(), 3);
+        QCOMPARE(batches[1].size(), 4);
+        QCOMPARE(batches[2], QStringList{"last0"});
+        for (int i = 0; i < 5; ++i)
+            QVERIFY(isInPlace("last" + QString::number(i)));
+    }
+
+    // A body the writer cannot write is reported with its target, once, and the others land.
+    void aBodyTheWriterCannotWriteIsReported()
+    {
+        m_disk->syncsToHold = 1;
+        addBodies("first", 16);
+        QTRY_COMPARE_WITH_TIMEOUT(m_disk->synced().size(), 1, 10000);
+        // A file stands where the body's folder should be.
+        writeFile(m_dir->filePath("objects/blocked"), "x");
+        m_queue->addBody(target("blocked/inside"), bodyOf("inside"));
+        addBodies("fine", 3);
+        m_queue->commitRest();
+        m_disk->releaseSyncs(1);
+
+        QVERIFY(waitForRest());
+        QCOMPARE(m_queue->committedCount(), 19);
+        QCOMPARE(m_queue->failures().size(), 1);
+        QVERIFY2(m_queue->failures().first().contains("blocked/inside"), qPrintable(m_queue->failures().first()));
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(isInPlace("fine" + QString::number(i)));
+    }
+
+    // Discarded while the writer writes, the queue drops what it wrote, leaves nothing staged, and serves a new
+    // run whose end it announces even while the old writer is still winding down.
+    void aDiscardWhileTheWriterWrites()
+    {
+        m_disk->syncsToHold = 1;
+        addBodies("first", 16);
+        QTRY_COMPARE_WITH_TIMEOUT(m_disk->synced().size(), 1, 10000);
+        m_disk->heldBody = target("dropped0");
+        addBodies("dropped", 5);
+        QTRY_VERIFY_WITH_TIMEOUT(m_disk->bodyIsHeld.load(), 10000);
+
+        m_queue->discard();
+        m_disk->releaseSyncs(1);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_restAtLanding.isEmpty(), 10000);
+        QVERIFY(m_queue->isBusy());
+
+        m_queue->startOver();
+        addBodies("again", 3);
+        m_queue->commitRest();
+        QTRY_COMPARE_WITH_TIMEOUT(m_queue->committedCount(), 3, 10000);
+        m_disk->releaseBody();
+        QVERIFY(waitForRest());
+        QVERIFY(m_queue->failures().isEmpty());
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(isInPlace("again" + QString::number(i)));
+        for (int i = 0; i < 5; ++i)
+            QVERIFY(!QFileInfo::exists(target("dropped" + QString::number(i))));
+        QCOMPARE(stagedLeftovers(), QStringList());
+    }
+
+    // Bodies with the writer count against the memory bound until written, and the queue says when they are,
+    // so a job paused for room fetches again while the round still syncs.
+    void writtenBodiesMakeRoomWhileTheRoundSyncs()
+    {
+        m_disk->syncsToHold = 1;
+        addBodies("first", 16);
+        QTRY_COMPARE_WITH_TIMEOUT(m_disk->synced().size(), 1, 10000);
+        m_disk->heldBody = target("large0");
+        const QByteArray large(20 * 1024 * 1024, 'L');
+        for (int i = 0; i < 4; ++i)
+            m_queue->addBody(target("large" + QString::number(i)), {large});
+        QTRY_VERIFY_WITH_TIMEOUT(m_disk->bodyIsHeld.load(), 10000);
+        QVERIFY(m_queue->isFull());
+
+        const qsizetype landings = m_restAtLanding.size();
+        m_disk->releaseBody();
+        QTRY_VERIFY_WITH_TIMEOUT(m_restAtLanding.size() > landings, 10000);
+        QVERIFY(!m_queue->isFull());
+        QCOMPARE(m_disk->synced().size(), 1);
+        m_queue->commitRest();
+        m_disk->releaseSyncs(1);
+        QVERIFY(waitForRest());
+        QCOMPARE(m_queue->committedCount(), 20);
+        QCOMPARE(readFile(target("large3")), large);
+    }
+};
+
+QUILL_TEST(CommitQueueRoundsTest)
+#include "CommitQueueRoundsTest.moc"
