@@ -157,7 +157,8 @@ bool CommitQueue::isRoundRunning() const
 
 void CommitQueue::startBatches()
 {
-    if (isRoundRunning()) {
+    // Once the job has asked for the rest, no later file can join the next round: the rest takes any free slot.
+    if (isRoundRunning() && !m_commitRest) {
         writeAhead();
         return;
     }
@@ -168,6 +169,8 @@ void CommitQueue::startBatches()
     for (auto& batch : m_batches) {
         if (m_waiting.empty())
             break;
+        if (batch)
+            continue;
         batch = std::make_unique<Batch>(m_owner);
         const std::size_t count = std::min(m_waiting.size(), largestCommitBatch());
         batch->entries.assign(std::make_move_iterator(m_waiting.begin()),

@@ -23,7 +23,8 @@ namespace Net {
 // Batches run in rounds: while one round syncs, the files that arrive wait, and a writer on the pool puts the
 // bodies among them in their staged files; once the round has landed, everything waiting goes at once into up
 // to four batches, the files already written first. On a busy disk every sync waits for a flush of the disk:
-// syncs that start together share it, and a batch that starts late would wait for the next one.
+// syncs that start together share it, and a batch that starts late would wait for the next one. The job's last
+// files do not wait for a round: nothing can join them any more.
 class CommitQueue final : public QObject
 {
     Q_OBJECT

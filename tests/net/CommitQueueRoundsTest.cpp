@@ -155,6 +155,25 @@ private Q_SLOTS:
         QCOMPARE(stagedLeftovers(), QStringList());
     }
 
+    // Once the job asks for the rest, what waits goes at once, beside the round still syncing.
+    void theRestDoesNotWaitForTheRound()
+    {
+        m_disk->syncsToHold = 1;
+        addBodies("first", 16);
+        QTRY_COMPARE_WITH_TIMEOUT(m_disk->synced().size(), 1, 10000);
+        addBodies("rest", 5);
+        m_queue->commitRest();
+
+        // The writer took the first of them; each part of the rest went as soon as it waited.
+        QTRY_COMPARE_WITH_TIMEOUT(m_queue->committedCount(), 5, 10000);
+        for (int i = 0; i < 5; ++i)
+            QVERIFY(isInPlace("rest" + QString::number(i)));
+        QVERIFY(m_queue->isBusy());
+        m_disk->releaseSyncs(1);
+        QVERIFY(waitForRest());
+        QCOMPARE(m_queue->committedCount(), 21);
+    }
+
     // The job's last file may still be with the writer when the rounds before it land: it lands after them,
     // and only then does the queue say it is at rest.
     void aLastFileWithTheWriterLandsAfterTheRounds()
