@@ -2,6 +2,7 @@
 #include "app/StartupOptions.h"
 #include "app/gui/Application.h"
 #include "platform/StartupMemory.h"
+#include "platform/TerminationSignals.h"
 
 int main(int argc, char* argv[])
 {
@@ -19,7 +20,8 @@ int main(int argc, char* argv[])
     switch (app.status()) {
         case Application::StartingUp:
         case Application::Initialized:
-            return app.exec();
+            // A signal to end that came during the start-up is answered here, as the loop would.
+            return Platform::terminationRequested() ? 0 : app.exec();
         case Application::Failed:
             return 1;
         case Application::Succeeded:

@@ -3,6 +3,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 
 #include "TestRegistry.h"
 #include "app/LauncherLog.h"
@@ -50,10 +51,11 @@ public:
         }
         return false;
     }
+    // Asks the launcher to end, as a session's end does, and waits out its own bound for its last writes.
     QByteArray stop()
     {
         process.terminate();
-        process.waitForFinished(5000);
+        process.waitForFinished(15000);
         return errors + process.readAllStandardError();
     }
     QProcess process;
@@ -96,6 +98,26 @@ private Q_SLOTS:
         // Standard error is a pipe here, not a terminal: no colour codes.
         QVERIFY(stderrText.contains("<> Log initialized."));
         QVERIFY(!stderrText.contains('\033'));
+    }
+
+    void aSignalToEndQuitsAsAnyQuit_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("terminate") << SIGTERM;
+        QTest::newRow("interrupt") << SIGINT;
+        QTest::newRow("hang up") << SIGHUP;
+    }
+    // Told to end by a signal, the launcher leaves by its own way out, which lets its last writes land.
+    void aSignalToEndQuitsAsAnyQuit()
+    {
+        QFETCH(int, signal);
+        QTemporaryDir home;
+        LauncherRun run(home.path());
+        QVERIFY(run.waitForStartUp());
+        QCOMPARE(::kill(pid_t(run.process.processId()), signal), 0);
+        QVERIFY(run.process.waitForFinished(15000));
+        QCOMPARE(run.process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(run.process.exitCode(), 0);
     }
 
     void clearProxyPasswordIsSealedAtStart()

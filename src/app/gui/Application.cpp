@@ -52,6 +52,7 @@
 #include "minecraft/MinecraftInstance.h"
 #include "modplatform/PlatformRegistry.h"
 #include "platform/DesktopServices.h"
+#include "platform/TerminationSignals.h"
 #include "settings/INIFile.h"
 #include "tasks/DurableWrites.h"
 #include "tasks/PoolWork.h"
@@ -134,6 +135,9 @@ private:
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 {
+    // Before anything is written: a session's end or a kill asks the launcher to quit, and it ends as on any
+    // quit, with its writes landed.
+    Platform::quitOnTerminationSignals(*this);
     m_savePathsInstalled.emplace(&m_savePaths);
 
     setOrganizationName(BuildConfig.applicationName);
