@@ -29,8 +29,8 @@ struct FlowRow
     Flow run;
     // False for the baseline, which has no goal.
     bool judged = true;
-    QList<qint64> quiet;
-    QList<qint64> busy;
+    QList<qint64> quiet{};
+    QList<qint64> busy{};
     int failures = 0;
     qint64 wallMs = 0;
 };
