@@ -147,7 +147,7 @@ FolderCopyEnd linkFolder(const CopyPlan& plan,
         return {};
 
     if (folderLink())
-        return {copySaves(plan, stop, report)};
+        return {copySaves(plan, stop, report), std::nullopt};
     if (plan.useHardLinks)
         return {};
 

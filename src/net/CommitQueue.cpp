@@ -69,13 +69,14 @@ std::vector<bool> putCommitBatchOnDisk(const std::vector<StagedFile*>& files)
 {
     return StagedBatch::putOnDisk(files, runInPartsOnGlobalPool);
 }
-}  // namespace
 
-struct CommitQueue::WrittenAhead
+// What the writer wrote, and what it could not.
+struct WrittenAhead
 {
     std::vector<std::unique_ptr<StagedFile>> files;
     std::vector<Failure> failures;
 };
+}  // namespace
 
 CommitQueue::CommitQueue(Task* owner) : m_owner(owner), m_disk{writeCommitBody, putCommitBatchOnDisk}, m_writer(owner)
 {}
@@ -223,24 +224,26 @@ void CommitQueue::writeAhead()
             }
             return written;
         },
-        [this](PoolOutcome<WrittenAhead> outcome) { takeWrittenAhead(std::move(outcome)); });
+        [this](PoolOutcome<WrittenAhead> outcome) {
+            // Stopped: the queue was discarded, and the files go with the outcome.
+            const bool returned = outcome.end == PoolEnd::Returned;
+            if (returned)
+                for (const Failure& failure : outcome.value.failures)
+                    reportFailure(failure.target, failure.error);
+            takeWrittenAhead(returned ? std::move(outcome.value.files) : std::vector<std::unique_ptr<StagedFile>>());
+        });
 }
 
-void CommitQueue::takeWrittenAhead(PoolOutcome<WrittenAhead> outcome)
+void CommitQueue::takeWrittenAhead(std::vector<std::unique_ptr<StagedFile>> files)
 {
     m_writingBodyBytes = 0;
-    // Stopped: the queue was discarded, and the files go with the outcome.
-    if (outcome.end == PoolEnd::Returned) {
-        for (const Failure& failure : outcome.value.failures)
-            reportFailure(failure.target, failure.error);
-        for (auto& file : outcome.value.files) {
-            Entry entry;
-            entry.target = file->target();
-            entry.file = std::move(file);
-            entry.writtenAhead = true;
-            m_waiting.push_back(std::move(entry));
-            ++m_waitingWrittenAhead;
-        }
+    for (auto& file : files) {
+        Entry entry;
+        entry.target = file->target();
+        entry.file = std::move(file);
+        entry.writtenAhead = true;
+        m_waiting.push_back(std::move(entry));
+        ++m_waitingWrittenAhead;
     }
     startBatches();
     if (!isBusy())

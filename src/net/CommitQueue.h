@@ -92,14 +92,13 @@ private:
         PoolWork work;
         explicit Batch(Task* owner) : work(owner) {}
     };
-    // What the writer wrote, and what it could not.
-    struct WrittenAhead;
     void startBatches();
     void startBatch(Batch& batch);
     bool isRoundRunning() const;
     // While a round runs: writes the waiting bodies to their staged files on the pool.
     void writeAhead();
-    void takeWrittenAhead(PoolOutcome<WrittenAhead> outcome);
+    // Takes what the writer wrote (nothing once it was stopped) for the next round, and says room was made.
+    void takeWrittenAhead(std::vector<std::unique_ptr<StagedFile>> files);
     void reportFailure(const QString& target, const QString& error);
 
     Task* const m_owner;
