@@ -90,15 +90,16 @@ bool loadAssetsIndexJson(const QString& indexId, const QString& path, AssetsInde
     if (root.contains("map_to_resources"))
         index.mapToResources = root.value("map_to_resources").toBool();
 
-    const QVariantMap objects = root.value("objects").toObject().toVariantMap();
-    for (auto it = objects.cbegin(); it != objects.cend(); ++it) {
+    // Read in place: a copy of thousands of entries as variant maps costs more than the parse itself.
+    const QJsonObject objects = root.value("objects").toObject();
+    for (auto it = objects.constBegin(); it != objects.constEnd(); ++it) {
         AssetObject object;
-        const QVariantMap fields = it.value().toMap();
-        for (auto field = fields.cbegin(); field != fields.cend(); ++field) {
-            if (field.key() == "hash")
-                object.hash = field.value().toString();
-            else if (field.key() == "size")
-                object.size = field.value().toLongLong();
+        const QJsonObject fields = it.value().toObject();
+        for (auto field = fields.constBegin(); field != fields.constEnd(); ++field) {
+            if (field.key() == u"hash")
+                object.hash = field.value().toVariant().toString();
+            else if (field.key() == u"size")
+                object.size = field.value().toVariant().toLongLong();
         }
         // The hash names the object file and the path names the copy in a legacy layout. One bad entry costs
         // only that asset, not the whole index.
