@@ -91,7 +91,7 @@ void PackInstallTask::executeTask()
         return;
     m_recipe = makeShared<Recipe>();
     m_recipe->addTask(manifestFetch);
-    m_recipe->addImmediateStep([this, response] { return readManifest(std::exchange(*response, QByteArray())); });
+    m_recipe->addImmediateStep([this, body = response] { return readManifest(std::exchange(*body, QByteArray())); });
     m_recipe->addImmediateStep([this] { return planResolving(); });
     m_recipe->addMadeTask([this] { return makeResolver(); });
     m_recipe->addImmediateStep([this] { return readResolved(); });
