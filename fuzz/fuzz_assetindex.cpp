@@ -38,8 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(strictlyInside(objects, local) && local.count('/') == 3, local);
         // The game may read the copy on Windows, where a backslash separates too.
         const QString copy = QString(target + '/' + it.key()).replace('\\', '/');
+        // A ".." that cleaning takes away ("a/../b" is "b") is kept, as the copies are made from the cleaned path;
+        // none may be left after it.
         FUZZ_CHECK(strictlyInside(target, QDir::cleanPath(copy)), it.key());
-        FUZZ_CHECK(!it.key().split(QRegularExpression("[/\\\\]")).contains(".."), it.key());
+        FUZZ_CHECK(!QDir::cleanPath(copy).split('/').contains(".."), it.key());
     }
     return 0;
 }
