@@ -70,12 +70,32 @@ std::vector<bool> putCommitBatchOnDisk(const std::vector<StagedFile*>& files)
     return StagedBatch::putOnDisk(files, runInPartsOnGlobalPool);
 }
 
-// What the writer wrote, and what it could not.
-struct WrittenAhead
+// Staged files for bodies, and the bodies that could not be written.
+struct WrittenBodies
 {
     std::vector<std::unique_ptr<StagedFile>> files;
     std::vector<Failure> failures;
 };
+
+// On the pool, for a batch and for the writer ahead alike: each body's buffers go back once it is written.
+WrittenBodies writeBodies(std::vector<BodyToWrite>& bodies,
+                          const CommitQueue::Disk& disk,
+                          BodyBuffers& buffers,
+                          const std::stop_token& stop)
+{
+    WrittenBodies written;
+    for (BodyToWrite& body : bodies) {
+        if (stop.stop_requested())
+            break;
+        QString error;
+        if (auto file = disk.writeBody(body.target, body.body, &error))
+            written.files.push_back(std::move(file));
+        else
+            written.failures.push_back({body.target, error});
+        buffers.giveBack(std::move(body.body));
+    }
+    return written;
+}
 }  // namespace
 
 CommitQueue::CommitQueue(Task* owner) : m_owner(owner), m_disk{writeCommitBody, putCommitBatchOnDisk}, m_writer(owner)
@@ -209,22 +229,10 @@ void CommitQueue::writeAhead()
     }
     m_waiting = std::move(kept);
     m_writer.start(
-        [bodies = std::move(bodies), buffers = m_buffers, writeBody = m_disk.writeBody](std::stop_token stop,
-                                                                                        PoolReporter&) mutable {
-            WrittenAhead written;
-            for (BodyToWrite& body : bodies) {
-                if (stop.stop_requested())
-                    break;
-                QString error;
-                if (auto file = writeBody(body.target, body.body, &error))
-                    written.files.push_back(std::move(file));
-                else
-                    written.failures.push_back({body.target, error});
-                buffers->giveBack(std::move(body.body));
-            }
-            return written;
+        [bodies = std::move(bodies), buffers = m_buffers, disk = m_disk](std::stop_token stop, PoolReporter&) mutable {
+            return writeBodies(bodies, disk, *buffers, stop);
         },
-        [this](PoolOutcome<WrittenAhead> outcome) {
+        [this](PoolOutcome<WrittenBodies> outcome) {
             // Stopped: the queue was discarded, and the files go with the outcome.
             const bool returned = outcome.end == PoolEnd::Returned;
             if (returned)
@@ -245,11 +253,16 @@ void CommitQueue::takeWrittenAhead(std::vector<std::unique_ptr<StagedFile>> file
         m_waiting.push_back(std::move(entry));
         ++m_waitingWrittenAhead;
     }
+    // The bodies are out of memory: a job that paused for room fetches again, and one that waited for its last
+    // files sees the queue at rest.
+    startNextAndAnnounce();
+}
+
+void CommitQueue::startNextAndAnnounce()
+{
     startBatches();
     if (!isBusy())
         m_commitRest = false;
-    // The bodies are out of memory: a job that paused for room fetches again, and one that waited for its last
-    // files sees the queue at rest.
     emit batchLanded();
 }
 
@@ -276,21 +289,11 @@ void CommitQueue::startBatch(Batch& batch)
     batch.work.start(
         [written = std::move(written), bodies = std::move(bodies), buffers = m_buffers, disk = m_disk](
             std::stop_token stop, PoolReporter&) mutable {
-            std::vector<Failure> failures;
-            std::vector<std::unique_ptr<StagedFile>> ownFiles;
+            WrittenBodies own = writeBodies(bodies, disk, *buffers, stop);
+            std::vector<Failure> failures = std::move(own.failures);
             std::vector<StagedFile*> files = written;
-            for (BodyToWrite& body : bodies) {
-                if (stop.stop_requested())
-                    break;
-                QString error;
-                if (auto file = disk.writeBody(body.target, body.body, &error)) {
-                    files.push_back(file.get());
-                    ownFiles.push_back(std::move(file));
-                } else {
-                    failures.push_back({body.target, error});
-                }
-                buffers->giveBack(std::move(body.body));
-            }
+            for (const auto& file : own.files)
+                files.push_back(file.get());
             // Every file is on disk before any takes its name.
             const std::vector<bool> onDisk = disk.putOnDisk(files);
             for (std::size_t i = 0; i < files.size(); ++i) {
@@ -315,10 +318,7 @@ void CommitQueue::startBatch(Batch& batch)
             for (auto& slot : m_batches)
                 if (slot.get() == &batch)
                     slot.reset();
-            startBatches();
-            if (!isBusy())
-                m_commitRest = false;
-            emit batchLanded();
+            startNextAndAnnounce();
         });
 }
 }  // namespace Net

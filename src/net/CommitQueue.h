@@ -99,6 +99,8 @@ private:
     void writeAhead();
     // Takes what the writer wrote (nothing once it was stopped) for the next round, and says room was made.
     void takeWrittenAhead(std::vector<std::unique_ptr<StagedFile>> files);
+    // After a batch lands or the writer ends: the next batches start, and the job hears of it.
+    void startNextAndAnnounce();
     void reportFailure(const QString& target, const QString& error);
 
     Task* const m_owner;

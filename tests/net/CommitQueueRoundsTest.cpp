@@ -92,6 +92,24 @@ class CommitQueueRoundsTest : public QObject
             m_queue->addBody(target(name), bodyOf(name));
         }
     }
+    // The first round, of 16 bodies, starts and holds in its sync; bounded.
+    bool startHeldRound()
+    {
+        m_disk->syncsToHold = 1;
+        addBodies("first", 16);
+        return QTest::qWaitFor([this] { return m_disk->synced().size() == 1; }, 10000);
+    }
+    bool waitForHeldBody()
+    {
+        return QTest::qWaitFor([this] { return m_disk->bodyIsHeld.load(); }, 10000);
+    }
+    // While a round runs the writer takes the first body that arrives and holds in it; the others wait.
+    bool holdWriterOnFirstOf(const QString& prefix, int count)
+    {
+        m_disk->heldBody = target(prefix + '0');
+        addBodies(prefix, count);
+        return waitForHeldBody();
+    }
     // Bounded: true once a landing found the queue at rest.
     bool waitForRest()
     {
@@ -133,9 +151,7 @@ private Q_SLOTS:
     // What arrives while a round syncs waits for it, and the next round takes all of it at once.
     void aRoundWaitsForTheOneBefore()
     {
-        m_disk->syncsToHold = 1;
-        addBodies("first", 16);
-        QTRY_COMPARE_WITH_TIMEOUT(m_disk->synced().size(), 1, 10000);
+        QVERIFY(startHeldRound());
         // Fewer than the smallest largest batch, so one batch takes them all.
         addBodies("next", 30);
         QTest::qWait(100);
@@ -158,9 +174,7 @@ private Q_SLOTS:
     // Once the job asks for the rest, what waits goes at once, beside the round still syncing.
     void theRestDoesNotWaitForTheRound()
     {
-        m_disk->syncsToHold = 1;
-        addBodies("first", 16);
-        QTRY_COMPARE_WITH_TIMEOUT(m_disk->synced().size(), 1, 10000);
+        QVERIFY(startHeldRound());
         addBodies("rest", 5);
         m_queue->commitRest();
 
@@ -178,13 +192,8 @@ private Q_SLOTS:
     // and only then does the queue say it is at rest.
     void aLastFileWithTheWriterLandsAfterTheRounds()
     {
-        m_disk->syncsToHold = 1;
-        addBodies("first", 16);
-        QTRY_COMPARE_WITH_TIMEOUT(m_disk->synced().size(), 1, 10000);
-        // The writer takes the first body that arrives during the round; the rest wait for the next round.
-        m_disk->heldBody = target("last0");
-        addBodies("last", 5);
-        QTRY_VERIFY_WITH_TIMEOUT(m_disk->bodyIsHeld.load(), 10000);
+        QVERIFY(startHeldRound());
+        QVERIFY(holdWriterOnFirstOf("last", 5));
         m_queue->commitRest();
 
         m_disk->releaseSyncs(1);
@@ -208,9 +217,7 @@ private Q_SLOTS:
     // A body the writer cannot write is reported with its target, once, and the others land.
     void aBodyTheWriterCannotWriteIsReported()
     {
-        m_disk->syncsToHold = 1;
-        addBodies("first", 16);
-        QTRY_COMPARE_WITH_TIMEOUT(m_disk->synced().size(), 1, 10000);
+        QVERIFY(startHeldRound());
         // A file stands where the body's folder should be.
         writeFile(m_dir->filePath("objects/blocked"), "x");
         m_queue->addBody(target("blocked/inside"), bodyOf("inside"));
@@ -230,12 +237,8 @@ private Q_SLOTS:
     // run whose end it announces even while the old writer is still winding down.
     void aDiscardWhileTheWriterWrites()
     {
-        m_disk->syncsToHold = 1;
-        addBodies("first", 16);
-        QTRY_COMPARE_WITH_TIMEOUT(m_disk->synced().size(), 1, 10000);
-        m_disk->heldBody = target("dropped0");
-        addBodies("dropped", 5);
-        QTRY_VERIFY_WITH_TIMEOUT(m_disk->bodyIsHeld.load(), 10000);
+        QVERIFY(startHeldRound());
+        QVERIFY(holdWriterOnFirstOf("dropped", 5));
 
         m_queue->discard();
         m_disk->releaseSyncs(1);
@@ -260,14 +263,12 @@ private Q_SLOTS:
     // so a job paused for room fetches again while the round still syncs.
     void writtenBodiesMakeRoomWhileTheRoundSyncs()
     {
-        m_disk->syncsToHold = 1;
-        addBodies("first", 16);
-        QTRY_COMPARE_WITH_TIMEOUT(m_disk->synced().size(), 1, 10000);
+        QVERIFY(startHeldRound());
         m_disk->heldBody = target("large0");
         const QByteArray large(20 * 1024 * 1024, 'L');
         for (int i = 0; i < 4; ++i)
             m_queue->addBody(target("large" + QString::number(i)), {large});
-        QTRY_VERIFY_WITH_TIMEOUT(m_disk->bodyIsHeld.load(), 10000);
+        QVERIFY(waitForHeldBody());
         QVERIFY(m_queue->isFull());
 
         const qsizetype landings = m_restAtLanding.size();
