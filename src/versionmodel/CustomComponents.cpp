@@ -3,16 +3,20 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUuid>
+#include <algorithm>
+#include <memory>
 
 #include "base/LoggingCategories.h"
 #include "filesystem/FileIO.h"
-#include "filesystem/FileOperations.h"
 #include "filesystem/PathUtils.h"
+#include "filesystem/StagedFile.h"
 #include "versionfiles/OneSixVersionFormat.h"
 #include "versionfiles/ProfileUtils.h"
 #include "versionmodel/PackProfile.h"
 
 namespace {
+constexpr qint64 g_copyBlock = 1 << 20;
+
 QString newUuid()
 {
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -26,6 +30,21 @@ Library::Ptr localLibrary(const QString& name, const QString& filename, const QS
     library->setDisplayName(displayName);
     library->setHint("local");
     return library;
+}
+
+// On the pool. The copy takes the target's name only once it is on disk whole, so a failed copy leaves an
+// earlier file of that name as it was.
+bool copyInPlace(const QString& source, const QString& target)
+{
+    QFile in(source);
+    StagedFile out(target, StagedFile::Sync::BeforeRename);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+        return false;
+    for (QByteArray block = in.read(g_copyBlock); !block.isEmpty(); block = in.read(g_copyBlock)) {
+        if (out.write(block) != block.size())
+            return false;
+    }
+    return in.error() == QFileDevice::NoError && out.commit();
 }
 
 VersionFile::Ptr customFile(const QString& uid, const QString& name)
@@ -130,57 +149,92 @@ bool PackProfile::listJarMods(const JarModPlan& plan)
 
 bool PackProfile::installAgents_internal(const QStringList& filepaths)
 {
-    if (!FS::ensureFolderPathExists(patchesFolder()) || !FS::ensureFolderPathExists(m_owner->getLocalLibraryPath()))
-        return false;
+    QList<LocalFileCopy> copies;
     for (const QString& filepath : filepaths) {
         const QString id = newUuid();
-        const QString target = FS::PathCombine(m_owner->getLocalLibraryPath(), id + ".jar");
-        if (!QFile::copy(filepath, target))
-            return false;
         const QString base = QFileInfo(filepath).completeBaseName();
         auto file = customFile("custom.agent." + id, base + " (agent)");
         file->agents.append({localLibrary("custom.agents:" + id + ":1", id + ".jar", base), QString()});
-        if (!addLocalComponent(file->uid, file))
-            return false;
+        copies.append({filepath, FS::PathCombine(m_owner->getLocalLibraryPath(), id + ".jar"), file});
     }
-    scheduleSave();
-    invalidateLaunchProfile();
-    return true;
+    return copyThenList(copies);
 }
 
 bool PackProfile::installCustomJar_internal(const QString& filepath)
 {
-    if (!FS::ensureFolderPathExists(patchesFolder()) || !FS::ensureFolderPathExists(m_owner->getLocalLibraryPath()))
-        return false;
     const GradleSpecifier name("custom:customjar:1");
-    const QString uid = name.artifactId();
-    const QString target = FS::PathCombine(m_owner->getLocalLibraryPath(), name.getFileName());
-    if (QFileInfo::exists(target) && !FS::deletePath(target))
-        return false;
-    if (!QFile::copy(filepath, target))
-        return false;
-
     const QString base = QFileInfo(filepath).completeBaseName();
-    auto file = customFile(uid, base + " (custom jar)");
+    auto file = customFile(name.artifactId(), base + " (custom jar)");
     file->mainJar = localLibrary(name.serialize(), {}, base);
-    const auto listed = getComponent(uid);
-    if (!listed) {
-        if (!addLocalComponent(uid, file))
+    return copyThenList({{filepath, FS::PathCombine(m_owner->getLocalLibraryPath(), name.getFileName()), file}});
+}
+
+bool PackProfile::copyThenList(const QList<LocalFileCopy>& copies)
+{
+    QStringList patches;
+    for (const LocalFileCopy& copy : copies) {
+        patches.append(patchFilePathForUid(copy.file->uid));
+        if (patches.last().isEmpty()) {
+            qCWarning(instanceProfileC).noquote()
+                << logPrefix() << "Component" << copy.file->uid << "cannot be added to the list";
             return false;
-    } else {
-        // Replacing the jar of the listed custom jar: it shows the new file at once, and its patch follows any
-        // write of it still waiting.
-        m_stepsBeforeSave.append([json = OneSixVersionFormat::versionFileToJson(file), patch = listed->getFilename()] {
-            return ProfileUtils::saveJsonFile(json, patch);
-        });
-        listed->m_file = file;
-        listed->m_metaVersion.reset();
-        listed->m_loaded = true;
-        listed->updateCachedData();
+        }
     }
-    scheduleSave();
-    invalidateLaunchProfile();
+    // Listed in the order given once every copy has ended.
+    struct Landing
+    {
+        QList<LocalFileCopy> copies;
+        QList<bool> landed;
+        qsizetype pending = 0;
+    };
+    const auto landing = std::make_shared<Landing>(Landing{copies, QList<bool>(copies.size(), false), copies.size()});
+    const QStringList folders{patchesFolder(), m_owner->getLocalLibraryPath()};
+    for (qsizetype i = 0; i < copies.size(); ++i) {
+        // The copy runs on the pool right before the patch file that names it, which fails with it; writes of
+        // one patch file land in order, so a jar replaced twice ends as the second.
+        DurableWrites::Step copy = [folders, source = copies[i].source, target = copies[i].target,
+                                    prefix = logPrefix()] {
+            // Only the folders themselves: an instance removed meanwhile does not come back. Another copy may
+            // make the same folder meanwhile.
+            const bool copied =
+                std::all_of(folders.cbegin(), folders.cend(),
+                            [](const QString& folder) { return QDir().mkdir(folder) || QFileInfo(folder).isDir(); }) &&
+                copyInPlace(source, target);
+            if (!copied)
+                qCCritical(instanceProfileC).noquote()
+                    << prefix << "File" << source << "could not be copied to" << target;
+            return copied;
+        };
+        DurableWrites::write(
+            patches[i], OneSixVersionFormat::versionFileToJson(copies[i].file).toJson(QJsonDocument::Indented), this,
+            [this, landing, i](bool landed) {
+                landing->landed[i] = landed;
+                if (--landing->pending == 0)
+                    listCopied(landing->copies, landing->landed);
+            },
+            std::move(copy));
+    }
     return true;
+}
+
+void PackProfile::listCopied(const QList<LocalFileCopy>& copies, const QList<bool>& landed)
+{
+    for (qsizetype i = 0; i < copies.size(); ++i) {
+        if (!landed[i])
+            continue;
+        const VersionFile::Ptr& file = copies[i].file;
+        if (const auto listed = getComponent(file->uid)) {
+            // The jar of the listed component was replaced: it shows the new file at once.
+            listed->m_file = file;
+            listed->m_metaVersion.reset();
+            listed->m_loaded = true;
+            listed->updateCachedData();
+            scheduleSave();
+        } else {
+            appendComponent(makeShared<Component>(this, file->uid, file));
+        }
+    }
+    invalidateLaunchProfile();
 }
 
 bool PackProfile::installComponents(const QStringList& selectedFiles)

@@ -169,6 +169,18 @@ private:
                  const QList<InertEntry>& inert);
     // Writes a new custom component's patch file and lists the component; false when nothing was listed.
     bool addLocalComponent(const QString& uid, const VersionFile::Ptr& file);
+    // A player's file copied into the instance for a new custom component.
+    struct LocalFileCopy
+    {
+        QString source;
+        QString target;
+        VersionFile::Ptr file;
+    };
+    // Copies each file on the pool, then writes its component's patch file, and lists the components (or
+    // updates the listed one of a uid) once all have ended: a copy that fails lists nothing. False when a
+    // component cannot be listed at all.
+    bool copyThenList(const QList<LocalFileCopy>& copies);
+    void listCopied(const QList<LocalFileCopy>& copies, const QList<bool>& landed);
     QString patchesFolder() const;
     bool isListed(const QString& uid) const { return m_componentsByUid.contains(uid); }
 

@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -321,6 +322,7 @@ private Q_SLOTS:
         QCOMPARE(kept.readAll(), QByteArray("kept"));
     }
 
+    // The copies are made on the pool, so each component is listed once its file and patch are on disk.
     void customJarIsReplacedInPlace()
     {
         PackFixture pack;
@@ -329,13 +331,14 @@ private Q_SLOTS:
         writeFile(pack.path("in/second.jar"), "second");
         QVERIFY(pack.profile->installCustomJar_internal(pack.path("in/first.jar")));
         QVERIFY(pack.profile->installCustomJar_internal(pack.path("in/second.jar")));
-        QCOMPARE(uids(*pack.profile), QStringList{"customjar"});
-        QCOMPARE(pack.profile->getComponent(0)->getName(), "second (custom jar)");
+        QTRY_COMPARE(uids(*pack.profile), QStringList{"customjar"});
+        QTRY_COMPARE(pack.profile->getComponent(0)->getName(), "second (custom jar)");
         QVERIFY(pack.landSaves());
         QFile jar(pack.path("libraries/customjar-1.jar"));
         QVERIFY(jar.open(QIODevice::ReadOnly));
         QCOMPARE(jar.readAll(), QByteArray("second"));
         QVERIFY(QFile::exists(pack.path("patches/customjar.json")));
+        QCOMPARE(pack.readPack().value("components").toArray().size(), 1);
     }
 
     void agentsAreInstalledAsLocalLibraries()
@@ -343,14 +346,95 @@ private Q_SLOTS:
         PackFixture pack;
         fill(pack, {});
         writeFile(pack.path("in/probe.jar"), "agent");
-        QVERIFY(pack.profile->installAgents_internal({pack.path("in/probe.jar")}));
+        writeFile(pack.path("in/second.jar"), "agent");
+        QVERIFY(pack.profile->installAgents_internal({pack.path("in/probe.jar"), pack.path("in/second.jar")}));
+        QTRY_COMPARE(pack.profile->rowCount(), 2);
+        // In the order given, whichever copy ended first.
+        QCOMPARE(pack.profile->getComponent(1)->getName(), "second (agent)");
         const auto component = pack.profile->getComponent(0);
         QVERIFY(component->getID().startsWith("custom.agent."));
         QCOMPARE(component->getName(), "probe (agent)");
         const auto agents = component->getVersionFile()->agents;
         QCOMPARE(agents.size(), 1);
         QVERIFY(agents[0].library->isLocal());
-        QCOMPARE(filesIn(pack.path("libraries")), QStringList{component->getID().mid(13) + ".jar"});
+        QVERIFY(filesIn(pack.path("libraries")).contains(component->getID().mid(13) + ".jar"));
+        QVERIFY(QFile::exists(pack.path("patches/" + component->getID() + ".json")));
+    }
+
+    void localJarsAreCopiedOnThePool_data()
+    {
+        QTest::addColumn<bool>("agent");
+        QTest::newRow("agent") << true;
+        QTest::newRow("custom jar") << false;
+    }
+
+    // Installing returns at once even when the source is slow to open (a pipe no one writes to until well
+    // after); the component is listed only once its copy is on disk.
+    void localJarsAreCopiedOnThePool()
+    {
+        QFETCH(bool, agent);
+        PackFixture pack;
+        fill(pack, {});
+        const QString source = pack.path("source/slow.jar");
+        QVERIFY(QDir().mkpath(pack.path("source")));
+        QCOMPARE(::mkfifo(QFile::encodeName(source).constData(), 0600), 0);
+        std::thread feeder([path = QFile::encodeName(source)] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            int pipe = -1;
+            for (int attempt = 0; pipe < 0 && attempt < 1000; ++attempt) {
+                pipe = ::open(path.constData(), O_WRONLY | O_NONBLOCK);
+                if (pipe < 0)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            // A short write shows as a wrong copy below.
+            if (pipe >= 0) {
+                [[maybe_unused]] const ssize_t written = ::write(pipe, "jar", 3);
+                ::close(pipe);
+            }
+        });
+        QElapsedTimer installing;
+        installing.start();
+        QVERIFY(agent ? pack.profile->installAgents_internal({source})
+                      : pack.profile->installCustomJar_internal(source));
+        const qint64 installedAfter = installing.elapsed();
+        QCOMPARE(pack.profile->rowCount(), 0);
+        feeder.join();
+        QTRY_COMPARE_WITH_TIMEOUT(pack.profile->rowCount(), 1, 10000);
+        QVERIFY2(installedAfter < 500, qPrintable(QString("installing took %1 ms").arg(installedAfter)));
+        const QString uid = pack.profile->getComponent(0)->getID();
+        const QString jar = pack.path("libraries/" + (agent ? uid.mid(13) : QString("customjar-1")) + ".jar");
+        QFile copied(jar);
+        QVERIFY(copied.open(QIODevice::ReadOnly));
+        QCOMPARE(copied.readAll(), QByteArray("jar"));
+        QVERIFY(QFile::exists(pack.path("patches/" + uid + ".json")));
+        QVERIFY(pack.landSaves());
+        QCOMPARE(pack.readPack().value("components").toArray().at(0).toObject().value("uid"), QJsonValue(uid));
+    }
+
+    void aFailedCopyListsNothingAndKeepsTheEarlierJar()
+    {
+        PackFixture pack;
+        fill(pack, {});
+        writeFile(pack.path("in/first.jar"), "first");
+        QVERIFY(pack.profile->installCustomJar_internal(pack.path("in/first.jar")));
+        QTRY_COMPARE(pack.profile->rowCount(), 1);
+        QVERIFY(pack.landSaves());
+
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("could not be copied to"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("what it depends on could not be done"));
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("could not be copied to"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("what it depends on could not be done"));
+        QVERIFY(pack.profile->installCustomJar_internal(pack.path("in/missing.jar")));
+        QVERIFY(pack.profile->installAgents_internal({pack.path("in/missing.jar")}));
+        QVERIFY(DurableWrites::waitForAll(10000));
+        QCoreApplication::processEvents();
+        QCOMPARE(uids(*pack.profile), QStringList{"customjar"});
+        QCOMPARE(pack.profile->getComponent(0)->getName(), "first (custom jar)");
+        QCOMPARE(filesIn(pack.path("libraries")), QStringList{"customjar-1.jar"});
+        QCOMPARE(filesIn(pack.path("patches")), QStringList{"customjar.json"});
+        QFile jar(pack.path("libraries/customjar-1.jar"));
+        QVERIFY(jar.open(QIODevice::ReadOnly));
+        QCOMPARE(jar.readAll(), QByteArray("first"));
     }
 };
 
