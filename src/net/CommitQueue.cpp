@@ -1,6 +1,7 @@
 #include "CommitQueue.h"
 
 #include <QCoreApplication>
+#include <QSet>
 #include <algorithm>
 
 #include "base/LoggingCategories.h"
@@ -19,6 +20,8 @@ constexpr std::size_t g_smallestBatch = 16;
 constexpr qint64 g_largestWaitingBodyBytes = 64 * 1024 * 1024;
 // Smaller files are not worth a call of their own to start their way to the disk.
 constexpr qint64 g_commitWritebackSize = 64 * 1024;
+// Fewer files than this take their names on one thread: a hand-off to the pool costs more.
+constexpr qsizetype g_filesPerPublishPart = 128;
 
 // Each file of a batch is open until the batch lands, and so is each waiting file, whether the job or the
 // writer wrote it: together (the batches running, as many waiting from the job as one batch holds and as many
@@ -68,6 +71,46 @@ std::unique_ptr<StagedFile> writeCommitBody(const QString& target, const QList<Q
 std::vector<bool> putCommitBatchOnDisk(const std::vector<StagedFile*>& files)
 {
     return StagedBatch::putOnDisk(files, runInPartsOnGlobalPool);
+}
+
+// A file that could not take its name, with the reason, taken before the file is dropped.
+struct Publication
+{
+    bool failed = false;
+    QString error;
+};
+
+// On the pool: gives each file that is on disk its name, in a few parts side by side for a large batch, whose
+// names otherwise take tens of milliseconds on a busy disk after its sync. Two files for one target take their
+// names in order, so the later one wins as it would alone.
+std::vector<Publication> publishAll(const std::vector<StagedFile*>& files,
+                                    const std::vector<bool>& onDisk,
+                                    const std::stop_token& stop)
+{
+    std::vector<Publication> published(files.size());
+    QSet<QString> targets;
+    for (const StagedFile* file : files)
+        targets.insert(file->target());
+    const qsizetype parts = targets.size() == qsizetype(files.size())
+                                ? std::clamp<qsizetype>(qsizetype(files.size()) / g_filesPerPublishPart, 1, 4)
+                                : 1;
+    const auto publishPart = [&](qsizetype part) {
+        for (std::size_t i = std::size_t(part); i < files.size(); i += std::size_t(parts)) {
+            if (stop.stop_requested()) {
+                files[i]->cancelWriting();
+                continue;
+            }
+            if (onDisk[i] && files[i]->publishSynced())
+                continue;
+            published[i] = {true, files[i]->errorString()};
+            files[i]->cancelWriting();
+        }
+    };
+    if (parts > 1)
+        runInPartsOnGlobalPool(parts, publishPart);
+    else
+        publishPart(0);
+    return published;
 }
 
 // Staged files for bodies, and the bodies that could not be written.
@@ -296,16 +339,10 @@ void CommitQueue::startBatch(Batch& batch)
                 files.push_back(file.get());
             // Every file is on disk before any takes its name.
             const std::vector<bool> onDisk = disk.putOnDisk(files);
-            for (std::size_t i = 0; i < files.size(); ++i) {
-                if (stop.stop_requested()) {
-                    files[i]->cancelWriting();
-                    continue;
-                }
-                if (!onDisk[i] || !files[i]->publishSynced()) {
-                    failures.push_back({files[i]->target(), files[i]->errorString()});
-                    files[i]->cancelWriting();
-                }
-            }
+            const std::vector<Publication> published = publishAll(files, onDisk, stop);
+            for (std::size_t i = 0; i < files.size(); ++i)
+                if (published[i].failed)
+                    failures.push_back({files[i]->target(), published[i].error});
             return failures;
         },
         [this, &batch](PoolOutcome<std::vector<Failure>> outcome) {

@@ -282,6 +282,41 @@ private Q_SLOTS:
         QCOMPARE(m_queue->committedCount(), 20);
         QCOMPARE(readFile(target("large3")), large);
     }
+    // A large batch takes its names in parts side by side: each file once, a file that cannot take its name is
+    // the only one reported, and of two bodies for one target the later one wins.
+    void aLargeBatchTakesEveryNameOnce_data()
+    {
+        QTest::addColumn<bool>("twiceForOneTarget");
+        QTest::newRow("distinct targets") << false;
+        QTest::newRow("one target twice") << true;
+    }
+    void aLargeBatchTakesEveryNameOnce()
+    {
+        QFETCH(bool, twiceForOneTarget);
+        QVERIFY(startHeldRound());
+        // A folder that holds a file stands where one body's file should be.
+        writeFile(m_dir->filePath("objects/blocked/inside"), "x");
+        m_queue->addBody(target("blocked"), bodyOf("blocked"));
+        if (twiceForOneTarget)
+            m_queue->addBody(target("twice"), bodyOf("earlier"));
+        addBodies("many", 600);
+        if (twiceForOneTarget)
+            m_queue->addBody(target("twice"), bodyOf("later"));
+        m_queue->commitRest();
+        m_disk->releaseSyncs(1);
+
+        QVERIFY(waitForRest());
+        const int twice = twiceForOneTarget ? 2 : 0;
+        QCOMPARE(m_queue->committedCount(), 16 + 600 + twice);
+        QCOMPARE(m_queue->failures().size(), 1);
+        QVERIFY2(m_queue->failures().first().contains("blocked") && !m_queue->failures().first().endsWith(": "),
+                 qPrintable(m_queue->failures().first()));
+        for (int i = 0; i < 600; ++i)
+            QVERIFY(isInPlace("many" + QString::number(i)));
+        if (twiceForOneTarget)
+            QCOMPARE(readFile(target("twice")), bodyOf("later").first());
+        QCOMPARE(stagedLeftovers(), QStringList());
+    }
 };
 
 QUILL_TEST(CommitQueueRoundsTest)
