@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "LoopbackGuard.h"
 #include "TestRegistry.h"
@@ -74,10 +75,10 @@ int runClass(const QuillTest::Factory& factory, int argc, char** argv)
 
 // The programs a test starts (the launcher, Java, helpers) carry the guard too and note their refusals where
 // this runner reads them. A sanitizer's runtime must load first, so its builds guard only the test program.
-void guardStartedPrograms(const QTemporaryDir& reports)
+void guardStartedPrograms(const std::optional<QTemporaryDir>& reports)
 {
-    if (qEnvironmentVariableIsEmpty(LoopbackGuard::reportVariable))
-        qputenv(LoopbackGuard::reportVariable, reports.filePath("refused").toLocal8Bit());
+    if (reports)
+        qputenv(LoopbackGuard::reportVariable, reports->filePath("refused").toLocal8Bit());
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     const QByteArray guard = QByteArray::fromStdString(LoopbackGuard::libraryPath());
     QByteArray preload = qgetenv("LD_PRELOAD");
@@ -98,7 +99,11 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    const QTemporaryDir guardReports;
+    // A test program that a test starts reports where its parent reads, and makes no folder of its own: it may
+    // be ended by a signal, which would leave the folder behind.
+    std::optional<QTemporaryDir> guardReports;
+    if (qEnvironmentVariableIsEmpty(LoopbackGuard::reportVariable))
+        guardReports.emplace();
     guardStartedPrograms(guardReports);
 
     if (argc >= 2 && QByteArray(argv[1]) == "--list") {
