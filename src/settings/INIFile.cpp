@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
+#include <algorithm>
 
 #include "filesystem/FileIO.h"
 #include "platform/ProcessFacts.h"
@@ -134,7 +135,16 @@ QByteArray INIFile::fileContent()
 {
     if (!contains(iniConfigVersionKey))
         insert(iniConfigVersionKey, iniCurrentConfigVersion);
-    return INIWriter::write(*this);
+    // A key that is read apart from its normal form ("/a" beside "a"), as Qt reads it, is reached by no lookup:
+    // one of "a" finds "a" alone. Written, it would land on "a" and change what "a" reads, so it is left out.
+    const auto isPlain = [](const QString& key) { return INIReader::normalizedKey(key) == key; };
+    if (std::all_of(keyBegin(), keyEnd(), isPlain))
+        return INIWriter::write(*this);
+    QVariantMap plain;
+    for (auto it = cbegin(); it != cend(); ++it)
+        if (isPlain(it.key()))
+            plain.insert(plain.cend(), it.key(), it.value());
+    return INIWriter::write(plain);
 }
 
 bool INIFile::saveFile(const QString& fileName)

@@ -220,6 +220,33 @@ private Q_SLOTS:
         QCOMPARE(iniOnDisk(path), (QVariantMap{{"ConfigVersion", "1.3"}, {"Fresh", "y"}}));
     }
 
+    // A key that is read apart from its normal form, as Qt reads it, is reached by no lookup; written, it would
+    // land on the normal key and change what that key reads, so a save leaves it out.
+    void keysReadApartFromTheirNormalFormAreNotWritten_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QVariantMap>("saved");
+        QTest::newRow("beside its normal key") << QByteArray("[General]\nConfigVersion=1.3\n/a=1\na=2\n")
+                                               << QVariantMap{{"ConfigVersion", "1.3"}, {"a", "2"}};
+        QTest::newRow("without its normal key") << QByteArray("[General]\nConfigVersion=1.3\n/b=1\nc//d=2\nkept=3\n")
+                                                << QVariantMap{{"ConfigVersion", "1.3"}, {"kept", "3"}};
+    }
+    void keysReadApartFromTheirNormalFormAreNotWritten()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QVariantMap, saved);
+        const QString path = m_dir.filePath("slashes.cfg");
+        QVERIFY(writeBytes(path, text));
+        INIFile ini;
+        QVERIFY(ini.loadFile(path));
+        QVERIFY(ini.saveFile(path));
+        QCOMPARE(iniOnDisk(path), saved);
+        INIFile reread;
+        QVERIFY(reread.loadFile(path));
+        for (const QString key : {"a", "b", "c/d", "kept"})
+            QCOMPARE(reread.get(key, "unset"), ini.get(key, "unset"));
+    }
+
     void saveFailureIsReported()
     {
         QVERIFY(writeBytes(m_dir.filePath("plainfile"), "x"));
