@@ -96,7 +96,8 @@ void appendEscapedText(const QString& text, QByteArray& out)
                 out += char(code);
                 break;
             default:
-                if (code <= 0x1f || (code >= 0x7f && !utf8)) {
+                // A byte order mark that starts a value or item is dropped where its text is decoded.
+                if (code <= 0x1f || (code >= 0x7f && !utf8) || code == 0xfeff) {
                     out += "\\x" + QByteArray::number(code, 16);
                     escapeHexDigit = true;
                 } else if (utf8) {

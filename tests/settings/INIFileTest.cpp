@@ -182,6 +182,11 @@ private Q_SLOTS:
         QTest::newRow("leading and trailing blanks") << "Blanks" << QVariant(QString("  x  "));
         QTest::newRow("key with slashes") << "UI/ModFolderPage_Page/Columns" << QVariant(QString("AAE="));
         QTest::newRow("empty text") << "Empty" << QVariant(QString(""));
+        // Read as a byte order mark where it starts a value, unless written escaped.
+        QTest::newRow("byte order mark first")
+            << "Marked" << QVariant(QString(QChar(0xfeff)) + "t" + QChar(0xfeff) + "a");
+        QTest::newRow("byte order mark in a list")
+            << "MarkedList" << QVariant(QStringList{QString(QChar(0xfeff)) + "x", QString(QChar(0xfeff))});
     }
     void valuesRoundTrip()
     {
