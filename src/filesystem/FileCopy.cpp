@@ -6,6 +6,7 @@
 #include "filesystem/FileIO.h"
 #include "filesystem/FileOperations.h"
 #include "filesystem/PathUtils.h"
+#include "filesystem/StagedFile.h"
 #include "filesystem/StdPath.h"
 #include "platform/FileClone.h"
 
@@ -59,5 +60,39 @@ bool cloneOrCopyFile(const QString& src, const QString& dst)
         return true;
     qWarning() << "Failed to copy" << src << "to" << dst << ":" << systemErrorText(err);
     return false;
+}
+bool copyFileOver(const QString& source, const QString& target, QString* error)
+{
+    QFile input(source);
+    if (!input.open(QIODevice::ReadOnly)) {
+        *error = input.errorString();
+        return false;
+    }
+    StagedFile output(target, StagedFile::Sync::BeforeRename);
+    if (!output.open(QIODevice::WriteOnly)) {
+        *error = output.errorString();
+        return false;
+    }
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const qint64 read = input.read(buffer.data(), buffer.size());
+        if (read < 0) {
+            *error = input.errorString();
+            output.cancelWriting();
+            return false;
+        }
+        if (read == 0)
+            break;
+        if (output.write(buffer.constData(), read) != read) {
+            *error = output.errorString();
+            output.cancelWriting();
+            return false;
+        }
+    }
+    if (!output.commit()) {
+        *error = output.errorString();
+        return false;
+    }
+    return true;
 }
 }  // namespace FS

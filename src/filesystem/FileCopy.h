@@ -43,4 +43,8 @@ private:
 // clone where the file system has them, else a copy. An edit of either never reaches the other. False (logged)
 // when neither worked.
 bool cloneOrCopyFile(const QString& src, const QString& dst);
+
+// Copies `source` in full beside `target`, puts it on disk, and only then gives it the target's place, so a
+// failed copy leaves an earlier target as it was. For pool threads: false with the reason in `error`.
+bool copyFileOver(const QString& source, const QString& target, QString* error);
 }  // namespace FS

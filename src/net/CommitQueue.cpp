@@ -88,12 +88,14 @@ std::vector<Publication> publishAll(const std::vector<StagedFile*>& files,
                                     const std::stop_token& stop)
 {
     std::vector<Publication> published(files.size());
-    QSet<QString> targets;
-    for (const StagedFile* file : files)
-        targets.insert(file->target());
-    const qsizetype parts = targets.size() == qsizetype(files.size())
-                                ? std::clamp<qsizetype>(qsizetype(files.size()) / g_filesPerPublishPart, 1, 4)
-                                : 1;
+    qsizetype parts = std::clamp<qsizetype>(qsizetype(files.size()) / g_filesPerPublishPart, 1, 4);
+    if (parts > 1) {
+        QSet<QString> targets;
+        for (const StagedFile* file : files)
+            targets.insert(file->target());
+        if (targets.size() != qsizetype(files.size()))
+            parts = 1;
+    }
     const auto publishPart = [&](qsizetype part) {
         for (std::size_t i = std::size_t(part); i < files.size(); i += std::size_t(parts)) {
             if (stop.stop_requested()) {

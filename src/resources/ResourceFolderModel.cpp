@@ -14,7 +14,6 @@
 #include "filesystem/FileIO.h"
 #include "filesystem/FileOperations.h"
 #include "filesystem/PathUtils.h"
-#include "filesystem/StagedFile.h"
 #include "instances/BaseInstance.h"
 #include "modplatform/PlatformRegistry.h"
 #include "modplatform/PlatformReplyReader.h"
@@ -38,43 +37,6 @@ bool showIncompatibilities(const BaseInstance* instance)
 {
     const SettingsObject* global = instance ? instance->globalSettings() : nullptr;
     return global && global->get("ShowModIncompat").toBool();
-}
-
-// Copies the file in full beside the target and puts it in the target's place only then.
-bool copyFileOver(const QString& source, const QString& target, QString* error)
-{
-    MainThreadCheck::warnIfMain("copying a resource");
-    QFile input(source);
-    if (!input.open(QIODevice::ReadOnly)) {
-        *error = input.errorString();
-        return false;
-    }
-    StagedFile output(target, StagedFile::Sync::BeforeRename);
-    if (!output.open(QIODevice::WriteOnly)) {
-        *error = output.errorString();
-        return false;
-    }
-    QByteArray buffer(1 << 20, Qt::Uninitialized);
-    for (;;) {
-        const qint64 read = input.read(buffer.data(), buffer.size());
-        if (read < 0) {
-            *error = input.errorString();
-            output.cancelWriting();
-            return false;
-        }
-        if (read == 0)
-            break;
-        if (output.write(buffer.constData(), read) != read) {
-            *error = output.errorString();
-            output.cancelWriting();
-            return false;
-        }
-    }
-    if (!output.commit()) {
-        *error = output.errorString();
-        return false;
-    }
-    return true;
 }
 
 // Whether a reload found the same record for an unchanged file: metadata is written and removed apart from it.
@@ -491,8 +453,9 @@ bool ResourceFolderModel::installResource(const QString& originalPath)
                 return false;
             }
             // A disabled copy of the same name stays; the old file is replaced only by a whole new one.
+            MainThreadCheck::warnIfMain("copying a resource");
             QString error;
-            if (!copyFileOver(path, target, &error)) {
+            if (!FS::copyFileOver(path, target, &error)) {
                 qCritical() << "Copy from" << path << "to" << target << "has failed." << error;
                 return false;
             }

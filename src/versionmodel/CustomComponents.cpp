@@ -7,16 +7,14 @@
 #include <memory>
 
 #include "base/LoggingCategories.h"
+#include "filesystem/FileCopy.h"
 #include "filesystem/FileIO.h"
 #include "filesystem/PathUtils.h"
-#include "filesystem/StagedFile.h"
 #include "versionfiles/OneSixVersionFormat.h"
 #include "versionfiles/ProfileUtils.h"
 #include "versionmodel/PackProfile.h"
 
 namespace {
-constexpr qint64 g_copyBlock = 1 << 20;
-
 QString newUuid()
 {
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -30,21 +28,6 @@ Library::Ptr localLibrary(const QString& name, const QString& filename, const QS
     library->setDisplayName(displayName);
     library->setHint("local");
     return library;
-}
-
-// On the pool. The copy takes the target's name only once it is on disk whole, so a failed copy leaves an
-// earlier file of that name as it was.
-bool copyInPlace(const QString& source, const QString& target)
-{
-    QFile in(source);
-    StagedFile out(target, StagedFile::Sync::BeforeRename);
-    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
-        return false;
-    for (QByteArray block = in.read(g_copyBlock); !block.isEmpty(); block = in.read(g_copyBlock)) {
-        if (out.write(block) != block.size())
-            return false;
-    }
-    return in.error() == QFileDevice::NoError && out.commit();
 }
 
 VersionFile::Ptr customFile(const QString& uid, const QString& name)
@@ -196,13 +179,14 @@ bool PackProfile::copyThenList(const QList<LocalFileCopy>& copies)
                                     prefix = logPrefix()] {
             // Only the folders themselves: an instance removed meanwhile does not come back. Another copy may
             // make the same folder meanwhile.
+            QString error;
             const bool copied =
                 std::all_of(folders.cbegin(), folders.cend(),
                             [](const QString& folder) { return QDir().mkdir(folder) || QFileInfo(folder).isDir(); }) &&
-                copyInPlace(source, target);
+                FS::copyFileOver(source, target, &error);
             if (!copied)
                 qCCritical(instanceProfileC).noquote()
-                    << prefix << "File" << source << "could not be copied to" << target;
+                    << prefix << "File" << source << "could not be copied to" << target << error;
             return copied;
         };
         DurableWrites::write(

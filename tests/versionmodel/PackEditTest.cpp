@@ -47,6 +47,26 @@ QStringList filesIn(const QString& folder)
 {
     return QDir(folder).entryList(QDir::Files, QDir::Name);
 }
+
+// Opens the pipe at `path` for writing 1.5 s from now, writes `content` and closes it. A writer can open the
+// pipe without waiting only once the copy has opened it to read; a short write shows as a wrong copy.
+std::thread feedPipeLater(const QString& path, const QByteArray& content)
+{
+    return std::thread([path = QFile::encodeName(path), content] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        int pipe = -1;
+        for (int attempt = 0; pipe < 0 && attempt < 1000; ++attempt) {
+            pipe = ::open(path.constData(), O_WRONLY | O_NONBLOCK);
+            if (pipe < 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (pipe < 0)
+            return;
+        if (!content.isEmpty()) [[maybe_unused]]
+            const ssize_t written = ::write(pipe, content.constData(), std::size_t(content.size()));
+        ::close(pipe);
+    });
+}
 }  // namespace
 
 // Editing the component list: moves, removals, the check box, customizing and the user's own files.
@@ -227,18 +247,7 @@ private Q_SLOTS:
         const QString source = pack.path("source/slow.jar");
         QVERIFY(QDir().mkpath(pack.path("source")));
         QCOMPARE(::mkfifo(QFile::encodeName(source).constData(), 0600), 0);
-        // A writer can open the pipe without waiting only once the copy has opened it to read.
-        std::thread feeder([path = QFile::encodeName(source)] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-            int pipe = -1;
-            for (int attempt = 0; pipe < 0 && attempt < 1000; ++attempt) {
-                pipe = ::open(path.constData(), O_WRONLY | O_NONBLOCK);
-                if (pipe < 0)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
-            if (pipe >= 0)
-                ::close(pipe);
-        });
+        std::thread feeder = feedPipeLater(source, {});
         QSignalSpy saved(pack.profile.get(), &PackProfile::saved);
         QElapsedTimer installing;
         installing.start();
@@ -378,20 +387,7 @@ private Q_SLOTS:
         const QString source = pack.path("source/slow.jar");
         QVERIFY(QDir().mkpath(pack.path("source")));
         QCOMPARE(::mkfifo(QFile::encodeName(source).constData(), 0600), 0);
-        std::thread feeder([path = QFile::encodeName(source)] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-            int pipe = -1;
-            for (int attempt = 0; pipe < 0 && attempt < 1000; ++attempt) {
-                pipe = ::open(path.constData(), O_WRONLY | O_NONBLOCK);
-                if (pipe < 0)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
-            // A short write shows as a wrong copy below.
-            if (pipe >= 0) {
-                [[maybe_unused]] const ssize_t written = ::write(pipe, "jar", 3);
-                ::close(pipe);
-            }
-        });
+        std::thread feeder = feedPipeLater(source, "jar");
         QElapsedTimer installing;
         installing.start();
         QVERIFY(agent ? pack.profile->installAgents_internal({source})
