@@ -1,6 +1,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QTest>
 #include <algorithm>
 #include <optional>
@@ -14,7 +15,8 @@
 // From the start of the launcher program with "--launch" to the game's first action, with everything in place
 // from an earlier launch, against plain `java` starting the same main class with the same class path and
 // memory options, in interleaved rounds. The game stamps the wall clock first thing, so both runs end at the
-// same point. Goal: the median overhead is at most 50 ms, and no more with servers that answer late.
+// same point. Once with a few assets, once with the some 4,000 objects of a game's asset index, which every
+// launch checks. Goal: the median overhead is at most 50 ms, and no more with servers that answer late.
 namespace {
 constexpr int g_rounds = 9;
 // A metadata server and object store a short way off over the internet.
@@ -39,9 +41,9 @@ class LaunchProgramBench : public QObject
 {
     Q_OBJECT
 
-    FakeGameRelease::Setup m_setup;
+    std::unique_ptr<FakeGameRelease::Setup> m_setup;
 
-    QString gameFolder() const { return m_setup.gameFolder(); }
+    QString gameFolder() const { return m_setup->gameFolder(); }
 
     // Runs the program to its end while this thread's event loop serves it; ms from its start to the game's
     // stamp, or -1.
@@ -62,28 +64,28 @@ class LaunchProgramBench : public QObject
     qint64 launcherRun()
     {
         QProcess process;
-        QProcessEnvironment env = m_setup.home.environment();
+        QProcessEnvironment env = m_setup->home.environment();
         // As a player's start: the launcher's own log level, not the debug lines the tests ask for.
         env.remove("QT_LOGGING_RULES");
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.setStandardOutputFile(QProcess::nullDevice());
-        return untilStamp(process, launcherProgramPath(), {"--dir", m_setup.data, "--launch", "bench"},
+        return untilStamp(process, launcherProgramPath(), {"--dir", m_setup->data, "--launch", "bench"},
                           gameFolder() + "/fake-game-stamp.txt");
     }
 
     qint64 plainJavaRun()
     {
         QProcess process;
-        const QString work = m_setup.home.path("plain");
+        const QString work = m_setup->home.path("plain");
         QDir().mkpath(work);
         process.setWorkingDirectory(work);
         process.setStandardOutputFile(QProcess::nullDevice());
-        const QString classPath = QStringList{m_setup.data + "/libraries/" + g_libraryPath,
-                                              m_setup.data + "/libraries/" + FakeGameRelease::gameJarPath}
+        const QString classPath = QStringList{m_setup->data + "/libraries/" + g_libraryPath,
+                                              m_setup->data + "/libraries/" + FakeGameRelease::gameJarPath}
                                       .join(':');
         return untilStamp(
-            process, m_setup.game->java(),
+            process, m_setup->game->java(),
             {"-Xms512m", "-Xmx1024m", "-cp", classPath, FakeGameJar::mainClass, "--stamp", "--username", "Alex"},
             work + "/fake-game-stamp.txt");
     }
@@ -122,40 +124,49 @@ class LaunchProgramBench : public QObject
     }
 
 private Q_SLOTS:
+    void launchOverheadOverPlainJava_data()
+    {
+        QTest::addColumn<int>("assetCount");
+        QTest::newRow("a few assets") << 200;
+        QTest::newRow("a game's assets") << 4000;
+    }
     void launchOverheadOverPlainJava()
     {
+        QFETCH(int, assetCount);
         if (!QFileInfo(launcherProgramPath()).isExecutable())
             QSKIP("the launcher program is not built");
+        m_setup = std::make_unique<FakeGameRelease::Setup>();
         QMap<QString, QByteArray> assets;
-        for (int i = 0; i < 200; ++i)
+        for (int i = 0; i < assetCount; ++i)
             assets.insert(QString("bench/%1.txt").arg(i), QByteArray::number(i).repeated(50));
-        const QString failed = m_setup.start({"--stamp --username ${auth_player_name}", "org.example:bench-lib:1.0",
-                                              g_libraryPath, "bench-assets", assets},
-                                             "bench", "Bench", "MinMemAlloc=512\nMaxMemAlloc=1024\n");
+        const QString failed = m_setup->start({"--stamp --username ${auth_player_name}", "org.example:bench-lib:1.0",
+                                               g_libraryPath, "bench-assets", assets},
+                                              "bench", "Bench", "MinMemAlloc=512\nMaxMemAlloc=1024\n");
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
         // The first launch downloads everything; the plain run needs its class path in place.
         QVERIFY(launcherRun() > 0);
-        QVERIFY(QFileInfo::exists(m_setup.data + "/libraries/" + FakeGameRelease::gameJarPath));
+        QVERIFY(QFileInfo::exists(m_setup->data + "/libraries/" + FakeGameRelease::gameJarPath));
         QVERIFY(plainJavaRun() > 0);
         // What a launch with everything in place still asks the server.
-        m_setup.http.clearLog();
+        m_setup->http.clearLog();
         QVERIFY(launcherRun() > 0);
         QStringList asked;
-        for (const LoopbackHttpServer::Request& request : m_setup.http.requests())
+        for (const LoopbackHttpServer::Request& request : m_setup->http.requests())
             asked.append(request.path);
         qInfo().noquote() << "one launch asks:" << asked.join(' ');
 
-        const std::optional<double> overhead = measureRounds("");
+        const QString assetsNote = QString(", %1 assets").arg(QLocale(QLocale::English).toString(assetCount));
+        const std::optional<double> overhead = measureRounds(assetsNote);
         QVERIFY2(overhead, "a launch failed");
         // Loopback answers at once; a player's servers are some way off, and a launch must not wait for them.
-        m_setup.http.route("GET", "/v1/index.json",
-                           LoopbackHttpServer::Response::ok(m_setup.meta->indexFile()).delayed(g_distantServerMs));
-        m_setup.http.route(
+        m_setup->http.route("GET", "/v1/index.json",
+                            LoopbackHttpServer::Response::ok(m_setup->meta->indexFile()).delayed(g_distantServerMs));
+        m_setup->http.route(
             "GET", "/store/indexes/bench-assets.json",
-            LoopbackHttpServer::Response::ok(readBytes(m_setup.data + "/assets/indexes/bench-assets.json"))
+            LoopbackHttpServer::Response::ok(readBytes(m_setup->data + "/assets/indexes/bench-assets.json"))
                 .delayed(g_distantServerMs));
         const std::optional<double> distant =
-            measureRounds(QString(", servers answering after %1 ms").arg(g_distantServerMs));
+            measureRounds(assetsNote + QString(", servers answering after %1 ms").arg(g_distantServerMs));
         QVERIFY2(distant, "a launch failed");
         QVERIFY2(*overhead <= 50 && *distant <= 50, "more than 50 ms over plain java");
     }

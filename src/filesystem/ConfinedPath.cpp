@@ -34,6 +34,26 @@ std::optional<QStringList> cleanedParts(const QString& slashed)
     return parts;
 }
 
+// Names of printable ASCII joined by single slashes, as nearly every archive entry and index key is: nothing
+// to clean and nothing to refuse, found without building the parts.
+bool plainNames(const QString& relative)
+{
+    qsizetype partStart = 0;
+    for (qsizetype i = 0; i <= relative.size(); ++i) {
+        if (i == relative.size() || relative.at(i) == u'/') {
+            const QStringView part = QStringView(relative).sliced(partStart, i - partStart);
+            if (part.isEmpty() || part == u"." || part == u"..")
+                return false;
+            partStart = i + 1;
+            continue;
+        }
+        const char16_t c = relative.at(i).unicode();
+        if (c < 0x20 || c >= 0x7f || c == u'\\' || c == u':')
+            return false;
+    }
+    return true;
+}
+
 bool strictlyBelow(const QString& cleanBase, const QString& cleanPath)
 {
     if (cleanBase.isEmpty() || cleanPath.isEmpty())
@@ -73,6 +93,8 @@ QString cleanAbsolute(const QString& path)
 
 ConfinedPath::Refusal ConfinedPath::checkRelative(const QString& relative, Options options)
 {
+    if (plainNames(relative))
+        return options.testFlag(OneName) && relative.contains(u'/') ? Refusal::NotOneName : Refusal::None;
     if (StringUtils::holdsControlCharacter(relative))
         return Refusal::ControlCharacter;
     const QString slashed = QString(relative).replace('\\', '/');

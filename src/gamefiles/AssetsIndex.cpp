@@ -3,10 +3,12 @@
 #include <QCryptographicHash>
 #include <QFileInfo>
 #include <QSet>
+#include <vector>
 
 #include "filesystem/PathUtils.h"
 #include "net/ApiDownload.h"
 #include "net/ChecksumValidator.h"
+#include "tasks/PoolWork.h"
 
 QString AssetObject::getRelPath() const
 {
@@ -61,5 +63,14 @@ NetJob::Ptr AssetsIndex::getDownloadJob(const QString& objectBaseUrl, const Net:
 
 void AssetsIndex::dropPresentObjects()
 {
-    objects.removeIf([](const auto& entry) { return entry.value().isPresent(); });
+    // A game's thousands of objects each wait on the file system: looked at side by side.
+    std::vector<const AssetObject*> looked;
+    looked.reserve(size_t(objects.size()));
+    for (const AssetObject& object : std::as_const(objects))
+        looked.push_back(&object);
+    std::vector<char> present(looked.size(), 0);
+    runInPartsOnGlobalPool(qsizetype(looked.size()),
+                           [&](qsizetype i) { present[size_t(i)] = looked[size_t(i)]->isPresent(); });
+    size_t next = 0;
+    objects.removeIf([&](const auto&) { return present[next++] != 0; });
 }

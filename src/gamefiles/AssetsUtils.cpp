@@ -6,11 +6,13 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
+#include <optional>
 
 #include "filesystem/ConfinedPath.h"
 #include "filesystem/PathUtils.h"
+#include "gamefiles/IndexLayoutMemo.h"
 
 namespace {
 struct AssetFolders
@@ -29,26 +31,102 @@ struct AssetFolders
 
 bool isObjectHash(const QString& hash)
 {
-    static const QRegularExpression sha1(QRegularExpression::anchoredPattern("[0-9a-fA-F]{40}"));
-    return sha1.match(hash).hasMatch();
+    const auto hexDigit = [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= '0' && u <= '9') || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F');
+    };
+    return hash.size() == 40 && std::all_of(hash.cbegin(), hash.cend(), hexDigit);
+}
+
+// The index's root object, or nothing with a critical line when the file cannot be read or is no JSON object.
+std::optional<QJsonObject> readIndexRoot(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCritical() << "Failed to read assets index file" << path << "error:" << file.errorString();
+        return std::nullopt;
+    }
+    const QByteArray data = file.readAll();
+    file.close();
+
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(data, &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        qCritical() << "Failed to parse assets index file:" << parseError.errorString() << "at offset"
+                    << parseError.offset;
+        return std::nullopt;
+    }
+    if (!document.isObject()) {
+        qCritical() << "Invalid assets index JSON: root should be an object.";
+        return std::nullopt;
+    }
+    return document.object();
+}
+
+void readLayout(const QJsonObject& root, AssetsIndex& index)
+{
+    if (root.contains("virtual"))
+        index.isVirtual = root.value("virtual").toBool();
+    if (root.contains("map_to_resources"))
+        index.mapToResources = root.value("map_to_resources").toBool();
 }
 
 // A missing index means no layout can be chosen; so does one whose id would leave the assets folders.
-bool readIndexFor(const QString& assetsId, const AssetFolders& folders, const char* consequence, AssetsIndex& index)
+bool readLayoutFor(const QString& assetsId, const AssetFolders& folders, const char* consequence, AssetsIndex& index)
 {
     if (!AssetsUtils::isValidIndexId(assetsId)) {
         qCritical() << "Asset index id" << assetsId << "is not a file name;" << consequence;
         return false;
     }
-    if (!QFileInfo::exists(folders.indexPath)) {
+    const std::optional<Platform::FileFacts> facts = Platform::fileFacts(folders.indexPath);
+    if (!facts) {
         qCritical() << "No assets index file" << folders.indexPath << ";" << consequence;
         return false;
     }
-    if (!AssetsUtils::loadAssetsIndexJson(assetsId, folders.indexPath, index)) {
+    index.id = assetsId;
+    if (const std::optional<IndexLayoutMemo::Layout> known = IndexLayoutMemo::recall(folders.indexPath, *facts)) {
+        index.isVirtual = known->isVirtual;
+        index.mapToResources = known->mapToResources;
+        return true;
+    }
+    const std::optional<QJsonObject> root = readIndexRoot(folders.indexPath);
+    if (!root) {
         qCritical() << "Failed to load asset index file" << folders.indexPath << ";" << consequence;
         return false;
     }
+    readLayout(*root, index);
+    IndexLayoutMemo::remember(folders.indexPath, *facts, {index.isVirtual, index.mapToResources});
     return true;
+}
+
+// An entry that names its object by anything but its hash, or an asset path that is not plainly relative, is
+// left out: one bad entry costs only that asset, not the whole index.
+void readObjects(const QJsonObject& root, const QString& path, AssetsIndex& index)
+{
+    // Read in place: a copy of thousands of entries as variant maps costs more than the parse itself.
+    const QJsonObject objects = root.value("objects").toObject();
+    for (auto it = objects.constBegin(); it != objects.constEnd(); ++it) {
+        AssetObject object;
+        const QJsonObject fields = it.value().toObject();
+        for (auto field = fields.constBegin(); field != fields.constEnd(); ++field) {
+            const QJsonValue value = field.value();
+            if (field.key() == u"hash")
+                object.hash = value.isString() ? value.toString() : value.toVariant().toString();
+            else if (field.key() == u"size")
+                object.size = value.toVariant().toLongLong();
+        }
+        if (!isObjectHash(object.hash)) {
+            qWarning() << "Assets index" << path << "names the object" << it.key() << "by the hash" << object.hash
+                       << "(skipping)";
+            continue;
+        }
+        if (FS::ConfinedPath::checkRelative(it.key()) != FS::ConfinedPath::Refusal::None) {
+            qWarning() << "Assets index" << path << "names the unsafe asset path" << it.key() << "(skipping)";
+            continue;
+        }
+        // The entries come in key order, so each lands at the end of the map.
+        index.objects.insert(index.objects.cend(), it.key(), object);
+    }
 }
 }  // namespace
 
@@ -60,60 +138,19 @@ bool isValidIndexId(const QString& indexId)
 
 bool loadAssetsIndexJson(const QString& indexId, const QString& path, AssetsIndex& index)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qCritical() << "Failed to read assets index file" << path << "error:" << file.errorString();
+    const std::optional<Platform::FileFacts> facts = Platform::fileFacts(path);
+    const std::optional<QJsonObject> root = readIndexRoot(path);
+    if (!root)
         return false;
-    }
     index.id = indexId;
-    const QByteArray data = file.readAll();
-    file.close();
-
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(data, &parseError);
-    if (parseError.error != QJsonParseError::NoError) {
-        qCritical() << "Failed to parse assets index file:" << parseError.errorString() << "at offset"
-                    << parseError.offset;
-        return false;
-    }
-    if (!document.isObject()) {
-        qCritical() << "Invalid assets index JSON: root should be an object.";
-        return false;
-    }
     if (!isValidIndexId(indexId)) {
         qCritical() << "Asset index id" << indexId << "is not a file name";
         return false;
     }
-    const QJsonObject root = document.object();
-    if (root.contains("virtual"))
-        index.isVirtual = root.value("virtual").toBool();
-    if (root.contains("map_to_resources"))
-        index.mapToResources = root.value("map_to_resources").toBool();
-
-    // Read in place: a copy of thousands of entries as variant maps costs more than the parse itself.
-    const QJsonObject objects = root.value("objects").toObject();
-    for (auto it = objects.constBegin(); it != objects.constEnd(); ++it) {
-        AssetObject object;
-        const QJsonObject fields = it.value().toObject();
-        for (auto field = fields.constBegin(); field != fields.constEnd(); ++field) {
-            if (field.key() == u"hash")
-                object.hash = field.value().toVariant().toString();
-            else if (field.key() == u"size")
-                object.size = field.value().toVariant().toLongLong();
-        }
-        // The hash names the object file and the path names the copy in a legacy layout. One bad entry costs
-        // only that asset, not the whole index.
-        if (!isObjectHash(object.hash)) {
-            qWarning() << "Assets index" << path << "names the object" << it.key() << "by the hash" << object.hash
-                       << "(skipping)";
-            continue;
-        }
-        if (FS::ConfinedPath::checkRelative(it.key()) != FS::ConfinedPath::Refusal::None) {
-            qWarning() << "Assets index" << path << "names the unsafe asset path" << it.key() << "(skipping)";
-            continue;
-        }
-        index.objects.insert(it.key(), object);
-    }
+    readLayout(*root, index);
+    if (facts)
+        IndexLayoutMemo::remember(path, *facts, {index.isVirtual, index.mapToResources});
+    readObjects(*root, path, index);
     return true;
 }
 
@@ -121,7 +158,7 @@ QDir getAssetsDir(const QString& assetsId, const QString& resourcesFolder)
 {
     const AssetFolders folders(assetsId);
     AssetsIndex index;
-    if (!readIndexFor(assetsId, folders, "can't determine assets path!", index))
+    if (!readLayoutFor(assetsId, folders, "can't determine assets path!", index))
         return isValidIndexId(assetsId) ? QDir(folders.virtualRoot) : QDir(folders.virtualDir);
     if (!index.isVirtual && index.mapToResources)
         return QDir(resourcesFolder);
@@ -134,8 +171,15 @@ bool reconstructAssets(const QString& assetsId, const QString& resourcesFolder)
     AssetsIndex index;
     qDebug() << "reconstructAssets" << folders.assets << folders.indexes << folders.objects << folders.virtualDir
              << folders.virtualRoot;
-    if (!readIndexFor(assetsId, folders, "can't reconstruct assets!", index))
+    if (!readLayoutFor(assetsId, folders, "can't reconstruct assets!", index))
         return false;
+    // Current games read the objects where they are; only the legacy layouts need the entries.
+    if (!index.isVirtual && !index.mapToResources)
+        return true;
+    if (!AssetsUtils::loadAssetsIndexJson(assetsId, folders.indexPath, index)) {
+        qCritical() << "Failed to load asset index file" << folders.indexPath << "; can't reconstruct assets!";
+        return false;
+    }
 
     QString target;
     if (index.isVirtual) {

@@ -2,6 +2,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QTest>
+#include <filesystem>
 
 #include "GameFilesFixture.h"
 #include "TestRegistry.h"
@@ -143,6 +144,46 @@ private Q_SLOTS:
         QCOMPARE(QDir::cleanPath(AssetsUtils::getAssetsDir("old", "resources").path()), expected);
     }
 
+    // A launch reads the layout of one index several times and keeps it; an index written again in its place
+    // must be read again, even at the same size with its old modification time.
+    void layoutFollowsAnIndexRewrittenInPlace_data()
+    {
+        QTest::addColumn<bool>("firstReadWhole");
+        QTest::addColumn<bool>("sameSizeAndTime");
+        QTest::newRow("layout read, grown") << false << false;
+        QTest::newRow("layout read, same size and time") << false << true;
+        QTest::newRow("whole index read, same size and time") << true << true;
+    }
+    void layoutFollowsAnIndexRewrittenInPlace()
+    {
+        QFETCH(bool, firstReadWhole);
+        QFETCH(bool, sameSizeAndTime);
+        const QByteArray resourcesLayout = R"({"map_to_resources": true , "virtual": false, "objects": {}})";
+        const QByteArray virtualLayout = sameSizeAndTime
+                                             ? R"({"map_to_resources": false, "virtual": true , "objects": {}})"
+                                             : R"({"virtual": true, "objects": {}})";
+        QCOMPARE(resourcesLayout.size() == virtualLayout.size(), sameSizeAndTime);
+        writeIndex("old", resourcesLayout);
+        const QString path = m_files->path("assets/indexes/old.json");
+        const auto written = std::filesystem::last_write_time(path.toStdString());
+        if (firstReadWhole) {
+            AssetsIndex whole;
+            QVERIFY(AssetsUtils::loadAssetsIndexJson("old", "assets/indexes/old.json", whole));
+        }
+        QCOMPARE(QDir::cleanPath(AssetsUtils::getAssetsDir("old", "resources").path()), "resources");
+        QCOMPARE(QDir::cleanPath(AssetsUtils::getAssetsDir("old", "resources").path()), "resources");
+
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite | QIODevice::Truncate));
+        QCOMPARE(file.write(virtualLayout), virtualLayout.size());
+        file.close();
+        if (sameSizeAndTime) {
+            std::filesystem::last_write_time(path.toStdString(), written);
+            QVERIFY(std::filesystem::last_write_time(path.toStdString()) == written);
+        }
+        QCOMPARE(QDir::cleanPath(AssetsUtils::getAssetsDir("old", "resources").path()), "assets/virtual/old");
+    }
+
     void rebuildsTheVirtualLayoutOnce()
     {
         writeObject(g_hashA, "aaa");
@@ -272,6 +313,26 @@ private Q_SLOTS:
         index.dropPresentObjects();
         QCOMPARE(index.objects.keys(),
                  wanted ? QStringList({"listed.txt", "missing.txt"}) : QStringList{"missing.txt"});
+    }
+
+    // The pool looks at the objects side by side; each keeps its own verdict.
+    void dropsExactlyThePresentObjectsOfAGameSizedIndex()
+    {
+        AssetsIndex index;
+        QStringList missing;
+        for (int i = 0; i < 1500; ++i) {
+            const QString hash = QString("%1").arg(i, 40, 16, QChar('0'));
+            const QString key = QString("sounds/%1.ogg").arg(i, 4, 10, QChar('0'));
+            index.objects.insert(key, AssetObject{hash, 3});
+            if (i % 3 == 0)
+                writeObject(hash, "abc");
+            else if (i % 3 == 1)
+                writeObject(hash, "ab");
+            if (i % 3 != 0)
+                missing.append(key);
+        }
+        index.dropPresentObjects();
+        QCOMPARE(index.objects.keys(), missing);
     }
 
     void jobOnlyForMissingObjects()
