@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QJsonDocument>
+#include <utility>
 
 #include "gamefiles/AssetUpdateTask.h"
 #include "gamefiles/GameFilesOwner.h"
@@ -44,10 +45,13 @@ void AssetIndexPrefetch::executeTask()
     m_work.start(
         [path = m_localVersionFile, folder = cache ? AssetUpdateTask::indexFolder(*cache) : QString()](std::stop_token,
                                                                                                        PoolReporter&) {
-            LocalCopies copies{assetIndexOfCopy(path)};
-            copies.indexHeld = copies.assets && !folder.isEmpty() &&
-                               AssetUpdateTask::holdsNamedIndex(AssetUpdateTask::indexFilePath(folder, *copies.assets),
-                                                                *copies.assets);
+            LocalCopies copies;
+            copies.assets = assetIndexOfCopy(path);
+            const QString index =
+                copies.assets && !folder.isEmpty() ? AssetUpdateTask::indexFilePath(folder, *copies.assets) : QString();
+            copies.indexHeld = !index.isEmpty() && AssetUpdateTask::holdsNamedIndex(index, *copies.assets);
+            if (copies.indexHeld)
+                copies.check = AssetObjectCheck::of(copies.assets->id, index);
             return copies;
         },
         [this](const PoolOutcome<LocalCopies>& outcome) { localCopyRead(outcome); });
@@ -58,6 +62,8 @@ void AssetIndexPrefetch::localCopyRead(const PoolOutcome<LocalCopies>& outcome)
     if (m_work.endStoppedOrThrown(outcome))
         return;
     if (outcome.value.indexHeld) {
+        if (outcome.value.check)
+            m_checkAhead = CheckAhead{outcome.value.assets->id, outcome.value.assets->sha1, *outcome.value.check};
         emitSucceeded();
         return;
     }
@@ -73,6 +79,17 @@ void AssetIndexPrefetch::localCopyRead(const PoolOutcome<LocalCopies>& outcome)
     connect(job.get(), &Task::aborted, this, &AssetIndexPrefetch::emitAborted);
     qDebug() << "Asking ahead for asset index" << assets->id << "of" << m_instance->gameFilesName();
     job->start();
+}
+
+std::optional<AssetObjectCheck> AssetIndexPrefetch::takeObjectCheck(const MojangAssetIndexInfo& assets,
+                                                                    const QString& indexPath)
+{
+    const std::optional<CheckAhead> ahead = std::exchange(m_checkAhead, std::nullopt);
+    // The SHA-1 names the content the check read; another index, or the same id with other content, is not it.
+    if (!ahead || ahead->id != assets.id || ahead->sha1.isEmpty() ||
+        ahead->sha1.compare(assets.sha1, Qt::CaseInsensitive) != 0 || ahead->check.indexPath != indexPath)
+        return std::nullopt;
+    return ahead->check;
 }
 
 bool AssetIndexPrefetch::abort()

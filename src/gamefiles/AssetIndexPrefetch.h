@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
+#include "gamefiles/AssetObjectCheck.h"
 #include "tasks/ChildSlot.h"
 #include "tasks/PoolWork.h"
 #include "tasks/Task.h"
@@ -11,8 +13,9 @@ class GameFilesOwner;
 
 // Asks for the asset index that the game version's local copy names, while the component list still
 // resolves, so the two round trips of a launch overlap; an index whose cached file already holds what the copy
-// names is not asked for. It fails quietly when there is no usable local copy or the request fails: the asset
-// step then asks on its own, and reports what goes wrong.
+// names is not asked for, and its objects are looked at instead, side by side with the launch's other steps. It
+// fails quietly when there is no usable local copy or the request fails: the asset step then asks on its own,
+// and reports what goes wrong.
 class AssetIndexPrefetch final : public Task
 {
     Q_OBJECT
@@ -23,6 +26,10 @@ public:
     ~AssetIndexPrefetch() override = default;
 
     bool canAbort() const override { return true; }
+
+    // The object check made ahead, once, when it was made of the index `assets` names in the file at
+    // `indexPath`; nothing for any other index, and for every later ask.
+    std::optional<AssetObjectCheck> takeObjectCheck(const MojangAssetIndexInfo& assets, const QString& indexPath);
 
 public Q_SLOTS:
     bool abort() override;
@@ -36,11 +43,20 @@ private:
         MojangAssetIndexInfo::Ptr assets;
         // The cached index already holds what the version names: nothing to ask for.
         bool indexHeld = false;
+        // Made when the index is held.
+        std::optional<AssetObjectCheck> check;
     };
     void localCopyRead(const PoolOutcome<LocalCopies>& outcome);
 
     GameFilesOwner* m_instance;
     QString m_localVersionFile;
+    struct CheckAhead
+    {
+        QString id;
+        QString sha1;
+        AssetObjectCheck check;
+    };
+    std::optional<CheckAhead> m_checkAhead;
     // Its end is this task's end.
     Task::ChildSlot m_job{this};
     PoolWork m_work{this};

@@ -3,9 +3,11 @@
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QFile>
+#include <utility>
 
 #include "base/BuildConfig.h"
 #include "filesystem/PathUtils.h"
+#include "gamefiles/AssetIndexPrefetch.h"
 #include "gamefiles/AssetsUtils.h"
 #include "gamefiles/GameFilesOwner.h"
 #include "net/ApiDownload.h"
@@ -107,11 +109,24 @@ void AssetUpdateTask::executeTask()
     if (prefetch && prefetch->isRunning()) {
         m_prefetch = prefetch;
         connect(prefetch.get(), &Task::finished, this, [this] {
-            m_prefetch.reset();
+            const Task::Ptr ended = std::exchange(m_prefetch, nullptr);
             if (isRunning())
-                fetchIndex();
+                useAheadOrFetch(ended);
         });
         return;
+    }
+    useAheadOrFetch(prefetch);
+}
+
+void AssetUpdateTask::useAheadOrFetch(const Task::Ptr& prefetch)
+{
+    if (auto* ahead = qobject_cast<AssetIndexPrefetch*>(prefetch.get())) {
+        if (const std::optional<AssetObjectCheck> check =
+                ahead->takeObjectCheck(*m_assets, indexFilePath(indexFolder(*m_cache), *m_assets))) {
+            qDebug() << "Asset objects of" << m_instance->gameFilesName() << "were looked at ahead";
+            objectsChecked(*check);
+            return;
+        }
     }
     fetchIndex();
 }
@@ -151,29 +166,23 @@ void AssetUpdateTask::assetIndexFinished()
     // The index just fetched, whatever the component list says by now.
     const QString path = m_cache->resolveEntry(g_indexBase, m_assets->id + ".json")->getFullPath();
     // Thousands of object files to look at: off the GUI thread.
-    m_work.start(
-        [id = m_assets->id, path](std::stop_token, PoolReporter&) {
-            ObjectCheck check;
-            check.indexRead = AssetsUtils::loadAssetsIndexJson(id, path, check.missing);
-            if (check.indexRead)
-                check.missing.dropPresentObjects();
-            return check;
-        },
-        [this](const PoolOutcome<ObjectCheck>& outcome) { objectsChecked(outcome); });
+    m_work.start([id = m_assets->id, path](std::stop_token, PoolReporter&) { return AssetObjectCheck::of(id, path); },
+                 [this](const PoolOutcome<AssetObjectCheck>& outcome) {
+                     if (!m_work.endStoppedOrThrown(outcome))
+                         objectsChecked(outcome.value);
+                 });
 }
 
-void AssetUpdateTask::objectsChecked(const PoolOutcome<ObjectCheck>& outcome)
+void AssetUpdateTask::objectsChecked(const AssetObjectCheck& check)
 {
-    if (m_work.endStoppedOrThrown(outcome))
-        return;
-    if (!outcome.value.indexRead) {
+    if (!check.indexRead) {
         m_cache->evictEntry(m_cache->resolveEntry(g_indexBase, m_assets->id + ".json"));
         emitFailed(tr("Failed to read the assets index!"));
         return;
     }
 
     const QString objectBase = resourceUrl(m_instance->gameFilesSettings());
-    const NetJob::Ptr job = outcome.value.missing.getDownloadJob(objectBase, m_instance->gameFilesNetwork());
+    const NetJob::Ptr job = check.missing.getDownloadJob(objectBase, m_instance->gameFilesNetwork());
     if (!job) {
         emitSucceeded();
         return;

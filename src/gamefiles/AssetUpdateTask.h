@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "gamefiles/AssetObjectCheck.h"
 #include "gamefiles/AssetsIndex.h"
 #include "net/NetJob.h"
 #include "tasks/ChildSlot.h"
@@ -52,14 +53,10 @@ private Q_SLOTS:
     void assetsFailed(QString reason);
 
 private:
-    struct ObjectCheck
-    {
-        bool indexRead = false;
-        // The objects of the index that are not on disk.
-        AssetsIndex missing;
-    };
-    void objectsChecked(const PoolOutcome<ObjectCheck>& outcome);
+    void objectsChecked(const AssetObjectCheck& check);
     void follow(const NetJob::Ptr& job);
+    // The objects the request ahead looked at for this very index stand for the index phase and the check.
+    void useAheadOrFetch(const Task::Ptr& prefetch);
     void fetchIndex();
     void requestIndex();
 

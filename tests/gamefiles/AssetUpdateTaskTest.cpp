@@ -2,6 +2,7 @@
 #include <QTest>
 
 #include "GameFilesFixture.h"
+#include "LogCapture.h"
 #include "TestRegistry.h"
 #include "base/BuildConfig.h"
 #include "gamefiles/AssetIndexPrefetch.h"
@@ -153,6 +154,54 @@ private Q_SLOTS:
         QCOMPARE(m_files->meta()->storeRequestCount("indexes/8.json"), 1);
         QCOMPARE(m_files->meta()->storeRequestCount("indexes/7.json"), copyNames == "7" ? 1 : 0);
         QCOMPARE(GameFilesFixture::readFile(objectFile(FakeMetaServer::sha1("a"))), QByteArray("a"));
+    }
+
+    // A held index's objects are looked at ahead, beside the launch's other steps; the step takes that check
+    // for its own index only, and only once: a later step looks again.
+    void objectsLookedAtAheadServeTheStepOnce_data()
+    {
+        QTest::addColumn<QString>("copyNames");
+        QTest::addColumn<bool>("takenAhead");
+        QTest::newRow("the same index") << "8" << true;
+        QTest::newRow("another held index") << "7" << false;
+    }
+    void objectsLookedAtAheadServeTheStepOnce()
+    {
+        QFETCH(QString, copyNames);
+        QFETCH(bool, takenAhead);
+        const auto other = m_files->meta()->serveAssetIndex("7", {{"c.txt", "c"}});
+        const auto wanted = m_files->meta()->serveAssetIndex("8", {{"a.txt", "a"}, {"b.txt", "b"}});
+        for (const auto& [id, index] : {std::pair{QString("7"), other}, std::pair{QString("8"), wanted}}) {
+            QVERIFY(m_files->setComponents({gameWithAssets(id, index)}));
+            AssetUpdateTask fill(m_files.get());
+            QCOMPARE(GameFilesFixture::run(fill), QString("ok"));
+        }
+        const QString missing = objectFile(FakeMetaServer::sha1("b"));
+        QVERIFY(QFile::remove(missing));
+        const QString copy = m_files->path("meta/net.minecraft/1.20.1.json");
+        QVERIFY(GameFilesFixture::writeFile(
+            copy, QJsonDocument(gameWithAssets(copyNames, copyNames == "8" ? wanted : other)).toJson()));
+
+        m_files->prefetch = makeShared<AssetIndexPrefetch>(m_files.get(), copy);
+        m_files->prefetch->start();
+        m_files->http()->clearLog();
+        {
+            LogCapture log(true);
+            AssetUpdateTask step(m_files.get());
+            QCOMPARE(GameFilesFixture::run(step), QString("ok"));
+            QCOMPARE(log.contains("were looked at ahead"), takenAhead);
+        }
+        QVERIFY(m_files->prefetch->wasSuccessful());
+        QCOMPARE(GameFilesFixture::readFile(missing), QByteArray("b"));
+        QCOMPARE(objectRequests(), 1);
+
+        QVERIFY(QFile::remove(missing));
+        LogCapture log(true);
+        AssetUpdateTask later(m_files.get());
+        QCOMPARE(GameFilesFixture::run(later), QString("ok"));
+        QVERIFY(!log.contains("were looked at ahead"));
+        QCOMPARE(GameFilesFixture::readFile(missing), QByteArray("b"));
+        QCOMPARE(objectRequests(), 2);
     }
 
     // A request ahead stopped while the index is on its way ends aborted once and leaves no index.
