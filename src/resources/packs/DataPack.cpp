@@ -130,8 +130,6 @@ PackFormatTable buildDataPackTable()
     return table;
 }
 
-const PackFormatTable s_dataPackFormatVersions = buildDataPackTable();
-
 QString formatText(PackFormat format)
 {
     return format.second == 0 ? QString::number(format.first) : QString("%1.%2").arg(format.first).arg(format.second);
@@ -234,7 +232,9 @@ bool DataPack::applyFilter(const QRegularExpression& filter) const
 
 PackFormatTable DataPack::mappings() const
 {
-    return s_dataPackFormatVersions;
+    // Built at the first look, not at every start of the program.
+    static const PackFormatTable table = buildDataPackTable();
+    return table;
 }
 
 std::pair<Version, Version> DataPack::lookUp(PackFormat format, const PackFormatTable& table)

@@ -103,10 +103,11 @@ PackFormatTable buildResourcePackTable()
     return table;
 }
 
-const PackFormatTable s_resourcePackFormatVersions = buildResourcePackTable();
 }  // namespace
 
 PackFormatTable ResourcePack::mappings() const
 {
-    return s_resourcePackFormatVersions;
+    // Built at the first look, not at every start of the program.
+    static const PackFormatTable table = buildResourcePackTable();
+    return table;
 }
