@@ -48,13 +48,16 @@ bool PackProfile::addLocalComponent(const QString& uid, const VersionFile::Ptr& 
         return false;
     }
     // Written on the pool right before the pack file that lists it, which fails with it.
-    m_stepsBeforeSave.append([json = OneSixVersionFormat::versionFileToJson(file), patch, prefix = logPrefix()] {
-        if (ProfileUtils::saveJsonFile(json, patch))
-            return true;
-        qCCritical(instanceProfileC).noquote() << prefix << "Patch file" << patch << "could not be written";
-        return false;
-    });
-    appendComponent(makeShared<Component>(this, uid, file));
+    const auto component = makeShared<Component>(this, uid, file);
+    m_stepsBeforeSave.append({[json = OneSixVersionFormat::versionFileToJson(file), patch, prefix = logPrefix()] {
+                                  if (ProfileUtils::saveJsonFile(json, patch))
+                                      return true;
+                                  qCCritical(instanceProfileC).noquote()
+                                      << prefix << "Patch file" << patch << "could not be written";
+                                  return false;
+                              },
+                              {component}});
+    appendComponent(component);
     return true;
 }
 
@@ -64,15 +67,19 @@ bool PackProfile::installJarMods_internal(const QStringList& filepaths, DurableW
     if (!plan.valid || !listJarMods(plan))
         return false;
     QStringList copies;
-    for (const JarModPlan::Entry& entry : plan.entries)
+    QList<shared_qobject_ptr<Component>> listed;
+    for (const JarModPlan::Entry& entry : plan.entries) {
         copies.append(entry.target);
+        listed.append(m_componentsByUid.value(entry.file->uid));
+    }
     // The copies go on the pool right before the pack file's next write, which fails with them: the file never
     // lists a jar mod that is not on disk.
-    m_stepsBeforeSave.append([plan, copies, afterCopies = std::move(afterCopies)] {
-        if (!writeJarMods(plan) || !FS::syncFiles(copies))
-            return false;
-        return !afterCopies || afterCopies();
-    });
+    m_stepsBeforeSave.append({[plan, copies, afterCopies = std::move(afterCopies)] {
+                                  if (!writeJarMods(plan) || !FS::syncFiles(copies))
+                                      return false;
+                                  return !afterCopies || afterCopies();
+                              },
+                              listed});
     saveNow();
     return true;
 }

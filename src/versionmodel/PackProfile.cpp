@@ -190,27 +190,64 @@ void PackProfile::saveOnPool()
     m_saveScheduled = false;
     m_saveTimer.stop();
     ++m_writesInFlight;
+    const QList<StepBeforeSave> steps = std::exchange(m_stepsBeforeSave, {});
+    // Which steps wrote their files, set on the pool and read once the write has ended.
+    auto written = std::make_shared<std::vector<char>>(size_t(steps.size()), 0);
     DurableWrites::Step first;
-    if (!m_stepsBeforeSave.isEmpty()) {
-        first = [steps = std::exchange(m_stepsBeforeSave, {})] {
-            return std::all_of(steps.cbegin(), steps.cend(), [](const DurableWrites::Step& step) { return step(); });
+    if (!steps.isEmpty() || !m_stepsInFlight.isEmpty()) {
+        QList<DurableWrites::Step> runs;
+        for (const StepBeforeSave& step : steps)
+            runs.append(step.step);
+        // Writes of one file run in order: the earlier saves' steps have run when this one's begin.
+        first = [runs, written, earlier = m_stepsInFlight] {
+            for (const auto& before : earlier) {
+                if (std::find(before->cbegin(), before->cend(), 0) != before->cend())
+                    return false;
+            }
+            for (qsizetype i = 0; i < runs.size(); ++i) {
+                if (!runs[i]())
+                    return false;
+                (*written)[size_t(i)] = 1;
+            }
+            return true;
         };
     }
+    if (!steps.isEmpty())
+        m_stepsInFlight.append(written);
     // The bytes are made here; the pool writes, syncs and renames them, the newest of them winning.
     DurableWrites::write(
         filename, packBytes(), this,
-        [this, filename](bool landed) {
+        [this, filename, steps, written](bool landed) {
             --m_writesInFlight;
+            m_stepsInFlight.removeOne(written);
             if (!landed) {
                 qCCritical(instanceProfileC) << "Couldn't save" << filename;
                 // Kept for the next change or saveNow to try again.
                 m_saveScheduled = true;
+                takeBackUnwritten(steps, *written);
             }
             // The last write to land carries the newest bytes.
             if (m_writesInFlight == 0)
                 emit saved(landed);
         },
         std::move(first));
+}
+
+void PackProfile::takeBackUnwritten(const QList<StepBeforeSave>& steps, const std::vector<char>& written)
+{
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        if (written[size_t(i)])
+            continue;
+        for (const shared_qobject_ptr<Component>& component : steps[i].listed) {
+            const qsizetype row = m_components.indexOf(component);
+            if (row < 0)
+                continue;
+            qCCritical(instanceProfileC).noquote() << logPrefix() << "Component" << component->getID()
+                                                   << "is taken off the list: its files could not be written";
+            // Its files go too, whatever part of them was written.
+            remove(int(row));
+        }
+    }
 }
 
 void PackProfile::scheduleSave()
@@ -311,15 +348,17 @@ void PackProfile::removeComponent_internal(const shared_qobject_ptr<Component>& 
     }
     // On the pool right before the pack file that no longer lists them, after any write of them asked before;
     // a file left behind is listed nowhere and keeps the pack file from nothing.
-    m_stepsBeforeSave.append([files, prefix = logPrefix()] {
-        for (const QString& path : files) {
-            QFile file(path);
-            if (file.exists() && !file.remove())
-                qCCritical(instanceProfileC).noquote()
-                    << prefix << "File" << path << "could not be removed because:" << file.errorString();
-        }
-        return true;
-    });
+    m_stepsBeforeSave.append({[files, prefix = logPrefix()] {
+                                  for (const QString& path : files) {
+                                      QFile file(path);
+                                      if (file.exists() && !file.remove())
+                                          qCCritical(instanceProfileC).noquote()
+                                              << prefix << "File" << path
+                                              << "could not be removed because:" << file.errorString();
+                                  }
+                                  return true;
+                              },
+                              {}});
 }
 
 bool PackProfile::customize(int row)

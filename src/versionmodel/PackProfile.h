@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "net/Mode.h"
 #include "tasks/DurableWrites.h"
@@ -194,7 +195,18 @@ private:
     // Saves handed to the pool that have not landed yet.
     int m_writesInFlight = 0;
     // Disk work the next save's write runs first on the pool: patch files and jar mods written or removed.
-    QList<DurableWrites::Step> m_stepsBeforeSave;
+    struct StepBeforeSave
+    {
+        DurableWrites::Step step;
+        // The components listed ahead of the files the step writes: taken off the list again when the step
+        // cannot write them, so no later save lists what is not on disk.
+        QList<shared_qobject_ptr<Component>> listed;
+    };
+    QList<StepBeforeSave> m_stepsBeforeSave;
+    // Which steps of the saves in flight wrote their files; a save asked for meanwhile lists what they were to
+    // write, and must not land without it.
+    QList<std::shared_ptr<const std::vector<char>>> m_stepsInFlight;
+    void takeBackUnwritten(const QList<StepBeforeSave>& steps, const std::vector<char>& written);
     QTimer m_saveTimer;
     bool m_loaded = false;
     bool m_interactionDisabled = false;

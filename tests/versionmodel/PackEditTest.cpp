@@ -407,6 +407,44 @@ private Q_SLOTS:
         QCOMPARE(pack.readPack().value("components").toArray().at(0).toObject().value("uid"), QJsonValue(uid));
     }
 
+    // A component listed ahead of its files is taken off the list when they cannot be written, so the save
+    // that follows lists only what is on disk; the other changes of the failed save land with it.
+    void componentsWhoseFilesFailAreTakenOffTheList_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("jar mod whose source is gone") << "jar mod";
+        QTest::newRow("component whose patch folder is a file") << "empty";
+    }
+    void componentsWhoseFilesFailAreTakenOffTheList()
+    {
+        QFETCH(QString, kind);
+        PackFixture pack;
+        fill(pack, {"a.listed"});
+        QVERIFY(pack.landSaves());
+        if (kind == "jar mod") {
+            pack.profile->installJarMods({pack.path("in/gone.jar")});
+        } else {
+            writeFile(pack.path("patches"), "a file where the folder goes");
+            QVERIFY(pack.profile->installEmpty("org.example.mine", "Mine"));
+        }
+        const QString failed = pack.profile->getComponent(pack.profile->rowCount() - 1)->getID();
+        pack.profile->appendComponent(makeShared<Component>(pack.profile.get(), "org.example.late"));
+        QSignalSpy saved(pack.profile.get(), &PackProfile::saved);
+        pack.profile->saveNow();
+        QTRY_VERIFY_WITH_TIMEOUT(!saved.isEmpty(), 10000);
+        QCOMPARE(saved.first().first().toBool(), false);
+        QCOMPARE(uids(*pack.profile), QStringList({"a.listed", "org.example.late"}));
+
+        pack.profile->saveNow();
+        QVERIFY(pack.landSaves());
+        QStringList written;
+        for (const QJsonValue& component : pack.readPack().value("components").toArray())
+            written.append(component.toObject().value("uid").toString());
+        QCOMPARE(written, QStringList({"a.listed", "org.example.late"}));
+        QVERIFY(!QFile::exists(pack.path("patches/" + failed + ".json")));
+        QVERIFY(filesIn(pack.path("jarmods")).isEmpty());
+    }
+
     void aFailedCopyListsNothingAndKeepsTheEarlierJar()
     {
         PackFixture pack;
