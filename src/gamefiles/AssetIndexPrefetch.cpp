@@ -35,8 +35,8 @@ MojangAssetIndexInfo::Ptr assetIndexOfCopy(const QString& path)
 }
 }  // namespace
 
-AssetIndexPrefetch::AssetIndexPrefetch(GameFilesOwner* instance, QString localVersionFile)
-    : Task(true), m_instance(instance), m_localVersionFile(std::move(localVersionFile))
+AssetIndexPrefetch::AssetIndexPrefetch(GameFilesOwner* instance, QString localVersionFile, int checkFreshMs)
+    : Task(true), m_instance(instance), m_localVersionFile(std::move(localVersionFile)), m_checkFreshMs(checkFreshMs)
 {}
 
 void AssetIndexPrefetch::executeTask()
@@ -63,7 +63,8 @@ void AssetIndexPrefetch::localCopyRead(const PoolOutcome<LocalCopies>& outcome)
         return;
     if (outcome.value.indexHeld) {
         if (outcome.value.check)
-            m_checkAhead = CheckAhead{outcome.value.assets->id, outcome.value.assets->sha1, *outcome.value.check};
+            m_checkAhead = CheckAhead{outcome.value.assets->id, outcome.value.assets->sha1, *outcome.value.check,
+                                      QDeadlineTimer(m_checkFreshMs)};
         emitSucceeded();
         return;
     }
@@ -86,7 +87,7 @@ std::optional<AssetObjectCheck> AssetIndexPrefetch::takeObjectCheck(const Mojang
 {
     const std::optional<CheckAhead> ahead = std::exchange(m_checkAhead, std::nullopt);
     // The SHA-1 names the content the check read; another index, or the same id with other content, is not it.
-    if (!ahead || ahead->id != assets.id || ahead->sha1.isEmpty() ||
+    if (!ahead || ahead->fresh.hasExpired() || ahead->id != assets.id || ahead->sha1.isEmpty() ||
         ahead->sha1.compare(assets.sha1, Qt::CaseInsensitive) != 0 || ahead->check.indexPath != indexPath)
         return std::nullopt;
     return ahead->check;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QString>
 #include <optional>
 
@@ -21,14 +22,16 @@ class AssetIndexPrefetch final : public Task
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(AssetIndexPrefetch)
 public:
-    // `localVersionFile`: the metadata folder's copy of the instance's game version.
-    AssetIndexPrefetch(GameFilesOwner* instance, QString localVersionFile);
+    // `localVersionFile`: the metadata folder's copy of the instance's game version. The object check serves
+    // for `checkFreshMs` after it was made: long enough for the launch that made it to reach its asset step, too
+    // short for an update asked for later, which looks again.
+    AssetIndexPrefetch(GameFilesOwner* instance, QString localVersionFile, int checkFreshMs = 10000);
     ~AssetIndexPrefetch() override = default;
 
     bool canAbort() const override { return true; }
 
     // The object check made ahead, once, when it was made of the index `assets` names in the file at
-    // `indexPath`; nothing for any other index, and for every later ask.
+    // `indexPath` and is still fresh; nothing for any other index, and for every later ask.
     std::optional<AssetObjectCheck> takeObjectCheck(const MojangAssetIndexInfo& assets, const QString& indexPath);
 
 public Q_SLOTS:
@@ -50,11 +53,13 @@ private:
 
     GameFilesOwner* m_instance;
     QString m_localVersionFile;
+    const int m_checkFreshMs;
     struct CheckAhead
     {
         QString id;
         QString sha1;
         AssetObjectCheck check;
+        QDeadlineTimer fresh;
     };
     std::optional<CheckAhead> m_checkAhead;
     // Its end is this task's end.

@@ -161,13 +161,16 @@ private Q_SLOTS:
     void objectsLookedAtAheadServeTheStepOnce_data()
     {
         QTest::addColumn<QString>("copyNames");
+        QTest::addColumn<bool>("stale");
         QTest::addColumn<bool>("takenAhead");
-        QTest::newRow("the same index") << "8" << true;
-        QTest::newRow("another held index") << "7" << false;
+        QTest::newRow("the same index") << "8" << false << true;
+        QTest::newRow("another held index") << "7" << false << false;
+        QTest::newRow("the same index, looked at too long ago") << "8" << true << false;
     }
     void objectsLookedAtAheadServeTheStepOnce()
     {
         QFETCH(QString, copyNames);
+        QFETCH(bool, stale);
         QFETCH(bool, takenAhead);
         const auto other = m_files->meta()->serveAssetIndex("7", {{"c.txt", "c"}});
         const auto wanted = m_files->meta()->serveAssetIndex("8", {{"a.txt", "a"}, {"b.txt", "b"}});
@@ -182,8 +185,12 @@ private Q_SLOTS:
         QVERIFY(GameFilesFixture::writeFile(
             copy, QJsonDocument(gameWithAssets(copyNames, copyNames == "8" ? wanted : other)).toJson()));
 
-        m_files->prefetch = makeShared<AssetIndexPrefetch>(m_files.get(), copy);
+        m_files->prefetch = makeShared<AssetIndexPrefetch>(m_files.get(), copy, stale ? 50 : 10000);
         m_files->prefetch->start();
+        if (stale) {
+            QTRY_VERIFY_WITH_TIMEOUT(m_files->prefetch->isFinished(), 10000);
+            QTest::qWait(200);
+        }
         m_files->http()->clearLog();
         {
             LogCapture log(true);
