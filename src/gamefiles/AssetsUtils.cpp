@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "filesystem/ConfinedPath.h"
+#include "filesystem/FileIO.h"
 #include "filesystem/PathUtils.h"
 #include "gamefiles/IndexLayoutMemo.h"
 
@@ -38,16 +39,19 @@ bool isObjectHash(const QString& hash)
     return hash.size() == 40 && std::all_of(hash.cbegin(), hash.cend(), hexDigit);
 }
 
+// A game's index is under a megabyte; a file far larger is no index the launcher fetched.
+constexpr qint64 g_maxIndexBytes = 32 * 1024 * 1024;
+
 // The index's root object, or nothing with a critical line when the file cannot be read or is no JSON object.
 std::optional<QJsonObject> readIndexRoot(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qCritical() << "Failed to read assets index file" << path << "error:" << file.errorString();
+    QByteArray data;
+    try {
+        data = FS::readAtMost(path, g_maxIndexBytes);
+    } catch (const FS::FileSystemException& e) {
+        qCritical().noquote() << "Failed to read assets index file" << path << "-" << e.cause();
         return std::nullopt;
     }
-    const QByteArray data = file.readAll();
-    file.close();
 
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(data, &parseError);

@@ -114,6 +114,21 @@ private Q_SLOTS:
         QVERIFY(index.isVirtual);
     }
 
+    // The size is refused before a byte is read: the file may be anything the folder holds.
+    void outsizedIndexIsRefused()
+    {
+        writeIndex("big", indexJson({{"a.txt", object(g_hashA, 1)}}, {{"map_to_resources", true}}));
+        QFile file(m_files->path("assets/indexes/big.json"));
+        QVERIFY(file.resize(qint64(32) * 1024 * 1024 + 1));
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Failed to read assets index file.*is larger than"));
+        AssetsIndex index;
+        QVERIFY(!AssetsUtils::loadAssetsIndexJson("big", "assets/indexes/big.json", index));
+        QVERIFY(index.objects.isEmpty());
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Failed to read assets index file.*is larger than"));
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Failed to load asset index file"));
+        QCOMPARE(QDir::cleanPath(AssetsUtils::getAssetsDir("big", "resources").path()), "assets/virtual/big");
+    }
+
     void missingIndexFileLeavesTheIndexUntouched()
     {
         AssetsIndex index;
