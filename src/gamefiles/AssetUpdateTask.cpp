@@ -105,11 +105,11 @@ void AssetUpdateTask::executeTask()
     }
     // An index asked for ahead is most likely this one: once that request ends, the file is fresh and is
     // not asked again; if it was another index or the request failed, this asks on its own.
-    const Task::Ptr prefetch = m_instance->assetIndexPrefetch();
+    const shared_qobject_ptr<AssetIndexPrefetch> prefetch = m_instance->assetIndexPrefetch();
     if (prefetch && prefetch->isRunning()) {
         m_prefetch = prefetch;
         connect(prefetch.get(), &Task::finished, this, [this] {
-            const Task::Ptr ended = std::exchange(m_prefetch, nullptr);
+            const shared_qobject_ptr<AssetIndexPrefetch> ended = std::exchange(m_prefetch, nullptr);
             if (isRunning())
                 useAheadOrFetch(ended);
         });
@@ -118,17 +118,16 @@ void AssetUpdateTask::executeTask()
     useAheadOrFetch(prefetch);
 }
 
-void AssetUpdateTask::useAheadOrFetch(const Task::Ptr& prefetch)
+void AssetUpdateTask::useAheadOrFetch(const shared_qobject_ptr<AssetIndexPrefetch>& prefetch)
 {
-    if (auto* ahead = qobject_cast<AssetIndexPrefetch*>(prefetch.get())) {
-        if (const std::optional<AssetObjectCheck> check =
-                ahead->takeObjectCheck(*m_assets, indexFilePath(indexFolder(*m_cache), *m_assets))) {
-            qDebug() << "Asset objects of" << m_instance->gameFilesName() << "were looked at ahead";
-            objectsChecked(*check);
-            return;
-        }
+    const std::optional<AssetObjectCheck> check =
+        prefetch ? prefetch->takeObjectCheck(*m_assets, indexFilePath(indexFolder(*m_cache), *m_assets)) : std::nullopt;
+    if (!check) {
+        fetchIndex();
+        return;
     }
-    fetchIndex();
+    qDebug() << "Asset objects of" << m_instance->gameFilesName() << "were looked at ahead";
+    objectsChecked(*check);
 }
 
 void AssetUpdateTask::fetchIndex()

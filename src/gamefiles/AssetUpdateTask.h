@@ -10,6 +10,7 @@
 #include "tasks/Task.h"
 #include "versionfiles/MojangDownloadInfo.h"
 
+class AssetIndexPrefetch;
 class GameFilesOwner;
 class HttpMetaCache;
 class SettingsObject;
@@ -56,7 +57,7 @@ private:
     void objectsChecked(const AssetObjectCheck& check);
     void follow(const NetJob::Ptr& job);
     // The objects the request ahead looked at for this very index stand for the index phase and the check.
-    void useAheadOrFetch(const Task::Ptr& prefetch);
+    void useAheadOrFetch(const shared_qobject_ptr<AssetIndexPrefetch>& prefetch);
     void fetchIndex();
     void requestIndex();
 
@@ -67,6 +68,6 @@ private:
     // The index or objects job; its end is this phase's end.
     Task::ChildSlot m_downloadJob{this};
     // The instance's request ahead for an index, while this waits for it to end.
-    Task::Ptr m_prefetch;
+    shared_qobject_ptr<AssetIndexPrefetch> m_prefetch;
     PoolWork m_work{this};
 };

@@ -7,13 +7,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
-#include <algorithm>
 #include <optional>
 
 #include "filesystem/ConfinedPath.h"
 #include "filesystem/FileIO.h"
 #include "filesystem/PathUtils.h"
 #include "gamefiles/IndexLayoutMemo.h"
+#include "util/StringUtils.h"
 
 namespace {
 struct AssetFolders
@@ -32,11 +32,7 @@ struct AssetFolders
 
 bool isObjectHash(const QString& hash)
 {
-    const auto hexDigit = [](QChar c) {
-        const char16_t u = c.unicode();
-        return (u >= '0' && u <= '9') || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F');
-    };
-    return hash.size() == 40 && std::all_of(hash.cbegin(), hash.cend(), hexDigit);
+    return hash.size() == 40 && StringUtils::isHexDigits(hash);
 }
 
 // A game's index is under a megabyte; a file far larger is no index the launcher fetched.

@@ -4,6 +4,7 @@
 
 #include "tasks/Task.h"
 
+class AssetIndexPrefetch;
 class PackProfile;
 class SettingsObject;
 namespace Net {
@@ -29,5 +30,5 @@ public:
     virtual QString jarModsDir() const = 0;
     virtual QString libDir() const = 0;
     // The instance's running or finished request ahead for its asset index; null when there is none.
-    virtual Task::Ptr assetIndexPrefetch() const { return nullptr; }
+    virtual shared_qobject_ptr<AssetIndexPrefetch> assetIndexPrefetch() const { return nullptr; }
 };

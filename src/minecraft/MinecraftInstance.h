@@ -143,7 +143,7 @@ public:
     QString gameFilesName() const override { return name(); }
     const SettingsObject* gameFilesSettings() const override { return globalSettings(); }
     const Net::Context& gameFilesNetwork() const override { return m_net; }
-    Task::Ptr assetIndexPrefetch() const override { return m_assetIndexPrefetch; }
+    shared_qobject_ptr<AssetIndexPrefetch> assetIndexPrefetch() const override { return m_assetIndexPrefetch; }
     Meta::Context& metadata() const { return m_metadata; }
 
     // Asks for the asset index of the game version last resolved, from its local copy, while the component
@@ -159,5 +159,5 @@ private:
     mutable std::unique_ptr<PackProfile> m_components;
     ResourceFolderSet m_resourceFolders;
     std::unique_ptr<WorldList> m_worldList;
-    Task::Ptr m_assetIndexPrefetch;
+    shared_qobject_ptr<AssetIndexPrefetch> m_assetIndexPrefetch;
 };

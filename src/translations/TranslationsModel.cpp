@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFileSystemWatcher>
 #include <QMap>
-#include <QRegularExpression>
 #include <QTranslator>
 
 #include "filesystem/FileIO.h"
@@ -20,6 +19,7 @@
 #include "tasks/ChildSlot.h"
 #include "translations/POTranslator.h"
 #include "translations/TranslationIndex.h"
+#include "util/StringUtils.h"
 
 namespace {
 constexpr const char* translationsCacheBase = "translations";
@@ -31,8 +31,7 @@ QString compiledTranslationFileName(const QString& key)
 
 bool isSha1HexText(const QString& text)
 {
-    static const QRegularExpression pattern(QRegularExpression::anchoredPattern("[0-9A-Fa-f]{40}"));
-    return pattern.match(text).hasMatch();
+    return text.size() == 40 && StringUtils::isHexDigits(text);
 }
 }  // namespace
 

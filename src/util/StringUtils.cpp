@@ -171,6 +171,15 @@ QString htmlListPatch(QString htmlStr)
     return htmlStr;
 }
 
+bool isHexDigits(const QString& text)
+{
+    const auto hexDigit = [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= '0' && u <= '9') || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F');
+    };
+    return !text.isEmpty() && std::all_of(text.cbegin(), text.cend(), hexDigit);
+}
+
 bool holdsControlCharacter(const QString& text)
 {
     return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.category() == QChar::Other_Control; });

@@ -21,6 +21,9 @@ QPair<QString, QString> splitFirst(const QString& s, const QString& sep, Qt::Cas
 QPair<QString, QString> splitFirst(const QString& s, QChar sep, Qt::CaseSensitivity cs = Qt::CaseSensitive);
 QPair<QString, QString> splitFirst(const QString& s, const QRegularExpression& re);
 
+// True for text of one or more hexadecimal digits, in either case, and nothing else: a digest's form.
+bool isHexDigits(const QString& text);
+
 // True for any C0 or C1 control character (line feeds, carriage returns, NUL ...).
 bool holdsControlCharacter(const QString& text);
 

@@ -48,15 +48,15 @@ bool PackProfile::addLocalComponent(const QString& uid, const VersionFile::Ptr& 
         return false;
     }
     // Written on the pool right before the pack file that lists it, which fails with it.
+    DurableWrites::Step writePatch = [json = OneSixVersionFormat::versionFileToJson(file), patch,
+                                      prefix = logPrefix()] {
+        if (ProfileUtils::saveJsonFile(json, patch))
+            return true;
+        qCCritical(instanceProfileC).noquote() << prefix << "Patch file" << patch << "could not be written";
+        return false;
+    };
     const auto component = makeShared<Component>(this, uid, file);
-    m_stepsBeforeSave.append({[json = OneSixVersionFormat::versionFileToJson(file), patch, prefix = logPrefix()] {
-                                  if (ProfileUtils::saveJsonFile(json, patch))
-                                      return true;
-                                  qCCritical(instanceProfileC).noquote()
-                                      << prefix << "Patch file" << patch << "could not be written";
-                                  return false;
-                              },
-                              {component}});
+    m_stepsBeforeSave.append({std::move(writePatch), {component}});
     appendComponent(component);
     return true;
 }
@@ -74,12 +74,12 @@ bool PackProfile::installJarMods_internal(const QStringList& filepaths, DurableW
     }
     // The copies go on the pool right before the pack file's next write, which fails with them: the file never
     // lists a jar mod that is not on disk.
-    m_stepsBeforeSave.append({[plan, copies, afterCopies = std::move(afterCopies)] {
-                                  if (!writeJarMods(plan) || !FS::syncFiles(copies))
-                                      return false;
-                                  return !afterCopies || afterCopies();
-                              },
-                              listed});
+    DurableWrites::Step copy = [plan, copies, afterCopies = std::move(afterCopies)] {
+        if (!writeJarMods(plan) || !FS::syncFiles(copies))
+            return false;
+        return !afterCopies || afterCopies();
+    };
+    m_stepsBeforeSave.append({std::move(copy), listed});
     saveNow();
     return true;
 }

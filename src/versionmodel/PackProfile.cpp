@@ -348,17 +348,16 @@ void PackProfile::removeComponent_internal(const shared_qobject_ptr<Component>& 
     }
     // On the pool right before the pack file that no longer lists them, after any write of them asked before;
     // a file left behind is listed nowhere and keeps the pack file from nothing.
-    m_stepsBeforeSave.append({[files, prefix = logPrefix()] {
-                                  for (const QString& path : files) {
-                                      QFile file(path);
-                                      if (file.exists() && !file.remove())
-                                          qCCritical(instanceProfileC).noquote()
-                                              << prefix << "File" << path
-                                              << "could not be removed because:" << file.errorString();
-                                  }
-                                  return true;
-                              },
-                              {}});
+    DurableWrites::Step removeFiles = [files, prefix = logPrefix()] {
+        for (const QString& path : files) {
+            QFile file(path);
+            if (file.exists() && !file.remove())
+                qCCritical(instanceProfileC).noquote()
+                    << prefix << "File" << path << "could not be removed because:" << file.errorString();
+        }
+        return true;
+    };
+    m_stepsBeforeSave.append({std::move(removeFiles), {}});
 }
 
 bool PackProfile::customize(int row)

@@ -156,10 +156,10 @@ public:
     const SettingsObject* gameFilesSettings() const override { return &m_settings; }
     const Net::Context& gameFilesNetwork() const override { return *m_net.context(); }
     QString libDir() const override { return QDir(instanceRoot()).filePath("minecraft/lib"); }
-    Task::Ptr assetIndexPrefetch() const override { return prefetch; }
+    shared_qobject_ptr<AssetIndexPrefetch> assetIndexPrefetch() const override { return prefetch; }
 
     // What assetIndexPrefetch() answers.
-    Task::Ptr prefetch;
+    shared_qobject_ptr<AssetIndexPrefetch> prefetch;
 
 private:
     QString m_previousFolder;

@@ -15,6 +15,7 @@
 #include "TestFiles.h"
 #include "TestRegistry.h"
 #include "filesystem/PathUtils.h"
+#include "gamefiles/AssetIndexPrefetch.h"
 #include "gamefiles/AssetUpdateTask.h"
 #include "minecraft/MinecraftInstance.h"
 #include "minecraft/launch/MinecraftLoadAndCheck.h"

@@ -21,15 +21,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("b");
         QTest::addColumn<bool>("caseSensitive");
         QTest::addColumn<int>("expected");
-        QTest::newRow("numbers by value") << "file9" << "file10" << true << -1;
-        QTest::newRow("numbers by value reversed") << "file10" << "file9" << true << 1;
-        QTest::newRow("case-insensitive equal") << "File" << "file" << false << 0;
-        QTest::newRow("leading zeros decided at the end") << "a01" << "a1" << true << -1;
-        QTest::newRow("skipped space decided at the end") << "a 1" << "a1" << true << -1;
-        QTest::newRow("longer digit run is larger") << "v100" << "v99" << true << 1;
-        QTest::newRow("same digits different tail") << "1.2.3" << "1.2.10" << true << -1;
-        QTest::newRow("identical") << "abc" << "abc" << true << 0;
-        QTest::newRow("prefix") << "abc" << "abcd" << true << -1;
+        QTest::newRow("numbers by value") << "file9"
+                                          << "file10" << true << -1;
+        QTest::newRow("numbers by value reversed") << "file10"
+                                                   << "file9" << true << 1;
+        QTest::newRow("case-insensitive equal") << "File"
+                                                << "file" << false << 0;
+        QTest::newRow("leading zeros decided at the end") << "a01"
+                                                          << "a1" << true << -1;
+        QTest::newRow("skipped space decided at the end") << "a 1"
+                                                          << "a1" << true << -1;
+        QTest::newRow("longer digit run is larger") << "v100"
+                                                    << "v99" << true << 1;
+        QTest::newRow("same digits different tail") << "1.2.3"
+                                                    << "1.2.10" << true << -1;
+        QTest::newRow("identical") << "abc"
+                                   << "abc" << true << 0;
+        QTest::newRow("prefix") << "abc"
+                                << "abcd" << true << -1;
     }
     void naturalCompare()
     {
@@ -39,6 +48,23 @@ private Q_SLOTS:
         QFETCH(int, expected);
         const auto cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
         QCOMPARE(sign(StringUtils::naturalCompare(a, b, cs)), expected);
+    }
+
+    void hexDigits_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("hex");
+        QTest::newRow("digest, both cases") << "0123456789abcdefABCDEF" << true;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("letter past f") << "abcg" << false;
+        QTest::newRow("space") << "ab cd" << false;
+        QTest::newRow("full-width digit") << QString::fromUtf8("１２") << false;
+    }
+    void hexDigits()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, hex);
+        QCOMPARE(StringUtils::isHexDigits(text), hex);
     }
 
     void fileSize_data()
@@ -71,8 +97,10 @@ private Q_SLOTS:
         QCOMPARE(StringUtils::truncateUrlHumanFriendly(shortUrl, 80), QString("https://h.example/a/b.jar"));
 
         const QUrl url("https://files.example.com:8443/a/b/c/d/file.jar?x=1");
-        QCOMPARE(StringUtils::truncateUrlHumanFriendly(url, 48), QString("https://files.example.com/a/b/c/.../file.jar?x=1"));
-        QCOMPARE(StringUtils::truncateUrlHumanFriendly(url, 47), QString("https://files.example.com/a/b/.../file.jar?x=1"));
+        QCOMPARE(StringUtils::truncateUrlHumanFriendly(url, 48),
+                 QString("https://files.example.com/a/b/c/.../file.jar?x=1"));
+        QCOMPARE(StringUtils::truncateUrlHumanFriendly(url, 47),
+                 QString("https://files.example.com/a/b/.../file.jar?x=1"));
         QCOMPARE(StringUtils::truncateUrlHumanFriendly(url, 10), QString("https://files.example.com/.../file.jar?x=1"));
         const QString hard = StringUtils::truncateUrlHumanFriendly(url, 20, true);
         QCOMPARE(hard.size(), 20);
@@ -104,11 +132,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("html");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("image after list") << "<ul><li>a</li></ul> <img src=x>" << "<ul><li>a</li></ul><br> <img src=x>";
-        QTest::newRow("spaced tag") << "<ul></ ul ><img src=x>" << "<ul></ ul ><br><img src=x>";
-        QTest::newRow("text between") << "<ul></ul>text<img src=x>" << "<ul></ul>text<img src=x>";
-        QTest::newRow("no list") << "<p>x</p><img src=x>" << "<p>x</p><img src=x>";
-        QTest::newRow("two lists") << "<ul></ul><img a><ul></ul><img b>" << "<ul></ul><br><img a><ul></ul><br><img b>";
+        QTest::newRow("image after list") << "<ul><li>a</li></ul> <img src=x>"
+                                          << "<ul><li>a</li></ul><br> <img src=x>";
+        QTest::newRow("spaced tag") << "<ul></ ul ><img src=x>"
+                                    << "<ul></ ul ><br><img src=x>";
+        QTest::newRow("text between") << "<ul></ul>text<img src=x>"
+                                      << "<ul></ul>text<img src=x>";
+        QTest::newRow("no list") << "<p>x</p><img src=x>"
+                                 << "<p>x</p><img src=x>";
+        QTest::newRow("two lists") << "<ul></ul><img a><ul></ul><img b>"
+                                   << "<ul></ul><br><img a><ul></ul><br><img b>";
     }
     void htmlListPatch()
     {

@@ -39,6 +39,7 @@
 #include "settings/INISettingsObject.h"
 #include "settings/SettingsObject.h"
 #include "util/Json.h"
+#include "util/StringUtils.h"
 #include "versionmodel/PackProfile.h"
 #include "worlds/World.h"
 
@@ -74,8 +75,7 @@ QString flameFolderOfKind(ModPlatform::ResourceType type)
 
 bool isSha1Digest(const QString& algorithm, const QString& digest)
 {
-    static const QRegularExpression hex("^[0-9A-Fa-f]{40}$");
-    return algorithm == "sha1" && hex.match(digest).hasMatch();
+    return algorithm == "sha1" && digest.size() == 40 && StringUtils::isHexDigits(digest);
 }
 
 std::optional<QCryptographicHash::Algorithm> flameHashAlgorithm(const QString& name)

@@ -6,7 +6,6 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QUrl>
-#include <algorithm>
 
 #include "modplatform/modrinth/ModrinthHostRules.h"
 #include "modplatform/modrinth/ModrinthPackIndex.h"
@@ -15,6 +14,7 @@
 #include "net/NetContext.h"
 #include "net/NetJob.h"
 #include "util/Json.h"
+#include "util/StringUtils.h"
 
 namespace {
 // Modrinth's loaders in the order their names are listed.
@@ -363,9 +363,5 @@ void ModrinthAPI::loadExtraPackInfo(ModPlatform::IndexedPack& pack, QJsonObject&
 
 bool ModrinthAPI::isHexDigest(const QString& hash)
 {
-    if (hash.isEmpty())
-        return false;
-    return std::all_of(hash.cbegin(), hash.cend(), [](QChar c) {
-        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-    });
+    return StringUtils::isHexDigits(hash);
 }
