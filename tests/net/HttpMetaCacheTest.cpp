@@ -1,3 +1,4 @@
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -11,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <atomic>
 
@@ -166,6 +168,13 @@ class HttpMetaCacheTest : public QObject
             m_cache.reset();
             QVERIFY(DurableWrites::waitForAll(10000));
         });
+    }
+
+    // A sync's answer reaches the cache on this thread only after the sync has returned on the pool.
+    static void takeAnswersFromThePool()
+    {
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(5000));
+        QCoreApplication::sendPostedEvents();
     }
 
     // Records f0-f15, one batch's worth, and holds the sync alongside they start: true once it waits.
@@ -430,8 +439,8 @@ private Q_SLOTS:
         for (int i = 0; i < files; ++i)
             store(QString("f%1.json").arg(i), QByteArray::number(i), 3600);
         QTRY_COMPARE_WITH_TIMEOUT(probe.returned.load(), syncsAlongside, 5000);
-        // A batch that ends brings no save: there is no index yet. Its end reaches the cache meanwhile.
-        QTest::qWait(50);
+        // A batch that ends brings no save: there is no index yet.
+        takeAnswersFromThePool();
         QCOMPARE(probe.calls(), syncsAlongside);
         QVERIFY(!QFile::exists(indexPath()));
         QVERIFY(!probe.threads.contains(QThread::currentThread()));
@@ -510,6 +519,7 @@ private Q_SLOTS:
         for (int i = 0; i < 16; ++i)
             store(QString("f%1.json").arg(i), QByteArray::number(i), 3600);
         QTRY_COMPARE_WITH_TIMEOUT(probe.returned.load(), 1, 5000);
+        takeAnswersFromThePool();
         QStringList alongside = probe.synced();
         alongside.sort();
         QCOMPARE(alongside.size(), 16);
