@@ -1,8 +1,10 @@
 // Asset indexes. An index that is read names every object by its SHA-1, so the object files lie in their
 // two-character folders of "assets/objects", and every asset path lies inside the folder the legacy layouts
 // copy to, Windows separators counted.
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include "FuzzSupport.h"
@@ -26,8 +28,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         file.write(Fuzz::bytes(data, size));
     }
     AssetsIndex index;
-    if (!AssetsUtils::loadAssetsIndexJson("fuzz", path, index))
+    const bool read = AssetsUtils::loadAssetsIndexJson("fuzz", path, index);
+    // The launch's check reads the same entries, every object missing here, and names the bytes it read.
+    AssetsIndex missing;
+    QString sha1Read;
+    FUZZ_CHECK(AssetsUtils::loadMissingObjects("fuzz", path, missing, sha1Read) == read, path);
+    FUZZ_CHECK(sha1Read == QCryptographicHash::hash(Fuzz::bytes(data, size), QCryptographicHash::Sha1).toHex(),
+               sha1Read);
+    if (!read)
         return 0;
+    FUZZ_CHECK(QFileInfo::exists("assets/objects") || missing.objects.keys() == index.objects.keys(), path);
 
     static const QRegularExpression sha1(QRegularExpression::anchoredPattern("[0-9a-fA-F]{40}"));
     const QString objects = "assets/objects";

@@ -49,9 +49,13 @@ void AssetIndexPrefetch::executeTask()
             copies.assets = assetIndexOfCopy(path);
             const QString index =
                 copies.assets && !folder.isEmpty() ? AssetUpdateTask::indexFilePath(folder, *copies.assets) : QString();
-            copies.indexHeld = !index.isEmpty() && AssetUpdateTask::holdsNamedIndex(index, *copies.assets);
-            if (copies.indexHeld)
-                copies.check = AssetObjectCheck::of(copies.assets->id, index);
+            if (index.isEmpty() || copies.assets->sha1.isEmpty())
+                return copies;
+            // Read and looked at before the file is known to hold the named index, which its digest then tells:
+            // a file that holds another (after a game update) costs a read the request follows anyway.
+            AssetObjectCheck check = AssetObjectCheck::of(copies.assets->id, index);
+            if (check.indexSha1.compare(copies.assets->sha1, Qt::CaseInsensitive) == 0)
+                copies.check = std::move(check);
             return copies;
         },
         [this](const PoolOutcome<LocalCopies>& outcome) { localCopyRead(outcome); });
@@ -61,10 +65,9 @@ void AssetIndexPrefetch::localCopyRead(const PoolOutcome<LocalCopies>& outcome)
 {
     if (m_work.endStoppedOrThrown(outcome))
         return;
-    if (outcome.value.indexHeld) {
-        if (outcome.value.check)
-            m_checkAhead = CheckAhead{outcome.value.assets->id, outcome.value.assets->sha1, *outcome.value.check,
-                                      QDeadlineTimer(m_checkFreshMs)};
+    if (outcome.value.check) {
+        m_checkAhead = CheckAhead{outcome.value.assets->id, outcome.value.assets->sha1, *outcome.value.check,
+                                  QDeadlineTimer(m_checkFreshMs)};
         emitSucceeded();
         return;
     }

@@ -44,9 +44,7 @@ private:
     struct LocalCopies
     {
         MojangAssetIndexInfo::Ptr assets;
-        // The cached index already holds what the version names: nothing to ask for.
-        bool indexHeld = false;
-        // Made when the index is held.
+        // Made when the cached index already holds what the version names: nothing to ask for.
         std::optional<AssetObjectCheck> check;
     };
     void localCopyRead(const PoolOutcome<LocalCopies>& outcome);

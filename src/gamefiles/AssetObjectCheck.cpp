@@ -6,8 +6,6 @@ AssetObjectCheck AssetObjectCheck::of(const QString& indexId, const QString& ind
 {
     AssetObjectCheck check;
     check.indexPath = indexPath;
-    check.indexRead = AssetsUtils::loadAssetsIndexJson(indexId, indexPath, check.missing);
-    if (check.indexRead)
-        check.missing.dropPresentObjects();
+    check.indexRead = AssetsUtils::loadMissingObjects(indexId, indexPath, check.missing, check.indexSha1);
     return check;
 }

@@ -10,6 +10,9 @@ struct AssetObjectCheck
     // The index file that was read.
     QString indexPath;
     bool indexRead = false;
+    // The SHA-1 of the bytes read from it, lower-case hex: which index the check is of. Empty when the file
+    // could not be read.
+    QString indexSha1;
     // The objects of the index that are not on disk.
     AssetsIndex missing;
 

@@ -1,14 +1,13 @@
 #include "AssetsIndex.h"
 
 #include <QCryptographicHash>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
-#include <vector>
 
 #include "filesystem/PathUtils.h"
 #include "net/ApiDownload.h"
 #include "net/ChecksumValidator.h"
-#include "tasks/PoolWork.h"
 
 QString AssetObject::getRelPath() const
 {
@@ -29,6 +28,12 @@ bool AssetObject::isPresent() const
 {
     const QFileInfo local(getLocalPath());
     return local.isFile() && (size < 0 || local.size() == size);
+}
+
+bool AssetObject::isPresentIn(const Platform::FolderFacts& objects) const
+{
+    const std::optional<Platform::FileFacts> facts = objects.of(QFile::encodeName(getRelPath()).constData());
+    return facts && facts->kind == Platform::FileFacts::Kind::Regular && (size < 0 || facts->size == size);
 }
 
 Net::NetRequest::Ptr AssetObject::getDownloadAction(const QString& objectBaseUrl) const
@@ -59,18 +64,4 @@ NetJob::Ptr AssetsIndex::getDownloadJob(const QString& objectBaseUrl, const Net:
         }
     }
     return job->size() > 0 ? job : nullptr;
-}
-
-void AssetsIndex::dropPresentObjects()
-{
-    // A game's thousands of objects each wait on the file system: looked at side by side.
-    std::vector<const AssetObject*> looked;
-    looked.reserve(size_t(objects.size()));
-    for (const AssetObject& object : std::as_const(objects))
-        looked.push_back(&object);
-    std::vector<char> present(looked.size(), 0);
-    runInPartsOnGlobalPool(qsizetype(looked.size()),
-                           [&](qsizetype i) { present[size_t(i)] = looked[size_t(i)]->isPresent(); });
-    size_t next = 0;
-    objects.removeIf([&](const auto&) { return present[next++] != 0; });
 }

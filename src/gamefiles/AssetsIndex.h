@@ -7,6 +7,7 @@
 
 #include "net/NetJob.h"
 #include "net/NetRequest.h"
+#include "platform/FileFacts.h"
 
 // One content-addressed object of an asset index, stored once under its SHA-1.
 struct AssetObject
@@ -24,6 +25,8 @@ struct AssetObject
     QUrl getUrl(const QString& objectBaseUrl) const;
     // Whether the object file is there with its size; the content is not hashed here.
     bool isPresent() const;
+    // The same, looked at from the open objects folder ("assets/objects").
+    bool isPresentIn(const Platform::FolderFacts& objects) const;
     // Null when the object is present.
     Net::NetRequest::Ptr getDownloadAction(const QString& objectBaseUrl) const;
 };
@@ -40,6 +43,4 @@ public:
 
     // One request per missing object file; null when nothing is missing.
     NetJob::Ptr getDownloadJob(const QString& objectBaseUrl, const Net::Context& network) const;
-    // Keeps only the objects that are not present. Looks at every object file: for the pool.
-    void dropPresentObjects();
 };

@@ -1,5 +1,6 @@
 #include "AssetsUtils.h"
 
+#include <QCryptographicHash>
 #include <QDebug>
 #include <QDirIterator>
 #include <QFile>
@@ -7,12 +8,16 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
+#include <algorithm>
+#include <functional>
 #include <optional>
+#include <vector>
 
 #include "filesystem/ConfinedPath.h"
 #include "filesystem/FileIO.h"
 #include "filesystem/PathUtils.h"
 #include "gamefiles/IndexLayoutMemo.h"
+#include "tasks/PoolWork.h"
 #include "util/StringUtils.h"
 
 namespace {
@@ -38,17 +43,20 @@ bool isObjectHash(const QString& hash)
 // A game's index is under a megabyte; a file far larger is no index the launcher fetched.
 constexpr qint64 g_maxIndexBytes = 32 * 1024 * 1024;
 
-// The index's root object, or nothing with a critical line when the file cannot be read or is no JSON object.
-std::optional<QJsonObject> readIndexRoot(const QString& path)
+// The index file's bytes, or nothing with a critical line when it cannot be read.
+std::optional<QByteArray> readIndexBytes(const QString& path)
 {
-    QByteArray data;
     try {
-        data = FS::readAtMost(path, g_maxIndexBytes);
+        return FS::readAtMost(path, g_maxIndexBytes);
     } catch (const FS::FileSystemException& e) {
         qCritical().noquote() << "Failed to read assets index file" << path << "-" << e.cause();
         return std::nullopt;
     }
+}
 
+// The index's root object, or nothing with a critical line when the bytes are no JSON object.
+std::optional<QJsonObject> parseIndexRoot(const QByteArray& data)
+{
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(data, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
@@ -61,6 +69,12 @@ std::optional<QJsonObject> readIndexRoot(const QString& path)
         return std::nullopt;
     }
     return document.object();
+}
+
+std::optional<QJsonObject> readIndexRoot(const QString& path)
+{
+    const std::optional<QByteArray> data = readIndexBytes(path);
+    return data ? parseIndexRoot(*data) : std::nullopt;
 }
 
 void readLayout(const QJsonObject& root, AssetsIndex& index)
@@ -99,13 +113,36 @@ bool readLayoutFor(const QString& assetsId, const AssetFolders& folders, const c
     return true;
 }
 
-// An entry that names its object by anything but its hash, or an asset path that is not plainly relative, is
-// left out: one bad entry costs only that asset, not the whole index.
-void readObjects(const QJsonObject& root, const QString& path, AssetsIndex& index)
+// Which of an index's objects to keep; asked from several threads at once.
+using ObjectFilter = std::function<bool(const AssetObject&)>;
+
+// A game's index holds thousands of entries, each a few allocations and, with a filter, a file to look at: they
+// are read in parts side by side. Looks at files scale poorly across threads, so more parts than threads still
+// even out the threads' share.
+constexpr qsizetype g_entriesPerPart = 100;
+constexpr qsizetype g_maxParts = 32;
+
+struct ObjectsPart
+{
+    struct Skipped
+    {
+        QString key;
+        QString hash;
+        // Else the path is unsafe.
+        bool badHash = false;
+    };
+    QList<std::pair<QString, AssetObject>> kept;
+    QList<Skipped> skipped;
+};
+
+void readObjectsPart(const QJsonObject& objects,
+                     qsizetype from,
+                     qsizetype to,
+                     const ObjectFilter& keep,
+                     ObjectsPart& part)
 {
     // Read in place: a copy of thousands of entries as variant maps costs more than the parse itself.
-    const QJsonObject objects = root.value("objects").toObject();
-    for (auto it = objects.constBegin(); it != objects.constEnd(); ++it) {
+    for (auto it = objects.constBegin() + from, end = objects.constBegin() + to; it != end; ++it) {
         AssetObject object;
         const QJsonObject fields = it.value().toObject();
         for (auto field = fields.constBegin(); field != fields.constEnd(); ++field) {
@@ -116,17 +153,62 @@ void readObjects(const QJsonObject& root, const QString& path, AssetsIndex& inde
                 object.size = value.toVariant().toLongLong();
         }
         if (!isObjectHash(object.hash)) {
-            qWarning() << "Assets index" << path << "names the object" << it.key() << "by the hash" << object.hash
-                       << "(skipping)";
+            part.skipped.append({it.key(), object.hash, true});
             continue;
         }
         if (FS::ConfinedPath::checkRelative(it.key()) != FS::ConfinedPath::Refusal::None) {
-            qWarning() << "Assets index" << path << "names the unsafe asset path" << it.key() << "(skipping)";
+            part.skipped.append({it.key(), object.hash, false});
             continue;
         }
-        // The entries come in key order, so each lands at the end of the map.
-        index.objects.insert(index.objects.cend(), it.key(), object);
+        if (!keep || keep(object))
+            part.kept.append({it.key(), object});
     }
+}
+
+// An entry that names its object by anything but its hash, or an asset path that is not plainly relative, is
+// left out: one bad entry costs only that asset, not the whole index.
+void readObjects(const QJsonObject& root, const QString& path, AssetsIndex& index, const ObjectFilter& keep = {})
+{
+    const QJsonObject objects = root.value("objects").toObject();
+    const qsizetype count = objects.size();
+    const qsizetype partCount = std::clamp(count / g_entriesPerPart, qsizetype(1), g_maxParts);
+    std::vector<ObjectsPart> parts{size_t(partCount)};
+    runInPartsOnGlobalPool(partCount, [&](qsizetype part) {
+        // Each thread reads through a handle of its own to the shared, unchanging parse.
+        const QJsonObject own = objects;
+        readObjectsPart(own, part * count / partCount, (part + 1) * count / partCount, keep, parts[size_t(part)]);
+    });
+    for (const ObjectsPart& part : parts) {
+        for (const ObjectsPart::Skipped& skipped : part.skipped) {
+            if (skipped.badHash)
+                qWarning() << "Assets index" << path << "names the object" << skipped.key << "by the hash"
+                           << skipped.hash << "(skipping)";
+            else
+                qWarning() << "Assets index" << path << "names the unsafe asset path" << skipped.key << "(skipping)";
+        }
+        // The entries come in key order, so each lands at the end of the map.
+        for (const auto& [key, object] : part.kept)
+            index.objects.insert(index.objects.cend(), key, object);
+    }
+}
+// Fills `index` from the parsed root of the file at `path`, whose facts were taken before it was read.
+bool takeIndex(const QString& indexId,
+               const QString& path,
+               const std::optional<Platform::FileFacts>& facts,
+               const QJsonObject& root,
+               AssetsIndex& index,
+               const ObjectFilter& keep)
+{
+    index.id = indexId;
+    if (!AssetsUtils::isValidIndexId(indexId)) {
+        qCritical() << "Asset index id" << indexId << "is not a file name";
+        return false;
+    }
+    readLayout(root, index);
+    if (facts)
+        IndexLayoutMemo::remember(path, *facts, {index.isVirtual, index.mapToResources});
+    readObjects(root, path, index, keep);
+    return true;
 }
 }  // namespace
 
@@ -140,18 +222,28 @@ bool loadAssetsIndexJson(const QString& indexId, const QString& path, AssetsInde
 {
     const std::optional<Platform::FileFacts> facts = Platform::fileFacts(path);
     const std::optional<QJsonObject> root = readIndexRoot(path);
-    if (!root)
+    return root && takeIndex(indexId, path, facts, *root, index, {});
+}
+
+bool loadMissingObjects(const QString& indexId, const QString& path, AssetsIndex& missing, QString& sha1)
+{
+    sha1.clear();
+    const std::optional<Platform::FileFacts> facts = Platform::fileFacts(path);
+    const std::optional<QByteArray> data = readIndexBytes(path);
+    if (!data)
         return false;
-    index.id = indexId;
-    if (!isValidIndexId(indexId)) {
-        qCritical() << "Asset index id" << indexId << "is not a file name";
-        return false;
-    }
-    readLayout(*root, index);
-    if (facts)
-        IndexLayoutMemo::remember(path, *facts, {index.isVirtual, index.mapToResources});
-    readObjects(*root, path, index);
-    return true;
+    // The digest names the very bytes parsed, and is taken beside the parse. The parse stays on this thread,
+    // whose heap is warm.
+    std::optional<QJsonObject> root;
+    runInPartsOnGlobalPool(2, [&](qsizetype part) {
+        if (part == 0)
+            root = parseIndexRoot(*data);
+        else
+            sha1 = QString::fromLatin1(QCryptographicHash::hash(*data, QCryptographicHash::Sha1).toHex());
+    });
+    const Platform::FolderFacts objects(AssetFolders(indexId).objects);
+    return root && takeIndex(indexId, path, facts, *root, missing,
+                             [&objects](const AssetObject& object) { return !object.isPresentIn(objects); });
 }
 
 QDir getAssetsDir(const QString& assetsId, const QString& resourcesFolder)

@@ -14,6 +14,9 @@ bool isValidIndexId(const QString& indexId);
 // that names its object by anything but 40 hex digits, or an asset path that is not plainly relative, is
 // left out with a warning; the other entries still count.
 bool loadAssetsIndexJson(const QString& indexId, const QString& path, AssetsIndex& index);
+// The same, keeping only the objects whose files are not present, with `sha1` set to the SHA-1 (lower-case
+// hex) of the bytes read, or empty when none could be read. Looks at thousands of files: for the pool.
+bool loadMissingObjects(const QString& indexId, const QString& path, AssetsIndex& missing, QString& sha1);
 // The folder an old game must use as its assets folder: the resources folder for a map-to-resources index,
 // else the index's virtual folder.
 QDir getAssetsDir(const QString& assetsId, const QString& resourcesFolder);

@@ -13,15 +13,9 @@ FileTime fileTime(const struct timespec& time)
 {
     return {time.tv_sec, time.tv_nsec};
 }
-}  // namespace
 
-std::optional<FileFacts> fileFacts(const QString& path)
+FileFacts factsOf(const struct stat& st)
 {
-    struct stat st
-    {
-    };
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return std::nullopt;
     FileFacts facts;
     facts.kind = S_ISREG(st.st_mode)   ? FileFacts::Kind::Regular
                  : S_ISDIR(st.st_mode) ? FileFacts::Kind::Directory
@@ -32,6 +26,37 @@ std::optional<FileFacts> fileFacts(const QString& path)
     facts.modified = fileTime(st.st_mtim);
     facts.changed = fileTime(st.st_ctim);
     return facts;
+}
+}  // namespace
+
+std::optional<FileFacts> fileFacts(const QString& path)
+{
+    struct stat st
+    {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return std::nullopt;
+    return factsOf(st);
+}
+
+FolderFacts::FolderFacts(const QString& folder)
+    : m_fd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+{}
+
+FolderFacts::~FolderFacts()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+std::optional<FileFacts> FolderFacts::of(const char* relative) const
+{
+    struct stat st
+    {
+    };
+    if (m_fd < 0 || ::fstatat(m_fd, relative, &st, 0) != 0)
+        return std::nullopt;
+    return factsOf(st);
 }
 
 QByteArray symbolicLinkText(const QString& path)

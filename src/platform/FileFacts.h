@@ -49,4 +49,23 @@ std::optional<qint64> unwrittenFileData();
 std::optional<qint64> unwrittenFileData(QByteArrayView memoryReport);
 // Flushes a folder's own entries (names given, renamed or removed in it) to disk; false when it is no folder.
 bool syncFolder(const QString& path);
+
+// A folder held open, so that files below it are looked at from there by name: each look is spared the walk
+// from the working folder, which counts for thousands of files. Looks may run on several threads at once.
+class FolderFacts final
+{
+public:
+    // A link to the folder is followed, as for any path.
+    explicit FolderFacts(const QString& folder);
+    ~FolderFacts();
+    FolderFacts(const FolderFacts&) = delete;
+    FolderFacts& operator=(const FolderFacts&) = delete;
+
+    // Facts of the file that `relative` (in the file system's encoding) names below the folder, following
+    // links; nothing when it cannot be read, or the folder could not be opened.
+    std::optional<FileFacts> of(const char* relative) const;
+
+private:
+    int m_fd = -1;
+};
 }  // namespace Platform

@@ -211,6 +211,30 @@ private Q_SLOTS:
         QCOMPARE(objectRequests(), 2);
     }
 
+    // After a game update the held file of the same id holds what the version no longer names: it serves no
+    // check ahead, and the request ahead fetches the new index, whose objects the step looks at.
+    void heldFileOfOtherContentIsAskedForAhead()
+    {
+        QVERIFY(m_files->setComponents({gameWithAssets("8", m_files->meta()->serveAssetIndex("8", {{"a.txt", "a"}}))}));
+        AssetUpdateTask fill(m_files.get());
+        QCOMPARE(GameFilesFixture::run(fill), QString("ok"));
+        const auto updated = m_files->meta()->serveAssetIndex("8", {{"a.txt", "a"}, {"b.txt", "b"}});
+        QVERIFY(m_files->setComponents({gameWithAssets("8", updated)}));
+        const QString copy = m_files->path("meta/net.minecraft/1.20.1.json");
+        QVERIFY(GameFilesFixture::writeFile(copy, QJsonDocument(gameWithAssets("8", updated)).toJson()));
+        m_files->http()->clearLog();
+
+        m_files->prefetch = makeShared<AssetIndexPrefetch>(m_files.get(), copy);
+        m_files->prefetch->start();
+        LogCapture log(true);
+        AssetUpdateTask step(m_files.get());
+        QCOMPARE(GameFilesFixture::run(step), QString("ok"));
+        QVERIFY(log.contains("Asking ahead for asset index"));
+        QVERIFY(!log.contains("were looked at ahead"));
+        QCOMPARE(m_files->meta()->storeRequestCount("indexes/8.json"), 1);
+        QCOMPARE(GameFilesFixture::readFile(objectFile(FakeMetaServer::sha1("b"))), QByteArray("b"));
+    }
+
     // A request ahead stopped while the index is on its way ends aborted once and leaves no index.
     void indexAskedAheadCanBeStopped()
     {

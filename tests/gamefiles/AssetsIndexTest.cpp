@@ -1,3 +1,4 @@
+#include <QCryptographicHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -5,6 +6,7 @@
 #include <filesystem>
 
 #include "GameFilesFixture.h"
+#include "LogCapture.h"
 #include "TestRegistry.h"
 #include "gamefiles/AssetsUtils.h"
 
@@ -317,28 +319,50 @@ private Q_SLOTS:
         QFETCH(qint64, listedSize);
         QFETCH(bool, wanted);
         writeObject(g_hashA, onDisk);
-        const AssetObject object{g_hashA, listedSize};
-        QCOMPARE(bool(object.getDownloadAction("http://127.0.0.1:9/")), wanted);
+        const AssetObject listedObject{g_hashA, listedSize};
+        QCOMPARE(bool(listedObject.getDownloadAction("http://127.0.0.1:9/")), wanted);
         QCOMPARE(bool(AssetObject{g_hashB, 3}.getDownloadAction("http://127.0.0.1:9/")), true);
 
         // The check the asset step makes on the pool keeps exactly what would be downloaded.
-        AssetsIndex index;
-        index.objects.insert("listed.txt", object);
-        index.objects.insert("missing.txt", AssetObject{g_hashB, 3});
-        index.dropPresentObjects();
-        QCOMPARE(index.objects.keys(),
+        QJsonObject listed = object(g_hashA, listedSize);
+        if (listedSize < 0)
+            listed.remove("size");
+        writeIndex("5", indexJson({{"listed.txt", listed}, {"missing.txt", object(g_hashB, 3)}}));
+        AssetsIndex missing;
+        QString sha1;
+        QVERIFY(AssetsUtils::loadMissingObjects("5", "assets/indexes/5.json", missing, sha1));
+        QCOMPARE(missing.objects.keys(),
                  wanted ? QStringList({"listed.txt", "missing.txt"}) : QStringList{"missing.txt"});
     }
 
-    // The pool looks at the objects side by side; each keeps its own verdict.
-    void dropsExactlyThePresentObjectsOfAGameSizedIndex()
+    // A game's index is read in parts side by side: each entry keeps its own verdict, the missing come in key
+    // order, and the refused are told in that order too. A player's objects folder may be a link to a shared
+    // one.
+    void readsTheMissingObjectsOfAGameSizedIndex_data()
     {
-        AssetsIndex index;
-        QStringList missing;
-        for (int i = 0; i < 1500; ++i) {
+        QTest::addColumn<bool>("linkedObjects");
+        QTest::newRow("objects folder") << false;
+        QTest::newRow("objects folder linked") << true;
+    }
+    void readsTheMissingObjectsOfAGameSizedIndex()
+    {
+        QFETCH(bool, linkedObjects);
+        if (linkedObjects) {
+            QVERIFY(QDir().mkpath(m_files->path("shared/objects")));
+            QVERIFY(QDir().mkpath(m_files->path("assets")));
+            QVERIFY(QFile::link(m_files->path("shared/objects"), m_files->path("assets/objects")));
+        }
+        QJsonObject objects;
+        QStringList missing, refused;
+        for (int i = 0; i < 4000; ++i) {
             const QString hash = QString("%1").arg(i, 40, 16, QChar('0'));
             const QString key = QString("sounds/%1.ogg").arg(i, 4, 10, QChar('0'));
-            index.objects.insert(key, AssetObject{hash, 3});
+            if (i % 997 == 5) {
+                objects.insert(key, object(hash.left(39), 3));
+                refused.append(key);
+                continue;
+            }
+            objects.insert(key, object(hash, 3));
             if (i % 3 == 0)
                 writeObject(hash, "abc");
             else if (i % 3 == 1)
@@ -346,8 +370,35 @@ private Q_SLOTS:
             if (i % 3 != 0)
                 missing.append(key);
         }
-        index.dropPresentObjects();
+        const QByteArray json = indexJson(objects);
+        writeIndex("game", json);
+
+        const LogCapture log;
+        AssetsIndex index;
+        QString sha1;
+        QVERIFY(AssetsUtils::loadMissingObjects("game", "assets/indexes/game.json", index, sha1));
         QCOMPARE(index.objects.keys(), missing);
+        QCOMPARE(index.objects.value(missing.last()).size, 3);
+        QCOMPARE(sha1, QCryptographicHash::hash(json, QCryptographicHash::Sha1).toHex());
+        QStringList told;
+        for (const QString& line : log.lines())
+            if (line.endsWith("(skipping)"))
+                told.append(line.section('"', 3, 3));
+        QCOMPARE(told, refused);
+    }
+
+    // The digest names the bytes read whether or not they make an index; a file that cannot be read has none.
+    void namesTheBytesItRead()
+    {
+        writeIndex("broken", "{ not json");
+        AssetsIndex index;
+        QString sha1 = "left over";
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Failed to parse assets index file"));
+        QVERIFY(!AssetsUtils::loadMissingObjects("broken", "assets/indexes/broken.json", index, sha1));
+        QCOMPARE(sha1, QCryptographicHash::hash("{ not json", QCryptographicHash::Sha1).toHex());
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Failed to read assets index file"));
+        QVERIFY(!AssetsUtils::loadMissingObjects("none", "assets/indexes/none.json", index, sha1));
+        QVERIFY(sha1.isEmpty());
     }
 
     void jobOnlyForMissingObjects()

@@ -1,5 +1,6 @@
 #include <sys/stat.h>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -34,6 +35,28 @@ private Q_SLOTS:
         QVERIFY(!Platform::fileFacts(m_dir.filePath("missing")));
         QVERIFY(QFile::link("missing", m_dir.filePath("dangling")));
         QVERIFY(!Platform::fileFacts(m_dir.filePath("dangling")));
+    }
+
+    // Files are looked at from an open folder, which may itself be reached through a link; a folder that cannot
+    // be opened has no files.
+    void folderFactsLookBelowTheFolder()
+    {
+        QVERIFY(QDir().mkpath(m_dir.filePath("shared/ab")));
+        writeFile(m_dir.filePath("shared/ab/object"), "123");
+        QVERIFY(QFile::link("object", m_dir.filePath("shared/ab/link")));
+        QVERIFY(QFile::link("shared", m_dir.filePath("objects")));
+
+        const Platform::FolderFacts folder(m_dir.filePath("objects"));
+        for (const char* name : {"ab/object", "ab/link"}) {
+            const auto facts = folder.of(name);
+            QVERIFY2(facts, name);
+            QCOMPARE(facts->kind, Platform::FileFacts::Kind::Regular);
+            QCOMPARE(facts->size, 3);
+        }
+        QCOMPARE(folder.of("ab")->kind, Platform::FileFacts::Kind::Directory);
+        QVERIFY(!folder.of("ab/missing"));
+        QVERIFY(!Platform::FolderFacts(m_dir.filePath("none")).of("ab/object"));
+        QVERIFY(!Platform::FolderFacts(m_dir.filePath("shared/ab/object")).of("ab/object"));
     }
 
     void linkTextIsKeptAsWritten()
