@@ -255,6 +255,9 @@ void Component::addComponentProblem(ProblemSeverity severity, const QString& des
 
 void Component::resetComponentProblems()
 {
+    // Every resolution starts here: with no problems to clear nothing changes, and the list has nothing to save.
+    if (m_componentProblems.isEmpty() && m_componentProblemSeverity == ProblemSeverity::None)
+        return;
     m_componentProblems.clear();
     m_componentProblemSeverity = ProblemSeverity::None;
     emit dataChanged();

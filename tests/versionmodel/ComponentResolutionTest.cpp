@@ -259,6 +259,30 @@ private Q_SLOTS:
 
     // Whether the resolution ends inside start() or later, its outcome reaches the caller of reload: as the
     // reload's own failure, or through the task it leaves to follow.
+    // A launch resolves the list each time; when that finds what the file already says, nothing is written,
+    // so the launch waits for no disk.
+    void resolvingAnUnchangedListLeavesNothingToSave()
+    {
+        writePatch("test.a", {{"formatVersion", 1},
+                              {"uid", "test.a"},
+                              {"name", "A"},
+                              {"version", "1"},
+                              {"requires", QJsonArray{requirement("test.b", "1")}}});
+        writePatch("test.b", {{"formatVersion", 1}, {"uid", "test.b"}, {"name", "B"}, {"version", "1"}});
+        m_pack->writePack(packOf({QJsonObject{{"uid", "test.a"}}, QJsonObject{{"uid", "test.b"}}}));
+        QCOMPARE(runTask(Net::Mode::Offline), QString("ok"));
+        // The first resolution fills in the cached names and versions.
+        QVERIFY(m_pack->profile->saveIsScheduled());
+        QSignalSpy saved(m_pack->profile.get(), &PackProfile::saved);
+        m_pack->profile->saveNow();
+        QVERIFY(saved.wait(10000));
+
+        for (int round = 0; round < 2; ++round) {
+            QCOMPARE(runTask(Net::Mode::Offline), QString("ok"));
+            QVERIFY(!m_pack->profile->saveIsScheduled());
+        }
+    }
+
     void reloadReportsTheResolutionOutcome_data() { checksReportTheirFailures_data(); }
     void reloadReportsTheResolutionOutcome()
     {
