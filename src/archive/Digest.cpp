@@ -83,4 +83,10 @@ void Digest::reset()
         m_fallback->reset();
 }
 
+void warmUpDigests()
+{
+    for (const QCryptographicHash::Algorithm algorithm : {QCryptographicHash::Sha1, QCryptographicHash::Sha256})
+        Digest(algorithm).result();
+}
+
 }  // namespace Hashing

@@ -38,6 +38,7 @@
 #include "app/gui/LaunchQuestionBoxes.h"
 #include "app/gui/LifetimeTracker.h"
 #include "app/gui/UpdaterMarkerCheck.h"
+#include "archive/Digest.h"
 #include "base/BuildConfig.h"
 #include "filesystem/FileIO.h"
 #include "filesystem/FileOperations.h"
@@ -176,6 +177,8 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     if (m_options.liveCheck)
         writeLiveCheck();
 
+    // The first digest (of the first metadata file read) would otherwise wait for libcrypto to set itself up.
+    PoolHandOff::startDetached(QThreadPool::globalInstance(), [] { Hashing::warmUpDigests(); });
     // Scratch files carry their owner's process id, so sweeping them can run beside this start-up's own.
     PoolHandOff::startDetached(QThreadPool::globalInstance(), [] { INIFile::removeStaleScratchFiles(); });
     // Downloads cut off by an earlier process end leave their temporary files among the libraries.
