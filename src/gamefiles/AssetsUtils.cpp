@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
+#include <QThreadPool>
 #include <algorithm>
 #include <functional>
 #include <optional>
@@ -191,6 +192,7 @@ void readObjects(const QJsonObject& root, const QString& path, AssetsIndex& inde
             index.objects.insert(index.objects.cend(), key, object);
     }
 }
+
 // Fills `index` from the parsed root of the file at `path`, whose facts were taken before it was read.
 bool takeIndex(const QString& indexId,
                const QString& path,
@@ -232,15 +234,12 @@ bool loadMissingObjects(const QString& indexId, const QString& path, AssetsIndex
     const std::optional<QByteArray> data = readIndexBytes(path);
     if (!data)
         return false;
-    // The digest names the very bytes parsed, and is taken beside the parse. The parse stays on this thread,
-    // whose heap is warm.
-    std::optional<QJsonObject> root;
-    runInPartsOnGlobalPool(2, [&](qsizetype part) {
-        if (part == 0)
-            root = parseIndexRoot(*data);
-        else
-            sha1 = QString::fromLatin1(QCryptographicHash::hash(*data, QCryptographicHash::Sha1).toHex());
+    // The digest names the very bytes parsed, and is taken on the pool beside the parse.
+    const AwaitedPoolResult<QString> digest(QThreadPool::globalInstance(), [bytes = *data] {
+        return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex());
     });
+    const std::optional<QJsonObject> root = parseIndexRoot(*data);
+    sha1 = digest.get();
     const Platform::FolderFacts objects(AssetFolders(indexId).objects);
     return root && takeIndex(indexId, path, facts, *root, missing,
                              [&objects](const AssetObject& object) { return !object.isPresentIn(objects); });
