@@ -13,11 +13,11 @@ struct EntryRun
     QString err;
 };
 
-// Starts the entry with the jars on the class path, writes the script and waits for the end (bounded).
-EntryRun runEntry(const FakeGameJar& game,
-                  const QStringList& jars,
-                  const QStringList& script,
-                  const QStringList& javaOptions = {})
+// Starts the entry with the jars on the class path, writes the script's bytes and waits for the end (bounded).
+EntryRun runEntryWith(const FakeGameJar& game,
+                      const QStringList& jars,
+                      const QByteArray& script,
+                      const QStringList& javaOptions = {})
 {
     QStringList classPath;
     for (const QString& jar : jars)
@@ -28,7 +28,7 @@ EntryRun runEntry(const FakeGameJar& game,
     EntryRun run;
     if (!process.waitForStarted(10000))
         return run;
-    process.write((script.join('\n') + '\n').toUtf8());
+    process.write(script);
     process.closeWriteChannel();
     if (!process.waitForFinished(30000)) {
         process.kill();
@@ -39,6 +39,15 @@ EntryRun runEntry(const FakeGameJar& game,
     run.out = QString::fromUtf8(process.readAllStandardOutput());
     run.err = QString::fromUtf8(process.readAllStandardError());
     return run;
+}
+
+// The same with the script's lines, each ended by a line feed.
+EntryRun runEntry(const FakeGameJar& game,
+                  const QStringList& jars,
+                  const QStringList& script,
+                  const QStringList& javaOptions = {})
+{
+    return runEntryWith(game, jars, (script.join('\n') + '\n').toUtf8(), javaOptions);
 }
 
 QString gameLine(const QStringList& arguments)
@@ -138,6 +147,34 @@ private Q_SLOTS:
         QCOMPARE(run.exitCode, 0);
     }
 
+    // Lines may end as any writer of lines ends them, or not at all at the end; values are UTF-8 and may be far
+    // longer than a read.
+    void scriptLinesEndAnyWayAndKeepTheirText_data()
+    {
+        QTest::addColumn<QByteArray>("lineEnd");
+        QTest::addColumn<bool>("lastLineEnded");
+        QTest::newRow("line feeds") << QByteArray("\n") << true;
+        QTest::newRow("carriage returns and line feeds") << QByteArray("\r\n") << true;
+        QTest::newRow("carriage returns") << QByteArray("\r") << true;
+        QTest::newRow("last line without its end") << QByteArray("\n") << false;
+    }
+    void scriptLinesEndAnyWayAndKeepTheirText()
+    {
+        QFETCH(QByteArray, lineEnd);
+        QFETCH(bool, lastLineEnded);
+        const QString named = QString::fromUtf8("Ünïcødé ✓");
+        const QString longValue(20000, 'x');
+        const QStringList lines{QString("mainClass ") + FakeGameJar::mainClass, "param " + named, "param " + longValue,
+                                "launcher standard", "launch"};
+        QByteArray script = lines.join(QString::fromLatin1(lineEnd)).toUtf8();
+        if (lastLineEnded)
+            script += lineEnd;
+        const EntryRun run = runEntryWith(m_game, {"NewLaunch.jar"}, script, {"-Dfile.encoding=UTF-8"});
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.out, gameLine({named, longValue}) + '\n');
+        QCOMPARE(run.exitCode, 0);
+    }
+
     void gameExitCodeIsTheProcessExitCode()
     {
         const EntryRun run = runEntry(
@@ -208,14 +245,17 @@ private Q_SLOTS:
         QCOMPARE(run.exitCode, 1);
     }
 
-    // What runs before the game's main adds to every launch: the entry must not start machinery the plain java
-    // start does not need.
+    // What runs before the game's main adds to every launch: the entry must not start machinery or load classes
+    // the plain java start does not need.
     void entryLoadsNoHeavyMachineryBeforeTheGame_data()
     {
         QTest::addColumn<QString>("classPrefix");
         QTest::newRow("regular expressions") << "java.util.regex.";
         QTest::newRow("lambda class spinning") << "java.lang.invoke.InnerClassLambdaMetafactory";
         QTest::newRow("bytecode writer") << "jdk.internal.org.objectweb.asm.";
+        // Classes outside the runtime's shared archive: each is read from the runtime image and costs the start.
+        QTest::newRow("a reader of characters") << "java.io.InputStreamReader";
+        QTest::newRow("the reflection wrapper") << "java.lang.reflect.InvocationTargetException";
     }
     void entryLoadsNoHeavyMachineryBeforeTheGame()
     {
@@ -228,7 +268,7 @@ private Q_SLOTS:
         const qsizetype gameStart = run.out.indexOf(QString(" ") + FakeGameJar::mainClass + " source:");
         QVERIFY2(gameStart > 0, qPrintable(run.err));
         const QString beforeGame = run.out.left(gameStart);
-        QVERIFY2(beforeGame.contains("org.tavrolauncher.ScriptReader"), "the class load log shows no entry classes");
+        QVERIFY2(beforeGame.contains("org.tavrolauncher.LaunchScript"), "the class load log shows no entry classes");
         QVERIFY2(!beforeGame.contains(" " + classPrefix), qPrintable(classPrefix + " loaded before the game"));
     }
 

@@ -10,7 +10,7 @@ namespace {
 // The keys the entry point's reader takes a value from, read from its source.
 QSet<QString> keysTheReaderTakes()
 {
-    QFile source(QStringLiteral(QUILL_SOURCE_DIR "/java/org/tavrolauncher/ScriptReader.java"));
+    QFile source(QStringLiteral(QUILL_SOURCE_DIR "/java/org/tavrolauncher/LaunchScript.java"));
     if (!source.open(QIODevice::ReadOnly))
         return {};
     static const QRegularExpression keyTest(QStringLiteral("\\bkey\\.equals\\(\"([^\"]+)\"\\)"));

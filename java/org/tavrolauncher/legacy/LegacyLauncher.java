@@ -1,9 +1,9 @@
 package org.tavrolauncher.legacy;
 
 import java.applet.Applet;
+import org.tavrolauncher.EntryPoint;
 import org.tavrolauncher.GameLauncher;
 import org.tavrolauncher.LaunchScript;
-import org.tavrolauncher.MainClassRunner;
 import org.tavrolauncher.ScriptException;
 
 // Old games that run as an applet in a window the launcher side provides, or through a plain main class
@@ -27,6 +27,6 @@ public final class LegacyLauncher implements GameLauncher {
             if (script.mainClass() == null)
                 throw new ScriptException("The applet class " + script.appletClass() + " is not on the class path.");
         }
-        MainClassRunner.run(script.mainClass(), script.params());
+        EntryPoint.runMain(script.mainClass(), script.params());
     }
 }
