@@ -54,7 +54,7 @@ void AssetIndexPrefetch::executeTask()
             // Read and looked at before the file is known to hold the named index, which its digest then tells:
             // a file that holds another (after a game update) costs a read the request follows anyway.
             AssetObjectCheck check = AssetObjectCheck::of(copies.assets->id, index);
-            if (check.indexSha1.compare(copies.assets->sha1, Qt::CaseInsensitive) == 0)
+            if (check.holds(*copies.assets))
                 copies.check = std::move(check);
             return copies;
         },

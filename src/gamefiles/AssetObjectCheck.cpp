@@ -9,3 +9,8 @@ AssetObjectCheck AssetObjectCheck::of(const QString& indexId, const QString& ind
     check.indexRead = AssetsUtils::loadMissingObjects(indexId, indexPath, check.missing, check.indexSha1);
     return check;
 }
+
+bool AssetObjectCheck::holds(const MojangAssetIndexInfo& assets) const
+{
+    return !assets.sha1.isEmpty() && indexSha1.compare(assets.sha1, Qt::CaseInsensitive) == 0;
+}

@@ -2,7 +2,6 @@
 
 #include <QCryptographicHash>
 #include <QDebug>
-#include <QFile>
 #include <utility>
 
 #include "base/BuildConfig.h"
@@ -80,16 +79,6 @@ QString AssetUpdateTask::indexFilePath(const QString& indexFolder, const MojangA
     return AssetsUtils::isValidIndexId(assets.id) ? FS::PathCombine(indexFolder, assets.id + ".json") : QString();
 }
 
-bool AssetUpdateTask::holdsNamedIndex(const QString& path, const MojangAssetIndexInfo& assets)
-{
-    if (assets.sha1.isEmpty() || path.isEmpty())
-        return false;
-    QFile file(path);
-    QCryptographicHash digest(QCryptographicHash::Sha1);
-    return file.open(QIODevice::ReadOnly) && digest.addData(&file) &&
-           QString::fromLatin1(digest.result().toHex()).compare(assets.sha1, Qt::CaseInsensitive) == 0;
-}
-
 void AssetUpdateTask::executeTask()
 {
     setStatus(tr("Updating assets index..."));
@@ -133,16 +122,17 @@ void AssetUpdateTask::useAheadOrFetch(const shared_qobject_ptr<AssetIndexPrefetc
 void AssetUpdateTask::fetchIndex()
 {
     qDebug() << "Asset index SHA1:" << m_assets->sha1;
-    // The SHA-1 names the content: a file that holds it needs no server.
-    m_work.start([path = indexFilePath(indexFolder(*m_cache), *m_assets), assets = *m_assets](
-                     std::stop_token, PoolReporter&) { return holdsNamedIndex(path, assets); },
-                 [this](const PoolOutcome<bool>& outcome) {
+    // The SHA-1 names the content: a file that holds it needs no server, and the objects it lists are looked at
+    // in the same read.
+    m_work.start([id = m_assets->id, path = indexFilePath(indexFolder(*m_cache), *m_assets)](
+                     std::stop_token, PoolReporter&) { return AssetObjectCheck::of(id, path); },
+                 [this](const PoolOutcome<AssetObjectCheck>& outcome) {
                      if (m_work.endStoppedOrThrown(outcome))
                          return;
-                     if (outcome.value) {
+                     if (outcome.value.holds(*m_assets)) {
                          qDebug() << "Asset index of" << m_instance->gameFilesName()
                                   << "already holds what the version names";
-                         assetIndexFinished();
+                         objectsChecked(outcome.value);
                          return;
                      }
                      requestIndex();

@@ -38,9 +38,6 @@ public:
     static QString indexFolder(const HttpMetaCache& cache);
     // Where the cache keeps the index, in that folder; empty when the id is no plain file name.
     static QString indexFilePath(const QString& indexFolder, const MojangAssetIndexInfo& assets);
-    // Whether the file holds the content that the version names by its SHA-1; never for an index without one.
-    // Reads the file: for the pool.
-    static bool holdsNamedIndex(const QString& path, const MojangAssetIndexInfo& assets);
 
 public Q_SLOTS:
     bool abort() override;

@@ -2,7 +2,6 @@
 
 #include <QCryptographicHash>
 #include <QFile>
-#include <QFileInfo>
 #include <QSet>
 
 #include "filesystem/PathUtils.h"
@@ -24,16 +23,22 @@ QUrl AssetObject::getUrl(const QString& objectBaseUrl) const
     return QUrl(objectBaseUrl + getRelPath(), QUrl::TolerantMode);
 }
 
+namespace {
+// Whether a file of these facts holds an object of `size` bytes (any size when it is negative).
+bool holdsObject(const std::optional<Platform::FileFacts>& facts, qint64 size)
+{
+    return facts && facts->kind == Platform::FileFacts::Kind::Regular && (size < 0 || facts->size == size);
+}
+}  // namespace
+
 bool AssetObject::isPresent() const
 {
-    const QFileInfo local(getLocalPath());
-    return local.isFile() && (size < 0 || local.size() == size);
+    return holdsObject(Platform::fileFacts(getLocalPath()), size);
 }
 
 bool AssetObject::isPresentIn(const Platform::FolderFacts& objects) const
 {
-    const std::optional<Platform::FileFacts> facts = objects.of(QFile::encodeName(getRelPath()).constData());
-    return facts && facts->kind == Platform::FileFacts::Kind::Regular && (size < 0 || facts->size == size);
+    return holdsObject(objects.of(QFile::encodeName(getRelPath()).constData()), size);
 }
 
 Net::NetRequest::Ptr AssetObject::getDownloadAction(const QString& objectBaseUrl) const

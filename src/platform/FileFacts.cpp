@@ -27,16 +27,22 @@ FileFacts factsOf(const struct stat& st)
     facts.changed = fileTime(st.st_ctim);
     return facts;
 }
-}  // namespace
 
-std::optional<FileFacts> fileFacts(const QString& path)
+// Facts of the file `path` names from the open `folder`, following links.
+std::optional<FileFacts> factsAt(int folder, const char* path)
 {
     struct stat st
     {
     };
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+    if (::fstatat(folder, path, &st, 0) != 0)
         return std::nullopt;
     return factsOf(st);
+}
+}  // namespace
+
+std::optional<FileFacts> fileFacts(const QString& path)
+{
+    return factsAt(AT_FDCWD, QFile::encodeName(path).constData());
 }
 
 FolderFacts::FolderFacts(const QString& folder)
@@ -51,12 +57,7 @@ FolderFacts::~FolderFacts()
 
 std::optional<FileFacts> FolderFacts::of(const char* relative) const
 {
-    struct stat st
-    {
-    };
-    if (m_fd < 0 || ::fstatat(m_fd, relative, &st, 0) != 0)
-        return std::nullopt;
-    return factsOf(st);
+    return m_fd >= 0 ? factsAt(m_fd, relative) : std::nullopt;
 }
 
 QByteArray symbolicLinkText(const QString& path)

@@ -114,19 +114,20 @@ public final class LaunchScript {
                     line[length++] = b;
                     continue;
                 }
-                if (script.ends(new String(line, 0, length, StandardCharsets.UTF_8)))
+                if (script.ends(line, length))
                     return script.finished();
                 length = 0;
             }
         }
-        if (length > 0 && script.ends(new String(line, 0, length, StandardCharsets.UTF_8)))
+        if (length > 0 && script.ends(line, length))
             return script.finished();
         throw new ScriptException(
             "The launch script ended before \"launch\" or \"abort\" (after " + script.lineNumber + " lines).");
     }
 
-    // Takes one line; true when it ends the script.
-    private boolean ends(String line) throws ScriptException {
+    // Takes one line, the first `length` bytes of `bytes` in UTF-8; true when it ends the script.
+    private boolean ends(byte[] bytes, int length) throws ScriptException {
+        String line = new String(bytes, 0, length, StandardCharsets.UTF_8);
         lineNumber++;
         if (line.equals("abort") || line.equals("launch")) {
             ending = line;
