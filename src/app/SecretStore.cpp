@@ -1,13 +1,12 @@
 #include "SecretStore.h"
 
-#include <openssl/evp.h>
-#include <openssl/rand.h>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cstdio>
 
+#include "archive/LibCrypto.h"
 #include "platform/PrivateFile.h"
 
 namespace {
@@ -16,11 +15,11 @@ constexpr int secretKeySize = 32;
 constexpr int secretNonceSize = 12;
 constexpr int secretTagSize = 16;
 
-using SecretCipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
+using SecretCipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(LibCrypto::Functions::EVP_CIPHER_CTX_free)>;
 
-SecretCipherContext newSecretCipherContext()
+SecretCipherContext newSecretCipherContext(const LibCrypto::Functions& crypto)
 {
-    return SecretCipherContext(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
+    return SecretCipherContext(crypto.EVP_CIPHER_CTX_new(), crypto.EVP_CIPHER_CTX_free);
 }
 
 std::optional<QByteArray> readSecretKey(const QString& path)
@@ -45,8 +44,9 @@ QByteArray createSecretKey(const QString& path)
     const QString folder = QFileInfo(path).absolutePath();
     QDir().mkpath(folder);
     Platform::restrictFolderToUser(folder);
+    const LibCrypto::Functions* crypto = LibCrypto::functions();
     QByteArray key(secretKeySize, '\0');
-    if (RAND_bytes(reinterpret_cast<unsigned char*>(key.data()), secretKeySize) != 1)
+    if (!crypto || crypto->RAND_bytes(reinterpret_cast<unsigned char*>(key.data()), secretKeySize) != 1)
         return {};
     // A launcher starting at the same moment (or after a crash) never finds a half-written key file.
     switch (Platform::publishPrivateFile(path, key)) {
@@ -117,26 +117,28 @@ QString SecretStore::seal(const QString& clear, const QString& context)
     }
     const QByteArray plain = clear.toUtf8();
     const QByteArray aad = context.toUtf8();
+    const LibCrypto::Functions* crypto = LibCrypto::functions();
     QByteArray nonce(secretNonceSize, '\0');
-    if (RAND_bytes(reinterpret_cast<unsigned char*>(nonce.data()), secretNonceSize) != 1)
+    if (!crypto || crypto->RAND_bytes(reinterpret_cast<unsigned char*>(nonce.data()), secretNonceSize) != 1)
         return {};
 
-    auto ctx = newSecretCipherContext();
+    auto ctx = newSecretCipherContext(*crypto);
     QByteArray cipher(plain.size(), '\0');
     QByteArray tag(secretTagSize, '\0');
     int length = 0;
     const auto* keyBytes = reinterpret_cast<const unsigned char*>(secretKey->constData());
     const bool ok =
-        ctx && EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
-        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, secretNonceSize, nullptr) == 1 &&
-        EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, keyBytes,
-                           reinterpret_cast<const unsigned char*>(nonce.constData())) == 1 &&
-        EVP_EncryptUpdate(ctx.get(), nullptr, &length, reinterpret_cast<const unsigned char*>(aad.constData()),
-                          int(aad.size())) == 1 &&
-        EVP_EncryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(cipher.data()), &length,
-                          reinterpret_cast<const unsigned char*>(plain.constData()), int(plain.size())) == 1 &&
-        EVP_EncryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(cipher.data()) + length, &length) == 1 &&
-        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, secretTagSize, tag.data()) == 1;
+        ctx && crypto->EVP_EncryptInit_ex(ctx.get(), crypto->EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
+        crypto->EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, secretNonceSize, nullptr) == 1 &&
+        crypto->EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, keyBytes,
+                                   reinterpret_cast<const unsigned char*>(nonce.constData())) == 1 &&
+        crypto->EVP_EncryptUpdate(ctx.get(), nullptr, &length, reinterpret_cast<const unsigned char*>(aad.constData()),
+                                  int(aad.size())) == 1 &&
+        crypto->EVP_EncryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(cipher.data()), &length,
+                                  reinterpret_cast<const unsigned char*>(plain.constData()), int(plain.size())) == 1 &&
+        crypto->EVP_EncryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(cipher.data()) + length, &length) ==
+            1 &&
+        crypto->EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, secretTagSize, tag.data()) == 1;
     if (!ok)
         return {};
     return sealedPrefix + QString::fromLatin1((nonce + cipher + tag).toBase64());
@@ -156,22 +158,26 @@ std::optional<QString> SecretStore::open(const QString& sealed, const QString& c
     QByteArray tag = raw.right(secretTagSize);
     const QByteArray cipher = raw.mid(secretNonceSize, raw.size() - secretNonceSize - secretTagSize);
     const QByteArray aad = context.toUtf8();
+    const LibCrypto::Functions* crypto = LibCrypto::functions();
+    if (!crypto)
+        return std::nullopt;
 
-    auto ctx = newSecretCipherContext();
+    auto ctx = newSecretCipherContext(*crypto);
     QByteArray plain(cipher.size(), '\0');
     int length = 0;
     const auto* keyBytes = reinterpret_cast<const unsigned char*>(secretKey->constData());
     const bool ok =
-        ctx && EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
-        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, secretNonceSize, nullptr) == 1 &&
-        EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, keyBytes,
-                           reinterpret_cast<const unsigned char*>(nonce.constData())) == 1 &&
-        EVP_DecryptUpdate(ctx.get(), nullptr, &length, reinterpret_cast<const unsigned char*>(aad.constData()),
-                          int(aad.size())) == 1 &&
-        EVP_DecryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(plain.data()), &length,
-                          reinterpret_cast<const unsigned char*>(cipher.constData()), int(cipher.size())) == 1 &&
-        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, secretTagSize, tag.data()) == 1 &&
-        EVP_DecryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(plain.data()) + length, &length) == 1;
+        ctx && crypto->EVP_DecryptInit_ex(ctx.get(), crypto->EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
+        crypto->EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, secretNonceSize, nullptr) == 1 &&
+        crypto->EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, keyBytes,
+                                   reinterpret_cast<const unsigned char*>(nonce.constData())) == 1 &&
+        crypto->EVP_DecryptUpdate(ctx.get(), nullptr, &length, reinterpret_cast<const unsigned char*>(aad.constData()),
+                                  int(aad.size())) == 1 &&
+        crypto->EVP_DecryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(plain.data()), &length,
+                                  reinterpret_cast<const unsigned char*>(cipher.constData()),
+                                  int(cipher.size())) == 1 &&
+        crypto->EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, secretTagSize, tag.data()) == 1 &&
+        crypto->EVP_DecryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(plain.data()) + length, &length) == 1;
     if (!ok)
         return std::nullopt;
     return QString::fromUtf8(plain);

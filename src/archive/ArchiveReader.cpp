@@ -4,16 +4,20 @@
 #include <QDebug>
 #include <QFile>
 
-#include <archive.h>
-#include <archive_entry.h>
-
 #include <cmath>
 
+#include "archive/LibArchive.h"
 #include "filesystem/ConfinedPath.h"
 #include "platform/ConfinedFolder.h"
 
 namespace OvxZip {
 namespace {
+
+// Only reached through a walk or a writer that found the library open.
+const LibArchive::Functions& lib()
+{
+    return *LibArchive::functions();
+}
 
 QString decodeLibArchivePath(archive_entry* entry,
                              const char* (*utf8Getter)(archive_entry*),
@@ -29,7 +33,7 @@ QString decodeLibArchivePath(archive_entry* entry,
 
 QString archiveErrorText(archive* handle)
 {
-    const char* text = archive_error_string(handle);
+    const char* text = lib().archive_error_string(handle);
     return QString::fromUtf8(text ? text : "");
 }
 
@@ -42,7 +46,7 @@ bool isSpecialFileType(unsigned int type)
 // (set-id and sticky bits are never kept).
 unsigned int usablePermissions(archive_entry* entry, bool isFolder)
 {
-    return (archive_entry_perm(entry) & 0777) | (isFolder ? 0700 : 0600);
+    return (lib().archive_entry_perm(entry) & 0777) | (isFolder ? 0700 : 0600);
 }
 
 std::optional<timespec> entryTime(bool isSet, time_t seconds, long nanoseconds)
@@ -54,16 +58,16 @@ std::optional<timespec> entryTime(bool isSet, time_t seconds, long nanoseconds)
 
 }  // namespace
 
-ArchiveReader::File::File() : m_archive(archive_read_new()) {}
+ArchiveReader::File::File() : m_archive(lib().archive_read_new()) {}
 
 ArchiveReader::File::~File()
 {
-    archive_read_free(m_archive);
+    lib().archive_read_free(m_archive);
 }
 
 QString ArchiveReader::File::filename() const
 {
-    return decodeLibArchivePath(m_entry, archive_entry_pathname_utf8, archive_entry_pathname);
+    return decodeLibArchivePath(m_entry, lib().archive_entry_pathname_utf8, lib().archive_entry_pathname);
 }
 
 QByteArray ArchiveReader::File::readAll(int* status)
@@ -73,7 +77,7 @@ QByteArray ArchiveReader::File::readAll(int* status)
     size_t size = 0;
     la_int64_t offset = 0;
     int code;
-    while ((code = archive_read_data_block(m_archive, &block, &size, &offset)) == ARCHIVE_OK)
+    while ((code = lib().archive_read_data_block(m_archive, &block, &size, &offset)) == ARCHIVE_OK)
         result.append(static_cast<const char*>(block), static_cast<qsizetype>(size));
     if (code != ARCHIVE_EOF)
         qWarning() << "libarchive read error:" << error();
@@ -89,14 +93,14 @@ std::optional<QByteArray> ArchiveReader::File::readAtMost(qint64 maxSize, bool* 
             *tooLarge = true;
         return std::nullopt;
     };
-    if (archive_entry_size_is_set(m_entry) && archive_entry_size(m_entry) > maxSize)
+    if (lib().archive_entry_size_is_set(m_entry) && lib().archive_entry_size(m_entry) > maxSize)
         return refuse();
     QByteArray result;
     const void* block = nullptr;
     size_t size = 0;
     la_int64_t offset = 0;
     int code;
-    while ((code = archive_read_data_block(m_archive, &block, &size, &offset)) == ARCHIVE_OK) {
+    while ((code = lib().archive_read_data_block(m_archive, &block, &size, &offset)) == ARCHIVE_OK) {
         // The recorded size may lie; the data itself is counted too.
         if (result.size() + qint64(size) > maxSize)
             return refuse();
@@ -111,39 +115,39 @@ std::optional<QByteArray> ArchiveReader::File::readAtMost(qint64 maxSize, bool* 
 
 QDateTime ArchiveReader::File::dateTime() const
 {
-    const auto seconds = static_cast<qint64>(archive_entry_mtime(m_entry));
-    const auto millis = static_cast<qint64>(std::trunc(archive_entry_mtime_nsec(m_entry) / 1000000.0));
+    const auto seconds = static_cast<qint64>(lib().archive_entry_mtime(m_entry));
+    const auto millis = static_cast<qint64>(std::trunc(lib().archive_entry_mtime_nsec(m_entry) / 1000000.0));
     return QDateTime::fromSecsSinceEpoch(seconds).addMSecs(millis);
 }
 
 int ArchiveReader::File::readNextHeader()
 {
-    return archive_read_next_header(m_archive, &m_entry);
+    return lib().archive_read_next_header(m_archive, &m_entry);
 }
 
 bool ArchiveReader::File::skip()
 {
-    return archive_read_data_skip(m_archive) == ARCHIVE_OK;
+    return lib().archive_read_data_skip(m_archive) == ARCHIVE_OK;
 }
 
 bool ArchiveReader::File::isFile() const
 {
-    return archive_entry_filetype(m_entry) == AE_IFREG;
+    return lib().archive_entry_filetype(m_entry) == AE_IFREG;
 }
 
 bool ArchiveReader::File::isFolder() const
 {
-    return archive_entry_filetype(m_entry) == AE_IFDIR;
+    return lib().archive_entry_filetype(m_entry) == AE_IFDIR;
 }
 
 bool ArchiveReader::File::isSymLink() const
 {
-    return archive_entry_filetype(m_entry) == AE_IFLNK;
+    return lib().archive_entry_filetype(m_entry) == AE_IFLNK;
 }
 
 bool ArchiveReader::File::isHardLink() const
 {
-    return !decodeLibArchivePath(m_entry, archive_entry_hardlink_utf8, archive_entry_hardlink).isEmpty();
+    return !decodeLibArchivePath(m_entry, lib().archive_entry_hardlink_utf8, lib().archive_entry_hardlink).isEmpty();
 }
 
 QString ArchiveReader::File::error() const
@@ -162,19 +166,19 @@ bool ArchiveReader::File::writeFile(archive* out,
                                     bool notBlock,
                                     const QString& entryPrefix)
 {
-    using EntryPtr = std::unique_ptr<archive_entry, decltype(&archive_entry_free)>;
-    EntryPtr clone(nullptr, archive_entry_free);
+    using EntryPtr = std::unique_ptr<archive_entry, decltype(LibArchive::Functions::archive_entry_free)>;
+    EntryPtr clone(nullptr, lib().archive_entry_free);
     archive_entry* entry = m_entry;
     const auto writableEntry = [&]() {
         if (!clone) {
-            clone.reset(archive_entry_clone(m_entry));
+            clone.reset(lib().archive_entry_clone(m_entry));
             entry = clone.get();
         }
         return entry;
     };
     if (!targetName.isEmpty()) {
         // The disk writer uses the native form; Qt's file-name encoding keeps it independent of the C locale.
-        archive_entry_copy_pathname(writableEntry(), QFile::encodeName(targetName).constData());
+        lib().archive_entry_copy_pathname(writableEntry(), QFile::encodeName(targetName).constData());
     }
 
     m_writeError.clear();
@@ -184,17 +188,17 @@ bool ArchiveReader::File::writeFile(archive* out,
             m_writeError = QCoreApplication::translate("OvxZip::ArchiveReader", why);
             return false;
         };
-        if (isSpecialFileType(archive_entry_filetype(entry)))
+        if (isSpecialFileType(lib().archive_entry_filetype(entry)))
             return refuse(QT_TRANSLATE_NOOP("OvxZip::ArchiveReader", "special file"));
         const QString rootPath = QDir::cleanPath(root->absolutePath());
-        const QString pathName = targetName.isEmpty()
-                                     ? decodeLibArchivePath(entry, archive_entry_pathname_utf8, archive_entry_pathname)
-                                     : targetName;
-        const bool isFolder = archive_entry_filetype(entry) == AE_IFDIR;
-        if (isFolder || archive_entry_filetype(entry) == AE_IFREG) {
+        const QString pathName = targetName.isEmpty() ? decodeLibArchivePath(entry, lib().archive_entry_pathname_utf8,
+                                                                             lib().archive_entry_pathname)
+                                                      : targetName;
+        const bool isFolder = lib().archive_entry_filetype(entry) == AE_IFDIR;
+        if (isFolder || lib().archive_entry_filetype(entry) == AE_IFREG) {
             const auto usable = usablePermissions(entry, isFolder);
-            if (usable != (archive_entry_perm(entry) & 07777))
-                archive_entry_set_perm(writableEntry(), usable);
+            if (usable != (lib().archive_entry_perm(entry) & 07777))
+                lib().archive_entry_set_perm(writableEntry(), usable);
         }
         if (!pathName.isEmpty()) {
             // A chosen target is absolute; measured from the root it must still stay inside.
@@ -203,8 +207,10 @@ bool ArchiveReader::File::writeFile(archive* out,
             if (!place.isValid())
                 return refuse(QT_TRANSLATE_NOOP("OvxZip::ArchiveReader", "file outside root"));
 
-            const QString symlink = decodeLibArchivePath(entry, archive_entry_symlink_utf8, archive_entry_symlink);
-            QString hardlink = decodeLibArchivePath(entry, archive_entry_hardlink_utf8, archive_entry_hardlink);
+            const QString symlink =
+                decodeLibArchivePath(entry, lib().archive_entry_symlink_utf8, lib().archive_entry_symlink);
+            QString hardlink =
+                decodeLibArchivePath(entry, lib().archive_entry_hardlink_utf8, lib().archive_entry_hardlink);
             if (!symlink.isEmpty()) {
                 if (!FS::ConfinedPath::linkTarget(rootPath, place.path(), symlink).isValid())
                     return refuse(QT_TRANSLATE_NOOP("OvxZip::ArchiveReader", "file outside root"));
@@ -217,26 +223,27 @@ bool ArchiveReader::File::writeFile(archive* out,
                 if (!linked.isValid())
                     return refuse(QT_TRANSLATE_NOOP("OvxZip::ArchiveReader", "file outside root"));
                 // libarchive would resolve a relative target against the current folder, not the root.
-                archive_entry_copy_hardlink(writableEntry(), QFile::encodeName(linked.path()).constData());
+                lib().archive_entry_copy_hardlink(writableEntry(), QFile::encodeName(linked.path()).constData());
             }
         }
     }
 
-    if (archive_write_header(out, entry) < ARCHIVE_OK) {
+    if (lib().archive_write_header(out, entry) < ARCHIVE_OK) {
         m_writeError = archiveErrorText(out);
         qCritical() << "Failed to write header to entry:" << filename() << "-" << m_writeError << targetName;
         return false;
     }
 
     // Some writers of streamed archives record no size; such a regular file still carries data.
-    const bool hasData = archive_entry_size(m_entry) > 0 || (!archive_entry_size_is_set(m_entry) && isFile());
+    const bool hasData =
+        lib().archive_entry_size(m_entry) > 0 || (!lib().archive_entry_size_is_set(m_entry) && isFile());
     if (hasData) {
         const void* block = nullptr;
         size_t size = 0;
         la_int64_t offset = 0;
         la_int64_t failure = ARCHIVE_OK;
         for (;;) {
-            const int readResult = archive_read_data_block(m_archive, &block, &size, &offset);
+            const int readResult = lib().archive_read_data_block(m_archive, &block, &size, &offset);
             if (readResult == ARCHIVE_EOF)
                 break;
             if (readResult < ARCHIVE_OK) {
@@ -244,8 +251,8 @@ bool ArchiveReader::File::writeFile(archive* out,
                 failure = readResult;
                 break;
             }
-            const la_int64_t written =
-                notBlock ? archive_write_data(out, block, size) : archive_write_data_block(out, block, size, offset);
+            const la_int64_t written = notBlock ? lib().archive_write_data(out, block, size)
+                                                : lib().archive_write_data_block(out, block, size, offset);
             if (written < ARCHIVE_OK) {
                 qCritical() << "Failed writing data block:" << archiveErrorText(out);
                 failure = written;
@@ -261,7 +268,7 @@ bool ArchiveReader::File::writeFile(archive* out,
         }
     }
 
-    const int finished = archive_write_finish_entry(out);
+    const int finished = lib().archive_write_finish_entry(out);
     if (finished < ARCHIVE_OK)
         qCritical() << "Failed to finish writing entry:" << archiveErrorText(out);
     if (finished < ARCHIVE_WARN)
@@ -287,7 +294,7 @@ ArchiveReader::File::FolderWrite ArchiveReader::File::writeFileBelow(
     size_t size = 0;
     la_int64_t offset = 0;
     for (;;) {
-        const int readResult = archive_read_data_block(m_archive, &block, &size, &offset);
+        const int readResult = lib().archive_read_data_block(m_archive, &block, &size, &offset);
         if (readResult == ARCHIVE_EOF)
             break;
         // A warning ends the data but keeps what was written, as the disk writer does.
@@ -306,14 +313,15 @@ ArchiveReader::File::FolderWrite ArchiveReader::File::writeFileBelow(
         if (!out.writeAt(block, qint64(size), offset))
             return failed(out.errorString());
     }
-    if (archive_entry_size_is_set(m_entry) && !out.ensureSize(archive_entry_size(m_entry)))
+    if (lib().archive_entry_size_is_set(m_entry) && !out.ensureSize(lib().archive_entry_size(m_entry)))
         return failed(out.errorString());
     // Only the times the archive holds are restored; a time that cannot be set is no reason to fail.
-    if (archive_entry_atime_is_set(m_entry) || archive_entry_mtime_is_set(m_entry)) {
-        const bool timesSet = out.setTimes(entryTime(archive_entry_atime_is_set(m_entry), archive_entry_atime(m_entry),
-                                                     archive_entry_atime_nsec(m_entry)),
-                                           entryTime(archive_entry_mtime_is_set(m_entry), archive_entry_mtime(m_entry),
-                                                     archive_entry_mtime_nsec(m_entry)));
+    if (lib().archive_entry_atime_is_set(m_entry) || lib().archive_entry_mtime_is_set(m_entry)) {
+        const bool timesSet =
+            out.setTimes(entryTime(lib().archive_entry_atime_is_set(m_entry), lib().archive_entry_atime(m_entry),
+                                   lib().archive_entry_atime_nsec(m_entry)),
+                         entryTime(lib().archive_entry_mtime_is_set(m_entry), lib().archive_entry_mtime(m_entry),
+                                   lib().archive_entry_mtime_nsec(m_entry)));
         if (!timesSet)
             qWarning() << "Could not set the times of" << relative << "-" << out.errorString();
     }
@@ -328,15 +336,19 @@ ArchiveReader::ArchiveReader(QString archivePath, size_t blockSize, Reading read
 
 std::unique_ptr<ArchiveReader::File> ArchiveReader::openWalk()
 {
+    if (!LibArchive::functions()) {
+        qCritical() << "Failed to open archive file:" << m_archivePath << "- libarchive is not available";
+        return nullptr;
+    }
     auto file = std::make_unique<File>();
     if (m_reading == Reading::ZipStreaming) {
-        archive_read_support_format_zip_streamable(file->m_archive);
+        lib().archive_read_support_format_zip_streamable(file->m_archive);
     } else {
-        archive_read_support_format_all(file->m_archive);
-        archive_read_support_filter_all(file->m_archive);
+        lib().archive_read_support_format_all(file->m_archive);
+        lib().archive_read_support_filter_all(file->m_archive);
     }
     // Qt's own file-name encoding, so non-ASCII paths open whatever the C locale is.
-    if (archive_read_open_filename(file->m_archive, QFile::encodeName(m_archivePath).constData(), m_blockSize) !=
+    if (lib().archive_read_open_filename(file->m_archive, QFile::encodeName(m_archivePath).constData(), m_blockSize) !=
         ARCHIVE_OK) {
         qCritical() << "Failed to open archive file:" << m_archivePath << "-" << file->error();
         return nullptr;
@@ -373,7 +385,7 @@ bool ArchiveReader::parse(const std::function<bool(File*, bool&)>& callback)
         qWarning() << "Failed to read an entry of" << m_archivePath << "-" << file->error();
         return false;
     }
-    archive_read_close(file->m_archive);
+    lib().archive_read_close(file->m_archive);
     return true;
 }
 
@@ -392,7 +404,7 @@ std::unique_ptr<ArchiveReader::File> ArchiveReader::goToFile(const QString& name
             return file;
         file->skip();
     }
-    archive_read_close(file->m_archive);
+    lib().archive_read_close(file->m_archive);
     return nullptr;
 }
 

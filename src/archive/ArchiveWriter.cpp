@@ -4,22 +4,27 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <archive.h>
-#include <archive_entry.h>
 #include <optional>
 
+#include "archive/LibArchive.h"
 #include "platform/FileFacts.h"
 
 namespace OvxZip {
 namespace {
 
+// Only reached through a walk or a writer that found the library open.
+const LibArchive::Functions& lib()
+{
+    return *LibArchive::functions();
+}
+
 QString writerErrorText(archive* handle)
 {
-    const char* text = archive_error_string(handle);
+    const char* text = lib().archive_error_string(handle);
     return QString::fromUtf8(text ? text : "");
 }
 
-using WriterEntryPtr = std::unique_ptr<archive_entry, decltype(&archive_entry_free)>;
+using WriterEntryPtr = std::unique_ptr<archive_entry, decltype(LibArchive::Functions::archive_entry_free)>;
 
 constexpr qint64 g_diskCopyChunk = 8192;
 
@@ -29,8 +34,8 @@ void DiskWriterDeleter::operator()(archive* handle) const
 {
     if (!handle)
         return;
-    archive_write_close(handle);
-    archive_write_free(handle);
+    lib().archive_write_close(handle);
+    lib().archive_write_free(handle);
 }
 
 ArchiveWriter::ArchiveWriter(QString archivePath) : m_filename(std::move(archivePath)) {}
@@ -46,7 +51,11 @@ bool ArchiveWriter::open()
         qCritical() << "Archive m_filename not set.";
         return false;
     }
-    m_archive = archive_write_new();
+    if (!LibArchive::functions()) {
+        qCritical() << "Failed to open archive file:" << m_filename << "- libarchive is not available";
+        return false;
+    }
+    m_archive = lib().archive_write_new();
     if (!m_archive) {
         qCritical() << "Archive not initialized.";
         return false;
@@ -55,11 +64,11 @@ bool ArchiveWriter::open()
         qCritical() << "Failed to open archive file:" << m_filename << "-" << writerErrorText(m_archive);
         return false;
     };
-    if (archive_write_set_format_by_name(m_archive, m_format.toUtf8().constData()) != ARCHIVE_OK)
+    if (lib().archive_write_set_format_by_name(m_archive, m_format.toUtf8().constData()) != ARCHIVE_OK)
         return failed();
-    if (archive_write_set_options(m_archive, "hdrcharset=UTF-8") != ARCHIVE_OK)
+    if (lib().archive_write_set_options(m_archive, "hdrcharset=UTF-8") != ARCHIVE_OK)
         return failed();
-    if (archive_write_open_filename(m_archive, QFile::encodeName(m_filename).constData()) != ARCHIVE_OK)
+    if (lib().archive_write_open_filename(m_archive, QFile::encodeName(m_filename).constData()) != ARCHIVE_OK)
         return failed();
     return true;
 }
@@ -69,12 +78,13 @@ bool ArchiveWriter::close()
     if (!m_archive)
         return true;
     bool result = true;
-    if (archive_write_close(m_archive) != ARCHIVE_OK) {
+    if (lib().archive_write_close(m_archive) != ARCHIVE_OK) {
         qCritical() << "Failed to close archive" << m_filename << "-" << writerErrorText(m_archive);
         result = false;
     }
-    if (archive_write_free(m_archive) != ARCHIVE_OK) {
-        qCritical() << "Failed to free archive" << m_filename << "-" << writerErrorText(m_archive);
+    // A freed handle has no error text left to tell.
+    if (lib().archive_write_free(m_archive) != ARCHIVE_OK) {
+        qCritical() << "Failed to free archive" << m_filename;
         result = false;
     }
     m_archive = nullptr;
@@ -92,12 +102,12 @@ bool ArchiveWriter::addFile(const QString& filePath, const QString& entryName)
         qCritical() << "File does not exist:" << filePath;
         return false;
     }
-    WriterEntryPtr entry(archive_entry_new(), archive_entry_free);
+    WriterEntryPtr entry(lib().archive_entry_new(), lib().archive_entry_free);
     if (!entry) {
         qCritical() << "Failed to create archive entry";
         return false;
     }
-    archive_entry_set_pathname_utf8(entry.get(), entryName.toUtf8().constData());
+    lib().archive_entry_set_pathname_utf8(entry.get(), entryName.toUtf8().constData());
 
     // Like opening the file, the facts follow a link: times, size and permission bits come from its target.
     const std::optional<Platform::FileFacts> facts = Platform::fileFacts(info.absoluteFilePath());
@@ -105,14 +115,14 @@ bool ArchiveWriter::addFile(const QString& filePath, const QString& entryName)
         qCritical() << "Failed to stat file:" << filePath;
         return false;
     }
-    archive_entry_set_perm(entry.get(), facts->mode);
-    archive_entry_set_size(entry.get(), facts->size);
-    archive_entry_set_atime(entry.get(), facts->accessed.seconds, facts->accessed.nanoseconds);
-    archive_entry_set_mtime(entry.get(), facts->modified.seconds, facts->modified.nanoseconds);
-    archive_entry_set_ctime(entry.get(), facts->changed.seconds, facts->changed.nanoseconds);
+    lib().archive_entry_set_perm(entry.get(), facts->mode);
+    lib().archive_entry_set_size(entry.get(), facts->size);
+    lib().archive_entry_set_atime(entry.get(), facts->accessed.seconds, facts->accessed.nanoseconds);
+    lib().archive_entry_set_mtime(entry.get(), facts->modified.seconds, facts->modified.nanoseconds);
+    lib().archive_entry_set_ctime(entry.get(), facts->changed.seconds, facts->changed.nanoseconds);
     // Owner ids mean nothing on another machine.
-    archive_entry_set_uid(entry.get(), 0);
-    archive_entry_set_gid(entry.get(), 0);
+    lib().archive_entry_set_uid(entry.get(), 0);
+    lib().archive_entry_set_gid(entry.get(), 0);
 
     if (info.isSymLink()) {
         // The link text as stored, so relative links stay relative inside the archive.
@@ -121,20 +131,20 @@ bool ArchiveWriter::addFile(const QString& filePath, const QString& entryName)
             qCritical() << "Failed to stat file:" << filePath;
             return false;
         }
-        archive_entry_set_filetype(entry.get(), AE_IFLNK);
-        archive_entry_copy_symlink(entry.get(), target.constData());
-        archive_entry_set_size(entry.get(), 0);
+        lib().archive_entry_set_filetype(entry.get(), AE_IFLNK);
+        lib().archive_entry_copy_symlink(entry.get(), target.constData());
+        lib().archive_entry_set_size(entry.get(), 0);
     } else if (facts->kind == Platform::FileFacts::Kind::Regular) {
-        archive_entry_set_filetype(entry.get(), AE_IFREG);
+        lib().archive_entry_set_filetype(entry.get(), AE_IFREG);
     } else {
         qCritical() << "Unsupported file type:" << filePath;
         return false;
     }
     // Readable by standard tools even when the source carries no useful bits.
-    if ((archive_entry_perm(entry.get()) & 0444) == 0)
-        archive_entry_set_perm(entry.get(), (facts->mode & 0111) ? 0755 : 0644);
+    if ((lib().archive_entry_perm(entry.get()) & 0444) == 0)
+        lib().archive_entry_set_perm(entry.get(), (facts->mode & 0111) ? 0755 : 0644);
 
-    if (archive_write_header(m_archive, entry.get()) != ARCHIVE_OK) {
+    if (lib().archive_write_header(m_archive, entry.get()) != ARCHIVE_OK) {
         qCritical() << "Failed to write header for:" << entryName << "-" << writerErrorText(m_archive);
         return false;
     }
@@ -153,7 +163,7 @@ bool ArchiveWriter::addFile(const QString& filePath, const QString& entryName)
             qCritical() << "Read error in file:" << filePath;
             return false;
         }
-        if (archive_write_data(m_archive, buffer, static_cast<size_t>(read)) < 0) {
+        if (lib().archive_write_data(m_archive, buffer, static_cast<size_t>(read)) < 0) {
             qCritical() << "Write error in archive for:" << entryName;
             return false;
         }
@@ -167,21 +177,21 @@ bool ArchiveWriter::addFile(const QString& entryName, const QByteArray& data)
         qCritical() << "Archive not initialized.";
         return false;
     }
-    WriterEntryPtr entry(archive_entry_new(), archive_entry_free);
+    WriterEntryPtr entry(lib().archive_entry_new(), lib().archive_entry_free);
     if (!entry) {
         qCritical() << "Failed to create archive entry";
         return false;
     }
-    archive_entry_set_pathname_utf8(entry.get(), entryName.toUtf8().constData());
-    archive_entry_set_perm(entry.get(), 0644);
-    archive_entry_set_filetype(entry.get(), AE_IFREG);
-    archive_entry_set_size(entry.get(), data.size());
+    lib().archive_entry_set_pathname_utf8(entry.get(), entryName.toUtf8().constData());
+    lib().archive_entry_set_perm(entry.get(), 0644);
+    lib().archive_entry_set_filetype(entry.get(), AE_IFREG);
+    lib().archive_entry_set_size(entry.get(), data.size());
 
-    if (archive_write_header(m_archive, entry.get()) != ARCHIVE_OK) {
+    if (lib().archive_write_header(m_archive, entry.get()) != ARCHIVE_OK) {
         qCritical() << "Failed to write header for:" << entryName << "-" << writerErrorText(m_archive);
         return false;
     }
-    if (archive_write_data(m_archive, data.constData(), static_cast<size_t>(data.size())) < 0) {
+    if (lib().archive_write_data(m_archive, data.constData(), static_cast<size_t>(data.size())) < 0) {
         qCritical() << "Write error in archive for:" << entryName << "-" << writerErrorText(m_archive);
         return false;
     }
@@ -199,12 +209,14 @@ bool ArchiveWriter::addFile(ArchiveReader::File* file)
 
 DiskWriter ArchiveWriter::createDiskWriter()
 {
-    DiskWriter writer(archive_write_disk_new());
+    if (!LibArchive::functions())
+        return DiskWriter();
+    DiskWriter writer(lib().archive_write_disk_new());
     // Modes follow the umask (execute bits kept); no ACLs, flags or owners from the archive; links and
     // ".." may never lead the writer outside.
-    archive_write_disk_set_options(
+    lib().archive_write_disk_set_options(
         writer.get(), ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_SECURE_SYMLINKS | ARCHIVE_EXTRACT_SECURE_NODOTDOT);
-    archive_write_disk_set_standard_lookup(writer.get());
+    lib().archive_write_disk_set_standard_lookup(writer.get());
     return writer;
 }
 

@@ -34,6 +34,7 @@ public:
     bool addFile(ArchiveReader::File* file);
 
     // The handle through which entries are extracted onto disk with the program's fixed, safe options.
+    // None when libarchive is not available; no walk opens then either.
     static DiskWriter createDiskWriter();
 
 private:

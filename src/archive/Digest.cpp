@@ -1,20 +1,20 @@
 #include "Digest.h"
 
-#include <openssl/evp.h>
+#include "LibCrypto.h"
 
 namespace Hashing {
 namespace {
-const EVP_MD* libcryptoAlgorithm(QCryptographicHash::Algorithm algorithm)
+const EVP_MD* libcryptoAlgorithm(const LibCrypto::Functions& crypto, QCryptographicHash::Algorithm algorithm)
 {
     switch (algorithm) {
         case QCryptographicHash::Md5:
-            return EVP_md5();
+            return crypto.EVP_md5();
         case QCryptographicHash::Sha1:
-            return EVP_sha1();
+            return crypto.EVP_sha1();
         case QCryptographicHash::Sha256:
-            return EVP_sha256();
+            return crypto.EVP_sha256();
         case QCryptographicHash::Sha512:
-            return EVP_sha512();
+            return crypto.EVP_sha512();
         default:
             return nullptr;
     }
@@ -25,7 +25,8 @@ QByteArray finish(evp_md_ctx_st* context)
 {
     QByteArray digest(EVP_MAX_MD_SIZE, Qt::Uninitialized);
     unsigned int length = 0;
-    if (EVP_DigestFinal_ex(context, reinterpret_cast<unsigned char*>(digest.data()), &length) != 1)
+    if (LibCrypto::functions()->EVP_DigestFinal_ex(context, reinterpret_cast<unsigned char*>(digest.data()), &length) !=
+        1)
         return {};
     digest.truncate(int(length));
     return digest;
@@ -34,14 +35,16 @@ QByteArray finish(evp_md_ctx_st* context)
 
 void Digest::ContextDeleter::operator()(evp_md_ctx_st* context) const
 {
-    EVP_MD_CTX_free(context);
+    // A context exists only where the library was opened.
+    LibCrypto::functions()->EVP_MD_CTX_free(context);
 }
 
 Digest::Digest(QCryptographicHash::Algorithm algorithm)
 {
-    if (const EVP_MD* md = libcryptoAlgorithm(algorithm)) {
-        m_context.reset(EVP_MD_CTX_new());
-        if (m_context && EVP_DigestInit_ex(m_context.get(), md, nullptr) == 1) {
+    const LibCrypto::Functions* crypto = LibCrypto::functions();
+    if (const EVP_MD* md = crypto ? libcryptoAlgorithm(*crypto, algorithm) : nullptr) {
+        m_context.reset(crypto->EVP_MD_CTX_new());
+        if (m_context && crypto->EVP_DigestInit_ex(m_context.get(), md, nullptr) == 1) {
             m_algorithm = md;
             return;
         }
@@ -55,7 +58,7 @@ Digest::~Digest() = default;
 void Digest::addData(QByteArrayView data)
 {
     if (m_context)
-        EVP_DigestUpdate(m_context.get(), data.data(), size_t(data.size()));
+        LibCrypto::functions()->EVP_DigestUpdate(m_context.get(), data.data(), size_t(data.size()));
     else
         m_fallback->addData(data);
 }
@@ -69,8 +72,9 @@ QByteArray Digest::resultSoFar() const
 {
     if (!m_context)
         return m_fallback->result();
-    const std::unique_ptr<evp_md_ctx_st, ContextDeleter> copy(EVP_MD_CTX_new());
-    if (!copy || EVP_MD_CTX_copy_ex(copy.get(), m_context.get()) != 1)
+    const LibCrypto::Functions* crypto = LibCrypto::functions();
+    const std::unique_ptr<evp_md_ctx_st, ContextDeleter> copy(crypto->EVP_MD_CTX_new());
+    if (!copy || crypto->EVP_MD_CTX_copy_ex(copy.get(), m_context.get()) != 1)
         return {};
     return finish(copy.get());
 }
@@ -78,7 +82,7 @@ QByteArray Digest::resultSoFar() const
 void Digest::reset()
 {
     if (m_context)
-        EVP_DigestInit_ex(m_context.get(), m_algorithm, nullptr);
+        LibCrypto::functions()->EVP_DigestInit_ex(m_context.get(), m_algorithm, nullptr);
     else
         m_fallback->reset();
 }

@@ -37,8 +37,9 @@ private:
     const evp_md_st* m_algorithm = nullptr;
 };
 
-// Makes libcrypto ready for digests. Its first one reads the system's crypto configuration and loads a
-// provider, some 2 ms; done on the pool early in start-up, that is taken off the first download's way.
+// Opens libcrypto and makes it ready for digests: the opening, and the first digest reading the system's
+// crypto configuration and loading a provider, take some 2 ms each. Done on the pool early in start-up,
+// that is taken off the first download's way.
 void warmUpDigests();
 
 }  // namespace Hashing

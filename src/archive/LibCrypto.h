@@ -1,0 +1,51 @@
+#pragma once
+
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+// The functions of the system's libcrypto that the launcher calls. The library is opened at their first use,
+// not with the program: loading and binding it took some 2 ms of every start, and the start-up's digest
+// warm-up opens it on the pool.
+#define QUILL_LIBCRYPTO_FUNCTIONS(X) \
+    X(EVP_md5)                       \
+    X(EVP_sha1)                      \
+    X(EVP_sha256)                    \
+    X(EVP_sha512)                    \
+    X(EVP_MD_CTX_new)                \
+    X(EVP_MD_CTX_free)               \
+    X(EVP_MD_CTX_copy_ex)            \
+    X(EVP_DigestInit_ex)             \
+    X(EVP_DigestUpdate)              \
+    X(EVP_DigestFinal_ex)            \
+    X(EVP_aes_256_gcm)               \
+    X(EVP_CIPHER_CTX_new)            \
+    X(EVP_CIPHER_CTX_free)           \
+    X(EVP_CIPHER_CTX_ctrl)           \
+    X(EVP_EncryptInit_ex)            \
+    X(EVP_EncryptUpdate)             \
+    X(EVP_EncryptFinal_ex)           \
+    X(EVP_DecryptInit_ex)            \
+    X(EVP_DecryptUpdate)             \
+    X(EVP_DecryptFinal_ex)           \
+    X(RAND_bytes)
+
+namespace Platform {
+class SharedLibrary;
+}
+
+namespace LibCrypto {
+
+struct Functions
+{
+    bool bind(Platform::SharedLibrary& library);
+
+#define QUILL_LIBCRYPTO_POINTER(name) decltype(&::name) name = nullptr;
+    QUILL_LIBCRYPTO_FUNCTIONS(QUILL_LIBCRYPTO_POINTER)
+#undef QUILL_LIBCRYPTO_POINTER
+};
+
+// The library's functions, opened on the first call from any thread; null when the library cannot be opened
+// or lacks one of them, which is logged once.
+const Functions* functions();
+
+}  // namespace LibCrypto
