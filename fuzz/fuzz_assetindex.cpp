@@ -7,13 +7,43 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include "FuzzSupport.h"
 #include "gamefiles/AssetsUtils.h"
+#include "gamefiles/PlainAssetIndex.h"
 
 namespace {
 bool strictlyInside(const QString& folder, const QString& path)
 {
     return path.startsWith(folder + '/') && QDir::cleanPath(path) == path;
+}
+
+// Where the plain reader answers, the general parse reads the same text as an object, with the same flags and
+// entries in the same order.
+void checkPlainReading(const QByteArray& text)
+{
+    const std::optional<PlainAssetIndex::Index> plain = PlainAssetIndex::read(text);
+    if (!plain)
+        return;
+    const QJsonDocument document = QJsonDocument::fromJson(text);
+    FUZZ_CHECK(document.isObject(), text);
+    const QJsonObject root = document.object();
+    FUZZ_CHECK(root.contains("virtual") == plain->isVirtual.has_value(), text);
+    FUZZ_CHECK(!plain->isVirtual || root.value("virtual") == *plain->isVirtual, text);
+    FUZZ_CHECK(root.contains("map_to_resources") == plain->mapToResources.has_value(), text);
+    FUZZ_CHECK(!plain->mapToResources || root.value("map_to_resources") == *plain->mapToResources, text);
+    const QJsonObject objects = root.value("objects").toObject();
+    FUZZ_CHECK(objects.size() == plain->entries.size(), text);
+    qsizetype i = 0;
+    for (auto it = objects.constBegin(); it != objects.constEnd(); ++it, ++i) {
+        const PlainAssetIndex::Entry& entry = plain->entries.at(i);
+        const QJsonObject fields = it.value().toObject();
+        FUZZ_CHECK(it.key() == QString::fromLatin1(entry.name), it.key());
+        FUZZ_CHECK(fields.value("hash").toString() == QString::fromLatin1(entry.hash), it.key());
+        FUZZ_CHECK((fields.contains("size") ? fields.value("size").toInteger() : -1) == entry.size, it.key());
+    }
 }
 }  // namespace
 
@@ -27,6 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             return 0;
         file.write(Fuzz::bytes(data, size));
     }
+    checkPlainReading(Fuzz::bytes(data, size));
     AssetsIndex index;
     const bool read = AssetsUtils::loadAssetsIndexJson("fuzz", path, index);
     // The launch's check reads the same entries, every object missing here, and names the bytes it read.

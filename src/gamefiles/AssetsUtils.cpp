@@ -1,6 +1,5 @@
 #include "AssetsUtils.h"
 
-#include <QCryptographicHash>
 #include <QDebug>
 #include <QDirIterator>
 #include <QFile>
@@ -14,10 +13,12 @@
 #include <optional>
 #include <vector>
 
+#include "archive/Hashing.h"
 #include "filesystem/ConfinedPath.h"
 #include "filesystem/FileIO.h"
 #include "filesystem/PathUtils.h"
 #include "gamefiles/IndexLayoutMemo.h"
+#include "gamefiles/PlainAssetIndex.h"
 #include "tasks/PoolWork.h"
 #include "util/StringUtils.h"
 
@@ -72,18 +73,45 @@ std::optional<QJsonObject> parseIndexRoot(const QByteArray& data)
     return document.object();
 }
 
-std::optional<QJsonObject> readIndexRoot(const QString& path)
+// An index as read: its plain form where the text has it, else the root of the general parse.
+struct ParsedIndex
 {
-    const std::optional<QByteArray> data = readIndexBytes(path);
-    return data ? parseIndexRoot(*data) : std::nullopt;
+    // The plain form's entries lie in it.
+    QByteArray text;
+    std::optional<PlainAssetIndex::Index> plain;
+    QJsonObject root;
+};
+
+std::optional<ParsedIndex> parseIndex(const QByteArray& data)
+{
+    ParsedIndex parsed{data, std::nullopt, {}};
+    parsed.plain = PlainAssetIndex::read(parsed.text);
+    if (parsed.plain)
+        return parsed;
+    std::optional<QJsonObject> root = parseIndexRoot(data);
+    if (!root)
+        return std::nullopt;
+    parsed.root = std::move(*root);
+    return parsed;
 }
 
-void readLayout(const QJsonObject& root, AssetsIndex& index)
+std::optional<ParsedIndex> readIndex(const QString& path)
 {
-    if (root.contains("virtual"))
-        index.isVirtual = root.value("virtual").toBool();
-    if (root.contains("map_to_resources"))
-        index.mapToResources = root.value("map_to_resources").toBool();
+    const std::optional<QByteArray> data = readIndexBytes(path);
+    return data ? parseIndex(*data) : std::nullopt;
+}
+
+void readLayout(const ParsedIndex& parsed, AssetsIndex& index)
+{
+    if (parsed.plain) {
+        index.isVirtual = parsed.plain->isVirtual.value_or(index.isVirtual);
+        index.mapToResources = parsed.plain->mapToResources.value_or(index.mapToResources);
+        return;
+    }
+    if (parsed.root.contains("virtual"))
+        index.isVirtual = parsed.root.value("virtual").toBool();
+    if (parsed.root.contains("map_to_resources"))
+        index.mapToResources = parsed.root.value("map_to_resources").toBool();
 }
 
 // A missing index means no layout can be chosen; so does one whose id would leave the assets folders.
@@ -104,12 +132,12 @@ bool readLayoutFor(const QString& assetsId, const AssetFolders& folders, const c
         index.mapToResources = known->mapToResources;
         return true;
     }
-    const std::optional<QJsonObject> root = readIndexRoot(folders.indexPath);
-    if (!root) {
+    const std::optional<ParsedIndex> parsed = readIndex(folders.indexPath);
+    if (!parsed) {
         qCritical() << "Failed to load asset index file" << folders.indexPath << ";" << consequence;
         return false;
     }
-    readLayout(*root, index);
+    readLayout(*parsed, index);
     IndexLayoutMemo::remember(folders.indexPath, *facts, {index.isVirtual, index.mapToResources});
     return true;
 }
@@ -136,48 +164,68 @@ struct ObjectsPart
     QList<Skipped> skipped;
 };
 
-void readObjectsPart(const QJsonObject& objects,
+// An entry that names its object by anything but its hash, or an asset path that is not plainly relative, is
+// left out: one bad entry costs only that asset, not the whole index.
+void takeEntry(const QString& key, const AssetObject& object, const ObjectFilter& keep, ObjectsPart& part)
+{
+    if (!isObjectHash(object.hash)) {
+        part.skipped.append({key, object.hash, true});
+        return;
+    }
+    if (FS::ConfinedPath::checkRelative(key) != FS::ConfinedPath::Refusal::None) {
+        part.skipped.append({key, object.hash, false});
+        return;
+    }
+    if (!keep || keep(object))
+        part.kept.append({key, object});
+}
+
+AssetObject objectOfEntry(const QJsonValue& entry)
+{
+    AssetObject object;
+    const QJsonObject fields = entry.toObject();
+    for (auto field = fields.constBegin(); field != fields.constEnd(); ++field) {
+        const QJsonValue value = field.value();
+        if (field.key() == u"hash")
+            object.hash = value.isString() ? value.toString() : value.toVariant().toString();
+        else if (field.key() == u"size")
+            object.size = value.toVariant().toLongLong();
+    }
+    return object;
+}
+
+// Takes the entries [from, to) into one part.
+void readObjectsPart(const ParsedIndex& parsed,
+                     const QJsonObject& objects,
                      qsizetype from,
                      qsizetype to,
                      const ObjectFilter& keep,
                      ObjectsPart& part)
 {
-    // Read in place: a copy of thousands of entries as variant maps costs more than the parse itself.
-    for (auto it = objects.constBegin() + from, end = objects.constBegin() + to; it != end; ++it) {
-        AssetObject object;
-        const QJsonObject fields = it.value().toObject();
-        for (auto field = fields.constBegin(); field != fields.constEnd(); ++field) {
-            const QJsonValue value = field.value();
-            if (field.key() == u"hash")
-                object.hash = value.isString() ? value.toString() : value.toVariant().toString();
-            else if (field.key() == u"size")
-                object.size = value.toVariant().toLongLong();
+    if (parsed.plain) {
+        for (qsizetype i = from; i < to; ++i) {
+            const PlainAssetIndex::Entry& entry = parsed.plain->entries.at(i);
+            takeEntry(QString::fromLatin1(entry.name), AssetObject{QString::fromLatin1(entry.hash), entry.size}, keep,
+                      part);
         }
-        if (!isObjectHash(object.hash)) {
-            part.skipped.append({it.key(), object.hash, true});
-            continue;
-        }
-        if (FS::ConfinedPath::checkRelative(it.key()) != FS::ConfinedPath::Refusal::None) {
-            part.skipped.append({it.key(), object.hash, false});
-            continue;
-        }
-        if (!keep || keep(object))
-            part.kept.append({it.key(), object});
+        return;
     }
+    // Read in place: a copy of thousands of entries as variant maps costs more than the parse itself.
+    for (auto it = objects.constBegin() + from, end = objects.constBegin() + to; it != end; ++it)
+        takeEntry(it.key(), objectOfEntry(it.value()), keep, part);
 }
 
-// An entry that names its object by anything but its hash, or an asset path that is not plainly relative, is
-// left out: one bad entry costs only that asset, not the whole index.
-void readObjects(const QJsonObject& root, const QString& path, AssetsIndex& index, const ObjectFilter& keep = {})
+void readObjects(const ParsedIndex& parsed, const QString& path, AssetsIndex& index, const ObjectFilter& keep = {})
 {
-    const QJsonObject objects = root.value("objects").toObject();
-    const qsizetype count = objects.size();
+    const QJsonObject objects = parsed.plain ? QJsonObject() : parsed.root.value("objects").toObject();
+    const qsizetype count = parsed.plain ? parsed.plain->entries.size() : objects.size();
     const qsizetype partCount = std::clamp(count / g_entriesPerPart, qsizetype(1), g_maxParts);
     std::vector<ObjectsPart> parts{size_t(partCount)};
     runInPartsOnGlobalPool(partCount, [&](qsizetype part) {
         // Each thread reads through a handle of its own to the shared, unchanging parse.
         const QJsonObject own = objects;
-        readObjectsPart(own, part * count / partCount, (part + 1) * count / partCount, keep, parts[size_t(part)]);
+        readObjectsPart(parsed, own, part * count / partCount, (part + 1) * count / partCount, keep,
+                        parts[size_t(part)]);
     });
     for (const ObjectsPart& part : parts) {
         for (const ObjectsPart::Skipped& skipped : part.skipped) {
@@ -193,11 +241,11 @@ void readObjects(const QJsonObject& root, const QString& path, AssetsIndex& inde
     }
 }
 
-// Fills `index` from the parsed root of the file at `path`, whose facts were taken before it was read.
+// Fills `index` from the parse of the file at `path`, whose facts were taken before it was read.
 bool takeIndex(const QString& indexId,
                const QString& path,
                const std::optional<Platform::FileFacts>& facts,
-               const QJsonObject& root,
+               const ParsedIndex& parsed,
                AssetsIndex& index,
                const ObjectFilter& keep)
 {
@@ -206,10 +254,10 @@ bool takeIndex(const QString& indexId,
         qCritical() << "Asset index id" << indexId << "is not a file name";
         return false;
     }
-    readLayout(root, index);
+    readLayout(parsed, index);
     if (facts)
         IndexLayoutMemo::remember(path, *facts, {index.isVirtual, index.mapToResources});
-    readObjects(root, path, index, keep);
+    readObjects(parsed, path, index, keep);
     return true;
 }
 }  // namespace
@@ -223,8 +271,8 @@ bool isValidIndexId(const QString& indexId)
 bool loadAssetsIndexJson(const QString& indexId, const QString& path, AssetsIndex& index)
 {
     const std::optional<Platform::FileFacts> facts = Platform::fileFacts(path);
-    const std::optional<QJsonObject> root = readIndexRoot(path);
-    return root && takeIndex(indexId, path, facts, *root, index, {});
+    const std::optional<ParsedIndex> parsed = readIndex(path);
+    return parsed && takeIndex(indexId, path, facts, *parsed, index, {});
 }
 
 bool loadMissingObjects(const QString& indexId, const QString& path, AssetsIndex& missing, QString& sha1)
@@ -235,14 +283,13 @@ bool loadMissingObjects(const QString& indexId, const QString& path, AssetsIndex
     if (!data)
         return false;
     // The digest names the very bytes parsed, and is taken on the pool beside the parse.
-    const AwaitedPoolResult<QString> digest(QThreadPool::globalInstance(), [bytes = *data] {
-        return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex());
-    });
-    const std::optional<QJsonObject> root = parseIndexRoot(*data);
+    const AwaitedPoolResult<QString> digest(QThreadPool::globalInstance(),
+                                            [bytes = *data] { return Hashing::hash(bytes, Hashing::Sha1); });
+    const std::optional<ParsedIndex> parsed = parseIndex(*data);
     sha1 = digest.get();
     const Platform::FolderFacts objects(AssetFolders(indexId).objects);
-    return root && takeIndex(indexId, path, facts, *root, missing,
-                             [&objects](const AssetObject& object) { return !object.isPresentIn(objects); });
+    return parsed && takeIndex(indexId, path, facts, *parsed, missing,
+                               [&objects](const AssetObject& object) { return !object.isPresentIn(objects); });
 }
 
 QDir getAssetsDir(const QString& assetsId, const QString& resourcesFolder)
