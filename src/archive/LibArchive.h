@@ -5,7 +5,7 @@
 
 // The functions of the system's libarchive that the launcher calls. The library is opened at their first use,
 // not with the program: loading it and the compression libraries it needs took some 2 ms of every start, and
-// most starts and launches read no archive.
+// a start reads no archive until the player opens a mod folder or a pack.
 #define QUILL_LIBARCHIVE_FUNCTIONS(X)             \
     X(archive_error_string)                       \
     X(archive_read_new)                           \
