@@ -3,6 +3,8 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include "platform/SharedLibrary.h"
+
 // The functions of the system's libarchive that the launcher calls. The library is opened at their first use,
 // not with the program: loading it and the compression libraries it needs took some 2 ms of every start, and
 // a start reads no archive until the player opens a mod folder or a pack.
@@ -63,23 +65,15 @@
     X(archive_entry_set_mtime)                    \
     X(archive_entry_set_ctime)
 
-namespace Platform {
-class SharedLibrary;
-}
-
 namespace LibArchive {
 
 struct Functions
 {
     bool bind(Platform::SharedLibrary& library);
 
-#define QUILL_LIBARCHIVE_POINTER(name) decltype(&::name) name = nullptr;
-    QUILL_LIBARCHIVE_FUNCTIONS(QUILL_LIBARCHIVE_POINTER)
-#undef QUILL_LIBARCHIVE_POINTER
+    QUILL_LIBARCHIVE_FUNCTIONS(QUILL_FUNCTION_POINTER)
 };
 
-// The library's functions, opened on the first call from any thread; null when the library cannot be opened
-// or lacks one of them, which is logged once.
 const Functions* functions();
 
 }  // namespace LibArchive

@@ -3,6 +3,8 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include "platform/SharedLibrary.h"
+
 // The functions of the system's libcrypto that the launcher calls. The library is opened at their first use,
 // not with the program: loading and binding it took some 2 ms of every start, and the start-up's digest
 // warm-up opens it on the pool.
@@ -29,23 +31,15 @@
     X(EVP_DecryptFinal_ex)           \
     X(RAND_bytes)
 
-namespace Platform {
-class SharedLibrary;
-}
-
 namespace LibCrypto {
 
 struct Functions
 {
     bool bind(Platform::SharedLibrary& library);
 
-#define QUILL_LIBCRYPTO_POINTER(name) decltype(&::name) name = nullptr;
-    QUILL_LIBCRYPTO_FUNCTIONS(QUILL_LIBCRYPTO_POINTER)
-#undef QUILL_LIBCRYPTO_POINTER
+    QUILL_LIBCRYPTO_FUNCTIONS(QUILL_FUNCTION_POINTER)
 };
 
-// The library's functions, opened on the first call from any thread; null when the library cannot be opened
-// or lacks one of them, which is logged once.
 const Functions* functions();
 
 }  // namespace LibCrypto

@@ -50,3 +50,19 @@ std::optional<Table> openFunctionTable(const char* fileName)
 }
 
 }  // namespace Platform
+
+// A table of a library's functions is a struct `Functions` with a pointer member per function, named as the
+// function, and `bind`; `functions()` opens the library once, from any thread, and answers null when it
+// cannot be opened or lacks one of them. `list` is an X-macro naming the functions.
+#define QUILL_FUNCTION_POINTER(name) decltype(&::name) name = nullptr;
+#define QUILL_FUNCTION_RESOLVED(name) &&library.resolve(name, #name)
+#define QUILL_DEFINE_FUNCTION_TABLE(list, fileName)                                                      \
+    bool Functions::bind(Platform::SharedLibrary& library)                                               \
+    {                                                                                                    \
+        return true list(QUILL_FUNCTION_RESOLVED);                                                       \
+    }                                                                                                    \
+    const Functions* functions()                                                                         \
+    {                                                                                                    \
+        static const std::optional<Functions> opened = Platform::openFunctionTable<Functions>(fileName); \
+        return opened ? &*opened : nullptr;                                                              \
+    }

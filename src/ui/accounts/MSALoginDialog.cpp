@@ -1,6 +1,5 @@
 #include "MSALoginDialog.h"
 
-#include <qrencode.h>
 #include <QApplication>
 #include <QClipboard>
 #include <QDialogButtonBox>
@@ -11,6 +10,7 @@
 #include <QtDebug>
 
 #include "platform/DesktopServices.h"
+#include "ui/accounts/LibQrencode.h"
 #include "ui_MSALoginDialog.h"
 
 namespace {
@@ -21,7 +21,8 @@ constexpr auto shortDeviceLoginPage = "https://www.microsoft.com/link";
 void paintQR(QPainter& painter, QSize size, const QString& text, QColor colour)
 {
     const QByteArray data = text.toUtf8();
-    QRcode* code = QRcode_encodeString(data.constData(), 0, QR_ECLEVEL_M, QR_MODE_8, 1);
+    const LibQrencode::Functions* qrencode = LibQrencode::functions();
+    QRcode* code = qrencode ? qrencode->QRcode_encodeString(data.constData(), 0, QR_ECLEVEL_M, QR_MODE_8, 1) : nullptr;
     if (!code) {
         qWarning() << "Unable to encode" << text << "as QR code";
         return;
@@ -38,7 +39,7 @@ void paintQR(QPainter& painter, QSize size, const QString& text, QColor colour)
                 painter.drawRect(QRectF(x * s + ox, y * s + oy, s, s));
         }
     }
-    QRcode_free(code);
+    qrencode->QRcode_free(code);
 }
 
 MSALoginDialog::MSALoginDialog(const Net::Context* net,
