@@ -6,7 +6,7 @@
 #include "LauncherProcess.h"
 #include "TestRegistry.h"
 
-// The libraries the launcher opens at their first use must not be loaded with the program.
+// Libraries the launcher opens at their first use, or compiles in, are not loaded with the program.
 class ProgramLibrariesTest : public QObject
 {
     Q_OBJECT
@@ -31,7 +31,7 @@ private Q_SLOTS:
         }
         QVERIFY2(needed.contains("libQt6Core.so.6"), qPrintable(needed.join(' ')));
         for (const QString& library : needed) {
-            for (const char* opened : {"libcrypto.", "libarchive.", "libcmark.", "libqrencode."})
+            for (const char* opened : {"libcrypto.", "libarchive.", "libcmark.", "libqrencode.", "libtomlplusplus."})
                 QVERIFY2(!library.startsWith(opened), qPrintable(library));
         }
     }
