@@ -31,7 +31,8 @@ private Q_SLOTS:
         }
         QVERIFY2(needed.contains("libQt6Core.so.6"), qPrintable(needed.join(' ')));
         for (const QString& library : needed) {
-            for (const char* opened : {"libcrypto.", "libarchive.", "libcmark.", "libqrencode.", "libtomlplusplus."})
+            for (const char* opened :
+                 {"libcrypto.", "libarchive.", "libcmark.", "libqrencode.", "libtomlplusplus.", "libxml2."})
                 QVERIFY2(!library.startsWith(opened), qPrintable(library));
         }
     }

@@ -1,11 +1,11 @@
 #include "NewsArticles.h"
 
-#include <libxml/HTMLparser.h>
-#include <libxml/tree.h>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
 #include <memory>
+
+#include "community/site/LibXml2.h"
 
 namespace Quillmere {
 namespace {
@@ -22,9 +22,15 @@ const QSet<QString> droppedElements = {"script",   "style", "form",     "iframe"
 const QSet<QString> keptAttributes = {"href", "src", "alt", "title", "datetime"};
 const QRegularExpression releaseEntryClass("(^|\\W)release-entry(\\W|$)");
 
+// Only reached once the page's parse found the library open.
+const LibXml2::Functions& xml()
+{
+    return *LibXml2::functions();
+}
+
 struct NewsDocumentFree
 {
-    void operator()(xmlDoc* document) const { xmlFreeDoc(document); }
+    void operator()(xmlDoc* document) const { xml().xmlFreeDoc(document); }
 };
 
 QString xmlElementName(const xmlNode* node)
@@ -37,9 +43,9 @@ QString xmlAttributeText(const xmlNode* node, const char* name)
     for (const xmlAttr* attr = node->properties; attr; attr = attr->next) {
         if (QString::fromUtf8(reinterpret_cast<const char*>(attr->name)).toLower() != QLatin1String(name))
             continue;
-        xmlChar* value = xmlNodeGetContent(reinterpret_cast<const xmlNode*>(attr));
+        xmlChar* value = xml().xmlNodeGetContent(reinterpret_cast<const xmlNode*>(attr));
         const QString text = QString::fromUtf8(reinterpret_cast<const char*>(value));
-        xmlFree(value);
+        (*xml().xmlFree)(value);
         return text;
     }
     return {};
@@ -78,9 +84,9 @@ public:
     void write(const xmlNode* node, bool heading)
     {
         if (node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE) {
-            xmlChar* content = xmlNodeGetContent(node);
+            xmlChar* content = xml().xmlNodeGetContent(node);
             result += newsEscaped(QString::fromUtf8(reinterpret_cast<const char*>(content)));
-            xmlFree(content);
+            (*xml().xmlFree)(content);
             return;
         }
         if (node->type != XML_ELEMENT_NODE)
@@ -119,9 +125,9 @@ const xmlNode* nextElementAfterBlanks(const xmlNode* node)
         if (next->type == XML_ELEMENT_NODE)
             return next;
         if (next->type == XML_TEXT_NODE) {
-            xmlChar* content = xmlNodeGetContent(next);
+            xmlChar* content = xml().xmlNodeGetContent(next);
             const bool blank = QString::fromUtf8(reinterpret_cast<const char*>(content)).trimmed().isEmpty();
-            xmlFree(content);
+            (*xml().xmlFree)(content);
             if (!blank)
                 return nullptr;
         } else if (next->type != XML_COMMENT_NODE) {
@@ -163,12 +169,14 @@ bool isReleaseEntry(const xmlNode* node)
 
 QString publicNewsArticles(const QByteArray& html)
 {
+    if (!LibXml2::functions())
+        return {};
     const std::unique_ptr<xmlDoc, NewsDocumentFree> document(
-        htmlReadMemory(html.constData(), int(html.size()), nullptr, "UTF-8",
-                       HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET));
+        xml().htmlReadMemory(html.constData(), int(html.size()), nullptr, "UTF-8",
+                             HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET));
     if (!document)
         return {};
-    const xmlNode* root = xmlDocGetRootElement(document.get());
+    const xmlNode* root = xml().xmlDocGetRootElement(document.get());
     if (!root)
         return {};
 
