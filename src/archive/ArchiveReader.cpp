@@ -14,10 +14,7 @@ namespace OvxZip {
 namespace {
 
 // Only reached through a walk or a writer that found the library open.
-const LibArchive::Functions& lib()
-{
-    return *LibArchive::functions();
-}
+constexpr auto lib = LibArchive::loaded;
 
 QString decodeLibArchivePath(archive_entry* entry,
                              const char* (*utf8Getter)(archive_entry*),

@@ -13,10 +13,7 @@ namespace OvxZip {
 namespace {
 
 // Only reached through a walk or a writer that found the library open.
-const LibArchive::Functions& lib()
-{
-    return *LibArchive::functions();
-}
+constexpr auto lib = LibArchive::loaded;
 
 QString writerErrorText(archive* handle)
 {

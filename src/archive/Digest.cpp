@@ -25,8 +25,7 @@ QByteArray finish(evp_md_ctx_st* context)
 {
     QByteArray digest(EVP_MAX_MD_SIZE, Qt::Uninitialized);
     unsigned int length = 0;
-    if (LibCrypto::functions()->EVP_DigestFinal_ex(context, reinterpret_cast<unsigned char*>(digest.data()), &length) !=
-        1)
+    if (LibCrypto::loaded().EVP_DigestFinal_ex(context, reinterpret_cast<unsigned char*>(digest.data()), &length) != 1)
         return {};
     digest.truncate(int(length));
     return digest;
@@ -36,7 +35,7 @@ QByteArray finish(evp_md_ctx_st* context)
 void Digest::ContextDeleter::operator()(evp_md_ctx_st* context) const
 {
     // A context exists only where the library was opened.
-    LibCrypto::functions()->EVP_MD_CTX_free(context);
+    LibCrypto::loaded().EVP_MD_CTX_free(context);
 }
 
 Digest::Digest(QCryptographicHash::Algorithm algorithm)
@@ -58,7 +57,7 @@ Digest::~Digest() = default;
 void Digest::addData(QByteArrayView data)
 {
     if (m_context)
-        LibCrypto::functions()->EVP_DigestUpdate(m_context.get(), data.data(), size_t(data.size()));
+        LibCrypto::loaded().EVP_DigestUpdate(m_context.get(), data.data(), size_t(data.size()));
     else
         m_fallback->addData(data);
 }
@@ -72,9 +71,9 @@ QByteArray Digest::resultSoFar() const
 {
     if (!m_context)
         return m_fallback->result();
-    const LibCrypto::Functions* crypto = LibCrypto::functions();
-    const std::unique_ptr<evp_md_ctx_st, ContextDeleter> copy(crypto->EVP_MD_CTX_new());
-    if (!copy || crypto->EVP_MD_CTX_copy_ex(copy.get(), m_context.get()) != 1)
+    const LibCrypto::Functions& crypto = LibCrypto::loaded();
+    const std::unique_ptr<evp_md_ctx_st, ContextDeleter> copy(crypto.EVP_MD_CTX_new());
+    if (!copy || crypto.EVP_MD_CTX_copy_ex(copy.get(), m_context.get()) != 1)
         return {};
     return finish(copy.get());
 }
@@ -82,7 +81,7 @@ QByteArray Digest::resultSoFar() const
 void Digest::reset()
 {
     if (m_context)
-        LibCrypto::functions()->EVP_DigestInit_ex(m_context.get(), m_algorithm, nullptr);
+        LibCrypto::loaded().EVP_DigestInit_ex(m_context.get(), m_algorithm, nullptr);
     else
         m_fallback->reset();
 }

@@ -67,13 +67,6 @@
 
 namespace LibArchive {
 
-struct Functions
-{
-    bool bind(Platform::SharedLibrary& library);
-
-    QUILL_LIBARCHIVE_FUNCTIONS(QUILL_FUNCTION_POINTER)
-};
-
-const Functions* functions();
+QUILL_DECLARE_FUNCTION_TABLE(QUILL_LIBARCHIVE_FUNCTIONS)
 
 }  // namespace LibArchive

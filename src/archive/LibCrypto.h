@@ -33,13 +33,6 @@
 
 namespace LibCrypto {
 
-struct Functions
-{
-    bool bind(Platform::SharedLibrary& library);
-
-    QUILL_LIBCRYPTO_FUNCTIONS(QUILL_FUNCTION_POINTER)
-};
-
-const Functions* functions();
+QUILL_DECLARE_FUNCTION_TABLE(QUILL_LIBCRYPTO_FUNCTIONS)
 
 }  // namespace LibCrypto

@@ -194,22 +194,23 @@ AssetObject objectOfEntry(const QJsonValue& entry)
     return object;
 }
 
-// Takes the entries [from, to) into one part.
-void readObjectsPart(const ParsedIndex& parsed,
-                     const QJsonObject& objects,
-                     qsizetype from,
-                     qsizetype to,
-                     const ObjectFilter& keep,
-                     ObjectsPart& part)
+// Takes the entries [from, to) of the plain form into one part.
+void readPlainPart(const QList<PlainAssetIndex::Entry>& entries,
+                   qsizetype from,
+                   qsizetype to,
+                   const ObjectFilter& keep,
+                   ObjectsPart& part)
 {
-    if (parsed.plain) {
-        for (qsizetype i = from; i < to; ++i) {
-            const PlainAssetIndex::Entry& entry = parsed.plain->entries.at(i);
-            takeEntry(QString::fromLatin1(entry.name), AssetObject{QString::fromLatin1(entry.hash), entry.size}, keep,
-                      part);
-        }
-        return;
+    for (qsizetype i = from; i < to; ++i) {
+        const PlainAssetIndex::Entry& entry = entries.at(i);
+        takeEntry(QString::fromLatin1(entry.name), AssetObject{QString::fromLatin1(entry.hash), entry.size}, keep,
+                  part);
     }
+}
+
+// Takes the entries [from, to) of the general parse into one part.
+void readJsonPart(const QJsonObject& objects, qsizetype from, qsizetype to, const ObjectFilter& keep, ObjectsPart& part)
+{
     // Read in place: a copy of thousands of entries as variant maps costs more than the parse itself.
     for (auto it = objects.constBegin() + from, end = objects.constBegin() + to; it != end; ++it)
         takeEntry(it.key(), objectOfEntry(it.value()), keep, part);
@@ -222,10 +223,15 @@ void readObjects(const ParsedIndex& parsed, const QString& path, AssetsIndex& in
     const qsizetype partCount = std::clamp(count / g_entriesPerPart, qsizetype(1), g_maxParts);
     std::vector<ObjectsPart> parts{size_t(partCount)};
     runInPartsOnGlobalPool(partCount, [&](qsizetype part) {
+        const qsizetype from = part * count / partCount;
+        const qsizetype to = (part + 1) * count / partCount;
+        if (parsed.plain) {
+            readPlainPart(parsed.plain->entries, from, to, keep, parts[size_t(part)]);
+            return;
+        }
         // Each thread reads through a handle of its own to the shared, unchanging parse.
         const QJsonObject own = objects;
-        readObjectsPart(parsed, own, part * count / partCount, (part + 1) * count / partCount, keep,
-                        parts[size_t(part)]);
+        readJsonPart(own, from, to, keep, parts[size_t(part)]);
     });
     for (const ObjectsPart& part : parts) {
         for (const ObjectsPart::Skipped& skipped : part.skipped) {

@@ -51,10 +51,22 @@ std::optional<Table> openFunctionTable(const char* fileName)
 
 }  // namespace Platform
 
-// A table of a library's functions is a struct `Functions` with a pointer member per function, named as the
-// function, and `bind`; `functions()` opens the library once, from any thread, and answers null when it
-// cannot be opened or lacks one of them. `list` is an X-macro naming the functions.
+// A table of a library's functions, declared in the library's namespace: a struct `Functions` with a pointer
+// member per function named as the function; `functions()` opens the library once, from any thread, and
+// answers null when it cannot be opened or lacks one of them; `loaded()` is for code that only runs after
+// `functions()` answered. `list` is an X-macro naming the functions.
 #define QUILL_FUNCTION_POINTER(name) decltype(&::name) name = nullptr;
+#define QUILL_DECLARE_FUNCTION_TABLE(list)           \
+    struct Functions                                 \
+    {                                                \
+        bool bind(Platform::SharedLibrary& library); \
+        list(QUILL_FUNCTION_POINTER)                 \
+    };                                               \
+    const Functions* functions();                    \
+    inline const Functions& loaded()                 \
+    {                                                \
+        return *functions();                         \
+    }
 #define QUILL_FUNCTION_RESOLVED(name) &&library.resolve(name, #name)
 #define QUILL_DEFINE_FUNCTION_TABLE(list, fileName)                                                      \
     bool Functions::bind(Platform::SharedLibrary& library)                                               \

@@ -20,13 +20,6 @@
 
 namespace LibCmark {
 
-struct Functions
-{
-    bool bind(Platform::SharedLibrary& library);
-
-    QUILL_LIBCMARK_FUNCTIONS(QUILL_FUNCTION_POINTER)
-};
-
-const Functions* functions();
+QUILL_DECLARE_FUNCTION_TABLE(QUILL_LIBCMARK_FUNCTIONS)
 
 }  // namespace LibCmark

@@ -17,13 +17,6 @@
 
 namespace LibXml2 {
 
-struct Functions
-{
-    bool bind(Platform::SharedLibrary& library);
-
-    QUILL_LIBXML2_FUNCTIONS(QUILL_FUNCTION_POINTER)
-};
-
-const Functions* functions();
+QUILL_DECLARE_FUNCTION_TABLE(QUILL_LIBXML2_FUNCTIONS)
 
 }  // namespace LibXml2

@@ -23,10 +23,7 @@ const QSet<QString> keptAttributes = {"href", "src", "alt", "title", "datetime"}
 const QRegularExpression releaseEntryClass("(^|\\W)release-entry(\\W|$)");
 
 // Only reached once the page's parse found the library open.
-const LibXml2::Functions& xml()
-{
-    return *LibXml2::functions();
-}
+constexpr auto xml = LibXml2::loaded;
 
 struct NewsDocumentFree
 {

@@ -12,13 +12,6 @@
 
 namespace LibQrencode {
 
-struct Functions
-{
-    bool bind(Platform::SharedLibrary& library);
-
-    QUILL_LIBQRENCODE_FUNCTIONS(QUILL_FUNCTION_POINTER)
-};
-
-const Functions* functions();
+QUILL_DECLARE_FUNCTION_TABLE(QUILL_LIBQRENCODE_FUNCTIONS)
 
 }  // namespace LibQrencode
