@@ -4,17 +4,28 @@
 
 namespace Hashing {
 namespace {
+// Fetched once and kept for the process: set up with an algorithm named by a built-in table entry, every digest
+// would look the implementation up again, which costs more than hashing a small download.
 const EVP_MD* libcryptoAlgorithm(const LibCrypto::Functions& crypto, QCryptographicHash::Algorithm algorithm)
 {
+    const auto fetch = [&crypto](const char* name) { return crypto.EVP_MD_fetch(nullptr, name, nullptr); };
     switch (algorithm) {
-        case QCryptographicHash::Md5:
-            return crypto.EVP_md5();
-        case QCryptographicHash::Sha1:
-            return crypto.EVP_sha1();
-        case QCryptographicHash::Sha256:
-            return crypto.EVP_sha256();
-        case QCryptographicHash::Sha512:
-            return crypto.EVP_sha512();
+        case QCryptographicHash::Md5: {
+            static const EVP_MD* const md5 = fetch("MD5");
+            return md5;
+        }
+        case QCryptographicHash::Sha1: {
+            static const EVP_MD* const sha1 = fetch("SHA1");
+            return sha1;
+        }
+        case QCryptographicHash::Sha256: {
+            static const EVP_MD* const sha256 = fetch("SHA256");
+            return sha256;
+        }
+        case QCryptographicHash::Sha512: {
+            static const EVP_MD* const sha512 = fetch("SHA512");
+            return sha512;
+        }
         default:
             return nullptr;
     }

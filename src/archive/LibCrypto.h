@@ -9,10 +9,7 @@
 // not with the program: loading and binding it took some 2 ms of every start, and the start-up's digest
 // warm-up opens it on the pool.
 #define QUILL_LIBCRYPTO_FUNCTIONS(X) \
-    X(EVP_md5)                       \
-    X(EVP_sha1)                      \
-    X(EVP_sha256)                    \
-    X(EVP_sha512)                    \
+    X(EVP_MD_fetch)                  \
     X(EVP_MD_CTX_new)                \
     X(EVP_MD_CTX_free)               \
     X(EVP_MD_CTX_copy_ex)            \
