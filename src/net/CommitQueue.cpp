@@ -22,6 +22,10 @@ constexpr qint64 g_largestWaitingBodyBytes = 64 * 1024 * 1024;
 constexpr qint64 g_commitWritebackSize = 64 * 1024;
 // Fewer files than this take their names on one thread: a hand-off to the pool costs more.
 constexpr qsizetype g_filesPerPublishPart = 128;
+// The writer takes the bodies waiting once there are this many, or this many bytes of them: each of its runs costs
+// the job's thread a hand-off to the pool and one back, more than writing a small file costs the pool.
+constexpr std::size_t g_fewestBodiesAhead = 8;
+constexpr qint64 g_bodyBytesAhead = 1024 * 1024;
 
 // Each file of a batch is open until the batch lands, and so is each waiting file, whether the job or the
 // writer wrote it: together (the batches running, as many waiting from the job as one batch holds and as many
@@ -257,24 +261,25 @@ void CommitQueue::startBatches()
 void CommitQueue::writeAhead()
 {
     const std::size_t roomAhead = m_batches.size() * largestCommitBatch();
-    if (m_writer.isRunning() || m_waitingWrittenAhead >= roomAhead ||
-        m_waiting.size() == m_waitingOpenFiles + m_waitingWrittenAhead)
+    const std::size_t bodies = m_waiting.size() - m_waitingOpenFiles - m_waitingWrittenAhead;
+    if (m_writer.isRunning() || m_waitingWrittenAhead >= roomAhead || bodies == 0 ||
+        (bodies < g_fewestBodiesAhead && m_waitingBodyBytes < g_bodyBytesAhead))
         return;
-    std::vector<BodyToWrite> bodies;
+    std::vector<BodyToWrite> toWrite;
     std::vector<Entry> kept;
     kept.reserve(m_waiting.size());
     for (Entry& entry : m_waiting) {
-        if (entry.file || m_waitingWrittenAhead + bodies.size() >= roomAhead) {
+        if (entry.file || m_waitingWrittenAhead + toWrite.size() >= roomAhead) {
             kept.push_back(std::move(entry));
             continue;
         }
         m_waitingBodyBytes -= entry.bodyBytes;
         m_writingBodyBytes += entry.bodyBytes;
-        bodies.push_back({entry.target, std::move(entry.body)});
+        toWrite.push_back({entry.target, std::move(entry.body)});
     }
     m_waiting = std::move(kept);
     m_writer.start(
-        [bodies = std::move(bodies), buffers = m_buffers, disk = m_disk](std::stop_token stop, PoolReporter&) mutable {
+        [bodies = std::move(toWrite), buffers = m_buffers, disk = m_disk](std::stop_token stop, PoolReporter&) mutable {
             return writeBodies(bodies, disk, *buffers, stop);
         },
         [this](PoolOutcome<WrittenBodies> outcome) {

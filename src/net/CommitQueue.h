@@ -20,8 +20,8 @@ namespace Net {
 // and only then given its final names, so a file never has its name before its data is on disk, and the GUI
 // thread never waits for the disk. A crash loses only the files still waiting here.
 //
-// Batches run in rounds: while one round syncs, the files that arrive wait, and a writer on the pool puts the
-// bodies among them in their staged files; once the round has landed, everything waiting goes at once into up
+// Batches run in rounds: while one round syncs, the files that arrive wait, and once a few bodies wait among them
+// a writer on the pool puts those in their staged files; once the round has landed, everything waiting goes at once into up
 // to four batches, the files already written first. On a busy disk every sync waits for a flush of the disk:
 // syncs that start together share it, and a batch that starts late would wait for the next one. The job's last
 // files do not wait for a round: nothing can join them any more.
@@ -95,7 +95,7 @@ private:
     void startBatches();
     void startBatch(Batch& batch);
     bool isRoundRunning() const;
-    // While a round runs: writes the waiting bodies to their staged files on the pool.
+    // While a round runs: writes the waiting bodies to their staged files on the pool, once enough of them wait.
     void writeAhead();
     // Takes what the writer wrote (nothing once it was stopped) for the next round, and says room was made.
     void takeWrittenAhead(std::vector<std::unique_ptr<StagedFile>> files);

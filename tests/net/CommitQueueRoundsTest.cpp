@@ -31,6 +31,7 @@ struct HeldDisk
     QSemaphore syncReleases;
     QString heldBody;
     std::atomic<bool> bodyIsHeld = false;
+    std::atomic<int> bodiesWritten = 0;
     QSemaphore bodyRelease;
 
     QList<QStringList> synced()
@@ -45,6 +46,7 @@ struct HeldDisk
     {
         return {
             [disk, writeBody = real.writeBody](const QString& target, const QList<QByteArray>& body, QString* error) {
+                ++disk->bodiesWritten;
                 if (target == disk->heldBody) {
                     disk->bodyIsHeld = true;
                     disk->bodyRelease.tryAcquire(1, 30000);
@@ -103,7 +105,7 @@ class CommitQueueRoundsTest : public QObject
     {
         return QTest::qWaitFor([this] { return m_disk->bodyIsHeld.load(); }, 10000);
     }
-    // While a round runs the writer takes the first body that arrives and holds in it; the others wait.
+    // While a round runs the writer takes the bodies once enough wait (eight small ones), and holds in the first.
     bool holdWriterOnFirstOf(const QString& prefix, int count)
     {
         m_disk->heldBody = target(prefix + '0');
@@ -171,6 +173,27 @@ private Q_SLOTS:
         QCOMPARE(stagedLeftovers(), QStringList());
     }
 
+    // A few small bodies that arrive while a round syncs wait for it rather than take a writer run of their own;
+    // the one that makes them enough sends them all to the writer.
+    void aFewBodiesWaitForTheWriterUntilEnoughWait()
+    {
+        QVERIFY(startHeldRound());
+        // The round wrote its own sixteen.
+        QCOMPARE(m_disk->bodiesWritten.load(), 16);
+        addBodies("few", 7);
+        QTest::qWait(50);
+        QCOMPARE(m_disk->bodiesWritten.load(), 16);
+
+        addBodies("enough", 1);
+        QTRY_COMPARE_WITH_TIMEOUT(m_disk->bodiesWritten.load(), 24, 10000);
+        m_queue->commitRest();
+        m_disk->releaseSyncs(1);
+        QVERIFY(waitForRest());
+        QCOMPARE(m_queue->committedCount(), 24);
+        for (int i = 0; i < 7; ++i)
+            QVERIFY(isInPlace("few" + QString::number(i)));
+    }
+
     // Once the job asks for the rest, what waits goes at once, beside the round still syncing.
     void theRestDoesNotWaitForTheRound()
     {
@@ -178,7 +201,7 @@ private Q_SLOTS:
         addBodies("rest", 5);
         m_queue->commitRest();
 
-        // The writer took the first of them; each part of the rest went as soon as it waited.
+        // Too few for the writer, they went into a batch of their own as soon as the job asked.
         QTRY_COMPARE_WITH_TIMEOUT(m_queue->committedCount(), 5, 10000);
         for (int i = 0; i < 5; ++i)
             QVERIFY(isInPlace("rest" + QString::number(i)));
@@ -193,7 +216,8 @@ private Q_SLOTS:
     void aLastFileWithTheWriterLandsAfterTheRounds()
     {
         QVERIFY(startHeldRound());
-        QVERIFY(holdWriterOnFirstOf("last", 5));
+        QVERIFY(holdWriterOnFirstOf("last", 8));
+        addBodies("next", 4);
         m_queue->commitRest();
 
         m_disk->releaseSyncs(1);
@@ -205,12 +229,15 @@ private Q_SLOTS:
 
         m_disk->releaseBody();
         QVERIFY(waitForRest());
-        QCOMPARE(m_queue->committedCount(), 21);
+        QCOMPARE(m_queue->committedCount(), 28);
         const QList<QStringList> batches = m_disk->synced();
         QCOMPARE(batches.size(), 3);
-        QCOMPARE(batches[1].size(), 4);
-        QCOMPARE(batches[2], QStringList{"last0"});
-        for (int i = 0; i < 5; ++i)
+        QCOMPARE(batches[1], (QStringList{"next0", "next1", "next2", "next3"}));
+        QStringList last;
+        for (int i = 0; i < 8; ++i)
+            last.append("last" + QString::number(i));
+        QCOMPARE(batches[2], last);
+        for (int i = 0; i < 8; ++i)
             QVERIFY(isInPlace("last" + QString::number(i)));
     }
 
@@ -238,7 +265,7 @@ private Q_SLOTS:
     void aDiscardWhileTheWriterWrites()
     {
         QVERIFY(startHeldRound());
-        QVERIFY(holdWriterOnFirstOf("dropped", 5));
+        QVERIFY(holdWriterOnFirstOf("dropped", 8));
 
         m_queue->discard();
         m_disk->releaseSyncs(1);
@@ -254,7 +281,7 @@ private Q_SLOTS:
         QVERIFY(m_queue->failures().isEmpty());
         for (int i = 0; i < 3; ++i)
             QVERIFY(isInPlace("again" + QString::number(i)));
-        for (int i = 0; i < 5; ++i)
+        for (int i = 0; i < 8; ++i)
             QVERIFY(!QFileInfo::exists(target("dropped" + QString::number(i))));
         QCOMPARE(stagedLeftovers(), QStringList());
     }
