@@ -1,34 +1,34 @@
 #include "Digest.h"
 
+#include <array>
+#include <utility>
+
 #include "LibCrypto.h"
 
 namespace Hashing {
 namespace {
+// The algorithms libcrypto computes, by the names it fetches them under.
+constexpr std::array<std::pair<QCryptographicHash::Algorithm, const char*>, 4> g_libcryptoNames = {{
+    {QCryptographicHash::Md5, "MD5"},
+    {QCryptographicHash::Sha1, "SHA1"},
+    {QCryptographicHash::Sha256, "SHA256"},
+    {QCryptographicHash::Sha512, "SHA512"},
+}};
+
 // Fetched once and kept for the process: set up with an algorithm named by a built-in table entry, every digest
 // would look the implementation up again, which costs more than hashing a small download.
 const EVP_MD* libcryptoAlgorithm(const LibCrypto::Functions& crypto, QCryptographicHash::Algorithm algorithm)
 {
-    const auto fetch = [&crypto](const char* name) { return crypto.EVP_MD_fetch(nullptr, name, nullptr); };
-    switch (algorithm) {
-        case QCryptographicHash::Md5: {
-            static const EVP_MD* const md5 = fetch("MD5");
-            return md5;
-        }
-        case QCryptographicHash::Sha1: {
-            static const EVP_MD* const sha1 = fetch("SHA1");
-            return sha1;
-        }
-        case QCryptographicHash::Sha256: {
-            static const EVP_MD* const sha256 = fetch("SHA256");
-            return sha256;
-        }
-        case QCryptographicHash::Sha512: {
-            static const EVP_MD* const sha512 = fetch("SHA512");
-            return sha512;
-        }
-        default:
-            return nullptr;
-    }
+    static const std::array<const EVP_MD*, g_libcryptoNames.size()> fetched = [&crypto] {
+        std::array<const EVP_MD*, g_libcryptoNames.size()> all{};
+        for (std::size_t i = 0; i < all.size(); ++i)
+            all[i] = crypto.EVP_MD_fetch(nullptr, g_libcryptoNames[i].second, nullptr);
+        return all;
+    }();
+    for (std::size_t i = 0; i < fetched.size(); ++i)
+        if (g_libcryptoNames[i].first == algorithm)
+            return fetched[i];
+    return nullptr;
 }
 
 // Ends the digest held by the context.

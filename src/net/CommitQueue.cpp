@@ -261,25 +261,25 @@ void CommitQueue::startBatches()
 void CommitQueue::writeAhead()
 {
     const std::size_t roomAhead = m_batches.size() * largestCommitBatch();
-    const std::size_t bodies = m_waiting.size() - m_waitingOpenFiles - m_waitingWrittenAhead;
-    if (m_writer.isRunning() || m_waitingWrittenAhead >= roomAhead || bodies == 0 ||
-        (bodies < g_fewestBodiesAhead && m_waitingBodyBytes < g_bodyBytesAhead))
+    const std::size_t waitingBodies = m_waiting.size() - m_waitingOpenFiles - m_waitingWrittenAhead;
+    if (m_writer.isRunning() || m_waitingWrittenAhead >= roomAhead || waitingBodies == 0 ||
+        (waitingBodies < g_fewestBodiesAhead && m_waitingBodyBytes < g_bodyBytesAhead))
         return;
-    std::vector<BodyToWrite> toWrite;
+    std::vector<BodyToWrite> bodies;
     std::vector<Entry> kept;
     kept.reserve(m_waiting.size());
     for (Entry& entry : m_waiting) {
-        if (entry.file || m_waitingWrittenAhead + toWrite.size() >= roomAhead) {
+        if (entry.file || m_waitingWrittenAhead + bodies.size() >= roomAhead) {
             kept.push_back(std::move(entry));
             continue;
         }
         m_waitingBodyBytes -= entry.bodyBytes;
         m_writingBodyBytes += entry.bodyBytes;
-        toWrite.push_back({entry.target, std::move(entry.body)});
+        bodies.push_back({entry.target, std::move(entry.body)});
     }
     m_waiting = std::move(kept);
     m_writer.start(
-        [bodies = std::move(toWrite), buffers = m_buffers, disk = m_disk](std::stop_token stop, PoolReporter&) mutable {
+        [bodies = std::move(bodies), buffers = m_buffers, disk = m_disk](std::stop_token stop, PoolReporter&) mutable {
             return writeBodies(bodies, disk, *buffers, stop);
         },
         [this](PoolOutcome<WrittenBodies> outcome) {

@@ -14,7 +14,7 @@ private Q_SLOTS:
     {
         const LibCrypto::Functions* crypto = LibCrypto::functions();
         QVERIFY(crypto);
-        QVERIFY(crypto->EVP_MD_fetch(nullptr, "SHA256", nullptr));
+        QVERIFY(crypto->EVP_aes_256_gcm());
         const LibArchive::Functions* archive = LibArchive::functions();
         QVERIFY(archive);
         struct archive* reader = archive->archive_read_new();
